@@ -1,0 +1,186 @@
+// GCountedPtr: a persistable counted reference to a GObjectBase, and
+// GCountedPtrVector, the growable array of them that every composite keeps its
+// children in.
+#pragma once
+
+#include <cstdint>
+
+#include "GObjectBase.h"
+#include "RWBoundsErr.h"
+
+class GCountedPtr : public RWCollectable {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GCountedPtr;
+
+  GCountedPtr() = default;
+  GCountedPtr(GObjectBase* pointee);  // NOLINT: holds and counts the pointer
+  GCountedPtr(const GCountedPtr& other);
+  ~GCountedPtr() override;
+  GCountedPtr& operator=(const GCountedPtr& other);
+  GCountedPtr& operator=(GObjectBase* pointee);
+
+  // A counted pointer is never created on its own (its create function gives
+  // null), only restored as part of the object that saves it.
+  RWCollectable* newSpecies() const override { return nullptr; }
+  RWCollectable* copy() const override { return nullptr; }
+  RWClassID isA() const override { return kClassId; }
+  RWspace binaryStoreSize() const override;
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWvostream& stream) const override;
+  using RWCollectable::restoreGuts;
+  using RWCollectable::saveGuts;
+  virtual int IsKindOf(RWClassID classId) const;
+  // Clone of the pointee, with no references, owned by the caller.
+  virtual GObjectBase* CloneTarget() const;
+
+  GObjectBase* Get() const { return pointee_; }
+  GObjectBase* operator->() const { return pointee_; }
+  GObjectBase& operator*() const { return *pointee_; }
+  bool IsEmpty() const { return pointee_ == nullptr; }
+  explicit operator bool() const { return pointee_ != nullptr; }
+  friend bool operator==(const GCountedPtr& a, const GCountedPtr& b) {
+    return a.pointee_ == b.pointee_;
+  }
+
+  // Detaches: returns an object the caller owns and leaves this pointer empty;
+  // the pointee itself when this held its last reference, else a copy().
+  GObjectBase* Release();
+  // Release, then hold `pointee`.
+  GObjectBase* Exchange(GObjectBase* pointee);
+
+ private:
+  void Drop();
+  GObjectBase* pointee_ = nullptr;
+};
+
+class GCountedPtrVector {
+ public:
+  explicit GCountedPtrVector(uint32_t capacity = 10);
+  GCountedPtrVector(const GCountedPtrVector& other);
+  GCountedPtrVector& operator=(const GCountedPtrVector& other);
+  virtual ~GCountedPtrVector();
+
+  // Index of the first entry sharing the pointee, or -1.
+  virtual int32_t IndexOf(const GCountedPtr& ptr) const;
+  // Appends, growing by 64 entries when full.
+  virtual void Append(const GCountedPtr& ptr);
+  virtual uint32_t CountOf(const GCountedPtr& ptr) const;
+  // Removes the first entry sharing the pointee; 1 when one was removed.
+  virtual int Remove(const GCountedPtr& ptr);
+  // Removes every entry sharing the pointee; returns how many.
+  virtual uint32_t RemoveAll(const GCountedPtr& ptr);
+
+  void Reshape(uint32_t capacity);
+  // Inserts before `index` (0 <= index <= count), growing by 64 when full.
+  void InsertAt(uint32_t index, const GCountedPtr& ptr);
+  // Removes the entry at `index` and returns its pointer (the vector's
+  // reference moves into the result).
+  GCountedPtr RemoveAt(uint32_t index);
+  // Releases every entry; count 0.
+  void ReleaseAll();
+
+  uint32_t Count() const { return count_; }
+  uint32_t Capacity() const { return capacity_; }
+  // Entry access; an index at or beyond Count() raises RWBoundsErr.
+  GCountedPtr& At(uint32_t index);
+  const GCountedPtr& At(uint32_t index) const;
+  GCountedPtr& operator[](uint32_t index) { return At(index); }
+
+ private:
+  void CheckIndex(uint32_t index) const;
+  uint32_t capacity_ = 0;
+  GCountedPtr* entries_ = nullptr;
+  uint32_t count_ = 0;
+};
+
+class MPersistentComposite;
+
+// Iterators over children. After construction or Reset, call Advance until it
+// returns 0 and read Current after each call that returned 1.
+class GIteratorBase {
+ public:
+  GIteratorBase() = default;
+  GIteratorBase(const GIteratorBase&) = default;
+  GIteratorBase& operator=(const GIteratorBase&) = default;
+  virtual ~GIteratorBase() = default;
+  virtual GObjectBase* Current() = 0;
+  virtual void Insert(GObjectBase* object) = 0;
+  virtual int Advance() = 0;
+  virtual void Reset() = 0;
+
+ protected:
+  const void* owner_ = nullptr;
+};
+
+class GNullIterator : public GIteratorBase {
+ public:
+  GObjectBase* Current() override { return nullptr; }
+  void Insert(GObjectBase*) override {}
+  int Advance() override { return 0; }
+  void Reset() override {}
+  virtual GCountedPtr& CurrentCounted(GCountedPtr& out);
+  virtual void RemoveCurrent() {}
+  virtual void ReplaceCurrentCounted(GCountedPtr&) {}
+  virtual int Retreat() { return 0; }
+};
+
+// Cursor over a vector of counted children; the cursor is -1 before the first.
+class GVectorCursor {
+ public:
+  explicit GVectorCursor(GCountedPtrVector* vector) : vector_(vector) {}
+  GObjectBase* Current();
+  void Insert(GObjectBase* object);
+  int Advance();
+  void Reset() { cursor_ = -1; }
+  int32_t Cursor() const { return cursor_; }
+
+ private:
+  GCountedPtrVector* vector_;
+  int32_t cursor_ = -1;
+};
+
+class GCompositeIterator : public GIteratorBase {
+ public:
+  explicit GCompositeIterator(MPersistentComposite& composite);
+  GObjectBase* Current() override { return cursor_.Current(); }
+  void Insert(GObjectBase* object) override { cursor_.Insert(object); }
+  int Advance() override { return cursor_.Advance(); }
+  void Reset() override { cursor_.Reset(); }
+  int32_t Cursor() const { return cursor_.Cursor(); }
+
+ private:
+  GVectorCursor cursor_;
+};
+
+class GAttributeIteratorBase : public GIteratorBase {};
+
+class GNullAttributeIterator : public GAttributeIteratorBase {
+ public:
+  GObjectBase* Current() override { return nullptr; }
+  void Insert(GObjectBase*) override {}
+  int Advance() override { return 0; }
+  void Reset() override {}
+};
+
+// Cursor over an attribute composite's child vector; behaves as GCompositeIterator.
+class GAttributeCompositeIterator : public GAttributeIteratorBase {
+ public:
+  GAttributeCompositeIterator(const void* owner, GCountedPtrVector& children);
+  GObjectBase* Current() override { return cursor_.Current(); }
+  void Insert(GObjectBase* object) override { cursor_.Insert(object); }
+  int Advance() override { return cursor_.Advance(); }
+  void Reset() override { cursor_.Reset(); }
+
+ private:
+  GVectorCursor cursor_;
+};
+
+class GCommandIteratorBase : public GIteratorBase {};
+
+class GNullCommandIterator : public GCommandIteratorBase {
+ public:
+  GObjectBase* Current() override { return nullptr; }
+  void Insert(GObjectBase*) override {}
+  int Advance() override { return 0; }
+  void Reset() override {}
+};

@@ -1,0 +1,185 @@
+// GObjectBase: the root of every persistable object of the library.
+//
+// Every object carries a reference count (for GCountedPtr), a 32-bit id chosen
+// by its creator and a 32-bit serial number handed out by the library, and has
+// the interface of a possibly empty composite: a leaf answers every child
+// operation with "nothing found" or "nothing done"; composites override them.
+//
+// Ownership: a raw pointer returned by a find stays owned by its container.
+// Objects returned by a remove, by Clone, by NewListIf* or by CreateIterator
+// belong to the caller. Counted results are shared.
+//
+// Persisted form of each class level: the base level, an unsigned 32-bit
+// version word (kVersion, 1 everywhere), then the level's own fields. A level
+// whose stored version differs reads nothing more.
+#pragma once
+
+#include <cstdint>
+
+#include "GClassIds.h"
+#include "RWCollectable.h"
+#include "RWReference.h"
+#include "RWStringID.h"
+#include "RWvstream.h"
+
+class GCountedPtr;
+class GIteratorBase;
+
+class GObjectBase : public RWCollectable {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GObjectBase;
+  static constexpr uint32_t kVersion = 1;
+
+  GObjectBase();
+  explicit GObjectBase(const int32_t& id);
+  GObjectBase(const GObjectBase& other);
+  GObjectBase& operator=(const GObjectBase& other);
+  ~GObjectBase() override;
+
+  void SetId(const int32_t& id) { id_ = id; }
+  void SetSerial(const int32_t& serial) { serial_ = serial; }
+  void ClearSerials();
+
+  // Reference counting for GCountedPtr.
+  void AddReference() const { references_.addReference(); }
+  uint32_t RemoveReference() const { return references_.removeReference(); }
+  uint32_t References() const { return references_.references(); }
+
+  // Collectable operations.
+  RWspace binaryStoreSize() const override;
+  int compareTo(const RWCollectable* other) const override;
+  bool isEqual(const RWCollectable* other) const override;
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWvostream& stream) const override;
+  using RWCollectable::restoreGuts;
+  using RWCollectable::saveGuts;
+
+  // Kind test and identity.
+  virtual int IsKindOf(RWClassID classId) const;
+  virtual int IsSame(const GObjectBase& other) const;
+  int IsDifferent(const GObjectBase& other) const { return !IsSame(other); }
+
+  // Child management (leaf: nothing).
+  virtual void AddChild(GObjectBase* child);
+  virtual void InsertChildFirst(GObjectBase* child);
+  virtual GObjectBase* RemoveChild(GObjectBase* child);
+  virtual GObjectBase* RemoveChildById(const int32_t& id);
+  virtual GObjectBase* RemoveChildByClassId(const RWClassID& classId);
+  virtual int ReplaceById(const int32_t& id, GObjectBase* replacement);
+  virtual int ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement);
+  virtual int ReplaceChild(GObjectBase* old, GObjectBase* replacement);
+  virtual int ReplaceByKind(const RWClassID& classId, GObjectBase* replacement);
+  virtual void AddCountedChild(GCountedPtr& child);
+  virtual void InsertCountedChild(GCountedPtr& child);
+  virtual GCountedPtr& TakeSame(GCountedPtr& out, GObjectBase*& object);
+  virtual GCountedPtr& TakeById(GCountedPtr& out, const int32_t& id);
+  virtual GCountedPtr& TakeByClassId(GCountedPtr& out, const RWClassID& classId);
+  virtual int ReplaceStoredById(const int32_t& id, GCountedPtr& replacement);
+  virtual int ReplaceStoredByClassId(const RWClassID& classId, GCountedPtr& replacement);
+  virtual void Clear();
+
+  // Finds (leaf: this object when it matches).
+  virtual GObjectBase* FindById(const int32_t& id);
+  virtual GObjectBase* FindByClassId(const RWClassID& classId);
+  virtual GObjectBase* FindSame(GObjectBase* object);
+  virtual GObjectBase* FindByKind(const RWClassID& classId);
+
+  // Collects: the list is an MPersistentComposite; NewListIf* return a new
+  // list the caller owns, or null when nothing matched.
+  virtual GObjectBase* CollectByClassId(const RWClassID& classId, GObjectBase* list);
+  virtual GObjectBase* CollectById(const int32_t& id, GObjectBase* list);
+  virtual GObjectBase* NewListIfId(const int32_t& id);
+  virtual GObjectBase* NewListIfClassId(const RWClassID& classId);
+  virtual GObjectBase* CollectByKind(const RWClassID& classId, GObjectBase* list);
+  virtual GObjectBase* NewListIfKind(const RWClassID& classId);
+
+  // Counted finds (leaf: this object, counted, when it matches; else empty).
+  virtual GCountedPtr& FindCountedById(GCountedPtr& out, const int32_t& id);
+  virtual GCountedPtr& FindCountedByClassId(GCountedPtr& out, const RWClassID& classId);
+  virtual GCountedPtr& FindCountedSame(GCountedPtr& out, GObjectBase*& object);
+
+  virtual int IsComposite() const;
+  virtual const int32_t& GetId() const;
+  virtual int32_t GetSerial() const;
+  virtual uint32_t Entries() const;
+  virtual uint32_t CountObjects() const;
+  virtual GIteratorBase* CreateIterator();
+  virtual RWClassID GetClassId() const;
+  // Deep copy the caller owns: copy() for a leaf; for a composite a new
+  // species with this id (and a fresh serial) holding clones of the children.
+  virtual GObjectBase* Clone() const;
+
+ private:
+  mutable RWReference references_;
+  int32_t id_ = 0;
+  int32_t serial_ = 0;
+};
+
+// 1 when both objects have the same class ID and the same id.
+int IsSameClassAndId(const GObjectBase& a, const GObjectBase& b);
+
+// Next serial number of the process: 1, 2, 3 ... skipping 0 after a wrap.
+int32_t NextObjectSerial();
+
+// Reads a level's version word; true when it equals `version` and the level's
+// fields follow.
+bool GReadVersion(RWvistream& stream, uint32_t version);
+
+// Restores one object written in the pointer form. The caller owns what it
+// receives; null for a stored nil or on failure (then the stream has failed).
+// An object of a class that is not a GObjectBase restores as null.
+RWvistream& operator>>(RWvistream& stream, GObjectBase*& object);
+RWFile& operator>>(RWFile& file, GObjectBase*& object);
+
+// Same, for a slot whose object will be shared by reference count (composites,
+// counted pointers): here a back-reference to an object restored earlier in the
+// same top-level restore gives that same object.
+GObjectBase* GRestoreShared(RWvistream& stream);
+
+// Restores an owned object of type T (T's kind test); an object of another
+// class is deleted and gives null, failing the stream.
+template <typename T>
+RWvistream& GRestoreOwned(RWvistream& stream, T*& object) {
+  GObjectBase* restored = nullptr;
+  stream >> restored;
+  object = nullptr;
+  if (restored == nullptr) return stream;
+  if (!restored->IsKindOf(T::kClassId)) {
+    delete restored;
+    stream.markFailed();
+    return stream;
+  }
+  object = static_cast<T*>(restored);
+  return stream;
+}
+
+// Registers a class with the factory when the module loads and removes it when
+// the module unloads. One static instance per registered class.
+class GClassRegistration {
+ public:
+  GClassRegistration(RWuserCreator create, RWClassID classId, const char* name);
+  ~GClassRegistration();
+  GClassRegistration(const GClassRegistration&) = delete;
+  GClassRegistration& operator=(const GClassRegistration&) = delete;
+
+ private:
+  RWClassID classId_;
+  const char* name_;
+};
+
+// Declares the factory operations of a registered class (inside the class).
+#define G_DECLARE_COLLECTABLE(Class)                            \
+ public:                                                        \
+  RWCollectable* newSpecies() const override;                   \
+  RWCollectable* copy() const override;                         \
+  RWClassID isA() const override { return Class::kClassId; }   \
+                                                                \
+ private:
+
+// Defines them and registers the class (in the class's source file).
+#define G_DEFINE_COLLECTABLE(Class)                                                    \
+  RWCollectable* Class::newSpecies() const { return new Class; }                       \
+  RWCollectable* Class::copy() const { return new Class(*this); }                      \
+  static RWCollectable* Create##Class() { return new Class; }                          \
+  static const GClassRegistration Registration##Class(&Create##Class, Class::kClassId, \
+                                                      #Class);

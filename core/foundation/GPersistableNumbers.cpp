@@ -1,0 +1,4 @@
+#include "GPersistableNumbers.h"
+
+G_DEFINE_COLLECTABLE(GPersistableLong)
+G_DEFINE_COLLECTABLE(GPersistableULong)

@@ -1,0 +1,258 @@
+#include "MPersistentComposite.h"
+
+#include <memory>
+
+G_DEFINE_COLLECTABLE(MPersistentComposite)
+
+namespace {
+
+constexpr uint32_t kClearedCapacity = 64;
+// A child in the pointer form takes at least 6 bytes.
+constexpr size_t kMinStoredChild = 6;
+
+}  // namespace
+
+MPersistentComposite::MPersistentComposite() = default;
+
+MPersistentComposite::MPersistentComposite(const int32_t& id) : GObjectBase(id) {}
+
+MPersistentComposite::MPersistentComposite(const MPersistentComposite& other)
+    : GObjectBase(other), children_(other.children_) {}
+
+MPersistentComposite& MPersistentComposite::operator=(const MPersistentComposite& other) {
+  if (this == &other || !IsDifferent(other)) return *this;
+  GObjectBase::operator=(other);
+  children_ = other.children_;
+  return *this;
+}
+
+MPersistentComposite::~MPersistentComposite() = default;
+
+RWspace MPersistentComposite::binaryStoreSize() const {
+  RWspace size = GObjectBase::binaryStoreSize() + 8;
+  for (uint32_t i = 0; i < children_.Count(); ++i) size += rwStoreSizeOf(children_.At(i).Get());
+  return size;
+}
+
+void MPersistentComposite::saveGuts(RWvostream& stream) const {
+  GObjectBase::saveGuts(stream);
+  stream << kVersion << children_.Count();
+  for (uint32_t i = 0; i < children_.Count(); ++i) stream << children_.At(i).Get();
+}
+
+void MPersistentComposite::restoreGuts(RWvistream& stream) {
+  GObjectBase::restoreGuts(stream);
+  if (!GReadVersion(stream, kVersion)) return;
+  Clear();
+  uint32_t count = 0;
+  stream >> count;
+  if (!stream.canHold(count, kMinStoredChild)) {
+    stream.markFailed();
+    return;
+  }
+  for (uint32_t i = 0; i < count && stream.good(); ++i) {
+    GObjectBase* child = GRestoreShared(stream);
+    if (child != nullptr) children_.Append(GCountedPtr(child));
+  }
+}
+
+int MPersistentComposite::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GObjectBase::IsKindOf(classId);
+}
+
+int MPersistentComposite::IsSame(const GObjectBase& other) const {
+  if (this == &other) return 1;
+  if (isA() != other.isA() || !GObjectBase::IsSame(other)) return 0;
+  const auto& composite = static_cast<const MPersistentComposite&>(other);
+  if (children_.Count() != composite.children_.Count()) return 0;
+  for (uint32_t i = 0; i < children_.Count(); ++i) {
+    const GObjectBase* mine = children_.At(i).Get();
+    const GObjectBase* theirs = composite.children_.At(i).Get();
+    if (mine == theirs) continue;
+    if (mine == nullptr || theirs == nullptr || mine->IsDifferent(*theirs)) return 0;
+  }
+  return 1;
+}
+
+void MPersistentComposite::AddChild(GObjectBase* child) {
+  if (child != nullptr) children_.Append(GCountedPtr(child));
+}
+
+void MPersistentComposite::InsertChildFirst(GObjectBase* child) {
+  if (child != nullptr) children_.InsertAt(0, GCountedPtr(child));
+}
+
+namespace {
+
+// Depth-first removal: the first child matching, else the first hit inside a
+// child, in child order. The caller gets the child itself when the composite
+// held its last reference, else a copy.
+template <typename Match, typename Recurse>
+GObjectBase* RemoveFirst(GCountedPtrVector& children, Match match, Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) {
+      GCountedPtr removed = children.RemoveAt(i);
+      return removed.Release();
+    }
+    if (GObjectBase* hit = recurse(child)) return hit;
+  }
+  return nullptr;
+}
+
+template <typename Match, typename Recurse>
+int ReplaceFirst(GCountedPtrVector& children, GObjectBase* replacement, Match match,
+                 Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) {
+      children.At(i) = replacement != nullptr ? replacement->Clone() : nullptr;
+      return 1;
+    }
+    if (recurse(child)) return 1;
+  }
+  return 0;
+}
+
+template <typename Match, typename Recurse>
+GObjectBase* FindFirst(const GCountedPtrVector& children, Match match, Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) return child;
+    if (GObjectBase* hit = recurse(child)) return hit;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+GObjectBase* MPersistentComposite::RemoveChild(GObjectBase* object) {
+  return RemoveFirst(
+      children_, [&](GObjectBase* c) { return c == object; },
+      [&](GObjectBase* c) { return c->RemoveChild(object); });
+}
+
+GObjectBase* MPersistentComposite::RemoveChildById(const int32_t& id) {
+  return RemoveFirst(
+      children_, [&](GObjectBase* c) { return c->GetId() == id; },
+      [&](GObjectBase* c) { return c->RemoveChildById(id); });
+}
+
+GObjectBase* MPersistentComposite::RemoveChildByClassId(const RWClassID& classId) {
+  return RemoveFirst(
+      children_, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
+}
+
+int MPersistentComposite::ReplaceById(const int32_t& id, GObjectBase* replacement) {
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c->GetId() == id; },
+      [&](GObjectBase* c) { return c->ReplaceById(id, replacement); });
+}
+
+int MPersistentComposite::ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement) {
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
+}
+
+int MPersistentComposite::ReplaceChild(GObjectBase* old, GObjectBase* replacement) {
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c == old; },
+      [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
+}
+
+int MPersistentComposite::ReplaceByKind(const RWClassID& classId, GObjectBase* replacement) {
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId); },
+      [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
+}
+
+void MPersistentComposite::Clear() {
+  children_.ReleaseAll();
+  children_.Reshape(kClearedCapacity);
+}
+
+GObjectBase* MPersistentComposite::FindById(const int32_t& id) {
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->GetId() == id; },
+      [&](GObjectBase* c) { return c->FindById(id); });
+}
+
+GObjectBase* MPersistentComposite::FindByClassId(const RWClassID& classId) {
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->FindByClassId(classId); });
+}
+
+GObjectBase* MPersistentComposite::FindSame(GObjectBase* object) {
+  if (object == nullptr) return nullptr;
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->IsSame(*object) != 0; },
+      [&](GObjectBase* c) { return c->FindSame(object); });
+}
+
+GObjectBase* MPersistentComposite::FindByKind(const RWClassID& classId) {
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
+      [&](GObjectBase* c) { return c->FindByKind(classId); });
+}
+
+GObjectBase* MPersistentComposite::CollectByClassId(const RWClassID& classId, GObjectBase* list) {
+  for (uint32_t i = 0; i < children_.Count(); ++i)
+    children_.At(i)->CollectByClassId(classId, list);
+  return list;
+}
+
+GObjectBase* MPersistentComposite::CollectById(const int32_t& id, GObjectBase* list) {
+  for (uint32_t i = 0; i < children_.Count(); ++i) children_.At(i)->CollectById(id, list);
+  return list;
+}
+
+GObjectBase* MPersistentComposite::CollectByKind(const RWClassID& classId, GObjectBase* list) {
+  for (uint32_t i = 0; i < children_.Count(); ++i) children_.At(i)->CollectByKind(classId, list);
+  return list;
+}
+
+namespace {
+
+GObjectBase* KeepIfFilled(MPersistentComposite* list) {
+  if (list->Entries() != 0) return list;
+  delete list;
+  return nullptr;
+}
+
+}  // namespace
+
+GObjectBase* MPersistentComposite::NewListIfId(const int32_t& id) {
+  return KeepIfFilled(static_cast<MPersistentComposite*>(CollectById(id, new MPersistentComposite)));
+}
+
+GObjectBase* MPersistentComposite::NewListIfClassId(const RWClassID& classId) {
+  return KeepIfFilled(
+      static_cast<MPersistentComposite*>(CollectByClassId(classId, new MPersistentComposite)));
+}
+
+GObjectBase* MPersistentComposite::NewListIfKind(const RWClassID& classId) {
+  return KeepIfFilled(
+      static_cast<MPersistentComposite*>(CollectByKind(classId, new MPersistentComposite)));
+}
+
+uint32_t MPersistentComposite::CountObjects() const {
+  uint32_t count = 1;
+  for (uint32_t i = 0; i < children_.Count(); ++i) count += children_.At(i)->CountObjects();
+  return count;
+}
+
+GIteratorBase* MPersistentComposite::CreateIterator() { return new GCompositeIterator(*this); }
+
+void MPersistentComposite::ForEachChild(ChildFunction function, void* user) {
+  for (uint32_t i = 0; i < children_.Count(); ++i) function(&children_.At(i), user);
+}
+
+GObjectBase* MPersistentComposite::FindChild(ChildPredicate predicate, void* user) {
+  for (uint32_t i = 0; i < children_.Count(); ++i) {
+    if (predicate(&children_.At(i), user)) return children_.At(i).Get();
+  }
+  return nullptr;
+}

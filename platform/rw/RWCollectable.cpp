@@ -1,0 +1,280 @@
+#include "RWCollectable.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "RWFile.h"
+#include "RWvstream.h"
+
+namespace {
+
+constexpr uint16_t kTagNil = 0;
+constexpr uint16_t kTagReference = 1;
+constexpr uint16_t kTagObject = 2;
+
+struct FactoryEntry {
+  RWuserCreator creator;
+  std::string name;
+};
+
+struct Factory {
+  std::mutex lock;
+  std::map<RWClassID, FactoryEntry> classes;
+};
+
+Factory& TheFactory() {
+  static Factory* factory = new Factory;  // never destroyed: classes unregister at unload
+  return *factory;
+}
+
+// Numbering of objects within one top-level save or size computation.
+struct WriteContext {
+  std::unordered_map<const RWCollectable*, uint32_t> written;
+  uint32_t next = 1;
+  int depth = 0;
+};
+
+struct ReadEntry {
+  RWCollectable* object;
+  bool complete;
+  bool shareable;
+};
+
+struct ReadContext {
+  std::vector<ReadEntry> read;
+  int depth = 0;
+};
+
+thread_local WriteContext* tSaveContext = nullptr;
+thread_local WriteContext* tSizeContext = nullptr;
+thread_local ReadContext* tReadContext = nullptr;
+
+// Opens a context on the outermost call and closes it when that call returns.
+template <typename Context>
+class ContextScope {
+ public:
+  explicit ContextScope(Context*& slot) : slot_(slot) {
+    if (slot_ == nullptr) {
+      owned_ = std::make_unique<Context>();
+      slot_ = owned_.get();
+    }
+    ++slot_->depth;
+  }
+  ~ContextScope() {
+    --slot_->depth;
+    if (owned_) slot_ = nullptr;
+  }
+  Context& operator*() { return *slot_; }
+  Context* operator->() { return slot_; }
+
+ private:
+  Context*& slot_;
+  std::unique_ptr<Context> owned_;
+};
+
+RWCollectable* RestoreFailed(RWvistream& stream, RWCollectable*& out) {
+  stream.markFailed();
+  out = nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+RWCollectable* RWCollectable::newSpecies() const { return nullptr; }
+RWCollectable* RWCollectable::copy() const { return nullptr; }
+RWClassID RWCollectable::isA() const { return kRWUnknownClassID; }
+RWspace RWCollectable::binaryStoreSize() const { return 0; }
+
+int RWCollectable::compareTo(const RWCollectable* other) const {
+  if (other == this) return 0;
+  return reinterpret_cast<uintptr_t>(this) < reinterpret_cast<uintptr_t>(other) ? -1 : 1;
+}
+
+unsigned RWCollectable::hash() const {
+  const auto address = reinterpret_cast<uintptr_t>(this);
+  return static_cast<unsigned>(address ^ (address >> 32));
+}
+
+bool RWCollectable::isEqual(const RWCollectable* other) const { return other == this; }
+
+void RWCollectable::restoreGuts(RWvistream&) {}
+void RWCollectable::saveGuts(RWvostream&) const {}
+
+void RWCollectable::restoreGuts(RWFile& file) {
+  RWpistream stream(file.stream());
+  restoreGuts(stream);
+  if (stream.fail()) file.stream().setstate(std::ios::failbit);
+}
+
+void RWCollectable::saveGuts(RWFile& file) const {
+  RWpostream stream(file.stream());
+  saveGuts(stream);
+}
+
+RWspace RWCollectable::recursiveStoreSize() const {
+  ContextScope<WriteContext> context(tSizeContext);
+  if (context->written.count(this) != 0) return 6;
+  context->written.emplace(this, context->next++);
+  return 4 + binaryStoreSize();
+}
+
+RWspace rwStoreSizeOf(const RWCollectable* object) {
+  return object == nullptr ? 6 : object->recursiveStoreSize();
+}
+
+void RWCollectable::recursiveSaveOn(RWvostream& stream) const {
+  ContextScope<WriteContext> context(tSaveContext);
+  const auto found = context->written.find(this);
+  if (found != context->written.end()) {
+    stream << kTagReference << found->second;
+    return;
+  }
+  context->written.emplace(this, context->next++);
+  stream << kTagObject << isA();
+  saveGuts(stream);
+}
+
+void RWCollectable::recursiveSaveOn(RWFile& file) const {
+  RWpostream stream(file.stream());
+  recursiveSaveOn(stream);
+}
+
+RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable*& out,
+                                               RWRestoreSlot slot) {
+  out = nullptr;
+  ContextScope<ReadContext> context(tReadContext);
+  uint16_t tag = 0;
+  stream >> tag;
+  if (stream.fail()) return stream;
+  if (tag == kTagNil) {
+    uint32_t zero = 1;
+    stream >> zero;
+    if (zero != 0) RestoreFailed(stream, out);
+    return stream;
+  }
+  if (tag == kTagReference) {
+    uint32_t index = 0;
+    stream >> index;
+    if (stream.fail() || slot != RWRestoreSlot::Shared || index == 0 ||
+        index > context->read.size()) {
+      RestoreFailed(stream, out);
+      return stream;
+    }
+    const ReadEntry& entry = context->read[index - 1];
+    if (!entry.complete || !entry.shareable) {
+      RestoreFailed(stream, out);
+      return stream;
+    }
+    out = entry.object;
+    return stream;
+  }
+  if (tag != kTagObject || context->depth > kRWMaxRestoreDepth) {
+    RestoreFailed(stream, out);
+    return stream;
+  }
+  RWClassID id = 0;
+  stream >> id;
+  if (stream.fail()) return stream;
+  RWCollectable* object = rwCreateFromFactory(id);
+  if (object == nullptr) {
+    RestoreFailed(stream, out);
+    return stream;
+  }
+  const size_t index = context->read.size();
+  context->read.push_back({object, false, slot == RWRestoreSlot::Shared});
+  object->restoreGuts(stream);
+  if (stream.fail()) {
+    context->read[index].object = nullptr;
+    delete object;
+    return stream;
+  }
+  context->read[index].complete = true;
+  out = object;
+  return stream;
+}
+
+RWFile& RWCollectable::tryRecursiveRestore(RWFile& file, RWCollectable*& out, RWRestoreSlot slot) {
+  RWpistream stream(file.stream());
+  tryRecursiveRestore(stream, out, slot);
+  if (stream.fail()) file.stream().setstate(std::ios::failbit);
+  return file;
+}
+
+RWvostream& operator<<(RWvostream& stream, const RWCollectable* object) {
+  if (object == nullptr) {
+    // A nil pointer outside any save still takes its 6 bytes.
+    stream << kTagNil << uint32_t{0};
+    return stream;
+  }
+  object->recursiveSaveOn(stream);
+  return stream;
+}
+
+RWvostream& operator<<(RWvostream& stream, const RWCollectable& object) {
+  return stream << &object;
+}
+
+RWFile& operator<<(RWFile& file, const RWCollectable* object) {
+  RWpostream stream(file.stream());
+  stream << object;
+  return file;
+}
+
+RWFile& operator<<(RWFile& file, const RWCollectable& object) { return file << &object; }
+
+void rwAddToFactory(RWuserCreator creator, RWClassID id, const RWStringID& name) {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  factory.classes[id] = FactoryEntry{creator, name.str()};
+}
+
+void rwRemoveFromFactory(RWClassID id) {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  factory.classes.erase(id);
+}
+
+void rwRemoveFromFactory(const RWStringID& name) {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  for (auto it = factory.classes.begin(); it != factory.classes.end();) {
+    it = it->second.name == name.str() ? factory.classes.erase(it) : std::next(it);
+  }
+}
+
+RWCollectable* rwCreateFromFactory(RWClassID id) {
+  RWuserCreator creator = nullptr;
+  {
+    Factory& factory = TheFactory();
+    std::lock_guard<std::mutex> guard(factory.lock);
+    const auto found = factory.classes.find(id);
+    if (found == factory.classes.end()) return nullptr;
+    creator = found->second.creator;
+  }
+  return creator != nullptr ? creator() : nullptr;
+}
+
+bool rwIsInFactory(RWClassID id) {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  return factory.classes.count(id) != 0;
+}
+
+std::vector<RWClassID> rwFactoryClassIds() {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  std::vector<RWClassID> ids;
+  for (const auto& entry : factory.classes) ids.push_back(entry.first);
+  return ids;
+}
+
+const char* rwFactoryClassName(RWClassID id) {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  const auto found = factory.classes.find(id);
+  return found == factory.classes.end() ? nullptr : found->second.name.c_str();
+}

@@ -1,0 +1,85 @@
+// Collectable objects, the class factory and the stored pointer form.
+//
+// Pointer form (docs/stream-encodings.md): a 16-bit tag, then
+//   tag 0  nil                 32-bit 0                       (6 bytes in all)
+//   tag 1  back-reference      32-bit index of an object already written
+//                              in the same top-level save      (6 bytes)
+//   tag 2  new object          16-bit class ID, then the object's guts
+// Objects are numbered 1, 2, ... in the order their writing starts within one
+// top-level save (the outermost recursiveSaveOn). recursiveStoreSize follows
+// the same numbering, so a shared object counts in full once and as 6 bytes at
+// every later mention, matching what recursiveSaveOn writes.
+//
+// Restoring is bounded: nesting deeper than kRWMaxRestoreDepth, an unknown class
+// ID, a back-reference to an object that is not yet complete, or a
+// back-reference into an owned slot fails the stream and yields null. An object
+// restored into an owned slot (RWRestoreSlot::Owned) may never be referenced
+// again, so a damaged stream cannot make two owners delete one object.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "RWDefs.h"
+#include "RWStringID.h"
+
+class RWvistream;
+class RWvostream;
+class RWFile;
+
+constexpr int kRWMaxRestoreDepth = 200;
+
+enum class RWRestoreSlot {
+  Owned,   // the caller takes sole ownership (deletes it)
+  Shared,  // the caller shares it by reference count; back-references allowed
+};
+
+class RWCollectable {
+ public:
+  virtual ~RWCollectable() = default;
+
+  virtual RWCollectable* newSpecies() const;
+  virtual RWCollectable* copy() const;
+  virtual RWClassID isA() const;
+  virtual RWspace binaryStoreSize() const;
+  virtual int compareTo(const RWCollectable* other) const;
+  virtual unsigned hash() const;
+  virtual bool isEqual(const RWCollectable* other) const;
+  virtual void restoreGuts(RWvistream& stream);
+  virtual void restoreGuts(RWFile& file);  // the file read as a portable stream
+  virtual void saveGuts(RWvostream& stream) const;
+  virtual void saveGuts(RWFile& file) const;  // the file written as a portable stream
+
+  // Size of the pointer form of this object within the current top-level save.
+  RWspace recursiveStoreSize() const;
+  void recursiveSaveOn(RWvostream& stream) const;
+  void recursiveSaveOn(RWFile& file) const;
+
+  // Reads one pointer form; `out` receives a new object, a shared earlier one,
+  // or null (nil, or failure: then the stream has failed unless it was nil).
+  static RWvistream& tryRecursiveRestore(RWvistream& stream, RWCollectable*& out,
+                                         RWRestoreSlot slot = RWRestoreSlot::Owned);
+  static RWFile& tryRecursiveRestore(RWFile& file, RWCollectable*& out,
+                                     RWRestoreSlot slot = RWRestoreSlot::Owned);
+};
+
+// Size of the pointer form of a possibly null object (6 for nil).
+RWspace rwStoreSizeOf(const RWCollectable* object);
+
+// Pointer form of a possibly null object.
+RWvostream& operator<<(RWvostream& stream, const RWCollectable* object);
+RWFile& operator<<(RWFile& file, const RWCollectable* object);
+RWvostream& operator<<(RWvostream& stream, const RWCollectable& object);
+RWFile& operator<<(RWFile& file, const RWCollectable& object);
+
+// The class factory: creation by 16-bit class ID.
+using RWuserCreator = RWCollectable* (*)();
+void rwAddToFactory(RWuserCreator creator, RWClassID id, const RWStringID& name);
+void rwRemoveFromFactory(RWClassID id);
+void rwRemoveFromFactory(const RWStringID& name);
+// New object of the class, or null when the class is unknown or its creator gives none.
+RWCollectable* rwCreateFromFactory(RWClassID id);
+bool rwIsInFactory(RWClassID id);
+// Registered class IDs in ascending order (for tests that walk every class).
+std::vector<RWClassID> rwFactoryClassIds();
+const char* rwFactoryClassName(RWClassID id);
