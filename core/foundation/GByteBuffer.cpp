@@ -25,6 +25,7 @@ GByteBuffer::~GByteBuffer() {
 uint8_t* GByteBuffer::Detach() {
   if (length_ == 0) return nullptr;
   if (!owns_) return CopyBytes(data_, length_);
+  owns_ = 0;
   return data_;
 }
 

@@ -6,6 +6,9 @@
 #include "RWDefs.h"
 
 namespace ClassId {
+// Byte blocks.
+inline constexpr RWClassID GBinaryData = 4;
+
 // Object model and persistence.
 inline constexpr RWClassID GObjectBase = 751;
 inline constexpr RWClassID MPersistentComposite = 752;

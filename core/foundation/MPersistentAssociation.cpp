@@ -80,7 +80,11 @@ MAssociationList& MAssociationList::operator=(const MAssociationList& other) {
   return *this;
 }
 
-void MAssociationList::AddChild(GObjectBase*) {}
+void MAssociationList::AddChild(GObjectBase* child) {
+  // Refused: associations enter only through Insert. The child was handed
+  // over, so one that nobody shares is destroyed rather than leaked.
+  if (child != nullptr && child->References() == 0) delete child;
+}
 
 namespace {
 

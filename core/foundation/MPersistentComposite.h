@@ -108,7 +108,7 @@ class MPersistentAssociation : public GObjectBase {
 };
 
 // A composite of associations with distinct keys. Associations enter only
-// through Insert; AddChild does nothing.
+// through Insert; AddChild refuses its object (destroying it unless shared).
 class MAssociationList : public MPersistentComposite {
   G_DECLARE_COLLECTABLE(MAssociationList)
 

@@ -1,0 +1,94 @@
+// Counted pointers, the pointer vector and the composite iterator.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GCountedPtr.h"
+#include "GPersistableNumbers.h"
+#include "MPersistentComposite.h"
+
+namespace {
+
+TEST(GCountedPtr, SelfAssignmentKeepsTheCount) {
+  auto* object = new GPersistableLong(1);
+  GCountedPtr a(object);
+  GCountedPtr b(object);
+  EXPECT_EQ(object->References(), 2u);
+  a = a;
+  a = b;
+  a = object;
+  EXPECT_EQ(object->References(), 2u);
+}
+
+TEST(GCountedPtr, ReleaseGivesThePointeeOrACopy) {
+  auto* object = new GPersistableLong(17);
+  GCountedPtr only(object);
+  std::unique_ptr<GObjectBase> released(only.Release());
+  EXPECT_EQ(released.get(), object);
+  EXPECT_TRUE(only.IsEmpty());
+  EXPECT_EQ(object->References(), 0u);
+  released.release();
+
+  GCountedPtr first(object);
+  GCountedPtr second(object);
+  std::unique_ptr<GObjectBase> copy(first.Release());
+  EXPECT_NE(copy.get(), object);
+  EXPECT_EQ(static_cast<GPersistableLong*>(copy.get())->GetValue(), 17);
+  EXPECT_EQ(second.Get(), object);
+  EXPECT_EQ(object->References(), 1u);
+  EXPECT_EQ(GCountedPtr().Release(), nullptr);
+}
+
+TEST(GCountedPtr, EmptyStoredSizeIsSix) { EXPECT_EQ(GCountedPtr().binaryStoreSize(), 6u); }
+
+TEST(GCountedPtrVector, GrowsBySixtyFourAndRemovesInOrder) {
+  GCountedPtrVector vector(10);
+  GCountedPtr a(new GPersistableLong(1));
+  GCountedPtr b(new GPersistableLong(2));
+  for (int i = 0; i < 10; ++i) vector.Append(i % 2 ? b : a);
+  EXPECT_EQ(vector.Capacity(), 10u);
+  vector.Append(a);
+  EXPECT_EQ(vector.Capacity(), 74u);
+  EXPECT_EQ(vector.CountOf(a), 6u);
+  EXPECT_EQ(vector.IndexOf(b), 1);
+
+  EXPECT_EQ(vector.Remove(a), 1);
+  EXPECT_EQ(vector.Count(), 10u);
+  EXPECT_EQ(vector.At(0), b);
+  EXPECT_EQ(vector.RemoveAll(a), 5u);
+  EXPECT_EQ(vector.Count(), 5u);
+  EXPECT_EQ(a->References(), 1u);
+  EXPECT_EQ(vector.RemoveAll(a), 0u);
+  EXPECT_THROW(vector.At(5), RWBoundsErr);
+}
+
+TEST(GCompositeIterator, WalksInsertsAndReplaces) {
+  MPersistentComposite empty;
+  GCompositeIterator none(empty);
+  EXPECT_EQ(none.Advance(), 0);
+  EXPECT_EQ(none.Cursor(), -1);
+  EXPECT_THROW(none.Current(), RWBoundsErr);
+
+  MPersistentComposite composite;
+  for (int i = 0; i < 3; ++i) composite.AddChild(new GPersistableLong(i));
+  GCompositeIterator it(composite);
+  int visited = 0;
+  while (it.Advance()) {
+    EXPECT_EQ(static_cast<GPersistableLong*>(it.Current())->GetValue(), visited);
+    ++visited;
+  }
+  EXPECT_EQ(visited, 3);
+
+  it.Reset();
+  it.Advance();
+  it.Advance();
+  it.Insert(new GPersistableLong(42));
+  EXPECT_EQ(composite.Entries(), 3u);
+  EXPECT_EQ(static_cast<GPersistableLong*>(composite.Children().At(1).Get())->GetValue(), 42);
+
+  GNullIterator null;
+  GCountedPtr out(new GPersistableLong(1));
+  EXPECT_TRUE(null.CurrentCounted(out).IsEmpty());
+}
+
+}  // namespace
