@@ -6,8 +6,25 @@
 #include "RWDefs.h"
 
 namespace ClassId {
+// Environment: locale, dynamic libraries, port handlers, version records
+// (GPortHandler is abstract and answers its ID only in kind tests).
+inline constexpr RWClassID GLocaleInfo = 3;
+inline constexpr RWClassID GDynamicLibrary = 780;
+inline constexpr RWClassID GPortHandler = 952;
+inline constexpr RWClassID GPMLDescriptor = 956;
+inline constexpr RWClassID GPMDVersionInfo = 1051;
+
 // Byte blocks.
 inline constexpr RWClassID GBinaryData = 4;
+
+// Colours (GColorBase is abstract and answers its ID only in kind tests).
+inline constexpr RWClassID GColorBase = 51;
+inline constexpr RWClassID GXYZColor = 52;
+inline constexpr RWClassID GRGBColor = 53;
+inline constexpr RWClassID GGrayColor = 54;
+
+// Bitmaps and palettes.
+inline constexpr RWClassID GPaletteTable = 553;
 
 // Object model and persistence.
 inline constexpr RWClassID GObjectBase = 751;
@@ -15,6 +32,49 @@ inline constexpr RWClassID MPersistentComposite = 752;
 inline constexpr RWClassID MPersistentAssociation = 771;
 inline constexpr RWClassID MAssociationList = 772;
 inline constexpr RWClassID GCountedPtr = 773;
+inline constexpr RWClassID GDitherMatrix = 774;
 inline constexpr RWClassID GPersistableLong = 777;
 inline constexpr RWClassID GPersistableULong = 778;
+inline constexpr RWClassID MPersistentCompositeOnDisk = 781;
+inline constexpr RWClassID MPersistentCompositeOnDiskImp = 782;
+// Record index entries of the on-disk stores (collectables, not GObjectBase).
+inline constexpr RWClassID GRecord = 783;
+inline constexpr RWClassID GRecordProxy = 784;
+inline constexpr RWClassID GRecordComposite = 785;
+
+// Attributes and device model (GAttributeBase and GPeripheralBase are abstract
+// and answer their IDs only in kind tests).
+inline constexpr RWClassID GAttributeBase = 753;
+inline constexpr RWClassID GAttributeComposite = 757;
+inline constexpr RWClassID GState = 758;
+inline constexpr RWClassID GConfiguration = 759;
+inline constexpr RWClassID GPeripheralBase = 760;
+inline constexpr RWClassID GRangeAttribute = 762;
+inline constexpr RWClassID GValueAttribute = 763;
+inline constexpr RWClassID GEnumAttribute = 764;
+inline constexpr RWClassID GStringAttribute = 776;
+inline constexpr RWClassID GDisplayString = 786;
+inline constexpr RWClassID GDisplayStringAttribute = 787;
+inline constexpr RWClassID GValue32Attribute = 789;
+inline constexpr RWClassID GCapabilities = 1003;
+// Values carried by settings: page transform, custom sizes, colour matching,
+// resource mappings and selection strings.
+inline constexpr RWClassID GTransformAttribute = 103;
+inline constexpr RWClassID GCustomMediaSize = 775;
+inline constexpr RWClassID GChromaWiseAttribute = 792;
+inline constexpr RWClassID GResourceMapping = 1004;
+inline constexpr RWClassID GResourceMappingList = 1005;
+inline constexpr RWClassID GSelectionString = 1008;
+// Font metrics provider (abstract: answers its ID only in kind tests).
+inline constexpr RWClassID GFontMetricsBase = 866;
+
+// Paper handling: media, trays, bins, paper-handling devices, form-to-tray
+// assignments.
+inline constexpr RWClassID GTray = 1001;
+inline constexpr RWClassID GMedia = 1002;
+inline constexpr RWClassID GMediaPool = 1006;
+inline constexpr RWClassID GBin = 1009;
+inline constexpr RWClassID GPaperHandlingDevice = 1010;
+inline constexpr RWClassID GFormToTrayDatabase = 1012;
+inline constexpr RWClassID GFormToTrayAssociation = 1013;
 }  // namespace ClassId

@@ -1,9 +1,47 @@
 #include "PersistableSamples.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "GAttributeComposite.h"
+#include "GCapabilities.h"
+#include "GConfiguration.h"
+#include "GDisplayString.h"
+#include "GEnumAttribute.h"
+#include "GRangeAttribute.h"
+#include "GState.h"
+#include "GStringAttribute.h"
+#include "GValueAttribute.h"
+#include "GBin.h"
+#include "GFormToTrayDatabase.h"
+#include "GMedia.h"
+#include "GMediaPool.h"
+#include "GPaperHandlingDevice.h"
+#include "GTray.h"
+#include "GBinaryData.h"
+#include "GColorBase.h"
+#include "GDitherMatrix.h"
+#include "GPaletteTable.h"
+#include "GDynamicLibrary.h"
+#include "GLocaleInfo.h"
+#include "GPMDVersionInfo.h"
+#include "GPMLDescriptor.h"
 #include "GPersistableNumbers.h"
 #include "MPersistentComposite.h"
+#include "MPersistentCompositeOnDisk.h"
 
 namespace {
+
+// A store name in a directory that does not exist: the sample's file cannot
+// open, so restoring damaged copies of it creates no files (a damaged length
+// can still shorten the name to the one-letter directory itself).
+RWWString SampleStoreName() {
+  static const std::string path =
+      (std::filesystem::path(::testing::TempDir()) / "~" / "s.zst").string();
+  return RWWString(std::u16string(path.begin(), path.end()));
+}
 
 GObjectBase* MakeComposite() {
   auto* root = new MPersistentComposite(10);
@@ -23,11 +61,161 @@ GObjectBase* MakeAssociationList() {
   return list;
 }
 
+// Settings model: a state holding a nested state and a choice list, with one
+// value shared between the two states.
+GObjectBase* MakeState() {
+  auto* state = new GState(243);
+  auto* shared = new GValueAttribute(2, 253);
+  auto* page = new GState(256);
+  page->SetAttribute(shared);
+  page->SetAttribute(new GStringAttribute("Letter", 260));
+  state->SetAttribute(page);
+  state->SetAttribute(shared);
+  auto* choices = new GEnumAttribute(258);
+  choices->AddChild(new GValueAttribute(1, 258));
+  choices->AddChild(new GValueAttribute(4, 258));
+  choices->SelectNext();
+  state->SetAttribute(choices);
+  state->ClearChanged();
+  return state;
+}
+
+GObjectBase* MakeEnum() {
+  auto* choices = new GEnumAttribute(323);
+  for (int16_t dpi : {300, 600, 1200}) choices->AddChild(new GValueAttribute(dpi, 323));
+  choices->SelectNext();
+  return choices;
+}
+
+GObjectBase* MakeConfiguration() {
+  auto* configuration = new GConfiguration(198);
+  const uint32_t bits[] = {0, 9, 12};
+  configuration->AddChild(new GCapabilities(7, 4, bits, 3));
+  configuration->AddChild(new GValueAttribute(1, 231));
+  configuration->AddChild(new GConfiguration(5));
+  return configuration;
+}
+
 }  // namespace
 
 const std::vector<PersistableSample>& PersistableSamples() {
   static const std::vector<PersistableSample> samples = {
+      {"GAttributeComposite", ClassId::GAttributeComposite,
+       [] {
+         auto* composite = new GAttributeComposite(20);
+         auto* inner = new GAttributeComposite(21);
+         inner->AddChild(new GRangeAttribute(1, 99, 1, 5, 291));
+         composite->AddChild(inner);
+         composite->AddChild(new GValue32Attribute(-70000, 22));
+         return composite;
+       }},
+      {"GState", ClassId::GState, MakeState},
+      {"GConfiguration", ClassId::GConfiguration, MakeConfiguration},
+      {"GCapabilities", ClassId::GCapabilities,
+       [] {
+         const uint32_t bits[] = {1, 8, 11};
+         return new GCapabilities(30, 12, bits, 3);
+       }},
+      {"GValueAttribute", ClassId::GValueAttribute, [] { return new GValueAttribute(-3, 265); }},
+      {"GValue32Attribute", ClassId::GValue32Attribute,
+       [] { return new GValue32Attribute(123456789, 31); }},
+      {"GRangeAttribute", ClassId::GRangeAttribute,
+       [] {
+         auto* range = new GRangeAttribute(-10, 200, 5, 15, 291);
+         range->ClearChanged();
+         return range;
+       }},
+      {"GStringAttribute", ClassId::GStringAttribute,
+       [] { return new GStringAttribute(RWCString(std::string("A4\0x", 4)), 32); }},
+      {"GEnumAttribute", ClassId::GEnumAttribute, MakeEnum},
+      {"GMedia", ClassId::GMedia,
+       [] {
+         return new GMedia("Letter", GPoint16(5100, 6600), GPoint16(4900, 6400),
+                           GPoint16(100, 100), 90, 2, 600, 300, 259, 7, "Lettre", "Plain");
+       }},
+      {"GMediaPool", ClassId::GMediaPool,
+       [] {
+         auto* pool = new GMediaPool(189);
+         pool->AddChild(new GMedia("A4", GPoint16(4960, 7016), GPoint16(4760, 6816),
+                                   GPoint16(100, 100), 0, 9, 600, 600, 190, 1, nullptr, nullptr));
+         pool->AddChild(new GMedia("A4", GPoint16(7016, 4960), GPoint16(6816, 4760),
+                                   GPoint16(100, 100), 90, 9, 600, 600, 190, 1, nullptr, "Bond"));
+         pool->SelectNext();
+         return pool;
+       }},
+      {"GTray", ClassId::GTray,
+       [] {
+         return new GTray("Tray 2", 3, 4, -5, 500, 250, new GMedia, 84, 1203, "Tray 2", "zrui");
+       }},
+      {"GBin", ClassId::GBin,
+       [] { return new GBin("Face down", 2, 1, 2, 250, 30, 1, 4, 86, 1204, "Face down", "zrui"); }},
+      {"GPaperHandlingDevice", ClassId::GPaperHandlingDevice,
+       [] {
+         auto* device = new GPaperHandlingDevice("Stacker", 1, 1, 1, 2, 1, 91, 1205, "Stacker",
+                                                 "zruiext");
+         auto* bins = new GAttributeComposite(92);
+         bins->AddChild(new GBin("Bin 1", 1, 93));
+         device->AddMember(1, bins);
+         device->AddMember(17, bins);  // same bucket, same (shared) member
+         device->AddMember(2, new GBin("Top", 0, 94));
+         device->SelectMember(17);
+         return device;
+       }},
+      {"GFormToTrayDatabase", ClassId::GFormToTrayDatabase,
+       [] {
+         auto* database = new GFormToTrayDatabase;
+         database->SetId(510);
+         database->SetAssociation(7, 9, 11914);
+         database->ResetTray(1);
+         return database;
+       }},
+      {"GFormToTrayAssociation", ClassId::GFormToTrayAssociation,
+       [] { return new GFormToTrayAssociation(3, 9, -2); }},
+      {"GDisplayString", ClassId::GDisplayString,
+       [] { return new GDisplayString(1201, "Tray 2", "zruiext"); }},
+      {"GDisplayStringAttribute", ClassId::GDisplayStringAttribute,
+       [] { return new GDisplayStringAttribute(33, 1202, "Manual feed", "zrui"); }},
       {"MPersistentComposite", ClassId::MPersistentComposite, MakeComposite},
+      {"GLocaleInfo", ClassId::GLocaleInfo,
+       [] {
+         auto* locale = new GLocaleInfo(15);
+         locale->SetCountryCode(49);
+         locale->SetCountryName("Deutschland");
+         locale->SetDecimalSeparator(",");
+         return locale;
+       }},
+      {"GDynamicLibrary", ClassId::GDynamicLibrary,
+       [] { return new GDynamicLibrary(RWWString(u"zraddon\u00e9.so")); }},
+      {"GPMLDescriptor", ClassId::GPMLDescriptor,
+       [] { return new GPMLDescriptor(u"Tray1Size", 3, RWCString(std::string("\0\x01z", 3))); }},
+      {"GPMDVersionInfo", ClassId::GPMDVersionInfo,
+       [] {
+         auto* record = new GPMDVersionInfo(0x10002, 0x30004, 5, 16);
+         record->SetFirstValue(6);
+         record->SetSecondValue(7);
+         record->AddString("alpha");
+         record->AddString("");
+         return record;
+       }},
+      {"GRGBColor", ClassId::GRGBColor, [] { return new GRGBColor(1, 2, 3, 4); }},
+      {"GXYZColor", ClassId::GXYZColor, [] { return new GXYZColor(5, 6, 7, 8); }},
+      {"GGrayColor", ClassId::GGrayColor, [] { return new GGrayColor(9, 10); }},
+      {"GPaletteTable", ClassId::GPaletteTable,
+       [] {
+         GRGBColor red(255, 0, 0, 255);
+         GGrayColor gray(128, 255);
+         GXYZColor xyz(1, 2, 3, 255);
+         auto* table = new GPaletteTable({&red, &gray, &xyz});
+         table->SetId(13);
+         return table;
+       }},
+      {"GDitherMatrix", ClassId::GDitherMatrix,
+       [] {
+         const uint8_t thresholds[6] = {10, 20, 30, 40, 50, 60};
+         auto* matrix = new GDitherMatrix(3, 2, thresholds, 600, 14);
+         matrix->SetState(1);
+         return matrix;
+       }},
       {"MPersistentAssociation", ClassId::MPersistentAssociation,
        [] {
          return new MPersistentAssociation(new GPersistableLong(7), new MPersistentComposite(8),
@@ -46,11 +234,30 @@ const std::vector<PersistableSample>& PersistableSamples() {
          n->SetId(78);
          return n;
        }},
+      {"MPersistentCompositeOnDisk", ClassId::MPersistentCompositeOnDisk,
+       [] {
+         return new MPersistentCompositeOnDisk(SampleStoreName(),
+                                               MPersistentCompositeOnDisk::kModeTemporary, 23);
+       }},
+      {"MPersistentCompositeOnDiskImp", ClassId::MPersistentCompositeOnDiskImp,
+       [] {
+         auto* imp = new MPersistentCompositeOnDiskImp;
+         imp->SetId(24);
+         return imp;
+       }},
+      {"GBinaryData", ClassId::GBinaryData,
+       [] {
+         auto* bytes = new uint8_t[5]{0x00, 0x7F, 0x80, 0xFF, 0x41};
+         return new GBinaryData(bytes, 5, 1, 79);
+       }},
   };
   return samples;
 }
 
 const std::vector<RWClassID>& NonCreatableClassIds() {
-  static const std::vector<RWClassID> ids = {ClassId::GCountedPtr};
+  // The record entries are collectables but not GObjectBase objects, which
+  // the samples must be; GRecordTest round-trips them.
+  static const std::vector<RWClassID> ids = {ClassId::GCountedPtr, ClassId::GRecord,
+                                             ClassId::GRecordProxy, ClassId::GRecordComposite};
   return ids;
 }

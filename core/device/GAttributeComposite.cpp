@@ -1,0 +1,327 @@
+#include "GAttributeComposite.h"
+
+#include "GDeviceModelPriv.h"
+
+G_DEFINE_COLLECTABLE(GAttributeComposite)
+
+namespace {
+
+// A child in the pointer form takes at least 6 bytes.
+constexpr size_t kMinStoredChild = 6;
+
+// Depth-first walks over a child vector: each child is tested with `match`,
+// then searched inside with `recurse`, before the next child.
+template <typename Match, typename Recurse>
+GObjectBase* FindFirst(const GCountedPtrVector& children, Match match, Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) return child;
+    if (GObjectBase* hit = recurse(child)) return hit;
+  }
+  return nullptr;
+}
+
+template <typename Match, typename Recurse>
+GObjectBase* RemoveFirst(GCountedPtrVector& children, Match match, Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) {
+      GCountedPtr removed = children.RemoveAt(i);
+      return removed.Release();
+    }
+    if (GObjectBase* hit = recurse(child)) return hit;
+  }
+  return nullptr;
+}
+
+template <typename Match, typename Recurse>
+int ReplaceFirst(GCountedPtrVector& children, GObjectBase* replacement, Match match,
+                 Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) {
+      GObjectBase* clone = replacement->Clone();
+      if (clone == nullptr) return 0;
+      children.At(i) = clone;
+      return 1;
+    }
+    if (recurse(child)) return 1;
+  }
+  return 0;
+}
+
+// Replacements must stay attributes: a child of another kind could not be
+// applied.
+bool IsUsableReplacement(const GObjectBase* replacement) {
+  return replacement != nullptr && replacement->IsKindOf(GAttributeBase::kClassId);
+}
+
+GObjectBase* KeepIfFilled(GAttributeComposite* list) {
+  if (list->Entries() != 0) return list;
+  delete list;
+  return nullptr;
+}
+
+}  // namespace
+
+GAttributeComposite::GAttributeComposite() = default;
+
+GAttributeComposite::GAttributeComposite(const int32_t& attributeId)
+    : GAttributeBase(attributeId) {}
+
+GAttributeComposite::GAttributeComposite(const GAttributeComposite& other)
+    : GAttributeBase(other), children_(other.children_) {}
+
+GAttributeComposite& GAttributeComposite::operator=(const GAttributeComposite& other) {
+  if (this == &other) return *this;
+  GAttributeBase::operator=(other);
+  children_ = other.children_;
+  return *this;
+}
+
+GAttributeComposite::~GAttributeComposite() = default;
+
+RWspace GAttributeComposite::binaryStoreSize() const {
+  RWspace size = GAttributeBase::binaryStoreSize() + 8;
+  for (uint32_t i = 0; i < children_.Count(); ++i) size += rwStoreSizeOf(children_.At(i).Get());
+  return size;
+}
+
+void GAttributeComposite::saveGuts(RWvostream& stream) const {
+  GAttributeBase::saveGuts(stream);
+  stream << kVersion << children_.Count();
+  for (uint32_t i = 0; i < children_.Count(); ++i) stream << children_.At(i).Get();
+}
+
+void GAttributeComposite::restoreGuts(RWvistream& stream) {
+  GAttributeBase::restoreGuts(stream);
+  if (!GReadVersion(stream, kVersion)) return;
+  children_.ReleaseAll();
+  children_.Reshape(kClearedCapacity);
+  uint32_t count = 0;
+  stream >> count;
+  if (!stream.canHold(count, kMinStoredChild)) {
+    stream.markFailed();
+    return;
+  }
+  for (uint32_t i = 0; i < count && stream.good(); ++i) {
+    GObjectBase* child = GRestoreShared(stream);
+    if (child != nullptr) children_.Append(GCountedPtr(child));
+  }
+}
+
+int GAttributeComposite::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GAttributeBase::IsKindOf(classId);
+}
+
+int GAttributeComposite::IsSame(const GObjectBase& other) const {
+  if (this == &other) return 1;
+  const auto* composite = dynamic_cast<const GAttributeComposite*>(&other);
+  if (composite == nullptr || !IsSameClassAndId(*this, other)) return 0;
+  if (children_.Count() != composite->children_.Count()) return 0;
+  for (uint32_t i = 0; i < children_.Count(); ++i) {
+    if (children_.At(i)->IsDifferent(*composite->children_.At(i))) return 0;
+  }
+  return 1;
+}
+
+void GAttributeComposite::AddChild(GObjectBase* child) {
+  if (child == nullptr) return;
+  if (!child->IsKindOf(GAttributeBase::kClassId)) {
+    DisposeRefused(child);
+    return;
+  }
+  children_.Append(GCountedPtr(child));
+}
+
+GObjectBase* GAttributeComposite::RemoveChild(GObjectBase* object) {
+  if (object == nullptr) return nullptr;
+  return RemoveFirst(
+      children_, [&](GObjectBase* c) { return c == object; },
+      [&](GObjectBase* c) { return c->RemoveChild(object); });
+}
+
+GObjectBase* GAttributeComposite::RemoveChildById(const int32_t& attributeId) {
+  return RemoveFirst(
+      children_, [&](GObjectBase* c) { return c->GetId() == attributeId; },
+      [&](GObjectBase* c) { return c->RemoveChildById(attributeId); });
+}
+
+GObjectBase* GAttributeComposite::RemoveChildByClassId(const RWClassID& classId) {
+  return RemoveFirst(
+      children_, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
+}
+
+int GAttributeComposite::ReplaceById(const int32_t& attributeId, GObjectBase* replacement) {
+  if (!IsUsableReplacement(replacement)) return 0;
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c->GetId() == attributeId; },
+      [&](GObjectBase* c) { return c->ReplaceById(attributeId, replacement); });
+}
+
+int GAttributeComposite::ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement) {
+  if (!IsUsableReplacement(replacement)) return 0;
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
+}
+
+int GAttributeComposite::ReplaceChild(GObjectBase* old, GObjectBase* replacement) {
+  if (old == nullptr || !IsUsableReplacement(replacement)) return 0;
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c == old; },
+      [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
+}
+
+int GAttributeComposite::ReplaceByKind(const RWClassID& classId, GObjectBase* replacement) {
+  if (!IsUsableReplacement(replacement)) return 0;
+  return ReplaceFirst(
+      children_, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
+      [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
+}
+
+void GAttributeComposite::Clear() {
+  children_.ReleaseAll();
+  children_.Reshape(kClearedCapacity);
+}
+
+GObjectBase* GAttributeComposite::FindById(const int32_t& attributeId) {
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->GetId() == attributeId; },
+      [&](GObjectBase* c) { return c->FindById(attributeId); });
+}
+
+GObjectBase* GAttributeComposite::FindByClassId(const RWClassID& classId) {
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->FindByClassId(classId); });
+}
+
+GObjectBase* GAttributeComposite::FindSame(GObjectBase* object) {
+  if (object == nullptr) return nullptr;
+  return FindFirst(
+      children_,
+      [&](GObjectBase* c) { return c == object || (!c->IsComposite() && c->IsSame(*object)); },
+      [&](GObjectBase* c) { return c->FindSame(object); });
+}
+
+GObjectBase* GAttributeComposite::FindByKind(const RWClassID& classId) {
+  return FindFirst(
+      children_, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
+      [&](GObjectBase* c) { return c->FindByKind(classId); });
+}
+
+// Each child collects itself (a leaf that matches) or its own descendants (a
+// composite). The count is taken once, so collecting into this composite ends.
+GObjectBase* GAttributeComposite::CollectByClassId(const RWClassID& classId, GObjectBase* list) {
+  if (list == nullptr) return nullptr;
+  const uint32_t count = children_.Count();
+  for (uint32_t i = 0; i < count; ++i) children_.At(i)->CollectByClassId(classId, list);
+  return list;
+}
+
+GObjectBase* GAttributeComposite::CollectById(const int32_t& attributeId, GObjectBase* list) {
+  if (list == nullptr) return nullptr;
+  const uint32_t count = children_.Count();
+  for (uint32_t i = 0; i < count; ++i) children_.At(i)->CollectById(attributeId, list);
+  return list;
+}
+
+GObjectBase* GAttributeComposite::CollectByKind(const RWClassID& classId, GObjectBase* list) {
+  if (list == nullptr) return nullptr;
+  const uint32_t count = children_.Count();
+  for (uint32_t i = 0; i < count; ++i) children_.At(i)->CollectByKind(classId, list);
+  return list;
+}
+
+GObjectBase* GAttributeComposite::NewListIfId(const int32_t& attributeId) {
+  auto* list = new GAttributeComposite;
+  CollectById(attributeId, list);
+  return KeepIfFilled(list);
+}
+
+GObjectBase* GAttributeComposite::NewListIfClassId(const RWClassID& classId) {
+  auto* list = new GAttributeComposite;
+  CollectByClassId(classId, list);
+  return KeepIfFilled(list);
+}
+
+GObjectBase* GAttributeComposite::NewListIfKind(const RWClassID& classId) {
+  auto* list = new GAttributeComposite;
+  CollectByKind(classId, list);
+  return KeepIfFilled(list);
+}
+
+uint32_t GAttributeComposite::CountObjects() const {
+  uint32_t count = 1;
+  for (uint32_t i = 0; i < children_.Count(); ++i) count += children_.At(i)->CountObjects();
+  return count;
+}
+
+GIteratorBase* GAttributeComposite::CreateIterator() {
+  return new GAttributeCompositeIterator(this, children_);
+}
+
+int GAttributeComposite::Assign(GAttributeBase* other) {
+  if (other == nullptr) return 0;
+  auto* composite = dynamic_cast<GAttributeComposite*>(other);
+  if (composite == nullptr || !IsSameClassAndId(*this, *other)) {
+    AddChild(static_cast<GObjectBase*>(other->copy()));
+    return 1;
+  }
+  // Taken once: assigning a composite to itself appends copies and ends.
+  const uint32_t count = composite->children_.Count();
+  for (uint32_t i = 0; i < count; ++i)
+    AddChild(static_cast<GObjectBase*>(composite->children_.At(i)->copy()));
+  return count != 0 ? 1 : 0;
+}
+
+int16_t GAttributeComposite::ApplyTo(GPeripheralBase* peripheral) {
+  int16_t status = 0;
+  const uint32_t count = children_.Count();
+  for (uint32_t i = 0; i < count; ++i) {
+    // Held for the call, so a device operation that changes this composite
+    // cannot delete the child under its own ApplyTo.
+    const GCountedPtr child = children_.At(i);
+    GAttributeBase* attribute = AsAttribute(child.Get());
+    if (attribute == nullptr || !attribute->IsChanged()) continue;
+    const int16_t result = attribute->ApplyTo(peripheral);
+    if (result != 0) status = result;
+  }
+  ClearChanged();
+  return status;
+}
+
+void GAttributeComposite::MarkAllChanged() {
+  for (uint32_t i = 0; i < children_.Count(); ++i) {
+    if (GAttributeBase* attribute = AsAttribute(children_.At(i).Get())) attribute->MarkChanged();
+  }
+  MarkChanged();
+}
+
+void GAttributeComposite::ClearAllChanged() {
+  for (uint32_t i = 0; i < children_.Count(); ++i) {
+    if (GAttributeBase* attribute = AsAttribute(children_.At(i).Get())) attribute->ClearChanged();
+  }
+  ClearChanged();
+}
+
+void GAttributeComposite::ForEachChild(ChildFunction function, void* user) {
+  for (uint32_t i = 0; i < children_.Count(); ++i) function(&children_.At(i), user);
+}
+
+GObjectBase* GAttributeComposite::FindChild(ChildPredicate predicate, void* user) {
+  for (uint32_t i = 0; i < children_.Count(); ++i) {
+    if (predicate(&children_.At(i), user)) return children_.At(i).Get();
+  }
+  return nullptr;
+}
+
+RWvistream& operator>>(RWvistream& stream, GAttributeComposite*& composite) {
+  return GRestoreOwned(stream, composite);
+}
+
+RWFile& operator>>(RWFile& file, GAttributeComposite*& composite) {
+  return GRestoreOwnedFromFile(file, composite);
+}

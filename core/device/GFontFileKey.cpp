@@ -1,0 +1,3 @@
+#include "GFontFileKey.h"
+
+GFontFileKey::~GFontFileKey() = default;

@@ -1,0 +1,108 @@
+#include "GState.h"
+
+#include "GDeviceModelPriv.h"
+
+G_DEFINE_COLLECTABLE(GState)
+
+GState::GState() = default;
+
+GState::GState(const int32_t& attributeId) : GAttributeComposite(attributeId) {}
+
+GState::GState(const GState& other) = default;
+
+GState& GState::operator=(const GState& other) = default;
+
+GState::~GState() = default;
+
+RWspace GState::binaryStoreSize() const { return GAttributeComposite::binaryStoreSize() + 4; }
+
+void GState::saveGuts(RWvostream& stream) const {
+  GAttributeComposite::saveGuts(stream);
+  stream << kVersion;
+}
+
+void GState::restoreGuts(RWvistream& stream) {
+  GAttributeComposite::restoreGuts(stream);
+  GReadVersion(stream, kVersion);
+}
+
+int GState::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GAttributeComposite::IsKindOf(classId);
+}
+
+int32_t GState::IndexOfSlot(const GAttributeBase& attribute) const {
+  const GCountedPtrVector& children = Children();
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    if (IsSameClassAndId(*children.At(i), attribute)) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int GState::Place(GAttributeBase* attribute, bool handedOver) {
+  const int32_t index = IndexOfSlot(*attribute);
+  if (index < 0) {
+    GAttributeComposite::AddChild(attribute);
+    return 1;
+  }
+  GCountedPtr& slot = ChildVector().At(static_cast<uint32_t>(index));
+  if (slot.Get() == attribute) return 0;
+  if (slot->IsSame(*attribute)) {
+    if (handedOver) DisposeRefused(attribute);
+    return 0;
+  }
+  slot = attribute;
+  return 1;
+}
+
+void GState::SetAttribute(GAttributeBase* attribute) {
+  if (attribute != nullptr) Place(attribute, true);
+}
+
+void GState::AddChild(GObjectBase* child) {
+  if (child == nullptr) return;
+  GAttributeBase* attribute = AsAttribute(child);
+  if (attribute == nullptr) {
+    GAttributeComposite::AddChild(child);  // refuses it
+    return;
+  }
+  SetAttribute(attribute);
+}
+
+int GState::Assign(GAttributeBase* other) {
+  if (other == nullptr) return 0;
+  auto* state = dynamic_cast<GAttributeComposite*>(other);
+  if (state == nullptr || !IsSameClassAndId(*this, *other)) {
+    other->MarkChanged();
+    return Place(other, false);
+  }
+  int changed = 0;
+  const uint32_t count = state->Children().Count();
+  for (uint32_t i = 0; i < count; ++i) {
+    // Held: merging a state into itself or into a state that shares it must
+    // not release the child being merged.
+    const GCountedPtr held = state->Children().At(i);
+    GAttributeBase* child = AsAttribute(held.Get());
+    if (child == nullptr) continue;
+    const int32_t index = IndexOfSlot(*child);
+    if (index < 0) {
+      GAttributeComposite::AddChild(child);
+      child->MarkChanged();
+      changed = 1;
+      continue;
+    }
+    GCountedPtr& slot = ChildVector().At(static_cast<uint32_t>(index));
+    if (slot->GetClassId() == ClassId::GState) {
+      if (GAttributeBase* own = AsAttribute(slot.Get())) changed |= own->Assign(child);
+      continue;
+    }
+    if (slot.Get() == child || slot->IsSame(*child)) continue;
+    slot = child;
+    child->MarkChanged();
+    changed = 1;
+  }
+  return changed;
+}
+
+RWvistream& operator>>(RWvistream& stream, GState*& state) { return GRestoreOwned(stream, state); }
+
+RWFile& operator>>(RWFile& file, GState*& state) { return GRestoreOwnedFromFile(file, state); }

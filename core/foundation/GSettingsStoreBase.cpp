@@ -1,0 +1,3 @@
+#include "GSettingsStoreBase.h"
+
+GSettingsStoreBase::~GSettingsStoreBase() = default;

@@ -1,0 +1,259 @@
+#include "MPersistentCompositeOnDisk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "GStringConversion.h"
+#include "MPersistentCompositeOnDiskPriv.h"
+
+G_DEFINE_COLLECTABLE(MPersistentCompositeOnDisk)
+
+GOnDiskStoreState& OnDiskStoreState() {
+  static GOnDiskStoreState* state = new GOnDiskStoreState;
+  return *state;
+}
+
+namespace {
+
+// Sets the state up at module load and releases the attachments still open
+// at unload: an implementation whose last reference goes saves its index.
+class OnDiskStoreUnload {
+ public:
+  OnDiskStoreUnload() { OnDiskStoreState(); }
+  ~OnDiskStoreUnload() {
+    GOnDiskStoreState& state = OnDiskStoreState();
+    std::list<GOnDiskAttachment> remaining;
+    {
+      const GOnDiskLock guard(state.lock);
+      remaining.swap(state.attachments);
+    }
+    remaining.clear();
+  }
+};
+
+const OnDiskStoreUnload gOnDiskStoreUnload;
+
+bool SameName(const RWCString& a, const RWCString& b) {
+  return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
+}
+
+std::list<GOnDiskAttachment>::iterator FindNode(std::list<GOnDiskAttachment>& nodes,
+                                                const RWCString& name) {
+  return std::find_if(nodes.begin(), nodes.end(),
+                      [&](const GOnDiskAttachment& node) { return SameName(node.name, name); });
+}
+
+// A node right after the first one of the same name, or at the end.
+void InsertNode(std::list<GOnDiskAttachment>& nodes, const RWCString& name,
+                const GCountedPtr& imp) {
+  auto found = FindNode(nodes, name);
+  if (found != nodes.end()) ++found;
+  nodes.insert(found, GOnDiskAttachment{name, imp});
+}
+
+MPersistentCompositeOnDiskImp* FindLive(GOnDiskStoreState& state, const RWCString& name) {
+  for (MPersistentCompositeOnDiskImp* imp : state.live) {
+    if (imp->References() != 0 && SameName(imp->GetFileName(), name)) return imp;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MPersistentCompositeOnDisk::MPersistentCompositeOnDisk() = default;
+
+MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const int32_t& mode) : mode_(mode) {}
+
+MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const RWWString& fileName,
+                                                       const int32_t& mode, const int32_t& id)
+    : GObjectBase(id), mode_(mode) {
+  WideToNarrow(fileName, fileName_);
+  Attach(fileName_);
+}
+
+MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const MPersistentCompositeOnDisk& other)
+    : GObjectBase(other), fileName_(other.fileName_), mode_(other.mode_) {
+  imp_ = other.imp_;
+  Attach(fileName_);
+}
+
+MPersistentCompositeOnDisk& MPersistentCompositeOnDisk::operator=(
+    const MPersistentCompositeOnDisk& other) {
+  if (this == &other || (!imp_.IsEmpty() && imp_ == other.imp_)) return *this;
+  GOnDiskStoreState& state = OnDiskStoreState();
+  const GOnDiskLock guard(state.lock);
+  Detach();
+  GObjectBase::operator=(other);
+  mode_ = other.mode_;
+  fileName_ = other.fileName_;
+  imp_ = other.imp_;
+  openedStore_ = other.openedStore_;
+  lastError_ = other.lastError_;
+  if (other.state_ == kStateOpen && !imp_.IsEmpty()) {
+    state_ = kStateOpen;
+    attachedName_ = other.attachedName_;
+    InsertNode(state.attachments, attachedName_, imp_);
+  }
+  return *this;
+}
+
+MPersistentCompositeOnDisk::~MPersistentCompositeOnDisk() {
+  Detach();
+  // Only a file this composite opened as a store is deleted, so a damaged
+  // description cannot remove some other file.
+  if (mode_ == kModeTemporary && openedStore_) std::remove(fileName_.data());
+}
+
+void MPersistentCompositeOnDisk::Open(const RWCString& name) { Attach(name); }
+
+void MPersistentCompositeOnDisk::Close() { Detach(); }
+
+void MPersistentCompositeOnDisk::Attach(const RWCString& name) const {
+  GOnDiskStoreState& state = OnDiskStoreState();
+  const GOnDiskLock guard(state.lock);
+  if (state_ == kStateOpen) return;
+  state_ = kStateOpen;
+  const auto found = FindNode(state.attachments, name);
+  if (found != state.attachments.end()) {
+    imp_ = found->imp;
+    state.attachments.insert(std::next(found), GOnDiskAttachment{name, imp_});
+  } else {
+    // An implementation still alive without a node (an iterator holds it)
+    // is shared rather than opening the same file twice.
+    MPersistentCompositeOnDiskImp* live = FindLive(state, name);
+    if (live == nullptr) {
+      imp_ = nullptr;
+      live = new MPersistentCompositeOnDiskImp(name, GetId());
+    }
+    imp_ = live;
+    state.attachments.push_back(GOnDiskAttachment{name, imp_});
+  }
+  attachedName_ = name;
+  if (static_cast<MPersistentCompositeOnDiskImp*>(imp_.Get())->IsFileOpen()) openedStore_ = true;
+}
+
+void MPersistentCompositeOnDisk::Detach() const {
+  GOnDiskStoreState& state = OnDiskStoreState();
+  const GOnDiskLock guard(state.lock);
+  if (state_ == kStateClosed) return;
+  state_ = kStateClosed;
+  if (!imp_.IsEmpty())
+    lastError_ = static_cast<MPersistentCompositeOnDiskImp*>(imp_.Get())->GetError();
+  const auto found = FindNode(state.attachments, attachedName_);
+  if (found != state.attachments.end()) state.attachments.erase(found);
+  // Other open users of the file keep it open through their nodes; when this
+  // was the last one, the implementation goes and the file is saved.
+  imp_ = nullptr;
+}
+
+MPersistentCompositeOnDiskImp* MPersistentCompositeOnDisk::GetImp() const {
+  GOnDiskStoreState& state = OnDiskStoreState();
+  const GOnDiskLock guard(state.lock);
+  if (state_ != kStateOpen) Attach(fileName_);
+  return static_cast<MPersistentCompositeOnDiskImp*>(imp_.Get());
+}
+
+RWCString MPersistentCompositeOnDisk::GetFileName() const { return GetImp()->GetFileName(); }
+
+int32_t MPersistentCompositeOnDisk::GetError() const {
+  const GOnDiskLock guard(OnDiskStoreState().lock);
+  if (state_ != kStateOpen || imp_.IsEmpty()) return lastError_;
+  lastError_ = static_cast<MPersistentCompositeOnDiskImp*>(imp_.Get())->GetError();
+  return lastError_;
+}
+
+RWspace MPersistentCompositeOnDisk::binaryStoreSize() const {
+  return GObjectBase::binaryStoreSize() + 16 + static_cast<RWspace>(fileName_.length());
+}
+
+void MPersistentCompositeOnDisk::saveGuts(RWvostream& stream) const {
+  GObjectBase::saveGuts(stream);
+  stream << kVersion << state_ << fileName_ << mode_;
+}
+
+void MPersistentCompositeOnDisk::restoreGuts(RWvistream& stream) {
+  GObjectBase::restoreGuts(stream);
+  if (!GReadVersion(stream, kVersion)) return;
+  int32_t storedState = 0;
+  RWCString name;
+  int32_t mode = 0;
+  stream >> storedState >> name >> mode;
+  if (stream.fail()) return;
+  Detach();
+  fileName_ = name;
+  mode_ = mode;
+  Attach(fileName_);
+}
+
+int MPersistentCompositeOnDisk::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GObjectBase::IsKindOf(classId);
+}
+
+int MPersistentCompositeOnDisk::IsSame(const GObjectBase& other) const {
+  if (this == &other) return 1;
+  if (isA() != other.isA()) return 0;
+  const auto& composite = static_cast<const MPersistentCompositeOnDisk&>(other);
+  return SameName(fileName_, composite.fileName_) && state_ == composite.state_ &&
+                 imp_ == composite.imp_ && mode_ == composite.mode_
+             ? 1
+             : 0;
+}
+
+void MPersistentCompositeOnDisk::AddCountedChild(GCountedPtr& child) {
+  GetImp()->AddCountedChild(child);
+}
+
+void MPersistentCompositeOnDisk::InsertCountedChild(GCountedPtr& child) {
+  GetImp()->InsertCountedChild(child);
+}
+
+GCountedPtr& MPersistentCompositeOnDisk::TakeSame(GCountedPtr& out, GObjectBase*& object) {
+  return GetImp()->TakeSame(out, object);
+}
+
+GCountedPtr& MPersistentCompositeOnDisk::TakeById(GCountedPtr& out, const int32_t& id) {
+  return GetImp()->TakeById(out, id);
+}
+
+GCountedPtr& MPersistentCompositeOnDisk::TakeByClassId(GCountedPtr& out, const RWClassID& classId) {
+  return GetImp()->TakeByClassId(out, classId);
+}
+
+int MPersistentCompositeOnDisk::ReplaceStoredById(const int32_t& id, GCountedPtr& replacement) {
+  return GetImp()->ReplaceStoredById(id, replacement);
+}
+
+int MPersistentCompositeOnDisk::ReplaceStoredByClassId(const RWClassID& classId,
+                                                       GCountedPtr& replacement) {
+  return GetImp()->ReplaceStoredByClassId(classId, replacement);
+}
+
+void MPersistentCompositeOnDisk::Clear() { GetImp()->Clear(); }
+
+GCountedPtr& MPersistentCompositeOnDisk::FindCountedById(GCountedPtr& out, const int32_t& id) {
+  return GetImp()->FindCountedById(out, id);
+}
+
+GCountedPtr& MPersistentCompositeOnDisk::FindCountedByClassId(GCountedPtr& out,
+                                                              const RWClassID& classId) {
+  return GetImp()->FindCountedByClassId(out, classId);
+}
+
+GCountedPtr& MPersistentCompositeOnDisk::FindCountedSame(GCountedPtr& out, GObjectBase*& object) {
+  return GetImp()->FindCountedSame(out, object);
+}
+
+uint32_t MPersistentCompositeOnDisk::Entries() const { return GetImp()->Entries(); }
+
+uint32_t MPersistentCompositeOnDisk::CountObjects() const { return GetImp()->CountObjects(); }
+
+GIteratorBase* MPersistentCompositeOnDisk::CreateIterator() { return GetImp()->CreateIterator(); }
+
+int MPersistentCompositeOnDisk::ReplaceStoredSame(GObjectBase*& object, GCountedPtr& replacement) {
+  return GetImp()->ReplaceStoredSame(object, replacement);
+}
+
+void MPersistentCompositeOnDisk::ForEachChild(ChildFunction function, void* user) {
+  GetImp()->ForEachChild(function, user);
+}

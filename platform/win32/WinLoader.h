@@ -1,0 +1,42 @@
+// The module loader: load a library, find an entry point, release it.
+//
+// Stand-in difference: only bare file names are loaded, and only from the
+// driver directory (WinDriverDirectory); there is no search path. A name with
+// a path separator ('/' or '\'), a drive colon or ".." is refused.
+#pragma once
+
+#include <string>
+
+#include "WinTypes.h"
+
+struct WinModule;  // opaque: a loaded library
+using HMODULE = WinModule*;
+using HINSTANCE = HMODULE;
+// Entry points are found untyped; the caller casts to the entry's real type.
+using FARPROC = intptr_t (*)();
+
+// The directory add-on libraries load from: ZR_DRIVER_DIR when set and not
+// empty, else the directory of the loaded libzrcore.so, else the directory of
+// this library. Read on every call.
+std::string WinDriverDirectory();
+
+// Loads `fileName` (a bare file name, used as it is: no extension is added)
+// from the driver directory. Null when the name is refused or the library
+// cannot be loaded. Every non-null result must be released once with
+// FreeLibrary; loading one library twice gives the same handle.
+HMODULE LoadLibraryW(LPCWSTR fileName);
+
+// The entry point `name` of a module from LoadLibraryW; null when the module
+// is not one this loader handed out or has no such entry.
+FARPROC GetProcAddress(HMODULE module, const char* name);
+
+// Releases one load of the module. FALSE for a null module or one that holds
+// no load any more.
+BOOL FreeLibrary(HMODULE module);
+
+// Writes the full path of the module (null: the running program) into
+// `buffer` and returns its length in units without the terminating zero. When
+// it does not fit, the path is cut to size - 1 units, terminated, and `size`
+// is returned. 0 for an unknown module or an empty buffer.
+// Stand-in difference: the path is this machine's own path, not a Windows path.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);

@@ -1,0 +1,364 @@
+#include "WinRegistry.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "WinErrors.h"
+#include "WinSettingsRoot.h"
+
+struct WinRegistryKey {
+  uint32_t hive;
+  std::u16string path;  // parts joined by '\', as the key was first created
+  REGSAM access;
+};
+
+namespace {
+
+constexpr uint32_t kHiveCount = 4;
+constexpr const char* kHiveFileNames[kHiveCount] = {"HKCR.hive", "HKCU.hive", "HKLM.hive",
+                                                    "HKU.hive"};
+constexpr char kHiveMagic[4] = {'Z', 'R', 'R', 'H'};
+constexpr uint32_t kHiveFormat = 1;
+
+struct GHiveValue {
+  std::u16string name;
+  DWORD type = REG_NONE;
+  std::vector<uint8_t> data;
+};
+
+struct GHiveKey {
+  std::u16string path;
+  std::vector<GHiveValue> values;
+};
+
+// Keys by folded path; the root key ("") always exists.
+using GHive = std::map<std::u16string, GHiveKey>;
+
+std::mutex gRegistryMutex;
+std::set<WinRegistryKey*> gOpenKeys;
+
+char16_t FoldUnit(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+std::u16string Fold(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& unit : folded) unit = FoldUnit(unit);
+  return folded;
+}
+
+std::vector<std::u16string> SplitPath(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::u16string JoinPath(const std::vector<std::u16string>& parts, size_t count) {
+  std::u16string joined;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += u'\\';
+    joined += parts[i];
+  }
+  return joined;
+}
+
+std::filesystem::path HivePath(uint32_t hive) {
+  return std::filesystem::path(WinSettingsRoot()) / "registry" / kHiveFileNames[hive];
+}
+
+// Reads little-endian fields from a hive file, checking every length against
+// the bytes that remain.
+class GHiveReader {
+ public:
+  explicit GHiveReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+  bool ReadU32(uint32_t* value) {
+    if (Remaining() < 4) return false;
+    *value = static_cast<uint32_t>(bytes_[at_]) | static_cast<uint32_t>(bytes_[at_ + 1]) << 8 |
+             static_cast<uint32_t>(bytes_[at_ + 2]) << 16 |
+             static_cast<uint32_t>(bytes_[at_ + 3]) << 24;
+    at_ += 4;
+    return true;
+  }
+  bool ReadUnits(std::u16string* text) {
+    uint32_t count = 0;
+    if (!ReadU32(&count) || Remaining() / 2 < count) return false;
+    text->resize(count);
+    for (uint32_t i = 0; i < count; ++i, at_ += 2)
+      (*text)[i] = static_cast<char16_t>(bytes_[at_] | bytes_[at_ + 1] << 8);
+    return true;
+  }
+  bool ReadBytes(std::vector<uint8_t>* data) {
+    uint32_t count = 0;
+    if (!ReadU32(&count) || Remaining() < count) return false;
+    data->assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                 bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
+    at_ += count;
+    return true;
+  }
+  size_t Remaining() const { return bytes_.size() - at_; }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t at_ = 0;
+};
+
+class GHiveWriter {
+ public:
+  void WriteU32(uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back((value >> shift) & 0xFF);
+  }
+  void WriteUnits(const std::u16string& text) {
+    WriteU32(static_cast<uint32_t>(text.size()));
+    for (char16_t unit : text) {
+      bytes_.push_back(unit & 0xFF);
+      bytes_.push_back(unit >> 8);
+    }
+  }
+  void WriteBytes(const std::vector<uint8_t>& data) {
+    WriteU32(static_cast<uint32_t>(data.size()));
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+  }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// Parses a hive file; false when it is damaged.
+bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
+  if (bytes.size() < sizeof(kHiveMagic) ||
+      std::memcmp(bytes.data(), kHiveMagic, sizeof(kHiveMagic)) != 0)
+    return false;
+  const std::vector<uint8_t> body(bytes.begin() + sizeof(kHiveMagic), bytes.end());
+  GHiveReader reader(body);
+  uint32_t format = 0;
+  uint32_t keyCount = 0;
+  if (!reader.ReadU32(&format) || format != kHiveFormat || !reader.ReadU32(&keyCount)) return false;
+  // A key takes at least 8 bytes (path length and value count).
+  if (reader.Remaining() / 8 < keyCount) return false;
+  for (uint32_t k = 0; k < keyCount; ++k) {
+    GHiveKey key;
+    uint32_t valueCount = 0;
+    if (!reader.ReadUnits(&key.path) || !reader.ReadU32(&valueCount)) return false;
+    // A value takes at least 12 bytes (name length, type, data length).
+    if (reader.Remaining() / 12 < valueCount) return false;
+    key.values.resize(valueCount);
+    for (GHiveValue& value : key.values) {
+      if (!reader.ReadUnits(&value.name) || !reader.ReadU32(&value.type) ||
+          !reader.ReadBytes(&value.data))
+        return false;
+    }
+    const std::u16string folded = Fold(key.path);
+    (*hive)[folded] = std::move(key);
+  }
+  return reader.Remaining() == 0;
+}
+
+LSTATUS LoadHive(uint32_t index, GHive* hive) {
+  hive->clear();
+  (*hive)[u""] = GHiveKey{};
+  std::error_code error;
+  const std::filesystem::path path = HivePath(index);
+  if (!std::filesystem::exists(path, error)) return ERROR_SUCCESS;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ERROR_BADDB;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  if (!ParseHive(bytes, hive)) return ERROR_BADDB;
+  if (hive->find(u"") == hive->end()) (*hive)[u""] = GHiveKey{};
+  return ERROR_SUCCESS;
+}
+
+// Writes the hive to a new file and moves it over the old one, so a reader
+// never sees half a hive.
+LSTATUS SaveHive(uint32_t index, const GHive& hive) {
+  GHiveWriter writer;
+  writer.WriteU32(kHiveFormat);
+  writer.WriteU32(static_cast<uint32_t>(hive.size()));
+  for (const auto& [folded, key] : hive) {
+    writer.WriteUnits(key.path);
+    writer.WriteU32(static_cast<uint32_t>(key.values.size()));
+    for (const GHiveValue& value : key.values) {
+      writer.WriteUnits(value.name);
+      writer.WriteU32(value.type);
+      writer.WriteBytes(value.data);
+    }
+  }
+  std::error_code error;
+  const std::filesystem::path path = HivePath(index);
+  std::filesystem::create_directories(path.parent_path(), error);
+  std::filesystem::path temporary = path;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(kHiveMagic, sizeof(kHiveMagic));
+    out.write(reinterpret_cast<const char*>(writer.Bytes().data()),
+              static_cast<std::streamsize>(writer.Bytes().size()));
+    if (!out) return ERROR_CANTWRITE;
+  }
+  std::filesystem::rename(temporary, path, error);
+  return error ? ERROR_CANTWRITE : ERROR_SUCCESS;
+}
+
+bool IsPredefined(HKEY key) {
+  const auto value = reinterpret_cast<uintptr_t>(key);
+  return value >= 0x80000000u && value < 0x80000000u + kHiveCount;
+}
+
+// The hive and path of an open or predefined key (caller holds the lock).
+bool Resolve(HKEY key, uint32_t* hive, std::u16string* path, REGSAM* access) {
+  if (IsPredefined(key)) {
+    *hive = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) - 0x80000000u);
+    path->clear();
+    *access = KEY_ALL_ACCESS;
+    return true;
+  }
+  if (gOpenKeys.find(key) == gOpenKeys.end()) return false;
+  *hive = key->hive;
+  *path = key->path;
+  *access = key->access;
+  return true;
+}
+
+// Opens (and with `create`, makes) base + subKey.
+LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY result,
+                DWORD* disposition) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard<std::mutex> guard(gRegistryMutex);
+  uint32_t hive = 0;
+  std::u16string basePath;
+  REGSAM baseAccess = 0;
+  if (!Resolve(base, &hive, &basePath, &baseAccess)) return ERROR_INVALID_HANDLE;
+  std::vector<std::u16string> parts = SplitPath(basePath);
+  for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
+    parts.push_back(std::move(part));
+
+  GHive keys;
+  if (const LSTATUS status = LoadHive(hive, &keys); status != ERROR_SUCCESS) return status;
+  bool created = false;
+  for (size_t count = 1; count <= parts.size(); ++count) {
+    const std::u16string path = JoinPath(parts, count);
+    const std::u16string folded = Fold(path);
+    if (keys.find(folded) != keys.end()) continue;
+    if (!create) return ERROR_FILE_NOT_FOUND;
+    keys[folded] = GHiveKey{path, {}};
+    created = true;
+  }
+  if (created) {
+    if (const LSTATUS status = SaveHive(hive, keys); status != ERROR_SUCCESS) return status;
+  }
+  auto* opened = new WinRegistryKey{hive, keys[Fold(JoinPath(parts, parts.size()))].path, access};
+  gOpenKeys.insert(opened);
+  *result = opened;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+GHiveValue* FindValue(GHiveKey& key, std::u16string_view name) {
+  const std::u16string folded = Fold(name);
+  for (GHiveValue& value : key.values) {
+    if (Fold(value.name) == folded) return &value;
+  }
+  return nullptr;
+}
+
+// Runs `operation` on the stored key behind `key`, after the access check;
+// saves the hive afterwards when `modifies`.
+template <typename Operation>
+LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
+  std::lock_guard<std::mutex> guard(gRegistryMutex);
+  uint32_t hive = 0;
+  std::u16string path;
+  REGSAM access = 0;
+  if (!Resolve(key, &hive, &path, &access)) return ERROR_INVALID_HANDLE;
+  if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
+  GHive keys;
+  if (const LSTATUS status = LoadHive(hive, &keys); status != ERROR_SUCCESS) return status;
+  auto found = keys.find(Fold(path));
+  if (found == keys.end()) return ERROR_KEY_DELETED;
+  const LSTATUS status = operation(found->second);
+  if (status != ERROR_SUCCESS || !modifies) return status;
+  return SaveHive(hive, keys);
+}
+
+}  // namespace
+
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  return OpenKey(key, subKey, access, false, result, nullptr);
+}
+
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const void*,
+                        PHKEY result, DWORD* disposition) {
+  return OpenKey(key, subKey, access, true, result, disposition);
+}
+
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data,
+                         DWORD* dataSize) {
+  if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+  const std::u16string_view name = valueName ? valueName : u"";
+  return WithKey(key, KEY_QUERY_VALUE, false, [&](GHiveKey& stored) -> LSTATUS {
+    const GHiveValue* value = FindValue(stored, name);
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = value->type;
+    const auto size = static_cast<DWORD>(value->data.size());
+    if (data != nullptr) {
+      if (*dataSize < size) {
+        *dataSize = size;
+        return ERROR_MORE_DATA;
+      }
+      if (size > 0) std::memcpy(data, value->data.data(), size);
+    }
+    if (dataSize) *dataSize = size;
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data,
+                       DWORD dataSize) {
+  if (data == nullptr && dataSize != 0) return ERROR_INVALID_PARAMETER;
+  const std::u16string_view name = valueName ? valueName : u"";
+  return WithKey(key, KEY_SET_VALUE, true, [&](GHiveKey& stored) -> LSTATUS {
+    GHiveValue* value = FindValue(stored, name);
+    if (value == nullptr) {
+      stored.values.push_back(GHiveValue{std::u16string(name), type, {}});
+      value = &stored.values.back();
+    }
+    value->type = type;
+    value->data.assign(data, data + dataSize);
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
+  const std::u16string_view name = valueName ? valueName : u"";
+  return WithKey(key, KEY_SET_VALUE, true, [&](GHiveKey& stored) -> LSTATUS {
+    const GHiveValue* value = FindValue(stored, name);
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    stored.values.erase(stored.values.begin() + (value - stored.values.data()));
+    return ERROR_SUCCESS;
+  });
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  if (IsPredefined(key)) return ERROR_SUCCESS;
+  std::lock_guard<std::mutex> guard(gRegistryMutex);
+  if (gOpenKeys.erase(key) == 0) return ERROR_INVALID_HANDLE;
+  delete key;
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,71 @@
+// The registry: keys under a few root hives, each key holding named, typed
+// values.
+//
+// Stand-in difference: each hive is one file under the settings root
+// (registry/<hive>.hive, read and rewritten whole on every call, under a
+// process-wide lock; concurrent processes are not coordinated). Key and value
+// names compare with ASCII letter case ignored. A damaged hive file makes every
+// call on that hive fail with ERROR_BADDB and is never overwritten.
+#pragma once
+
+#include "WinTypes.h"
+
+struct WinRegistryKey;  // opaque: an open key
+using HKEY = WinRegistryKey*;
+using PHKEY = HKEY*;
+using REGSAM = DWORD;
+using LSTATUS = LONG;
+
+// The predefined root keys: always open, never closed.
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u)))
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u)))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u)))
+#define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000003u)))
+
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
+
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr REGSAM KEY_READ = 0x20019;
+inline constexpr REGSAM KEY_WRITE = 0x20006;
+inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// Sub-key paths separate their parts with backslashes; empty parts are
+// skipped, so a null or empty path opens the key itself again.
+
+// Opens an existing key: ERROR_FILE_NOT_FOUND when it does not exist.
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+
+// Opens a key, creating it and its missing parents first. `keyClass` and
+// `security` are ignored; `disposition` (optional) tells which happened.
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                        REGSAM access, const void* security, PHKEY result, DWORD* disposition);
+
+// Reads a value (a null or empty name is the key's default value). `type` and
+// `data` are optional. With `data`, `*dataSize` is the buffer size in bytes:
+// when the value does not fit, ERROR_MORE_DATA and `*dataSize` is the size it
+// needs; otherwise the bytes are copied and `*dataSize` is their count.
+// Without `data`, `*dataSize` (when given) receives the size.
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                         DWORD* dataSize);
+
+// Stores the bytes as they are (a REG_SZ caller includes the terminating zero).
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                       DWORD dataSize);
+
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
+
+// Closes a key from RegOpenKeyExW or RegCreateKeyExW; closing a predefined key
+// does nothing. ERROR_INVALID_HANDLE for anything else.
+LSTATUS RegCloseKey(HKEY key);

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ScopedEnvironment.h"
+#include "WinErrors.h"
+#include "WinRegistry.h"
+
+namespace {
+
+class WinRegistryTest : public ::testing::Test {
+ protected:
+  // Creates the key with full access; the test closes it.
+  HKEY Create(HKEY root, const char16_t* path) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+  }
+  void SetString(HKEY key, const char16_t* name, std::u16string text) {
+    ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>((text.size() + 1) * 2)),
+              ERROR_SUCCESS);
+  }
+
+  ScopedSettingsRoot root_;
+};
+
+TEST_F(WinRegistryTest, TypedValuesComeBackAsStored) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\Driver");
+  SetString(key, u"Name", u"Tray 2");
+  const DWORD number = 0xCAFE;
+  ASSERT_EQ(RegSetValueExW(key, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+            ERROR_SUCCESS);
+  const BYTE binary[] = {0, 1, 0xFF};
+  ASSERT_EQ(RegSetValueExW(key, u"Blob", 0, REG_BINARY, binary, 3), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  // Reopened through other letter cases, read-only.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\MAKER\\driver", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  DWORD type = 0;
+  char16_t text[16] = {};
+  DWORD size = sizeof(text);
+  ASSERT_EQ(RegQueryValueExW(key, u"NAME", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, 14u);
+  EXPECT_EQ(std::u16string(text), u"Tray 2");
+
+  DWORD read = 0;
+  size = sizeof(read);
+  ASSERT_EQ(RegQueryValueExW(key, u"Count", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(read, 0xCAFEu);
+
+  BYTE blob[8] = {};
+  size = sizeof(blob);
+  ASSERT_EQ(RegQueryValueExW(key, u"Blob", nullptr, &type, blob, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_BINARY);
+  ASSERT_EQ(size, 3u);
+  EXPECT_EQ(std::memcmp(blob, binary, 3), 0);
+
+  size = sizeof(blob);
+  ASSERT_EQ(RegQueryValueExW(key, u"Empty", nullptr, &type, blob, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(WinRegistryTest, SizesAndShortBuffers) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Printers\\DevModes2");
+  SetString(key, u"Queue", u"abcdef");
+  DWORD size = 0;
+  DWORD type = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"Queue", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 14u);
+
+  char16_t shortBuffer[4] = {u'x', u'x', u'x', u'x'};
+  size = sizeof(shortBuffer);
+  EXPECT_EQ(
+      RegQueryValueExW(key, u"Queue", nullptr, &type, reinterpret_cast<BYTE*>(shortBuffer), &size),
+      ERROR_MORE_DATA);
+  EXPECT_EQ(size, 14u);
+  EXPECT_EQ(shortBuffer[0], u'x');
+  EXPECT_EQ(RegQueryValueExW(key, u"Queue", nullptr, &type, reinterpret_cast<BYTE*>(shortBuffer),
+                             nullptr),
+            ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+}
+
+TEST_F(WinRegistryTest, MissingKeysValuesAndBadHandles) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\Nowhere", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+
+  key = Create(HKEY_LOCAL_MACHINE, u"SYSTEM\\Somewhere");
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, &size),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueW(key, u"Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, nullptr, &size),
+            ERROR_INVALID_HANDLE);
+
+  // The parent was created along the way; other hives do not see it.
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SYSTEM", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(WinRegistryTest, CreateReportsDispositionAndOpensRelativeToAKey) {
+  DWORD disposition = 0;
+  HKEY parent = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"A\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &parent, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  HKEY again = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"a\\b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &again, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(again);
+
+  HKEY child = Create(parent, u"C");
+  SetString(child, u"", u"default value");
+  RegCloseKey(child);
+  HKEY viaRoot = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A\\B\\C", 0, KEY_READ, &viaRoot), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(viaRoot, nullptr, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 28u);
+  RegCloseKey(viaRoot);
+  RegCloseKey(parent);
+}
+
+TEST_F(WinRegistryTest, ReadOnlyKeysRefuseWritesAndDeletesWork) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"K");
+  SetString(key, u"V", u"1");
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"K", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_SZ, nullptr, 0), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteValueW(key, u"V"), ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"K", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"v"), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"V", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST_F(WinRegistryTest, ValuesLiveUnderTheSettingsRootOnly) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Shared");
+  SetString(key, u"V", u"x");
+  RegCloseKey(key);
+  EXPECT_TRUE(std::filesystem::exists(root_.Path() / "registry" / "HKLM.hive"));
+  {
+    ScopedSettingsRoot other;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+  }
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  SetString(key, u"Model", u"Laser 4000");
+  RegCloseKey(key);
+  const auto path = root_.Path() / "registry" / "HKLM.hive";
+  std::vector<char> bytes(std::filesystem::file_size(path));
+  std::ifstream(path, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  struct Damage {
+    const char* edge;
+    std::vector<char> bytes;
+  };
+  std::vector<char> hugeCount = bytes;
+  hugeCount[8] = hugeCount[9] = hugeCount[10] = hugeCount[11] = '\xFF';  // key count
+  std::vector<char> cut(bytes.begin(), bytes.end() - 3);
+  std::vector<char> badMagic = bytes;
+  badMagic[0] = 'X';
+  std::vector<char> trailing = bytes;
+  trailing.push_back('\0');
+  const Damage damages[] = {{"key count beyond the file", hugeCount},
+                            {"cut inside a value", cut},
+                            {"wrong magic", badMagic},
+                            {"bytes after the last key", trailing}};
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.edge);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(damage.bytes.data(), static_cast<std::streamsize>(damage.bytes.size()));
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_READ, &key),
+              ERROR_BADDB);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(std::filesystem::file_size(path), damage.bytes.size());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Running outside reference programs (Ghostscript, Python) from tests: found
+// on PATH, started with an argument vector, never through a shell.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program's full path when it is on PATH.
+std::optional<std::filesystem::path> FindOnPath(const std::string& name);
+
+// Runs `program` with `arguments` (argv[0] first) and waits; the exit code, or
+// -1 when it could not be started or did not exit normally.
+int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
