@@ -1,5 +1,6 @@
 #include "GAttributeComposite.h"
 
+#include "GChildSearch.h"
 #include "GDeviceModelPriv.h"
 
 G_DEFINE_COLLECTABLE(GAttributeComposite)
@@ -9,57 +10,10 @@ namespace {
 // A child in the pointer form takes at least 6 bytes.
 constexpr size_t kMinStoredChild = 6;
 
-// Depth-first walks over a child vector: each child is tested with `match`,
-// then searched inside with `recurse`, before the next child.
-template <typename Match, typename Recurse>
-GObjectBase* FindFirst(const GCountedPtrVector& children, Match match, Recurse recurse) {
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    GObjectBase* child = children.At(i).Get();
-    if (match(child)) return child;
-    if (GObjectBase* hit = recurse(child)) return hit;
-  }
-  return nullptr;
-}
-
-template <typename Match, typename Recurse>
-GObjectBase* RemoveFirst(GCountedPtrVector& children, Match match, Recurse recurse) {
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    GObjectBase* child = children.At(i).Get();
-    if (match(child)) {
-      GCountedPtr removed = children.RemoveAt(i);
-      return removed.Release();
-    }
-    if (GObjectBase* hit = recurse(child)) return hit;
-  }
-  return nullptr;
-}
-
-template <typename Match, typename Recurse>
-int ReplaceFirst(GCountedPtrVector& children, GObjectBase* replacement, Match match,
-                 Recurse recurse) {
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    GObjectBase* child = children.At(i).Get();
-    if (match(child)) {
-      GObjectBase* clone = replacement->Clone();
-      if (clone == nullptr) return 0;
-      children.At(i) = clone;
-      return 1;
-    }
-    if (recurse(child)) return 1;
-  }
-  return 0;
-}
-
 // Replacements must stay attributes: a child of another kind could not be
 // applied.
 bool IsUsableReplacement(const GObjectBase* replacement) {
   return replacement != nullptr && replacement->IsKindOf(GAttributeBase::kClassId);
-}
-
-GObjectBase* KeepIfFilled(GAttributeComposite* list) {
-  if (list->Entries() != 0) return list;
-  delete list;
-  return nullptr;
 }
 
 }  // namespace
@@ -136,47 +90,47 @@ void GAttributeComposite::AddChild(GObjectBase* child) {
 
 GObjectBase* GAttributeComposite::RemoveChild(GObjectBase* object) {
   if (object == nullptr) return nullptr;
-  return RemoveFirst(
+  return RemoveFirstChild(
       children_, [&](GObjectBase* c) { return c == object; },
       [&](GObjectBase* c) { return c->RemoveChild(object); });
 }
 
 GObjectBase* GAttributeComposite::RemoveChildById(const int32_t& attributeId) {
-  return RemoveFirst(
+  return RemoveFirstChild(
       children_, [&](GObjectBase* c) { return c->GetId() == attributeId; },
       [&](GObjectBase* c) { return c->RemoveChildById(attributeId); });
 }
 
 GObjectBase* GAttributeComposite::RemoveChildByClassId(const RWClassID& classId) {
-  return RemoveFirst(
+  return RemoveFirstChild(
       children_, [&](GObjectBase* c) { return c->isA() == classId; },
       [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
 }
 
 int GAttributeComposite::ReplaceById(const int32_t& attributeId, GObjectBase* replacement) {
   if (!IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c->GetId() == attributeId; },
       [&](GObjectBase* c) { return c->ReplaceById(attributeId, replacement); });
 }
 
 int GAttributeComposite::ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement) {
   if (!IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
       [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
 }
 
 int GAttributeComposite::ReplaceChild(GObjectBase* old, GObjectBase* replacement) {
   if (old == nullptr || !IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c == old; },
       [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
 }
 
 int GAttributeComposite::ReplaceByKind(const RWClassID& classId, GObjectBase* replacement) {
   if (!IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
       [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
 }
@@ -187,27 +141,27 @@ void GAttributeComposite::Clear() {
 }
 
 GObjectBase* GAttributeComposite::FindById(const int32_t& attributeId) {
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->GetId() == attributeId; },
       [&](GObjectBase* c) { return c->FindById(attributeId); });
 }
 
 GObjectBase* GAttributeComposite::FindByClassId(const RWClassID& classId) {
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->isA() == classId; },
       [&](GObjectBase* c) { return c->FindByClassId(classId); });
 }
 
 GObjectBase* GAttributeComposite::FindSame(GObjectBase* object) {
   if (object == nullptr) return nullptr;
-  return FindFirst(
+  return FindFirstChild(
       children_,
       [&](GObjectBase* c) { return c == object || (!c->IsComposite() && c->IsSame(*object)); },
       [&](GObjectBase* c) { return c->FindSame(object); });
 }
 
 GObjectBase* GAttributeComposite::FindByKind(const RWClassID& classId) {
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
       [&](GObjectBase* c) { return c->FindByKind(classId); });
 }
@@ -238,19 +192,19 @@ GObjectBase* GAttributeComposite::CollectByKind(const RWClassID& classId, GObjec
 GObjectBase* GAttributeComposite::NewListIfId(const int32_t& attributeId) {
   auto* list = new GAttributeComposite;
   CollectById(attributeId, list);
-  return KeepIfFilled(list);
+  return KeepListIfFilled(list);
 }
 
 GObjectBase* GAttributeComposite::NewListIfClassId(const RWClassID& classId) {
   auto* list = new GAttributeComposite;
   CollectByClassId(classId, list);
-  return KeepIfFilled(list);
+  return KeepListIfFilled(list);
 }
 
 GObjectBase* GAttributeComposite::NewListIfKind(const RWClassID& classId) {
   auto* list = new GAttributeComposite;
   CollectByKind(classId, list);
-  return KeepIfFilled(list);
+  return KeepListIfFilled(list);
 }
 
 uint32_t GAttributeComposite::CountObjects() const {

@@ -84,9 +84,8 @@ int GBin::IsSame(const GObjectBase& other) const {
   const auto* bin = dynamic_cast<const GBin*>(&other);
   return bin != nullptr && IsSameClassAndId(*this, other) && bin->name_ == name_ &&
          bin->firstValue_ == firstValue_ && bin->secondValue_ == secondValue_ &&
-         bin->capacity_ == capacity_ && bin->level_ == level_ &&
-         bin->testValue_ == testValue_ && bin->fourthValue_ == fourthValue_ &&
-         bin->displayName_.IsSame(displayName_);
+         bin->capacity_ == capacity_ && bin->level_ == level_ && bin->testValue_ == testValue_ &&
+         bin->fourthValue_ == fourthValue_ && bin->displayName_.IsSame(displayName_);
 }
 
 int16_t GBin::ApplyTo(GPeripheralBase*) { return 0; }

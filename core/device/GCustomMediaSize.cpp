@@ -33,9 +33,9 @@ constexpr UnitConversion kConversions[kUnitCount][kUnitCount] = {
 
 }  // namespace
 
-GCustomMediaSize::GCustomMediaSize(const int16_t& index, const RWCString& name,
-                                   const int32_t& unit, const uint32_t& width,
-                                   const uint32_t& height, const int32_t& attributeId)
+GCustomMediaSize::GCustomMediaSize(const int16_t& index, const RWCString& name, const int32_t& unit,
+                                   const uint32_t& width, const uint32_t& height,
+                                   const int32_t& attributeId)
     : GAttributeBase(attributeId),
       index_(index),
       name_(name),

@@ -96,8 +96,7 @@ GFormToTrayAssociation* GFormToTrayDatabase::FindByForm(const int16_t& form) con
 }
 
 GFormToTrayAssociation* GFormToTrayDatabase::FindByMediaType(const int16_t& mediaType) const {
-  return FindFirst(
-      [&](const GFormToTrayAssociation& a) { return a.GetMediaType() == mediaType; });
+  return FindFirst([&](const GFormToTrayAssociation& a) { return a.GetMediaType() == mediaType; });
 }
 
 void GFormToTrayDatabase::SetAssociation(const int16_t& tray, const int16_t& form,

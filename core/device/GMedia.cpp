@@ -7,9 +7,8 @@ G_DEFINE_COLLECTABLE(GMedia)
 GMedia::GMedia() : GAttributeBase(kDefaultAttributeId) {}
 
 GMedia::GMedia(const char* name, const GPoint16& size, const GPoint16& imageableSize,
-               const GPoint16& imageableOrigin, const int32_t& orientation,
-               const int16_t& paperId, const uint16_t& xResolution,
-               const uint16_t& yResolution, const int32_t& attributeId,
+               const GPoint16& imageableOrigin, const int32_t& orientation, const int16_t& paperId,
+               const uint16_t& xResolution, const uint16_t& yResolution, const int32_t& attributeId,
                const uint16_t& mediaId, const char* secondaryName, const char* mediaTypeName)
     : GAttributeBase(attributeId),
       name_(name),

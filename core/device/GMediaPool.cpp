@@ -12,9 +12,8 @@ namespace {
 // resolution.
 class GFilteredMediaIterator : public GAttributeCompositeIterator {
  public:
-  GFilteredMediaIterator(const void* owner, GCountedPtrVector& children,
-                         const int32_t& orientation, const uint16_t& xResolution,
-                         const uint16_t& yResolution)
+  GFilteredMediaIterator(const void* owner, GCountedPtrVector& children, const int32_t& orientation,
+                         const uint16_t& xResolution, const uint16_t& yResolution)
       : GAttributeCompositeIterator(owner, children),
         orientation_(orientation),
         xResolution_(xResolution),

@@ -41,11 +41,10 @@ class GMediaPool : public GEnumAttribute {
 
   // The first medium in pool order with this orientation, x and y resolution
   // and paper ID, or null. The pool keeps it; no reference is taken.
-  GMedia* FindMedia(const int16_t& paperId, const int32_t& orientation,
-                    const uint16_t& xResolution, const uint16_t& yResolution);
+  GMedia* FindMedia(const int16_t& paperId, const int32_t& orientation, const uint16_t& xResolution,
+                    const uint16_t& yResolution);
   // The same with x and y resolution both equal to `resolution`.
-  GMedia* FindMedia(const int16_t& paperId, const int32_t& orientation,
-                    const uint16_t& resolution);
+  GMedia* FindMedia(const int16_t& paperId, const int32_t& orientation, const uint16_t& resolution);
 
   // A new iterator over the media with this orientation, x and y resolution;
   // the caller deletes it, and the pool must outlive it. Advance skips every

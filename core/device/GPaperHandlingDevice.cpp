@@ -37,8 +37,8 @@ GPaperHandlingDevice::GPaperHandlingDevice(const char* name, const int32_t& pare
                                            const int32_t& replySelectionMode,
                                            const int32_t& attributeId, const uint16_t& displayId,
                                            const char* displayText, const char* moduleName)
-    : GPaperHandlingDevice(name, parent, optional, installed, detectionMethod,
-                           replySelectionMode, attributeId) {
+    : GPaperHandlingDevice(name, parent, optional, installed, detectionMethod, replySelectionMode,
+                           attributeId) {
   displayName_ = GDisplayString(displayId, displayText, moduleName);
 }
 

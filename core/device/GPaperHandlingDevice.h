@@ -59,8 +59,7 @@ class GPaperHandlingDevice : public GAttributeBase {
   GPaperHandlingDevice(const char* name, const int32_t& parent, const int32_t& optional,
                        const int32_t& installed, const int32_t& detectionMethod,
                        const int32_t& replySelectionMode, const int32_t& attributeId,
-                       const uint16_t& displayId, const char* displayText,
-                       const char* moduleName);
+                       const uint16_t& displayId, const char* displayText, const char* moduleName);
   // Shares the members (one more reference each).
   GPaperHandlingDevice(const GPaperHandlingDevice& other);
   GPaperHandlingDevice& operator=(const GPaperHandlingDevice& other);

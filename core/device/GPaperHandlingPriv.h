@@ -24,8 +24,7 @@ inline int ApplyLevelRule(const int32_t& capacity, const int32_t& value, const i
     return 1;
   }
   if (capacity == kLevelNotReported || capacity <= 0 || value > 100) return 0;
-  *level = value == 0 ? 0
-                      : static_cast<int32_t>(static_cast<int64_t>(capacity) * value / 100);
+  *level = value == 0 ? 0 : static_cast<int32_t>(static_cast<int64_t>(capacity) * value / 100);
   return 1;
 }
 

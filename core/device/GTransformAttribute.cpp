@@ -31,10 +31,10 @@ GTransformAttribute::GTransformAttribute(const int16_t& rotation, const GPoint16
 
 GTransformAttribute GTransformAttribute::Compose(const GTransformAttribute& outer,
                                                  const GTransformAttribute& inner) {
-  const int16_t x = AddWrap16(outer.offset_.GetX(),
-                              ScaledCoordinate(inner.offset_.GetX(), outer.scale_.GetX()));
-  const int16_t y = AddWrap16(outer.offset_.GetY(),
-                              ScaledCoordinate(inner.offset_.GetY(), outer.scale_.GetY()));
+  const int16_t x =
+      AddWrap16(outer.offset_.GetX(), ScaledCoordinate(inner.offset_.GetX(), outer.scale_.GetX()));
+  const int16_t y =
+      AddWrap16(outer.offset_.GetY(), ScaledCoordinate(inner.offset_.GetY(), outer.scale_.GetY()));
   return GTransformAttribute(AddWrap16(outer.rotation_, inner.rotation_), GPoint16(x, y),
                              GScalePair(inner.scale_.GetX() * outer.scale_.GetX(),
                                         inner.scale_.GetY() * outer.scale_.GetY()));

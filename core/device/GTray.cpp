@@ -69,8 +69,8 @@ void GTray::SetMedia(GMedia* media) {
 // Version, name length, tray ID, four values and the medium flag: 4 + 4 + 2 +
 // 16 + 4.
 RWspace GTray::binaryStoreSize() const {
-  RWspace size = GAttributeBase::binaryStoreSize() + 30 + name_.length() +
-                 rwStoreSizeOf(&displayName_);
+  RWspace size =
+      GAttributeBase::binaryStoreSize() + 30 + name_.length() + rwStoreSizeOf(&displayName_);
   if (media_) size += rwStoreSizeOf(media_.get());
   return size;
 }
@@ -78,8 +78,8 @@ RWspace GTray::binaryStoreSize() const {
 void GTray::saveGuts(RWvostream& stream) const {
   GAttributeBase::saveGuts(stream);
   const int32_t mediaFlag = media_ ? 1 : 0;
-  stream << kTrayVersion << name_ << trayId_ << firstValue_ << secondValue_ << capacity_
-         << level_ << mediaFlag;
+  stream << kTrayVersion << name_ << trayId_ << firstValue_ << secondValue_ << capacity_ << level_
+         << mediaFlag;
   if (media_) stream << media_.get();
   stream << &displayName_;
 }

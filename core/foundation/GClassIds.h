@@ -77,4 +77,24 @@ inline constexpr RWClassID GBin = 1009;
 inline constexpr RWClassID GPaperHandlingDevice = 1010;
 inline constexpr RWClassID GFormToTrayDatabase = 1012;
 inline constexpr RWClassID GFormToTrayAssociation = 1013;
+
+// Graphics model: drawing attributes (GGraphicAttributeBase is abstract and
+// answers its ID only in kind tests).
+inline constexpr RWClassID GGraphicBundle = 101;
+inline constexpr RWClassID GGraphicAttributeBase = 754;
+
+// Graphics model: commands (GCommandBase and GPageCommandBase are abstract and
+// answer their IDs only in kind tests; GCommandCompositeOnDisk's number is
+// here because the peripherals walk such composites in their own way).
+inline constexpr RWClassID GCommandBase = 601;
+inline constexpr RWClassID GCommandCompositeOnDisk = 606;
+inline constexpr RWClassID GPassThroughCommand = 608;
+inline constexpr RWClassID GPageCommandBase = 708;
+inline constexpr RWClassID GPageStart = 709;
+inline constexpr RWClassID GPageEnd = 710;
+inline constexpr RWClassID GPageComposite = 711;
+inline constexpr RWClassID GNullCommand = 712;
+inline constexpr RWClassID GJobAbort = 713;
+inline constexpr RWClassID GErrorCommand = 714;
+inline constexpr RWClassID GNoCommand = 715;
 }  // namespace ClassId

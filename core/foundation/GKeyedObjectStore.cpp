@@ -68,6 +68,18 @@ int32_t GKeyedObjectStore::Open(const RWWString& fileName) {
 }
 
 int32_t GKeyedObjectStore::Close() {
+  if (Usable()) {
+    // Largest first: a block given back becomes the head of the free chain,
+    // so the chain starts with the smallest spare and the file manager's
+    // first fit takes the closest size instead of cutting up a larger block.
+    std::vector<std::pair<RWspace, RWoffset>> blocks;
+    for (const auto& [key, spare] : spares_) {
+      blocks.emplace_back(fileManager_->allocatedSize(spare), spare);
+    }
+    std::sort(blocks.rbegin(), blocks.rend());
+    for (const auto& [size, spare] : blocks) fileManager_->deallocate(spare);
+  }
+  spares_.clear();
   tree_.reset();
   if (fileManager_ != nullptr) fileManager_->Flush();
   fileManager_.reset();
@@ -85,10 +97,21 @@ bool GKeyedObjectStore::Usable() const {
          tree_->status() == RWFileManager::kStatusOk;
 }
 
+int64_t GKeyedObjectStore::BlockFor(const std::string& key, uint32_t size) {
+  const auto spare = spares_.find(key);
+  if (spare != spares_.end()) {
+    const RWoffset offset = spare->second;
+    spares_.erase(spare);
+    if (fileManager_->allocatedSize(offset) >= size) return offset;
+    fileManager_->deallocate(offset);
+  }
+  return fileManager_->allocate(size);
+}
+
 int32_t GKeyedObjectStore::Put(const char* key, const GObjectBase* object) {
   if (object == nullptr || !Usable()) return 0;
-  // The object is written to memory first, so the file only ever receives a
-  // block of exactly the size that was allocated for it.
+  // The object is written to memory first, so a save that fails, or that
+  // writes other than its stated size, never reaches the file.
   const RWspace size = object->recursiveStoreSize();
   std::vector<unsigned char> bytes(size);
   {
@@ -96,15 +119,16 @@ int32_t GKeyedObjectStore::Put(const char* key, const GObjectBase* object) {
     *writer.GetStream() << object;
     if (!writer.GetStream()->good() || writer.GetPosition() != size) return 0;
   }
-  const RWoffset offset = fileManager_->allocate(size);
+  const std::string keyBytes(key, kKeyLength);
+  const RWoffset offset = BlockFor(keyBytes, size);
   if (offset == RWNIL) return 0;
   if (!fileManager_->SeekTo(static_cast<uint64_t>(offset)) ||
       !fileManager_->Write(bytes.data(), bytes.size()) || fileManager_->Error()) {
     fileManager_->deallocate(offset);
     return 0;
   }
-  // Switch the key over to the new block; the old block is freed only once
-  // the switch has succeeded.
+  // Switch the key over to the new block; the old one stays intact until the
+  // switch has succeeded.
   RWstoredValue old = RWNIL;
   const bool replacing = tree_->findKeyAndValue(key, old) != 0;
   if (replacing && !tree_->removeKeyAndValue(key, old)) {
@@ -116,7 +140,7 @@ int32_t GKeyedObjectStore::Put(const char* key, const GObjectBase* object) {
     fileManager_->deallocate(offset);
     return 0;
   }
-  if (replacing) fileManager_->deallocate(old);
+  if (replacing) spares_[keyBytes] = old;
   return Usable() ? 1 : 0;
 }
 
@@ -161,8 +185,7 @@ int32_t GKeyedObjectStore::PutString(const RWWString& name, const RWWString& val
   return Put(NameKey(name).data(), &block);
 }
 
-int32_t GKeyedObjectStore::PutBytes(const RWWString& name, const uint8_t* bytes,
-                                    uint32_t length) {
+int32_t GKeyedObjectStore::PutBytes(const RWWString& name, const uint8_t* bytes, uint32_t length) {
   if (bytes == nullptr && length != 0) return 0;
   // Borrowed, never written through: the block only reads them while saved.
   const GBinaryData block(const_cast<uint8_t*>(bytes), length, 0, 0);
@@ -197,8 +220,8 @@ RWWString GKeyedObjectStore::GetString(const RWWString& name, const RWWString& d
   return RWWString(std::move(text));
 }
 
-int32_t GKeyedObjectStore::GetBytes(const RWWString& name, uint8_t* destination,
-                                    uint32_t capacity, uint32_t* length) {
+int32_t GKeyedObjectStore::GetBytes(const RWWString& name, uint8_t* destination, uint32_t capacity,
+                                    uint32_t* length) {
   if (length != nullptr) *length = 0;
   const std::unique_ptr<GObjectBase> object(Get(NameKey(name).data()));
   if (object == nullptr || object->isA() != ClassId::GBinaryData) return 0;

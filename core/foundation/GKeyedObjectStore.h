@@ -16,11 +16,15 @@
 // An integer key is the number as signed decimal text, zero-padded. The two
 // share one key space: the key 3 and the name "3" are the same key.
 //
-// A put writes the new value into a block of its own before it switches the
-// key over to it, then frees the old block: a put that fails leaves the value
-// that was there before. Replacing a value therefore needs room for both for a
-// moment; the freed block is reused by the next put of that size, so the file
-// grows by at most one spare block however often a value is replaced.
+// A put writes the new value into a block the key does not use before it
+// switches the key over to it, so a put that fails leaves the value that was
+// there before. The block the key used until then stays with the key as its
+// spare, and the key's next replacement writes into that spare when the value
+// fits: a value replaced over and over needs the room of two values and no
+// more, whatever else is put in between (the file manager never merges free
+// blocks, so blocks handed back at once would soon be cut up by other puts).
+// Close gives the spares back to the file manager, and later puts reuse them;
+// a process that ends without Close leaves them as blocks no key names.
 //
 // The file is outside input. The file manager and the tree check every
 // offset, count and length they read against the file; a block is read whole
@@ -32,7 +36,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "GSettingsStoreBase.h"
 
@@ -80,7 +86,13 @@ class GKeyedObjectStore : public GSettingsStoreBase {
   GObjectBase* Get(const char* key);
   bool Usable() const;
 
+  // Where the new value of `key` goes: its spare when the value fits, else a
+  // new block. RWNIL on failure.
+  int64_t BlockFor(const std::string& key, uint32_t size);
+
   // Declared in this order so that the tree goes before the file it lives in.
   std::unique_ptr<RWFileManager> fileManager_;
   std::unique_ptr<RWBTreeOnDisk> tree_;
+  // The block each replaced key used before, by key, until Close.
+  std::map<std::string, int64_t> spares_;
 };

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "GChildSearch.h"
+
 G_DEFINE_COLLECTABLE(MPersistentComposite)
 
 namespace {
@@ -82,88 +84,44 @@ void MPersistentComposite::InsertChildFirst(GObjectBase* child) {
   if (child != nullptr) children_.InsertAt(0, GCountedPtr(child));
 }
 
-namespace {
-
-// Depth-first removal: the first child matching, else the first hit inside a
-// child, in child order. The caller gets the child itself when the composite
-// held its last reference, else a copy.
-template <typename Match, typename Recurse>
-GObjectBase* RemoveFirst(GCountedPtrVector& children, Match match, Recurse recurse) {
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    GObjectBase* child = children.At(i).Get();
-    if (match(child)) {
-      GCountedPtr removed = children.RemoveAt(i);
-      return removed.Release();
-    }
-    if (GObjectBase* hit = recurse(child)) return hit;
-  }
-  return nullptr;
-}
-
-template <typename Match, typename Recurse>
-int ReplaceFirst(GCountedPtrVector& children, GObjectBase* replacement, Match match,
-                 Recurse recurse) {
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    GObjectBase* child = children.At(i).Get();
-    if (match(child)) {
-      children.At(i) = replacement != nullptr ? replacement->Clone() : nullptr;
-      return 1;
-    }
-    if (recurse(child)) return 1;
-  }
-  return 0;
-}
-
-template <typename Match, typename Recurse>
-GObjectBase* FindFirst(const GCountedPtrVector& children, Match match, Recurse recurse) {
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    GObjectBase* child = children.At(i).Get();
-    if (match(child)) return child;
-    if (GObjectBase* hit = recurse(child)) return hit;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 GObjectBase* MPersistentComposite::RemoveChild(GObjectBase* object) {
-  return RemoveFirst(
+  return RemoveFirstChild(
       children_, [&](GObjectBase* c) { return c == object; },
       [&](GObjectBase* c) { return c->RemoveChild(object); });
 }
 
 GObjectBase* MPersistentComposite::RemoveChildById(const int32_t& id) {
-  return RemoveFirst(
+  return RemoveFirstChild(
       children_, [&](GObjectBase* c) { return c->GetId() == id; },
       [&](GObjectBase* c) { return c->RemoveChildById(id); });
 }
 
 GObjectBase* MPersistentComposite::RemoveChildByClassId(const RWClassID& classId) {
-  return RemoveFirst(
+  return RemoveFirstChild(
       children_, [&](GObjectBase* c) { return c->isA() == classId; },
       [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
 }
 
 int MPersistentComposite::ReplaceById(const int32_t& id, GObjectBase* replacement) {
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c->GetId() == id; },
       [&](GObjectBase* c) { return c->ReplaceById(id, replacement); });
 }
 
 int MPersistentComposite::ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement) {
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
       [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
 }
 
 int MPersistentComposite::ReplaceChild(GObjectBase* old, GObjectBase* replacement) {
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c == old; },
       [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
 }
 
 int MPersistentComposite::ReplaceByKind(const RWClassID& classId, GObjectBase* replacement) {
-  return ReplaceFirst(
+  return ReplaceFirstChild(
       children_, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId); },
       [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
 }
@@ -174,26 +132,26 @@ void MPersistentComposite::Clear() {
 }
 
 GObjectBase* MPersistentComposite::FindById(const int32_t& id) {
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->GetId() == id; },
       [&](GObjectBase* c) { return c->FindById(id); });
 }
 
 GObjectBase* MPersistentComposite::FindByClassId(const RWClassID& classId) {
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->isA() == classId; },
       [&](GObjectBase* c) { return c->FindByClassId(classId); });
 }
 
 GObjectBase* MPersistentComposite::FindSame(GObjectBase* object) {
   if (object == nullptr) return nullptr;
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->IsSame(*object) != 0; },
       [&](GObjectBase* c) { return c->FindSame(object); });
 }
 
 GObjectBase* MPersistentComposite::FindByKind(const RWClassID& classId) {
-  return FindFirst(
+  return FindFirstChild(
       children_, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
       [&](GObjectBase* c) { return c->FindByKind(classId); });
 }
@@ -214,28 +172,16 @@ GObjectBase* MPersistentComposite::CollectByKind(const RWClassID& classId, GObje
   return list;
 }
 
-namespace {
-
-GObjectBase* KeepIfFilled(MPersistentComposite* list) {
-  if (list->Entries() != 0) return list;
-  delete list;
-  return nullptr;
-}
-
-}  // namespace
-
 GObjectBase* MPersistentComposite::NewListIfId(const int32_t& id) {
-  return KeepIfFilled(static_cast<MPersistentComposite*>(CollectById(id, new MPersistentComposite)));
+  return KeepListIfFilled(CollectById(id, new MPersistentComposite));
 }
 
 GObjectBase* MPersistentComposite::NewListIfClassId(const RWClassID& classId) {
-  return KeepIfFilled(
-      static_cast<MPersistentComposite*>(CollectByClassId(classId, new MPersistentComposite)));
+  return KeepListIfFilled(CollectByClassId(classId, new MPersistentComposite));
 }
 
 GObjectBase* MPersistentComposite::NewListIfKind(const RWClassID& classId) {
-  return KeepIfFilled(
-      static_cast<MPersistentComposite*>(CollectByKind(classId, new MPersistentComposite)));
+  return KeepListIfFilled(CollectByKind(classId, new MPersistentComposite));
 }
 
 uint32_t MPersistentComposite::CountObjects() const {

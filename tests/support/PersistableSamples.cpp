@@ -14,7 +14,17 @@
 #include "GState.h"
 #include "GStringAttribute.h"
 #include "GValueAttribute.h"
+#include "GChromaWiseAttribute.h"
+#include "GCustomMediaSize.h"
+#include "GResourceMapping.h"
+#include "GSelectionString.h"
+#include "GTransformAttribute.h"
 #include "GBin.h"
+#include "GGraphicBundle.h"
+#include "GAttributeIds.h"
+#include "GControlCommands.h"
+#include "GPageCommandBase.h"
+#include "GPassThroughCommand.h"
 #include "GFormToTrayDatabase.h"
 #include "GMedia.h"
 #include "GMediaPool.h"
@@ -175,6 +185,28 @@ const std::vector<PersistableSample>& PersistableSamples() {
        [] { return new GDisplayString(1201, "Tray 2", "zruiext"); }},
       {"GDisplayStringAttribute", ClassId::GDisplayStringAttribute,
        [] { return new GDisplayStringAttribute(33, 1202, "Manual feed", "zrui"); }},
+      {"GResourceMapping", ClassId::GResourceMapping,
+       [] { return new GResourceMapping(1201, 9, -3, 40); }},
+      {"GResourceMappingList", ClassId::GResourceMappingList,
+       [] {
+         auto* list = new GResourceMappingList(191);
+         list->AddMapping(new GResourceMapping(1201, 1, 26));
+         list->AddMapping(new GResourceMapping(1202, 1, 27));
+         return list;
+       }},
+      {"GSelectionString", ClassId::GSelectionString,
+       [] { return new GSelectionString(RWCString(std::string("LONG\0E", 6)), 2, 41); }},
+      {"GCustomMediaSize", ClassId::GCustomMediaSize,
+       [] {
+         auto* size = new GCustomMediaSize(2, "Banner", GCustomMediaSize::kUnitMicrometre,
+                                           215900, 1219200, 42);
+         size->ClearChanged();
+         return size;
+       }},
+      {"GTransformAttribute", ClassId::GTransformAttribute,
+       [] { return new GTransformAttribute(-90, GPoint16(-120, 300), GScalePair(0.5f, 2.25f)); }},
+      {"GChromaWiseAttribute", ClassId::GChromaWiseAttribute,
+       [] { return new GChromaWiseAttribute(227, 200, 1, 255, 0, 128, 62); }},
       {"MPersistentComposite", ClassId::MPersistentComposite, MakeComposite},
       {"GLocaleInfo", ClassId::GLocaleInfo,
        [] {
@@ -244,6 +276,56 @@ const std::vector<PersistableSample>& PersistableSamples() {
          auto* imp = new MPersistentCompositeOnDiskImp;
          imp->SetId(24);
          return imp;
+       }},
+      // Until the attribute families exist: values under a kind's ID and ID 0.
+      {"GGraphicBundle", ClassId::GGraphicBundle,
+       [] {
+         auto* bundle = new GGraphicBundle;
+         bundle->SetAttribute(new GValueAttribute(2, GGraphicBundle::kPenId));
+         bundle->SetAttribute(new GStringAttribute("halftone", 0));
+         bundle->ClearChanged();
+         return bundle;
+       }},
+      {"GPageStart", ClassId::GPageStart,
+       [] {
+         auto* page = new GState;
+         page->SetAttribute(new GValueAttribute(90, AttributeId::kOrientation));
+         return new GPageStart(page, 31);
+       }},
+      {"GPageEnd", ClassId::GPageEnd,
+       [] {
+         auto* end = new GPageEnd(32);
+         delete end->ReleaseAttached();  // stored without a state
+         return end;
+       }},
+      {"GPageComposite", ClassId::GPageComposite,
+       [] {
+         // The page's state is shared with a child: stored once, shared again.
+         auto* page = new GPageComposite(33);
+         page->AddChild(new GNullCommand(page->GetAttachedObject(), 1));
+         page->AddChild(new GJobAbort(2));
+         return page;
+       }},
+      {"GNullCommand", ClassId::GNullCommand,
+       [] {
+         auto* state = new GState(7);
+         state->SetAttribute(new GStringAttribute("spool", 407));
+         return new GNullCommand(state, 34);
+       }},
+      {"GJobAbort", ClassId::GJobAbort, [] { return new GJobAbort(35); }},
+      // Without a failed command: with one, a restored copy is never IsSame,
+      // since failed commands compare by identity.
+      {"GErrorCommand", ClassId::GErrorCommand, [] { return new GErrorCommand(601, nullptr, 36); }},
+      {"GNoCommand", ClassId::GNoCommand, [] { return new GNoCommand(37); }},
+      {"GPassThroughCommand", ClassId::GPassThroughCommand,
+       [] {
+         static const uint8_t bytes[] = {0x1B, '%', '-', '1', '2', '3', '4', '5', 'X'};
+         auto* command = new GPassThroughCommand(bytes, sizeof bytes, 788, 38);
+         command->Retain();  // owned, as every restored command with data is
+         auto* bundle = new GGraphicBundle;
+         bundle->SetAttribute(new GValueAttribute(1, 601));
+         command->Attach(bundle);
+         return command;
        }},
       {"GBinaryData", ClassId::GBinaryData,
        [] {

@@ -12,10 +12,10 @@
 
 namespace {
 
-GMedia MakeMedia(int16_t paperId, int32_t orientation, uint16_t xResolution,
-                 uint16_t yResolution, const char* name = "Letter") {
-  return GMedia(name, GPoint16(5100, 6600), GPoint16(4900, 6400), GPoint16(100, 100),
-                orientation, paperId, xResolution, yResolution, 190, 3, "second", "Plain");
+GMedia MakeMedia(int16_t paperId, int32_t orientation, uint16_t xResolution, uint16_t yResolution,
+                 const char* name = "Letter") {
+  return GMedia(name, GPoint16(5100, 6600), GPoint16(4900, 6400), GPoint16(100, 100), orientation,
+                paperId, xResolution, yResolution, 190, 3, "second", "Plain");
 }
 
 TEST(GMedia, DefaultIs600DpiUnderAttribute190AndAppliesThroughApplyMedia) {
@@ -73,8 +73,8 @@ TEST(GMedia, EveryFieldTakesPartInEqualityAndCopiesKeepThemAll) {
 TEST(NormalizeAngle, BringsEveryAngleInto0To359) {
   const struct {
     int in, out;
-  } cases[] = {{0, 0},     {359, 359}, {360, 0},     {725, 5},         {-1, 359},
-               {-90, 270}, {-360, 0},  {-361, 359},  {INT32_MIN, 232}, {INT32_MAX, 127}};
+  } cases[] = {{0, 0},     {359, 359}, {360, 0},    {725, 5},         {-1, 359},
+               {-90, 270}, {-360, 0},  {-361, 359}, {INT32_MIN, 232}, {INT32_MAX, 127}};
   for (const auto& c : cases) EXPECT_EQ(NormalizeAngle(c.in), c.out) << c.in;
 }
 

@@ -14,7 +14,7 @@ namespace {
 // Overrides only what a peripheral must: every device operation is the base's.
 class PlainPeripheral : public GPeripheralBase {
  public:
-  int16_t ApplyTo(GPeripheralBase*) override { return 0; }
+  int GetPageHandlingFlags() override { return 0; }
 };
 
 TEST(GPeripheralBaseDefaults, DocumentAndPageOperationsDriveTheMode) {

@@ -1,8 +1,6 @@
 // The keyed object store: values of every kind under wide names and integer
 // keys across close and reopen, the shared key space, GetBytes capacities,
 // replacement in place of growth, failed puts, and damaged store files.
-#include "GKeyedObjectStore.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GKeyedObjectStore.h"
 #include "GPersistableNumbers.h"
 #include "GStringConversion.h"
 #include "MPersistentComposite.h"
@@ -44,7 +43,7 @@ void WriteFile(const std::string& path, const std::vector<char>& bytes) {
 }
 
 // A store file in the test's temporary directory, removed afterwards.
-class KeyedStoreFile : public ::testing::Test {
+class GKeyedObjectStoreTest : public ::testing::Test {
  protected:
   void TearDown() override { std::filesystem::remove(path_); }
   RWWString Name() const { return Wide(path_); }
@@ -75,6 +74,7 @@ struct StoredValue {
 };
 
 const std::vector<StoredValue>& Values() {
+  // clang-format off
   static const std::vector<StoredValue> values = {
       {"number under an ASCII name", u"Copies", StoredValue::kNumber, 7, {}, {}},
       {"largest number, non-ASCII name", u"Gr\u00f6\u00dfe\u4e2d", StoredValue::kNumber,
@@ -88,6 +88,7 @@ const std::vector<StoredValue>& Values() {
        {0x00, 0xFF, 0x80, 0x00, 0x7F}},
       {"no bytes", u"NoBytes", StoredValue::kBytes, 0, {}, {}},
   };
+  // clang-format on
   return values;
 }
 
@@ -129,9 +130,9 @@ void ExpectAll(GKeyedObjectStore& store) {
       case StoredValue::kBytes: {
         std::vector<uint8_t> bytes(value.bytes.size() + 4, 0xEE);
         uint32_t length = 99;
-        EXPECT_EQ(store.GetBytes(value.name, bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                 &length),
-                  1);
+        EXPECT_EQ(
+            store.GetBytes(value.name, bytes.data(), static_cast<uint32_t>(bytes.size()), &length),
+            1);
         ASSERT_EQ(length, value.bytes.size());
         bytes.resize(length);
         EXPECT_EQ(bytes, value.bytes);
@@ -151,7 +152,7 @@ void ExpectAll(GKeyedObjectStore& store) {
   }
 }
 
-TEST_F(KeyedStoreFile, KeepsEveryKindOfValueAcrossCloseAndReopen) {
+TEST_F(GKeyedObjectStoreTest, KeepsEveryKindOfValueAcrossCloseAndReopen) {
   {
     GKeyedObjectStore store(Name());
     ASSERT_EQ(store.IsOpen(), 1);
@@ -168,7 +169,7 @@ TEST_F(KeyedStoreFile, KeepsEveryKindOfValueAcrossCloseAndReopen) {
   EXPECT_TRUE(store.GetFileName().isNull());
 }
 
-TEST_F(KeyedStoreFile, AValueOfAnotherKindGivesTheDefault) {
+TEST_F(GKeyedObjectStoreTest, AValueOfAnotherKindGivesTheDefault) {
   GKeyedObjectStore store(Name());
   ASSERT_EQ(store.PutULong(u"Number", 7), 1);
   ASSERT_EQ(store.PutString(u"Text", u"abc"), 1);
@@ -186,7 +187,7 @@ TEST_F(KeyedStoreFile, AValueOfAnotherKindGivesTheDefault) {
   EXPECT_EQ(store.GetObject(u"Missing"), nullptr);
 }
 
-TEST_F(KeyedStoreFile, NamesAndIntegerKeysShareOneKeySpace) {
+TEST_F(GKeyedObjectStoreTest, NamesAndIntegerKeysShareOneKeySpace) {
   GKeyedObjectStore store(Name());
   const std::u16string thirty = u"abcdefghijklmnopqrstuvwxyz0123";
   ASSERT_EQ(store.PutULong(thirty, 30), 1);
@@ -199,13 +200,13 @@ TEST_F(KeyedStoreFile, NamesAndIntegerKeysShareOneKeySpace) {
   ASSERT_NE(byName, nullptr);
   EXPECT_TRUE(three.IsSame(*byName));
 
-  ASSERT_EQ(store.PutULong(u"-12", 12), 1);
-  const std::unique_ptr<GObjectBase> byKey(store.GetObjectAt(-12));
-  ASSERT_NE(byKey, nullptr);
-  EXPECT_EQ(static_cast<GPersistableULong&>(*byKey).GetValue(), 12u);
+  // A name's characters take two bytes each and a number's digits one, so
+  // only single characters meet: the name "12" is not the key 12.
+  ASSERT_EQ(store.PutULong(u"12", 12), 1);
+  EXPECT_EQ(store.GetObjectAt(12), nullptr);
 }
 
-TEST_F(KeyedStoreFile, AStringIsStoredAsItsUnitsAndAZeroUnit) {
+TEST_F(GKeyedObjectStoreTest, AStringIsStoredAsItsUnitsAndAZeroUnit) {
   GKeyedObjectStore store(Name());
   ASSERT_EQ(store.PutString(u"Text", u"ab\u0101"), 1);
   uint8_t bytes[8] = {};
@@ -220,7 +221,7 @@ TEST_F(KeyedStoreFile, AStringIsStoredAsItsUnitsAndAZeroUnit) {
   EXPECT_EQ(store.GetString(u"Odd", u"").str(), u"x");
 }
 
-TEST_F(KeyedStoreFile, GetBytesCopiesOnlyWhatFits) {
+TEST_F(GKeyedObjectStoreTest, GetBytesCopiesOnlyWhatFits) {
   GKeyedObjectStore store(Name());
   const uint8_t block[5] = {1, 2, 3, 4, 5};
   ASSERT_EQ(store.PutBytes(u"Blob", block, 5), 1);
@@ -250,24 +251,37 @@ TEST_F(KeyedStoreFile, GetBytesCopiesOnlyWhatFits) {
   EXPECT_EQ(store.PutBytes(u"Null", nullptr, 3), 0);
 }
 
-TEST_F(KeyedStoreFile, ReplacingAValueDoesNotGrowTheFile) {
-  GKeyedObjectStore store(Name());
-  ASSERT_EQ(store.PutULong(u"Other", 1), 1);
-  ASSERT_EQ(store.PutULong(u"Counter", 0), 1);
-  // The first replacement may need one spare block; after that the freed
-  // blocks are reused.
-  ASSERT_EQ(store.PutULong(u"Counter", 1), 1);
-  const auto size = std::filesystem::file_size(path_);
-  for (uint32_t i = 2; i < 50; ++i) {
-    ASSERT_EQ(store.PutULong(u"Counter", i), 1);
-    ASSERT_EQ(store.PutString(u"Text", i % 2 ? u"odd" : u"even"), 1);
+// Values of two sizes replaced in turn, in two sessions: the first
+// replacement of each key may add its spare block, nothing after that.
+TEST_F(GKeyedObjectStoreTest, ReplacingValuesDoesNotGrowTheFile) {
+  uintmax_t replacedOnce = 0;
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session);
+    GKeyedObjectStore store(Name());
+    if (session == 0) {
+      ASSERT_EQ(store.PutULong(u"Number", 1), 1);
+      ASSERT_EQ(store.PutString(u"Text", u"first"), 1);
+      const auto stored = std::filesystem::file_size(path_);
+      ASSERT_EQ(store.PutULong(u"Number", 2), 1);
+      ASSERT_EQ(store.PutString(u"Text", u"other"), 1);
+      replacedOnce = std::filesystem::file_size(path_);
+      EXPECT_LE(replacedOnce - stored, 24u + 40u + 2 * 8u) << "one spare block per key";
+    }
+    for (uint32_t i = 0; i < 50; ++i) {
+      // The order alternates between sessions.
+      const bool numberFirst = session == 1;
+      if (numberFirst) {
+        ASSERT_EQ(store.PutULong(u"Number", i), 1);
+      }
+      ASSERT_EQ(store.PutString(u"Text", i % 2 ? u"odd.." : u"even."), 1);
+      if (!numberFirst) {
+        ASSERT_EQ(store.PutULong(u"Number", i), 1);
+      }
+    }
+    EXPECT_EQ(std::filesystem::file_size(path_), replacedOnce);
+    EXPECT_EQ(store.GetString(u"Text", u"").str(), u"odd..");
+    EXPECT_EQ(store.GetULong(u"Number", 0), 49u);
   }
-  EXPECT_EQ(store.GetULong(u"Counter", 0), 49u);
-  const auto withText = std::filesystem::file_size(path_);
-  for (uint32_t i = 0; i < 50; ++i) ASSERT_EQ(store.PutString(u"Text", u"same"), 1);
-  EXPECT_EQ(std::filesystem::file_size(path_), withText);
-  store.Close();
-  EXPECT_LE(withText - size, 200u) << "only the text block and its spare were added";
 }
 
 // Claims fewer bytes than it writes, so it can never be stored.
@@ -276,7 +290,7 @@ class OversizedObject : public GPersistableULong {
   RWspace binaryStoreSize() const override { return GPersistableULong::binaryStoreSize() - 1; }
 };
 
-TEST_F(KeyedStoreFile, AFailedPutKeepsTheOldValue) {
+TEST_F(GKeyedObjectStoreTest, AFailedPutKeepsTheOldValue) {
   GKeyedObjectStore store(Name());
   ASSERT_EQ(store.PutULong(u"Kept", 5), 1);
   const OversizedObject bad;
@@ -310,7 +324,7 @@ TEST(GKeyedObjectStore, EveryOperationFailsWithoutAFile) {
   EXPECT_EQ(store.Close(), 1);
 }
 
-TEST_F(KeyedStoreFile, AFileThatIsNoStoreIsRefused) {
+TEST_F(GKeyedObjectStoreTest, AFileThatIsNoStoreIsRefused) {
   WriteFile(path_, std::vector<char>(64, 'x'));
   GKeyedObjectStore store;
   EXPECT_EQ(store.Open(Name()), 0);
@@ -324,7 +338,7 @@ TEST_F(KeyedStoreFile, AFileThatIsNoStoreIsRefused) {
 // crashes or reads outside its block (the sanitizers watch), that a damaged
 // file is refused or answers every call, and that a put the store accepts
 // reads back.
-TEST_F(KeyedStoreFile, DamagedFilesFailCleanly) {
+TEST_F(GKeyedObjectStoreTest, DamagedFilesFailCleanly) {
   {
     GKeyedObjectStore store(Name());
     PutAll(store);
@@ -363,7 +377,9 @@ TEST_F(KeyedStoreFile, DamagedFilesFailCleanly) {
     }
     delete store.GetObject(u"Nested");
     for (int32_t key : {0, -7, INT32_MAX, INT32_MIN}) delete store.GetObjectAt(key);
-    if (store.PutULong(u"Copies", 8) == 1) EXPECT_EQ(store.GetULong(u"Copies", 0), 8u);
+    if (store.PutULong(u"Copies", 8) == 1) {
+      EXPECT_EQ(store.GetULong(u"Copies", 0), 8u);
+    }
     if (store.PutString(u"Added", u"after damage") == 1) {
       EXPECT_EQ(store.GetString(u"Added", u"").str(), u"after damage");
     }

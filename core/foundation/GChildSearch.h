@@ -1,0 +1,55 @@
+// Depth-first walks over a vector of counted children, shared by the
+// composites: each child is tested with `match`, then searched inside with
+// `recurse`, before the next child is tested.
+#pragma once
+
+#include "GCountedPtr.h"
+
+// The first matching child or descendant, still owned by its container.
+template <typename Match, typename Recurse>
+GObjectBase* FindFirstChild(const GCountedPtrVector& children, Match match, Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) return child;
+    if (GObjectBase* hit = recurse(child)) return hit;
+  }
+  return nullptr;
+}
+
+// Removes the first match. The caller owns the result: the child itself when
+// the vector held its last reference, else a copy.
+template <typename Match, typename Recurse>
+GObjectBase* RemoveFirstChild(GCountedPtrVector& children, Match match, Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) return children.RemoveAt(i).Release();
+    if (GObjectBase* hit = recurse(child)) return hit;
+  }
+  return nullptr;
+}
+
+// Puts a clone of `replacement` in place of the first match; 1 when replaced.
+// The replacement stays with the caller.
+template <typename Match, typename Recurse>
+int ReplaceFirstChild(GCountedPtrVector& children, GObjectBase* replacement, Match match,
+                      Recurse recurse) {
+  for (uint32_t i = 0; i < children.Count(); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    if (match(child)) {
+      GObjectBase* clone = replacement != nullptr ? replacement->Clone() : nullptr;
+      if (replacement != nullptr && clone == nullptr) return 0;
+      children.At(i) = clone;
+      return 1;
+    }
+    if (recurse(child)) return 1;
+  }
+  return 0;
+}
+
+// A list from a NewListIf* operation: kept when something was collected,
+// otherwise deleted (null).
+inline GObjectBase* KeepListIfFilled(GObjectBase* list) {
+  if (list->Entries() != 0) return list;
+  delete list;
+  return nullptr;
+}

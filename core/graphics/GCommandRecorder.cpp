@@ -1,0 +1,3 @@
+#include "GCommandRecorder.h"
+
+GCommandRecorder::~GCommandRecorder() = default;

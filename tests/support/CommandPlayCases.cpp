@@ -1,0 +1,29 @@
+#include "CommandPlayCases.h"
+
+#include "GControlCommands.h"
+#include "GPageCommandBase.h"
+#include "GPassThroughCommand.h"
+#include "GState.h"
+
+namespace {
+
+const uint8_t kPassThroughBytes[] = {0x1B, 'E'};
+
+}  // namespace
+
+const std::vector<CommandPlayCase>& CommandPlayCases() {
+  static const std::vector<CommandPlayCase> cases = {
+      {"GPageStart", ClassId::GPageStart, [] { return new GPageStart(1); }, "PlayPageStart"},
+      {"GPageEnd", ClassId::GPageEnd, [] { return new GPageEnd(2); }, "PlayPageEnd"},
+      {"GPageComposite", ClassId::GPageComposite, [] { return new GPageComposite(3); },
+       nullptr},
+      {"GNullCommand", ClassId::GNullCommand, [] { return new GNullCommand(4); }, nullptr},
+      {"GJobAbort", ClassId::GJobAbort, [] { return new GJobAbort(5); }, "PlayJobAbort"},
+      {"GErrorCommand", ClassId::GErrorCommand,
+       [] { return new GErrorCommand(9, new GJobAbort(6), 7); }, "PlayError"},
+      {"GNoCommand", ClassId::GNoCommand, [] { return new GNoCommand(8); }, nullptr},
+      {"GPassThroughCommand", ClassId::GPassThroughCommand,
+       [] { return new GPassThroughCommand(kPassThroughBytes, 2, 788, 9); }, "PlayPassThrough"},
+  };
+  return cases;
+}
