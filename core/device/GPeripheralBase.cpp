@@ -91,8 +91,7 @@ GPeripheralBase::GPeripheralBase(const RWCString& name, GState* state,
       addOnListId_(addOnListId),
       addOnKind_(addOnKind),
       addOnMode_(addOnMode) {
-  GPeripheralBase::SetConfiguration(configuration != nullptr ? configuration
-                                                              : NewConfiguration());
+  GPeripheralBase::SetConfiguration(configuration != nullptr ? configuration : NewConfiguration());
   GPeripheralBase::SetDefaultState(state != nullptr ? state : new GState);
   state_ = new GState;
   GPeripheralBase::Reset();
@@ -122,9 +121,6 @@ void GPeripheralBase::CopyFrom(const GPeripheralBase& other) {
   defaultState_ = other.defaultState_;
   configuration_ = other.configuration_;
   listeners_ = other.listeners_;
-  for (const ListenerLink& link : listeners_) {
-    if (link.counted) link.peripheral->AddReference();
-  }
   addOnListId_ = other.addOnListId_;
   addOnKind_ = other.addOnKind_;
   addOnMode_ = other.addOnMode_;
@@ -133,13 +129,7 @@ void GPeripheralBase::CopyFrom(const GPeripheralBase& other) {
   ClearSubStates();
 }
 
-void GPeripheralBase::ReleaseListeners() {
-  std::vector<ListenerLink> links;
-  links.swap(listeners_);
-  for (const ListenerLink& link : links) {
-    if (link.counted && link.peripheral->RemoveReference() == 0) delete link.peripheral;
-  }
-}
+void GPeripheralBase::ReleaseListeners() { listeners_.clear(); }
 
 void GPeripheralBase::ClearSubStates() {
   graphicsState_ = nullptr;
@@ -180,17 +170,18 @@ bool GPeripheralBase::RestoreListeners(RWvistream& stream, std::vector<ListenerL
     return false;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    GObjectBase* object = GRestoreShared(stream);
+    // Listeners are the composites that hold this peripheral: its ancestors in
+    // the stored graph, restored as plain links (they own this peripheral, not
+    // the other way round).
+    GObjectBase* object = GRestoreLink(stream);
     if (stream.fail()) return false;
     auto* listener = dynamic_cast<GPeripheralBase*>(object);
     if (listener == nullptr) {
       // A nil or an object that is not a peripheral.
       stream.markFailed();
-      DisposeRefused(object);
       return false;
     }
-    listener->AddReference();
-    links->push_back({listener, true});
+    links->push_back({listener});
   }
   return true;
 }
@@ -213,9 +204,6 @@ void GPeripheralBase::restoreGuts(RWvistream& stream) {
   if (listenersRead) stream >> name >> addOnListId >> addOnKind >> addOnMode;
   if (!listenersRead || stream.fail()) {
     stream.markFailed();
-    for (const ListenerLink& link : links) {
-      if (link.peripheral->RemoveReference() == 0) delete link.peripheral;
-    }
     return;
   }
   defaultState_ = defaultState;
@@ -359,7 +347,8 @@ GCommandBase* GPeripheralBase::PlayComposite(GCommandBase* composite) {
   do {
     if (!IsEnabled()) break;
     GCountedPtr child;
-    if (auto* counted = dynamic_cast<GNullIterator*>(iterator.get())) counted->CurrentCounted(child);
+    if (auto* counted = dynamic_cast<GNullIterator*>(iterator.get()))
+      counted->CurrentCounted(child);
     if (child.IsEmpty()) child = iterator->Current();
     auto* command = dynamic_cast<GCommandBase*>(child.Get());
     if (command == nullptr) continue;
@@ -408,22 +397,21 @@ void GPeripheralBase::ApplyStateFor(const int32_t& attributeId) {
 }
 
 void GPeripheralBase::AddListener(GPeripheralBase* listener) {
-  if (listener != nullptr) listeners_.push_back({listener, false});
+  if (listener != nullptr) listeners_.push_back({listener});
 }
 
 void GPeripheralBase::RemoveListener(GPeripheralBase* listener) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
     if (it->peripheral != listener) continue;
-    const ListenerLink link = *it;
     listeners_.erase(it);
-    if (link.counted && link.peripheral->RemoveReference() == 0) delete link.peripheral;
     return;
   }
 }
 
 void GPeripheralBase::ConfigurationChanged(GPeripheralBase*) {
   // By index: a listener may change this list while it is told.
-  for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i].peripheral->ConfigurationChanged(this);
+  for (size_t i = 0; i < listeners_.size(); ++i)
+    listeners_[i].peripheral->ConfigurationChanged(this);
 }
 
 GPeripheralBase* GPeripheralBase::ListenerAt(uint32_t index) const {

@@ -36,7 +36,9 @@
 // the add-on list ID, kind and mode (int32 each). Mode, channel, enabled
 // flag, counter and flag are not persisted: a restored peripheral is idle,
 // without cached sub-states. The states are read back shared, so objects
-// saved together that shared a state share it again. A listener block that
+// saved together that shared a state share it again. Listeners are read back
+// as plain links to objects of the same restore (their ancestors in the stored
+// graph); a listener stored as a new object fails the stream. A listener block that
 // refers to an earlier copy of the list (the byte '@') is never written here
 // and fails the stream, as does a listener that is not a peripheral or a
 // state of the wrong class.
@@ -431,12 +433,10 @@ class GPeripheralBase : public GAttributeBase {
   void DropChannel();
 
  private:
-  // A link to a listener. Links made by AddListener are plain pointers; a
-  // listener read back from a stream has no other holder that this
-  // peripheral knows of, so the link holds a counted reference to it.
+  // A link to a listener: a plain pointer, never owned (the listener is a
+  // composite that holds this peripheral).
   struct ListenerLink {
     GPeripheralBase* peripheral;
-    bool counted;
   };
 
   void CopyFrom(const GPeripheralBase& other);

@@ -49,6 +49,8 @@ inline constexpr RWClassID GAttributeComposite = 757;
 inline constexpr RWClassID GState = 758;
 inline constexpr RWClassID GConfiguration = 759;
 inline constexpr RWClassID GPeripheralBase = 760;
+inline constexpr RWClassID GPeripheralComposite = 770;
+inline constexpr RWClassID GPeripheralProxy = 779;
 inline constexpr RWClassID GRangeAttribute = 762;
 inline constexpr RWClassID GValueAttribute = 763;
 inline constexpr RWClassID GEnumAttribute = 764;
@@ -97,4 +99,18 @@ inline constexpr RWClassID GNullCommand = 712;
 inline constexpr RWClassID GJobAbort = 713;
 inline constexpr RWClassID GErrorCommand = 714;
 inline constexpr RWClassID GNoCommand = 715;
+// Document, download and drawing commands (GDocumentCommandBase and
+// GGraphicBase are abstract and answer their IDs only in kind tests).
+inline constexpr RWClassID GGraphicBase = 602;
+inline constexpr RWClassID GGraphicComposite = 607;
+inline constexpr RWClassID GDownloadHeaderCommand = 610;
+inline constexpr RWClassID GDocumentCommandBase = 704;
+inline constexpr RWClassID GDocumentStart = 705;
+inline constexpr RWClassID GDocumentEnd = 706;
+inline constexpr RWClassID GDocumentComposite = 707;
+inline constexpr RWClassID GDownloadFace = 806;
+
+// Fonts: the font handle (abstract here; the concrete handles register with
+// the fonts subsystem, and GFontBase answers its ID only in kind tests).
+inline constexpr RWClassID GFontBase = 851;
 }  // namespace ClassId

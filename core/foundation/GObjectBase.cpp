@@ -217,7 +217,7 @@ GObjectBase* AsObject(RWvistream& stream, RWCollectable* restored, RWRestoreSlot
   if (object == nullptr) {
     // Only a freshly restored object can be deleted here: a shared one has
     // other holders.
-    if (slot == RWRestoreSlot::Owned) delete restored;
+    if (slot == RWRestoreSlot::Owned) delete restored;  // shared and linked ones have holders
     stream.markFailed();
   }
   return object;
@@ -243,6 +243,12 @@ GObjectBase* GRestoreShared(RWvistream& stream) {
   RWCollectable* restored = nullptr;
   RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Shared);
   return AsObject(stream, restored, RWRestoreSlot::Shared);
+}
+
+GObjectBase* GRestoreLink(RWvistream& stream) {
+  RWCollectable* restored = nullptr;
+  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Link);
+  return AsObject(stream, restored, RWRestoreSlot::Link);
 }
 
 GClassRegistration::GClassRegistration(RWuserCreator create, RWClassID classId, const char* name)

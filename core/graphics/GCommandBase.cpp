@@ -7,8 +7,7 @@ GCommandBase::GCommandBase(const int32_t& id) : GObjectBase(id) {}
 GCommandBase::GCommandBase(GObjectBase* object, const int32_t& id)
     : GObjectBase(id), attached_(object) {}
 
-GCommandBase::GCommandBase(const GCommandBase& other)
-    : GObjectBase(), attached_(other.attached_) {}
+GCommandBase::GCommandBase(const GCommandBase& other) : GObjectBase(), attached_(other.attached_) {}
 
 GCommandBase& GCommandBase::operator=(const GCommandBase& other) {
   if (this != &other) attached_ = other.attached_;

@@ -190,7 +190,9 @@ void GPageComposite::AddChild(GObjectBase* child) {
   children_.AddChild(child);
 }
 
-GObjectBase* GPageComposite::RemoveChild(GObjectBase* child) { return children_.RemoveChild(child); }
+GObjectBase* GPageComposite::RemoveChild(GObjectBase* child) {
+  return children_.RemoveChild(child);
+}
 
 GObjectBase* GPageComposite::RemoveChildById(const int32_t& id) {
   return children_.RemoveChildById(id);

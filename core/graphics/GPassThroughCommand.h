@@ -31,8 +31,7 @@ class GPassThroughCommand : public GCommandBase {
   GPassThroughCommand();
   // Borrows `data` (not owned): `length` bytes for the back end of class ID
   // `kind`.
-  GPassThroughCommand(const uint8_t* data, uint16_t length, uint16_t kind,
-                      const int32_t& id = 0);
+  GPassThroughCommand(const uint8_t* data, uint16_t length, uint16_t kind, const int32_t& id = 0);
   // A new command (ID 0) sharing the source's attached object, with an own
   // copy of its bytes.
   GPassThroughCommand(const GPassThroughCommand& other);

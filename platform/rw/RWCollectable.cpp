@@ -159,12 +159,20 @@ RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable
   if (tag == kTagReference) {
     uint32_t index = 0;
     stream >> index;
-    if (stream.fail() || slot != RWRestoreSlot::Shared || index == 0 ||
+    if (stream.fail() || slot == RWRestoreSlot::Owned || index == 0 ||
         index > context->read.size()) {
       RestoreFailed(stream, out);
       return stream;
     }
     const ReadEntry& entry = context->read[index - 1];
+    if (entry.object == nullptr) {
+      RestoreFailed(stream, out);
+      return stream;
+    }
+    if (slot == RWRestoreSlot::Link) {
+      out = entry.object;
+      return stream;
+    }
     if (!entry.complete || !entry.shareable) {
       RestoreFailed(stream, out);
       return stream;
@@ -172,7 +180,7 @@ RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable
     out = entry.object;
     return stream;
   }
-  if (tag != kTagObject || context->depth > kRWMaxRestoreDepth) {
+  if (tag != kTagObject || slot == RWRestoreSlot::Link || context->depth > kRWMaxRestoreDepth) {
     RestoreFailed(stream, out);
     return stream;
   }

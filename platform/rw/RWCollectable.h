@@ -14,7 +14,9 @@
 // ID, a back-reference to an object that is not yet complete, or a
 // back-reference into an owned slot fails the stream and yields null. An object
 // restored into an owned slot (RWRestoreSlot::Owned) may never be referenced
-// again, so a damaged stream cannot make two owners delete one object.
+// again, so a damaged stream cannot make two owners delete one object. A link
+// slot (a non-owning pointer back into the graph, such as a child's pointer to
+// its parent) accepts only references to objects this restore already began.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,9 @@ constexpr int kRWMaxRestoreDepth = 200;
 enum class RWRestoreSlot {
   Owned,   // the caller takes sole ownership (deletes it)
   Shared,  // the caller shares it by reference count; back-references allowed
+  Link,    // the caller keeps a plain pointer it never deletes: only nil or a
+           // back-reference (to any object of this restore, even one still being
+           // restored, such as an ancestor) is accepted; a new object fails
 };
 
 class RWCollectable {

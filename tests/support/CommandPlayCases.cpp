@@ -1,6 +1,11 @@
 #include "CommandPlayCases.h"
 
 #include "GControlCommands.h"
+#include "GDocumentCommandBase.h"
+#include "GDownloadFace.h"
+#include "GDownloadHeaderCommand.h"
+#include "GGraphicBase.h"
+#include "GGraphicBundle.h"
 #include "GPageCommandBase.h"
 #include "GPassThroughCommand.h"
 #include "GState.h"
@@ -15,8 +20,7 @@ const std::vector<CommandPlayCase>& CommandPlayCases() {
   static const std::vector<CommandPlayCase> cases = {
       {"GPageStart", ClassId::GPageStart, [] { return new GPageStart(1); }, "PlayPageStart"},
       {"GPageEnd", ClassId::GPageEnd, [] { return new GPageEnd(2); }, "PlayPageEnd"},
-      {"GPageComposite", ClassId::GPageComposite, [] { return new GPageComposite(3); },
-       nullptr},
+      {"GPageComposite", ClassId::GPageComposite, [] { return new GPageComposite(3); }, nullptr},
       {"GNullCommand", ClassId::GNullCommand, [] { return new GNullCommand(4); }, nullptr},
       {"GJobAbort", ClassId::GJobAbort, [] { return new GJobAbort(5); }, "PlayJobAbort"},
       {"GErrorCommand", ClassId::GErrorCommand,
@@ -24,6 +28,18 @@ const std::vector<CommandPlayCase>& CommandPlayCases() {
       {"GNoCommand", ClassId::GNoCommand, [] { return new GNoCommand(8); }, nullptr},
       {"GPassThroughCommand", ClassId::GPassThroughCommand,
        [] { return new GPassThroughCommand(kPassThroughBytes, 2, 788, 9); }, "PlayPassThrough"},
+      {"GDocumentStart", ClassId::GDocumentStart,
+       [] { return new GDocumentStart(u"job", u"LPT1:", nullptr, 10); }, "PlayDocumentStart"},
+      {"GDocumentEnd", ClassId::GDocumentEnd, [] { return new GDocumentEnd(u"job", u"LPT1:", 11); },
+       "PlayDocumentEnd"},
+      {"GDocumentComposite", ClassId::GDocumentComposite,
+       [] { return new GDocumentComposite(12); }, nullptr},
+      {"GDownloadFace", ClassId::GDownloadFace, [] { return new GDownloadFace(nullptr, 7, 13); },
+       "PlayDownloadFace"},
+      {"GDownloadHeaderCommand", ClassId::GDownloadHeaderCommand,
+       [] { return new GDownloadHeaderCommand(3, 14); }, "PlayDownloadHeader"},
+      {"GGraphicComposite", ClassId::GGraphicComposite,
+       [] { return new GGraphicComposite(new GGraphicBundle, 15); }, nullptr},
   };
   return cases;
 }

@@ -23,6 +23,10 @@
 #include "GGraphicBundle.h"
 #include "GAttributeIds.h"
 #include "GControlCommands.h"
+#include "GDocumentCommandBase.h"
+#include "GDownloadFace.h"
+#include "GDownloadHeaderCommand.h"
+#include "GGraphicBase.h"
 #include "GPageCommandBase.h"
 #include "GPassThroughCommand.h"
 #include "GFormToTrayDatabase.h"
@@ -326,6 +330,46 @@ const std::vector<PersistableSample>& PersistableSamples() {
          bundle->SetAttribute(new GValueAttribute(1, 601));
          command->Attach(bundle);
          return command;
+       }},
+      // Without a driver: the driver server lists no device a restored copy
+      // could find again.
+      {"GDocumentStart", ClassId::GDocumentStart,
+       [] {
+         auto* job = new GState;
+         job->SetAttribute(new GValueAttribute(2, AttributeId::kOrientation));
+         return new GDocumentStart(u"Quarterly report", u"\\\\srv\\lj", nullptr, job, 39);
+       }},
+      {"GDocumentEnd", ClassId::GDocumentEnd,
+       [] { return new GDocumentEnd(u"Quarterly report", u"FILE:", 40); }},
+      {"GDocumentComposite", ClassId::GDocumentComposite,
+       [] {
+         // The document's state is shared with a child: stored once, shared again.
+         auto* document = new GDocumentComposite(u"doc", u"LPT1:", nullptr, 41);
+         document->AddChild(new GNullCommand(document->GetAttachedObject(), 1));
+         document->AddChild(new GPageStart(2));
+         return document;
+       }},
+      // Without a face: no font handle class is registered yet.
+      {"GDownloadFace", ClassId::GDownloadFace,
+       [] {
+         auto* face = new GDownloadFace(nullptr, 77, 42);
+         face->Attach(new GState(5));
+         return face;
+       }},
+      {"GDownloadHeaderCommand", ClassId::GDownloadHeaderCommand,
+       [] {
+         auto* header = new GDownloadHeaderCommand(-5, 43);
+         header->Attach(new GState(6));
+         return header;
+       }},
+      {"GGraphicComposite", ClassId::GGraphicComposite,
+       [] {
+         auto* bundle = new GGraphicBundle;
+         bundle->SetAttribute(new GValueAttribute(3, GGraphicBundle::kPenId));
+         auto* composite = new GGraphicComposite(bundle, 44);
+         composite->AddChild(new GGraphicComposite(bundle, 1));
+         composite->AddChild(new GGraphicComposite(2));
+         return composite;
        }},
       {"GBinaryData", ClassId::GBinaryData,
        [] {

@@ -20,8 +20,8 @@ class TestRecorder : public GCommandRecorder {
 
   explicit TestRecorder(uint32_t handle = 0x5A17) : handle(handle) {}
 
-  int16_t SendPassThrough(const uint8_t* data, uint16_t length, uint16_t kind,
-                          int32_t withBundle, int32_t hold, int32_t direct) override {
+  int16_t SendPassThrough(const uint8_t* data, uint16_t length, uint16_t kind, int32_t withBundle,
+                          int32_t hold, int32_t direct) override {
     PassThrough sent{{}, kind, withBundle, hold, direct};
     if (data != nullptr) sent.bytes.assign(data, data + length);
     passThroughs.push_back(sent);

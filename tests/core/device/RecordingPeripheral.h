@@ -48,9 +48,7 @@ class RecordingPeripheral : public GPeripheralBase {
   int16_t PlayPath(GPathGraphic* c) override { return Note("PlayPath", c); }
   int16_t PlayPie(GPieGraphic* c) override { return Note("PlayPie", c); }
   int16_t PlayPolyBezier(GPolyBezierGraphic* c) override { return Note("PlayPolyBezier", c); }
-  int16_t PlayPolyBezierTo(GPolyBezierToGraphic* c) override {
-    return Note("PlayPolyBezierTo", c);
-  }
+  int16_t PlayPolyBezierTo(GPolyBezierToGraphic* c) override { return Note("PlayPolyBezierTo", c); }
   int16_t PlayPolyLine(GPolyLineGraphic* c) override { return Note("PlayPolyLine", c); }
   int16_t PlayPolyLineTo(GPolyLineToGraphic* c) override { return Note("PlayPolyLineTo", c); }
   int16_t PlayPolygon(GPolygonGraphic* c) override { return Note("PlayPolygon", c); }

@@ -70,8 +70,7 @@ TEST(GPageComposite, KeepsThePageMarkersAndTheDocumentLevelOut) {
   };
   const std::vector<Offer> offers = {
       {"page start", [] { return new GPageStart(1); }, false},
-      {"a drawing-level command", [] { return new GPassThroughCommand(nullptr, 0, 788, 2); },
-       true},
+      {"a drawing-level command", [] { return new GPassThroughCommand(nullptr, 0, 788, 2); }, true},
       {"document command", [] { return new FakeDocumentCommand; }, false},
       {"job abort", [] { return new GJobAbort(4); }, true},
       {"page end", [] { return new GPageEnd(5); }, false},
@@ -214,8 +213,7 @@ TEST(GPassThroughCommand, SameNeedsEqualLengthKindOwnershipAndBytes) {
   owned.Retain();
   const std::vector<Case> cases = {
       {"same buffer", [&] { return new GPassThroughCommand(a, 3, 788, 1); }, true},
-      {"same bytes in another buffer", [&] { return new GPassThroughCommand(b, 3, 788, 1); },
-       true},
+      {"same bytes in another buffer", [&] { return new GPassThroughCommand(b, 3, 788, 1); }, true},
       {"other bytes", [&] { return new GPassThroughCommand(c, 3, 788, 1); }, false},
       {"shorter", [&] { return new GPassThroughCommand(a, 2, 788, 1); }, false},
       {"other kind", [&] { return new GPassThroughCommand(a, 3, 767, 1); }, false},

@@ -1,0 +1,523 @@
+#include "GPeripheralComposite.h"
+
+#include <memory>
+
+#include "GAttributeIds.h"
+#include "GCommandBase.h"
+#include "GConfiguration.h"
+#include "GDeviceModelPriv.h"
+#include "GPeripheralProxy.h"
+#include "GState.h"
+#include "GStringAttribute.h"
+#include "GStringConversion.h"
+
+G_DEFINE_COLLECTABLE(GPeripheralComposite)
+
+namespace {
+
+GState* NewPeripheralState() { return new GState(AttributeId::kPeripheralState); }
+GConfiguration* NewConfiguration() { return new GConfiguration(AttributeId::kConfiguration); }
+
+GPeripheralBase* AsPeripheral(GObjectBase* object) {
+  return dynamic_cast<GPeripheralBase*>(object);
+}
+
+// 1 when both are absent, or both present and the same.
+int SameOrBothAbsent(const GObjectBase* a, const GObjectBase* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->IsSame(*b);
+}
+
+GCountedPtr CloneHeld(const GCountedPtr& held) {
+  return GCountedPtr(held.IsEmpty() ? nullptr : held->Clone());
+}
+
+// The children held for the length of a walk: a child may change the list
+// it came from while it handles a command.
+std::vector<GCountedPtr> Snapshot(const MPersistentComposite& list) {
+  std::vector<GCountedPtr> children;
+  children.reserve(list.Children().Count());
+  for (uint32_t i = 0; i < list.Children().Count(); ++i) children.push_back(list.Children().At(i));
+  return children;
+}
+
+bool IsOrContains(GCommandBase* command, RWClassID classId) {
+  return command != nullptr && command->FindByClassId(classId) != nullptr;
+}
+
+// A result after which nothing is passed on.
+bool StopsTheWalk(const GCommandBase* command) {
+  return command != nullptr &&
+         (command->isA() == ClassId::GNoCommand || command->isA() == ClassId::GErrorCommand);
+}
+
+uint32_t LinksTo(const GPeripheralBase& child, const GPeripheralBase* listener) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < child.ListenerCount(); ++i) {
+    if (child.ListenerAt(i) == listener) ++count;
+  }
+  return count;
+}
+
+// The elements of an add-on list that name a library, in order.
+std::vector<RWWString> AddOnFileNames(GObjectBase& list) {
+  std::vector<RWWString> names;
+  const std::unique_ptr<GIteratorBase> iterator(list.CreateIterator());
+  if (iterator == nullptr) return names;
+  while (iterator->Advance()) {
+    const auto* name = dynamic_cast<const GStringAttribute*>(iterator->Current());
+    if (name == nullptr) continue;
+    RWWString wide;
+    NarrowToWide(name->GetValue(), wide);
+    names.push_back(wide);
+  }
+  return names;
+}
+
+}  // namespace
+
+GPeripheralComposite::GPeripheralComposite()
+    : ownState_(NewPeripheralState()),
+      ownDefaultState_(NewPeripheralState()),
+      ownConfiguration_(NewConfiguration()) {}
+
+GPeripheralComposite::GPeripheralComposite(const int32_t& attributeId)
+    : GPeripheralBase(attributeId),
+      ownState_(NewPeripheralState()),
+      ownDefaultState_(NewPeripheralState()),
+      ownConfiguration_(NewConfiguration()) {}
+
+GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
+                                           GConfiguration* configuration,
+                                           const int32_t& attributeId, int32_t addOnListId,
+                                           int32_t addOnKind, int32_t addOnMode)
+    : GPeripheralBase(name, state, configuration, attributeId, addOnListId, addOnKind, addOnMode),
+      ownState_(NewPeripheralState()),
+      ownDefaultState_(NewPeripheralState()),
+      ownConfiguration_(NewConfiguration()) {}
+
+GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
+    : GPeripheralBase(other),
+      ownState_(other.ownState_),
+      ownDefaultState_(other.ownDefaultState_),
+      ownConfiguration_(other.ownConfiguration_),
+      configured_(other.configured_),
+      active_(other.active_) {}
+
+GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite& other) {
+  if (this == &other) return *this;
+  for (const GCountedPtr& child : Snapshot(configured_)) StopListeningTo(child.Get());
+  GPeripheralBase::operator=(other);
+  ownState_ = other.ownState_;
+  ownDefaultState_ = other.ownDefaultState_;
+  ownConfiguration_ = other.ownConfiguration_;
+  configured_.Children() = other.configured_.Children();
+  active_.Children() = other.active_.Children();
+  return *this;
+}
+
+GPeripheralComposite::~GPeripheralComposite() {
+  for (uint32_t i = 0; i < configured_.Children().Count(); ++i) {
+    StopListeningTo(configured_.Children().At(i).Get());
+  }
+}
+
+void GPeripheralComposite::StopListeningTo(GObjectBase* object) const {
+  GPeripheralBase* child = AsPeripheral(object);
+  if (child == nullptr) return;
+  // A link read back from a stream holds a reference to this composite;
+  // dropping it must not destroy the composite from under its caller.
+  AddReference();
+  child->RemoveListener(const_cast<GPeripheralComposite*>(this));
+  RemoveReference();
+}
+
+void GPeripheralComposite::StopListeningToAll(GObjectBase* object) const {
+  GPeripheralBase* child = AsPeripheral(object);
+  if (child == nullptr) return;
+  for (uint32_t count = LinksTo(*child, this); count != 0; --count) StopListeningTo(child);
+}
+
+std::vector<GPeripheralComposite::ChildLinks> GPeripheralComposite::UnlinkChildren() const {
+  std::vector<ChildLinks> links;
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child == nullptr) continue;
+    const uint32_t count = LinksTo(*child, this);
+    StopListeningToAll(child);
+    if (count != 0) links.push_back({child, count});
+  }
+  return links;
+}
+
+void GPeripheralComposite::RelinkChildren(const std::vector<ChildLinks>& links) const {
+  auto* self = const_cast<GPeripheralComposite*>(this);
+  for (const ChildLinks& link : links) {
+    for (uint32_t i = 0; i < link.count; ++i) link.child->AddListener(self);
+  }
+}
+
+// The children list this composite among their listeners. Written out, that
+// link would be a reference to an object the stream is still reading back,
+// which a restore refuses; so the links are taken off while the children are
+// measured or written and put back afterwards, and restoreGuts makes them
+// again. (A child with further listeners after this composite sees the order
+// of its list change.)
+RWspace GPeripheralComposite::binaryStoreSize() const {
+  const std::vector<ChildLinks> links = UnlinkChildren();
+  const RWspace size = GPeripheralBase::binaryStoreSize() + 4 + rwStoreSizeOf(&configured_) +
+                       rwStoreSizeOf(ownState_.Get()) + rwStoreSizeOf(ownDefaultState_.Get()) +
+                       rwStoreSizeOf(ownConfiguration_.Get());
+  RelinkChildren(links);
+  return size;
+}
+
+void GPeripheralComposite::saveGuts(RWvostream& stream) const {
+  GPeripheralBase::saveGuts(stream);
+  const std::vector<ChildLinks> links = UnlinkChildren();
+  stream << kVersion << &configured_ << ownState_.Get() << ownDefaultState_.Get()
+         << ownConfiguration_.Get();
+  RelinkChildren(links);
+}
+
+namespace {
+
+// Restores a shared object of kind `kind` (nil: empty); anything else fails
+// the stream.
+bool RestoreShared(RWvistream& stream, RWClassID kind, GCountedPtr* out) {
+  GObjectBase* object = GRestoreShared(stream);
+  if (stream.fail()) return false;
+  if (object != nullptr && !object->IsKindOf(kind)) {
+    stream.markFailed();
+    DisposeRefused(object);
+    return false;
+  }
+  *out = object;
+  return true;
+}
+
+}  // namespace
+
+void GPeripheralComposite::restoreGuts(RWvistream& stream) {
+  GPeripheralBase::restoreGuts(stream);
+  if (!GReadVersion(stream, kVersion)) return;
+  // Read as an owned object: no later reference in the stream can reach it.
+  MPersistentComposite* list = nullptr;
+  GRestoreOwned(stream, list);
+  const std::unique_ptr<MPersistentComposite> restoredList(list);
+  if (stream.fail()) return;
+  GCountedPtr ownState;
+  GCountedPtr ownDefaultState;
+  GCountedPtr ownConfiguration;
+  if (!RestoreShared(stream, ClassId::GState, &ownState) ||
+      !RestoreShared(stream, ClassId::GState, &ownDefaultState) ||
+      !RestoreShared(stream, ClassId::GConfiguration, &ownConfiguration)) {
+    return;
+  }
+  for (const GCountedPtr& child : Snapshot(configured_)) StopListeningTo(child.Get());
+  if (restoredList != nullptr) {
+    configured_.Children() = restoredList->Children();
+    configured_.SetId(restoredList->GetId());
+    configured_.SetSerial(restoredList->GetSerial());
+  } else {
+    configured_.Clear();
+  }
+  active_.Clear();
+  ownState_ = ownState;
+  ownDefaultState_ = ownDefaultState;
+  ownConfiguration_ = ownConfiguration;
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child != nullptr && LinksTo(*child, this) == 0) child->AddListener(this);
+  }
+}
+
+int GPeripheralComposite::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+}
+
+int GPeripheralComposite::IsSame(const GObjectBase& other) const {
+  if (this == &other) return 1;
+  if (other.isA() != isA()) return 0;
+  const auto* composite = dynamic_cast<const GPeripheralComposite*>(&other);
+  if (composite == nullptr || !GPeripheralBase::IsSame(other)) return 0;
+  return SameOrBothAbsent(ownState_.Get(), composite->ownState_.Get()) &&
+         SameOrBothAbsent(ownDefaultState_.Get(), composite->ownDefaultState_.Get()) &&
+         SameOrBothAbsent(ownConfiguration_.Get(), composite->ownConfiguration_.Get()) &&
+         configured_.IsSame(composite->configured_) && active_.IsSame(composite->active_);
+}
+
+GObjectBase* GPeripheralComposite::Clone() const {
+  auto* clone = dynamic_cast<GPeripheralComposite*>(GPeripheralBase::Clone());
+  if (clone == nullptr) return nullptr;
+  clone->ownState_ = ownState_.Get() != nullptr && ownState_.Get() == GetState()
+                         ? GCountedPtr(clone->GetState())
+                         : CloneHeld(ownState_);
+  clone->ownDefaultState_ =
+      ownDefaultState_.Get() != nullptr && ownDefaultState_.Get() == GetDefaultState()
+          ? GCountedPtr(clone->GetDefaultState())
+          : CloneHeld(ownDefaultState_);
+  clone->ownConfiguration_ = CloneHeld(ownConfiguration_);
+  clone->active_.Clear();
+  // The copy shares the children but is not their listener.
+  clone->configured_.Clear();
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    if (held.IsEmpty()) continue;
+    GObjectBase* child = held->Clone();
+    if (child == nullptr) continue;
+    if (AsPeripheral(child) == nullptr) {
+      clone->configured_.AddChild(child);
+      continue;
+    }
+    // A copied peripheral keeps its listener links: the clone of a child
+    // must not stay linked to this composite.
+    StopListeningToAll(child);
+    clone->AddChild(child);
+  }
+  clone->RebuildConfiguration();
+  return clone;
+}
+
+void GPeripheralComposite::AddChild(GObjectBase* child) {
+  if (child == nullptr) return;
+  GPeripheralBase* peripheral = AsPeripheral(child);
+  if (peripheral == nullptr) {
+    DisposeRefused(child);
+    return;
+  }
+  configured_.AddChild(child);
+  peripheral->AddListener(this);
+  ConfigurationChanged(this);
+}
+
+GObjectBase* GPeripheralComposite::RemoveFound(GObjectBase* found) {
+  if (found == nullptr) return nullptr;
+  GPeripheralBase* peripheral = AsPeripheral(found);
+  // The list hands back the child itself when it held the last reference,
+  // else a copy while `found` lives on with its other holders; either way
+  // `found` is still there to be unlinked.
+  GObjectBase* removed = configured_.RemoveChild(found);
+  if (removed == nullptr || peripheral == nullptr) return removed;
+  StopListeningTo(peripheral);
+  if (removed != found) StopListeningToAll(removed);
+  ConfigurationChanged(this);
+  return removed;
+}
+
+GObjectBase* GPeripheralComposite::RemoveChild(GObjectBase* child) {
+  if (AsPeripheral(child) == nullptr) return nullptr;
+  return RemoveFound(child);
+}
+
+GObjectBase* GPeripheralComposite::RemoveChildById(const int32_t& id) {
+  return RemoveFound(configured_.FindById(id));
+}
+
+GObjectBase* GPeripheralComposite::RemoveChildByClassId(const RWClassID& classId) {
+  return RemoveFound(configured_.FindByClassId(classId));
+}
+
+void GPeripheralComposite::Clear() {
+  for (const GCountedPtr& child : Snapshot(configured_)) StopListeningTo(child.Get());
+  configured_.Clear();
+}
+
+GObjectBase* GPeripheralComposite::FindById(const int32_t& id) { return configured_.FindById(id); }
+GObjectBase* GPeripheralComposite::FindByClassId(const RWClassID& classId) {
+  return configured_.FindByClassId(classId);
+}
+GObjectBase* GPeripheralComposite::FindSame(GObjectBase* object) {
+  return configured_.FindSame(object);
+}
+GObjectBase* GPeripheralComposite::FindByKind(const RWClassID& classId) {
+  return configured_.FindByKind(classId);
+}
+GObjectBase* GPeripheralComposite::CollectByClassId(const RWClassID& classId,
+                                                    GObjectBase* list) {
+  return configured_.CollectByClassId(classId, list);
+}
+GObjectBase* GPeripheralComposite::CollectById(const int32_t& id, GObjectBase* list) {
+  return configured_.CollectById(id, list);
+}
+GObjectBase* GPeripheralComposite::NewListIfId(const int32_t& id) {
+  return configured_.NewListIfId(id);
+}
+GObjectBase* GPeripheralComposite::NewListIfClassId(const RWClassID& classId) {
+  return configured_.NewListIfClassId(classId);
+}
+GObjectBase* GPeripheralComposite::CollectByKind(const RWClassID& classId, GObjectBase* list) {
+  return configured_.CollectByKind(classId, list);
+}
+GObjectBase* GPeripheralComposite::NewListIfKind(const RWClassID& classId) {
+  return configured_.NewListIfKind(classId);
+}
+GIteratorBase* GPeripheralComposite::CreateIterator() { return configured_.CreateIterator(); }
+
+GCommandBase* GPeripheralComposite::ProcessCommand(GCommandBase* command) {
+  if (command == nullptr) return nullptr;
+  if (IsOrContains(command, ClassId::GDocumentStart)) return StartDocument(command);
+  for (const GCountedPtr& held : Snapshot(active_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child == nullptr || !child->IsEnabled()) continue;
+    command = child->ProcessCommand(command);
+    if (StopsTheWalk(command)) return command;
+  }
+  if (IsOrContains(command, ClassId::GDocumentEnd) || IsOrContains(command, ClassId::GJobAbort)) {
+    EndDocument();
+    active_.Clear();
+  }
+  return command;
+}
+
+GCommandBase* GPeripheralComposite::StartDocument(GCommandBase* command) {
+  BeginDocument();
+  active_.Clear();
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    // A disabled child takes no part in this document; one that disables
+    // itself while handling the start leaves it.
+    if (child == nullptr || !child->IsEnabled()) continue;
+    command = child->ProcessCommand(command);
+    if (child->IsEnabled()) active_.AddChild(child);
+  }
+  return command;
+}
+
+void GPeripheralComposite::BeginDocument() {
+  if (GetAddOnMode() == kNoAddOns) return;
+  GConfiguration* reported = GetConfiguration();
+  if (reported == nullptr) return;
+  const GCountedPtr list(reported->FindById(GetAddOnListId()));
+  if (list.IsEmpty()) return;
+  const std::vector<RWWString> names = AddOnFileNames(*list);
+
+  std::vector<GCountedPtr> peripherals;
+  for (uint32_t i = 0; i < configured_.Children().Count();) {
+    if (AsPeripheral(configured_.Children().At(i).Get()) == nullptr) {
+      ++i;
+      continue;
+    }
+    GCountedPtr child = configured_.Children().RemoveAt(i);
+    StopListeningTo(child.Get());
+    peripherals.push_back(child);
+  }
+  for (const RWWString& name : names) {
+    auto* proxy = new GPeripheralProxy(name, GetAddOnKind(), GetAddOnMode());
+    if (proxy->HasAddon()) {
+      AddChild(proxy);
+    } else {
+      delete proxy;
+    }
+  }
+  for (const GCountedPtr& child : peripherals) AddChild(child.Get());
+}
+
+void GPeripheralComposite::EndDocument() {
+  if (GetAddOnMode() == kNoAddOns) return;
+  for (;;) {
+    const GCountedPtrVector& children = configured_.Children();
+    uint32_t index = 0;
+    while (index < children.Count() &&
+           (children.At(index).IsEmpty() || children.At(index)->isA() != ClassId::GPeripheralProxy))
+      ++index;
+    if (index == children.Count()) return;
+    // Released at the end of this round: destroyed unless someone else holds
+    // the proxy.
+    const GCountedPtr proxy = configured_.Children().RemoveAt(index);
+    StopListeningTo(proxy.Get());
+    ConfigurationChanged(this);
+  }
+}
+
+void GPeripheralComposite::SetDefaultState(GState* state) {
+  GPeripheralBase::SetDefaultState(state);
+  ownDefaultState_ = state;
+}
+
+int GPeripheralComposite::SetState(GState* state) {
+  GPeripheralBase::SetState(state);
+  ownState_ = state;
+  return 0;
+}
+
+void GPeripheralComposite::SetConfiguration(GConfiguration* configuration) {
+  ownConfiguration_ = configuration;
+  ConfigurationChanged(this);
+}
+
+GConfiguration* GPeripheralComposite::TakeConfiguration() {
+  // The reported configuration shares the own one: rebuild it first, so that
+  // the caller receives the object itself when nothing else holds it.
+  GCountedPtr taken = ownConfiguration_;
+  ownConfiguration_ = NewConfiguration();
+  ConfigurationChanged(this);
+  return static_cast<GConfiguration*>(taken.Release());
+}
+
+void GPeripheralComposite::Reset() {
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    if (GPeripheralBase* child = AsPeripheral(held.Get())) child->Reset();
+  }
+  GPeripheralBase::SetDefaultState(GetOwnDefaultState());
+  ownState_ = CloneHeld(ownDefaultState_);
+  GPeripheralBase::Reset();
+}
+
+void GPeripheralComposite::RebuildConfiguration() {
+  GConfiguration* reported = GetConfiguration();
+  if (reported == nullptr) return;
+  reported->Clear();
+  GObjectBase* own = ownConfiguration_.Get();
+  if (own != nullptr && own != reported) reported->AddChild(own);
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child == nullptr) continue;
+    GConfiguration* configuration = child->GetConfiguration();
+    if (configuration != nullptr && configuration != reported) reported->AddChild(configuration);
+  }
+}
+
+void GPeripheralComposite::ConfigurationChanged(GPeripheralBase*) {
+  RebuildConfiguration();
+  GPeripheralBase::ConfigurationChanged(this);
+}
+
+int GPeripheralComposite::QueryPageHandling() {
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child != nullptr && child->QueryPageHandling() != 1) return 0;
+  }
+  return 1;
+}
+
+GScalePair GPeripheralComposite::GetPageScale(GState* jobState, GState* pageState,
+                                              int32_t pageNumber, int32_t* kind) {
+  GScalePair product(1.0f, 1.0f);
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child == nullptr || !child->IsEnabled()) continue;
+    const GScalePair scale = child->GetPageScale(jobState, pageState, pageNumber, kind);
+    product.Set(product.GetX() * scale.GetX(), product.GetY() * scale.GetY());
+    if (product.GetX() == 0.0f && product.GetY() == 0.0f) break;
+  }
+  return product;
+}
+
+int GPeripheralComposite::GetPageHandlingFlags() {
+  int flags = 0;
+  for (const GCountedPtr& held : Snapshot(configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child != nullptr && child->IsEnabled()) flags |= child->GetPageHandlingFlags();
+  }
+  return flags;
+}
+
+GState* GPeripheralComposite::GetOwnState() const {
+  return static_cast<GState*>(ownState_.Get());
+}
+GState* GPeripheralComposite::GetOwnDefaultState() const {
+  return static_cast<GState*>(ownDefaultState_.Get());
+}
+GConfiguration* GPeripheralComposite::GetOwnConfiguration() const {
+  return static_cast<GConfiguration*>(ownConfiguration_.Get());
+}
