@@ -37,8 +37,8 @@
 // flag, counter and flag are not persisted: a restored peripheral is idle,
 // without cached sub-states. The states are read back shared, so objects
 // saved together that shared a state share it again. Listeners are read back
-// as plain links to objects of the same restore (their ancestors in the stored
-// graph); a listener stored as a new object fails the stream. A listener block that
+// as plain links to their ancestors in the stored graph; a listener stored as
+// a new object, or one that is not an ancestor, fails the stream. A listener block that
 // refers to an earlier copy of the list (the byte '@') is never written here
 // and fails the stream, as does a listener that is not a peripheral or a
 // state of the wrong class.

@@ -1,6 +1,7 @@
 #include "GPeripheralComposite.h"
 
 #include <memory>
+#include <vector>
 
 #include "GAttributeIds.h"
 #include "GCommandBase.h"
@@ -59,6 +60,15 @@ uint32_t LinksTo(const GPeripheralBase& child, const GPeripheralBase* listener) 
   return count;
 }
 
+// Takes every link to `listener` off the listeners of `child` (null:
+// nothing).
+void DropLinks(GPeripheralBase* child, const GPeripheralBase* listener) {
+  if (child == nullptr) return;
+  // RemoveListener only compares the pointer.
+  auto* key = const_cast<GPeripheralBase*>(listener);
+  for (uint32_t count = LinksTo(*child, listener); count != 0; --count) child->RemoveListener(key);
+}
+
 // The elements of an add-on list that name a library, in order.
 std::vector<RWWString> AddOnFileNames(GObjectBase& list) {
   std::vector<RWWString> names;
@@ -79,13 +89,15 @@ std::vector<RWWString> AddOnFileNames(GObjectBase& list) {
 GPeripheralComposite::GPeripheralComposite()
     : ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
-      ownConfiguration_(NewConfiguration()) {}
+      ownConfiguration_(NewConfiguration()),
+      configured_(std::make_unique<MPersistentComposite>()) {}
 
 GPeripheralComposite::GPeripheralComposite(const int32_t& attributeId)
     : GPeripheralBase(attributeId),
       ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
-      ownConfiguration_(NewConfiguration()) {}
+      ownConfiguration_(NewConfiguration()),
+      configured_(std::make_unique<MPersistentComposite>()) {}
 
 GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
                                            GConfiguration* configuration,
@@ -94,90 +106,49 @@ GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
     : GPeripheralBase(name, state, configuration, attributeId, addOnListId, addOnKind, addOnMode),
       ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
-      ownConfiguration_(NewConfiguration()) {}
+      ownConfiguration_(NewConfiguration()),
+      configured_(std::make_unique<MPersistentComposite>()) {}
 
 GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
     : GPeripheralBase(other),
       ownState_(other.ownState_),
       ownDefaultState_(other.ownDefaultState_),
       ownConfiguration_(other.ownConfiguration_),
-      configured_(other.configured_),
+      configured_(std::make_unique<MPersistentComposite>(*other.configured_)),
       active_(other.active_) {}
 
 GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite& other) {
   if (this == &other) return *this;
-  for (const GCountedPtr& child : Snapshot(configured_)) StopListeningTo(child.Get());
+  for (const GCountedPtr& child : Snapshot(*configured_)) StopListeningTo(child.Get());
   GPeripheralBase::operator=(other);
   ownState_ = other.ownState_;
   ownDefaultState_ = other.ownDefaultState_;
   ownConfiguration_ = other.ownConfiguration_;
-  configured_.Children() = other.configured_.Children();
+  configured_->Children() = other.configured_->Children();
   active_.Children() = other.active_.Children();
   return *this;
 }
 
 GPeripheralComposite::~GPeripheralComposite() {
-  for (uint32_t i = 0; i < configured_.Children().Count(); ++i) {
-    StopListeningTo(configured_.Children().At(i).Get());
+  for (uint32_t i = 0; i < configured_->Children().Count(); ++i) {
+    StopListeningTo(configured_->Children().At(i).Get());
   }
 }
 
-void GPeripheralComposite::StopListeningTo(GObjectBase* object) const {
-  GPeripheralBase* child = AsPeripheral(object);
-  if (child == nullptr) return;
-  // A link read back from a stream holds a reference to this composite;
-  // dropping it must not destroy the composite from under its caller.
-  AddReference();
-  child->RemoveListener(const_cast<GPeripheralComposite*>(this));
-  RemoveReference();
+void GPeripheralComposite::StopListeningTo(GObjectBase* object) {
+  if (GPeripheralBase* child = AsPeripheral(object)) child->RemoveListener(this);
 }
 
-void GPeripheralComposite::StopListeningToAll(GObjectBase* object) const {
-  GPeripheralBase* child = AsPeripheral(object);
-  if (child == nullptr) return;
-  for (uint32_t count = LinksTo(*child, this); count != 0; --count) StopListeningTo(child);
-}
-
-std::vector<GPeripheralComposite::ChildLinks> GPeripheralComposite::UnlinkChildren() const {
-  std::vector<ChildLinks> links;
-  for (const GCountedPtr& held : Snapshot(configured_)) {
-    GPeripheralBase* child = AsPeripheral(held.Get());
-    if (child == nullptr) continue;
-    const uint32_t count = LinksTo(*child, this);
-    StopListeningToAll(child);
-    if (count != 0) links.push_back({child, count});
-  }
-  return links;
-}
-
-void GPeripheralComposite::RelinkChildren(const std::vector<ChildLinks>& links) const {
-  auto* self = const_cast<GPeripheralComposite*>(this);
-  for (const ChildLinks& link : links) {
-    for (uint32_t i = 0; i < link.count; ++i) link.child->AddListener(self);
-  }
-}
-
-// The children list this composite among their listeners. Written out, that
-// link would be a reference to an object the stream is still reading back,
-// which a restore refuses; so the links are taken off while the children are
-// measured or written and put back afterwards, and restoreGuts makes them
-// again. (A child with further listeners after this composite sees the order
-// of its list change.)
 RWspace GPeripheralComposite::binaryStoreSize() const {
-  const std::vector<ChildLinks> links = UnlinkChildren();
-  const RWspace size = GPeripheralBase::binaryStoreSize() + 4 + rwStoreSizeOf(&configured_) +
-                       rwStoreSizeOf(ownState_.Get()) + rwStoreSizeOf(ownDefaultState_.Get()) +
-                       rwStoreSizeOf(ownConfiguration_.Get());
-  RelinkChildren(links);
-  return size;
+  return GPeripheralBase::binaryStoreSize() + 4 + rwStoreSizeOf(configured_.get()) +
+         rwStoreSizeOf(ownState_.Get()) + rwStoreSizeOf(ownDefaultState_.Get()) +
+         rwStoreSizeOf(ownConfiguration_.Get());
 }
 
 void GPeripheralComposite::saveGuts(RWvostream& stream) const {
   GPeripheralBase::saveGuts(stream);
-  const std::vector<ChildLinks> links = UnlinkChildren();
-  stream << kVersion << &configured_ << ownState_.Get() << ownDefaultState_.Get()
+  stream << kVersion << configured_.get() << ownState_.Get() << ownDefaultState_.Get()
          << ownConfiguration_.Get();
-  RelinkChildren(links);
 }
 
 namespace {
@@ -201,11 +172,17 @@ bool RestoreShared(RWvistream& stream, RWClassID kind, GCountedPtr* out) {
 void GPeripheralComposite::restoreGuts(RWvistream& stream) {
   GPeripheralBase::restoreGuts(stream);
   if (!GReadVersion(stream, kVersion)) return;
-  // Read as an owned object: no later reference in the stream can reach it.
+  // The list read back is kept as it is (a later link in the stream may still
+  // name it); only the plain list class is taken, since its AddChild keeps
+  // every child it is given.
   MPersistentComposite* list = nullptr;
   GRestoreOwned(stream, list);
-  const std::unique_ptr<MPersistentComposite> restoredList(list);
+  std::unique_ptr<MPersistentComposite> restoredList(list);
   if (stream.fail()) return;
+  if (restoredList != nullptr && restoredList->isA() != MPersistentComposite::kClassId) {
+    stream.markFailed();
+    return;
+  }
   GCountedPtr ownState;
   GCountedPtr ownDefaultState;
   GCountedPtr ownConfiguration;
@@ -214,19 +191,16 @@ void GPeripheralComposite::restoreGuts(RWvistream& stream) {
       !RestoreShared(stream, ClassId::GConfiguration, &ownConfiguration)) {
     return;
   }
-  for (const GCountedPtr& child : Snapshot(configured_)) StopListeningTo(child.Get());
-  if (restoredList != nullptr) {
-    configured_.Children() = restoredList->Children();
-    configured_.SetId(restoredList->GetId());
-    configured_.SetSerial(restoredList->GetSerial());
-  } else {
-    configured_.Clear();
-  }
+  for (const GCountedPtr& child : Snapshot(*configured_)) StopListeningTo(child.Get());
+  configured_ =
+      restoredList != nullptr ? std::move(restoredList) : std::make_unique<MPersistentComposite>();
   active_.Clear();
   ownState_ = ownState;
   ownDefaultState_ = ownDefaultState;
   ownConfiguration_ = ownConfiguration;
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  // The children's stored listener blocks normally link them to this
+  // composite again; one stored without that link is linked here.
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     if (child != nullptr && LinksTo(*child, this) == 0) child->AddListener(this);
   }
@@ -244,7 +218,7 @@ int GPeripheralComposite::IsSame(const GObjectBase& other) const {
   return SameOrBothAbsent(ownState_.Get(), composite->ownState_.Get()) &&
          SameOrBothAbsent(ownDefaultState_.Get(), composite->ownDefaultState_.Get()) &&
          SameOrBothAbsent(ownConfiguration_.Get(), composite->ownConfiguration_.Get()) &&
-         configured_.IsSame(composite->configured_) && active_.IsSame(composite->active_);
+         configured_->IsSame(*composite->configured_) && active_.IsSame(composite->active_);
 }
 
 GObjectBase* GPeripheralComposite::Clone() const {
@@ -260,18 +234,18 @@ GObjectBase* GPeripheralComposite::Clone() const {
   clone->ownConfiguration_ = CloneHeld(ownConfiguration_);
   clone->active_.Clear();
   // The copy shares the children but is not their listener.
-  clone->configured_.Clear();
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  clone->configured_->Clear();
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     if (held.IsEmpty()) continue;
     GObjectBase* child = held->Clone();
     if (child == nullptr) continue;
     if (AsPeripheral(child) == nullptr) {
-      clone->configured_.AddChild(child);
+      clone->configured_->AddChild(child);
       continue;
     }
     // A copied peripheral keeps its listener links: the clone of a child
     // must not stay linked to this composite.
-    StopListeningToAll(child);
+    DropLinks(AsPeripheral(child), this);
     clone->AddChild(child);
   }
   clone->RebuildConfiguration();
@@ -285,7 +259,7 @@ void GPeripheralComposite::AddChild(GObjectBase* child) {
     DisposeRefused(child);
     return;
   }
-  configured_.AddChild(child);
+  configured_->AddChild(child);
   peripheral->AddListener(this);
   ConfigurationChanged(this);
 }
@@ -296,10 +270,10 @@ GObjectBase* GPeripheralComposite::RemoveFound(GObjectBase* found) {
   // The list hands back the child itself when it held the last reference,
   // else a copy while `found` lives on with its other holders; either way
   // `found` is still there to be unlinked.
-  GObjectBase* removed = configured_.RemoveChild(found);
+  GObjectBase* removed = configured_->RemoveChild(found);
   if (removed == nullptr || peripheral == nullptr) return removed;
   StopListeningTo(peripheral);
-  if (removed != found) StopListeningToAll(removed);
+  if (removed != found) DropLinks(AsPeripheral(removed), this);
   ConfigurationChanged(this);
   return removed;
 }
@@ -310,48 +284,47 @@ GObjectBase* GPeripheralComposite::RemoveChild(GObjectBase* child) {
 }
 
 GObjectBase* GPeripheralComposite::RemoveChildById(const int32_t& id) {
-  return RemoveFound(configured_.FindById(id));
+  return RemoveFound(configured_->FindById(id));
 }
 
 GObjectBase* GPeripheralComposite::RemoveChildByClassId(const RWClassID& classId) {
-  return RemoveFound(configured_.FindByClassId(classId));
+  return RemoveFound(configured_->FindByClassId(classId));
 }
 
 void GPeripheralComposite::Clear() {
-  for (const GCountedPtr& child : Snapshot(configured_)) StopListeningTo(child.Get());
-  configured_.Clear();
+  for (const GCountedPtr& child : Snapshot(*configured_)) StopListeningTo(child.Get());
+  configured_->Clear();
 }
 
-GObjectBase* GPeripheralComposite::FindById(const int32_t& id) { return configured_.FindById(id); }
+GObjectBase* GPeripheralComposite::FindById(const int32_t& id) { return configured_->FindById(id); }
 GObjectBase* GPeripheralComposite::FindByClassId(const RWClassID& classId) {
-  return configured_.FindByClassId(classId);
+  return configured_->FindByClassId(classId);
 }
 GObjectBase* GPeripheralComposite::FindSame(GObjectBase* object) {
-  return configured_.FindSame(object);
+  return configured_->FindSame(object);
 }
 GObjectBase* GPeripheralComposite::FindByKind(const RWClassID& classId) {
-  return configured_.FindByKind(classId);
+  return configured_->FindByKind(classId);
 }
-GObjectBase* GPeripheralComposite::CollectByClassId(const RWClassID& classId,
-                                                    GObjectBase* list) {
-  return configured_.CollectByClassId(classId, list);
+GObjectBase* GPeripheralComposite::CollectByClassId(const RWClassID& classId, GObjectBase* list) {
+  return configured_->CollectByClassId(classId, list);
 }
 GObjectBase* GPeripheralComposite::CollectById(const int32_t& id, GObjectBase* list) {
-  return configured_.CollectById(id, list);
+  return configured_->CollectById(id, list);
 }
 GObjectBase* GPeripheralComposite::NewListIfId(const int32_t& id) {
-  return configured_.NewListIfId(id);
+  return configured_->NewListIfId(id);
 }
 GObjectBase* GPeripheralComposite::NewListIfClassId(const RWClassID& classId) {
-  return configured_.NewListIfClassId(classId);
+  return configured_->NewListIfClassId(classId);
 }
 GObjectBase* GPeripheralComposite::CollectByKind(const RWClassID& classId, GObjectBase* list) {
-  return configured_.CollectByKind(classId, list);
+  return configured_->CollectByKind(classId, list);
 }
 GObjectBase* GPeripheralComposite::NewListIfKind(const RWClassID& classId) {
-  return configured_.NewListIfKind(classId);
+  return configured_->NewListIfKind(classId);
 }
-GIteratorBase* GPeripheralComposite::CreateIterator() { return configured_.CreateIterator(); }
+GIteratorBase* GPeripheralComposite::CreateIterator() { return configured_->CreateIterator(); }
 
 GCommandBase* GPeripheralComposite::ProcessCommand(GCommandBase* command) {
   if (command == nullptr) return nullptr;
@@ -372,7 +345,7 @@ GCommandBase* GPeripheralComposite::ProcessCommand(GCommandBase* command) {
 GCommandBase* GPeripheralComposite::StartDocument(GCommandBase* command) {
   BeginDocument();
   active_.Clear();
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     // A disabled child takes no part in this document; one that disables
     // itself while handling the start leaves it.
@@ -392,12 +365,12 @@ void GPeripheralComposite::BeginDocument() {
   const std::vector<RWWString> names = AddOnFileNames(*list);
 
   std::vector<GCountedPtr> peripherals;
-  for (uint32_t i = 0; i < configured_.Children().Count();) {
-    if (AsPeripheral(configured_.Children().At(i).Get()) == nullptr) {
+  for (uint32_t i = 0; i < configured_->Children().Count();) {
+    if (AsPeripheral(configured_->Children().At(i).Get()) == nullptr) {
       ++i;
       continue;
     }
-    GCountedPtr child = configured_.Children().RemoveAt(i);
+    GCountedPtr child = configured_->Children().RemoveAt(i);
     StopListeningTo(child.Get());
     peripherals.push_back(child);
   }
@@ -415,7 +388,7 @@ void GPeripheralComposite::BeginDocument() {
 void GPeripheralComposite::EndDocument() {
   if (GetAddOnMode() == kNoAddOns) return;
   for (;;) {
-    const GCountedPtrVector& children = configured_.Children();
+    const GCountedPtrVector& children = configured_->Children();
     uint32_t index = 0;
     while (index < children.Count() &&
            (children.At(index).IsEmpty() || children.At(index)->isA() != ClassId::GPeripheralProxy))
@@ -423,7 +396,7 @@ void GPeripheralComposite::EndDocument() {
     if (index == children.Count()) return;
     // Released at the end of this round: destroyed unless someone else holds
     // the proxy.
-    const GCountedPtr proxy = configured_.Children().RemoveAt(index);
+    const GCountedPtr proxy = configured_->Children().RemoveAt(index);
     StopListeningTo(proxy.Get());
     ConfigurationChanged(this);
   }
@@ -455,7 +428,7 @@ GConfiguration* GPeripheralComposite::TakeConfiguration() {
 }
 
 void GPeripheralComposite::Reset() {
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     if (GPeripheralBase* child = AsPeripheral(held.Get())) child->Reset();
   }
   GPeripheralBase::SetDefaultState(GetOwnDefaultState());
@@ -469,7 +442,7 @@ void GPeripheralComposite::RebuildConfiguration() {
   reported->Clear();
   GObjectBase* own = ownConfiguration_.Get();
   if (own != nullptr && own != reported) reported->AddChild(own);
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     if (child == nullptr) continue;
     GConfiguration* configuration = child->GetConfiguration();
@@ -483,7 +456,7 @@ void GPeripheralComposite::ConfigurationChanged(GPeripheralBase*) {
 }
 
 int GPeripheralComposite::QueryPageHandling() {
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     if (child != nullptr && child->QueryPageHandling() != 1) return 0;
   }
@@ -493,7 +466,7 @@ int GPeripheralComposite::QueryPageHandling() {
 GScalePair GPeripheralComposite::GetPageScale(GState* jobState, GState* pageState,
                                               int32_t pageNumber, int32_t* kind) {
   GScalePair product(1.0f, 1.0f);
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     if (child == nullptr || !child->IsEnabled()) continue;
     const GScalePair scale = child->GetPageScale(jobState, pageState, pageNumber, kind);
@@ -505,16 +478,14 @@ GScalePair GPeripheralComposite::GetPageScale(GState* jobState, GState* pageStat
 
 int GPeripheralComposite::GetPageHandlingFlags() {
   int flags = 0;
-  for (const GCountedPtr& held : Snapshot(configured_)) {
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     if (child != nullptr && child->IsEnabled()) flags |= child->GetPageHandlingFlags();
   }
   return flags;
 }
 
-GState* GPeripheralComposite::GetOwnState() const {
-  return static_cast<GState*>(ownState_.Get());
-}
+GState* GPeripheralComposite::GetOwnState() const { return static_cast<GState*>(ownState_.Get()); }
 GState* GPeripheralComposite::GetOwnDefaultState() const {
   return static_cast<GState*>(ownDefaultState_.Get());
 }

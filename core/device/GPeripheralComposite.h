@@ -27,13 +27,12 @@
 //
 // Persisted form after the peripheral level: version word 1, the configured
 // list, own state, own default state and own configuration, each in the
-// pointer form. The children's links back to this composite are not part of
-// it (see saveGuts); restoring appends the stored children without the
-// AddChild rules and links them to this composite again.
+// pointer form. Restoring appends the stored children without the AddChild
+// rules; their stored listener blocks link them to this composite again.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "GCountedPtr.h"
 #include "GPeripheralBase.h"
@@ -108,8 +107,8 @@ class GPeripheralComposite : public GPeripheralBase {
   GObjectBase* CollectByKind(const RWClassID& classId, GObjectBase* list) override;
   GObjectBase* NewListIfKind(const RWClassID& classId) override;
   int IsComposite() const override { return 1; }
-  uint32_t Entries() const override { return configured_.Entries(); }
-  uint32_t CountObjects() const override { return configured_.CountObjects(); }
+  uint32_t Entries() const override { return configured_->Entries(); }
+  uint32_t CountObjects() const override { return configured_->CountObjects(); }
   GIteratorBase* CreateIterator() override;
 
   // A command that is or contains a GDocumentStart: BeginDocument, then the
@@ -161,7 +160,7 @@ class GPeripheralComposite : public GPeripheralBase {
   // it (destroyed with its last reference, which destroys its add-on).
   void EndDocument();
 
-  const MPersistentComposite& ConfiguredChildren() const { return configured_; }
+  const MPersistentComposite& ConfiguredChildren() const { return *configured_; }
   const MPersistentComposite& ActiveChildren() const { return active_; }
   // The own members, no reference added (null when there is none).
   GState* GetOwnState() const;
@@ -169,19 +168,8 @@ class GPeripheralComposite : public GPeripheralBase {
   GConfiguration* GetOwnConfiguration() const;
 
  private:
-  struct ChildLinks {
-    GPeripheralBase* child;
-    uint32_t count;
-  };
-
   // Takes one link from `child` to this composite off its listeners.
-  void StopListeningTo(GObjectBase* child) const;
-  // Takes every such link off.
-  void StopListeningToAll(GObjectBase* child) const;
-  // Takes every link to this composite off the configured children and
-  // returns what was taken, for RelinkChildren.
-  std::vector<ChildLinks> UnlinkChildren() const;
-  void RelinkChildren(const std::vector<ChildLinks>& links) const;
+  void StopListeningTo(GObjectBase* child);
   // Empties the reported configuration and refills it.
   void RebuildConfiguration();
   // The configured list's removal of `found` (a child or descendant found
@@ -192,6 +180,7 @@ class GPeripheralComposite : public GPeripheralBase {
   GCountedPtr ownState_;
   GCountedPtr ownDefaultState_;
   GCountedPtr ownConfiguration_;
-  MPersistentComposite configured_;
+  // Never null.
+  std::unique_ptr<MPersistentComposite> configured_;
   MPersistentComposite active_;
 };

@@ -27,10 +27,12 @@
 // the pointer form), the create and destroy entry names (wide strings), mode
 // and kind (int32 each), then the add-on slot in the pointer form. The
 // add-on is an object of a loaded library, not a setting: the slot is always
-// written as nil, and whatever a stream holds there is read and dropped.
+// written as nil; reading it accepts nil or a reference to an object read
+// before (ignored), and a stored object there fails the stream.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "GCountedPtr.h"
 #include "GDynamicLibrary.h"
@@ -101,7 +103,7 @@ class GPeripheralProxy : public GPeripheralBase {
   void SelectEntryNames();
 
   GPeripheralBase* GetAddon() const;
-  const GDynamicLibrary& GetLibrary() const { return library_; }
+  const GDynamicLibrary& GetLibrary() const { return *library_; }
   const RWWString& GetCreateEntryName() const { return createEntry_; }
   const RWWString& GetDestroyEntryName() const { return destroyEntry_; }
   int32_t GetKind() const { return kind_; }
@@ -113,5 +115,6 @@ class GPeripheralProxy : public GPeripheralBase {
   RWWString destroyEntry_;
   int32_t kind_ = GPeripheralBase::kDefaultAddOnKind;
   int32_t mode_ = GPeripheralBase::kNoAddOns;
-  GDynamicLibrary library_;
+  // Never null.
+  std::unique_ptr<GDynamicLibrary> library_;
 };

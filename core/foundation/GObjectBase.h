@@ -137,8 +137,8 @@ RWFile& operator>>(RWFile& file, GObjectBase*& object);
 GObjectBase* GRestoreShared(RWvistream& stream);
 
 // Same, for a plain pointer back into the graph being restored (a child's
-// pointer to its parent): only nil or a reference to an object this restore
-// already began is accepted. The caller neither owns nor counts the result.
+// pointer to its parent): only nil or a reference to an ancestor still being
+// restored is accepted. The caller neither owns nor counts the result.
 GObjectBase* GRestoreLink(RWvistream& stream);
 
 // Restores an owned object of type T (T's kind test); an object of another

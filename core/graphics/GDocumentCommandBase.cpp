@@ -208,9 +208,8 @@ int16_t GDocumentEnd::Play(GPeripheralBase* peripheral) {
 
 GDocumentComposite::GDocumentComposite(const int32_t& id) : GDocumentCommandBase(id) {}
 
-GDocumentComposite::GDocumentComposite(const RWWString& documentName,
-                                       const RWWString& outputName, GState* state,
-                                       const int32_t& id)
+GDocumentComposite::GDocumentComposite(const RWWString& documentName, const RWWString& outputName,
+                                       GState* state, const int32_t& id)
     : GDocumentCommandBase(documentName, outputName, state, id) {}
 
 GDocumentComposite::GDocumentComposite(const GDocumentComposite& other)

@@ -40,8 +40,8 @@ class GDocumentCommandBase : public GCommandBase {
                        const int32_t& id);
   // Attaches `state` (one reference added) and writes 246 into its attribute
   // ID; null attaches a new empty one.
-  GDocumentCommandBase(const RWWString& documentName, const RWWString& outputName,
-                       GState* state, const int32_t& id);
+  GDocumentCommandBase(const RWWString& documentName, const RWWString& outputName, GState* state,
+                       const int32_t& id);
   // A new command (ID 0) sharing the source's state, with its names and no
   // channel.
   GDocumentCommandBase(const GDocumentCommandBase& other);
@@ -174,8 +174,8 @@ class GDocumentComposite : public GDocumentCommandBase {
   static constexpr RWClassID kClassId = ClassId::GDocumentComposite;
 
   explicit GDocumentComposite(const int32_t& id = 0);
-  GDocumentComposite(const RWWString& documentName, const RWWString& outputName,
-                     GState* state, const int32_t& id);
+  GDocumentComposite(const RWWString& documentName, const RWWString& outputName, GState* state,
+                     const int32_t& id);
   // Shares the other's children and state, copies the names (channel: see
   // above).
   GDocumentComposite(const GDocumentComposite& other);

@@ -148,9 +148,7 @@ GObjectBase* GGraphicComposite::FindByClassId(const RWClassID& classId) {
   return children_.FindByClassId(classId);
 }
 
-GObjectBase* GGraphicComposite::FindSame(GObjectBase* object) {
-  return children_.FindSame(object);
-}
+GObjectBase* GGraphicComposite::FindSame(GObjectBase* object) { return children_.FindSame(object); }
 
 GObjectBase* GGraphicComposite::FindByKind(const RWClassID& classId) {
   return children_.FindByKind(classId);
@@ -164,9 +162,7 @@ GObjectBase* GGraphicComposite::CollectById(const int32_t& id, GObjectBase* list
   return children_.CollectById(id, list);
 }
 
-GObjectBase* GGraphicComposite::NewListIfId(const int32_t& id) {
-  return children_.NewListIfId(id);
-}
+GObjectBase* GGraphicComposite::NewListIfId(const int32_t& id) { return children_.NewListIfId(id); }
 
 GObjectBase* GGraphicComposite::NewListIfClassId(const RWClassID& classId) {
   return children_.NewListIfClassId(classId);

@@ -11,9 +11,6 @@ G_DEFINE_COLLECTABLE(GPageComposite)
 
 namespace {
 
-// A document command's kind (GDocumentCommandBase): kept out of a page.
-constexpr RWClassID kDocumentCommandKind = 704;
-
 // A level with no fields of its own: the version word alone.
 constexpr RWspace kVersionSize = 4;
 
@@ -174,7 +171,7 @@ namespace {
 // level.
 bool IsRefusedInPage(const GObjectBase& object) {
   if (!object.IsKindOf(ClassId::GCommandBase)) return true;
-  if (object.IsKindOf(kDocumentCommandKind)) return true;
+  if (object.IsKindOf(ClassId::GDocumentCommandBase)) return true;
   const RWClassID classId = object.isA();
   return classId == ClassId::GPageStart || classId == ClassId::GPageEnd;
 }

@@ -170,6 +170,12 @@ RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable
       return stream;
     }
     if (slot == RWRestoreSlot::Link) {
+      // Only an object still being read (an ancestor) is sure to be alive: a
+      // completed one may already have been deleted by the reader that took it.
+      if (entry.complete) {
+        RestoreFailed(stream, out);
+        return stream;
+      }
       out = entry.object;
       return stream;
     }

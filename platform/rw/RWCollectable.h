@@ -16,7 +16,7 @@
 // restored into an owned slot (RWRestoreSlot::Owned) may never be referenced
 // again, so a damaged stream cannot make two owners delete one object. A link
 // slot (a non-owning pointer back into the graph, such as a child's pointer to
-// its parent) accepts only references to objects this restore already began.
+// its parent) accepts only references to ancestors still being restored.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,8 @@ enum class RWRestoreSlot {
   Owned,   // the caller takes sole ownership (deletes it)
   Shared,  // the caller shares it by reference count; back-references allowed
   Link,    // the caller keeps a plain pointer it never deletes: only nil or a
-           // back-reference (to any object of this restore, even one still being
-           // restored, such as an ancestor) is accepted; a new object fails
+           // back-reference to an object still being restored (an ancestor) is
+           // accepted; a new or a completed object fails
 };
 
 class RWCollectable {

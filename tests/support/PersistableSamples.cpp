@@ -33,6 +33,8 @@
 #include "GMedia.h"
 #include "GMediaPool.h"
 #include "GPaperHandlingDevice.h"
+#include "GPeripheralComposite.h"
+#include "GPeripheralProxy.h"
 #include "GTray.h"
 #include "GBinaryData.h"
 #include "GColorBase.h"
@@ -370,6 +372,27 @@ const std::vector<PersistableSample>& PersistableSamples() {
          composite->AddChild(new GGraphicComposite(bundle, 1));
          composite->AddChild(new GGraphicComposite(2));
          return composite;
+       }},
+      // Without children: each child lists its composite as a listener, and
+      // listeners compare by identity, so a restored child is never IsSame
+      // (GPeripheralCompositeTest round-trips a tree).
+      {"GPeripheralComposite", ClassId::GPeripheralComposite,
+       [] {
+         auto* composite = new GPeripheralComposite("Filters", nullptr, nullptr, 353, 64, 1, 0);
+         auto* own = new GConfiguration(198);
+         own->AddChild(new GValueAttribute(1, 231));
+         composite->SetConfiguration(own);
+         auto* state = new GState;
+         state->SetAttribute(new GValueAttribute(2, 291));
+         composite->SetState(state);  // shared with the own state: stored once
+         return composite;
+       }},
+      {"GPeripheralProxy", ClassId::GPeripheralProxy,
+       [] {
+         auto* proxy = new GPeripheralProxy(RWWString(u"zraddon.so"),
+                                            GPeripheralProxy::kKindPostScript, 2);
+         proxy->SetName("PostScript add-on");
+         return proxy;
        }},
       {"GBinaryData", ClassId::GBinaryData,
        [] {

@@ -15,6 +15,7 @@
 #include "GPassThroughCommand.h"
 #include "GState.h"
 #include "GStreamWrappers.h"
+#include "GPeripheralComposite.h"
 #include "MPersistentComposite.h"
 #include "RecordingPeripheral.h"
 
@@ -435,13 +436,8 @@ std::unique_ptr<StoredPeripheral> Restore(const std::vector<unsigned char>& byte
 TEST(GPeripheralBasePersistence, RoundTripKeepsStatesListenersAndAddOnValues) {
   const GClassRegistration registration(&StoredPeripheral::Create, StoredPeripheral::kTestClassId,
                                         "StoredPeripheral");
-  // The listeners are stored in the same graph, ahead of the peripheral that
-  // links to them, as the composites that hold a peripheral are.
-  MPersistentComposite graph;
-  auto* first = new StoredPeripheral;
-  first->SetName("first");
-  auto* second = new StoredPeripheral;
-  second->SetName("second");
+  // The listener is the composite that holds the peripheral, stored around it.
+  GPeripheralComposite parent;
   auto* device = new StoredPeripheral;
   device->SetName("printer");
   device->SetDefaultState(StateWith(0, {new GValueAttribute(4, 300)}));
@@ -449,18 +445,15 @@ TEST(GPeripheralBasePersistence, RoundTripKeepsStatesListenersAndAddOnValues) {
   auto* configuration = new GConfiguration(198);
   configuration->AddChild(new GValueAttribute(1, 112));
   device->SetConfiguration(configuration);
-  device->AddListener(first);
-  device->AddListener(second);
   device->EnterDocument();
   device->GetStateFor(AttributeId::kGraphicsState);
-  graph.AddChild(first);
-  graph.AddChild(second);
-  graph.AddChild(device);
+  parent.AddChild(device);
+  ASSERT_EQ(device->ListenerCount(), 1u);
 
-  std::vector<unsigned char> bytes(graph.recursiveStoreSize());
+  std::vector<unsigned char> bytes(parent.recursiveStoreSize());
   {
     GStreamWriter writer(bytes.data(), bytes.size(), kStreamPortable);
-    *writer.GetStream() << &graph;
+    *writer.GetStream() << &parent;
     ASSERT_TRUE(writer.GetStream()->good());
     ASSERT_EQ(writer.GetPosition(), bytes.size());
   }
@@ -468,20 +461,20 @@ TEST(GPeripheralBasePersistence, RoundTripKeepsStatesListenersAndAddOnValues) {
   GObjectBase* object = nullptr;
   *reader.GetStream() >> object;
   ASSERT_TRUE(reader.GetStream()->good());
-  std::unique_ptr<GObjectBase> restoredGraph(object);
-  ASSERT_NE(restoredGraph, nullptr);
-  auto& children = static_cast<MPersistentComposite*>(restoredGraph.get())->Children();
-  ASSERT_EQ(children.Count(), 3u);
-  auto* restored = dynamic_cast<StoredPeripheral*>(children.At(2).Get());
+  std::unique_ptr<GObjectBase> restoredParent(object);
+  auto* composite = dynamic_cast<GPeripheralComposite*>(restoredParent.get());
+  ASSERT_NE(composite, nullptr);
+  ASSERT_EQ(composite->ConfiguredChildren().Entries(), 1u);
+  auto* restored =
+      dynamic_cast<StoredPeripheral*>(composite->ConfiguredChildren().Children().At(0).Get());
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->GetName(), RWCString("printer"));
   EXPECT_TRUE(restored->GetDefaultState()->IsSame(*device->GetDefaultState()));
   EXPECT_TRUE(restored->GetState()->IsSame(*device->GetState()));
   EXPECT_TRUE(restored->GetConfiguration()->IsSame(*device->GetConfiguration()));
   EXPECT_FALSE(restored->IsInDocument()) << "restored idle";
-  ASSERT_EQ(restored->ListenerCount(), 2u);
-  EXPECT_EQ(restored->ListenerAt(0), children.At(0).Get());
-  EXPECT_EQ(restored->ListenerAt(1), children.At(1).Get());
+  ASSERT_EQ(restored->ListenerCount(), 1u);
+  EXPECT_EQ(restored->ListenerAt(0), composite);
   EXPECT_EQ(restored->GetAddOnListId(), StoredPeripheral::kDefaultAddOnListId);
   EXPECT_EQ(restored->GetAddOnKind(), StoredPeripheral::kDefaultAddOnKind);
   EXPECT_EQ(restored->GetAddOnMode(), StoredPeripheral::kNoAddOns);

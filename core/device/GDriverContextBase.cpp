@@ -1,0 +1,3 @@
+#include "GDriverContextBase.h"
+
+GDriverContextBase::~GDriverContextBase() = default;

@@ -1,0 +1,3 @@
+#include "GLockBase.h"
+
+GLockBase::~GLockBase() = default;

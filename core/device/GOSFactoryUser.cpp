@@ -1,0 +1,365 @@
+#include "GOSFactoryUser.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "GCriticalSectionLock.h"
+#include "GDriverContextBase.h"
+#include "GLocaleInfo.h"
+#include "GLocaleProfile.h"
+#include "GLockBase.h"
+#include "GPortFileChannel.h"
+#include "GStreamWrappers.h"
+#include "WinErrors.h"
+#include "WinFiles.h"
+#include "WinLoader.h"
+#include "WinRandom.h"
+#include "WinRegistry.h"
+#include "WinSettingsRoot.h"
+#include "WinSpooler.h"
+#include "WinTime.h"
+
+namespace {
+
+constexpr char16_t kTempDirectoryValue[] = u"TempDirectoryLocation";
+constexpr char kSpoolFolder[] = "spool";
+
+// A recursive lock owned per thread, over a critical section.
+class GRecursiveLock : public GLockBase {
+ public:
+  int32_t Release() override { return lock_.Release(); }
+  int32_t Acquire() override { return lock_.Acquire(); }
+
+ private:
+  GCriticalSectionLock lock_;
+};
+
+// An open printer for one call; invalid when the context names no printer.
+class GOpenPrinter {
+ public:
+  explicit GOpenPrinter(GDriverContextBase* context) {
+    if (context != nullptr) OpenPrinterW(context->GetPrinterName().data(), &handle_, nullptr);
+  }
+  ~GOpenPrinter() {
+    if (handle_ != nullptr) ClosePrinter(handle_);
+  }
+  GOpenPrinter(const GOpenPrinter&) = delete;
+  GOpenPrinter& operator=(const GOpenPrinter&) = delete;
+
+  HANDLE Handle() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+std::string ToPath(const RWWString& path) { return RWUtf16ToUtf8(path.str()); }
+
+RWWString FromPath(const std::string& path) { return RWWString(RWUtf8ToUtf16(path)); }
+
+void PutLittleEndian32(uint32_t value, BYTE* bytes) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+uint32_t GetLittleEndian32(const BYTE* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+int32_t SystemClock(GTimeRecord* time) {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  *time = GTimeRecord{now.wYear,   now.wMonth,  now.wDay,          now.wHour,
+                      now.wMinute, now.wSecond, now.wMilliseconds, now.wDayOfWeek};
+  return 1;
+}
+
+// `time` less `bias` minutes within the same day.
+GTimeRecord ShiftWithinDay(const GTimeRecord& time, int16_t bias) {
+  constexpr int32_t kMinutesPerDay = 24 * 60;
+  int32_t minutes = (time.hour * 60 + time.minute - bias) % kMinutesPerDay;
+  if (minutes < 0) minutes += kMinutesPerDay;
+  GTimeRecord shifted = time;
+  shifted.hour = static_cast<uint16_t>(minutes / 60);
+  shifted.minute = static_cast<uint16_t>(minutes % 60);
+  return shifted;
+}
+
+}  // namespace
+
+GOSFactoryUser::GOSFactoryUser() = default;
+
+GOSFactoryUser::~GOSFactoryUser() = default;
+
+GDriverContextBase* GOSFactoryUser::CreateUIDriver(const GNTPrinterIdentifier&) { return nullptr; }
+
+GDriverContextBase* GOSFactoryUser::CreateGraphicsDevice(const GNTPrinterIdentifier&) {
+  return nullptr;
+}
+
+GFontObjectRegistry* GOSFactoryUser::CreateFontObjectRegistry(GCommandRecorder*) {
+  return nullptr;
+}
+
+int32_t GOSFactoryUser::GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, int16_t* bias) {
+  if (time == nullptr || shifted == nullptr || bias == nullptr) return 0;
+  GTimeRecord now;
+  int32_t filled = 0;
+  {
+    std::lock_guard<std::mutex> guard(clockMutex_);
+    filled = clock_ ? clock_(&now) : SystemClock(&now);
+  }
+  if (filled == 0) return 0;
+  *bias = bias_.load();
+  *time = now;
+  *shifted = ShiftWithinDay(now, *bias);
+  return 1;
+}
+
+void GOSFactoryUser::SetTimeZoneBias(int32_t minutes) { bias_.store(static_cast<int16_t>(minutes)); }
+
+GJobChannel* GOSFactoryUser::CreateSpoolerChannel(void*, const RWWString& portName, uint32_t) {
+  return new (std::nothrow) GPortFileChannel(portName);
+}
+
+GBitmapGlyphCache* GOSFactoryUser::CreateBitmapFontManager() { return nullptr; }
+
+GFontMetricsBase* GOSFactoryUser::CreateFontMetrics() { return nullptr; }
+
+GUnicodeConverterBase* GOSFactoryUser::CreateCodePageConverter() { return nullptr; }
+
+GStreamReaderBase* GOSFactoryUser::OpenInputFromData(const void* buffer, uint32_t length,
+                                                     int32_t kind) {
+  return new (std::nothrow) GStreamReader(buffer, length, kind);
+}
+
+GStreamReaderBase* GOSFactoryUser::OpenModuleFile(const RWWString& fileName, int32_t kind) {
+  return new (std::nothrow) GStreamReader(fileName, kind);
+}
+
+GStreamWriterBase* GOSFactoryUser::CreateStreamFromData(void* buffer, uint32_t length,
+                                                        int32_t kind) {
+  return new (std::nothrow) GStreamWriter(buffer, length, kind);
+}
+
+GStreamWriterBase* GOSFactoryUser::CreateFileStream(const RWWString& fileName, int32_t kind) {
+  return new (std::nothrow) GStreamWriter(fileName, kind);
+}
+
+RWWString GOSFactoryUser::GetModelFileName(GDriverContextBase*) { return RWWString(); }
+
+GLocaleInfo* GOSFactoryUser::CreateLocaleInfo() {
+  auto* locale = new (std::nothrow) GLocaleInfo;
+  if (locale != nullptr) ReadLocaleProfile(*locale);
+  return locale;
+}
+
+RWWString GOSFactoryUser::GetTempDirectory(GDriverContextBase* context) {
+  const RWWString configured =
+      context != nullptr ? GetPrinterDataString(context, kTempDirectoryValue, RWWString())
+                         : RWWString();
+  if (!configured.isNull() && WinMakePrivateDirectory(ToPath(configured).c_str()))
+    return configured;
+  const std::string root = WinSettingsRoot();
+  if (root.empty()) return RWWString();
+  const std::string spool = (std::filesystem::path(root) / kSpoolFolder).string();
+  return WinMakePrivateDirectory(spool.c_str()) ? FromPath(spool) : RWWString();
+}
+
+RWWString GOSFactoryUser::GetDriverFilePath() { return FromPath(WinDriverDirectory()); }
+
+void GOSFactoryUser::SeedRandom() {}
+
+int32_t GOSFactoryUser::Random() {
+  uint32_t value = 0;
+  if (!WinGenRandom(&value, sizeof(value))) return -1;
+  return static_cast<int32_t>(value & 0x7FFFFFFFu);
+}
+
+int32_t GOSFactoryUser::FileExists(const RWWString& path) {
+  return WinFileExists(ToPath(path).c_str()) ? 1 : 0;
+}
+
+int32_t GOSFactoryUser::FileCreatable(const RWWString& path) {
+  return WinCreateNewFile(ToPath(path).c_str()) ? 1 : 0;
+}
+
+char16_t GOSFactoryUser::GetPathSeparator() { return u'/'; }
+
+GSettingsStoreBase* GOSFactoryUser::CreateSettingsAdaptor(GDriverContextBase*) { return nullptr; }
+
+int32_t GOSFactoryUser::SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
+                                            uint32_t value) {
+  const GOpenPrinter printer(context);
+  if (printer.Handle() == nullptr) return 0;
+  BYTE bytes[4];
+  PutLittleEndian32(value, bytes);
+  return SetPrinterDataW(printer.Handle(), name.data(), REG_DWORD, bytes, 4) == ERROR_SUCCESS;
+}
+
+int32_t GOSFactoryUser::SetPrinterDataString(GDriverContextBase* context, const RWWString& name,
+                                             const RWWString& value) {
+  const GOpenPrinter printer(context);
+  if (printer.Handle() == nullptr) return 0;
+  std::vector<BYTE> bytes;
+  bytes.reserve(value.length() * 2);
+  for (const char16_t unit : value.str()) {
+    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+    bytes.push_back(static_cast<BYTE>(unit >> 8));
+  }
+  return SetPrinterDataW(printer.Handle(), name.data(), REG_SZ, bytes.data(),
+                         static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+}
+
+int32_t GOSFactoryUser::SetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
+                                             const uint8_t* bytes, uint32_t length) {
+  if (bytes == nullptr && length != 0) return 0;
+  const uint32_t chunks = length / kPrinterDataChunk + 1;
+  if (!SetPrinterDataDword(context, name, chunks)) return 0;
+  const GOpenPrinter printer(context);
+  if (printer.Handle() == nullptr) return 0;
+  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+    const uint32_t offset = chunk * kPrinterDataChunk;
+    const uint32_t size = std::min(length - offset, kPrinterDataChunk);
+    const RWWString chunkName = PrinterDataChunkName(name, chunk);
+    if (SetPrinterDataW(printer.Handle(), chunkName.data(), REG_BINARY,
+                        size > 0 ? bytes + offset : nullptr, size) != ERROR_SUCCESS)
+      return 0;
+  }
+  return 1;
+}
+
+uint32_t GOSFactoryUser::GetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
+                                             uint32_t defaultValue) {
+  const GOpenPrinter printer(context);
+  if (printer.Handle() == nullptr) return defaultValue;
+  BYTE bytes[4];
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (GetPrinterDataW(printer.Handle(), name.data(), &type, bytes, sizeof(bytes), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || size != 4)
+    return defaultValue;
+  return GetLittleEndian32(bytes);
+}
+
+RWWString GOSFactoryUser::GetPrinterDataString(GDriverContextBase* context, const RWWString& name,
+                                               const RWWString& defaultValue) {
+  const GOpenPrinter printer(context);
+  if (printer.Handle() == nullptr) return defaultValue;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  const DWORD status = GetPrinterDataW(printer.Handle(), name.data(), &type, nullptr, 0, &size);
+  if ((status != ERROR_SUCCESS && status != ERROR_MORE_DATA) || type != REG_SZ || size == 0)
+    return defaultValue;
+  std::vector<BYTE> bytes(size);
+  if (GetPrinterDataW(printer.Handle(), name.data(), &type, bytes.data(), size, &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ || size == 0)
+    return defaultValue;
+  std::u16string text;
+  for (DWORD i = 0; i + 1 < size; i += 2)
+    text += static_cast<char16_t>(bytes[i] | static_cast<char16_t>(bytes[i + 1]) << 8);
+  return RWWString(text);
+}
+
+int32_t GOSFactoryUser::GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
+                                             uint8_t* buffer, uint32_t bufferSize,
+                                             uint32_t* size) {
+  if (size == nullptr) return 0;
+  const uint32_t chunks = GetPrinterDataDword(context, name, 0);
+  if (chunks == 0 || chunks > kMaxPrinterDataChunks) return 0;
+  const uint32_t bound = chunks * kPrinterDataChunk;
+  if (buffer == nullptr || bufferSize == 0) {
+    *size = bound;
+    return 1;
+  }
+  if (bufferSize < (chunks - 1) * kPrinterDataChunk) {
+    *size = bound;
+    return 0;
+  }
+  const GOpenPrinter printer(context);
+  if (printer.Handle() == nullptr) return 0;
+  uint32_t received = 0;
+  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+    const RWWString chunkName = PrinterDataChunkName(name, chunk);
+    DWORD type = REG_NONE;
+    DWORD got = 0;
+    if (GetPrinterDataW(printer.Handle(), chunkName.data(), &type, buffer + received,
+                        bufferSize - received, &got) != ERROR_SUCCESS ||
+        type != REG_BINARY || got > kPrinterDataChunk)
+      return 0;
+    received += got;
+  }
+  *size = received;
+  return 1;
+}
+
+RWWString GOSFactoryUser::GetRegistryString(const RWWString& keyPath, const RWWString& valueName,
+                                            const RWWString& defaultValue) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.data(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return defaultValue;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  RWWString result = defaultValue;
+  if (RegQueryValueExW(key, valueName.data(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      type == REG_SZ && size >= 2) {
+    std::vector<BYTE> bytes(size);
+    if (RegQueryValueExW(key, valueName.data(), nullptr, &type, bytes.data(), &size) ==
+        ERROR_SUCCESS) {
+      std::u16string text;
+      for (DWORD i = 0; i + 1 < size; i += 2)
+        text += static_cast<char16_t>(bytes[i] | static_cast<char16_t>(bytes[i + 1]) << 8);
+      // Registry strings carry their terminating zero.
+      while (!text.empty() && text.back() == u'\0') text.pop_back();
+      if (!text.empty()) result = RWWString(text);
+    }
+  }
+  RegCloseKey(key);
+  return result;
+}
+
+uint32_t GOSFactoryUser::GetRegistryDword(const RWWString& keyPath, const RWWString& valueName,
+                                          uint32_t defaultValue) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.data(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return defaultValue;
+  BYTE bytes[4];
+  DWORD type = REG_NONE;
+  DWORD size = sizeof(bytes);
+  uint32_t result = defaultValue;
+  if (RegQueryValueExW(key, valueName.data(), nullptr, &type, bytes, &size) == ERROR_SUCCESS &&
+      type == REG_DWORD && size == 4)
+    result = GetLittleEndian32(bytes);
+  RegCloseKey(key);
+  return result;
+}
+
+int32_t GOSFactoryUser::RegistryKeyExists(const RWWString& keyPath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.data(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return 0;
+  RegCloseKey(key);
+  return 1;
+}
+
+GLockBase* GOSFactoryUser::CreateLock() { return new (std::nothrow) GRecursiveLock; }
+
+void GOSFactoryUser::SetClock(GClock clock) {
+  std::lock_guard<std::mutex> guard(clockMutex_);
+  clock_ = std::move(clock);
+}
+
+GOSFactory* InstallUserOSFactory() {
+  static std::mutex installMutex;
+  std::lock_guard<std::mutex> guard(installMutex);
+  if (GOSFactory* installed = GetOSFactory()) return installed;
+  auto* factory = new GOSFactoryUser;
+  SetOSFactory(factory);
+  delete SetOSFactoryLock(factory->CreateLock());
+  return factory;
+}

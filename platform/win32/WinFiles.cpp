@@ -1,0 +1,34 @@
+#include "WinFiles.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+BOOL WinFileExists(const char* path) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  struct stat info{};
+  return lstat(path, &info) == 0 ? TRUE : FALSE;
+}
+
+BOOL WinCreateNewFile(const char* path) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) return FALSE;
+  close(file);
+  return TRUE;
+}
+
+BOOL WinMakePrivateDirectory(const char* path) {
+  if (path == nullptr || *path == '\0') return FALSE;
+  if (mkdir(path, 0700) != 0 && errno != EEXIST) return FALSE;
+  // Check and tighten through a descriptor, so a link swapped in after mkdir
+  // is refused instead of followed.
+  const int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (directory < 0) return FALSE;
+  struct stat info{};
+  bool usable = fstat(directory, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+  if (usable && (info.st_mode & 07777) != 0700) usable = fchmod(directory, 0700) == 0;
+  close(directory);
+  return usable ? TRUE : FALSE;
+}
