@@ -70,21 +70,20 @@ GMedia* MakeMediaForCustomSize(const GCustomMediaSize& size, GConfiguration* con
   GCustomSizePair paper;
   size.GetSizeInUnit(&paper, GCustomMediaSize::kUnitTenThousandthInch);
   if (IsSideways(orientation)) std::swap(paper.width, paper.height);
-  const GCustomSizePair imageable = ToDots(LessOrZero(paper.width, left + right),
-                                           LessOrZero(paper.height, top + bottom), xResolution,
-                                           yResolution);
+  const GCustomSizePair imageable =
+      ToDots(LessOrZero(paper.width, left + right), LessOrZero(paper.height, top + bottom),
+             xResolution, yResolution);
 
-  for (const uint32_t length : {page.width, page.height, origin.width, origin.height,
-                                imageable.width, imageable.height}) {
+  for (const uint32_t length :
+       {page.width, page.height, origin.width, origin.height, imageable.width, imageable.height}) {
     if (!FitsInt16(length)) return nullptr;
   }
   const auto point = [](const GCustomSizePair& pair) {
     return GPoint16(static_cast<int16_t>(pair.width), static_cast<int16_t>(pair.height));
   };
-  return new (std::nothrow)
-      GMedia(size.GetName().data(), point(page), point(imageable), point(origin), orientation,
-             size.GetIndex(), xResolution, yResolution, GMedia::kDefaultAttributeId, 0, nullptr,
-             nullptr);
+  return new (std::nothrow) GMedia(size.GetName().data(), point(page), point(imageable),
+                                   point(origin), orientation, size.GetIndex(), xResolution,
+                                   yResolution, GMedia::kDefaultAttributeId, 0, nullptr, nullptr);
 }
 
 GMedia* MakeMediaForCustomSizeFromSettings(const GCustomMediaSize& size, GObjectBase& settings,

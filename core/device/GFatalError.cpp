@@ -45,4 +45,6 @@ void ReportFatalError(int32_t kind, int32_t errorId, RWCString message, int32_t 
   std::_Exit(kFatalExitStatus);
 }
 
-GFatalShutdown SetFatalErrorShutdown(GFatalShutdown shutdown) { return gShutdown.exchange(shutdown); }
+GFatalShutdown SetFatalErrorShutdown(GFatalShutdown shutdown) {
+  return gShutdown.exchange(shutdown);
+}

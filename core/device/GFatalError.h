@@ -26,9 +26,9 @@ inline constexpr int32_t kFatalShutdown = 2;
 inline constexpr int kFatalExitStatus = 3;
 
 // Error IDs and the kinds they are raised with.
-inline constexpr int32_t kErrorOutOfMemory = 101;        // kFatalShutdown
-inline constexpr int32_t kErrorLockAcquire = 301;        // kFatalShutdown
-inline constexpr int32_t kErrorLockRelease = 302;        // kFatalShutdown
+inline constexpr int32_t kErrorOutOfMemory = 101;         // kFatalShutdown
+inline constexpr int32_t kErrorLockAcquire = 301;         // kFatalShutdown
+inline constexpr int32_t kErrorLockRelease = 302;         // kFatalShutdown
 inline constexpr int32_t kErrorUnregisteredHandle = 501;  // kFatalAbort
 
 // Does not return for kFatalAbort and kFatalShutdown.

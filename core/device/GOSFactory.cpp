@@ -147,8 +147,7 @@ int32_t GOSFactory::StorePrinterDataObject(GDriverContextBase* context, const RW
   return 0;
 }
 
-GObjectBase* GOSFactory::LoadPrinterDataObject(GDriverContextBase* context,
-                                               const RWWString& name) {
+GObjectBase* GOSFactory::LoadPrinterDataObject(GDriverContextBase* context, const RWWString& name) {
   uint32_t needed = 0;
   if (GetPrinterDataBinary(context, name, nullptr, 0, &needed) != 1 || needed == 0) return nullptr;
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[needed]);

@@ -13,8 +13,9 @@
 // constructor deletes the services object constructed before it unless that
 // one is installed, and takes its place as the last constructed; when the
 // library unloads, the last-constructed object and the installed one are
-// deleted. Deleting the installed object uninstalls it and deletes the
-// services lock.
+// deleted. So make services objects with new, or keep one on the stack only
+// while no other is constructed. Deleting the installed object uninstalls it
+// and deletes the services lock; deleting another leaves both alone.
 //
 // Operations marked "implementation" below are pure: each platform supplies
 // them, and answers null, 0 or an empty string when it cannot do the work
@@ -120,8 +121,7 @@ class GOSFactory {
   virtual GStreamReaderBase* OpenModuleFile(const RWWString& fileName, int32_t kind) = 0;
   // Implementation: a writer into the caller's buffer; its stream fails when
   // the buffer is full.
-  virtual GStreamWriterBase* CreateStreamFromData(void* buffer, uint32_t length,
-                                                  int32_t kind) = 0;
+  virtual GStreamWriterBase* CreateStreamFromData(void* buffer, uint32_t length, int32_t kind) = 0;
   // Implementation: a writer that creates the named file.
   virtual GStreamWriterBase* CreateFileStream(const RWWString& fileName, int32_t kind) = 0;
   // Stores a new lock from CreateLock in `*cell` unless it holds one already,

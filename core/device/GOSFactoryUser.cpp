@@ -100,9 +100,7 @@ GDriverContextBase* GOSFactoryUser::CreateGraphicsDevice(const GNTPrinterIdentif
   return nullptr;
 }
 
-GFontObjectRegistry* GOSFactoryUser::CreateFontObjectRegistry(GCommandRecorder*) {
-  return nullptr;
-}
+GFontObjectRegistry* GOSFactoryUser::CreateFontObjectRegistry(GCommandRecorder*) { return nullptr; }
 
 int32_t GOSFactoryUser::GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, int16_t* bias) {
   if (time == nullptr || shifted == nullptr || bias == nullptr) return 0;
@@ -119,7 +117,9 @@ int32_t GOSFactoryUser::GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, in
   return 1;
 }
 
-void GOSFactoryUser::SetTimeZoneBias(int32_t minutes) { bias_.store(static_cast<int16_t>(minutes)); }
+void GOSFactoryUser::SetTimeZoneBias(int32_t minutes) {
+  bias_.store(static_cast<int16_t>(minutes));
+}
 
 GJobChannel* GOSFactoryUser::CreateSpoolerChannel(void*, const RWWString& portName, uint32_t) {
   return new (std::nothrow) GPortFileChannel(portName);
@@ -158,9 +158,9 @@ GLocaleInfo* GOSFactoryUser::CreateLocaleInfo() {
 }
 
 RWWString GOSFactoryUser::GetTempDirectory(GDriverContextBase* context) {
-  const RWWString configured =
-      context != nullptr ? GetPrinterDataString(context, kTempDirectoryValue, RWWString())
-                         : RWWString();
+  const RWWString configured = context != nullptr
+                                   ? GetPrinterDataString(context, kTempDirectoryValue, RWWString())
+                                   : RWWString();
   if (!configured.isNull() && WinMakePrivateDirectory(ToPath(configured).c_str()))
     return configured;
   const std::string root = WinSettingsRoot();
@@ -267,8 +267,7 @@ RWWString GOSFactoryUser::GetPrinterDataString(GDriverContextBase* context, cons
 }
 
 int32_t GOSFactoryUser::GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
-                                             uint8_t* buffer, uint32_t bufferSize,
-                                             uint32_t* size) {
+                                             uint8_t* buffer, uint32_t bufferSize, uint32_t* size) {
   if (size == nullptr) return 0;
   const uint32_t chunks = GetPrinterDataDword(context, name, 0);
   if (chunks == 0 || chunks > kMaxPrinterDataChunks) return 0;

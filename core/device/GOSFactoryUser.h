@@ -91,8 +91,8 @@ class GOSFactoryUser : public GOSFactory {
   // smaller than the chunks before the last answers 0 with that bound in
   // `*size`; a chunk missing, of another type or larger than the space left
   // answers 0 with `*size` unchanged.
-  int32_t GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
-                               uint8_t* buffer, uint32_t bufferSize, uint32_t* size) override;
+  int32_t GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name, uint8_t* buffer,
+                               uint32_t bufferSize, uint32_t* size) override;
   RWWString GetRegistryString(const RWWString& keyPath, const RWWString& valueName,
                               const RWWString& defaultValue) override;
   uint32_t GetRegistryDword(const RWWString& keyPath, const RWWString& valueName,

@@ -44,7 +44,8 @@ std::string GPortFileChannel::FilePathFor(const RWWString& portName) {
   if (portName.isNull()) return std::string();
   const std::string root = WinSettingsRoot();
   if (root.empty()) return std::string();
-  return (std::filesystem::path(root) / kPortsFolder / EscapePortName(RWUtf16ToUtf8(portName.str())))
+  return (std::filesystem::path(root) / kPortsFolder /
+          EscapePortName(RWUtf16ToUtf8(portName.str())))
       .string();
 }
 

@@ -7,7 +7,7 @@
 
 BOOL WinFileExists(const char* path) {
   if (path == nullptr || *path == '\0') return FALSE;
-  struct stat info{};
+  struct stat info {};
   return lstat(path, &info) == 0 ? TRUE : FALSE;
 }
 
@@ -26,7 +26,7 @@ BOOL WinMakePrivateDirectory(const char* path) {
   // is refused instead of followed.
   const int directory = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (directory < 0) return FALSE;
-  struct stat info{};
+  struct stat info {};
   bool usable = fstat(directory, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
   if (usable && (info.st_mode & 07777) != 0700) usable = fchmod(directory, 0700) == 0;
   close(directory);

@@ -54,8 +54,7 @@ BOOL ClosePrinter(HANDLE printer) {
   return TRUE;
 }
 
-DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data,
-                      DWORD size) {
+DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size) {
   std::u16string dataKey;
   if (!DataKeyOf(printer, &dataKey)) return ERROR_INVALID_HANDLE;
   HKEY key = nullptr;
