@@ -236,16 +236,7 @@ void GDocumentComposite::saveGuts(RWvostream& stream) const {
 void GDocumentComposite::restoreGuts(RWvistream& stream) {
   GDocumentCommandBase::restoreGuts(stream);
   if (!GReadVersion(stream, kVersion)) return;
-  MPersistentComposite* restored = nullptr;
-  GRestoreOwned(stream, restored);
-  if (restored == nullptr) {
-    // A stored nil is not what a document composite writes.
-    stream.markFailed();
-    return;
-  }
-  // Assignment shares the restored children; the restored object goes.
-  children_ = *restored;
-  delete restored;
+  RestoreCommandChildren(stream, children_);
 }
 
 int GDocumentComposite::IsKindOf(RWClassID classId) const {

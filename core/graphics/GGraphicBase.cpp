@@ -81,16 +81,7 @@ void GGraphicComposite::saveGuts(RWvostream& stream) const {
 void GGraphicComposite::restoreGuts(RWvistream& stream) {
   GGraphicBase::restoreGuts(stream);
   if (!GReadVersion(stream, kVersion)) return;
-  MPersistentComposite* restored = nullptr;
-  GRestoreOwned(stream, restored);
-  if (restored == nullptr) {
-    // A stored nil is not what a graphic composite writes.
-    stream.markFailed();
-    return;
-  }
-  // Assignment shares the restored children; the restored object goes.
-  children_ = *restored;
-  delete restored;
+  RestoreCommandChildren(stream, children_);
 }
 
 int GGraphicComposite::IsKindOf(RWClassID classId) const {

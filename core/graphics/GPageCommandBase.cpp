@@ -143,16 +143,7 @@ void GPageComposite::saveGuts(RWvostream& stream) const {
 void GPageComposite::restoreGuts(RWvistream& stream) {
   GPageCommandBase::restoreGuts(stream);
   if (!GReadVersion(stream, kVersion)) return;
-  MPersistentComposite* restored = nullptr;
-  GRestoreOwned(stream, restored);
-  if (restored == nullptr) {
-    // A stored nil is not what a page composite writes.
-    stream.markFailed();
-    return;
-  }
-  // Assignment shares the restored children; the restored object goes.
-  children_ = *restored;
-  delete restored;
+  RestoreCommandChildren(stream, children_);
 }
 
 int GPageComposite::IsKindOf(RWClassID classId) const {
