@@ -59,6 +59,16 @@ inline constexpr RWClassID GDisplayString = 786;
 inline constexpr RWClassID GDisplayStringAttribute = 787;
 inline constexpr RWClassID GValue32Attribute = 789;
 inline constexpr RWClassID GCapabilities = 1003;
+// The printer object, the printer-language device base (abstract: answers its
+// ID only in kind tests), the back ends and the job-control layer (these four
+// are not registered until the back-end subsystem gives them their stored
+// form).
+inline constexpr RWClassID GPrinter = 761;
+inline constexpr RWClassID GPdlDeviceBase = 765;
+inline constexpr RWClassID GOcelin = 767;
+inline constexpr RWClassID GPostScript = 768;
+inline constexpr RWClassID GPJL = 769;
+inline constexpr RWClassID GPcl5e = 788;
 // Values carried by settings: page transform, custom sizes, colour matching,
 // resource mappings and selection strings.
 inline constexpr RWClassID GTransformAttribute = 103;
@@ -113,4 +123,7 @@ inline constexpr RWClassID GDownloadFace = 806;
 // Fonts: the font handle (abstract here; the concrete handles register with
 // the fonts subsystem, and GFontBase answers its ID only in kind tests).
 inline constexpr RWClassID GFontBase = 851;
+// The device font list composite (not registered with the factory until the
+// fonts subsystem gives it its stored form).
+inline constexpr RWClassID GDeviceFontListComposite = 873;
 }  // namespace ClassId

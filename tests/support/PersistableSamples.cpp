@@ -35,6 +35,7 @@
 #include "GPaperHandlingDevice.h"
 #include "GPeripheralComposite.h"
 #include "GPeripheralProxy.h"
+#include "GPrinter.h"
 #include "GTray.h"
 #include "GBinaryData.h"
 #include "GColorBase.h"
@@ -386,6 +387,17 @@ const std::vector<PersistableSample>& PersistableSamples() {
          state->SetAttribute(new GValueAttribute(2, 291));
          composite->SetState(state);  // shared with the own state: stored once
          return composite;
+       }},
+      // Its chains saved inside it: their listener links point back at it.
+      {"GPrinter", ClassId::GPrinter,
+       [] {
+         auto* printer = new GPrinter("Office printer", nullptr, nullptr, AttributeId::kPrinter);
+         printer->SetPrinterMode(1);
+         printer->AddChild(new GPeripheralComposite("PJL", nullptr, nullptr,
+                                                    AttributeId::kJobControlChain, 0, 6, 2));
+         printer->AddChild(new GPeripheralComposite("Back end", nullptr, nullptr,
+                                                    AttributeId::kPrinterLanguageChain, 0, 6, 2));
+         return printer;
        }},
       {"GPeripheralProxy", ClassId::GPeripheralProxy,
        [] {

@@ -1,0 +1,44 @@
+#include "GPdlBackEnds.h"
+
+GOcelin::~GOcelin() = default;
+RWCollectable* GOcelin::newSpecies() const { return new GOcelin; }
+RWCollectable* GOcelin::copy() const { return new GOcelin(*this); }
+int GOcelin::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
+}
+void GOcelin::RemoveDownloadedFont(const RWCString&) {}
+int16_t GOcelin::SetPenRasterPaint(GRasterPaint*) { return 0; }
+int16_t GOcelin::SetPenColor(GColorPaint*) { return 0; }
+int16_t GOcelin::SetBrushRasterPaint(GRasterPaint*) { return 0; }
+int16_t GOcelin::SetBrushColor(GColorPaint*) { return 0; }
+
+GPcl5e::~GPcl5e() = default;
+RWCollectable* GPcl5e::newSpecies() const { return new GPcl5e; }
+RWCollectable* GPcl5e::copy() const { return new GPcl5e(*this); }
+int GPcl5e::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
+}
+void GPcl5e::RemoveDownloadedFont(const RWCString&) {}
+int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) { return 0; }
+int16_t GPcl5e::SetPenColor(GColorPaint*) { return 0; }
+int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) { return 0; }
+int16_t GPcl5e::SetBrushColor(GColorPaint*) { return 0; }
+
+GPostScript::~GPostScript() = default;
+RWCollectable* GPostScript::newSpecies() const { return new GPostScript; }
+RWCollectable* GPostScript::copy() const { return new GPostScript(*this); }
+int GPostScript::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
+}
+void GPostScript::RemoveDownloadedFont(const RWCString&) {}
+int16_t GPostScript::SetPenRasterPaint(GRasterPaint*) { return 0; }
+int16_t GPostScript::SetPenColor(GColorPaint*) { return 0; }
+int16_t GPostScript::SetBrushRasterPaint(GRasterPaint*) { return 0; }
+int16_t GPostScript::SetBrushColor(GColorPaint*) { return 0; }
+
+GPJL::~GPJL() = default;
+RWCollectable* GPJL::newSpecies() const { return new GPJL; }
+RWCollectable* GPJL::copy() const { return new GPJL(*this); }
+int GPJL::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPeripheralComposite::IsKindOf(classId);
+}

@@ -1,0 +1,110 @@
+// The printer-language back ends (GOcelin for PCL XL, GPcl5e for PCL 5e with
+// its vector mode, GPostScript for PostScript) and the job-control layer
+// (GPJL), as far as the device model names them.
+//
+// Placeholders until the back-end subsystem builds them: each class has its
+// class ID, its kind test, its constructors and a copy constructor (the
+// printer object copies a back end or job-control layer applied to it), and
+// otherwise the behaviour of its base. The back ends write nothing: their
+// pen and brush operations answer 0 and they remove no font. None of them is
+// registered with the factory yet, so a stored one does not restore (each
+// answers its own class ID, never its base's, so a stored one is never read
+// back as something else).
+#pragma once
+
+#include <cstdint>
+
+#include "GPdlDeviceBase.h"
+#include "GPeripheralComposite.h"
+
+// PCL XL back end.
+class GOcelin : public GPdlDeviceBase {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GOcelin;
+
+  GOcelin() = default;
+  using GPdlDeviceBase::GPdlDeviceBase;
+  GOcelin(const GOcelin& other) = default;
+  GOcelin& operator=(const GOcelin& other) = default;
+  ~GOcelin() override;
+
+  RWCollectable* newSpecies() const override;
+  RWCollectable* copy() const override;
+  RWClassID isA() const override { return kClassId; }
+  // True for 767 and the device base's IDs.
+  int IsKindOf(RWClassID classId) const override;
+
+  void RemoveDownloadedFont(const RWCString& fontName) override;
+  int16_t SetPenRasterPaint(GRasterPaint* paint) override;
+  int16_t SetPenColor(GColorPaint* paint) override;
+  int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
+  int16_t SetBrushColor(GColorPaint* paint) override;
+};
+
+// PCL 5e back end.
+class GPcl5e : public GPdlDeviceBase {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GPcl5e;
+
+  GPcl5e() = default;
+  using GPdlDeviceBase::GPdlDeviceBase;
+  GPcl5e(const GPcl5e& other) = default;
+  GPcl5e& operator=(const GPcl5e& other) = default;
+  ~GPcl5e() override;
+
+  RWCollectable* newSpecies() const override;
+  RWCollectable* copy() const override;
+  RWClassID isA() const override { return kClassId; }
+  // True for 788 and the device base's IDs.
+  int IsKindOf(RWClassID classId) const override;
+
+  void RemoveDownloadedFont(const RWCString& fontName) override;
+  int16_t SetPenRasterPaint(GRasterPaint* paint) override;
+  int16_t SetPenColor(GColorPaint* paint) override;
+  int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
+  int16_t SetBrushColor(GColorPaint* paint) override;
+};
+
+// PostScript back end.
+class GPostScript : public GPdlDeviceBase {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GPostScript;
+
+  GPostScript() = default;
+  using GPdlDeviceBase::GPdlDeviceBase;
+  GPostScript(const GPostScript& other) = default;
+  GPostScript& operator=(const GPostScript& other) = default;
+  ~GPostScript() override;
+
+  RWCollectable* newSpecies() const override;
+  RWCollectable* copy() const override;
+  RWClassID isA() const override { return kClassId; }
+  // True for 768 and the device base's IDs.
+  int IsKindOf(RWClassID classId) const override;
+
+  void RemoveDownloadedFont(const RWCString& fontName) override;
+  int16_t SetPenRasterPaint(GRasterPaint* paint) override;
+  int16_t SetPenColor(GColorPaint* paint) override;
+  int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
+  int16_t SetBrushColor(GColorPaint* paint) override;
+};
+
+// The job-control layer: the printer object's job-control chain (attribute
+// ID 106), which will write the PJL job header at document start. For now a
+// plain peripheral composite.
+class GPJL : public GPeripheralComposite {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GPJL;
+
+  GPJL() = default;
+  using GPeripheralComposite::GPeripheralComposite;
+  GPJL(const GPJL& other) = default;
+  GPJL& operator=(const GPJL& other) = default;
+  ~GPJL() override;
+
+  RWCollectable* newSpecies() const override;
+  RWCollectable* copy() const override;
+  RWClassID isA() const override { return kClassId; }
+  // True for 769 and the composite's IDs.
+  int IsKindOf(RWClassID classId) const override;
+};

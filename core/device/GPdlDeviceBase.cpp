@@ -1,0 +1,232 @@
+#include "GPdlDeviceBase.h"
+
+#include <vector>
+
+#include "GCommandBase.h"
+#include "GConfiguration.h"
+#include "GDeviceFontListComposite.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GPortRegistry.h"
+#include "GRangeAttribute.h"
+
+namespace {
+
+// The sixteen two-operand mixes as three-operand codes, by (code - 1).
+constexpr int16_t kRop2ToRop3[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                     0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+
+// A result after which nothing is passed on.
+bool StopsTheWalk(const GCommandBase* command) {
+  return command != nullptr &&
+         (command->isA() == ClassId::GNoCommand || command->isA() == ClassId::GErrorCommand);
+}
+
+// Document and page ends reach the children before the back end: whatever the
+// children still add to the page or the job goes out before the back end
+// closes it.
+bool ChildrenGoFirst(const GCommandBase& command) {
+  return command.isA() == ClassId::GDocumentEnd || command.isA() == ClassId::GPageEnd;
+}
+
+uint32_t ClampedCount(int32_t bytes) { return bytes > 0 ? static_cast<uint32_t>(bytes) : 0; }
+
+int32_t AsInt32(uint32_t bytes) {
+  return bytes > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
+}  // namespace
+
+GPdlDeviceBase::GPdlDeviceBase()
+    : ownDeviceFontList_(std::make_unique<GDeviceFontListComposite>()) {}
+
+GPdlDeviceBase::GPdlDeviceBase(const RWCString& name, GState* state, GConfiguration* configuration,
+                               const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
+                               int32_t addOnMode)
+    : GPeripheralComposite(name, state, configuration, attributeId, addOnListId, addOnKind,
+                           addOnMode),
+      ownDeviceFontList_(std::make_unique<GDeviceFontListComposite>()) {}
+
+GPdlDeviceBase::GPdlDeviceBase(const GPdlDeviceBase& other)
+    : GPeripheralComposite(other),
+      documentStarted_(other.documentStarted_),
+      jobValue_(other.jobValue_),
+      ownDeviceFontList_(std::make_unique<GDeviceFontListComposite>()),
+      pathDepth_(other.pathDepth_),
+      buildingClipPath_(other.buildingClipPath_) {}
+
+GPdlDeviceBase& GPdlDeviceBase::operator=(const GPdlDeviceBase& other) {
+  if (this == &other) return *this;
+  GPeripheralComposite::operator=(other);
+  documentStarted_ = other.documentStarted_;
+  jobValue_ = other.jobValue_;
+  pathDepth_ = other.pathDepth_;
+  buildingClipPath_ = other.buildingClipPath_;
+  DeleteAuxiliaryObjects();
+  return *this;
+}
+
+GPdlDeviceBase::~GPdlDeviceBase() { DeleteAuxiliaryObjects(); }
+
+void GPdlDeviceBase::DeleteAuxiliaryObjects() {
+  auxiliaryA_.reset();
+  auxiliaryB_.reset();
+}
+
+RWspace GPdlDeviceBase::binaryStoreSize() const {
+  // Version word, document started, job value, path depth, clip-path flag.
+  return GPeripheralComposite::binaryStoreSize() + 4 + 4 + 4 + 2 + 4;
+}
+
+void GPdlDeviceBase::saveGuts(RWvostream& stream) const {
+  GPeripheralComposite::saveGuts(stream);
+  stream << kVersion << documentStarted_ << jobValue_ << pathDepth_ << buildingClipPath_;
+}
+
+void GPdlDeviceBase::restoreGuts(RWvistream& stream) {
+  GPeripheralComposite::restoreGuts(stream);
+  DeleteAuxiliaryObjects();
+  if (stream.fail()) return;
+  if (!GReadVersion(stream, kVersion)) return;
+  int32_t documentStarted = 0;
+  int32_t jobValue = 0;
+  int16_t pathDepth = 0;
+  int32_t buildingClipPath = 0;
+  stream >> documentStarted >> jobValue >> pathDepth >> buildingClipPath;
+  if (stream.fail()) return;
+  documentStarted_ = documentStarted;
+  jobValue_ = jobValue;
+  pathDepth_ = pathDepth;
+  buildingClipPath_ = buildingClipPath;
+}
+
+int GPdlDeviceBase::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPeripheralComposite::IsKindOf(classId);
+}
+
+int GPdlDeviceBase::IsSame(const GObjectBase& other) const {
+  if (this == &other) return 1;
+  const auto* device = dynamic_cast<const GPdlDeviceBase*>(&other);
+  if (device == nullptr || !GPeripheralComposite::IsSame(other)) return 0;
+  return documentStarted_ == device->documentStarted_ && jobValue_ == device->jobValue_ &&
+         pathDepth_ == device->pathDepth_ && buildingClipPath_ == device->buildingClipPath_;
+}
+
+GCommandBase* GPdlDeviceBase::ProcessCommand(GCommandBase* command) {
+  if (command == nullptr || !IsEnabled() || StopsTheWalk(command)) return command;
+  command->AddReference();
+  GCommandBase* result = nullptr;
+  if (command->IsComposite()) {
+    result = PlayComposite(command);
+  } else if (ChildrenGoFirst(*command)) {
+    result = PassThroughChildren(command);
+    if (!StopsTheWalk(result)) result = PlayCommand(result);
+  } else {
+    result = PlayCommand(command);
+    if (!StopsTheWalk(result)) result = PassThroughChildren(result);
+  }
+  if (result == command) {
+    // The caller receives the command it gave, with the count it had.
+    command->RemoveReference();
+  } else if (command->RemoveReference() == 0) {
+    delete command;
+  }
+  return result;
+}
+
+GCommandBase* GPdlDeviceBase::PassThroughChildren(GCommandBase* command) {
+  // Held for the walk: a child may change the list while it handles the
+  // command.
+  std::vector<GCountedPtr> children;
+  const GCountedPtrVector& configured = ConfiguredChildren().Children();
+  for (uint32_t i = 0; i < configured.Count(); ++i) children.push_back(configured.At(i));
+  for (const GCountedPtr& held : children) {
+    auto* child = dynamic_cast<GPeripheralBase*>(held.Get());
+    if (child == nullptr || !child->IsEnabled()) continue;
+    command = child->ProcessCommand(command);
+    if (command == nullptr || StopsTheWalk(command)) break;
+  }
+  return command;
+}
+
+int16_t GPdlDeviceBase::PlayDocumentStart(GDocumentStart* command) {
+  documentStarted_ = 1;
+  if (command == nullptr) return 0;
+  driver_ = command->GetDriver();
+  const int16_t status = TakeChannel(command);
+  if (status != 0) return status;
+  SetUpPrinterMemory();
+  return 0;
+}
+
+int16_t GPdlDeviceBase::TakeChannel(GDocumentStart* command) {
+  if (GJobChannel* carried = command->GetOwnedObject()) {
+    SetChannel(carried, 0);
+    return 0;
+  }
+  GJobChannel* opened =
+      GetPortRegistry().OpenChannel(static_cast<void*>(driver_), command->GetOutputName(), 0);
+  if (opened == nullptr) {
+    SetChannel(nullptr, 0);
+    return kNoOutputChannel;
+  }
+  if (opened->IsUsable() == 0) {
+    delete opened;
+    SetChannel(nullptr, 0);
+    return kNoOutputChannel;
+  }
+  SetChannel(opened, 1);
+  command->SetOwnedObject(opened);
+  return opened->BeginJob(command->GetDocumentName(), 0);
+}
+
+void GPdlDeviceBase::SetUpPrinterMemory() {
+  GConfiguration* configuration = GetConfiguration();
+  const auto* memory =
+      configuration != nullptr
+          ? dynamic_cast<const GRangeAttribute*>(configuration->FindById(kPrinterMemoryId))
+          : nullptr;
+  if (memory == nullptr) {
+    printerMemory_.Reset();
+    return;
+  }
+  // A negative amount of memory is none.
+  const int16_t units = memory->GetValue();
+  printerMemory_.SetLimit(units > 0 ? static_cast<uint32_t>(units) * kPrinterMemoryUnit : 0);
+}
+
+int16_t GPdlDeviceBase::PlayPageStart(GPageStart*) { return 0; }
+
+int16_t GPdlDeviceBase::ApplyString(GStringAttribute*) { return 0; }
+
+int32_t GPdlDeviceBase::ReleasePrinterMemory(int32_t bytes) {
+  return AsInt32(printerMemory_.Release(ClampedCount(bytes)));
+}
+
+int32_t GPdlDeviceBase::ReservePrinterMemory(int32_t bytes) {
+  return AsInt32(printerMemory_.Reserve(ClampedCount(bytes)));
+}
+
+int GPdlDeviceBase::CheckFontDownload(GFontBase*) { return 1; }
+
+int GPdlDeviceBase::PrepareFontDownload(GFontBase*, int32_t, int32_t, int32_t* size, int32_t,
+                                        int32_t, int32_t) {
+  if (size != nullptr) *size = 0;
+  return 1;
+}
+
+int16_t GPdlDeviceBase::MapRop2ToRop3(int16_t rop2) {
+  return kRop2ToRop3[static_cast<uint16_t>(rop2 - 1) & 15];
+}
+
+int GPdlDeviceBase::HasReservedCharacter(const RWCString&) { return 0; }
+
+GDeviceFontListComposite* GPdlDeviceBase::GetDeviceFontList() {
+  GConfiguration* configuration = GetConfiguration();
+  auto* found =
+      configuration != nullptr
+          ? dynamic_cast<GDeviceFontListComposite*>(configuration->FindById(kDeviceFontListId))
+          : nullptr;
+  deviceFontList_ = found != nullptr ? found : ownDeviceFontList_.get();
+  return deviceFontList_;
+}

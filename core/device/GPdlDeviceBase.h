@@ -1,0 +1,180 @@
+// GPdlDeviceBase: the common base of the printer-language back ends (PCL XL,
+// PCL 5e with its vector mode, PostScript).
+//
+// A back end is the printer-language chain of the printer object (attribute
+// ID 101): the printer plays every drawing command straight on its device
+// operations and passes document and page markers through ProcessCommand.
+// The base decides the things every language shares: it takes or opens the
+// job's output channel at document start, keeps a budget of printer memory
+// for downloads, tracks path and clip-path playback, finds the printer's
+// device font list and maps two-operand raster operations to three-operand
+// ones. The back ends decide the bytes: they implement the drawing device
+// operations and the pure operations below.
+//
+// ProcessCommand (the same for every back end, so it lives here): a document
+// end or page end first goes through the back end's enabled children and is
+// then played on the back end; any other command is played on the back end
+// first and then goes through the children. A nonzero status from playing
+// gives a new GErrorCommand carrying it and the command; a GNoCommand or
+// GErrorCommand from a child stops the walk. Null, a GNoCommand and a
+// GErrorCommand come back untouched, as does everything while the back end is
+// disabled. The attached state is not merged here: the printer has merged it
+// into the state it shares with its chains and applied it before the call.
+//
+// The class is abstract and not registered with the factory; each back end
+// registers itself.
+//
+// Persisted form after the peripheral composite: version word 1, int32
+// document started, int32 job value, int16 path depth, int32 clip-path flag.
+// Restoring deletes the auxiliary objects. The driver, the channel, the
+// memory budget and the device font lists are not persisted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "GMemoryBudget.h"
+#include "GPeripheralComposite.h"
+#include "RWCString.h"
+
+class GColorPaint;
+class GCommandRecorder;
+class GDeviceFontListComposite;
+class GFontBase;
+class GRasterPaint;
+
+class GPdlDeviceBase : public GPeripheralComposite {
+ public:
+  static constexpr RWClassID kClassId = ClassId::GPdlDeviceBase;
+
+  // Attribute IDs the base reads from the configuration: the printer's memory
+  // in units of 10485 bytes (a GRangeAttribute) and the device font list.
+  static constexpr int32_t kPrinterMemoryId = 202;
+  static constexpr int32_t kDeviceFontListId = 414;
+  static constexpr uint32_t kPrinterMemoryUnit = 10485;
+  // A job whose output channel cannot be had.
+  static constexpr int16_t kNoOutputChannel = 601;
+
+  // The composite's defaults; document not started, job value 0, no
+  // auxiliary objects, path depth 0, clip-path flag 0, no driver, an empty
+  // device font list of its own, a memory limit of 1,048,576 bytes.
+  GPdlDeviceBase();
+  // Passes all seven to the composite, then the defaults above.
+  GPdlDeviceBase(const RWCString& name, GState* state, GConfiguration* configuration,
+                 const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
+                 int32_t addOnMode);
+  // The composite's copy plus document started, job value, path depth and
+  // clip-path flag; auxiliary objects, driver, device font lists and the
+  // memory budget start fresh.
+  GPdlDeviceBase(const GPdlDeviceBase& other);
+  // The composite's assignment and the same four values; the auxiliary
+  // objects are deleted.
+  GPdlDeviceBase& operator=(const GPdlDeviceBase& other);
+  ~GPdlDeviceBase() override;
+
+  RWspace binaryStoreSize() const override;
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWvostream& stream) const override;
+  using GPeripheralComposite::restoreGuts;
+  using GPeripheralComposite::saveGuts;
+
+  // True for 765, 770, 760, 753 and 751.
+  int IsKindOf(RWClassID classId) const override;
+  // The composite's equality and equal document started, job value, path
+  // depth and clip-path flag.
+  int IsSame(const GObjectBase& other) const override;
+
+  // See the top of the file.
+  GCommandBase* ProcessCommand(GCommandBase* command) override;
+
+  // Document started := 1 and the command's driver is remembered. The channel
+  // the command carries is used (not owned); otherwise one is opened through
+  // the port registry for the command's output name, owned by this back end
+  // and stored in the command; none, or one that is not usable, gives 601
+  // (an unusable one is deleted). An owned channel begins the job under the
+  // document name, without the channel's PJL bracket; its failing status is
+  // returned. Then the printer memory is set up: a limit of attribute 202's
+  // value x 10485 bytes when the configuration holds it, else the limit kept;
+  // nothing in use either way. The mode is left to the back ends.
+  int16_t PlayDocumentStart(GDocumentStart* command) override;
+  // 0; the mode is left to the back ends.
+  int16_t PlayPageStart(GPageStart* command) override;
+  // 0.
+  int16_t ApplyString(GStringAttribute* attribute) override;
+
+  // Gives `bytes` back to the printer-memory budget (usage never below 0);
+  // answers the bytes free. A negative count gives nothing back.
+  virtual int32_t ReleasePrinterMemory(int32_t bytes);
+  // Takes `bytes` from the budget, or all that is left when that is less;
+  // answers what is left. A negative count takes nothing.
+  virtual int32_t ReservePrinterMemory(int32_t bytes);
+  // Has the printer delete a font the back end downloaded.
+  virtual void RemoveDownloadedFont(const RWCString& fontName) = 0;
+  // The pen or brush paint: a pattern or a solid colour. Each answers the
+  // status of what it sent.
+  virtual int16_t SetPenRasterPaint(GRasterPaint* paint) = 0;
+  virtual int16_t SetPenColor(GColorPaint* paint) = 0;
+  virtual int16_t SetBrushRasterPaint(GRasterPaint* paint) = 0;
+  virtual int16_t SetBrushColor(GColorPaint* paint) = 0;
+  // Whether `font` may be downloaded: the base answers 1.
+  virtual int CheckFontDownload(GFontBase* font);
+  // Prepares a font download. The base writes 0 to `*size` (when not null)
+  // and answers 1; the other arguments are the back ends'.
+  virtual int PrepareFontDownload(GFontBase* font, int32_t first, int32_t second, int32_t* size,
+                                  int32_t third, int32_t fourth, int32_t fifth);
+  // The three-operand raster operation of a two-operand one (1..16): the
+  // standard correspondence, looked up at (code - 1) AND 15, so 0 gives 0xFF.
+  virtual int16_t MapRop2ToRop3(int16_t rop2);
+  // 1 when `text` holds a byte the language reserves for its own commands;
+  // the base answers 0.
+  virtual int HasReservedCharacter(const RWCString& text);
+
+  int32_t IsDocumentStarted() const { return documentStarted_; }
+  int32_t GetJobValue() const { return jobValue_; }
+  int IsInsidePath() const { return pathDepth_ > 0; }
+  int32_t IsBuildingClipPath() const { return buildingClipPath_; }
+  void SetBuildingClipPath(int32_t flag) { buildingClipPath_ = flag; }
+  // The configuration's device font list (attribute 414), or this back end's
+  // own empty one when the configuration holds none; the holder keeps it.
+  GDeviceFontListComposite* GetDeviceFontList();
+  // The driver object of the current document (not owned), or null.
+  GCommandRecorder* GetDriver() const { return driver_; }
+  const GMemoryBudget& GetPrinterMemory() const { return printerMemory_; }
+
+ protected:
+  // For the back ends: the values the base keeps and persists for them.
+  void SetDocumentStarted(int32_t started) { documentStarted_ = started; }
+  void SetJobValue(int32_t value) { jobValue_ = value; }
+  int16_t GetPathDepth() const { return pathDepth_; }
+  void SetPathDepth(int16_t depth) { pathDepth_ = depth; }
+  // Two objects a back end may create; the base deletes them on
+  // destruction, restore and assignment. Setting one deletes the one it
+  // replaces.
+  GObjectBase* GetAuxiliaryA() const { return auxiliaryA_.get(); }
+  GObjectBase* GetAuxiliaryB() const { return auxiliaryB_.get(); }
+  void SetAuxiliaryA(GObjectBase* object) { auxiliaryA_.reset(object); }
+  void SetAuxiliaryB(GObjectBase* object) { auxiliaryB_.reset(object); }
+
+ private:
+  // Takes or opens the document's channel and begins an owned job; 0 or the
+  // failing status.
+  int16_t TakeChannel(GDocumentStart* command);
+  // Limit from attribute 202, or the limit kept; nothing in use.
+  void SetUpPrinterMemory();
+  // Passes `command` through the enabled configured children in order,
+  // stopping at a GNoCommand or GErrorCommand.
+  GCommandBase* PassThroughChildren(GCommandBase* command);
+  void DeleteAuxiliaryObjects();
+
+  int32_t documentStarted_ = 0;
+  int32_t jobValue_ = 0;
+  std::unique_ptr<GObjectBase> auxiliaryA_;
+  std::unique_ptr<GObjectBase> auxiliaryB_;
+  // Never null.
+  std::unique_ptr<GDeviceFontListComposite> ownDeviceFontList_;
+  int16_t pathDepth_ = 0;
+  int32_t buildingClipPath_ = 0;
+  GCommandRecorder* driver_ = nullptr;
+  GDeviceFontListComposite* deviceFontList_ = nullptr;
+  GMemoryBudget printerMemory_;
+};
