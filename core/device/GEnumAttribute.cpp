@@ -130,6 +130,15 @@ GAttributeBase* GEnumAttribute::SetCurrent(GObjectBase* choice) {
   return attribute;
 }
 
+GObjectBase* GEnumAttribute::Clone() const {
+  auto* clone = static_cast<GEnumAttribute*>(GAttributeComposite::Clone());
+  if (clone == nullptr) return nullptr;
+  const int32_t index = CurrentIndex();
+  if (index >= 0 && static_cast<uint32_t>(index) < clone->Children().Count())
+    clone->current_ = clone->Children().At(static_cast<uint32_t>(index));
+  return clone;
+}
+
 int32_t GEnumAttribute::CurrentIndex() const {
   if (current_.IsEmpty()) return -1;
   return Children().IndexOf(current_);

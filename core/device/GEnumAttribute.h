@@ -16,8 +16,9 @@
 //
 // Removing the current choice makes the first remaining child current (none
 // when the list is empty). copy() shares the choices and finds the current one
-// again among them; Clone() rebuilds the choices through AddChild, so a
-// clone's current choice is its first one.
+// again among them; Clone() clones the choices and keeps the current choice at
+// the same position (so resetting a peripheral to a cloned default state keeps
+// its selection).
 //
 // IsSame: the composite comparison, then the current choices: both absent,
 // equal choice class IDs; one absent, different; otherwise the current
@@ -53,6 +54,8 @@ class GEnumAttribute : public GAttributeComposite {
 
   int IsKindOf(RWClassID classId) const override;
   int IsSame(const GObjectBase& other) const override;
+
+  GObjectBase* Clone() const override;
 
   // Adds a choice by the rules above.
   void AddChild(GObjectBase* choice) override;

@@ -44,8 +44,8 @@ class GFontObjectRegistry;
 class GJobChannel;
 class GLocaleInfo;
 class GLockBase;
-class GNTPrinterIdentifier;
 class GObjectBase;
+class GPrinterQueueBase;
 class GSettingsStoreBase;
 class GStreamReaderBase;
 class GStreamWriterBase;
@@ -84,11 +84,13 @@ class GOSFactory {
   virtual ~GOSFactory();
 
   // Implementation: a new UI driver object for the printer, as its driver
-  // context, or null. Only the driver server calls it.
-  virtual GDriverContextBase* CreateUIDriver(const GNTPrinterIdentifier& identifier) = 0;
+  // context, or null. Only the driver server calls it. `identifier` is the
+  // deliverable's own printer identifier (handle and printer, model and port
+  // names) seen through its abstract base; the caller keeps it.
+  virtual GDriverContextBase* CreateUIDriver(const GPrinterQueueBase& identifier) = 0;
   // Implementation: a new graphics device (a command recorder) for the
   // printer, as its driver context, or null. Only the driver server calls it.
-  virtual GDriverContextBase* CreateGraphicsDevice(const GNTPrinterIdentifier& identifier) = 0;
+  virtual GDriverContextBase* CreateGraphicsDevice(const GPrinterQueueBase& identifier) = 0;
   // A substitute for a device that cannot serve; here the device itself.
   virtual GDriverContextBase* CreateErrorDevice(GDriverContextBase* device);
   // Implementation: a new font object registry for the recorder, or null.

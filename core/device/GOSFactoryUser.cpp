@@ -1,6 +1,7 @@
 #include "GOSFactoryUser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -27,6 +28,8 @@ namespace {
 
 constexpr char16_t kTempDirectoryValue[] = u"TempDirectoryLocation";
 constexpr char kSpoolFolder[] = "spool";
+constexpr char kModelDirectoryVariable[] = "ZR_MODEL_DIR";
+constexpr char kModelFileExtension[] = ".zrm";
 
 // A recursive lock owned per thread, over a critical section.
 class GRecursiveLock : public GLockBase {
@@ -57,6 +60,14 @@ class GOpenPrinter {
 };
 
 std::string ToPath(const RWWString& path) { return RWUtf16ToUtf8(path.str()); }
+
+// A name that stays inside the directory it is put in: not empty, not "." or
+// "..", and without a separator, a drive colon or a zero unit.
+bool IsPlainFileName(const RWWString& name) {
+  const std::u16string& units = name.str();
+  if (units.empty() || units == u"." || units == u"..") return false;
+  return units.find_first_of(std::u16string_view(u"/\\:\0", 4)) == std::u16string::npos;
+}
 
 RWWString FromPath(const std::string& path) { return RWWString(RWUtf8ToUtf16(path)); }
 
@@ -94,9 +105,9 @@ GOSFactoryUser::GOSFactoryUser() = default;
 
 GOSFactoryUser::~GOSFactoryUser() = default;
 
-GDriverContextBase* GOSFactoryUser::CreateUIDriver(const GNTPrinterIdentifier&) { return nullptr; }
+GDriverContextBase* GOSFactoryUser::CreateUIDriver(const GPrinterQueueBase&) { return nullptr; }
 
-GDriverContextBase* GOSFactoryUser::CreateGraphicsDevice(const GNTPrinterIdentifier&) {
+GDriverContextBase* GOSFactoryUser::CreateGraphicsDevice(const GPrinterQueueBase&) {
   return nullptr;
 }
 
@@ -149,7 +160,15 @@ GStreamWriterBase* GOSFactoryUser::CreateFileStream(const RWWString& fileName, i
   return new (std::nothrow) GStreamWriter(fileName, kind);
 }
 
-RWWString GOSFactoryUser::GetModelFileName(GDriverContextBase*) { return RWWString(); }
+RWWString GOSFactoryUser::GetModelFileName(GDriverContextBase* context) {
+  if (context == nullptr || !IsPlainFileName(context->GetModelName())) return RWWString();
+  const char* configured = std::getenv(kModelDirectoryVariable);
+  const std::string directory =
+      configured != nullptr && configured[0] != '\0' ? configured : WinDriverDirectory();
+  if (directory.empty()) return RWWString();
+  const std::string name = ToPath(context->GetModelName()) + kModelFileExtension;
+  return FromPath((std::filesystem::path(directory) / name).string());
+}
 
 GLocaleInfo* GOSFactoryUser::CreateLocaleInfo() {
   auto* locale = new (std::nothrow) GLocaleInfo;

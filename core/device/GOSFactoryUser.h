@@ -22,11 +22,16 @@
 // - the spooler channel: a GPortFileChannel on the port;
 // - streams over memory and files (GStreamReader, GStreamWriter), registry
 //   values under the local machine, the version, the driver directory
-//   (WinDriverDirectory).
+//   (WinDriverDirectory);
+// - the printer model file: "<model name>.zrm" in the directory named by the
+//   environment variable ZR_MODEL_DIR when it is set and not empty, else in
+//   the driver directory. A model name that is empty, "." or "..", or holds
+//   '/', '\', ':' or a zero unit names no file (empty), so a printer's model
+//   name cannot reach outside that directory.
 // What it answers with null or empty, because the objects come from other
 // parts of the system: UI driver objects, graphics devices, font object
-// registries, bitmap-font managers, font metrics, code-page converters,
-// settings adaptors, and the model file name.
+// registries, bitmap-font managers, font metrics, code-page converters and
+// settings adaptors.
 #pragma once
 
 #include <atomic>
@@ -47,8 +52,8 @@ class GOSFactoryUser : public GOSFactory {
   GOSFactoryUser();
   ~GOSFactoryUser() override;
 
-  GDriverContextBase* CreateUIDriver(const GNTPrinterIdentifier& identifier) override;
-  GDriverContextBase* CreateGraphicsDevice(const GNTPrinterIdentifier& identifier) override;
+  GDriverContextBase* CreateUIDriver(const GPrinterQueueBase& identifier) override;
+  GDriverContextBase* CreateGraphicsDevice(const GPrinterQueueBase& identifier) override;
   GFontObjectRegistry* CreateFontObjectRegistry(GCommandRecorder* owner) override;
   int32_t GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, int16_t* bias) override;
   // Kept as a signed 16-bit number of minutes.
@@ -62,6 +67,7 @@ class GOSFactoryUser : public GOSFactory {
   GStreamReaderBase* OpenModuleFile(const RWWString& fileName, int32_t kind) override;
   GStreamWriterBase* CreateStreamFromData(void* buffer, uint32_t length, int32_t kind) override;
   GStreamWriterBase* CreateFileStream(const RWWString& fileName, int32_t kind) override;
+  // Empty for a null context or a refused model name (see above).
   RWWString GetModelFileName(GDriverContextBase* context) override;
   GLocaleInfo* CreateLocaleInfo() override;
   // Empty when no directory can be made private.

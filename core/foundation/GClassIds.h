@@ -126,4 +126,13 @@ inline constexpr RWClassID GFontBase = 851;
 // The device font list composite (not registered with the factory until the
 // fonts subsystem gives it its stored form).
 inline constexpr RWClassID GDeviceFontListComposite = 873;
+// The table cache of a TrueType font-file reader.
+inline constexpr RWClassID GTTTableCache = 872;
+// Glyph caches (GBitmapGlyphCache is the abstract base of the glyph renderer:
+// not registered, it answers its ID only in kind tests) and text escapements.
+inline constexpr RWClassID GBitmapGlyphCache = 863;
+inline constexpr RWClassID GGlyphCache = 869;
+inline constexpr RWClassID GGlyphCacheNode = 870;
+inline constexpr RWClassID GBitmapGlyphCacheNode = 871;
+inline constexpr RWClassID GTextEscapements = 803;
 }  // namespace ClassId

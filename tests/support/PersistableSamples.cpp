@@ -48,6 +48,13 @@
 #include "GPersistableNumbers.h"
 #include "MPersistentComposite.h"
 #include "MPersistentCompositeOnDisk.h"
+#include "GByteBuffer.h"
+#include "GGlyphCache.h"
+#include "GGlyphCacheNode.h"
+#include "GAngle.h"
+#include "GTextEscapements.h"
+#include "GTTFontFileImpBase.h"
+#include "GTTTableCache.h"
 
 namespace {
 
@@ -410,6 +417,39 @@ const std::vector<PersistableSample>& PersistableSamples() {
        [] {
          auto* bytes = new uint8_t[5]{0x00, 0x7F, 0x80, 0xFF, 0x41};
          return new GBinaryData(bytes, 5, 1, 79);
+       }},
+      {"GGlyphCacheNode", ClassId::GGlyphCacheNode,
+       [] {
+         return new GGlyphCacheNode(new GByteBuffer(new uint8_t[3]{0x00, 0x01, 0x7F}, 3, 1),
+                                    new GByteBuffer(new uint8_t[2]{0xAA, 0x55}, 2, 1));
+       }},
+      {"GBitmapGlyphCacheNode", ClassId::GBitmapGlyphCacheNode,
+       [] {
+         return new GBitmapGlyphCacheNode(new GByteBuffer(new uint8_t[4]{0xF0, 0, 0, 0}, 4, 1),
+                                          GGlyphMetrics{-1, 7, 32, 1});
+       }},
+      {"GGlyphCache", ClassId::GGlyphCache,
+       [] {
+         auto* cache = new GGlyphCache;
+         cache->Insert(0x0041, new GGlyphCacheNode(new GByteBuffer(new uint8_t[1]{0x41}, 1, 1),
+                                                   nullptr));
+         cache->Insert(0xFFFF, new GBitmapGlyphCacheNode(
+                                   new GByteBuffer(new uint8_t[4]{0x80, 0, 0, 0}, 4, 1),
+                                   GGlyphMetrics{0, 1, 32, 1}));
+         return cache;
+       }},
+      {"GTextEscapements", ClassId::GTextEscapements,
+       [] {
+         static const int16_t advances[] = {10, 12, -3};
+         return new GTextEscapements(GAngle(30.0f), advances, 3);
+       }},
+      {"GTTTableCache", ClassId::GTTTableCache,
+       [] {
+         auto* cache = new GTTTableCache;
+         cache->SetId(80);
+         cache->Store(GTTFontFileImpBase::kHead, std::vector<uint8_t>{0, 1, 0, 0, 7});
+         cache->Store(GTTFontFileImpBase::kMort, std::vector<uint8_t>{});
+         return cache;
        }},
   };
   return samples;

@@ -110,15 +110,16 @@ TEST_F(Choices, AppliedOnceThenItsFlagIsClear) {
   EXPECT_EQ(list.Assign(&list), 0);
 }
 
-TEST_F(Choices, CopySharesChoicesAndCurrentCloneStartsAtTheFirst) {
+TEST_F(Choices, CopySharesChoicesAndCloneKeepsTheCurrentPosition) {
   list.SelectNext();
   std::unique_ptr<GEnumAttribute> copy(static_cast<GEnumAttribute*>(list.copy()));
   EXPECT_EQ(copy->GetCurrent(), choice_[1]);
   EXPECT_TRUE(copy->IsSame(list));
   std::unique_ptr<GEnumAttribute> clone(static_cast<GEnumAttribute*>(list.Clone()));
-  EXPECT_EQ(CurrentValue(*clone), 1);
-  EXPECT_NE(clone->GetCurrent(), choice_[0]);
-  EXPECT_FALSE(clone->IsSame(list));  // different current choices
+  EXPECT_EQ(CurrentValue(*clone), CurrentValue(list));
+  EXPECT_NE(clone->GetCurrent(), choice_[1]);  // its own copy of the choice
+  EXPECT_EQ(clone->GetCurrent(), clone->Children().At(1).Get());
+  EXPECT_TRUE(clone->IsSame(list));
 }
 
 TEST_F(Choices, ClearKeepsTheChoiceClass) {

@@ -1,0 +1,22 @@
+#include "GUIDriverContext.h"
+
+#include "GPdlDeviceBase.h"
+
+GUIDriverContext::GUIDriverContext() = default;
+
+GUIDriverContext::~GUIDriverContext() = default;
+
+GCommandRecorder* GUIDriverContext::GetDevice() { return nullptr; }
+
+GUIDriverContext* GUIDriverContext::GetUIDriverContext() { return this; }
+
+void GUIDriverContext::ResetCachedState(const GPrinterQueueBase& identifier) {
+  GDriverContextBase::ResetCachedState(identifier);
+}
+
+void GUIDriverContext::ReleaseJobResources() {}
+
+int GUIDriverContext::HasReservedCharacter(const RWCString& text) {
+  GPdlDeviceBase* backEnd = GetPdlDevice();
+  return backEnd != nullptr ? backEnd->HasReservedCharacter(text) : 0;
+}

@@ -1,0 +1,492 @@
+// The driver context: installed options copied into the device configuration
+// and the paper-handling devices, the default paper of a country, custom-size
+// indexes, paper-code and resolution checks, the media pool with symmetric
+// margins, the media, tray and form enumerations, mass-storage font lists,
+// and the device-status update.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GAttributeComposite.h"
+#include "GConfiguration.h"
+#include "GCustomMediaSize.h"
+#include "GDeviceFontListComposite.h"
+#include "GMedia.h"
+#include "GMediaPool.h"
+#include "GPaperHandlingDevice.h"
+#include "GPeripheralComposite.h"
+#include "GPortHandler.h"
+#include "GPortRegistry.h"
+#include "GPrinterDataBase.h"
+#include "GRangeAttribute.h"
+#include "GResourceMapping.h"
+#include "GStringAttribute.h"
+#include "GTray.h"
+#include "GValueAttribute.h"
+#include "ScopedEnvironment.h"
+#include "TestDriverContexts.h"
+
+namespace {
+
+GAttributeComposite* Composite(int32_t id, std::vector<GAttributeBase*> children) {
+  auto* composite = new GAttributeComposite(id);
+  for (GAttributeBase* child : children) composite->AddChild(child);
+  return composite;
+}
+
+GValueAttribute* Value(int32_t id, int16_t value) { return new GValueAttribute(value, id); }
+
+GStringAttribute* String(int32_t id, const char* value) {
+  auto* text = new GStringAttribute;
+  text->SetId(id);
+  text->SetValue(value);
+  return text;
+}
+
+int16_t ValueOf(GObjectBase* holder, int32_t id) {
+  GObjectBase* found = holder->FindById(id);
+  if (found == nullptr) return -1;
+  if (found->IsKindOf(GRangeAttribute::kClassId))
+    return static_cast<GRangeAttribute*>(found)->GetValue();
+  return static_cast<GValueAttribute*>(found)->GetValue();
+}
+
+GMedia* Media(int16_t paperId, int32_t orientation, GPoint16 size, GPoint16 imageable,
+              GPoint16 origin) {
+  return new GMedia("Paper", size, imageable, origin, orientation, paperId, 600, 600, 190, 0, "",
+                    "");
+}
+
+// A UI context over a device tree built in memory: the printer (353) holds
+// the device peripheral (76) with the configuration `Configuration()`, which
+// holds the chain peripheral (101) reporting the configuration `Chain()`.
+// The job settings come from `buildJob` on first need.
+class ContextFixture : public TestUIContext {
+ public:
+  ContextFixture() : TestUIContext(TestIdentifier(1, u"Context Printer", u"Model X", u"LPT1:")) {
+    auto* printer = new GPeripheralComposite(353);
+    device_ = new GPeripheralComposite(76);
+    auto* chain = new GPeripheralComposite(101);
+    chain_ = chain;
+    chain->SetConfiguration(new GConfiguration(198));
+    device_->AddChild(chain);
+    configuration_ = new GConfiguration(198);
+    device_->SetConfiguration(configuration_);
+    printer->AddChild(device_);
+    SetPrinter(printer);
+    SetResourceMappings(new GResourceMappingList(191));
+    SetTrayMappings(new GResourceMappingList(84));
+    SetFormMappings(new GResourceMappingList(194));
+  }
+
+  GAttributeBase* BuildJobSettings() override { return buildJob ? buildJob() : nullptr; }
+
+  // The device's own configuration; a change is reported to the tree.
+  void Configure(GObjectBase* object) {
+    configuration_->AddChild(object);
+    device_->ConfigurationChanged(device_);
+  }
+  GConfiguration& Configuration() { return *configuration_; }
+  // The configuration the chain reports.
+  GConfiguration& Chain() { return *chain_->GetConfiguration(); }
+
+  std::function<GAttributeBase*()> buildJob;
+
+ private:
+  GPeripheralComposite* device_;
+  GConfiguration* configuration_;
+  GPeripheralComposite* chain_;
+};
+
+class GDriverContextBaseTest : public ::testing::Test {
+ protected:
+  ContextLog log_;
+  ScopedSettingsRoot root_;
+  ScopedTestServices services_{&log_};
+  ContextFixture context_;
+};
+
+TEST_F(GDriverContextBaseTest, DefaultMediaFollowsTheCountry) {
+  struct Case {
+    std::optional<int32_t> country;
+    int16_t media;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, 1}, {0, 1},  {1, 1},   {2, 1},    {3, 23},  {49, 23}, {50, 1},
+      {55, 1},           {59, 1}, {60, 23}, {499, 23}, {500, 1}, {599, 1}, {600, 23},
+  };
+  for (const Case& c : cases) {
+    services_->country = c.country;
+    EXPECT_EQ(context_.GetDefaultMediaForCountry(), c.media)
+        << (c.country ? std::to_string(*c.country) : "no locale");
+  }
+}
+
+TEST_F(GDriverContextBaseTest, CustomSizesTakeTheLowestFreeIndexAndReplaceTheirName) {
+  GAttributeComposite list(276);
+  const auto add = [&](const char* name) {
+    auto* size = new GCustomMediaSize(0, name, GCustomMediaSize::kUnitMillimetre, 100, 200, 0);
+    size->ClearChanged();
+    EXPECT_EQ(context_.AddCustomMediaSize(size, &list), 1) << name;
+    EXPECT_EQ(size->IsChanged(), 1) << name;
+    return size;
+  };
+  const auto indexes = [&] {
+    std::vector<std::pair<std::string, int16_t>> held;
+    for (uint32_t i = 0; i < list.Entries(); ++i) {
+      const auto* size = static_cast<const GCustomMediaSize*>(list.Children().At(i).Get());
+      held.emplace_back(size->GetName().str(), size->GetIndex());
+    }
+    return held;
+  };
+  using Held = std::vector<std::pair<std::string, int16_t>>;
+
+  add("A");
+  add("B");
+  EXPECT_EQ(indexes(), (Held{{"A", 16385}, {"B", 16386}}));
+  // The index is chosen while the old entry of that name still holds its own.
+  add("A");
+  EXPECT_EQ(indexes(), (Held{{"B", 16386}, {"A", 16387}}));
+  add("C");
+  EXPECT_EQ(indexes(), (Held{{"B", 16386}, {"A", 16387}, {"C", 16385}}));
+
+  GCustomMediaSize* c = static_cast<GCustomMediaSize*>(list.Children().At(2).Get());
+  EXPECT_EQ(context_.RemoveCustomMediaSize(c, &list), 1);
+  EXPECT_EQ(indexes(), (Held{{"B", 16386}, {"A", 16387}}));
+  EXPECT_EQ(context_.RemoveCustomMediaSize(new GCustomMediaSize(1, "Z", 0, 1, 1, 0), &list), 0);
+  EXPECT_EQ(list.Entries(), 2u);
+
+  // Every index taken: refused, the list and the size unchanged.
+  GAttributeComposite full(276);
+  for (int16_t index = 16385; index <= 17383; ++index)
+    full.AddChild(new GCustomMediaSize(index, std::to_string(index), 0, 1, 1, 0));
+  GCustomMediaSize extra(0, "Extra", 0, 1, 1, 0);
+  EXPECT_EQ(context_.AddCustomMediaSize(&extra, &full), 0);
+  EXPECT_EQ(extra.GetIndex(), 0);
+  EXPECT_EQ(full.Entries(), 999u);
+}
+
+TEST_F(GDriverContextBaseTest, PaperCodesAreCheckedAgainstTheDeviceList) {
+  struct Case {
+    const char* edge;
+    bool withList;
+    uint32_t code;
+    int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"no list: any standard code", false, 9, 1},
+      {"no list: last standard code", false, 0x3FFF, 1},
+      {"no list: custom code", false, 0x4000, 2},
+      {"listed code", true, 9, 1},
+      {"code not listed", true, 10, 2},
+      {"custom code, even when listed", true, 0x4001, 2},
+  };
+  for (const Case& c : cases) {
+    ContextFixture context;
+    if (c.withList)
+      context.Configure(Composite(192, {Value(0, 9), Value(0, 0x4001), Value(0, 11)}));
+    EXPECT_EQ(context.IsPaperCodeSupported(nullptr, c.code, 0, 600, 600), c.expected) << c.edge;
+    EXPECT_EQ(context.CheckPaperCode(nullptr, c.code), c.expected) << c.edge;
+  }
+}
+
+TEST_F(GDriverContextBaseTest, InstalledOptionsReachTheConfigurationAndThePaperPath) {
+  auto* installed = new GConfiguration(228);
+  auto* range = new GRangeAttribute(0, 100, 1, 0, 202);
+  installed->AddChild(range);
+  installed->AddChild(Value(204, 0));
+  installed->AddChild(Value(226, 0));
+  installed->AddChild(Value(231, 0));
+  installed->AddChild(Value(441, 0));
+  auto* devices = new MPersistentComposite(90);
+  auto* stacker = new GPaperHandlingDevice("Stacker", 1, 1, 0, 0, 0, 0);
+  stacker->AddMember(1, Value(0, 1));
+  stacker->AddMember(2, Value(0, 2));
+  auto* mailbox = new GPaperHandlingDevice("Mailbox", 1, 1, 1, 0, 0, 0);
+  auto* main = new GPaperHandlingDevice("Main", 0, 0, 1, 0, 0, 0);
+  main->AddMember(1, new GTray("Tray 1", 1, 0));
+  main->AddMember(7, new GTray("Tray 7", 7, 0));
+  auto* envelopes = new GPaperHandlingDevice("Envelopes", 0, 1, 0, 0, 0, 0);
+  envelopes->AddMember(1, new GTray("Envelope", 5, 0));
+  auto* feeder = new GPaperHandlingDevice("Feeder", 0, 1, 0, 0, 0, 0);
+  feeder->AddMember(1, new GTray("Tray 3", 3, 0));
+  feeder->AddMember(2, new GTray("Tray 4", 4, 0));
+  auto* sameName = new GPaperHandlingDevice("Feeder", 0, 1, 1, 0, 0, 0);
+  for (GPaperHandlingDevice* device : {stacker, mailbox, main, envelopes, feeder, sameName})
+    devices->AddChild(device);
+  installed->AddChild(devices);
+  context_.Configure(installed);
+  context_.Chain().AddChild(Value(317, 0));
+
+  auto* options =
+      Composite(365, {Value(307, 150), Value(308, 3), Value(310, 1), Value(239, 1), Value(317, 5),
+                      String(316, "Stacker"), Value(213, 2), String(315, "Feeder"), Value(318, 2),
+                      Value(275, 1), Value(274, 7), Value(441, 9)});
+  context_.buildJob = [&] { return Composite(0, {options}); };
+  EXPECT_EQ(context_.ApplyInstalledOptions(nullptr), 1);
+
+  // The chain shares the range; the range keeps within its bounds.
+  EXPECT_EQ(context_.Chain().FindById(202), range);
+  EXPECT_EQ(range->GetValue(), 100);
+  EXPECT_EQ(ValueOf(installed, 204), 3);
+  EXPECT_EQ(ValueOf(installed, 231), 1);
+  EXPECT_EQ(ValueOf(installed, 226), 1);
+  EXPECT_EQ(ValueOf(&context_.Chain(), 317), 5);
+  EXPECT_EQ(ValueOf(installed, 441), 9);
+  struct Expected {
+    GPaperHandlingDevice* device;
+    int32_t installed;
+    uint16_t selected;
+  };
+  for (const Expected& e : std::vector<Expected>{{stacker, 1, 2},
+                                                 {mailbox, 0, 0},
+                                                 {main, 1, 7},
+                                                 {envelopes, 1, 1},
+                                                 {feeder, 1, 2},
+                                                 {sameName, 0, 0}}) {
+    EXPECT_EQ(e.device->IsInstalled(), e.installed) << e.device->GetName().str();
+    EXPECT_EQ(e.device->GetSelectedMemberId(), e.selected) << e.device->GetName().str();
+  }
+
+  // The trays of the installed input devices, with and without mappings.
+  context_.GetTrayMappings()->AddMapping(new GResourceMapping(1, 257, 3));
+  context_.GetTrayMappings()->AddMapping(new GResourceMapping(2, 258, 5));
+  uint32_t count = 0;
+  EXPECT_EQ(context_.EnumerateTrays(nullptr, nullptr, 0, &count), 1);
+  EXPECT_EQ(count, 5u);
+  std::vector<int16_t> mapped;
+  const auto collect = [](GTray* tray, GResourceMapping*, uint32_t, void* user,
+                          int32_t*) -> int32_t {
+    static_cast<std::vector<int16_t>*>(user)->push_back(tray->GetTrayID());
+    return 1;
+  };
+  EXPECT_EQ(context_.EnumerateTrays(collect, &mapped, 1, &count), -1);
+  EXPECT_EQ(mapped, (std::vector<int16_t>{5, 3}));
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(context_.IsPaperSourceAvailable(257), 1);
+  EXPECT_EQ(context_.IsPaperSourceAvailable(258), 1);
+  EXPECT_EQ(context_.IsPaperSourceAvailable(259), 0);
+
+  // The option set itself may be given.
+  const std::unique_ptr<GAttributeComposite> given(Composite(365, {Value(441, 4)}));
+  EXPECT_EQ(context_.ApplyInstalledOptions(given.get()), 1);
+  EXPECT_EQ(ValueOf(installed, 441), 4);
+}
+
+TEST_F(GDriverContextBaseTest, NoSettingsAppliesNothing) {
+  EXPECT_EQ(context_.ApplyInstalledOptions(nullptr), 0);
+}
+
+TEST_F(GDriverContextBaseTest, SymmetricMarginsGiveACachedCentredPool) {
+  auto* pool = new GMediaPool(189);
+  pool->AddChild(Media(3, 0, {100, 200}, {80, 150}, {5, 20}));
+  context_.Configure(pool);
+  context_.Configure(new GMediaPool(195));
+  int16_t alternative = 0;
+  int16_t symmetric = 1;
+  context_.buildJob = [&] {
+    return Composite(0, {Value(711, alternative), Value(713, symmetric)});
+  };
+
+  GMediaPool* centred = context_.GetMediaPool();
+  ASSERT_NE(centred, nullptr);
+  ASSERT_NE(centred, pool);
+  ASSERT_EQ(centred->Entries(), 1u);
+  const auto* media = static_cast<const GMedia*>(centred->Children().At(0).Get());
+  // Left 5, right 15: both 15. Top 20, bottom 30: both 30.
+  EXPECT_EQ(media->GetImageableOrigin(), GPoint16(15, 30));
+  EXPECT_EQ(media->GetImageableSize(), GPoint16(70, 140));
+  EXPECT_EQ(media->GetSize(), GPoint16(100, 200));
+  EXPECT_EQ(media->GetPaperId(), 3);
+
+  // Kept until the cached state is reset.
+  pool->AddChild(Media(4, 0, {100, 100}, {90, 90}, {0, 0}));
+  EXPECT_EQ(context_.GetMediaPool(), centred);
+  EXPECT_EQ(centred->Entries(), 1u);
+  context_.ResetCachedState(TestIdentifier(1, u"", u"", u""));
+  EXPECT_EQ(context_.GetMediaPool()->Entries(), 2u);
+
+  ContextFixture plain;
+  plain.Configure(pool = new GMediaPool(189));
+  auto* other = new GMediaPool(195);
+  plain.Configure(other);
+  plain.buildJob = [&] { return Composite(0, {Value(711, 1)}); };
+  EXPECT_EQ(plain.GetMediaPool(), other);
+  ContextFixture noSwitches;
+  noSwitches.Configure(pool = new GMediaPool(189));
+  EXPECT_EQ(noSwitches.GetMediaPool(), pool);
+}
+
+TEST_F(GDriverContextBaseTest, MatchingMediaSkipUnmappedPaperAndCustomSizesCount) {
+  auto* pool = new GMediaPool(189);
+  pool->AddChild(Media(3, 0, {100, 100}, {90, 90}, {5, 5}));
+  pool->AddChild(Media(4, 0, {200, 200}, {190, 190}, {5, 5}));
+  pool->AddChild(Media(3, 90, {100, 100}, {90, 90}, {5, 5}));
+  context_.Configure(pool);
+  context_.GetResourceMappings()->AddMapping(new GResourceMapping(1, 9, 3));
+  context_.GetResourceMappings()->AddMapping(new GResourceMapping(2, 300, 16390));
+  context_.buildJob = [] {
+    return Composite(0, {Composite(276, {new GCustomMediaSize(16390, "Mine", 0, 1, 1, 0)})});
+  };
+
+  uint32_t count = 0;
+  EXPECT_EQ(context_.EnumerateMatchingMedia(nullptr, nullptr, 0, 600, 600, 0, &count), 1);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(context_.EnumerateMatchingMedia(nullptr, nullptr, 0, 600, 600, 1, &count), 1);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(context_.EnumerateMatchingMedia(nullptr, nullptr, 0, 300, 300, 0, &count), -1);
+  EXPECT_EQ(count, 0u);
+
+  EXPECT_EQ(context_.IsMediaAvailable(0, 600, 600, 9), 1);
+  EXPECT_EQ(context_.IsMediaAvailable(180, 600, 600, 9), 0);
+  EXPECT_EQ(context_.IsMediaAvailable(180, 600, 600, 300), 1);
+  EXPECT_EQ(context_.IsMediaAvailable(0, 600, 600, 301), 0);
+}
+
+TEST_F(GDriverContextBaseTest, UserFormsFollowTheFormMappings) {
+  context_.GetFormMappings()->AddMapping(new GResourceMapping(5, 16384, 40));
+  context_.buildJob = [] {
+    return Composite(0, {Composite(701, {String(0, "Plain"), String(0, "Heavy")})});
+  };
+  struct Seen {
+    uint16_t code;
+    std::string name;
+  };
+  std::vector<Seen> seen;
+  const auto collect = [](GResourceMapping* mapping, uint32_t, void* user, int32_t*,
+                          const char* name) -> int32_t {
+    static_cast<std::vector<Seen>*>(user)->push_back(
+        {mapping->GetPublicId(), name != nullptr ? name : "(none)"});
+    return 1;
+  };
+  uint32_t count = 0;
+  EXPECT_EQ(context_.EnumerateFormMappings(collect, &seen, 1, &count), -1);
+  EXPECT_EQ(count, 3u);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].code, 16384);
+  EXPECT_EQ(seen[0].name, "(none)");
+  EXPECT_EQ(seen[1].code, 16690);
+  EXPECT_EQ(seen[1].name, "Plain");
+  EXPECT_EQ(seen[2].code, 16691);
+  EXPECT_EQ(seen[2].name, "Heavy");
+
+  GResourceMappingList built;
+  context_.BuildFormMappings(&built);
+  ASSERT_NE(built.FindByPublicId(16691), nullptr);
+  EXPECT_EQ(built.FindByPublicId(16691)->GetDeviceId(), 51);
+  EXPECT_EQ(context_.FindFormMapping(16384), 1);
+  EXPECT_EQ(context_.FindFormMapping(16691), 1);
+  EXPECT_EQ(context_.FindFormMapping(16692), 0);
+}
+
+TEST_F(GDriverContextBaseTest, DeviceConfigurationQueries) {
+  context_.Configure(String(401, "zrres"));
+  context_.Configure(Composite(206, {Composite(0, {Value(323, 600), Value(324, 600)}),
+                                     Composite(0, {Value(323, 1200), Value(324, 600)})}));
+  auto* preset = Composite(360, {Value(291, 4)});
+  context_.Configure(Composite(369, {Composite(0, {String(370, "Draft"), preset})}));
+  auto* cached = Value(339, 3);
+  context_.Configure(cached);
+
+  EXPECT_EQ(context_.GetConfigurationString(), RWWString(u"zrres"));
+  EXPECT_EQ(context_.IsResolutionSupported(600, 600), 1);
+  EXPECT_EQ(context_.IsResolutionSupported(1200, 600), 1);
+  EXPECT_EQ(context_.IsResolutionSupported(600, 1200), 0);
+
+  GAttributeComposite target(360);
+  EXPECT_EQ(context_.ApplyNamedEntry(u"Fine", &target), 0);
+  EXPECT_EQ(context_.ApplyNamedEntry(u"Draft", &target), 1);
+  EXPECT_EQ(ValueOf(&target, 291), 4);
+
+  EXPECT_EQ(context_.GetCachedConfigurationValue(), 3);
+  cached->SetValue(4);
+  EXPECT_EQ(context_.GetCachedConfigurationValue(), 3);
+  context_.ResetCachedState(TestIdentifier(1, u"", u"", u""));
+  EXPECT_EQ(context_.GetCachedConfigurationValue(), 4);
+
+  ContextFixture bare;
+  EXPECT_TRUE(bare.GetConfigurationString().isNull());
+  EXPECT_EQ(bare.ApplyNamedEntry(u"Draft", &target), 0);
+}
+
+TEST_F(GDriverContextBaseTest, MassStorageListsFollowTheAddedFonts) {
+  struct Case {
+    const char* edge;
+    std::vector<int32_t> added;  // empty: no added composite
+    std::vector<int32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"no added fonts: every source list goes", {}, {500}},
+      {"added lists replace the sources'", {417, 418}, {500, 417, 418}},
+  };
+  for (const Case& c : cases) {
+    ContextFixture context;
+    auto* lists = new GDeviceFontListComposite(414);
+    for (const int32_t id : {416, 500, 417}) lists->AddChild(new MPersistentComposite(id));
+    context.Configure(lists);
+    std::unique_ptr<GDeviceFontListComposite> added;
+    if (!c.added.empty()) {
+      added = std::make_unique<GDeviceFontListComposite>();
+      for (const int32_t id : c.added) added->AddChild(new MPersistentComposite(id));
+    }
+    context.MergeMassStorageFonts(added.get());
+    std::vector<int32_t> held;
+    for (uint32_t i = 0; i < lists->Entries(); ++i)
+      held.push_back(lists->Children().At(i)->GetId());
+    EXPECT_EQ(held, c.expected) << c.edge;
+  }
+
+  // Nothing stored and mass-storage fonts off: nothing read, nothing written.
+  EXPECT_EQ(context_.LoadAddedFonts(), nullptr);
+  uint32_t size = 0;
+  EXPECT_EQ((*services_).GetPrinterDataBinary(&context_, u"AddedFonts", nullptr, 0, &size), 0);
+}
+
+// A provider of device status that answers a chosen status.
+class StatusProvider : public GPrinterDataBase {
+ public:
+  explicit StatusProvider(GConfiguration** seen) : GPrinterDataBase(0, 0, u""), seen_(seen) {}
+  int HasModelName() const override { return 1; }
+  int UpdateDeviceConfiguration(GConfiguration* configuration, int32_t checkModel) override {
+    *seen_ = checkModel == 1 ? configuration : nullptr;
+    return 7;
+  }
+
+ private:
+  GConfiguration** seen_;
+};
+
+class StatusHandler : public GPortHandler {
+ public:
+  GPrinterDataBase* OpenProvider(void* context, const RWCString&, uint32_t,
+                                 const void* extra) override {
+    askedBy = context;
+    port = *static_cast<const RWWString*>(extra);
+    return new StatusProvider(&seen);
+  }
+  uint32_t GetCapabilityMask() const override { return 0x10000; }
+
+  void* askedBy = nullptr;
+  RWWString port;
+  GConfiguration* seen = nullptr;
+};
+
+TEST_F(GDriverContextBaseTest, DeviceStatusComesFromAProviderForThePort) {
+  EXPECT_EQ(context_.UpdateFromDeviceStatus(), 603);
+  StatusHandler handler;
+  ASSERT_EQ(GetPortRegistry().Register(&handler, "Driver Context Status"), 0);
+  EXPECT_EQ(context_.UpdateFromDeviceStatus(), 7);
+  EXPECT_EQ(handler.askedBy, static_cast<GDriverContextBase*>(&context_));
+  EXPECT_EQ(handler.port, RWWString(u"LPT1:"));
+  EXPECT_EQ(handler.seen, context_.GetDeviceConfiguration());
+  TestUIContext noTree(TestIdentifier(1, u"P", u"M", u"LPT1:"));
+  EXPECT_EQ(noTree.UpdateFromDeviceStatus(), 603);
+  GetPortRegistry().Unregister("Driver Context Status");
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The printer models of models/, as the build made them: each dumps back to
+// its normalised source, and each restores into what the driver server and
+// the driver context read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GAttributeComposite.h"
+#include "GCapabilities.h"
+#include "GConfiguration.h"
+#include "GMedia.h"
+#include "GMediaPool.h"
+#include "GModelBuilder.h"
+#include "GPaperHandlingDevice.h"
+#include "GPeripheralComposite.h"
+#include "GPrinter.h"
+#include "GRangeAttribute.h"
+#include "GResourceMapping.h"
+#include "GStreamWrappers.h"
+#include "GTray.h"
+#include "GValueAttribute.h"
+#include "ModelTestSupport.h"
+#include "RWWString.h"
+#include "ScopedEnvironment.h"
+#include "TestPrograms.h"
+
+namespace {
+
+struct ModelCase {
+  const char* name;
+  int16_t memory;      // attribute 202, 1/100 MB
+  int16_t monochrome;  // attribute 294
+  uint32_t icmBits;    // capability set 137, bit n at 1 << n
+};
+
+const ModelCase kModels[] = {
+    {"office-mono", 1600, 1, 0x1},
+    {"office-colour", 6400, 0, 0x5},
+};
+
+std::string SourcePath(const ModelCase& model) {
+  return std::string(ZR_MODEL_SOURCE_DIR) + "/" + model.name + ".json";
+}
+
+std::string ModelPath(const ModelCase& model) {
+  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model.name + ".zrm";
+}
+
+class PrinterModel : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(PrinterModel, DumpEqualsTheNormalisedSource) {
+  GModelSource source(SourcePath(GetParam()));
+  const GJson normalised = BuildModel(source).normalised;
+  const GJson dumped = DumpModel(*ReadModelFile(ModelPath(GetParam())), ModelPath(GetParam()));
+  EXPECT_EQ(JsonDifference(normalised, dumped), "");
+}
+
+// Finds `id` in `composite` and checks its class; null (and a failure) when
+// it is missing or of another class.
+template <typename T>
+T* Find(GObjectBase* composite, int32_t id) {
+  GObjectBase* found = composite == nullptr ? nullptr : composite->FindById(id);
+  if (found == nullptr || found->IsKindOf(T::kClassId) == 0) {
+    ADD_FAILURE() << "no object of class " << T::kClassId << " with id " << id;
+    return nullptr;
+  }
+  return static_cast<T*>(found);
+}
+
+// Restores the model file the way the driver server does and looks at what
+// it takes over and what the driver context reads from the device
+// configuration.
+TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
+  const ModelCase& model = GetParam();
+  GStreamReader reader(RWWString(RWUtf8ToUtf16(ModelPath(model))), kStreamBinary);
+  ASSERT_NE(reader.GetStream(), nullptr);
+  GObjectBase* restored = nullptr;
+  *reader.GetStream() >> restored;
+  const std::unique_ptr<GObjectBase> root(restored);
+  ASSERT_NE(root, nullptr);
+
+  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(kDeviceTreeId));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->isA(), GPeripheralComposite::kClassId);
+  for (int32_t id : {kResourceMappingsId, kTrayMappingsId, kFormMappingsId}) {
+    const std::unique_ptr<GObjectBase> list(root->RemoveChildById(id));
+    ASSERT_NE(list, nullptr) << id;
+    EXPECT_EQ(list->isA(), GResourceMappingList::kClassId) << id;
+    if (id == kResourceMappingsId) {
+      auto* mappings = static_cast<GResourceMappingList*>(list.get());
+      ASSERT_NE(mappings->FindByPublicId(9), nullptr);  // A4
+      EXPECT_EQ(mappings->FindByPublicId(9)->GetDeviceId(), 23);
+    }
+    if (id == kTrayMappingsId) {
+      auto* mappings = static_cast<GResourceMappingList*>(list.get());
+      ASSERT_NE(mappings->FindByDeviceId(5), nullptr);  // Tray 3
+      EXPECT_EQ(mappings->FindByDeviceId(5)->GetPublicId(), 261);
+    }
+  }
+  EXPECT_EQ(root->Entries(), 0u);
+
+  auto* printer = Find<GPrinter>(tree.get(), 76);
+  ASSERT_NE(printer, nullptr);
+  GObjectBase* configuration = printer->GetConfiguration();
+  ASSERT_NE(configuration, nullptr);
+
+  auto* pool = Find<GMediaPool>(configuration, 189);
+  ASSERT_NE(pool, nullptr);
+  const GMedia* a4 = pool->FindMedia(23, 0, 600);
+  ASSERT_NE(a4, nullptr);
+  EXPECT_EQ(a4->GetSize().GetX(), 4961);           // 210 mm at 600 dpi
+  EXPECT_EQ(a4->GetSize().GetY(), 7016);           // 297 mm
+  EXPECT_EQ(a4->GetImageableOrigin().GetX(), 99);  // 4.2 mm
+  const GMedia* letter = pool->FindMedia(1, 90, 1200);
+  ASSERT_NE(letter, nullptr);
+  EXPECT_EQ(letter->GetSize().GetX(), 13200);  // 11 in across in landscape
+  EXPECT_EQ(letter->GetImageableSize().GetY(), 10200 - 2 * 198);
+  EXPECT_NE(pool->FindMedia(17384, 0, 600), nullptr);  // custom-size limits
+  EXPECT_NE(pool->FindMedia(17385, 90, 1200), nullptr);
+
+  auto* resolutions = Find<GAttributeComposite>(configuration, 206);
+  ASSERT_NE(resolutions, nullptr);
+  ASSERT_EQ(resolutions->Entries(), 2u);
+  auto* second = static_cast<GAttributeComposite*>(resolutions->Children().At(1).Get());
+  EXPECT_EQ(Find<GValueAttribute>(second, 323)->GetValue(), 1200);
+
+  auto* memory = Find<GRangeAttribute>(Find<GAttributeComposite>(configuration, 228), 202);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(memory->GetValue(), model.memory);
+  EXPECT_EQ(Find<GValueAttribute>(configuration, 294)->GetValue(), model.monochrome);
+  EXPECT_EQ(Find<GRangeAttribute>(configuration, 199)->GetMaximum(), 999);
+
+  auto* icm = Find<GCapabilities>(Find<MPersistentComposite>(configuration, 112), 137);
+  ASSERT_NE(icm, nullptr);
+  for (uint32_t bit = 0; bit < 3; ++bit) {
+    EXPECT_EQ(icm->HasCapability(bit), ((model.icmBits >> bit) & 1) != 0) << bit;
+  }
+
+  auto* devices = Find<GAttributeComposite>(configuration, 90);
+  ASSERT_NE(devices, nullptr);
+  std::vector<std::string> optional;
+  int32_t inputTrays = 0;
+  for (uint32_t index = 0; index < devices->Entries(); ++index) {
+    auto* device = static_cast<GPaperHandlingDevice*>(devices->Children().At(index).Get());
+    if (device->IsOptional() != 0) optional.push_back(device->GetName().str());
+    if (device->GetParent() == 0 && device->IsInstalled() != 0) {
+      inputTrays += static_cast<int32_t>(device->GetSelectedMemberEntries());
+    }
+  }
+  EXPECT_EQ(optional, (std::vector<std::string>{"Tray3", "Stacker"}));
+  EXPECT_EQ(inputTrays, 4);  // automatic, Tray 1, Tray 2, manual feed
+}
+
+// The program the build runs: it builds, dumps and refuses with the exit
+// status the build relies on, and leaves no model file behind a bad source.
+TEST(ModelProgram, ExitStatus) {
+  ScopedTemporaryDirectory directory;
+  const std::filesystem::path bad = directory.Path() / "bad.json";
+  const std::filesystem::path out = directory.Path() / "out.zrm";
+  WriteTextFile(bad, R"({"format": 1, "deviceTree": {"class": "GFoo"}})");
+  const std::string tool = ZR_MODEL_TOOL;
+  const std::string good = SourcePath(kModels[0]);
+
+  EXPECT_EQ(RunProgram(tool, {"zrmodel", bad.string(), out.string()}), 1);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(RunProgram(tool, {"zrmodel", good, out.string()}), 0);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(RunProgram(tool, {"zrmodel", "--dump", bad.string()}), 1);
+  EXPECT_EQ(RunProgram(tool, {"zrmodel", good}), 2);
+  EXPECT_EQ(RunProgram(tool, {"zrmodel", "--frobnicate", good}), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, PrinterModel, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
