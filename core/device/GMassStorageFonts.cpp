@@ -38,13 +38,6 @@ void SetMassStorageFontsEnabled(int32_t, GDriverContextBase*) {}
 
 uint32_t GetFontListStamp(const GObjectBase&) { return 0; }
 
-GTTFontPoolBase& GTTFontPoolBase::Instance() {
-  static GTTFontPoolBase pool;
-  return pool;
-}
-
-void GTTFontPoolBase::Clear() {}
-
 GObjectBase* FindFontList(GDeviceFontListComposite& fonts, int32_t listId) {
   const int32_t index = IndexOfList(fonts, listId);
   return index < 0 ? nullptr : fonts.Children().At(static_cast<uint32_t>(index)).Get();

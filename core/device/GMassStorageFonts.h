@@ -10,7 +10,8 @@
 // - UpdateMassStorageFontsFlag and SetMassStorageFontsEnabled change nothing,
 //   IsMassStorageFontsEnabled and IsMassStorageDeviceDisabled answer 0;
 // - GetFontListStamp answers 0;
-// - GTTFontPoolBase holds no fonts; Clear does nothing.
+// GTTFontPoolBase is declared here for the driver server and implemented by
+// the fonts subsystem (core/fonts/GTTFontPool.cpp).
 // The font-list operations (FindFontList and the others) are real: they work
 // on the composite's direct children, keyed by their id (the source's list
 // ID), until the composite gets operations of its own.
@@ -18,10 +19,16 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+
+#include "RWWString.h"
 
 class GDeviceFontListComposite;
 class GDriverContextBase;
 class GObjectBase;
+class GLockBase;
+class GTTFontFile;
+class GTTFontFileImpBase;
 
 // The list IDs of the ten font sources, in source order 0..9.
 inline constexpr std::array<int32_t, 10> kMassStorageFontListIds = {416, 417, 420, 421, 418,
@@ -60,12 +67,62 @@ void SetMassStorageFontsEnabled(int32_t flag, GDriverContextBase* context);
 // file's stamp to tell whether the list is out of date.
 uint32_t GetFontListStamp(const GObjectBase& list);
 
-// The process-wide TrueType font pool.
+// The process-wide TrueType font pool: the one owner of the font-file
+// readers. It hands out counted handles (GTTFontFile) and keeps a dictionary
+// of the readers that devices want written to their font spool files; a
+// reader in the dictionary carries one use for it. Every operation except
+// Instance, DestroyInstance and NewFontFile runs under the pool's lock, which
+// is taken before any reader's lock.
 class GTTFontPoolBase {
  public:
+  GTTFontPoolBase();
+  GTTFontPoolBase(const GTTFontPoolBase&) = delete;
+  GTTFontPoolBase& operator=(const GTTFontPoolBase&) = delete;
+  virtual ~GTTFontPoolBase();
+
+  // The installed pool; the user-mode pool is created on first use.
   static GTTFontPoolBase& Instance();
-  // Empties the pool under the pool's own lock.
+  // Installs `pool` (taken over) in place of the current one, which is deleted.
+  static void Install(GTTFontPoolBase* pool);
+  static void DestroyInstance();
+
+  // The live reader for `fontId`, created from `fileName` when there is none;
+  // null when the file cannot be read. The reader's uses are unchanged.
+  virtual GTTFontFileImpBase* FindOrCreateReader(uint32_t fontId, const RWWString& fileName);
+  // A new handle on the reader for `fontId` (see FindOrCreateReader), or null.
+  GTTFontFile* OpenFontFile(uint32_t fontId, const RWWString& fileName);
+
+  // A new handle on `reader` (adds one use).
+  GTTFontFile* NewFontFile(GTTFontFileImpBase* reader);
+  // Called by a handle's destructor with the pool's lock and the reader's lock
+  // held; 1 when the reader was deleted.
+  int32_t ReleaseFile(GTTFontFileImpBase* reader);
+  uint32_t NextStamp();
+  int32_t Register(GTTFontFileImpBase* reader);
+  GTTFontFileImpBase* Lookup(uint32_t fontId, uint32_t revision);
+  GTTFontFileImpBase* Remove(uint32_t fontId);
+  int32_t Release(uint32_t fontId);
+  int32_t Contains(uint32_t fontId);
+  void ReleaseAllReaders();
+  // Forgets every live reader, empties the dictionary without deleting its
+  // readers and sets the stamp counter to 0.
   void Clear();
+  // Drops `device` from the holders of every registered reader and releases
+  // those that no longer serve anybody.
+  void ReleaseOwner(uint32_t device);
+  virtual void RemoveKey(GTTFontFileImpBase* reader);
+
+  // The pool's lock (recursive); a failure is fatal.
+  void LockPool();
+  void UnlockPool();
+
+  uint32_t GetLiveReaderCount();
+
+ private:
+  GLockBase* lock_ = nullptr;
+  std::map<uint32_t, GTTFontFileImpBase*> live_;        // font ID -> reader
+  std::map<uint32_t, GTTFontFileImpBase*> dictionary_;  // font ID -> reader
+  uint32_t stamp_ = 0;
 };
 
 // The list with that list ID (kept by the composite), or null.

@@ -128,6 +128,8 @@ inline constexpr RWClassID GFontBase = 851;
 inline constexpr RWClassID GDeviceFontListComposite = 873;
 // The table cache of a TrueType font-file reader.
 inline constexpr RWClassID GTTTableCache = 872;
+// A counted handle on a pooled TrueType font-file reader.
+inline constexpr RWClassID GTTFontFile = 859;
 // Glyph caches (GBitmapGlyphCache is the abstract base of the glyph renderer:
 // not registered, it answers its ID only in kind tests) and text escapements.
 inline constexpr RWClassID GBitmapGlyphCache = 863;

@@ -55,6 +55,7 @@
 #include "GTextEscapements.h"
 #include "GTTFontFileImpBase.h"
 #include "GTTTableCache.h"
+#include "GTTFontFile.h"
 
 namespace {
 
@@ -442,6 +443,12 @@ const std::vector<PersistableSample>& PersistableSamples() {
        [] {
          static const int16_t advances[] = {10, 12, -3};
          return new GTextEscapements(GAngle(30.0f), advances, 3);
+       }},
+      {"GTTFontFile", ClassId::GTTFontFile,
+       [] {
+         auto* handle = new GTTFontFile;
+         handle->SetId(859);
+         return handle;
        }},
       {"GTTTableCache", ClassId::GTTTableCache,
        [] {
