@@ -90,49 +90,35 @@ void GAttributeComposite::AddChild(GObjectBase* child) {
 
 GObjectBase* GAttributeComposite::RemoveChild(GObjectBase* object) {
   if (object == nullptr) return nullptr;
-  return RemoveFirstChild(
-      children_, [&](GObjectBase* c) { return c == object; },
-      [&](GObjectBase* c) { return c->RemoveChild(object); });
+  return RemoveChildObject(children_, object);
 }
 
 GObjectBase* GAttributeComposite::RemoveChildById(const int32_t& attributeId) {
-  return RemoveFirstChild(
-      children_, [&](GObjectBase* c) { return c->GetId() == attributeId; },
-      [&](GObjectBase* c) { return c->RemoveChildById(attributeId); });
+  return RemoveChildWithId(children_, attributeId);
 }
 
 GObjectBase* GAttributeComposite::RemoveChildByClassId(const RWClassID& classId) {
-  return RemoveFirstChild(
-      children_, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
+  return RemoveChildWithClassId(children_, classId);
 }
 
 int GAttributeComposite::ReplaceById(const int32_t& attributeId, GObjectBase* replacement) {
   if (!IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c->GetId() == attributeId; },
-      [&](GObjectBase* c) { return c->ReplaceById(attributeId, replacement); });
+  return ReplaceChildWithId(children_, attributeId, replacement);
 }
 
 int GAttributeComposite::ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement) {
   if (!IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
+  return ReplaceChildWithClassId(children_, classId, replacement);
 }
 
 int GAttributeComposite::ReplaceChild(GObjectBase* old, GObjectBase* replacement) {
   if (old == nullptr || !IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c == old; },
-      [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
+  return ReplaceChildObject(children_, old, replacement);
 }
 
 int GAttributeComposite::ReplaceByKind(const RWClassID& classId, GObjectBase* replacement) {
   if (!IsUsableReplacement(replacement)) return 0;
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
-      [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
+  return ReplaceChildOfKind(children_, classId, replacement);
 }
 
 void GAttributeComposite::Clear() {
@@ -141,15 +127,11 @@ void GAttributeComposite::Clear() {
 }
 
 GObjectBase* GAttributeComposite::FindById(const int32_t& attributeId) {
-  return FindFirstChild(
-      children_, [&](GObjectBase* c) { return c->GetId() == attributeId; },
-      [&](GObjectBase* c) { return c->FindById(attributeId); });
+  return FindChildById(children_, attributeId);
 }
 
 GObjectBase* GAttributeComposite::FindByClassId(const RWClassID& classId) {
-  return FindFirstChild(
-      children_, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->FindByClassId(classId); });
+  return FindChildByClassId(children_, classId);
 }
 
 GObjectBase* GAttributeComposite::FindSame(GObjectBase* object) {
@@ -161,9 +143,7 @@ GObjectBase* GAttributeComposite::FindSame(GObjectBase* object) {
 }
 
 GObjectBase* GAttributeComposite::FindByKind(const RWClassID& classId) {
-  return FindFirstChild(
-      children_, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
-      [&](GObjectBase* c) { return c->FindByKind(classId); });
+  return FindChildByKind(children_, classId);
 }
 
 // Each child collects itself (a leaf that matches) or its own descendants (a

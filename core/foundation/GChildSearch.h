@@ -53,3 +53,67 @@ inline GObjectBase* KeepListIfFilled(GObjectBase* list) {
   delete list;
   return nullptr;
 }
+
+// The walks by id, class ID and kind, which every composite offers alike.
+inline GObjectBase* FindChildById(const GCountedPtrVector& children, int32_t id) {
+  return FindFirstChild(
+      children, [&](GObjectBase* c) { return c->GetId() == id; },
+      [&](GObjectBase* c) { return c->FindById(id); });
+}
+
+inline GObjectBase* FindChildByClassId(const GCountedPtrVector& children, RWClassID classId) {
+  return FindFirstChild(
+      children, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->FindByClassId(classId); });
+}
+
+inline GObjectBase* FindChildByKind(const GCountedPtrVector& children, RWClassID classId) {
+  return FindFirstChild(
+      children, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
+      [&](GObjectBase* c) { return c->FindByKind(classId); });
+}
+
+inline GObjectBase* RemoveChildObject(GCountedPtrVector& children, GObjectBase* object) {
+  return RemoveFirstChild(
+      children, [&](GObjectBase* c) { return c == object; },
+      [&](GObjectBase* c) { return c->RemoveChild(object); });
+}
+
+inline GObjectBase* RemoveChildWithId(GCountedPtrVector& children, int32_t id) {
+  return RemoveFirstChild(
+      children, [&](GObjectBase* c) { return c->GetId() == id; },
+      [&](GObjectBase* c) { return c->RemoveChildById(id); });
+}
+
+inline GObjectBase* RemoveChildWithClassId(GCountedPtrVector& children, RWClassID classId) {
+  return RemoveFirstChild(
+      children, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
+}
+
+inline int ReplaceChildWithId(GCountedPtrVector& children, int32_t id, GObjectBase* replacement) {
+  return ReplaceFirstChild(
+      children, replacement, [&](GObjectBase* c) { return c->GetId() == id; },
+      [&](GObjectBase* c) { return c->ReplaceById(id, replacement); });
+}
+
+inline int ReplaceChildWithClassId(GCountedPtrVector& children, RWClassID classId,
+                                   GObjectBase* replacement) {
+  return ReplaceFirstChild(
+      children, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
+      [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
+}
+
+inline int ReplaceChildObject(GCountedPtrVector& children, GObjectBase* old,
+                              GObjectBase* replacement) {
+  return ReplaceFirstChild(
+      children, replacement, [&](GObjectBase* c) { return c == old; },
+      [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
+}
+
+inline int ReplaceChildOfKind(GCountedPtrVector& children, RWClassID classId,
+                              GObjectBase* replacement) {
+  return ReplaceFirstChild(
+      children, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
+      [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
+}

@@ -85,45 +85,31 @@ void MPersistentComposite::InsertChildFirst(GObjectBase* child) {
 }
 
 GObjectBase* MPersistentComposite::RemoveChild(GObjectBase* object) {
-  return RemoveFirstChild(
-      children_, [&](GObjectBase* c) { return c == object; },
-      [&](GObjectBase* c) { return c->RemoveChild(object); });
+  return RemoveChildObject(children_, object);
 }
 
 GObjectBase* MPersistentComposite::RemoveChildById(const int32_t& id) {
-  return RemoveFirstChild(
-      children_, [&](GObjectBase* c) { return c->GetId() == id; },
-      [&](GObjectBase* c) { return c->RemoveChildById(id); });
+  return RemoveChildWithId(children_, id);
 }
 
 GObjectBase* MPersistentComposite::RemoveChildByClassId(const RWClassID& classId) {
-  return RemoveFirstChild(
-      children_, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->RemoveChildByClassId(classId); });
+  return RemoveChildWithClassId(children_, classId);
 }
 
 int MPersistentComposite::ReplaceById(const int32_t& id, GObjectBase* replacement) {
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c->GetId() == id; },
-      [&](GObjectBase* c) { return c->ReplaceById(id, replacement); });
+  return ReplaceChildWithId(children_, id, replacement);
 }
 
 int MPersistentComposite::ReplaceByClassId(const RWClassID& classId, GObjectBase* replacement) {
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->ReplaceByClassId(classId, replacement); });
+  return ReplaceChildWithClassId(children_, classId, replacement);
 }
 
 int MPersistentComposite::ReplaceChild(GObjectBase* old, GObjectBase* replacement) {
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c == old; },
-      [&](GObjectBase* c) { return c->ReplaceChild(old, replacement); });
+  return ReplaceChildObject(children_, old, replacement);
 }
 
 int MPersistentComposite::ReplaceByKind(const RWClassID& classId, GObjectBase* replacement) {
-  return ReplaceFirstChild(
-      children_, replacement, [&](GObjectBase* c) { return c->IsKindOf(classId); },
-      [&](GObjectBase* c) { return c->ReplaceByKind(classId, replacement); });
+  return ReplaceChildOfKind(children_, classId, replacement);
 }
 
 void MPersistentComposite::Clear() {
@@ -132,15 +118,11 @@ void MPersistentComposite::Clear() {
 }
 
 GObjectBase* MPersistentComposite::FindById(const int32_t& id) {
-  return FindFirstChild(
-      children_, [&](GObjectBase* c) { return c->GetId() == id; },
-      [&](GObjectBase* c) { return c->FindById(id); });
+  return FindChildById(children_, id);
 }
 
 GObjectBase* MPersistentComposite::FindByClassId(const RWClassID& classId) {
-  return FindFirstChild(
-      children_, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->FindByClassId(classId); });
+  return FindChildByClassId(children_, classId);
 }
 
 GObjectBase* MPersistentComposite::FindSame(GObjectBase* object) {
@@ -151,9 +133,7 @@ GObjectBase* MPersistentComposite::FindSame(GObjectBase* object) {
 }
 
 GObjectBase* MPersistentComposite::FindByKind(const RWClassID& classId) {
-  return FindFirstChild(
-      children_, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
-      [&](GObjectBase* c) { return c->FindByKind(classId); });
+  return FindChildByKind(children_, classId);
 }
 
 GObjectBase* MPersistentComposite::CollectByClassId(const RWClassID& classId, GObjectBase* list) {
