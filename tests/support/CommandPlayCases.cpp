@@ -16,8 +16,14 @@ const uint8_t kPassThroughBytes[] = {0x1B, 'E'};
 
 }  // namespace
 
-const std::vector<CommandPlayCase>& CommandPlayCases() {
-  static const std::vector<CommandPlayCase> cases = {
+namespace {
+std::vector<CommandPlayCase>& RegisteredCases() {
+  static std::vector<CommandPlayCase> cases;
+  return cases;
+}
+
+std::vector<CommandPlayCase> BuiltInCases() {
+  return {
       {"GPageStart", ClassId::GPageStart, [] { return new GPageStart(1); }, "PlayPageStart"},
       {"GPageEnd", ClassId::GPageEnd, [] { return new GPageEnd(2); }, "PlayPageEnd"},
       {"GPageComposite", ClassId::GPageComposite, [] { return new GPageComposite(3); }, nullptr},
@@ -41,5 +47,20 @@ const std::vector<CommandPlayCase>& CommandPlayCases() {
       {"GGraphicComposite", ClassId::GGraphicComposite,
        [] { return new GGraphicComposite(new GGraphicBundle, 15); }, nullptr},
   };
+}
+}  // namespace
+
+CommandPlayCaseRegistration::CommandPlayCaseRegistration(std::vector<CommandPlayCase> cases) {
+  auto& registered = RegisteredCases();
+  registered.insert(registered.end(), cases.begin(), cases.end());
+}
+
+const std::vector<CommandPlayCase>& CommandPlayCases() {
+  static const std::vector<CommandPlayCase> cases = [] {
+    auto all = BuiltInCases();
+    const auto& registered = RegisteredCases();
+    all.insert(all.end(), registered.begin(), registered.end());
+    return all;
+  }();
   return cases;
 }

@@ -22,3 +22,9 @@ struct CommandPlayCase {
 };
 
 const std::vector<CommandPlayCase>& CommandPlayCases();
+
+// Adds rows from another source file (one per subsystem):
+//   static CommandPlayCaseRegistration registration({{"GFoo", ...}, ...});
+struct CommandPlayCaseRegistration {
+  explicit CommandPlayCaseRegistration(std::vector<CommandPlayCase> cases);
+};

@@ -123,8 +123,22 @@ GObjectBase* MakeConfiguration() {
 
 }  // namespace
 
-const std::vector<PersistableSample>& PersistableSamples() {
-  static const std::vector<PersistableSample> samples = {
+namespace {
+std::vector<PersistableSample>& RegisteredSamples() {
+  static std::vector<PersistableSample> samples;
+  return samples;
+}
+}  // namespace
+
+PersistableSampleRegistration::PersistableSampleRegistration(
+    std::vector<PersistableSample> samples) {
+  auto& registered = RegisteredSamples();
+  registered.insert(registered.end(), samples.begin(), samples.end());
+}
+
+namespace {
+std::vector<PersistableSample> BuiltInSamples() {
+  return {
       {"GAttributeComposite", ClassId::GAttributeComposite,
        [] {
          auto* composite = new GAttributeComposite(20);
@@ -459,6 +473,16 @@ const std::vector<PersistableSample>& PersistableSamples() {
          return cache;
        }},
   };
+}
+}  // namespace
+
+const std::vector<PersistableSample>& PersistableSamples() {
+  static const std::vector<PersistableSample> samples = [] {
+    auto all = BuiltInSamples();
+    const auto& registered = RegisteredSamples();
+    all.insert(all.end(), registered.begin(), registered.end());
+    return all;
+  }();
   return samples;
 }
 

@@ -20,3 +20,10 @@ const std::vector<PersistableSample>& PersistableSamples();
 // Classes the factory knows but never creates on their own (their create
 // function gives null).
 const std::vector<RWClassID>& NonCreatableClassIds();
+
+// Adds samples from another source file (one per subsystem), so that the
+// subsystems' sample tables stay apart:
+//   static PersistableSampleRegistration registration({{"GFoo", ...}, ...});
+struct PersistableSampleRegistration {
+  explicit PersistableSampleRegistration(std::vector<PersistableSample> samples);
+};
