@@ -35,10 +35,3 @@ int16_t GPostScript::SetPenRasterPaint(GRasterPaint*) { return 0; }
 int16_t GPostScript::SetPenColor(GColorPaint*) { return 0; }
 int16_t GPostScript::SetBrushRasterPaint(GRasterPaint*) { return 0; }
 int16_t GPostScript::SetBrushColor(GColorPaint*) { return 0; }
-
-GPJL::~GPJL() = default;
-RWCollectable* GPJL::newSpecies() const { return new GPJL; }
-RWCollectable* GPJL::copy() const { return new GPJL(*this); }
-int GPJL::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralComposite::IsKindOf(classId);
-}

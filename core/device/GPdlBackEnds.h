@@ -1,10 +1,10 @@
 // The printer-language back ends (GOcelin for PCL XL, GPcl5e for PCL 5e with
-// its vector mode, GPostScript for PostScript) and the job-control layer
-// (GPJL), as far as the device model names them.
+// its vector mode, GPostScript for PostScript) as far as the device model
+// names them, and the job-control stage (GPJL.h).
 //
 // Placeholders until the back-end subsystem builds them: each class has its
 // class ID, its kind test, its constructors and a copy constructor (the
-// printer object copies a back end or job-control layer applied to it), and
+// printer object copies a back end applied to it), and
 // otherwise the behaviour of its base. The back ends write nothing: their
 // pen and brush operations answer 0 and they remove no font. None of them is
 // registered with the factory yet, so a stored one does not restore (each
@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "GPdlDeviceBase.h"
-#include "GPeripheralComposite.h"
+#include "GPJL.h"
 
 // PCL XL back end.
 class GOcelin : public GPdlDeviceBase {
@@ -87,24 +87,4 @@ class GPostScript : public GPdlDeviceBase {
   int16_t SetPenColor(GColorPaint* paint) override;
   int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
   int16_t SetBrushColor(GColorPaint* paint) override;
-};
-
-// The job-control layer: the printer object's job-control chain (attribute
-// ID 106), which will write the PJL job header at document start. For now a
-// plain peripheral composite.
-class GPJL : public GPeripheralComposite {
- public:
-  static constexpr RWClassID kClassId = ClassId::GPJL;
-
-  GPJL() = default;
-  using GPeripheralComposite::GPeripheralComposite;
-  GPJL(const GPJL& other) = default;
-  GPJL& operator=(const GPJL& other) = default;
-  ~GPJL() override;
-
-  RWCollectable* newSpecies() const override;
-  RWCollectable* copy() const override;
-  RWClassID isA() const override { return kClassId; }
-  // True for 769 and the composite's IDs.
-  int IsKindOf(RWClassID classId) const override;
 };

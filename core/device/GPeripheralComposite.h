@@ -167,11 +167,14 @@ class GPeripheralComposite : public GPeripheralBase {
   GState* GetOwnDefaultState() const;
   GConfiguration* GetOwnConfiguration() const;
 
+ protected:
+  // Empties the reported configuration and refills it: the own configuration
+  // first, then each configured child's reported configuration, all shared.
+  void RebuildConfiguration();
+
  private:
   // Takes one link from `child` to this composite off its listeners.
   void StopListeningTo(GObjectBase* child);
-  // Empties the reported configuration and refills it.
-  void RebuildConfiguration();
   // The configured list's removal of `found` (a child or descendant found
   // in it), with the listener and configuration rules for a peripheral.
   GObjectBase* RemoveFound(GObjectBase* found);

@@ -1,0 +1,596 @@
+#include "GPJL.h"
+
+#include <string>
+#include <vector>
+
+#include "GAttributeComposite.h"
+#include "GConfiguration.h"
+#include "GControlCommands.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GMedia.h"
+#include "GOSFactory.h"
+#include "GPaperHandlingDevice.h"
+#include "GPortRegistry.h"
+#include "GSelectionString.h"
+#include "GState.h"
+#include "GStringAttribute.h"
+#include "GStringConversion.h"
+#include "GValueAttribute.h"
+#include "MPersistentComposite.h"
+
+G_DEFINE_COLLECTABLE(GPJL)
+
+namespace {
+
+// Sub-states of a peripheral's state: graphics, page and job.
+constexpr int32_t kGraphicsStateId = 244;
+constexpr int32_t kPageStateId = 256;
+constexpr int32_t kJobStateId = 246;
+constexpr int32_t kPeripheralStateId = 243;
+
+// Job settings the header reads (attribute IDs).
+constexpr int32_t kPjlEnable = 579;
+constexpr int32_t kMessageText = 800;
+constexpr int32_t kMessageKind = 801;
+constexpr int32_t kCopies = 247;
+constexpr int32_t kRawPjl = 240;
+constexpr int32_t kResolutionEnhancement = 250;
+constexpr int32_t kDuplex = 253;
+constexpr int32_t kPrintOnBackSide = 245;
+constexpr int32_t kSendDateTime = 596;
+constexpr int32_t kCleaningPage = 703;
+constexpr int32_t kEconomyMode = 252;
+constexpr int32_t kOutputBin = 248;
+constexpr int32_t kStapling = 278;
+constexpr int32_t kStapleOption = 289;
+constexpr int32_t kBindingFinisher = 612;
+constexpr int32_t kPageProtection = 251;
+constexpr int32_t kPaper = 259;
+constexpr int32_t kRetentionMode = 287;
+constexpr int32_t kRetentionPrivate = 290;
+constexpr int32_t kUserName = 440;
+constexpr int32_t kRetentionJobName = 282;
+constexpr int32_t kJobPin = 284;
+constexpr int32_t kResolutionGroup = 249;
+constexpr int32_t kResolution = 323;
+constexpr int32_t kBitsPerPixel = 325;
+constexpr int32_t kExtendedPrintArea = 442;
+constexpr int32_t kLanguageName = 373;
+
+// Configuration entries.
+constexpr int32_t kOutputAccessories = 90;
+constexpr int32_t kPaperNames = 192;
+constexpr int32_t kResolutionCapabilities = 206;
+
+const char kUel[] = "\x1B%-12345X";
+const char kLineEnd[] = "\r\n";
+
+GValueAttribute* FindValue(GObjectBase* in, int32_t id) {
+  return in != nullptr ? dynamic_cast<GValueAttribute*>(in->FindById(id)) : nullptr;
+}
+
+GStringAttribute* FindString(GObjectBase* in, int32_t id) {
+  return in != nullptr ? dynamic_cast<GStringAttribute*>(in->FindById(id)) : nullptr;
+}
+
+void AppendSet(RWCString& header, const std::string& feature) {
+  header += "@PJL SET ";
+  header += feature;
+  header += kLineEnd;
+}
+
+std::string TwoDigits(int32_t value) {
+  std::string text = std::to_string(value);
+  return value < 10 ? "0" + text : text;
+}
+
+GState* NewSubStatedState() {
+  auto* state = new GState(kPeripheralStateId);
+  state->AddChild(new GState(kGraphicsStateId));
+  state->AddChild(new GState(kPageStateId));
+  state->AddChild(new GState(kJobStateId));
+  return state;
+}
+
+// The children of a composite found in a configuration, or null.
+const GCountedPtrVector* ChildrenOf(GObjectBase* object) {
+  if (auto* composite = dynamic_cast<GAttributeComposite*>(object)) return &composite->Children();
+  if (auto* composite = dynamic_cast<MPersistentComposite*>(object)) return &composite->Children();
+  return nullptr;
+}
+
+// The children of a list, held while the caller walks them (a child's
+// handling may change the list).
+std::vector<GCountedPtr> Snapshot(const MPersistentComposite& list) {
+  std::vector<GCountedPtr> held;
+  const GCountedPtrVector& children = list.Children();
+  held.reserve(children.Count());
+  for (uint32_t i = 0; i < children.Count(); ++i) held.push_back(children.At(i));
+  return held;
+}
+
+}  // namespace
+
+GPJL::GPJL() : collectedMedia_(new GState) {
+  // The stage's own states start with their three sub-states; they are also
+  // its current ones until a configuration change merges the children's.
+  GPeripheralComposite::SetDefaultState(NewSubStatedState());
+  GPeripheralComposite::SetState(NewSubStatedState());
+}
+
+GPJL::GPJL(const RWCString& name, GState* state, GConfiguration* configuration,
+           const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind, int32_t addOnMode)
+    : GPeripheralComposite(name, state, configuration, attributeId, addOnListId, addOnKind,
+                           addOnMode),
+      collectedMedia_(new GState) {}
+
+GPJL::GPJL(const GPJL& other)
+    : GPeripheralComposite(other), collectedMedia_(other.collectedMedia_), jobName_(other.jobName_) {}
+
+GPJL& GPJL::operator=(const GPJL& other) {
+  if (this != &other) {
+    GPeripheralComposite::operator=(other);
+    collectedMedia_ = other.collectedMedia_;
+    jobName_ = other.jobName_;
+  }
+  return *this;
+}
+
+GPJL::~GPJL() = default;
+
+GState* GPJL::GetCollectedMedia() const { return static_cast<GState*>(collectedMedia_.Get()); }
+
+RWspace GPJL::binaryStoreSize() const {
+  return GPeripheralComposite::binaryStoreSize() + 4 + rwStoreSizeOf(GetCollectedMedia()) + 4 +
+         jobName_.length();
+}
+
+void GPJL::saveGuts(RWvostream& stream) const {
+  GPeripheralComposite::saveGuts(stream);
+  stream << kVersion;
+  stream << static_cast<const RWCollectable*>(GetCollectedMedia());
+  stream << jobName_;
+}
+
+void GPJL::restoreGuts(RWvistream& stream) {
+  GPeripheralComposite::restoreGuts(stream);
+  if (!stream.good() || !GReadVersion(stream, kVersion)) return;
+  GState* media = nullptr;
+  stream >> media;
+  if (!stream.good()) {
+    delete media;
+    return;
+  }
+  collectedMedia_ = media != nullptr ? media : new GState;
+  RWCString name;
+  stream >> name;
+  if (stream.good()) jobName_ = name;
+}
+
+int GPJL::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPeripheralComposite::IsKindOf(classId);
+}
+
+int GPJL::IsSame(const GObjectBase& other) const {
+  const auto* pjl = dynamic_cast<const GPJL*>(&other);
+  if (pjl == nullptr || !GPeripheralComposite::IsSame(other)) return 0;
+  if (jobName_ != pjl->jobName_) return 0;
+  const GState* mine = GetCollectedMedia();
+  const GState* theirs = pjl->GetCollectedMedia();
+  if ((mine == nullptr) != (theirs == nullptr)) return 0;
+  return mine == nullptr || mine->IsSame(*theirs);
+}
+
+bool GPJL::PjlStringPasses(const RWCString& text) {
+  for (size_t i = 0; i < text.length(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '"') return false;
+    if (byte < 0x20 && byte != '\t') return false;
+  }
+  return true;
+}
+
+GCommandBase* GPJL::ProcessCommand(GCommandBase* command) {
+  if (command == nullptr) return nullptr;
+  const RWClassID id = command->isA();
+  if (id != ClassId::GDocumentStart && id != ClassId::GDocumentEnd && id != ClassId::GJobAbort) {
+    return command;
+  }
+  GValueAttribute* enable = FindValue(GetStateFor(kJobStateId), kPjlEnable);
+  if (enable != nullptr && enable->GetValue() == 0) return command;
+  int16_t status = 0;
+  if (id == ClassId::GDocumentStart) {
+    status = PlayDocumentStart(static_cast<GDocumentStart*>(command));
+  } else if (id == ClassId::GDocumentEnd) {
+    status = PlayDocumentEnd(static_cast<GDocumentEnd*>(command));
+  } else {
+    status = PlayJobAbort(static_cast<GJobAbort*>(command));
+  }
+  if (status == 0) return command;
+  return new GErrorCommand(status, command, 0);
+}
+
+int16_t GPJL::AttachChannel(GDocumentStart* command) {
+  if (GJobChannel* carried = command->GetOwnedObject()) {
+    SetChannel(carried, 0);
+    return 0;
+  }
+  GJobChannel* opened = GetPortRegistry().OpenChannel(static_cast<void*>(command->GetDriver()),
+                                                      command->GetOutputName(), 0);
+  if (opened == nullptr) return kNoOutputChannel;
+  if (opened->IsUsable() == 0) {
+    delete opened;
+    return kNoOutputChannel;
+  }
+  SetChannel(opened, 1);
+  command->SetOwnedObject(opened);
+  // The stage asks for no PJL of the channel's own: it writes the header.
+  return opened->BeginJob(command->GetDocumentName(), 0);
+}
+
+int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
+  if (command == nullptr) return 0;
+  if (const int16_t status = AttachChannel(command)) return status;
+
+  RWCString documentName;
+  WideToNarrow(command->GetDocumentName(), documentName);
+  jobName_ = PjlStringPasses(documentName) ? documentName : RWCString();
+
+  RWCString header;
+  header += kUel;
+  header += "@PJL JOB NAME=\"";
+  header += jobName_;
+  header += "\"";
+  header += kLineEnd;
+
+  GState* job = GetStateFor(kJobStateId);
+  if (GStringAttribute* message = FindString(job, kMessageText)) {
+    GValueAttribute* kind = FindValue(job, kMessageKind);
+    header += "@PJL ";
+    header += (kind != nullptr && kind->GetValue() != 0) ? "OPMSG DISPLAY = \""
+                                                         : "RDYMSG DISPLAY = \"";
+    if (PjlStringPasses(message->GetValue())) header += message->GetValue();
+    header += "\"";
+    header += kLineEnd;
+  }
+
+  AppendSettings(header, job);
+
+  // Every configured child sees the document start before the language line.
+  for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
+    if (auto* child = dynamic_cast<GPeripheralBase*>(held.Get())) child->ProcessCommand(command);
+  }
+
+  header += "@PJL ENTER LANGUAGE=";
+  if (GStringAttribute* language = FindString(GetState(), kLanguageName)) {
+    header += language->GetValue();
+  }
+  header += kLineEnd;
+
+  GJobChannel* channel = GetChannel();
+  int32_t written = 0;
+  if (const int16_t status = channel->WriteString(header, written)) return status;
+  EnterDocument();
+  return 0;
+}
+
+void GPJL::AppendSettings(RWCString& header, GState* job) {
+  GConfiguration* configuration = GetConfiguration();
+
+  if (GValueAttribute* copies = FindValue(job, kCopies); copies != nullptr && copies->GetValue() > 1) {
+    AppendSet(header, "QTY=" + std::to_string(copies->GetValue()));
+  }
+  if (GStringAttribute* raw = FindString(job, kRawPjl)) header += raw->GetValue();
+
+  if (GValueAttribute* ret = FindValue(job, kResolutionEnhancement);
+      ret != nullptr && ret->GetValue() >= 0) {
+    static const char* const kLevels[] = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
+    const int16_t value = ret->GetValue();
+    AppendSet(header, std::string("RET=") + (value <= 4 ? kLevels[value] : ""));
+  }
+
+  if (GValueAttribute* duplex = FindValue(job, kDuplex)) {
+    switch (duplex->GetValue()) {
+      case 0:
+        AppendSet(header, "DUPLEX=OFF");
+        break;
+      case 1:
+        AppendSet(header, "DUPLEX=ON");
+        AppendSet(header, "BINDING=SHORTEDGE");
+        break;
+      case 2:
+        AppendSet(header, "DUPLEX=ON");
+        AppendSet(header, "BINDING=LONGEDGE");
+        break;
+      default:
+        break;
+    }
+  }
+
+  if (GValueAttribute* back = FindValue(job, kPrintOnBackSide)) {
+    AppendSet(header, back->GetValue() != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
+  }
+
+  if (GValueAttribute* dateTime = FindValue(job, kSendDateTime);
+      dateTime != nullptr && dateTime->GetValue() == 1) {
+    GOSFactory* services = GetOSFactory();
+    GTimeRecord local;
+    GTimeRecord shifted;
+    int16_t bias = 0;
+    if (services != nullptr && services->GetLocalTime(&local, &shifted, &bias) != 0) {
+      AppendSet(header, "DATE=" + std::to_string(local.day) + "-" + std::to_string(local.month) +
+                            "-" + std::to_string(local.year) + "\n");
+      int32_t minutes = bias;
+      std::string sign = "+";
+      if (minutes <= 0) {
+        sign = "-";
+        minutes = -minutes;
+      }
+      AppendSet(header, "TIME=(GMT" + sign + TwoDigits(minutes / 60) + ":" +
+                            TwoDigits(minutes % 60) + ")" + TwoDigits(local.hour) + ":" +
+                            TwoDigits(local.minute) + "\n");
+    }
+  }
+
+  if (GValueAttribute* cleaning = FindValue(job, kCleaningPage)) {
+    AppendSet(header, cleaning->GetValue() != 0 ? "CLEANING=ON" : "CLEANING=OFF");
+  }
+
+  if (GValueAttribute* economy = FindValue(job, kEconomyMode)) {
+    if (economy->GetValue() == 0) AppendSet(header, "ECONOMODE=OFF");
+    if (economy->GetValue() == 1) AppendSet(header, "ECONOMODE=ON");
+  }
+
+  if (GValueAttribute* bin = FindValue(job, kOutputBin)) {
+    AppendOutputBin(header, bin->GetValue(), configuration);
+  }
+
+  if (GValueAttribute* stapling = FindValue(job, kStapling)) {
+    GValueAttribute* option = FindValue(job, kStapleOption);
+    if (stapling->GetValue() != 0) {
+      AppendSet(header, "FINISH=STAPLE");
+      static const char* const kOptions[] = {"DEFAULT", "ONE", "ONEANGLED", "TWO",
+                                             "THREE",   "SIX", "CUSTOM"};
+      if (option != nullptr && option->GetValue() >= 0 && option->GetValue() <= 6) {
+        AppendSet(header, std::string("STAPLEOPTION=") + kOptions[option->GetValue()]);
+      }
+    } else {
+      AppendSet(header, "FINISH=NONE");
+      if (option != nullptr && option->GetValue() != 7) AppendSet(header, "STAPLEOPTION=NONE");
+    }
+  }
+
+  if (GValueAttribute* binding = FindValue(job, kBindingFinisher)) {
+    if (binding->GetValue() == 1) {
+      AppendSet(header, "FINISH=ON");
+      AppendSet(header, "FINISHERTYPE=THERMALBINDER");
+      AppendSet(header, "FINISHEROPTION=REGULARBIND");
+    } else if (binding->GetValue() == 3) {
+      AppendSet(header, "FINISH=NONE");
+      binding->SetValue(static_cast<int16_t>(0));
+    }
+  }
+
+  if (GValueAttribute* protection = FindValue(job, kPageProtection);
+      protection != nullptr && protection->GetValue() >= 0) {
+    static const char* const kModes[] = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
+    const int16_t value = protection->GetValue();
+    AppendSet(header, std::string("PAGEPROTECT=") + (value <= 5 ? kModes[value] : "AUTO"));
+  }
+
+  if (job != nullptr) {
+    if (auto* paper = dynamic_cast<GAttributeBase*>(job->FindById(kPaper))) {
+      AppendPaper(header, paper);
+    }
+  }
+
+  if (GValueAttribute* retention = FindValue(job, kRetentionMode);
+      retention != nullptr && retention->GetValue() >= 0) {
+    AppendRetention(header, job, retention->GetValue());
+  }
+
+  if (GState* media = GetCollectedMedia()) media->Clear();
+
+  AppendResolution(header, job, configuration);
+
+  if (GValueAttribute* extended = FindValue(job, kExtendedPrintArea);
+      extended != nullptr && extended->GetValue() >= 0) {
+    AppendSet(header, extended->GetValue() != 0 ? "EXTENDEDPRINTAREA=YES" : "EXTENDEDPRINTAREA=NO");
+  }
+}
+
+void GPJL::AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* configuration) {
+  int32_t mode = 2;
+  bool optionalBinFlag = false;
+  if (configuration != nullptr) {
+    if (const GCountedPtrVector* devices = ChildrenOf(configuration->FindById(kOutputAccessories))) {
+      for (uint32_t i = 0; i < devices->Count(); ++i) {
+        auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->At(i).Get());
+        if (device == nullptr) continue;
+        if (device->IsOptional() != 0 && device->IsInstalled() != 0 && device->GetParent() == 1) {
+          mode = device->GetSelectedMemberId();
+          optionalBinFlag = mode == 2;
+          break;
+        }
+      }
+    }
+  }
+  std::string text;
+  switch (bin) {
+    case 1:
+      text = "UPPER";
+      break;
+    case 2:
+      text = optionalBinFlag ? "OPTIONALOUTBIN1" : "LOWER";
+      break;
+    case 3:
+      text = mode == 2 ? "OPTIONALOUTBIN7" : "OPTIONALOUTBIN2";
+      break;
+    case 4:
+      text = "OPTIONALOUTBIN2";
+      break;
+    case 5:
+      text = "HCO-D";
+      break;
+    case 6:
+      text = "HCO-U";
+      break;
+    default:
+      text = "OPTIONALOUTBIN" + std::to_string(bin - 5);
+      break;
+  }
+  AppendSet(header, "OUTBIN=" + text);
+}
+
+void GPJL::AppendPaper(RWCString& header, GAttributeBase* paper) {
+  int16_t paperId = 1;
+  if (auto* media = dynamic_cast<GMedia*>(paper)) paperId = media->GetPaperId();
+  GConfiguration* combined = GetConfiguration();
+  if (combined == nullptr) return;
+  auto* names = dynamic_cast<MAssociationList*>(combined->FindById(kPaperNames));
+  if (names == nullptr) return;
+  GValueAttribute key(paperId, 0);
+  auto* name = dynamic_cast<GSelectionString*>(names->FindValue(key));
+  AppendSet(header, name != nullptr ? "PAPER=" + std::string(name->GetString().data())
+                                    : std::string("PAPER=CUSTOM"));
+}
+
+void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
+  GStringAttribute* userAttribute = FindString(job, kUserName);
+  RWCString user = userAttribute != nullptr ? userAttribute->GetValue() : RWCString();
+  if (user.length() == 0 || !PjlStringPasses(user)) user = RWCString("?");
+  GStringAttribute* jobNameAttribute = FindString(job, kRetentionJobName);
+  RWCString retentionName = jobNameAttribute != nullptr ? jobNameAttribute->GetValue() : RWCString();
+  // The retention job name goes between double quotes like the user name, so
+  // it passes the same check (a failing name is sent empty).
+  if (!PjlStringPasses(retentionName)) retentionName = RWCString();
+  GStringAttribute* pinAttribute = FindString(job, kJobPin);
+  RWCString pin = pinAttribute != nullptr ? pinAttribute->GetValue() : RWCString();
+  if (!PjlStringPasses(pin)) pin = RWCString();
+
+  auto privateLines = [&] {
+    AppendSet(header, "HOLDTYPE=PRIVATE");
+    AppendSet(header, "HOLDKEY=\"" + std::string(pin.data(), pin.length()) + "\"");
+  };
+  switch (mode) {
+    case 1:
+      AppendSet(header, "HOLD=ON");
+      AppendSet(header, "HOLDTYPE=PUBLIC");
+      break;
+    case 2:
+      AppendSet(header, "HOLD=PROOF");
+      break;
+    case 3:
+      AppendSet(header, "HOLD=STORE");
+      if (GValueAttribute* isPrivate = FindValue(job, kRetentionPrivate);
+          isPrivate != nullptr && isPrivate->GetValue() != 0) {
+        privateLines();
+      }
+      break;
+    case 4:
+      AppendSet(header, "HOLD=ON");
+      privateLines();
+      break;
+    default:
+      AppendSet(header, "HOLD=OFF");
+      return;
+  }
+  AppendSet(header, "USERNAME=\"" + std::string(user.data(), user.length()) + "\"");
+  AppendSet(header, "JOBNAME=\"" + std::string(retentionName.data(), retentionName.length()) + "\"");
+}
+
+void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* configuration) {
+  uint16_t resolution = 600;
+  uint16_t bitsPerPixel = 1;
+  if (job != nullptr) {
+    if (GObjectBase* group = job->FindById(kResolutionGroup)) {
+      if (GValueAttribute* value = FindValue(group, kResolution)) {
+        resolution = static_cast<uint16_t>(value->GetValue());
+      }
+      if (GValueAttribute* value = FindValue(group, kBitsPerPixel)) {
+        bitsPerPixel = static_cast<uint16_t>(value->GetValue());
+      }
+    }
+  }
+  bool wantBitsPerPixel = false;
+  if (configuration != nullptr) {
+    if (const GCountedPtrVector* members =
+            ChildrenOf(configuration->FindById(kResolutionCapabilities))) {
+      for (uint32_t i = 0; i < members->Count() && !wantBitsPerPixel; ++i) {
+        GValueAttribute* value = FindValue(members->At(i).Get(), kBitsPerPixel);
+        wantBitsPerPixel = value != nullptr && value->GetValue() == 2;
+      }
+    }
+  }
+  AppendSet(header, "RESOLUTION=" + std::to_string(resolution));
+  if (wantBitsPerPixel) AppendSet(header, "BITSPERPIXEL=" + std::to_string(bitsPerPixel));
+}
+
+int16_t GPJL::PlayDocumentEnd(GDocumentEnd* command) {
+  EnterIdle();
+  for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
+    if (auto* child = dynamic_cast<GPeripheralBase*>(held.Get())) child->ProcessCommand(command);
+  }
+  RWCString trailer;
+  trailer += kUel;
+  trailer += "@PJL EOJ NAME=\"";
+  trailer += jobName_;
+  trailer += "\"";
+  trailer += kLineEnd;
+  trailer += kUel;
+  GJobChannel* channel = GetChannel();
+  if (channel == nullptr) return kNoOutputChannel;
+  int32_t written = 0;
+  if (const int16_t status = channel->WriteString(trailer, written)) return status;
+  if (OwnsChannel() != 0) {
+    if (const int16_t status = channel->EndJob()) return status;
+  }
+  return 0;
+}
+
+int16_t GPJL::PlayJobAbort(GJobAbort* command) {
+  EnterIdle();
+  GPeripheralBase::PlayJobAbort(command);
+  return 0;
+}
+
+int16_t GPJL::ApplyValue(GValueAttribute*) { return 0; }
+int16_t GPJL::ApplyString(GStringAttribute*) { return 0; }
+int16_t GPJL::ApplyEnum(GEnumAttribute*) { return 0; }
+int16_t GPJL::ApplyRange(GRangeAttribute*) { return 0; }
+int16_t GPJL::ApplyOcelinBackEnd(GOcelin*) { return 0; }
+int16_t GPJL::ApplyPcl5eBackEnd(GPcl5e*) { return 0; }
+int16_t GPJL::ApplyPostScriptBackEnd(GPostScript*) { return 0; }
+
+int16_t GPJL::ApplyMedia(GMedia* attribute) {
+  if (attribute == nullptr) return 0;
+  if (GState* media = GetCollectedMedia()) media->SetAttribute(new GMedia(*attribute));
+  return 0;
+}
+
+void GPJL::ConfigurationChanged(GPeripheralBase*) {
+  auto merged = [this](GState* own, auto childState) {
+    auto* state = new GState(kPeripheralStateId);
+    if (own != nullptr) state->Assign(own);
+    for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
+      auto* child = dynamic_cast<GPeripheralBase*>(held.Get());
+      if (child == nullptr) continue;
+      if (GState* theirs = childState(child)) state->Assign(theirs);
+    }
+    return state;
+  };
+  RebuildConfiguration();
+  GCountedPtr state(merged(GetOwnState(), [](GPeripheralBase* child) { return child->GetState(); }));
+  GCountedPtr defaultState(
+      merged(GetOwnDefaultState(), [](GPeripheralBase* child) { return child->GetDefaultState(); }));
+  GPeripheralBase::SetState(static_cast<GState*>(state.Get()));
+  GPeripheralBase::SetDefaultState(static_cast<GState*>(defaultState.Get()));
+  for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
+    auto* child = dynamic_cast<GPeripheralBase*>(held.Get());
+    if (child == nullptr) continue;
+    child->SetDefaultState(static_cast<GState*>(defaultState.Get()));
+    child->SetState(static_cast<GState*>(state.Get()));
+  }
+  GPeripheralBase::ConfigurationChanged(this);
+}

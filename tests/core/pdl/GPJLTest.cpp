@@ -1,0 +1,262 @@
+// The PJL job header and end-of-job lines the job-control stage writes, byte
+// for byte, for the settings a job can carry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GConfiguration.h"
+#include "GControlCommands.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GMedia.h"
+#include "GPageCommandBase.h"
+#include "GPJL.h"
+#include "GSelectionString.h"
+#include "GState.h"
+#include "GStringAttribute.h"
+#include "GValueAttribute.h"
+#include "MPersistentComposite.h"
+#include "RWWString.h"
+
+namespace {
+
+// Keeps every byte written to it.
+class CapturingChannel : public GJobChannel {
+ public:
+  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
+  int16_t Write(const char* data, int32_t length, int32_t& written) override {
+    if (failWrites) {
+      written = 0;
+      return 5;
+    }
+    bytes.append(data, static_cast<size_t>(length));
+    written = length;
+    return 0;
+  }
+  int32_t IsUsable() override { return 1; }
+
+  std::string bytes;
+  bool failWrites = false;
+};
+
+const std::string kUel = "\x1B%-12345X";
+
+class GPJLTest : public ::testing::Test {
+ protected:
+  GPJLTest() {
+    pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373));
+  }
+
+  GState* Job() { return pjl_.GetStateFor(246); }
+  void SetValue(int32_t id, int16_t value) { Job()->SetAttribute(new GValueAttribute(value, id)); }
+  void SetString(int32_t id, const char* value) {
+    Job()->SetAttribute(new GStringAttribute(value, id));
+  }
+
+  // Plays a document start named `name` through the stage; the header bytes.
+  std::string Start(const char16_t* name = u"Report") {
+    auto* start = new GDocumentStart(RWWString(name), RWWString(u"out"), nullptr, 1);
+    start->SetOwnedObject(&channel_);
+    GCommandBase* result = pjl_.ProcessCommand(start);
+    start->TakeOwnedObject();
+    status_ = 0;
+    if (result != start) {
+      // The error command holds the start by counted reference: deleting it
+      // lets go of both.
+      status_ = static_cast<GErrorCommand*>(result)->GetErrorNumber();
+      delete result;
+    } else {
+      delete start;
+    }
+    std::string header = channel_.bytes;
+    channel_.bytes.clear();
+    return header;
+  }
+
+  // The SET lines a header carries between its JOB line and the language line.
+  std::string SetLines(const std::string& header) {
+    const size_t jobEnd = header.find("\r\n") + 2;
+    const size_t language = header.find("@PJL ENTER LANGUAGE=");
+    return header.substr(jobEnd, language - jobEnd);
+  }
+
+  GPJL pjl_;
+  CapturingChannel channel_;
+  int16_t status_ = 0;
+};
+
+TEST_F(GPJLTest, WorkedExampleHeaderAndEndOfJob) {
+  SetValue(247, 2);
+  SetValue(253, 2);
+  SetValue(252, 0);
+  SetValue(248, 1);
+  EXPECT_EQ(Start(),
+            kUel + "@PJL JOB NAME=\"Report\"\r\n"
+                   "@PJL SET QTY=2\r\n"
+                   "@PJL SET DUPLEX=ON\r\n"
+                   "@PJL SET BINDING=LONGEDGE\r\n"
+                   "@PJL SET ECONOMODE=OFF\r\n"
+                   "@PJL SET OUTBIN=UPPER\r\n"
+                   "@PJL SET RESOLUTION=600\r\n"
+                   "@PJL ENTER LANGUAGE=PCLXL\r\n");
+  EXPECT_EQ(status_, 0);
+  EXPECT_TRUE(pjl_.IsInDocument());
+
+  GDocumentEnd end(RWWString(u"Report"), RWWString(u"out"), 2);
+  end.SetOwnedObject(&channel_);
+  EXPECT_EQ(pjl_.ProcessCommand(&end), &end);
+  end.TakeOwnedObject();
+  EXPECT_EQ(channel_.bytes, kUel + "@PJL EOJ NAME=\"Report\"\r\n" + kUel);
+  EXPECT_FALSE(pjl_.IsInDocument());
+}
+
+TEST_F(GPJLTest, SwitchedOffStageWritesNothing) {
+  SetValue(579, 0);
+  EXPECT_EQ(Start(), "");
+  GJobAbort abort(3);
+  EXPECT_EQ(pjl_.ProcessCommand(&abort), &abort);
+  EXPECT_EQ(channel_.bytes, "");
+}
+
+TEST_F(GPJLTest, UnsafeNamesNeverReachTheHeader) {
+  SetString(800, "Hello \"there\"");
+  SetValue(801, 1);
+  const std::string header = Start(u"bad\"name");
+  EXPECT_EQ(header.substr(0, kUel.size() + 22), kUel + "@PJL JOB NAME=\"\"\r\n@PJL");
+  EXPECT_NE(header.find("@PJL OPMSG DISPLAY = \"\"\r\n"), std::string::npos);
+  EXPECT_EQ(pjl_.GetJobName().length(), 0u);
+  Start(u"tab\tname");
+  EXPECT_EQ(std::string(pjl_.GetJobName().data()), "tab\tname");
+  Start(u"line\nfeed");
+  EXPECT_EQ(pjl_.GetJobName().length(), 0u);
+}
+
+struct SettingCase {
+  const char* name;
+  std::vector<std::pair<int32_t, int16_t>> values;
+  const char* lines;
+};
+
+class GPJLSettingTest : public GPJLTest, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(GPJLSettingTest, SetLines) {
+  for (const auto& [id, value] : GetParam().values) SetValue(id, value);
+  EXPECT_EQ(SetLines(Start()), std::string(GetParam().lines) + "@PJL SET RESOLUTION=600\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, GPJLSettingTest,
+    ::testing::Values(
+        SettingCase{"OneCopy", {{247, 1}}, ""},
+        SettingCase{"ShortEdge", {{253, 1}}, "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"},
+        SettingCase{"DuplexThree", {{253, 3}}, ""},
+        SettingCase{"DuplexOff", {{253, 0}}, "@PJL SET DUPLEX=OFF\r\n"},
+        SettingCase{"Ret", {{250, 3}}, "@PJL SET RET=DARK\r\n"},
+        SettingCase{"BackSide", {{245, 5}}, "@PJL SET PRINTONBACKSIDE=ON\r\n"},
+        SettingCase{"Cleaning", {{703, 0}}, "@PJL SET CLEANING=OFF\r\n"},
+        SettingCase{"EconomyTwo", {{252, 2}}, ""},
+        SettingCase{"BinTwo", {{248, 2}}, "@PJL SET OUTBIN=LOWER\r\n"},
+        SettingCase{"BinThree", {{248, 3}}, "@PJL SET OUTBIN=OPTIONALOUTBIN7\r\n"},
+        SettingCase{"BinSeven", {{248, 7}}, "@PJL SET OUTBIN=OPTIONALOUTBIN2\r\n"},
+        SettingCase{"BinTwelve", {{248, 12}}, "@PJL SET OUTBIN=OPTIONALOUTBIN7\r\n"},
+        SettingCase{"StapleTwo",
+                    {{278, 1}, {289, 3}},
+                    "@PJL SET FINISH=STAPLE\r\n@PJL SET STAPLEOPTION=TWO\r\n"},
+        SettingCase{"NoStapleOptionSeven", {{278, 0}, {289, 7}}, "@PJL SET FINISH=NONE\r\n"},
+        SettingCase{"NoStaple",
+                    {{278, 0}, {289, 1}},
+                    "@PJL SET FINISH=NONE\r\n@PJL SET STAPLEOPTION=NONE\r\n"},
+        SettingCase{"Binder",
+                    {{612, 1}},
+                    "@PJL SET FINISH=ON\r\n@PJL SET FINISHERTYPE=THERMALBINDER\r\n"
+                    "@PJL SET FINISHEROPTION=REGULARBIND\r\n"},
+        SettingCase{"ProtectNine", {{251, 9}}, "@PJL SET PAGEPROTECT=AUTO\r\n"},
+        SettingCase{"ProtectA4", {{251, 5}}, "@PJL SET PAGEPROTECT=A4\r\n"},
+        SettingCase{"HoldOff", {{287, 0}}, "@PJL SET HOLD=OFF\r\n"},
+        SettingCase{"HoldStorePublic",
+                    {{287, 3}},
+                    "@PJL SET HOLD=STORE\r\n@PJL SET USERNAME=\"?\"\r\n@PJL SET JOBNAME=\"\"\r\n"},
+        SettingCase{"HoldProof",
+                    {{287, 2}},
+                    "@PJL SET HOLD=PROOF\r\n@PJL SET USERNAME=\"?\"\r\n@PJL SET JOBNAME=\"\"\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GPJLTest, BinderThreeClearsTheSetting) {
+  SetValue(612, 3);
+  EXPECT_EQ(SetLines(Start()), "@PJL SET FINISH=NONE\r\n@PJL SET RESOLUTION=600\r\n");
+  EXPECT_EQ(static_cast<GValueAttribute*>(Job()->FindById(612))->GetValue(), 0);
+}
+
+TEST_F(GPJLTest, PrivateRetentionCarriesThePinAndChecksQuotedValues) {
+  SetValue(287, 4);
+  SetString(440, "alice");
+  SetString(282, "quarterly \"draft\"");
+  SetString(284, "1234");
+  EXPECT_EQ(SetLines(Start()),
+            "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET HOLDKEY=\"1234\"\r\n"
+            "@PJL SET USERNAME=\"alice\"\r\n@PJL SET JOBNAME=\"\"\r\n"
+            "@PJL SET RESOLUTION=600\r\n");
+  SetString(284, "12\r\n34");
+  SetString(282, "quarterly");
+  EXPECT_EQ(SetLines(Start()),
+            "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET HOLDKEY=\"\"\r\n"
+            "@PJL SET USERNAME=\"alice\"\r\n@PJL SET JOBNAME=\"quarterly\"\r\n"
+            "@PJL SET RESOLUTION=600\r\n");
+}
+
+TEST_F(GPJLTest, RawTextAndResolutionGroup) {
+  SetString(240, "@PJL SET DENSITY=3\r\n");
+  auto* group = new GState(249);
+  group->SetAttribute(new GValueAttribute(1200, 323));
+  group->SetAttribute(new GValueAttribute(2, 325));
+  Job()->SetAttribute(group);
+  EXPECT_EQ(SetLines(Start()), "@PJL SET DENSITY=3\r\n@PJL SET RESOLUTION=1200\r\n");
+
+  // The bits-per-pixel line only when the configuration offers 2.
+  auto* configuration = new GConfiguration;
+  auto* capabilities = new GState(206);
+  auto* member = new GState(1);
+  member->SetAttribute(new GValueAttribute(2, 325));
+  capabilities->SetAttribute(member);
+  configuration->AddChild(capabilities);
+  pjl_.SetConfiguration(configuration);
+  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373));
+  EXPECT_EQ(SetLines(Start()),
+            "@PJL SET DENSITY=3\r\n@PJL SET RESOLUTION=1200\r\n@PJL SET BITSPERPIXEL=2\r\n");
+}
+
+TEST_F(GPJLTest, PaperNamesComeFromTheConfiguration) {
+  auto* configuration = new GConfiguration;
+  auto* names = new MAssociationList(192);
+  names->Insert(new MPersistentAssociation(new GValueAttribute(1, 0),
+                                           new GSelectionString(RWCString("LETTER"), 1)));
+  configuration->AddChild(names);
+  pjl_.SetConfiguration(configuration);
+  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373));
+  SetValue(259, 4);  // not a medium: paper ID 1
+  EXPECT_EQ(SetLines(Start()), "@PJL SET PAPER=LETTER\r\n@PJL SET RESOLUTION=600\r\n");
+}
+
+TEST_F(GPJLTest, FailedWriteBecomesAnErrorCommand) {
+  channel_.failWrites = true;
+  EXPECT_EQ(Start(), "");
+  EXPECT_EQ(status_, 5);
+  EXPECT_FALSE(pjl_.IsInDocument());
+}
+
+TEST_F(GPJLTest, OtherCommandsPassUntouched) {
+  GPageStart page(4);
+  EXPECT_EQ(pjl_.ProcessCommand(&page), &page);
+  EXPECT_EQ(channel_.bytes, "");
+}
+
+TEST(GPJLStringCheck, Table) {
+  EXPECT_TRUE(GPJL::PjlStringPasses(RWCString("")));
+  EXPECT_TRUE(GPJL::PjlStringPasses(RWCString("a\tb \xC3\xA9")));
+  EXPECT_FALSE(GPJL::PjlStringPasses(RWCString("a\"b")));
+  EXPECT_FALSE(GPJL::PjlStringPasses(RWCString("a\x1B")));
+  EXPECT_FALSE(GPJL::PjlStringPasses(RWCString("a\rb")));
+}
+
+}  // namespace
