@@ -1,0 +1,38 @@
+#include "GOutputSink.h"
+
+#include "GJobChannel.h"
+
+GOutputSink::~GOutputSink() = default;
+
+void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* data,
+                             int32_t length) {
+  if (length <= 0) return;
+  if (channelGood_ != 0) {
+    GJobChannel* channel = GetSinkChannel();
+    int16_t status = 0;
+    if (channel == nullptr) {
+      // A back end without a channel has nowhere to deliver: the job fails
+      // rather than losing its bytes unnoticed.
+      status = 1;
+    } else {
+      int32_t written = 0;
+      status = channel->Write(reinterpret_cast<const char*>(data), length, written);
+    }
+    if (status != 0) {
+      channelGood_ = 0;
+      if (pendingStatus_ == 0) pendingStatus_ = status;
+    }
+  }
+  if (stream != nullptr) stream->Empty();
+}
+
+int16_t GOutputSink::TakePendingStatus() {
+  const int16_t status = pendingStatus_;
+  pendingStatus_ = 0;
+  return status;
+}
+
+void GOutputSink::ResetSink() {
+  channelGood_ = 1;
+  pendingStatus_ = 0;
+}
