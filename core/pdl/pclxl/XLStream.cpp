@@ -791,6 +791,95 @@ void XLStream::ScanLineRel(XLStream* s, uint16_t x, uint16_t y, const uint16_t* 
   }
 }
 
+namespace {
+
+struct Run {
+  bool repeat;
+  uint32_t start;
+  uint32_t count;
+};
+
+// Splits `row` into the encoder's runs, calling `visit` for each in order.
+template <typename Visit>
+void ForEachRun(const uint8_t* row, uint32_t length, Visit visit) {
+  uint32_t i = 0;
+  while (i < length) {
+    const uint32_t start = i;
+    if (i + 1 < length && row[i + 1] == row[i]) {
+      uint32_t count = 2;
+      while (start + count < length && count < 127 && row[start + count] == row[start]) ++count;
+      visit(Run{true, start, count});
+      i = start + count;
+      continue;
+    }
+    uint32_t count = 1;
+    while (start + count < length && count < 127) {
+      const uint8_t next = row[start + count];
+      if (next == row[start + count - 1]) {
+        // The last byte starts the following repeat run.
+        --count;
+        break;
+      }
+      ++count;
+    }
+    if (count == 0) count = 1;
+    visit(Run{false, start, count});
+    i = start + count;
+  }
+}
+
+uint32_t PadOf(uint32_t length) { return length % 4 == 0 ? 0 : 4 - length % 4; }
+
+}  // namespace
+
+void XLStream::RLERowSize(const uint8_t* row, uint32_t length, uint32_t* size) {
+  uint32_t total = 0;
+  ForEachRun(row, length, [&](const Run& run) { total += run.repeat ? 2 : run.count + 1; });
+  if (PadOf(length) != 0) total += 2;
+  if (size != nullptr) *size = total;
+}
+
+void XLStream::EncodeRLERow(XLStream* s, uint32_t limit, const uint8_t* row, uint32_t length,
+                            uint32_t* count) {
+  uint32_t written = 0;
+  bool stopped = false;
+  const uint32_t pad = PadOf(length);
+  const uint32_t runsEnd = length;
+  ForEachRun(row, length, [&](const Run& run) {
+    if (stopped) return;
+    uint32_t cost = run.repeat ? 2 : run.count + 1;
+    // The pad run is weighed together with the row's last run.
+    if (run.start + run.count == runsEnd && pad != 0) cost += 2;
+    if (limit != 0 && written + cost >= limit) {
+      stopped = true;
+      return;
+    }
+    if (run.repeat) {
+      PutRawByte(s, static_cast<uint8_t>(1 - static_cast<int32_t>(run.count)));
+      PutRawByte(s, row[run.start]);
+      written += 2;
+    } else {
+      PutRawByte(s, static_cast<uint8_t>(run.count - 1));
+      PutRawBytes(s, row + run.start, run.count);
+      written += run.count + 1;
+    }
+  });
+  if (stopped) {
+    if (count != nullptr) *count = 0;
+    return;
+  }
+  if (pad == 1) {
+    PutRawByte(s, 0x00);
+    PutRawByte(s, 0x00);
+    written += 2;
+  } else if (pad > 1) {
+    PutRawByte(s, static_cast<uint8_t>(1 - static_cast<int32_t>(pad)));
+    PutRawByte(s, 0x00);
+    written += 2;
+  }
+  if (count != nullptr) *count = written;
+}
+
 void XLStream::SetFont(XLStream* s, const uint8_t* name, uint16_t nameLength, float size,
                        uint16_t symbolSet) {
   PutUByteArray(s, name, nameLength);

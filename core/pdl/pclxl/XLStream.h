@@ -301,6 +301,17 @@ struct XLStream : GOutputBuffer {
   // One scan line: ScanLineRel with x, y and its x-pairs (2 x count values).
   static void ScanLineRel(XLStream* s, uint16_t x, uint16_t y, const uint16_t* pairs,
                           uint16_t count);
+  // Run-length row encoding (the PackBits form): a literal run of c bytes
+  // (1..127) is the control c - 1 and the bytes; a repeat run of c equal
+  // bytes (2..127) is the control 1 - c and the byte. A row whose length is
+  // not a multiple of 4 ends with a run of its pad zeros. RLERowSize gives
+  // the encoded size without writing; EncodeRLERow writes the runs and
+  // counts them: with a nonzero `limit`, as soon as the count would reach it
+  // the count becomes 0 and the encoding stops (runs already written stay).
+  static void RLERowSize(const uint8_t* row, uint32_t length, uint32_t* size);
+  static void EncodeRLERow(XLStream* s, uint32_t limit, const uint8_t* row, uint32_t length,
+                           uint32_t* count);
+
   // Text.
   static void SetFont(XLStream* s, const uint8_t* name, uint16_t nameLength, float size,
                       uint16_t symbolSet);

@@ -170,4 +170,37 @@ TEST_F(XLStreamTest, VendorUniqueCodeEndsWithTheTwoLetters) {
   EXPECT_EQ(Written(), (Bytes{0xC2, 0x02, 0x20, 0x71, 0x6B, 0xF8, 0x91, 0xC0, 1, 0xF8, 0x93, 0x46}));
 }
 
+TEST_F(XLStreamTest, RunLengthRows) {
+  struct Case {
+    Bytes row;
+    Bytes encoded;
+  };
+  const Case cases[] = {
+      {{1, 2, 2, 2, 3}, {0x00, 0x01, 0xFE, 0x02, 0x00, 0x03, 0xFE, 0x00}},
+      {{7, 7, 7, 7}, {0xFD, 0x07}},
+      {{1, 2, 3}, {0x02, 1, 2, 3, 0x00, 0x00}},
+      {{5, 5, 6, 7, 8, 9}, {0xFF, 5, 0x03, 6, 7, 8, 9, 0xFF, 0x00}},
+  };
+  for (const Case& c : cases) {
+    uint32_t size = 0;
+    XLStream::RLERowSize(c.row.data(), static_cast<uint32_t>(c.row.size()), &size);
+    EXPECT_EQ(size, c.encoded.size());
+    uint32_t count = 0;
+    XLStream::EncodeRLERow(stream_, 0, c.row.data(), static_cast<uint32_t>(c.row.size()), &count);
+    EXPECT_EQ(count, c.encoded.size());
+    EXPECT_EQ(Written(), c.encoded);
+  }
+  // A long repeat splits at 127 bytes.
+  const Bytes long_(300, 0xAA);
+  uint32_t size = 0;
+  XLStream::RLERowSize(long_.data(), 300, &size);
+  EXPECT_EQ(size, 2u + 2u + 2u);  // 127 + 127 + 46
+  // The limit stops the encoding and reports 0.
+  uint32_t count = 99;
+  const Bytes row = {1, 2, 2, 2, 3};
+  XLStream::EncodeRLERow(stream_, 4, row.data(), 5, &count);
+  EXPECT_EQ(count, 0u);
+  Written();
+}
+
 }  // namespace
