@@ -450,6 +450,34 @@ void GPeripheralComposite::RebuildConfiguration() {
   }
 }
 
+void GPeripheralComposite::RebuildMergedStates() {
+  RebuildConfiguration();
+  auto merged = [this](GState* own, GState* (*childState)(GPeripheralBase*)) {
+    auto* state = new GState(AttributeId::kPeripheralState);
+    if (own != nullptr) state->Assign(own);
+    for (const GCountedPtr& held : Snapshot(*configured_)) {
+      GPeripheralBase* child = AsPeripheral(held.Get());
+      if (child == nullptr) continue;
+      if (GState* theirs = childState(child)) state->Assign(theirs);
+    }
+    return state;
+  };
+  GCountedPtr state(
+      merged(GetOwnState(), [](GPeripheralBase* child) { return child->GetState(); }));
+  GCountedPtr defaultState(merged(GetOwnDefaultState(), [](GPeripheralBase* child) {
+    return child->GetDefaultState();
+  }));
+  GPeripheralBase::SetState(static_cast<GState*>(state.Get()));
+  GPeripheralBase::SetDefaultState(static_cast<GState*>(defaultState.Get()));
+  for (const GCountedPtr& held : Snapshot(*configured_)) {
+    GPeripheralBase* child = AsPeripheral(held.Get());
+    if (child == nullptr) continue;
+    child->SetDefaultState(static_cast<GState*>(defaultState.Get()));
+    child->SetState(static_cast<GState*>(state.Get()));
+  }
+  GPeripheralBase::ConfigurationChanged(this);
+}
+
 void GPeripheralComposite::ConfigurationChanged(GPeripheralBase*) {
   RebuildConfiguration();
   GPeripheralBase::ConfigurationChanged(this);

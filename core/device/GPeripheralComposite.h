@@ -171,6 +171,12 @@ class GPeripheralComposite : public GPeripheralBase {
   // Empties the reported configuration and refills it: the own configuration
   // first, then each configured child's reported configuration, all shared.
   void RebuildConfiguration();
+  // For stages that take their children's settings in (the job-control stage,
+  // the back ends): RebuildConfiguration, then a new current state and
+  // default state (ID 243), each merged from the own one and then each
+  // configured child's, replace this peripheral's, are handed to every
+  // configured child, and the listeners are told (ConfigurationChanged).
+  void RebuildMergedStates();
 
  private:
   // Takes one link from `child` to this composite off its listeners.

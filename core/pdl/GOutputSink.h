@@ -63,6 +63,11 @@ class GOutputSink {
  protected:
   // The channel blocks go to; null drops them.
   virtual GJobChannel* GetSinkChannel() = 0;
+  // For a restored back end: the stored channel-good flag and pending status.
+  void RestoreSinkState(int32_t channelGood, int16_t pendingStatus) {
+    channelGood_ = channelGood;
+    pendingStatus_ = pendingStatus;
+  }
 
  private:
   int32_t channelGood_ = 1;

@@ -569,28 +569,4 @@ int16_t GPJL::ApplyMedia(GMedia* attribute) {
   return 0;
 }
 
-void GPJL::ConfigurationChanged(GPeripheralBase*) {
-  auto merged = [this](GState* own, auto childState) {
-    auto* state = new GState(kPeripheralStateId);
-    if (own != nullptr) state->Assign(own);
-    for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
-      auto* child = dynamic_cast<GPeripheralBase*>(held.Get());
-      if (child == nullptr) continue;
-      if (GState* theirs = childState(child)) state->Assign(theirs);
-    }
-    return state;
-  };
-  RebuildConfiguration();
-  GCountedPtr state(merged(GetOwnState(), [](GPeripheralBase* child) { return child->GetState(); }));
-  GCountedPtr defaultState(
-      merged(GetOwnDefaultState(), [](GPeripheralBase* child) { return child->GetDefaultState(); }));
-  GPeripheralBase::SetState(static_cast<GState*>(state.Get()));
-  GPeripheralBase::SetDefaultState(static_cast<GState*>(defaultState.Get()));
-  for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
-    auto* child = dynamic_cast<GPeripheralBase*>(held.Get());
-    if (child == nullptr) continue;
-    child->SetDefaultState(static_cast<GState*>(defaultState.Get()));
-    child->SetState(static_cast<GState*>(state.Get()));
-  }
-  GPeripheralBase::ConfigurationChanged(this);
-}
+void GPJL::ConfigurationChanged(GPeripheralBase*) { RebuildMergedStates(); }
