@@ -9,6 +9,7 @@
 #include "GConfiguration.h"
 #include "GCountedPtr.h"
 #include "GCustomMediaSize.h"
+#include "GDeviceFontList.h"
 #include "GDeviceFontListComposite.h"
 #include "GLocaleInfo.h"
 #include "GMassStorageFonts.h"
@@ -685,23 +686,23 @@ GDeviceFontListComposite* GDriverContextBase::LoadAddedFonts() {
   bool changed = false;
   for (int32_t source = 0; source < static_cast<int32_t>(kMassStorageFontListIds.size());
        ++source) {
-    GFontDescriptionFile file(source, this);
+    GFontDescriptionFile file(this, source);
     int32_t listId = 0;
-    if (file.Open(&listId) != 0 && !IsMassStorageDeviceDisabled(this, source)) {
+    if (file.Open(&listId) != nullptr && !IsMassStorageDeviceDisabled(this, source)) {
       if (fonts == nullptr) fonts = new (std::nothrow) GDeviceFontListComposite;
       if (fonts == nullptr) return nullptr;
-      if (file.ReadHeader(listId) == 0) continue;
-      GObjectBase* held = FindFontList(*fonts, listId);
-      if (held != nullptr && file.GetStamp() <= GetFontListStamp(*held)) continue;
-      GObjectBase* list = file.CreateFontList();
+      if (file.ReadHeader(&listId) == nullptr) continue;
+      const auto* held = dynamic_cast<const GDeviceFontList*>(fonts->FindList(listId));
+      if (held != nullptr && file.GetRevision() <= held->GetRevision()) continue;
+      GDeviceFontList* list = file.CreateFontList();
       if (list == nullptr) continue;
-      delete RemoveFontList(*fonts, listId);
-      AddFontList(*fonts, list);
+      delete fonts->RemoveList(listId);
+      fonts->AddList(list);
       changed = true;
       continue;
     }
     if (fonts == nullptr || IsRemotePrinter()) continue;
-    if (GObjectBase* dropped = RemoveFontList(*fonts, kMassStorageFontListIds[source])) {
+    if (GObjectBase* dropped = fonts->RemoveList(kMassStorageFontListIds[source])) {
       delete dropped;
       changed = true;
     }
@@ -719,11 +720,10 @@ void GDriverContextBase::MergeMassStorageFonts(GDeviceFontListComposite* added) 
   if (lists == nullptr) return;
   const bool addedEmpty = added == nullptr || added->GetCount() == 0;
   for (const int32_t listId : kMassStorageFontListIds) {
-    if (FindFontList(*lists, listId) == nullptr) continue;
-    if (addedEmpty || FindFontList(*added, listId) == nullptr)
-      delete RemoveFontList(*lists, listId);
+    if (lists->FindList(listId) == nullptr) continue;
+    if (addedEmpty || added->FindList(listId) == nullptr) delete lists->RemoveList(listId);
   }
-  if (!addedEmpty) MergeFontLists(*lists, *added);
+  if (!addedEmpty) lists->Merge(*added);
 }
 
 GObjectBase* GDriverContextBase::ReadPrinterDataObject(const RWWString& name) {

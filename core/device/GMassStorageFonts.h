@@ -1,135 +1,191 @@
-// The font services the driver context and the driver server call: the
-// mass-storage font sources of a printer (font-description files on the
-// printer's disks and memory modules, ten sources), the printer-data switches
-// that go with them, the process-wide TrueType font pool, and the list
-// operations of the device font-list composite.
+// The font store: the fonts a printer carries on its mass-storage font
+// sources (two ROM add-on slots, two disks, two flash memories, four font
+// DIMMs), as the font installer records them in the printer's printer data,
+// and the font description files (".kqd") that list each source's fonts.
 //
-// STAND-INS until the fonts subsystem supplies these classes and functions:
-// - GFontDescriptionFile opens nothing (Open answers 0), so no source ever
-//   yields a list;
-// - UpdateMassStorageFontsFlag and SetMassStorageFontsEnabled change nothing,
-//   IsMassStorageFontsEnabled and IsMassStorageDeviceDisabled answer 0;
-// - GetFontListStamp answers 0;
-// GTTFontPoolBase is declared here for the driver server and implemented by
-// the fonts subsystem (core/fonts/GTTFontPool.cpp).
-// The font-list operations (FindFontList and the others) are real: they work
-// on the composite's direct children, keyed by their id (the source's list
-// ID), until the composite gets operations of its own.
+// Printer data (per printer, through the services object):
+// - "MassStorageFonts" (DWORD): 1 when mass-storage fonts are in use.
+// - "DisabledMSDs" (DWORD): bit i set disables source i.
+// - one string per source holding the path of its description file (see
+//   kMassStorageSources); a file directly in the driver directory is stored
+//   as its bare name.
+// Reads fall back to 0 or an empty string; writes answer 0 on failure.
+//
+// Description file (little-endian; strings zero-terminated, their stored
+// lengths counting the zero; header offsets from the start of the file,
+// record offsets from the start of the record):
+//   0  uint32 reserved           4  uint32 header size H
+//   8  uint32 revision          12  uint16 + uint32 collection name length, offset
+//  18  uint16 + uint32 vendor string length, offset
+//  24  uint32 format version    28  uint32 record count N
+//  32  uint32 file offset of each record (one unused slot when N is 0)
+//  then the two header strings up to H, the records, and "KQD".
+// Record: +0 uint32 length (26 + 2n); +4 uint16 + uint32 face-name length and
+// offset; +10 uint16 + uint32 device-name length and offset; +16 uint16
+// weight; +18 uint16 style; +20 attribute byte (bit 0 flag, bits 4-7
+// typeface class); +21 bit 7 hidden, bits 0-6 technology code; +22 int16
+// height; +24 uint16 symbol-set count n (1 to 16); +26 n uint16 codes.
+//
+// Bad files: a file shorter than 36 bytes, or whose header size, record count
+// or offsets do not fit the file, gives no header (GetError says why). A
+// record that lies outside the file ends the reading, keeping the records
+// read before it; a record with a symbol-set count outside 1..16 is skipped.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <string>
+#include <vector>
 
+#include "GTTFontPoolBase.h"  // the driver server reaches the pool through this header
+#include "RWCString.h"
 #include "RWWString.h"
 
-class GDeviceFontListComposite;
+class GDeviceFontList;
 class GDriverContextBase;
-class GObjectBase;
-class GLockBase;
-class GTTFontFile;
-class GTTFontFileImpBase;
+class RWFile;
+
+inline constexpr int32_t kMassStorageSourceCount = 10;
+
+// What each source index selects.
+struct GMassStorageSource {
+  const char16_t* pathValueName;
+  int32_t attributeId;  // the attribute ID of the source's font list
+  int32_t sourceKind;   // GDeviceFontDescription's source kind
+};
+inline constexpr std::array<GMassStorageSource, kMassStorageSourceCount> kMassStorageSources = {{
+    {u"ROMAddOnFonts1", 416, 1},
+    {u"ROMAddOnFonts2", 417, 1},
+    {u"DiskFonts1", 420, 2},
+    {u"DiskFonts2", 421, 2},
+    {u"FlashFonts1", 418, 3},
+    {u"FlashFonts2", 419, 3},
+    {u"DIMMFonts1", 422, 4},
+    {u"DIMMFonts2", 423, 4},
+    {u"DIMMFonts3", 428, 4},
+    {u"DIMMFonts4", 429, 4},
+}};
 
 // The list IDs of the ten font sources, in source order 0..9.
-inline constexpr std::array<int32_t, 10> kMassStorageFontListIds = {416, 417, 420, 421, 418,
-                                                                    419, 422, 423, 428, 429};
+inline constexpr std::array<int32_t, kMassStorageSourceCount> kMassStorageFontListIds = [] {
+  std::array<int32_t, kMassStorageSourceCount> ids{};
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = kMassStorageSources[i].attributeId;
+  return ids;
+}();
 
-// Reader of one source's font-description file; deleting it closes the file.
-class GFontDescriptionFile {
+// The source kind of a source index; 0 outside 0..9.
+int32_t GetMassStorageSourceKind(int32_t sourceIndex);
+
+// The resolved path of the source's description file (empty when none): a
+// stored bare name is taken from the driver directory.
+RWWString GetMassStorageFontPath(GDriverContextBase* printer, int32_t sourceIndex);
+// Stores the path, as a bare name when the file lies directly in the driver
+// directory; the result of the printer-data write (0 for a bad index).
+int32_t SetMassStorageFontPath(GDriverContextBase* printer, int32_t sourceIndex,
+                               const RWWString& path);
+// 1 when "MassStorageFonts" equals 1.
+int32_t IsMassStorageFontsEnabled(GDriverContextBase* printer);
+// Writes "MassStorageFonts" as 1 when `value` is 1, else 0.
+int32_t SetMassStorageFontsEnabled(int32_t value, GDriverContextBase* printer);
+// Recomputes "MassStorageFonts": in use when a ROM, disk or flash source has
+// a path, or an enabled DIMM source has one. 1 when the stored value changed.
+int32_t UpdateMassStorageFontsFlag(GDriverContextBase* printer);
+// The "DisabledMSDs" mask. A stored mask with all bits set is answered once
+// and reset to 0.
+uint32_t GetDisabledMassStorageDevices(GDriverContextBase* printer);
+int32_t SetDisabledMassStorageDevices(GDriverContextBase* printer, uint32_t mask);
+// `enable` 1 clears the source's bit, 0 sets it, anything else changes
+// nothing; the mask is written back. 1.
+int32_t SetMassStorageDeviceEnabled(GDriverContextBase* printer, int32_t sourceIndex,
+                                    int32_t enable);
+// 1 when the source's bit is set.
+int32_t IsMassStorageDeviceDisabled(GDriverContextBase* printer, int32_t sourceIndex);
+// A source in [first, last] for a new font collection: the first without a
+// path, else the first disabled one; kMassStorageSourceCount when none.
+int32_t FindFreeMassStorageSource(GDriverContextBase* printer, int32_t first, int32_t last);
+
+// One source's description file. Built, opened, read and destroyed by one
+// caller on one thread.
+class GMassStorageFontSource {
  public:
-  GFontDescriptionFile(int32_t sourceIndex, GDriverContextBase* context);
-  GFontDescriptionFile(const GFontDescriptionFile&) = delete;
-  GFontDescriptionFile& operator=(const GFontDescriptionFile&) = delete;
-  ~GFontDescriptionFile();
+  static constexpr uint32_t kMinFileSize = 36;
+  static constexpr uint32_t kFixedHeaderSize = 32;
 
-  // Nonzero when the file could be opened; `*listId` then receives the
-  // source's list ID. Stand-in: 0.
-  int32_t Open(int32_t* listId);
-  // Nonzero when a header of more than 35 bytes was read; the header's stamp
-  // is then available. Stand-in: 0.
-  int32_t ReadHeader(int32_t listId);
-  // The stamp of the header read last. Stand-in: 0.
-  uint32_t GetStamp() const;
-  // A new font list built from the file's records (the caller owns it), or
-  // null. Stand-in: null.
-  GObjectBase* CreateFontList();
+  // Resolves the path; nothing is opened yet.
+  GMassStorageFontSource(GDriverContextBase* printer, int32_t sourceIndex);
+  GMassStorageFontSource(const GMassStorageFontSource&) = delete;
+  GMassStorageFontSource& operator=(const GMassStorageFontSource&) = delete;
+  virtual ~GMassStorageFontSource();
+
+  // Sets `*attributeId` to the source's, closes any open file and opens the
+  // path for reading. The open file (kept by this object), or null when
+  // there is no path or the file cannot be opened.
+  virtual RWFile* Open(int32_t* attributeId);
+  // Reads the header block. The block (kept until the next ReadHeader or the
+  // end of this object), with `*attributeId` set to the source's; null, with
+  // `*attributeId` 0, when no file is open or the header is bad.
+  virtual const uint8_t* ReadHeader(int32_t* attributeId);
+  virtual void Close();
+  // The header's revision, 0 when no header is loaded.
+  virtual uint32_t GetRevision() const;
+
+  const RWWString& GetPath() const { return path_; }
+  int32_t GetSourceIndex() const { return sourceIndex_; }
+  // What went wrong with the file last, empty when nothing did.
+  const RWCString& GetError() const { return error_; }
+
+ protected:
+  bool HasHeader() const { return !header_.empty(); }
+  uint32_t HeaderWord(uint32_t offset) const;
+  uint32_t GetRecordCount() const { return HeaderWord(28); }
+  void SetError(const std::string& message);
+
+  GDriverContextBase* printer_;
+  RWWString path_;
+  RWFile* file_ = nullptr;
+  std::vector<uint8_t> header_;  // empty: none loaded
+  int32_t sourceIndex_;
+  int32_t attributeId_ = 0;
+  RWCString error_;
 };
 
-// Recomputes the printer-data value "MassStorageFonts" from the sources.
-void UpdateMassStorageFontsFlag(GDriverContextBase* context);
-// 1 when "MassStorageFonts" is 1.
-int32_t IsMassStorageFontsEnabled(GDriverContextBase* context);
-// Nonzero when the source's bit is set in "DisabledMSDs".
-int32_t IsMassStorageDeviceDisabled(GDriverContextBase* context, int32_t sourceIndex);
-// Writes "MassStorageFonts" as 1 (nonzero flag) or 0.
-void SetMassStorageFontsEnabled(int32_t flag, GDriverContextBase* context);
-// The 32-bit stamp a font list was built with, compared with a description
-// file's stamp to tell whether the list is out of date.
-uint32_t GetFontListStamp(const GObjectBase& list);
-
-// The process-wide TrueType font pool: the one owner of the font-file
-// readers. It hands out counted handles (GTTFontFile) and keeps a dictionary
-// of the readers that devices want written to their font spool files; a
-// reader in the dictionary carries one use for it. Every operation except
-// Instance, DestroyInstance and NewFontFile runs under the pool's lock, which
-// is taken before any reader's lock.
-class GTTFontPoolBase {
+// Reads a description file into a font list, or hands it record by record to
+// a callback.
+class GFontDescriptionFile : public GMassStorageFontSource {
  public:
-  GTTFontPoolBase();
-  GTTFontPoolBase(const GTTFontPoolBase&) = delete;
-  GTTFontPoolBase& operator=(const GTTFontPoolBase&) = delete;
-  virtual ~GTTFontPoolBase();
+  // The fixed part of a record, and the most symbol-set codes it may carry.
+  static constexpr uint32_t kRecordFixedSize = 26;
+  static constexpr uint32_t kMaxSymbolSets = 16;
+  static constexpr uint32_t kRecordBufferSize = kRecordFixedSize + 2 * kMaxSymbolSets;
 
-  // The installed pool; the user-mode pool is created on first use.
-  static GTTFontPoolBase& Instance();
-  // Installs `pool` (taken over) in place of the current one, which is deleted.
-  static void Install(GTTFontPoolBase* pool);
-  static void DestroyInstance();
+  // Called for each record with its face names, its device name, the record's
+  // bytes (the fixed part and its codes) and the caller's value; the results
+  // are added up.
+  using EnumerateCallback = int32_t (*)(const char* faceNames, const char* deviceName,
+                                        const uint8_t* record, void* user);
 
-  // The live reader for `fontId`, created from `fileName` when there is none;
-  // null when the file cannot be read. The reader's uses are unchanged.
-  virtual GTTFontFileImpBase* FindOrCreateReader(uint32_t fontId, const RWWString& fileName);
-  // A new handle on the reader for `fontId` (see FindOrCreateReader), or null.
-  GTTFontFile* OpenFontFile(uint32_t fontId, const RWWString& fileName);
+  GFontDescriptionFile(GDriverContextBase* printer, int32_t sourceIndex);
+  ~GFontDescriptionFile() override;
 
-  // A new handle on `reader` (adds one use).
-  GTTFontFile* NewFontFile(GTTFontFileImpBase* reader);
-  // Called by a handle's destructor with the pool's lock and the reader's lock
-  // held; 1 when the reader was deleted.
-  int32_t ReleaseFile(GTTFontFileImpBase* reader);
-  uint32_t NextStamp();
-  int32_t Register(GTTFontFileImpBase* reader);
-  GTTFontFileImpBase* Lookup(uint32_t fontId, uint32_t revision);
-  GTTFontFileImpBase* Remove(uint32_t fontId);
-  int32_t Release(uint32_t fontId);
-  int32_t Contains(uint32_t fontId);
-  void ReleaseAllReaders();
-  // Forgets every live reader, empties the dictionary without deleting its
-  // readers and sets the stamp counter to 0.
-  void Clear();
-  // Drops `device` from the holders of every registered reader and releases
-  // those that no longer serve anybody.
-  void ReleaseOwner(uint32_t device);
-  virtual void RemoveKey(GTTFontFileImpBase* reader);
+  // A new list of the file's visible records (the caller owns it), its
+  // revision the header's; null when no file is open or the header is bad.
+  virtual GDeviceFontList* CreateFontList();
+  // Calls `callback` for every record, hidden ones included; the sum of its
+  // results (0 when no file is open).
+  virtual int32_t EnumerateFonts(EnumerateCallback callback, void* user);
 
-  // The pool's lock (recursive); a failure is fatal.
-  void LockPool();
-  void UnlockPool();
-
-  uint32_t GetLiveReaderCount();
+  // The driver's symbol-set number for a file's symbol-set code; 0 for codes
+  // it does not know.
+  static int32_t MapSymbolSetCode(uint16_t code);
 
  private:
-  GLockBase* lock_ = nullptr;
-  std::map<uint32_t, GTTFontFileImpBase*> live_;        // font ID -> reader
-  std::map<uint32_t, GTTFontFileImpBase*> dictionary_;  // font ID -> reader
-  uint32_t stamp_ = 0;
-};
+  // Reads the records into `list` (list mode) or through the callback.
+  void ReadRecords(GDeviceFontList* list);
+  // Reads a string of `length` stored bytes at `offset`; false on a read
+  // error or when it lies outside the file.
+  bool ReadString(uint64_t offset, uint32_t length, uint64_t fileSize, RWCString* text);
 
-// The list with that list ID (kept by the composite), or null.
-GObjectBase* FindFontList(GDeviceFontListComposite& fonts, int32_t listId);
-// The list with that list ID taken out (the caller deletes it), or null.
-GObjectBase* RemoveFontList(GDeviceFontListComposite& fonts, int32_t listId);
-// Adds `list` as a child; the composite takes it.
-void AddFontList(GDeviceFontListComposite& fonts, GObjectBase* list);
-// Adds (shares) every list of `other` whose list ID `fonts` does not hold.
-void MergeFontLists(GDeviceFontListComposite& fonts, GDeviceFontListComposite& other);
+  EnumerateCallback callback_ = nullptr;
+  void* user_ = nullptr;
+  int32_t total_ = 0;
+};

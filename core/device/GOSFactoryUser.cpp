@@ -13,7 +13,8 @@
 #include "GLocaleInfo.h"
 #include "GLocaleProfile.h"
 #include "GLockBase.h"
-#include "GPortFileChannel.h"
+#include "GSettingsAdaptor.h"
+#include "GFileChannel.h"
 #include "GStreamWrappers.h"
 #include "WinErrors.h"
 #include "WinFiles.h"
@@ -28,8 +29,15 @@ namespace {
 
 constexpr char16_t kTempDirectoryValue[] = u"TempDirectoryLocation";
 constexpr char kSpoolFolder[] = "spool";
+constexpr char kPortsFolder[] = "ports";
 constexpr char kModelDirectoryVariable[] = "ZR_MODEL_DIR";
 constexpr char kModelFileExtension[] = ".zrm";
+
+// The font support makers the fonts folder registers while the library loads
+// (constant-initialised, so registration order does not matter).
+constinit std::atomic<GOSFactoryUser::GBitmapFontManagerMaker> gBitmapFontManagerMaker{nullptr};
+constinit std::atomic<GOSFactoryUser::GFontMetricsMaker> gFontMetricsMaker{nullptr};
+constinit std::atomic<GOSFactoryUser::GCodePageConverterMaker> gCodePageConverterMaker{nullptr};
 
 // A recursive lock owned per thread, over a critical section.
 class GRecursiveLock : public GLockBase {
@@ -99,6 +107,28 @@ GTimeRecord ShiftWithinDay(const GTimeRecord& time, int16_t bias) {
   return shifted;
 }
 
+bool IsPlainPortNameByte(unsigned char byte, bool first) {
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'))
+    return true;
+  return byte == '-' || byte == '_' || (byte == '.' && !first);
+}
+
+std::string EscapePortName(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (IsPlainPortNameByte(byte, i == 0)) {
+      escaped += static_cast<char>(byte);
+    } else {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 0x0F];
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 GOSFactoryUser::GOSFactoryUser() = default;
@@ -133,14 +163,46 @@ void GOSFactoryUser::SetTimeZoneBias(int32_t minutes) {
 }
 
 GJobChannel* GOSFactoryUser::CreateSpoolerChannel(void*, const RWWString& portName, uint32_t) {
-  return new (std::nothrow) GPortFileChannel(portName);
+  const std::string path = SpoolerFilePathFor(portName);
+  if (path.empty()) return nullptr;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (!WinMakePrivateDirectory(folder.c_str())) return nullptr;
+  return new (std::nothrow) GFileChannel(FromPath(path));
 }
 
-GBitmapGlyphCache* GOSFactoryUser::CreateBitmapFontManager() { return nullptr; }
+std::string GOSFactoryUser::SpoolerFilePathFor(const RWWString& portName) {
+  if (portName.isNull()) return std::string();
+  const std::string root = WinSettingsRoot();
+  if (root.empty()) return std::string();
+  return (std::filesystem::path(root) / kPortsFolder / EscapePortName(ToPath(portName))).string();
+}
 
-GFontMetricsBase* GOSFactoryUser::CreateFontMetrics() { return nullptr; }
+void GOSFactoryUser::SetBitmapFontManagerMaker(GBitmapFontManagerMaker maker) {
+  gBitmapFontManagerMaker.store(maker);
+}
 
-GUnicodeConverterBase* GOSFactoryUser::CreateCodePageConverter() { return nullptr; }
+void GOSFactoryUser::SetFontMetricsMaker(GFontMetricsMaker maker) {
+  gFontMetricsMaker.store(maker);
+}
+
+void GOSFactoryUser::SetCodePageConverterMaker(GCodePageConverterMaker maker) {
+  gCodePageConverterMaker.store(maker);
+}
+
+GBitmapGlyphCache* GOSFactoryUser::CreateBitmapFontManager() {
+  const GBitmapFontManagerMaker maker = gBitmapFontManagerMaker.load();
+  return maker != nullptr ? maker() : nullptr;
+}
+
+GFontMetricsBase* GOSFactoryUser::CreateFontMetrics() {
+  const GFontMetricsMaker maker = gFontMetricsMaker.load();
+  return maker != nullptr ? maker() : nullptr;
+}
+
+GUnicodeConverterBase* GOSFactoryUser::CreateCodePageConverter() {
+  const GCodePageConverterMaker maker = gCodePageConverterMaker.load();
+  return maker != nullptr ? maker() : nullptr;
+}
 
 GStreamReaderBase* GOSFactoryUser::OpenInputFromData(const void* buffer, uint32_t length,
                                                      int32_t kind) {
@@ -208,7 +270,9 @@ int32_t GOSFactoryUser::FileCreatable(const RWWString& path) {
 
 char16_t GOSFactoryUser::GetPathSeparator() { return u'/'; }
 
-GSettingsStoreBase* GOSFactoryUser::CreateSettingsAdaptor(GDriverContextBase*) { return nullptr; }
+GSettingsStoreBase* GOSFactoryUser::CreateSettingsAdaptor(GDriverContextBase* context) {
+  return new (std::nothrow) GSettingsAdaptor(context);
+}
 
 int32_t GOSFactoryUser::SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
                                             uint32_t value) {

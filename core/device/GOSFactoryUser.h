@@ -19,7 +19,11 @@
 // - local time from the system clock (or the clock a test sets) and the
 //   time-zone bias given to SetTimeZoneBias;
 // - the locale from the "Intl" section of WIN.INI (ReadLocaleProfile);
-// - the spooler channel: a GPortFileChannel on the port;
+// - the spooler channel, standing in for the spooler: a GFileChannel on one
+//   file per port, <settings root>/ports/<port name>, replaced by every job
+//   (SpoolerFilePathFor). The folder is made private to the user (mode 0700)
+//   when the channel is created; no settings root, an empty port name or a
+//   folder that cannot be made private gives no channel (null);
 // - streams over memory and files (GStreamReader, GStreamWriter), registry
 //   values under the local machine, the version, the driver directory
 //   (WinDriverDirectory);
@@ -28,16 +32,21 @@
 //   the driver directory. A model name that is empty, "." or "..", or holds
 //   '/', '\', ':' or a zero unit names no file (empty), so a printer's model
 //   name cannot reach outside that directory.
+// - the font support objects (glyph renderer, font metrics, code-page
+//   converter): their classes live in the fonts folder, above this one, and
+//   each registers its maker here when the library loads (the Set...Maker
+//   functions); without a maker the operation answers null.
 // What it answers with null or empty, because the objects come from other
-// parts of the system: UI driver objects, graphics devices, font object
-// registries, bitmap-font managers, font metrics, code-page converters and
-// settings adaptors.
+// parts of the system: UI driver objects, graphics devices and font object
+// registries. Settings adaptors are GSettingsAdaptor over the context's
+// printer data.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "GOSFactory.h"
 
@@ -49,8 +58,20 @@ class GOSFactoryUser : public GOSFactory {
   // Fills the record with the local time; nonzero on success.
   using GClock = std::function<int32_t(GTimeRecord*)>;
 
+  // Makers of the font support objects (see above); each answers a new
+  // object the caller owns, or null.
+  using GBitmapFontManagerMaker = GBitmapGlyphCache* (*)();
+  using GFontMetricsMaker = GFontMetricsBase* (*)();
+  using GCodePageConverterMaker = GUnicodeConverterBase* (*)();
+
   GOSFactoryUser();
   ~GOSFactoryUser() override;
+
+  // Each registers one maker for every user-mode services object; a null
+  // maker takes the registration back.
+  static void SetBitmapFontManagerMaker(GBitmapFontManagerMaker maker);
+  static void SetFontMetricsMaker(GFontMetricsMaker maker);
+  static void SetCodePageConverterMaker(GCodePageConverterMaker maker);
 
   GDriverContextBase* CreateUIDriver(const GPrinterQueueBase& identifier) override;
   GDriverContextBase* CreateGraphicsDevice(const GPrinterQueueBase& identifier) override;
@@ -58,8 +79,16 @@ class GOSFactoryUser : public GOSFactory {
   int32_t GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, int16_t* bias) override;
   // Kept as a signed 16-bit number of minutes.
   void SetTimeZoneBias(int32_t minutes) override;
+  // The context and the mask are not used: every job for a port goes to the
+  // port's file.
   GJobChannel* CreateSpoolerChannel(void* context, const RWWString& portName,
                                     uint32_t mask) override;
+  // The file that spooler jobs for `portName` go to; empty for an empty port
+  // name or when there is no settings root. In the file name each byte of the
+  // port name (UTF-8) other than a letter, a digit, '-', '_' or a '.' that is
+  // not the first is written as %XX, so "LPT1:" becomes "LPT1%3A" and no port
+  // name can leave the folder.
+  static std::string SpoolerFilePathFor(const RWWString& portName);
   GBitmapGlyphCache* CreateBitmapFontManager() override;
   GFontMetricsBase* CreateFontMetrics() override;
   GUnicodeConverterBase* CreateCodePageConverter() override;

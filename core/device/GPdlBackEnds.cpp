@@ -1,17 +1,5 @@
 #include "GPdlBackEnds.h"
 
-GOcelin::~GOcelin() = default;
-RWCollectable* GOcelin::newSpecies() const { return new GOcelin; }
-RWCollectable* GOcelin::copy() const { return new GOcelin(*this); }
-int GOcelin::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
-}
-void GOcelin::RemoveDownloadedFont(const RWCString&) {}
-int16_t GOcelin::SetPenRasterPaint(GRasterPaint*) { return 0; }
-int16_t GOcelin::SetPenColor(GColorPaint*) { return 0; }
-int16_t GOcelin::SetBrushRasterPaint(GRasterPaint*) { return 0; }
-int16_t GOcelin::SetBrushColor(GColorPaint*) { return 0; }
-
 GPcl5e::~GPcl5e() = default;
 RWCollectable* GPcl5e::newSpecies() const { return new GPcl5e; }
 RWCollectable* GPcl5e::copy() const { return new GPcl5e(*this); }

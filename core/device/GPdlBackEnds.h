@@ -1,10 +1,10 @@
-// The printer-language back ends (GOcelin for PCL XL, GPcl5e for PCL 5e with
-// its vector mode, GPostScript for PostScript) as far as the device model
-// names them, and the job-control stage (GPJL.h).
+// The printer-language back ends as far as the device model names them: the
+// PCL XL back end (GOcelin.h), the job-control stage (GPJL.h), and GPcl5e for
+// PCL 5e with its vector mode and GPostScript for PostScript.
 //
-// Placeholders until the back-end subsystem builds them: each class has its
-// class ID, its kind test, its constructors and a copy constructor (the
-// printer object copies a back end applied to it), and
+// GPcl5e and GPostScript are placeholders until their back ends are built:
+// each has its class ID, its kind test, its constructors and a copy
+// constructor (the printer object copies a back end applied to it), and
 // otherwise the behaviour of its base. The back ends write nothing: their
 // pen and brush operations answer 0 and they remove no font. None of them is
 // registered with the factory yet, so a stored one does not restore (each
@@ -14,32 +14,9 @@
 
 #include <cstdint>
 
-#include "GPdlDeviceBase.h"
+#include "GOcelin.h"
 #include "GPJL.h"
-
-// PCL XL back end.
-class GOcelin : public GPdlDeviceBase {
- public:
-  static constexpr RWClassID kClassId = ClassId::GOcelin;
-
-  GOcelin() = default;
-  using GPdlDeviceBase::GPdlDeviceBase;
-  GOcelin(const GOcelin& other) = default;
-  GOcelin& operator=(const GOcelin& other) = default;
-  ~GOcelin() override;
-
-  RWCollectable* newSpecies() const override;
-  RWCollectable* copy() const override;
-  RWClassID isA() const override { return kClassId; }
-  // True for 767 and the device base's IDs.
-  int IsKindOf(RWClassID classId) const override;
-
-  void RemoveDownloadedFont(const RWCString& fontName) override;
-  int16_t SetPenRasterPaint(GRasterPaint* paint) override;
-  int16_t SetPenColor(GColorPaint* paint) override;
-  int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
-  int16_t SetBrushColor(GColorPaint* paint) override;
-};
+#include "GPdlDeviceBase.h"
 
 // PCL 5e back end.
 class GPcl5e : public GPdlDeviceBase {

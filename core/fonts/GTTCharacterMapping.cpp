@@ -9,6 +9,7 @@
 #include "GByteBuffer.h"
 #include "GTTBytesPriv.h"
 #include "GTTFontFileImpBase.h"
+#include "GUnicodeConverterBase.h"
 
 namespace {
 
@@ -68,14 +69,24 @@ int32_t CharsetOfEncoding(uint16_t encoding) {
   }
 }
 
-// Conversions between the driver's character sets and Unicode. The code-page
-// converter that does this work is not part of the library yet: both answer
-// failure (0), so such codes map to glyph 0.
-int32_t ConvertToUnicode(uint32_t /*code*/, int32_t /*charset*/, uint32_t* /*unicode*/) {
-  return 0;
+// Conversions between the driver's character sets and Unicode through the
+// process's Unicode converter; 0 (failure) without a converter, for codes
+// beyond 16 bits, and when a nonzero code has no counterpart.
+int32_t ConvertToUnicode(uint32_t code, int32_t charset, uint32_t* unicode) {
+  GUnicodeConverterBase* converter = GUnicodeConverterBase::Instance();
+  if (converter == nullptr || code > 0xFFFF) return 0;
+  const uint16_t result = converter->ToUnicode(static_cast<uint16_t>(code), charset);
+  if (result == 0 && code != 0) return 0;
+  *unicode = result;
+  return 1;
 }
-int32_t ConvertFromUnicode(uint32_t /*unicode*/, int32_t /*charset*/, uint32_t* /*code*/) {
-  return 0;
+int32_t ConvertFromUnicode(uint32_t unicode, int32_t charset, uint32_t* code) {
+  GUnicodeConverterBase* converter = GUnicodeConverterBase::Instance();
+  if (converter == nullptr || unicode > 0xFFFF) return 0;
+  const uint16_t result = converter->FromUnicode(static_cast<uint16_t>(unicode), charset);
+  if (result == 0 && unicode != 0) return 0;
+  *code = result;
+  return 1;
 }
 
 // Owns a buffer from GetTable.

@@ -1,18 +1,28 @@
-// The process-wide TrueType font pool (declared with the driver server's font
-// services in GMassStorageFonts.h).
+// The process-wide TrueType font pool (declared for the device side in
+// GTTFontPoolBase.h).
+#include "GTTFontPoolBase.h"
+
 #include <vector>
 
 #include "GFatalError.h"
+#include "GIDDictionary.h"
 #include "GLockBase.h"
-#include "GMassStorageFonts.h"
 #include "GOSFactory.h"
+#include "GStreamWrappers.h"
 #include "GTTFontFile.h"
 #include "GTTFontFileImpBase.h"
 #include "GTTFontFileUser.h"
+#include "RWvstream.h"
 
 namespace {
 
 GTTFontPoolBase* gInstance = nullptr;
+
+// The reader has no revision setter, so taking over a restored reader's
+// revision raises the live one step by step. Revisions count additions to a
+// reader's caches; a gap wider than this comes from damaged input, and such
+// a restored reader is dropped instead.
+constexpr uint32_t kMaxRevisionGap = 1u << 20;
 
 // Holds the pool's lock for one operation.
 class GPoolGuard {
@@ -25,6 +35,17 @@ class GPoolGuard {
  private:
   GTTFontPoolBase& pool_;
 };
+
+GTTFontFileImpBase* AsReader(GObjectBase* object) {
+  return static_cast<GTTFontFileImpBase*>(object);
+}
+
+// Only readers enter the dictionary from a spool file, each under its own
+// font ID.
+int32_t IsReaderFor(uint32_t fontId, const GObjectBase& object) {
+  const auto* reader = dynamic_cast<const GTTFontFileImpBase*>(&object);
+  return reader != nullptr && reader->GetFontId() == fontId ? 1 : 0;
+}
 
 // Takes one use away from a reader the pool no longer refers to; deletes it
 // when that was the last use.
@@ -41,13 +62,51 @@ void DropUse(GTTFontFileImpBase* reader) {
   reader->Unlock();
 }
 
+// 1 when the reader is to be written for `device`. A reader whose class the
+// factory cannot make (the user-mode reader over a file of this machine) is
+// never written: it could not be read back, and the rest of the spool file
+// stays readable without it.
+int32_t IsSpooledFor(const GTTFontFileImpBase& reader, uint32_t device) {
+  return reader.IsPendingFor(device) == 1 && rwIsInFactory(reader.isA()) ? 1 : 0;
+}
+
+// The save filter: writes a reader once for each device that marked it, when
+// that device writes its spool file. The reader stays locked while it is
+// written.
+int32_t PendingDeviceFilter(GObjectBase* object, int32_t event, uint32_t device) {
+  GTTFontFileImpBase* reader = AsReader(object);
+  switch (event) {
+    case GIDDictionary::kFilterCount: {
+      reader->Lock();
+      const int32_t pending = IsSpooledFor(*reader, device);
+      reader->Unlock();
+      return pending;
+    }
+    case GIDDictionary::kFilterWrite:
+      reader->Lock();
+      if (IsSpooledFor(*reader, device) == 1) return 1;
+      reader->Unlock();
+      return 0;
+    case GIDDictionary::kFilterWritten:
+      reader->RemovePendingDevice(device);
+      reader->Unlock();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
-GTTFontPoolBase::GTTFontPoolBase() {
+GTTFontPoolBase::GTTFontPoolBase()
+    : dictionary_(new GIDDictionary(&GTTFontPoolBase::MergePolicy, this, &IsReaderFor)) {
   if (GOSFactory* factory = GetOSFactory()) factory->EnsureLock(&lock_);
 }
 
-GTTFontPoolBase::~GTTFontPoolBase() { delete lock_; }
+GTTFontPoolBase::~GTTFontPoolBase() {
+  delete dictionary_;
+  delete lock_;
+}
 
 GTTFontPoolBase& GTTFontPoolBase::Instance() {
   if (gInstance == nullptr) gInstance = new GTTFontPoolBase;
@@ -109,7 +168,7 @@ int32_t GTTFontPoolBase::ReleaseFile(GTTFontFileImpBase* reader) {
   GPoolGuard guard(*this);
   const int16_t uses = reader->GetUseCount();
   if (uses == 2) {
-    if (dictionary_.count(reader->GetFontId()) != 0) RemoveKey(reader);
+    if (dictionary_->Contains(reader->GetFontId()) != 0) RemoveKey(reader);
     reader->SetUseCount(1);
     return 0;
   }
@@ -134,9 +193,7 @@ uint32_t GTTFontPoolBase::NextStamp() {
 int32_t GTTFontPoolBase::Register(GTTFontFileImpBase* reader) {
   GPoolGuard guard(*this);
   reader->Lock();
-  const uint32_t fontId = reader->GetFontId();
-  if (dictionary_.count(fontId) == 0) {
-    dictionary_[fontId] = reader;
+  if (dictionary_->Insert(reader->GetFontId(), reader) == 1) {
     reader->SetUseCount(static_cast<int16_t>(reader->GetUseCount() + 1));
   }
   reader->Unlock();
@@ -145,9 +202,8 @@ int32_t GTTFontPoolBase::Register(GTTFontFileImpBase* reader) {
 
 GTTFontFileImpBase* GTTFontPoolBase::Lookup(uint32_t fontId, uint32_t revision) {
   GPoolGuard guard(*this);
-  const auto found = dictionary_.find(fontId);
-  if (found == dictionary_.end()) return nullptr;
-  GTTFontFileImpBase* reader = found->second;
+  GTTFontFileImpBase* reader = AsReader(dictionary_->Find(fontId));
+  if (reader == nullptr) return nullptr;
   reader->Lock();
   GTTFontFileImpBase* result = nullptr;
   if (reader->GetRevision() >= revision) {
@@ -160,11 +216,7 @@ GTTFontFileImpBase* GTTFontPoolBase::Lookup(uint32_t fontId, uint32_t revision) 
 
 GTTFontFileImpBase* GTTFontPoolBase::Remove(uint32_t fontId) {
   GPoolGuard guard(*this);
-  const auto found = dictionary_.find(fontId);
-  if (found == dictionary_.end()) return nullptr;
-  GTTFontFileImpBase* reader = found->second;
-  dictionary_.erase(found);
-  return reader;
+  return AsReader(dictionary_->Remove(fontId));
 }
 
 int32_t GTTFontPoolBase::Release(uint32_t fontId) {
@@ -178,37 +230,31 @@ int32_t GTTFontPoolBase::Release(uint32_t fontId) {
 
 int32_t GTTFontPoolBase::Contains(uint32_t fontId) {
   GPoolGuard guard(*this);
-  return dictionary_.count(fontId) != 0 ? 1 : 0;
+  return dictionary_->Contains(fontId);
 }
 
 void GTTFontPoolBase::ReleaseAllReaders() {
   GPoolGuard guard(*this);
-  std::map<uint32_t, GTTFontFileImpBase*> readers;
-  readers.swap(dictionary_);
-  for (auto& [fontId, reader] : readers) {
-    if (reader->GetUseCount() <= 1) RemoveKey(reader);
-    DropUse(reader);
-  }
+  for (const uint32_t fontId : dictionary_->GetKeys()) Release(fontId);
 }
 
 void GTTFontPoolBase::Clear() {
   GPoolGuard guard(*this);
   live_.clear();
-  dictionary_.clear();
+  dictionary_->RemoveAll();
   stamp_ = 0;
 }
 
 void GTTFontPoolBase::ReleaseOwner(uint32_t device) {
   GPoolGuard guard(*this);
-  std::vector<uint32_t> unused;
-  for (auto& [fontId, reader] : dictionary_) {
-    reader->Lock();
-    reader->RemoveHolder(device);
-    // Only the dictionary's use remains and no device holds the reader.
-    if (reader->GetHolderCount() == 0 && reader->GetUseCount() == 1) unused.push_back(fontId);
-    reader->Unlock();
-  }
-  for (uint32_t fontId : unused) Release(fontId);
+  releasing_ = device;
+  dictionary_->Purge();
+  releasing_ = 0;
+}
+
+void GTTFontPoolBase::Purge() {
+  GPoolGuard guard(*this);
+  dictionary_->Purge();
 }
 
 void GTTFontPoolBase::RemoveKey(GTTFontFileImpBase* reader) {
@@ -221,7 +267,120 @@ void GTTFontPoolBase::RemoveKey(GTTFontFileImpBase* reader) {
   }
 }
 
+int32_t GTTFontPoolBase::Save(RWFile& file, uint32_t device) {
+  GPoolGuard guard(*this);
+  return dictionary_->Save(file, &PendingDeviceFilter, device);
+}
+
+int32_t GTTFontPoolBase::Save(RWvostream& stream, uint32_t device) {
+  GPoolGuard guard(*this);
+  return dictionary_->Save(stream, &PendingDeviceFilter, device);
+}
+
+int32_t GTTFontPoolBase::Restore(RWFile& file) {
+  GPoolGuard guard(*this);
+  return dictionary_->Restore(file);
+}
+
+int32_t GTTFontPoolBase::Restore(RWvistream& stream) {
+  GPoolGuard guard(*this);
+  return dictionary_->Restore(stream);
+}
+
+int32_t GTTFontPoolBase::SaveToNamedStream(const RWWString& name, uint32_t device) {
+  GOSFactory* factory = GetOSFactory();
+  if (factory == nullptr) return 0;
+  GStreamWriterBase* writer = factory->CreateFileStream(name, kStreamPortable);
+  int32_t result = 0;
+  if (writer != nullptr && writer->GetStream() != nullptr && writer->GetStream()->good()) {
+    result = Save(*writer->GetStream(), device);
+  }
+  delete writer;
+  return result;
+}
+
+int32_t GTTFontPoolBase::RestoreFromNamedStream(const RWWString& name, uint32_t device) {
+  GOSFactory* factory = GetOSFactory();
+  if (factory == nullptr) return 0;
+  GStreamReaderBase* reader = factory->OpenModuleFile(name, kStreamPortable);
+  int32_t result = 0;
+  if (reader != nullptr && reader->GetStream() != nullptr && reader->GetStream()->good()) {
+    GPoolGuard guard(*this);
+    restoringFor_ = device;
+    result = Restore(*reader->GetStream());
+    restoringFor_ = 0;
+  }
+  delete reader;
+  return result;
+}
+
 uint32_t GTTFontPoolBase::GetLiveReaderCount() {
   GPoolGuard guard(*this);
   return static_cast<uint32_t>(live_.size());
+}
+
+int32_t GTTFontPoolBase::MergePolicy(GObjectBase* newObject, GObjectBase* stored, int32_t event,
+                                     void* context) {
+  return static_cast<GTTFontPoolBase*>(context)->Merge(AsReader(newObject), AsReader(stored),
+                                                       event);
+}
+
+int32_t GTTFontPoolBase::Merge(GTTFontFileImpBase* restored, GTTFontFileImpBase* stored,
+                               int32_t event) {
+  switch (event) {
+    case GIDDictionary::kPurgeTest: {
+      if (releasing_ == 0) return 0;
+      stored->Lock();
+      stored->RemoveHolder(releasing_);
+      const bool unused = stored->GetHolderCount() == 0 && stored->GetUseCount() == 1;
+      if (unused) stored->SetUseCount(0);
+      stored->Unlock();
+      // The dictionary deletes the reader: its key goes first.
+      if (unused) RemoveKey(stored);
+      return unused ? 1 : 0;
+    }
+    case GIDDictionary::kRestoredNew:
+      restored->Lock();
+      restored->SetUseCount(1);
+      if (restoringFor_ != 0) restored->AddHolder(restoringFor_);
+      restored->Unlock();
+      return 1;
+    case GIDDictionary::kRestoredExisting: {
+      stored->Lock();
+      restored->Lock();
+      int32_t replaced = 0;
+      const uint32_t revision = restored->GetRevision();
+      const bool newer = stored->GetRevision() < revision;
+      if (newer && stored->GetUseCount() < 2) {
+        // Only the dictionary used the live reader: the restored one takes
+        // its place and the dictionary deletes the live one.
+        stored->SetUseCount(static_cast<int16_t>(stored->GetUseCount() - 1));
+        restored->SetUseCount(1);
+        if (restoringFor_ != 0) restored->AddHolder(restoringFor_);
+        replaced = 1;
+      } else {
+        if (newer && revision - stored->GetRevision() <= kMaxRevisionGap) {
+          stored->Absorb(*restored);
+          while (stored->GetRevision() < revision) stored->BumpRevision();
+        }
+        if (restoringFor_ != 0) stored->AddHolder(restoringFor_);
+      }
+      restored->Unlock();
+      stored->Unlock();
+      if (replaced == 1) RemoveKey(stored);
+      return replaced;
+    }
+    case GIDDictionary::kCompare: {
+      stored->Lock();
+      restored->Lock();
+      const int32_t same =
+          stored->GetRevision() == restored->GetRevision() && stored->IsSame(*restored) ? 1 : 0;
+      restored->Unlock();
+      stored->Unlock();
+      return same;
+    }
+    default:
+      // Events 0, 2 and 4 carry no policy; other numbers are not events.
+      return event == 0 || event == 2 || event == 4 ? 1 : 0;
+  }
 }

@@ -23,7 +23,10 @@ inline constexpr RWClassID GXYZColor = 52;
 inline constexpr RWClassID GRGBColor = 53;
 inline constexpr RWClassID GGrayColor = 54;
 
-// Bitmaps and palettes.
+// Bitmaps and palettes: the bitmap handle and its shared pixel store (the
+// hatch pattern bitmap's number is with the paints below).
+inline constexpr RWClassID GBitmap = 551;
+inline constexpr RWClassID GBitmapImp = 552;
 inline constexpr RWClassID GPaletteTable = 553;
 
 // Object model and persistence.
@@ -119,12 +122,16 @@ inline constexpr RWClassID GDocumentStart = 705;
 inline constexpr RWClassID GDocumentEnd = 706;
 inline constexpr RWClassID GDocumentComposite = 707;
 inline constexpr RWClassID GDownloadFace = 806;
+// The in-memory command composite (its on-disk sibling is listed above).
+inline constexpr RWClassID GCommandComposite = 605;
 
 // Fonts: the font handle (abstract here; the concrete handles register with
 // the fonts subsystem, and GFontBase answers its ID only in kind tests).
 inline constexpr RWClassID GFontBase = 851;
-// The device font list composite (not registered with the factory until the
-// fonts subsystem gives it its stored form).
+// Printer-resident fonts: one font's description, the list of one font source
+// and the composite of a printer's lists.
+inline constexpr RWClassID GDeviceFontDescription = 855;
+inline constexpr RWClassID GDeviceFontList = 856;
 inline constexpr RWClassID GDeviceFontListComposite = 873;
 // The table cache of a TrueType font-file reader.
 inline constexpr RWClassID GTTTableCache = 872;
@@ -137,4 +144,69 @@ inline constexpr RWClassID GGlyphCache = 869;
 inline constexpr RWClassID GGlyphCacheNode = 870;
 inline constexpr RWClassID GBitmapGlyphCacheNode = 871;
 inline constexpr RWClassID GTextEscapements = 803;
+// Drawing attributes, paints and text graphics: pens, brushes, caps, joins,
+// clips, fill modes, raster operations, rendering selectors, paints, the hatch
+// pattern bitmap and the text commands (GPaintBase and GClipBase are abstract
+// and answer their IDs only in kind tests).
+inline constexpr RWClassID GFillMode = 102;
+inline constexpr RWClassID GPaintBase = 151;
+inline constexpr RWClassID GColorPaint = 152;
+inline constexpr RWClassID GRasterPaint = 153;
+inline constexpr RWClassID GRasterPaintImp = 154;
+inline constexpr RWClassID GPen = 201;
+inline constexpr RWClassID GNoPen = 202;
+inline constexpr RWClassID GDashedPen = 203;
+inline constexpr RWClassID GBrush = 251;
+inline constexpr RWClassID GNoBrush = 252;
+inline constexpr RWClassID GCap = 301;
+inline constexpr RWClassID GJoint = 351;
+inline constexpr RWClassID GMiterJoint = 352;
+inline constexpr RWClassID GRasterOperation = 401;
+inline constexpr RWClassID GClipToRectangle = 501;
+inline constexpr RWClassID GClipToPath = 502;
+inline constexpr RWClassID GClipToPage = 503;
+inline constexpr RWClassID GClipToSingleRectangle = 504;
+inline constexpr RWClassID GHatchPattern = 554;
+inline constexpr RWClassID GClipBase = 756;
+inline constexpr RWClassID GHalftone = 790;
+inline constexpr RWClassID GColorMap = 791;
+inline constexpr RWClassID GTextGraphic = 801;
+inline constexpr RWClassID GTextStringGraphic = 804;
+// Drawing primitives: point-list primitives, paths, raster graphics and the
+// scan-line commands (GPointListGraphicBase is abstract and answers its ID
+// only in kind tests).
+inline constexpr RWClassID GPathGraphic = 603;
+inline constexpr RWClassID GRasterGraphic = 604;
+inline constexpr RWClassID GPreScaledRasterGraphic = 609;
+inline constexpr RWClassID GPointListGraphicBase = 651;
+inline constexpr RWClassID GArcGraphic = 652;
+inline constexpr RWClassID GPolyBezierGraphic = 653;
+inline constexpr RWClassID GChordGraphic = 654;
+inline constexpr RWClassID GEllipseGraphic = 655;
+inline constexpr RWClassID GPieGraphic = 656;
+inline constexpr RWClassID GPolygonGraphic = 657;
+inline constexpr RWClassID GPolyLineGraphic = 658;
+inline constexpr RWClassID GRectangleGraphic = 659;
+inline constexpr RWClassID GRoundedRectangleGraphic = 660;
+inline constexpr RWClassID GScanLineGraphic = 661;
+inline constexpr RWClassID GPolyBezierToGraphic = 662;
+inline constexpr RWClassID GPolyLineToGraphic = 663;
+inline constexpr RWClassID GStartScanLine = 702;
+inline constexpr RWClassID GEndScanLine = 703;
+// Font handles and their shared implementations (GFontImpBase is abstract
+// and answers its ID only in kind tests).
+inline constexpr RWClassID GFontImpBase = 852;
+inline constexpr RWClassID GTTFont = 853;
+inline constexpr RWClassID GTTFontImp = 854;
+inline constexpr RWClassID GBitmapFont = 857;
+inline constexpr RWClassID GBitmapFontImp = 858;
+
+// Text strings, and the user-mode glyph renderer and font-metrics provider
+// the services object hands to the fonts.
+inline constexpr RWClassID GTextString = 802;
+inline constexpr RWClassID GGlyphRendererUser = 864;
+inline constexpr RWClassID GFontMetricsUser = 867;
+
+// The spooler's port handler (the "Basic Spooler" provider).
+inline constexpr RWClassID GSpoolerProvider = 953;
 }  // namespace ClassId

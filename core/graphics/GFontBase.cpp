@@ -2,6 +2,9 @@
 
 #include "RWFile.h"
 
+// The operations that reach the implementation are in
+// core/fonts/GFontBaseOperations.cpp.
+
 namespace {
 
 // Keeps a restored object when it is a font handle; deletes anything else.
@@ -15,15 +18,19 @@ GFontBase* AsFont(GObjectBase* restored) {
 
 }  // namespace
 
-GFontBase::~GFontBase() = default;
+GFontBase::GFontBase() = default;
+
+GFontBase::GFontBase(const int32_t& id) : GObjectBase(id) {}
 
 int GFontBase::IsKindOf(RWClassID classId) const {
   return classId == kClassId || GObjectBase::IsKindOf(classId);
 }
 
-int16_t GFontBase::GetFontKind() const { return 0; }
-
-int32_t GFontBase::RealizeAllGlyphs(int32_t, int32_t) { return 0; }
+GCommandRecorder* GFontBase::SetOwner(GCommandRecorder* owner) {
+  GCommandRecorder* previous = owner_;
+  owner_ = owner;
+  return previous;
+}
 
 RWvistream& operator>>(RWvistream& stream, GFontBase*& font) {
   GObjectBase* restored = nullptr;

@@ -355,6 +355,31 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   });
 }
 
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD*, DWORD* type,
+                      BYTE* data, DWORD* dataSize) {
+  if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER;
+  if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+  return WithKey(key, KEY_QUERY_VALUE, false, [&](GHiveKey& stored) -> LSTATUS {
+    if (index >= stored.values.size()) return ERROR_NO_MORE_ITEMS;
+    const GHiveValue& value = stored.values[index];
+    if (*nameSize <= value.name.size()) return ERROR_MORE_DATA;
+    std::memcpy(name, value.name.data(), value.name.size() * sizeof(char16_t));
+    name[value.name.size()] = u'\0';
+    *nameSize = static_cast<DWORD>(value.name.size());
+    if (type) *type = value.type;
+    const auto size = static_cast<DWORD>(value.data.size());
+    if (data != nullptr) {
+      if (*dataSize < size) {
+        *dataSize = size;
+        return ERROR_MORE_DATA;
+      }
+      if (size > 0) std::memcpy(data, value.data.data(), size);
+    }
+    if (dataSize) *dataSize = size;
+    return ERROR_SUCCESS;
+  });
+}
+
 LSTATUS RegCloseKey(HKEY key) {
   if (IsPredefined(key)) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> guard(gRegistryMutex);

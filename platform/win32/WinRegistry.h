@@ -66,6 +66,14 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, 
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 
+// The value at `index` (0-based, in the order the values were first set):
+// its name into `name` (`*nameSize` units in, the name's length without the
+// terminating zero out), and, as RegQueryValueExW, its type and bytes.
+// ERROR_NO_MORE_ITEMS past the last value; ERROR_MORE_DATA when the name or
+// the bytes do not fit.
+LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD* reserved,
+                      DWORD* type, BYTE* data, DWORD* dataSize);
+
 // Closes a key from RegOpenKeyExW or RegCreateKeyExW; closing a predefined key
 // does nothing. ERROR_INVALID_HANDLE for anything else.
 LSTATUS RegCloseKey(HKEY key);

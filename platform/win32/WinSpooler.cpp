@@ -1,45 +1,148 @@
 #include "WinSpooler.h"
 
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "WinErrors.h"
+#include "WinLastError.h"
 #include "WinRegistry.h"
+#include "WinSpoolerPriv.h"
 
 struct WinPrinter {
-  std::u16string dataKey;  // the printer-data key below HKEY_LOCAL_MACHINE
+  std::u16string printerKey;  // the printer's key below HKEY_LOCAL_MACHINE
 };
 
 namespace {
 
 constexpr char16_t kPrintersKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
 constexpr char16_t kDataKey[] = u"\\PrinterDriverData";
+constexpr char16_t kDriversKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\"
+    u"Version-3\\";
+constexpr char16_t kEnvironment[] = u"Windows NT x86";
+constexpr DWORD kDriverVersion = 3;
+
+constexpr char16_t kNameValue[] = u"Name";
+constexpr char16_t kDriverValue[] = u"Printer Driver";
+constexpr char16_t kPortValue[] = u"Port";
+constexpr char16_t kDevModeValue[] = u"Default DevMode";
+constexpr char16_t kDriverPathValue[] = u"Driver";
+constexpr char16_t kDataFileValue[] = u"Data File";
+constexpr char16_t kConfigFileValue[] = u"Configuration File";
+
+// DEVMODE fields the spooler reads to know the record's size.
+constexpr size_t kDmSizeOffset = 68;
+constexpr size_t kDmDriverExtraOffset = 70;
 
 std::mutex gPrintersMutex;
 std::set<WinPrinter*> gOpenPrinters;
 
-// The data key of an open printer, or false for a handle this module did not
-// hand out.
-bool DataKeyOf(HANDLE printer, std::u16string* key) {
-  std::lock_guard<std::mutex> guard(gPrintersMutex);
-  auto* opened = static_cast<WinPrinter*>(printer);
-  if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return false;
-  *key = opened->dataKey;
+std::u16string PrinterKeyFor(std::u16string_view name) {
+  std::u16string key(kPrintersKey);
+  for (const char16_t unit : name) key += unit == u'\\' ? u',' : unit;
+  return key;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// The open key, closed with the object.
+class GKey {
+ public:
+  GKey() = default;
+  ~GKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  GKey(const GKey&) = delete;
+  GKey& operator=(const GKey&) = delete;
+
+  LSTATUS Open(const std::u16string& path, REGSAM access) {
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key_);
+  }
+  LSTATUS Create(const std::u16string& path) {
+    return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+  }
+  HKEY Get() const { return key_; }
+
+  std::optional<std::vector<BYTE>> ReadBytes(LPCWSTR name, DWORD wantedType) const {
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != wantedType)
+      return std::nullopt;
+    std::vector<BYTE> bytes(size);
+    if (size > 0 &&
+        RegQueryValueExW(key_, name, nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+      return std::nullopt;
+    bytes.resize(size);
+    return bytes;
+  }
+  // A REG_SZ value without its terminating zero, or nothing.
+  std::optional<std::u16string> ReadString(LPCWSTR name) const {
+    const std::optional<std::vector<BYTE>> bytes = ReadBytes(name, REG_SZ);
+    if (!bytes) return std::nullopt;
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes->size(); i += 2)
+      text += static_cast<char16_t>((*bytes)[i] | (*bytes)[i + 1] << 8);
+    while (!text.empty() && text.back() == u'\0') text.pop_back();
+    return text;
+  }
+  LSTATUS WriteString(LPCWSTR name, std::u16string_view text) const {
+    std::vector<BYTE> bytes;
+    for (const char16_t unit : text) {
+      bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+      bytes.push_back(static_cast<BYTE>(unit >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return RegSetValueExW(key_, name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// The DEVMODE's own size (dmSize + dmDriverExtra), read field by field.
+DWORD DevModeSize(const DEVMODEW* devMode) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(devMode);
+  const auto word = [&](size_t at) { return static_cast<DWORD>(bytes[at] | bytes[at + 1] << 8); };
+  return word(kDmSizeOffset) + word(kDmDriverExtraOffset);
+}
+
+LSTATUS WriteDevMode(const GKey& key, const DEVMODEW* devMode) {
+  return RegSetValueExW(key.Get(), kDevModeValue, 0, REG_BINARY,
+                        reinterpret_cast<const BYTE*>(devMode), DevModeSize(devMode));
+}
+
+bool CheckAnswerArguments(DWORD level, DWORD expectedLevel, BYTE* buffer, DWORD size,
+                          DWORD* needed) {
+  if (needed == nullptr || (buffer == nullptr && size != 0)) return Fail(ERROR_INVALID_PARAMETER);
+  if (level != expectedLevel) return Fail(ERROR_INVALID_LEVEL);
   return true;
 }
 
 }  // namespace
 
+bool WinPrinterKeyOf(HANDLE printer, std::u16string* key) {
+  std::lock_guard<std::mutex> guard(gPrintersMutex);
+  auto* opened = static_cast<WinPrinter*>(printer);
+  if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return false;
+  *key = opened->printerKey;
+  return true;
+}
+
 BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void*) {
   if (printer == nullptr) return FALSE;
   *printer = nullptr;
   if (printerName == nullptr || *printerName == u'\0') return FALSE;
-  std::u16string name(printerName);
-  for (char16_t& unit : name) {
-    if (unit == u'\\') unit = u',';
-  }
-  auto* opened = new WinPrinter{kPrintersKey + name + kDataKey};
+  auto* opened = new WinPrinter{PrinterKeyFor(printerName)};
   std::lock_guard<std::mutex> guard(gPrintersMutex);
   gOpenPrinters.insert(opened);
   *printer = opened;
@@ -55,36 +158,180 @@ BOOL ClosePrinter(HANDLE printer) {
 }
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size) {
-  std::u16string dataKey;
-  if (!DataKeyOf(printer, &dataKey)) return ERROR_INVALID_HANDLE;
-  HKEY key = nullptr;
-  LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, dataKey.c_str(), 0, nullptr,
-                                   REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+  std::u16string printerKey;
+  if (!WinPrinterKeyOf(printer, &printerKey)) return ERROR_INVALID_HANDLE;
+  GKey key;
+  const LSTATUS status = key.Create(printerKey + kDataKey);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  status = RegSetValueExW(key, valueName, 0, type, data, size);
-  RegCloseKey(key);
-  return static_cast<DWORD>(status);
+  return static_cast<DWORD>(RegSetValueExW(key.Get(), valueName, 0, type, data, size));
 }
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD* type, BYTE* data, DWORD size,
                       DWORD* needed) {
-  std::u16string dataKey;
-  if (!DataKeyOf(printer, &dataKey)) return ERROR_INVALID_HANDLE;
+  std::u16string printerKey;
+  if (!WinPrinterKeyOf(printer, &printerKey)) return ERROR_INVALID_HANDLE;
   if (needed == nullptr) return ERROR_INVALID_PARAMETER;
-  HKEY key = nullptr;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, dataKey.c_str(), 0, KEY_READ, &key);
+  GKey key;
+  LSTATUS status = key.Open(printerKey + kDataKey, KEY_READ);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
   DWORD stored = 0;
-  status = RegQueryValueExW(key, valueName, nullptr, type, nullptr, &stored);
+  status = RegQueryValueExW(key.Get(), valueName, nullptr, type, nullptr, &stored);
   if (status == ERROR_SUCCESS) {
     *needed = stored;
     if (size < stored) {
       status = ERROR_MORE_DATA;
     } else if (stored > 0) {
-      status = data != nullptr ? RegQueryValueExW(key, valueName, nullptr, type, data, &stored)
-                               : ERROR_INVALID_PARAMETER;
+      status = data != nullptr
+                   ? RegQueryValueExW(key.Get(), valueName, nullptr, type, data, &stored)
+                   : ERROR_INVALID_PARAMETER;
     }
   }
-  RegCloseKey(key);
   return static_cast<DWORD>(status);
+}
+
+HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printer);
+  if (info == nullptr || info->pPrinterName == nullptr || *info->pPrinterName == u'\0' ||
+      info->pDriverName == nullptr || info->pPortName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const std::u16string printerKey = PrinterKeyFor(info->pPrinterName);
+  {
+    GKey existing;
+    if (existing.Open(printerKey, KEY_READ) == ERROR_SUCCESS &&
+        existing.ReadString(kDriverValue).has_value()) {
+      SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
+      return nullptr;
+    }
+  }
+  GKey key;
+  LSTATUS status = key.Create(printerKey);
+  if (status == ERROR_SUCCESS) status = key.WriteString(kNameValue, info->pPrinterName);
+  if (status == ERROR_SUCCESS) status = key.WriteString(kPortValue, info->pPortName);
+  if (status == ERROR_SUCCESS && info->pDevMode != nullptr)
+    status = WriteDevMode(key, info->pDevMode);
+  // The driver name goes last: it is what makes the printer installed.
+  if (status == ERROR_SUCCESS) status = key.WriteString(kDriverValue, info->pDriverName);
+  HANDLE handle = nullptr;
+  if (status != ERROR_SUCCESS || !OpenPrinterW(info->pPrinterName, &handle, nullptr)) {
+    SetLastError(static_cast<DWORD>(status != ERROR_SUCCESS ? status : ERROR_INVALID_PARAMETER));
+    return nullptr;
+  }
+  return handle;
+}
+
+BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
+  std::u16string printerKey;
+  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  if (!CheckAnswerArguments(level, 2, buffer, size, needed)) return FALSE;
+  GKey key;
+  std::optional<std::u16string> driver;
+  if (key.Open(printerKey, KEY_READ) == ERROR_SUCCESS) driver = key.ReadString(kDriverValue);
+  if (!driver) return Fail(ERROR_INVALID_PRINTER_NAME);
+  const std::u16string name = key.ReadString(kNameValue).value_or(u"");
+  const std::u16string port = key.ReadString(kPortValue).value_or(u"");
+  const std::optional<std::vector<BYTE>> devMode = key.ReadBytes(kDevModeValue, REG_BINARY);
+  std::optional<std::u16string> server;
+  if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') {
+    const size_t end = name.find(u'\\', 2);
+    if (end != std::u16string::npos) server = name.substr(0, end);
+  }
+
+  const auto pack = [&](BYTE* into) {
+    WinAnswerPacker packer(into, sizeof(PRINTER_INFO_2W));
+    PRINTER_INFO_2W answer{};
+    if (devMode && !devMode->empty())
+      answer.pDevMode = static_cast<DEVMODEW*>(packer.PlaceBytes(devMode->data(), devMode->size()));
+    answer.pServerName = packer.Place(server ? &*server : nullptr);
+    answer.pPrinterName = packer.Place(&name);
+    answer.pPortName = packer.Place(&port);
+    answer.pDriverName = packer.Place(&*driver);
+    if (into != nullptr) std::memcpy(into, &answer, sizeof(answer));
+    return packer.Used();
+  };
+  *needed = static_cast<DWORD>(pack(nullptr));
+  if (size < *needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  pack(buffer);
+  return TRUE;
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command) {
+  std::u16string printerKey;
+  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  if (level != 2) return Fail(ERROR_INVALID_LEVEL);
+  if (info == nullptr || command != 0) return Fail(ERROR_INVALID_PARAMETER);
+  GKey key;
+  if (key.Open(printerKey, KEY_ALL_ACCESS) != ERROR_SUCCESS ||
+      !key.ReadString(kDriverValue).has_value())
+    return Fail(ERROR_INVALID_PRINTER_NAME);
+  const auto* answer = reinterpret_cast<const PRINTER_INFO_2W*>(info);
+  LSTATUS status = ERROR_SUCCESS;
+  if (answer->pDriverName != nullptr) status = key.WriteString(kDriverValue, answer->pDriverName);
+  if (status == ERROR_SUCCESS && answer->pPortName != nullptr)
+    status = key.WriteString(kPortValue, answer->pPortName);
+  if (status == ERROR_SUCCESS && answer->pDevMode != nullptr)
+    status = WriteDevMode(key, answer->pDevMode);
+  if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
+  return TRUE;
+}
+
+BOOL AddPrinterDriverW(LPWSTR, DWORD level, BYTE* driverInfo) {
+  if (level != 2) return Fail(ERROR_INVALID_LEVEL);
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo);
+  if (info == nullptr || info->pName == nullptr || *info->pName == u'\0' ||
+      info->pDataFile == nullptr)
+    return Fail(ERROR_INVALID_PARAMETER);
+  GKey key;
+  LSTATUS status = key.Create(kDriversKey + std::u16string(info->pName));
+  const auto write = [&](LPCWSTR name, LPCWSTR text) {
+    if (status == ERROR_SUCCESS) status = key.WriteString(name, text != nullptr ? text : u"");
+  };
+  write(kDriverPathValue, info->pDriverPath);
+  write(kDataFileValue, info->pDataFile);
+  write(kConfigFileValue, info->pConfigFile);
+  write(kNameValue, info->pName);
+  if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
+  return TRUE;
+}
+
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, BYTE* buffer, DWORD size,
+                       DWORD* needed) {
+  std::u16string printerKey;
+  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  if (!CheckAnswerArguments(level, 2, buffer, size, needed)) return FALSE;
+  GKey printerInfo;
+  std::optional<std::u16string> driver;
+  if (printerInfo.Open(printerKey, KEY_READ) == ERROR_SUCCESS)
+    driver = printerInfo.ReadString(kDriverValue);
+  if (!driver) return Fail(ERROR_INVALID_PRINTER_NAME);
+  GKey key;
+  std::optional<std::u16string> name;
+  if (key.Open(kDriversKey + *driver, KEY_READ) == ERROR_SUCCESS) name = key.ReadString(kNameValue);
+  if (!name) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  const std::u16string environment(kEnvironment);
+  const std::u16string driverPath = key.ReadString(kDriverPathValue).value_or(u"");
+  const std::u16string dataFile = key.ReadString(kDataFileValue).value_or(u"");
+  const std::u16string configFile = key.ReadString(kConfigFileValue).value_or(u"");
+
+  const auto pack = [&](BYTE* into) {
+    WinAnswerPacker packer(into, sizeof(DRIVER_INFO_2W));
+    DRIVER_INFO_2W answer{};
+    answer.cVersion = kDriverVersion;
+    answer.pName = packer.Place(&*name);
+    answer.pEnvironment = packer.Place(&environment);
+    answer.pDriverPath = packer.Place(&driverPath);
+    answer.pDataFile = packer.Place(&dataFile);
+    answer.pConfigFile = packer.Place(&configFile);
+    if (into != nullptr) std::memcpy(into, &answer, sizeof(answer));
+    return packer.Used();
+  };
+  *needed = static_cast<DWORD>(pack(nullptr));
+  if (size < *needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  pack(buffer);
+  return TRUE;
 }

@@ -1,15 +1,140 @@
 // The spooler's printers and their printer data: named, typed values kept per
-// printer for the driver.
+// printer for the driver; the printers' level-2 information, their drivers'
+// files, and the spooler-wide list of paper forms.
 //
-// Stand-in difference: there is no list of installed printers, so every
-// non-empty name opens. Printer data lives in the registry stand-in, in the
-// key "<name>\PrinterDriverData" under HKEY_LOCAL_MACHINE
-// "SYSTEM\CurrentControlSet\Control\Print\Printers", each backslash of the
-// name written as a comma (so "\\server\queue" is kept as ",,server,queue");
-// names compare with ASCII letter case ignored.
+// Stand-in difference: every non-empty name opens, installed or not; only an
+// installed printer (AddPrinterW) has level-2 information, and a printer name
+// of the form "\\server\queue" counts as a connection to that server. A
+// printer's state lives in the registry stand-in, in the key "<name>" under
+// HKEY_LOCAL_MACHINE "SYSTEM\CurrentControlSet\Control\Print\Printers",
+// each backslash of the name written as a comma (so "\\server\queue" is kept
+// as ",,server,queue"): the values "Name", "Printer Driver", "Port" (REG_SZ)
+// and "Default DevMode" (REG_BINARY), and the printer data in its sub-key
+// "PrinterDriverData"; names compare with ASCII letter case ignored.
 #pragma once
 
 #include "WinTypes.h"
+
+// The DEVMODE record is bytes laid out field by field; the spooler reads its
+// size from dmSize (byte 68) and dmDriverExtra (byte 70) and keeps that many.
+struct DEVMODEW;
+
+// Only the fields the driver reads are filled; the other pointers are null and
+// the numbers 0.
+struct PRINTER_INFO_2W {
+  LPWSTR pServerName;  // "\\server" for a connection, else null
+  LPWSTR pPrinterName;
+  LPWSTR pShareName;
+  LPWSTR pPortName;
+  LPWSTR pDriverName;
+  LPWSTR pComment;
+  LPWSTR pLocation;
+  DEVMODEW* pDevMode;  // the printer's default DEVMODE, null when none is stored
+  LPWSTR pSepFile;
+  LPWSTR pPrintProcessor;
+  LPWSTR pDatatype;
+  LPWSTR pParameters;
+  void* pSecurityDescriptor;
+  DWORD Attributes;
+  DWORD Priority;
+  DWORD DefaultPriority;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD Status;
+  DWORD cJobs;
+  DWORD AveragePPM;
+};
+
+struct DRIVER_INFO_2W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+};
+
+// Form flags: a user's form, one the system provides, one a driver added.
+inline constexpr DWORD FORM_USER = 0;
+inline constexpr DWORD FORM_BUILTIN = 1;
+inline constexpr DWORD FORM_PRINTER = 2;
+
+struct SIZEL {
+  LONG cx;
+  LONG cy;
+};
+struct RECTL {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+// Sizes in thousandths of a millimetre.
+struct FORM_INFO_1W {
+  DWORD Flags;
+  LPWSTR pName;
+  SIZEL Size;
+  RECTL ImageableArea;
+};
+
+// Answers that fill a caller's buffer (GetPrinterW, GetPrinterDriverW,
+// GetFormW, EnumFormsW) put the records first and the strings they point to
+// after them; `*needed` always receives the size the answer takes, and a
+// smaller buffer gives FALSE with ERROR_INSUFFICIENT_BUFFER. Failures set the
+// last error (WinLastError.h).
+
+// Installs a printer from level-2 information (pPrinterName, pDriverName and
+// pPortName must be set; pDevMode is stored when given) and answers an open
+// handle for ClosePrinter; null with ERROR_PRINTER_ALREADY_EXISTS when a
+// printer of that name is installed, ERROR_INVALID_LEVEL or
+// ERROR_INVALID_PARAMETER otherwise. `serverName` is ignored.
+HANDLE AddPrinterW(LPWSTR serverName, DWORD level, BYTE* printer);
+
+// Level 2 only. ERROR_INVALID_PRINTER_NAME for a printer that is not installed.
+BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
+
+// Level 2 with command 0: replaces the driver and port names and the default
+// DEVMODE by those of `printer` that are not null; the other fields are
+// ignored.
+BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command);
+
+// Registers a driver's files (level 2; pName and pDataFile required) for
+// GetPrinterDriverW. Stand-in difference: one environment; `environment`
+// arguments are ignored, and the files are names only, never checked.
+BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, BYTE* driverInfo);
+
+// Level 2: the files registered for the printer's driver;
+// ERROR_UNKNOWN_PRINTER_DRIVER when none are.
+BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, BYTE* buffer, DWORD size,
+                       DWORD* needed);
+
+// The spooler's forms: first the built-in ones (FORM_BUILTIN; the standard
+// paper sizes in the order of their public paper codes, 1 = Letter), then the
+// others in the order they were added. Form names compare with ASCII letter
+// case ignored. Stand-in difference: the added forms live in the registry
+// stand-in, one REG_BINARY value per form under HKEY_LOCAL_MACHINE
+// "SYSTEM\CurrentControlSet\Control\Print\Forms" (7 little-endian 32-bit
+// numbers: flags, cx, cy, left, top, right, bottom), and every handle sees the
+// same list. Level 1 only (ERROR_INVALID_LEVEL).
+
+// The forms into `buffer` (an array of FORM_INFO_1W, then the names); the
+// count in `*returned`.
+BOOL EnumFormsW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+                DWORD* returned);
+// The form of that name; ERROR_INVALID_FORM_NAME when there is none.
+BOOL GetFormW(HANDLE printer, LPCWSTR formName, DWORD level, BYTE* buffer, DWORD size,
+              DWORD* needed);
+// Adds a form with the given flags (FORM_BUILTIN is refused with
+// ERROR_INVALID_PARAMETER); ERROR_FILE_EXISTS when the name is taken,
+// ERROR_INVALID_FORM_SIZE for a size that is not positive.
+BOOL AddFormW(HANDLE printer, DWORD level, BYTE* form);
+// Replaces size and imageable area of an added form (the flags and the name
+// stay); ERROR_INVALID_PARAMETER for a built-in form, ERROR_INVALID_FORM_NAME
+// for an unknown one.
+BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, BYTE* form);
+// Deletes an added form, with the same errors as SetFormW.
+BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
 
 // Opens the printer of that name; TRUE and a handle for ClosePrinter, or
 // FALSE for a null or empty name. `defaults` is ignored.

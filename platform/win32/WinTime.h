@@ -17,3 +17,31 @@ struct SYSTEMTIME {
 
 // Fills `time` with the current local time (time zone from the environment).
 void GetLocalTime(SYSTEMTIME* time);
+
+// The local time zone. Biases are in minutes, UTC = local time + bias (so a
+// zone east of Greenwich has a negative bias); the daylight bias is added to
+// the bias while daylight saving time is in force.
+struct TIME_ZONE_INFORMATION {
+  LONG Bias;
+  WCHAR StandardName[32];
+  SYSTEMTIME StandardDate;
+  LONG StandardBias;
+  WCHAR DaylightName[32];
+  SYSTEMTIME DaylightDate;
+  LONG DaylightBias;
+};
+
+inline constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;
+inline constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
+inline constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
+inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
+
+// Fills `info` from the C library's zone (the TZ environment variable, read
+// again on every call) and answers TIME_ZONE_ID_DAYLIGHT or
+// TIME_ZONE_ID_STANDARD for a zone with daylight saving time, as it is in
+// force now, TIME_ZONE_ID_UNKNOWN for a zone without it, and
+// TIME_ZONE_ID_INVALID (info untouched) for a null `info`.
+// Stand-in difference: the change dates (StandardDate, DaylightDate) are left
+// zero, and a zone's daylight bias is found by comparing this year's January
+// and July offsets.
+DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info);

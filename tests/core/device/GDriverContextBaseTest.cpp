@@ -422,7 +422,7 @@ TEST_F(GDriverContextBaseTest, MassStorageListsFollowTheAddedFonts) {
   };
   const std::vector<Case> cases = {
       {"no added fonts: every source list goes", {}, {500}},
-      {"added lists replace the sources'", {417, 418}, {500, 417, 418}},
+      {"added lists replace the sources'; new ones go first", {417, 418}, {418, 500, 417}},
   };
   for (const Case& c : cases) {
     ContextFixture context;

@@ -26,7 +26,6 @@
 #include "GLocaleInfo.h"
 #include "GLockBase.h"
 #include "GOSFactoryUser.h"
-#include "GPortFileChannel.h"
 #include "ScopedEnvironment.h"
 #include "WinErrors.h"
 #include "WinProfile.h"
@@ -582,10 +581,10 @@ TEST_F(GOSFactoryTest, SpoolerChannelWritesTheJobIntoThePortFile) {
   EXPECT_EQ(channel->GetCount(), 9u);
 
   const fs::path file = Root() / "ports" / "LPT1%3A";
-  EXPECT_EQ(GPortFileChannel::FilePathFor(u"LPT1:"), file.string());
+  EXPECT_EQ(GOSFactoryUser::SpoolerFilePathFor(u"LPT1:"), file.string());
   EXPECT_EQ(ReadFile(file), "page one\f");
   EXPECT_EQ(ModeOf(Root() / "ports"), 0700u);
-  EXPECT_EQ(GPortFileChannel::FilePathFor(u"../x"), (Root() / "ports" / "%2E.%2Fx").string())
+  EXPECT_EQ(GOSFactoryUser::SpoolerFilePathFor(u"../x"), (Root() / "ports" / "%2E.%2Fx").string())
       << "a port name cannot leave the folder";
 }
 

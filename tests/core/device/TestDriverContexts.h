@@ -120,6 +120,15 @@ class TestDevice : public TestRecorder, public LoggedContext {
       : LoggedContext(identifier, log) {}
 
   GCommandRecorder* GetDevice() override { return this; }
+  // Both the recorder and the logging part free and reset.
+  void ReleaseJobResources() override {
+    TestRecorder::ReleaseJobResources();
+    LoggedContext::ReleaseJobResources();
+  }
+  void ResetCachedState(const GPrinterQueueBase& identifier) override {
+    TestRecorder::ResetCachedState(identifier);
+    LoggedContext::ResetCachedState(identifier);
+  }
 };
 
 // Makes the test contexts; answers a chosen country (none: no locale).

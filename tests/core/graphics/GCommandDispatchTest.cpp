@@ -15,10 +15,12 @@ namespace {
 
 class EveryCommand : public ::testing::TestWithParam<CommandPlayCase> {};
 
-// ProcessCommand plays neither error commands nor no-op commands: they are
-// answers travelling back to the caller of the chain.
+// ProcessCommand plays neither error commands nor no-op commands (they are
+// answers travelling back to the caller of the chain), and it walks a
+// composite's children instead of playing the composite itself.
 bool IsPlayedByProcessCommand(const CommandPlayCase& c) {
-  return c.operation != nullptr && c.classId != ClassId::GErrorCommand;
+  if (c.operation == nullptr || c.classId == ClassId::GErrorCommand) return false;
+  return std::unique_ptr<GCommandBase>(c.make())->IsComposite() == 0;
 }
 
 // A status for every operation of the table, so that a class that plays

@@ -1,5 +1,6 @@
 // Samples of the printer-language stages for the persistence walk.
 #include "GMedia.h"
+#include "GOcelin.h"
 #include "GPJL.h"
 #include "GState.h"
 #include "GStringAttribute.h"
@@ -16,6 +17,12 @@ PersistableSampleRegistration registration({
        GMedia media;
        pjl->ApplyMedia(&media);
        return pjl;
+     }},
+    {"GOcelin", ClassId::GOcelin,
+     [] {
+       auto* backEnd = new GOcelin;
+       backEnd->SetName(RWCString("PCL XL"));
+       return backEnd;
      }},
 });
 

@@ -1,0 +1,89 @@
+#include "DevModePriv.h"
+
+#include <memory>
+
+#include "GCountedPtr.h"
+#include "GObjectBase.h"
+#include "GRangeAttribute.h"
+#include "GStringAttribute.h"
+#include "GValueAttribute.h"
+
+namespace DevModePriv {
+
+GObjectBase* FindIn(GObjectBase* holder, int32_t id) {
+  return holder != nullptr ? holder->FindById(id) : nullptr;
+}
+
+bool ReadValue(const GObjectBase* attribute, int16_t* value) {
+  if (attribute == nullptr) return false;
+  if (attribute->IsKindOf(GValueAttribute::kClassId)) {
+    *value = static_cast<const GValueAttribute*>(attribute)->GetValue();
+    return true;
+  }
+  if (attribute->IsKindOf(GRangeAttribute::kClassId)) {
+    *value = static_cast<const GRangeAttribute*>(attribute)->GetValue();
+    return true;
+  }
+  if (attribute->IsKindOf(GValue32Attribute::kClassId)) {
+    *value = static_cast<int16_t>(static_cast<const GValue32Attribute*>(attribute)->GetValue());
+    return true;
+  }
+  return false;
+}
+
+bool ReadValueIn(GObjectBase* holder, int32_t id, int16_t* value) {
+  return ReadValue(FindIn(holder, id), value);
+}
+
+bool WriteValue(GObjectBase* attribute, int16_t value) {
+  int16_t old = 0;
+  if (!ReadValue(attribute, &old)) return false;
+  if (attribute->IsKindOf(GValueAttribute::kClassId)) {
+    static_cast<GValueAttribute*>(attribute)->SetValue(value);
+  } else if (attribute->IsKindOf(GRangeAttribute::kClassId)) {
+    static_cast<GRangeAttribute*>(attribute)->SetValue(value);
+  } else {
+    static_cast<GValue32Attribute*>(attribute)->SetValue(value);
+  }
+  int16_t now = 0;
+  ReadValue(attribute, &now);
+  if (now != old) static_cast<GAttributeBase*>(attribute)->MarkChanged();
+  return true;
+}
+
+bool WriteValueIn(GObjectBase* holder, int32_t id, int16_t value) {
+  return WriteValue(FindIn(holder, id), value);
+}
+
+bool ReadString(const GObjectBase* attribute, RWCString* text) {
+  if (attribute == nullptr || !attribute->IsKindOf(GStringAttribute::kClassId)) return false;
+  *text = static_cast<const GStringAttribute*>(attribute)->GetValue();
+  return true;
+}
+
+bool WriteString(GObjectBase* attribute, const RWCString& text) {
+  if (attribute == nullptr || !attribute->IsKindOf(GStringAttribute::kClassId)) return false;
+  auto* string = static_cast<GStringAttribute*>(attribute);
+  if (string->GetValue() == text) return true;
+  string->SetValue(text);
+  string->MarkChanged();
+  return true;
+}
+
+std::vector<GObjectBase*> ChildrenOf(GObjectBase* list) {
+  std::vector<GObjectBase*> children;
+  if (list == nullptr) return children;
+  const std::unique_ptr<GIteratorBase> iterator(list->CreateIterator());
+  if (iterator == nullptr) return children;
+  while (iterator->Advance()) {
+    if (GObjectBase* child = iterator->Current()) children.push_back(child);
+  }
+  return children;
+}
+
+bool InRange(GObjectBase* range, int16_t value) {
+  if (range == nullptr || !range->IsKindOf(GRangeAttribute::kClassId)) return false;
+  return static_cast<GRangeAttribute*>(range)->IsInRange(value) != 0;
+}
+
+}  // namespace DevModePriv

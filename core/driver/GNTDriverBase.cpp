@@ -1,0 +1,189 @@
+#include "GNTDriverBase.h"
+
+#include <new>
+
+#include "GAttributeComposite.h"
+#include "GConfiguration.h"
+#include "GOSFactory.h"
+#include "GPeripheralBase.h"
+#include "GPrinterDevMode.h"
+#include "GState.h"
+#include "GValueAttribute.h"
+#include "GNTDriverBasePriv.h"
+
+GNTDriverBase::GNTDriverBase() = default;
+
+GNTDriverBase::~GNTDriverBase() = default;
+
+// --- Driver-object operations ------------------------------------------------
+
+int32_t GNTDriverBase::RebuildDevMode(const void* devMode) {
+  devMode_.reset();
+  devMode_.reset(new (std::nothrow) GPrinterDevMode(this, GetPrinterHandle()));
+  if (devMode_ == nullptr) return 0;
+  if (devMode_->IsFromPrinter()) {
+    if (GAttributeComposite* options = LoadSettingsObject(kInstalledOptionsId)) {
+      ApplyInstalledOptions(options);
+      delete options;
+      devMode_->FixCollate();
+    }
+  } else if (GAttributeBase* defaults = BuildDeviceSettings()) {
+    ApplySettings(defaults, 1);
+    delete defaults;
+  }
+  if (devMode != nullptr) devMode_->MergeFrom(devMode);
+  return 1;
+}
+
+int32_t GNTDriverBase::ApplySettings(GAttributeBase* settings, int32_t store) {
+  if (settings == nullptr) return 0;
+  if (GObjectBase* forms = settings->FindById(kCustomMediaSizesId)) forms->Clear();
+  ApplyInstalledOptions(settings);
+
+  // The status never travels; the device-wide sub-states go to printer data.
+  GObjectBase* status = settings->RemoveChildById(kStatusId);
+  constexpr int32_t kDeviceWideIds[] = {kDeviceState368Id, kDeviceState366Id, kInstalledOptionsId};
+  GObjectBase* deviceWide[3] = {};
+  for (size_t i = 0; i < 3; ++i) {
+    deviceWide[i] = settings->RemoveChildById(kDeviceWideIds[i]);
+    if (deviceWide[i] == nullptr) deviceWide[i] = new GState(kDeviceWideIds[i]);
+  }
+
+  int32_t result = 1;
+  if (store == 1) {
+    for (GObjectBase* object : deviceWide) {
+      if (StoreSettingsObject(object) == 0) result = 0;
+    }
+  }
+  settings->ClearSerials();
+  if (devMode_ == nullptr || devMode_->StoreSettings(settings) == 0) result = 0;
+
+  if (status != nullptr) settings->AddChild(status);
+  for (GObjectBase* object : deviceWide) settings->AddChild(object);
+  return result;
+}
+
+GAttributeComposite* GNTDriverBase::LoadSettingsObject(int32_t id) {
+  GObjectBase* object = ReadPrinterDataObject(GNTDriverBasePriv::DecimalName(id));
+  if (object == nullptr) return nullptr;
+  if (!object->IsKindOf(GAttributeComposite::kClassId)) {
+    delete object;
+    return nullptr;
+  }
+  return static_cast<GAttributeComposite*>(object);
+}
+
+int32_t GNTDriverBase::StoreSettingsObject(const GObjectBase* object) {
+  if (object == nullptr) return 0;
+  return WritePrinterDataObject(GNTDriverBasePriv::DecimalName(object->GetId()), object);
+}
+
+GAttributeBase* GNTDriverBase::BuildDefaultSettings() {
+  using GNTDriverBasePriv::As;
+  GConfiguration* configuration = GetDeviceConfiguration();
+  GPeripheralBase* device = GetDevicePeripheral();
+  GState* defaults = device != nullptr ? device->GetDefaultState() : nullptr;
+
+  GAttributeBase* result = nullptr;
+  if (auto* base = As<GAttributeBase>(configuration != nullptr
+                                          ? configuration->FindById(kConfigurationDefaultsId)
+                                          : nullptr))
+    result = As<GAttributeBase>(base->Clone());
+  if (result == nullptr) result = new (std::nothrow) GAttributeComposite(kDefaultSettingsId);
+  if (result == nullptr) return nullptr;
+  result->SetId(kDefaultSettingsId);
+
+  if (GObjectBase* job = defaults != nullptr ? defaults->FindById(kJobStateId) : nullptr) {
+    if (GObjectBase* copy = job->Clone()) {
+      delete copy->RemoveChildById(kMediumId);
+      copy->AddChild(new GValueAttribute(GetDefaultMediaForCountry(), kPaperId));
+      copy->SetId(kJobDefaultsId);
+      result->AddChild(copy);
+    }
+  }
+  if (GObjectBase* page = defaults != nullptr ? defaults->FindById(kPageStateId) : nullptr) {
+    if (GObjectBase* copy = page->Clone()) {
+      copy->SetId(kPageDefaultsId);
+      result->AddChild(copy);
+    }
+  }
+
+  if (GOSFactory* factory = GetOSFactory()) {
+    const RWWString base =
+        factory->GetPrinterDataString(this, GNTDriverBasePriv::kBaseValue, GNTDriverBasePriv::kNoBase);
+    if (base != RWWString(GNTDriverBasePriv::kNoBase)) ApplyNamedEntry(base, result);
+  }
+  RebuildCustomForms(result);
+  return result;
+}
+
+GAttributeBase* GNTDriverBase::BuildCurrentSettings() {
+  GAttributeComposite* options = LoadSettingsObject(kInstalledOptionsId);
+  if (options != nullptr) ApplyInstalledOptions(options);
+
+  GAttributeComposite* restored = RestoreDevModeSettings();
+  if (restored != nullptr) {
+    GAttributeComposite* state366 = LoadSettingsObject(kDeviceState366Id);
+    GAttributeComposite* state368 = LoadSettingsObject(kDeviceState368Id);
+    if (options != nullptr && state366 != nullptr && state368 != nullptr) {
+      restored->AddChild(options);
+      restored->AddChild(state366);
+      restored->AddChild(state368);
+      options = nullptr;
+      RebuildCustomForms(restored);
+    } else {
+      delete state366;
+      delete state368;
+      delete restored;
+      restored = nullptr;
+    }
+  }
+  delete options;
+  if (restored == nullptr) return BuildDefaultSettings();
+  return restored;
+}
+
+int32_t GNTDriverBase::IsNetworkPrinter() {
+  return GNTDriverBasePriv::PrinterHasServer(GetPrinterHandle()) ? 1 : 0;
+}
+
+GAttributeComposite* GNTDriverBase::RestoreDevModeSettings() {
+  return devMode_ != nullptr ? devMode_->RestoreSettings() : nullptr;
+}
+
+// --- Driver-context operations ----------------------------------------------
+
+GAttributeBase* GNTDriverBase::BuildDeviceSettings() { return BuildDefaultSettings(); }
+
+GAttributeBase* GNTDriverBase::BuildJobSettings() {
+  if (buildingJobSettings_ != 0) return nullptr;
+  buildingJobSettings_ = 1;
+  GAttributeBase* settings = BuildCurrentSettings();
+  buildingJobSettings_ = 0;
+  return settings;
+}
+
+GAttributeBase* GNTDriverBase::ReadJobSettings() { return BuildCurrentSettings(); }
+
+int32_t GNTDriverBase::IsRemotePrinter() { return IsNetworkPrinter(); }
+
+RWWString GNTDriverBase::GetConfigurationString() {
+  const RWWString text = GDriverContextBase::GetConfigurationString();
+  const RWWString directory = GNTDriverBasePriv::ModuleDirectory();
+  if (directory.length() == 0) return text;
+  return RWWString(directory.str() + text.str());
+}
+
+void GNTDriverBase::GetCurrentResolution(int16_t* xResolution, int16_t* yResolution,
+                                         int32_t* angle) const {
+  *xResolution = 0;
+  *yResolution = 0;
+  *angle = 0;
+  if (devMode_ == nullptr) return;
+  const uint8_t* record = devMode_->GetBuffer();
+  *xResolution = DevModeLayout::ReadI16(record, DevModeLayout::kPrintQuality);
+  *yResolution = DevModeLayout::ReadI16(record, DevModeLayout::kYResolution);
+  *angle = DevModeLayout::ReadI16(record, DevModeLayout::kOrientation) == DevModeLayout::kPortrait
+               ? 0
+               : 90;
+}

@@ -1,0 +1,100 @@
+#include "GNTDriverBasePriv.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "GMedia.h"
+#include "GOSFactory.h"
+#include "GRangeAttribute.h"
+#include "GValueAttribute.h"
+#include "WinErrors.h"
+#include "WinLastError.h"
+#include "WinLoader.h"
+#include "WinSpooler.h"
+
+namespace GNTDriverBasePriv {
+
+namespace {
+
+// The longest module path the driver reads.
+constexpr uint32_t kMaxPath = 260;
+
+// The full path of the services object's module, or empty.
+std::u16string ModulePath() {
+  GOSFactory* factory = GetOSFactory();
+  if (factory == nullptr) return std::u16string();
+  char16_t buffer[kMaxPath] = {};
+  const DWORD length =
+      GetModuleFileNameW(static_cast<HMODULE>(factory->GetModuleHandle()), buffer, kMaxPath);
+  if (length == 0 || length >= kMaxPath) return std::u16string();
+  return std::u16string(buffer, length);
+}
+
+}  // namespace
+
+RWWString DecimalName(int32_t id) {
+  const std::string digits = std::to_string(static_cast<uint32_t>(id));
+  return RWWString(std::u16string(digits.begin(), digits.end()));
+}
+
+int16_t ValueOf(GObjectBase* attribute, int16_t fallback) {
+  if (auto* value = As<GValueAttribute>(attribute)) return value->GetValue();
+  if (auto* range = As<GRangeAttribute>(attribute)) return range->GetValue();
+  return fallback;
+}
+
+void SettingsResolution(GObjectBase* settings, int16_t* xResolution, int16_t* yResolution,
+                        int32_t* angle) {
+  *xResolution = 0;
+  *yResolution = 0;
+  *angle = 0;
+  if (settings == nullptr) return;
+  if (GObjectBase* resolution = settings->FindById(GDriverContextBase::kResolutionId)) {
+    *xResolution = ValueOf(resolution->FindById(GDriverContextBase::kXResolutionId), 0);
+    *yResolution = ValueOf(resolution->FindById(GDriverContextBase::kYResolutionId), 0);
+  }
+  *angle = ValueOf(settings->FindById(GDriverContextBase::kOrientationId), 0);
+}
+
+int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = static_cast<int64_t>(value) * numerator;
+  const int64_t half = (denominator < 0 ? -static_cast<int64_t>(denominator) : denominator) / 2;
+  const bool negative = (product < 0) != (denominator < 0);
+  const int64_t magnitude = (product < 0 ? -product : product) + half;
+  const int64_t divisor = denominator < 0 ? -static_cast<int64_t>(denominator) : denominator;
+  const int64_t result = magnitude / divisor;
+  return static_cast<int32_t>(negative ? -result : result);
+}
+
+void MediumSizeInMicrons(const GMedia& medium, int32_t* width, int32_t* height) {
+  *width = DotsToMicrons(medium.GetSize().GetX(), medium.GetXResolution());
+  *height = DotsToMicrons(medium.GetSize().GetY(), medium.GetYResolution());
+}
+
+bool PrinterHasServer(void* printer) {
+  DWORD needed = 0;
+  if (GetPrinterW(printer, 2, nullptr, 0, &needed) != TRUE &&
+      GetLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
+    return false;
+  if (needed < sizeof(PRINTER_INFO_2W)) return false;
+  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
+  if (buffer == nullptr || GetPrinterW(printer, 2, buffer.get(), needed, &needed) != TRUE)
+    return false;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
+  return info->pServerName != nullptr && info->pServerName[0] != u'\0';
+}
+
+RWWString ModuleDirectory() {
+  const std::u16string path = ModulePath();
+  const size_t slash = path.rfind(u'\\');
+  if (slash == std::u16string::npos) return RWWString();
+  return RWWString(path.substr(0, slash + 1));
+}
+
+RWWString BesideModule(const RWWString& fileName) {
+  return RWWString(ModuleDirectory().str() + fileName.str());
+}
+
+}  // namespace GNTDriverBasePriv

@@ -1,0 +1,425 @@
+// GDevModeBase and GDevMode: the settings object in the record, converted to
+// and from the public fields and packed into the private data area.
+#include "GPrinterDevMode.h"
+
+#include <istream>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "DevModePriv.h"
+#include "GAttributeComposite.h"
+#include "GCustomMediaSize.h"
+#include "GDriverContextBase.h"
+#include "GOSFactory.h"
+#include "GResourceMapping.h"
+#include "GStreamCompressor.h"
+#include "GStreamWrappers.h"
+#include "MPersistentComposite.h"
+#include "RWMemoryBuf.h"
+
+using namespace DevModeLayout;
+using namespace DevModePriv;
+
+namespace {
+
+// The persisted settings pass through one buffer of this size each way.
+constexpr uint32_t kPersistBufferSize = 4096;
+
+bool ListHolds(GObjectBase* list, int16_t wanted) {
+  for (GObjectBase* entry : ChildrenOf(list)) {
+    int16_t value = 0;
+    if (ReadValue(entry, &value) && value == wanted) return true;
+  }
+  return false;
+}
+
+// The device value of a named-source association's key and its name.
+bool ReadAssociation(GObjectBase* entry, int16_t* device, RWCString* name) {
+  if (entry == nullptr || !entry->IsKindOf(MPersistentAssociation::kClassId)) return false;
+  const auto* association = static_cast<MPersistentAssociation*>(entry);
+  return ReadValue(association->GetKey(), device) && ReadString(association->GetValue(), name);
+}
+
+// The name of a user form entry (a custom size or a plain string).
+bool ReadFormName(GObjectBase* entry, RWCString* name) {
+  if (entry != nullptr && entry->IsKindOf(GCustomMediaSize::kClassId)) {
+    *name = static_cast<GCustomMediaSize*>(entry)->GetName();
+    return true;
+  }
+  return ReadString(entry, name);
+}
+
+}  // namespace
+
+// --- Packing ------------------------------------------------------------------
+
+uint32_t GDevModeBase::PackSettings(uint8_t* destination, uint32_t capacity,
+                                    const GAttributeBase* settings) {
+  GOSFactory* factory = GetOSFactory();
+  if (destination == nullptr || settings == nullptr || factory == nullptr) return 0;
+  const std::unique_ptr<uint8_t[]> persisted(new (std::nothrow) uint8_t[kPersistBufferSize]);
+  if (!persisted) return 0;
+  const std::unique_ptr<GStreamWriterBase> writer(
+      factory->CreateStreamFromData(persisted.get(), kPersistBufferSize, kStreamPortable));
+  if (!writer) return 0;
+  RWvostream* stream = writer->GetStream();
+  if (stream == nullptr || !stream->good()) return 0;
+  *stream << static_cast<const RWCollectable*>(settings);
+  stream->flush();
+  if (!stream->good()) return 0;
+  const uint64_t written = writer->GetPosition();
+  if (written == 0 || written > kPersistBufferSize) return 0;
+
+  RWMemoryBuf inBuffer(static_cast<const void*>(persisted.get()), static_cast<size_t>(written));
+  std::istream in(&inBuffer);
+  RWMemoryBuf outBuffer(static_cast<void*>(destination), capacity);
+  std::ostream out(&outBuffer);
+  if (GStreamCompressor::Compress(in, out) != 1) return 0;
+  const std::streamoff packed = static_cast<std::streamoff>(out.tellp());
+  if (packed <= 0 || static_cast<uint64_t>(packed) > capacity) return 0;
+  return static_cast<uint32_t>(packed);
+}
+
+GAttributeComposite* GDevModeBase::UnpackSettings(const uint8_t* source, uint32_t length) {
+  GOSFactory* factory = GetOSFactory();
+  if (source == nullptr || length == 0 || factory == nullptr) return nullptr;
+  const std::unique_ptr<uint8_t[]> expanded(new (std::nothrow) uint8_t[kPersistBufferSize]);
+  if (!expanded) return nullptr;
+  // One byte stays free for the terminating NUL: an expansion that does not
+  // fit the rest fails and writes nothing past it.
+  RWMemoryBuf inBuffer(static_cast<const void*>(source), length);
+  std::istream in(&inBuffer);
+  RWMemoryBuf outBuffer(static_cast<void*>(expanded.get()), kPersistBufferSize - 1);
+  std::ostream out(&outBuffer);
+  if (GStreamCompressor::Expand(in, out) != 1) return nullptr;
+  const size_t used = outBuffer.written();
+  expanded[used] = 0;
+
+  const std::unique_ptr<GStreamReaderBase> reader(
+      factory->OpenInputFromData(expanded.get(), static_cast<uint32_t>(used), kStreamPortable));
+  if (!reader) return nullptr;
+  RWvistream* stream = reader->GetStream();
+  if (stream == nullptr || !stream->good()) return nullptr;
+  GAttributeComposite* settings = nullptr;
+  *stream >> settings;
+  return settings;
+}
+
+int32_t GDevModeBase::StoreSettings(GAttributeBase* settings) {
+  const int32_t result = SettingsToPublic(settings);
+  if (result != 1 || GetSize() != kTotalSize) return result;
+  SetU16(kLayoutVersion, kPrivateLayoutVersion);
+  SetU16(kFormatVersion, kSettingsFormatVersion);
+  // Packed into a scratch area first, so that a failure leaves the old data.
+  uint8_t packed[kDataCapacity];
+  const uint32_t length = PackSettings(packed, kDataCapacity, settings);
+  if (length == 0) return 0;
+  CopyBytes(GetBuffer() + kData, packed, length);
+  SetU16(kUsedLength, static_cast<uint16_t>(length));
+  return result;
+}
+
+GAttributeComposite* GDevModeBase::RestoreSettings() {
+  const uint32_t capacity = GetU16(kCapacity);
+  const uint32_t used = GetU16(kUsedLength);
+  if (capacity == 0 || GetBuffer()[kData] == 0) return nullptr;
+  if (capacity > kDataCapacity || used > capacity) return nullptr;
+  GAttributeComposite* settings = UnpackSettings(GetBuffer() + kData, used);
+  if (settings == nullptr) return nullptr;
+  PublicToSettings(settings);
+  return settings;
+}
+
+// --- Named paper sources ------------------------------------------------------
+
+int32_t GDevMode::SourceToName(GObjectBase* configuration, uint16_t code, RWCString* name) {
+  GDriverContextBase* context = GetContext();
+  if (context == nullptr || name == nullptr) return 0;
+  GResourceMappingList* forms = context->GetFormMappings();
+  if (GResourceMapping* mapping = forms != nullptr ? forms->FindByPublicId(code) : nullptr) {
+    for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kNamedSourceListId))) {
+      int16_t device = 0;
+      RWCString text;
+      if (ReadAssociation(entry, &device, &text) && device == mapping->GetDeviceId()) {
+        *name = text;
+        return 1;
+      }
+    }
+    return 0;
+  }
+  GResourceMappingList userForms;
+  context->BuildFormMappings(&userForms);
+  const std::vector<GObjectBase*> mappings = ChildrenOf(&userForms);
+  const std::vector<GObjectBase*> names =
+      ChildrenOf(FindIn(context->GetJobSettings(), kUserFormsId));
+  for (size_t i = 0; i < mappings.size() && i < names.size(); ++i) {
+    if (!mappings[i]->IsKindOf(GResourceMapping::kClassId) ||
+        static_cast<GResourceMapping*>(mappings[i])->GetPublicId() != code)
+      continue;
+    return ReadFormName(names[i], name) ? 1 : 0;
+  }
+  return 0;
+}
+
+int32_t GDevMode::NameToSource(GObjectBase* configuration, const RWCString& name,
+                               uint16_t* code) {
+  GDriverContextBase* context = GetContext();
+  if (context == nullptr || code == nullptr) return 0;
+  for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kNamedSourceListId))) {
+    int16_t device = 0;
+    RWCString text;
+    if (!ReadAssociation(entry, &device, &text) || text != name) continue;
+    GResourceMappingList* forms = context->GetFormMappings();
+    GResourceMapping* mapping = forms != nullptr ? forms->FindByDeviceId(device) : nullptr;
+    GResourceMappingList userForms;
+    if (mapping == nullptr) {
+      context->BuildFormMappings(&userForms);
+      mapping = userForms.FindByDeviceId(device);
+    }
+    if (mapping == nullptr) return 0;
+    *code = mapping->GetPublicId();
+    return 1;
+  }
+  return 0;
+}
+
+// --- Settings to public fields ----------------------------------------------
+
+int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
+  GDriverContextBase* context = GetContext();
+  GObjectBase* configuration = GetConfiguration();
+  int16_t value = 0;
+
+  if (ReadValueIn(settings, kOrientationId, &value)) {
+    if (value == 0 || value == 180) Set16(kOrientation, kPortrait);
+    if (value == 90 || value == 270) Set16(kOrientation, kLandscape);
+    SetFieldBits(kOrientationBit);
+  } else {
+    ClearFieldBits(kOrientationBit);
+  }
+
+  uint16_t code = 0;
+  if (ReadValueIn(settings, kPaperId, &value) && context != nullptr &&
+      context->DeviceToPublicCode(value, &code) != 0) {
+    Set16(kPaperSize, static_cast<int16_t>(code));
+    SetFieldBits(kPaperSizeBit);
+  } else {
+    ClearFieldBits(kPaperSizeBit);
+  }
+
+  if (ReadValueIn(settings, kCopiesId, &value)) {
+    Set16(kCopies, value);
+    SetFieldBits(kCopiesBit);
+  } else {
+    ClearFieldBits(kCopiesBit);
+  }
+
+  if (ReadValueIn(settings, kPaperSourceId, &value)) {
+    GResourceMappingList* trays = context != nullptr ? context->GetTrayMappings() : nullptr;
+    if (GResourceMapping* tray = trays != nullptr ? trays->FindByDeviceId(value) : nullptr) {
+      Set16(kDefaultSource, static_cast<int16_t>(tray->GetPublicId()));
+      SetFieldBits(kDefaultSourceBit);
+    }
+  } else {
+    ClearFieldBits(kDefaultSourceBit);
+  }
+  RWCString sourceName;
+  if (ReadString(FindIn(settings, kSourceNameId), &sourceName) &&
+      NameToSource(configuration, sourceName, &code) != 0) {
+    Set16(kDefaultSource, static_cast<int16_t>(code));
+    SetFieldBits(kDefaultSourceBit);
+  }
+
+  int16_t x = 0;
+  int16_t y = 0;
+  if (ReadValueIn(settings, kXResolutionId, &x) && ReadValueIn(settings, kYResolutionId, &y)) {
+    Set16(kPrintQuality, x);
+    Set16(kYResolution, y);
+    SetFieldBits(kPrintQualityBit | kYResolutionBit);
+  } else {
+    ClearFieldBits(kPrintQualityBit | kYResolutionBit);
+  }
+
+  int16_t selection = 0;
+  if (ReadValueIn(settings, kColorSelectionId, &selection) && selection != 0) {
+    int16_t mode = 0;
+    if (ReadValueIn(settings, kColorModeId, &mode)) {
+      Set16(kColor, mode == 1 || mode == 3 ? kMonochrome : kColour);
+      const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
+      if (colorClass == 0 || colorClass == 1) {
+        SetFieldBits(kColorBit);
+      } else {
+        ClearFieldBits(kColorBit);
+      }
+    } else {
+      ClearFieldBits(kColorBit);
+    }
+  } else {
+    Set16(kColor, kColour);
+    SetFieldBits(kColorBit);
+  }
+
+  int16_t icm = 0;
+  if (ReadValueIn(settings, kIcmAvailableId, &icm)) {
+    if (icm == 1) {
+      SetFieldBits(kICMMethodBit);
+      int16_t on = -1;
+      ReadValueIn(settings, kIcmOnId, &on);
+      if (on == 0) {
+        Set32(kICMMethod, 1);
+      } else if (on >= 1 && on <= 3) {
+        Set32(kICMMethod, 2);
+        Set32(kICMIntent, 2);
+      } else {
+        ClearFieldBits(kICMMethodBit);
+      }
+      SetFieldBits(kICMIntentBit);
+      int16_t intent = -1;
+      ReadValueIn(settings, kIcmIntentId, &intent);
+      static constexpr uint32_t kIntents[] = {2, 1, 3, 4};
+      if (intent >= 0 && intent <= 3) {
+        Set32(kICMIntent, kIntents[intent]);
+      } else {
+        ClearFieldBits(kICMIntentBit);
+      }
+    } else {
+      SetFieldBits(kICMMethodBit);
+      Set32(kICMMethod, 1);
+    }
+  } else {
+    ClearFieldBits(kICMMethodBit);
+  }
+
+  int16_t binding = 0;
+  if (ReadValueIn(settings, kDuplexBindingId, &binding) && HasFieldBits(kOrientationBit)) {
+    const bool portrait = Get16(kOrientation) == kPortrait;
+    int16_t duplex = kSimplex;
+    if (binding == kShortEdge) duplex = portrait ? kDuplexHorizontal : kDuplexVertical;
+    if (binding == kLongEdge) duplex = portrait ? kDuplexVertical : kDuplexHorizontal;
+    Set16(kDuplex, duplex);
+    SetFieldBits(kDuplexBit);
+  } else {
+    ClearFieldBits(kDuplexBit);
+  }
+
+  int16_t collation = 0;
+  int16_t collate = 0;
+  if (ReadValueIn(configuration, kCollationId, &collation) && collation != 0 &&
+      ReadValueIn(settings, kCollateId, &collate)) {
+    SetFieldBits(kCollateBit);
+    Set16(kCollate, collate == 1 ? 1 : 0);
+  } else {
+    ClearFieldBits(kCollateBit);
+    Set16(kCollate, 0);
+  }
+  return 1;
+}
+
+// --- Public fields to settings ----------------------------------------------
+
+int32_t GDevMode::PublicToSettings(GAttributeBase* settings) {
+  if (settings == nullptr) return 1;
+  GDriverContextBase* context = GetContext();
+  GObjectBase* configuration = GetConfiguration();
+  const int16_t orientation = Get16(kOrientation);
+
+  int16_t current = 0;
+  if (HasFieldBits(kOrientationBit) && ReadValueIn(settings, kOrientationId, &current) &&
+      (orientation == kPortrait || orientation == kLandscape)) {
+    // Keep a rotated orientation (180, 270) rotated when the printer has it.
+    const bool rotated = current == 180 || current == 270;
+    const int16_t fallback = orientation == kPortrait ? 0 : 90;
+    const int16_t asked = static_cast<int16_t>(rotated ? fallback + 180 : fallback);
+    GObjectBase* allowed = FindIn(configuration, kOrientationListId);
+    if (ListHolds(allowed, asked)) {
+      WriteValueIn(settings, kOrientationId, asked);
+    } else if (ListHolds(allowed, fallback)) {
+      WriteValueIn(settings, kOrientationId, fallback);
+    }
+  }
+
+  if (HasFieldBits(kPaperSizeBit) && context != nullptr) {
+    int16_t device = 0;
+    if (context->PublicToDeviceCode(static_cast<uint16_t>(Get16(kPaperSize)), &device) == 0)
+      device = context->GetDefaultMediaForCountry();
+    WriteValueIn(settings, kPaperId, device);
+  }
+
+  if (HasFieldBits(kCopiesBit)) WriteValueIn(settings, kCopiesId, Get16(kCopies));
+
+  if (HasFieldBits(kDefaultSourceBit) && context != nullptr) {
+    const auto code = static_cast<uint16_t>(Get16(kDefaultSource));
+    GResourceMappingList* trays = context->GetTrayMappings();
+    RWCString name;
+    if (GResourceMapping* tray = trays != nullptr ? trays->FindByPublicId(code) : nullptr) {
+      WriteValueIn(settings, kPaperSourceId, tray->GetDeviceId());
+    } else if (SourceToName(configuration, code, &name) != 0) {
+      WriteValueIn(settings, kPaperSourceId, kNamedSource);
+      WriteString(FindIn(settings, kSourceNameId), name);
+    }
+  }
+
+  if (HasFieldBits(kPrintQualityBit | kYResolutionBit)) {
+    GObjectBase* group = FindIn(settings, kResolutionGroupId);
+    const int16_t x = Get16(kPrintQuality);
+    const int16_t y = Get16(kYResolution);
+    WriteValueIn(group, kXResolutionId, x);
+    WriteValueIn(group, kYResolutionId, y);
+    int16_t variant = 0;
+    if (ReadValueIn(group, kResolutionVariantId, &variant)) {
+      bool kept = false;
+      int16_t last = 1;
+      for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kResolutionListId))) {
+        int16_t entryX = 0;
+        int16_t entryY = 0;
+        int16_t entryVariant = 0;
+        if (!ReadValueIn(entry, kXResolutionId, &entryX) ||
+            !ReadValueIn(entry, kYResolutionId, &entryY) || entryX != x || entryY != y)
+          continue;
+        if (!ReadValueIn(entry, kResolutionVariantId, &entryVariant)) continue;
+        if (entryVariant == variant) kept = true;
+        last = entryVariant;
+      }
+      if (!kept) WriteValueIn(group, kResolutionVariantId, last);
+    }
+  }
+
+  int16_t selection = 0;
+  int16_t mode = 0;
+  if (HasFieldBits(kColorBit) && ReadValueIn(settings, kColorSelectionId, &selection) &&
+      selection == 1 && ReadValueIn(settings, kColorModeId, &mode)) {
+    const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
+    const int16_t color = Get16(kColor);
+    if (color == kMonochrome) WriteValueIn(settings, kColorModeId, colorClass == 2 ? 3 : 1);
+    if (color == kColour)
+      WriteValueIn(settings, kColorModeId, colorClass == 1 ? 0 : colorClass == 0 ? 1 : 3);
+  }
+
+  int16_t icm = 0;
+  const bool icmAvailable = ReadValueIn(settings, kIcmAvailableId, &icm) && icm == 1;
+  if (icmAvailable && HasFieldBits(kICMMethodBit)) {
+    const uint32_t method = Get32(kICMMethod);
+    WriteValueIn(settings, kIcmOnId, method >= 2 && method <= 4 ? 1 : 0);
+  }
+  if (icmAvailable && HasFieldBits(kICMIntentBit)) {
+    static constexpr int16_t kIntents[] = {1, 0, 2, 3};
+    const uint32_t intent = Get32(kICMIntent);
+    WriteValueIn(settings, kIcmIntentId, intent >= 1 && intent <= 4 ? kIntents[intent - 1] : 0);
+  }
+
+  if (HasFieldBits(kDuplexBit | kOrientationBit))
+    WriteValueIn(settings, kDuplexBindingId, BindingOf(Get16(kDuplex), orientation));
+
+  int16_t collation = 0;
+  const bool collates = ReadValueIn(configuration, kCollationId, &collation) && collation != 0;
+  const bool collateBit = HasFieldBits(kCollateBit);
+  const int16_t collate = Get16(kCollate);
+  if (collateBit && collate == 1 && collates) {
+    WriteValueIn(settings, kCollateId, 1);
+  } else if (!collateBit || collate == 0 || !collates) {
+    WriteValueIn(settings, kCollateId, 0);
+  }
+  return 1;
+}

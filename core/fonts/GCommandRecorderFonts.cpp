@@ -1,0 +1,19 @@
+// The recorder's operations on its font database. The graphics folder does
+// not see the fonts headers, so they are defined here.
+#include "GCommandRecorder.h"
+#include "GFontDatabase.h"
+
+GFontDatabase* GCommandRecorder::NewFontDatabase(GCommandRecorder* owner) {
+  return new GFontDatabase(owner);
+}
+
+void GCommandRecorder::DeleteFontDatabase(GFontDatabase* database) { delete database; }
+
+void GCommandRecorder::ReleaseAllFonts(GFontDatabase* database) {
+  if (database != nullptr) database->ReleaseAll();
+}
+
+int32_t GCommandRecorder::LoadFontFile(const RWWString& path) {
+  GFontDatabase* database = GetFontDatabase();
+  return database != nullptr && database->LoadFromFile(path) == 1 ? 1 : 0;
+}

@@ -1,0 +1,88 @@
+#include "GUnicodeConverterUser.h"
+
+#include <new>
+
+#include "GOSFactoryUser.h"
+#include "WinCodePages.h"
+
+namespace {
+
+constexpr int32_t kEncodingUnicode = 16;
+
+bool IsDoubleBytePage(uint32_t codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
+         codePage == 1361;
+}
+
+GUnicodeConverterBase* MakeConverter() { return new (std::nothrow) GUnicodeConverterUser; }
+
+// The services object creates this converter once the library is loaded.
+const bool gRegistered = [] {
+  GOSFactoryUser::SetCodePageConverterMaker(&MakeConverter);
+  return true;
+}();
+
+}  // namespace
+
+uint32_t GUnicodeConverterUser::CodePageOf(int32_t encoding) {
+  switch (encoding) {
+    case 4:
+      return 1252;
+    case 5:
+      return 1250;
+    case 6:
+      return 1254;
+    case 7:
+      return 1253;
+    case 8:
+      return 1255;
+    case 9:
+      return 1256;
+    case 12:
+      return 1257;
+    case 14:
+      return 1251;
+    case 15:
+      return 874;
+    case 17:
+      return 932;
+    case 18:
+    case 19:
+      return 936;
+    case 20:
+    case 21:
+      return 949;
+    case 22:
+      return 1361;
+    case 23:
+      return 950;
+    default:
+      return 0;
+  }
+}
+
+uint16_t GUnicodeConverterUser::ToUnicode(uint16_t code, int32_t encoding) {
+  if (encoding == kEncodingUnicode) return code;
+  const uint32_t codePage = CodePageOf(encoding);
+  char bytes[2];
+  int32_t count = 0;
+  if (code > 0xFF && IsDoubleBytePage(codePage)) bytes[count++] = static_cast<char>(code >> 8);
+  bytes[count++] = static_cast<char>(code & 0xFF);
+  WCHAR wide[2] = {};
+  return MultiByteToWideChar(codePage, 0, bytes, count, wide, 2) == 1 ? wide[0] : 0;
+}
+
+uint16_t GUnicodeConverterUser::FromUnicode(uint16_t code, int32_t encoding) {
+  if (encoding == kEncodingUnicode) return code;
+  const WCHAR unit = static_cast<WCHAR>(code);
+  char bytes[2] = {};
+  switch (WideCharToMultiByte(CodePageOf(encoding), 0, &unit, 1, bytes, 2, nullptr, nullptr)) {
+    case 1:
+      return static_cast<uint8_t>(bytes[0]);
+    case 2:
+      return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 |
+                                   static_cast<uint8_t>(bytes[1]));
+    default:
+      return 0;
+  }
+}

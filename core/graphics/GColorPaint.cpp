@@ -1,0 +1,71 @@
+#include "GColorPaint.h"
+
+#include "GColorBase.h"
+#include "GPdlDeviceBase.h"
+
+G_DEFINE_COLLECTABLE(GColorPaint)
+
+namespace {
+
+GColorBase* CopyColor(const GColorBase* color) {
+  return color != nullptr ? static_cast<GColorBase*>(color->copy()) : nullptr;
+}
+
+}  // namespace
+
+GColorPaint::GColorPaint(GColorBase* color) : color_(color) {}
+
+GColorPaint::GColorPaint(const GColorPaint& other)
+    : GPaintBase(), color_(CopyColor(other.color_)) {}
+
+GColorPaint& GColorPaint::operator=(const GColorPaint& other) {
+  if (this != &other) SetColor(CopyColor(other.color_));
+  return *this;
+}
+
+GColorPaint::~GColorPaint() { delete color_; }
+
+void GColorPaint::SetColor(GColorBase* color) {
+  if (color == color_) return;
+  delete color_;
+  color_ = color;
+}
+
+int16_t GColorPaint::ApplyAsPen(GPdlDeviceBase* device) {
+  return device != nullptr ? device->SetPenColor(this) : 0;
+}
+
+int16_t GColorPaint::ApplyAsBrush(GPdlDeviceBase* device) {
+  return device != nullptr ? device->SetBrushColor(this) : 0;
+}
+
+RWspace GColorPaint::binaryStoreSize() const {
+  return GPaintBase::binaryStoreSize() + 4 + rwStoreSizeOf(color_);
+}
+
+void GColorPaint::saveGuts(RWvostream& stream) const {
+  GPaintBase::saveGuts(stream);
+  stream << kVersion << static_cast<const RWCollectable*>(color_);
+}
+
+void GColorPaint::restoreGuts(RWvistream& stream) {
+  GPaintBase::restoreGuts(stream);
+  if (!GReadVersion(stream, kVersion)) return;
+  SetColor(nullptr);
+  GColorBase* color = nullptr;
+  GRestoreOwned(stream, color);
+  color_ = color;
+}
+
+int GColorPaint::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPaintBase::IsKindOf(classId);
+}
+
+int GColorPaint::IsSame(const GObjectBase& other) const {
+  if (this == &other) return 1;
+  const auto* paint = dynamic_cast<const GColorPaint*>(&other);
+  if (paint == nullptr || other.isA() != isA() || other.GetId() != GetId()) return 0;
+  const GColorBase* theirs = paint->color_;
+  if (color_ == nullptr || theirs == nullptr) return 1;
+  return color_->IsSame(*theirs);
+}

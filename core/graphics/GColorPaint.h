@@ -1,0 +1,53 @@
+// GColorPaint: a paint of one solid colour. Applied as the pen paint it calls
+// the device's SetPenColor, as the brush paint SetBrushColor.
+//
+// Ownership: the paint owns its colour (any kind of GColorBase), copies it
+// when the paint is copied and deletes it with itself.
+// IsSame: the same class and ID, and the colours IsSame when both paints
+// hold one; a paint without a colour is the same as any other of equal ID.
+// Persisted form after the paint level: version word 1, the colour in the
+// pointer form (nil when there is none).
+#pragma once
+
+#include <cstdint>
+
+#include "GPaintBase.h"
+
+class GColorBase;
+
+class GColorPaint : public GPaintBase {
+  G_DECLARE_COLLECTABLE(GColorPaint)
+
+ public:
+  static constexpr RWClassID kClassId = ClassId::GColorPaint;
+
+  // No colour, ID 0.
+  GColorPaint() = default;
+  // Takes `color` over (null: no colour); ID 0.
+  explicit GColorPaint(GColorBase* color);
+  // The copy gets its own copy of the colour (ID 0, a fresh serial).
+  GColorPaint(const GColorPaint& other);
+  GColorPaint& operator=(const GColorPaint& other);
+  ~GColorPaint() override;
+
+  // Deletes the held colour and takes `color` over.
+  void SetColor(GColorBase* color);
+  // The held colour (the paint keeps it), or null.
+  GColorBase* GetColor() const { return color_; }
+
+  int16_t ApplyAsPen(GPdlDeviceBase* device) override;
+  int16_t ApplyAsBrush(GPdlDeviceBase* device) override;
+
+  RWspace binaryStoreSize() const override;
+  // With version word 1 the held colour is replaced by the stored one; an
+  // object that is not a colour fails the stream and leaves no colour.
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWvostream& stream) const override;
+  using GPaintBase::restoreGuts;
+  using GPaintBase::saveGuts;
+  int IsKindOf(RWClassID classId) const override;
+  int IsSame(const GObjectBase& other) const override;
+
+ private:
+  GColorBase* color_ = nullptr;
+};

@@ -1,0 +1,147 @@
+#include "GReserveNewHandler.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "GDriverServer.h"
+#include "GFatalError.h"
+#include "GLockBase.h"
+#include "GOSFactory.h"
+#include "RWCString.h"
+
+namespace {
+
+constexpr char kSourceFile[] = "newhndlr";
+constexpr int32_t kNoReserveLine = 444;
+constexpr char kReleaseSourceFile[] = "gbnewhnd";
+constexpr int32_t kNothingFreedLine = 148;
+
+// Module state; plain data, constant-initialised, so it is ready before any
+// static constructor allocates.
+constinit GLockBase* gLock = nullptr;
+constinit char* gReserve = nullptr;
+constinit size_t gReserveSize = kDefaultReserveSize;
+constinit std::new_handler gPrevious = nullptr;
+constinit bool gInstalled = false;
+
+void StdReserveNewHandler() { RunReserveNewHandler(); }
+
+class GHeldLock {
+ public:
+  explicit GHeldLock(GLockBase* lock) : lock_(lock) {
+    if (lock_->Acquire() != 0)
+      ReportFatalError(kFatalShutdown, kErrorLockAcquire, RWCString(), __LINE__,
+                       RWCString(kSourceFile));
+  }
+  ~GHeldLock() {
+    if (!released_) Release();
+  }
+  GHeldLock(const GHeldLock&) = delete;
+  GHeldLock& operator=(const GHeldLock&) = delete;
+
+  void Release() {
+    released_ = true;
+    if (lock_->Release() != 0)
+      ReportFatalError(kFatalShutdown, kErrorLockRelease, RWCString(), __LINE__,
+                       RWCString(kSourceFile));
+  }
+
+ private:
+  GLockBase* lock_;
+  bool released_ = false;
+};
+
+// Asks the driver server to free memory; does not return when it frees
+// nothing.
+void ReleaseMemoryOnNewFailure() {
+  GDriverServer* server = GetDriverServer();
+  if (server != nullptr && server->ReleaseMemory() != 0) return;
+  if (server != nullptr) server->Shutdown();
+  ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), kNothingFreedLine,
+                   RWCString(kReleaseSourceFile));
+  std::abort();
+}
+
+// Frees the reserve block held and keeps `block` (which may be null) instead.
+void ReplaceReserve(char* block) {
+  GHeldLock held(gLock);
+  delete[] gReserve;
+  gReserve = block;
+}
+
+}  // namespace
+
+void SetReserveNewHandler(size_t size) {
+  if (gLock == nullptr) {
+    GOSFactory* factory = GetOSFactory();
+    if (factory == nullptr) return;
+    factory->EnsureLock(&gLock);
+    if (gLock == nullptr) return;
+  }
+  size_t reserveSize = 0;
+  {
+    GHeldLock held(gLock);
+    if (!gInstalled) {
+      gPrevious = std::set_new_handler(&StdReserveNewHandler);
+      gInstalled = true;
+    }
+    if (size != 0) gReserveSize = size;
+    reserveSize = gReserveSize;
+  }
+  char* block = new (std::nothrow) char[reserveSize];
+  if (block != nullptr) ReplaceReserve(block);
+}
+
+void RemoveReserveNewHandler() {
+  if (gLock == nullptr) return;
+  {
+    GHeldLock held(gLock);
+    if (gInstalled) {
+      std::set_new_handler(gPrevious);
+      gPrevious = nullptr;
+      gInstalled = false;
+    }
+    delete[] gReserve;
+    gReserve = nullptr;
+  }
+  delete gLock;
+  gLock = nullptr;
+}
+
+int32_t RunReserveNewHandler() {
+  if (gLock == nullptr) {
+    ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), kNoReserveLine,
+                     RWCString(kSourceFile));
+    std::abort();
+  }
+  size_t reserveSize = 0;
+  {
+    GHeldLock held(gLock);
+    if (gReserve == nullptr) {
+      held.Release();
+      ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), kNoReserveLine,
+                       RWCString(kSourceFile));
+      std::abort();
+    }
+    delete[] gReserve;
+    gReserve = nullptr;
+    reserveSize = gReserveSize;
+  }
+  ReleaseMemoryOnNewFailure();
+  // When this fails too, the handler runs again and finds no reserve.
+  char* block = new (std::nothrow) char[reserveSize];
+  ReplaceReserve(block);
+  return 1;
+}
+
+size_t GetReserveSize() {
+  if (gLock == nullptr) return gReserveSize;
+  GHeldLock held(gLock);
+  return gReserveSize;
+}
+
+int32_t HoldsReserve() {
+  if (gLock == nullptr) return 0;
+  GHeldLock held(gLock);
+  return gReserve != nullptr ? 1 : 0;
+}

@@ -1,0 +1,508 @@
+#include "GOcelin.h"
+
+#include <string>
+
+#include "GAttributeComposite.h"
+#include "GColorBase.h"
+#include "GColorPaint.h"
+#include "GConfiguration.h"
+#include "GControlCommands.h"
+#include "GDitherMatrix.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GLibraryIdentity.h"
+#include "GMedia.h"
+#include "GOcelinFontCache.h"
+#include "GPageCommandBase.h"
+#include "GPassThroughCommand.h"
+#include "GSelectionString.h"
+#include "GState.h"
+#include "GValueAttribute.h"
+#include "MPersistentComposite.h"
+#include "XLStream.h"
+
+G_DEFINE_COLLECTABLE(GOcelin)
+
+namespace {
+
+constexpr int32_t kGraphicsStateId = 244;
+constexpr int32_t kPageStateId = 256;
+constexpr int32_t kJobStateId = 246;
+
+// Job settings.
+constexpr int32_t kColor = 296;
+constexpr int32_t kResolutionGroup = 249;
+constexpr int32_t kXResolution = 323;
+constexpr int32_t kYResolution = 324;
+constexpr int32_t kPatternUpscaling = 277;
+constexpr int32_t kBitsPerPixel = 325;
+constexpr int32_t kRasterCompression = 297;
+constexpr int32_t kVendorSetting = 900;
+// Page settings.
+constexpr int32_t kOrientation = 265;
+constexpr int32_t kMediaSource = 258;
+constexpr int32_t kMedia = 259;
+constexpr int32_t kCopies = 257;
+// Configuration entries.
+constexpr int32_t kDitherMatrices = 330;
+constexpr int32_t kTrayTable = 85;
+constexpr int32_t kPaperTable = 192;
+
+// The notice the stream header's comment starts with.
+const char kMakerNotice[] = "Office laser printer driver ";
+
+GValueAttribute* FindValue(GObjectBase* in, int32_t id) {
+  return in != nullptr ? dynamic_cast<GValueAttribute*>(in->FindById(id)) : nullptr;
+}
+
+const GCountedPtrVector* ChildrenOf(GObjectBase* object) {
+  if (auto* composite = dynamic_cast<GAttributeComposite*>(object)) return &composite->Children();
+  if (auto* composite = dynamic_cast<MPersistentComposite*>(object)) return &composite->Children();
+  return nullptr;
+}
+
+void PutName(XLStream* stream, const RWCString& name) {
+  const size_t length = std::min<size_t>(name.length(), 0xFFFF);
+  XLStream::PutUByteArray(stream, reinterpret_cast<const uint8_t*>(name.data()),
+                          static_cast<uint16_t>(length));
+}
+
+}  // namespace
+
+GOcelin::GOcelin() {
+  CreateStream();
+  CreateFontBookkeeping();
+}
+
+GOcelin::GOcelin(const RWCString& name, GState* state, GConfiguration* configuration,
+                 const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
+                 int32_t addOnMode)
+    : GPdlDeviceBase(name, state, configuration, attributeId, addOnListId, addOnKind, addOnMode) {
+  CreateStream();
+  CreateFontBookkeeping();
+}
+
+GOcelin::GOcelin(const GOcelin& other)
+    : GPdlDeviceBase(other),
+      GOutputSink(other),
+      transparent_(other.transparent_),
+      penKind_(other.penKind_),
+      brushKind_(other.brushKind_),
+      marker_(other.marker_),
+      currentMedia_(other.currentMedia_),
+      xResolution_(other.xResolution_),
+      yResolution_(other.yResolution_),
+      colorOutput_(other.colorOutput_),
+      patternUpscaling_(other.patternUpscaling_),
+      twoBitsPerPixel_(other.twoBitsPerPixel_),
+      rasterCompression_(other.rasterCompression_),
+      ditherMatrix_(other.ditherMatrix_),
+      currentX_(other.currentX_),
+      currentY_(other.currentY_),
+      lastMediaSource_(other.lastMediaSource_),
+      lastMediaType_(other.lastMediaType_) {
+  CreateStream();
+  CreateFontBookkeeping();
+}
+
+GOcelin& GOcelin::operator=(const GOcelin& other) {
+  if (this == &other) return *this;
+  GPdlDeviceBase::operator=(other);
+  GOutputSink::operator=(other);
+  transparent_ = other.transparent_;
+  penKind_ = other.penKind_;
+  brushKind_ = other.brushKind_;
+  marker_ = other.marker_;
+  currentMedia_ = other.currentMedia_;
+  xResolution_ = other.xResolution_;
+  yResolution_ = other.yResolution_;
+  colorOutput_ = other.colorOutput_;
+  patternUpscaling_ = other.patternUpscaling_;
+  twoBitsPerPixel_ = other.twoBitsPerPixel_;
+  rasterCompression_ = other.rasterCompression_;
+  ditherMatrix_ = other.ditherMatrix_;
+  currentX_ = other.currentX_;
+  currentY_ = other.currentY_;
+  lastMediaSource_ = other.lastMediaSource_;
+  lastMediaType_ = other.lastMediaType_;
+  CreateStream();
+  CreateFontBookkeeping();
+  return *this;
+}
+
+GOcelin::~GOcelin() {
+  // The cache's records forget this back end before it goes.
+  fontCache_.reset();
+  XLStream::Destroy(stream_);
+}
+
+void GOcelin::CreateFontBookkeeping() {
+  fontCache_ = std::make_unique<GOcelinFontCache>();
+  codeAllocator_ = std::make_unique<GOcelinCodeAllocator>();
+}
+
+void GOcelin::CreateStream() {
+  XLStream::Destroy(stream_);
+  stream_ = XLStream::Create(kStreamBufferSize, this, 0);
+}
+
+RWspace GOcelin::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 20; }
+
+void GOcelin::saveGuts(RWvostream& stream) const {
+  GPdlDeviceBase::saveGuts(stream);
+  stream << kVersion << marker_ << PeekPendingStatus() << IsChannelGood() << xResolution_
+         << yResolution_ << colorOutput_;
+}
+
+void GOcelin::restoreGuts(RWvistream& stream) {
+  GPdlDeviceBase::restoreGuts(stream);
+  if (!stream.good() || !GReadVersion(stream, kVersion)) return;
+  int16_t marker = 0;
+  int16_t pending = 0;
+  int32_t good = 0;
+  int16_t xResolution = 0;
+  int16_t yResolution = 0;
+  int32_t color = 0;
+  stream >> marker >> pending >> good >> xResolution >> yResolution >> color;
+  if (!stream.good()) return;
+  marker_ = marker;
+  RestoreSinkState(good, pending);
+  xResolution_ = xResolution;
+  yResolution_ = yResolution;
+  colorOutput_ = color;
+  CreateStream();
+  CreateFontBookkeeping();
+}
+
+int GOcelin::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
+}
+
+int GOcelin::IsSame(const GObjectBase& other) const {
+  const auto* ocelin = dynamic_cast<const GOcelin*>(&other);
+  if (ocelin == nullptr || !GPdlDeviceBase::IsSame(other)) return 0;
+  return marker_ == ocelin->marker_ && colorOutput_ == ocelin->colorOutput_ &&
+         currentX_ == ocelin->currentX_ && currentY_ == ocelin->currentY_;
+}
+
+int16_t GOcelin::ApplyTo(GPeripheralBase* device) {
+  return device != nullptr ? device->ApplyOcelinBackEnd(this) : 0;
+}
+
+void GOcelin::ConfigurationChanged(GPeripheralBase*) { RebuildMergedStates(); }
+
+void GOcelin::Reset() {
+  GPdlDeviceBase::Reset();
+  CreateFontBookkeeping();
+  currentFontName_ = RWCString();
+}
+
+void GOcelin::ClearJobState() {
+  SetPathDepth(0);
+  SetDocumentStarted(0);
+  scanLine_ = 0;
+  SetBuildingClipPath(0);
+  currentFontName_ = RWCString();
+}
+
+int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
+  // A back end kept between jobs starts each job with a good sink.
+  ResetSink();
+  if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
+  if (stream_ == nullptr) return 1;
+
+  uint32_t version = 0;
+  uint32_t revision = 0;
+  GetLibraryVersion(version, revision);
+  const std::string comment = std::string(kMakerNotice) + "Version " +
+                              std::to_string(version >> 16) + "." +
+                              std::to_string(version & 0xFFFF) + "." +
+                              std::to_string(revision >> 16) + "." +
+                              std::to_string(revision & 0xFFFF);
+  XLStream::PutStreamHeader(stream_, 2, 0, comment.data(), static_cast<uint32_t>(comment.size()));
+
+  GState* job = GetStateFor(kJobStateId);
+  GValueAttribute* color = FindValue(job, kColor);
+  colorOutput_ = color != nullptr && color->GetValue() == 0 ? 1 : 0;
+  xResolution_ = 600;
+  yResolution_ = 600;
+  if (GObjectBase* group = job != nullptr ? job->FindById(kResolutionGroup) : nullptr) {
+    GValueAttribute* x = FindValue(group, kXResolution);
+    GValueAttribute* y = FindValue(group, kYResolution);
+    if (x != nullptr && y != nullptr) {
+      xResolution_ = x->GetValue();
+      yResolution_ = y->GetValue();
+    }
+  }
+  GValueAttribute* upscaling = FindValue(job, kPatternUpscaling);
+  patternUpscaling_ = upscaling != nullptr && upscaling->GetValue() == 1 ? 1 : 0;
+  GValueAttribute* bits = FindValue(job, kBitsPerPixel);
+  twoBitsPerPixel_ = bits != nullptr && bits->GetValue() == 2 ? 1 : 0;
+  if (GValueAttribute* compression = FindValue(job, kRasterCompression)) {
+    rasterCompression_ = compression->GetValue();
+  }
+
+  ditherMatrix_ = nullptr;
+  if (GConfiguration* configuration = GetConfiguration()) {
+    if (const GCountedPtrVector* matrices = ChildrenOf(configuration->FindById(kDitherMatrices))) {
+      for (uint32_t i = 0; i < matrices->Count(); ++i) {
+        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
+        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
+          ditherMatrix_ = matrix;
+          break;
+        }
+      }
+    }
+  }
+
+  XLStream::BeginSession(stream_, static_cast<uint16_t>(xResolution_),
+                         static_cast<uint16_t>(yResolution_), 0, 3);
+  XLStream::OpenDataSource(stream_, 0, 1);
+  lastMediaSource_ = -1;
+  lastMediaType_ = RWCString();
+  if (GValueAttribute* vendor = FindValue(job, kVendorSetting)) {
+    XLStream::VendorUnique(stream_, 0x2002, static_cast<uint8_t>(vendor->GetValue()));
+  }
+  if (job != nullptr) job->ClearAllChanged();
+  EnterDocument();
+  return Status();
+}
+
+int16_t GOcelin::PlayPageStart(GPageStart* command) {
+  if (const int16_t status = GPdlDeviceBase::PlayPageStart(command)) return status;
+  if (stream_ == nullptr) return 1;
+
+  // Each page starts from the default drawing state.
+  if (GState* defaults = GetDefaultState()) {
+    if (auto* graphics = dynamic_cast<GState*>(defaults->FindById(kGraphicsStateId))) {
+      if (GState* state = GetState()) {
+        state->SetAttribute(new GState(*graphics));
+        SetState(state);
+      }
+      GPeripheralBase::ConfigurationChanged(this);
+    }
+  }
+  currentFontName_ = RWCString();
+
+  GState* page = GetStateFor(kPageStateId);
+  uint8_t orientation = 0;
+  if (GValueAttribute* degrees = FindValue(page, kOrientation)) {
+    switch (degrees->GetValue()) {
+      case 90:
+        orientation = 1;
+        break;
+      case 180:
+        orientation = 2;
+        break;
+      case 270:
+        orientation = 3;
+        break;
+      default:
+        break;
+    }
+  }
+  XLStream::PutUByte(stream_, orientation);
+  XLStream::PutAttribute(stream_, XLAttr::kOrientation);
+
+  GConfiguration* configuration = GetConfiguration();
+  if (GValueAttribute* source = FindValue(page, kMediaSource);
+      source != nullptr && source->GetValue() != lastMediaSource_) {
+    lastMediaSource_ = source->GetValue();
+    uint8_t xlSource = 0;
+    if (configuration != nullptr) {
+      if (auto* trays = dynamic_cast<MAssociationList*>(configuration->FindById(kTrayTable))) {
+        GValueAttribute key(source->GetValue(), 0);
+        if (auto* value = dynamic_cast<GValueAttribute*>(trays->FindValue(key))) {
+          xlSource = static_cast<uint8_t>(value->GetValue());
+        }
+      }
+    }
+    XLStream::PutUByte(stream_, xlSource);
+    XLStream::PutAttribute(stream_, XLAttr::kMediaSource);
+  }
+
+  auto* media = page != nullptr ? dynamic_cast<GMedia*>(page->FindById(kMedia)) : nullptr;
+  if (media != nullptr && configuration != nullptr &&
+      configuration->FindById(kPaperTable) != nullptr) {
+    currentMedia_ = media;
+    WriteMediaAndSize(media, orientation);
+  }
+  XLStream::PutOperator(stream_, XLOp::kBeginPage);
+  XLStream::SetUByteOperator(stream_, XLAttr::kClipMode, 0, XLOp::kSetClipMode);
+
+  if (auto* matrix = static_cast<GDitherMatrix*>(ditherMatrix_.Get());
+      matrix != nullptr && matrix->GetState() != 0) {
+    const uint8_t width = matrix->GetWidth();
+    const uint8_t height = matrix->GetHeight();
+    XLStream::PutUInt16XY(stream_, width, height);
+    XLStream::PutAttribute(stream_, XLAttr::kDitherMatrixSize);
+    XLStream::PutUByte(stream_, 2);
+    XLStream::PutAttribute(stream_, XLAttr::kDitherMatrixDepth);
+    XLStream::PutUByte(stream_, 0);
+    XLStream::PutAttribute(stream_, XLAttr::kDitherMatrixDataType);
+    XLStream::PutOperator(stream_, XLOp::kSetHalftoneMethod);
+    std::string thresholds(static_cast<size_t>(width) * height, '\0');
+    matrix->CopyMatrix(reinterpret_cast<uint8_t*>(thresholds.data()), width, height);
+    XLStream::PutDataLength(stream_, static_cast<uint32_t>(thresholds.size()));
+    XLStream::PutRawBytes(stream_, reinterpret_cast<const uint8_t*>(thresholds.data()),
+                          static_cast<uint32_t>(thresholds.size()));
+  }
+  if (page != nullptr) page->ClearAllChanged();
+  EnterPage();
+  return Status();
+}
+
+void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
+  const RWCString& type = media->GetMediaTypeName();
+  if (type.length() != 0 && type != lastMediaType_) {
+    PutName(stream_, type);
+    XLStream::PutAttribute(stream_, XLAttr::kMediaType);
+    lastMediaType_ = type;
+  }
+  auto* papers = dynamic_cast<MAssociationList*>(GetConfiguration()->FindById(kPaperTable));
+  GValueAttribute key(media->GetPaperId(), 0);
+  auto* name = papers != nullptr ? dynamic_cast<GSelectionString*>(papers->FindValue(key)) : nullptr;
+  if (name != nullptr) {
+    PutName(stream_, name->GetString());
+    XLStream::PutAttribute(stream_, XLAttr::kMediaSize);
+    return;
+  }
+  const float xResolution = media->GetXResolution() != 0 ? media->GetXResolution() : 1.0f;
+  const float yResolution = media->GetYResolution() != 0 ? media->GetYResolution() : 1.0f;
+  const float width = media->GetSize().GetX() / xResolution;
+  const float height = media->GetSize().GetY() / yResolution;
+  if (orientation == 1 || orientation == 3) {
+    XLStream::PutReal32XY(stream_, height, width);
+  } else {
+    XLStream::PutReal32XY(stream_, width, height);
+  }
+  XLStream::PutAttribute(stream_, XLAttr::kCustomMediaSize);
+  XLStream::PutUByte(stream_, 0);
+  XLStream::PutAttribute(stream_, XLAttr::kCustomMediaSizeUnits);
+}
+
+int16_t GOcelin::PlayPageEnd(GPageEnd*) {
+  EnterDocument();
+  if (stream_ == nullptr) return 1;
+  GValueAttribute* copies = FindValue(GetStateFor(kPageStateId), kCopies);
+  XLStream::PutUInt16(stream_, copies != nullptr ? static_cast<uint16_t>(copies->GetValue()) : 1);
+  XLStream::PutAttribute(stream_, XLAttr::kPageCopies);
+  XLStream::PutOperator(stream_, XLOp::kEndPage);
+  XLStream::Flush(stream_);
+  SetPathDepth(0);
+  SetBuildingClipPath(0);
+  currentMedia_ = nullptr;
+  return Status();
+}
+
+int16_t GOcelin::PlayDocumentEnd(GDocumentEnd*) {
+  EnterIdle();
+  if (stream_ == nullptr) return 1;
+  // Soft fonts still holding printer memory are removed, and the memory of
+  // every font is given back.
+  fontCache_->ReleaseAll();
+  XLStream::CloseDataSource(stream_);
+  XLStream::EndSession(stream_);
+  currentFontName_ = RWCString();
+  XLStream::Flush(stream_);
+  SetDocumentStarted(0);
+  int16_t status = Status();
+  if (OwnsChannel() != 0 && GetChannel() != nullptr) {
+    if (const int16_t ended = GetChannel()->EndJob()) status = ended;
+  }
+  return status;
+}
+
+int16_t GOcelin::PlayJobAbort(GJobAbort* command) {
+  EnterIdle();
+  if (IsDocumentStarted() != 0 && stream_ != nullptr) {
+    fontCache_->ReleaseAll();
+    XLStream::CloseDataSource(stream_);
+    XLStream::EndSession(stream_);
+    XLStream::Flush(stream_);
+  }
+  ClearJobState();
+  TakePendingStatus();
+  return GPeripheralBase::PlayJobAbort(command);
+}
+
+int16_t GOcelin::PlayPassThrough(GPassThroughCommand* command) {
+  if (command == nullptr || command->GetKind() != kPassThroughKind) return 0;
+  if (stream_ != nullptr) XLStream::Flush(stream_);
+  if (const int16_t status = Status()) return status;
+  GJobChannel* channel = GetChannel();
+  if (channel == nullptr) return kNoOutputChannel;
+  int32_t written = 0;
+  return channel->Write(reinterpret_cast<const char*>(command->GetData()), command->GetLength(),
+                        written);
+}
+
+void GOcelin::RemoveDownloadedFont(const RWCString& fontName) {
+  if (stream_ == nullptr) return;
+  PutName(stream_, fontName);
+  XLStream::PutAttribute(stream_, XLAttr::kFontName);
+  XLStream::PutOperator(stream_, XLOp::kRemoveFont);
+}
+
+void GOcelin::WriteSolidSource(GColorPaint* paint, uint8_t op) {
+  GRGBColor rgb;
+  if (paint != nullptr && paint->GetColor() != nullptr) paint->GetColor()->ToRGB(rgb);
+  if (colorOutput_ != 0) {
+    XLStream::SetColorSpace(stream_, 2);
+    XLStream::SetSourceRGB(stream_, op, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
+  } else {
+    XLStream::SetColorSpace(stream_, 1);
+    const int32_t gray = (30 * rgb.GetRed() + 59 * rgb.GetGreen() + 11 * rgb.GetBlue()) / 100;
+    XLStream::SetSourceGray(stream_, op, static_cast<uint8_t>(gray));
+  }
+}
+
+int16_t GOcelin::SetPenColor(GColorPaint* paint) {
+  penKind_ = kPaintColor;
+  if (stream_ != nullptr) WriteSolidSource(paint, XLOp::kSetPenSource);
+  return Status();
+}
+
+int16_t GOcelin::SetBrushColor(GColorPaint* paint) {
+  brushKind_ = kPaintColor;
+  if (stream_ != nullptr) WriteSolidSource(paint, XLOp::kSetBrushSource);
+  return Status();
+}
+
+int16_t GOcelin::SetPenRasterPaint(GRasterPaint*) {
+  // Patterns come with the raster output: until then the pen paints nothing
+  // rather than something wrong.
+  penKind_ = kPaintNone;
+  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetPenSource);
+  return Status();
+}
+
+int16_t GOcelin::SetBrushRasterPaint(GRasterPaint*) {
+  brushKind_ = kPaintNone;
+  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetBrushSource);
+  return Status();
+}
+
+int GOcelin::HasReservedCharacter(const RWCString& text) {
+  for (size_t i = 0; i < text.length(); ++i) {
+    if (text[i] == '!') return 1;
+  }
+  return 0;
+}
+
+void GOcelin::PaintPath() {
+  if (stream_ == nullptr) return;
+  const bool wrap =
+      transparent_ == 1 &&
+      (brushKind_ == kPaintColor || brushKind_ == kPaintPatternNoForeground ||
+       (brushKind_ == kPaintNone && (penKind_ == kPaintColor || penKind_ == kPaintPatternNoForeground)));
+  if (wrap) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetPatternTxMode);
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetSourceTxMode);
+  }
+  XLStream::PutOperator(stream_, XLOp::kPaintPath);
+  if (wrap) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetPatternTxMode);
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetSourceTxMode);
+  }
+}

@@ -1,0 +1,183 @@
+// The PCL XL back end's drawing attributes: pens, brushes, line caps and
+// joins, fill mode, raster operations, rendering selectors and the page
+// transform.
+#include <algorithm>
+
+#include "GBrush.h"
+#include "GCap.h"
+#include "GClipBase.h"
+#include "GColorMap.h"
+#include "GConfiguration.h"
+#include "GEnumAttribute.h"
+#include "GFillMode.h"
+#include "GHalftone.h"
+#include "GJoint.h"
+#include "GOcelin.h"
+#include "GPaintBase.h"
+#include "GPen.h"
+#include "GRangeAttribute.h"
+#include "GRasterOperation.h"
+#include "GScalePair.h"
+#include "GStringAttribute.h"
+#include "GTransformAttribute.h"
+#include "GValueAttribute.h"
+#include "XLStream.h"
+
+namespace {
+
+uint16_t PenWidth(int16_t width) { return static_cast<uint16_t>(std::max<int16_t>(width, 0)); }
+
+}  // namespace
+
+int16_t GOcelin::ApplyBrush(GBrush* attribute) {
+  if (attribute == nullptr) return Status();
+  attribute->ClearChanged();
+  if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
+  return Status();
+}
+
+int16_t GOcelin::ApplyCap(GCap* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  static const uint8_t kCaps[] = {1, 2, 0};
+  const int32_t style = attribute->GetStyle();
+  if (style >= 0 && style <= 2) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kLineCapStyle, kCaps[style], XLOp::kSetLineCap);
+  }
+  return Status();
+}
+
+int16_t GOcelin::ApplyClipToPage(GClipToPage* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  XLStream::PutOperator(stream_, XLOp::kSetClipToPage);
+  return Status();
+}
+
+int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const GCountedPtr settings(GetConfiguration());
+  XLStream::VendorUnique(stream_, 0x1001, static_cast<uint8_t>(attribute->MapSelector(settings)));
+  return Status();
+}
+
+int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const GCountedPtr settings(GetConfiguration());
+  XLStream::VendorUnique(stream_, 0x1002, static_cast<uint8_t>(attribute->MapSelector(settings)));
+  return Status();
+}
+
+int16_t GOcelin::ApplyDashedPen(GDashedPen* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const uint32_t count = std::min<uint32_t>(attribute->GetDashCount(), 0xFFFF);
+  std::vector<uint16_t> dashes(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    dashes[i] = static_cast<uint16_t>(std::max<int16_t>(attribute->GetDashArray()[i], 0));
+  }
+  XLStream::SetLineDash(stream_, dashes.data(), static_cast<uint16_t>(count),
+                        static_cast<uint16_t>(std::max<int16_t>(attribute->GetDashOffset(), 0)));
+  XLStream::SetPenWidth(stream_, PenWidth(attribute->GetWidth()));
+  if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
+  return Status();
+}
+
+int16_t GOcelin::ApplyPen(GPen* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  XLStream::SetSolidLine(stream_);
+  XLStream::SetPenWidth(stream_, PenWidth(attribute->GetWidth()));
+  if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
+  return Status();
+}
+
+int16_t GOcelin::ApplyFillMode(GFillMode* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const int32_t mode = attribute->GetMode();
+  if (mode == 0 || mode == 1) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kFillMode, mode == 0 ? 1 : 0, XLOp::kSetFillMode);
+  }
+  return Status();
+}
+
+int16_t GOcelin::ApplyJoint(GJoint* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const int32_t style = attribute->GetStyle();
+  if (style >= 0 && style <= 3) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kLineJoinStyle, static_cast<uint8_t>(style),
+                               XLOp::kSetLineJoin);
+  }
+  return Status();
+}
+
+int16_t GOcelin::ApplyMiterJoint(GMiterJoint* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const float limit = attribute->GetMiterLimit();
+  const uint16_t length =
+      limit > 0.0f ? static_cast<uint16_t>(std::min(limit, 65535.0f)) : static_cast<uint16_t>(0);
+  XLStream::SetMiterLimit(stream_, length);
+  XLStream::SetUByteOperator(stream_, XLAttr::kLineJoinStyle, 0, XLOp::kSetLineJoin);
+  return Status();
+}
+
+int16_t GOcelin::ApplyNoBrush(GNoBrush* attribute) {
+  if (attribute != nullptr) attribute->ClearChanged();
+  brushKind_ = kPaintNone;
+  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetBrushSource);
+  return Status();
+}
+
+int16_t GOcelin::ApplyNoPen(GNoPen* attribute) {
+  if (attribute != nullptr) attribute->ClearChanged();
+  penKind_ = kPaintNone;
+  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetPenSource);
+  return Status();
+}
+
+int16_t GOcelin::ApplyRasterOperation(GRasterOperation* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  const uint16_t code = attribute->GetRop();
+  if (attribute->GetMode() == 1) {
+    transparent_ = code >= 0xA000 && code <= 0xAFFF ? 1 : 0;
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, static_cast<uint8_t>(transparent_),
+                               XLOp::kSetPatternTxMode);
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, static_cast<uint8_t>(transparent_),
+                               XLOp::kSetSourceTxMode);
+  } else if (attribute->GetMode() != 0) {
+    return Status();
+  }
+  XLStream::SetUByteOperator(stream_, XLAttr::kROP3, static_cast<uint8_t>(code & 0xFF),
+                             XLOp::kSetROP);
+  return Status();
+}
+
+int16_t GOcelin::ApplyValue(GValueAttribute*) { return Status(); }
+int16_t GOcelin::ApplyString(GStringAttribute*) { return Status(); }
+int16_t GOcelin::ApplyRange(GRangeAttribute*) { return Status(); }
+
+int16_t GOcelin::ApplyEnum(GEnumAttribute* attribute) {
+  if (attribute != nullptr) attribute->ClearAllChanged();
+  return Status();
+}
+
+int16_t GOcelin::ApplyTransform(GTransformAttribute* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  if (IsInPage() == 0) return Status();
+  GPoint16 offset;
+  attribute->GetOffset(&offset);
+  GScalePair scale;
+  attribute->GetScale(&scale);
+  XLStream::PutOperator(stream_, XLOp::kSetPageDefaultCTM);
+  XLStream::SetPageOrigin(stream_, XLCoord::kSInt16, offset.GetX(), offset.GetY());
+  XLStream::SetPageRotation(stream_, attribute->GetRotation());
+  XLStream::SetPageScale(stream_, scale.GetX(), scale.GetY());
+  return Status();
+}

@@ -1,0 +1,469 @@
+// The PCL XL back end's vector drawing: shapes, paths, point lists, scan
+// lines and clipping.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "GClipBase.h"
+#include "GOcelin.h"
+#include "GPathGraphic.h"
+#include "GPointListGraphicBase.h"
+#include "GScanLineGraphic.h"
+#include "MPersistentComposite.h"
+#include "XLStream.h"
+
+namespace {
+
+constexpr uint8_t kPointTypeByte = 1;
+constexpr uint8_t kPointTypeShort = 3;
+
+struct Difference {
+  int32_t dx;
+  int32_t dy;
+};
+
+// A difference fits a signed byte when both parts lie in -127..127.
+bool Fits(const Difference& d) { return d.dx >= -127 && d.dx <= 127 && d.dy >= -127 && d.dy <= 127; }
+
+int16_t Clamp16(int32_t value) {
+  if (value < -32768) return -32768;
+  if (value > 32767) return 32767;
+  return static_cast<int16_t>(value);
+}
+
+// Writes one run of `count` differences from `first`.
+void WriteRun(XLStream* stream, uint8_t op, const Difference* first, uint32_t count, bool bytes) {
+  if (count == 0) return;
+  XLStream::PutUInt16(stream, static_cast<uint16_t>(count));
+  XLStream::PutAttribute(stream, XLAttr::kNumberOfPoints);
+  XLStream::PutUByte(stream, bytes ? kPointTypeByte : kPointTypeShort);
+  XLStream::PutAttribute(stream, XLAttr::kPointType);
+  XLStream::PutOperator(stream, op);
+  XLStream::PutDataLength(stream, (bytes ? 2u : 4u) * count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (bytes) {
+      XLStream::PutRawByte(stream, static_cast<uint8_t>(static_cast<int8_t>(first[i].dx)));
+      XLStream::PutRawByte(stream, static_cast<uint8_t>(static_cast<int8_t>(first[i].dy)));
+    } else {
+      XLStream::PutRaw16(stream, static_cast<uint16_t>(Clamp16(first[i].dx)));
+      XLStream::PutRaw16(stream, static_cast<uint16_t>(Clamp16(first[i].dy)));
+    }
+  }
+}
+
+// Splits the differences into runs: byte runs where they are small, 16-bit
+// runs elsewhere, with a hysteresis that keeps runs long (a 16-bit run gives
+// way to a byte run only after more than five fitting points). `unit` points
+// go together (three for a Bezier segment) and fit only together.
+void WriteRuns(XLStream* stream, uint8_t op, const std::vector<Difference>& diffs, uint32_t unit) {
+  const uint32_t n = static_cast<uint32_t>(diffs.size());
+  auto unitFits = [&](uint32_t at) {
+    for (uint32_t k = 0; k < unit && at + k < n; ++k) {
+      if (!Fits(diffs[at + k])) return false;
+    }
+    return true;
+  };
+  enum class State { kShort, kTentative, kByte };
+  State state = State::kShort;
+  uint32_t start = 0;
+  uint32_t i = 0;
+  uint32_t count = 0;
+  uint32_t markIndex = 0;
+  uint32_t markCount = 0;
+  auto endRun = [&](bool bytes) {
+    WriteRun(stream, op, diffs.data() + start, count, bytes);
+    start = i;
+    count = 0;
+  };
+  while (true) {
+    switch (state) {
+      case State::kShort:
+        if (i >= n) {
+          endRun(false);
+          return;
+        }
+        if (unitFits(i)) {
+          markIndex = i;
+          markCount = count;
+          i += unit;
+          count += unit;
+          state = State::kTentative;
+        } else {
+          i += unit;
+          count += unit;
+        }
+        break;
+      case State::kTentative:
+        if (i >= n) {
+          endRun(markIndex == 0);
+          return;
+        }
+        if (unitFits(i)) {
+          i += unit;
+          if (i - markIndex > 5) {
+            i = markIndex;
+            count = markCount;
+            endRun(false);
+            state = State::kByte;
+          } else {
+            count += unit;
+          }
+        } else {
+          state = State::kShort;
+        }
+        break;
+      case State::kByte:
+        if (i < n && unitFits(i)) {
+          i += unit;
+          count += unit;
+          break;
+        }
+        endRun(true);
+        if (i >= n) return;
+        state = State::kShort;
+        break;
+    }
+  }
+}
+
+const GPoint16* PointAt(const GPointListGraphicBase* command, uint32_t index) {
+  static const GPoint16 kOrigin;
+  const GPoint16* point = command->GetPoint(index);
+  return point != nullptr ? point : &kOrigin;
+}
+
+}  // namespace
+
+void GOcelin::WriteRelativePoints(const GPoint16* points, uint32_t count, uint32_t unit,
+                                  uint8_t op) {
+  if (stream_ == nullptr || count == 0) return;
+  std::vector<Difference> diffs;
+  diffs.reserve(count);
+  if (unit == 1) {
+    int32_t x = currentX_;
+    int32_t y = currentY_;
+    for (uint32_t i = 0; i < count; ++i) {
+      diffs.push_back({points[i].GetX() - x, points[i].GetY() - y});
+      x = points[i].GetX();
+      y = points[i].GetY();
+    }
+  } else {
+    // Each segment's three points relative to the segment's start.
+    int32_t x = currentX_;
+    int32_t y = currentY_;
+    for (uint32_t i = 0; i + unit <= count; i += unit) {
+      for (uint32_t k = 0; k < unit; ++k) {
+        diffs.push_back({points[i + k].GetX() - x, points[i + k].GetY() - y});
+      }
+      x = points[i + unit - 1].GetX();
+      y = points[i + unit - 1].GetY();
+    }
+    if (diffs.empty()) return;
+  }
+  const GPoint16& last = points[unit == 1 ? count - 1 : (count / unit) * unit - 1];
+  currentX_ = last.GetX();
+  currentY_ = last.GetY();
+  WriteRuns(stream_, op, diffs, unit);
+}
+
+void GOcelin::BeginShape() {
+  if (!IsInsidePath()) XLStream::PutOperator(stream_, XLOp::kNewPath);
+}
+
+void GOcelin::EndShape() {
+  if (!IsInsidePath()) PaintPath();
+}
+
+int16_t GOcelin::PlayArc(GArcGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  const GRect16& box = command->GetBoundingBox();
+  const GPoint16& start = command->GetStartPoint();
+  const GPoint16& end = command->GetEndPoint();
+  XLStream::ArcOperator(stream_, XLOp::kArcPath, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
+                        box.GetRight(), box.GetBottom(), start.GetX(), start.GetY(), end.GetX(),
+                        end.GetY(), command->GetDirection() != 0 ? 1 : 0);
+  // The arc ends on the ellipse in the direction of its end point.
+  const double rx = (box.GetRight() - box.GetLeft()) / 2.0;
+  const double ry = (box.GetBottom() - box.GetTop()) / 2.0;
+  const double cx = box.GetLeft() + rx;
+  const double cy = box.GetTop() + ry;
+  const double theta = std::atan2(end.GetY() - cy, end.GetX() - cx);
+  currentX_ = Clamp16(static_cast<int32_t>(std::trunc(cx + rx * std::cos(theta))));
+  currentY_ = Clamp16(static_cast<int32_t>(std::trunc(cy + ry * std::sin(theta))));
+  EndShape();
+  return Status();
+}
+
+namespace {
+
+template <class Command>
+void WriteChordLike(XLStream* stream, uint8_t op, Command* command) {
+  const GRect16& box = command->GetBoundingBox();
+  GPoint16 start = command->GetStartPoint();
+  GPoint16 end = command->GetEndPoint();
+  if (command->GetDirection() == 0) std::swap(start, end);
+  XLStream::ArcOperator(stream, op, XLCoord::kSInt16, box.GetLeft(), box.GetTop(), box.GetRight(),
+                        box.GetBottom(), start.GetX(), start.GetY(), end.GetX(), end.GetY(), 0);
+}
+
+}  // namespace
+
+int16_t GOcelin::PlayChord(GChordGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  WriteChordLike(stream_, XLOp::kChordPath, command);
+  currentX_ = command->GetBoundingBox().GetLeft();
+  currentY_ = command->GetBoundingBox().GetTop();
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayPie(GPieGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  WriteChordLike(stream_, XLOp::kPiePath, command);
+  currentX_ = command->GetBoundingBox().GetLeft();
+  currentY_ = command->GetBoundingBox().GetTop();
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayEllipse(GEllipseGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  const GRect16& box = command->GetBoundingBox();
+  XLStream::BoxOperator(stream_, XLOp::kEllipsePath, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
+                        box.GetRight(), box.GetBottom());
+  currentX_ = box.GetLeft();
+  currentY_ = box.GetTop();
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayRectangle(GRectangleGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  const GRect16& box = command->GetBoundingBox();
+  XLStream::BoxOperator(stream_, XLOp::kRectanglePath, XLCoord::kSInt16, box.GetLeft(),
+                        box.GetTop(), box.GetRight(), box.GetBottom());
+  currentX_ = box.GetLeft();
+  currentY_ = box.GetTop();
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayRoundedRectangle(GRoundedRectangleGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  const GRect16& box = command->GetBoundingBox();
+  const GPoint16& corner = command->GetCornerSize();
+  XLStream::RoundRectangle(stream_, XLOp::kRoundRectanglePath, XLCoord::kSInt16, box.GetLeft(),
+                           box.GetTop(), box.GetRight(), box.GetBottom(), corner.GetX(),
+                           corner.GetY());
+  currentX_ = box.GetLeft();
+  currentY_ = box.GetTop();
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayPath(GPathGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
+  const GCountedPtrVector& pieces = command->Children().Children();
+  for (uint32_t i = 0; i < pieces.Count(); ++i) {
+    if (auto* piece = dynamic_cast<GCommandBase*>(pieces.At(i).Get())) piece->Play(this);
+  }
+  SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
+  if (IsInsidePath()) {
+    if (command->IsClosed() != 0) XLStream::PutOperator(stream_, XLOp::kCloseSubPath);
+  } else if (IsBuildingClipPath() == 0) {
+    PaintPath();
+  }
+  return Status();
+}
+
+int16_t GOcelin::PlayPolyLineTo(GPolyLineToGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  const uint32_t count = command->GetPointCount();
+  if (count > 0) {
+    WriteRelativePoints(PointAt(command, 0), count, 1, XLOp::kLineRelPath);
+  }
+  return Status();
+}
+
+int16_t GOcelin::PlayPolyLine(GPolyLineGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  // The line starts at its start point: the first run begins with a zero
+  // difference.
+  const GPoint16& first = command->GetStartPoint();
+  std::vector<GPoint16> points;
+  points.reserve(command->GetPointCount() + 1);
+  points.push_back(first);
+  for (uint32_t i = 0; i < command->GetPointCount(); ++i) points.push_back(*PointAt(command, i));
+  XLStream::SetCursor(stream_, XLCoord::kSInt16, first.GetX(), first.GetY());
+  currentX_ = first.GetX();
+  currentY_ = first.GetY();
+  SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
+  WriteRelativePoints(points.data(), static_cast<uint32_t>(points.size()), 1, XLOp::kLineRelPath);
+  SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayPolygon(GPolygonGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  const uint32_t count = command->GetPointCount();
+  if (count > 0) {
+    const GPoint16& first = *PointAt(command, 0);
+    XLStream::SetCursor(stream_, XLCoord::kSInt16, first.GetX(), first.GetY());
+    currentX_ = first.GetX();
+    currentY_ = first.GetY();
+    WriteRelativePoints(PointAt(command, 0), count, 1, XLOp::kLineRelPath);
+    XLStream::PutOperator(stream_, XLOp::kCloseSubPath);
+    EndShape();
+  }
+  return Status();
+}
+
+int16_t GOcelin::PlayPolyBezierTo(GPolyBezierToGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  const uint32_t segments = command->GetBezierSegmentCount();
+  if (segments > 0) {
+    WriteRelativePoints(PointAt(command, 0), segments * 3, 3, XLOp::kBezierRelPath);
+  }
+  return Status();
+}
+
+int16_t GOcelin::PlayPolyBezier(GPolyBezierGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  BeginShape();
+  const uint32_t segments = command->GetBezierSegmentCount();
+  if (segments > 0) {
+    const GPoint16& start = command->GetStartPoint();
+    XLStream::SetCursor(stream_, XLCoord::kSInt16, start.GetX(), start.GetY());
+    currentX_ = start.GetX();
+    currentY_ = start.GetY();
+    SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
+    WriteRelativePoints(PointAt(command, 0), segments * 3, 3, XLOp::kBezierRelPath);
+    SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
+  }
+  EndShape();
+  return Status();
+}
+
+int16_t GOcelin::PlayStartScanLine(GStartScanLine*) {
+  if (stream_ == nullptr) return Status();
+  scanLine_ = 1;
+  const bool wrap = transparent_ == 1 &&
+                    (brushKind_ == kPaintColor || brushKind_ == kPaintPatternNoForeground);
+  if (wrap) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetPatternTxMode);
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetSourceTxMode);
+  }
+  XLStream::PutOperator(stream_, XLOp::kBeginScan);
+  return Status();
+}
+
+int16_t GOcelin::PlayScanLine(GScanLineGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  const uint32_t count = command->GetPointCount();
+  if (count < 2) return Status();
+  const uint32_t spans = std::min<uint32_t>(count - 1, 0xFFFF);
+  std::vector<uint16_t> pairs;
+  pairs.reserve(2 * spans);
+  int32_t previousEnd = PointAt(command, 1)->GetX();
+  for (uint32_t k = 1; k <= spans; ++k) {
+    const GPoint16& span = *PointAt(command, k);
+    pairs.push_back(static_cast<uint16_t>(span.GetX() - previousEnd));
+    pairs.push_back(static_cast<uint16_t>(span.GetY() - span.GetX()));
+    previousEnd = span.GetY();
+  }
+  XLStream::PutOperator(stream_, XLOp::kScanLineRel);
+  XLStream::PutDataLength(stream_, 8 + 4 * spans);
+  XLStream::PutRawByte(stream_, 3);
+  XLStream::PutRaw16(stream_, static_cast<uint16_t>(PointAt(command, 1)->GetX()));
+  XLStream::PutRaw16(stream_, static_cast<uint16_t>(PointAt(command, 0)->GetY()));
+  XLStream::PutRaw16(stream_, static_cast<uint16_t>(spans));
+  XLStream::PutRawByte(stream_, 2);
+  XLStream::PutRaw16Run(stream_, pairs.data(), static_cast<uint32_t>(pairs.size()), false);
+  return Status();
+}
+
+int16_t GOcelin::PlayEndScanLine(GEndScanLine*) {
+  if (stream_ == nullptr) return Status();
+  scanLine_ = 0;
+  XLStream::PutOperator(stream_, XLOp::kEndScan);
+  const bool wrap = transparent_ == 1 &&
+                    (brushKind_ == kPaintColor || brushKind_ == kPaintPatternNoForeground);
+  if (wrap) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetPatternTxMode);
+    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetSourceTxMode);
+  }
+  return Status();
+}
+
+void GOcelin::WriteClipMode(int32_t fillMode) {
+  if (fillMode == 0 || fillMode == 1) {
+    XLStream::SetUByteOperator(stream_, XLAttr::kClipMode, fillMode == 0 ? 1 : 0,
+                               XLOp::kSetClipMode);
+  }
+}
+
+namespace {
+uint8_t ClipRegion(int32_t region) { return region == 1 ? 1 : 0; }
+}  // namespace
+
+int16_t GOcelin::ApplyClipToPath(GClipToPath* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  SetBuildingClipPath(1);
+  WriteClipMode(attribute->GetClipMode());
+  if (GPathGraphic* path = attribute->GetPath()) PlayPath(path);
+  XLStream::SetUByteOperator(stream_, XLAttr::kClipRegion, ClipRegion(attribute->GetClipRegion()),
+                             XLOp::kSetClipReplace);
+  SetBuildingClipPath(0);
+  return Status();
+}
+
+int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  WriteClipMode(attribute->GetClipMode());
+  const uint32_t count = attribute->GetRectangleCount();
+  const uint8_t region = ClipRegion(attribute->GetClipRegion());
+  if (count == 1) {
+    const GRect16 box = attribute->GetRectangle(0);
+    XLStream::SetClipRectangle(stream_, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
+                               box.GetRight(), box.GetBottom(), region);
+  } else if (count > 1) {
+    XLStream::PutOperator(stream_, XLOp::kNewPath);
+    for (uint32_t i = 0; i < count; ++i) {
+      const GRect16 box = attribute->GetRectangle(i);
+      XLStream::BoxOperator(stream_, XLOp::kRectanglePath, XLCoord::kSInt16, box.GetLeft(),
+                            box.GetTop(), box.GetRight(), box.GetBottom());
+    }
+    XLStream::SetUByteOperator(stream_, XLAttr::kClipRegion, region, XLOp::kSetClipReplace);
+  }
+  return Status();
+}
+
+int16_t GOcelin::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
+  if (attribute == nullptr || stream_ == nullptr) return Status();
+  attribute->ClearChanged();
+  WriteClipMode(attribute->GetClipMode());
+  const GRect16& box = attribute->GetRectangle();
+  XLStream::SetClipRectangle(stream_, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
+                             box.GetRight(), box.GetBottom(),
+                             ClipRegion(attribute->GetClipRegion()));
+  return Status();
+}
+
+int16_t GOcelin::MapRop2ToRop3(int16_t rop2) {
+  static const int16_t kTable[16] = {0xCC, 0x01, 0x02, 0x03, 0x54, 0xDD, 0x56, 0x57,
+                                     0xA8, 0xA9, 0xAA, 0xAB, 0xFC, 0xFD, 0xFE, 0x33};
+  return kTable[static_cast<uint16_t>(rop2 - 1) & 15];
+}

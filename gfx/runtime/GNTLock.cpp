@@ -1,0 +1,17 @@
+#include "GNTLock.h"
+
+#include "DdiSemaphore.h"
+
+GNTLock::GNTLock() : semaphore_(EngCreateSemaphore()) {}
+
+GNTLock::~GNTLock() { EngDeleteSemaphore(semaphore_); }
+
+int32_t GNTLock::Release() {
+  EngReleaseSemaphore(semaphore_);
+  return 0;
+}
+
+int32_t GNTLock::Acquire() {
+  EngAcquireSemaphore(semaphore_);
+  return 0;
+}

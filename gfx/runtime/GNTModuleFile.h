@@ -1,0 +1,59 @@
+// GNTModuleFile and GNTFileStream: the readers and writers the kernel
+// services object hands out, over the engine's modules and the kernel file
+// functions instead of the process's files.
+//
+// Kinds: 0 portable, 1 binary, 2 endian-tagged (host order); any other kind
+// gives no virtual stream (GetStream answers null). A file that cannot be
+// opened also leaves the object without a stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+
+#include "DdiTypes.h"
+#include "GStreamWrappers.h"
+
+class GNTModuleFile : public GStreamReaderBase {
+ public:
+  // Reads `length` bytes at `bytes`, which stay the caller's and must outlive
+  // the object.
+  GNTModuleFile(const void* bytes, size_t length, int32_t kind);
+  // Loads the terminated NT path as an engine module and reads its view; the
+  // module is freed with the object.
+  GNTModuleFile(const WCHAR* fileName, int32_t kind);
+  ~GNTModuleFile() override;
+  GNTModuleFile(const GNTModuleFile&) = delete;
+  GNTModuleFile& operator=(const GNTModuleFile&) = delete;
+
+  RWvistream* GetStream() override { return reader_ ? reader_->GetStream() : nullptr; }
+  uint64_t GetPosition() override { return reader_ ? reader_->GetPosition() : 0; }
+
+ private:
+  HANDLE module_ = nullptr;
+  std::unique_ptr<GStreamReader> reader_;
+};
+
+class GNTFileStream : public GStreamWriterBase {
+ public:
+  // Writes into `capacity` bytes at `buffer`; writing more fails the stream.
+  GNTFileStream(void* buffer, size_t capacity, int32_t kind);
+  // Creates or empties the narrow-named file through the kernel file
+  // functions (permission 0644) and writes into it.
+  GNTFileStream(const char* fileName, int32_t kind);
+  ~GNTFileStream() override;
+  GNTFileStream(const GNTFileStream&) = delete;
+  GNTFileStream& operator=(const GNTFileStream&) = delete;
+
+  RWvostream* GetStream() override;
+  // Bytes written so far.
+  uint64_t GetPosition() override;
+
+ private:
+  std::unique_ptr<GStreamWriter> memory_;  // the buffer form
+  std::unique_ptr<std::streambuf> file_;   // the file form
+  std::unique_ptr<std::ostream> bytes_;
+  std::unique_ptr<RWvostream> stream_;
+};

@@ -1,0 +1,255 @@
+#include "KernelMemory.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "DdiSemaphore.h"
+#include "KernelRuntime.h"
+#include "KernelRuntimePriv.h"
+
+namespace {
+
+struct BlockHeader {
+  BlockHeader* next;      // older
+  BlockHeader* previous;  // newer
+  const void* caller;
+  uint32_t size;
+  uint32_t frontGuard;  // directly before the user area
+};
+static_assert(sizeof(BlockHeader) == 32, "the user area stays 16-byte aligned");
+
+constexpr size_t kOverhead = sizeof(BlockHeader) + sizeof(uint32_t);
+constexpr size_t kMinimumUserArea = 4;
+
+std::atomic<HSEMAPHORE> allocatorLock{nullptr};
+std::atomic<HSEMAPHORE> handlerLock{nullptr};
+BlockHeader* newest = nullptr;  // head of the live list
+KernelAllocationStatistics statistics;
+KernelNewHandler newHandler = nullptr;
+
+class GAllocatorLock {
+ public:
+  GAllocatorLock() : semaphore_(KernelLazySemaphore(allocatorLock)) {
+    EngAcquireSemaphore(semaphore_);
+  }
+  ~GAllocatorLock() { EngReleaseSemaphore(semaphore_); }
+  GAllocatorLock(const GAllocatorLock&) = delete;
+  GAllocatorLock& operator=(const GAllocatorLock&) = delete;
+
+ private:
+  HSEMAPHORE semaphore_;
+};
+
+int SizeClassOf(uint32_t size) {
+  if (size < 16) return 0;
+  int bit = 31 - __builtin_clz(size);  // 16 -> 4
+  int sizeClass = bit - 3;
+  return sizeClass < KernelAllocationStatistics::kSizeClasses
+             ? sizeClass
+             : KernelAllocationStatistics::kSizeClasses - 1;
+}
+
+BlockHeader* HeaderOf(void* userArea) {
+  return reinterpret_cast<BlockHeader*>(static_cast<char*>(userArea) - sizeof(BlockHeader));
+}
+
+char* UserAreaOf(BlockHeader* header) { return reinterpret_cast<char*>(header + 1); }
+
+uint32_t RearGuardOf(BlockHeader* header) {
+  uint32_t guard;
+  size_t userSize = header->size < kMinimumUserArea ? kMinimumUserArea : header->size;
+  std::memcpy(&guard, UserAreaOf(header) + userSize, sizeof guard);
+  return guard;
+}
+
+void CountAllocation(uint32_t size) {
+  ++statistics.mallocs;
+  if (size > statistics.largestRequest) statistics.largestRequest = size;
+  if (statistics.currentTotal != UINT32_MAX) {
+    statistics.currentTotal =
+        size > UINT32_MAX - statistics.currentTotal ? UINT32_MAX : statistics.currentTotal + size;
+  }
+  if (statistics.currentTotal > statistics.highWatermark) {
+    statistics.highWatermark = statistics.currentTotal;
+  }
+  if (size > UINT32_MAX - statistics.totalAllocated) ++statistics.totalWraps;
+  statistics.totalAllocated += size;
+  ++statistics.sizeClasses[SizeClassOf(size)];
+}
+
+void* Allocate(size_t size, const void* caller) {
+  if (size > UINT32_MAX - kOverhead - kMinimumUserArea) return nullptr;
+  uint32_t size32 = static_cast<uint32_t>(size);
+  size_t userSize = size < kMinimumUserArea ? kMinimumUserArea : size;
+  {
+    GAllocatorLock guard;
+    CountAllocation(size32);
+  }
+  void* block = EngAllocMem(0, static_cast<ULONG>(userSize + kOverhead), kKernelPoolTag);
+  if (block == nullptr) {
+    bool handlerInstalled;
+    {
+      HSEMAPHORE semaphore = KernelLazySemaphore(handlerLock);
+      EngAcquireSemaphore(semaphore);
+      handlerInstalled = newHandler != nullptr;
+      EngReleaseSemaphore(semaphore);
+    }
+    if (handlerInstalled) {
+      KernelTrace("Memory allocation failed in malloc; size = %lu.",
+                  static_cast<unsigned long>(size32));
+    }
+    return nullptr;
+  }
+  auto* header = static_cast<BlockHeader*>(block);
+  header->size = size32;
+  header->frontGuard = kKernelFrontGuard;
+  header->caller = caller;
+  std::memcpy(UserAreaOf(header) + userSize, &kKernelRearGuard, sizeof kKernelRearGuard);
+  GAllocatorLock guard;
+  header->previous = nullptr;
+  header->next = newest;
+  if (newest != nullptr) newest->previous = header;
+  newest = header;
+  return UserAreaOf(header);
+}
+
+}  // namespace
+
+void* KernelMalloc(size_t size) { return Allocate(size, __builtin_return_address(0)); }
+
+void KernelFree(void* userArea) {
+  if (userArea == nullptr) return;
+  BlockHeader* header = HeaderOf(userArea);
+  uint32_t size = header->size;
+  GAllocatorLock guard;
+  ++statistics.frees;
+  --statistics.sizeClasses[SizeClassOf(size)];
+  statistics.totalFreed += size;
+  if (header->frontGuard != kKernelFrontGuard) {
+    ++statistics.frontErrors;
+    KernelTrace("\tFront Watchdog Altered!\n");
+  }
+  if (statistics.currentTotal < size) {
+    KernelTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(size));
+  } else {
+    if (statistics.currentTotal != UINT32_MAX) statistics.currentTotal -= size;
+    uint32_t rear = RearGuardOf(header);
+    if (rear != kKernelRearGuard) {
+      ++statistics.rearErrors;
+      KernelTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    }
+  }
+  if (header->previous != nullptr) {
+    header->previous->next = header->next;
+  } else if (newest == header) {
+    newest = header->next;
+  }
+  if (header->next != nullptr) header->next->previous = header->previous;
+  EngFreeMem(header);
+}
+
+void* KernelOperatorNew(size_t size) {
+  const void* caller = __builtin_return_address(0);
+  for (int32_t calls = 0;; ++calls) {
+    if (void* userArea = Allocate(size, caller)) return userArea;
+    if (calls == kKernelNewHandlerCalls) return nullptr;
+    HSEMAPHORE semaphore = KernelLazySemaphore(handlerLock);
+    EngAcquireSemaphore(semaphore);
+    KernelNewHandler handler = newHandler;
+    EngReleaseSemaphore(semaphore);
+    if (handler == nullptr) return nullptr;
+    handler();
+  }
+}
+
+void KernelOperatorDelete(void* userArea) { KernelFree(userArea); }
+
+KernelNewHandler SetKernelNewHandler(KernelNewHandler handler) {
+  HSEMAPHORE semaphore = KernelLazySemaphore(handlerLock);
+  EngAcquireSemaphore(semaphore);
+  KernelNewHandler before = newHandler;
+  newHandler = handler;
+  EngReleaseSemaphore(semaphore);
+  return before;
+}
+
+KernelAllocationStatistics GetKernelAllocationStatistics() {
+  GAllocatorLock guard;
+  return statistics;
+}
+
+int32_t KernelLiveBlockCount() {
+  GAllocatorLock guard;
+  int32_t count = 0;
+  for (BlockHeader* block = newest; block != nullptr; block = block->next) ++count;
+  return count;
+}
+
+void MallocDebugReport() {
+  KernelAllocationStatistics counts = GetKernelAllocationStatistics();
+  auto value = [](uint32_t number) { return static_cast<unsigned long>(number); };
+  KernelTrace("   MallocDebugReport:  counts for malloc/free\n");
+  if (counts.mallocs == 0) return;
+  KernelTrace("\tNumber of mallocs made:              %9lu\n", value(counts.mallocs));
+  KernelTrace("\tNumber of frees made:                %9lu\n", value(counts.frees));
+  KernelTrace("\tMemory currently allocated:          %9lu\n", value(counts.currentTotal));
+  KernelTrace("\tAllocated memory high watermark:     %9lu\n", value(counts.highWatermark));
+  KernelTrace("\tMaximum size requested:              %9lu\n", value(counts.largestRequest));
+  if (counts.totalWraps != 0) {
+    KernelTrace("\tTimes the total wrapped (too large): %9lu\n", value(counts.totalWraps));
+    KernelTrace("\tTotal of all allocations (wrapped):  %9lu\n", value(counts.totalAllocated));
+    KernelTrace("\tTotal of all frees (wrapped):        %9lu\n", value(counts.totalFreed));
+  } else {
+    KernelTrace("\tTotal of all allocations:            %9lu\n", value(counts.totalAllocated));
+    KernelTrace("\tTotal of all frees:                  %9lu\n", value(counts.totalFreed));
+  }
+  KernelTrace("\n");
+  static const char* const kClassNames[KernelAllocationStatistics::kSizeClasses] = {
+      "<    16", ">=   16", ">=   32", ">=   64", ">=  128", ">=  256",
+      ">=  512", ">=  1K ", ">=  2K ", ">=  4K ", ">=  8K ", ">= 16K ",
+      ">= 32K ", ">= 64K ", ">= 128K", ">= 256K", ">= 512K", ">= 1M  "};
+  for (int i = 0; i < KernelAllocationStatistics::kSizeClasses; ++i) {
+    KernelTrace("\t# mallocs of size %s: %9lu\n", kClassNames[i], value(counts.sizeClasses[i]));
+  }
+  KernelTrace("\n");
+  KernelTrace("\tWatchdog errors - front: %6lu\n", value(counts.frontErrors));
+  KernelTrace("\tWatchdog errors - rear:  %6lu\n", value(counts.rearErrors));
+  KernelTrace("\n");
+  KernelTrace("\tAverage allocation size: %6lu\n", value(counts.totalAllocated / counts.mallocs));
+  KernelTrace("\tNOT Resetting counts!\n");
+}
+
+void ReportMemoryLeaks() {
+  KernelTrace(" Displaying memory leak data!\n");
+  GAllocatorLock guard;
+  if (newest == nullptr) {
+    KernelTrace("Tail of linked memory list is NULL!\n");
+    return;
+  }
+  int32_t listed = 0;
+  for (BlockHeader* block = newest; block != nullptr && listed < kKernelLeakReportLimit;
+       block = block->next, ++listed) {
+    KernelTrace("--Leak %d: Address %lX, Size %d\n", listed,
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(block)),
+                static_cast<int>(block->size));
+  }
+}
+
+void KernelMemoryStart() {
+  KernelLazySemaphore(allocatorLock);
+  KernelLazySemaphore(handlerLock);
+}
+
+void KernelMemoryEnd() {
+  KernelDropSemaphore(allocatorLock);
+  KernelDropSemaphore(handlerLock);
+}
+
+void* operator new(size_t size, const GKernelHeap&) noexcept { return KernelOperatorNew(size); }
+void* operator new[](size_t size, const GKernelHeap&) noexcept { return KernelOperatorNew(size); }
+void operator delete(void* userArea, const GKernelHeap&) noexcept {
+  KernelOperatorDelete(userArea);
+}
+void operator delete[](void* userArea, const GKernelHeap&) noexcept {
+  KernelOperatorDelete(userArea);
+}

@@ -1,0 +1,110 @@
+// The driver's allocator: a debugging allocator over engine memory
+// (EngAllocMem, pool tag "Dvtm") with guard words, statistics and a list of
+// live blocks, and the operator new of the driver library over it.
+//
+// Each block, as the engine holds it:
+//   next (older) | previous (newer) | caller | size (32 bits) |
+//   front guard 0xAAAAAAAA | user area (size, at least 4 bytes) |
+//   rear guard 0x55555555
+// The front guard sits directly before the user area, so an underrun of one
+// byte changes it; the rear guard sits directly after max(size, 4) bytes.
+// KernelFree counts and traces a changed guard and frees the block anyway.
+//
+// Scope: nothing here replaces the process's allocator. The library uses it
+// explicitly (KernelMalloc, KernelOperatorNew, the placement form
+// `new (kKernelHeap) T`, or classes deriving from GKernelAllocated); the
+// driver library routes its global operator new here with symbols that never
+// leave it (kernelnew/).
+//
+// Statistics, the live list and the new handler are shared between threads;
+// the statistics and the list are changed under the allocator semaphore, the
+// handler is read under its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "DdiMemory.h"
+
+inline constexpr ULONG kKernelPoolTag = DdiMakeTag("Dvtm");
+inline constexpr uint32_t kKernelFrontGuard = 0xAAAAAAAA;
+inline constexpr uint32_t kKernelRearGuard = 0x55555555;
+// How often KernelOperatorNew calls the new handler for one request before
+// it gives up and answers null.
+inline constexpr int32_t kKernelNewHandlerCalls = 16;
+// Most blocks ReportMemoryLeaks lists.
+inline constexpr int32_t kKernelLeakReportLimit = 1000;
+
+struct KernelAllocationStatistics {
+  static constexpr int kSizeClasses = 18;  // <16, >=16, 32, 64, ... 512K, >=1M
+  uint32_t mallocs = 0;
+  uint32_t frees = 0;
+  uint32_t currentTotal = 0;  // sticks at 0xFFFFFFFF once it would wrap
+  uint32_t highWatermark = 0;
+  uint32_t largestRequest = 0;
+  uint32_t totalAllocated = 0;  // wraps; totalWraps counts how often
+  uint32_t totalWraps = 0;
+  uint32_t totalFreed = 0;
+  uint32_t frontErrors = 0;
+  uint32_t rearErrors = 0;
+  uint32_t sizeClasses[kSizeClasses] = {};
+};
+
+// The user area of a new block, or null when the engine has no memory (or
+// the size does not fit the 32-bit size word). Not zeroed.
+void* KernelMalloc(size_t size);
+// Frees a block of KernelMalloc; null is ignored.
+void KernelFree(void* userArea);
+
+// operator new of the driver library: KernelMalloc; when it fails, calls the
+// new handler (if one is installed) and tries again, at most
+// kKernelNewHandlerCalls times; null when it still fails.
+void* KernelOperatorNew(size_t size);
+// Null is ignored.
+void KernelOperatorDelete(void* userArea);
+
+using KernelNewHandler = void (*)();
+// Installs `handler` (null: none); returns the one before.
+KernelNewHandler SetKernelNewHandler(KernelNewHandler handler);
+
+// A copy of the statistics, taken under the allocator semaphore.
+KernelAllocationStatistics GetKernelAllocationStatistics();
+// Blocks allocated and not yet freed.
+int32_t KernelLiveBlockCount();
+// Trace the statistics and the live blocks (KernelTrace).
+void MallocDebugReport();
+void ReportMemoryLeaks();
+
+// The kernel hook of the reserve new handler: asks the driver server to
+// release memory and shuts it down when nothing could be released. Returns
+// in every case; it reports no fatal error.
+void ReleaseMemoryOnNewFailure();
+
+// `new (kKernelHeap) T(...)`: a T in kernel memory; null (and no T
+// constructed) when memory runs out. Destroy it with KernelDelete.
+struct GKernelHeap {
+  explicit constexpr GKernelHeap() = default;
+};
+inline constexpr GKernelHeap kKernelHeap{};
+
+template <typename T>
+void KernelDelete(T* object) {
+  if (object == nullptr) return;
+  object->~T();
+  KernelOperatorDelete(object);
+}
+
+// Base of classes whose objects always live in kernel memory; `new T` then
+// answers null instead of throwing when memory runs out.
+class GKernelAllocated {
+ public:
+  static void* operator new(size_t size) noexcept { return KernelOperatorNew(size); }
+  static void* operator new[](size_t size) noexcept { return KernelOperatorNew(size); }
+  static void operator delete(void* userArea) noexcept { KernelOperatorDelete(userArea); }
+  static void operator delete[](void* userArea) noexcept { KernelOperatorDelete(userArea); }
+};
+
+void* operator new(size_t size, const GKernelHeap&) noexcept;
+void* operator new[](size_t size, const GKernelHeap&) noexcept;
+void operator delete(void* userArea, const GKernelHeap&) noexcept;
+void operator delete[](void* userArea, const GKernelHeap&) noexcept;

@@ -1,0 +1,29 @@
+// Engine memory: EngAllocMem and EngFreeMem, with a pool tag per block.
+//
+// Stand-in difference: blocks come from the process heap; the engine keeps a
+// count of live blocks per tag so tests can see what a driver left behind,
+// and a test can make allocations fail.
+#pragma once
+
+#include "DdiTypes.h"
+
+// A block of `bytes` bytes, aligned for any type, zeroed when `flags` has
+// FL_ZERO_MEMORY; null when the heap (or a test's limit) refuses it.
+PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag);
+// Frees a block of EngAllocMem; null is ignored.
+void EngFreeMem(PVOID block);
+
+// Test controls: after `count` more successful allocations every allocation
+// fails, until DdiFailAllocationsAfter(-1) lifts the limit.
+void DdiFailAllocationsAfter(int32_t count);
+// Blocks allocated with `tag` and not yet freed.
+int32_t DdiLiveAllocations(ULONG tag);
+
+// The tag of four characters as the engine reads it ("Dvtm" for the driver's
+// blocks): the first character in the low byte.
+constexpr ULONG DdiMakeTag(const char (&text)[5]) {
+  return static_cast<ULONG>(static_cast<uint8_t>(text[0])) |
+         static_cast<ULONG>(static_cast<uint8_t>(text[1])) << 8 |
+         static_cast<ULONG>(static_cast<uint8_t>(text[2])) << 16 |
+         static_cast<ULONG>(static_cast<uint8_t>(text[3])) << 24;
+}

@@ -1,0 +1,166 @@
+#include "DdiSandbox.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+class GEngineProcessRoot {
+ public:
+  std::string Path() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (path_.empty()) {
+      std::error_code error;
+      std::string pattern =
+          (std::filesystem::temp_directory_path(error) / "zrengine.XXXXXX").string();
+      if (error) pattern = "/tmp/zrengine.XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    return path_;
+  }
+
+  ~GEngineProcessRoot() {
+    if (path_.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string path_;
+};
+
+GEngineProcessRoot& ProcessRoot() {
+  static GEngineProcessRoot root;
+  return root;
+}
+
+bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
+
+char16_t Lower(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? unit + 32 : unit; }
+
+bool StartsWithNoCase(const std::u16string& text, const char16_t* prefix) {
+  size_t i = 0;
+  for (; prefix[i] != 0; ++i) {
+    if (i >= text.size() || Lower(text[i]) != Lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+// Appends the UTF-8 form of `component`; false on bad UTF-16.
+bool AppendUtf8(const std::u16string& component, std::string* out) {
+  for (size_t i = 0; i < component.size(); ++i) {
+    uint32_t code = component[i];
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 1 >= component.size()) return false;
+      uint32_t low = component[i + 1];
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      ++i;
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      return false;
+    }
+    if (code < 0x80) {
+      out->push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return true;
+}
+
+// True when `path` is `root` or lies below it (both canonical).
+bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return rootEnd == root.end();
+}
+
+}  // namespace
+
+std::string DdiEngineRoot() {
+  const char* configured = getenv("ZR_ENGINE_ROOT");
+  if (configured == nullptr || *configured == '\0') return ProcessRoot().Path();
+  std::error_code error;
+  std::filesystem::create_directories(configured, error);
+  if (!std::filesystem::is_directory(configured, error)) return std::string();
+  return configured;
+}
+
+bool DdiMapNtPath(const WCHAR* path, size_t units, std::string* hostPath) {
+  if (path == nullptr || units == 0) return false;
+  std::u16string text(path, units);
+  for (const char16_t* prefix : {u"\\??\\", u"\\DosDevices\\", u"\\\\?\\"}) {
+    if (StartsWithNoCase(text, prefix)) {
+      text.erase(0, std::char_traits<char16_t>::length(prefix));
+      break;
+    }
+  }
+  std::string drive;
+  if (text.size() >= 2 && text[1] == u':' && Lower(text[0]) >= u'a' && Lower(text[0]) <= u'z') {
+    drive.push_back(static_cast<char>(Lower(text[0])));
+    text.erase(0, 2);
+  }
+
+  std::vector<std::u16string> components;
+  std::u16string current;
+  auto finish = [&]() -> bool {
+    if (current.empty() || current == u".") {
+      // nothing to add
+    } else if (current == u"..") {
+      if (components.empty()) return false;  // would leave the root
+      components.pop_back();
+    } else {
+      components.push_back(current);
+    }
+    current.clear();
+    return true;
+  };
+  for (char16_t unit : text) {
+    if (unit == 0 || unit == u':') return false;
+    if (IsSeparator(unit)) {
+      if (!finish()) return false;
+    } else {
+      current.push_back(unit);
+    }
+  }
+  if (!finish() || components.empty()) return false;
+
+  std::string root = DdiEngineRoot();
+  if (root.empty()) return false;
+  std::string mapped = root;
+  if (!drive.empty()) {
+    mapped += "/" + drive;
+    std::error_code error;
+    std::filesystem::create_directory(mapped, error);
+  }
+  for (const std::u16string& component : components) {
+    mapped.push_back('/');
+    if (!AppendUtf8(component, &mapped)) return false;
+  }
+
+  // A link inside the root must not lead out of it: the deepest existing
+  // ancestor of the mapped path has to resolve to a place under the root.
+  std::error_code error;
+  std::filesystem::path canonicalRoot = std::filesystem::weakly_canonical(root, error);
+  if (error) return false;
+  std::filesystem::path parent = std::filesystem::path(mapped).parent_path();
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(parent, error);
+  if (error || !IsWithin(resolved, canonicalRoot)) return false;
+  *hostPath = mapped;
+  return true;
+}

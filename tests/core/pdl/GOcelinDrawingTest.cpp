@@ -1,0 +1,193 @@
+// The PCL XL back end's vector drawing and drawing attributes, read back with
+// the tests' PCL XL decoder: point-list runs, scan lines, clips, paths and
+// the transparency wrapping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GClipBase.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GOcelin.h"
+#include "GPageCommandBase.h"
+#include "GPathGraphic.h"
+#include "GPointArray.h"
+#include "GPointListGraphicBase.h"
+#include "GRasterOperation.h"
+#include "GScanLineGraphic.h"
+#include "RWWString.h"
+#include "XLDecoder.h"
+
+namespace {
+
+class CapturingChannel : public GJobChannel {
+ public:
+  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
+  int16_t Write(const char* data, int32_t length, int32_t& written) override {
+    bytes.append(data, static_cast<size_t>(length));
+    written = length;
+    return 0;
+  }
+  int32_t IsUsable() override { return 1; }
+  std::string bytes;
+};
+
+// Plays a one-page document around what the test draws and decodes it.
+class GOcelinDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
+    start.SetOwnedObject(&channel_);
+    ASSERT_EQ(backEnd_.PlayDocumentStart(&start), 0);
+    start.TakeOwnedObject();
+    GPageStart page(2);
+    ASSERT_EQ(backEnd_.PlayPageStart(&page), 0);
+  }
+
+  // The operators drawn on the page (between the clip mode and EndPage).
+  std::vector<XLOperator> Drawn() {
+    GPageEnd end(3);
+    EXPECT_EQ(backEnd_.PlayPageEnd(&end), 0);
+    GDocumentEnd documentEnd(RWWString(u"doc"), RWWString(u"out"), 4);
+    EXPECT_EQ(backEnd_.PlayDocumentEnd(&documentEnd), 0);
+    XLJob job = DecodeXL(channel_.bytes);
+    EXPECT_EQ(CheckXLStructure(job), "");
+    std::vector<XLOperator> drawn;
+    bool inPage = false;
+    for (const XLOperator& op : job.operators) {
+      if (op.code == 0x44) break;
+      if (inPage) drawn.push_back(op);
+      if (op.code == 0x7F && !inPage) inPage = true;
+    }
+    return drawn;
+  }
+
+  static std::string Codes(const std::vector<XLOperator>& ops) {
+    std::string names;
+    for (const XLOperator& op : ops) {
+      if (!names.empty()) names += " ";
+      names += xl_decoder::OperatorName(op.code);
+    }
+    return names;
+  }
+
+  GOcelin backEnd_;
+  CapturingChannel channel_;
+};
+
+std::vector<GPoint16> Walk(GPoint16 from, const std::vector<std::pair<int, int>>& steps) {
+  std::vector<GPoint16> points{from};
+  for (const auto& [dx, dy] : steps) {
+    from = GPoint16(static_cast<int16_t>(from.GetX() + dx), static_cast<int16_t>(from.GetY() + dy));
+    points.push_back(from);
+  }
+  return points;
+}
+
+TEST_F(GOcelinDrawingTest, SmallPolylineIsOneByteRun) {
+  const auto points = Walk(GPoint16(100, 100), {{3, 4}, {5, -2}, {1, 1}});
+  GPolyLineGraphic line(GPointArray(points.data(), 4), nullptr);
+  EXPECT_EQ(backEnd_.PlayPolyLine(&line), 0);
+  const auto drawn = Drawn();
+  EXPECT_EQ(Codes(drawn), "NewPath SetCursor LineRelPath PaintPath");
+  EXPECT_EQ(drawn[2].Number(0x4D), 4);
+  EXPECT_EQ(drawn[2].Number(0x50), 1);
+  EXPECT_EQ(drawn[2].data, (std::vector<uint8_t>{0, 0, 3, 4, 5, 0xFE, 1, 1}));
+  EXPECT_EQ(backEnd_.GetCurrentX(), 109);
+}
+
+TEST_F(GOcelinDrawingTest, RunsKeepTheirLengthAcrossShortStretches) {
+  struct Case {
+    int small;
+    std::vector<std::pair<int, int>> runs;  // (point count, point type)
+  };
+  bool first = true;
+  for (const Case& c : {Case{6, {{1, 3}, {6, 1}, {1, 3}}}, Case{5, {{7, 3}}}}) {
+    if (!first) SetUp();
+    first = false;
+    std::vector<std::pair<int, int>> steps{{200, 0}};
+    for (int i = 0; i < c.small; ++i) steps.push_back({1, 1});
+    steps.push_back({300, 0});
+    const auto points = Walk(GPoint16(0, 0), steps);
+    GPolyLineToGraphic line(GPointArray(points.data() + 1, static_cast<uint32_t>(points.size() - 1)),
+                            nullptr);
+    backEnd_.PlayPolyLineTo(&line);
+    std::vector<std::pair<int, int>> runs;
+    for (const XLOperator& op : Drawn()) {
+      if (op.code == 0x9D) runs.push_back({static_cast<int>(op.Number(0x4D)), static_cast<int>(op.Number(0x50))});
+    }
+    EXPECT_EQ(runs, c.runs) << c.small << " small points";
+    channel_.bytes.clear();
+  }
+}
+
+TEST_F(GOcelinDrawingTest, ByteFitBoundary) {
+  const auto points = Walk(GPoint16(0, 0), {{-128, 0}});
+  GPolyLineToGraphic tooFar(GPointArray(points.data() + 1, 1), nullptr);
+  backEnd_.PlayPolyLineTo(&tooFar);
+  const auto fits = Walk(GPoint16(-128, 0), {{-127, 127}});
+  GPolyLineToGraphic near(GPointArray(fits.data() + 1, 1), nullptr);
+  backEnd_.PlayPolyLineTo(&near);
+  const auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].Number(0x50), 3);
+  EXPECT_EQ(drawn[1].Number(0x50), 1);
+}
+
+TEST_F(GOcelinDrawingTest, ScanLineSpans) {
+  const GPoint16 points[] = {GPoint16(0, 7), GPoint16(10, 20), GPoint16(25, 40)};
+  GStartScanLine start(nullptr, 0);
+  GScanLineGraphic line(GPointArray(points, 3), nullptr);
+  GEndScanLine end(nullptr, 0);
+  backEnd_.PlayStartScanLine(&start);
+  backEnd_.PlayScanLine(&line);
+  backEnd_.PlayEndScanLine(&end);
+  const auto drawn = Drawn();
+  EXPECT_EQ(Codes(drawn), "BeginScan ScanLineRel EndScan");
+  EXPECT_EQ(drawn[1].data, (std::vector<uint8_t>{3, 10, 0, 7, 0, 2, 0, 2, 0, 0, 10, 0, 5, 0, 15, 0}));
+}
+
+TEST_F(GOcelinDrawingTest, ClipsAndClipPaths) {
+  GClipToSingleRectangle single(GRect16(1, 2, 30, 40), 0, 2, 177);
+  backEnd_.ApplyClipToSingleRectangle(&single);  // fill mode 2: no SetClipMode
+  std::vector<GRect16> rectangles{GRect16(0, 0, 10, 10), GRect16(20, 20, 30, 30)};
+  GClipToRectangle two(rectangles, 1, 0, 178);
+  backEnd_.ApplyClipToRectangle(&two);
+  auto* path = new GPathGraphic;
+  const GPoint16 triangle[] = {GPoint16(0, 0), GPoint16(50, 0), GPoint16(0, 50)};
+  path->AddChild(new GPolygonGraphic(GPointArray(triangle, 3), nullptr));
+  GClipToPath clip(path, 0, 1, 179);
+  backEnd_.ApplyClipToPath(&clip);
+  const auto drawn = Drawn();
+  EXPECT_EQ(Codes(drawn),
+            "SetClipRectangle SetClipMode NewPath RectanglePath RectanglePath SetClipReplace "
+            "SetClipMode NewPath SetCursor LineRelPath CloseSubPath SetClipReplace");
+  EXPECT_EQ(drawn[1].Number(0x54), 1);
+  EXPECT_EQ(drawn[5].Number(0x53), 1);
+  EXPECT_EQ(drawn[6].Number(0x54), 0);
+}
+
+TEST_F(GOcelinDrawingTest, TransparentRopWrapsThePaint) {
+  GRasterOperation transparent(0xA0CC, 1, 0);
+  backEnd_.ApplyRasterOperation(&transparent);
+  GRectangleGraphic box(GRect16(0, 0, 10, 10), nullptr);
+  backEnd_.PlayRectangle(&box);
+  GRasterOperation opaque(0x00CC, 1, 0);
+  backEnd_.ApplyRasterOperation(&opaque);
+  backEnd_.PlayRectangle(&box);
+  EXPECT_EQ(Codes(Drawn()),
+            "SetPatternTxMode SetSourceTxMode SetROP NewPath RectanglePath SetPatternTxMode "
+            "SetSourceTxMode PaintPath SetPatternTxMode SetSourceTxMode SetPatternTxMode "
+            "SetSourceTxMode SetROP NewPath RectanglePath PaintPath");
+}
+
+TEST(GOcelinRop, TwoOperandTable) {
+  GOcelin backEnd;
+  EXPECT_EQ(backEnd.MapRop2ToRop3(1), 0xCC);
+  EXPECT_EQ(backEnd.MapRop2ToRop3(16), 0x33);
+  EXPECT_EQ(backEnd.MapRop2ToRop3(0), 0x33);
+  EXPECT_EQ(backEnd.MapRop2ToRop3(13), 0xFC);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The PCL XL back end's job and page structure, read back with the tests' own
+// PCL XL decoder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GColorBase.h"
+#include "GColorPaint.h"
+#include "GConfiguration.h"
+#include "GControlCommands.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GMedia.h"
+#include "GOcelin.h"
+#include "GPageCommandBase.h"
+#include "GPassThroughCommand.h"
+#include "GSelectionString.h"
+#include "GState.h"
+#include "GValueAttribute.h"
+#include "MPersistentComposite.h"
+#include "RWWString.h"
+#include "XLDecoder.h"
+
+namespace {
+
+class CapturingChannel : public GJobChannel {
+ public:
+  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
+  int16_t Write(const char* data, int32_t length, int32_t& written) override {
+    ++writes;
+    if (failFrom != 0 && writes >= failFrom) {
+      written = 0;
+      return 12;
+    }
+    bytes.append(data, static_cast<size_t>(length));
+    written = length;
+    return 0;
+  }
+  int32_t IsUsable() override { return 1; }
+  std::string bytes;
+  int writes = 0;
+  int failFrom = 0;
+};
+
+class GOcelinTest : public ::testing::Test {
+ protected:
+  GState* Job() { return backEnd_.GetStateFor(246); }
+  GState* Page() { return backEnd_.GetStateFor(256); }
+
+  int16_t StartDocument() {
+    GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
+    start.SetOwnedObject(&channel_);
+    const int16_t status = backEnd_.PlayDocumentStart(&start);
+    start.TakeOwnedObject();
+    return status;
+  }
+  void PlayPages(int pages = 1) {
+    for (int i = 0; i < pages; ++i) {
+      GPageStart start(2);
+      ASSERT_EQ(backEnd_.PlayPageStart(&start), 0);
+      GPageEnd end(3);
+      ASSERT_EQ(backEnd_.PlayPageEnd(&end), 0);
+    }
+  }
+  XLJob EndDocument() {
+    GDocumentEnd end(RWWString(u"doc"), RWWString(u"out"), 4);
+    EXPECT_EQ(backEnd_.PlayDocumentEnd(&end), 0);
+    XLJob job = DecodeXL(channel_.bytes);
+    EXPECT_EQ(CheckXLStructure(job), "");
+    return job;
+  }
+  const XLOperator* Find(const XLJob& job, uint8_t code, int nth = 0) {
+    for (const XLOperator& op : job.operators) {
+      if (op.code == code && nth-- == 0) return &op;
+    }
+    return nullptr;
+  }
+
+  GOcelin backEnd_;
+  CapturingChannel channel_;
+};
+
+TEST_F(GOcelinTest, EmptyPageJob) {
+  ASSERT_EQ(StartDocument(), 0);
+  PlayPages();
+  const XLJob job = EndDocument();
+  EXPECT_EQ(job.header.substr(0, 19), ") HP-PCL XL;2;0;Com");
+  EXPECT_NE(job.header.find("Version 4.2.1.8"), std::string::npos);
+  ASSERT_GE(job.operators.size(), 7u);
+  const XLOperator& session = job.operators[0];
+  EXPECT_EQ(session.code, 0x41);
+  EXPECT_EQ(session.Number(0x89, 0), 600);
+  EXPECT_EQ(session.Number(0x89, 1), 600);
+  EXPECT_EQ(session.Number(0x86), 0);
+  EXPECT_EQ(session.Number(0x8F), 3);
+  EXPECT_EQ(job.operators[1].code, 0x48);
+  EXPECT_EQ(job.operators[2].code, 0x43);
+  EXPECT_EQ(job.operators[2].Number(0x28), 0);
+  EXPECT_EQ(job.operators[3].code, 0x7F);
+  EXPECT_EQ(job.operators[4].code, 0x44);
+  EXPECT_EQ(job.operators[4].Number(0x31), 1);
+  EXPECT_EQ(job.operators[5].code, 0x49);
+  EXPECT_EQ(job.operators[6].code, 0x42);
+}
+
+TEST_F(GOcelinTest, ResolutionNeedsBothValues) {
+  auto* group = new GState(249);
+  group->SetAttribute(new GValueAttribute(1200, 323));
+  Job()->SetAttribute(group);
+  ASSERT_EQ(StartDocument(), 0);
+  EXPECT_EQ(backEnd_.GetXResolution(), 600);
+  group->SetAttribute(new GValueAttribute(1200, 324));
+  channel_.bytes.clear();
+  GDocumentEnd end(RWWString(u"doc"), RWWString(u"out"), 4);
+  backEnd_.PlayDocumentEnd(&end);
+  channel_.bytes.clear();
+  ASSERT_EQ(StartDocument(), 0);
+  EXPECT_EQ(backEnd_.GetXResolution(), 1200);
+  const XLJob job = EndDocument();
+  EXPECT_EQ(job.operators[0].Number(0x89, 1), 1200);
+}
+
+TEST_F(GOcelinTest, PageSettings) {
+  auto* configuration = new GConfiguration;
+  auto* trays = new MAssociationList(85);
+  trays->Insert(new MPersistentAssociation(new GValueAttribute(15, 0), new GValueAttribute(4, 0)));
+  configuration->AddChild(trays);
+  auto* papers = new MAssociationList(192);
+  papers->Insert(new MPersistentAssociation(new GValueAttribute(1, 0),
+                                            new GSelectionString(RWCString("LETTER"), 1)));
+  configuration->AddChild(papers);
+  backEnd_.SetConfiguration(configuration);
+  Page()->SetAttribute(new GValueAttribute(45, 265));
+  Page()->SetAttribute(new GValueAttribute(15, 258));
+  Page()->SetAttribute(new GValueAttribute(3, 257));
+  ASSERT_EQ(StartDocument(), 0);
+  PlayPages(2);
+  const XLJob job = EndDocument();
+  EXPECT_EQ(job.pages, 2);
+  const XLOperator* first = Find(job, 0x43, 0);
+  const XLOperator* second = Find(job, 0x43, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Number(0x28), 0);
+  EXPECT_EQ(first->Number(0x26), 4);
+  EXPECT_FALSE(second->Has(0x26));  // the same tray: not repeated
+  EXPECT_EQ(Find(job, 0x44)->Number(0x31), 3);
+}
+
+TEST_F(GOcelinTest, GreyJobPaintsRedAsLevel76) {
+  ASSERT_EQ(StartDocument(), 0);
+  GPageStart start(2);
+  backEnd_.PlayPageStart(&start);
+  GColorPaint red(new GRGBColor(255, 0, 0, 0));
+  EXPECT_EQ(backEnd_.SetBrushColor(&red), 0);
+  GPageEnd end(3);
+  backEnd_.PlayPageEnd(&end);
+  const XLJob job = EndDocument();
+  const XLOperator* space = Find(job, 0x6A);
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->Number(0x03), 1);
+  EXPECT_EQ(Find(job, 0x63)->Number(0x09), 76);
+}
+
+TEST_F(GOcelinTest, FailedWriteIsReportedOnceAndTheNextJobWrites) {
+  ASSERT_EQ(StartDocument(), 0);
+  channel_.failFrom = 1;
+  GPageStart start(2);
+  backEnd_.PlayPageStart(&start);
+  GPageEnd end(3);
+  EXPECT_EQ(backEnd_.PlayPageEnd(&end), 12);
+  GDocumentEnd documentEnd(RWWString(u"doc"), RWWString(u"out"), 4);
+  EXPECT_EQ(backEnd_.PlayDocumentEnd(&documentEnd), 0);
+  channel_.failFrom = 0;
+  channel_.bytes.clear();
+  ASSERT_EQ(StartDocument(), 0);
+  PlayPages();
+  EXPECT_EQ(EndDocument().pages, 1);
+}
+
+TEST_F(GOcelinTest, PassThroughOfAnotherLanguageWritesNothing) {
+  ASSERT_EQ(StartDocument(), 0);
+  const uint8_t data[] = {'x', 'y'};
+  GPassThroughCommand other(data, 2, 788, 5);
+  EXPECT_EQ(backEnd_.PlayPassThrough(&other), 0);
+  const size_t before = channel_.bytes.size();
+  GPassThroughCommand mine(data, 2, 767, 6);
+  EXPECT_EQ(backEnd_.PlayPassThrough(&mine), 0);
+  EXPECT_GT(channel_.bytes.size(), before);
+  EXPECT_EQ(channel_.bytes.substr(channel_.bytes.size() - 2), "xy");
+}
+
+}  // namespace

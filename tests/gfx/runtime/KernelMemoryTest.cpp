@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "GDriverServer.h"
+#include "KernelMemory.h"
+#include "KernelRuntimeFixture.h"
+
+namespace {
+
+using KernelMemoryTest = KernelRuntimeTest;
+
+// Restores the engine's allocations and the new handler at the end of a test.
+class ScopedAllocationFailure {
+ public:
+  explicit ScopedAllocationFailure(int32_t after) { DdiFailAllocationsAfter(after); }
+  ~ScopedAllocationFailure() {
+    DdiFailAllocationsAfter(-1);
+    SetKernelNewHandler(nullptr);
+  }
+};
+
+TEST_F(KernelMemoryTest, BlocksCarryGuardsAndAreCountedInTheirSizeClass) {
+  KernelAllocationStatistics before = GetKernelAllocationStatistics();
+  int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
+  void* small = KernelMalloc(3);
+  void* large = KernelMalloc(70000);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(large) % 16, 0u) << "the user area is aligned";
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 2) << "engine blocks carry Dvtm";
+
+  uint32_t front;
+  std::memcpy(&front, static_cast<char*>(small) - 4, 4);
+  EXPECT_EQ(front, kKernelFrontGuard) << "the front guard sits right before the user area";
+  uint32_t rear;
+  std::memcpy(&rear, static_cast<char*>(small) + 4, 4);
+  EXPECT_EQ(rear, kKernelRearGuard) << "a 3-byte request has its rear guard 4 bytes in";
+  std::memcpy(&rear, static_cast<char*>(large) + 70000, 4);
+  EXPECT_EQ(rear, kKernelRearGuard);
+
+  KernelAllocationStatistics during = GetKernelAllocationStatistics();
+  EXPECT_EQ(during.mallocs - before.mallocs, 2u);
+  EXPECT_EQ(during.currentTotal - before.currentTotal, 70003u);
+  EXPECT_EQ(during.sizeClasses[0] - before.sizeClasses[0], 1u);    // < 16
+  EXPECT_EQ(during.sizeClasses[13] - before.sizeClasses[13], 1u);  // >= 64K
+  EXPECT_GE(during.largestRequest, 70000u);
+  EXPECT_GE(during.highWatermark, during.currentTotal);
+
+  KernelFree(small);
+  KernelFree(large);
+  KernelFree(nullptr);
+  KernelAllocationStatistics after = GetKernelAllocationStatistics();
+  EXPECT_EQ(after.frees - before.frees, 2u);
+  EXPECT_EQ(after.currentTotal, before.currentTotal);
+  EXPECT_EQ(after.totalFreed - before.totalFreed, 70003u);
+  EXPECT_EQ(after.sizeClasses[0], before.sizeClasses[0]);
+  EXPECT_EQ(after.frontErrors, before.frontErrors);
+  EXPECT_EQ(after.rearErrors, before.rearErrors);
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks);
+}
+
+TEST_F(KernelMemoryTest, UnderrunAndOverrunAreCountedAndTheBlockIsStillFreed) {
+  struct Case {
+    const char* edge;
+    size_t size;
+    ptrdiff_t damagedByte;  // relative to the user area
+    bool front;
+  } cases[] = {
+      {"one byte before the user area", 8, -1, true},
+      {"first byte after a 3-byte request's 4-byte area", 3, 4, false},
+      {"first byte after the user area", 40, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
+    KernelAllocationStatistics before = GetKernelAllocationStatistics();
+    auto* block = static_cast<char*>(KernelMalloc(c.size));
+    ASSERT_NE(block, nullptr);
+    block[c.damagedByte] ^= 0x01;
+    Trace().clear();
+    KernelFree(block);
+    KernelAllocationStatistics after = GetKernelAllocationStatistics();
+    EXPECT_EQ(after.frontErrors - before.frontErrors, c.front ? 1u : 0u);
+    EXPECT_EQ(after.rearErrors - before.rearErrors, c.front ? 0u : 1u);
+    EXPECT_NE(Trace().find(c.front ? "Front Watchdog Altered!" : "Rear Watchdog Altered!"),
+              std::string::npos);
+    EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks);
+  }
+  // Inside the 4-byte minimum area nothing is damaged.
+  KernelAllocationStatistics before = GetKernelAllocationStatistics();
+  auto* block = static_cast<char*>(KernelMalloc(3));
+  block[3] = 'x';
+  KernelFree(block);
+  EXPECT_EQ(GetKernelAllocationStatistics().rearErrors, before.rearErrors);
+}
+
+int handlerCalls = 0;
+void CountingHandler() { ++handlerCalls; }
+void FreeingHandler() {
+  ++handlerCalls;
+  DdiFailAllocationsAfter(-1);
+}
+
+TEST_F(KernelMemoryTest, OperatorNewCallsTheHandlerABoundedNumberOfTimes) {
+  ScopedAllocationFailure failing(0);
+  handlerCalls = 0;
+  EXPECT_EQ(KernelOperatorNew(16), nullptr) << "no handler: null at once";
+  EXPECT_EQ(handlerCalls, 0);
+
+  Trace().clear();
+  EXPECT_EQ(SetKernelNewHandler(&CountingHandler), nullptr);
+  EXPECT_EQ(KernelOperatorNew(16), nullptr);
+  EXPECT_EQ(handlerCalls, kKernelNewHandlerCalls) << "a handler that frees nothing is given up";
+  EXPECT_NE(Trace().find("Memory allocation failed in malloc; size = 16."), std::string::npos);
+
+  handlerCalls = 0;
+  EXPECT_EQ(SetKernelNewHandler(&FreeingHandler), &CountingHandler);
+  void* block = KernelOperatorNew(16);
+  EXPECT_NE(block, nullptr) << "the retry after the handler freed memory succeeds";
+  EXPECT_EQ(handlerCalls, 1);
+  KernelOperatorDelete(block);
+  KernelOperatorDelete(nullptr);
+}
+
+struct GCounted : GKernelAllocated {
+  explicit GCounted(int value) : value(value) {}
+  int value;
+};
+
+TEST_F(KernelMemoryTest, ClassAndPlacementFormsUseTheKernelHeap) {
+  int32_t live = KernelLiveBlockCount();
+  auto* counted = new GCounted(7);
+  auto* numbers = new (kKernelHeap) int32_t[4]{1, 2, 3, 4};
+  EXPECT_EQ(KernelLiveBlockCount(), live + 2);
+  EXPECT_EQ(counted->value, 7);
+  EXPECT_EQ(numbers[3], 4);
+  delete counted;
+  KernelOperatorDelete(numbers);
+  EXPECT_EQ(KernelLiveBlockCount(), live);
+
+  // The process allocator is untouched: a plain new is not a kernel block.
+  auto* plain = new int32_t(5);
+  EXPECT_EQ(KernelLiveBlockCount(), live);
+  delete plain;
+
+  ScopedAllocationFailure failing(0);
+  EXPECT_EQ(new GCounted(1), nullptr) << "failure answers null instead of throwing";
+}
+
+TEST_F(KernelMemoryTest, StatisticsStayExactUnderConcurrentUse) {
+  KernelAllocationStatistics before = GetKernelAllocationStatistics();
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < kRounds; ++i) KernelFree(KernelMalloc(static_cast<size_t>(i % 100)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  KernelAllocationStatistics after = GetKernelAllocationStatistics();
+  EXPECT_EQ(after.mallocs - before.mallocs, uint32_t{kThreads * kRounds});
+  EXPECT_EQ(after.frees - before.frees, uint32_t{kThreads * kRounds});
+  EXPECT_EQ(after.currentTotal, before.currentTotal);
+  for (int i = 0; i < KernelAllocationStatistics::kSizeClasses; ++i) {
+    EXPECT_EQ(after.sizeClasses[i], before.sizeClasses[i]) << "size class " << i;
+  }
+}
+
+std::vector<int> destructorOrder;
+template <int N>
+void RecordDestructor() {
+  destructorOrder.push_back(N);
+}
+
+TEST_F(KernelMemoryTest, StaticDestructorsRunLastFirstAndTheListGrowsBy32) {
+  destructorOrder.clear();
+  ASSERT_EQ(RegisterStaticDestructor(&RecordDestructor<1>), 0);
+  // Fill the list past its first 32 entries, whatever the initialisers took.
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(RegisterStaticDestructor(&RecordDestructor<2>), 0);
+  ASSERT_EQ(RegisterStaticDestructor(&RecordDestructor<3>), 0);
+  EndRuntime();
+  ASSERT_EQ(destructorOrder.size(), 42u);
+  EXPECT_EQ(destructorOrder.front(), 3);
+  EXPECT_EQ(destructorOrder.back(), 1) << "the first registered runs last";
+}
+
+TEST_F(KernelMemoryTest, ADestructorListThatCannotGrowRefuses) {
+  int accepted = 0;
+  {
+    ScopedAllocationFailure failing(0);
+    while (RegisterStaticDestructor(&RecordDestructor<4>) == 0) ++accepted;
+  }
+  EXPECT_LT(accepted, 32) << "only the free entries of the current array are taken";
+  destructorOrder.clear();
+  EndRuntime();
+  EXPECT_EQ(static_cast<int>(destructorOrder.size()), accepted);
+}
+
+TEST_F(KernelMemoryTest, LeakReportListsLiveBlocksAndIsEmptyOnceAllIsFreed) {
+  EndRuntime();
+  // Blocks from before this test (the test framework's own are not kernel
+  // blocks) would show here; there are none.
+  EXPECT_NE(Trace().find("Tail of linked memory list is NULL!"), std::string::npos) << Trace();
+  EXPECT_NE(Trace().find("MallocDebugReport"), std::string::npos);
+
+  StartRuntime();
+  void* leaked = KernelMalloc(24);
+  Trace().clear();
+  ReportMemoryLeaks();
+  EXPECT_NE(Trace().find("--Leak 0: Address "), std::string::npos);
+  EXPECT_NE(Trace().find(", Size 24\n"), std::string::npos);
+  KernelFree(leaked);
+  Trace().clear();
+  EndRuntime();
+  EXPECT_NE(Trace().find("Tail of linked memory list is NULL!"), std::string::npos);
+  EXPECT_EQ(Trace().find("--Leak"), std::string::npos);
+  EXPECT_NE(Trace().find("\tWatchdog errors - front: "), std::string::npos);
+  EXPECT_NE(Trace().find("\t# mallocs of size >= 1M  : "), std::string::npos);
+}
+
+TEST_F(KernelMemoryTest, LeakReportStopsAtTheLimit) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < kKernelLeakReportLimit + 5; ++i) blocks.push_back(KernelMalloc(1));
+  Trace().clear();
+  ReportMemoryLeaks();
+  EXPECT_NE(Trace().find("--Leak 999:"), std::string::npos);
+  EXPECT_EQ(Trace().find("--Leak 1000:"), std::string::npos);
+  for (void* block : blocks) KernelFree(block);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KernelMemoryTest, BlocksFromBeforeTheStartStayListed) {
+  EndRuntime();
+  void* early = KernelMalloc(5);  // as the library's static objects allocate at load
+  ASSERT_NE(early, nullptr);
+  StartRuntime();
+  Trace().clear();
+  ReportMemoryLeaks();
+  EXPECT_NE(Trace().find(", Size 5\n"), std::string::npos) << Trace();
+  int32_t live = KernelLiveBlockCount();
+  KernelFree(early);
+  EXPECT_EQ(KernelLiveBlockCount(), live - 1);
+}
+
+TEST(KernelNewFailureTest, ShutsTheServerDownWhenNothingCanBeReleased) {
+  GDriverServer* server = GetDriverServer();
+  ASSERT_NE(server, nullptr);
+  ReleaseMemoryOnNewFailure();  // no cached objects, no driver objects
+  EXPECT_TRUE(server->IsShuttingDown());
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Time-zone information from the C library's zone rules (TZ).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScopedEnvironment.h"
+#include "WinTime.h"
+
+namespace {
+
+TEST(WinTimeZoneTest, BiasFollowsTheZone) {
+  struct Case {
+    const char* zone;
+    DWORD answer;
+    LONG bias;
+    LONG daylightBias;
+    const char16_t* standardName;
+  };
+  // POSIX zone strings need no zone database. "Always" keeps daylight saving
+  // time from the first to the last moment of the year.
+  const Case cases[] = {
+      {"UTC0", TIME_ZONE_ID_UNKNOWN, 0, 0, u"UTC"},
+      {"IST-5:30", TIME_ZONE_ID_UNKNOWN, -330, 0, u"IST"},
+      {"PST8", TIME_ZONE_ID_UNKNOWN, 480, 0, u"PST"},
+      {"EST5ALW,J1/0,J365/25", TIME_ZONE_ID_DAYLIGHT, 300, -60, u"EST"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironmentVariable zone("TZ", c.zone);
+    TIME_ZONE_INFORMATION info{};
+    EXPECT_EQ(GetTimeZoneInformation(&info), c.answer) << c.zone;
+    EXPECT_EQ(info.Bias, c.bias) << c.zone;
+    EXPECT_EQ(info.DaylightBias, c.daylightBias) << c.zone;
+    EXPECT_EQ(std::u16string(info.StandardName), c.standardName) << c.zone;
+  }
+  EXPECT_EQ(GetTimeZoneInformation(nullptr), TIME_ZONE_ID_INVALID);
+}
+
+}  // namespace
