@@ -22,6 +22,29 @@ class GUnicodeConverterBase {
   // `code` (a UTF-16 unit) in `encoding`; 0 when it cannot be converted.
   virtual uint16_t FromUnicode(uint16_t code, int32_t encoding) = 0;
 
+  // The Windows code page of one of the library's encoding codes (4 ANSI,
+  // 5 to 15 the other single-byte pages, 17 to 23 the double-byte pages);
+  // 0 for any other code.
+  static uint32_t CodePageOf(int32_t encoding) {
+    switch (encoding) {
+      case 4: return 1252;
+      case 5: return 1250;
+      case 6: return 1254;
+      case 7: return 1253;
+      case 8: return 1255;
+      case 9: return 1256;
+      case 12: return 1257;
+      case 14: return 1251;
+      case 15: return 874;
+      case 17: return 932;
+      case 18: case 19: return 936;
+      case 20: case 21: return 949;
+      case 22: return 1361;
+      case 23: return 950;
+      default: return 0;
+    }
+  }
+
   // The process's converter, created once from the installed services
   // object under the module's lock (failures of that lock are fatal); null
   // while no services object is installed or it has no converter.

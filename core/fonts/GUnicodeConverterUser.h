@@ -24,6 +24,4 @@ class GUnicodeConverterUser : public GUnicodeConverterBase {
   uint16_t ToUnicode(uint16_t code, int32_t encoding) override;
   uint16_t FromUnicode(uint16_t code, int32_t encoding) override;
 
-  // The code page of an encoding code (0 when the table has none).
-  static uint32_t CodePageOf(int32_t encoding);
 };

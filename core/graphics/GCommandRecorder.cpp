@@ -747,10 +747,10 @@ int16_t GCommandRecorder::SetClip(int32_t fillMode, int32_t operation) {
       }
       break;
     default:
-      break;
+      return 0;
   }
   bundleChanged_ = 0;
-  return 0;
+  return 1;
 }
 
 void GCommandRecorder::SaveState() {

@@ -171,7 +171,7 @@ class GCommandRecorder : public virtual GDriverContextBase {
   // Closes a path level; returns the depth after closing.
   virtual int32_t EndPath(int32_t value);
   // Operation 0 saves the state, 1 restores it, 2 and 3 clip to the current
-  // path. 0.
+  // path; 1. Any other operation changes nothing and answers 0.
   virtual int16_t SetClip(int32_t fillMode, int32_t operation);
   // Plays the finished outermost path (GetCurrentPath).
   virtual int16_t PlayPath(int32_t value) = 0;

@@ -18,6 +18,4 @@ class GNTCodePageConverter : public GUnicodeConverterBase {
 
   uint16_t ToUnicode(uint16_t code, int32_t encoding) override;
   uint16_t FromUnicode(uint16_t code, int32_t encoding) override;
-
-  static uint32_t CodePageOf(int32_t encoding);
 };

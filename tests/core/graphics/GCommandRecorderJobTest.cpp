@@ -275,7 +275,8 @@ TEST_F(GCommandRecorderJobTest, NestedPathsJoinTheirParentAndClipsFollowThePath)
   EXPECT_EQ(recorder.playedPaths, (std::vector<int32_t>{5}));
 
   // Clipping to the recorded path: the clip keeps a copy and the path goes.
-  recorder.SetClip(0, 2);
+  EXPECT_EQ(recorder.SetClip(0, 7), 0);
+  EXPECT_EQ(recorder.SetClip(0, 2), 1);
   auto* clip = dynamic_cast<GClipToPath*>(recorder.GetCurrentClip());
   ASSERT_NE(clip, nullptr);
   ASSERT_NE(clip->GetPath(), nullptr);
