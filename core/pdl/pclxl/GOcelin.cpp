@@ -15,6 +15,7 @@
 #include "GOcelinFontCache.h"
 #include "GPageCommandBase.h"
 #include "GPassThroughCommand.h"
+#include "GRasterPaint.h"
 #include "GSelectionString.h"
 #include "GState.h"
 #include "GValueAttribute.h"
@@ -469,17 +470,25 @@ int16_t GOcelin::SetBrushColor(GColorPaint* paint) {
   return Status();
 }
 
-int16_t GOcelin::SetPenRasterPaint(GRasterPaint*) {
-  // Patterns come with the raster output: until then the pen paints nothing
-  // rather than something wrong.
-  penKind_ = kPaintNone;
-  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetPenSource);
+int16_t GOcelin::SetPenRasterPaint(GRasterPaint* paint) {
+  if (paint == nullptr || stream_ == nullptr) return Status();
+  penKind_ = paint->GetPatternFlags() == 0 ? kPaintPatternNoForeground : kPaintPattern;
+  if (DefinePattern(paint, 1) != 0) {
+    XLStream::SetSourcePattern(stream_, XLOp::kSetPenSource, 1);
+  } else {
+    XLStream::SetSourceNull(stream_, XLOp::kSetPenSource);
+  }
   return Status();
 }
 
-int16_t GOcelin::SetBrushRasterPaint(GRasterPaint*) {
-  brushKind_ = kPaintNone;
-  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetBrushSource);
+int16_t GOcelin::SetBrushRasterPaint(GRasterPaint* paint) {
+  if (paint == nullptr || stream_ == nullptr) return Status();
+  brushKind_ = paint->GetPatternFlags() == 0 ? kPaintPatternNoForeground : kPaintPattern;
+  if (DefinePattern(paint, 1) != 0) {
+    XLStream::SetSourcePattern(stream_, XLOp::kSetBrushSource, 1);
+  } else {
+    XLStream::SetSourceNull(stream_, XLOp::kSetBrushSource);
+  }
   return Status();
 }
 

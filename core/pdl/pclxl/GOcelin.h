@@ -27,10 +27,12 @@
 #include "RWCString.h"
 
 class GBitmap;
+class GClipBase;
 class GDitherMatrix;
 class GMedia;
 class GOcelinCodeAllocator;
 class GOcelinFontCache;
+class GPaletteTable;
 class GRect16;
 struct XLStream;
 
@@ -131,6 +133,26 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   int16_t SetBrushColor(GColorPaint* paint) override;
   // A font name holding "!" cannot be used as a PCL XL font name.
   int HasReservedCharacter(const RWCString& text) override;
+
+  // Raster output. PlayRaster clips the command's transfer to the page and
+  // the current clip's bounds and writes what is left as one image (nothing
+  // when nothing is left).
+  int16_t PlayRaster(GRasterGraphic* command) override;
+  // Writes `bitmap` (`source` in bitmap pixels) into `destination` as an
+  // image or, when `pattern` is nonzero, as raster pattern `patternId`.
+  // Rows travel in blocks of up to kImageBlockSize bytes; a single row that
+  // is larger gets a block of its own. `clip` may be null.
+  void WriteImage(const GRect16& source, const GRect16& destination, const GClipBase* clip,
+                  const GBitmap& bitmap, int32_t pattern, int16_t patternId);
+  // Defines the paint's bitmap as raster pattern `patternId`: 1 when a
+  // pattern was written, 0 for a paint without a bitmap or with an empty one.
+  int32_t DefinePattern(GRasterPaint* paint, int16_t patternId);
+  // SetColorSpace for image rows of `bitsPerPixel`: RGB or grey, with the
+  // palette padded to 2^bitsPerPixel entries when there is one. 1 when a
+  // palette was written, else 0 (direct colour).
+  int32_t SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPixel);
+  int32_t SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel);
+  static constexpr uint32_t kImageBlockSize = 16384;
 
   // What the job asked for (read at document start).
   int16_t GetCurrentX() const { return currentX_; }

@@ -1,0 +1,329 @@
+// GOcelin's raster output: images from raster commands and raster patterns
+// from the bitmaps of pen and brush paints. The pixels are converted by a
+// GBitmapRasterPipeline; this file chooses its parameters, writes the colour
+// space and palette and packs the rows into ReadImage / ReadRastPattern
+// blocks.
+#include "GOcelin.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GAttributeComposite.h"
+#include "GBitmap.h"
+#include "GBitmapRasterPipeline.h"
+#include "GClipBase.h"
+#include "GColorBase.h"
+#include "GDitherMatrix.h"
+#include "GInvertPadStage.h"
+#include "GLZWCodec.h"
+#include "GMedia.h"
+#include "GPackBitsStage.h"
+#include "GPaletteTable.h"
+#include "GRasterGraphic.h"
+#include "GRasterPaint.h"
+#include "GScalePair.h"
+#include "GState.h"
+#include "GTransformAttribute.h"
+#include "XLStream.h"
+
+namespace {
+
+constexpr int32_t kGraphicsStateId = 244;
+constexpr RWClassID kTransformClassId = 103;
+constexpr RWClassID kClipKind = 756;
+// The clip PlayRaster trims a transfer with.
+constexpr int32_t kRasterClipId = 177;
+constexpr int16_t kUnbounded = 0x7FFF;
+// PCL XL image rows are padded to 4 bytes (the default PadBytesMultiple).
+constexpr uint16_t kRowAlignment = 4;
+constexpr int16_t kCompressionPackBits = 3;
+
+int32_t Width(const GRect16& rect) { return rect.GetRight() - rect.GetLeft(); }
+int32_t Height(const GRect16& rect) { return rect.GetBottom() - rect.GetTop(); }
+
+// The page extent in the current scale: imageable size / scale, truncated;
+// a negative result (or no media) means no limit.
+int16_t PageExtent(int32_t imageable, float scale) {
+  const float extent = static_cast<float>(imageable) / scale;
+  if (!(extent >= 0.0f)) return kUnbounded;
+  if (extent > static_cast<float>(kUnbounded)) return kUnbounded;
+  return static_cast<int16_t>(extent);
+}
+
+// An LZW-compressed bitmap (a little-endian uint32 expanded size, then the
+// codes) expanded into a new uncompressed bitmap with the same layout; the
+// bitmap itself when it is not compressed or cannot be expanded.
+GBitmap Expanded(const GBitmap& bitmap) {
+  if (bitmap.IsNull() || !bitmap.IsCompressed()) return bitmap;
+  const uint32_t size = bitmap.GetDataSize();
+  const uint8_t* data = bitmap.GetData();
+  if (data == nullptr || size < 4) return bitmap;
+  const uint32_t expected = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                            static_cast<uint32_t>(data[2]) << 16 |
+                            static_cast<uint32_t>(data[3]) << 24;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 4, size - 4));
+  std::ostringstream out;
+  GLZWCodec codec;
+  if (codec.Expand(in, out) != 1) return bitmap;
+  const std::string bytes = out.str();
+  if (bytes.size() != expected || bytes.empty()) return bitmap;
+
+  GBitmapDescription description;
+  description.ownsData = 1;
+  description.data = new uint8_t[bytes.size()];
+  std::memcpy(description.data, bytes.data(), bytes.size());
+  description.dataSize = static_cast<uint32_t>(bytes.size());
+  description.rowAlignment = bitmap.GetRowAlignment();
+  bitmap.GetBounds(description.bounds);
+  description.bitsPerSample = bitmap.GetBitsPerSample();
+  description.planes = bitmap.GetPlanes();
+  description.colorOrder = bitmap.GetColorOrder();
+  description.bottomUp = bitmap.IsBottomUp() ? 1 : 0;
+  if (bitmap.HasChannelMasks()) {
+    description.masksGiven = 1;
+    description.redMask = bitmap.GetRedMask();
+    description.greenMask = bitmap.GetGreenMask();
+    description.blueMask = bitmap.GetBlueMask();
+  }
+  if (bitmap.GetPalette() != nullptr) description.palette = new GPaletteTable(*bitmap.GetPalette());
+  return GBitmap(description);
+}
+
+uint8_t ColorDepthFor(uint32_t bitsPerPixel) {
+  if (bitsPerPixel == 1) return 0;
+  if (bitsPerPixel == 4) return 1;
+  return 2;
+}
+
+// The palette's colours (at most 2^bits of them) as RGB triples.
+std::vector<GRGBColor> PaletteColors(const GPaletteTable& palette, uint32_t entries) {
+  std::vector<GRGBColor> colors;
+  const uint32_t count = std::min(palette.Entries(), entries);
+  for (uint32_t i = 0; i < count; ++i) {
+    GRGBColor rgb;
+    if (const GColorBase* color = palette.At(i)) color->ToRGB(rgb);
+    colors.push_back(rgb);
+  }
+  return colors;
+}
+
+// Palettes only make sense for indexed rows of up to 8 bits.
+uint32_t PaletteEntries(uint32_t bitsPerPixel) {
+  return bitsPerPixel >= 1 && bitsPerPixel <= 8 ? 1u << bitsPerPixel : 0;
+}
+
+}  // namespace
+
+int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
+  if (command == nullptr || stream_ == nullptr) return Status();
+  GState* graphics = GetStateFor(kGraphicsStateId);
+
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  if (graphics != nullptr) {
+    if (auto* transform =
+            dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))) {
+      GScalePair scale;
+      transform->GetScale(&scale);
+      scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
+      scaleY = scale.GetY() == 0.0f ? 1.0f : scale.GetY();
+    }
+  }
+
+  GRect16 page(0, 0, kUnbounded, kUnbounded);
+  if (auto* media = dynamic_cast<GMedia*>(currentMedia_.Get())) {
+    const GPoint16& imageable = media->GetImageableSize();
+    page = GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
+  }
+
+  GRect16 limit = page;
+  const GClipBase* clip =
+      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
+  GRect16 bounds;
+  if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
+    bounds.Intersect(page, limit);
+    if (limit.IsEmpty()) return Status();
+  }
+
+  const GClipToSingleRectangle trim(limit, 0, 1, kRasterClipId);
+  GRect16 source;
+  GRect16 destination;
+  command->ClipTransfer(&trim, source, destination);
+  if (source.IsEmpty() || destination.IsEmpty()) return Status();
+
+  GBitmap bitmap;
+  command->GetBitmap(bitmap);
+  WriteImage(source, destination, nullptr, bitmap, 0, 0);
+  return Status();
+}
+
+void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, const GClipBase* clip,
+                         const GBitmap& original, int32_t pattern, int16_t patternId) {
+  if (stream_ == nullptr || original.IsNull()) return;
+  const GBitmap bitmap = Expanded(original);
+
+  const bool dither = colorOutput_ == 0 && twoBitsPerPixel_ == 0 && xResolution_ != 1200 &&
+                      yResolution_ != 1200;
+  const bool packBits = rasterCompression_ == kCompressionPackBits && pattern == 0;
+  GRect16 target = destination;
+  GBitmapRasterDescription description;
+  description.source = source;
+  description.destination = &target;
+  description.clip = clip;
+  description.bitmap = bitmap;
+  description.mode = colorOutput_ != 0 ? GBitmap::kModeRgb : GBitmap::kModeGray;
+  description.scalingPolicy =
+      dither ? GBitmapRasterPipeline::kScaleWhenLarger : GBitmapRasterPipeline::kScaleToReduce;
+  description.ditherMatrix = dither ? static_cast<GDitherMatrix*>(ditherMatrix_.Get()) : nullptr;
+  if (packBits) {
+    description.finalStage = new GPackBitsStage(kRowAlignment, 0);
+  } else {
+    description.finalStage = new GInvertPadStage(kRowAlignment, 0);
+  }
+  GBitmapRasterPipeline pipeline(description);
+  // The last stage is the one asked for unless it could not work with the
+  // rows; the compression mode follows what the rows really are.
+  const uint8_t compressMode = dynamic_cast<GPackBitsStage*>(pipeline.GetSource()) != nullptr;
+
+  GRect16 output;
+  pipeline.GetRect(output);
+  const int32_t width = Width(output);
+  const int32_t height = Height(output);
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return;
+
+  const uint32_t depth = pipeline.GetDepth();
+  const int32_t mapping = colorOutput_ != 0 ? SetRGBPalette(pipeline.GetPalette(), depth)
+                                            : SetGrayPalette(pipeline.GetPalette(), depth);
+  currentX_ = target.GetLeft();
+  currentY_ = target.GetTop();
+  XLStream::SetCursor(stream_, XLCoord::kSInt16, currentX_, currentY_);
+  const auto destinationWidth = static_cast<uint16_t>(Width(target));
+  const auto destinationHeight = static_cast<uint16_t>(Height(target));
+  if (pattern != 0) {
+    XLStream::BeginRastPattern(stream_, static_cast<uint8_t>(mapping), ColorDepthFor(depth),
+                               static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                               destinationWidth, destinationHeight, patternId, 0);
+  } else {
+    XLStream::BeginImage(stream_, static_cast<uint8_t>(mapping), ColorDepthFor(depth),
+                         static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                         destinationWidth, destinationHeight);
+  }
+
+  std::vector<uint8_t> block;
+  block.reserve(kImageBlockSize);
+  uint32_t blockStart = 0;
+  uint32_t blockRows = 0;
+  uint32_t rowsWritten = 0;
+  auto writeBlock = [&](const uint8_t* data, uint32_t length, uint32_t rows) {
+    if (rows == 0) return;
+    if (pattern != 0) {
+      XLStream::ReadRastPattern(stream_, static_cast<uint16_t>(blockStart),
+                                static_cast<uint16_t>(rows), compressMode);
+    } else {
+      XLStream::ReadImage(stream_, static_cast<uint16_t>(blockStart), static_cast<uint16_t>(rows),
+                          compressMode);
+    }
+    XLStream::PutDataLength(stream_, length);
+    XLStream::PutRawBytes(stream_, data, length);
+    blockStart += rows;
+  };
+  auto flush = [&]() {
+    writeBlock(block.data(), static_cast<uint32_t>(block.size()), blockRows);
+    block.clear();
+    blockRows = 0;
+  };
+
+  std::vector<uint8_t> row(std::max<uint32_t>(pipeline.GetBufferSize(), 1));
+  const auto total = static_cast<uint32_t>(height);
+  while (rowsWritten < total) {
+    int16_t rowNumber = 0;
+    uint32_t length = 0;
+    uint8_t repeat = 1;
+    uint8_t step = 1;
+    if (pipeline.Fetch(row.data(), rowNumber, length, repeat, step) == 1) {
+      const uint32_t needed = pipeline.GetBufferSize();
+      // A stage that asks again without needing more would loop for ever.
+      if (needed <= row.size()) break;
+      row.assign(needed, 0);
+      continue;
+    }
+    if (length == 0 || length > row.size()) break;
+    const uint32_t rowsPerUse = std::max<uint32_t>(step, 1);
+    for (uint32_t use = 0; use < std::max<uint32_t>(repeat, 1) && rowsWritten < total; ++use) {
+      const uint32_t rows = std::min(rowsPerUse, total - rowsWritten);
+      if (length >= kImageBlockSize) {
+        // Too large for any block: it travels alone, straight from the row.
+        flush();
+        writeBlock(row.data(), length, rows);
+      } else {
+        if (block.size() + length >= kImageBlockSize) flush();
+        block.insert(block.end(), row.begin(), row.begin() + length);
+        blockRows += rows;
+      }
+      rowsWritten += rows;
+    }
+  }
+  flush();
+  if (pattern != 0) {
+    XLStream::EndRastPattern(stream_);
+  } else {
+    XLStream::EndImage(stream_);
+  }
+}
+
+int32_t GOcelin::DefinePattern(GRasterPaint* paint, int16_t patternId) {
+  if (paint == nullptr) return 0;
+  const GBitmap& bitmap = paint->GetPattern();
+  if (bitmap.IsNull()) return 0;
+  GRect16 bounds;
+  bitmap.GetBounds(bounds);
+  const int32_t width = Width(bounds);
+  const int32_t height = Height(bounds);
+  if (width <= 0 || height <= 0) return 0;
+
+  int32_t factor = 1;
+  if (paint->GetPatternStyle() != 0 || (patternUpscaling_ != 0 && paint->GetPatternFlags() == 0)) {
+    factor = std::max(yResolution_ / 150, 1);
+  }
+  const int32_t side = std::min({width * factor, height * factor, int32_t{kUnbounded}});
+  const GRect16 destination(0, 0, static_cast<int16_t>(side), static_cast<int16_t>(side));
+  const GRect16 source(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
+  WriteImage(source, destination, nullptr, bitmap, 1, patternId);
+  return 1;
+}
+
+int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
+  const uint32_t entries = PaletteEntries(bitsPerPixel);
+  if (palette == nullptr || entries == 0) {
+    XLStream::SetColorSpace(stream_, 2);
+    return 0;
+  }
+  std::vector<uint8_t> data(3 * entries, 0);
+  const std::vector<GRGBColor> colors = PaletteColors(*palette, entries);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    data[3 * i] = colors[i].GetRed();
+    data[3 * i + 1] = colors[i].GetGreen();
+    data[3 * i + 2] = colors[i].GetBlue();
+  }
+  XLStream::SetColorSpacePalette(stream_, 2, 2, data.data(), static_cast<uint16_t>(data.size()));
+  return 1;
+}
+
+int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
+  const uint32_t entries = PaletteEntries(bitsPerPixel);
+  if (palette == nullptr || entries == 0) {
+    XLStream::SetColorSpace(stream_, 1);
+    return 0;
+  }
+  std::vector<uint8_t> data(entries, 0);
+  const std::vector<GRGBColor> colors = PaletteColors(*palette, entries);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    data[i] = static_cast<uint8_t>(
+        (11 * colors[i].GetBlue() + 59 * colors[i].GetGreen() + 30 * colors[i].GetRed()) / 100);
+  }
+  XLStream::SetColorSpacePalette(stream_, 1, 2, data.data(), static_cast<uint16_t>(data.size()));
+  return 1;
+}

@@ -1,0 +1,378 @@
+// The PCL XL back end's images and raster patterns, read back with the tests'
+// PCL XL decoder: colour spaces and palettes, compression, clipping, pattern
+// upscaling, block splitting, and the image rows compared with the bitmap's
+// pixels (after undoing PackBits with a decoder of the test's own).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GBitmap.h"
+#include "GClipBase.h"
+#include "GColorBase.h"
+#include "GDocumentCommandBase.h"
+#include "GJobChannel.h"
+#include "GLZWCodec.h"
+#include "GOcelin.h"
+#include "GPageCommandBase.h"
+#include "GPaletteTable.h"
+#include "GRasterGraphic.h"
+#include "GRasterPaint.h"
+#include "GState.h"
+#include "GValueAttribute.h"
+#include "RWWString.h"
+#include "XLDecoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// PCL XL operator and attribute numbers, from the format's published tables.
+constexpr uint8_t kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2;
+constexpr uint8_t kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4, kEndRastPattern = 0xB5;
+constexpr uint8_t kSetColorSpace = 0x6A, kSetCursor = 0x6B, kSetBrushSource = 0x63;
+constexpr uint8_t kColorSpace = 0x03, kPaletteDepth = 0x02, kPaletteData = 0x06;
+constexpr uint8_t kColorMapping = 0x64, kColorDepth = 0x62, kSourceWidth = 0x6C,
+                  kSourceHeight = 0x6B, kDestinationSize = 0x67, kStartLine = 0x6D,
+                  kBlockHeight = 0x63, kCompressMode = 0x65, kPatternDefineID = 0x69,
+                  kPatternPersistence = 0x68, kPatternSelectID = 0x08, kNullBrush = 0x04,
+                  kPoint = 0x4C;
+
+class CapturingChannel : public GJobChannel {
+ public:
+  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
+  int16_t Write(const char* data, int32_t length, int32_t& written) override {
+    bytes.append(data, static_cast<size_t>(length));
+    written = length;
+    return 0;
+  }
+  int32_t IsUsable() override { return 1; }
+  std::string bytes;
+};
+
+// PackBits as the printer reads it (CompressMode 1).
+Bytes UnpackBits(const Bytes& in) {
+  Bytes out;
+  size_t i = 0;
+  while (i < in.size()) {
+    const auto control = static_cast<int8_t>(in[i++]);
+    if (control >= 0) {
+      const size_t count = static_cast<size_t>(control) + 1;
+      if (i + count > in.size()) break;
+      out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i), in.begin() + static_cast<std::ptrdiff_t>(i + count));
+      i += count;
+    } else if (control != -128) {
+      if (i >= in.size()) break;
+      out.insert(out.end(), static_cast<size_t>(1 - control), in[i++]);
+    }
+  }
+  return out;
+}
+
+GPaletteTable* Palette(std::vector<GRGBColor> colors) {
+  std::vector<GColorBase*> entries;
+  for (GRGBColor& color : colors) entries.push_back(&color);
+  return new GPaletteTable(entries);
+}
+
+GBitmap MakeBitmap(uint8_t bits, int16_t width, int16_t height, const Bytes& bytes,
+                   GPaletteTable* palette = nullptr) {
+  GBitmapDescription description;
+  description.ownsData = 1;
+  description.data = new uint8_t[bytes.size()];
+  std::memcpy(description.data, bytes.data(), bytes.size());
+  description.dataSize = static_cast<uint32_t>(bytes.size());
+  description.bounds = GRect16(0, 0, width, height);
+  description.bitsPerSample = bits;
+  description.palette = palette;
+  return GBitmap(description);
+}
+
+// Plays a one-page document (job settings first) around what a test draws.
+class GOcelinRasterTest : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::pair<int32_t, int32_t>>& settings = {}) {
+    for (const auto& [id, value] : settings) {
+      backEnd_.GetStateFor(246)->SetAttribute(new GValueAttribute(value, id));
+    }
+    GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
+    start.SetOwnedObject(&channel_);
+    ASSERT_EQ(backEnd_.PlayDocumentStart(&start), 0);
+    start.TakeOwnedObject();
+    GPageStart page(2);
+    ASSERT_EQ(backEnd_.PlayPageStart(&page), 0);
+  }
+
+  // The operators drawn on the page (between the clip mode and EndPage).
+  std::vector<XLOperator> Drawn() {
+    GPageEnd end(3);
+    EXPECT_EQ(backEnd_.PlayPageEnd(&end), 0);
+    GDocumentEnd documentEnd(RWWString(u"doc"), RWWString(u"out"), 4);
+    EXPECT_EQ(backEnd_.PlayDocumentEnd(&documentEnd), 0);
+    XLJob job = DecodeXL(channel_.bytes);
+    EXPECT_EQ(CheckXLStructure(job), "");
+    std::vector<XLOperator> drawn;
+    bool inPage = false;
+    for (const XLOperator& op : job.operators) {
+      if (op.code == 0x44) break;
+      if (inPage) drawn.push_back(op);
+      if (op.code == 0x7F && !inPage) inPage = true;
+    }
+    return drawn;
+  }
+
+  int16_t Draw(const GBitmap& bitmap, const GRect16& destination) {
+    GRect16 bounds;
+    bitmap.GetBounds(bounds);
+    GRasterGraphic raster(bitmap, bounds, destination, GBitmap(), nullptr);
+    return backEnd_.PlayRaster(&raster);
+  }
+
+  static std::string Codes(const std::vector<XLOperator>& ops) {
+    std::string names;
+    for (const XLOperator& op : ops) {
+      if (!names.empty()) names += " ";
+      names += xl_decoder::OperatorName(op.code);
+    }
+    return names;
+  }
+
+  // The image rows of every ReadImage/ReadRastPattern, decompressed and cut
+  // into rows of `rowBytes`.
+  static std::vector<Bytes> Rows(const std::vector<XLOperator>& ops, size_t rowBytes) {
+    std::vector<Bytes> rows;
+    for (const XLOperator& op : ops) {
+      if (op.code != kReadImage && op.code != kReadRastPattern) continue;
+      EXPECT_EQ(op.Number(kStartLine), static_cast<double>(rows.size()));
+      const Bytes data = op.Number(kCompressMode) == 1 ? UnpackBits(op.data) : op.data;
+      EXPECT_EQ(data.size(), rowBytes * static_cast<size_t>(op.Number(kBlockHeight)));
+      for (size_t at = 0; at + rowBytes <= data.size(); at += rowBytes) {
+        rows.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                          data.begin() + static_cast<std::ptrdiff_t>(at + rowBytes));
+      }
+    }
+    return rows;
+  }
+
+  GOcelin backEnd_;
+  CapturingChannel channel_;
+};
+
+TEST_F(GOcelinRasterTest, OneBitGreyImageWithoutPalette) {
+  Start();
+  const Bytes pixels{0x81, 0x7E, 0xFF, 0x00, 0x12, 0x34};
+  EXPECT_EQ(Draw(MakeBitmap(1, 16, 3, pixels), GRect16(40, 50, 56, 53)), 0);
+  const auto drawn = Drawn();
+  EXPECT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
+  EXPECT_EQ(drawn[0].attributes.size(), 1u);
+  EXPECT_EQ(drawn[0].Number(kColorSpace), 1);
+  EXPECT_EQ(drawn[1].Number(kPoint, 0), 40);
+  EXPECT_EQ(drawn[1].Number(kPoint, 1), 50);
+  const XLOperator& begin = drawn[2];
+  EXPECT_EQ(begin.Number(kColorMapping), 0);
+  EXPECT_EQ(begin.Number(kColorDepth), 0);
+  EXPECT_EQ(begin.Number(kSourceWidth), 16);
+  EXPECT_EQ(begin.Number(kSourceHeight), 3);
+  EXPECT_EQ(begin.Number(kDestinationSize, 0), 16);
+  EXPECT_EQ(begin.Number(kDestinationSize, 1), 3);
+  EXPECT_EQ(drawn[3].Number(kCompressMode), 1);
+  // Rows are padded to 4 bytes.
+  EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{0x81, 0x7E, 0, 0}, {0xFF, 0, 0, 0}, {0x12, 0x34, 0, 0}}));
+}
+
+TEST_F(GOcelinRasterTest, CompressModeFollowsRasterCompression) {
+  const Bytes pixels{0xAA, 0xAA, 0xAA, 0xAA, 0x55, 0x55, 0x55, 0x55};
+  for (const auto& [compression, mode] : {std::pair{3, 1}, {0, 0}, {2, 0}}) {
+    SCOPED_TRACE(compression);
+    channel_.bytes.clear();
+    Start({{297, compression}});
+    Draw(MakeBitmap(1, 32, 2, pixels), GRect16(0, 0, 32, 2));
+    const auto drawn = Drawn();
+    ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
+    EXPECT_EQ(drawn[3].Number(kCompressMode), mode);
+    EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{0xAA, 0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55, 0x55}}));
+  }
+}
+
+TEST_F(GOcelinRasterTest, FourBitPaletteInColour) {
+  Start({{296, 0}});
+  GPaletteTable* palette =
+      Palette({GRGBColor(255, 0, 0, 255), GRGBColor(0, 255, 0, 255), GRGBColor(1, 2, 3, 255)});
+  Draw(MakeBitmap(4, 4, 2, {0x01, 0x20, 0x21, 0x00}, palette), GRect16(0, 0, 4, 2));
+  const auto drawn = Drawn();
+  ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
+  EXPECT_EQ(drawn[0].Number(kColorSpace), 2);
+  EXPECT_EQ(drawn[0].Number(kPaletteDepth), 2);
+  Bytes expected(48, 0);
+  const Bytes colours{255, 0, 0, 0, 255, 0, 1, 2, 3};
+  std::copy(colours.begin(), colours.end(), expected.begin());
+  EXPECT_EQ(drawn[0].attributes.at(kPaletteData).bytes, expected);
+  EXPECT_EQ(drawn[2].Number(kColorMapping), 1);
+  EXPECT_EQ(drawn[2].Number(kColorDepth), 1);
+  EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{0x01, 0x20, 0, 0}, {0x21, 0x00, 0, 0}}));
+}
+
+TEST_F(GOcelinRasterTest, PaletteWriters) {
+  Start();
+  std::unique_ptr<GPaletteTable> palette(
+      Palette({GRGBColor(100, 0, 0, 255), GRGBColor(0, 100, 0, 255), GRGBColor(0, 0, 100, 255)}));
+  EXPECT_EQ(backEnd_.SetGrayPalette(palette.get(), 1), 1);  // two of the three entries fit
+  EXPECT_EQ(backEnd_.SetGrayPalette(nullptr, 8), 0);
+  EXPECT_EQ(backEnd_.SetRGBPalette(palette.get(), 24), 0);
+  const auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].Number(kColorSpace), 1);
+  EXPECT_EQ(drawn[0].attributes.at(kPaletteData).bytes, (Bytes{30, 59}));
+  EXPECT_EQ(drawn[1].attributes.size(), 1u);
+  EXPECT_EQ(drawn[2].Number(kColorSpace), 2);
+  EXPECT_EQ(drawn[2].attributes.size(), 1u);
+}
+
+TEST_F(GOcelinRasterTest, RasterOutsideTheClipWritesNothing) {
+  backEnd_.GetStateFor(244)->SetAttribute(
+      new GClipToSingleRectangle(GRect16(0, 0, 100, 100), 0, 1, 900));
+  Start();
+  Draw(MakeBitmap(1, 8, 2, {0xFF, 0xFF}), GRect16(200, 200, 208, 202));
+  EXPECT_EQ(Codes(Drawn()), "");
+}
+
+TEST_F(GOcelinRasterTest, RasterIsCutToTheClip) {
+  backEnd_.GetStateFor(244)->SetAttribute(
+      new GClipToSingleRectangle(GRect16(0, 0, 100, 101), 0, 1, 900));
+  Start({{297, 0}});
+  Draw(MakeBitmap(1, 8, 4, {0x11, 0x22, 0x33, 0x44}), GRect16(92, 99, 100, 103));
+  const auto drawn = Drawn();
+  ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
+  EXPECT_EQ(drawn[2].Number(kSourceHeight), 2);
+  EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{0x11, 0, 0, 0}, {0x22, 0, 0, 0}}));
+}
+
+TEST_F(GOcelinRasterTest, BrushPatternUpscaledAt600Dpi) {
+  Start({{277, 1}});
+  const Bytes pixels{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  GRasterPaint paint(MakeBitmap(1, 8, 8, pixels), 0, 0);
+  EXPECT_EQ(backEnd_.SetBrushRasterPaint(&paint), 0);
+  EXPECT_EQ(backEnd_.GetBrushKind(), GOcelin::kPaintPatternNoForeground);
+  const auto drawn = Drawn();
+  ASSERT_EQ(Codes(drawn),
+            "SetColorSpace SetCursor BeginRastPattern ReadRastPattern EndRastPattern SetBrushSource");
+  const XLOperator& begin = drawn[2];
+  EXPECT_EQ(begin.Number(kDestinationSize, 0), 32);
+  EXPECT_EQ(begin.Number(kDestinationSize, 1), 32);
+  EXPECT_EQ(begin.Number(kSourceWidth), 8);
+  EXPECT_EQ(begin.Number(kPatternDefineID), 1);
+  EXPECT_EQ(begin.Number(kPatternPersistence), 0);
+  EXPECT_EQ(drawn[3].Number(kCompressMode), 0);  // patterns are never compressed
+  std::vector<Bytes> expected;
+  for (uint8_t byte : pixels) expected.push_back({byte, 0, 0, 0});
+  EXPECT_EQ(Rows(drawn, 4), expected);
+  EXPECT_EQ(drawn[5].Number(kPatternSelectID), 1);
+}
+
+TEST_F(GOcelinRasterTest, PatternScaleByPaintFlags) {
+  struct Case {
+    const char* edge;
+    int32_t upscaling, style, extra;
+    double side;
+  };
+  for (const Case& c : {Case{"hatch asks for upscaling", 0, 1, 0, 32},
+                        Case{"device-resolution paint", 1, 0, 1, 8},
+                        Case{"upscaling off", 0, 0, 0, 8}}) {
+    SCOPED_TRACE(c.edge);
+    channel_.bytes.clear();
+    Start({{277, c.upscaling}});
+    GRasterPaint paint(MakeBitmap(1, 8, 16, Bytes(16, 0xF0)), c.style, c.extra);
+    backEnd_.SetPenRasterPaint(&paint);
+    const auto drawn = Drawn();
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_EQ(drawn[2].Number(kDestinationSize, 0), c.side);  // the smaller side
+    EXPECT_EQ(drawn[2].Number(kDestinationSize, 1), c.side);
+  }
+}
+
+TEST_F(GOcelinRasterTest, PaintWithoutBitmapSelectsNullBrush) {
+  Start();
+  GRasterPaint paint;
+  EXPECT_EQ(backEnd_.DefinePattern(&paint, 1), 0);
+  backEnd_.SetBrushRasterPaint(&paint);
+  const auto drawn = Drawn();
+  ASSERT_EQ(Codes(drawn), "SetBrushSource");
+  EXPECT_TRUE(drawn[0].Has(kNullBrush));
+}
+
+TEST_F(GOcelinRasterTest, RowsAreGatheredIntoBlocks) {
+  // 1000-byte rows: 16 fit below 16,384 bytes.
+  Bytes pixels(1000 * 40);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 1000);
+  Start({{297, 0}});
+  Draw(MakeBitmap(1, 8000, 40, pixels), GRect16(0, 0, 8000, 40));
+  const auto drawn = Drawn();
+  std::vector<double> heights;
+  for (const XLOperator& op : drawn) {
+    if (op.code == kReadImage) heights.push_back(op.Number(kBlockHeight));
+  }
+  EXPECT_EQ(heights, (std::vector<double>{16, 16, 8}));
+  const auto rows = Rows(drawn, 1000);
+  ASSERT_EQ(rows.size(), 40u);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    EXPECT_EQ(rows[y], Bytes(pixels.begin() + static_cast<std::ptrdiff_t>(y * 1000),
+                             pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * 1000)))
+        << "row " << y;
+  }
+}
+
+TEST_F(GOcelinRasterTest, RowLargerThanABlockTravelsAlone) {
+  // 24-bit colour rows of 6000 pixels: 18,000 bytes each.
+  const int16_t width = 6000;
+  Bytes pixels(static_cast<size_t>(width) * 3 * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 251);
+  for (int compression : {0, 3}) {
+    SCOPED_TRACE(compression);
+    channel_.bytes.clear();
+    Start({{296, 0}, {297, compression}});
+    Draw(MakeBitmap(24, width, 3, pixels), GRect16(0, 0, width, 3));
+    const auto drawn = Drawn();
+    ASSERT_EQ(Codes(drawn),
+              "SetColorSpace SetCursor BeginImage ReadImage ReadImage ReadImage EndImage");
+    EXPECT_EQ(drawn[2].Number(kColorDepth), 2);
+    EXPECT_EQ(drawn[2].Number(kColorMapping), 0);
+    const auto rows = Rows(drawn, 18000);
+    ASSERT_EQ(rows.size(), 3u);
+    // The bitmap stores blue, green, red; the image rows are red, green, blue.
+    for (size_t y = 0; y < 3; ++y) {
+      const size_t base = y * 18000;
+      EXPECT_EQ(rows[y][0], pixels[base + 2]);
+      EXPECT_EQ(rows[y][2], pixels[base]);
+      EXPECT_EQ(rows[y][17999], pixels[base + 17997]);
+    }
+  }
+}
+
+TEST_F(GOcelinRasterTest, LzwBitmapIsExpandedFirst) {
+  const Bytes pixels{0x0F, 0xF0, 0x3C, 0xC3, 0x00, 0xFF};
+  std::istringstream in(std::string(pixels.begin(), pixels.end()));
+  std::ostringstream codes;
+  GLZWCodec codec;
+  ASSERT_EQ(codec.Compress(in, codes), 1);
+  Bytes data{static_cast<uint8_t>(pixels.size()), 0, 0, 0};
+  for (char c : codes.str()) data.push_back(static_cast<uint8_t>(c));
+  GBitmapDescription description;
+  description.ownsData = 1;
+  description.data = new uint8_t[data.size()];
+  std::memcpy(description.data, data.data(), data.size());
+  description.dataSize = static_cast<uint32_t>(data.size());
+  description.bounds = GRect16(0, 0, 16, 3);
+  description.bitsPerSample = 1;
+  description.compression = GBitmapImp::kCompressionLzw;
+  Start({{297, 0}});
+  Draw(GBitmap(description), GRect16(0, 0, 16, 3));
+  EXPECT_EQ(Rows(Drawn(), 4),
+            (std::vector<Bytes>{{0x0F, 0xF0, 0, 0}, {0x3C, 0xC3, 0, 0}, {0x00, 0xFF, 0, 0}}));
+}
+
+}  // namespace
