@@ -7,73 +7,20 @@
 #include <vector>
 
 #include "GClipBase.h"
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
 #include "GOcelin.h"
-#include "GPageCommandBase.h"
 #include "GPathGraphic.h"
 #include "GPointArray.h"
 #include "GPointListGraphicBase.h"
 #include "GRasterOperation.h"
 #include "GScanLineGraphic.h"
-#include "RWWString.h"
-#include "XLDecoder.h"
+#include "OcelinPageFixture.h"
 
 namespace {
 
-class CapturingChannel : public GJobChannel {
- public:
-  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
-  int16_t Write(const char* data, int32_t length, int32_t& written) override {
-    bytes.append(data, static_cast<size_t>(length));
-    written = length;
-    return 0;
-  }
-  int32_t IsUsable() override { return 1; }
-  std::string bytes;
-};
-
-// Plays a one-page document around what the test draws and decodes it.
-class GOcelinDrawingTest : public ::testing::Test {
+// One-page jobs around what a test draws.
+class GOcelinDrawingTest : public OcelinPageTest {
  protected:
-  void SetUp() override {
-    GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
-    start.SetOwnedObject(&channel_);
-    ASSERT_EQ(backEnd_.PlayDocumentStart(&start), 0);
-    start.TakeOwnedObject();
-    GPageStart page(2);
-    ASSERT_EQ(backEnd_.PlayPageStart(&page), 0);
-  }
-
-  // The operators drawn on the page (between the clip mode and EndPage).
-  std::vector<XLOperator> Drawn() {
-    GPageEnd end(3);
-    EXPECT_EQ(backEnd_.PlayPageEnd(&end), 0);
-    GDocumentEnd documentEnd(RWWString(u"doc"), RWWString(u"out"), 4);
-    EXPECT_EQ(backEnd_.PlayDocumentEnd(&documentEnd), 0);
-    XLJob job = DecodeXL(channel_.bytes);
-    EXPECT_EQ(CheckXLStructure(job), "");
-    std::vector<XLOperator> drawn;
-    bool inPage = false;
-    for (const XLOperator& op : job.operators) {
-      if (op.code == 0x44) break;
-      if (inPage) drawn.push_back(op);
-      if (op.code == 0x7F && !inPage) inPage = true;
-    }
-    return drawn;
-  }
-
-  static std::string Codes(const std::vector<XLOperator>& ops) {
-    std::string names;
-    for (const XLOperator& op : ops) {
-      if (!names.empty()) names += " ";
-      names += xl_decoder::OperatorName(op.code);
-    }
-    return names;
-  }
-
-  GOcelin backEnd_;
-  CapturingChannel channel_;
+  void SetUp() override { StartPage(); }
 };
 
 std::vector<GPoint16> Walk(GPoint16 from, const std::vector<std::pair<int, int>>& steps) {

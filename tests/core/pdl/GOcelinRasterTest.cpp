@@ -15,18 +15,14 @@
 #include "GBitmap.h"
 #include "GClipBase.h"
 #include "GColorBase.h"
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
 #include "GLZWCodec.h"
 #include "GOcelin.h"
-#include "GPageCommandBase.h"
 #include "GPaletteTable.h"
 #include "GRasterGraphic.h"
 #include "GRasterPaint.h"
 #include "GState.h"
 #include "GValueAttribute.h"
-#include "RWWString.h"
-#include "XLDecoder.h"
+#include "OcelinPageFixture.h"
 
 namespace {
 
@@ -42,18 +38,6 @@ constexpr uint8_t kColorMapping = 0x64, kColorDepth = 0x62, kSourceWidth = 0x6C,
                   kBlockHeight = 0x63, kCompressMode = 0x65, kPatternDefineID = 0x69,
                   kPatternPersistence = 0x68, kPatternSelectID = 0x08, kNullBrush = 0x04,
                   kPoint = 0x4C;
-
-class CapturingChannel : public GJobChannel {
- public:
-  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
-  int16_t Write(const char* data, int32_t length, int32_t& written) override {
-    bytes.append(data, static_cast<size_t>(length));
-    written = length;
-    return 0;
-  }
-  int32_t IsUsable() override { return 1; }
-  std::string bytes;
-};
 
 // PackBits as the printer reads it (CompressMode 1).
 Bytes UnpackBits(const Bytes& in) {
@@ -93,53 +77,16 @@ GBitmap MakeBitmap(uint8_t bits, int16_t width, int16_t height, const Bytes& byt
   return GBitmap(description);
 }
 
-// Plays a one-page document (job settings first) around what a test draws.
-class GOcelinRasterTest : public ::testing::Test {
+// One-page jobs around what a test draws.
+class GOcelinRasterTest : public OcelinPageTest {
  protected:
-  void Start(const std::vector<std::pair<int32_t, int32_t>>& settings = {}) {
-    for (const auto& [id, value] : settings) {
-      backEnd_.GetStateFor(246)->SetAttribute(new GValueAttribute(value, id));
-    }
-    GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
-    start.SetOwnedObject(&channel_);
-    ASSERT_EQ(backEnd_.PlayDocumentStart(&start), 0);
-    start.TakeOwnedObject();
-    GPageStart page(2);
-    ASSERT_EQ(backEnd_.PlayPageStart(&page), 0);
-  }
-
-  // The operators drawn on the page (between the clip mode and EndPage).
-  std::vector<XLOperator> Drawn() {
-    GPageEnd end(3);
-    EXPECT_EQ(backEnd_.PlayPageEnd(&end), 0);
-    GDocumentEnd documentEnd(RWWString(u"doc"), RWWString(u"out"), 4);
-    EXPECT_EQ(backEnd_.PlayDocumentEnd(&documentEnd), 0);
-    XLJob job = DecodeXL(channel_.bytes);
-    EXPECT_EQ(CheckXLStructure(job), "");
-    std::vector<XLOperator> drawn;
-    bool inPage = false;
-    for (const XLOperator& op : job.operators) {
-      if (op.code == 0x44) break;
-      if (inPage) drawn.push_back(op);
-      if (op.code == 0x7F && !inPage) inPage = true;
-    }
-    return drawn;
-  }
+  void Start(const std::vector<std::pair<int32_t, int32_t>>& settings = {}) { StartPage(settings); }
 
   int16_t Draw(const GBitmap& bitmap, const GRect16& destination) {
     GRect16 bounds;
     bitmap.GetBounds(bounds);
     GRasterGraphic raster(bitmap, bounds, destination, GBitmap(), nullptr);
     return backEnd_.PlayRaster(&raster);
-  }
-
-  static std::string Codes(const std::vector<XLOperator>& ops) {
-    std::string names;
-    for (const XLOperator& op : ops) {
-      if (!names.empty()) names += " ";
-      names += xl_decoder::OperatorName(op.code);
-    }
-    return names;
   }
 
   // The image rows of every ReadImage/ReadRastPattern, decompressed and cut
@@ -158,9 +105,6 @@ class GOcelinRasterTest : public ::testing::Test {
     }
     return rows;
   }
-
-  GOcelin backEnd_;
-  CapturingChannel channel_;
 };
 
 TEST_F(GOcelinRasterTest, OneBitGreyImageWithoutPalette) {

@@ -20,28 +20,10 @@
 #include "GValueAttribute.h"
 #include "MPersistentComposite.h"
 #include "RWWString.h"
+#include "OcelinPageFixture.h"
 #include "XLDecoder.h"
 
 namespace {
-
-class CapturingChannel : public GJobChannel {
- public:
-  CapturingChannel() : GJobChannel(RWWString(u"capture")) {}
-  int16_t Write(const char* data, int32_t length, int32_t& written) override {
-    ++writes;
-    if (failFrom != 0 && writes >= failFrom) {
-      written = 0;
-      return 12;
-    }
-    bytes.append(data, static_cast<size_t>(length));
-    written = length;
-    return 0;
-  }
-  int32_t IsUsable() override { return 1; }
-  std::string bytes;
-  int writes = 0;
-  int failFrom = 0;
-};
 
 class GOcelinTest : public ::testing::Test {
  protected:
