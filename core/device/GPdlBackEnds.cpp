@@ -7,6 +7,7 @@ int GPcl5e::IsKindOf(RWClassID classId) const {
   return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
 }
 void GPcl5e::RemoveDownloadedFont(const RWCString&) {}
+void GPcl5e::DeleteFont(int32_t) {}
 int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) { return 0; }
 int16_t GPcl5e::SetPenColor(GColorPaint*) { return 0; }
 int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) { return 0; }

@@ -16,6 +16,8 @@
 #include "GMediaPool.h"
 #include "GMediaSet.h"
 #include "GModelFields.h"
+#include "GOcelin.h"
+#include "GPJL.h"
 #include "GPaperHandlingDevice.h"
 #include "GPeripheralComposite.h"
 #include "GPrinter.h"
@@ -59,6 +61,11 @@ const GModelSlot kMappingSlot{
     GResourceMapping::kClassId, "a resource mapping", "GResourceMapping", {}};
 
 const std::string kMediaSetKey = "$mediaSet";
+
+// The attribute IDs under which the printer finds its two chains; a stage
+// takes the one of its chain unless the source says otherwise.
+constexpr int32_t kJobControlChainId = 106;
+constexpr int32_t kPrinterLanguageChainId = 101;
 
 std::string ClassNameOf(const GObjectBase& object);
 
@@ -718,6 +725,22 @@ void DumpPeripheralComposite(GModelDumper& dumper, const GObjectBase& object,
   DumpPeripheralParts(dumper, peripheral, where, out);
 }
 
+// A stage of the printer's chains (the job-control stage, a printer-language
+// back end): a peripheral composite of class T with the same fields.
+template <typename T>
+ObjectPtr ReadStage(GModelReader& reader, GModelFields& fields, int32_t id) {
+  const std::string name = fields.String("name", "");
+  const auto listId = static_cast<int32_t>(
+      fields.Integer("addOnListId", kInt32Range, GPeripheralBase::kDefaultAddOnListId));
+  const auto kind = static_cast<int32_t>(
+      fields.Integer("addOnKind", kInt32Range, GPeripheralBase::kDefaultAddOnKind));
+  const auto mode =
+      static_cast<int32_t>(fields.Integer("addOnMode", kInt32Range, GPeripheralBase::kNoAddOns));
+  auto stage = std::make_unique<T>(RWCString(name), nullptr, nullptr, id, listId, kind, mode);
+  ReadPeripheralParts(reader, fields, *stage);
+  return stage;
+}
+
 ObjectPtr ReadPrinter(GModelReader& reader, GModelFields& fields, int32_t id) {
   const std::string name = fields.String("name", "");
   const auto mode = static_cast<int32_t>(
@@ -902,6 +925,22 @@ const std::vector<ClassEntry>& ClassTable() {
         "children"},
        &Make<GPeripheralComposite>,
        &ReadPeripheralComposite,
+       &DumpPeripheralComposite},
+      {"GPJL",
+       GPJL::kClassId,
+       kJobControlChainId,
+       {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
+        "children"},
+       &Make<GPJL>,
+       &ReadStage<GPJL>,
+       &DumpPeripheralComposite},
+      {"GOcelin",
+       GOcelin::kClassId,
+       kPrinterLanguageChainId,
+       {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
+        "children"},
+       &Make<GOcelin>,
+       &ReadStage<GOcelin>,
        &DumpPeripheralComposite},
       {"GPrinter",
        GPrinter::kClassId,

@@ -279,6 +279,15 @@ constexpr const char* kEveryClass = R"({
          "value": 300},
         {"class": "MPersistentComposite", "id": 112, "children": [
           {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]}
+      ],
+      "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}],
+      "children": [
+        {"class": "GPJL", "name": "J", "addOnListId": 66, "addOnKind": 3, "addOnMode": 1,
+         "configuration": [{"class": "GValueAttribute", "id": 579, "value": 1}],
+         "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}]},
+        {"class": "GOcelin", "id": 102, "name": "XL",
+         "configuration": [{"class": "GAttributeComposite", "id": 330}],
+         "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}]}
       ]}]
   },
   "resourceMappings": [{"publicCode": 9, "deviceValue": 23, "stringId": 1009}],

@@ -14,12 +14,17 @@
 #include "GMedia.h"
 #include "GMediaPool.h"
 #include "GModelBuilder.h"
+#include "GOcelin.h"
+#include "GPJL.h"
 #include "GPaperHandlingDevice.h"
 #include "GPeripheralComposite.h"
 #include "GPrinter.h"
 #include "GRangeAttribute.h"
 #include "GResourceMapping.h"
+#include "GSelectionString.h"
+#include "GState.h"
 #include "GStreamWrappers.h"
+#include "GStringAttribute.h"
 #include "GTray.h"
 #include "GValueAttribute.h"
 #include "ModelTestSupport.h"
@@ -152,6 +157,94 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
   }
   EXPECT_EQ(optional, (std::vector<std::string>{"Tray3", "Stacker"}));
   EXPECT_EQ(inputTrays, 4);  // automatic, Tray 1, Tray 2, manual feed
+}
+
+// The text `table` (an association list) maps `key` to, or "" (and a
+// failure) when it has no such key or maps it to something else.
+std::string NameFor(MAssociationList* table, int16_t key) {
+  if (table == nullptr) return "";
+  const GValueAttribute lookup(key, 0);
+  auto* name = dynamic_cast<GSelectionString*>(table->FindValue(lookup));
+  if (name == nullptr) {
+    ADD_FAILURE() << "no paper name for " << key;
+    return "";
+  }
+  return name->GetString().str();
+}
+
+// The printer holds its job-control chain (the PJL stage) and its
+// printer-language chain (the PCL XL back end), each with tables that cover
+// every paper and tray the model's mapping lists name.
+TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
+  const std::unique_ptr<GObjectBase> root = ReadModelFile(ModelPath(GetParam()));
+  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(kDeviceTreeId));
+  const std::unique_ptr<GObjectBase> papers(root->RemoveChildById(kResourceMappingsId));
+  const std::unique_ptr<GObjectBase> trays(root->RemoveChildById(kTrayMappingsId));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(papers, nullptr);
+  ASSERT_NE(trays, nullptr);
+  auto* printer = Find<GPrinter>(tree.get(), 76);
+  ASSERT_NE(printer, nullptr);
+
+  GPeripheralBase* jobControl = printer->GetJobControlChain();
+  GPeripheralBase* language = printer->GetPrinterLanguageChain();
+  ASSERT_NE(jobControl, nullptr);
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(jobControl->isA(), GPJL::kClassId);
+  EXPECT_EQ(jobControl->GetId(), 106);
+  EXPECT_EQ(language->isA(), GOcelin::kClassId);
+  EXPECT_EQ(language->GetId(), 101);
+
+  // The language the PJL header enters is the back end's name, in the state
+  // the printer shares with both chains.
+  EXPECT_EQ(jobControl->GetState(), printer->GetState());
+  EXPECT_EQ(language->GetState(), printer->GetState());
+  auto* entered = Find<GStringAttribute>(jobControl->GetState(), 373);
+  ASSERT_NE(entered, nullptr);
+  EXPECT_EQ(entered->GetValue().str(), "PCLXL");
+  EXPECT_EQ(language->GetName().str(), "PCLXL");
+
+  GConfiguration* pjl = jobControl->GetConfiguration();
+  GConfiguration* xl = language->GetConfiguration();
+  ASSERT_NE(pjl, nullptr);
+  ASSERT_NE(xl, nullptr);
+  auto* pjlPapers = Find<MAssociationList>(pjl, 192);
+  auto* xlPapers = Find<MAssociationList>(xl, 192);
+  auto* xlTrays = Find<MAssociationList>(xl, 85);
+  EXPECT_NE(Find<GAttributeComposite>(pjl, 206), nullptr);
+  EXPECT_NE(Find<GAttributeComposite>(pjl, 90), nullptr);
+  EXPECT_NE(Find<GAttributeComposite>(xl, 330), nullptr);
+  ASSERT_NE(xlTrays, nullptr);
+
+  // Every device paper value of the model has a name in both paper tables;
+  // the two languages name some papers differently.
+  const auto& paperList = static_cast<const GResourceMappingList&>(*papers);
+  ASSERT_EQ(paperList.Children().Count(), 10u);
+  for (uint32_t index = 0; index < paperList.Children().Count(); ++index) {
+    const int16_t paper =
+        static_cast<GResourceMapping*>(paperList.Children().At(index).Get())->GetDeviceId();
+    EXPECT_NE(NameFor(pjlPapers, paper), "") << paper;
+    EXPECT_NE(NameFor(xlPapers, paper), "") << paper;
+  }
+  EXPECT_EQ(NameFor(xlPapers, 23), "A4");
+  EXPECT_EQ(NameFor(pjlPapers, 3), "EXECUTIVE");
+  EXPECT_EQ(NameFor(xlPapers, 3), "EXEC");
+  EXPECT_EQ(NameFor(pjlPapers, 25), "JISB5");
+  EXPECT_EQ(NameFor(xlPapers, 25), "JB5");
+
+  // Every tray of the model has a PCL XL media source; each its own.
+  const auto& trayList = static_cast<const GResourceMappingList&>(*trays);
+  std::vector<int16_t> sources;
+  for (uint32_t index = 0; index < trayList.Children().Count(); ++index) {
+    const int16_t tray =
+        static_cast<GResourceMapping*>(trayList.Children().At(index).Get())->GetDeviceId();
+    const GValueAttribute key(tray, 0);
+    auto* source = dynamic_cast<GValueAttribute*>(xlTrays->FindValue(key));
+    ASSERT_NE(source, nullptr) << "tray " << tray;
+    sources.push_back(source->GetValue());
+  }
+  // Automatic, Tray 1 (multipurpose), Tray 2 (upper), Tray 3 (lower), manual.
+  EXPECT_EQ(sources, (std::vector<int16_t>{1, 3, 4, 5, 2}));
 }
 
 // The program the build runs: it builds, dumps and refuses with the exit
