@@ -321,13 +321,10 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     if (services != nullptr && services->GetLocalTime(&local, &shifted, &bias) != 0) {
       AppendSet(header, "DATE=" + std::to_string(local.day) + "-" + std::to_string(local.month) +
                             "-" + std::to_string(local.year) + "\n");
-      int32_t minutes = bias;
-      std::string sign = "+";
-      if (minutes <= 0) {
-        sign = "-";
-        minutes = -minutes;
-      }
-      AppendSet(header, "TIME=(GMT" + sign + TwoDigits(minutes / 60) + ":" +
+      // A zero bias is written as (GMT-00:00).
+      const bool ahead = bias > 0;
+      const int32_t minutes = ahead ? bias : -static_cast<int32_t>(bias);
+      AppendSet(header, std::string("TIME=(GMT") + (ahead ? "+" : "-") + TwoDigits(minutes / 60) + ":" +
                             TwoDigits(minutes % 60) + ")" + TwoDigits(local.hour) + ":" +
                             TwoDigits(local.minute) + "\n");
     }

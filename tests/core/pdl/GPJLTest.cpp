@@ -10,6 +10,7 @@
 #include "GDocumentCommandBase.h"
 #include "GJobChannel.h"
 #include "GMedia.h"
+#include "GOSFactoryUser.h"
 #include "GPageCommandBase.h"
 #include "GPJL.h"
 #include "GSelectionString.h"
@@ -249,6 +250,40 @@ TEST_F(GPJLTest, OtherCommandsPassUntouched) {
   GPageStart page(4);
   EXPECT_EQ(pjl_.ProcessCommand(&page), &page);
   EXPECT_EQ(channel_.bytes, "");
+}
+
+// A services object with a fixed clock and time-zone bias.
+class FixedClockServices : public GOSFactoryUser {
+ public:
+  int32_t GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, int16_t* bias) override {
+    time->year = 2026;
+    time->month = 3;
+    time->day = 7;
+    time->hour = 9;
+    time->minute = 5;
+    *shifted = *time;
+    *bias = bias_;
+    return 1;
+  }
+  int16_t bias_ = 0;
+};
+
+TEST_F(GPJLTest, DateAndTimeCarryTheBias) {
+  FixedClockServices services;
+  GOSFactory* previous = GetOSFactory();
+  SetOSFactory(&services);
+  SetValue(596, 1);
+  const struct {
+    int16_t bias;
+    const char* time;
+  } cases[] = {{-60, "(GMT-01:00)09:05"}, {330, "(GMT+05:30)09:05"}, {0, "(GMT-00:00)09:05"}};
+  for (const auto& c : cases) {
+    services.bias_ = c.bias;
+    EXPECT_EQ(SetLines(Start()), std::string("@PJL SET DATE=7-3-2026\n\r\n@PJL SET TIME=") +
+                                     c.time + "\n\r\n@PJL SET RESOLUTION=600\r\n")
+        << c.bias;
+  }
+  SetOSFactory(previous);
 }
 
 TEST(GPJLStringCheck, Table) {
