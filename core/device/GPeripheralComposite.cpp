@@ -450,6 +450,10 @@ void GPeripheralComposite::RebuildConfiguration() {
   }
 }
 
+std::vector<GCountedPtr> GPeripheralComposite::ConfiguredSnapshot() const {
+  return Snapshot(*configured_);
+}
+
 void GPeripheralComposite::RebuildMergedStates() {
   RebuildConfiguration();
   auto merged = [this](GState* own, GState* (*childState)(GPeripheralBase*)) {

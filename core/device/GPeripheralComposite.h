@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "GCountedPtr.h"
 #include "GPeripheralBase.h"
@@ -177,6 +178,9 @@ class GPeripheralComposite : public GPeripheralBase {
   // configured child's, replace this peripheral's, are handed to every
   // configured child, and the listeners are told (ConfigurationChanged).
   void RebuildMergedStates();
+  // The configured children, held for the length of a walk (a child may
+  // change the list while it handles a command).
+  std::vector<GCountedPtr> ConfiguredSnapshot() const;
 
  private:
   // Takes one link from `child` to this composite off its listeners.

@@ -15,6 +15,7 @@
 #include "GOcelinFontCache.h"
 #include "GPageCommandBase.h"
 #include "GPassThroughCommand.h"
+#include "GPdlSettingsPriv.h"
 #include "GRasterPaint.h"
 #include "GSelectionString.h"
 #include "GState.h"
@@ -51,16 +52,6 @@ constexpr int32_t kPaperTable = 192;
 
 // The notice the stream header's comment starts with.
 const char kMakerNotice[] = "Office laser printer driver ";
-
-GValueAttribute* FindValue(GObjectBase* in, int32_t id) {
-  return in != nullptr ? dynamic_cast<GValueAttribute*>(in->FindById(id)) : nullptr;
-}
-
-const GCountedPtrVector* ChildrenOf(GObjectBase* object) {
-  if (auto* composite = dynamic_cast<GAttributeComposite*>(object)) return &composite->Children();
-  if (auto* composite = dynamic_cast<MPersistentComposite*>(object)) return &composite->Children();
-  return nullptr;
-}
 
 void PutName(XLStream* stream, const RWCString& name) {
   const size_t length = std::min<size_t>(name.length(), 0xFFFF);
@@ -223,23 +214,23 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   XLStream::PutStreamHeader(stream_, 2, 0, comment.data(), static_cast<uint32_t>(comment.size()));
 
   GState* job = GetStateFor(kJobStateId);
-  GValueAttribute* color = FindValue(job, kColor);
+  GValueAttribute* color = FindValueById(job, kColor);
   colorOutput_ = color != nullptr && color->GetValue() == 0 ? 1 : 0;
   xResolution_ = 600;
   yResolution_ = 600;
   if (GObjectBase* group = job != nullptr ? job->FindById(kResolutionGroup) : nullptr) {
-    GValueAttribute* x = FindValue(group, kXResolution);
-    GValueAttribute* y = FindValue(group, kYResolution);
+    GValueAttribute* x = FindValueById(group, kXResolution);
+    GValueAttribute* y = FindValueById(group, kYResolution);
     if (x != nullptr && y != nullptr) {
       xResolution_ = x->GetValue();
       yResolution_ = y->GetValue();
     }
   }
-  GValueAttribute* upscaling = FindValue(job, kPatternUpscaling);
+  GValueAttribute* upscaling = FindValueById(job, kPatternUpscaling);
   patternUpscaling_ = upscaling != nullptr && upscaling->GetValue() == 1 ? 1 : 0;
-  GValueAttribute* bits = FindValue(job, kBitsPerPixel);
+  GValueAttribute* bits = FindValueById(job, kBitsPerPixel);
   twoBitsPerPixel_ = bits != nullptr && bits->GetValue() == 2 ? 1 : 0;
-  if (GValueAttribute* compression = FindValue(job, kRasterCompression)) {
+  if (GValueAttribute* compression = FindValueById(job, kRasterCompression)) {
     rasterCompression_ = compression->GetValue();
   }
 
@@ -261,7 +252,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   XLStream::OpenDataSource(stream_, 0, 1);
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();
-  if (GValueAttribute* vendor = FindValue(job, kVendorSetting)) {
+  if (GValueAttribute* vendor = FindValueById(job, kVendorSetting)) {
     XLStream::VendorUnique(stream_, 0x2002, static_cast<uint8_t>(vendor->GetValue()));
   }
   if (job != nullptr) job->ClearAllChanged();
@@ -287,7 +278,7 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
 
   GState* page = GetStateFor(kPageStateId);
   uint8_t orientation = 0;
-  if (GValueAttribute* degrees = FindValue(page, kOrientation)) {
+  if (GValueAttribute* degrees = FindValueById(page, kOrientation)) {
     switch (degrees->GetValue()) {
       case 90:
         orientation = 1;
@@ -306,7 +297,7 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   XLStream::PutAttribute(stream_, XLAttr::kOrientation);
 
   GConfiguration* configuration = GetConfiguration();
-  if (GValueAttribute* source = FindValue(page, kMediaSource);
+  if (GValueAttribute* source = FindValueById(page, kMediaSource);
       source != nullptr && source->GetValue() != lastMediaSource_) {
     lastMediaSource_ = source->GetValue();
     uint8_t xlSource = 0;
@@ -385,7 +376,7 @@ void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
 int16_t GOcelin::PlayPageEnd(GPageEnd*) {
   EnterDocument();
   if (stream_ == nullptr) return 1;
-  GValueAttribute* copies = FindValue(GetStateFor(kPageStateId), kCopies);
+  GValueAttribute* copies = FindValueById(GetStateFor(kPageStateId), kCopies);
   XLStream::PutUInt16(stream_, copies != nullptr ? static_cast<uint16_t>(copies->GetValue()) : 1);
   XLStream::PutAttribute(stream_, XLAttr::kPageCopies);
   XLStream::PutOperator(stream_, XLOp::kEndPage);
@@ -501,17 +492,21 @@ int GOcelin::HasReservedCharacter(const RWCString& text) {
 
 void GOcelin::PaintPath() {
   if (stream_ == nullptr) return;
-  const bool wrap =
-      transparent_ == 1 &&
-      (brushKind_ == kPaintColor || brushKind_ == kPaintPatternNoForeground ||
-       (brushKind_ == kPaintNone && (penKind_ == kPaintColor || penKind_ == kPaintPatternNoForeground)));
-  if (wrap) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetPatternTxMode);
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetSourceTxMode);
-  }
+  const bool wrap = WrapsTransparency(true);
+  if (wrap) WriteTransferModes(0);
   XLStream::PutOperator(stream_, XLOp::kPaintPath);
-  if (wrap) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetPatternTxMode);
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetSourceTxMode);
-  }
+  if (wrap) WriteTransferModes(1);
+}
+
+void GOcelin::WriteTransferModes(uint8_t mode) {
+  XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, mode, XLOp::kSetPatternTxMode);
+  XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, mode, XLOp::kSetSourceTxMode);
+}
+
+bool GOcelin::WrapsTransparency(bool penCounts) const {
+  auto solidLike = [](int32_t kind) {
+    return kind == kPaintColor || kind == kPaintPatternNoForeground;
+  };
+  return transparent_ == 1 &&
+         (solidLike(brushKind_) || (penCounts && brushKind_ == kPaintNone && solidLike(penKind_)));
 }

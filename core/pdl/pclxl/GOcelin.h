@@ -179,6 +179,13 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
 
  private:
   void CreateStream();
+  // SetPatternTxMode and SetSourceTxMode, both with `mode`.
+  void WriteTransferModes(uint8_t mode);
+  // Whether painting with the brush (or, with `penCounts`, with the pen when
+  // there is no brush) is wrapped in transfer modes 0 and 1: only while the
+  // raster operation is transparent and the paint is a solid colour or a
+  // pattern without foreground.
+  bool WrapsTransparency(bool penCounts) const;
   void ClearJobState();
   // The colour of a solid paint as a grey level or an RGB triple; `op` is
   // the pen or brush source operator.

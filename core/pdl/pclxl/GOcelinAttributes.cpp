@@ -146,10 +146,7 @@ int16_t GOcelin::ApplyRasterOperation(GRasterOperation* attribute) {
   const uint16_t code = attribute->GetRop();
   if (attribute->GetMode() == 1) {
     transparent_ = code >= 0xA000 && code <= 0xAFFF ? 1 : 0;
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, static_cast<uint8_t>(transparent_),
-                               XLOp::kSetPatternTxMode);
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, static_cast<uint8_t>(transparent_),
-                               XLOp::kSetSourceTxMode);
+    WriteTransferModes(static_cast<uint8_t>(transparent_));
   } else if (attribute->GetMode() != 0) {
     return Status();
   }

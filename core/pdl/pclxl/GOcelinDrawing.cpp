@@ -358,12 +358,7 @@ int16_t GOcelin::PlayPolyBezier(GPolyBezierGraphic* command) {
 int16_t GOcelin::PlayStartScanLine(GStartScanLine*) {
   if (stream_ == nullptr) return Status();
   scanLine_ = 1;
-  const bool wrap = transparent_ == 1 &&
-                    (brushKind_ == kPaintColor || brushKind_ == kPaintPatternNoForeground);
-  if (wrap) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetPatternTxMode);
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 0, XLOp::kSetSourceTxMode);
-  }
+  if (WrapsTransparency(false)) WriteTransferModes(0);
   XLStream::PutOperator(stream_, XLOp::kBeginScan);
   return Status();
 }
@@ -397,12 +392,7 @@ int16_t GOcelin::PlayEndScanLine(GEndScanLine*) {
   if (stream_ == nullptr) return Status();
   scanLine_ = 0;
   XLStream::PutOperator(stream_, XLOp::kEndScan);
-  const bool wrap = transparent_ == 1 &&
-                    (brushKind_ == kPaintColor || brushKind_ == kPaintPatternNoForeground);
-  if (wrap) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetPatternTxMode);
-    XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, 1, XLOp::kSetSourceTxMode);
-  }
+  if (WrapsTransparency(false)) WriteTransferModes(1);
   return Status();
 }
 

@@ -705,45 +705,53 @@ void XLStream::ArcOperator(XLStream* s, uint8_t op, XLCoord type, double x1, dou
   PutOperator(s, op);
 }
 
+namespace {
+
+// The attributes an image and a raster pattern both start with.
+void PutImageHeader(XLStream* s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width,
+                    uint16_t height, uint16_t destWidth, uint16_t destHeight) {
+  XLStream::PutUByte(s, colorMapping);
+  XLStream::PutAttribute(s, XLAttr::kColorMapping);
+  XLStream::PutUByte(s, colorDepth);
+  XLStream::PutAttribute(s, XLAttr::kColorDepth);
+  XLStream::PutUInt16(s, width);
+  XLStream::PutAttribute(s, XLAttr::kSourceWidth);
+  XLStream::PutUInt16(s, height);
+  XLStream::PutAttribute(s, XLAttr::kSourceHeight);
+  XLStream::PutUInt16XY(s, destWidth, destHeight);
+  XLStream::PutAttribute(s, XLAttr::kDestinationSize);
+}
+
+// ReadImage or ReadRastPattern: the block's first row, its height and its
+// compression, then the operator.
+void PutReadBlock(XLStream* s, uint16_t startLine, uint16_t blockHeight, uint8_t compressMode,
+                  uint8_t op) {
+  XLStream::PutUInt16(s, startLine);
+  XLStream::PutAttribute(s, XLAttr::kStartLine);
+  XLStream::PutUInt16(s, blockHeight);
+  XLStream::PutAttribute(s, XLAttr::kBlockHeight);
+  XLStream::PutUByte(s, compressMode);
+  XLStream::PutAttribute(s, XLAttr::kCompressMode);
+  XLStream::PutOperator(s, op);
+}
+
+}  // namespace
+
 void XLStream::BeginImage(XLStream* s, uint8_t colorMapping, uint8_t colorDepth, uint16_t width,
                           uint16_t height, uint16_t destWidth, uint16_t destHeight) {
-  PutUByte(s, colorMapping);
-  PutAttribute(s, XLAttr::kColorMapping);
-  PutUByte(s, colorDepth);
-  PutAttribute(s, XLAttr::kColorDepth);
-  PutUInt16(s, width);
-  PutAttribute(s, XLAttr::kSourceWidth);
-  PutUInt16(s, height);
-  PutAttribute(s, XLAttr::kSourceHeight);
-  PutUInt16XY(s, destWidth, destHeight);
-  PutAttribute(s, XLAttr::kDestinationSize);
+  PutImageHeader(s, colorMapping, colorDepth, width, height, destWidth, destHeight);
   PutOperator(s, XLOp::kBeginImage);
 }
 
 void XLStream::ReadImage(XLStream* s, uint16_t startLine, uint16_t blockHeight,
                          uint8_t compressMode) {
-  PutUInt16(s, startLine);
-  PutAttribute(s, XLAttr::kStartLine);
-  PutUInt16(s, blockHeight);
-  PutAttribute(s, XLAttr::kBlockHeight);
-  PutUByte(s, compressMode);
-  PutAttribute(s, XLAttr::kCompressMode);
-  PutOperator(s, XLOp::kReadImage);
+  PutReadBlock(s, startLine, blockHeight, compressMode, XLOp::kReadImage);
 }
 
 void XLStream::BeginRastPattern(XLStream* s, uint8_t colorMapping, uint8_t colorDepth,
                                 uint16_t width, uint16_t height, uint16_t destWidth,
                                 uint16_t destHeight, int16_t patternId, uint8_t persistence) {
-  PutUByte(s, colorMapping);
-  PutAttribute(s, XLAttr::kColorMapping);
-  PutUByte(s, colorDepth);
-  PutAttribute(s, XLAttr::kColorDepth);
-  PutUInt16(s, width);
-  PutAttribute(s, XLAttr::kSourceWidth);
-  PutUInt16(s, height);
-  PutAttribute(s, XLAttr::kSourceHeight);
-  PutUInt16XY(s, destWidth, destHeight);
-  PutAttribute(s, XLAttr::kDestinationSize);
+  PutImageHeader(s, colorMapping, colorDepth, width, height, destWidth, destHeight);
   PutSInt16(s, patternId);
   PutAttribute(s, XLAttr::kPatternDefineID);
   PutUByte(s, persistence);
@@ -753,13 +761,7 @@ void XLStream::BeginRastPattern(XLStream* s, uint8_t colorMapping, uint8_t color
 
 void XLStream::ReadRastPattern(XLStream* s, uint16_t startLine, uint16_t blockHeight,
                                uint8_t compressMode) {
-  PutUInt16(s, startLine);
-  PutAttribute(s, XLAttr::kStartLine);
-  PutUInt16(s, blockHeight);
-  PutAttribute(s, XLAttr::kBlockHeight);
-  PutUByte(s, compressMode);
-  PutAttribute(s, XLAttr::kCompressMode);
-  PutOperator(s, XLOp::kReadRastPattern);
+  PutReadBlock(s, startLine, blockHeight, compressMode, XLOp::kReadRastPattern);
 }
 
 void XLStream::VendorUnique(XLStream* s, uint16_t code, uint8_t value) {

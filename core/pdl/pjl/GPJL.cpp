@@ -10,6 +10,7 @@
 #include "GJobChannel.h"
 #include "GMedia.h"
 #include "GOSFactory.h"
+#include "GPdlSettingsPriv.h"
 #include "GPaperHandlingDevice.h"
 #include "GPortRegistry.h"
 #include "GSelectionString.h"
@@ -66,14 +67,6 @@ constexpr int32_t kResolutionCapabilities = 206;
 const char kUel[] = "\x1B%-12345X";
 const char kLineEnd[] = "\r\n";
 
-GValueAttribute* FindValue(GObjectBase* in, int32_t id) {
-  return in != nullptr ? dynamic_cast<GValueAttribute*>(in->FindById(id)) : nullptr;
-}
-
-GStringAttribute* FindString(GObjectBase* in, int32_t id) {
-  return in != nullptr ? dynamic_cast<GStringAttribute*>(in->FindById(id)) : nullptr;
-}
-
 void AppendSet(RWCString& header, const std::string& feature) {
   header += "@PJL SET ";
   header += feature;
@@ -91,23 +84,6 @@ GState* NewSubStatedState() {
   state->AddChild(new GState(kPageStateId));
   state->AddChild(new GState(kJobStateId));
   return state;
-}
-
-// The children of a composite found in a configuration, or null.
-const GCountedPtrVector* ChildrenOf(GObjectBase* object) {
-  if (auto* composite = dynamic_cast<GAttributeComposite*>(object)) return &composite->Children();
-  if (auto* composite = dynamic_cast<MPersistentComposite*>(object)) return &composite->Children();
-  return nullptr;
-}
-
-// The children of a list, held while the caller walks them (a child's
-// handling may change the list).
-std::vector<GCountedPtr> Snapshot(const MPersistentComposite& list) {
-  std::vector<GCountedPtr> held;
-  const GCountedPtrVector& children = list.Children();
-  held.reserve(children.Count());
-  for (uint32_t i = 0; i < children.Count(); ++i) held.push_back(children.At(i));
-  return held;
 }
 
 }  // namespace
@@ -197,7 +173,7 @@ GCommandBase* GPJL::ProcessCommand(GCommandBase* command) {
   if (id != ClassId::GDocumentStart && id != ClassId::GDocumentEnd && id != ClassId::GJobAbort) {
     return command;
   }
-  GValueAttribute* enable = FindValue(GetStateFor(kJobStateId), kPjlEnable);
+  GValueAttribute* enable = FindValueById(GetStateFor(kJobStateId), kPjlEnable);
   if (enable != nullptr && enable->GetValue() == 0) return command;
   int16_t status = 0;
   if (id == ClassId::GDocumentStart) {
@@ -245,8 +221,8 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   header += kLineEnd;
 
   GState* job = GetStateFor(kJobStateId);
-  if (GStringAttribute* message = FindString(job, kMessageText)) {
-    GValueAttribute* kind = FindValue(job, kMessageKind);
+  if (GStringAttribute* message = FindStringById(job, kMessageText)) {
+    GValueAttribute* kind = FindValueById(job, kMessageKind);
     header += "@PJL ";
     header += (kind != nullptr && kind->GetValue() != 0) ? "OPMSG DISPLAY = \""
                                                          : "RDYMSG DISPLAY = \"";
@@ -258,12 +234,12 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   AppendSettings(header, job);
 
   // Every configured child sees the document start before the language line.
-  for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
+  for (const GCountedPtr& held : ConfiguredSnapshot()) {
     if (auto* child = dynamic_cast<GPeripheralBase*>(held.Get())) child->ProcessCommand(command);
   }
 
   header += "@PJL ENTER LANGUAGE=";
-  if (GStringAttribute* language = FindString(GetState(), kLanguageName)) {
+  if (GStringAttribute* language = FindStringById(GetState(), kLanguageName)) {
     header += language->GetValue();
   }
   header += kLineEnd;
@@ -278,19 +254,19 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
 void GPJL::AppendSettings(RWCString& header, GState* job) {
   GConfiguration* configuration = GetConfiguration();
 
-  if (GValueAttribute* copies = FindValue(job, kCopies); copies != nullptr && copies->GetValue() > 1) {
+  if (GValueAttribute* copies = FindValueById(job, kCopies); copies != nullptr && copies->GetValue() > 1) {
     AppendSet(header, "QTY=" + std::to_string(copies->GetValue()));
   }
-  if (GStringAttribute* raw = FindString(job, kRawPjl)) header += raw->GetValue();
+  if (GStringAttribute* raw = FindStringById(job, kRawPjl)) header += raw->GetValue();
 
-  if (GValueAttribute* ret = FindValue(job, kResolutionEnhancement);
+  if (GValueAttribute* ret = FindValueById(job, kResolutionEnhancement);
       ret != nullptr && ret->GetValue() >= 0) {
     static const char* const kLevels[] = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
     const int16_t value = ret->GetValue();
     AppendSet(header, std::string("RET=") + (value <= 4 ? kLevels[value] : ""));
   }
 
-  if (GValueAttribute* duplex = FindValue(job, kDuplex)) {
+  if (GValueAttribute* duplex = FindValueById(job, kDuplex)) {
     switch (duplex->GetValue()) {
       case 0:
         AppendSet(header, "DUPLEX=OFF");
@@ -308,11 +284,11 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* back = FindValue(job, kPrintOnBackSide)) {
+  if (GValueAttribute* back = FindValueById(job, kPrintOnBackSide)) {
     AppendSet(header, back->GetValue() != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
   }
 
-  if (GValueAttribute* dateTime = FindValue(job, kSendDateTime);
+  if (GValueAttribute* dateTime = FindValueById(job, kSendDateTime);
       dateTime != nullptr && dateTime->GetValue() == 1) {
     GOSFactory* services = GetOSFactory();
     GTimeRecord local;
@@ -330,21 +306,21 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* cleaning = FindValue(job, kCleaningPage)) {
+  if (GValueAttribute* cleaning = FindValueById(job, kCleaningPage)) {
     AppendSet(header, cleaning->GetValue() != 0 ? "CLEANING=ON" : "CLEANING=OFF");
   }
 
-  if (GValueAttribute* economy = FindValue(job, kEconomyMode)) {
+  if (GValueAttribute* economy = FindValueById(job, kEconomyMode)) {
     if (economy->GetValue() == 0) AppendSet(header, "ECONOMODE=OFF");
     if (economy->GetValue() == 1) AppendSet(header, "ECONOMODE=ON");
   }
 
-  if (GValueAttribute* bin = FindValue(job, kOutputBin)) {
+  if (GValueAttribute* bin = FindValueById(job, kOutputBin)) {
     AppendOutputBin(header, bin->GetValue(), configuration);
   }
 
-  if (GValueAttribute* stapling = FindValue(job, kStapling)) {
-    GValueAttribute* option = FindValue(job, kStapleOption);
+  if (GValueAttribute* stapling = FindValueById(job, kStapling)) {
+    GValueAttribute* option = FindValueById(job, kStapleOption);
     if (stapling->GetValue() != 0) {
       AppendSet(header, "FINISH=STAPLE");
       static const char* const kOptions[] = {"DEFAULT", "ONE", "ONEANGLED", "TWO",
@@ -358,7 +334,7 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* binding = FindValue(job, kBindingFinisher)) {
+  if (GValueAttribute* binding = FindValueById(job, kBindingFinisher)) {
     if (binding->GetValue() == 1) {
       AppendSet(header, "FINISH=ON");
       AppendSet(header, "FINISHERTYPE=THERMALBINDER");
@@ -369,7 +345,7 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* protection = FindValue(job, kPageProtection);
+  if (GValueAttribute* protection = FindValueById(job, kPageProtection);
       protection != nullptr && protection->GetValue() >= 0) {
     static const char* const kModes[] = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
     const int16_t value = protection->GetValue();
@@ -382,7 +358,7 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* retention = FindValue(job, kRetentionMode);
+  if (GValueAttribute* retention = FindValueById(job, kRetentionMode);
       retention != nullptr && retention->GetValue() >= 0) {
     AppendRetention(header, job, retention->GetValue());
   }
@@ -391,7 +367,7 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
 
   AppendResolution(header, job, configuration);
 
-  if (GValueAttribute* extended = FindValue(job, kExtendedPrintArea);
+  if (GValueAttribute* extended = FindValueById(job, kExtendedPrintArea);
       extended != nullptr && extended->GetValue() >= 0) {
     AppendSet(header, extended->GetValue() != 0 ? "EXTENDEDPRINTAREA=YES" : "EXTENDEDPRINTAREA=NO");
   }
@@ -454,15 +430,15 @@ void GPJL::AppendPaper(RWCString& header, GAttributeBase* paper) {
 }
 
 void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
-  GStringAttribute* userAttribute = FindString(job, kUserName);
+  GStringAttribute* userAttribute = FindStringById(job, kUserName);
   RWCString user = userAttribute != nullptr ? userAttribute->GetValue() : RWCString();
   if (user.length() == 0 || !PjlStringPasses(user)) user = RWCString("?");
-  GStringAttribute* jobNameAttribute = FindString(job, kRetentionJobName);
+  GStringAttribute* jobNameAttribute = FindStringById(job, kRetentionJobName);
   RWCString retentionName = jobNameAttribute != nullptr ? jobNameAttribute->GetValue() : RWCString();
   // The retention job name goes between double quotes like the user name, so
   // it passes the same check (a failing name is sent empty).
   if (!PjlStringPasses(retentionName)) retentionName = RWCString();
-  GStringAttribute* pinAttribute = FindString(job, kJobPin);
+  GStringAttribute* pinAttribute = FindStringById(job, kJobPin);
   RWCString pin = pinAttribute != nullptr ? pinAttribute->GetValue() : RWCString();
   if (!PjlStringPasses(pin)) pin = RWCString();
 
@@ -480,7 +456,7 @@ void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
       break;
     case 3:
       AppendSet(header, "HOLD=STORE");
-      if (GValueAttribute* isPrivate = FindValue(job, kRetentionPrivate);
+      if (GValueAttribute* isPrivate = FindValueById(job, kRetentionPrivate);
           isPrivate != nullptr && isPrivate->GetValue() != 0) {
         privateLines();
       }
@@ -502,10 +478,10 @@ void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* conf
   uint16_t bitsPerPixel = 1;
   if (job != nullptr) {
     if (GObjectBase* group = job->FindById(kResolutionGroup)) {
-      if (GValueAttribute* value = FindValue(group, kResolution)) {
+      if (GValueAttribute* value = FindValueById(group, kResolution)) {
         resolution = static_cast<uint16_t>(value->GetValue());
       }
-      if (GValueAttribute* value = FindValue(group, kBitsPerPixel)) {
+      if (GValueAttribute* value = FindValueById(group, kBitsPerPixel)) {
         bitsPerPixel = static_cast<uint16_t>(value->GetValue());
       }
     }
@@ -515,7 +491,7 @@ void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* conf
     if (const GCountedPtrVector* members =
             ChildrenOf(configuration->FindById(kResolutionCapabilities))) {
       for (uint32_t i = 0; i < members->Count() && !wantBitsPerPixel; ++i) {
-        GValueAttribute* value = FindValue(members->At(i).Get(), kBitsPerPixel);
+        GValueAttribute* value = FindValueById(members->At(i).Get(), kBitsPerPixel);
         wantBitsPerPixel = value != nullptr && value->GetValue() == 2;
       }
     }
@@ -526,7 +502,7 @@ void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* conf
 
 int16_t GPJL::PlayDocumentEnd(GDocumentEnd* command) {
   EnterIdle();
-  for (const GCountedPtr& held : Snapshot(ConfiguredChildren())) {
+  for (const GCountedPtr& held : ConfiguredSnapshot()) {
     if (auto* child = dynamic_cast<GPeripheralBase*>(held.Get())) child->ProcessCommand(command);
   }
   RWCString trailer;
