@@ -479,6 +479,12 @@ GAttributeBase* GDriverContextBase::GetJobSettings() {
   return jobSettings_;
 }
 
+void GDriverContextBase::ReplaceJobSettings(GAttributeBase* settings) {
+  if (settings == jobSettings_) return;
+  delete jobSettings_;
+  jobSettings_ = settings;
+}
+
 GPeripheralBase* GDriverContextBase::GetDevicePeripheral() const {
   return As<GPeripheralBase>(FindIn(printer_, kDevicePeripheralId));
 }

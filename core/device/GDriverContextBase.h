@@ -238,6 +238,9 @@ class GDriverContextBase {
   // The job settings, built with BuildJobSettings on first need (null when
   // that gives none).
   GAttributeBase* GetJobSettings();
+  // Puts `settings` (taken over; may be null) in place of the job settings,
+  // deleting the previous ones.
+  void ReplaceJobSettings(GAttributeBase* settings);
   // Set to 1 by the recorder while it has a document started on the printer.
   int32_t IsDocumentOpen() const { return documentOpen_; }
   void SetDocumentOpen(int32_t open) { documentOpen_ = open; }

@@ -17,6 +17,12 @@ GNTDriverBase::~GNTDriverBase() = default;
 
 // --- Driver-object operations ------------------------------------------------
 
+void GNTDriverBase::ExchangeDevMode(GNTDriverBase& other) {
+  devMode_.swap(other.devMode_);
+  if (devMode_ != nullptr) devMode_->SetDriver(this);
+  if (other.devMode_ != nullptr) other.devMode_->SetDriver(&other);
+}
+
 int32_t GNTDriverBase::RebuildDevMode(const void* devMode) {
   devMode_.reset();
   devMode_.reset(new (std::nothrow) GPrinterDevMode(this, GetPrinterHandle()));
@@ -32,6 +38,12 @@ int32_t GNTDriverBase::RebuildDevMode(const void* devMode) {
     delete defaults;
   }
   if (devMode != nullptr) devMode_->MergeFrom(devMode);
+#if ZR_KERNEL_BUILD
+  // The user interface leaves the calling program's flags and the user's
+  // time-zone bias in the record's private part for the graphics driver.
+  SetAppFlags(devMode_->GetCallerAppFlags());
+  if (GOSFactory* factory = GetOSFactory()) factory->SetTimeZoneBias(devMode_->GetTimeZoneBias());
+#endif
   return 1;
 }
 
@@ -50,11 +62,17 @@ int32_t GNTDriverBase::ApplySettings(GAttributeBase* settings, int32_t store) {
   }
 
   int32_t result = 1;
+#if ZR_KERNEL_BUILD
+  // The graphics driver never writes the device-wide settings back: they
+  // belong to the user interface.
+  static_cast<void>(store);
+#else
   if (store == 1) {
     for (GObjectBase* object : deviceWide) {
       if (StoreSettingsObject(object) == 0) result = 0;
     }
   }
+#endif
   settings->ClearSerials();
   if (devMode_ == nullptr || devMode_->StoreSettings(settings) == 0) result = 0;
 
@@ -169,9 +187,14 @@ int32_t GNTDriverBase::IsRemotePrinter() { return IsNetworkPrinter(); }
 
 RWWString GNTDriverBase::GetConfigurationString() {
   const RWWString text = GDriverContextBase::GetConfigurationString();
+#if ZR_KERNEL_BUILD
+  // The graphics driver's files are found by the engine, not beside it.
+  return text;
+#else
   const RWWString directory = GNTDriverBasePriv::ModuleDirectory();
   if (directory.length() == 0) return text;
   return RWWString(directory.str() + text.str());
+#endif
 }
 
 void GNTDriverBase::GetCurrentResolution(int16_t* xResolution, int16_t* yResolution,

@@ -18,6 +18,15 @@
 // HKEY_LOCAL_MACHINE, key "SOFTWARE\Kestrova\KQ ZR Drivers") set to 0 turns
 // that off.
 //
+// The graphics driver's build (ZR_KERNEL_BUILD) asks the engine instead of
+// the spooler (EngGetForm, EngEnumForms, EngGetPrinter, EngGetLastError,
+// EngMulDiv) and differs in four places: adding, changing and deleting forms
+// answer 0 without asking anything; applying settings never stores the
+// device-wide sub-states; the application flags come from the record's
+// private field (RebuildDevMode, which also hands the record's time-zone
+// bias to the services object) and LoadAppFlags sets them to 0; the
+// configuration string is attribute 401 alone.
+//
 // Ownership: every object answered by a Build..., Load..., Restore... or
 // Medium... operation belongs to the caller. Form lists are values read
 // afresh from the spooler for each question; an unreadable list answers "no"
@@ -120,6 +129,9 @@ class GNTDriverBase : public virtual GDriverContextBase {
 
   // The current record; null before the first RebuildDevMode.
   GPrinterDevMode* GetDevMode() const { return devMode_.get(); }
+  // This object and `other` exchange their records; each record is then
+  // bound to its new owner.
+  void ExchangeDevMode(GNTDriverBase& other);
 
   // A new settings object (ID 360): the configuration's defaults (359), the
   // job defaults (362, with the country's paper) and page defaults (363),

@@ -1,5 +1,22 @@
-// Application flags and the per-user copy of the printer's DEVMODE.
+// Application flags and the per-user copy of the printer's DEVMODE. The
+// graphics driver (ZR_KERNEL_BUILD) has neither the compatibility library nor
+// the registry: its flags come from the DEVMODE (RebuildDevMode).
 #include "GNTDriverBase.h"
+
+#if ZR_KERNEL_BUILD
+
+int32_t GNTDriverBase::IsDevmodeAppflagEnabled() { return 1; }
+
+uint32_t GNTDriverBase::FilterAppFlags(uint32_t flags) { return flags; }
+
+void GNTDriverBase::LoadAppFlags() { SetAppFlags(0); }
+
+uint32_t GNTDriverBase::GetDevModeSize(int32_t) {
+  return (GetAppFlags() & kPublicOnlyAppFlags) == 0 ? kFullDevModeSize : kPublicDevModeSize;
+}
+
+#else
+
 #include "GNTDriverBasePriv.h"
 #include "WinErrors.h"
 #include "WinLoader.h"
@@ -86,3 +103,5 @@ uint32_t GNTDriverBase::GetDevModeSize(int32_t trim) {
   RegCloseKey(key);
   return kPublicDevModeSize;
 }
+
+#endif  // ZR_KERNEL_BUILD

@@ -18,7 +18,6 @@
 #include "GResourceMapping.h"
 #include "GStringConversion.h"
 #include "WinErrors.h"
-#include "WinLastError.h"
 #include "WinSpooler.h"
 
 using GNTDriverBasePriv::As;
@@ -43,7 +42,8 @@ GNTForm FormFrom(const FORM_INFO_1W& info) {
 
 // A first call that succeeds or reports a short buffer, with a size.
 bool SizeQueryAnswered(BOOL result, DWORD needed) {
-  return (result == TRUE || GetLastError() == static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) &&
+  return (result == TRUE ||
+          GNTDriverBasePriv::SpoolerLastError() == static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) &&
          needed > 0;
 }
 
@@ -69,6 +69,7 @@ GCustomMediaSize* CustomSizeForForm(const GNTForm& form, int32_t index) {
                                              GCustomMediaSize::kUnitMicrometre, shorter, longer, 0);
 }
 
+#if !ZR_KERNEL_BUILD
 // The spooler's record for a form of that name, size and flags; the
 // imageable area is the whole form.
 FORM_INFO_1W FormRecord(const RWWString& name, uint32_t flags, int32_t width, int32_t height) {
@@ -79,6 +80,7 @@ FORM_INFO_1W FormRecord(const RWWString& name, uint32_t flags, int32_t width, in
   record.ImageableArea = {0, 0, width, height};
   return record;
 }
+#endif
 
 struct GMatchSearch {
   const GNTForm* form;
@@ -94,10 +96,11 @@ bool GNTDriverBase::EnumForms(GNTFormList* forms) {
   HANDLE printer = GetPrinterHandle();
   DWORD needed = 0;
   DWORD returned = 0;
-  const BOOL sized = EnumFormsW(printer, 1, nullptr, 0, &needed, &returned);
+  const BOOL sized = GNTDriverBasePriv::SpoolerEnumForms(printer, nullptr, 0, &needed, &returned);
   if (!SizeQueryAnswered(sized, needed)) return false;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-  if (buffer == nullptr || EnumFormsW(printer, 1, buffer.get(), needed, &needed, &returned) != TRUE)
+  if (buffer == nullptr ||
+      GNTDriverBasePriv::SpoolerEnumForms(printer, buffer.get(), needed, &needed, &returned) != TRUE)
     return false;
   if (static_cast<size_t>(returned) > needed / sizeof(FORM_INFO_1W)) return false;
   const auto* records = reinterpret_cast<const FORM_INFO_1W*>(buffer.get());
@@ -108,11 +111,12 @@ bool GNTDriverBase::EnumForms(GNTFormList* forms) {
 bool GNTDriverBase::GetForm(const RWWString& name, GNTForm* form) {
   HANDLE printer = GetPrinterHandle();
   DWORD needed = 0;
-  const BOOL sized = GetFormW(printer, name.data(), 1, nullptr, 0, &needed);
+  const BOOL sized = GNTDriverBasePriv::SpoolerGetForm(printer, name, nullptr, 0, &needed);
   if (!SizeQueryAnswered(sized, needed)) return false;
   if (needed < sizeof(FORM_INFO_1W)) return false;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-  if (buffer == nullptr || GetFormW(printer, name.data(), 1, buffer.get(), needed, &needed) != TRUE)
+  if (buffer == nullptr ||
+      GNTDriverBasePriv::SpoolerGetForm(printer, name, buffer.get(), needed, &needed) != TRUE)
     return false;
   *form = FormFrom(*reinterpret_cast<const FORM_INFO_1W*>(buffer.get()));
   return true;
@@ -120,6 +124,13 @@ bool GNTDriverBase::GetForm(const RWWString& name, GNTForm* form) {
 
 int32_t GNTDriverBase::AddOrUpdateForm(const GCustomMediaSize& size, uint32_t flags,
                                        int32_t update) {
+#if ZR_KERNEL_BUILD
+  // The engine offers a driver no way to change the spooler's forms.
+  static_cast<void>(size);
+  static_cast<void>(flags);
+  static_cast<void>(update);
+  return 0;
+#else
   RWWString name;
   NarrowToWide(size.GetName(), name);
   GCustomSizePair microns;
@@ -134,10 +145,17 @@ int32_t GNTDriverBase::AddOrUpdateForm(const GCustomMediaSize& size, uint32_t fl
   }
   FORM_INFO_1W record = FormRecord(name, flags, width, height);
   return AddFormW(GetPrinterHandle(), 1, reinterpret_cast<BYTE*>(&record));
+#endif
 }
 
 int32_t GNTDriverBase::AddOrUpdateFormFromMedium(const GMedia& medium, const RWWString& name,
                                                  int32_t update) {
+#if ZR_KERNEL_BUILD
+  static_cast<void>(medium);
+  static_cast<void>(name);
+  static_cast<void>(update);
+  return 0;
+#else
   int32_t width = 0;
   int32_t height = 0;
   GNTDriverBasePriv::MediumSizeInMicrons(medium, &width, &height);
@@ -149,6 +167,7 @@ int32_t GNTDriverBase::AddOrUpdateFormFromMedium(const GMedia& medium, const RWW
   }
   FORM_INFO_1W record = FormRecord(name, GNTForm::kPrinterForm, width, height);
   return AddFormW(GetPrinterHandle(), 1, reinterpret_cast<BYTE*>(&record));
+#endif
 }
 
 // --- Queries --------------------------------------------------------------------
@@ -334,6 +353,11 @@ int32_t GNTDriverBase::AddCustomForm(GCustomMediaSize* size, GObjectBase* list) 
 int32_t GNTDriverBase::DeleteCustomForm(GCustomMediaSize* size, GObjectBase* list,
                                         GAttributeBase* settings) {
   if (size == nullptr) return 0;
+#if ZR_KERNEL_BUILD
+  static_cast<void>(list);
+  static_cast<void>(settings);
+  return 0;
+#else
   RWWString name;
   NarrowToWide(size->GetName(), name);
   if (DeleteFormW(GetPrinterHandle(), name.data()) != TRUE) return 0;
@@ -346,6 +370,7 @@ int32_t GNTDriverBase::DeleteCustomForm(GCustomMediaSize* size, GObjectBase* lis
     AddCustomForms(list, x, y, angle);
   }
   return 1;
+#endif
 }
 
 int32_t GNTDriverBase::RebuildCustomForms(GAttributeBase* settings) {

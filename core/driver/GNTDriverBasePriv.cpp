@@ -9,19 +9,25 @@
 #include "GRangeAttribute.h"
 #include "GValueAttribute.h"
 #include "WinErrors.h"
+#include "WinSpooler.h"
+#if ZR_KERNEL_BUILD
+#include "DdiPrinter.h"
+#else
 #include "WinLastError.h"
 #include "WinLoader.h"
-#include "WinSpooler.h"
+#endif
 
 namespace GNTDriverBasePriv {
 
 namespace {
 
-// The longest module path the driver reads.
-constexpr uint32_t kMaxPath = 260;
-
 // The full path of the services object's module, or empty.
 std::u16string ModulePath() {
+#if ZR_KERNEL_BUILD
+  return std::u16string();
+#else
+  // The longest module path the driver reads.
+  constexpr uint32_t kMaxPath = 260;
   GOSFactory* factory = GetOSFactory();
   if (factory == nullptr) return std::u16string();
   char16_t buffer[kMaxPath] = {};
@@ -29,6 +35,7 @@ std::u16string ModulePath() {
       GetModuleFileNameW(static_cast<HMODULE>(factory->GetModuleHandle()), buffer, kMaxPath);
   if (length == 0 || length >= kMaxPath) return std::u16string();
   return std::u16string(buffer, length);
+#endif
 }
 
 }  // namespace
@@ -57,7 +64,43 @@ void SettingsResolution(GObjectBase* settings, int16_t* xResolution, int16_t* yR
   *angle = ValueOf(settings->FindById(GDriverContextBase::kOrientationId), 0);
 }
 
+BOOL SpoolerGetForm(void* printer, const RWWString& name, BYTE* buffer, DWORD size,
+                    DWORD* needed) {
+#if ZR_KERNEL_BUILD
+  return EngGetForm(printer, const_cast<LPWSTR>(name.data()), 1, buffer, size, needed);
+#else
+  return GetFormW(printer, name.data(), 1, buffer, size, needed);
+#endif
+}
+
+BOOL SpoolerEnumForms(void* printer, BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned) {
+#if ZR_KERNEL_BUILD
+  return EngEnumForms(printer, 1, buffer, size, needed, returned);
+#else
+  return EnumFormsW(printer, 1, buffer, size, needed, returned);
+#endif
+}
+
+BOOL SpoolerGetPrinter(void* printer, BYTE* buffer, DWORD size, DWORD* needed) {
+#if ZR_KERNEL_BUILD
+  return EngGetPrinter(printer, 2, buffer, size, needed);
+#else
+  return GetPrinterW(printer, 2, buffer, size, needed);
+#endif
+}
+
+DWORD SpoolerLastError() {
+#if ZR_KERNEL_BUILD
+  return EngGetLastError();
+#else
+  return GetLastError();
+#endif
+}
+
 int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
+#if ZR_KERNEL_BUILD
+  return EngMulDiv(value, numerator, denominator);
+#else
   if (denominator == 0) return -1;
   const int64_t product = static_cast<int64_t>(value) * numerator;
   const int64_t half = (denominator < 0 ? -static_cast<int64_t>(denominator) : denominator) / 2;
@@ -66,6 +109,7 @@ int32_t MulDiv(int32_t value, int32_t numerator, int32_t denominator) {
   const int64_t divisor = denominator < 0 ? -static_cast<int64_t>(denominator) : denominator;
   const int64_t result = magnitude / divisor;
   return static_cast<int32_t>(negative ? -result : result);
+#endif
 }
 
 void MediumSizeInMicrons(const GMedia& medium, int32_t* width, int32_t* height) {
@@ -75,12 +119,12 @@ void MediumSizeInMicrons(const GMedia& medium, int32_t* width, int32_t* height) 
 
 bool PrinterHasServer(void* printer) {
   DWORD needed = 0;
-  if (GetPrinterW(printer, 2, nullptr, 0, &needed) != TRUE &&
-      GetLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
+  if (SpoolerGetPrinter(printer, nullptr, 0, &needed) != TRUE &&
+      SpoolerLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
     return false;
   if (needed < sizeof(PRINTER_INFO_2W)) return false;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-  if (buffer == nullptr || GetPrinterW(printer, 2, buffer.get(), needed, &needed) != TRUE)
+  if (buffer == nullptr || SpoolerGetPrinter(printer, buffer.get(), needed, &needed) != TRUE)
     return false;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
   return info->pServerName != nullptr && info->pServerName[0] != u'\0';

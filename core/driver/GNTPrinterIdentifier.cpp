@@ -3,30 +3,38 @@
 #include <memory>
 #include <new>
 
+#include "GNTDriverBasePriv.h"
 #include "WinErrors.h"
-#include "WinLastError.h"
 #include "WinSpooler.h"
 
 GNTPrinterIdentifier::GNTPrinterIdentifier(void* handle, const RWWString& printerName)
     : handle_(handle), printerName_(printerName) {
   HANDLE printer = handle_;
+#if !ZR_KERNEL_BUILD
+  // The graphics driver cannot open printers: without a handle the model and
+  // port names stay empty.
   bool opened = false;
   if (printer == nullptr) opened = OpenPrinterW(printerName_.data(), &printer, nullptr) == TRUE;
+#endif
   if (printer == nullptr) return;
 
   DWORD needed = 0;
-  const BOOL sized = GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if ((sized == TRUE || GetLastError() == static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) &&
+  const BOOL sized = GNTDriverBasePriv::SpoolerGetPrinter(printer, nullptr, 0, &needed);
+  if ((sized == TRUE ||
+       GNTDriverBasePriv::SpoolerLastError() == static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) &&
       needed >= sizeof(PRINTER_INFO_2W)) {
     std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-    if (buffer != nullptr && GetPrinterW(printer, 2, buffer.get(), needed, &needed) == TRUE) {
+    if (buffer != nullptr &&
+        GNTDriverBasePriv::SpoolerGetPrinter(printer, buffer.get(), needed, &needed) == TRUE) {
       const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
       if (info->pPrinterName != nullptr) printerName_ = RWWString(info->pPrinterName);
       if (info->pDriverName != nullptr) modelName_ = RWWString(info->pDriverName);
       if (info->pPortName != nullptr) portName_ = RWWString(info->pPortName);
     }
   }
+#if !ZR_KERNEL_BUILD
   if (opened) ClosePrinter(printer);
+#endif
 }
 
 GNTPrinterIdentifier::GNTPrinterIdentifier(void* handle, const RWWString& printerName,

@@ -17,7 +17,9 @@ class GNTPrinterIdentifier : public GPrinterQueueBase {
   // by name for the question and closed again) supplies the model and port
   // names and the queue's own spelling of the printer name. A printer the
   // spooler cannot describe keeps the given name and empty model and port
-  // names; the identifier keeps only a handle it was given.
+  // names; the identifier keeps only a handle it was given. The graphics
+  // driver's build opens no printer: without a handle the model and port
+  // names stay empty.
   GNTPrinterIdentifier(void* handle, const RWWString& printerName);
   // The four values as they are (a driver object describing itself).
   GNTPrinterIdentifier(void* handle, const RWWString& printerName, const RWWString& modelName,

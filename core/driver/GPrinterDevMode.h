@@ -305,6 +305,9 @@ class GPrinterDevMode : public GDevMode {
   int32_t ApplyTo(GDriverContextBase* context);
 
   GNTDriverBase* GetDriver() const { return driver_; }
+  // Moves the record to another driver object (its context too), as when
+  // two devices exchange their records.
+  void SetDriver(GNTDriverBase* driver);
 
  private:
   // The name of the form at 1-based `code` in the spooler's form list.

@@ -10,14 +10,13 @@
 #include "GAttributeBase.h"
 #include "GAttributeComposite.h"
 #include "GNTDriverBase.h"
+#include "GNTDriverBasePriv.h"
 #include "WinSpooler.h"
 
 using namespace DevModeLayout;
 using namespace DevModePriv;
 
 namespace {
-
-constexpr DWORD kPrinterInfoLevel = 2;
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 
@@ -47,6 +46,11 @@ bool HasOwnLayout(const GDevModeInput& record) {
 
 }  // namespace
 
+void GPrinterDevMode::SetDriver(GNTDriverBase* driver) {
+  driver_ = driver;
+  SetContext(driver);
+}
+
 GPrinterDevMode::GPrinterDevMode(GNTDriverBase* driver, void* printer)
     : GDevMode(driver), driver_(driver) {
   if (printer != nullptr) LoadFromPrinter(printer);
@@ -69,12 +73,12 @@ int32_t GPrinterDevMode::CopyTo(void* buffer) {
 
 int32_t GPrinterDevMode::LoadFromPrinter(void* printer) {
   DWORD needed = 0;
-  GetPrinterW(printer, kPrinterInfoLevel, nullptr, 0, &needed);
+  GNTDriverBasePriv::SpoolerGetPrinter(printer, nullptr, 0, &needed);
   if (needed < sizeof(PRINTER_INFO_2W)) return 0;
   const std::unique_ptr<BYTE[]> answer(new (std::nothrow) BYTE[needed]);
   if (!answer) return 0;
   DWORD used = 0;
-  if (GetPrinterW(printer, kPrinterInfoLevel, answer.get(), needed, &used) == FALSE) return 0;
+  if (GNTDriverBasePriv::SpoolerGetPrinter(printer, answer.get(), needed, &used) == FALSE) return 0;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
   const auto* record = reinterpret_cast<const uint8_t*>(info->pDevMode);
   // The stored record is read only inside the answer: a value cut short in

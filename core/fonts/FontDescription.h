@@ -30,9 +30,9 @@ struct FontDescription {
   int32_t underline = 0;
   int32_t strikeOut = 0;
   uint16_t weight = 0;
-  int32_t charsetCode = 0;  // the encoding codes of GTextString
-  GReal horizontalScale = 1.0f;  // width-to-height stretch
-  GReal verticalScale = 1.0f;
+  int32_t charsetCode = 0;    // the encoding codes of GTextString
+  GReal horizontalScale = 1;  // width-to-height stretch
+  GReal verticalScale = 1;
   int16_t height = 0;  // em height
   int32_t fixedPitch = 0;
   int32_t family = kFamilyDontCare;
@@ -43,7 +43,7 @@ struct FontDescription {
   uint16_t defaultChar = 0;  // its width stands in for missing characters
   uint16_t breakChar = 0;
   RWCString faceName;
-  int32_t vertical = 0;  // 1 for a vertical-writing face
+  int32_t vertical = 0;    // 1 for a vertical-writing face
   int16_t unitsPerEm = 0;  // design units
 
   // Stores the family name. A leading '@' marks a vertical-writing face: it

@@ -75,8 +75,8 @@ int32_t GBitmapFontImp::IsBold() const { return GetEffectiveWeight() > GetWeight
 int32_t GBitmapFontImp::RealizeGlyph(uint16_t code, int32_t) {
   if (renderer_ == nullptr) return 0;
   const uint32_t before = renderer_->GetGlyphCount();
-  renderer_->RealizeGlyph(GetFontId(), code, GetOrientation().GetDegrees(), GetHeight(),
-                          GetHorizontalScale(), GetVerticalScale(), IsBold());
+  renderer_->RealizeGlyph(GetFontId(), code, RealFromFloat(GetOrientation().GetDegrees()),
+                          GetHeight(), GetHorizontalScale(), GetVerticalScale(), IsBold());
   if (renderer_->GetGlyphCount() > before) BumpRevision();
   return 1;
 }
@@ -102,14 +102,15 @@ int32_t GBitmapFontImp::GetGlyphBitmap(uint16_t code, int32_t mode, GGlyphMetric
                                        GByteBuffer** bitmap) {
   if (renderer_ == nullptr) return 0;
   const uint32_t before = renderer_->GetGlyphCount();
-  const int32_t result =
-      renderer_->RenderGlyph(GetFontId(), code, mode, GetOrientation().GetDegrees(), GetHeight(),
-                             GetHorizontalScale(), GetVerticalScale(), metrics, bitmap, IsBold());
+  const int32_t result = renderer_->RenderGlyph(
+      GetFontId(), code, mode, RealFromFloat(GetOrientation().GetDegrees()), GetHeight(),
+      GetHorizontalScale(), GetVerticalScale(), metrics, bitmap, IsBold());
   if (renderer_->GetGlyphCount() > before) BumpRevision();
   return result;
 }
 
 int32_t GBitmapFontImp::GetGlyphMetrics(uint16_t code, GGlyphMetrics* metrics) {
   if (renderer_ == nullptr) return 0;
-  return renderer_->GetGlyphMetricsFor(GetFontId(), code, GetOrientation().GetDegrees(), metrics);
+  return renderer_->GetGlyphMetricsFor(GetFontId(), code,
+                                       RealFromFloat(GetOrientation().GetDegrees()), metrics);
 }

@@ -191,7 +191,7 @@ void GBitmapGlyphCache::RotateOffsets(int16_t* px, int16_t* py, int16_t* qx, int
   const int16_t s = xOffset;
   const int16_t t = yOffset;
   const auto negate = [](int16_t v) { return ClampToInt16(-static_cast<double>(v)); };
-  const GAngle angle(orientation);
+  const GAngle angle(RealToFloat(orientation));
   const float degrees = angle.GetDegrees();
   // Right angles are exact and ignore the scales.
   if (degrees == 0.0f) {
@@ -205,10 +205,10 @@ void GBitmapGlyphCache::RotateOffsets(int16_t* px, int16_t* py, int16_t* qx, int
   } else {
     const double cosine = angle.Cos();
     const double sine = angle.Sin();
-    *px = ClampToInt16(std::trunc(s * double{horizontalScale} * cosine));
-    *py = ClampToInt16(std::trunc(s * double{horizontalScale} * sine));
-    *qx = ClampToInt16(std::trunc(-t * double{verticalScale} * sine));
-    *qy = ClampToInt16(std::trunc(t * double{verticalScale} * cosine));
+    *px = ClampToInt16(std::trunc(s * double{RealToFloat(horizontalScale)} * cosine));
+    *py = ClampToInt16(std::trunc(s * double{RealToFloat(horizontalScale)} * sine));
+    *qx = ClampToInt16(std::trunc(-t * double{RealToFloat(verticalScale)} * sine));
+    *qy = ClampToInt16(std::trunc(t * double{RealToFloat(verticalScale)} * cosine));
   }
 }
 

@@ -200,7 +200,8 @@ void GFontDatabase::ReleaseAll() {
   if (const uint32_t device = GetDeviceHandle(); device != 0) {
     GTTFontPoolBase::Instance().ReleaseOwner(device);
   }
-  for (const RWWString& path : written_) std::remove(Narrow(path).c_str());
+  // Through the file layer the spool files were written with.
+  for (const RWWString& path : written_) RWFile::Remove(Narrow(path).c_str());
   written_.clear();
   lastLoaded_ = RWWString();
 }

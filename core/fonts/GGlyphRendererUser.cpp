@@ -77,8 +77,8 @@ int32_t GGlyphRendererUser::RenderGlyph(int32_t fontId, uint16_t code, int32_t m
     return 0;
   };
   WinGlyphBitmap glyph;
-  if (!WinRenderGlyph(static_cast<uint32_t>(fontId), code, orientation, height, horizontalScale,
-                      verticalScale, &glyph) ||
+  if (!WinRenderGlyph(static_cast<uint32_t>(fontId), code, RealToFloat(orientation), height,
+                      RealToFloat(horizontalScale), RealToFloat(verticalScale), &glyph) ||
       !MetricsOf(glyph, &result))
     return fail();
   GByteBuffer* buffer = OwnedCopy(glyph.bits.data(), static_cast<uint32_t>(glyph.bits.size()));
@@ -110,7 +110,8 @@ int32_t GGlyphRendererUser::GetGlyphMetricsFor(int32_t fontId, uint16_t code, GR
   if (GetGlyphMetrics(code, metrics)) return 1;
   WinGlyphBitmap glyph;
   GGlyphMetrics result;
-  if (!WinRenderGlyph(static_cast<uint32_t>(fontId), code, orientation, 0, 1.0, 1.0, &glyph) ||
+  if (!WinRenderGlyph(static_cast<uint32_t>(fontId), code, RealToFloat(orientation), 0, 1.0, 1.0,
+                      &glyph) ||
       !MetricsOf(glyph, &result))
     return 0;
   *metrics = result;

@@ -137,6 +137,8 @@ inline constexpr RWClassID GDeviceFontListComposite = 873;
 inline constexpr RWClassID GTTTableCache = 872;
 // A counted handle on a pooled TrueType font-file reader.
 inline constexpr RWClassID GTTFontFile = 859;
+// The graphics driver's TrueType reader over the engine's file view.
+inline constexpr RWClassID GTTFontFileNT = 862;
 // Glyph caches (GBitmapGlyphCache is the abstract base of the glyph renderer:
 // not registered, it answers its ID only in kind tests) and text escapements.
 inline constexpr RWClassID GBitmapGlyphCache = 863;

@@ -57,6 +57,11 @@ int32_t GPortRegistry::Unregister(const RWCString& name) {
   const auto sameName = [&](const GEntry& entry) { return entry.name == name; };
   std::erase_if(channels_, sameName);
   std::erase_if(providers_, sameName);
+  // An emptied list gives its storage back: the graphics driver registers
+  // and unregisters its provider once per enable, and its leak report must
+  // find nothing of it afterwards.
+  if (channels_.empty()) std::vector<GEntry>().swap(channels_);
+  if (providers_.empty()) std::vector<GEntry>().swap(providers_);
   return 0;
 }
 

@@ -4,6 +4,10 @@
 
 #include "GStringConversion.h"
 #include "RWMemoryBuf.h"
+#if ZR_KERNEL_BUILD
+#include "KernelFileBuffer.h"
+#include "KernelFiles.h"
+#endif
 
 namespace {
 
@@ -21,11 +25,21 @@ GStreamReader::GStreamReader(const void* buffer, size_t length, int32_t kind)
   Wrap(kind);
 }
 
+#if ZR_KERNEL_BUILD
+// The driver's files go through the native file functions; a file that
+// cannot be opened leaves a stream that fails every read.
+GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
+    : buffer_(KernelFileBuffer::Open(NarrowName(fileName).c_str(), kOpenReadOnly | kOpenBinary)),
+      bytes_(std::make_unique<std::istream>(buffer_.get())) {
+  Wrap(kind);
+}
+#else
 GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
     : bytes_(std::make_unique<std::ifstream>(NarrowName(fileName),
                                              std::ios::in | std::ios::binary)) {
   Wrap(kind);
 }
+#endif
 
 GStreamReader::~GStreamReader() {
   stream_.reset();
@@ -59,11 +73,20 @@ GStreamWriter::GStreamWriter(void* buffer, size_t length, int32_t kind)
   Wrap(kind);
 }
 
+#if ZR_KERNEL_BUILD
+GStreamWriter::GStreamWriter(const RWWString& fileName, int32_t kind)
+    : buffer_(KernelFileBuffer::Open(NarrowName(fileName).c_str(),
+                                     kOpenWriteOnly | kOpenCreate | kOpenTruncate | kOpenBinary)),
+      bytes_(std::make_unique<std::ostream>(buffer_.get())) {
+  Wrap(kind);
+}
+#else
 GStreamWriter::GStreamWriter(const RWWString& fileName, int32_t kind)
     : bytes_(std::make_unique<std::ofstream>(NarrowName(fileName),
                                              std::ios::out | std::ios::trunc | std::ios::binary)) {
   Wrap(kind);
 }
+#endif
 
 GStreamWriter::~GStreamWriter() {
   stream_.reset();

@@ -6,6 +6,7 @@
 
 #include "GStringConversion.h"
 #include "MPersistentCompositeOnDiskPriv.h"
+#include "RWFile.h"
 
 G_DEFINE_COLLECTABLE(MPersistentCompositeOnDisk)
 
@@ -102,7 +103,7 @@ MPersistentCompositeOnDisk::~MPersistentCompositeOnDisk() {
   Detach();
   // Only a file this composite opened as a store is deleted, so a damaged
   // description cannot remove some other file.
-  if (mode_ == kModeTemporary && openedStore_) std::remove(fileName_.data());
+  if (mode_ == kModeTemporary && openedStore_) RWFile::Remove(fileName_.data());
 }
 
 void MPersistentCompositeOnDisk::Open(const RWCString& name) { Attach(name); }

@@ -144,6 +144,14 @@ GCommandRecorder::GCommandRecorder(GWithoutFontDatabase) : makesFontDatabase_(0)
   if (GOSFactory* factory = GetOSFactory()) registry_ = factory->CreateFontObjectRegistry(this);
 }
 
+void GCommandRecorder::DeleteFontObjects() {
+  delete registry_;
+  registry_ = nullptr;
+  DeleteFontDatabase(fontDatabase_);
+  fontDatabase_ = nullptr;
+  makesFontDatabase_ = 0;
+}
+
 GCommandRecorder::~GCommandRecorder() {
   GCommandRecorder::ReleaseJobResources();
   DropPaths();
@@ -686,6 +694,11 @@ void GCommandRecorder::DropPaths() {
   pathDepth_ = 0;
   path_.reset();
   pathStack_.clear();
+}
+
+GPathGraphic* GCommandRecorder::GetOrCreateCurrentPath() {
+  if (path_ == nullptr) path_ = std::make_unique<GPathGraphic>();
+  return path_.get();
 }
 
 int32_t GCommandRecorder::BeginPath() {

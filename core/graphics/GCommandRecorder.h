@@ -243,6 +243,17 @@ class GCommandRecorder : public virtual GDriverContextBase {
   void SetDocumentPending(const RWWString& documentName, const RWWString& outputName);
   int32_t IsDocumentPending() const { return documentPending_; }
   int32_t IsDocumentStarted() const { return documentStarted_; }
+  // A document that ends before its first page drops its pending start.
+  void ClearDocumentPending() { documentPending_ = 0; }
+  void SetDocumentStarted(int32_t started) { documentStarted_ = started; }
+  const RWWString& GetDocumentName() const { return documentName_; }
+  const RWWString& GetOutputName() const { return outputName_; }
+  // Clears the two per-document counters (the job values) at a document
+  // start.
+  void ResetDocumentCounters() {
+    jobValue_ = 0;
+    secondJobValue_ = 0;
+  }
   void SetPagePending(int32_t pending) { pagePending_ = pending; }
   int32_t IsPagePending() const { return pagePending_; }
   int32_t IsPageStarted() const { return pageStarted_; }
@@ -251,6 +262,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   void SetJobValue(int32_t value) { jobValue_ = value; }
   int32_t GetPageCount() const { return pageCount_; }
   int16_t GetGraphicsMode() const { return graphicsMode_; }
+  // A device that takes over another's PDEV takes its graphics mode too.
+  void SetGraphicsMode(int16_t mode) { graphicsMode_ = mode; }
   int32_t GetPrintMode() const { return scale_.printMode; }
   int32_t IsPostScript() const { return postScript_; }
   int32_t GetPageScalingQuery() const { return scalingQuery_; }
@@ -264,6 +277,9 @@ class GCommandRecorder : public virtual GDriverContextBase {
   // Path and clip recording (the recorder keeps them).
   int32_t GetRecordedPathDepth() const { return pathDepth_; }
   GPathGraphic* GetCurrentPath() const { return path_.get(); }
+  // The recorded path, made (empty) when there is none yet: drawings made
+  // while a path is being recorded join it.
+  GPathGraphic* GetOrCreateCurrentPath();
   GClipBase* GetCurrentClip() const { return clip_.get(); }
   int32_t GetCapStyle() const { return capStyle_; }
   int32_t GetJoinStyle() const { return joinStyle_; }
@@ -285,6 +301,9 @@ class GCommandRecorder : public virtual GDriverContextBase {
   static GFontDatabase* NewFontDatabase(GCommandRecorder* owner);
   static void DeleteFontDatabase(GFontDatabase* database);
   static void ReleaseAllFonts(GFontDatabase* database);
+  // Deletes the font object registry and the font database and leaves both
+  // empty (a device that stands in for another and has no fonts of its own).
+  void DeleteFontObjects();
 
  private:
   struct GSavedState {

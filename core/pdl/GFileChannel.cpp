@@ -4,6 +4,45 @@
 
 #include "GStringConversion.h"
 #include "RWCString.h"
+#if ZR_KERNEL_BUILD
+#include "KernelFileBuffer.h"
+#include "KernelFiles.h"
+#endif
+
+#if ZR_KERNEL_BUILD
+void GFileChannel::OpenFile(const char* name) {
+  buffer_ =
+      KernelFileBuffer::Open(name, kOpenWriteOnly | kOpenCreate | kOpenTruncate | kOpenBinary);
+  if (buffer_ == nullptr) {
+    failed_ = true;
+    return;
+  }
+  file_.rdbuf(buffer_.get());
+}
+
+bool GFileChannel::IsOpen() const { return buffer_ != nullptr; }
+
+// Writes reach the file at once; a failure of the stream stays recorded
+// after the file is closed, as a file stream's would.
+void GFileChannel::CloseFile() {
+  file_.flush();
+  if (file_.fail()) failed_ = true;
+  file_.rdbuf(nullptr);
+  buffer_.reset();
+}
+
+bool GFileChannel::Failed() const { return failed_ || (buffer_ != nullptr && file_.fail()); }
+#else
+void GFileChannel::OpenFile(const char* name) {
+  file_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
+}
+
+bool GFileChannel::IsOpen() const { return file_.is_open(); }
+
+void GFileChannel::CloseFile() { file_.close(); }
+
+bool GFileChannel::Failed() const { return file_.fail(); }
+#endif
 
 GFileChannel::GFileChannel(const RWWString& portName) : GJobChannel(portName) {}
 
@@ -16,14 +55,14 @@ int16_t GFileChannel::BeginJob(const RWWString& jobName, int32_t pjl) {
   SetCount(0);
   RWCString fileName;
   WideToNarrow(GetPortName(), fileName);
-  file_.open(fileName.data(), std::ios::out | std::ios::trunc | std::ios::binary);
-  if (file_.fail()) return 1;
+  OpenFile(fileName.data());
+  if (Failed()) return 1;
   return GJobChannel::BeginJob(jobName, pjl);
 }
 
 int16_t GFileChannel::Write(const char* data, int32_t length, int32_t& written) {
   written = 0;
-  if (GetState() != kInJob || !file_.is_open()) return 1;
+  if (GetState() != kInJob || !IsOpen()) return 1;
   if (length < 0 || (data == nullptr && length > 0)) return 1;
   const std::streamoff before = file_.tellp();
   file_.write(data, length);
@@ -32,23 +71,23 @@ int16_t GFileChannel::Write(const char* data, int32_t length, int32_t& written) 
   // the count.
   if (before >= 0 && after > before) written = static_cast<int32_t>(after - before);
   AddToCount(static_cast<uint32_t>(written));
-  return file_.fail() ? 1 : 0;
+  return Failed() ? 1 : 0;
 }
 
 int16_t GFileChannel::EndJob() {
   if (GJobChannel::EndJob() != 0) return 1;
-  if (!file_.is_open()) return 0;
-  file_.close();
-  return file_.fail() ? 1 : 0;
+  if (!IsOpen()) return 0;
+  CloseFile();
+  return Failed() ? 1 : 0;
 }
 
 int16_t GFileChannel::Close() {
-  if (file_.is_open()) {
+  if (IsOpen()) {
     file_.flush();
-    file_.close();
+    CloseFile();
   }
   GJobChannel::Close();
   return 0;
 }
 
-int32_t GFileChannel::IsUsable() { return file_.fail() ? 0 : 1; }
+int32_t GFileChannel::IsUsable() { return Failed() ? 0 : 1; }

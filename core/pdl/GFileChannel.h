@@ -17,10 +17,16 @@
 // - Close flushes and closes the file first, so an open job's PJL end bracket
 //   is not written; the channel is closed for good.
 // - The destructor ends a job that is still open.
+//
+// In the driver's build the file goes through the kernel file functions (the
+// port name is then an NT path the engine maps into its file space).
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
 
 #include "GJobChannel.h"
 
@@ -38,5 +44,16 @@ class GFileChannel : public GJobChannel {
   int32_t IsUsable() override;
 
  private:
+  void OpenFile(const char* name);
+  bool IsOpen() const;
+  void CloseFile();
+  bool Failed() const;
+
+#if ZR_KERNEL_BUILD
+  std::unique_ptr<std::streambuf> buffer_;
+  std::ostream file_{nullptr};
+  bool failed_ = false;
+#else
   std::ofstream file_;
+#endif
 };

@@ -22,6 +22,11 @@ class GKernelReal {
   GKernelReal();  // 0.0
   // Implicit, as the number type it stands in for converts from integers.
   GKernelReal(int32_t integer);  // NOLINT(google-explicit-constructor)
+  // A float or double would otherwise convert through the integer
+  // constructor and lose its fraction; FromFloat (RealFromFloat) says which
+  // value is meant.
+  GKernelReal(float) = delete;
+  GKernelReal(double) = delete;
   static GKernelReal FromBits(uint32_t singleBits);
   static GKernelReal FromFloat(float value);
 

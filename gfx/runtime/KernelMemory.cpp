@@ -245,6 +245,22 @@ void KernelMemoryEnd() {
   KernelDropSemaphore(handlerLock);
 }
 
+namespace {
+
+// The compiler's own static destructors run when the library is unloaded,
+// after KernelRuntimeEnd; the blocks they free take the allocator's lock
+// again and so make its semaphore anew. This object is made before every
+// other static object of the library, so it is destroyed after all of them
+// and deletes the semaphores they made.
+class GUnloadSemaphores {
+ public:
+  GUnloadSemaphores() {}  // made at run time, first, so destroyed last
+  ~GUnloadSemaphores() { KernelMemoryEnd(); }
+};
+__attribute__((init_priority(101))) GUnloadSemaphores unloadSemaphores;
+
+}  // namespace
+
 void* operator new(size_t size, const GKernelHeap&) noexcept { return KernelOperatorNew(size); }
 void* operator new[](size_t size, const GKernelHeap&) noexcept { return KernelOperatorNew(size); }
 void operator delete(void* userArea, const GKernelHeap&) noexcept {

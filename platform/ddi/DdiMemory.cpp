@@ -7,10 +7,16 @@
 
 namespace {
 
+struct LiveBlock {
+  ULONG tag;
+  ULONG bytes;
+};
+
 struct EngineHeap {
   std::mutex lock;
-  std::unordered_map<PVOID, ULONG> tags;  // live block -> its tag
-  int32_t allocationsLeft = -1;           // -1: no limit
+  std::unordered_map<PVOID, LiveBlock> blocks;            // live block -> its tag and size
+  std::unordered_map<ULONG, DdiAllocationTotals> totals;  // per tag
+  int32_t allocationsLeft = -1;                           // -1: no limit
 };
 
 EngineHeap& Heap() {
@@ -28,7 +34,11 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   if (block == nullptr) return nullptr;
   if (heap.allocationsLeft > 0) --heap.allocationsLeft;
   if ((flags & FL_ZERO_MEMORY) != 0) std::memset(block, 0, bytes);
-  heap.tags[block] = tag;
+  heap.blocks[block] = LiveBlock{tag, bytes};
+  DdiAllocationTotals& totals = heap.totals[tag];
+  ++totals.liveBlocks;
+  totals.liveBytes += bytes;
+  if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
   return block;
 }
 
@@ -37,7 +47,13 @@ void EngFreeMem(PVOID block) {
   EngineHeap& heap = Heap();
   {
     std::lock_guard<std::mutex> guard(heap.lock);
-    heap.tags.erase(block);
+    const auto found = heap.blocks.find(block);
+    if (found != heap.blocks.end()) {
+      DdiAllocationTotals& totals = heap.totals[found->second.tag];
+      --totals.liveBlocks;
+      totals.liveBytes -= found->second.bytes;
+      heap.blocks.erase(found);
+    }
   }
   std::free(block);
 }
@@ -52,6 +68,20 @@ int32_t DdiLiveAllocations(ULONG tag) {
   EngineHeap& heap = Heap();
   std::lock_guard<std::mutex> guard(heap.lock);
   int32_t count = 0;
-  for (const auto& [block, blockTag] : heap.tags) count += blockTag == tag ? 1 : 0;
+  for (const auto& [block, live] : heap.blocks) count += live.tag == tag ? 1 : 0;
   return count;
+}
+
+DdiAllocationTotals DdiTaggedAllocations(ULONG tag) {
+  EngineHeap& heap = Heap();
+  std::lock_guard<std::mutex> guard(heap.lock);
+  const auto found = heap.totals.find(tag);
+  return found == heap.totals.end() ? DdiAllocationTotals{} : found->second;
+}
+
+void DdiResetAllocationPeak(ULONG tag) {
+  EngineHeap& heap = Heap();
+  std::lock_guard<std::mutex> guard(heap.lock);
+  const auto found = heap.totals.find(tag);
+  if (found != heap.totals.end()) found->second.peakBytes = found->second.liveBytes;
 }

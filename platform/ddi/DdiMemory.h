@@ -19,6 +19,19 @@ void DdiFailAllocationsAfter(int32_t count);
 // Blocks allocated with `tag` and not yet freed.
 int32_t DdiLiveAllocations(ULONG tag);
 
+// The blocks with `tag` as totals: those live now, and the most bytes that
+// were live at once since the engine started or since the last
+// DdiResetAllocationPeak. A program that loads a driver reads the driver's
+// memory here (the driver's allocator takes every block from the engine).
+struct DdiAllocationTotals {
+  int32_t liveBlocks = 0;
+  uint64_t liveBytes = 0;
+  uint64_t peakBytes = 0;
+};
+DdiAllocationTotals DdiTaggedAllocations(ULONG tag);
+// Starts the peak of `tag` again from its live bytes.
+void DdiResetAllocationPeak(ULONG tag);
+
 // The tag of four characters as the engine reads it ("Dvtm" for the driver's
 // blocks): the first character in the low byte.
 constexpr ULONG DdiMakeTag(const char (&text)[5]) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -91,11 +93,52 @@ int ntdllImage;
 std::mutex hiddenLock;
 std::string hiddenName;
 
+// The file path of each module handle that has one: the modules loaded here
+// and the handles the host names.
+std::mutex pathLock;
+std::map<HANDLE, std::u16string>& ModulePaths() {
+  static std::map<HANDLE, std::u16string> paths;
+  return paths;
+}
+
+HANDLE Remember(HANDLE module, const WCHAR* path) {
+  if (module == nullptr) return nullptr;
+  try {
+    std::lock_guard<std::mutex> guard(pathLock);
+    ModulePaths()[module] = path;
+  } catch (const std::bad_alloc&) {
+    // The module works without its path; EngGetFilePath then fails.
+  }
+  return module;
+}
+
 }  // namespace
 
-HANDLE EngLoadModule(const WCHAR* path) { return LoadModule(path, false, 0); }
+HANDLE EngLoadModule(const WCHAR* path) { return Remember(LoadModule(path, false, 0), path); }
 
-HANDLE EngLoadModuleForWrite(const WCHAR* path, ULONG size) { return LoadModule(path, true, size); }
+HANDLE EngLoadModuleForWrite(const WCHAR* path, ULONG size) {
+  return Remember(LoadModule(path, true, size), path);
+}
+
+BOOL EngGetFilePath(HANDLE module, WCHAR (*path)[260]) {
+  if (module == nullptr || path == nullptr) return FALSE;
+  std::lock_guard<std::mutex> guard(pathLock);
+  auto entry = ModulePaths().find(module);
+  if (entry == ModulePaths().end() || entry->second.size() >= 260) return FALSE;
+  std::copy(entry->second.begin(), entry->second.end(), *path);
+  (*path)[entry->second.size()] = 0;
+  return TRUE;
+}
+
+void DdiSetModulePath(HANDLE module, const WCHAR* path) {
+  if (module == nullptr) return;
+  if (path == nullptr) {
+    std::lock_guard<std::mutex> guard(pathLock);
+    ModulePaths().erase(module);
+    return;
+  }
+  Remember(module, path);
+}
 
 PVOID EngMapModule(HANDLE module, ULONG* size) {
   if (module == nullptr) return nullptr;
@@ -106,6 +149,10 @@ PVOID EngMapModule(HANDLE module, ULONG* size) {
 
 void EngFreeModule(HANDLE module) {
   if (module == nullptr) return;
+  {
+    std::lock_guard<std::mutex> guard(pathLock);
+    ModulePaths().erase(module);
+  }
   auto* loaded = static_cast<DdiModule*>(module);
   if (loaded->view != nullptr) munmap(loaded->view, loaded->size);
   close(loaded->fd);

@@ -23,6 +23,14 @@ PVOID EngMapModule(HANDLE module, ULONG* size);
 // Unmaps and closes the module; null is ignored.
 void EngFreeModule(HANDLE module);
 
+// The path a module was loaded from, or the one the host named for a handle
+// (DdiSetModulePath), as a terminated string; FALSE for another handle or a
+// path of 260 units or more.
+BOOL EngGetFilePath(HANDLE module, WCHAR (*path)[260]);
+// Names (or, with null, forgets) the path of a handle the host hands the
+// driver as its own module.
+void DdiSetModulePath(HANDLE module, const WCHAR* path);
+
 // Images by file name (a path before the name is ignored; case does not
 // matter); null for an unknown image.
 HANDLE EngLoadImage(const WCHAR* name);

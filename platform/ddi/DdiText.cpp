@@ -1,7 +1,9 @@
 #include "DdiText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "WinCodePages.h"
@@ -16,6 +18,24 @@ void EngMultiByteToUnicodeN(WCHAR* wide, ULONG maxWideBytes, ULONG* wideBytes, c
                                   static_cast<int32_t>(maxWideBytes / sizeof(WCHAR)));
   }
   if (wideBytes != nullptr) *wideBytes = static_cast<ULONG>(written) * sizeof(WCHAR);
+}
+
+void EngUnicodeToMultiByteN(char* bytes, ULONG maxBytes, ULONG* bytesWritten, const WCHAR* wide,
+                            ULONG wideByteCount) {
+  ULONG written = 0;
+  const ULONG units = wideByteCount / sizeof(WCHAR);
+  if (bytes != nullptr && wide != nullptr && units != 0 && units <= INT32_MAX / 2) {
+    // Converted whole first (a unit takes at most two bytes), then cut.
+    std::string converted(static_cast<size_t>(units) * 2, '\0');
+    const int32_t length =
+        WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int32_t>(units), converted.data(),
+                            static_cast<int32_t>(converted.size()), nullptr, nullptr);
+    if (length > 0) {
+      written = std::min(maxBytes, static_cast<ULONG>(length));
+      std::memcpy(bytes, converted.data(), written);
+    }
+  }
+  if (bytesWritten != nullptr) *bytesWritten = written;
 }
 
 int32_t EngMultiByteToWideChar(uint32_t codePage, WCHAR* wide, int32_t wideBytes, const char* bytes,

@@ -14,6 +14,11 @@
 // when the text cannot be converted or does not fit).
 void EngMultiByteToUnicodeN(WCHAR* wide, ULONG maxWideBytes, ULONG* wideBytes, const char* bytes,
                             ULONG byteCount);
+// Converts `wideByteCount` bytes of UTF-16 into at most `maxBytes` bytes of
+// the ANSI code page (text that does not fit is cut); `*bytesWritten` (when
+// given) receives the bytes written.
+void EngUnicodeToMultiByteN(char* bytes, ULONG maxBytes, ULONG* bytesWritten, const WCHAR* wide,
+                            ULONG wideByteCount);
 // Converts `byteCount` bytes of `codePage` into UTF-16; the bytes written to
 // `wide`, or -1 when the text cannot be converted or does not fit.
 int32_t EngMultiByteToWideChar(uint32_t codePage, WCHAR* wide, int32_t wideBytes, const char* bytes,

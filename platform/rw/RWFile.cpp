@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <bit>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -33,38 +34,76 @@ bool WriteItem(RWFile& f, T v) {
   return f.Write(static_cast<const void*>(&raw), sizeof(T));
 }
 
+// The host's files.
+class HostFileSystem final : public RWFileSystem {
+ public:
+  std::unique_ptr<std::streambuf> Open(const char* name, RWFileAccess access) override {
+    using std::ios;
+    ios::openmode mode = ios::in | ios::binary;
+    if (access == RWFileAccess::kUpdate) mode |= ios::out;
+    if (access == RWFileAccess::kTruncate) mode |= ios::out | ios::trunc;
+    auto buffer = std::make_unique<std::filebuf>();
+    if (buffer->open(name, mode) == nullptr) return nullptr;
+    return buffer;
+  }
+  bool Exists(const char* name) override {
+    struct stat st {};
+    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+  }
+  bool Remove(const char* name) override { return std::remove(name) == 0; }
+};
+
+HostFileSystem gHostFileSystem;
+std::atomic<RWFileSystem*> gFileSystem{nullptr};
+
 }  // namespace
 
+RWFileSystem* RWFile::SetFileSystem(RWFileSystem* system) { return gFileSystem.exchange(system); }
+
+RWFileSystem& RWFile::FileSystem() {
+  RWFileSystem* system = gFileSystem.load();
+  return system != nullptr ? *system : gHostFileSystem;
+}
+
 RWFile::RWFile(const char* name, const char* mode) : name_(name ? name : "") {
-  using std::ios;
-  readOnly_ = mode != nullptr && std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
+  readOnly_ =
+      mode != nullptr && std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
   if (readOnly_) {
-    file_.open(name_, ios::in | ios::binary);
+    Open(RWFileAccess::kRead);
     return;
   }
   const bool truncate = mode != nullptr && std::strchr(mode, 'w') != nullptr;
-  if (!truncate && Exists(name_.c_str())) {
-    file_.open(name_, ios::in | ios::out | ios::binary);
-  } else {
-    file_.open(name_, ios::in | ios::out | ios::binary | ios::trunc);
-  }
+  Open(!truncate && Exists(name_.c_str()) ? RWFileAccess::kUpdate : RWFileAccess::kTruncate);
 }
 
-RWFile::~RWFile() {
-  if (file_.is_open()) file_.close();
+RWFile::~RWFile() { Close(); }
+
+void RWFile::Open(RWFileAccess access) {
+  Close();
+  if (!name_.empty()) buffer_ = FileSystem().Open(name_.c_str(), access);
+  stream_.rdbuf(buffer_.get());  // bad while nothing is open
 }
 
-bool RWFile::isValid() const { return file_.is_open(); }
+void RWFile::Close() {
+  if (buffer_ != nullptr) buffer_->pubsync();
+  stream_.rdbuf(nullptr);
+  buffer_.reset();
+}
+
+bool RWFile::isValid() const { return buffer_ != nullptr; }
 
 bool RWFile::Exists(const char* name) {
-  struct stat st {};
-  return name != nullptr && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+  return name != nullptr && *name != '\0' && FileSystem().Exists(name);
+}
+
+bool RWFile::Remove(const char* name) {
+  return name != nullptr && *name != '\0' && FileSystem().Remove(name);
 }
 
 bool RWFile::Read(void* bytes, size_t n) {
-  if (!file_.is_open()) return false;
-  file_.read(static_cast<char*>(bytes), static_cast<std::streamsize>(n));
-  if (static_cast<size_t>(file_.gcount()) != n) {
+  if (!isValid()) return false;
+  stream_.read(static_cast<char*>(bytes), static_cast<std::streamsize>(n));
+  if (static_cast<size_t>(stream_.gcount()) != n) {
     std::memset(bytes, 0, n);
     return false;
   }
@@ -72,9 +111,9 @@ bool RWFile::Read(void* bytes, size_t n) {
 }
 
 bool RWFile::Write(const void* bytes, size_t n) {
-  if (!file_.is_open() || readOnly_) return false;
-  file_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
-  return static_cast<bool>(file_);
+  if (!isValid() || readOnly_) return false;
+  stream_.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+  return static_cast<bool>(stream_);
 }
 
 bool RWFile::Read(char& v) { return ReadItem(*this, v); }
@@ -93,48 +132,53 @@ bool RWFile::Write(uint32_t v) { return WriteItem(*this, v); }
 bool RWFile::Write(float v) { return WriteItem(*this, v); }
 
 bool RWFile::SeekTo(uint64_t offset) {
-  if (!file_.is_open()) return false;
-  file_.clear();
-  file_.seekg(static_cast<std::streamoff>(offset));
-  file_.seekp(static_cast<std::streamoff>(offset));
-  return static_cast<bool>(file_);
+  if (!isValid()) return false;
+  stream_.clear();
+  stream_.seekg(static_cast<std::streamoff>(offset));
+  stream_.seekp(static_cast<std::streamoff>(offset));
+  return static_cast<bool>(stream_);
 }
 
 bool RWFile::SeekToEnd() {
-  if (!file_.is_open()) return false;
-  file_.clear();
-  file_.seekg(0, std::ios::end);
-  file_.seekp(0, std::ios::end);
-  return static_cast<bool>(file_);
+  if (!isValid()) return false;
+  stream_.clear();
+  stream_.seekg(0, std::ios::end);
+  stream_.seekp(0, std::ios::end);
+  return static_cast<bool>(stream_);
 }
 
 uint64_t RWFile::CurOffset() {
-  if (!file_.is_open()) return 0;
-  const auto pos = file_.tellg();
+  if (!isValid()) return 0;
+  const auto pos = stream_.tellg();
   return pos == std::streampos(-1) ? 0 : static_cast<uint64_t>(pos);
 }
 
 uint64_t RWFile::Size() {
-  std::error_code ec;
-  file_.flush();
-  const auto size = std::filesystem::file_size(name_, ec);
-  return ec ? 0 : static_cast<uint64_t>(size);
+  if (!isValid()) return 0;
+  // Measured on the open file, so what this object wrote counts whatever
+  // layer lies beneath; the position is kept.
+  buffer_->pubsync();
+  const auto here = buffer_->pubseekoff(0, std::ios::cur, std::ios::in);
+  const auto end = buffer_->pubseekoff(0, std::ios::end, std::ios::in);
+  if (here != std::streampos(-1)) buffer_->pubseekpos(here, std::ios::in);
+  return end == std::streampos(-1) ? 0 : static_cast<uint64_t>(end);
 }
 
-bool RWFile::Eof() { return !file_.is_open() || CurOffset() >= Size(); }
+bool RWFile::Eof() { return !isValid() || CurOffset() >= Size(); }
 
 bool RWFile::Flush() {
-  file_.flush();
-  return static_cast<bool>(file_);
+  stream_.flush();
+  return static_cast<bool>(stream_);
 }
 
-bool RWFile::Error() const { return !file_.is_open() || file_.fail(); }
+bool RWFile::Error() const { return !isValid() || stream_.fail(); }
 
-void RWFile::ClearError() { file_.clear(); }
+void RWFile::ClearError() {
+  if (isValid()) stream_.clear();
+}
 
 bool RWFile::Erase() {
-  if (!file_.is_open() || readOnly_) return false;
-  file_.close();
-  file_.open(name_, std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
-  return file_.is_open();
+  if (!isValid() || readOnly_) return false;
+  Open(RWFileAccess::kTruncate);
+  return isValid();
 }

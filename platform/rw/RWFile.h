@@ -3,12 +3,40 @@
 // virtual stream (see RWCollectable.h).
 // Stand-in difference: the constructor opens an existing file for update and
 // creates a missing one; the mode argument "rb" opens read-only.
+//
+// Where the bytes live: the host's files by default. A library with a file
+// layer of its own (the graphics driver, whose files go through the engine)
+// installs an RWFileSystem for the whole process with RWFile::SetFileSystem;
+// every file opened afterwards, and Exists and Remove, go through it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <istream>
+#include <memory>
+#include <streambuf>
 #include <string>
+
+// How a file is opened: read only; read and write, keeping the content;
+// read and write, created or emptied.
+enum class RWFileAccess { kRead, kUpdate, kTruncate };
+
+// Installed file systems live as long as the process or library that
+// installs them (their destructor is not virtual: RWFile never deletes one).
+class RWFileSystem {
+ public:
+  // The file's bytes, positioned at 0, or null when it cannot be opened.
+  // kRead and kUpdate need an existing file; kTruncate creates or empties.
+  virtual std::unique_ptr<std::streambuf> Open(const char* name, RWFileAccess access) = 0;
+  // True for an existing regular file.
+  virtual bool Exists(const char* name) = 0;
+  // Deletes the file; false when there was none or it could not be deleted.
+  virtual bool Remove(const char* name) = 0;
+
+ protected:
+  ~RWFileSystem() = default;
+};
 
 class RWFile {
  public:
@@ -20,6 +48,14 @@ class RWFile {
   bool isValid() const;
   const char* GetName() const { return name_.c_str(); }
   static bool Exists(const char* name);
+  // Deletes the named file; false when nothing was deleted.
+  static bool Remove(const char* name);
+
+  // Installs the process's file system (null: the host's files again) and
+  // answers the one installed before. Files already open keep theirs.
+  static RWFileSystem* SetFileSystem(RWFileSystem* system);
+  // The file system in force.
+  static RWFileSystem& FileSystem();
 
   bool Read(char& v);
   bool Read(unsigned char& v);
@@ -50,12 +86,16 @@ class RWFile {
   bool Error() const;
   void ClearError();
   bool Erase();  // truncates the file to zero length
+  void Close();  // isValid() is false afterwards
 
   // The byte stream beneath, for the pointer form.
-  std::fstream& stream() { return file_; }
+  std::iostream& stream() { return stream_; }
 
  private:
+  void Open(RWFileAccess access);
+
   std::string name_;
-  std::fstream file_;
+  std::unique_ptr<std::streambuf> buffer_;
+  std::iostream stream_{nullptr};
   bool readOnly_ = false;
 };

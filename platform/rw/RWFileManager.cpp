@@ -49,7 +49,7 @@ RWFileManager::RWFileManager(const char* name) : RWFile(name) {
     end_ = kHeaderSize;
     return;
   }
-  if (!ReadHeader()) stream().close();
+  if (!ReadHeader()) Close();
 }
 
 bool RWFileManager::Fail(int32_t status) {

@@ -13,3 +13,9 @@ std::optional<std::filesystem::path> FindOnPath(const std::string& name);
 // Runs `program` with `arguments` (argv[0] first) and waits; the exit code, or
 // -1 when it could not be started or did not exit normally.
 int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
+// RunProgram with the program's standard error written to `errorFile`
+// (created or truncated).
+int RunProgramCapturingErrors(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& errorFile);

@@ -100,7 +100,7 @@ class ScriptedRenderer : public GBitmapGlyphCache {
   int32_t RenderGlyph(int32_t, uint16_t code, int32_t mode, GReal orientation, int16_t height,
                       GReal, GReal, GGlyphMetrics* metrics, GByteBuffer** bitmap,
                       int32_t bold) override {
-    script_->calls.push_back({code, mode, orientation, height, bold});
+    script_->calls.push_back({code, mode, RealToFloat(orientation), height, bold});
     const uint32_t rowBytes = ((static_cast<uint32_t>(script_->width) + 31u) / 32u) * 4u;
     const uint32_t size = rowBytes * static_cast<uint32_t>(script_->height);
     auto* bits = new uint8_t[size];

@@ -90,7 +90,8 @@ TEST(GBitmapGlyphCacheTest, RotatedOffsetsAtRightAndOtherAngles) {
   GSquareRenderer renderer;
   for (const Case& c : cases) {
     int16_t px = 9, py = 9, qx = 9, qy = 9;
-    renderer.RotateOffsets(&px, &py, &qx, &qy, c.degrees, c.horizontalScale, c.verticalScale, 2, 2);
+    renderer.RotateOffsets(&px, &py, &qx, &qy, RealFromFloat(c.degrees),
+                           RealFromFloat(c.horizontalScale), RealFromFloat(c.verticalScale), 2, 2);
     EXPECT_EQ((std::vector<int16_t>{px, py, qx, qy}),
               (std::vector<int16_t>{c.px, c.py, c.qx, c.qy}))
         << c.degrees << " degrees";
@@ -173,8 +174,7 @@ TEST(GBitmapGlyphCacheTest, EmboldensATenByTwelveGlyphWithStrokeTwo) {
   uint32_t size = 0;
   GByteBuffer* bold = nullptr;
   // Stroke height 100 gives s = 2.
-  ASSERT_EQ(renderer.EmboldenGlyph(bitmap, 10, 12, 0.0f, 1.0f, 1.0f, 100, &metrics, &size, &bold),
-            1);
+  ASSERT_EQ(renderer.EmboldenGlyph(bitmap, 10, 12, 0, 1, 1, 100, &metrics, &size, &bold), 1);
   std::unique_ptr<GByteBuffer> owned(bold);
   EXPECT_EQ(metrics, (GGlyphMetrics{-3, 12, 32, 14}));
   EXPECT_EQ(size, 4u * 14);
@@ -195,7 +195,7 @@ TEST(GBitmapGlyphCacheTest, EmboldenAtOneEightyExtendsLeftAndDown) {
   GGlyphMetrics metrics{5, 5, 32, 1};
   uint32_t size = 0;
   GByteBuffer* bold = nullptr;
-  ASSERT_EQ(renderer.EmboldenGlyph(bitmap, 1, 1, 180.0f, 1, 1, 20, &metrics, &size, &bold), 1);
+  ASSERT_EQ(renderer.EmboldenGlyph(bitmap, 1, 1, 180, 1, 1, 20, &metrics, &size, &bold), 1);
   std::unique_ptr<GByteBuffer> owned(bold);
   EXPECT_EQ(metrics, (GGlyphMetrics{4, 5, 32, 2}));  // P = (-1, 0), Q = (0, -1)
   EXPECT_EQ(Picture(bold->GetData(), 4, 2, 2), (std::vector<std::string>{"##", "##"}));

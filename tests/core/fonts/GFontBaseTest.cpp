@@ -205,7 +205,7 @@ TEST_F(GFontImpBaseTest, SameComparesTheRenderingNotHowTheFontReachesThePrinter)
   renamed.SetFaceName("Test Face2");
   EXPECT_FALSE(a.IsSame(GBitmapFontImp(1, renamed, request)));
   FontDescription stretched = Description();
-  stretched.horizontalScale = 1.5f;
+  stretched.horizontalScale = RealFromFloat(1.5f);
   EXPECT_FALSE(a.IsSame(GBitmapFontImp(1, stretched, request)));
   FontRequest turned = request;
   turned.orientation = GAngle(1.0f);
@@ -223,7 +223,7 @@ TEST_F(GFontImpBaseTest, StoredImplementationKeepsItsRecordsWithAnglesInWholeDeg
                                         "ScriptedMetrics");
   FontDescription description = Description();
   description.SetFaceName("@Vertical Face");
-  description.horizontalScale = 0.75f;
+  description.horizontalScale = RealFromFloat(0.75f);
   FontRequest request;
   request.escapement = GAngle(359.7f);
   request.orientation = GAngle(-0.5f);

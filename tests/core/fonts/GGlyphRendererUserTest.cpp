@@ -114,11 +114,12 @@ TEST_F(GGlyphRendererUserTest, BitmapsAreFreeTypesOwn) {
     GGlyphMetrics metrics;
     GByteBuffer* bitmap = nullptr;
     const int32_t size = renderer->RenderGlyph(
-        static_cast<int32_t>(c.font), code, 0, static_cast<GReal>(c.degrees), c.height,
-        static_cast<GReal>(c.xScale), static_cast<GReal>(c.yScale), &metrics, &bitmap, 0);
+        static_cast<int32_t>(c.font), code, 0, RealFromFloat(static_cast<float>(c.degrees)),
+        c.height, RealFromFloat(static_cast<float>(c.xScale)),
+        RealFromFloat(static_cast<float>(c.yScale)), &metrics, &bitmap, 0);
     std::unique_ptr<GByteBuffer> owned(bitmap);
-    const Expected e = RenderDirectly(face_.get(), index, static_cast<GReal>(c.degrees), c.height,
-                                      static_cast<GReal>(c.xScale), static_cast<GReal>(c.yScale));
+    const Expected e = RenderDirectly(face_.get(), index, static_cast<float>(c.degrees), c.height,
+                                      static_cast<float>(c.xScale), static_cast<float>(c.yScale));
     ASSERT_GT(e.rows, 0);
     EXPECT_EQ(metrics.xOrigin, e.left);
     EXPECT_EQ(metrics.yOrigin, e.top);

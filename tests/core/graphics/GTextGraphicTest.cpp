@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "GTextGraphic.h"
 #include "GTextString.h"
 #include "RWvstream.h"
+#include "ScopedEnvironment.h"
 #include "TestPrograms.h"
 
 namespace {
@@ -167,12 +167,11 @@ with open(sys.argv[1], "w") as out:
 TEST(GTextStringGraphic, LeadBytesOfIconvLieInsideTheRanges) {
   const auto python = FindOnPath("python3");
   if (!python) GTEST_SKIP() << "python3 is not on PATH";
-  const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() /
-      ("zr-iconv-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(directory);
-  const auto script = directory / "probe.py";
-  const auto result = directory / "leads.txt";
+  // A folder of this run's own: the user-mode and the kernel-variant test
+  // programs run this test at the same time.
+  const ScopedTemporaryDirectory directory;
+  const auto script = directory.Path() / "probe.py";
+  const auto result = directory.Path() / "leads.txt";
   std::ofstream(script) << kIconvProbe;
   ASSERT_EQ(RunProgram(*python, {"python3", script.string(), result.string(), "CP932", "CP936",
                                  "CP949", "CP950"}),
@@ -196,7 +195,6 @@ TEST(GTextStringGraphic, LeadBytesOfIconvLieInsideTheRanges) {
     EXPECT_GT(leads, 50) << page << ": the probe found too few lead bytes to mean anything";
   }
   EXPECT_EQ(pages, 4);
-  std::filesystem::remove_all(directory);
 }
 
 TEST(GTextStringGraphic, FromPositions) {

@@ -121,10 +121,10 @@ TEST_F(DownloadedFontLookupTest, EachFontFindsOnlyTheRecordOfItsKind) {
       {"bitmap font, other height", with([](auto& d) { d.height = 30; }), FontRequest(), 1, ""},
       {"bitmap font, other effective weight", Serif(), bolder, 1, ""},
       {"bitmap font, other orientation", Serif(), turned, 1, ""},
-      {"bitmap font, other horizontal scale", with([](auto& d) { d.horizontalScale = 2.0f; }),
-       FontRequest(), 1, ""},
-      {"bitmap font, other vertical scale", with([](auto& d) { d.verticalScale = 0.5f; }),
-       FontRequest(), 1, ""},
+      {"bitmap font, other horizontal scale",
+       with([](auto& d) { d.horizontalScale = RealFromFloat(2.0f); }), FontRequest(), 1, ""},
+      {"bitmap font, other vertical scale",
+       with([](auto& d) { d.verticalScale = RealFromFloat(0.5f); }), FontRequest(), 1, ""},
       {"bitmap font, vertical", with([](auto& d) { d.vertical = 1; }), FontRequest(), 1, ""},
       {"no download kinds", Serif(), FontRequest(), 0, ""},
       {"other face, same length", with([](auto& d) { d.faceName = RWCString("Sarif"); }),
@@ -152,7 +152,7 @@ TEST_F(DownloadedFontLookupTest, AScalableDeviceFontServesAnyHeightAndAngle) {
             &scalableDevice_);
   FontDescription larger = Serif();
   larger.height = 72;
-  larger.horizontalScale = 1.5f;
+  larger.horizontalScale = RealFromFloat(1.5f);
   FontRequest turned = DeviceRequest();
   turned.orientation = GAngle(270.0f);
   turned.effectiveWeight = 700;

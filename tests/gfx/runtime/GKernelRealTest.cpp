@@ -6,10 +6,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "GKernelReal.h"
 #include "GNTCodePageConverter.h"
 #include "GNTLock.h"
+#include "KernelHostFiles.h"
 #include "RWFile.h"
 #include "RWvstream.h"
 #include "ScopedEnvironment.h"
@@ -21,6 +23,12 @@ constexpr uint32_t kHalfPi = 0x3FC90FDB;
 constexpr uint32_t kTwoPi = 0x40C90FDB;
 
 GKernelReal Real(float value) { return GKernelReal::FromFloat(value); }
+
+// A float converting through the integer constructor would lose its fraction
+// without a word; only integers convert implicitly.
+static_assert(std::is_convertible_v<int32_t, GKernelReal>);
+static_assert(!std::is_convertible_v<float, GKernelReal>);
+static_assert(!std::is_convertible_v<double, GKernelReal>);
 
 TEST(GKernelRealTest, CosineAndSineAreExactAtTheQuarterTurns) {
   struct Case {
@@ -82,6 +90,7 @@ TEST(GKernelRealTest, TruncationRemaindersAndComparisons) {
 }
 
 TEST(GKernelRealTest, StoredFormIsTheFourByteFloat) {
+  ScopedKernelHostFiles hostFiles;  // the file is named by a host path
   ScopedTemporaryDirectory directory;
   std::string path = (directory.Path() / "real.bin").string();
   {

@@ -21,7 +21,7 @@ FontDescription SampleDescription() {
   description.italic = 1;
   description.weight = 700;
   description.charsetCode = 16;
-  description.horizontalScale = 1.25f;
+  description.horizontalScale = RealFromFloat(1.25f);
   description.height = 50;
   description.family = FontDescription::kFamilySwiss;
   description.averageWidth = 22;

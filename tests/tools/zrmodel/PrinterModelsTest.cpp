@@ -36,14 +36,15 @@ namespace {
 
 struct ModelCase {
   const char* name;
-  int16_t memory;      // attribute 202, 1/100 MB
-  int16_t monochrome;  // attribute 294
-  uint32_t icmBits;    // capability set 137, bit n at 1 << n
+  int16_t memory;       // attribute 202, 1/100 MB
+  int16_t monochrome;   // attribute 294
+  int16_t colourClass;  // attribute 339
+  uint32_t icmBits;     // capability set 137, bit n at 1 << n
 };
 
 const ModelCase kModels[] = {
-    {"office-mono", 1600, 1, 0x1},
-    {"office-colour", 6400, 0, 0x5},
+    {"office-mono", 1600, 1, 0, 0x1},
+    {"office-colour", 6400, 0, 1, 0x5},
 };
 
 std::string SourcePath(const ModelCase& model) {
@@ -126,6 +127,22 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
   EXPECT_NE(pool->FindMedia(17384, 0, 600), nullptr);  // custom-size limits
   EXPECT_NE(pool->FindMedia(17385, 90, 1200), nullptr);
 
+  // The default state's document medium is the pool's Letter at 600 dpi,
+  // portrait.
+  auto* medium = Find<GMedia>(Find<GState>(printer->GetDefaultState(), 246), 259);
+  const GMedia* letter600 = pool->FindMedia(1, 0, 600);
+  ASSERT_NE(medium, nullptr);
+  ASSERT_NE(letter600, nullptr);
+  EXPECT_EQ(medium->GetSize().GetX(), letter600->GetSize().GetX());
+  EXPECT_EQ(medium->GetSize().GetY(), letter600->GetSize().GetY());
+  EXPECT_EQ(medium->GetImageableSize().GetX(), letter600->GetImageableSize().GetX());
+  EXPECT_EQ(medium->GetImageableSize().GetY(), letter600->GetImageableSize().GetY());
+  EXPECT_EQ(medium->GetImageableOrigin().GetX(), letter600->GetImageableOrigin().GetX());
+  EXPECT_EQ(medium->GetImageableOrigin().GetY(), letter600->GetImageableOrigin().GetY());
+  EXPECT_EQ(medium->GetOrientation(), 0);
+  EXPECT_EQ(medium->GetXResolution(), 600);
+  EXPECT_EQ(medium->GetPaperId(), 1);
+
   auto* resolutions = Find<GAttributeComposite>(configuration, 206);
   ASSERT_NE(resolutions, nullptr);
   ASSERT_EQ(resolutions->Entries(), 2u);
@@ -136,6 +153,7 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
   ASSERT_NE(memory, nullptr);
   EXPECT_EQ(memory->GetValue(), model.memory);
   EXPECT_EQ(Find<GValueAttribute>(configuration, 294)->GetValue(), model.monochrome);
+  EXPECT_EQ(Find<GValueAttribute>(configuration, 339)->GetValue(), model.colourClass);
   EXPECT_EQ(Find<GRangeAttribute>(configuration, 199)->GetMaximum(), 999);
 
   auto* icm = Find<GCapabilities>(Find<MPersistentComposite>(configuration, 112), 137);

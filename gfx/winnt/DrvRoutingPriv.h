@@ -1,0 +1,66 @@
+// What the drawing entry points share: owners of engine paths and clip
+// objects, rectangular clip objects, and the band-drawing scope.
+#pragma once
+
+#include <memory>
+
+#include "DdiClip.h"
+#include "DdiObjects.h"
+#include "DdiPath.h"
+#include "GNTBandingSurface.h"
+
+struct GEnginePathDeleter {
+  void operator()(PATHOBJ* path) const { EngDeletePath(path); }
+};
+using GEnginePath = std::unique_ptr<PATHOBJ, GEnginePathDeleter>;
+
+struct GEngineClipDeleter {
+  void operator()(CLIPOBJ* clip) const { EngDeleteClip(clip); }
+};
+using GEngineClip = std::unique_ptr<CLIPOBJ, GEngineClipDeleter>;
+
+// A new rectangular clip object (DC_RECT, FC_RECT, TC_RECTANGLES) of
+// `bounds` with `options`; null when out of memory.
+inline CLIPOBJ* MakeRectClip(const RECTL& bounds, BYTE options) {
+  CLIPOBJ* clip = EngCreateClip();
+  if (clip == nullptr) return nullptr;
+  clip->rclBounds = bounds;
+  clip->iDComplexity = DC_RECT;
+  clip->iFComplexity = FC_RECT;
+  clip->iMode = TC_RECTANGLES;
+  clip->fjOptions = options;
+  return clip;
+}
+
+// Ends the band drawing that RouteSurface began, also when a call in between
+// throws: the band restores the caller's clip object and drops its scaled
+// path.
+class GBandDrawingScope {
+ public:
+  explicit GBandDrawingScope(GNTBandingSurface& band) : band_(band) {}
+  GBandDrawingScope(const GBandDrawingScope&) = delete;
+  GBandDrawingScope& operator=(const GBandDrawingScope&) = delete;
+  ~GBandDrawingScope() {
+    if (open_) band_.EndBandDrawing();
+  }
+  // Ends it now (the text path must end it before drawing on the caller's
+  // surface again).
+  void End() {
+    if (open_) band_.EndBandDrawing();
+    open_ = false;
+  }
+
+ private:
+  GNTBandingSurface& band_;
+  bool open_ = true;
+};
+
+// Calls `draw(piece)` for the part of `clip` inside the current band; TRUE
+// when nothing of it is in the band. This is the single-piece form of the
+// band clip enumeration: the clip itself, cut to the band.
+template <typename Draw>
+BOOL DrawBandPieces(GNTBandingSurface& band, CLIPOBJ* clip, Draw draw) {
+  CLIPOBJ* piece = clip;
+  if (band.ClipToBand(&piece) == 0) return TRUE;
+  return draw(piece);
+}

@@ -1,0 +1,291 @@
+// The printer device: construction, the call-order state machine, the error
+// map, re-attaching to a new PDEV, media lookup and the recorder operations
+// the device answers.
+#include "GNTPrinterDevice.h"
+
+#include "DdiPrinter.h"
+#include "GAttributeBase.h"
+#include "GFontObjectRegistry.h"
+#include "GMedia.h"
+#include "GNTPrinterIdentifier.h"
+#include "GValueAttribute.h"
+
+namespace {
+
+// Job attributes the media lookup reads.
+constexpr int32_t kXResolutionId = 323;
+constexpr int32_t kYResolutionId = 324;
+constexpr int32_t kOrientationId = 265;
+constexpr int32_t kDeviceMarginsSwitchId = 442;
+
+// Paper IDs of custom sizes, all reported as the first one.
+constexpr int16_t kCustomPaperId = 0x4000;
+constexpr int16_t kLastCustomPaperId = 17383;
+
+// The capability-768 flag of the device enabled last; read by font
+// management without a device.
+int32_t lastCapabilityFlag = 0;
+
+// The integer value of attribute `id` (found anywhere below `settings`);
+// false when it is missing or holds no integer.
+bool ValueOf(GAttributeBase* settings, int32_t id, int32_t* value) {
+  GObjectBase* found = settings != nullptr ? settings->FindById(id) : nullptr;
+  if (auto* attribute = dynamic_cast<GValueAttribute*>(found)) {
+    *value = attribute->GetValue();
+    return true;
+  }
+  if (auto* attribute = dynamic_cast<GValue32Attribute*>(found)) {
+    *value = attribute->GetValue();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GNTPrinterDevice::GNTPrinterDevice(void* printerHandle, const RWWString& printerName,
+                                   const RWWString& modelName, const RWWString& portName)
+    : printerHandle_(printerHandle) {
+  SetNames(printerName, modelName, portName);
+  SetJobState(kJobNotEnabled);
+}
+
+GNTPrinterDevice::~GNTPrinterDevice() {
+  DeletePendingRaster();
+  vdp_.Clear();
+  banding_.DeleteBandBitmap();
+}
+
+// --- Call order ------------------------------------------------------------------
+
+int32_t GNTPrinterDevice::CheckCallState(int32_t code) const {
+  const int32_t job = GetJobState();
+  const int32_t surface = surfaceState_;
+  if (job == kJobFailed) {
+    switch (code) {
+      case kOpDisablePdev:
+      case kOpDisableSurface:
+      case kOpEndDoc:
+      case kOpSendPage:
+        return kCallAllowed;
+      default:
+        return kCallAfterFailure;
+    }
+  }
+  const bool inDocument = job == kJobInDocument;
+  const bool pageAllowed = pageAllowed_ == 1;
+  const bool inPage = IsPageStarted() == 1;
+  const bool notBanding = inBanding_ == 0;
+  const bool banding = inBanding_ == 1;
+  bool allowed = false;
+  switch (code) {
+    case 1:
+    case 2:
+    case kOpEnablePdev:
+    case 4:
+    case kOpRealizeBrush:
+      allowed = true;
+      break;
+    case kOpCompletePdev:
+      allowed = job == kJobEnabled && surface == kSurfacePdevEnabled;
+      break;
+    case kOpDisablePdev:
+      allowed = job == kJobEnabled &&
+                (surface == kSurfacePdevEnabled || surface == kSurfacePdevCompleted);
+      break;
+    case kOpResetNewPdev:
+      allowed = job == kJobEnabled && surface == kSurfacePdevCompleted;
+      break;
+    case kOpResetOldPdev:
+      allowed = (job == kJobEnabled && surface == kSurfacePdevCompleted) ||
+                (inDocument && pageAllowed && notBanding);
+      break;
+    case kOpEnableSurface:
+      allowed = surface == kSurfacePdevCompleted && (job == kJobEnabled || inDocument);
+      break;
+    case kOpDisableSurface:
+      allowed = surface == kSurfaceEnabled && (job == kJobSurfaceHandedOver || job == kJobEnabled);
+      break;
+    case kOpStartDoc:
+      allowed = surface == kSurfaceEnabled &&
+                (job == kJobEnabled || (inDocument && !pageAllowed && !inPage));
+      break;
+    case kOpEndDoc:
+      allowed = inDocument && ((pageAllowed && notBanding) || IsDocumentPending() != 0);
+      break;
+    case kOpStartPage:
+      allowed = inDocument && pageAllowed;
+      break;
+    case kOpSendPage:
+      allowed = inDocument && inPage && notBanding;
+      break;
+    case kOpStartBanding:
+      allowed = inDocument && notBanding && (pageAllowed || inPage);
+      break;
+    case kOpNextBand:
+      allowed = inDocument && inPage && banding;
+      break;
+    case kOpEscape:
+      allowed = inDocument || (job == kJobEnabled &&
+                               (surface == kSurfacePdevCompleted || surface == kSurfaceEnabled));
+      break;
+    case kOpDraw:
+      allowed = inDocument && inPage;
+      break;
+    default:
+      allowed = false;
+      break;
+  }
+  return allowed ? kCallAllowed : kCallOutOfOrder;
+}
+
+ULONG GNTPrinterDevice::EngineErrorFor(int32_t code) {
+  switch (code & 0xFFFF) {
+    case 0:
+      return 0;
+    case 2:
+      return ERROR_DISK_FULL;
+    case 3:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case 4:
+    case 5:
+      return ERROR_CANCELLED;
+    case 7:
+      return ERROR_INVALID_PARAMETER;
+    case 8:
+      return ERROR_DEV_NOT_EXIST;
+    case 101:
+      return ERROR_OUTOFMEMORY;
+    case 102:
+      return ERROR_STACK_OVERFLOW;
+    case 103:
+      return ERROR_NO_SYSTEM_RESOURCES;
+    case 403:
+      return ERROR_INVALID_PRINTER_STATE;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}
+
+void GNTPrinterDevice::SetEngineError(int32_t code) {
+  const ULONG error = EngineErrorFor(code);
+  if (error != 0) EngSetLastError(error);
+}
+
+// --- Re-attaching ------------------------------------------------------------------
+
+void GNTPrinterDevice::TakeIdentifier(void* handle, const RWWString& printerName,
+                                      const RWWString& modelName, const RWWString& portName) {
+  printerHandle_ = handle;
+  SetNames(printerName, modelName, portName);
+}
+
+void GNTPrinterDevice::ResetCachedState(const GPrinterQueueBase& identifier) {
+  // Close the previous job, then the recorder's own reset (a fresh font
+  // database and job).
+  GCommandRecorder::ReleaseJobResources();
+  GCommandRecorder::ResetCachedState(identifier);
+  DeletePendingRaster();
+  vdp_.secondFormId = -1;
+  vdp_.currentFormId = 0;
+  if (const auto* printer = dynamic_cast<const GNTPrinterIdentifier*>(&identifier)) {
+    TakeIdentifier(printer->GetHandle(), printer->GetPrinterName(), printer->GetModelName(),
+                   printer->GetPortName());
+  }
+  pageSurface_ = nullptr;
+  singleBand_ = 0;
+  watermarkMode_ = 0;
+  LoadAppFlags();
+}
+
+GPrinterQueueBase* GNTPrinterDevice::CreateIdentifier() { return nullptr; }
+
+void* GNTPrinterDevice::GetPrinterHandle() { return printerHandle_; }
+
+// --- Recorder operations ----------------------------------------------------------------
+
+uint32_t GNTPrinterDevice::GetDeviceHandle() {
+  return pdevRecord_ != nullptr ? pdevRecord_->deviceHandle : 0;
+}
+
+GMedia* GNTPrinterDevice::GetMediaForPaperCode(int32_t paperCode) {
+  GAttributeBase* settings = GetJobSettings();
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t orientation = 0;
+  if (!ValueOf(settings, kXResolutionId, &x) || !ValueOf(settings, kYResolutionId, &y) ||
+      !ValueOf(settings, kOrientationId, &orientation)) {
+    return nullptr;
+  }
+  return GetMediaForPaperCodeAt(paperCode, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                                orientation);
+}
+
+GMedia* GNTPrinterDevice::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xResolution,
+                                                 uint16_t yResolution, int32_t orientation) {
+  GMedia* media = MediumForPaper(paperCode, static_cast<int16_t>(xResolution),
+                                 static_cast<int16_t>(yResolution), orientation);
+  if (media == nullptr) return nullptr;
+  if (media->GetPaperId() > kCustomPaperId && media->GetPaperId() <= kLastCustomPaperId) {
+    media->SetPaperId(kCustomPaperId);
+  }
+  int32_t margins = 0;
+  if (media->GetPaperId() != kCustomPaperId &&
+      ValueOf(GetJobSettings(), kDeviceMarginsSwitchId, &margins) && margins == 1) {
+    ApplyDeviceMargins(media);
+  }
+  return media;
+}
+
+int16_t GNTPrinterDevice::CheckJobState() { return 0; }
+
+GObjectBase* GNTPrinterDevice::LookUpJobListEntry() { return nullptr; }
+
+// --- Fonts and printer data ----------------------------------------------------------------
+
+void GNTPrinterDevice::RemoveRegistryEntry(uint64_t key, uint32_t index) {
+  if (GFontObjectRegistry* registry = GetFontObjectRegistry()) registry->RemoveFont(key + index);
+}
+
+RWWString GNTPrinterDevice::GetPrinterDataFileName() { return RWWString(); }
+
+// --- Accessors --------------------------------------------------------------------------------
+
+uint32_t GNTPrinterDevice::ColorFromIndex(ULONG index) const {
+  if (colorTable_ != nullptr && colorTableCount_ > 0 &&
+      index < static_cast<ULONG>(colorTableCount_)) {
+    return colorTable_[index];
+  }
+  return 0xFFFFFF;
+}
+
+void GNTPrinterDevice::SetPendingRaster(GObjectBase* object, uintptr_t key) {
+  if (object != pendingRaster_) delete pendingRaster_;
+  pendingRaster_ = object;
+  pendingRasterKey_ = key;
+}
+
+void GNTPrinterDevice::DeletePendingRaster() {
+  delete pendingRaster_;
+  pendingRaster_ = nullptr;
+  pendingRasterKey_ = 0;
+}
+
+int32_t GNTPrinterDevice::GetLastCapabilityFlag() { return lastCapabilityFlag; }
+
+void GNTPrinterDevice::SetLastCapabilityFlag(int32_t flag) { lastCapabilityFlag = flag; }
+
+bool GNTPrinterDevice::UsesClipRectangleList(const CLIPOBJ* clip) const {
+  return clip != nullptr && clip->iDComplexity == DC_COMPLEX && GetOptionFlag() == 0;
+}
+
+void GNTPrinterDevice::GVdpFormState::Clear() {
+  for (auto& bucket : table) bucket.clear();
+  entryCount = 0;
+  currentFormId = -1;
+  secondFormId = -1;
+  formCount = 0;
+  fieldCount = 0;
+  definitionOpen = 0;
+  firstUse = 1;
+}

@@ -1,0 +1,445 @@
+// GNTPrinterDevice: the object behind each PDEV of the graphics driver.
+//
+// It is at once the command recorder (GCommandRecorder: turns job, page and
+// drawing calls into commands and plays them into the printer object), the NT
+// driver object (GNTDriverBase: owns the job's DEVMODE) and, through both, a
+// driver context of the driver server (GDriverContextBase, virtual base). On
+// top it has one virtual operation per hooked engine call, and a call-order
+// state machine (CheckCallState) that every operation consults first.
+//
+// State: the job state J lives in the recorder (GetJobState/SetJobState),
+// together with the pending document start and the in-page flag; the device
+// keeps the surface state S, page-allowed and in-banding. J: 0 not enabled,
+// 1 surface handed over by a PDEV reset, 2 enabled without a document,
+// 3 failed (only the closing calls pass), 4 in a document. S: 0 PDEV
+// enabled, 1 PDEV completed, 2 surface enabled.
+//
+// A refused call sets no engine error; it only answers its failure value.
+// Failures from playing commands go to the engine through SetEngineError and
+// move J to 3 until the document ends.
+//
+// Operations without a body yet (text, escapes, font management) check the
+// call state and answer failure; their bodies come with the text and escape
+// code. Paths, transfers and brushes: GNTPrinterDevicePaths.cpp,
+// GNTPrinterDeviceBlt.cpp and GNTPrinterDeviceBrushes.cpp.
+//
+// Not thread-safe: the engine serialises the calls of one PDEV.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "DdiObjects.h"
+#include "GBitmap.h"
+#include "GCommandRecorder.h"
+#include "GNTBandingSurface.h"
+#include "GNTDriverBase.h"
+#include "GPdevRecord.h"
+#include "RWWString.h"
+
+class GBrush;
+class GCap;
+class GClipBase;
+class GGraphicBase;
+class GGraphicBundle;
+class GJoint;
+class GPaintBase;
+class GPaletteTable;
+class GPen;
+class GRasterOperation;
+class GObjectBase;
+struct COLORADJUSTMENT;
+struct DEVMODEW;
+
+class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
+ public:
+  // Operation codes given to CheckCallState.
+  static constexpr int32_t kOpEnablePdev = 3;
+  static constexpr int32_t kOpCompletePdev = 5;
+  static constexpr int32_t kOpDisablePdev = 6;
+  static constexpr int32_t kOpResetNewPdev = 7;
+  static constexpr int32_t kOpResetOldPdev = 8;
+  static constexpr int32_t kOpEnableSurface = 9;
+  static constexpr int32_t kOpDisableSurface = 10;
+  static constexpr int32_t kOpStartDoc = 11;
+  static constexpr int32_t kOpEndDoc = 12;
+  static constexpr int32_t kOpStartPage = 13;
+  static constexpr int32_t kOpSendPage = 14;
+  static constexpr int32_t kOpStartBanding = 15;
+  static constexpr int32_t kOpNextBand = 16;
+  static constexpr int32_t kOpEscape = 17;
+  static constexpr int32_t kOpRealizeBrush = 18;
+  static constexpr int32_t kOpDraw = 19;
+
+  // CheckCallState answers.
+  static constexpr int32_t kCallAllowed = 0;
+  static constexpr int32_t kCallOutOfOrder = 401;
+  static constexpr int32_t kCallAfterFailure = 403;
+
+  // Job states (the recorder's job state).
+  static constexpr int32_t kJobNotEnabled = 0;
+  static constexpr int32_t kJobSurfaceHandedOver = 1;
+  static constexpr int32_t kJobEnabled = 2;
+  static constexpr int32_t kJobFailed = 3;
+  static constexpr int32_t kJobInDocument = 4;
+
+  // Surface states.
+  static constexpr int32_t kSurfacePdevEnabled = 0;
+  static constexpr int32_t kSurfacePdevCompleted = 1;
+  static constexpr int32_t kSurfaceEnabled = 2;
+
+  // EndDoc flag.
+  static constexpr ULONG kEndDocAbort = 1;  // ED_ABORTDOC
+
+  // Hooks of the device surface.
+  static constexpr ULONG kVectorHooks = 0x4EB;
+  static constexpr ULONG kRasterHooks = 0x47B;
+
+  // The names given to a document that has none.
+  static constexpr const char16_t* kUntitled = u"Untitled";
+
+  // A device for the printer of that spooler handle and names; J = 0, no
+  // PDEV, no surface.
+  GNTPrinterDevice(void* printerHandle, const RWWString& printerName, const RWWString& modelName,
+                   const RWWString& portName);
+  GNTPrinterDevice(const GNTPrinterDevice&) = delete;
+  GNTPrinterDevice& operator=(const GNTPrinterDevice&) = delete;
+  // Deletes the pending raster object, empties the VDP form table, frees the
+  // band bitmap.
+  ~GNTPrinterDevice() override;
+
+  // --- PDEV ------------------------------------------------------------------
+
+  // Applies the job's DEVMODE, prepares the job and fills the engine's
+  // capability records. 1, or 0 when refused or when the capabilities cannot
+  // be reported.
+  virtual int32_t EnablePDEV(GPdevRecord* record, DEVMODEW* devMode, LPWSTR logicalAddress,
+                             ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
+                             GDIINFO* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV hdev,
+                             LPWSTR deviceName, HANDLE printer);
+  // The old PDEV's device hands its job over to `newDevice`'s PDEV. Nonzero
+  // on success.
+  virtual int32_t ResetPDEV(GNTPrinterDevice* newDevice);
+  virtual void CompletePDEV(HDEV hdev);
+  virtual void DisablePDEV();
+
+  // --- Surface, documents, pages, bands ----------------------------------------
+
+  // The device surface handle, or 0.
+  virtual HSURF EnableSurface();
+  virtual void DisableSurface();
+  virtual BOOL StartDocOnBitmap(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
+  virtual BOOL StartDoc(LPWSTR documentName, DWORD jobId);
+  virtual BOOL EndDocOnBitmap(SURFOBJ* surface, FLONG flags);
+  virtual BOOL EndDoc(FLONG flags);
+  virtual BOOL StartPageOnBitmap(SURFOBJ* surface);
+  virtual BOOL StartPage(SURFOBJ* pageSurface);
+  virtual BOOL SendPageOnBitmap(SURFOBJ* surface);
+  virtual BOOL SendPage();
+
+  // --- Drawing -------------------------------------------------------------------
+
+  virtual BOOL TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extraRects,
+                       RECTL* opaqueRect, BRUSHOBJ* foreground, BRUSHOBJ* opaque,
+                       POINTL* brushOrigin, MIX mix);
+  virtual BOOL StrokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                          POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
+  virtual BOOL FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
+                        MIX mix, FLONG options);
+  virtual BOOL StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                                 BRUSHOBJ* strokeBrush, LINEATTRS* lineAttributes,
+                                 BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX fillMix,
+                                 FLONG options);
+  virtual BOOL Paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+  // On the band bitmap `target`; `width` and `height` are those of the
+  // caller's unscaled target rectangle.
+  virtual BOOL BitBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                              XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint,
+                              POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4,
+                              LONG width, LONG height);
+  virtual BOOL BitBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+                      RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
+                      POINTL* brushOrigin, ROP4 rop4);
+  virtual BOOL StretchBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
+                                  CLIPOBJ* clip, XLATEOBJ* translation,
+                                  COLORADJUSTMENT* colourAdjustment, POINTL* halftoneOrigin,
+                                  RECTL* destinationRect, RECTL* sourceRect, POINTL* maskPoint,
+                                  ULONG mode);
+  virtual BOOL StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
+                          COLORADJUSTMENT* colourAdjustment, POINTL* halftoneOrigin,
+                          RECTL* destinationRect, RECTL* sourceRect, POINTL* maskPoint,
+                          ULONG mode);
+  virtual BOOL CopyBitsOnBitmap(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
+                                XLATEOBJ* translation, RECTL* destinationRect,
+                                POINTL* sourcePoint, LONG width, LONG height);
+  virtual BOOL CopyBits(SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
+                        RECTL* destinationRect, POINTL* sourcePoint);
+  // TRUE.
+  virtual BOOL RealizeBrushOnBitmap(SURFOBJ* target, BRUSHOBJ* brush, SURFOBJ* pattern,
+                                    SURFOBJ* mask, XLATEOBJ* translation, ULONG hatch);
+  virtual BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* pattern, SURFOBJ* mask,
+                            XLATEOBJ* translation, ULONG hatch);
+
+  // --- Escapes and font management ------------------------------------------------
+
+  virtual ULONG EscapeOnBitmap(SURFOBJ* surface, ULONG escape, ULONG inputSize, PVOID input,
+                               ULONG outputSize, PVOID output);
+  virtual ULONG Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize,
+                       PVOID output);
+  virtual ULONG DrawEscapeOnBitmap(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* rect,
+                                   ULONG inputSize, PVOID input);
+  virtual ULONG DrawEscape(ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG inputSize,
+                           PVOID input);
+  virtual ULONG FontManagementOnBitmap(SURFOBJ* surface, FONTOBJ* font, ULONG mode,
+                                       ULONG inputSize, PVOID input, ULONG outputSize,
+                                       PVOID output);
+  virtual ULONG FontManagement(FONTOBJ* font, ULONG mode, ULONG inputSize, PVOID input,
+                               ULONG outputSize, PVOID output);
+
+  // --- Banding ---------------------------------------------------------------------
+
+  virtual BOOL StartBandingOnBitmap(SURFOBJ* surface, POINTL* origin);
+  // Writes the first band's origin (or -1, -1).
+  virtual BOOL StartBanding(POINTL* origin);
+  virtual BOOL NextBandOnBitmap(SURFOBJ* surface, POINTL* origin);
+  // Writes the next band's origin; after the last band the page is sent.
+  virtual BOOL NextBand(POINTL* origin);
+
+  // --- Fonts and printer data --------------------------------------------------------
+
+  // Removes the font entry `key + index` from the font object registry.
+  virtual void RemoveRegistryEntry(uint64_t key, uint32_t index);
+  // The printer-data file's name; none here (the spooled device asks the
+  // engine).
+  virtual RWWString GetPrinterDataFileName();
+
+  // --- The recorder's operations as the device answers them ---------------------------
+
+  // The device handle of the PDEV record, or 0.
+  uint32_t GetDeviceHandle() override;
+  // Media for a paper code at the job's resolution (323, 324) and
+  // orientation (265); null when one of them is missing or no media matches.
+  GMedia* GetMediaForPaperCode(int32_t paperCode) override;
+  GMedia* GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xResolution, uint16_t yResolution,
+                                 int32_t orientation) override;
+  // 0: nothing blocks command submission.
+  int16_t CheckJobState() override;
+  // No job list: null.
+  GObjectBase* LookUpJobListEntry() override;
+  int16_t PlayPath(int32_t value) override;
+  int32_t IsNestedPathClosed(int32_t value) override;
+  int32_t GetPathDepth() override;
+  int32_t IsClosedRenderMode(const int16_t* renderMode) override;
+
+  // --- Driver-context operations ------------------------------------------------------
+
+  // Reattach: the driver server hands this (cached) device to a new PDEV of
+  // an equal printer. Ends the recorder's job and takes the identifier's
+  // handle and names (a GNTPrinterIdentifier; any other leaves them).
+  void ResetCachedState(const GPrinterQueueBase& identifier) override;
+  // No identifier: this device is never reused for another request.
+  GPrinterQueueBase* CreateIdentifier() override;
+  // The device's spooler handle.
+  void* GetPrinterHandle() override;
+
+  // --- Call order and errors ------------------------------------------------------------
+
+  // 0 when operation `code` is allowed now; 401 out of order, 403 after a
+  // failure.
+  int32_t CheckCallState(int32_t code) const;
+  // The Win32 error reported for an internal code (its low 16 bits); 0 for
+  // code 0.
+  static ULONG EngineErrorFor(int32_t code);
+  // EngSetLastError(EngineErrorFor(code)); code 0 sets nothing.
+  static void SetEngineError(int32_t code);
+
+  // --- Drawing bundles (bodies with the path code) ---------------------------------------
+
+  // The mix that gives no raster operation (transfers set their own ROP4).
+  static constexpr MIX kNoMix = 0xFFFF;
+  // The path escapes' render mode of closed paths.
+  static constexpr int16_t kClosedRenderMode = 2;
+
+  GGraphicBundle* BuildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* fillOrigin,
+                                     BRUSHOBJ* strokeBrush, POINTL* strokeOrigin,
+                                     LINEATTRS* lineAttributes, XFORMOBJ* transform, MIX mix);
+  GGraphicBundle* BuildTextBundle(CLIPOBJ* clip, BRUSHOBJ* textBrush);
+  GRasterOperation* RasterOperationFromMix(MIX mix);
+  GRasterOperation* RasterOperationFromMixForBackEnd(MIX mix);
+  static uint8_t Rop3FromRop2(uint32_t rop2);
+  GRasterOperation* RasterOperationFromRop4(ROP4 rop4);
+  // True when the clip exists, is DC_COMPLEX and the recorder's option flag
+  // is off: the clip then goes out as a list of rectangles.
+  bool UsesClipRectangleList(const CLIPOBJ* clip) const;
+  // A new clip attribute for the engine's clip (the recorded clip path when
+  // there is one); null when the clip cannot be expressed.
+  GClipBase* ClipFromClipObj(CLIPOBJ* clip);
+  // The engine path as a new path command carrying `bundle`, or a rectangle
+  // command when the path is a plain rectangle; null for no path or no
+  // points. Points become pixels (28.4 shifted right by 4).
+  static GGraphicBase* PathFromPathObj(PATHOBJ* path, GGraphicBundle* bundle);
+
+  // --- Pens, brushes and paints from engine objects ----------------------------------------
+
+  // Each returns a new attribute the caller owns. The brush origin and the
+  // mix are not carried into the attributes.
+  GPen* PenFromLineAttrs(BRUSHOBJ* strokeBrush, POINTL* brushOrigin, MIX mix,
+                         LINEATTRS* lineAttributes, XFORMOBJ* transform);
+  // Null without line attributes.
+  static GJoint* JointFromLineAttrs(LINEATTRS* lineAttributes);
+  static GCap* CapFromLineAttrs(LINEATTRS* lineAttributes);
+  // A GBrush of the brush's paint, the watermark dither brush while the
+  // watermark mode is on, else a GNoBrush.
+  GBrush* BrushFromBrushObj(BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+  // The same with the black-text rule for solid colours.
+  GBrush* TextBrushFromBrushObj(BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+  // A new paint, or null when the brush has none.
+  GPaintBase* PaintFromBrushObj(BRUSHOBJ* brush);
+  GPaintBase* TextPaintFromBrushObj(BRUSHOBJ* brush);
+  // The paint of a realization (GNTRealizedBrush); null for a record that is
+  // not one or cannot be drawn.
+  static GPaintBase* PaintFromRealizedBrush(const void* record);
+
+  // --- Transfers ------------------------------------------------------------------------------
+
+  // The surface as a bitmap in `result` (sharing the one-entry cache when
+  // the same surface was converted last); false when it cannot be converted.
+  // `flipRows` mirrors the image vertically.
+  bool BitmapFromSurface(SURFOBJ* surface, XLATEOBJ* translation, bool flipRows, GBitmap& result);
+  // Brings `*source` to the target's format and to the destination's size:
+  // a new engine bitmap whose locked surface replaces `*source` (the caller
+  // unlocks and deletes it), or null when nothing was converted.
+  HBITMAP MatchSurfaceToTarget(SURFOBJ* target, SURFOBJ** source, XLATEOBJ* translation,
+                               RECTL* destinationRect, POINTL* sourcePoint, LONG width,
+                               LONG height);
+
+  // The ignore-output flag (escape POSTSCRIPT_IGNORE): while set, drawing
+  // operations succeed without recording anything.
+  int32_t GetIgnoreOutput() const { return ignoreOutput_; }
+  void SetIgnoreOutput(int32_t ignore) { ignoreOutput_ = ignore; }
+
+  // --- Accessors ----------------------------------------------------------------------------
+
+  GPdevRecord* GetPdevRecord() const { return pdevRecord_; }
+  void SetPdevRecord(GPdevRecord* record) { pdevRecord_ = record; }
+  GNTBandingSurface& GetBandingSurface() { return banding_; }
+  HDEV GetEngineDevice() const { return hdev_; }
+  HSURF GetSurfaceHandle() const { return surface_; }
+  int32_t GetSurfaceState() const { return surfaceState_; }
+  DWORD GetJobId() const { return jobId_; }
+  SURFOBJ* GetPageSurface() const { return pageSurface_; }
+  int32_t IsPageAllowed() const { return pageAllowed_; }
+  int32_t IsInPage() const { return IsPageStarted(); }
+  int32_t IsInBanding() const { return inBanding_; }
+  int32_t IsBandingMarked() const { return bandingMarked_; }
+  int32_t GetSingleBandFlag() const { return singleBand_; }
+  // The palette entries (0x00RRGGBB) that index colours stand for.
+  const uint32_t* GetColorTable() const { return colorTable_; }
+  int16_t GetColorTableCount() const { return colorTableCount_; }
+  // The colour of palette index `index`: its entry, or 0xFFFFFF past the
+  // table.
+  uint32_t ColorFromIndex(ULONG index) const;
+  int32_t GetWatermarkMode() const { return watermarkMode_; }
+  uint32_t GetWatermarkColour() const { return watermarkColour_; }
+  void SetWatermark(int32_t mode, uint32_t colour) {
+    watermarkMode_ = mode;
+    watermarkColour_ = colour;
+  }
+  // The object a page's transfers keep between calls (owned; deleted at the
+  // end of the page) and its key.
+  GObjectBase* GetPendingRaster() const { return pendingRaster_; }
+  uintptr_t GetPendingRasterKey() const { return pendingRasterKey_; }
+  void SetPendingRaster(GObjectBase* object, uintptr_t key);
+  void DeletePendingRaster();
+  // The capability-768 flag of the device enabled last (any PDEV).
+  static int32_t GetLastCapabilityFlag();
+
+  // VDP form state.
+  struct GVdpFormEntry {
+    uint32_t key = 0;
+    RWWString name;
+  };
+  struct GVdpFormState {
+    static constexpr uint32_t kBuckets = 64;
+    int32_t currentFormId = -1;
+    int32_t secondFormId = -1;
+    int32_t formCount = 0;
+    int32_t fieldCount = 0;
+    int32_t definitionOpen = 0;
+    int32_t firstUse = 1;
+    std::array<std::vector<GVdpFormEntry>, kBuckets> table;
+    uint32_t entryCount = 0;
+    // Empties the table and resets every value.
+    void Clear();
+  };
+  GVdpFormState& GetVdpFormState() { return vdp_; }
+
+ protected:
+  // Test and subclass access to the states.
+  void SetSurfaceState(int32_t state) { surfaceState_ = state; }
+  void SetPageAllowed(int32_t allowed) { pageAllowed_ = allowed; }
+  void SetInBanding(int32_t inBanding) { inBanding_ = inBanding; }
+  void SetPrinterHandle(void* handle) { printerHandle_ = handle; }
+  // The printer-handle and name part of Reattach.
+  void TakeIdentifier(void* handle, const RWWString& printerName, const RWWString& modelName,
+                      const RWWString& portName);
+  static void SetLastCapabilityFlag(int32_t flag);
+
+ private:
+  // Paths (GNTPrinterDevicePaths.cpp).
+  BOOL DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
+                LINEATTRS* lineAttributes, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix,
+                FLONG options);
+  static GGraphicBase* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle, bool allowRectangle);
+  GClipBase* ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limit);
+  GClipBase* ClipPathFromClipObj(CLIPOBJ* clip);
+  uint8_t BackEndRop3FromRop2(uint32_t rop2) const;
+  GRasterOperation* WatermarkRasterOperation();
+  // Brushes (GNTPrinterDeviceBrushes.cpp).
+  GPaintBase* PaintFromPatternBrush(BRUSHOBJ* brush);
+  GBrush* WatermarkBrush();
+  // Transfers (GNTPrinterDeviceBlt.cpp).
+  GGraphicBundle* BuildClipBundle(CLIPOBJ* clip);
+  BOOL SubmitTransfer(GGraphicBase* command);
+  bool MonochromeReductionRequested();
+  bool BitmapFromRunLength(SURFOBJ* surface, XLATEOBJ* translation, const GRect16& bounds,
+                           bool bottomUp, GPaletteTable* palette, GBitmap& result);
+  bool ReducedBitmapFromSurface(SURFOBJ* surface, const GRect16& bounds, uint32_t bitsPerPixel,
+                                bool bottomUp, GBitmap& result);
+
+  // GDIINFO and DEVINFO of EnablePDEV; false when they cannot be reported.
+  bool FillGdiInfo(ULONG size, GDIINFO* gdiInfo);
+  bool FillDevInfo(ULONG size, DEVINFO* devInfo);
+  // The imageable size of the job's paper in pixels, with the paper size and
+  // offset; false when no media matches.
+  bool GetPageGeometry(SIZEL* imageable, SIZEL* paper, POINTL* offset, ULONG* widthMm,
+                       ULONG* heightMm);
+  // The surface format of a raster mode from the colour selection.
+  ULONG RasterFormat() const;
+  int32_t IsRasterMode() const { return GetGraphicsMode() == 2 || GetGraphicsMode() == 3; }
+
+  void* printerHandle_ = nullptr;
+  GPdevRecord* pdevRecord_ = nullptr;
+  HDEV hdev_ = nullptr;
+  HSURF surface_ = nullptr;
+  int32_t surfaceState_ = kSurfacePdevEnabled;
+  DWORD jobId_ = 0;
+  SURFOBJ* pageSurface_ = nullptr;
+  GObjectBase* pendingRaster_ = nullptr;
+  uintptr_t pendingRasterKey_ = 0;
+  GNTBandingSurface banding_;
+  const uint32_t* colorTable_ = nullptr;
+  int16_t colorTableCount_ = 0;
+  int32_t bandingMarked_ = 0;
+  int32_t inBanding_ = 0;
+  int32_t singleBand_ = 0;
+  int32_t watermarkMode_ = 0;
+  uint32_t watermarkColour_ = 0;
+  GVdpFormState vdp_;
+  int32_t pageAllowed_ = 0;
+  int32_t ignoreOutput_ = 0;
+  // The last surface converted to a bitmap and its unique number (0: none).
+  GBitmap bitmapCache_;
+  ULONG bitmapCacheUniq_ = 0;
+};

@@ -1,0 +1,199 @@
+// The printer device's surface, document, page and band operations. The
+// document start is only marked pending by StartDoc; the first page plays
+// it, so a document without pages sends nothing.
+#include "DdiPrinter.h"
+#include "DdiSurface.h"
+#include "GControlCommands.h"
+#include "GDeviceFontListComposite.h"
+#include "GDocumentCommandBase.h"
+#include "GMedia.h"
+#include "GNTPrinterDevice.h"
+#include "GPageCommandBase.h"
+#include "GValueAttribute.h"
+
+namespace {
+
+constexpr int32_t kPaperCodeId = 260;
+
+int32_t PaperCodeOf(GAttributeBase* settings) {
+  GObjectBase* found = settings != nullptr ? settings->FindById(kPaperCodeId) : nullptr;
+  if (auto* value = dynamic_cast<GValueAttribute*>(found)) return value->GetValue();
+  if (auto* value = dynamic_cast<GValue32Attribute*>(found)) return value->GetValue();
+  return 0;
+}
+
+}  // namespace
+
+ULONG GNTPrinterDevice::RasterFormat() const {
+  if (GetPrintMode() == 1) return BMF_24BPP;
+  return GetPageScalingQuery() != 0 && GetPrintMode() != 0 ? BMF_1BPP : BMF_8BPP;
+}
+
+// --- Surface -------------------------------------------------------------------------
+
+HSURF GNTPrinterDevice::EnableSurface() {
+  if (CheckCallState(kOpEnableSurface) != kCallAllowed) return nullptr;
+  const bool raster = IsRasterMode() != 0;
+  const ULONG format = raster ? RasterFormat() : BMF_24BPP;
+  const FLONG hooks = raster ? kRasterHooks : kVectorHooks;
+
+  // Without media for the job's paper there is no page to draw on.
+  GMedia* media = GetMediaForPaperCode(PaperCodeOf(GetJobSettings()));
+  if (media == nullptr) return nullptr;
+  const SIZEL size{media->GetImageableSize().GetX(), media->GetImageableSize().GetY()};
+  delete media;
+
+  HSURF surface = EngCreateDeviceSurface(static_cast<DHSURF>(pdevRecord_), size, format);
+  if (surface == nullptr) return nullptr;
+  surface_ = surface;
+  pageAllowed_ = 0;
+  SetPageStarted(0);
+  surfaceState_ = kSurfaceEnabled;
+  EngAssociateSurface(surface, hdev_, hooks);
+  if (raster) {
+    banding_.Setup(this, hdev_, size, format, singleBand_);
+  } else {
+    banding_.ClearBanding();
+  }
+  if (banding_.IsBanding() != 0) {
+    bandingMarked_ = 1;
+    EngMarkBandingSurface(surface);
+  } else {
+    bandingMarked_ = 0;
+  }
+  return surface;
+}
+
+void GNTPrinterDevice::DisableSurface() {
+  if (CheckCallState(kOpDisableSurface) != kCallAllowed) return;
+  if (surface_ == nullptr) return;
+  EngDeleteSurface(surface_);
+  surface_ = nullptr;
+  const bool handedOver =
+      GetJobState() == kJobSurfaceHandedOver && surfaceState_ == kSurfaceEnabled;
+  surfaceState_ = handedOver ? kSurfacePdevEnabled : kSurfacePdevCompleted;
+  SetJobState(kJobEnabled);
+  if (IsRasterMode()) banding_.DeleteBandBitmap();
+}
+
+// --- Documents -------------------------------------------------------------------------
+
+BOOL GNTPrinterDevice::StartDocOnBitmap(SURFOBJ*, LPWSTR, DWORD) { return FALSE; }
+
+BOOL GNTPrinterDevice::StartDoc(LPWSTR documentName, DWORD jobId) {
+  if (CheckCallState(kOpStartDoc) != kCallAllowed) return FALSE;
+  if (GetJobState() != kJobInDocument) {
+    GObjectBase* added = ReadPrinterDataObject(u"AddedFonts");
+    if (auto* fonts = dynamic_cast<GDeviceFontListComposite*>(added)) MergeMassStorageFonts(fonts);
+    delete added;
+    const RWWString name = documentName != nullptr && documentName[0] != 0 ? RWWString(documentName)
+                                                                           : RWWString(kUntitled);
+    SetDocumentPending(name, GetPortName());
+    SetDocumentStarted(0);
+    jobId_ = jobId;
+  }
+  SetJobState(kJobInDocument);
+  pageAllowed_ = 1;
+  ResetDocumentCounters();
+  SetPageStarted(0);
+  inBanding_ = 0;
+  return TRUE;
+}
+
+BOOL GNTPrinterDevice::EndDocOnBitmap(SURFOBJ*, FLONG) { return FALSE; }
+
+BOOL GNTPrinterDevice::EndDoc(FLONG flags) {
+  if (IsDocumentPending() != 0) {
+    // No page was started: nothing was sent, nothing is ended.
+    SetJobState(kJobEnabled);
+    pageAllowed_ = 0;
+    ClearDocumentPending();
+    return TRUE;
+  }
+  const bool abort = (flags & kEndDocAbort) != 0;
+  BOOL result = TRUE;
+  if (abort && IsPageStarted() != 0 && GetJobState() != kJobFailed) {
+    // An abort between two bands ends the banded page as well: the bands
+    // still to come are given up.
+    inBanding_ = 0;
+    result = SendPage();
+  }
+  if (CheckCallState(kOpEndDoc) != kCallAllowed) return result;
+  if (GetJobState() == kJobFailed) return result;
+
+  GCommandBase* end = abort ? static_cast<GCommandBase*>(new GJobAbort)
+                            : static_cast<GCommandBase*>(CreateDocumentEnd());
+  const int16_t status = PlayCommand(end);
+  SetDocumentOpen(1);
+  if (status == 0) {
+    SetJobState(kJobEnabled);
+    pageAllowed_ = 0;
+  } else {
+    result = FALSE;
+    SetEngineError(status);
+  }
+  ReleaseFonts();
+  return result;
+}
+
+// --- Pages ---------------------------------------------------------------------------------
+
+BOOL GNTPrinterDevice::StartPageOnBitmap(SURFOBJ*) { return FALSE; }
+
+BOOL GNTPrinterDevice::StartPage(SURFOBJ* pageSurface) {
+  pageSurface_ = pageSurface;
+  if (CheckCallState(kOpStartPage) != kCallAllowed) return FALSE;
+  int16_t status = 0;
+  if (IsDocumentPending() != 0) status = StartDocumentIfPending(0);
+  if (status == 0) status = PlayCommand(CreatePageStart());
+  BOOL result = TRUE;
+  if (status != 0) {
+    SetEngineError(status);
+    SetJobState(kJobFailed);
+    result = FALSE;
+  } else {
+    pageAllowed_ = 0;
+    SetPageStarted(1);
+  }
+  if (IsRasterMode()) banding_.StartPage(GetScaleBlock());
+  return result;
+}
+
+BOOL GNTPrinterDevice::SendPageOnBitmap(SURFOBJ*) { return FALSE; }
+
+BOOL GNTPrinterDevice::SendPage() {
+  if (CheckCallState(kOpSendPage) != kCallAllowed) return FALSE;
+  if (IsRasterMode()) banding_.FinishSingleBandPage();
+  const int16_t status = GetJobState() == kJobFailed ? static_cast<int16_t>(kCallAfterFailure)
+                                                     : PlayCommand(CreatePageEnd());
+  DeletePendingRaster();
+  SetPageStarted(0);
+  pageAllowed_ = 1;
+  if (status == 0) return TRUE;
+  SetEngineError(status);
+  SetJobState(kJobFailed);
+  return FALSE;
+}
+
+// --- Bands -------------------------------------------------------------------------------------
+
+BOOL GNTPrinterDevice::StartBandingOnBitmap(SURFOBJ*, POINTL*) { return FALSE; }
+
+BOOL GNTPrinterDevice::StartBanding(POINTL* origin) {
+  if (CheckCallState(kOpStartBanding) != kCallAllowed) return FALSE;
+  banding_.ResetBandIndex();
+  banding_.NextBand(origin, GetScaleBlock());
+  inBanding_ = 1;
+  return TRUE;
+}
+
+BOOL GNTPrinterDevice::NextBandOnBitmap(SURFOBJ*, POINTL*) { return FALSE; }
+
+BOOL GNTPrinterDevice::NextBand(POINTL* origin) {
+  if (CheckCallState(kOpNextBand) != kCallAllowed) return FALSE;
+  if (banding_.NextBand(origin, GetScaleBlock()) == GNTBandingSurface::kNoBandLeft) {
+    inBanding_ = 0;
+    SendPage();
+  }
+  return TRUE;
+}

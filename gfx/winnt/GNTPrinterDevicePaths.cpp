@@ -1,0 +1,377 @@
+// The printer device's path drawing: stroke, fill, stroke-and-fill and paint
+// calls become one path command (or a rectangle command) carrying the call's
+// drawing bundle; the engine's clip objects become clip attributes; mixes and
+// ROP4 values become raster operations.
+//
+// Engine coordinates are 28.4 fixed point and become 16-bit device pixels by
+// an arithmetic shift right by 4 (the floor of value / 16), truncated to 16
+// bits. Clip rectangles are integers already and are only truncated.
+// Rectangles are always kept normalised.
+//
+// Curves stay Bezier curves: paths go to the printer as vectors.
+#include <memory>
+#include <vector>
+
+#include "DdiClip.h"
+#include "DdiPath.h"
+#include "GBrush.h"
+#include "GCap.h"
+#include "GClipBase.h"
+#include "GFillMode.h"
+#include "GGraphicBundle.h"
+#include "GJoint.h"
+#include "GNTPrinterDevice.h"
+#include "GPathGraphic.h"
+#include "GPdlDeviceBase.h"
+#include "GPen.h"
+#include "GPointArray.h"
+#include "GPointListGraphicBase.h"
+#include "GRasterOperation.h"
+
+namespace {
+
+// Rectangle lists of a clip with the recorder's option flag set go out as
+// rectangles only up to this count; beyond it as a clip path.
+constexpr ULONG kClipRectangleLimit = 100;
+// The engine's answer to an enumeration start whose count passes the limit.
+constexpr ULONG kTooManyRectangles = 0xFFFFFFFFu;
+constexpr ULONG kRectanglesPerBatch = 8;
+// Back ends read the high byte 0xA0 .. 0xAF as a transparent background.
+constexpr uint16_t kTransparentBackground = 0xA0;
+
+int16_t PixelFromFix(FIX value) { return static_cast<int16_t>(value >> 4); }
+
+GRect16 NormalisedRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  GRect16 rectangle(left, top, right, bottom);
+  rectangle.Normalize();
+  return rectangle;
+}
+
+GRect16 RectFromRectl(const RECTL& rect) {
+  return NormalisedRect(static_cast<int16_t>(rect.left), static_cast<int16_t>(rect.top),
+                        static_cast<int16_t>(rect.right), static_cast<int16_t>(rect.bottom));
+}
+
+// The path's bounds in pixels, normalised.
+GRect16 RectangleFromPathBounds(PATHOBJ* path) {
+  RECTFX bounds{};
+  PATHOBJ_vGetBounds(path, &bounds);
+  return NormalisedRect(PixelFromFix(bounds.xLeft), PixelFromFix(bounds.yTop),
+                        PixelFromFix(bounds.xRight), PixelFromFix(bounds.yBottom));
+}
+
+// A plain rectangle: four straight points, each on a corner of the path's
+// bounds, and the path is no ellipse.
+bool IsPathRectangle(PATHOBJ* path, const PATHDATA& batch) {
+  if ((path->fl & PO_ELLIPSE) != 0 || (batch.flags & PD_BEZIERS) != 0) return false;
+  if (batch.count != 4 || batch.pptfx == nullptr) return false;
+  const GRect16 bounds = RectangleFromPathBounds(path);
+  for (ULONG i = 0; i < batch.count; ++i) {
+    const int16_t x = PixelFromFix(batch.pptfx[i].x);
+    const int16_t y = PixelFromFix(batch.pptfx[i].y);
+    if (x != bounds.GetLeft() && x != bounds.GetRight()) return false;
+    if (y != bounds.GetTop() && y != bounds.GetBottom()) return false;
+  }
+  return true;
+}
+
+// The batch's points in pixels, in an array of their own.
+GPointArray PointsFromPathData(const PATHDATA& batch) {
+  std::vector<GPoint16> points;
+  points.reserve(batch.count);
+  for (ULONG i = 0; i < batch.count; ++i)
+    points.emplace_back(PixelFromFix(batch.pptfx[i].x), PixelFromFix(batch.pptfx[i].y));
+  return GPointArray::CopyOf(points.data(), static_cast<uint32_t>(points.size()));
+}
+
+// The piece for one batch: a batch that begins a sub-path starts at its
+// first point, any other continues from the current point.
+GGraphicBase* PieceFromPathData(const PATHDATA& batch) {
+  const GPointArray points = PointsFromPathData(batch);
+  const bool begins = (batch.flags & PD_BEGINSUBPATH) != 0;
+  if ((batch.flags & PD_BEZIERS) != 0) {
+    if (begins) return new GPolyBezierGraphic(points, nullptr);
+    return new GPolyBezierToGraphic(points, nullptr);
+  }
+  if (begins) return new GPolyLineGraphic(points, nullptr);
+  return new GPolyLineToGraphic(points, nullptr);
+}
+
+// Hands the finished sub-path `current` to where it belongs: into the
+// innermost suspended sub-path, which becomes current again, or (when none is
+// suspended) into the result.
+void UnwindOne(std::unique_ptr<GPathGraphic>& current,
+               std::vector<std::unique_ptr<GPathGraphic>>& suspended) {
+  std::unique_ptr<GPathGraphic> outer = std::move(suspended.back());
+  suspended.pop_back();
+  if (current != nullptr) outer->AddChild(current.release());
+  current = std::move(outer);
+}
+
+// A bundle no command took.
+void DisposeBundle(GGraphicBundle* bundle) {
+  if (bundle != nullptr && bundle->References() == 0) delete bundle;
+}
+
+GRasterOperation* NewRasterOperation(uint16_t code) {
+  return new GRasterOperation(code, GRasterOperation::kForegroundAndBackground,
+                              GGraphicBundle::kRasterOperationId);
+}
+
+}  // namespace
+
+// --- The four path calls ------------------------------------------------------------
+
+BOOL GNTPrinterDevice::StrokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                                  BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes,
+                                  MIX mix) {
+  return DrawPath(path, clip, transform, brush, lineAttributes, nullptr, brushOrigin, mix, 0);
+}
+
+BOOL GNTPrinterDevice::FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
+                                MIX mix, FLONG options) {
+  return DrawPath(path, clip, nullptr, nullptr, nullptr, brush, brushOrigin, mix, options);
+}
+
+BOOL GNTPrinterDevice::StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                                         BRUSHOBJ* strokeBrush, LINEATTRS* lineAttributes,
+                                         BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX fillMix,
+                                         FLONG options) {
+  return DrawPath(path, clip, transform, strokeBrush, lineAttributes, fillBrush, brushOrigin,
+                  fillMix, options);
+}
+
+BOOL GNTPrinterDevice::Paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
+  // The region itself is the shape, so the fill carries no clip of its own.
+  PATHOBJ* outline = clip != nullptr ? CLIPOBJ_ppoGetPath(clip) : nullptr;
+  const BOOL result =
+      DrawPath(outline, nullptr, nullptr, nullptr, nullptr, brush, brushOrigin, mix, 0);
+  if (outline != nullptr) EngDeletePath(outline);
+  return result;
+}
+
+BOOL GNTPrinterDevice::DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
+                                BRUSHOBJ* strokeBrush, LINEATTRS* lineAttributes,
+                                BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options) {
+  if (CheckCallState(kOpDraw) != kCallAllowed || GetIgnoreOutput() != 0) return TRUE;
+
+  // While an application records a path, the converted path joins the
+  // recorded one and is drawn (with the recorder's bundle) when it ends.
+  const bool recording = GetPathDepth() > 0;
+  GGraphicBundle* bundle = nullptr;
+  if (!recording) {
+    bundle = BuildDrawingBundle(clip, fillBrush, brushOrigin, strokeBrush, brushOrigin,
+                                lineAttributes, transform, mix);
+    if (bundle != nullptr) {
+      if ((options & FP_ALTERNATEMODE) != 0) {
+        bundle->AddChild(new GFillMode(GFillMode::kAlternate, 0));
+      } else if ((options & FP_WINDINGMODE) != 0) {
+        bundle->AddChild(new GFillMode(GFillMode::kWinding, 0));
+      }
+    }
+  }
+
+  GGraphicBase* converted = PathFromPathObj(path, bundle);
+  if (converted == nullptr) {
+    DisposeBundle(bundle);
+    return TRUE;
+  }
+
+  if (recording) {
+    GPathGraphic* recorded = GetOrCreateCurrentPath();
+    converted->Retain();
+    recorded->AddChild(converted);
+    return TRUE;
+  }
+
+  const int16_t status = SubmitCommand(converted);
+  if (status != 0) {
+    SetEngineError(status);
+    SetJobState(kJobFailed);
+    return static_cast<BOOL>(DDI_ERROR);
+  }
+  return TRUE;
+}
+
+// --- Paths ------------------------------------------------------------------------
+
+GGraphicBase* GNTPrinterDevice::PathFromPathObj(PATHOBJ* path, GGraphicBundle* bundle) {
+  return ConvertPath(path, bundle, true);
+}
+
+GGraphicBase* GNTPrinterDevice::ConvertPath(PATHOBJ* path, GGraphicBundle* bundle,
+                                            bool allowRectangle) {
+  if (path == nullptr) return nullptr;
+  PATHOBJ_vEnumStart(path);
+
+  std::unique_ptr<GPathGraphic> result;
+  std::unique_ptr<GPathGraphic> current;
+  std::vector<std::unique_ptr<GPathGraphic>> suspended;
+  int32_t open = 0;
+  BOOL more = FALSE;
+  do {
+    PATHDATA batch{};
+    more = PATHOBJ_bEnum(path, &batch);
+    // A batch without points draws nothing (an empty path enumerates as one).
+    if (batch.count == 0 || batch.pptfx == nullptr) continue;
+
+    if (allowRectangle && more == FALSE && result == nullptr && IsPathRectangle(path, batch))
+      return new GRectangleGraphic(RectangleFromPathBounds(path), bundle);
+
+    if (result == nullptr) result = std::make_unique<GPathGraphic>(bundle, 0);
+    if ((batch.flags & PD_BEGINSUBPATH) != 0 || open == 0) {
+      if (current != nullptr) {
+        if (open > 0) {
+          suspended.push_back(std::move(current));
+        } else {
+          result->AddChild(current.release());
+        }
+      }
+      current = std::make_unique<GPathGraphic>();
+      ++open;
+    }
+    current->AddChild(PieceFromPathData(batch));
+
+    if ((batch.flags & PD_ENDSUBPATH) != 0) {
+      if (open > 0) --open;
+      if ((batch.flags & PD_CLOSEFIGURE) != 0) current->MarkClosed();
+      if (!suspended.empty()) {
+        UnwindOne(current, suspended);
+      } else if (more != FALSE) {
+        result->AddChild(current.release());
+      }
+    }
+  } while (more != FALSE);
+
+  if (result == nullptr) return nullptr;
+  while (!suspended.empty()) UnwindOne(current, suspended);
+  if (current != nullptr) result->AddChild(current.release());
+  return result.release();
+}
+
+int32_t GNTPrinterDevice::GetPathDepth() { return GetRecordedPathDepth(); }
+
+int32_t GNTPrinterDevice::IsClosedRenderMode(const int16_t* renderMode) {
+  return renderMode != nullptr && *renderMode == kClosedRenderMode ? 1 : 0;
+}
+
+// --- Bundles ----------------------------------------------------------------------
+
+GGraphicBundle* GNTPrinterDevice::BuildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush,
+                                                     POINTL* fillOrigin, BRUSHOBJ* strokeBrush,
+                                                     POINTL* strokeOrigin,
+                                                     LINEATTRS* lineAttributes, XFORMOBJ* transform,
+                                                     MIX mix) {
+  auto* bundle = new GGraphicBundle;
+  if (GClipBase* converted = ClipFromClipObj(clip)) bundle->SetClip(converted);
+  bundle->SetBrush(BrushFromBrushObj(fillBrush, fillOrigin, mix));
+  bundle->SetPen(PenFromLineAttrs(strokeBrush, strokeOrigin, mix, lineAttributes, transform));
+  if (lineAttributes != nullptr) {
+    bundle->SetJoint(JointFromLineAttrs(lineAttributes));
+    bundle->SetCap(CapFromLineAttrs(lineAttributes));
+  }
+  if (GetWatermarkMode() != 0) {
+    bundle->SetRasterOperation(WatermarkRasterOperation());
+  } else if (mix != kNoMix) {
+    bundle->SetRasterOperation(RasterOperationFromMix(mix));
+  }
+  return bundle;
+}
+
+GGraphicBundle* GNTPrinterDevice::BuildTextBundle(CLIPOBJ* clip, BRUSHOBJ* textBrush) {
+  auto* bundle = new GGraphicBundle;
+  if (GClipBase* converted = ClipFromClipObj(clip)) bundle->SetClip(converted);
+  bundle->SetBrush(TextBrushFromBrushObj(textBrush, nullptr, 0));
+  if (GetWatermarkMode() != 0) bundle->SetRasterOperation(WatermarkRasterOperation());
+  return bundle;
+}
+
+// --- Raster operations ------------------------------------------------------------
+
+uint8_t GNTPrinterDevice::Rop3FromRop2(uint32_t rop2) {
+  // ROP3 codes that use only the pattern and the destination, for ROP2 1..16.
+  static constexpr uint8_t kRop3[16] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
+                                        0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+  if (rop2 < 1 || rop2 > 16) return 0xF0;
+  return kRop3[rop2 - 1];
+}
+
+GRasterOperation* GNTPrinterDevice::RasterOperationFromMix(MIX mix) {
+  const uint8_t foreground = Rop3FromRop2(mix & 0xFF);
+  const uint8_t background = Rop3FromRop2((mix >> 8) & 0xFF);
+  return NewRasterOperation(static_cast<uint16_t>(background << 8 | foreground));
+}
+
+uint8_t GNTPrinterDevice::BackEndRop3FromRop2(uint32_t rop2) const {
+  GPdlDeviceBase* backEnd = GetPdlDevice();
+  if (backEnd == nullptr) return Rop3FromRop2(rop2);
+  return static_cast<uint8_t>(backEnd->MapRop2ToRop3(static_cast<int16_t>(rop2)) & 0xFF);
+}
+
+GRasterOperation* GNTPrinterDevice::RasterOperationFromMixForBackEnd(MIX mix) {
+  const uint8_t foreground = BackEndRop3FromRop2(mix & 0xFF);
+  const uint8_t background = BackEndRop3FromRop2((mix >> 8) & 0xFF);
+  return NewRasterOperation(static_cast<uint16_t>(background << 8 | foreground));
+}
+
+GRasterOperation* GNTPrinterDevice::RasterOperationFromRop4(ROP4 rop4) {
+  return NewRasterOperation(static_cast<uint16_t>(rop4));
+}
+
+GRasterOperation* GNTPrinterDevice::WatermarkRasterOperation() {
+  // The back end's copy-pen operation over a transparent background, so that
+  // the watermark leaves what is under it visible.
+  uint16_t copyPen = Rop3FromRop2(R2_COPYPEN);
+  if (GPdlDeviceBase* backEnd = GetPdlDevice())
+    copyPen = static_cast<uint16_t>(backEnd->MapRop2ToRop3(static_cast<int16_t>(R2_COPYPEN)));
+  const uint16_t background = static_cast<uint16_t>((copyPen >> 8) | kTransparentBackground);
+  return NewRasterOperation(static_cast<uint16_t>(background << 8 | (copyPen & 0xFF)));
+}
+
+// --- Clips ------------------------------------------------------------------------
+
+GClipBase* GNTPrinterDevice::ClipFromClipObj(CLIPOBJ* clip) {
+  // A clip path an application set through the path escapes overrides the
+  // engine's clip.
+  if (GClipBase* recorded = GetCurrentClip()) return static_cast<GClipBase*>(recorded->Clone());
+  if (clip == nullptr || clip->iDComplexity == DC_TRIVIAL) return new GClipToPage;
+  if (clip->iDComplexity == DC_RECT) {
+    return new GClipToRectangle(RectFromRectl(clip->rclBounds), GClipBase::kInside,
+                                GClipBase::kAlternate, GGraphicBundle::kClipId);
+  }
+  if (clip->iDComplexity != DC_COMPLEX) return nullptr;
+  if (UsesClipRectangleList(clip)) return ClipRectanglesFromClipObj(clip, 0);
+  if (clip->iMode == TC_RECTANGLES) {
+    if (GClipBase* rectangles = ClipRectanglesFromClipObj(clip, kClipRectangleLimit))
+      return rectangles;
+    return ClipPathFromClipObj(clip);
+  }
+  if (clip->iMode == TC_PATHOBJ) return ClipPathFromClipObj(clip);
+  return nullptr;
+}
+
+GClipBase* GNTPrinterDevice::ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limit) {
+  const ULONG count = CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, limit);
+  if (limit != 0 && count == kTooManyRectangles) return nullptr;
+  std::vector<GRect16> rectangles;
+  BOOL more = FALSE;
+  do {
+    ENUMRECTS8 batch{};
+    more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+    const ULONG taken = batch.c < kRectanglesPerBatch ? batch.c : kRectanglesPerBatch;
+    for (ULONG i = 0; i < taken; ++i) rectangles.push_back(RectFromRectl(batch.arcl[i]));
+  } while (more != FALSE);
+  return new GClipToRectangle(rectangles, GClipBase::kInside, GClipBase::kAlternate,
+                              GGraphicBundle::kClipId);
+}
+
+GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
+  PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);
+  if (outline == nullptr) return nullptr;
+  // A clip needs a path, so the outline never becomes a rectangle command.
+  GGraphicBase* converted = ConvertPath(outline, nullptr, false);
+  EngDeletePath(outline);
+  if (converted == nullptr) return nullptr;
+  return new GClipToPath(static_cast<GPathGraphic*>(converted), GClipBase::kInside,
+                         GClipBase::kAlternate, GGraphicBundle::kClipId);
+}

@@ -1,0 +1,364 @@
+#include "GOSFactoryNT.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <vector>
+
+#include "DdiModules.h"
+#include "DdiObjects.h"
+#include "DdiPrinter.h"
+#include "GCommandRecorder.h"
+#include "GDriverContextBase.h"
+#include "GLocaleInfo.h"
+#include "GLockBase.h"
+#include "GNTCodePageConverter.h"
+#include "GNTDriverBase.h"
+#include "GNTLock.h"
+#include "GNTModuleFile.h"
+#include "GOSFactoryNTPriv.h"
+#include "GSettingsAdaptor.h"
+#include "GSpoolerChannelNT.h"
+#include "GStringConversion.h"
+
+namespace {
+
+constexpr uint32_t kMultiplier = 22695477;
+// The engine's longest path, its terminator included.
+constexpr size_t kMaxPath = 260;
+
+// The generator's state, shared by the whole module like the engine's own.
+constinit std::atomic<uint32_t> gSeed{0};
+
+void PutLittleEndian32(uint32_t value, BYTE* bytes) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+uint32_t GetLittleEndian32(const BYTE* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The engine takes value names as writable pointers; it does not write them.
+LPWSTR ValueName(const RWWString& name) { return const_cast<LPWSTR>(name.data()); }
+
+// Holds a lock (when there is one) for one block.
+class GHeldLock {
+ public:
+  explicit GHeldLock(GLockBase* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->Acquire();
+  }
+  GHeldLock(const GHeldLock&) = delete;
+  GHeldLock& operator=(const GHeldLock&) = delete;
+  ~GHeldLock() {
+    if (lock_ != nullptr) lock_->Release();
+  }
+
+ private:
+  GLockBase* lock_;
+};
+
+}  // namespace
+
+GOSFactoryNT::GOSFactoryNT() : cacheLock_(new (std::nothrow) GNTLock) {}
+
+GOSFactoryNT::~GOSFactoryNT() = default;
+
+GDriverContextBase* GOSFactoryNT::CreateUIDriver(const GPrinterQueueBase&) { return nullptr; }
+
+GDriverContextBase* GOSFactoryNT::CreateGraphicsDevice(const GPrinterQueueBase& identifier) {
+  return GOSFactoryNTPriv::NewSpooledDevice(identifier);
+}
+
+GDriverContextBase* GOSFactoryNT::CreateErrorDevice(GDriverContextBase* device) {
+  return GOSFactoryNTPriv::NewErrorDevice(device);
+}
+
+GFontObjectRegistry* GOSFactoryNT::CreateFontObjectRegistry(GCommandRecorder* owner) {
+  return GOSFactoryNTPriv::NewFontObjectRegistry(owner);
+}
+
+int32_t GOSFactoryNT::GetLocalTime(GTimeRecord* time, GTimeRecord* shifted, int16_t* bias) {
+  if (time == nullptr || shifted == nullptr || bias == nullptr) return 0;
+  *time = GTimeRecord{};
+  *shifted = GTimeRecord{};
+  const int16_t minutes = bias_.load();
+  *bias = minutes;
+  TIME_FIELDS fields{};
+  EngQueryLocalTime(&fields);
+  time->year = static_cast<uint16_t>(fields.Year);
+  time->month = static_cast<uint16_t>(fields.Month);
+  time->day = static_cast<uint16_t>(fields.Day);
+  time->hour = static_cast<uint16_t>(fields.Hour);
+  time->minute = static_cast<uint16_t>(fields.Minute);
+  time->second = static_cast<uint16_t>(fields.Second);
+  time->weekday = static_cast<uint16_t>(fields.Weekday);
+  *shifted = GOSFactoryNTPriv::ShiftTime(*time, minutes);
+  return 1;
+}
+
+void GOSFactoryNT::SetTimeZoneBias(int32_t minutes) { bias_.store(static_cast<int16_t>(minutes)); }
+
+GJobChannel* GOSFactoryNT::CreateSpoolerChannel(void* context, const RWWString& portName,
+                                                uint32_t) {
+  // The port registry hands on what the document command names as its
+  // driver: the recorder that plays the document.
+  auto* recorder = static_cast<GCommandRecorder*>(context);
+  void* printer = nullptr;
+  RWWString port = portName;
+  if (recorder != nullptr) {
+    if (auto* driver = dynamic_cast<GNTDriverBase*>(recorder)) printer = driver->GetPrinterHandle();
+    port = recorder->GetPortName();
+  }
+  return new (std::nothrow) GSpoolerChannelNT(printer, port);
+}
+
+GOSVersion GOSFactoryNT::GetVersionRecord() {
+  const uint32_t recordVersion = engineVersion_ < kFirstNewEngineVersion
+                                     ? kOldEngineRecordVersion
+                                     : kNewEngineRecordVersion;
+  return GOSVersion(kKernelPlatform, recordVersion, engineVersion_);
+}
+
+GBitmapGlyphCache* GOSFactoryNT::CreateBitmapFontManager() {
+  return GOSFactoryNTPriv::NewBitmapFontManager();
+}
+
+GFontMetricsBase* GOSFactoryNT::CreateFontMetrics() { return GOSFactoryNTPriv::NewFontMetrics(); }
+
+GUnicodeConverterBase* GOSFactoryNT::CreateCodePageConverter() {
+  return new (std::nothrow) GNTCodePageConverter;
+}
+
+GStreamReaderBase* GOSFactoryNT::OpenInputFromData(const void* buffer, uint32_t length,
+                                                   int32_t kind) {
+  return new (std::nothrow) GNTModuleFile(buffer, length, kind);
+}
+
+GStreamReaderBase* GOSFactoryNT::OpenModuleFile(const RWWString& fileName, int32_t kind) {
+  return new (std::nothrow) GNTModuleFile(fileName.data(), kind);
+}
+
+GStreamWriterBase* GOSFactoryNT::CreateStreamFromData(void* buffer, uint32_t length,
+                                                      int32_t kind) {
+  return new (std::nothrow) GNTFileStream(buffer, length, kind);
+}
+
+GStreamWriterBase* GOSFactoryNT::CreateFileStream(const RWWString& fileName, int32_t kind) {
+  RWCString narrow;
+  WideToNarrow(fileName, narrow);
+  return new (std::nothrow) GNTFileStream(narrow.data(), kind);
+}
+
+RWWString GOSFactoryNT::GetModelFileName(GDriverContextBase* context) {
+  return context != nullptr ? GOSFactoryNTPriv::PrinterDataFileName(context->GetDevice())
+                            : RWWString();
+}
+
+GLocaleInfo* GOSFactoryNT::CreateLocaleInfo() { return new (std::nothrow) GLocaleInfo; }
+
+RWWString GOSFactoryNT::GetTempDirectory(GDriverContextBase* context) {
+  const RWWString configured = GetPrinterDataString(context, kTempDirectoryValue, RWWString());
+  return configured.length() != 0 ? configured : RWWString(kDefaultTempDirectory);
+}
+
+RWWString GOSFactoryNT::GetDriverFilePath() {
+  const GHeldLock held(cacheLock_.get());
+  if (moduleDirectory_.length() != 0) return moduleDirectory_;
+  WCHAR path[kMaxPath] = {};
+  if (EngGetFilePath(GetModuleHandle(), &path) != TRUE) return RWWString();
+  path[kMaxPath - 1] = 0;
+  const std::u16string full(path);
+  const size_t separator = full.rfind(kBackslash);
+  if (separator == std::u16string::npos) return RWWString();
+  moduleDirectory_ = RWWString(full.substr(0, separator));
+  return moduleDirectory_;
+}
+
+void GOSFactoryNT::SeedRandom() {
+  TIME_FIELDS now{};
+  EngQueryLocalTime(&now);
+  const auto field = [](CSHORT value) { return static_cast<uint32_t>(static_cast<uint16_t>(value)); };
+  // The fields overlap; OR mixes them as they are.
+  gSeed.store(field(now.Day) << 27 | field(now.Hour) << 22 | field(now.Minute) << 16 |
+                  field(now.Second) << 10 | field(now.Milliseconds),
+              std::memory_order_relaxed);
+}
+
+int32_t GOSFactoryNT::Random() {
+  uint32_t seed = gSeed.load(std::memory_order_relaxed);
+  uint32_t next = 0;
+  do {
+    next = seed * kMultiplier + 1;
+  } while (!gSeed.compare_exchange_weak(seed, next, std::memory_order_relaxed));
+  return static_cast<int32_t>((next >> 16) & 0x7FFF);
+}
+
+void GOSFactoryNT::SetRandomSeed(uint32_t seed) { gSeed.store(seed, std::memory_order_relaxed); }
+
+uint32_t GOSFactoryNT::GetRandomSeed() { return gSeed.load(std::memory_order_relaxed); }
+
+int32_t GOSFactoryNT::FileExists(const RWWString& path) {
+  HANDLE module = EngLoadModule(path.data());
+  if (module == nullptr) return 0;
+  EngFreeModule(module);
+  return 1;
+}
+
+int32_t GOSFactoryNT::FileCreatable(const RWWString& path) {
+  // Loading for writing creates a missing file but also opens an existing
+  // one; only a file that was not there counts as created.
+  if (FileExists(path) != 0) return 0;
+  HANDLE module = EngLoadModuleForWrite(path.data(), 1);
+  if (module == nullptr) return 0;
+  EngFreeModule(module);
+  return 1;
+}
+
+GSettingsStoreBase* GOSFactoryNT::CreateSettingsAdaptor(GDriverContextBase* context) {
+  return new (std::nothrow) GSettingsAdaptor(context);
+}
+
+void* GOSFactoryNT::PrinterHandleOf(GDriverContextBase* context) {
+  GCommandRecorder* device = context != nullptr ? context->GetDevice() : nullptr;
+  auto* driver = dynamic_cast<GNTDriverBase*>(device);
+  return driver != nullptr ? driver->GetPrinterHandle() : nullptr;
+}
+
+int32_t GOSFactoryNT::SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
+                                          uint32_t value) {
+  HANDLE printer = PrinterHandleOf(context);
+  if (printer == nullptr) return 0;
+  BYTE bytes[4];
+  PutLittleEndian32(value, bytes);
+  return EngSetPrinterData(printer, ValueName(name), REG_DWORD, bytes, 4) == ERROR_SUCCESS ? 1 : 0;
+}
+
+int32_t GOSFactoryNT::SetPrinterDataString(GDriverContextBase* context, const RWWString& name,
+                                           const RWWString& value) {
+  HANDLE printer = PrinterHandleOf(context);
+  if (printer == nullptr) return 0;
+  std::vector<BYTE> bytes;
+  bytes.reserve(value.length() * 2);
+  for (const char16_t unit : value.str()) {
+    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+    bytes.push_back(static_cast<BYTE>(unit >> 8));
+  }
+  return EngSetPrinterData(printer, ValueName(name), REG_SZ, bytes.data(),
+                           static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
+int32_t GOSFactoryNT::SetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
+                                           const uint8_t* bytes, uint32_t length) {
+  if (bytes == nullptr && length != 0) return 0;
+  const uint32_t chunks = length / kPrinterDataChunk + 1;
+  if (SetPrinterDataDword(context, name, chunks) == 0) return 0;
+  HANDLE printer = PrinterHandleOf(context);
+  if (printer == nullptr) return 0;
+  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+    const uint32_t offset = chunk * kPrinterDataChunk;
+    const uint32_t size = std::min(length - offset, kPrinterDataChunk);
+    const RWWString chunkName = PrinterDataChunkName(name, chunk);
+    if (EngSetPrinterData(printer, ValueName(chunkName), REG_BINARY,
+                          size > 0 ? const_cast<BYTE*>(bytes + offset) : nullptr,
+                          size) != ERROR_SUCCESS)
+      return 0;
+  }
+  return 1;
+}
+
+uint32_t GOSFactoryNT::GetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
+                                           uint32_t defaultValue) {
+  HANDLE printer = PrinterHandleOf(context);
+  if (printer == nullptr) return defaultValue;
+  BYTE bytes[4] = {};
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (EngGetPrinterData(printer, ValueName(name), &type, bytes, sizeof(bytes), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD || size != 4)
+    return defaultValue;
+  return GetLittleEndian32(bytes);
+}
+
+RWWString GOSFactoryNT::GetPrinterDataString(GDriverContextBase* context, const RWWString& name,
+                                             const RWWString& defaultValue) {
+  HANDLE printer = PrinterHandleOf(context);
+  if (printer == nullptr) return defaultValue;
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  const DWORD status = EngGetPrinterData(printer, ValueName(name), &type, nullptr, 0, &size);
+  if ((status != ERROR_SUCCESS && status != static_cast<DWORD>(ERROR_MORE_DATA)) ||
+      type != REG_SZ || size == 0)
+    return defaultValue;
+  std::vector<BYTE> bytes(size);
+  DWORD received = 0;
+  if (EngGetPrinterData(printer, ValueName(name), &type, bytes.data(), size, &received) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ || received == 0 || received > size)
+    return defaultValue;
+  std::u16string text;
+  text.reserve(received / 2);
+  for (DWORD i = 0; i + 1 < received; i += 2)
+    text += static_cast<char16_t>(bytes[i] | static_cast<char16_t>(bytes[i + 1]) << 8);
+  return RWWString(text);
+}
+
+int32_t GOSFactoryNT::GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
+                                           uint8_t* buffer, uint32_t bufferSize, uint32_t* size) {
+  if (size == nullptr) return 0;
+  const uint32_t chunks = GetPrinterDataDword(context, name, 0);
+  // A count beyond any value the driver stores is damaged data: reading it
+  // would overflow the capacity and walk far beyond the caller's buffer.
+  if (chunks == 0 || chunks > kMaxPrinterDataChunks) return 0;
+  const uint32_t capacity = chunks * kPrinterDataChunk;
+  if (buffer == nullptr || bufferSize == 0) {
+    *size = capacity;
+    return 1;
+  }
+  if (bufferSize < capacity - kPrinterDataChunk) {
+    *size = capacity;
+    return 0;
+  }
+  HANDLE printer = PrinterHandleOf(context);
+  if (printer == nullptr) return 0;
+  uint32_t received = 0;
+  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+    const RWWString chunkName = PrinterDataChunkName(name, chunk);
+    const uint32_t room = std::min(bufferSize - received, kPrinterDataChunk);
+    DWORD type = REG_NONE;
+    DWORD got = 0;
+    if (EngGetPrinterData(printer, ValueName(chunkName), &type, buffer + received, room, &got) !=
+            ERROR_SUCCESS ||
+        type != REG_BINARY || got > room)
+      return 0;
+    received += got;
+  }
+  *size = received;
+  return 1;
+}
+
+RWWString GOSFactoryNT::GetRegistryString(const RWWString&, const RWWString&,
+                                          const RWWString& defaultValue) {
+  return defaultValue;
+}
+
+uint32_t GOSFactoryNT::GetRegistryDword(const RWWString&, const RWWString&,
+                                        uint32_t defaultValue) {
+  return defaultValue;
+}
+
+int32_t GOSFactoryNT::RegistryKeyExists(const RWWString&) { return 0; }
+
+GLockBase* GOSFactoryNT::CreateLock() { return new (std::nothrow) GNTLock; }
+
+GOSFactory* InstallOSFactoryNT() {
+  if (GOSFactory* installed = GetOSFactory()) return installed;
+  auto* factory = new (std::nothrow) GOSFactoryNT;
+  if (factory == nullptr) return nullptr;
+  SetOSFactory(factory);
+  delete SetOSFactoryLock(factory->CreateLock());
+  return factory;
+}

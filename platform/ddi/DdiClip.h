@@ -1,0 +1,35 @@
+// Engine clip regions: a clip object with its bounds and complexity, whose
+// rectangles are enumerated in batches or handed out as a path.
+//
+// The rectangles of a clip object: its region's rectangles (DC_COMPLEX), or
+// its bounds (DC_RECT, DC_TRIVIAL), each cut to the bounds; empty ones are
+// skipped. A driver may change the bounds and the complexity of any clip
+// object; enumeration reads them when it starts.
+#pragma once
+
+#include "DdiObjects.h"
+
+// A clip object without a region: DC_TRIVIAL, empty bounds. Null when out
+// of memory.
+CLIPOBJ* EngCreateClip();
+// Deletes a clip object of EngCreateClip or DdiCreateRegionClip.
+void EngDeleteClip(CLIPOBJ* clip);
+
+// Starts an enumeration of type CT_RECTANGLES in the direction given
+// (CD_RIGHTDOWN: top to bottom, left to right within a row; CD_LEFTDOWN,
+// CD_RIGHTUP and CD_LEFTUP mirror it; CD_ANY: the region's order). Answers
+// the count of rectangles, or 0xFFFFFFFF when `limit` is not 0 and the count
+// exceeds it. `all` is ignored.
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL all, ULONG type, ULONG direction, ULONG limit);
+// The next rectangles into `buffer` (an ENUMRECTS of `bytes` bytes: as many
+// as fit); TRUE while more follow. A buffer that holds no rectangle gets a
+// count of 0 and FALSE.
+BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* buffer);
+// The clip's rectangles as a path of closed rectangles in 28.4; the caller
+// deletes it with EngDeletePath. Null when out of memory.
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
+
+// A clip object of `count` rectangles: DC_RECT for one, DC_COMPLEX for more,
+// DC_TRIVIAL for none; bounds are the rectangles' union, mode TC_RECTANGLES.
+// Empty rectangles are dropped. Null when out of memory.
+CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count);

@@ -1,0 +1,103 @@
+#include <array>
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "DdiHost.h"
+#include "DdiPrinter.h"
+#include "DdiPriv.h"
+
+struct DdiDeviceHandle {
+  DHPDEV pdev = nullptr;
+  bool hasDataFile = false;
+  std::u16string dataFile;
+  bool hasDriverName = false;
+  std::u16string driverName;
+};
+
+namespace {
+
+DdiLiveSet<DdiDeviceHandle>& Devices() {
+  static DdiLiveSet<DdiDeviceHandle> devices;
+  return devices;
+}
+
+// Guards the devices' fields; the set guards only membership.
+std::mutex deviceFieldsMutex;
+
+std::array<std::atomic<ULONG>, static_cast<size_t>(DdiDrawingCall::kCount)> drawingCalls{};
+
+void SetString(HDEV device, const WCHAR* text, bool DdiDeviceHandle::*has,
+               std::u16string DdiDeviceHandle::*value) {
+  if (!Devices().Contains(device)) return;
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  try {
+    device->*value = text != nullptr ? std::u16string(text) : std::u16string();
+    device->*has = text != nullptr;
+  } catch (const std::bad_alloc&) {
+    device->*has = false;  // out of memory: the device answers null
+  }
+}
+
+LPWSTR GetString(HDEV device, bool DdiDeviceHandle::*has, std::u16string DdiDeviceHandle::*value) {
+  if (!Devices().Contains(device)) return nullptr;
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  return device->*has ? (device->*value).data() : nullptr;
+}
+
+}  // namespace
+
+HDEV DdiCreateDevice() {
+  auto* device = new (std::nothrow) DdiDeviceHandle;
+  if (device != nullptr && !Devices().Add(device)) {
+    delete device;
+    return nullptr;
+  }
+  return device;
+}
+
+void DdiDeleteDevice(HDEV device) {
+  if (device != nullptr && Devices().Remove(device)) delete device;
+}
+
+void DdiSetDevicePdev(HDEV device, DHPDEV pdev) {
+  if (!Devices().Contains(device)) return;
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  device->pdev = pdev;
+}
+
+bool DdiIsLiveDevice(HDEV device) { return device != nullptr && Devices().Contains(device); }
+
+DHPDEV DdiDevicePdev(HDEV device) {
+  if (!Devices().Contains(device)) return nullptr;
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  return device->pdev;
+}
+
+void DdiSetPrinterDataFileName(HDEV device, const WCHAR* path) {
+  SetString(device, path, &DdiDeviceHandle::hasDataFile, &DdiDeviceHandle::dataFile);
+}
+
+void DdiSetDriverName(HDEV device, const WCHAR* name) {
+  SetString(device, name, &DdiDeviceHandle::hasDriverName, &DdiDeviceHandle::driverName);
+}
+
+LPWSTR EngGetPrinterDataFileName(HDEV device) {
+  return GetString(device, &DdiDeviceHandle::hasDataFile, &DdiDeviceHandle::dataFile);
+}
+
+LPWSTR EngGetDriverName(HDEV device) {
+  return GetString(device, &DdiDeviceHandle::hasDriverName, &DdiDeviceHandle::driverName);
+}
+
+void DdiCountDrawingCall(DdiDrawingCall call) {
+  if (call < DdiDrawingCall::kCount) drawingCalls[static_cast<size_t>(call)]++;
+}
+
+ULONG DdiDrawingCallCount(DdiDrawingCall call) {
+  return call < DdiDrawingCall::kCount ? drawingCalls[static_cast<size_t>(call)].load() : 0;
+}
+
+void DdiResetDrawingCalls() {
+  for (auto& count : drawingCalls) count = 0;
+}

@@ -1,0 +1,38 @@
+// What the driver host uses of the engine beside the driver's calls: engine
+// devices, the surfaces' hooks and banding marks, and a log of the engine
+// drawing functions the driver hands calls back to.
+#pragma once
+
+#include "DdiObjects.h"
+
+// A new engine device (the `hdev` a driver receives); null when out of
+// memory. Deleting it drops what the host set for it.
+HDEV DdiCreateDevice();
+void DdiDeleteDevice(HDEV device);
+// The driver's PDEV handle for the device; the surfaces associated with the
+// device report it in SURFOBJ::dhpdev.
+void DdiSetDevicePdev(HDEV device, DHPDEV pdev);
+
+// The hooks a surface was associated with (EngAssociateSurface); 0 for an
+// unknown surface.
+FLONG DdiGetSurfaceHooks(HSURF surface);
+// TRUE when EngMarkBandingSurface marked the surface.
+BOOL DdiIsBandingSurface(HSURF surface);
+
+// The engine drawing functions record each call that they do not carry out
+// on an engine bitmap.
+enum class DdiDrawingCall {
+  kStrokePath,
+  kFillPath,
+  kStrokeAndFillPath,
+  kPaint,
+  kBitBlt,
+  kCopyBits,
+  kStretchBlt,
+  kTextOut,
+  kEraseSurface,
+  kCount,
+};
+// Calls of that function since the last reset, whether carried out or not.
+ULONG DdiDrawingCallCount(DdiDrawingCall call);
+void DdiResetDrawingCalls();

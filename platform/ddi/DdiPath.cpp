@@ -1,0 +1,344 @@
+#include "DdiPath.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
+#include "DdiPriv.h"
+
+namespace {
+
+// A stretch of lines (one point each) or curves (three points each).
+struct Stretch {
+  bool curves = false;
+  std::vector<POINTFIX> points;
+};
+
+struct SubPath {
+  POINTFIX start{};
+  std::vector<Stretch> stretches;
+  bool closed = false;
+};
+
+// A line of the path cut by the clip: its ends and its runs.
+struct ClipLine {
+  POINTFIX a{};
+  POINTFIX b{};
+  std::vector<RUN> runs;
+};
+
+struct DdiPath {
+  PATHOBJ po{};  // first, so that the record and the object convert
+  std::vector<SubPath> subPaths;
+  bool open = false;  // the last sub-path takes more lines and curves
+  bool hasCurrent = false;
+  POINTFIX current{};
+  // Batch enumeration.
+  size_t subPath = 0;
+  size_t stretch = 0;
+  std::vector<POINTFIX> batch;
+  // Clip-line enumeration.
+  std::vector<ClipLine> clipLines;
+  size_t clipLine = 0;
+  size_t clipRun = 0;
+};
+static_assert(offsetof(DdiPath, po) == 0);
+
+DdiLiveSet<DdiPath>& Paths() {
+  static DdiLiveSet<DdiPath> paths;
+  return paths;
+}
+
+DdiPath* Find(PATHOBJ* path) {
+  if (path == nullptr || !Paths().Contains(path)) return nullptr;
+  return reinterpret_cast<DdiPath*>(path);
+}
+
+// The next sub-path at or after `index` that has lines or curves.
+size_t NextDrawn(const DdiPath& path, size_t index) {
+  while (index < path.subPaths.size() && path.subPaths[index].stretches.empty()) ++index;
+  return index;
+}
+
+BOOL AddPoints(PATHOBJ* record, POINTFIX* points, ULONG count, bool curves) {
+  DdiPath* path = Find(record);
+  if (path == nullptr || points == nullptr || !path->hasCurrent || (curves && count % 3 != 0)) {
+    return FALSE;
+  }
+  if (count == 0) return TRUE;
+  try {
+    if (!path->open) {
+      path->subPaths.push_back(SubPath{path->current, {}, false});
+      path->open = true;
+    }
+    std::vector<Stretch>& stretches = path->subPaths.back().stretches;
+    if (stretches.empty() || stretches.back().curves != curves) {
+      stretches.push_back(Stretch{curves, {}});
+    }
+    stretches.back().points.insert(stretches.back().points.end(), points, points + count);
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  path->current = points[count - 1];
+  path->po.cCurves += curves ? count / 3 : count;
+  if (curves) path->po.fl |= PO_BEZIERS;
+  return TRUE;
+}
+
+// ---- clip lines
+
+// The pixel coordinate of index i along an axis from `a` with delta `d`.
+LONG PixelAt(FIX a, int64_t d, int64_t length, int64_t i) {
+  // The product can exceed 64 bits for a line across the whole 28.4 range.
+  const __int128 fix = a + static_cast<__int128>(i) * 16 * d / length;
+  return static_cast<LONG>((fix + 8) >> 4);
+}
+
+// The first index in [0, last + 1] for which `test` holds, `test` being false
+// then true along the indices.
+template <typename Test>
+int64_t FirstTrue(int64_t last, Test test) {
+  int64_t low = 0, high = last + 1;
+  while (low < high) {
+    const int64_t middle = low + (high - low) / 2;
+    if (test(middle)) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
+}
+
+// The indices [first, end) whose pixel on this axis lies in [low, high).
+void AxisInterval(FIX a, int64_t d, int64_t length, int64_t last, LONG low, LONG high,
+                  int64_t* first, int64_t* end) {
+  auto at = [&](int64_t i) { return PixelAt(a, d, length, i); };
+  if (d >= 0) {
+    *first = FirstTrue(last, [&](int64_t i) { return at(i) >= low; });
+    *end = FirstTrue(last, [&](int64_t i) { return at(i) >= high; });
+  } else {
+    *first = FirstTrue(last, [&](int64_t i) { return at(i) < high; });
+    *end = FirstTrue(last, [&](int64_t i) { return at(i) < low; });
+  }
+}
+
+void CutLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& rects, std::vector<ClipLine>* out) {
+  const int64_t dx = static_cast<int64_t>(b.x) - a.x;
+  const int64_t dy = static_cast<int64_t>(b.y) - a.y;
+  const int64_t length = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+  if (length == 0) return;
+  const int64_t last = length / 16;
+  std::vector<std::pair<int64_t, int64_t>> spans;  // [first, end)
+  for (const RECTL& rect : rects) {
+    int64_t xFirst, xEnd, yFirst, yEnd;
+    AxisInterval(a.x, dx, length, last, rect.left, rect.right, &xFirst, &xEnd);
+    AxisInterval(a.y, dy, length, last, rect.top, rect.bottom, &yFirst, &yEnd);
+    const int64_t first = std::max(xFirst, yFirst), end = std::min(xEnd, yEnd);
+    if (first < end) spans.emplace_back(first, end);
+  }
+  if (spans.empty()) return;
+  std::sort(spans.begin(), spans.end());
+  ClipLine line{a, b, {}};
+  for (const auto& [first, end] : spans) {
+    if (!line.runs.empty() && first <= line.runs.back().iStop + 1) {
+      line.runs.back().iStop = std::max<LONG>(line.runs.back().iStop, static_cast<LONG>(end - 1));
+    } else {
+      line.runs.push_back(RUN{static_cast<LONG>(first), static_cast<LONG>(end - 1)});
+    }
+  }
+  out->push_back(std::move(line));
+}
+
+// A cubic curve as 16 lines.
+void FlattenCurve(POINTFIX p0, const POINTFIX* control, std::vector<POINTFIX>* points) {
+  for (int64_t k = 1; k <= 16; ++k) {
+    const int64_t s = 16 - k;
+    auto blend = [&](FIX c0, FIX c1, FIX c2, FIX c3) {
+      const int64_t sum = s * s * s * c0 + 3 * s * s * k * c1 + 3 * s * k * k * c2 + k * k * k * c3;
+      // Rounded to the nearest, halves up.
+      return static_cast<FIX>((sum + 2048) >> 12);
+    };
+    points->push_back(POINTFIX{blend(p0.x, control[0].x, control[1].x, control[2].x),
+                               blend(p0.y, control[0].y, control[1].y, control[2].y)});
+  }
+}
+
+}  // namespace
+
+PATHOBJ* EngCreatePath() {
+  auto* path = new (std::nothrow) DdiPath;
+  if (path == nullptr) return nullptr;
+  if (!Paths().Add(path)) {
+    delete path;
+    return nullptr;
+  }
+  return &path->po;
+}
+
+void EngDeletePath(PATHOBJ* record) {
+  DdiPath* path = Find(record);
+  if (path == nullptr) return;
+  Paths().Remove(path);
+  delete path;
+}
+
+void PATHOBJ_vEnumStart(PATHOBJ* record) {
+  DdiPath* path = Find(record);
+  if (path == nullptr) return;
+  path->subPath = 0;
+  path->stretch = 0;
+}
+
+BOOL PATHOBJ_bEnum(PATHOBJ* record, PATHDATA* data) {
+  DdiPath* path = Find(record);
+  if (data == nullptr) return FALSE;
+  *data = PATHDATA{0, 0, nullptr};
+  if (path == nullptr) return FALSE;
+  path->subPath = NextDrawn(*path, path->subPath);
+  if (path->subPath >= path->subPaths.size()) return FALSE;
+  const SubPath& sub = path->subPaths[path->subPath];
+  const Stretch& stretch = sub.stretches[path->stretch];
+  FLONG flags = stretch.curves ? PD_BEZIERS : 0;
+  path->batch.clear();
+  if (path->stretch == 0) {
+    flags |= PD_BEGINSUBPATH;
+    path->batch.push_back(sub.start);
+  }
+  path->batch.insert(path->batch.end(), stretch.points.begin(), stretch.points.end());
+  if (++path->stretch == sub.stretches.size()) {
+    flags |= PD_ENDSUBPATH | (sub.closed ? PD_CLOSEFIGURE : 0);
+    path->stretch = 0;
+    path->subPath = NextDrawn(*path, path->subPath + 1);
+  }
+  data->flags = flags;
+  data->count = static_cast<ULONG>(path->batch.size());
+  data->pptfx = path->batch.data();
+  return path->subPath < path->subPaths.size() ? TRUE : FALSE;
+}
+
+BOOL PATHOBJ_bMoveTo(PATHOBJ* record, POINTFIX point) {
+  DdiPath* path = Find(record);
+  if (path == nullptr) return FALSE;
+  // A start point without lines is replaced by the next one.
+  if (path->open && path->subPaths.back().stretches.empty()) {
+    path->subPaths.back().start = point;
+  } else {
+    try {
+      path->subPaths.push_back(SubPath{point, {}, false});
+    } catch (const std::bad_alloc&) {
+      return FALSE;
+    }
+  }
+  path->open = true;
+  path->hasCurrent = true;
+  path->current = point;
+  return TRUE;
+}
+
+BOOL PATHOBJ_bPolyLineTo(PATHOBJ* path, POINTFIX* points, ULONG count) {
+  return AddPoints(path, points, count, false);
+}
+
+BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* path, POINTFIX* points, ULONG count) {
+  return AddPoints(path, points, count, true);
+}
+
+BOOL PATHOBJ_bCloseFigure(PATHOBJ* record) {
+  DdiPath* path = Find(record);
+  if (path == nullptr || !path->open) return FALSE;
+  SubPath& sub = path->subPaths.back();
+  sub.closed = true;
+  path->open = false;
+  path->current = sub.start;
+  return TRUE;
+}
+
+void PATHOBJ_vGetBounds(PATHOBJ* record, RECTFX* bounds) {
+  if (bounds == nullptr) return;
+  *bounds = RECTFX{0, 0, 0, 0};
+  DdiPath* path = Find(record);
+  if (path == nullptr) return;
+  bool first = true;
+  auto add = [&](const POINTFIX& point) {
+    if (first) {
+      *bounds = RECTFX{point.x, point.y, point.x, point.y};
+      first = false;
+      return;
+    }
+    bounds->xLeft = std::min(bounds->xLeft, point.x);
+    bounds->yTop = std::min(bounds->yTop, point.y);
+    bounds->xRight = std::max(bounds->xRight, point.x);
+    bounds->yBottom = std::max(bounds->yBottom, point.y);
+  };
+  for (const SubPath& sub : path->subPaths) {
+    if (sub.stretches.empty()) continue;
+    add(sub.start);
+    for (const Stretch& stretch : sub.stretches) {
+      for (const POINTFIX& point : stretch.points) add(point);
+    }
+  }
+}
+
+void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surface, LINEATTRS*) {
+  DdiPath* path = Find(record);
+  if (path == nullptr) return;
+  path->clipLines.clear();
+  path->clipLine = 0;
+  path->clipRun = 0;
+  // Pixels a 28.4 coordinate can reach.
+  constexpr LONG kReach = 1 << 27;
+  const RECTL limit = surface != nullptr
+                          ? RECTL{0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy}
+                          : RECTL{-kReach, -kReach, kReach, kReach};
+  bool whole = false;
+  std::vector<RECTL> rects = DdiClipRectangles(clip, &whole);
+  if (whole) rects.assign(1, limit);
+  for (RECTL& rect : rects) {
+    rect = RECTL{std::max(rect.left, limit.left), std::max(rect.top, limit.top),
+                 std::min(rect.right, limit.right), std::min(rect.bottom, limit.bottom)};
+  }
+  try {
+    for (const SubPath& sub : path->subPaths) {
+      if (sub.stretches.empty()) continue;
+      std::vector<POINTFIX> points{sub.start};
+      for (const Stretch& stretch : sub.stretches) {
+        if (!stretch.curves) {
+          points.insert(points.end(), stretch.points.begin(), stretch.points.end());
+          continue;
+        }
+        for (size_t i = 0; i + 2 < stretch.points.size(); i += 3) {
+          FlattenCurve(points.back(), &stretch.points[i], &points);
+        }
+      }
+      if (sub.closed) points.push_back(sub.start);
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        CutLine(points[i], points[i + 1], rects, &path->clipLines);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    path->clipLines.clear();
+  }
+}
+
+BOOL PATHOBJ_bEnumClipLines(PATHOBJ* record, ULONG bytes, CLIPLINE* line) {
+  DdiPath* path = Find(record);
+  if (path == nullptr || line == nullptr || bytes < offsetof(CLIPLINE, arun)) return FALSE;
+  const size_t capacity = (bytes - offsetof(CLIPLINE, arun)) / sizeof(RUN);
+  line->lStyleState = 0;
+  line->c = 0;
+  if (path->clipLine >= path->clipLines.size() || capacity == 0) return FALSE;
+  const ClipLine& source = path->clipLines[path->clipLine];
+  line->ptfxA = source.a;
+  line->ptfxB = source.b;
+  const size_t count = std::min(capacity, source.runs.size() - path->clipRun);
+  RUN* runs = line->arun;  // the caller's buffer holds `capacity` runs
+  for (size_t i = 0; i < count; ++i) runs[i] = source.runs[path->clipRun + i];
+  line->c = static_cast<ULONG>(count);
+  path->clipRun += count;
+  if (path->clipRun == source.runs.size()) {
+    path->clipRun = 0;
+    path->clipLine++;
+  }
+  return path->clipLine < path->clipLines.size() ? TRUE : FALSE;
+}

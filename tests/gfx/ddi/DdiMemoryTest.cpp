@@ -1,0 +1,65 @@
+// Engine memory totals per pool tag: live blocks and bytes, and the peak a
+// program reads to see how much a driver held at once.
+#include "DdiMemory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Tags no other code uses, so blocks of other tests and of the engine do not
+// enter the totals.
+constexpr ULONG kTag = DdiMakeTag("Tmt1");
+constexpr ULONG kOtherTag = DdiMakeTag("Tmt2");
+
+TEST(DdiMemoryTotals, FollowAllocationsFreesAndThePeak) {
+  const DdiAllocationTotals start = DdiTaggedAllocations(kTag);
+  PVOID large = EngAllocMem(0, 100, kTag);
+  PVOID small = EngAllocMem(FL_ZERO_MEMORY, 28, kTag);
+  PVOID other = EngAllocMem(0, 1000, kOtherTag);
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  DdiAllocationTotals totals = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(totals.liveBlocks, start.liveBlocks + 2);
+  EXPECT_EQ(totals.liveBytes, start.liveBytes + 128);
+  EXPECT_EQ(DdiLiveAllocations(kTag), totals.liveBlocks) << "the count and the totals agree";
+
+  EngFreeMem(large);
+  totals = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(totals.liveBytes, start.liveBytes + 28);
+  EXPECT_GE(totals.peakBytes, start.liveBytes + 128) << "a free leaves the peak";
+
+  DdiResetAllocationPeak(kTag);
+  EXPECT_EQ(DdiTaggedAllocations(kTag).peakBytes, start.liveBytes + 28);
+  PVOID again = EngAllocMem(0, 10, kTag);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(DdiTaggedAllocations(kTag).peakBytes, start.liveBytes + 38);
+  EXPECT_GE(DdiTaggedAllocations(kOtherTag).liveBytes, 1000u) << "tags are counted apart";
+
+  EngFreeMem(small);
+  EngFreeMem(again);
+  EngFreeMem(other);
+  EngFreeMem(nullptr);
+  totals = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(totals.liveBlocks, start.liveBlocks);
+  EXPECT_EQ(totals.liveBytes, start.liveBytes);
+}
+
+TEST(DdiMemoryTotals, RefusedAllocationsAndUnknownTagsCountNothing) {
+  const DdiAllocationTotals unknown = DdiTaggedAllocations(DdiMakeTag("Tmt9"));
+  EXPECT_EQ(unknown.liveBlocks, 0);
+  EXPECT_EQ(unknown.liveBytes, 0u);
+  EXPECT_EQ(unknown.peakBytes, 0u);
+
+  const DdiAllocationTotals before = DdiTaggedAllocations(kTag);
+  DdiFailAllocationsAfter(0);
+  PVOID refused = EngAllocMem(0, 64, kTag);
+  DdiFailAllocationsAfter(-1);
+  EXPECT_EQ(refused, nullptr);
+  const DdiAllocationTotals after = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+  EXPECT_EQ(after.liveBytes, before.liveBytes);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// What the drawing tests of the printer device share: a device inside a page
+// (so that drawing calls pass the call-order check) that keeps every command
+// it submits instead of playing it, engine paths built from points in pixels,
+// and the brush hook through which the engine asks the device to realize a
+// brush.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "DdiBrush.h"
+#include "DdiClip.h"
+#include "DdiPath.h"
+#include "DdiPrinter.h"
+#include "DdiSurface.h"
+#include "GColorBase.h"
+#include "GCommandBase.h"
+#include "GGraphicBase.h"
+#include "GGraphicBundle.h"
+#include "GNTPrinterDevice.h"
+#include "RWWString.h"
+
+namespace drawing {
+
+// A device in a document and a page; submitted commands are kept (not
+// played, so borrowed pixels stay borrowed) and answered with
+// `submitStatus`.
+class DrawingDevice : public GNTPrinterDevice {
+ public:
+  DrawingDevice()
+      : GNTPrinterDevice(nullptr, RWWString(u"Drawing Printer"), RWWString(u"KQ Model 5"),
+                         RWWString(u"LPT1:")) {
+    SetJobState(kJobInDocument);
+    SetPageStarted(1);
+  }
+
+  int16_t SubmitCommand(GCommandBase* command) override {
+    if (command != nullptr) submitted.emplace_back(command);
+    return submitStatus;
+  }
+
+  // The one submitted command as `T`; null (and a failure) otherwise.
+  template <class T>
+  T* Only() {
+    EXPECT_EQ(submitted.size(), 1u);
+    if (submitted.size() != 1) return nullptr;
+    auto* command = dynamic_cast<T*>(submitted[0].get());
+    EXPECT_NE(command, nullptr);
+    return command;
+  }
+
+  // The bundle of a drawing command (null when it has none).
+  static GGraphicBundle* BundleOf(GCommandBase* command) {
+    return command != nullptr ? dynamic_cast<GGraphicBundle*>(command->GetAttachedObject())
+                              : nullptr;
+  }
+
+  // Plays the submitted commands into `peripheral` the way the printer
+  // object plays them: the bundle's attributes first, then the command.
+  void PlayInto(GPeripheralBase* peripheral) {
+    for (const auto& command : submitted) {
+      if (GGraphicBundle* bundle = BundleOf(command.get())) bundle->ApplyTo(peripheral);
+      EXPECT_EQ(command->Play(peripheral), 0);
+    }
+  }
+
+  std::vector<std::unique_ptr<GCommandBase>> submitted;
+  int16_t submitStatus = 0;
+};
+
+// A colour's red, green and blue, comparable and printable.
+struct Rgb {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+inline void PrintTo(const Rgb& color, std::ostream* out) {
+  *out << "(" << color.red << ", " << color.green << ", " << color.blue << ")";
+}
+inline Rgb RgbOf(const GColorBase* color) {
+  GRGBColor rgb;
+  if (color != nullptr) color->ToRGB(rgb);
+  return Rgb{rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue()};
+}
+inline Rgb RgbOf(const GRGBColor& color) { return RgbOf(&color); }
+
+// Points in sixteenths of a pixel (28.4).
+inline POINTFIX Fix(LONG x, LONG y) { return POINTFIX{x, y}; }
+inline POINTFIX Pixel(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+// An engine path deleted with the scope.
+class ScopedPath {
+ public:
+  ScopedPath() : path_(EngCreatePath()) {}
+  ~ScopedPath() { EngDeletePath(path_); }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+  PATHOBJ* get() const { return path_; }
+  ScopedPath& MoveTo(POINTFIX point) {
+    EXPECT_TRUE(PATHOBJ_bMoveTo(path_, point));
+    return *this;
+  }
+  ScopedPath& LinesTo(std::vector<POINTFIX> points) {
+    EXPECT_TRUE(PATHOBJ_bPolyLineTo(path_, points.data(), static_cast<ULONG>(points.size())));
+    return *this;
+  }
+  ScopedPath& CurvesTo(std::vector<POINTFIX> points) {
+    EXPECT_TRUE(PATHOBJ_bPolyBezierTo(path_, points.data(), static_cast<ULONG>(points.size())));
+    return *this;
+  }
+  ScopedPath& Close() {
+    EXPECT_TRUE(PATHOBJ_bCloseFigure(path_));
+    return *this;
+  }
+
+ private:
+  PATHOBJ* path_;
+};
+
+// A clip region of rectangles, deleted with the scope.
+class ScopedClip {
+ public:
+  explicit ScopedClip(std::vector<RECTL> rects)
+      : clip_(DdiCreateRegionClip(rects.data(), static_cast<ULONG>(rects.size()))) {}
+  ~ScopedClip() { EngDeleteClip(clip_); }
+  ScopedClip(const ScopedClip&) = delete;
+  ScopedClip& operator=(const ScopedClip&) = delete;
+  CLIPOBJ* get() const { return clip_; }
+
+ private:
+  CLIPOBJ* clip_;
+};
+
+// An engine bitmap, locked for the scope.
+class ScopedSurface {
+ public:
+  ScopedSurface(LONG width, LONG height, ULONG format, FLONG flags = 0, void* bits = nullptr)
+      : bitmap_(EngCreateBitmap(SIZEL{width, height}, 0, format, flags, bits)),
+        surface_(bitmap_ != nullptr ? EngLockSurface(bitmap_) : nullptr) {}
+  ~ScopedSurface() {
+    if (surface_ != nullptr) EngUnlockSurface(surface_);
+    if (bitmap_ != nullptr) EngDeleteSurface(bitmap_);
+  }
+  ScopedSurface(const ScopedSurface&) = delete;
+  ScopedSurface& operator=(const ScopedSurface&) = delete;
+  SURFOBJ* get() const { return surface_; }
+  SURFOBJ* operator->() const { return surface_; }
+
+ private:
+  HBITMAP bitmap_;
+  SURFOBJ* surface_;
+};
+
+// A colour translation deleted with the scope.
+class ScopedXlate {
+ public:
+  ScopedXlate(USHORT sourceType, USHORT targetType, std::vector<ULONG> vector, bool expose = true)
+      : xlate_(DdiCreateXlate(XO_TABLE, sourceType, targetType, vector.data(),
+                              static_cast<ULONG>(vector.size()), expose ? TRUE : FALSE, nullptr, 0,
+                              nullptr, 0)) {}
+  ~ScopedXlate() { DdiDeleteXlate(xlate_); }
+  ScopedXlate(const ScopedXlate&) = delete;
+  ScopedXlate& operator=(const ScopedXlate&) = delete;
+  XLATEOBJ* get() const { return xlate_; }
+
+ private:
+  XLATEOBJ* xlate_;
+};
+
+// Routes the engine's requests to realize a brush to `device` for the scope.
+class ScopedRealizeHook {
+ public:
+  explicit ScopedRealizeHook(GNTPrinterDevice* device) {
+    Device() = device;
+    DdiSetRealizeBrushHook(&Realize);
+  }
+  ~ScopedRealizeHook() {
+    DdiSetRealizeBrushHook(nullptr);
+    Device() = nullptr;
+  }
+  ScopedRealizeHook(const ScopedRealizeHook&) = delete;
+  ScopedRealizeHook& operator=(const ScopedRealizeHook&) = delete;
+
+ private:
+  static GNTPrinterDevice*& Device() {
+    static GNTPrinterDevice* device = nullptr;
+    return device;
+  }
+  static BOOL Realize(BRUSHOBJ* brush, SURFOBJ*, SURFOBJ* pattern, SURFOBJ* mask,
+                      XLATEOBJ* translation, ULONG hatch) {
+    return Device() != nullptr ? Device()->RealizeBrush(brush, pattern, mask, translation, hatch)
+                               : FALSE;
+  }
+};
+
+}  // namespace drawing

@@ -1,0 +1,373 @@
+// The printer device's path calls: engine paths become path commands (or
+// rectangle commands) with the call's bundle, clips become clip attributes,
+// mixes and ROP4 values become raster operations; paths recorded through the
+// path escapes collect instead of drawing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../core/pdl/OcelinPageFixture.h"
+#include "DrawingDeviceFixture.h"
+#include "GAttributeIds.h"
+#include "GBrush.h"
+#include "GCap.h"
+#include "GCapabilities.h"
+#include "GClipBase.h"
+#include "GColorPaint.h"
+#include "GConfiguration.h"
+#include "GFillMode.h"
+#include "GJoint.h"
+#include "GPathGraphic.h"
+#include "GPen.h"
+#include "GPeripheralComposite.h"
+#include "GPointListGraphicBase.h"
+#include "GPrinter.h"
+#include "GRasterOperation.h"
+
+namespace {
+
+using drawing::DrawingDevice;
+using drawing::Fix;
+using drawing::Pixel;
+using drawing::ScopedClip;
+using drawing::ScopedPath;
+
+// The children of a graphic composite, in order.
+std::vector<GObjectBase*> ChildrenOf(const GGraphicComposite& composite) {
+  std::vector<GObjectBase*> children;
+  const GCountedPtrVector& all = composite.Children().Children();
+  for (uint32_t i = 0; i < all.Count(); ++i) children.push_back(all.At(i).Get());
+  return children;
+}
+
+std::vector<std::pair<int, int>> PointsOf(const GPointListGraphicBase& piece) {
+  std::vector<std::pair<int, int>> points;
+  if (auto* line = dynamic_cast<const GPolyLineGraphic*>(&piece)) {
+    points.emplace_back(line->GetStartPoint().GetX(), line->GetStartPoint().GetY());
+  } else if (auto* curve = dynamic_cast<const GPolyBezierGraphic*>(&piece)) {
+    points.emplace_back(curve->GetStartPoint().GetX(), curve->GetStartPoint().GetY());
+  }
+  for (uint32_t i = 0; i < piece.GetPointCount(); ++i)
+    points.emplace_back(piece.GetPoint(i)->GetX(), piece.GetPoint(i)->GetY());
+  return points;
+}
+
+class GNTPrinterDevicePathsTest : public ::testing::Test {
+ protected:
+  BRUSHOBJ solid_{0x00FF0000, nullptr, 0};  // device colour red
+  DrawingDevice device_;
+};
+
+TEST_F(GNTPrinterDevicePathsTest, CoordinatesFloorToPixelsAndSubPathsKeepTheirBatches) {
+  // Sixteenths -1, 15 and 16 become pixels -1, 0 and 1; the line batch
+  // begins the sub-path, the curves continue it, and the figure is closed.
+  ScopedPath path;
+  path.MoveTo(Fix(-1, 15))
+      .LinesTo({Fix(16, 16), Fix(160, -17)})
+      .CurvesTo({Pixel(20, 0), Pixel(30, 5), Pixel(40, 40)})
+      .Close();
+  path.MoveTo(Pixel(100, 100)).LinesTo({Pixel(110, 100)});
+  ASSERT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, FP_WINDINGMODE), TRUE);
+
+  auto* outer = device_.Only<GPathGraphic>();
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(DrawingDevice::BundleOf(outer), nullptr);
+  const auto subPaths = ChildrenOf(*outer);
+  ASSERT_EQ(subPaths.size(), 2u);
+
+  auto* first = dynamic_cast<GPathGraphic*>(subPaths[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(DrawingDevice::BundleOf(first), nullptr);
+  EXPECT_EQ(first->IsClosed(), 1);
+  const auto pieces = ChildrenOf(*first);
+  ASSERT_EQ(pieces.size(), 2u);
+  auto* line = dynamic_cast<GPolyLineGraphic*>(pieces[0]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(PointsOf(*line), (std::vector<std::pair<int, int>>{{-1, 0}, {1, 1}, {10, -2}}));
+  auto* curve = dynamic_cast<GPolyBezierToGraphic*>(pieces[1]);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(PointsOf(*curve), (std::vector<std::pair<int, int>>{{20, 0}, {30, 5}, {40, 40}}));
+
+  auto* second = dynamic_cast<GPathGraphic*>(subPaths[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->IsClosed(), 0);
+  const auto secondPieces = ChildrenOf(*second);
+  ASSERT_EQ(secondPieces.size(), 1u);
+  EXPECT_NE(dynamic_cast<GPolyLineGraphic*>(secondPieces[0]), nullptr);
+}
+
+TEST_F(GNTPrinterDevicePathsTest, OnlyAWholePathOfOneRectangleBecomesARectangle) {
+  struct Case {
+    const char* name;
+    bool secondBatch;
+    bool ellipse;
+    bool rectangle;
+  };
+  for (const Case& c : {Case{"plain rectangle", false, false, true},
+                        Case{"rectangle after another sub-path", true, false, false},
+                        Case{"ellipse flag", false, true, false}}) {
+    DrawingDevice device;
+    ScopedPath path;
+    if (c.secondBatch) path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(3, 3)});
+    // Corners given right to left: the rectangle is normalised.
+    path.MoveTo(Pixel(50, 40)).LinesTo({Pixel(10, 40), Pixel(10, 80), Pixel(50, 80)}).Close();
+    if (c.ellipse) path.get()->fl |= PO_ELLIPSE;
+    ASSERT_EQ(device.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
+    ASSERT_EQ(device.submitted.size(), 1u) << c.name;
+    auto* rectangle = dynamic_cast<GRectangleGraphic*>(device.submitted[0].get());
+    EXPECT_EQ(rectangle != nullptr, c.rectangle) << c.name;
+    if (rectangle != nullptr) {
+      EXPECT_EQ(rectangle->GetBoundingBox(), GRect16(10, 40, 50, 80));
+      EXPECT_NE(DrawingDevice::BundleOf(rectangle), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<GPathGraphic*>(device.submitted[0].get()), nullptr) << c.name;
+    }
+  }
+}
+
+TEST_F(GNTPrinterDevicePathsTest, FillOptionsChooseTheFillMode) {
+  struct Case {
+    FLONG options;
+    int32_t mode;  // -1: no fill mode
+  };
+  for (const Case& c : {Case{0, -1}, Case{FP_ALTERNATEMODE, 0}, Case{FP_WINDINGMODE, 1},
+                        Case{FP_ALTERNATEMODE | FP_WINDINGMODE, 0}}) {
+    DrawingDevice device;
+    ScopedPath path;
+    path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(5, 9), Pixel(9, 2)}).Close();
+    ASSERT_EQ(device.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, c.options), TRUE);
+    GGraphicBundle* bundle = DrawingDevice::BundleOf(device.Only<GPathGraphic>());
+    ASSERT_NE(bundle, nullptr);
+    auto* mode = dynamic_cast<GFillMode*>(bundle->FindByClassId(GFillMode::kClassId));
+    EXPECT_EQ(mode != nullptr ? mode->GetMode() : -1, c.mode) << "options " << c.options;
+  }
+}
+
+TEST_F(GNTPrinterDevicePathsTest, StrokeBundleCarriesPenJoinCapAndRasterOperation) {
+  ScopedPath path;
+  path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(100, 0)});
+  LINEATTRS attributes{};
+  attributes.iJoin = JOIN_BEVEL;
+  attributes.iEndCap = ENDCAP_ROUND;
+  attributes.elWidth.l = 3;
+  ASSERT_EQ(device_.StrokePath(path.get(), nullptr, nullptr, &solid_, nullptr, &attributes, 0x0B0D),
+            TRUE);
+  GGraphicBundle* bundle = DrawingDevice::BundleOf(device_.Only<GPathGraphic>());
+  ASSERT_NE(bundle, nullptr);
+  auto* pen = dynamic_cast<GPen*>(bundle->GetPen());
+  ASSERT_NE(pen, nullptr);
+  EXPECT_EQ(pen->GetWidth(), 3);
+  EXPECT_NE(dynamic_cast<GColorPaint*>(pen->GetPaint()), nullptr);
+  EXPECT_NE(dynamic_cast<GNoBrush*>(bundle->GetBrush()), nullptr);
+  auto* joint = dynamic_cast<GJoint*>(bundle->GetJoint());
+  ASSERT_NE(joint, nullptr);
+  EXPECT_EQ(joint->GetStyle(), GJoint::kBevel);
+  auto* cap = dynamic_cast<GCap*>(bundle->GetCap());
+  ASSERT_NE(cap, nullptr);
+  EXPECT_EQ(cap->GetStyle(), GCap::kRound);
+  auto* rop = dynamic_cast<GRasterOperation*>(bundle->GetRasterOperation());
+  ASSERT_NE(rop, nullptr);
+  EXPECT_EQ(rop->GetRop(), 0xAAF0);
+  EXPECT_NE(dynamic_cast<GClipToPage*>(bundle->GetClip()), nullptr);
+}
+
+TEST_F(GNTPrinterDevicePathsTest, MixesMapThroughTheRop2Table) {
+  struct Case {
+    MIX mix;
+    uint16_t code;
+  };
+  for (const Case& c :
+       {Case{0x0D0D, 0xF0F0}, Case{0x0B0D, 0xAAF0}, Case{0x1010, 0xFFFF}, Case{0x0101, 0x0000},
+        Case{0x0207, 0x055A}, Case{0x0609, 0x55A0},
+        Case{0x0011, 0xF0F0} /* 17 and 0 are outside 1..16 */, Case{0x0C04, 0xAF0F}}) {
+    std::unique_ptr<GRasterOperation> rop(device_.RasterOperationFromMix(c.mix));
+    EXPECT_EQ(rop->GetRop(), c.code) << std::hex << "mix 0x" << c.mix;
+    EXPECT_EQ(rop->GetMode(), GRasterOperation::kForegroundAndBackground);
+  }
+  std::unique_ptr<GRasterOperation> rop4(device_.RasterOperationFromRop4(0xB8CA));
+  EXPECT_EQ(rop4->GetRop(), 0xB8CA);
+  EXPECT_EQ(rop4->GetMode(), GRasterOperation::kForegroundAndBackground);
+  // Without a back end the standard table stands in for the back end's.
+  std::unique_ptr<GRasterOperation> text(device_.RasterOperationFromMixForBackEnd(0x0B0D));
+  EXPECT_EQ(text->GetRop(), 0xAAF0);
+}
+
+TEST_F(GNTPrinterDevicePathsTest, ClipsBecomePageRectangleOrRectangleListClips) {
+  std::unique_ptr<GClipBase> none(device_.ClipFromClipObj(nullptr));
+  EXPECT_NE(dynamic_cast<GClipToPage*>(none.get()), nullptr);
+
+  ScopedClip single({RECTL{5, 6, 70, 80}});
+  ASSERT_EQ(single.get()->iDComplexity, DC_RECT);
+  std::unique_ptr<GClipBase> rect(device_.ClipFromClipObj(single.get()));
+  auto* one = dynamic_cast<GClipToRectangle*>(rect.get());
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->GetRectangles(), (std::vector<GRect16>{GRect16(5, 6, 70, 80)}));
+  EXPECT_EQ(one->GetClipRegion(), 0);
+  EXPECT_EQ(one->GetClipMode(), 0);
+
+  // 101 rectangles with the option flag clear: all of them, in order, in
+  // batches of 8 (13 batches).
+  std::vector<RECTL> many;
+  for (LONG i = 0; i < 101; ++i) many.push_back(RECTL{i * 10, 0, i * 10 + 5, 5});
+  ScopedClip complex(many);
+  ASSERT_EQ(complex.get()->iDComplexity, DC_COMPLEX);
+  ASSERT_EQ(device_.GetOptionFlag(), 0);
+  EXPECT_TRUE(device_.UsesClipRectangleList(complex.get()));
+  std::unique_ptr<GClipBase> list(device_.ClipFromClipObj(complex.get()));
+  auto* rectangles = dynamic_cast<GClipToRectangle*>(list.get());
+  ASSERT_NE(rectangles, nullptr);
+  ASSERT_EQ(rectangles->GetRectangleCount(), 101u);
+  EXPECT_EQ(rectangles->GetRectangle(100), GRect16(1000, 0, 1005, 5));
+}
+
+TEST_F(GNTPrinterDevicePathsTest, WithTheOptionFlagLongRectangleListsGoAsAClipPath) {
+  // A printer whose device capabilities set the recorder's option flag.
+  auto* root = new GPeripheralComposite("Root", nullptr, nullptr, 353, 0, 6, 2);
+  root->AddChild(new GPrinter("Printer", nullptr, nullptr, AttributeId::kPrinter));
+  device_.SetPrinter(root);
+  GConfiguration* configuration = device_.GetDeviceConfiguration();
+  ASSERT_NE(configuration, nullptr);
+  auto* sets = new GConfiguration(112);
+  sets->AddChild(new GCapabilities(113, 2, 1));
+  sets->AddChild(new GCapabilities(120, 10, 9));
+  configuration->AddChild(sets);
+  device_.RefreshJobSettings();
+  ASSERT_EQ(device_.GetOptionFlag(), 1);
+
+  struct Case {
+    const char* name;
+    LONG count;
+    BYTE mode;
+    int kind;  // 0 no clip, 1 rectangles, 2 path
+  };
+  for (const Case& c : {Case{"100 rectangles", 100, TC_RECTANGLES, 1},
+                        Case{"101 rectangles", 101, TC_RECTANGLES, 2},
+                        Case{"path mode", 3, TC_PATHOBJ, 2}, Case{"other mode", 3, 1, 0}}) {
+    std::vector<RECTL> rects;
+    for (LONG i = 0; i < c.count; ++i) rects.push_back(RECTL{i * 10, 0, i * 10 + 5, 5});
+    ScopedClip clip(rects);
+    clip.get()->iMode = c.mode;
+    EXPECT_FALSE(device_.UsesClipRectangleList(clip.get()));
+    std::unique_ptr<GClipBase> converted(device_.ClipFromClipObj(clip.get()));
+    if (c.kind == 0) {
+      EXPECT_EQ(converted, nullptr) << c.name;
+    } else if (c.kind == 1) {
+      auto* list = dynamic_cast<GClipToRectangle*>(converted.get());
+      ASSERT_NE(list, nullptr) << c.name;
+      EXPECT_EQ(list->GetRectangleCount(), static_cast<uint32_t>(c.count)) << c.name;
+    } else {
+      auto* path = dynamic_cast<GClipToPath*>(converted.get());
+      ASSERT_NE(path, nullptr) << c.name;
+      ASSERT_NE(path->GetPath(), nullptr) << c.name;
+      // One closed sub-path a rectangle, never a rectangle command.
+      EXPECT_EQ(path->GetPath()->Entries(), static_cast<uint32_t>(c.count)) << c.name;
+      EXPECT_EQ(path->GetClipRegion(), 0);
+      EXPECT_EQ(path->GetClipMode(), 0);
+    }
+  }
+}
+
+TEST_F(GNTPrinterDevicePathsTest, PaintFillsTheRegionOutlineWithoutAClip) {
+  ScopedClip region({RECTL{0, 0, 10, 10}, RECTL{20, 0, 30, 10}});
+  ASSERT_EQ(device_.Paint(region.get(), &solid_, nullptr, 0x0D0D), TRUE);
+  auto* path = device_.Only<GPathGraphic>();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(ChildrenOf(*path).size(), 2u);
+  GGraphicBundle* bundle = DrawingDevice::BundleOf(path);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_NE(dynamic_cast<GClipToPage*>(bundle->GetClip()), nullptr);
+  EXPECT_NE(dynamic_cast<GNoPen*>(bundle->GetPen()), nullptr);
+}
+
+TEST_F(GNTPrinterDevicePathsTest, RecordedPathsCollectAndOverrideTheClip) {
+  ASSERT_EQ(device_.BeginPath(), 1);
+  ScopedPath path;
+  path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(4, 4), Pixel(0, 8)});
+  EXPECT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
+  EXPECT_TRUE(device_.submitted.empty());
+  ASSERT_NE(device_.GetCurrentPath(), nullptr);
+  EXPECT_EQ(device_.GetCurrentPath()->Entries(), 1u);
+
+  // Clipping to the recorded path empties it; a later drawing of the same
+  // recording starts a new recorded path, and the clip path overrides the
+  // engine's clip.
+  ASSERT_EQ(device_.SetClip(1, 2), 1);
+  ASSERT_EQ(device_.GetCurrentPath(), nullptr);
+  EXPECT_EQ(device_.StrokePath(path.get(), nullptr, nullptr, &solid_, nullptr, nullptr, 0x0D0D),
+            TRUE);
+  ASSERT_NE(device_.GetCurrentPath(), nullptr);
+  EXPECT_EQ(device_.GetCurrentPath()->Entries(), 1u);
+  ScopedClip single({RECTL{5, 6, 70, 80}});
+  std::unique_ptr<GClipBase> clip(device_.ClipFromClipObj(single.get()));
+  EXPECT_NE(dynamic_cast<GClipToPath*>(clip.get()), nullptr);
+}
+
+TEST_F(GNTPrinterDevicePathsTest, RefusedIgnoredAndFailedCalls) {
+  ScopedPath path;
+  path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(4, 4)});
+
+  device_.SetPageStarted(0);  // not in a page: refused, and still 1
+  EXPECT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
+  device_.SetPageStarted(1);
+  device_.SetIgnoreOutput(1);
+  EXPECT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
+  device_.SetIgnoreOutput(0);
+  EXPECT_TRUE(device_.submitted.empty());
+  EXPECT_EQ(device_.FillPath(nullptr, nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
+  EXPECT_TRUE(device_.submitted.empty());
+
+  EngSetLastError(0);
+  device_.submitStatus = 7;
+  EXPECT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0),
+            static_cast<BOOL>(DDI_ERROR));
+  EXPECT_EQ(device_.GetJobState(), GNTPrinterDevice::kJobFailed);
+  EXPECT_EQ(EngGetLastError(), 87u);
+  // Failed: later drawing calls are refused.
+  device_.submitted.clear();
+  EXPECT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
+  EXPECT_TRUE(device_.submitted.empty());
+}
+
+TEST(GNTPrinterDeviceRenderMode, OnlyModeTwoIsClosed) {
+  DrawingDevice device;
+  const int16_t modes[] = {0, 1, 2, 3};
+  EXPECT_EQ(device.IsClosedRenderMode(&modes[2]), 1);
+  EXPECT_EQ(device.IsClosedRenderMode(&modes[1]), 0);
+  EXPECT_EQ(device.IsClosedRenderMode(&modes[3]), 0);
+  EXPECT_EQ(device.GetPathDepth(), 0);
+  device.BeginPath();
+  EXPECT_EQ(device.GetPathDepth(), 1);
+}
+
+// The commands the device makes, played into the PCL XL back end the way
+// the printer object plays them (the bundle first, then the command).
+class GNTPrinterDevicePclXlTest : public OcelinPageTest {
+ protected:
+  DrawingDevice device_;
+};
+
+TEST_F(GNTPrinterDevicePclXlTest, ShapesAndClipsReachThePage) {
+  StartPage();
+  BRUSHOBJ red{0x00FF0000, nullptr, 0};
+  ScopedClip clip({RECTL{0, 0, 200, 200}});
+  ScopedPath triangle;
+  triangle.MoveTo(Pixel(10, 10)).LinesTo({Pixel(100, 10), Pixel(55, 90)}).Close();
+  ASSERT_EQ(device_.FillPath(triangle.get(), clip.get(), &red, nullptr, 0x0D0D, FP_WINDINGMODE),
+            TRUE);
+  ScopedPath box;
+  box.MoveTo(Pixel(20, 30)).LinesTo({Pixel(60, 30), Pixel(60, 70), Pixel(20, 70)}).Close();
+  ASSERT_EQ(device_.FillPath(box.get(), nullptr, &red, nullptr, 0x0D0D, 0), TRUE);
+  ASSERT_EQ(device_.submitted.size(), 2u);
+  device_.PlayInto(&backEnd_);
+
+  const auto drawn = Drawn();
+  const std::string codes = Codes(drawn);
+  EXPECT_NE(codes.find("SetClipRectangle"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("NewPath"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("CloseSubPath"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("PaintPath"), std::string::npos) << codes;
+  EXPECT_NE(codes.find("Rectangle"), std::string::npos) << codes;
+}
+
+}  // namespace

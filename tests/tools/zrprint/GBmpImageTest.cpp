@@ -1,0 +1,140 @@
+// The BMP reader: pixel rows come out top-down with the file's stride and
+// palette; anything but a complete uncompressed 1-, 8- or 24-bit image is
+// refused with a message that names the numbers.
+#include "GBmpImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A BMP file built field by field: the headers, `palette` (0x00RRGGBB each)
+// and the rows as given (already padded, in file order).
+std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits,
+                             const std::vector<uint32_t>& palette,
+                             const std::vector<uint8_t>& rows, uint32_t compression = 0,
+                             uint32_t coloursUsed = 0) {
+  std::vector<uint8_t> file(54);
+  auto put = [&file](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  const uint32_t offset = 54 + static_cast<uint32_t>(palette.size()) * 4;
+  put(2, offset + static_cast<uint32_t>(rows.size()), 4);
+  put(10, offset, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(width), 4);
+  put(22, static_cast<uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, bits, 2);
+  put(30, compression, 4);
+  put(46, coloursUsed, 4);
+  for (uint32_t colour : palette) {
+    file.push_back(static_cast<uint8_t>(colour));
+    file.push_back(static_cast<uint8_t>(colour >> 8));
+    file.push_back(static_cast<uint8_t>(colour >> 16));
+    file.push_back(0);
+  }
+  file.insert(file.end(), rows.begin(), rows.end());
+  return file;
+}
+
+TEST(BmpImage, TwentyFourBitRowsComeOutTopDown) {
+  // 2 x 2, bottom-up in the file: the first row stored is the bottom one.
+  const std::vector<uint8_t> rows = {
+      0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0,  // bottom row, padded to 8
+      0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0, 0,  // top row
+  };
+  GBmpImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeBmp(MakeBmp(2, 2, 24, {}, rows), &image, &error)) << error;
+  EXPECT_EQ(image.width, 2);
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.bitsPerPixel, 24);
+  EXPECT_EQ(image.stride, 8u);
+  EXPECT_TRUE(image.palette.empty());
+  const std::vector<uint8_t> expected = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0, 0,
+                                         0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0};
+  EXPECT_EQ(image.bits, expected);
+}
+
+TEST(BmpImage, EightBitTopDownWithShortPalette) {
+  // A negative height: rows already top-down. Two colours used of 256.
+  const std::vector<uint8_t> rows = {0, 1, 1, 0, 1, 0, 0, 1};
+  GBmpImage image;
+  std::string error;
+  ASSERT_TRUE(
+      DecodeBmp(MakeBmp(3, -2, 8, {0xFF0000, 0x00FF00}, rows, 0, 2), &image, &error))
+      << error;
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.stride, 4u);
+  EXPECT_EQ(image.bits, rows);
+  ASSERT_EQ(image.palette.size(), 256u);
+  EXPECT_EQ(image.palette[0], 0xFF0000u);
+  EXPECT_EQ(image.palette[1], 0x00FF00u);
+  EXPECT_EQ(image.palette[2], 0u) << "indices past a short palette read as black";
+}
+
+TEST(BmpImage, OneBitStrideCoversThirtyThreePixels) {
+  // 33 pixels of 1 bit need 5 bytes, padded to 8.
+  std::vector<uint8_t> rows(8, 0);
+  rows[0] = 0x80;
+  rows[4] = 0x80;  // pixel 32
+  GBmpImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeBmp(MakeBmp(33, 1, 1, {0x000000, 0xFFFFFF}, rows), &image, &error)) << error;
+  EXPECT_EQ(image.stride, 8u);
+  EXPECT_EQ(image.bits, rows);
+  EXPECT_EQ(image.palette.size(), 2u);
+}
+
+TEST(BmpImage, RefusesWhatItCannotRead) {
+  const std::vector<uint8_t> row24 = {1, 2, 3, 0};
+  std::vector<uint8_t> truncatedData = MakeBmp(1, 2, 24, {}, row24);  // needs 8 bytes
+  std::vector<uint8_t> badMagic = MakeBmp(1, 1, 24, {}, row24);
+  badMagic[0] = 'X';
+  std::vector<uint8_t> twoPlanes = MakeBmp(1, 1, 24, {}, row24);
+  twoPlanes[26] = 2;
+  const struct {
+    const char* edge;
+    std::vector<uint8_t> file;
+    const char* message;
+  } cases[] = {
+      {"empty", {}, "not a BMP file: 0 bytes is shorter than the 54-byte headers"},
+      {"magic", badMagic, "not a BMP file: it does not start with 'BM'"},
+      {"planes", twoPlanes, "BMP with 2 planes (1 expected)"},
+      {"16 bits", MakeBmp(1, 1, 16, {}, row24), "BMP of 16 bits per pixel (1, 8 or 24 are read)"},
+      {"run-length", MakeBmp(1, 1, 8, {0}, row24, 1),
+       "compressed BMP (compression 1); only uncompressed images are read"},
+      {"zero width", MakeBmp(0, 1, 24, {}, row24), "BMP of 0 x 1 pixels (1 to 30000 each)"},
+      {"huge height", MakeBmp(1, 40000, 24, {}, row24),
+       "BMP of 1 x 40000 pixels (1 to 30000 each)"},
+      {"palette larger than the depth", MakeBmp(1, 1, 1, {0, 0, 0}, row24, 0, 3),
+       "BMP palette of 3 colours for 1 bits per pixel"},
+      {"palette past the end", MakeBmp(1, 1, 8, {}, {}, 0, 200),
+       "BMP palette of 200 colours runs past the end of the file"},
+      {"pixels past the end", truncatedData,
+       "BMP pixel data (8 bytes at offset 54) runs past the end of the 58-byte file"},
+  };
+  for (const auto& c : cases) {
+    GBmpImage image;
+    image.width = 77;
+    std::string error;
+    EXPECT_FALSE(DecodeBmp(c.file, &image, &error)) << c.edge;
+    EXPECT_EQ(error, c.message) << c.edge;
+    EXPECT_EQ(image.width, 77) << c.edge << ": image changed on failure";
+  }
+}
+
+TEST(BmpImage, ReadFileNamesTheFile) {
+  GBmpImage image;
+  std::string error;
+  EXPECT_FALSE(ReadBmpFile("/nonexistent/picture.bmp", &image, &error));
+  EXPECT_EQ(error, "image file '/nonexistent/picture.bmp' cannot be read");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The command line of zrprint: what each option sets and the one-line
+// message for each kind of mistake.
+#include "GPrintOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PrintOptions, DefaultsWithoutArguments) {
+  GPrintOptions options;
+  std::string error;
+  ASSERT_TRUE(ParsePrintOptions({}, &options, &error)) << error;
+  EXPECT_TRUE(options.script.empty());
+  EXPECT_EQ(options.model, "office-mono");
+  EXPECT_EQ(options.language, GPrintLanguage::kPclXl);
+  EXPECT_EQ(options.copies, 1);
+  EXPECT_EQ(options.paperCode, 1);
+  EXPECT_EQ(options.resolution, 600);
+  EXPECT_EQ(options.abortAfterPage, 0);
+  EXPECT_EQ(DefaultOutputPath(options), "out/sample.pjl");
+}
+
+TEST(PrintOptions, EveryOptionInBothSpellings) {
+  GPrintOptions options;
+  std::string error;
+  ASSERT_TRUE(ParsePrintOptions({"-o", "job.pjl", "-m", "office-colour", "-l", "PCLXL", "-c", "3",
+                                 "--orientation", "landscape", "--paper", "A4",
+                                 "--resolution=1200", "--abort-after-page", "1", "-q",
+                                 "docs/report.json"},
+                                &options, &error))
+      << error;
+  EXPECT_EQ(options.output, "job.pjl");
+  EXPECT_EQ(options.model, "office-colour");
+  EXPECT_EQ(options.language, GPrintLanguage::kPclXl);
+  EXPECT_EQ(options.copies, 3);
+  EXPECT_EQ(options.orientation, GPrintOrientation::kLandscape);
+  EXPECT_EQ(options.paper, "a4");
+  EXPECT_EQ(options.paperCode, 9);
+  EXPECT_EQ(options.resolution, 1200);
+  EXPECT_EQ(options.abortAfterPage, 1);
+  EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(options.script, "docs/report.json");
+
+  ASSERT_TRUE(ParsePrintOptions({"--output=a.pjl", "--model", "m", "--language", "postscript",
+                                 "--copies=2", "--paper", "legal"},
+                                &options, &error));
+  EXPECT_EQ(options.output, "a.pjl");
+  EXPECT_EQ(options.language, GPrintLanguage::kPostScript);
+  EXPECT_EQ(options.paperCode, 5);
+  GPrintOptions withScript;
+  withScript.script = "dir/report.json";
+  EXPECT_EQ(DefaultOutputPath(withScript), "out/report.pjl");
+}
+
+TEST(PrintOptions, HelpStopsParsing) {
+  GPrintOptions options;
+  std::string error;
+  ASSERT_TRUE(ParsePrintOptions({"--help", "--bogus"}, &options, &error));
+  EXPECT_TRUE(options.help);
+  EXPECT_NE(PrintUsage().find("--abort-after-page"), std::string::npos);
+}
+
+TEST(PrintOptions, MistakesGiveOneLineMessages) {
+  const struct {
+    const char* edge;
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {"unknown option", {"--colour"}, "unknown option '--colour' (try --help)"},
+      {"value missing at the end", {"-o"}, "option '-o' needs a value"},
+      {"empty output name", {"--output="}, "option '--output' needs a file name"},
+      {"unknown language", {"-l", "pcl6"},
+       "unknown printer language 'pcl6' (known: pclxl, pcl5e, postscript)"},
+      {"copies zero", {"-c", "0"}, "copies must be a number from 1 to 999, not '0'"},
+      {"copies not a number", {"--copies", "2x"}, "copies must be a number from 1 to 999, not '2x'"},
+      {"copies too many", {"-c", "1000"}, "copies must be a number from 1 to 999, not '1000'"},
+      {"orientation", {"--orientation", "sideways"},
+       "orientation must be portrait or landscape, not 'sideways'"},
+      {"paper", {"--paper", "a0"},
+       "unknown paper 'a0' (known: letter, legal, executive, a4, a5, b5, env10, envdl, envc5, "
+       "envmonarch)"},
+      {"resolution not offered", {"--resolution", "720"},
+       "resolution must be 300, 600 or 1200, not '720'"},
+      {"abort page zero", {"--abort-after-page", "0"},
+       "--abort-after-page needs a page number of at least 1, not '0'"},
+      {"two scripts", {"a.json", "b.json"},
+       "only one script can be printed at a time ('a.json' and 'b.json')"},
+      {"value on a flag", {"--quiet=yes"}, "option '--quiet' takes no value"},
+  };
+  for (const auto& c : cases) {
+    GPrintOptions options;
+    options.model = "kept";
+    std::string error;
+    EXPECT_FALSE(ParsePrintOptions(c.arguments, &options, &error)) << c.edge;
+    EXPECT_EQ(error, c.message) << c.edge;
+    EXPECT_EQ(options.model, "kept") << c.edge << ": options changed on failure";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Reading page-description scripts: a script with every kind of operation,
+// and a table of broken scripts with the one-line message each gives.
+#include "GPrintScript.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "GSampleDocument.h"
+#include "ScopedEnvironment.h"
+
+namespace {
+
+class PrintScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<uint8_t> bmp = SampleBmpBytes(4, 2);
+    std::ofstream(dir_.Path() / "picture.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    // Only the TrueType signature is looked at when a script is read.
+    std::string font(64, '\0');
+    font[1] = 1;
+    std::ofstream(dir_.Path() / "font.ttf", std::ios::binary) << font;
+  }
+
+  bool Parse(const std::string& text, GScriptDocument* document, std::string* error) {
+    return ParseScript(text, "doc.json", dir_.Path(), document, error);
+  }
+  std::string Dir() const { return dir_.Path().string(); }
+
+  ScopedTemporaryDirectory dir_;
+};
+
+std::string OnePage(const std::string& operation) {
+  return R"({"pages": [{"operations": [)" + operation + "]}]}";
+}
+
+TEST_F(PrintScript, ReadsEveryKindOfOperation) {
+  const std::string text = R"({
+    "title": "Report",
+    "comment": "comments are allowed anywhere",
+    "pages": [
+      {"operations": [
+        {"op": "line", "from": [1, 2], "to": [3, 4]},
+        {"op": "polyline", "points": [[0, 0], [1, 1]], "pen": {"width": 0, "style": "dot"}},
+        {"op": "polygon", "points": [[0, 0], [9, 0], [5, 5]], "brush": {"color": "#10a0FF"},
+         "fill-mode": "winding"},
+        {"op": "bezier", "points": [[0, 0], [1, 1], [2, 1], [3, 0]], "pen": {"color": [1, 2, 3]}},
+        {"op": "rectangle", "rect": [0, 0, 10, 10], "pen": {"width": 2},
+         "brush": {"color": "#000000", "hatch": "diagonal-cross"}},
+        {"op": "roundrect", "rect": [0, 0, 10, 20], "radius": [8, 3]},
+        {"op": "ellipse", "rect": [0, 0, 10, 5]},
+        {"op": "arc", "rect": [0, 0, 10, 10], "start-angle": -45, "sweep-angle": 270}
+      ]},
+      {"operations": [
+        {"op": "path", "figures": [{"start": [0, 0], "segments": [
+           {"lines": [[5, 0]]}, {"beziers": [[6, 1], [6, 2], [5, 3]]}], "closed": true}],
+         "brush": {"color": "#FFFFFF"}},
+        {"op": "clip-rectangles", "rectangles": [[0, 0, 5, 5], [5, 5, 9, 9]]},
+        {"op": "clip-path", "figures": [{"start": [0, 0], "segments": [{"lines": [[1, 1]]}]}],
+         "fill-mode": "winding"},
+        {"op": "reset-clip"},
+        {"op": "bitmap", "file": "picture.bmp", "at": [72, 72]},
+        {"op": "bitmap", "file": "picture.bmp", "at": [0, 0], "size": [40, 20]},
+        {"op": "text", "font": "font.ttf", "size": 12, "at": [72, 100],
+         "string": "Grüße €", "color": "#FF0000"}
+      ]},
+      {"operations": []}
+    ]})";
+  GScriptDocument document;
+  std::string error;
+  ASSERT_TRUE(Parse(text, &document, &error)) << error;
+  EXPECT_EQ(document.title, "Report");
+  ASSERT_EQ(document.pages.size(), 3u);
+  const auto& first = document.pages[0].operations;
+  ASSERT_EQ(first.size(), 8u);
+  EXPECT_EQ(first[0].kind, GOperationKind::kLine);
+  EXPECT_EQ(first[0].points, (std::vector<GScriptPoint>{{1, 2}, {3, 4}}));
+  ASSERT_TRUE(first[0].pen.has_value()) << "a shape without pen or brush gets the default pen";
+  EXPECT_EQ(first[0].pen->width, 1);
+  EXPECT_EQ(first[1].pen->width, 0);
+  EXPECT_EQ(first[1].pen->style, GPenStyle::kDot);
+  EXPECT_FALSE(first[2].pen.has_value());
+  EXPECT_EQ(first[2].brush->color, 0x10A0FFu);
+  EXPECT_EQ(first[2].fillMode, GFillMode::kWinding);
+  EXPECT_EQ(first[3].pen->color, 0x010203u);
+  EXPECT_EQ(first[4].brush->hatch, GHatchStyle::kDiagonalCross);
+  EXPECT_EQ(first[5].radiusX, 5) << "a radius beyond half the width rounds the whole side";
+  EXPECT_EQ(first[5].radiusY, 3);
+  EXPECT_EQ(first[7].startAngle, -45);
+  EXPECT_EQ(first[7].sweepAngle, 270);
+
+  const auto& second = document.pages[1].operations;
+  ASSERT_EQ(second.size(), 7u);
+  EXPECT_EQ(second[0].figures[0].segments.size(), 2u);
+  EXPECT_TRUE(second[0].figures[0].closed);
+  EXPECT_EQ(second[1].rectangles.size(), 2u);
+  EXPECT_EQ(second[2].kind, GOperationKind::kClipPath);
+  EXPECT_EQ(second[3].kind, GOperationKind::kResetClip);
+  EXPECT_EQ(second[4].image.width, 4);
+  EXPECT_EQ(second[4].width, 4) << "one image pixel per point without a size";
+  EXPECT_EQ(second[5].width, 40);
+  EXPECT_EQ(second[5].height, 20);
+  EXPECT_EQ(second[6].text, u"Grüße €");
+  EXPECT_EQ(second[6].fontSize, 12);
+  EXPECT_EQ(second[6].textColor, 0xFF0000u);
+  EXPECT_EQ(second[6].fontFile, (dir_.Path() / "font.ttf").string())
+      << "relative names are read from the script's directory";
+  EXPECT_TRUE(document.pages[2].operations.empty());
+}
+
+TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
+  const std::string p = "script 'doc.json': page 1, operation 1";
+  const struct {
+    const char* edge;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"not JSON", R"({"pages": [})", "script 'doc.json' is not valid JSON (line 1, column 12)"},
+      {"not JSON on a later line", "{\n  \"pages\": [\n    {,\n",
+       "script 'doc.json' is not valid JSON (line 3, column 6)"},
+      {"root not an object", "[1]", "script 'doc.json': expected an object, found an array"},
+      {"no pages", "{}", "script 'doc.json': 'pages' is missing"},
+      {"pages empty", R"({"pages": []})", "script 'doc.json': 'pages' holds no page"},
+      {"pages not an array", R"({"pages": {}})",
+       "script 'doc.json': 'pages' must be an array, not an object"},
+      {"unknown top-level field", R"({"pages": [{"operations": []}], "colour": 1})",
+       "script 'doc.json': unknown field 'colour'"},
+      {"page not an object", R"({"pages": [3]})",
+       "script 'doc.json': page 1: expected an object, found a number"},
+      {"page without operations", R"({"pages": [{}]})",
+       "script 'doc.json': page 1: 'operations' is missing"},
+      {"operation without op", OnePage(R"({"from": [0, 0]})"), p + ": 'op' is missing"},
+      {"op not a string", OnePage(R"({"op": 5})"), p + ": 'op' must be a string, not a number"},
+      {"unknown op", OnePage(R"({"op": "circle"})"),
+       p + ": unknown operation \"circle\" (known: line, polyline, polygon, bezier, rectangle, "
+           "roundrect, ellipse, arc, path, clip-rectangles, clip-path, reset-clip, bitmap, text)"},
+      {"field missing", OnePage(R"({"op": "line", "from": [0, 0]})"),
+       p + " (\"line\"): 'to' is missing"},
+      {"point of one number", OnePage(R"({"op": "line", "from": [1], "to": [0, 0]})"),
+       p + " (\"line\"): 'from' must be a point [x, y], not an array"},
+      {"coordinate far off the page", OnePage(R"({"op": "line", "from": [0, 0], "to": [0, 1e6]})"),
+       p + " (\"line\"): 'to' y must lie between -100000 and 100000 (is 1e+06)"},
+      {"coordinate not a number", OnePage(R"({"op": "line", "from": ["a", 0], "to": [0, 0]})"),
+       p + " (\"line\"): 'from' x must be a number, not a string"},
+      {"brush on a line", OnePage(R"({"op": "line", "from": [0, 0], "to": [1, 1],
+                                      "brush": {"color": "#000000"}})"),
+       p + " (\"line\"): unknown field 'brush'"},
+      {"polyline of one point", OnePage(R"({"op": "polyline", "points": [[0, 0]]})"),
+       p + " (\"polyline\"): 'points' needs at least 2 points (has 1)"},
+      {"polygon of two points", OnePage(R"({"op": "polygon", "points": [[0, 0], [1, 1]]})"),
+       p + " (\"polygon\"): 'points' needs at least 3 points (has 2)"},
+      {"bezier with a partial curve",
+       OnePage(R"({"op": "bezier", "points": [[0, 0], [1, 1], [2, 2], [3, 3], [4, 4]]})"),
+       p + " (\"bezier\"): 'points' needs a start point and 3 points per curve (has 5)"},
+      {"empty rectangle", OnePage(R"({"op": "rectangle", "rect": [10, 10, 5, 20]})"),
+       p + " (\"rectangle\"): 'rect' is empty: right must exceed left and bottom must exceed top "
+           "([10, 10, 5, 20])"},
+      {"short colour", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1],
+                                   "pen": {"color": "#12345"}})"),
+       p + " (\"ellipse\"): 'pen': 'color' must be a colour \"#RRGGBB\", not \"#12345\""},
+      {"colour component past 255", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1],
+                                                "brush": {"color": [0, 0, 256]}})"),
+       p + " (\"ellipse\"): 'brush': 'color' components must be whole numbers from 0 to 255"},
+      {"brush without colour", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1], "brush": {}})"),
+       p + " (\"ellipse\"): 'brush': 'color' is missing"},
+      {"misspelt pen field", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1],
+                                         "pen": {"widht": 2}})"),
+       p + " (\"ellipse\"): 'pen': unknown field 'widht'"},
+      {"pen style", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1], "pen": {"style": "wavy"}})"),
+       p + " (\"ellipse\"): 'pen': 'style' must be solid, dash, dot or dash-dot, not \"wavy\""},
+      {"negative pen width", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1],
+                                         "pen": {"width": -1}})"),
+       p + " (\"ellipse\"): 'pen': 'width' must lie between 0 and 1000 (is -1)"},
+      {"hatch", OnePage(R"({"op": "ellipse", "rect": [0, 0, 1, 1],
+                            "brush": {"color": "#000000", "hatch": "dots"}})"),
+       p + " (\"ellipse\"): 'brush': 'hatch' must be horizontal, vertical, forward-diagonal, "
+           "backward-diagonal, cross or diagonal-cross, not \"dots\""},
+      {"fill mode", OnePage(R"({"op": "polygon", "points": [[0, 0], [1, 0], [1, 1]],
+                                "fill-mode": "even-odd"})"),
+       p + " (\"polygon\"): 'fill-mode' must be alternate or winding, not \"even-odd\""},
+      {"radius not a number", OnePage(R"({"op": "roundrect", "rect": [0, 0, 9, 9],
+                                          "radius": "big"})"),
+       p + " (\"roundrect\"): 'radius' must be a number, not a string"},
+      {"arc without sweep", OnePage(R"({"op": "arc", "rect": [0, 0, 9, 9], "start-angle": 0,
+                                        "sweep-angle": 0})"),
+       p + " (\"arc\"): 'sweep-angle' must not be 0"},
+      {"arc past a full turn", OnePage(R"({"op": "arc", "rect": [0, 0, 9, 9], "start-angle": 0,
+                                           "sweep-angle": 400})"),
+       p + " (\"arc\"): 'sweep-angle' must lie between -360 and 360 (is 400)"},
+      {"path without figures", OnePage(R"({"op": "path", "figures": []})"),
+       p + " (\"path\"): 'figures' must be a non-empty array of figures"},
+      {"segment of both kinds", OnePage(R"({"op": "path", "figures": [{"start": [0, 0],
+         "segments": [{"lines": [[1, 1]], "beziers": [[1, 1], [2, 2], [3, 3]]}]}]})"),
+       p + " (\"path\"): 'figures' figure 1, segment 1: give either 'lines' or 'beziers'"},
+      {"partial curve in a path", OnePage(R"({"op": "clip-path", "figures": [{"start": [0, 0],
+         "segments": [{"beziers": [[1, 1], [2, 2]]}]}]})"),
+       p + " (\"clip-path\"): 'figures' figure 1, segment 1: 'beziers' needs 3 points per curve "
+           "(has 2)"},
+      {"closed not a flag", OnePage(R"({"op": "path", "figures": [{"start": [0, 0],
+         "segments": [{"lines": [[1, 1]]}], "closed": 1}]})"),
+       p + " (\"path\"): 'figures' figure 1: 'closed' must be true or false"},
+      {"no clip rectangles", OnePage(R"({"op": "clip-rectangles", "rectangles": []})"),
+       p + " (\"clip-rectangles\"): 'rectangles' must be a non-empty array of rectangles"},
+      {"empty clip rectangle", OnePage(R"({"op": "clip-rectangles",
+                                           "rectangles": [[0, 0, 5, 5], [3, 3, 3, 4]]})"),
+       p + " (\"clip-rectangles\"): 'rectangles' rectangle 2 is empty: right must exceed left and "
+           "bottom must exceed top ([3, 3, 3, 4])"},
+      {"field on reset-clip", OnePage(R"({"op": "reset-clip", "rect": [0, 0, 1, 1]})"),
+       p + " (\"reset-clip\"): unknown field 'rect'"},
+      {"missing image", OnePage(R"({"op": "bitmap", "file": "missing.bmp", "at": [0, 0]})"),
+       p + " (\"bitmap\"): image file '" + (dir_.Path() / "missing.bmp").string() +
+           "' cannot be read"},
+      {"image that is no BMP", OnePage(R"({"op": "bitmap", "file": "font.ttf", "at": [0, 0]})"),
+       p + " (\"bitmap\"): image file '" + (dir_.Path() / "font.ttf").string() +
+           "': not a BMP file: it does not start with 'BM'"},
+      {"image size of one number", OnePage(R"({"op": "bitmap", "file": "picture.bmp",
+                                               "at": [0, 0], "size": [3]})"),
+       p + " (\"bitmap\"): 'size' must be [width, height], not an array"},
+      {"missing font", OnePage(R"({"op": "text", "font": "nofont.ttf", "size": 10, "at": [0, 0],
+                                   "string": "x"})"),
+       p + " (\"text\"): font file '" + (dir_.Path() / "nofont.ttf").string() +
+           "' does not exist"},
+      {"font that is no TrueType", OnePage(R"({"op": "text", "font": "picture.bmp", "size": 10,
+                                               "at": [0, 0], "string": "x"})"),
+       p + " (\"text\"): font file '" + (dir_.Path() / "picture.bmp").string() +
+           "' is not a TrueType font"},
+      {"font that is a folder", OnePage(R"({"op": "text", "font": ".", "size": 10, "at": [0, 0],
+                                            "string": "x"})"),
+       p + " (\"text\"): font file '" + (dir_.Path() / ".").string() + "' cannot be read"},
+      {"empty text", OnePage(R"({"op": "text", "font": "font.ttf", "size": 10, "at": [0, 0],
+                                 "string": ""})"),
+       p + " (\"text\"): 'string' is empty"},
+      {"zero font size", OnePage(R"({"op": "text", "font": "font.ttf", "size": 0, "at": [0, 0],
+                                     "string": "x"})"),
+       p + " (\"text\"): 'size' must lie between 0.5 and 1000 (is 0)"},
+  };
+  for (const auto& c : cases) {
+    GScriptDocument document;
+    document.title = "kept";
+    std::string error;
+    EXPECT_FALSE(Parse(c.text, &document, &error)) << c.edge;
+    EXPECT_EQ(error, c.message) << c.edge;
+    EXPECT_EQ(document.title, "kept") << c.edge << ": document changed on failure";
+  }
+}
+
+TEST_F(PrintScript, LoadingNamesTheFile) {
+  GScriptDocument document;
+  std::string error;
+  const std::string missing = (dir_.Path() / "none.json").string();
+  EXPECT_FALSE(LoadScript(missing, &document, &error));
+  EXPECT_EQ(error, "script '" + missing + "' does not exist");
+  EXPECT_FALSE(LoadScript(Dir(), &document, &error));
+  EXPECT_EQ(error, "script '" + Dir() + "' cannot be read");
+
+  const std::string good = (dir_.Path() / "good.json").string();
+  std::ofstream(good) << OnePage(R"({"op": "bitmap", "file": "picture.bmp", "at": [0, 0]})");
+  ASSERT_TRUE(LoadScript(good, &document, &error)) << error;
+  EXPECT_EQ(document.pages[0].operations[0].image.height, 2)
+      << "files are found beside the script";
+}
+
+TEST_F(PrintScript, UnsupportedOperationsAreNamedWithTheirPlace) {
+  const GOperationInfo* unsupported = nullptr;
+  for (const auto& kind : OperationKinds()) {
+    if (!kind.supported) {
+      unsupported = &kind;
+      break;
+    }
+  }
+  if (unsupported == nullptr) GTEST_SKIP() << "the driver draws every kind";
+  GScriptDocument document;
+  document.pages.resize(2);
+  std::string message;
+  EXPECT_FALSE(FindUnsupportedOperation(document, &message)) << "blank pages need nothing";
+  GScriptOperation operation;
+  operation.kind = unsupported->kind;
+  operation.name = unsupported->name;
+  document.pages[1].operations = {operation, operation};
+  ASSERT_TRUE(FindUnsupportedOperation(document, &message));
+  EXPECT_EQ(message, std::string("page 2, operation 1: \"") + unsupported->name +
+                         "\" is not supported by this driver yet");
+}
+
+TEST(SampleDocument, HasTwoPagesOfWhatTheDriverDraws) {
+  const GScriptDocument sample = BuildSampleDocument(FindSampleFont());
+  ASSERT_EQ(sample.pages.size(), 2u);
+  std::string message;
+  EXPECT_FALSE(FindUnsupportedOperation(sample, &message)) << message;
+  // The full sample script reads cleanly, whatever the driver draws.
+  GScriptDocument full;
+  std::string error;
+  ASSERT_TRUE(ParseScript(SampleScriptText(), "sample", {}, &full, &error)) << error;
+  size_t operations = 0;
+  for (const auto& page : full.pages) operations += page.operations.size();
+  EXPECT_GE(operations, 12u);
+}
+
+}  // namespace
+
+namespace {
+
+// The example scripts shipped in samples/ stay valid scripts.
+TEST(ShippedSamples, EveryScriptReads) {
+  int scripts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZR_SAMPLES_DIR)) {
+    if (entry.path().extension() != ".json") continue;
+    ++scripts;
+    GScriptDocument document;
+    std::string error;
+    EXPECT_TRUE(LoadScript(entry.path().string(), &document, &error)) << error;
+    EXPECT_FALSE(document.pages.empty()) << entry.path();
+  }
+  EXPECT_GE(scripts, 1);
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// The built zrprint program end to end: it loads the driver library, prints
+// through it into a job file, and on every failure prints one line, exits
+// with its code and leaves no job file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GPrintScript.h"
+#include "GSampleDocument.h"
+#include "ScopedEnvironment.h"
+#include "TestPrograms.h"
+#include "XLDecoder.h"
+
+namespace {
+
+constexpr char kUel[] = "\x1B%-12345X";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+int CountOperators(const XLJob& job, uint8_t code) {
+  int count = 0;
+  for (const auto& op : job.operators) count += op.code == code ? 1 : 0;
+  return count;
+}
+
+// PCL XL operator and attribute codes used below.
+namespace xl {
+constexpr uint8_t kBeginPage = 0x43, kEndPage = 0x44, kSetClipReplace = 0x62,
+                  kSetBrushSource = 0x63, kSetClipIntersect = 0x67, kSetClipRectangle = 0x68,
+                  kSetClipToPage = 0x69, kSetColorSpace = 0x6A, kSetFillMode = 0x6E,
+                  kSetLineDash = 0x70, kSetPenSource = 0x79, kSetPenWidth = 0x7A, kSetROP = 0x7B,
+                  kCloseSubPath = 0x84, kNewPath = 0x85, kPaintPath = 0x86, kBezierRelPath = 0x95,
+                  kLineRelPath = 0x9D, kRectanglePath = 0xA1, kBeginImage = 0xB0,
+                  kReadImage = 0xB1, kEndImage = 0xB2, kBeginRastPattern = 0xB3,
+                  kReadRastPattern = 0xB4, kEndRastPattern = 0xB5;
+constexpr uint8_t kGrayLevel = 0x09, kRgbColor = 0x0B, kPatternSelectId = 0x08,
+                  kNullBrush = 0x04, kBoundingBox = 0x42, kDestinationSize = 0x67,
+                  kSourceWidth = 0x6C, kSourceHeight = 0x6B, kDashStyle = 0x4A;
+}  // namespace xl
+
+// The operators of each page (from BeginPage to EndPage).
+std::vector<std::vector<const XLOperator*>> Pages(const XLJob& job) {
+  std::vector<std::vector<const XLOperator*>> pages;
+  bool inPage = false;
+  for (const auto& op : job.operators) {
+    if (op.code == xl::kBeginPage) {
+      pages.emplace_back();
+      inPage = true;
+    }
+    if (inPage) pages.back().push_back(&op);
+    if (op.code == xl::kEndPage) inPage = false;
+  }
+  return pages;
+}
+
+int Count(const std::vector<const XLOperator*>& page, uint8_t code) {
+  int count = 0;
+  for (const XLOperator* op : page) count += op->code == code ? 1 : 0;
+  return count;
+}
+
+// The colours (RGB triples or grey levels) a source operator was given.
+std::vector<std::vector<double>> Sources(const std::vector<const XLOperator*>& page, uint8_t code,
+                                         uint8_t attribute) {
+  std::vector<std::vector<double>> colours;
+  for (const XLOperator* op : page) {
+    if (op->code != code) continue;
+    auto found = op->attributes.find(attribute);
+    if (found != op->attributes.end()) colours.push_back(found->second.numbers);
+  }
+  return colours;
+}
+
+bool Contains(const std::vector<std::vector<double>>& list, const std::vector<double>& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+constexpr char kLeftToTheEngine[] = "left to the engine";
+
+class ZrPrintProgram : public ::testing::Test {
+ protected:
+  // Runs zrprint with `arguments`; its standard error ends up in errors_.
+  int Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "zrprint");
+    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_);
+    errors_ = ReadFile(errorFile_);
+    return code;
+  }
+  std::string Output() const { return (out_.Path() / "job.pjl").string(); }
+  std::string Write(const std::string& name, const std::string& text) {
+    const auto path = dir_.Path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  // Nothing at all was left in the output folder.
+  bool OutputFolderEmpty() const { return std::filesystem::is_empty(out_.Path()); }
+
+  ScopedTemporaryDirectory dir_;
+  ScopedTemporaryDirectory out_;
+  std::filesystem::path errorFile_ = dir_.Path() / "stderr.txt";
+  std::string errors_;
+};
+
+TEST_F(ZrPrintProgram, PrintsTheSampleDocumentAsTwoPagesOfPclXl) {
+  ASSERT_EQ(Run({"-o", Output()}), 0) << errors_;
+  const std::string job = ReadFile(Output());
+  ASSERT_GE(job.size(), sizeof(kUel) - 1);
+  EXPECT_EQ(job.substr(0, sizeof(kUel) - 1), kUel);
+  XLJob xl = DecodeXL(job);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  EXPECT_EQ(CheckXLStructure(xl), "");
+  EXPECT_EQ(CountOperators(xl, 0x43), 2) << "BeginPage";
+  EXPECT_EQ(CountOperators(xl, 0x44), 2) << "EndPage";
+  // The job ends with the universal exit language after the stream.
+  EXPECT_NE(job.rfind(kUel), 0u);
+  EXPECT_NE(errors_.find("page 2 of 2"), std::string::npos) << errors_;
+  EXPECT_NE(errors_.find("printed 2 page(s)"), std::string::npos) << errors_;
+  // Nothing but the job file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  // The driver drew every operation.
+  EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << errors_;
+
+  // Page 1: lines, curves and shapes with pens and brushes, as paths and
+  // rectangles; hatches as raster patterns with their two grey levels.
+  const auto pages = Pages(xl);
+  ASSERT_EQ(pages.size(), 2u);
+  const auto& shapes = pages[0];
+  const GScriptDocument sample = BuildSampleDocument("");
+  ASSERT_EQ(sample.pages.size(), 2u);
+  EXPECT_EQ(Count(shapes, xl::kPaintPath), static_cast<int>(sample.pages[0].operations.size()))
+      << "one per shape";
+  EXPECT_EQ(Count(shapes, xl::kNewPath), Count(shapes, xl::kPaintPath));
+  EXPECT_GE(Count(shapes, xl::kLineRelPath), 5) << "lines, polylines, polygons";
+  EXPECT_GE(Count(shapes, xl::kBezierRelPath), 4) << "Béziers, arcs, ellipses, round corners";
+  EXPECT_GE(Count(shapes, xl::kCloseSubPath), 4) << "closed figures";
+  EXPECT_GE(Count(shapes, xl::kRectanglePath), 7) << "the rectangles";
+  EXPECT_GE(Count(shapes, xl::kSetLineDash), 1) << "dashed and dotted pens";
+  EXPECT_EQ(Count(shapes, xl::kBeginRastPattern), 8) << "one pattern per hatched fill";
+  EXPECT_EQ(Count(shapes, xl::kReadRastPattern), 8);
+  EXPECT_EQ(Count(shapes, xl::kEndRastPattern), 8);
+  EXPECT_EQ(Count(shapes, xl::kSetFillMode), Count(shapes, xl::kSetBrushSource) -
+                                                 Count(shapes, xl::kSetPenSource) +
+                                                 Count(shapes, xl::kSetFillMode))
+      << "every fill states its fill mode";
+  // Office-mono prints grey levels: the red polygon #C00000 (0.3 x 192),
+  // the blue dashed polyline #0000C0 (0.11 x 192) and the black line.
+  const auto brushes = Sources(shapes, xl::kSetBrushSource, xl::kGrayLevel);
+  const auto pens = Sources(shapes, xl::kSetPenSource, xl::kGrayLevel);
+  EXPECT_TRUE(Contains(brushes, {57})) << "red fill";
+  EXPECT_TRUE(Contains(pens, {21})) << "blue pen";
+  EXPECT_TRUE(Contains(pens, {0})) << "black pen";
+
+  // Page 2: one clip rectangle, a region of two, two clip paths, and the two
+  // grey-ramp images (a copy and a stretch).
+  const auto& clips = pages[1];
+  EXPECT_GE(Count(clips, xl::kSetClipRectangle), 1);
+  EXPECT_GE(Count(clips, xl::kSetClipReplace), 1) << "a region set as a clip path";
+  EXPECT_GE(Count(clips, xl::kSetClipToPage), 1) << "the clip is reset";
+  EXPECT_EQ(Count(clips, xl::kBeginImage), 2);
+  EXPECT_GE(Count(clips, xl::kReadImage), 2);
+  EXPECT_EQ(Count(clips, xl::kEndImage), 2);
+  std::vector<std::vector<double>> sizes;
+  for (const XLOperator* op : clips) {
+    if (op->code != xl::kBeginImage) continue;
+    sizes.push_back({op->Number(xl::kSourceWidth), op->Number(xl::kSourceHeight),
+                     op->Number(xl::kDestinationSize, 0), op->Number(xl::kDestinationSize, 1)});
+  }
+  EXPECT_EQ(sizes, (std::vector<std::vector<double>>{{1200, 60, 1200, 60}, {64, 16, 2400, 1200}}));
+}
+
+TEST_F(ZrPrintProgram, ShapesLandOnTheirDevicePixelsInTheirColours) {
+  // At 600 dpi a point is 600 / 72 pixels: the rectangle lies on whole
+  // pixels. Office-colour prints RGB.
+  const std::string script = Write("geometry.json", R"({"pages": [{"operations": [
+    {"op": "rectangle", "rect": [72, 144, 216, 288],
+     "pen": {"width": 1.2, "color": "#0000FF"}, "brush": {"color": "#FF0000"}},
+    {"op": "rectangle", "rect": [72, 300, 144, 372],
+     "brush": {"color": "#FF8000", "hatch": "cross"}},
+    {"op": "clip-rectangles", "rectangles": [[36, 36, 108, 72]]},
+    {"op": "line", "from": [0, 50], "to": [200, 50], "pen": {"width": 0, "color": "#808080"}}
+  ]}]})");
+  ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output(), script}), 0) << errors_;
+  XLJob xl = DecodeXL(ReadFile(Output()));
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  EXPECT_EQ(CheckXLStructure(xl), "");
+  const auto pages = Pages(xl);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto& page = pages[0];
+
+  std::vector<std::vector<double>> rectangles;
+  std::vector<std::vector<double>> clipRectangles;
+  for (const XLOperator* op : page) {
+    const auto box = op->attributes.find(xl::kBoundingBox);
+    if (box == op->attributes.end()) continue;
+    if (op->code == xl::kRectanglePath) rectangles.push_back(box->second.numbers);
+    if (op->code == xl::kSetClipRectangle) clipRectangles.push_back(box->second.numbers);
+  }
+  EXPECT_EQ(rectangles, (std::vector<std::vector<double>>{{600, 1200, 1800, 2400},
+                                                          {600, 2500, 1200, 3100}}));
+  EXPECT_EQ(clipRectangles, (std::vector<std::vector<double>>{{300, 300, 900, 600}}));
+  // A 1.2 point pen is 10 pixels wide.
+  bool widthSeen = false;
+  for (const XLOperator* op : page) widthSeen |= op->code == xl::kSetPenWidth && op->Number(0x4B) == 10;
+  EXPECT_TRUE(widthSeen);
+  // Colours in red, green, blue order.
+  const auto brushes = Sources(page, xl::kSetBrushSource, xl::kRgbColor);
+  const auto pens = Sources(page, xl::kSetPenSource, xl::kRgbColor);
+  EXPECT_TRUE(Contains(brushes, {255, 0, 0})) << "red fill";
+  EXPECT_TRUE(Contains(pens, {0, 0, 255})) << "blue outline";
+  EXPECT_TRUE(Contains(pens, {128, 128, 128})) << "grey line";
+  // The hatch: an 8 x 8 pattern of orange lines on white, selected as the
+  // brush.
+  ASSERT_EQ(Count(page, xl::kBeginRastPattern), 1);
+  bool paletteSeen = false;
+  for (const XLOperator* op : page) {
+    const auto palette = op->attributes.find(0x06);
+    if (op->code == xl::kSetColorSpace && palette != op->attributes.end())
+      paletteSeen = palette->second.numbers == std::vector<double>{255, 128, 0, 255, 255, 255};
+  }
+  EXPECT_TRUE(paletteSeen) << "orange and white";
+  EXPECT_EQ(Count(page, xl::kEndRastPattern), 1);
+}
+
+// An 8-bit BMP of 4 x 2 pixels (indexes 0 1 2 3 in each row) whose palette is
+// red, green, blue and white.
+std::string PaletteBmp() {
+  std::string bytes = "BM";
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(14 + 40 + 16 + 8, 4);
+  put(0, 4);
+  put(14 + 40 + 16, 4);
+  put(40, 4);
+  put(4, 4);  // width
+  put(2, 4);  // height
+  put(1, 2);
+  put(8, 2);
+  put(0, 4);
+  put(8, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(4, 4);
+  put(0, 4);
+  // Each entry blue, green, red, 0: the little-endian value 0x00RRGGBB.
+  for (uint32_t entry : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00FFFFFFu}) put(entry, 4);
+  for (int row = 0; row < 2; ++row) bytes += std::string("\x00\x01\x02\x03", 4);
+  return bytes;
+}
+
+TEST_F(ZrPrintProgram, ImagesKeepTheirPaletteColoursAndSize) {
+  Write("palette.bmp", PaletteBmp());
+  const std::string script = Write("image.json", R"({"pages": [{"operations": [
+    {"op": "bitmap", "file": "palette.bmp", "at": [72, 72], "size": [72, 36]}]}]})");
+  ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output(), script}), 0) << errors_;
+  XLJob xl = DecodeXL(ReadFile(Output()));
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  EXPECT_EQ(CheckXLStructure(xl), "");
+  const XLOperator* colourSpace = nullptr;
+  const XLOperator* image = nullptr;
+  for (const auto& op : xl.operators) {
+    if (op.code == xl::kSetColorSpace && op.Has(0x06)) colourSpace = &op;
+    if (op.code == xl::kBeginImage) image = &op;
+  }
+  ASSERT_NE(colourSpace, nullptr);
+  ASSERT_NE(image, nullptr);
+  const std::vector<double>& palette = colourSpace->attributes.at(0x06).numbers;
+  ASSERT_GE(palette.size(), 12u);
+  EXPECT_EQ(std::vector<double>(palette.begin(), palette.begin() + 12),
+            (std::vector<double>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
+  EXPECT_EQ(image->Number(xl::kSourceWidth), 4);
+  EXPECT_EQ(image->Number(xl::kSourceHeight), 2);
+  EXPECT_EQ(image->Number(xl::kDestinationSize, 0), 600);
+  EXPECT_EQ(image->Number(xl::kDestinationSize, 1), 300);
+  EXPECT_EQ(CountOperators(xl, xl::kEndImage), 1);
+}
+
+TEST_F(ZrPrintProgram, CallsLeftToTheEngineAreCounted) {
+  // A wide dashed line under a region of two rectangles: the driver does not
+  // take the stroke, the engine breaks down only solid ones, and its own
+  // stroke does not draw on the page.
+  const std::string script = Write("wide.json", R"({"pages": [{"operations": [
+    {"op": "clip-rectangles", "rectangles": [[0, 0, 72, 36], [0, 36, 36, 72]]},
+    {"op": "line", "from": [0, 10], "to": [100, 60], "pen": {"width": 4, "style": "dash"}},
+    {"op": "rectangle", "rect": [10, 10, 60, 60], "brush": {"color": "#000000"}}
+  ]}]})");
+  ASSERT_EQ(Run({"-o", Output(), script}), 0) << errors_;
+  EXPECT_NE(errors_.find("zrprint: 1 drawing call(s) were left to the engine and are not on the "
+                         "page\n"),
+            std::string::npos)
+      << errors_;
+}
+
+TEST_F(ZrPrintProgram, TheSampleScriptsPrintFully) {
+  const struct {
+    const char* script;
+    int pages;
+    int images;
+  } cases[] = {
+      {"shapes.json", 2, 0},
+      {"image.json", 1, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string(ZR_SAMPLES_DIR) + "/" + c.script;
+    ASSERT_EQ(Run({"-o", Output(), script}), 0) << c.script << ": " << errors_;
+    EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << c.script << ": " << errors_;
+    XLJob xl = DecodeXL(ReadFile(Output()));
+    ASSERT_TRUE(xl.error.empty()) << c.script << ": " << xl.error;
+    EXPECT_EQ(CheckXLStructure(xl), "") << c.script;
+    EXPECT_EQ(CountOperators(xl, xl::kBeginPage), c.pages) << c.script;
+    EXPECT_GE(CountOperators(xl, xl::kPaintPath), c.pages) << c.script;
+    EXPECT_EQ(CountOperators(xl, xl::kBeginImage), c.images) << c.script;
+    EXPECT_EQ(CountOperators(xl, xl::kEndImage), c.images) << c.script;
+  }
+}
+
+TEST_F(ZrPrintProgram, OptionsReachTheJob) {
+  ASSERT_EQ(Run({"-q", "-o", Output(), "-m", "office-colour", "-c", "2", "--paper", "a4",
+                 "--orientation", "landscape", "--resolution", "1200"}),
+            0)
+      << errors_;
+  EXPECT_EQ(errors_, "") << "--quiet prints nothing on success";
+  const std::string job = ReadFile(Output());
+  EXPECT_NE(job.find("@PJL SET PAPER=A4\r\n"), std::string::npos) << job.substr(0, 200);
+  EXPECT_NE(job.find("@PJL SET RESOLUTION=1200\r\n"), std::string::npos) << job.substr(0, 200);
+  XLJob xl = DecodeXL(job);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const auto& op : xl.operators) {
+    // BeginPage: Orientation (0x28) 1 is landscape, MediaSize (0x25) names
+    // the paper; EndPage: PageCopies (0x31).
+    if (op.code == 0x43) {
+      ++pages;
+      EXPECT_EQ(op.Number(0x28), 1) << "orientation";
+      const auto media = op.attributes.find(0x25);
+      ASSERT_NE(media, op.attributes.end());
+      EXPECT_EQ(std::string(media->second.bytes.begin(), media->second.bytes.end()), "A4");
+    }
+    if (op.code == 0x44) {
+      EXPECT_EQ(op.Number(0x31), 2) << "copies";
+    }
+  }
+  EXPECT_EQ(pages, 2);
+}
+
+TEST_F(ZrPrintProgram, AbortAfterTheFirstPageEndsTheJobCleanly) {
+  ASSERT_EQ(Run({"-o", Output(), "--abort-after-page", "1"}), 0) << errors_;
+  EXPECT_NE(errors_.find("job aborted after page 1"), std::string::npos) << errors_;
+  const std::string job = ReadFile(Output());
+  XLJob xl = DecodeXL(job);
+  EXPECT_LE(CountOperators(xl, 0x43), 1) << "no second page";
+  EXPECT_EQ(CountOperators(xl, 0x43), CountOperators(xl, 0x44)) << "no page left open";
+}
+
+TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
+  const std::string missingScript = (dir_.Path() / "missing.json").string();
+  const std::string badJson = Write("bad.json", "{\"pages\": [");
+  const std::string missingFont = Write(
+      "font.json", R"({"pages": [{"operations": [{"op": "text", "font": "nofont.ttf",
+                      "size": 10, "at": [0, 0], "string": "x"}]}]})");
+  const std::string missingImage = Write(
+      "image.json", R"({"pages": [{"operations": [{"op": "bitmap", "file": "none.bmp",
+                       "at": [0, 0]}]}]})");
+  const struct {
+    const char* edge;
+    std::vector<std::string> arguments;
+    int code;
+    std::string line;
+  } cases[] = {
+      {"usage", {"--copies", "0"}, 2, "copies must be a number from 1 to 999, not '0'"},
+      {"unreadable script", {missingScript}, 3, "script '" + missingScript + "' does not exist"},
+      {"script that is no JSON", {badJson}, 3,
+       "script '" + badJson + "' is not valid JSON (line 1, column 12)"},
+      {"unknown model", {"-m", "office-plotter"}, 3,
+       "unknown printer model 'office-plotter' (known: office-colour, office-mono)"},
+      {"back end not built", {"-l", "postscript"}, 3,
+       "printer language 'postscript' is not built into the driver yet (built: pclxl)"},
+      {"missing font file", {missingFont}, 3,
+       "script '" + missingFont + "': page 1, operation 1 (\"text\"): font file '" +
+           (dir_.Path() / "nofont.ttf").string() + "' does not exist"},
+      {"missing image file", {missingImage}, 3,
+       "script '" + missingImage + "': page 1, operation 1 (\"bitmap\"): image file '" +
+           (dir_.Path() / "none.bmp").string() + "' cannot be read"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"-o", Output()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(Run(arguments), c.code) << c.edge;
+    EXPECT_EQ(errors_, "zrprint: " + c.line + "\n") << c.edge;
+    EXPECT_TRUE(OutputFolderEmpty()) << c.edge;
+  }
+}
+
+TEST_F(ZrPrintProgram, OperationsTheDriverDoesNotDrawAreRefusedByName) {
+  ASSERT_FALSE(OperationInfo(GOperationKind::kText).supported);
+  // A file that reads as a TrueType font.
+  Write("font.ttf", std::string("\x00\x01\x00\x00", 4));
+  const std::string script = Write(
+      "text.json", R"({"pages": [{"operations": []}, {"operations": [
+        {"op": "polygon", "points": [[0, 0], [50, 0], [25, 40]]},
+        {"op": "text", "font": "font.ttf", "size": 10, "at": [0, 0], "string": "x"}]}]})");
+  EXPECT_EQ(Run({"-o", Output(), script}), 3);
+  EXPECT_EQ(errors_, "zrprint: page 2, operation 2: \"text\" is not supported by this driver yet\n");
+  EXPECT_TRUE(OutputFolderEmpty());
+}
+
+TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(errors_, "");
+}
+
+}  // namespace

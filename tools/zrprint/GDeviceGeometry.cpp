@@ -1,0 +1,191 @@
+#include "GDeviceGeometry.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+constexpr double kFixOne = 16;
+
+// Builds one figure from script points; every point passes the mapping.
+class GFigureBuilder {
+ public:
+  GFigureBuilder(const GDeviceMapping& mapping, const GScriptPoint& start) : mapping_(mapping) {
+    figure_.start = mapping.ToFix(start);
+  }
+  void LineTo(const GScriptPoint& point) { Add(false, point); }
+  void BezierTo(const GScriptPoint& c1, const GScriptPoint& c2, const GScriptPoint& end) {
+    Add(true, c1);
+    Add(true, c2);
+    Add(true, end);
+  }
+  GFixFigure Finish(bool closed) {
+    figure_.closed = closed;
+    return std::move(figure_);
+  }
+
+ private:
+  // Consecutive points of one kind share a segment.
+  void Add(bool bezier, const GScriptPoint& point) {
+    if (figure_.segments.empty() || figure_.segments.back().bezier != bezier)
+      figure_.segments.push_back(GFixSegment{bezier, {}});
+    figure_.segments.back().points.push_back(mapping_.ToFix(point));
+  }
+
+  const GDeviceMapping& mapping_;
+  GFixFigure figure_;
+};
+
+// The point of the ellipse inscribed in `rect` at `degrees`, counted
+// counter-clockwise from 3 o'clock as on the page (y grows downwards).
+struct GEllipse {
+  double cx, cy, rx, ry;
+  explicit GEllipse(const GScriptRect& rect)
+      : cx((rect.left + rect.right) / 2), cy((rect.top + rect.bottom) / 2),
+        rx((rect.right - rect.left) / 2), ry((rect.bottom - rect.top) / 2) {}
+  GScriptPoint At(double radians) const {
+    return {cx + rx * std::cos(radians), cy - ry * std::sin(radians)};
+  }
+  // The derivative along the angle, scaled by `handle`.
+  GScriptPoint Tangent(double radians, double handle) const {
+    return {-rx * std::sin(radians) * handle, -ry * std::cos(radians) * handle};
+  }
+};
+
+// An elliptical arc as Béziers of at most a quarter turn each.
+void AddArc(GFigureBuilder* builder, const GEllipse& ellipse, double startDegrees,
+            double sweepDegrees) {
+  const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweepDegrees) / 90 - 1e-9)));
+  const double step = sweepDegrees / pieces * std::numbers::pi / 180;
+  const double handle = 4.0 / 3.0 * std::tan(step / 4);
+  double angle = startDegrees * std::numbers::pi / 180;
+  for (int i = 0; i < pieces; ++i) {
+    const double next = angle + step;
+    const GScriptPoint from = ellipse.At(angle);
+    const GScriptPoint to = ellipse.At(next);
+    const GScriptPoint t0 = ellipse.Tangent(angle, handle);
+    const GScriptPoint t1 = ellipse.Tangent(next, handle);
+    builder->BezierTo({from.x + t0.x, from.y + t0.y}, {to.x - t1.x, to.y - t1.y}, to);
+    angle = next;
+  }
+}
+
+GFixFigure Rectangle(const GScriptRect& r, const GDeviceMapping& mapping) {
+  GFigureBuilder builder(mapping, {r.left, r.top});
+  builder.LineTo({r.right, r.top});
+  builder.LineTo({r.right, r.bottom});
+  builder.LineTo({r.left, r.bottom});
+  return builder.Finish(true);
+}
+
+// Clockwise on the page from the top edge: top, top-right corner, right,
+// bottom-right corner, bottom, bottom-left corner, left, top-left corner.
+GFixFigure RoundRect(const GScriptRect& r, double rx, double ry, const GDeviceMapping& mapping) {
+  if (rx <= 0 || ry <= 0) return Rectangle(r, mapping);
+  const double hx = rx * kQuarterArcHandle;
+  const double hy = ry * kQuarterArcHandle;
+  GFigureBuilder builder(mapping, {r.left + rx, r.top});
+  builder.LineTo({r.right - rx, r.top});
+  builder.BezierTo({r.right - rx + hx, r.top}, {r.right, r.top + ry - hy}, {r.right, r.top + ry});
+  builder.LineTo({r.right, r.bottom - ry});
+  builder.BezierTo({r.right, r.bottom - ry + hy}, {r.right - rx + hx, r.bottom},
+                   {r.right - rx, r.bottom});
+  builder.LineTo({r.left + rx, r.bottom});
+  builder.BezierTo({r.left + rx - hx, r.bottom}, {r.left, r.bottom - ry + hy},
+                   {r.left, r.bottom - ry});
+  builder.LineTo({r.left, r.top + ry});
+  builder.BezierTo({r.left, r.top + ry - hy}, {r.left + rx - hx, r.top}, {r.left + rx, r.top});
+  return builder.Finish(true);
+}
+
+}  // namespace
+
+GFixPoint GDeviceMapping::ToFix(const GScriptPoint& point) const {
+  const double x = point.x * xResolution_ / kPointsPerInch - bandX_;
+  const double y = point.y * yResolution_ / kPointsPerInch - bandY_;
+  return {static_cast<int32_t>(std::lround(x * kFixOne)),
+          static_cast<int32_t>(std::lround(y * kFixOne))};
+}
+
+int32_t GDeviceMapping::ToPixelsX(double points) const {
+  return static_cast<int32_t>(std::lround(points * xResolution_ / kPointsPerInch));
+}
+
+int32_t GDeviceMapping::ToPixelsY(double points) const {
+  return static_cast<int32_t>(std::lround(points * yResolution_ / kPointsPerInch));
+}
+
+double GDeviceMapping::LengthToPixels(double points) const {
+  return points * xResolution_ / kPointsPerInch;
+}
+
+void GDeviceMapping::ToPixelRect(const GScriptRect& rect, int32_t* left, int32_t* top,
+                                 int32_t* right, int32_t* bottom) const {
+  *left = ToPixelsX(rect.left) - bandX_;
+  *top = ToPixelsY(rect.top) - bandY_;
+  *right = ToPixelsX(rect.right) - bandX_;
+  *bottom = ToPixelsY(rect.bottom) - bandY_;
+}
+
+std::vector<GFixFigure> BuildFigures(const GScriptOperation& op, const GDeviceMapping& mapping) {
+  std::vector<GFixFigure> figures;
+  switch (op.kind) {
+    case GOperationKind::kLine:
+    case GOperationKind::kPolyline:
+    case GOperationKind::kPolygon: {
+      GFigureBuilder builder(mapping, op.points.front());
+      for (size_t i = 1; i < op.points.size(); ++i) builder.LineTo(op.points[i]);
+      figures.push_back(builder.Finish(op.kind == GOperationKind::kPolygon));
+      break;
+    }
+    case GOperationKind::kBezier: {
+      GFigureBuilder builder(mapping, op.points.front());
+      for (size_t i = 1; i + 2 < op.points.size(); i += 3)
+        builder.BezierTo(op.points[i], op.points[i + 1], op.points[i + 2]);
+      figures.push_back(builder.Finish(false));
+      break;
+    }
+    case GOperationKind::kRectangle:
+      figures.push_back(Rectangle(op.rect, mapping));
+      break;
+    case GOperationKind::kRoundRect:
+      figures.push_back(RoundRect(op.rect, op.radiusX, op.radiusY, mapping));
+      break;
+    case GOperationKind::kEllipse: {
+      const GEllipse ellipse(op.rect);
+      GFigureBuilder builder(mapping, ellipse.At(0));
+      AddArc(&builder, ellipse, 0, 360);
+      figures.push_back(builder.Finish(true));
+      break;
+    }
+    case GOperationKind::kArc: {
+      const GEllipse ellipse(op.rect);
+      GFigureBuilder builder(mapping, ellipse.At(op.startAngle * std::numbers::pi / 180));
+      AddArc(&builder, ellipse, op.startAngle, op.sweepAngle);
+      figures.push_back(builder.Finish(false));
+      break;
+    }
+    case GOperationKind::kPath:
+    case GOperationKind::kClipPath:
+      for (const auto& figure : op.figures) {
+        GFigureBuilder builder(mapping, figure.start);
+        for (const auto& segment : figure.segments) {
+          if (!segment.bezier) {
+            for (const auto& point : segment.points) builder.LineTo(point);
+            continue;
+          }
+          for (size_t i = 0; i + 2 < segment.points.size(); i += 3)
+            builder.BezierTo(segment.points[i], segment.points[i + 1], segment.points[i + 2]);
+        }
+        figures.push_back(builder.Finish(figure.closed));
+      }
+      break;
+    case GOperationKind::kClipRectangles:
+    case GOperationKind::kResetClip:
+    case GOperationKind::kBitmap:
+    case GOperationKind::kText:
+      break;
+  }
+  return figures;
+}

@@ -1,0 +1,696 @@
+#include "GEnginePlayer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "DdiBrush.h"
+#include "DdiClip.h"
+#include "DdiPath.h"
+#include "DdiSurface.h"
+
+namespace {
+
+constexpr MIX kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
+constexpr ULONG kPatternBrush = 0xFFFFFFFFu;
+constexpr ULONG kWhite = 0x00FFFFFF;
+constexpr ROP4 kSourceCopy = 0xCCCC;
+constexpr ROP4 kPatternCopy = 0xF0F0;
+constexpr ULONG kHalftoneStretch = 4;  // HALFTONE
+// The engine's hatch bitmaps: 8 x 8, one bit per pixel, rows top down with
+// the leftmost pixel in the high bit; a 1 bit is a line pixel (translation
+// entry 1, the brush colour), a 0 bit background (entry 0, white).
+constexpr uint8_t kHatchBits[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+constexpr uint32_t kHatchStride = 4;
+// Béziers are flattened into pieces of about this many pixels for regions.
+constexpr double kFlattenStep = 4;
+constexpr int kMaxFlattenPieces = 256;
+
+FLOATL FloatBits(float value) { return std::bit_cast<FLOATL>(value); }
+
+POINTFIX ToPointFix(const GFixPoint& point) { return {point.x, point.y}; }
+
+// Owners of the engine objects one call needs.
+struct GPathDeleter {
+  void operator()(PATHOBJ* path) const { EngDeletePath(path); }
+};
+struct GBrushDeleter {
+  void operator()(BRUSHOBJ* brush) const { DdiDeleteBrush(brush); }
+};
+struct GXlateDeleter {
+  void operator()(XLATEOBJ* translation) const { DdiDeleteXlate(translation); }
+};
+using GPath = std::unique_ptr<PATHOBJ, GPathDeleter>;
+using GBrush = std::unique_ptr<BRUSHOBJ, GBrushDeleter>;
+using GXlate = std::unique_ptr<XLATEOBJ, GXlateDeleter>;
+
+// An engine bitmap locked for a call; unlocked and deleted with the owner.
+class GLockedBitmap {
+ public:
+  GLockedBitmap() = default;
+  GLockedBitmap(const GLockedBitmap&) = delete;
+  GLockedBitmap& operator=(const GLockedBitmap&) = delete;
+  ~GLockedBitmap() { Reset(); }
+
+  // False when the engine refuses the bitmap.
+  bool Create(SIZEL size, LONG stride, ULONG format, FLONG flags, void* bits) {
+    Reset();
+    handle_ = EngCreateBitmap(size, stride, format, flags, bits);
+    if (handle_ == nullptr) return false;
+    surface_ = EngLockSurface(handle_);
+    return surface_ != nullptr;
+  }
+  SURFOBJ* Get() const { return surface_; }
+  void Reset() {
+    if (surface_ != nullptr) EngUnlockSurface(surface_);
+    if (handle_ != nullptr) EngDeleteSurface(handle_);
+    surface_ = nullptr;
+    handle_ = nullptr;
+  }
+
+ private:
+  HBITMAP handle_ = nullptr;
+  SURFOBJ* surface_ = nullptr;
+};
+
+// The engine path of the figures; null when the engine refuses a piece.
+GPath MakePath(const std::vector<GFixFigure>& figures) {
+  GPath path(EngCreatePath());
+  if (!path) return path;
+  for (const auto& figure : figures) {
+    if (!PATHOBJ_bMoveTo(path.get(), ToPointFix(figure.start))) return nullptr;
+    for (const auto& segment : figure.segments) {
+      std::vector<POINTFIX> points;
+      points.reserve(segment.points.size());
+      for (const auto& point : segment.points) points.push_back(ToPointFix(point));
+      const ULONG count = static_cast<ULONG>(points.size());
+      const BOOL added = segment.bezier ? PATHOBJ_bPolyBezierTo(path.get(), points.data(), count)
+                                        : PATHOBJ_bPolyLineTo(path.get(), points.data(), count);
+      if (!added) return nullptr;
+    }
+    if (figure.closed && !PATHOBJ_bCloseFigure(path.get())) return nullptr;
+  }
+  return path;
+}
+
+// The engine's hatch index of a hatch style (HS_HORIZONTAL .. HS_DIAGCROSS).
+ULONG HatchIndex(GHatchStyle hatch) {
+  switch (hatch) {
+    case GHatchStyle::kNone: return 0;
+    case GHatchStyle::kHorizontal: return 0;
+    case GHatchStyle::kVertical: return 1;
+    case GHatchStyle::kForwardDiagonal: return 2;
+    case GHatchStyle::kBackwardDiagonal: return 3;
+    case GHatchStyle::kCross: return 4;
+    case GHatchStyle::kDiagonalCross: return 5;
+  }
+  return 0;
+}
+
+// Line attributes of a pen: a zero width is the device's thinnest
+// (cosmetic) line, any other width a geometric line of that many pixels.
+// Style arrays are in pixels for geometric lines and in style steps for
+// cosmetic ones; `style` keeps the array alive.
+LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
+                         std::vector<FLOAT_LONG>* style) {
+  LINEATTRS attributes{};
+  const double width = mapping.LengthToPixels(pen.width);
+  const bool geometric = pen.width > 0;
+  attributes.fl = geometric ? LA_GEOMETRIC : 0;
+  attributes.iJoin = JOIN_ROUND;
+  attributes.iEndCap = ENDCAP_ROUND;
+  attributes.eMiterLimit = FloatBits(10.0f);
+  if (geometric) {
+    attributes.elWidth.e = FloatBits(static_cast<float>(width));
+  } else {
+    attributes.elWidth.l = 1;
+  }
+  std::vector<double> lengths;  // in pen widths
+  switch (pen.style) {
+    case GPenStyle::kSolid: break;
+    case GPenStyle::kDash: lengths = {3, 1}; break;
+    case GPenStyle::kDot: lengths = {1, 1}; break;
+    case GPenStyle::kDashDot: lengths = {3, 1, 1, 1}; break;
+  }
+  if (!lengths.empty()) {
+    const double unit = geometric ? std::max(width, 1.0) * 2 : 2;
+    for (double length : lengths) {
+      FLOAT_LONG entry{};
+      if (geometric) {
+        entry.e = FloatBits(static_cast<float>(length * unit));
+      } else {
+        entry.l = static_cast<LONG>(length * unit);
+      }
+      style->push_back(entry);
+    }
+    attributes.fl |= LA_STYLED;
+    attributes.cstyle = static_cast<ULONG>(style->size());
+    attributes.pstyle = style->data();
+  }
+  return attributes;
+}
+
+struct GEdge {
+  double x0, y0, x1, y1;
+};
+
+using GPixelPoint = std::pair<double, double>;
+
+// A figure's outline in device pixels, Béziers flattened.
+std::vector<GPixelPoint> FlattenFigure(const GFixFigure& figure) {
+  auto pixel = [](const GFixPoint& point) { return GPixelPoint(point.x / 16.0, point.y / 16.0); };
+  std::vector<GPixelPoint> outline{pixel(figure.start)};
+  for (const auto& segment : figure.segments) {
+    if (!segment.bezier) {
+      for (const auto& point : segment.points) outline.push_back(pixel(point));
+      continue;
+    }
+    for (size_t i = 0; i + 2 < segment.points.size(); i += 3) {
+      const auto p0 = outline.back();
+      const auto p1 = pixel(segment.points[i]);
+      const auto p2 = pixel(segment.points[i + 1]);
+      const auto p3 = pixel(segment.points[i + 2]);
+      const double length = std::hypot(p1.first - p0.first, p1.second - p0.second) +
+                            std::hypot(p2.first - p1.first, p2.second - p1.second) +
+                            std::hypot(p3.first - p2.first, p3.second - p2.second);
+      const int pieces =
+          std::clamp(static_cast<int>(std::ceil(length / kFlattenStep)), 1, kMaxFlattenPieces);
+      for (int k = 1; k <= pieces; ++k) {
+        const double t = static_cast<double>(k) / pieces;
+        const double u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        outline.emplace_back(a * p0.first + b * p1.first + c * p2.first + d * p3.first,
+                             a * p0.second + b * p1.second + c * p2.second + d * p3.second);
+      }
+    }
+  }
+  return outline;
+}
+
+// The closed outlines of the figures in device pixels, Béziers flattened.
+std::vector<GEdge> EdgesOfFigures(const std::vector<GFixFigure>& figures) {
+  std::vector<GEdge> edges;
+  for (const auto& figure : figures) {
+    const std::vector<GPixelPoint> outline = FlattenFigure(figure);
+    // Filled outlines are closed whether the figure is or not.
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const auto& from = outline[i];
+      const auto& to = outline[(i + 1) % outline.size()];
+      if (from.second != to.second) edges.push_back({from.first, from.second, to.first, to.second});
+    }
+  }
+  return edges;
+}
+
+// A closed figure of pixel points, turned so that it runs the positive way
+// round (then overlapping pieces add up under the winding rule).
+GFixFigure PositiveFigure(std::vector<GPixelPoint> points) {
+  double area = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto& a = points[i];
+    const auto& b = points[(i + 1) % points.size()];
+    area += a.first * b.second - b.first * a.second;
+  }
+  if (area < 0) std::reverse(points.begin(), points.end());
+  auto fix = [](const GPixelPoint& point) {
+    return GFixPoint{static_cast<int32_t>(std::lround(point.first * 16)),
+                     static_cast<int32_t>(std::lround(point.second * 16))};
+  };
+  GFixFigure figure;
+  figure.start = fix(points[0]);
+  GFixSegment lines;
+  for (size_t i = 1; i < points.size(); ++i) lines.points.push_back(fix(points[i]));
+  figure.segments.push_back(std::move(lines));
+  figure.closed = true;
+  return figure;
+}
+
+// The outline a solid pen of `width` pixels with round joins and caps
+// paints along the figures: a band along each piece and a disc on each
+// point, all running the same way round (their union under the winding
+// rule).
+std::vector<GFixFigure> WidenFigures(const std::vector<GFixFigure>& figures, double width) {
+  constexpr int kDiscPoints = 16;
+  const double half = width / 2;
+  std::vector<GFixFigure> pieces;
+  for (const auto& figure : figures) {
+    const std::vector<GPixelPoint> outline = FlattenFigure(figure);
+    const size_t count = figure.closed ? outline.size() : outline.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+      const auto& a = outline[i];
+      const auto& b = outline[(i + 1) % outline.size()];
+      const double length = std::hypot(b.first - a.first, b.second - a.second);
+      if (length == 0) continue;
+      const double nx = -(b.second - a.second) / length * half;
+      const double ny = (b.first - a.first) / length * half;
+      pieces.push_back(PositiveFigure({{a.first + nx, a.second + ny},
+                                       {b.first + nx, b.second + ny},
+                                       {b.first - nx, b.second - ny},
+                                       {a.first - nx, a.second - ny}}));
+    }
+    for (const auto& point : outline) {
+      std::vector<GPixelPoint> disc;
+      for (int k = 0; k < kDiscPoints; ++k) {
+        const double angle = 2 * std::numbers::pi * k / kDiscPoints;
+        disc.emplace_back(point.first + half * std::cos(angle),
+                          point.second + half * std::sin(angle));
+      }
+      pieces.push_back(PositiveFigure(std::move(disc)));
+    }
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool winding,
+                                   const RECTL& bounds) {
+  const std::vector<GEdge> edges = EdgesOfFigures(figures);
+  std::vector<RECTL> region;
+  if (edges.empty() || bounds.left >= bounds.right || bounds.top >= bounds.bottom) return region;
+  double top = edges[0].y0, bottom = edges[0].y0;
+  for (const auto& edge : edges) {
+    top = std::min({top, edge.y0, edge.y1});
+    bottom = std::max({bottom, edge.y0, edge.y1});
+  }
+  const LONG firstRow = std::max<LONG>(bounds.top, static_cast<LONG>(std::floor(top)));
+  const LONG endRow = std::min<LONG>(bounds.bottom, static_cast<LONG>(std::ceil(bottom)));
+
+  // The spans of the rows since `groupTop` (all equal), emitted as
+  // rectangles when a row differs.
+  std::vector<std::pair<LONG, LONG>> group;
+  LONG groupTop = firstRow;
+  auto emit = [&](LONG groupBottom) {
+    for (const auto& [left, right] : group) region.push_back(RECTL{left, groupTop, right, groupBottom});
+  };
+  // Edges by their top; each row looks only at the edges that reach it.
+  std::vector<const GEdge*> byTop;
+  byTop.reserve(edges.size());
+  for (const auto& edge : edges) byTop.push_back(&edge);
+  std::sort(byTop.begin(), byTop.end(), [](const GEdge* a, const GEdge* b) {
+    return std::min(a->y0, a->y1) < std::min(b->y0, b->y1);
+  });
+  size_t nextEdge = 0;
+  std::vector<const GEdge*> active;
+  std::vector<std::pair<double, int>> crossings;
+  std::vector<std::pair<LONG, LONG>> spans;
+  for (LONG row = firstRow; row < endRow; ++row) {
+    const double y = row + 0.5;
+    while (nextEdge < byTop.size() && std::min(byTop[nextEdge]->y0, byTop[nextEdge]->y1) <= y)
+      active.push_back(byTop[nextEdge++]);
+    std::erase_if(active, [y](const GEdge* edge) { return std::max(edge->y0, edge->y1) <= y; });
+    crossings.clear();
+    for (const GEdge* edge : active) {
+      const bool down = edge->y1 > edge->y0;
+      const double x = edge->x0 + (y - edge->y0) * (edge->x1 - edge->x0) / (edge->y1 - edge->y0);
+      crossings.emplace_back(x, down ? 1 : -1);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    spans.clear();
+    int count = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+      count = winding ? count + crossings[i].second : count ^ 1;
+      if (count == 0) continue;
+      // Pixels whose centres lie between the two crossings.
+      const LONG left = std::max<LONG>(bounds.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
+      const LONG right =
+          std::min<LONG>(bounds.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
+      if (left >= right) continue;
+      if (!spans.empty() && spans.back().second >= left) {
+        spans.back().second = std::max(spans.back().second, right);
+      } else {
+        spans.emplace_back(left, right);
+      }
+    }
+    if (spans != group) {
+      emit(row);
+      group = spans;
+      groupTop = row;
+    }
+  }
+  emit(endRow);
+  return region;
+}
+
+GEnginePlayer::GEnginePlayer(const GDdiFunctions& functions, SURFOBJ* surface, FLONG hooks,
+                             int32_t xResolution, int32_t yResolution)
+    : functions_(functions),
+      surface_(surface),
+      hooks_(hooks),
+      xResolution_(xResolution),
+      yResolution_(yResolution) {}
+
+GEnginePlayer::~GEnginePlayer() {
+  ResetClip();
+  if (surfaceClip_ != nullptr) EngDeleteClip(surfaceClip_);
+  if (identity_ != nullptr) DdiDeleteXform(identity_);
+}
+
+void GEnginePlayer::ResetClip() {
+  if (regionClip_ != nullptr) EngDeleteClip(regionClip_);
+  regionClip_ = nullptr;
+  clipRects_.clear();
+  clippedAway_ = false;
+}
+
+CLIPOBJ* GEnginePlayer::CurrentClip() {
+  if (regionClip_ != nullptr) return regionClip_;
+  if (surfaceClip_ == nullptr) {
+    surfaceClip_ = EngCreateClip();
+    if (surfaceClip_ == nullptr) return nullptr;
+  }
+  // Unclipped drawing: a trivial clip whose bounds are the surface.
+  surfaceClip_->iDComplexity = DC_TRIVIAL;
+  surfaceClip_->rclBounds = {0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+  return surfaceClip_;
+}
+
+bool GEnginePlayer::PlayPage(const GScriptPage& page, POINTL bandOrigin, std::string* error) {
+  ResetClip();
+  const GDeviceMapping mapping(xResolution_, yResolution_, bandOrigin.x, bandOrigin.y);
+  for (size_t i = 0; i < page.operations.size(); ++i) {
+    std::string problem;
+    if (!PlayOperation(page.operations[i], mapping, &problem)) {
+      *error = "operation " + std::to_string(i + 1) + " (\"" + page.operations[i].name +
+               "\"): " + problem;
+      return false;
+    }
+  }
+  ResetClip();
+  return true;
+}
+
+bool GEnginePlayer::PlayOperation(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                                  std::string* error) {
+  switch (operation.kind) {
+    case GOperationKind::kLine:
+    case GOperationKind::kPolyline:
+    case GOperationKind::kPolygon:
+    case GOperationKind::kBezier:
+    case GOperationKind::kRectangle:
+    case GOperationKind::kRoundRect:
+    case GOperationKind::kEllipse:
+    case GOperationKind::kArc:
+    case GOperationKind::kPath:
+      return DrawPath(operation, mapping, error);
+    case GOperationKind::kClipRectangles:
+      return SetClipRectangles(operation, mapping, error);
+    case GOperationKind::kResetClip:
+      ResetClip();
+      return true;
+    case GOperationKind::kClipPath:
+      return SetClipPath(operation, mapping, error);
+    case GOperationKind::kBitmap:
+      return DrawBitmap(operation, mapping, error);
+    case GOperationKind::kText:
+      *error = "the host does not build the engine objects for it yet";
+      return false;
+  }
+  *error = "unknown operation kind";
+  return false;
+}
+
+bool GEnginePlayer::SetClipRectangles(const GScriptOperation& operation,
+                                      const GDeviceMapping& mapping, std::string* error) {
+  std::vector<RECTL> rects;
+  for (const auto& rect : operation.rectangles) {
+    RECTL device{};
+    mapping.ToPixelRect(rect, &device.left, &device.top, &device.right, &device.bottom);
+    rects.push_back(device);
+  }
+  ResetClip();
+  regionClip_ = DdiCreateRegionClip(rects.data(), static_cast<ULONG>(rects.size()));
+  clipRects_ = std::move(rects);
+  if (regionClip_ == nullptr) {
+    *error = "the engine could not make the clip region";
+    return false;
+  }
+  return true;
+}
+
+ULONG GEnginePlayer::DeviceColor(GScriptColor color) const {
+  return ToEngineColor(color, paletteMode_);
+}
+
+bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                                std::string* error) {
+  const RECTL surface{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+  const std::vector<RECTL> region = RegionOfFigures(
+      BuildFigures(operation, mapping), operation.fillMode == GFillMode::kWinding, surface);
+  ResetClip();
+  // A path that encloses nothing on the surface clips everything away; the
+  // engine then calls nobody until the clip changes.
+  clippedAway_ = region.empty();
+  regionClip_ = DdiCreateRegionClip(region.data(), static_cast<ULONG>(region.size()));
+  clipRects_ = region;
+  if (regionClip_ == nullptr) {
+    *error = "the engine could not make the clip region";
+    return false;
+  }
+  return true;
+}
+
+bool GEnginePlayer::FillAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                                 BRUSHOBJ* brush) {
+  return PaintRegion(BuildFigures(operation, mapping), operation.fillMode == GFillMode::kWinding,
+                     brush);
+}
+
+bool GEnginePlayer::StrokeAsRegion(const GScriptOperation& operation,
+                                   const GDeviceMapping& mapping, BRUSHOBJ* brush) {
+  // Styled lines would need their dashes: left to the engine.
+  if (!operation.pen || operation.pen->style != GPenStyle::kSolid || operation.pen->width <= 0)
+    return false;
+  return PaintRegion(WidenFigures(BuildFigures(operation, mapping),
+                                  mapping.LengthToPixels(operation.pen->width)),
+                     true, brush);
+}
+
+bool GEnginePlayer::PaintRegion(const std::vector<GFixFigure>& figures, bool winding,
+                                BRUSHOBJ* brush) {
+  if ((hooks_ & HOOK_BITBLT) == 0 || functions_.bitBlt == nullptr) return false;
+  const RECTL surface{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+  std::vector<RECTL> shape = RegionOfFigures(figures, winding, surface);
+  if (regionClip_ != nullptr) {
+    std::vector<RECTL> visible;
+    for (const RECTL& piece : shape) {
+      for (const RECTL& clip : clipRects_) {
+        const RECTL part{std::max(piece.left, clip.left), std::max(piece.top, clip.top),
+                         std::min(piece.right, clip.right), std::min(piece.bottom, clip.bottom)};
+        if (part.left < part.right && part.top < part.bottom) visible.push_back(part);
+      }
+    }
+    shape = std::move(visible);
+  }
+  // Nothing of the shape shows: drawn.
+  if (shape.empty()) return true;
+  CLIPOBJ* region = DdiCreateRegionClip(shape.data(), static_cast<ULONG>(shape.size()));
+  if (region == nullptr) return false;
+  RECTL bounds = region->rclBounds;
+  POINTL brushOrigin{0, 0};
+  ++counts_.driverCalls;
+  const BOOL drawn = functions_.bitBlt(surface_, nullptr, nullptr, region, nullptr, &bounds, nullptr,
+                                       nullptr, brush, &brushOrigin, kPatternCopy);
+  EngDeleteClip(region);
+  return drawn != FALSE;
+}
+
+bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                               std::string* error) {
+  const GBmpImage& image = operation.image;
+  RECTL target{};
+  mapping.ToPixelRect(GScriptRect{operation.at.x, operation.at.y, operation.at.x + operation.width,
+                                  operation.at.y + operation.height},
+                      &target.left, &target.top, &target.right, &target.bottom);
+  // Too small to cover a pixel, or clipped away: nothing to draw.
+  if (target.right <= target.left || target.bottom <= target.top || clippedAway_) return true;
+  ULONG format = 0;
+  switch (image.bitsPerPixel) {
+    case 1: format = BMF_1BPP; break;
+    case 8: format = BMF_8BPP; break;
+    case 24: format = BMF_24BPP; break;
+    default:
+      *error = "the image has " + std::to_string(image.bitsPerPixel) + " bits per pixel";
+      return false;
+  }
+  CLIPOBJ* clip = CurrentClip();
+  // The engine's copy of the application's pixels, rows top down.
+  std::vector<uint8_t> bits(image.bits);
+  GLockedBitmap source;
+  if (clip == nullptr || !source.Create(SIZEL{image.width, image.height},
+                                        static_cast<LONG>(image.stride), format, BMF_TOPDOWN,
+                                        bits.data())) {
+    *error = "the engine could not make the bitmap";
+    return false;
+  }
+  GXlate translation;
+  if (image.palette.empty()) {
+    translation.reset(DdiCreateXlate(paletteMode_ == PAL_BGR ? XO_TRIVIAL : 0, PAL_BGR,
+                                     static_cast<USHORT>(paletteMode_), nullptr, 0, FALSE, nullptr,
+                                     0, nullptr, 0));
+  } else {
+    std::vector<ULONG> colors;
+    std::vector<ULONG> sourceColors;
+    // The driver reads an image's translated palette entries with red and
+    // blue the other way round from its brush colours (red in the low byte
+    // for a PAL_BGR palette), so the entries are handed over in that order.
+    const ULONG entryMode = paletteMode_ == PAL_BGR ? PAL_RGB : PAL_BGR;
+    for (uint32_t color : image.palette) {
+      colors.push_back(ToEngineColor(color, entryMode));
+      sourceColors.push_back(color);
+    }
+    translation.reset(DdiCreateXlate(XO_TABLE, PAL_INDEXED, static_cast<USHORT>(paletteMode_),
+                                     colors.data(), static_cast<ULONG>(colors.size()), TRUE,
+                                     sourceColors.data(), static_cast<ULONG>(sourceColors.size()),
+                                     nullptr, 0));
+  }
+  if (!translation) {
+    *error = "the engine could not make the colour translation";
+    return false;
+  }
+  ++counts_.bitmaps;
+
+  const bool sameSize = target.right - target.left == image.width &&
+                        target.bottom - target.top == image.height;
+  if (sameSize) {
+    POINTL sourcePoint{0, 0};
+    if ((hooks_ & HOOK_BITBLT) != 0 && functions_.bitBlt != nullptr) {
+      ++counts_.driverCalls;
+      if (functions_.bitBlt(surface_, source.Get(), nullptr, clip, translation.get(), &target,
+                            &sourcePoint, nullptr, nullptr, nullptr, kSourceCopy))
+        return true;
+    } else if ((hooks_ & HOOK_COPYBITS) != 0 && functions_.copyBits != nullptr) {
+      ++counts_.driverCalls;
+      if (functions_.copyBits(surface_, source.Get(), clip, translation.get(), &target,
+                              &sourcePoint))
+        return true;
+    }
+    ++counts_.engineCalls;
+    EngBitBlt(surface_, source.Get(), nullptr, clip, translation.get(), &target, &sourcePoint,
+              nullptr, nullptr, nullptr, kSourceCopy);
+    return true;
+  }
+  RECTL sourceRect{0, 0, image.width, image.height};
+  POINTL halftoneOrigin{0, 0};
+  if ((hooks_ & HOOK_STRETCHBLT) != 0 && functions_.stretchBlt != nullptr) {
+    ++counts_.driverCalls;
+    if (functions_.stretchBlt(surface_, source.Get(), nullptr, clip, translation.get(), nullptr,
+                              &halftoneOrigin, &target, &sourceRect, nullptr, kHalftoneStretch))
+      return true;
+  }
+  ++counts_.engineCalls;
+  EngStretchBlt(surface_, source.Get(), nullptr, clip, translation.get(), nullptr, &halftoneOrigin,
+                &target, &sourceRect, nullptr, kHalftoneStretch);
+  return true;
+}
+
+bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                             std::string* error) {
+  if (clippedAway_) return true;
+  GPath path = MakePath(BuildFigures(operation, mapping));
+  CLIPOBJ* clip = CurrentClip();
+  if (!path || clip == nullptr) {
+    *error = "the engine could not make the path";
+    return false;
+  }
+  ++counts_.paths;
+  if (identity_ == nullptr) {
+    const XFORML unit{FloatBits(1.0f), 0, 0, FloatBits(1.0f), 0, 0};
+    identity_ = DdiCreateXform(&unit);
+  }
+
+  // The hatch's pattern and colours outlive the brush made from them.
+  GXlate hatchColors;
+  GLockedBitmap hatchPattern;
+  GBrush fill;
+  if (operation.brush) {
+    const GScriptBrush& brush = *operation.brush;
+    if (brush.hatch == GHatchStyle::kNone) {
+      fill.reset(DdiCreateBrush(DeviceColor(brush.color), surface_, nullptr, nullptr, nullptr, 0));
+    } else {
+      // A hatch: the engine's hatch bitmap, its 0 bits white and its 1 bits
+      // the brush colour; the driver realizes it when it first reads it.
+      const ULONG index = HatchIndex(brush.hatch);
+      uint8_t bits[8 * kHatchStride] = {};
+      for (uint32_t row = 0; row < 8; ++row) bits[row * kHatchStride] = kHatchBits[index][row];
+      const ULONG colors[2] = {DeviceColor(kWhite), DeviceColor(brush.color)};
+      const ULONG sourceColors[2] = {kWhite, brush.color};
+      hatchColors.reset(DdiCreateXlate(XO_TABLE, PAL_INDEXED, static_cast<USHORT>(paletteMode_),
+                                       colors, 2, TRUE, sourceColors, 2, nullptr, 0));
+      if (hatchColors && hatchPattern.Create(SIZEL{8, 8}, kHatchStride, BMF_1BPP, BMF_TOPDOWN,
+                                             nullptr)) {
+        std::copy(std::begin(bits), std::end(bits), static_cast<uint8_t*>(hatchPattern.Get()->pvBits));
+        fill.reset(DdiCreateBrush(kPatternBrush, surface_, hatchPattern.Get(), nullptr,
+                                  hatchColors.get(), index));
+      }
+    }
+    if (!fill) {
+      *error = "the engine could not make the brush";
+      return false;
+    }
+  }
+  GBrush stroke;
+  std::vector<FLOAT_LONG> style;
+  LINEATTRS lineAttributes{};
+  if (operation.pen) {
+    stroke.reset(DdiCreateBrush(DeviceColor(operation.pen->color), surface_, nullptr, nullptr,
+                                nullptr, 0));
+    if (!stroke) {
+      *error = "the engine could not make the pen's brush";
+      return false;
+    }
+    lineAttributes = LineAttributes(*operation.pen, mapping, &style);
+  }
+  const FLONG fillMode =
+      operation.fillMode == GFillMode::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+  POINTL brushOrigin{0, 0};
+
+  // Both: one call when the driver takes it; otherwise, or when it answers
+  // FALSE, the fill and then the outline.
+  if (fill && stroke && (hooks_ & HOOK_STROKEANDFILLPATH) != 0 &&
+      functions_.strokeAndFillPath != nullptr) {
+    ++counts_.driverCalls;
+    if (functions_.strokeAndFillPath(surface_, path.get(), clip, identity_, stroke.get(),
+                                     &lineAttributes, fill.get(), &brushOrigin, kCopyPen,
+                                     fillMode)) {
+      return true;
+    }
+  }
+  if (fill) {
+    bool drawn = false;
+    if ((hooks_ & HOOK_FILLPATH) != 0 && functions_.fillPath != nullptr) {
+      ++counts_.driverCalls;
+      drawn = functions_.fillPath(surface_, path.get(), clip, fill.get(), &brushOrigin, kCopyPen,
+                                  fillMode) != 0;
+    }
+    if (!drawn) drawn = FillAsRegion(operation, mapping, fill.get());
+    if (!drawn) {
+      ++counts_.engineCalls;
+      EngFillPath(surface_, path.get(), clip, fill.get(), &brushOrigin, kCopyPen, fillMode);
+    }
+  }
+  if (stroke) {
+    bool drawn = false;
+    if ((hooks_ & HOOK_STROKEPATH) != 0 && functions_.strokePath != nullptr) {
+      ++counts_.driverCalls;
+      drawn = functions_.strokePath(surface_, path.get(), clip, identity_, stroke.get(),
+                                    &brushOrigin, &lineAttributes, kCopyPen) != 0;
+    }
+    if (!drawn) drawn = StrokeAsRegion(operation, mapping, stroke.get());
+    if (!drawn) {
+      ++counts_.engineCalls;
+      EngStrokePath(surface_, path.get(), clip, identity_, stroke.get(), &brushOrigin,
+                    &lineAttributes, kCopyPen);
+    }
+  }
+  return true;
+}

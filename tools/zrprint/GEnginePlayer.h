@@ -1,0 +1,118 @@
+// Plays a page's drawing operations the way the graphics engine would for an
+// application: each shape becomes an engine path (PATHOBJ), the clip a clip
+// object (CLIPOBJ), pen and brush a brush (BRUSHOBJ) with line attributes,
+// and the call goes to the driver's DrvStrokePath, DrvFillPath or
+// DrvStrokeAndFillPath when the driver hooked it, or to the engine's own
+// drawing function when it did not. A fill or a solid wide stroke the driver
+// did not take is broken down as the engine does for a device surface: the
+// region it covers, cut by the clip, is painted through DrvBitBlt when that
+// is hooked. Hatch brushes carry the engine's 8 x 8
+// hatch bitmap and a two-colour translation; the driver realizes them on
+// demand (BRUSHOBJ_pvGetRbrush). A clip path becomes the region it encloses,
+// row by row, as the engine turns a selected clip path into a region. A
+// bitmap becomes an engine bitmap over the image's pixels with a colour
+// translation of its palette, handed to DrvBitBlt (or DrvCopyBits) at its
+// own size and to DrvStretchBlt when scaled.
+//
+// Which kinds are played at all is decided by the operation table
+// (OperationKinds): the host refuses scripts with kinds the driver does not
+// draw yet before a job starts. Text answers an error when asked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GDdiEntryPoints.h"
+#include "GDeviceGeometry.h"
+#include "GPrintScript.h"
+
+class GEnginePlayer {
+ public:
+  // `surface` is the locked device surface, `hooks` the hooks the driver
+  // associated it with. Nothing is owned but the player's own engine
+  // objects.
+  GEnginePlayer(const GDdiFunctions& functions, SURFOBJ* surface, FLONG hooks, int32_t xResolution,
+                int32_t yResolution);
+  ~GEnginePlayer();
+  GEnginePlayer(const GEnginePlayer&) = delete;
+  GEnginePlayer& operator=(const GEnginePlayer&) = delete;
+
+  // The kind of the device's palette (DEVINFO's hpalDefault): colours are
+  // handed to the driver in its order. PAL_BGR (0x00RRGGBB) until set.
+  void SetPaletteMode(ULONG mode) { paletteMode_ = mode; }
+
+  // Draws the page's operations for the band whose top-left corner is at
+  // `bandOrigin` (device pixels; (0, 0) for an unbanded page). The clip is
+  // reset at the start. False and a message naming the operation when an
+  // engine object cannot be made or an operation cannot be played; a driver
+  // call answering FALSE is not an error (the engine gives the call to its
+  // own drawing function instead, as it does for unhooked calls).
+  bool PlayPage(const GScriptPage& page, POINTL bandOrigin, std::string* error);
+
+  // Engine objects made, for the tests.
+  struct Counts {
+    int paths = 0;
+    int driverCalls = 0;
+    int engineCalls = 0;
+    int bitmaps = 0;
+  };
+  const Counts& GetCounts() const { return counts_; }
+
+ private:
+  bool PlayOperation(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                     std::string* error);
+  bool DrawPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                std::string* error);
+  bool SetClipRectangles(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                         std::string* error);
+  bool SetClipPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                   std::string* error);
+  // The engine's fill of a shape the driver did not fill: the shape's
+  // region cut by the clip, painted with the brush through the driver's
+  // DrvBitBlt (a pattern copy). False when the driver has no DrvBitBlt or
+  // declines.
+  bool FillAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                    BRUSHOBJ* brush);
+  // The same for a stroke of a solid pen the driver did not draw: the
+  // region the pen covers (round joins and caps). False for styled and
+  // cosmetic pens.
+  bool StrokeAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                      BRUSHOBJ* brush);
+  bool PaintRegion(const std::vector<GFixFigure>& figures, bool winding, BRUSHOBJ* brush);
+  bool DrawBitmap(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                  std::string* error);
+  // A brush of the colour or hatch; null when the engine cannot make it.
+  BRUSHOBJ* MakeBrush(const GScriptBrush& brush, XLATEOBJ** translation, HSURF* pattern);
+  ULONG DeviceColor(GScriptColor color) const;
+  void ResetClip();
+  // The clip to pass: the current region, or the whole surface.
+  CLIPOBJ* CurrentClip();
+
+  const GDdiFunctions& functions_;
+  SURFOBJ* surface_;
+  FLONG hooks_;
+  int32_t xResolution_;
+  int32_t yResolution_;
+  CLIPOBJ* regionClip_ = nullptr;   // from clip-rectangles; owned
+  CLIPOBJ* surfaceClip_ = nullptr;  // the trivial clip of the whole surface; owned
+  XFORMOBJ* identity_ = nullptr;    // owned
+  ULONG paletteMode_ = PAL_BGR;
+  bool clippedAway_ = false;  // the clip region is empty
+  std::vector<RECTL> clipRects_;  // the region's rectangles
+  Counts counts_;
+};
+
+// 0x00RRGGBB as a colour of a device palette of that kind: unchanged for
+// PAL_BGR (blue in the low byte), red in the low byte for PAL_RGB.
+inline ULONG ToEngineColor(GScriptColor color, ULONG paletteMode = PAL_BGR) {
+  if (paletteMode == PAL_BGR) return color & 0x00FFFFFF;
+  return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+// The row-by-row region a set of figures encloses under the fill mode, in
+// whole device pixels (a pixel is inside when its centre is), cut to
+// `bounds`: rows with the same spans are merged, so a rectangle gives one
+// rectangle. Top to bottom, left to right.
+std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool winding,
+                                   const RECTL& bounds);

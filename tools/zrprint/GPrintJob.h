@@ -1,0 +1,98 @@
+// One print job through the graphics driver, with the host playing the
+// spooler and the graphics engine:
+//
+// 1. the spooler: a printer whose driver name is the model, on port "FILE:",
+//    opened for the job; the job's bytes (EngWritePrinter) go to a temporary
+//    file beside the output file;
+// 2. the engine: a device (hdev) whose printer model file is a copy of the
+//    built model inside the engine's file space;
+// 3. the driver: the library is loaded from the driver directory and driven
+//    through DrvEnableDriver, DrvEnablePDEV (with a DEVMODE carrying the
+//    options), DrvCompletePDEV, DrvEnableSurface, DrvStartDoc, for each page
+//    DrvStartPage, the drawing calls and DrvSendPage (or DrvStartBanding and
+//    DrvNextBand for a banded surface), DrvEndDoc, and the disabling calls.
+//
+// On success the temporary file is renamed to the output file; on any
+// failure it is removed and the output file is left as it was.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "GDdiEntryPoints.h"
+#include "GPrintOptions.h"
+#include "GPrintScript.h"
+#include "WinLoader.h"
+
+// The file name of the driver library in the driver directory.
+inline constexpr char16_t kDriverLibraryName[] = u"libzrgfx.so";
+
+// The driver library loaded from the driver directory and enabled
+// (DrvEnableDriver), with its function table checked for the document, page
+// and surface entry points. A job given one uses it as it is and leaves it
+// enabled, so a program printing many jobs (a batch, a benchmark) enables the
+// driver once; a job given none loads and enables its own and takes it down
+// at its end.
+class GLoadedDriver {
+ public:
+  GLoadedDriver() = default;
+  ~GLoadedDriver() { Unload(); }
+  GLoadedDriver(const GLoadedDriver&) = delete;
+  GLoadedDriver& operator=(const GLoadedDriver&) = delete;
+
+  // False and a one-line message when the library cannot be loaded, does not
+  // start or lacks an entry point; Unload then undoes what was done.
+  bool Load(std::string* error);
+  // DrvDisableDriver (when it was enabled) and the library unloaded; again
+  // does nothing.
+  void Unload();
+  bool IsLoaded() const { return ready_; }
+  const GDdiFunctions& Functions() const { return ddi_; }
+
+ private:
+  HMODULE module_ = nullptr;
+  DrvDisableDriverFunction disableDriver_ = nullptr;
+  bool enabled_ = false;
+  bool ready_ = false;  // loaded, enabled and its table checked
+  GDdiFunctions ddi_;
+};
+
+class GPrintJob {
+ public:
+  using Progress = std::function<void(const std::string& message)>;
+
+  // `modelFile` is the model's built file (GModelCatalog). `progress` gets
+  // one line per page (may be empty).
+  GPrintJob(const GPrintOptions& options, std::string modelFile, Progress progress);
+
+  // Prints the document to options.output. Answers an exit code (GPrintOptions.h)
+  // and, for anything but success, a one-line message.
+  int Run(const GScriptDocument& document, std::string* error);
+
+  // Print with `driver` (loaded by the first job that needs it, kept loaded
+  // after the job; it outlives the job) instead of loading the library for
+  // this job alone.
+  void UseLoadedDriver(GLoadedDriver* driver) { driver_ = driver; }
+
+  int PagesSent() const { return pagesSent_; }
+  bool Aborted() const { return aborted_; }
+  uintmax_t BytesWritten() const { return bytesWritten_; }
+  // Drawing calls the driver neither took nor had broken down for it, left
+  // to the engine's own functions (which do not draw on a printer's page).
+  int EngineCalls() const { return engineCalls_; }
+
+ private:
+  GPrintOptions options_;
+  std::string modelFile_;
+  Progress progress_;
+  int pagesSent_ = 0;
+  bool aborted_ = false;
+  uintmax_t bytesWritten_ = 0;
+  int engineCalls_ = 0;
+  GLoadedDriver* driver_ = nullptr;
+};
+
+// The public part of a DEVMODE (220 bytes, no private part) for the options,
+// as an application hands it in; the driver merges it into its defaults.
+std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options, const std::u16string& deviceName);

@@ -1,0 +1,221 @@
+#include "GPrintOptions.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace {
+
+bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t* value) {
+  int64_t parsed = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, parsed);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end) return false;
+  if (parsed < minimum || parsed > maximum) return false;
+  *value = parsed;
+  return true;
+}
+
+// Lower-case ASCII copy, so option values compare without regard to case.
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string PaperList() {
+  std::string list;
+  for (const auto& paper : KnownPapers()) {
+    if (!list.empty()) list += ", ";
+    list += paper.name;
+  }
+  return list;
+}
+
+}  // namespace
+
+const std::vector<GPaperName>& KnownPapers() {
+  // Codes are 1-based positions in the spooler's standard form list.
+  static const std::vector<GPaperName> papers = {
+      {"letter", 1},     {"legal", 5},  {"executive", 7}, {"a4", 9},
+      {"a5", 11},        {"b5", 13},    {"env10", 20},    {"envdl", 27},
+      {"envc5", 28},     {"envmonarch", 37},
+  };
+  return papers;
+}
+
+const char* LanguageName(GPrintLanguage language) {
+  switch (language) {
+    case GPrintLanguage::kPclXl: return "pclxl";
+    case GPrintLanguage::kPcl5e: return "pcl5e";
+    case GPrintLanguage::kPostScript: return "postscript";
+  }
+  return "?";
+}
+
+bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions* options,
+                       std::string* error) {
+  GPrintOptions parsed;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string option = arguments[i];
+    std::string value;
+    bool hasInlineValue = false;
+    // --name=value is the same as --name value.
+    if (option.rfind("--", 0) == 0) {
+      const size_t equals = option.find('=');
+      if (equals != std::string::npos) {
+        value = option.substr(equals + 1);
+        option = option.substr(0, equals);
+        hasInlineValue = true;
+      }
+    }
+    auto takeValue = [&](std::string* out) {
+      if (hasInlineValue) {
+        *out = value;
+        return true;
+      }
+      if (i + 1 >= arguments.size()) {
+        *error = "option '" + option + "' needs a value";
+        return false;
+      }
+      *out = arguments[++i];
+      return true;
+    };
+
+    if (option == "-h" || option == "--help") {
+      parsed.help = true;
+      *options = parsed;
+      return true;
+    }
+    if (option == "-q" || option == "--quiet") {
+      parsed.quiet = true;
+    } else if (option == "-o" || option == "--output") {
+      if (!takeValue(&parsed.output)) return false;
+      if (parsed.output.empty()) {
+        *error = "option '" + option + "' needs a file name";
+        return false;
+      }
+    } else if (option == "-m" || option == "--model") {
+      if (!takeValue(&parsed.model)) return false;
+      if (parsed.model.empty()) {
+        *error = "option '" + option + "' needs a model name";
+        return false;
+      }
+    } else if (option == "-l" || option == "--language") {
+      std::string text;
+      if (!takeValue(&text)) return false;
+      const std::string name = Lower(text);
+      if (name == "pclxl") {
+        parsed.language = GPrintLanguage::kPclXl;
+      } else if (name == "pcl5e") {
+        parsed.language = GPrintLanguage::kPcl5e;
+      } else if (name == "postscript") {
+        parsed.language = GPrintLanguage::kPostScript;
+      } else {
+        *error = "unknown printer language '" + text + "' (known: pclxl, pcl5e, postscript)";
+        return false;
+      }
+    } else if (option == "-c" || option == "--copies") {
+      std::string text;
+      if (!takeValue(&text)) return false;
+      int64_t copies = 0;
+      if (!ParseInteger(text, 1, 999, &copies)) {
+        *error = "copies must be a number from 1 to 999, not '" + text + "'";
+        return false;
+      }
+      parsed.copies = static_cast<int16_t>(copies);
+    } else if (option == "--orientation") {
+      std::string text;
+      if (!takeValue(&text)) return false;
+      const std::string name = Lower(text);
+      if (name == "portrait") {
+        parsed.orientation = GPrintOrientation::kPortrait;
+      } else if (name == "landscape") {
+        parsed.orientation = GPrintOrientation::kLandscape;
+      } else {
+        *error = "orientation must be portrait or landscape, not '" + text + "'";
+        return false;
+      }
+    } else if (option == "--paper") {
+      std::string text;
+      if (!takeValue(&text)) return false;
+      const std::string name = Lower(text);
+      bool found = false;
+      for (const auto& paper : KnownPapers()) {
+        if (name == paper.name) {
+          parsed.paper = paper.name;
+          parsed.paperCode = paper.code;
+          found = true;
+        }
+      }
+      if (!found) {
+        *error = "unknown paper '" + text + "' (known: " + PaperList() + ")";
+        return false;
+      }
+    } else if (option == "--resolution") {
+      std::string text;
+      if (!takeValue(&text)) return false;
+      int64_t dpi = 0;
+      if (!ParseInteger(text, 0, 100000, &dpi) || (dpi != 300 && dpi != 600 && dpi != 1200)) {
+        *error = "resolution must be 300, 600 or 1200, not '" + text + "'";
+        return false;
+      }
+      parsed.resolution = static_cast<int16_t>(dpi);
+    } else if (option == "--abort-after-page") {
+      std::string text;
+      if (!takeValue(&text)) return false;
+      int64_t page = 0;
+      if (!ParseInteger(text, 1, 1000000, &page)) {
+        *error = "--abort-after-page needs a page number of at least 1, not '" + text + "'";
+        return false;
+      }
+      parsed.abortAfterPage = static_cast<int32_t>(page);
+    } else if (option.size() > 1 && option[0] == '-') {
+      *error = "unknown option '" + option + "' (try --help)";
+      return false;
+    } else {
+      if (!parsed.script.empty()) {
+        *error = "only one script can be printed at a time ('" + parsed.script + "' and '" +
+                 option + "')";
+        return false;
+      }
+      parsed.script = option;
+    }
+    if (hasInlineValue && (option == "-q" || option == "--quiet")) {
+      *error = "option '" + option + "' takes no value";
+      return false;
+    }
+  }
+  *options = parsed;
+  return true;
+}
+
+std::string PrintUsage() {
+  return "usage: zrprint [options] [SCRIPT.json]\n"
+         "\n"
+         "Prints a page-description script (or, without one, the built-in sample\n"
+         "document) through the graphics driver and writes the print job to a file.\n"
+         "\n"
+         "  -o, --output FILE        the job file (default out/<script name>.pjl,\n"
+         "                           out/sample.pjl for the sample document)\n"
+         "  -m, --model NAME         the printer model (default office-mono)\n"
+         "  -l, --language LANG      pclxl, pcl5e or postscript (default pclxl)\n"
+         "  -c, --copies N           copies, 1 to 999 (default 1)\n"
+         "      --orientation O      portrait or landscape (default portrait)\n"
+         "      --paper NAME         " + PaperList() + "\n"
+         "                           (default letter)\n"
+         "      --resolution DPI     300, 600 or 1200 (default 600)\n"
+         "      --abort-after-page N end the document with an abort after page N\n"
+         "  -q, --quiet              no progress messages\n"
+         "  -h, --help               this text\n"
+         "\n"
+         "Exit status: 0 printed, 2 bad command line, 3 bad input (script, model,\n"
+         "font or image file), 4 the driver or the engine failed the job. On any\n"
+         "failure no job file is left behind.\n";
+}
+
+std::string DefaultOutputPath(const GPrintOptions& options) {
+  const std::string stem =
+      options.script.empty() ? "sample" : std::filesystem::path(options.script).stem().string();
+  return (std::filesystem::path("out") / (stem.empty() ? "job" : stem)).string() + ".pjl";
+}

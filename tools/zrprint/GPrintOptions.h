@@ -1,0 +1,56 @@
+// The command line of zrprint: which document to print, on which printer
+// model, in which printer language, and the job settings that go into the
+// DEVMODE the host hands the driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Exit codes of zrprint.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitUsage = 2;     // a bad command line
+inline constexpr int kExitInput = 3;     // an unreadable or invalid script, model, font or image
+inline constexpr int kExitPrinting = 4;  // the driver or the engine failed the job
+
+enum class GPrintLanguage { kPclXl, kPcl5e, kPostScript };
+enum class GPrintOrientation { kPortrait, kLandscape };
+
+struct GPrintOptions {
+  std::string script;  // empty: the built-in sample document
+  std::string output;  // empty: out/<script stem or "sample">.pjl
+  std::string model = "office-mono";
+  GPrintLanguage language = GPrintLanguage::kPclXl;
+  int16_t copies = 1;
+  GPrintOrientation orientation = GPrintOrientation::kPortrait;
+  std::string paper = "letter";
+  int16_t paperCode = 1;  // the spooler's public paper code of `paper`
+  int16_t resolution = 600;
+  int32_t abortAfterPage = 0;  // 0: never abort
+  bool quiet = false;
+  bool help = false;
+};
+
+// One paper name the host knows, with its public paper code (its position in
+// the spooler's list of standard forms).
+struct GPaperName {
+  const char* name;
+  int16_t code;
+};
+const std::vector<GPaperName>& KnownPapers();
+
+// The name as the options spell it ("pclxl", "pcl5e", "postscript").
+const char* LanguageName(GPrintLanguage language);
+
+// Parses the arguments after the program name. False and a one-line message
+// (without the "zrprint: " prefix) for an unknown option, a missing or bad
+// value, or a second script. `-h` stops parsing with help set.
+bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions* options,
+                       std::string* error);
+
+// The usage text printed by --help.
+std::string PrintUsage();
+
+// The output file when none was given: out/<script stem>.pjl, or
+// out/sample.pjl for the sample document.
+std::string DefaultOutputPath(const GPrintOptions& options);

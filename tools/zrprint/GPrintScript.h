@@ -1,0 +1,165 @@
+// The page-description script: a document as pages of drawing operations,
+// the way an application issues them, read from a JSON file.
+//
+//   {"title": "Quarterly report",
+//    "pages": [
+//      {"operations": [
+//        {"op": "rectangle", "rect": [72, 72, 300, 200],
+//         "pen": {"width": 2, "color": "#000080"}, "brush": {"color": "#FFFF00"}},
+//        {"op": "text", "font": "fonts/serif.ttf", "size": 12, "at": [72, 260],
+//         "string": "Hello"}
+//      ]}
+//    ]}
+//
+// Coordinates are points (1/72 inch) from the top-left corner of the printable
+// area, x to the right and y down. Relative file names (fonts, images) are
+// read relative to the script's directory. The operation kinds and their
+// fields are listed in kOperationKinds (GPrintScript.cpp) and in the README.
+//
+// Everything is checked when the script is read: unknown or missing fields,
+// wrong types, counts of points, colours, sizes, and that font and image
+// files exist and can be read; so a job never starts on a script it cannot
+// finish.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GBmpImage.h"
+
+struct GScriptPoint {
+  double x = 0;
+  double y = 0;
+  bool operator==(const GScriptPoint&) const = default;
+};
+
+// left, top, right, bottom; right > left and bottom > top.
+struct GScriptRect {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
+// 0x00RRGGBB.
+using GScriptColor = uint32_t;
+
+enum class GPenStyle { kSolid, kDash, kDot, kDashDot };
+
+struct GScriptPen {
+  double width = 1;  // points; 0 is the thinnest line the device draws
+  GScriptColor color = 0;
+  GPenStyle style = GPenStyle::kSolid;
+};
+
+enum class GHatchStyle { kNone, kHorizontal, kVertical, kForwardDiagonal, kBackwardDiagonal,
+                         kCross, kDiagonalCross };
+
+struct GScriptBrush {
+  GScriptColor color = 0;
+  GHatchStyle hatch = GHatchStyle::kNone;
+};
+
+enum class GFillMode { kAlternate, kWinding };
+
+// A figure of a path: a start point and segments of lines or cubic Béziers.
+struct GScriptSegment {
+  bool bezier = false;
+  std::vector<GScriptPoint> points;  // Béziers: a multiple of 3
+};
+struct GScriptFigure {
+  GScriptPoint start;
+  std::vector<GScriptSegment> segments;
+  bool closed = false;
+};
+
+enum class GOperationKind {
+  kLine,
+  kPolyline,
+  kPolygon,
+  kBezier,
+  kRectangle,
+  kRoundRect,
+  kEllipse,
+  kArc,
+  kPath,
+  kClipRectangles,
+  kClipPath,
+  kResetClip,
+  kBitmap,
+  kText,
+};
+
+struct GScriptOperation {
+  GOperationKind kind = GOperationKind::kLine;
+  std::string name;  // the "op" text
+
+  // Geometry: points of line, polyline, polygon and bezier; the rectangle of
+  // rectangle, roundrect, ellipse and arc; corner radii of roundrect; the arc's
+  // angles in degrees (counter-clockwise from 3 o'clock, as applications give
+  // them); figures of path and clip-path; rectangles of clip-rectangles.
+  std::vector<GScriptPoint> points;
+  GScriptRect rect;
+  double radiusX = 0;
+  double radiusY = 0;
+  double startAngle = 0;
+  double sweepAngle = 0;
+  std::vector<GScriptFigure> figures;
+  std::vector<GScriptRect> rectangles;
+
+  std::optional<GScriptPen> pen;
+  std::optional<GScriptBrush> brush;
+  GFillMode fillMode = GFillMode::kAlternate;
+
+  // bitmap: the decoded image, where it goes and its size on the page.
+  GBmpImage image;
+  std::string imageFile;
+  GScriptPoint at;
+  double width = 0;
+  double height = 0;
+
+  // text: the TrueType file, the size in points, the string as UTF-16 and
+  // its colour.
+  std::string fontFile;
+  double fontSize = 0;
+  std::u16string text;
+  GScriptColor textColor = 0;
+};
+
+struct GScriptPage {
+  std::vector<GScriptOperation> operations;
+};
+
+struct GScriptDocument {
+  std::string title;
+  std::vector<GScriptPage> pages;
+};
+
+// One operation kind: its name in scripts, and whether the driver's side of
+// it is built (when not, the host refuses scripts that use it).
+struct GOperationInfo {
+  GOperationKind kind;
+  const char* name;
+  bool supported;
+};
+const std::vector<GOperationInfo>& OperationKinds();
+const GOperationInfo& OperationInfo(GOperationKind kind);
+
+// Reads a script. `scriptName` is how messages name it; relative file names
+// inside it are resolved against `baseDirectory`. False and a one-line message
+// (without the program's prefix) for invalid JSON, a wrong structure, a bad
+// field or a font or image file that cannot be read.
+bool ParseScript(const std::string& text, const std::string& scriptName,
+                 const std::filesystem::path& baseDirectory, GScriptDocument* document,
+                 std::string* error);
+
+// Reads the file and parses it.
+bool LoadScript(const std::string& path, GScriptDocument* document, std::string* error);
+
+// The first operation the driver does not support yet: false when every
+// operation is supported; otherwise true and the message
+// `page P, operation N: "name" is not supported by this driver yet`.
+bool FindUnsupportedOperation(const GScriptDocument& document, std::string* message);

@@ -1,0 +1,68 @@
+#include "GZrPrint.h"
+
+#include <cstdio>
+
+#include "GModelCatalog.h"
+#include "GPrintJob.h"
+#include "GPrintOptions.h"
+#include "GPrintScript.h"
+#include "GSampleDocument.h"
+
+namespace {
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "zrprint: %s\n", message.c_str());
+  return code;
+}
+
+void Note(const GPrintOptions& options, const std::string& message) {
+  if (!options.quiet) std::fprintf(stderr, "zrprint: %s\n", message.c_str());
+}
+
+}  // namespace
+
+int RunZrPrint(const std::vector<std::string>& arguments) {
+  GPrintOptions options;
+  std::string error;
+  if (!ParsePrintOptions(arguments, &options, &error)) return Fail(kExitUsage, error);
+  if (options.help) {
+    std::fputs(PrintUsage().c_str(), stdout);
+    return kExitSuccess;
+  }
+  if (options.output.empty()) options.output = DefaultOutputPath(options);
+
+  const GModelCatalog catalog;
+  std::string modelFile;
+  if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
+  // The PCL XL back end is the one the printer models carry today.
+  if (options.language != GPrintLanguage::kPclXl) {
+    return Fail(kExitInput, std::string("printer language '") + LanguageName(options.language) +
+                                "' is not built into the driver yet (built: pclxl)");
+  }
+
+  GScriptDocument document;
+  if (options.script.empty()) {
+    document = BuildSampleDocument(FindSampleFont());
+  } else if (!LoadScript(options.script, &document, &error)) {
+    return Fail(kExitInput, error);
+  }
+  if (FindUnsupportedOperation(document, &error)) return Fail(kExitInput, error);
+
+  GPrintJob job(options, modelFile, [&options](const std::string& message) {
+    Note(options, message);
+  });
+  const int result = job.Run(document, &error);
+  if (result != kExitSuccess) return Fail(result, error);
+  if (job.EngineCalls() > 0) {
+    Note(options, std::to_string(job.EngineCalls()) +
+                      " drawing call(s) were left to the engine and are not on the page");
+  }
+  if (job.Aborted()) {
+    Note(options, "job aborted after page " + std::to_string(job.PagesSent()) + " as asked; " +
+                      std::to_string(job.BytesWritten()) + " bytes in " + options.output);
+  } else {
+    Note(options, "printed " + std::to_string(job.PagesSent()) + " page(s), " +
+                      std::to_string(job.BytesWritten()) + " bytes, to " + options.output);
+  }
+  return kExitSuccess;
+}

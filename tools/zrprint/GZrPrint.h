@@ -1,0 +1,12 @@
+// The zrprint program: reads the command line, the model and the document,
+// refuses what the driver cannot print yet, and runs the job. Every failure
+// prints one line "zrprint: <problem>" on standard error and answers its exit
+// code (GPrintOptions.h); progress and the summary go to standard error too,
+// unless --quiet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// `arguments` are those after the program name.
+int RunZrPrint(const std::vector<std::string>& arguments);
