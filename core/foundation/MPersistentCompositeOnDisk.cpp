@@ -10,9 +10,15 @@
 
 G_DEFINE_COLLECTABLE(MPersistentCompositeOnDisk)
 
+namespace {
+// Made on first use and kept on the heap, so that stores released late at
+// unload still find it; the unload below frees it once nothing uses it.
+GOnDiskStoreState* gOnDiskState = nullptr;
+}  // namespace
+
 GOnDiskStoreState& OnDiskStoreState() {
-  static GOnDiskStoreState* state = new GOnDiskStoreState;
-  return *state;
+  if (gOnDiskState == nullptr) gOnDiskState = new GOnDiskStoreState;
+  return *gOnDiskState;
 }
 
 namespace {
@@ -30,6 +36,17 @@ class OnDiskStoreUnload {
       remaining.swap(state.attachments);
     }
     remaining.clear();
+    // A library that is loaded and unloaded again must not leave the state
+    // behind each time; it goes when no store is open any more.
+    bool unused = false;
+    {
+      const GOnDiskLock guard(state.lock);
+      unused = state.attachments.empty() && state.live.empty() && state.opening.empty();
+    }
+    if (unused) {
+      delete gOnDiskState;
+      gOnDiskState = nullptr;
+    }
   }
 };
 

@@ -24,6 +24,11 @@ constexpr size_t kMinimumUserArea = 4;
 std::atomic<HSEMAPHORE> allocatorLock{nullptr};
 std::atomic<HSEMAPHORE> handlerLock{nullptr};
 BlockHeader* newest = nullptr;  // head of the live list
+// Blocks that were live when the runtime started: what the loader's static
+// constructors made when the library was loaded. They belong to the module
+// and go when it is unloaded, after the runtime has ended, so the leak report
+// does not list them.
+BlockHeader* moduleNewest = nullptr;
 KernelAllocationStatistics statistics;
 KernelNewHandler newHandler = nullptr;
 
@@ -143,6 +148,8 @@ void KernelFree(void* userArea) {
     header->previous->next = header->next;
   } else if (newest == header) {
     newest = header->next;
+  } else if (moduleNewest == header) {
+    moduleNewest = header->next;
   }
   if (header->next != nullptr) header->next->previous = header->previous;
   EngFreeMem(header);
@@ -182,6 +189,7 @@ int32_t KernelLiveBlockCount() {
   GAllocatorLock guard;
   int32_t count = 0;
   for (BlockHeader* block = newest; block != nullptr; block = block->next) ++count;
+  for (BlockHeader* block = moduleNewest; block != nullptr; block = block->next) ++count;
   return count;
 }
 
@@ -238,6 +246,15 @@ void ReportMemoryLeaks() {
 void KernelMemoryStart() {
   KernelLazySemaphore(allocatorLock);
   KernelLazySemaphore(handlerLock);
+  // What is live now is the module's: its live list joins the module list.
+  GAllocatorLock guard;
+  if (newest == nullptr) return;
+  BlockHeader* oldest = newest;
+  while (oldest->next != nullptr) oldest = oldest->next;
+  oldest->next = moduleNewest;
+  if (moduleNewest != nullptr) moduleNewest->previous = oldest;
+  moduleNewest = newest;
+  newest = nullptr;
 }
 
 void KernelMemoryEnd() {

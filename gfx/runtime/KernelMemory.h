@@ -69,9 +69,10 @@ KernelNewHandler SetKernelNewHandler(KernelNewHandler handler);
 
 // A copy of the statistics, taken under the allocator semaphore.
 KernelAllocationStatistics GetKernelAllocationStatistics();
-// Blocks allocated and not yet freed.
+// Blocks allocated and not yet freed, the module's own included.
 int32_t KernelLiveBlockCount();
-// Trace the statistics and the live blocks (KernelTrace).
+// Trace the statistics and the blocks made since the runtime started and not
+// yet freed (KernelTrace).
 void MallocDebugReport();
 void ReportMemoryLeaks();
 

@@ -24,7 +24,9 @@ using KernelStaticDestructor = void (*)();
 int32_t KernelRuntimeStart();
 // Runs the static destructors, then traces MallocDebugReport and
 // ReportMemoryLeaks and deletes the runtime's semaphores. Blocks still live
-// stay listed, so freeing them later is safe and a later start sees them.
+// stay listed, so freeing them later is safe. A later start counts them, with
+// whatever the library's load-time statics made before the first start, as
+// the module's own: the leak report lists only blocks made since the start.
 void KernelRuntimeEnd();
 // The destructor-running part of KernelRuntimeEnd (the same call).
 void RunStaticDestructors();

@@ -26,9 +26,27 @@ struct Factory {
   std::map<RWClassID, FactoryEntry> classes;
 };
 
+// Made by the first registration (static constructors run one at a time)
+// and deleted when the last class unregisters, so that a library loaded and
+// unloaded again leaves nothing behind; a later registration makes it anew.
+Factory* gFactory = nullptr;
+
 Factory& TheFactory() {
-  static Factory* factory = new Factory;  // never destroyed: classes unregister at unload
-  return *factory;
+  if (gFactory == nullptr) gFactory = new Factory;
+  return *gFactory;
+}
+
+// Called after an unregistration: deletes the factory once it holds no class.
+void ReleaseFactoryWhenEmpty() {
+  bool empty = false;
+  {
+    std::lock_guard<std::mutex> guard(gFactory->lock);
+    empty = gFactory->classes.empty();
+  }
+  if (empty) {
+    delete gFactory;
+    gFactory = nullptr;
+  }
 }
 
 // Numbering of objects within one top-level save or size computation.
@@ -247,17 +265,23 @@ void rwAddToFactory(RWuserCreator creator, RWClassID id, const RWStringID& name)
 }
 
 void rwRemoveFromFactory(RWClassID id) {
-  Factory& factory = TheFactory();
-  std::lock_guard<std::mutex> guard(factory.lock);
-  factory.classes.erase(id);
+  {
+    Factory& factory = TheFactory();
+    std::lock_guard<std::mutex> guard(factory.lock);
+    factory.classes.erase(id);
+  }
+  ReleaseFactoryWhenEmpty();
 }
 
 void rwRemoveFromFactory(const RWStringID& name) {
-  Factory& factory = TheFactory();
-  std::lock_guard<std::mutex> guard(factory.lock);
-  for (auto it = factory.classes.begin(); it != factory.classes.end();) {
-    it = it->second.name == name.str() ? factory.classes.erase(it) : std::next(it);
+  {
+    Factory& factory = TheFactory();
+    std::lock_guard<std::mutex> guard(factory.lock);
+    for (auto it = factory.classes.begin(); it != factory.classes.end();) {
+      it = it->second.name == name.str() ? factory.classes.erase(it) : std::next(it);
+    }
   }
+  ReleaseFactoryWhenEmpty();
 }
 
 RWCollectable* rwCreateFromFactory(RWClassID id) {

@@ -236,17 +236,28 @@ TEST_F(KernelMemoryTest, LeakReportStopsAtTheLimit) {
 
 namespace {
 
-TEST_F(KernelMemoryTest, BlocksFromBeforeTheStartStayListed) {
+// Blocks made before the start are the library's load-time statics: the
+// module's, freed at unload, after the runtime has ended. The leak report
+// leaves them out; they still count as live and can be freed at any time.
+TEST_F(KernelMemoryTest, BlocksFromBeforeTheStartAreTheModulesAndNotReported) {
   EndRuntime();
   void* early = KernelMalloc(5);  // as the library's static objects allocate at load
   ASSERT_NE(early, nullptr);
   StartRuntime();
+  void* late = KernelMalloc(7);
+  ASSERT_NE(late, nullptr);
   Trace().clear();
   ReportMemoryLeaks();
-  EXPECT_NE(Trace().find(", Size 5\n"), std::string::npos) << Trace();
+  EXPECT_EQ(Trace().find(", Size 5\n"), std::string::npos) << Trace();
+  EXPECT_NE(Trace().find(", Size 7\n"), std::string::npos) << Trace();
   int32_t live = KernelLiveBlockCount();
   KernelFree(early);
   EXPECT_EQ(KernelLiveBlockCount(), live - 1);
+  KernelFree(late);
+  EXPECT_EQ(KernelLiveBlockCount(), live - 2);
+  Trace().clear();
+  ReportMemoryLeaks();
+  EXPECT_EQ(Trace().find("--Leak"), std::string::npos) << Trace();
 }
 
 TEST(KernelNewFailureTest, ShutsTheServerDownWhenNothingCanBeReleased) {

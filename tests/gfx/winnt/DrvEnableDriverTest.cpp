@@ -227,11 +227,13 @@ TEST_F(DrvEnableDriverTest, RefusedPdevLeavesNoDeviceRegistered) {
 // --- The built driver library ---------------------------------------------------------------
 
 // Loads the library as the engine does, enables and disables the driver in
-// it and exits with 0 when no block of the driver's pool tag is left, else
+// it and exits with 0 when no block of the driver's pool tag is left, after
+// the disable and after unloading the library, else
 // with a code naming the step that failed. Runs in a child process: the
 // library brings its own class library, whose registrations must not
 // outlive it in this one.
 [[noreturn]] void EnableAndDisableInLibrary(const std::u16string& fileName) {
+  const int32_t beforeLoad = DdiLiveAllocations(kKernelPoolTag);
   HMODULE library = LoadLibraryW(fileName.c_str());
   if (library == nullptr) std::_Exit(2);
   // Entry points come untyped; void (*)() converts to the real type.
@@ -250,6 +252,13 @@ TEST_F(DrvEnableDriverTest, RefusedPdevLeavesNoDeviceRegistered) {
   if (left != 0) {
     std::fprintf(stderr, "%d kernel blocks left after DrvDisableDriver\n", left);
     std::_Exit(7);
+  }
+  // What the library made when it was loaded goes when it is unloaded.
+  FreeLibrary(library);
+  const int32_t leftByModule = DdiLiveAllocations(kKernelPoolTag) - beforeLoad;
+  if (leftByModule != 0) {
+    std::fprintf(stderr, "%d kernel blocks left after unloading the library\n", leftByModule);
+    std::_Exit(8);
   }
   std::_Exit(0);
 }
