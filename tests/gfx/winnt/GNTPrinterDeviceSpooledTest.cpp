@@ -132,6 +132,26 @@ TEST_F(SpooledDeviceTest, AbortIsAskedOfTheEngineOnlyWithAPageSurface) {
   EXPECT_EQ(device.IsAborted(), 1);
 }
 
+// A spooled device whose application flags the test sets.
+class FlaggedSpooledDevice : public GNTSpooledDevice {
+ public:
+  using GNTSpooledDevice::GNTSpooledDevice;
+  using GDriverContextBase::SetAppFlags;
+};
+
+TEST_F(SpooledDeviceTest, RasterModesPrintAsCommandsUntilPagesAreBanded) {
+  for (uint32_t flags : {0x200000u, 0x400000u}) {
+    FlaggedSpooledDevice device(printer_, kPrinter, kernelservices::kModel, kernelservices::kPort,
+                                hdev_);
+    ASSERT_NE(server_->LoadPrinterModel(&device), 0);
+    device.SetAppFlags(flags);
+    device.GCommandRecorder::ResetForJob();
+    EXPECT_GE(device.GetGraphicsMode(), 2) << flags;  // what the job asks for
+    device.ResetForJob();
+    EXPECT_EQ(device.GetGraphicsMode(), 1) << flags;
+  }
+}
+
 // --- The error device -------------------------------------------------------------------
 
 class WrappedDevice : public GNTPrinterDevice {
