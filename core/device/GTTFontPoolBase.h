@@ -97,6 +97,13 @@ class GTTFontPoolBase {
 
   uint32_t GetLiveReaderCount();
 
+ protected:
+  // The pool's lock without the fatal report, for a derived pool that reports
+  // a failure under its own source name: the lock's answer (0 once held; 0
+  // also while there is no lock).
+  int32_t AcquirePoolLock();
+  int32_t ReleasePoolLock();
+
  private:
   // The dictionary's merge policy (see the spool section above); `context`
   // is the pool.

@@ -124,19 +124,25 @@ void GTTFontPoolBase::DestroyInstance() {
   gInstance = nullptr;
 }
 
-void GTTFontPoolBase::LockPool() {
+int32_t GTTFontPoolBase::AcquirePoolLock() {
   // A pool made before the services object was installed gets its lock on
   // first use.
   if (lock_ == nullptr) {
     if (GOSFactory* factory = GetOSFactory()) factory->EnsureLock(&lock_);
   }
-  if (lock_ != nullptr && lock_->Acquire() != 0) {
+  return lock_ != nullptr ? lock_->Acquire() : 0;
+}
+
+int32_t GTTFontPoolBase::ReleasePoolLock() { return lock_ != nullptr ? lock_->Release() : 0; }
+
+void GTTFontPoolBase::LockPool() {
+  if (AcquirePoolLock() != 0) {
     ReportFatalError(kFatalShutdown, kErrorLockAcquire, "", __LINE__, "ttflpool");
   }
 }
 
 void GTTFontPoolBase::UnlockPool() {
-  if (lock_ != nullptr && lock_->Release() == GLockBase::kReleaseFailed) {
+  if (ReleasePoolLock() == GLockBase::kReleaseFailed) {
     ReportFatalError(kFatalShutdown, kErrorLockRelease, "", __LINE__, "ttflpool");
   }
 }

@@ -24,6 +24,21 @@ GNTPrinterDevice* DeviceOfPdev(DHPDEV dhpdev) {
 
 bool IsRasterMode(int32_t graphicsMode) { return graphicsMode == 2 || graphicsMode == 3; }
 
+// Takes down a PDEV the engine will not call again (one it never got, or one
+// it disables): the device forgets the record, the driver server gets the
+// device back and the record is freed. Also after a device operation threw,
+// so that neither the record nor the device's registration is left behind.
+void AbandonPdev(GPdevRecord* record) noexcept {
+  try {
+    GNTPrinterDevice* device = record->device;
+    if (device != nullptr && device->GetPdevRecord() == record) device->SetPdevRecord(nullptr);
+    if (GDriverServer* server = GetModuleDriverServer())
+      server->ReleaseDevice(record->deviceHandle);
+  } catch (...) {
+  }
+  delete record;
+}
+
 }  // namespace
 
 // --- Device lookup and routing -------------------------------------------------------
@@ -67,7 +82,7 @@ int32_t RouteSurface(GNTPrinterDevice* device, SURFOBJ** surface, int32_t kind) 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,
                      ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
                      LPWSTR pwszDeviceName, HANDLE hDriver) {
-  DHPDEV result = nullptr;
+  GPdevRecord* record = nullptr;
   try {
     GDriverServer* server = GetModuleDriverServer();
     if (server == nullptr) return nullptr;
@@ -80,25 +95,21 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* ph
       if (recorder != nullptr) server->ReleaseDevice(handle);
       return nullptr;
     }
-    auto* record = new (std::nothrow) GPdevRecord{handle, device};
+    record = new (std::nothrow) GPdevRecord{handle, device};
     if (record == nullptr) {
       server->ReleaseDevice(handle);
       return nullptr;
     }
     if (device->EnablePDEV(record, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps,
                            reinterpret_cast<GDIINFO*>(pdevcaps), cjDevInfo, pdi, hdev,
-                           pwszDeviceName, hDriver) != 1) {
-      // The device must not keep the record, nor stay registered for a PDEV
-      // the engine never gets.
-      if (device->GetPdevRecord() == record) device->SetPdevRecord(nullptr);
-      delete record;
-      server->ReleaseDevice(handle);
-      return nullptr;
-    }
-    result = record;
+                           pwszDeviceName, hDriver) == 1)
+      return record;
   } catch (...) {
   }
-  return result;
+  // The device must not keep the record, nor stay registered for a PDEV the
+  // engine never gets.
+  if (record != nullptr) AbandonPdev(record);
+  return nullptr;
 }
 
 BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
@@ -121,18 +132,14 @@ void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
 }
 
 void DrvDisablePDEV(DHPDEV dhpdev) {
+  auto* record = static_cast<GPdevRecord*>(dhpdev);
+  if (record == nullptr) return;
   try {
-    auto* record = static_cast<GPdevRecord*>(dhpdev);
-    if (record == nullptr) return;
-    if (GNTPrinterDevice* device = record->device) {
-      device->DisablePDEV();
-      if (device->GetPdevRecord() == record) device->SetPdevRecord(nullptr);
-    }
-    if (GDriverServer* server = GetModuleDriverServer())
-      server->ReleaseDevice(record->deviceHandle);
-    delete record;
+    if (GNTPrinterDevice* device = record->device) device->DisablePDEV();
   } catch (...) {
+    // The engine is done with the PDEV all the same.
   }
+  AbandonPdev(record);
 }
 
 HSURF DrvEnableSurface(DHPDEV dhpdev) {

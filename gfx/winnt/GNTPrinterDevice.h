@@ -132,6 +132,8 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   virtual BOOL StartDocOnBitmap(SURFOBJ* surface, LPWSTR documentName, DWORD jobId);
   virtual BOOL StartDoc(LPWSTR documentName, DWORD jobId);
   virtual BOOL EndDocOnBitmap(SURFOBJ* surface, FLONG flags);
+  // FALSE when refused. After a failure (J = 3) it plays nothing, answers
+  // TRUE and leaves J = 2, so that the next document can start.
   virtual BOOL EndDoc(FLONG flags);
   virtual BOOL StartPageOnBitmap(SURFOBJ* surface);
   virtual BOOL StartPage(SURFOBJ* pageSurface);
@@ -203,7 +205,8 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   // Writes the first band's origin (or -1, -1).
   virtual BOOL StartBanding(POINTL* origin);
   virtual BOOL NextBandOnBitmap(SURFOBJ* surface, POINTL* origin);
-  // Writes the next band's origin; after the last band the page is sent.
+  // Writes the next band's origin; after the last band the page is sent and
+  // the answer is SendPage's.
   virtual BOOL NextBand(POINTL* origin);
 
   // --- Fonts and printer data --------------------------------------------------------

@@ -118,8 +118,18 @@ BOOL GNTPrinterDevice::EndDoc(FLONG flags) {
     inBanding_ = 0;
     result = SendPage();
   }
-  if (CheckCallState(kOpEndDoc) != kCallAllowed) return result;
-  if (GetJobState() == kJobFailed) return result;
+  // Out of order the document is not ended: that is a failure, even when
+  // the page before it went out.
+  if (CheckCallState(kOpEndDoc) != kCallAllowed) return FALSE;
+  if (GetJobState() == kJobFailed) {
+    // The failed document ends here, with neither a document end nor an
+    // abort played; the next document may start (its document start resets
+    // the printer object first).
+    SetJobState(kJobEnabled);
+    pageAllowed_ = 0;
+    ReleaseFonts();
+    return result;
+  }
 
   GCommandBase* end = abort ? static_cast<GCommandBase*>(new GJobAbort)
                             : static_cast<GCommandBase*>(CreateDocumentEnd());
@@ -193,7 +203,8 @@ BOOL GNTPrinterDevice::NextBand(POINTL* origin) {
   if (CheckCallState(kOpNextBand) != kCallAllowed) return FALSE;
   if (banding_.NextBand(origin, GetScaleBlock()) == GNTBandingSurface::kNoBandLeft) {
     inBanding_ = 0;
-    SendPage();
+    // The page goes out now; its failure is this call's failure.
+    return SendPage();
   }
   return TRUE;
 }

@@ -61,18 +61,34 @@ GRect16 RectangleFromPathBounds(PATHOBJ* path) {
 }
 
 // A plain rectangle: four straight points, each on a corner of the path's
-// bounds, and the path is no ellipse.
+// bounds, and the path is no ellipse. Being on corners is not enough by
+// itself: a Z or a bow tie through the four corners, a closed figure that
+// visits one corner twice, or an open three-sided figure would be drawn as
+// the whole rectangle. So the figure must be closed, visit four different
+// corners and run along the bounds from corner to corner (no diagonal edge);
+// anything else stays a path.
 bool IsPathRectangle(PATHOBJ* path, const PATHDATA& batch) {
   if ((path->fl & PO_ELLIPSE) != 0 || (batch.flags & PD_BEZIERS) != 0) return false;
+  if ((batch.flags & PD_CLOSEFIGURE) == 0) return false;
   if (batch.count != 4 || batch.pptfx == nullptr) return false;
   const GRect16 bounds = RectangleFromPathBounds(path);
+  GPoint16 corners[4];
   for (ULONG i = 0; i < batch.count; ++i) {
     const int16_t x = PixelFromFix(batch.pptfx[i].x);
     const int16_t y = PixelFromFix(batch.pptfx[i].y);
     if (x != bounds.GetLeft() && x != bounds.GetRight()) return false;
     if (y != bounds.GetTop() && y != bounds.GetBottom()) return false;
+    corners[i] = GPoint16(x, y);
   }
-  return true;
+  for (ULONG i = 0; i < 4; ++i) {
+    const GPoint16& from = corners[i];
+    const GPoint16& to = corners[(i + 1) % 4];
+    if (from == to || (from.GetX() != to.GetX() && from.GetY() != to.GetY())) return false;
+  }
+  // Four edges along the bounds without a repeated neighbour can still
+  // return to a corner ((0,0), (9,0), (9,9), (9,0)): opposite points must
+  // differ too.
+  return corners[0] != corners[2] && corners[1] != corners[3];
 }
 
 // The batch's points in pixels, in an array of their own.

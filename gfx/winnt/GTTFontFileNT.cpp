@@ -407,6 +407,10 @@ uint32_t GTTFontFileNT::GetGlyphData(void* font, int32_t useCache, uint32_t glyp
                                      GByteBuffer** buffer) {
   *buffer = nullptr;
   if (const uint32_t cached = GetCachedGlyphData(glyph, buffer)) return cached;
+  // A glyph cached with its outline only answers an empty copy: not ours to
+  // hand on.
+  delete *buffer;
+  *buffer = nullptr;
   GTTFaceViewNT view;
   if (!Resolve(font, &view)) {
     *buffer = new (std::nothrow) GByteBuffer(nullptr, 0, 1);

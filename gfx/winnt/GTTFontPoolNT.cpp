@@ -5,6 +5,8 @@
 #include <new>
 
 #include "DdiFont.h"
+#include "GFatalError.h"
+#include "GLockBase.h"
 #include "GTTFontFile.h"
 #include "GTTFontFileNT.h"
 
@@ -157,26 +159,41 @@ bool GFontFileKeyNT::Matches(const GTTFaceIdentityNT& identity) const {
 
 namespace {
 
-// Holds the pool's lock for one operation (the base makes a failure fatal).
-class GPoolLock {
- public:
-  explicit GPoolLock(GTTFontPoolBase& pool) : pool_(pool) { pool_.LockPool(); }
-  GPoolLock(const GPoolLock&) = delete;
-  GPoolLock& operator=(const GPoolLock&) = delete;
-  ~GPoolLock() { pool_.UnlockPool(); }
-
- private:
-  GTTFontPoolBase& pool_;
-};
+// The source name under which this file reports lock failures.
+constexpr char kLockSource[] = "ttflplnt";
+// Where the face lookup reports them.
+constexpr int32_t kLookupAcquireLine = 227;
+constexpr int32_t kLookupReleaseLine = 259;
 
 }  // namespace
+
+// Holds the pool's lock for one operation; a failure to take or give it back
+// is fatal, reported under this file's name at the given lines.
+class GTTFontPoolNT::GPoolLock {
+ public:
+  GPoolLock(GTTFontPoolNT& pool, int32_t acquireLine, int32_t releaseLine)
+      : pool_(pool), releaseLine_(releaseLine) {
+    if (pool_.AcquirePoolLock() != 0)
+      ReportFatalError(kFatalShutdown, kErrorLockAcquire, "", acquireLine, kLockSource);
+  }
+  GPoolLock(const GPoolLock&) = delete;
+  GPoolLock& operator=(const GPoolLock&) = delete;
+  ~GPoolLock() {
+    if (pool_.ReleasePoolLock() == GLockBase::kReleaseFailed)
+      ReportFatalError(kFatalShutdown, kErrorLockRelease, "", releaseLine_, kLockSource);
+  }
+
+ private:
+  GTTFontPoolNT& pool_;
+  int32_t releaseLine_;
+};
 
 GTTFontPoolNT::GTTFontPoolNT() = default;
 
 GTTFontPoolNT::~GTTFontPoolNT() = default;
 
 GTTFontFile* GTTFontPoolNT::GetFontFile(const GTTFaceIdentityNT& identity) {
-  GPoolLock lock(*this);
+  GPoolLock lock(*this, kLookupAcquireLine, kLookupReleaseLine);
   for (const auto& key : keys_) {
     if (key->Matches(identity)) return NewFontFile(key->GetReader());
   }
@@ -208,14 +225,14 @@ GTTFontFile* GTTFontPoolNT::GetFontFile(FONTOBJ* font) {
 
 void GTTFontPoolNT::RemoveKey(GTTFontFileImpBase* reader) {
   {
-    GPoolLock lock(*this);
+    GPoolLock lock(*this, __LINE__, __LINE__);
     std::erase_if(keys_, [reader](const auto& key) { return key->GetReader() == reader; });
   }
   GTTFontPoolBase::RemoveKey(reader);
 }
 
 size_t GTTFontPoolNT::GetKeyCount() {
-  GPoolLock lock(*this);
+  GPoolLock lock(*this, __LINE__, __LINE__);
   return keys_.size();
 }
 

@@ -63,7 +63,8 @@ class GTTFontPoolNT : public GTTFontPoolBase {
 
   // A new handle (the caller owns it) on the reader that serves the face;
   // null when memory runs out. The key list is searched and changed under
-  // the pool's lock.
+  // the pool's lock; failing to take or give back that lock is fatal (errors
+  // 301 and 302, reported from "ttflplnt").
   GTTFontFile* GetFontFile(const GTTFaceIdentityNT& identity);
   // The same for an engine font, by its metrics (IdentityOf); null when the
   // engine describes no such font.
@@ -78,6 +79,8 @@ class GTTFontPoolNT : public GTTFontPoolBase {
   size_t GetKeyCount();
 
  private:
+  class GPoolLock;
+
   std::vector<std::unique_ptr<GFontFileKeyNT>> keys_;
 };
 

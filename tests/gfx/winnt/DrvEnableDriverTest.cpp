@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -17,7 +18,10 @@
 #include "DdiSurface.h"
 #include "DrvEntry.h"
 #include "GDriverServer.h"
+#include "GNTPdevIdentifier.h"
+#include "GNTSpooledDevice.h"
 #include "GOSFactoryNT.h"
+#include "GPdevRecord.h"
 #include "GPortRegistry.h"
 #include "GReserveNewHandler.h"
 #include "GSpoolerProvider.h"
@@ -100,6 +104,8 @@ TEST_F(DrvEnableDriverTest, AcceptsEnginesFromNt4OnAndRecordsThatHoldTheTable) {
     }
     DrvDisableDriver();
   }
+  EXPECT_EQ(DrvEnableDriver(kNt4Engine, sizeof(DRVENABLEDATA), nullptr), FALSE) << "no record";
+  DrvDisableDriver();
 }
 
 TEST_F(DrvEnableDriverTest, FunctionTableHooksTheDriversFunctionsOnceEach) {
@@ -187,22 +193,37 @@ TEST_F(DrvEnableDriverTest, SecondEnableKeepsTheSingletonsOfTheFirst) {
 
 // --- PDEVs on an enabled driver ------------------------------------------------------------
 
+// An installed printer, opened, and an engine device whose printer-data file
+// is a built printer model.
+class DrvEnablePdevTest : public DrvEnableDriverTest {
+ protected:
+  void SetUp() override {
+    DrvEnableDriverTest::SetUp();
+    ASSERT_TRUE(kernelservices::InstallPrinter(kPrinter));
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &printer_, nullptr));
+    hdev_ = DdiCreateDevice();
+    const std::filesystem::path models =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "models";
+    std::filesystem::create_directories(engineRoot_.Path() / "c" / "drivers");
+    std::filesystem::copy_file(models / "office-mono.zrm",
+                               engineRoot_.Path() / "c" / "drivers" / "model.zrm");
+    DdiSetPrinterDataFileName(hdev_, u"C:\\drivers\\model.zrm");
+  }
+  void TearDown() override {
+    DrvEnableDriverTest::TearDown();
+    if (hdev_ != nullptr) DdiDeleteDevice(hdev_);
+    if (printer_ != nullptr) ClosePrinter(printer_);
+  }
+
+  static constexpr char16_t kPrinter[] = u"Entry Printer";
+  HANDLE printer_ = nullptr;
+  HDEV hdev_ = nullptr;
+};
+
 // A PDEV the device refuses to enable (the printer model here has no job
 // settings to report capabilities from) leaves no record and no device
 // registered in the driver server.
-TEST_F(DrvEnableDriverTest, RefusedPdevLeavesNoDeviceRegistered) {
-  constexpr char16_t kPrinter[] = u"Entry Printer";
-  ASSERT_TRUE(kernelservices::InstallPrinter(kPrinter));
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(kPrinter, &printer, nullptr));
-  HDEV hdev = DdiCreateDevice();
-  const std::filesystem::path models =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "models";
-  std::filesystem::create_directories(engineRoot_.Path() / "c" / "drivers");
-  std::filesystem::copy_file(models / "office-mono.zrm",
-                             engineRoot_.Path() / "c" / "drivers" / "model.zrm");
-  DdiSetPrinterDataFileName(hdev, u"C:\\drivers\\model.zrm");
-
+TEST_F(DrvEnablePdevTest, RefusedPdevLeavesNoDeviceRegistered) {
   DRVENABLEDATA data{};
   ASSERT_EQ(DrvEnableDriver(kNt4Engine, sizeof data, &data), TRUE);
   GDIINFO gdi{};
@@ -211,7 +232,7 @@ TEST_F(DrvEnableDriverTest, RefusedPdevLeavesNoDeviceRegistered) {
   // No DEVINFO record to fill: the device refuses the PDEV after the driver
   // server has handed it out.
   EXPECT_EQ(DrvEnablePDEV(nullptr, nullptr, 6, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
-                          sizeof(DEVINFO), nullptr, hdev, name, printer),
+                          sizeof(DEVINFO), nullptr, hdev_, name, printer_),
             nullptr);
   // The server handed out its first handle and has the device back in its
   // cache, not registered.
@@ -220,8 +241,80 @@ TEST_F(DrvEnableDriverTest, RefusedPdevLeavesNoDeviceRegistered) {
 
   DrvDisableDriver();
   EXPECT_EQ(Trace().find("--Leak"), std::string::npos) << Trace();
-  DdiDeleteDevice(hdev);
-  ClosePrinter(printer);
+}
+
+// A printer device whose PDEV operations throw: enabling it (when asked)
+// after it took the record, disabling it always.
+class ThrowingPdevDevice : public GNTSpooledDevice {
+ public:
+  using GNTSpooledDevice::GNTSpooledDevice;
+  int32_t EnablePDEV(GPdevRecord* record, DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, GDIINFO*, ULONG,
+                     DEVINFO*, HDEV, LPWSTR, HANDLE) override {
+    SetPdevRecord(record);
+    if (throwOnEnable) throw std::runtime_error("enable failed");
+    return 1;
+  }
+  void DisablePDEV() override { throw std::runtime_error("disable failed"); }
+
+  static inline bool throwOnEnable = true;
+};
+
+// Kernel services that make a ThrowingPdevDevice for every PDEV.
+class ThrowingPdevServices : public GOSFactoryNT {
+ public:
+  GDriverContextBase* CreateGraphicsDevice(const GPrinterQueueBase& identifier) override {
+    const auto& pdev = dynamic_cast<const GNTPdevIdentifier&>(identifier);
+    return new ThrowingPdevDevice(pdev.GetHandle(), pdev.GetPrinterName(), pdev.GetModelName(),
+                                  pdev.GetPortName(), pdev.GetEngineDevice());
+  }
+};
+
+// The engine never gets a PDEV whose enabling threw, and never calls again
+// for one it disabled: in both cases the device goes back to the driver
+// server and forgets the record, which is freed.
+TEST_F(DrvEnablePdevTest, ThrowingPdevOperationsLeaveNoDeviceRegistered) {
+  // The test's services are the installed ones while the driver runs.
+  struct ScopedServices {
+    ScopedServices() { SetOSFactory(&services); }
+    ~ScopedServices() {
+      if (GetModuleDriverServer() != nullptr) DrvDisableDriver();
+      SetOSFactory(previous);
+    }
+    GOSFactory* previous = GetOSFactory();
+    ThrowingPdevServices services;
+  } scope;
+  DRVENABLEDATA data{};
+  ASSERT_EQ(DrvEnableDriver(kNt4Engine, sizeof data, &data), TRUE);
+  GDriverServer* server = GetModuleDriverServer();
+  GDIINFO gdi{};
+  DEVINFO devInfo{};
+  HSURF patterns[6] = {};
+  char16_t name[] = u"Entry Printer";
+  auto enablePdev = [&] {
+    return DrvEnablePDEV(nullptr, nullptr, 6, patterns, sizeof gdi, reinterpret_cast<ULONG*>(&gdi),
+                         sizeof devInfo, &devInfo, hdev_, name, printer_);
+  };
+
+  ThrowingPdevDevice::throwOnEnable = true;
+  EXPECT_EQ(enablePdev(), nullptr);
+  auto* device = dynamic_cast<ThrowingPdevDevice*>(server->FindDevice(1));
+  EXPECT_EQ(device, nullptr) << "the device of a failed enable stays registered";
+  if (device != nullptr) device->SetPdevRecord(nullptr);
+  EXPECT_EQ(server->ReleaseCachedObjects(), 1) << "the device is back in the server's cache";
+
+  ThrowingPdevDevice::throwOnEnable = false;
+  DHPDEV pdev = enablePdev();
+  ASSERT_NE(pdev, nullptr);
+  const uint32_t handle = static_cast<GPdevRecord*>(pdev)->deviceHandle;
+  device = dynamic_cast<ThrowingPdevDevice*>(server->FindDevice(handle));
+  ASSERT_NE(device, nullptr);
+  DrvDisablePDEV(pdev);
+  EXPECT_EQ(server->FindDevice(handle), nullptr)
+      << "the device of a disabled PDEV stays registered";
+  EXPECT_EQ(device->GetPdevRecord(), nullptr);
+  EXPECT_EQ(server->ReleaseCachedObjects(), 1);
+
+  ThrowingPdevDevice::throwOnEnable = true;
 }
 
 // --- The built driver library ---------------------------------------------------------------

@@ -180,6 +180,28 @@ TEST_F(GNTPrinterDeviceBltTest, TheSameSurfaceIsConvertedOnce) {
   EXPECT_FALSE(flipped.IsBottomUp());
 }
 
+TEST_F(GNTPrinterDeviceBltTest, RunLengthSourcesBecomeAnOwnedTopDownCopy) {
+  // The pixels are read through a top-down 8-bit engine copy, which is gone
+  // when the call returns: the bitmap keeps its own rows, in the copy's
+  // order (a bottom-up run-length source would otherwise print upside down).
+  static uint8_t encoded[16] = {};
+  SURFOBJ rle{};
+  rle.sizlBitmap = SIZEL{6, 3};
+  rle.iBitmapFormat = BMF_8RLE;
+  rle.pvBits = encoded;
+  rle.cjBits = sizeof encoded;
+  rle.iUniq = 0;
+  for (const bool flip : {false, true}) {
+    GBitmap bitmap;
+    ASSERT_TRUE(device_.BitmapFromSurface(&rle, nullptr, flip, bitmap));
+    EXPECT_EQ(bitmap.GetBitsPerPixel(), 8u);
+    EXPECT_NE(bitmap.GetData(), rle.pvBits);
+    EXPECT_EQ(bitmap.GetDataSize(), 8u * 3u);  // rows of 6 pixels padded to 8 bytes
+    EXPECT_EQ(bitmap.IsBottomUp(), flip);
+    EXPECT_EQ(bitmap.GetData()[23], 0);  // readable after the engine copy is deleted
+  }
+}
+
 TEST_F(GNTPrinterDeviceBltTest, OversizedAndUnreadableSourcesDrawNothing) {
   SURFOBJ wide{};
   wide.sizlBitmap = SIZEL{32768, 1};
@@ -249,6 +271,41 @@ TEST_F(GNTPrinterDeviceBltTest, CopyBitsTakesTheDestinationSizeFromTheSourcePoin
   EXPECT_FALSE(bitmap.IsBottomUp());
 }
 
+TEST_F(GNTPrinterDeviceBltTest, WhichTransfersArePreScaled) {
+  // BitBlt: page scaled or a raster graphics mode; StretchBlt: page scaled
+  // only; CopyBits: never.
+  struct Case {
+    const char* name;
+    int16_t graphicsMode;
+    int32_t pageScaled;
+    int32_t bitBlt, stretchBlt, copyBits;
+  };
+  for (const Case& c : {Case{"commands", 1, 0, 0, 0, 0}, Case{"raster mode 2", 2, 0, 1, 0, 0},
+                        Case{"raster mode 3", 3, 0, 1, 0, 0}, Case{"page scaled", 1, 1, 1, 1, 0}}) {
+    DrawingDevice device;
+    device.SetGraphicsMode(c.graphicsMode);
+    device.GetScaleBlock()->active = c.pageScaled;
+    ScopedSurface source(4, 4, BMF_8BPP);
+    RECTL target{0, 0, 4, 4};
+    RECTL from{0, 0, 4, 4};
+    POINTL origin{0, 0};
+    ASSERT_EQ(device.BitBlt(source.get(), nullptr, nullptr, nullptr, &target, &origin, nullptr,
+                            nullptr, nullptr, 0xCCCC),
+              TRUE);
+    ASSERT_EQ(device.StretchBlt(source.get(), nullptr, nullptr, nullptr, nullptr, nullptr, &target,
+                                &from, nullptr, 3),
+              TRUE);
+    ASSERT_EQ(device.CopyBits(source.get(), nullptr, nullptr, &target, &origin), TRUE);
+    ASSERT_EQ(device.submitted.size(), 3u) << c.name;
+    const int32_t expected[] = {c.bitBlt, c.stretchBlt, c.copyBits};
+    for (size_t i = 0; i < 3; ++i) {
+      auto* raster = dynamic_cast<GRasterGraphic*>(device.submitted[i].get());
+      ASSERT_NE(raster, nullptr) << c.name;
+      EXPECT_EQ(raster->IsPreScaled(), expected[i]) << c.name << ", transfer " << i;
+    }
+  }
+}
+
 TEST_F(GNTPrinterDeviceBltTest, AFailedSubmissionFailsTheJob) {
   ScopedSurface source(4, 4, BMF_8BPP);
   RECTL target{0, 0, 4, 4};
@@ -296,6 +353,34 @@ TEST_F(GNTPrinterDeviceBltTest, EngineBitmapTransfersAdaptScaledSourcesFirst) {
   EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStretchBlt), 1u);
   EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kCopyBits), 1u);
   EXPECT_TRUE(device_.submitted.empty());
+}
+
+TEST_F(GNTPrinterDeviceBltTest, ConvertedSourcesAreReadFromTheirOriginWithoutTranslation) {
+  // The engine's stretch leaves the converted 16 x 16 copy blank (0), so the
+  // band shows where the copy was read from: all of the 16 x 16 target turns
+  // 0 only when it is read from (0, 0). The engine copies only without a
+  // colour translation, so a kept translation would leave the band as it was.
+  ScopedSurface source(8, 8, BMF_8BPP, BMF_TOPDOWN);
+  std::memset(source->pvBits, 0x11, source->cjBits);
+  ScopedXlate xlate(PAL_INDEXED, PAL_RGB, {0x000000, 0xFFFFFF});
+  RECTL scaled{0, 0, 16, 16};
+  for (int form = 0; form < 2; ++form) {
+    ScopedSurface band(32, 32, BMF_8BPP, BMF_TOPDOWN);
+    std::memset(band->pvBits, 0xFF, band->cjBits);
+    POINTL from{4, 4};  // a 4 x 4 part of the source, stretched to 16 x 16
+    const BOOL result =
+        form == 0 ? device_.CopyBitsOnBitmap(band.get(), source.get(), nullptr, xlate.get(),
+                                             &scaled, &from, 4, 4)
+                  : device_.BitBltOnBitmap(band.get(), source.get(), nullptr, nullptr, xlate.get(),
+                                           &scaled, &from, nullptr, nullptr, nullptr, 0xCCCC, 4, 4);
+    ASSERT_EQ(result, TRUE);
+    EXPECT_EQ(from.x, 4) << "the caller's point is left alone";
+    const auto* bits = static_cast<const uint8_t*>(band->pvBits);
+    const LONG stride = band->lDelta;
+    EXPECT_EQ(bits[0], 0) << "form " << form;
+    EXPECT_EQ(bits[15 * stride + 15], 0) << "form " << form;
+    EXPECT_EQ(bits[16 * stride + 16], 0xFF) << "form " << form;
+  }
 }
 
 // Images through the PCL XL back end, read back with the tests' decoder.

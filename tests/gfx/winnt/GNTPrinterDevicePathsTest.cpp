@@ -102,16 +102,31 @@ TEST_F(GNTPrinterDevicePathsTest, OnlyAWholePathOfOneRectangleBecomesARectangle)
     const char* name;
     bool secondBatch;
     bool ellipse;
+    bool closed;
+    std::vector<POINTFIX> points;  // one figure, the first point moved to
     bool rectangle;
   };
-  for (const Case& c : {Case{"plain rectangle", false, false, true},
-                        Case{"rectangle after another sub-path", true, false, false},
-                        Case{"ellipse flag", false, true, false}}) {
+  // Corners given right to left: the rectangle is normalised.
+  const std::vector<POINTFIX> corners{Pixel(50, 40), Pixel(10, 40), Pixel(10, 80), Pixel(50, 80)};
+  // Every point of these is a corner of the bounds, yet neither is a
+  // rectangle.
+  const std::vector<POINTFIX> zigzag{Pixel(10, 40), Pixel(50, 40), Pixel(10, 80), Pixel(50, 80)};
+  const std::vector<POINTFIX> cornerTwice{Pixel(10, 40), Pixel(50, 40), Pixel(50, 80),
+                                          Pixel(50, 40)};
+  const Case cases[] = {
+      {"plain rectangle", false, false, true, corners, true},
+      {"rectangle after another sub-path", true, false, true, corners, false},
+      {"ellipse flag", false, true, true, corners, false},
+      {"open three sides", false, false, false, corners, false},
+      {"Z through the corners", false, false, true, zigzag, false},
+      {"a corner visited twice", false, false, true, cornerTwice, false},
+  };
+  for (const Case& c : cases) {
     DrawingDevice device;
     ScopedPath path;
     if (c.secondBatch) path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(3, 3)});
-    // Corners given right to left: the rectangle is normalised.
-    path.MoveTo(Pixel(50, 40)).LinesTo({Pixel(10, 40), Pixel(10, 80), Pixel(50, 80)}).Close();
+    path.MoveTo(c.points[0]).LinesTo({c.points.begin() + 1, c.points.end()});
+    if (c.closed) path.Close();
     if (c.ellipse) path.get()->fl |= PO_ELLIPSE;
     ASSERT_EQ(device.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
     ASSERT_EQ(device.submitted.size(), 1u) << c.name;
@@ -287,7 +302,10 @@ TEST_F(GNTPrinterDevicePathsTest, RecordedPathsCollectAndOverrideTheClip) {
   EXPECT_EQ(device_.FillPath(path.get(), nullptr, &solid_, nullptr, 0x0D0D, 0), TRUE);
   EXPECT_TRUE(device_.submitted.empty());
   ASSERT_NE(device_.GetCurrentPath(), nullptr);
-  EXPECT_EQ(device_.GetCurrentPath()->Entries(), 1u);
+  ASSERT_EQ(device_.GetCurrentPath()->Entries(), 1u);
+  // No bundle is built: the recorded path is drawn with the recorder's own.
+  const auto recorded = ChildrenOf(*device_.GetCurrentPath());
+  EXPECT_EQ(DrawingDevice::BundleOf(dynamic_cast<GCommandBase*>(recorded[0])), nullptr);
 
   // Clipping to the recorded path empties it; a later drawing of the same
   // recording starts a new recorded path, and the clip path overrides the

@@ -44,6 +44,8 @@ struct JobValues {
   int16_t orientation = 0;
   int16_t graphicsMode = 1;
   std::optional<int16_t> printMode;  // job attribute 296
+  bool twoColourOption = false;      // 518 = 1 in the installed options 365
+  bool blackText = false;            // job attribute 585 = 1
 };
 
 // A device on the "office-mono" or "office-colour" model. It builds its job
@@ -68,7 +70,13 @@ class ModelDevice : public GNTPrinterDevice {
     resolution->AddChild(new GValueAttribute(job->resolution, 323));
     resolution->AddChild(new GValueAttribute(job->resolution, 324));
     options->AddChild(resolution);
+    if (job->blackText) options->AddChild(new GValueAttribute(1, 585));
     settings->AddChild(options);
+    if (job->twoColourOption) {
+      auto* installed = new GAttributeComposite(GCommandRecorder::kInstalledOptionsGroupId);
+      installed->AddChild(new GValueAttribute(1, 518));
+      settings->AddChild(installed);
+    }
     return settings;
   }
 
@@ -364,6 +372,67 @@ TEST_F(PdevTest, ShortEngineRecordsAreWrittenOnlyAsFarAsTheyReach) {
   EXPECT_EQ(dev_.lfDefaultFont.lfHeight, -83);
   EXPECT_EQ(dev_.lfAnsiVarFont.lfHeight, static_cast<LONG>(0xABABABAB));
   EXPECT_EQ(dev_.cFonts, 0xABABABABu);
+}
+
+// The two-colour installed option and the black-text option make a device
+// of two colours, whatever its depth; a raster mode reports as many palette
+// registers.
+TEST_F(PdevTest, TwoColourOptionsReportTwoColours) {
+  struct Case {
+    const char* name;
+    bool twoColourOption;
+    bool blackText;
+    int16_t graphicsMode;
+    std::optional<int16_t> printMode;
+  };
+  constexpr Case kCases[] = {
+      {"518, vector colour", true, false, 1, 0},
+      {"585, vector mono", false, true, 1, std::nullopt},
+      {"518, raster grey", true, false, 3, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto device = MakeDevice();
+    ASSERT_NE(device, nullptr);
+    device->job.emplace();
+    device->job->twoColourOption = c.twoColourOption;
+    device->job->blackText = c.blackText;
+    device->job->graphicsMode = c.graphicsMode;
+    device->job->printMode = c.printMode;
+    gdi_.ulNumPalReg = 99;
+    GPdevRecord record{1, device.get()};
+    ASSERT_EQ(Enable(*device, &record), 1);
+    EXPECT_EQ(gdi_.ulNumColors, 2u);
+    EXPECT_EQ(gdi_.ulNumPalReg, c.graphicsMode == 1 ? 99u : 2u);
+  }
+}
+
+// Records longer than the engine's structures get the structures and not a
+// byte more.
+TEST_F(PdevTest, LongEngineRecordsAreWrittenOnlyAsFarAsTheStructures) {
+  auto device = MakeDevice();
+  ASSERT_NE(device, nullptr);
+  GPdevRecord record{1, device.get()};
+  struct {
+    GDIINFO gdi;
+    uint8_t tail[32];
+  } gdi;
+  struct {
+    DEVINFO dev;
+    uint8_t tail[32];
+  } dev;
+  std::memset(&gdi, 0xAB, sizeof gdi);
+  std::memset(&dev, 0xAB, sizeof dev);
+  devMode_ = ApplicationDevMode(1, 600);
+  ASSERT_EQ(device->EnablePDEV(&record, reinterpret_cast<DEVMODEW*>(devMode_.data()), nullptr, 0,
+                               nullptr, sizeof gdi, &gdi.gdi, sizeof dev, &dev.dev, hdev_, nullptr,
+                               nullptr),
+            1);
+  palettes_.push_back(dev.dev.hpalDefault);
+  EXPECT_EQ(gdi.gdi.ulAspectXY, 848u);
+  EXPECT_EQ(dev.dev.lfAnsiFixFont.lfHeight, -83);
+  for (uint8_t byte : gdi.tail) EXPECT_EQ(byte, 0xAB);
+  for (uint8_t byte : dev.tail) EXPECT_EQ(byte, 0xAB);
 }
 
 TEST_F(PdevTest, UnknownPaperFailsTheEnable) {

@@ -170,8 +170,10 @@ TEST(RefusedCalls, AnswerTheirFailureValueAndSetNoError) {
   EXPECT_EQ(refusedWith(notEnabled, [&] { return device.StartDoc(nullptr, 1); }), FALSE);
   EXPECT_EQ(refusedWith(notEnabled, [&] { return device.StartPage(nullptr); }), FALSE);
   EXPECT_EQ(refusedWith(notEnabled, [&] { return device.SendPage(); }), FALSE);
-  // A refused end of document still answers the result it started with.
-  EXPECT_EQ(refusedWith(notEnabled, [&] { return device.EndDoc(0); }), TRUE);
+  EXPECT_EQ(refusedWith(notEnabled, [&] { return device.EndDoc(0); }), FALSE);
+  // Inside a page without an abort the document cannot end: not a success.
+  EXPECT_EQ(refusedWith({4, 2, 0, 1, 0, 0}, [&] { return device.EndDoc(0); }), FALSE);
+  EXPECT_EQ(device.GetJobState(), D::kJobInDocument);
   EXPECT_EQ(refusedWith(notEnabled, [&] { return device.StartBanding(&origin); }), FALSE);
   EXPECT_EQ(refusedWith(notEnabled, [&] { return device.NextBand(&origin); }), FALSE);
   EXPECT_EQ(origin.x, 7);
@@ -331,6 +333,25 @@ TEST_F(DocumentFlow, FailedPageStartLeavesOnlyTheClosingCalls) {
   EXPECT_TRUE(Played().empty());
 }
 
+TEST_F(DocumentFlow, AFailedDocumentEndsAndTheNextOneStarts) {
+  printer_->statusByOperation["PlayPageStart"] = 7;
+  ASSERT_TRUE(device_.StartDoc(nullptr, 1));
+  EXPECT_FALSE(device_.StartPage(nullptr));
+  EXPECT_TRUE(device_.EndDoc(0));
+  EXPECT_EQ(device_.GetJobState(), D::kJobEnabled);
+  EXPECT_EQ(device_.IsPageAllowed(), 0);
+
+  printer_->statusByOperation.clear();
+  printer_->commands.clear();
+  char16_t name[] = u"Second";
+  ASSERT_TRUE(device_.StartDoc(name, 2));
+  ASSERT_TRUE(device_.StartPage(nullptr));
+  ASSERT_TRUE(device_.SendPage());
+  ASSERT_TRUE(device_.EndDoc(0));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"PlayDocumentStart", "PlayPageStart",
+                                                "PlayPageEnd", "PlayDocumentEnd"}));
+}
+
 TEST_F(DocumentFlow, FailedDocumentEndReportsTheStatus) {
   printer_->statusByOperation["PlayDocumentEnd"] = 2;
   ASSERT_TRUE(device_.StartDoc(nullptr, 1));
@@ -355,6 +376,19 @@ TEST_F(DocumentFlow, LastBandSendsThePage) {
   EXPECT_EQ(device_.IsInBanding(), 0);
   EXPECT_EQ(Played().back(), "PlayPageEnd");
   EXPECT_EQ(device_.CheckCallState(D::kOpStartPage), 0);
+}
+
+TEST_F(DocumentFlow, FailedPageAfterTheLastBandFailsTheBand) {
+  printer_->statusByOperation["PlayPageEnd"] = 2;
+  ASSERT_TRUE(device_.StartDoc(nullptr, 1));
+  ASSERT_TRUE(device_.StartPage(nullptr));
+  POINTL origin{};
+  ASSERT_TRUE(device_.StartBanding(&origin));
+  EngSetLastError(0);
+  EXPECT_FALSE(device_.NextBand(&origin));
+  EXPECT_EQ(EngGetLastError(), static_cast<ULONG>(ERROR_DISK_FULL));
+  EXPECT_EQ(device_.GetJobState(), D::kJobFailed);
+  EXPECT_EQ(device_.IsInBanding(), 0);
 }
 
 }  // namespace

@@ -259,6 +259,17 @@ TEST_F(GOSFactoryNTPrinterData, ByteBlocksAreStoredIn248ByteChunks) {
     ASSERT_EQ(size, c.length);
     read.resize(size);
     EXPECT_EQ(read, value);
+
+    // A buffer of the value's own size is enough, even where the last chunk
+    // is empty.
+    if (c.length == 0) continue;
+    std::vector<uint8_t> exact(c.length, 0xEE);
+    size = 0;
+    ASSERT_EQ(services_->GetPrinterDataBinary(&device_, u"Q", exact.data(),
+                                              static_cast<uint32_t>(exact.size()), &size),
+              1);
+    EXPECT_EQ(size, c.length);
+    EXPECT_EQ(exact, value);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "DdiPath.h"
 #include "FontDescription.h"
 #include "GByteBuffer.h"
+#include "GFatalError.h"
+#include "GLockBase.h"
 #include "GOSFactoryNT.h"
 #include "GTTFontFile.h"
 #include "GTTFontFileNT.h"
@@ -238,6 +240,52 @@ TEST_F(GTTFontPoolNTTest, FacesShareAReaderByFamilyItalicAndWeight) {
   EXPECT_EQ(pool_->GetKeyCount(), 2u);
 }
 
+// The first lock the services hand out (the pool's) fails as told: every
+// acquisition, or the release that would give it up entirely.
+class GFailingPoolLock : public GLockBase {
+ public:
+  explicit GFailingPoolLock(bool failAcquire) : failAcquire_(failAcquire) {}
+  int32_t Acquire() override {
+    if (failAcquire_) return 1;
+    ++depth_;
+    return 0;
+  }
+  int32_t Release() override { return --depth_ == 0 ? kReleaseFailed : 0; }
+
+ private:
+  bool failAcquire_;
+  int depth_ = 0;
+};
+
+class GFailingPoolLockServices : public GOSFactoryNT {
+ public:
+  explicit GFailingPoolLockServices(bool failAcquire) : failAcquire_(failAcquire) {}
+  GLockBase* CreateLock() override {
+    if (handedOut_++ == 0) return new GFailingPoolLock(failAcquire_);
+    return GOSFactoryNT::CreateLock();
+  }
+
+ private:
+  bool failAcquire_;
+  int handedOut_ = 0;
+};
+
+void LookUpWithFailingPoolLock(bool failAcquire) {
+  SetOSFactory(new GFailingPoolLockServices(failAcquire));
+  GTTFontPoolNT pool;
+  delete pool.GetFontFile(GTTFaceIdentityNT{u"Serif", 0, 400});
+}
+
+TEST(GTTFontPoolNT, LockFailuresOfTheLookupAreFatal) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LookUpWithFailingPoolLock(true), ::testing::ExitedWithCode(kFatalExitStatus),
+              "\\(Error id = 301\\) \\[ttflplnt:227\\]");
+  EXPECT_EXIT(LookUpWithFailingPoolLock(false), ::testing::ExitedWithCode(kFatalExitStatus),
+              "\\(Error id = 302\\) \\[ttflplnt:259\\]");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST(GFontFileKeyNT, EqualNeedsTheSameReaderAndFace) {
   GTTFontFileNT reader(3);
   GTTFontFileNT another(4);
@@ -309,6 +357,25 @@ TEST_F(GTTFontFileNTTest, GlyphDataBorrowsTheView) {
   ASSERT_EQ(reader_.GetGlyphData(nullptr, 0, 0, &buffer), 8u);
   EXPECT_EQ(buffer->GetData()[0], 0xA0);
   delete buffer;
+}
+
+TEST_F(GTTFontFileNTTest, GlyphDataOfAGlyphWhoseOutlineAloneIsCached) {
+  // The cache answers an empty copy of the missing 'glyf' part; the data come
+  // from the view and the outline stays cached beside them.
+  uint8_t outlineBytes[] = {1, 2, 3};
+  const GByteBuffer outline(outlineBytes, 3, 0);
+  reader_.CacheGlyph(0, nullptr, &outline);
+  GByteBuffer* buffer = nullptr;
+  ASSERT_EQ(reader_.GetGlyphData(Font(), 1, 0, &buffer), 8u);
+  std::unique_ptr<GByteBuffer> data(buffer);
+  EXPECT_EQ(data->GetData(), glyf_);
+  GByteBuffer* cached = nullptr;
+  EXPECT_EQ(reader_.GetCachedGlyphAuxData(0, &cached), 3u);
+  delete cached;
+  // An unreadable glyph answers no buffer at all.
+  reader_.CacheGlyph(4, nullptr, &outline);
+  EXPECT_EQ(reader_.GetGlyphData(Font(), 0, 4, &buffer), 0u);
+  EXPECT_EQ(buffer, nullptr);
 }
 
 TEST_F(GTTFontFileNTTest, TableReadsStayInsideTheTable) {
