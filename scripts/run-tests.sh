@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds every test suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them all.
+# and runs them all; the benchmarks are built too and run once as a smoke test
+# (no figure checked), so they keep building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
