@@ -12,6 +12,23 @@
 
 namespace {
 
+// The frame of the drawing entry points: a surface that is not the driver's
+// answers FALSE; once its device is found the answer is TRUE unless `draw`
+// says otherwise, and an exception inside the drawing loses the drawing and
+// answers TRUE.
+template <typename Draw>
+BOOL DrawThroughDevice(SURFOBJ* surface, Draw draw) {
+  BOOL result = FALSE;
+  try {
+    GNTPrinterDevice* device = DeviceOfSurface(surface);
+    if (device == nullptr) return FALSE;
+    result = TRUE;
+    return draw(device);
+  } catch (...) {
+  }
+  return result;
+}
+
 // The stretch mode of transfers into the band bitmap.
 constexpr ULONG kHalftoneStretchMode = 4;  // HALFTONE
 // The brush colour of a pattern brush.
@@ -297,11 +314,7 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
 
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                    POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
-  BOOL result = FALSE;
-  try {
-    GNTPrinterDevice* device = DeviceOfSurface(pso);
-    if (device == nullptr) return FALSE;
-    result = TRUE;
+  return DrawThroughDevice(pso, [&](GNTPrinterDevice* device) -> BOOL {
     SURFOBJ* target = pso;
     switch (RouteSurface(device, &target, kKindDrawing)) {
       case kRouteDevice:
@@ -316,18 +329,12 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                  MIX mix, FLONG flOptions) {
-  BOOL result = FALSE;
-  try {
-    GNTPrinterDevice* device = DeviceOfSurface(pso);
-    if (device == nullptr) return FALSE;
-    result = TRUE;
+  return DrawThroughDevice(pso, [&](GNTPrinterDevice* device) -> BOOL {
     SURFOBJ* target = pso;
     switch (RouteSurface(device, &target, kKindDrawing)) {
       case kRouteDevice:
@@ -342,19 +349,13 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
                           BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
                           POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
-  BOOL result = FALSE;
-  try {
-    GNTPrinterDevice* device = DeviceOfSurface(pso);
-    if (device == nullptr) return FALSE;
-    result = TRUE;
+  return DrawThroughDevice(pso, [&](GNTPrinterDevice* device) -> BOOL {
     SURFOBJ* target = pso;
     switch (RouteSurface(device, &target, kKindDrawing)) {
       case kRouteDevice:
@@ -371,9 +372,7 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 // --- Paint -----------------------------------------------------------------------------------
@@ -408,11 +407,8 @@ BOOL PaintIntoScaledBand(GNTBandingSurface& band, SURFOBJ* target, CLIPOBJ* clip
 }  // namespace
 
 BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
-  BOOL result = FALSE;
-  try {
-    GNTPrinterDevice* device = DeviceOfSurface(pso);
-    if (device == nullptr) return FALSE;
-    result = TRUE;
+  return DrawThroughDevice(pso, [&](GNTPrinterDevice* device) -> BOOL {
+    BOOL result = TRUE;
     SURFOBJ* target = pso;
     const int32_t mode = device->GetGraphicsMode();
     if (device->GetWatermarkMode() != 0 && (mode == 2 || mode == 3)) {
@@ -447,9 +443,7 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, M
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 // --- Bit-block transfers ---------------------------------------------------------------------
@@ -457,11 +451,7 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, M
 BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                ROP4 rop4) {
-  BOOL result = FALSE;
-  try {
-    GNTPrinterDevice* device = DeviceOfSurface(psoTrg);
-    if (device == nullptr) return FALSE;
-    result = TRUE;
+  return DrawThroughDevice(psoTrg, [&](GNTPrinterDevice* device) -> BOOL {
     SURFOBJ* target = psoTrg;
     switch (RouteSurface(device, &target, kKindDrawing)) {
       case kRouteDevice: {
@@ -487,19 +477,13 @@ BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                    XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                    RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
-  BOOL result = FALSE;
-  try {
-    GNTPrinterDevice* device = DeviceOfSurface(psoDest);
-    if (device == nullptr) return FALSE;
-    result = TRUE;
+  return DrawThroughDevice(psoDest, [&](GNTPrinterDevice* device) -> BOOL {
     SURFOBJ* target = psoDest;
     switch (RouteSurface(device, &target, kKindDrawing)) {
       case kRouteDevice:
@@ -515,9 +499,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
