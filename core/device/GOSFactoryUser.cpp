@@ -13,6 +13,7 @@
 #include "GLocaleInfo.h"
 #include "GLocaleProfile.h"
 #include "GLockBase.h"
+#include "GPrinterDataAccess.h"
 #include "GSettingsAdaptor.h"
 #include "GFileChannel.h"
 #include "GStreamWrappers.h"
@@ -49,19 +50,29 @@ class GRecursiveLock : public GLockBase {
   GCriticalSectionLock lock_;
 };
 
-// An open printer for one call; invalid when the context names no printer.
-class GOpenPrinter {
+// The printer data of the context's printer through the spooler, open for
+// one call; not open when the context names no printer.
+class GSpoolerPrinterData : public GPrinterDataAccess {
  public:
-  explicit GOpenPrinter(GDriverContextBase* context) {
+  explicit GSpoolerPrinterData(GDriverContextBase* context) {
     if (context != nullptr) OpenPrinterW(context->GetPrinterName().data(), &handle_, nullptr);
   }
-  ~GOpenPrinter() {
+  ~GSpoolerPrinterData() override {
     if (handle_ != nullptr) ClosePrinter(handle_);
   }
-  GOpenPrinter(const GOpenPrinter&) = delete;
-  GOpenPrinter& operator=(const GOpenPrinter&) = delete;
+  GSpoolerPrinterData(const GSpoolerPrinterData&) = delete;
+  GSpoolerPrinterData& operator=(const GSpoolerPrinterData&) = delete;
 
-  HANDLE Handle() const { return handle_; }
+  bool IsOpen() const { return handle_ != nullptr; }
+
+  uint32_t SetValue(const RWWString& name, uint32_t type, const uint8_t* data,
+                    uint32_t size) override {
+    return SetPrinterDataW(handle_, name.data(), type, data, size);
+  }
+  uint32_t GetValue(const RWWString& name, uint32_t* type, uint8_t* data, uint32_t size,
+                    uint32_t* needed) override {
+    return GetPrinterDataW(handle_, name.data(), type, data, size, needed);
+  }
 
  private:
   HANDLE handle_ = nullptr;
@@ -78,10 +89,6 @@ bool IsPlainFileName(const RWWString& name) {
 }
 
 RWWString FromPath(const std::string& path) { return RWWString(RWUtf8ToUtf16(path)); }
-
-void PutLittleEndian32(uint32_t value, BYTE* bytes) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
-}
 
 uint32_t GetLittleEndian32(const BYTE* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -276,108 +283,38 @@ GSettingsStoreBase* GOSFactoryUser::CreateSettingsAdaptor(GDriverContextBase* co
 
 int32_t GOSFactoryUser::SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
                                             uint32_t value) {
-  const GOpenPrinter printer(context);
-  if (printer.Handle() == nullptr) return 0;
-  BYTE bytes[4];
-  PutLittleEndian32(value, bytes);
-  return SetPrinterDataW(printer.Handle(), name.data(), REG_DWORD, bytes, 4) == ERROR_SUCCESS;
+  GSpoolerPrinterData data(context);
+  return data.IsOpen() ? data.SetDword(name, value) : 0;
 }
 
 int32_t GOSFactoryUser::SetPrinterDataString(GDriverContextBase* context, const RWWString& name,
                                              const RWWString& value) {
-  const GOpenPrinter printer(context);
-  if (printer.Handle() == nullptr) return 0;
-  std::vector<BYTE> bytes;
-  bytes.reserve(value.length() * 2);
-  for (const char16_t unit : value.str()) {
-    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-    bytes.push_back(static_cast<BYTE>(unit >> 8));
-  }
-  return SetPrinterDataW(printer.Handle(), name.data(), REG_SZ, bytes.data(),
-                         static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+  GSpoolerPrinterData data(context);
+  return data.IsOpen() ? data.SetString(name, value) : 0;
 }
 
 int32_t GOSFactoryUser::SetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
                                              const uint8_t* bytes, uint32_t length) {
-  if (bytes == nullptr && length != 0) return 0;
-  const uint32_t chunks = length / kPrinterDataChunk + 1;
-  if (!SetPrinterDataDword(context, name, chunks)) return 0;
-  const GOpenPrinter printer(context);
-  if (printer.Handle() == nullptr) return 0;
-  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-    const uint32_t offset = chunk * kPrinterDataChunk;
-    const uint32_t size = std::min(length - offset, kPrinterDataChunk);
-    const RWWString chunkName = PrinterDataChunkName(name, chunk);
-    if (SetPrinterDataW(printer.Handle(), chunkName.data(), REG_BINARY,
-                        size > 0 ? bytes + offset : nullptr, size) != ERROR_SUCCESS)
-      return 0;
-  }
-  return 1;
+  GSpoolerPrinterData data(context);
+  return data.IsOpen() ? data.SetBinary(name, bytes, length) : 0;
 }
 
 uint32_t GOSFactoryUser::GetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
                                              uint32_t defaultValue) {
-  const GOpenPrinter printer(context);
-  if (printer.Handle() == nullptr) return defaultValue;
-  BYTE bytes[4];
-  DWORD type = REG_NONE;
-  DWORD size = 0;
-  if (GetPrinterDataW(printer.Handle(), name.data(), &type, bytes, sizeof(bytes), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD || size != 4)
-    return defaultValue;
-  return GetLittleEndian32(bytes);
+  GSpoolerPrinterData data(context);
+  return data.IsOpen() ? data.GetDword(name, defaultValue) : defaultValue;
 }
 
 RWWString GOSFactoryUser::GetPrinterDataString(GDriverContextBase* context, const RWWString& name,
                                                const RWWString& defaultValue) {
-  const GOpenPrinter printer(context);
-  if (printer.Handle() == nullptr) return defaultValue;
-  DWORD type = REG_NONE;
-  DWORD size = 0;
-  const DWORD status = GetPrinterDataW(printer.Handle(), name.data(), &type, nullptr, 0, &size);
-  if ((status != ERROR_SUCCESS && status != ERROR_MORE_DATA) || type != REG_SZ || size == 0)
-    return defaultValue;
-  std::vector<BYTE> bytes(size);
-  if (GetPrinterDataW(printer.Handle(), name.data(), &type, bytes.data(), size, &size) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ || size == 0)
-    return defaultValue;
-  std::u16string text;
-  for (DWORD i = 0; i + 1 < size; i += 2)
-    text += static_cast<char16_t>(bytes[i] | static_cast<char16_t>(bytes[i + 1]) << 8);
-  return RWWString(text);
+  GSpoolerPrinterData data(context);
+  return data.IsOpen() ? data.GetString(name, defaultValue) : defaultValue;
 }
 
 int32_t GOSFactoryUser::GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
                                              uint8_t* buffer, uint32_t bufferSize, uint32_t* size) {
-  if (size == nullptr) return 0;
-  const uint32_t chunks = GetPrinterDataDword(context, name, 0);
-  if (chunks == 0 || chunks > kMaxPrinterDataChunks) return 0;
-  const uint32_t bound = chunks * kPrinterDataChunk;
-  if (buffer == nullptr || bufferSize == 0) {
-    *size = bound;
-    return 1;
-  }
-  if (bufferSize < (chunks - 1) * kPrinterDataChunk) {
-    *size = bound;
-    return 0;
-  }
-  const GOpenPrinter printer(context);
-  if (printer.Handle() == nullptr) return 0;
-  uint32_t received = 0;
-  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-    const RWWString chunkName = PrinterDataChunkName(name, chunk);
-    DWORD type = REG_NONE;
-    DWORD got = 0;
-    if (GetPrinterDataW(printer.Handle(), chunkName.data(), &type, buffer + received,
-                        bufferSize - received, &got) != ERROR_SUCCESS ||
-        type != REG_BINARY || got > kPrinterDataChunk)
-      return 0;
-    received += got;
-  }
-  *size = received;
-  return 1;
+  GSpoolerPrinterData data(context);
+  return data.IsOpen() ? data.GetBinary(name, buffer, bufferSize, size) : 0;
 }
 
 RWWString GOSFactoryUser::GetRegistryString(const RWWString& keyPath, const RWWString& valueName,

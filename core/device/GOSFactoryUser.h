@@ -8,8 +8,8 @@
 // - printer data per printer, through the spooler stand-in (WinSpooler.h)
 //   under the context's printer name: numbers as REG_DWORD, strings as REG_SZ
 //   without a terminator (2 little-endian bytes per unit), byte blocks in the
-//   chunks GOSFactory.h describes. A stored chunk count above
-//   kMaxPrinterDataChunks reads as damaged;
+//   chunks GOSFactory.h describes, as GPrinterDataAccess writes and reads
+//   them;
 // - temporary names from the operating system's random source, each file
 //   created exclusively (mode 0600); the path separator is '/', since paths
 //   here are this machine's own;
@@ -52,9 +52,6 @@
 
 class GOSFactoryUser : public GOSFactory {
  public:
-  // 16 MiB of chunks: far beyond any value the driver stores.
-  static constexpr uint32_t kMaxPrinterDataChunks = (16u << 20) / kPrinterDataChunk;
-
   // Fills the record with the local time; nonzero on success.
   using GClock = std::function<int32_t(GTimeRecord*)>;
 

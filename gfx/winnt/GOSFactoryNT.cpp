@@ -1,9 +1,7 @@
 #include "GOSFactoryNT.h"
 
-#include <algorithm>
 #include <atomic>
 #include <new>
-#include <vector>
 
 #include "DdiModules.h"
 #include "DdiObjects.h"
@@ -17,6 +15,7 @@
 #include "GNTLock.h"
 #include "GNTModuleFile.h"
 #include "GOSFactoryNTPriv.h"
+#include "GPrinterDataAccess.h"
 #include "GSettingsAdaptor.h"
 #include "GSpoolerChannelNT.h"
 #include "GStringConversion.h"
@@ -30,17 +29,28 @@ constexpr size_t kMaxPath = 260;
 // The generator's state, shared by the whole module like the engine's own.
 constinit std::atomic<uint32_t> gSeed{0};
 
-void PutLittleEndian32(uint32_t value, BYTE* bytes) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
-}
+// The printer data of one spooler handle through the engine; not open
+// without a handle.
+class GEnginePrinterData : public GPrinterDataAccess {
+ public:
+  explicit GEnginePrinterData(HANDLE printer) : printer_(printer) {}
 
-uint32_t GetLittleEndian32(const BYTE* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
+  bool IsOpen() const { return printer_ != nullptr; }
 
-// The engine takes value names as writable pointers; it does not write them.
-LPWSTR ValueName(const RWWString& name) { return const_cast<LPWSTR>(name.data()); }
+  // The engine takes names and data as writable pointers; it writes neither.
+  uint32_t SetValue(const RWWString& name, uint32_t type, const uint8_t* data,
+                    uint32_t size) override {
+    return EngSetPrinterData(printer_, const_cast<LPWSTR>(name.data()), type,
+                             const_cast<BYTE*>(data), size);
+  }
+  uint32_t GetValue(const RWWString& name, uint32_t* type, uint8_t* data, uint32_t size,
+                    uint32_t* needed) override {
+    return EngGetPrinterData(printer_, const_cast<LPWSTR>(name.data()), type, data, size, needed);
+  }
+
+ private:
+  HANDLE printer_;
+};
 
 // Holds a lock (when there is one) for one block.
 class GHeldLock {
@@ -227,117 +237,38 @@ void* GOSFactoryNT::PrinterHandleOf(GDriverContextBase* context) {
 
 int32_t GOSFactoryNT::SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
                                           uint32_t value) {
-  HANDLE printer = PrinterHandleOf(context);
-  if (printer == nullptr) return 0;
-  BYTE bytes[4];
-  PutLittleEndian32(value, bytes);
-  return EngSetPrinterData(printer, ValueName(name), REG_DWORD, bytes, 4) == ERROR_SUCCESS ? 1 : 0;
+  GEnginePrinterData data(PrinterHandleOf(context));
+  return data.IsOpen() ? data.SetDword(name, value) : 0;
 }
 
 int32_t GOSFactoryNT::SetPrinterDataString(GDriverContextBase* context, const RWWString& name,
                                            const RWWString& value) {
-  HANDLE printer = PrinterHandleOf(context);
-  if (printer == nullptr) return 0;
-  std::vector<BYTE> bytes;
-  bytes.reserve(value.length() * 2);
-  for (const char16_t unit : value.str()) {
-    bytes.push_back(static_cast<BYTE>(unit & 0xFF));
-    bytes.push_back(static_cast<BYTE>(unit >> 8));
-  }
-  return EngSetPrinterData(printer, ValueName(name), REG_SZ, bytes.data(),
-                           static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS
-             ? 1
-             : 0;
+  GEnginePrinterData data(PrinterHandleOf(context));
+  return data.IsOpen() ? data.SetString(name, value) : 0;
 }
 
 int32_t GOSFactoryNT::SetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
                                            const uint8_t* bytes, uint32_t length) {
-  if (bytes == nullptr && length != 0) return 0;
-  const uint32_t chunks = length / kPrinterDataChunk + 1;
-  if (SetPrinterDataDword(context, name, chunks) == 0) return 0;
-  HANDLE printer = PrinterHandleOf(context);
-  if (printer == nullptr) return 0;
-  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-    const uint32_t offset = chunk * kPrinterDataChunk;
-    const uint32_t size = std::min(length - offset, kPrinterDataChunk);
-    const RWWString chunkName = PrinterDataChunkName(name, chunk);
-    if (EngSetPrinterData(printer, ValueName(chunkName), REG_BINARY,
-                          size > 0 ? const_cast<BYTE*>(bytes + offset) : nullptr,
-                          size) != ERROR_SUCCESS)
-      return 0;
-  }
-  return 1;
+  GEnginePrinterData data(PrinterHandleOf(context));
+  return data.IsOpen() ? data.SetBinary(name, bytes, length) : 0;
 }
 
 uint32_t GOSFactoryNT::GetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
                                            uint32_t defaultValue) {
-  HANDLE printer = PrinterHandleOf(context);
-  if (printer == nullptr) return defaultValue;
-  BYTE bytes[4] = {};
-  DWORD type = REG_NONE;
-  DWORD size = 0;
-  if (EngGetPrinterData(printer, ValueName(name), &type, bytes, sizeof(bytes), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD || size != 4)
-    return defaultValue;
-  return GetLittleEndian32(bytes);
+  GEnginePrinterData data(PrinterHandleOf(context));
+  return data.IsOpen() ? data.GetDword(name, defaultValue) : defaultValue;
 }
 
 RWWString GOSFactoryNT::GetPrinterDataString(GDriverContextBase* context, const RWWString& name,
                                              const RWWString& defaultValue) {
-  HANDLE printer = PrinterHandleOf(context);
-  if (printer == nullptr) return defaultValue;
-  DWORD type = REG_NONE;
-  DWORD size = 0;
-  const DWORD status = EngGetPrinterData(printer, ValueName(name), &type, nullptr, 0, &size);
-  if ((status != ERROR_SUCCESS && status != static_cast<DWORD>(ERROR_MORE_DATA)) ||
-      type != REG_SZ || size == 0)
-    return defaultValue;
-  std::vector<BYTE> bytes(size);
-  DWORD received = 0;
-  if (EngGetPrinterData(printer, ValueName(name), &type, bytes.data(), size, &received) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ || received == 0 || received > size)
-    return defaultValue;
-  std::u16string text;
-  text.reserve(received / 2);
-  for (DWORD i = 0; i + 1 < received; i += 2)
-    text += static_cast<char16_t>(bytes[i] | static_cast<char16_t>(bytes[i + 1]) << 8);
-  return RWWString(text);
+  GEnginePrinterData data(PrinterHandleOf(context));
+  return data.IsOpen() ? data.GetString(name, defaultValue) : defaultValue;
 }
 
 int32_t GOSFactoryNT::GetPrinterDataBinary(GDriverContextBase* context, const RWWString& name,
                                            uint8_t* buffer, uint32_t bufferSize, uint32_t* size) {
-  if (size == nullptr) return 0;
-  const uint32_t chunks = GetPrinterDataDword(context, name, 0);
-  // A count beyond any value the driver stores is damaged data: reading it
-  // would overflow the capacity and walk far beyond the caller's buffer.
-  if (chunks == 0 || chunks > kMaxPrinterDataChunks) return 0;
-  const uint32_t capacity = chunks * kPrinterDataChunk;
-  if (buffer == nullptr || bufferSize == 0) {
-    *size = capacity;
-    return 1;
-  }
-  if (bufferSize < capacity - kPrinterDataChunk) {
-    *size = capacity;
-    return 0;
-  }
-  HANDLE printer = PrinterHandleOf(context);
-  if (printer == nullptr) return 0;
-  uint32_t received = 0;
-  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-    const RWWString chunkName = PrinterDataChunkName(name, chunk);
-    const uint32_t room = std::min(bufferSize - received, kPrinterDataChunk);
-    DWORD type = REG_NONE;
-    DWORD got = 0;
-    if (EngGetPrinterData(printer, ValueName(chunkName), &type, buffer + received, room, &got) !=
-            ERROR_SUCCESS ||
-        type != REG_BINARY || got > room)
-      return 0;
-    received += got;
-  }
-  *size = received;
-  return 1;
+  GEnginePrinterData data(PrinterHandleOf(context));
+  return data.IsOpen() ? data.GetBinary(name, buffer, bufferSize, size) : 0;
 }
 
 RWWString GOSFactoryNT::GetRegistryString(const RWWString&, const RWWString&,

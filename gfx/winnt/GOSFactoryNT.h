@@ -12,8 +12,7 @@
 //   GNTDriverBase::GetPrinterHandle). No device or no handle: writes answer
 //   0 and reads their default. Numbers are REG_DWORD, strings REG_SZ without
 //   a terminator (2 little-endian bytes per unit), byte blocks the chunks
-//   GOSFactory.h describes; a stored chunk count above kMaxPrinterDataChunks
-//   reads as damaged (0);
+//   GOSFactory.h describes, as GPrinterDataAccess writes and reads them;
 // - the spooler channel GSpoolerChannelNT on the device's printer handle and
 //   the port name of its driver context;
 // - files through the engine: module readers (GNTModuleFile), file writers
@@ -40,8 +39,6 @@
 
 class GOSFactoryNT : public GOSFactory {
  public:
-  // 16 MiB of chunks: far beyond any value the driver stores.
-  static constexpr uint32_t kMaxPrinterDataChunks = (16u << 20) / kPrinterDataChunk;
   static constexpr int32_t kKernelPlatform = 8;
   static constexpr uint32_t kFirstNewEngineVersion = 0x30000;
   static constexpr uint32_t kOldEngineRecordVersion = 0x40000;
