@@ -36,9 +36,8 @@ int32_t GPrinterDataAccess::SetString(const RWWString& name, const RWWString& va
     bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
     bytes.push_back(static_cast<uint8_t>(unit >> 8));
   }
-  return SetValue(name, REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size())) == kSuccess
-             ? 1
-             : 0;
+  return SetValue(name, REG_SZ, bytes.data(), static_cast<uint32_t>(bytes.size())) == kSuccess ? 1
+                                                                                               : 0;
 }
 
 int32_t GPrinterDataAccess::SetBinary(const RWWString& name, const uint8_t* bytes,
@@ -84,8 +83,8 @@ RWWString GPrinterDataAccess::GetString(const RWWString& name, const RWWString& 
   return RWWString(text);
 }
 
-int32_t GPrinterDataAccess::GetBinary(const RWWString& name, uint8_t* buffer,
-                                      uint32_t bufferSize, uint32_t* size) {
+int32_t GPrinterDataAccess::GetBinary(const RWWString& name, uint8_t* buffer, uint32_t bufferSize,
+                                      uint32_t* size) {
   if (size == nullptr) return 0;
   const uint32_t chunks = GetDword(name, 0);
   // A count beyond any value the driver stores is damaged data: reading it

@@ -9,6 +9,7 @@
 #include "DrvEntry.h"
 #include "DrvRoutingPriv.h"
 #include "GNTPrinterDevice.h"
+#include "GSurfaceFormat.h"
 
 namespace {
 
@@ -263,22 +264,10 @@ PATHOBJ* ClipRegionToPolygon(CLIPOBJ* clip) {
 }
 
 ULONG BitsPerPixelOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_4BPP:
-    case BMF_4RLE:
-      return 4;
-    case BMF_8BPP:
-    case BMF_8RLE:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    case BMF_32BPP:
-      return 32;
-    default:
-      return 1;
-  }
+  if (format == BMF_4RLE) return 4;
+  if (format == BMF_8RLE) return 8;
+  const uint32_t bits = UncompressedBitsPerPixel(format);
+  return bits != 0 ? bits : 1;
 }
 
 LONG RowBytesOfFormat(ULONG format, LONG width) {

@@ -30,6 +30,7 @@
 #include "GPointListGraphicBase.h"
 #include "GRasterGraphic.h"
 #include "GRasterOperation.h"
+#include "GSurfaceFormat.h"
 #include "GValueAttribute.h"
 #include "RWMemoryBuf.h"
 
@@ -63,31 +64,13 @@ void DisposeBundle(GGraphicBundle* bundle) {
   if (bundle != nullptr && bundle->References() == 0) delete bundle;
 }
 
+bool IsRunLength(ULONG format) { return format == BMF_4RLE || format == BMF_8RLE; }
+
 // Bits per pixel of a surface format; 0 for formats that cannot be read.
 // Run-length formats answer 8: they are read through an 8-bit copy.
 uint32_t BitsPerPixelOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 4;
-    case BMF_8BPP:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    case BMF_32BPP:
-      return 32;
-    case BMF_4RLE:
-    case BMF_8RLE:
-      return 8;
-    default:
-      return 0;
-  }
+  return IsRunLength(format) ? 8 : UncompressedBitsPerPixel(format);
 }
-
-bool IsRunLength(ULONG format) { return format == BMF_4RLE || format == BMF_8RLE; }
 
 GRGBColor* ColorInOrder(uint32_t value, bool redLow) {
   if (redLow) {

@@ -28,6 +28,7 @@
 #include "GPen.h"
 #include "GPrinterDevMode.h"
 #include "GRasterPaint.h"
+#include "GSurfaceFormat.h"
 
 namespace {
 
@@ -55,21 +56,10 @@ GRGBColor ColorFromColorRef(uint32_t color) {
                    static_cast<uint8_t>(color >> 16), 255);
 }
 
+// Bits per pixel of a pattern as the realized brush records it: 0 for 32
+// bits and the run-length formats.
 uint16_t BitsPerPixelOfFormat(ULONG format) {
-  switch (format) {
-    case BMF_1BPP:
-      return 1;
-    case BMF_4BPP:
-      return 4;
-    case BMF_8BPP:
-      return 8;
-    case BMF_16BPP:
-      return 16;
-    case BMF_24BPP:
-      return 24;
-    default:
-      return 0;  // 32 bits and the run-length formats
-  }
+  return format == BMF_32BPP ? 0 : static_cast<uint16_t>(UncompressedBitsPerPixel(format));
 }
 
 // The integer portion of a float carried as its bit pattern.
