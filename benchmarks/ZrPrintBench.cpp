@@ -31,12 +31,12 @@
 #include <string>
 #include <system_error>
 
-#include "DdiMemory.h"
-#include "GModelCatalog.h"
-#include "GPrintJob.h"
-#include "GPrintOptions.h"
-#include "GSampleDocument.h"
-#include "KernelMemory.h"
+#include "ddi/DdiMemory.h"
+#include "zrprint/GModelCatalog.h"
+#include "zrprint/GPrintJob.h"
+#include "zrprint/GPrintOptions.h"
+#include "zrprint/GSampleDocument.h"
+#include "runtime/KernelMemory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "GAttributeBase.h"
+#include "device/GAttributeBase.h"
 
-#include "GCountedPtr.h"
-#include "GDeviceModelPriv.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GDeviceModelPriv.h"
 
 GAttributeBase::GAttributeBase() = default;
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GPeripheralBase;
 class RWFile;

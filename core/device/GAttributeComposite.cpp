@@ -1,7 +1,7 @@
-#include "GAttributeComposite.h"
+#include "device/GAttributeComposite.h"
 
-#include "GChildSearch.h"
-#include "GDeviceModelPriv.h"
+#include "foundation/GChildSearch.h"
+#include "device/GDeviceModelPriv.h"
 
 G_DEFINE_COLLECTABLE(GAttributeComposite)
 

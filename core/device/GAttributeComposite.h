@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "GCountedPtr.h"
+#include "device/GAttributeBase.h"
+#include "foundation/GCountedPtr.h"
 
 class GAttributeComposite : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GAttributeComposite)

@@ -1,6 +1,6 @@
-#include "GBin.h"
+#include "device/GBin.h"
 
-#include "GPaperHandlingPriv.h"
+#include "device/GPaperHandlingPriv.h"
 
 G_DEFINE_COLLECTABLE(GBin)
 

@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "GDisplayString.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "device/GDisplayString.h"
+#include "rw/RWCString.h"
 
 class GBin : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GBin)

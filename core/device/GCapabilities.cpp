@@ -1,4 +1,4 @@
-#include "GCapabilities.h"
+#include "device/GCapabilities.h"
 
 #include <vector>
 

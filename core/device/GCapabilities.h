@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "RWBitVec.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWBitVec.h"
 
 class GCapabilities : public GObjectBase {
   G_DECLARE_COLLECTABLE(GCapabilities)

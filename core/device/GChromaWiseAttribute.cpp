@@ -1,4 +1,4 @@
-#include "GChromaWiseAttribute.h"
+#include "device/GChromaWiseAttribute.h"
 
 #include <cstring>
 

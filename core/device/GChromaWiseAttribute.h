@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
+#include "device/GAttributeBase.h"
 
 class GChromaWiseAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GChromaWiseAttribute)

@@ -1,6 +1,6 @@
-#include "GConfiguration.h"
+#include "device/GConfiguration.h"
 
-#include "GDeviceModelPriv.h"
+#include "device/GDeviceModelPriv.h"
 
 G_DEFINE_COLLECTABLE(GConfiguration)
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "MPersistentComposite.h"
+#include "foundation/MPersistentComposite.h"
 
 class GConfiguration : public MPersistentComposite {
   G_DECLARE_COLLECTABLE(GConfiguration)

@@ -1,4 +1,4 @@
-#include "GCustomMediaSize.h"
+#include "device/GCustomMediaSize.h"
 
 G_DEFINE_COLLECTABLE(GCustomMediaSize)
 

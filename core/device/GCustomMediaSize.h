@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "rw/RWCString.h"
 
 // Width and height of a custom size, in the size's unit (or in device
 // pixels, from GetDeviceSize).

@@ -1,14 +1,14 @@
-#include "GCustomSizeMedia.h"
+#include "device/GCustomSizeMedia.h"
 
 #include <initializer_list>
 #include <new>
 #include <optional>
 #include <utility>
 
-#include "GConfiguration.h"
-#include "GCustomMediaSize.h"
-#include "GMedia.h"
-#include "GValueAttribute.h"
+#include "device/GConfiguration.h"
+#include "device/GCustomMediaSize.h"
+#include "device/GMedia.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

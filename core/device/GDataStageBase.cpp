@@ -1,4 +1,4 @@
-#include "GDataStageBase.h"
+#include "device/GDataStageBase.h"
 
 GDataStageBase::~GDataStageBase() = default;
 

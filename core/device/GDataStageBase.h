@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GCommandRecorder;
 class GForwardingStage;

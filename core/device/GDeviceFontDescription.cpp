@@ -1,8 +1,8 @@
-#include "GDeviceFontDescription.h"
+#include "device/GDeviceFontDescription.h"
 
 #include <algorithm>
 
-#include "RWvstream.h"
+#include "rw/RWvstream.h"
 
 G_DEFINE_COLLECTABLE(GDeviceFontDescription)
 

@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "GClassIds.h"
-#include "GObjectBase.h"
-#include "RWCString.h"
+#include "foundation/GClassIds.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
 
 // An ordered list of driver symbol-set numbers. Its room grows by
 // kCapacityStep entries whenever it is full; a new or copied list starts with

@@ -1,10 +1,10 @@
-#include "GDeviceFontList.h"
+#include "device/GDeviceFontList.h"
 
-#include "GCountedPtr.h"
-#include "GPersistableNumbers.h"
-#include "GStringAttribute.h"
-#include "MPersistentComposite.h"
-#include "RWvstream.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GPersistableNumbers.h"
+#include "device/GStringAttribute.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWvstream.h"
 
 G_DEFINE_COLLECTABLE(GDeviceFontList)
 

@@ -25,9 +25,9 @@
 #include <memory>
 #include <vector>
 
-#include "GClassIds.h"
-#include "GDeviceFontDescription.h"
-#include "GObjectBase.h"
+#include "foundation/GClassIds.h"
+#include "device/GDeviceFontDescription.h"
+#include "foundation/GObjectBase.h"
 
 class MAssociationList;
 class RWCString;

@@ -1,9 +1,9 @@
-#include "GDeviceFontListComposite.h"
+#include "device/GDeviceFontListComposite.h"
 
 #include <memory>
 
-#include "GDeviceFontList.h"
-#include "RWvstream.h"
+#include "device/GDeviceFontList.h"
+#include "rw/RWvstream.h"
 
 G_DEFINE_COLLECTABLE(GDeviceFontListComposite)
 

@@ -17,9 +17,9 @@
 
 #include <cstdint>
 
-#include "GClassIds.h"
-#include "GObjectBase.h"
-#include "MPersistentComposite.h"
+#include "foundation/GClassIds.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/MPersistentComposite.h"
 
 class GDeviceFontList;
 

@@ -4,8 +4,8 @@
 
 #include <ios>
 
-#include "GAttributeBase.h"
-#include "RWFile.h"
+#include "device/GAttributeBase.h"
+#include "rw/RWFile.h"
 
 // Disposes of an object a container refused. Only an object handed over and
 // not kept is deleted: one that something still shares by counted pointer (a

@@ -1,4 +1,4 @@
-#include "GDisplayString.h"
+#include "device/GDisplayString.h"
 
 G_DEFINE_COLLECTABLE(GDisplayString)
 G_DEFINE_COLLECTABLE(GDisplayStringAttribute)

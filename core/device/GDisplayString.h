@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "rw/RWCString.h"
 
 class GDisplayString : public GObjectBase {
   G_DECLARE_COLLECTABLE(GDisplayString)

@@ -1,21 +1,21 @@
-#include "GDriverServer.h"
+#include "device/GDriverServer.h"
 
 #include <map>
 #include <mutex>
 #include <new>
 #include <vector>
 
-#include "GCountedPtr.h"
-#include "GDriverContextBase.h"
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GMassStorageFonts.h"
-#include "GOSFactory.h"
-#include "GPeripheralBase.h"
-#include "GPrinterQueueBase.h"
-#include "GResourceMapping.h"
-#include "GStreamWrappers.h"
-#include "MPersistentComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GDriverContextBase.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "device/GMassStorageFonts.h"
+#include "device/GOSFactory.h"
+#include "device/GPeripheralBase.h"
+#include "foundation/GPrinterQueueBase.h"
+#include "device/GResourceMapping.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

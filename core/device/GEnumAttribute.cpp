@@ -1,7 +1,7 @@
-#include "GEnumAttribute.h"
+#include "device/GEnumAttribute.h"
 
-#include "GDeviceModelPriv.h"
-#include "GPeripheralBase.h"
+#include "device/GDeviceModelPriv.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GEnumAttribute)
 

@@ -30,7 +30,7 @@
 
 #include <cstdint>
 
-#include "GAttributeComposite.h"
+#include "device/GAttributeComposite.h"
 
 class GEnumAttribute : public GAttributeComposite {
   G_DECLARE_COLLECTABLE(GEnumAttribute)

@@ -1,4 +1,4 @@
-#include "GFatalError.h"
+#include "device/GFatalError.h"
 
 #include <atomic>
 #include <cstdio>

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "RWCString.h"
+#include "rw/RWCString.h"
 
 inline constexpr int32_t kFatalAbort = 1;
 inline constexpr int32_t kFatalShutdown = 2;

@@ -1,3 +1,3 @@
-#include "GFontFileKey.h"
+#include "device/GFontFileKey.h"
 
 GFontFileKey::~GFontFileKey() = default;

@@ -1,4 +1,4 @@
-#include "GFontMetricsBase.h"
+#include "device/GFontMetricsBase.h"
 
 GFontMetricsBase::~GFontMetricsBase() = default;
 

@@ -1,8 +1,8 @@
-#include "GFontObjectRegistry.h"
+#include "device/GFontObjectRegistry.h"
 
-#include "GBrush.h"
-#include "GFontBase.h"
-#include "GPen.h"
+#include "graphics/GBrush.h"
+#include "graphics/GFontBase.h"
+#include "graphics/GPen.h"
 
 // ---------------------------------------------------------------------------
 // Table

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "GCountedPtr.h"
+#include "foundation/GCountedPtr.h"
 
 class GBrush;
 class GCommandRecorder;

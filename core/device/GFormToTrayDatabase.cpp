@@ -1,4 +1,4 @@
-#include "GFormToTrayDatabase.h"
+#include "device/GFormToTrayDatabase.h"
 
 #include <memory>
 

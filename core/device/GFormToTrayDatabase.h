@@ -26,9 +26,9 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "GAttributeComposite.h"
-#include "GValueAttribute.h"
+#include "device/GAttributeBase.h"
+#include "device/GAttributeComposite.h"
+#include "device/GValueAttribute.h"
 
 class GFormToTrayAssociation : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GFormToTrayAssociation)

@@ -1,6 +1,6 @@
-#include "GForwardingStage.h"
+#include "device/GForwardingStage.h"
 
-#include "GDataStageBase.h"
+#include "device/GDataStageBase.h"
 
 GForwardingStage::~GForwardingStage() { delete next_; }
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GCommandBase;
 class GCommandRecorder;

@@ -1,3 +1,3 @@
-#include "GLockBase.h"
+#include "device/GLockBase.h"
 
 GLockBase::~GLockBase() = default;

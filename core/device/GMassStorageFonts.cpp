@@ -1,12 +1,12 @@
-#include "GMassStorageFonts.h"
+#include "device/GMassStorageFonts.h"
 
 #include <memory>
 
-#include "GDeviceFontDescription.h"
-#include "GDeviceFontList.h"
-#include "GOSFactory.h"
-#include "GStringConversion.h"
-#include "RWFile.h"
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GOSFactory.h"
+#include "foundation/GStringConversion.h"
+#include "rw/RWFile.h"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "GTTFontPoolBase.h"  // the driver server reaches the pool through this header
-#include "RWCString.h"
-#include "RWWString.h"
+#include "device/GTTFontPoolBase.h"  // the driver server reaches the pool through this header
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GDeviceFontList;
 class GDriverContextBase;

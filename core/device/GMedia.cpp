@@ -1,6 +1,6 @@
-#include "GMedia.h"
+#include "device/GMedia.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GMedia)
 

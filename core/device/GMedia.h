@@ -19,10 +19,10 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "GPoint16.h"
-#include "GRect16.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "foundation/GPoint16.h"
+#include "foundation/GRect16.h"
+#include "rw/RWCString.h"
 
 class GMedia : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GMedia)

@@ -1,8 +1,8 @@
-#include "GMediaPool.h"
+#include "device/GMediaPool.h"
 
 #include <memory>
 
-#include "GMedia.h"
+#include "device/GMedia.h"
 
 G_DEFINE_COLLECTABLE(GMediaPool)
 

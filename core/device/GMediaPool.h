@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "GEnumAttribute.h"
+#include "device/GEnumAttribute.h"
 
 class GMedia;
 

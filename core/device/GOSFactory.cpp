@@ -1,15 +1,15 @@
-#include "GOSFactory.h"
+#include "device/GOSFactory.h"
 
 #include <atomic>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GObjectBase.h"
-#include "GStreamWrappers.h"
-#include "RWCollectable.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/GStreamWrappers.h"
+#include "rw/RWCollectable.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GOSVersion.h"
-#include "RWWString.h"
+#include "foundation/GOSVersion.h"
+#include "rw/RWWString.h"
 
 class GBitmapGlyphCache;
 class GCommandRecorder;

@@ -1,4 +1,4 @@
-#include "GOSFactoryUser.h"
+#include "device/GOSFactoryUser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "GCriticalSectionLock.h"
-#include "GDriverContextBase.h"
-#include "GLocaleInfo.h"
-#include "GLocaleProfile.h"
-#include "GLockBase.h"
-#include "GPrinterDataAccess.h"
-#include "GSettingsAdaptor.h"
-#include "GFileChannel.h"
-#include "GStreamWrappers.h"
-#include "WinErrors.h"
-#include "WinFiles.h"
-#include "WinLoader.h"
-#include "WinRandom.h"
-#include "WinRegistry.h"
-#include "WinSettingsRoot.h"
-#include "WinSpooler.h"
-#include "WinTime.h"
+#include "foundation/GCriticalSectionLock.h"
+#include "device/GDriverContextBase.h"
+#include "foundation/GLocaleInfo.h"
+#include "foundation/GLocaleProfile.h"
+#include "device/GLockBase.h"
+#include "device/GPrinterDataAccess.h"
+#include "pdl/GSettingsAdaptor.h"
+#include "pdl/GFileChannel.h"
+#include "foundation/GStreamWrappers.h"
+#include "win32/WinErrors.h"
+#include "win32/WinFiles.h"
+#include "win32/WinLoader.h"
+#include "win32/WinRandom.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSettingsRoot.h"
+#include "win32/WinSpooler.h"
+#include "win32/WinTime.h"
 
 namespace {
 

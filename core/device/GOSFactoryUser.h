@@ -48,7 +48,7 @@
 #include <mutex>
 #include <string>
 
-#include "GOSFactory.h"
+#include "device/GOSFactory.h"
 
 class GOSFactoryUser : public GOSFactory {
  public:

@@ -1,9 +1,9 @@
-#include "GPaperHandlingDevice.h"
+#include "device/GPaperHandlingDevice.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "GPaperHandlingPriv.h"
+#include "device/GPaperHandlingPriv.h"
 
 G_DEFINE_COLLECTABLE(GPaperHandlingDevice)
 

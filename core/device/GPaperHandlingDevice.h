@@ -34,10 +34,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "GAttributeBase.h"
-#include "GCountedPtr.h"
-#include "GDisplayString.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GDisplayString.h"
+#include "rw/RWCString.h"
 
 class GPaperHandlingDevice : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GPaperHandlingDevice)

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "GDisplayString.h"
-#include "RWvstream.h"
+#include "device/GDisplayString.h"
+#include "rw/RWvstream.h"
 
 // Capacity and level of a tray or bin when the device does not report them.
 inline constexpr int32_t kLevelNotReported = -1;

@@ -1,9 +1,9 @@
-#include "GPassThroughBuffer.h"
+#include "device/GPassThroughBuffer.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "GCommandRecorder.h"
+#include "graphics/GCommandRecorder.h"
 
 namespace {
 

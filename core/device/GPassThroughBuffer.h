@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "GDataStageBase.h"
+#include "device/GDataStageBase.h"
 
 class GPassThroughBuffer : public GDataStageBase {
  public:

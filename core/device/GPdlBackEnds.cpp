@@ -1,4 +1,4 @@
-#include "GPdlBackEnds.h"
+#include "device/GPdlBackEnds.h"
 
 GPcl5e::~GPcl5e() = default;
 RWCollectable* GPcl5e::newSpecies() const { return new GPcl5e; }

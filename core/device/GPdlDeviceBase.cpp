@@ -1,14 +1,14 @@
-#include "GPdlDeviceBase.h"
+#include "device/GPdlDeviceBase.h"
 
 #include <vector>
 
-#include "GCommandBase.h"
-#include "GConfiguration.h"
-#include "GDeviceFontListComposite.h"
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
-#include "GPortRegistry.h"
-#include "GRangeAttribute.h"
+#include "graphics/GCommandBase.h"
+#include "device/GConfiguration.h"
+#include "device/GDeviceFontListComposite.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPortRegistry.h"
+#include "device/GRangeAttribute.h"
 
 namespace {
 

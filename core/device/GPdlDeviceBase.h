@@ -33,9 +33,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "GMemoryBudget.h"
-#include "GPeripheralComposite.h"
-#include "RWCString.h"
+#include "foundation/GMemoryBudget.h"
+#include "device/GPeripheralComposite.h"
+#include "rw/RWCString.h"
 
 class GColorPaint;
 class GCommandRecorder;

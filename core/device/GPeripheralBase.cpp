@@ -1,14 +1,14 @@
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 #include <memory>
 
-#include "GAttributeIds.h"
-#include "GCommandBase.h"
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GDeviceModelPriv.h"
-#include "GJobChannel.h"
-#include "GState.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandBase.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "device/GDeviceModelPriv.h"
+#include "foundation/GJobChannel.h"
+#include "device/GState.h"
 
 namespace {
 

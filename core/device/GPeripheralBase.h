@@ -47,10 +47,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "GAttributeBase.h"
-#include "GCountedPtr.h"
-#include "GScalePair.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GScalePair.h"
+#include "rw/RWCString.h"
 
 // Commands (with the class IDs whose play operation calls each device
 // operation in brackets).

@@ -1,16 +1,16 @@
-#include "GPeripheralComposite.h"
+#include "device/GPeripheralComposite.h"
 
 #include <memory>
 #include <vector>
 
-#include "GAttributeIds.h"
-#include "GCommandBase.h"
-#include "GConfiguration.h"
-#include "GDeviceModelPriv.h"
-#include "GPeripheralProxy.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "GStringConversion.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandBase.h"
+#include "device/GConfiguration.h"
+#include "device/GDeviceModelPriv.h"
+#include "device/GPeripheralProxy.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "foundation/GStringConversion.h"
 
 G_DEFINE_COLLECTABLE(GPeripheralComposite)
 

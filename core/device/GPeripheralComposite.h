@@ -35,9 +35,9 @@
 #include <memory>
 #include <vector>
 
-#include "GCountedPtr.h"
-#include "GPeripheralBase.h"
-#include "MPersistentComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GPeripheralBase.h"
+#include "foundation/MPersistentComposite.h"
 
 class GPeripheralComposite : public GPeripheralBase {
   G_DECLARE_COLLECTABLE(GPeripheralComposite)

@@ -1,9 +1,9 @@
-#include "GPeripheralProxy.h"
+#include "device/GPeripheralProxy.h"
 
 #include <memory>
 
-#include "GCommandBase.h"
-#include "GStringConversion.h"
+#include "graphics/GCommandBase.h"
+#include "foundation/GStringConversion.h"
 
 G_DEFINE_COLLECTABLE(GPeripheralProxy)
 

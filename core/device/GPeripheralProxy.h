@@ -34,10 +34,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "GCountedPtr.h"
-#include "GDynamicLibrary.h"
-#include "GPeripheralBase.h"
-#include "RWWString.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GDynamicLibrary.h"
+#include "device/GPeripheralBase.h"
+#include "rw/RWWString.h"
 
 class GPeripheralProxy : public GPeripheralBase {
   G_DECLARE_COLLECTABLE(GPeripheralProxy)

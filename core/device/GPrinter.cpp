@@ -1,19 +1,19 @@
-#include "GPrinter.h"
+#include "device/GPrinter.h"
 
 #include <vector>
 
-#include "GAttributeIds.h"
-#include "GCommandBase.h"
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GDeviceModelPriv.h"
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
-#include "GPageCommandBase.h"
-#include "GPdlBackEnds.h"
-#include "GPortRegistry.h"
-#include "GState.h"
-#include "GStringAttribute.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandBase.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "device/GDeviceModelPriv.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "foundation/GJobChannel.h"
+#include "graphics/GPageCommandBase.h"
+#include "device/GPdlBackEnds.h"
+#include "foundation/GPortRegistry.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
 
 G_DEFINE_COLLECTABLE(GPrinter)
 

@@ -51,7 +51,7 @@
 
 #include <cstdint>
 
-#include "GPeripheralComposite.h"
+#include "device/GPeripheralComposite.h"
 
 class GPrinter : public GPeripheralComposite {
   G_DECLARE_COLLECTABLE(GPrinter)

@@ -1,11 +1,11 @@
-#include "GPrinterDataAccess.h"
+#include "device/GPrinterDataAccess.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "WinErrors.h"
-#include "WinRegistry.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "GOSFactory.h"
-#include "RWWString.h"
+#include "device/GOSFactory.h"
+#include "rw/RWWString.h"
 
 class GPrinterDataAccess {
  public:

@@ -1,6 +1,6 @@
-#include "GRangeAttribute.h"
+#include "device/GRangeAttribute.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GRangeAttribute)
 

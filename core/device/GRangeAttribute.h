@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
+#include "device/GAttributeBase.h"
 
 class GRangeAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GRangeAttribute)

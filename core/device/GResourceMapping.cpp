@@ -1,6 +1,6 @@
-#include "GResourceMapping.h"
+#include "device/GResourceMapping.h"
 
-#include "GDeviceModelPriv.h"
+#include "device/GDeviceModelPriv.h"
 
 G_DEFINE_COLLECTABLE(GResourceMapping)
 G_DEFINE_COLLECTABLE(GResourceMappingList)

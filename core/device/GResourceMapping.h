@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "MPersistentComposite.h"
+#include "foundation/MPersistentComposite.h"
 
 class GResourceMapping : public GObjectBase {
   G_DECLARE_COLLECTABLE(GResourceMapping)

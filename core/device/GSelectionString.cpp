@@ -1,4 +1,4 @@
-#include "GSelectionString.h"
+#include "device/GSelectionString.h"
 
 G_DEFINE_COLLECTABLE(GSelectionString)
 

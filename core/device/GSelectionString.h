@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "RWCString.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
 
 class GSelectionString : public GObjectBase {
   G_DECLARE_COLLECTABLE(GSelectionString)

@@ -1,6 +1,6 @@
-#include "GState.h"
+#include "device/GState.h"
 
-#include "GDeviceModelPriv.h"
+#include "device/GDeviceModelPriv.h"
 
 G_DEFINE_COLLECTABLE(GState)
 

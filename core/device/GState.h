@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "GAttributeComposite.h"
+#include "device/GAttributeComposite.h"
 
 class GState : public GAttributeComposite {
   G_DECLARE_COLLECTABLE(GState)

@@ -1,6 +1,6 @@
-#include "GStringAttribute.h"
+#include "device/GStringAttribute.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GStringAttribute)
 

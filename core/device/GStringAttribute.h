@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "rw/RWCString.h"
 
 class GStringAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GStringAttribute)

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <map>
 
-#include "RWWString.h"
+#include "rw/RWWString.h"
 
 class GIDDictionary;
 class GLockBase;

@@ -1,8 +1,8 @@
-#include "GTransformAttribute.h"
+#include "device/GTransformAttribute.h"
 
 #include <cmath>
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GTransformAttribute)
 

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
-#include "GPoint16.h"
-#include "GScalePair.h"
+#include "device/GAttributeBase.h"
+#include "foundation/GPoint16.h"
+#include "device/GScalePair.h"
 
 class GTransformAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GTransformAttribute)

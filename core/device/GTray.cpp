@@ -1,7 +1,7 @@
-#include "GTray.h"
+#include "device/GTray.h"
 
-#include "GPaperHandlingPriv.h"
-#include "GPeripheralBase.h"
+#include "device/GPaperHandlingPriv.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GTray)
 

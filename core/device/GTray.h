@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "GAttributeBase.h"
-#include "GDisplayString.h"
-#include "GMedia.h"
-#include "RWCString.h"
+#include "device/GAttributeBase.h"
+#include "device/GDisplayString.h"
+#include "device/GMedia.h"
+#include "rw/RWCString.h"
 
 class GTray : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GTray)

@@ -1,6 +1,6 @@
-#include "GUIDriverContext.h"
+#include "device/GUIDriverContext.h"
 
-#include "GPdlDeviceBase.h"
+#include "device/GPdlDeviceBase.h"
 
 GUIDriverContext::GUIDriverContext() = default;
 

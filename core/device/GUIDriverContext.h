@@ -6,8 +6,8 @@
 // derives from it and supplies the rest.
 #pragma once
 
-#include "GDriverContextBase.h"
-#include "RWCString.h"
+#include "device/GDriverContextBase.h"
+#include "rw/RWCString.h"
 
 class GUIDriverContext : public virtual GDriverContextBase {
  public:

@@ -1,6 +1,6 @@
-#include "GValueAttribute.h"
+#include "device/GValueAttribute.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GValueAttribute)
 G_DEFINE_COLLECTABLE(GValue32Attribute)

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
+#include "device/GAttributeBase.h"
 
 class GValueAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GValueAttribute)

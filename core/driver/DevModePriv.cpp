@@ -1,12 +1,12 @@
-#include "DevModePriv.h"
+#include "driver/DevModePriv.h"
 
 #include <memory>
 
-#include "GCountedPtr.h"
-#include "GObjectBase.h"
-#include "GRangeAttribute.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
+#include "device/GRangeAttribute.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
 
 namespace DevModePriv {
 

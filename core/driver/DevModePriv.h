@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "DevModeLayout.h"
-#include "RWCString.h"
+#include "driver/DevModeLayout.h"
+#include "rw/RWCString.h"
 
 class GObjectBase;
 

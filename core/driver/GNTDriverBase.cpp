@@ -1,15 +1,15 @@
-#include "GNTDriverBase.h"
+#include "driver/GNTDriverBase.h"
 
 #include <new>
 
-#include "GAttributeComposite.h"
-#include "GConfiguration.h"
-#include "GOSFactory.h"
-#include "GPeripheralBase.h"
-#include "GPrinterDevMode.h"
-#include "GState.h"
-#include "GValueAttribute.h"
-#include "GNTDriverBasePriv.h"
+#include "device/GAttributeComposite.h"
+#include "device/GConfiguration.h"
+#include "device/GOSFactory.h"
+#include "device/GPeripheralBase.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "driver/GNTDriverBasePriv.h"
 
 GNTDriverBase::GNTDriverBase() = default;
 

@@ -39,8 +39,8 @@
 #include <memory>
 #include <vector>
 
-#include "GDriverContextBase.h"
-#include "RWWString.h"
+#include "device/GDriverContextBase.h"
+#include "rw/RWWString.h"
 
 class GAttributeComposite;
 class GCustomMediaSize;

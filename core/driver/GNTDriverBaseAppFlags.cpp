@@ -1,7 +1,7 @@
 // Application flags and the per-user copy of the printer's DEVMODE. The
 // graphics driver (ZR_KERNEL_BUILD) has neither the compatibility library nor
 // the registry: its flags come from the DEVMODE (RebuildDevMode).
-#include "GNTDriverBase.h"
+#include "driver/GNTDriverBase.h"
 
 #if ZR_KERNEL_BUILD
 
@@ -17,10 +17,10 @@ uint32_t GNTDriverBase::GetDevModeSize(int32_t) {
 
 #else
 
-#include "GNTDriverBasePriv.h"
-#include "WinErrors.h"
-#include "WinLoader.h"
-#include "WinRegistry.h"
+#include "driver/GNTDriverBasePriv.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLoader.h"
+#include "win32/WinRegistry.h"
 
 namespace {
 

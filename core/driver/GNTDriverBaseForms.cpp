@@ -6,19 +6,19 @@
 #include <new>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GCountedPtr.h"
-#include "GCustomMediaSize.h"
-#include "GCustomSizeMedia.h"
-#include "GFormToTrayDatabase.h"
-#include "GMedia.h"
-#include "GMediaPool.h"
-#include "GNTDriverBase.h"
-#include "GNTDriverBasePriv.h"
-#include "GResourceMapping.h"
-#include "GStringConversion.h"
-#include "WinErrors.h"
-#include "WinSpooler.h"
+#include "device/GAttributeComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GCustomMediaSize.h"
+#include "device/GCustomSizeMedia.h"
+#include "device/GFormToTrayDatabase.h"
+#include "device/GMedia.h"
+#include "device/GMediaPool.h"
+#include "driver/GNTDriverBase.h"
+#include "driver/GNTDriverBasePriv.h"
+#include "device/GResourceMapping.h"
+#include "foundation/GStringConversion.h"
+#include "win32/WinErrors.h"
+#include "win32/WinSpooler.h"
 
 using GNTDriverBasePriv::As;
 using GNTDriverBasePriv::DotsToMicrons;

@@ -1,20 +1,20 @@
-#include "GNTDriverBasePriv.h"
+#include "driver/GNTDriverBasePriv.h"
 
 #include <memory>
 #include <new>
 #include <string>
 
-#include "GMedia.h"
-#include "GOSFactory.h"
-#include "GRangeAttribute.h"
-#include "GValueAttribute.h"
-#include "WinErrors.h"
-#include "WinSpooler.h"
+#include "device/GMedia.h"
+#include "device/GOSFactory.h"
+#include "device/GRangeAttribute.h"
+#include "device/GValueAttribute.h"
+#include "win32/WinErrors.h"
+#include "win32/WinSpooler.h"
 #if ZR_KERNEL_BUILD
-#include "DdiPrinter.h"
+#include "ddi/DdiPrinter.h"
 #else
-#include "WinLastError.h"
-#include "WinLoader.h"
+#include "win32/WinLastError.h"
+#include "win32/WinLoader.h"
 #endif
 
 namespace GNTDriverBasePriv {

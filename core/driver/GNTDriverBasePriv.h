@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "GNTDriverBase.h"
-#include "GObjectBase.h"
-#include "RWWString.h"
-#include "WinTypes.h"
+#include "driver/GNTDriverBase.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWWString.h"
+#include "win32/WinTypes.h"
 
 class GMedia;
 

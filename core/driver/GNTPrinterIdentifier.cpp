@@ -1,11 +1,11 @@
-#include "GNTPrinterIdentifier.h"
+#include "driver/GNTPrinterIdentifier.h"
 
 #include <memory>
 #include <new>
 
-#include "GNTDriverBasePriv.h"
-#include "WinErrors.h"
-#include "WinSpooler.h"
+#include "driver/GNTDriverBasePriv.h"
+#include "win32/WinErrors.h"
+#include "win32/WinSpooler.h"
 
 GNTPrinterIdentifier::GNTPrinterIdentifier(void* handle, const RWWString& printerName)
     : handle_(handle), printerName_(printerName) {

@@ -5,8 +5,8 @@
 // same model.
 #pragma once
 
-#include "GPrinterQueueBase.h"
-#include "RWWString.h"
+#include "foundation/GPrinterQueueBase.h"
+#include "rw/RWWString.h"
 
 class GNTPrinterIdentifier : public GPrinterQueueBase {
  public:

@@ -1,13 +1,13 @@
-#include "GPrinterDevMode.h"
+#include "driver/GPrinterDevMode.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "DevModePriv.h"
-#include "GConfiguration.h"
-#include "GDriverContextBase.h"
-#include "GObjectBase.h"
+#include "driver/DevModePriv.h"
+#include "device/GConfiguration.h"
+#include "device/GDriverContextBase.h"
+#include "foundation/GObjectBase.h"
 
 using namespace DevModeLayout;
 using namespace DevModePriv;

@@ -29,9 +29,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "DevModeLayout.h"
-#include "RWCString.h"
-#include "RWWString.h"
+#include "driver/DevModeLayout.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GAttributeBase;
 class GAttributeComposite;

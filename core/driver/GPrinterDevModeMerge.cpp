@@ -1,15 +1,15 @@
 // GDevMode: validation of callers' records and merging of their public
 // groups into the held record.
-#include "GPrinterDevMode.h"
+#include "driver/GPrinterDevMode.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "DevModePriv.h"
-#include "GCapabilities.h"
-#include "GDriverContextBase.h"
-#include "GFormToTrayDatabase.h"
-#include "GObjectBase.h"
+#include "driver/DevModePriv.h"
+#include "device/GCapabilities.h"
+#include "device/GDriverContextBase.h"
+#include "device/GFormToTrayDatabase.h"
+#include "foundation/GObjectBase.h"
 
 using namespace DevModeLayout;
 using namespace DevModePriv;

@@ -1,17 +1,17 @@
 // GPrinterDevMode: the record bound to a printer's driver object: the stored
 // default record, the public-only copy for some applications, and the form
 // name, which needs the spooler's form list.
-#include "GPrinterDevMode.h"
+#include "driver/GPrinterDevMode.h"
 
 #include <memory>
 #include <new>
 
-#include "DevModePriv.h"
-#include "GAttributeBase.h"
-#include "GAttributeComposite.h"
-#include "GNTDriverBase.h"
-#include "GNTDriverBasePriv.h"
-#include "WinSpooler.h"
+#include "driver/DevModePriv.h"
+#include "device/GAttributeBase.h"
+#include "device/GAttributeComposite.h"
+#include "driver/GNTDriverBase.h"
+#include "driver/GNTDriverBasePriv.h"
+#include "win32/WinSpooler.h"
 
 using namespace DevModeLayout;
 using namespace DevModePriv;

@@ -1,6 +1,6 @@
 // GDevModeBase and GDevMode: the settings object in the record, converted to
 // and from the public fields and packed into the private data area.
-#include "GPrinterDevMode.h"
+#include "driver/GPrinterDevMode.h"
 
 #include <istream>
 #include <memory>
@@ -8,16 +8,16 @@
 #include <ostream>
 #include <vector>
 
-#include "DevModePriv.h"
-#include "GAttributeComposite.h"
-#include "GCustomMediaSize.h"
-#include "GDriverContextBase.h"
-#include "GOSFactory.h"
-#include "GResourceMapping.h"
-#include "GStreamCompressor.h"
-#include "GStreamWrappers.h"
-#include "MPersistentComposite.h"
-#include "RWMemoryBuf.h"
+#include "driver/DevModePriv.h"
+#include "device/GAttributeComposite.h"
+#include "device/GCustomMediaSize.h"
+#include "device/GDriverContextBase.h"
+#include "device/GOSFactory.h"
+#include "device/GResourceMapping.h"
+#include "foundation/GStreamCompressor.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWMemoryBuf.h"
 
 using namespace DevModeLayout;
 using namespace DevModePriv;

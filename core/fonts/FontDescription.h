@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "GReal.h"
-#include "RWCString.h"
+#include "foundation/GReal.h"
+#include "rw/RWCString.h"
 
 struct FontDescription {
   // Family codes.

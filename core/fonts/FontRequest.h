@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "GAngle.h"
+#include "foundation/GAngle.h"
 
 struct FontRequest {
   // Request flags.

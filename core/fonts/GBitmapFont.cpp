@@ -1,6 +1,6 @@
-#include "GBitmapFont.h"
+#include "fonts/GBitmapFont.h"
 
-#include "GBitmapFontImp.h"
+#include "fonts/GBitmapFontImp.h"
 
 G_DEFINE_COLLECTABLE(GBitmapFont)
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "GFontBase.h"
-#include "GGlyphCacheNode.h"
+#include "graphics/GFontBase.h"
+#include "fonts/GGlyphCacheNode.h"
 
 class GBitmapFontImp;
 class GByteBuffer;

@@ -1,9 +1,9 @@
-#include "GBitmapFontImp.h"
+#include "fonts/GBitmapFontImp.h"
 
-#include "GBitmapGlyphCache.h"
-#include "GByteBuffer.h"
-#include "GOSFactory.h"
-#include "GTextString.h"
+#include "fonts/GBitmapGlyphCache.h"
+#include "foundation/GByteBuffer.h"
+#include "device/GOSFactory.h"
+#include "fonts/GTextString.h"
 
 G_DEFINE_COLLECTABLE(GBitmapFontImp)
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "GFontImpBase.h"
-#include "GGlyphCacheNode.h"
+#include "fonts/GFontImpBase.h"
+#include "fonts/GGlyphCacheNode.h"
 
 class GBitmapGlyphCache;
 class GByteBuffer;

@@ -1,4 +1,4 @@
-#include "GBitmapGlyphCache.h"
+#include "fonts/GBitmapGlyphCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "GAngle.h"
-#include "GByteBuffer.h"
-#include "GGlyphCache.h"
+#include "foundation/GAngle.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GGlyphCache.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "GGlyphCacheNode.h"
-#include "GObjectBase.h"
-#include "GReal.h"
+#include "fonts/GGlyphCacheNode.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/GReal.h"
 
 class GByteBuffer;
 class GGlyphCache;

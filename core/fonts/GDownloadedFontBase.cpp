@@ -1,10 +1,10 @@
-#include "GDownloadedFontBase.h"
+#include "fonts/GDownloadedFontBase.h"
 
 #include <cassert>
 #include <limits>
 #include <new>
 
-#include "GPdlDeviceBase.h"
+#include "device/GPdlDeviceBase.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include <cstdint>
 
-#include "FontDescription.h"
-#include "FontRequest.h"
-#include "GSparseBitSet.h"
-#include "RWCString.h"
+#include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
+#include "foundation/GSparseBitSet.h"
+#include "rw/RWCString.h"
 
 class GDeviceFontDescription;
 class GFontBase;

@@ -1,16 +1,16 @@
-#include "GFontDatabase.h"
+#include "fonts/GFontDatabase.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "GCommandRecorder.h"
-#include "GFatalError.h"
-#include "GFontImpBase.h"
-#include "GLockBase.h"
-#include "GOSFactory.h"
-#include "GStringConversion.h"
-#include "GTTFontPoolBase.h"
-#include "RWFile.h"
+#include "graphics/GCommandRecorder.h"
+#include "device/GFatalError.h"
+#include "fonts/GFontImpBase.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactory.h"
+#include "foundation/GStringConversion.h"
+#include "device/GTTFontPoolBase.h"
+#include "rw/RWFile.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "GIDDictionary.h"
-#include "RWWString.h"
+#include "fonts/GIDDictionary.h"
+#include "rw/RWWString.h"
 
 class GCommandRecorder;
 class GFontImpBase;

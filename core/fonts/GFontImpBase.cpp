@@ -1,14 +1,14 @@
-#include "GFontImpBase.h"
+#include "fonts/GFontImpBase.h"
 
 #include <optional>
 #include <vector>
 
-#include "GDownloadedFontBase.h"
-#include "GFontDatabase.h"
-#include "GFontMetricsBase.h"
-#include "GOSFactory.h"
-#include "GTextEscapements.h"
-#include "GTextString.h"
+#include "fonts/GDownloadedFontBase.h"
+#include "fonts/GFontDatabase.h"
+#include "device/GFontMetricsBase.h"
+#include "device/GOSFactory.h"
+#include "fonts/GTextEscapements.h"
+#include "fonts/GTextString.h"
 
 namespace {
 

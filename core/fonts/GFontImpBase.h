@@ -25,10 +25,10 @@
 
 #include <cstdint>
 
-#include "FontDescription.h"
-#include "FontRequest.h"
-#include "GObjectBase.h"
-#include "GSparseBitSet.h"
+#include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/GSparseBitSet.h"
 
 class GDownloadedFontBase;
 class GEscapementArray;

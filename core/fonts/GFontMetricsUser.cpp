@@ -1,11 +1,11 @@
-#include "GFontMetricsUser.h"
+#include "fonts/GFontMetricsUser.h"
 
 #include <limits>
 #include <new>
 #include <vector>
 
-#include "GOSFactoryUser.h"
-#include "WinFontEngine.h"
+#include "device/GOSFactoryUser.h"
+#include "win32/WinFontEngine.h"
 
 G_DEFINE_COLLECTABLE(GFontMetricsUser)
 

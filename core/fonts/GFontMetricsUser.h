@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GFontMetricsBase.h"
+#include "device/GFontMetricsBase.h"
 
 class GFontMetricsUser : public GFontMetricsBase {
   G_DECLARE_COLLECTABLE(GFontMetricsUser)

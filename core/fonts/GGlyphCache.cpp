@@ -1,8 +1,8 @@
-#include "GGlyphCache.h"
+#include "fonts/GGlyphCache.h"
 
 #include <new>
 
-#include "GGlyphCacheNode.h"
+#include "fonts/GGlyphCacheNode.h"
 
 G_DEFINE_COLLECTABLE(GGlyphCache)
 

@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GGlyphCacheNode;
 

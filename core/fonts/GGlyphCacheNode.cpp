@@ -1,9 +1,9 @@
-#include "GGlyphCacheNode.h"
+#include "fonts/GGlyphCacheNode.h"
 
 #include <cstring>
 #include <new>
 
-#include "GByteBuffer.h"
+#include "foundation/GByteBuffer.h"
 
 G_DEFINE_COLLECTABLE(GGlyphCacheNode)
 G_DEFINE_COLLECTABLE(GBitmapGlyphCacheNode)

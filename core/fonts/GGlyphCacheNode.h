@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GByteBuffer;
 

@@ -1,12 +1,12 @@
-#include "GGlyphRendererUser.h"
+#include "fonts/GGlyphRendererUser.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
-#include "GByteBuffer.h"
-#include "GOSFactoryUser.h"
-#include "WinFontEngine.h"
+#include "foundation/GByteBuffer.h"
+#include "device/GOSFactoryUser.h"
+#include "win32/WinFontEngine.h"
 
 G_DEFINE_COLLECTABLE(GGlyphRendererUser)
 

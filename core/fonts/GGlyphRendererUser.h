@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "GBitmapGlyphCache.h"
+#include "fonts/GBitmapGlyphCache.h"
 
 class GGlyphRendererUser : public GBitmapGlyphCache {
   G_DECLARE_COLLECTABLE(GGlyphRendererUser)

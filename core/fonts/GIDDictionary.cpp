@@ -1,10 +1,10 @@
-#include "GIDDictionary.h"
+#include "fonts/GIDDictionary.h"
 
 #include <ios>
 
-#include "GObjectBase.h"
-#include "RWFile.h"
-#include "RWvstream.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWFile.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

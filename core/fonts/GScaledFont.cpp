@@ -1,11 +1,11 @@
-#include "GScaledFont.h"
+#include "fonts/GScaledFont.h"
 
 #include <cmath>
 #include <new>
 
-#include "FontDescription.h"
-#include "GBitmapFont.h"
-#include "GByteBuffer.h"
+#include "fonts/FontDescription.h"
+#include "fonts/GBitmapFont.h"
+#include "foundation/GByteBuffer.h"
 
 namespace {
 

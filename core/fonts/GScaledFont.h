@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GGlyphCacheNode.h"
+#include "fonts/GGlyphCacheNode.h"
 
 class GAngle;
 class GByteBuffer;

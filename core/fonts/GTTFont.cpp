@@ -1,6 +1,6 @@
-#include "GTTFont.h"
+#include "fonts/GTTFont.h"
 
-#include "GTTFontImp.h"
+#include "fonts/GTTFontImp.h"
 
 G_DEFINE_COLLECTABLE(GTTFont)
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "GBitmapFont.h"
-#include "RWWString.h"
+#include "fonts/GBitmapFont.h"
+#include "rw/RWWString.h"
 
 class GTTFontImp;
 

@@ -1,8 +1,8 @@
-#include "GTTFontFile.h"
+#include "fonts/GTTFontFile.h"
 
-#include "GMassStorageFonts.h"
-#include "GTTFontFileImpBase.h"
-#include "RWvstream.h"
+#include "device/GMassStorageFonts.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "rw/RWvstream.h"
 
 G_DEFINE_COLLECTABLE(GTTFontFile)
 

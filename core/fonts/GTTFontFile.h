@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "GClassIds.h"
-#include "GObjectBase.h"
+#include "foundation/GClassIds.h"
+#include "foundation/GObjectBase.h"
 
 class GByteBuffer;
 class GTTFontFileImpBase;

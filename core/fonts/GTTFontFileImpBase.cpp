@@ -1,15 +1,15 @@
-#include "GTTFontFileImpBase.h"
+#include "fonts/GTTFontFileImpBase.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "GByteBuffer.h"
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GOSFactory.h"
-#include "GTTBytesPriv.h"
-#include "GTTTableCache.h"
+#include "foundation/GByteBuffer.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactory.h"
+#include "fonts/GTTBytesPriv.h"
+#include "fonts/GTTTableCache.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <map>
 #include <vector>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GByteBuffer;
 class GLockBase;

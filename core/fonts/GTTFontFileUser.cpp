@@ -1,13 +1,13 @@
-#include "GTTFontFileUser.h"
+#include "fonts/GTTFontFileUser.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "GByteBuffer.h"
-#include "GStringConversion.h"
-#include "GTTBytesPriv.h"
-#include "WinFileRead.h"
+#include "foundation/GByteBuffer.h"
+#include "foundation/GStringConversion.h"
+#include "fonts/GTTBytesPriv.h"
+#include "win32/WinFileRead.h"
 
 namespace {
 

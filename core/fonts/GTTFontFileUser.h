@@ -12,9 +12,9 @@
 #include <map>
 #include <vector>
 
-#include "GTTFontFileImpBase.h"
-#include "RWCString.h"
-#include "RWWString.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GTTFontFileUser : public GTTFontFileImpBase {
  public:

@@ -1,12 +1,12 @@
-#include "GTTFontImp.h"
+#include "fonts/GTTFontImp.h"
 
 #include <cstdint>
 
-#include "GByteBuffer.h"
-#include "GTTFontFile.h"
-#include "GTTFontFileImpBase.h"
-#include "GTTFontPoolBase.h"
-#include "GTextString.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GTTFontFile.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "device/GTTFontPoolBase.h"
+#include "fonts/GTextString.h"
 
 G_DEFINE_COLLECTABLE(GTTFontImp)
 

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "GBitmapFontImp.h"
-#include "RWWString.h"
+#include "fonts/GBitmapFontImp.h"
+#include "rw/RWWString.h"
 
 class GTTFontFile;
 

@@ -1,18 +1,18 @@
 // The process-wide TrueType font pool (declared for the device side in
 // GTTFontPoolBase.h).
-#include "GTTFontPoolBase.h"
+#include "device/GTTFontPoolBase.h"
 
 #include <vector>
 
-#include "GFatalError.h"
-#include "GIDDictionary.h"
-#include "GLockBase.h"
-#include "GOSFactory.h"
-#include "GStreamWrappers.h"
-#include "GTTFontFile.h"
-#include "GTTFontFileImpBase.h"
-#include "GTTFontFileUser.h"
-#include "RWvstream.h"
+#include "device/GFatalError.h"
+#include "fonts/GIDDictionary.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactory.h"
+#include "foundation/GStreamWrappers.h"
+#include "fonts/GTTFontFile.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "fonts/GTTFontFileUser.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

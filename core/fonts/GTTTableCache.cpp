@@ -1,6 +1,6 @@
-#include "GTTTableCache.h"
+#include "fonts/GTTTableCache.h"
 
-#include "GByteBuffer.h"
+#include "foundation/GByteBuffer.h"
 
 G_DEFINE_COLLECTABLE(GTTTableCache)
 

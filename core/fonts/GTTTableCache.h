@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GByteBuffer;
 

@@ -1,9 +1,9 @@
-#include "GTextEscapements.h"
+#include "fonts/GTextEscapements.h"
 
 #include <cmath>
 #include <limits>
 
-#include "GAngle.h"
+#include "foundation/GAngle.h"
 
 G_DEFINE_COLLECTABLE(GTextEscapements)
 

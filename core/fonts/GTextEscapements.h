@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GAngle;
 

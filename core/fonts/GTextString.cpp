@@ -1,10 +1,10 @@
-#include "GTextString.h"
+#include "fonts/GTextString.h"
 
 #include <cstring>
 #include <new>
 
-#include "GCodeAllocatorBase.h"
-#include "GUnicodeConverterBase.h"
+#include "foundation/GCodeAllocatorBase.h"
+#include "fonts/GUnicodeConverterBase.h"
 
 G_DEFINE_COLLECTABLE(GTextString)
 

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GCodeAllocatorBase;
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "GFontBase.h"
-#include "GTextEscapements.h"
-#include "GTextGraphic.h"
-#include "GTextString.h"
+#include "graphics/GFontBase.h"
+#include "fonts/GTextEscapements.h"
+#include "graphics/GTextGraphic.h"
+#include "fonts/GTextString.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "GUnicodeConverterBase.h"
+#include "fonts/GUnicodeConverterBase.h"
 
 #include <atomic>
 
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GOSFactory.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactory.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "GUnicodeConverterUser.h"
+#include "fonts/GUnicodeConverterUser.h"
 
 #include <new>
 
-#include "GOSFactoryUser.h"
-#include "WinCodePages.h"
+#include "device/GOSFactoryUser.h"
+#include "win32/WinCodePages.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "GUnicodeConverterBase.h"
+#include "fonts/GUnicodeConverterBase.h"
 
 class GUnicodeConverterUser : public GUnicodeConverterBase {
  public:

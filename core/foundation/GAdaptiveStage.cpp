@@ -1,4 +1,4 @@
-#include "GAdaptiveStage.h"
+#include "foundation/GAdaptiveStage.h"
 
 #include <algorithm>
 #include <cstring>

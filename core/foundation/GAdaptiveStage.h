@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "GDeltaRowStage.h"
-#include "GPackBitsStage.h"
+#include "foundation/GDeltaRowStage.h"
+#include "foundation/GPackBitsStage.h"
 
 class GAdaptiveStage : public GCompressionStage {
  public:

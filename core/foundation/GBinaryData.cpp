@@ -1,4 +1,4 @@
-#include "GBinaryData.h"
+#include "foundation/GBinaryData.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "GBitStream.h"
+#include "foundation/GBitStream.h"
 
 GBitStream::GBitStream(std::istream& input) { AttachInput(input); }
 

@@ -1,4 +1,4 @@
-#include "GByteBuffer.h"
+#include "foundation/GByteBuffer.h"
 
 #include <cassert>
 #include <cstring>

@@ -3,7 +3,7 @@
 // `recurse`, before the next child is tested.
 #pragma once
 
-#include "GCountedPtr.h"
+#include "foundation/GCountedPtr.h"
 
 // The first matching child or descendant, still owned by its container.
 template <typename Match, typename Recurse>

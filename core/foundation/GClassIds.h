@@ -3,7 +3,7 @@
 // so two classes can never share a number.
 #pragma once
 
-#include "RWDefs.h"
+#include "rw/RWDefs.h"
 
 namespace ClassId {
 // Environment: locale, dynamic libraries, port handlers, version records

@@ -1,4 +1,4 @@
-#include "GCodeAllocatorBase.h"
+#include "foundation/GCodeAllocatorBase.h"
 
 #include <cassert>
 

@@ -1,4 +1,4 @@
-#include "GCodeTranslationTable.h"
+#include "foundation/GCodeTranslationTable.h"
 
 GCodeTranslationTable::GCodeTranslationTable(uint32_t id) : id_(id) {}
 

@@ -1,4 +1,4 @@
-#include "GColorBase.h"
+#include "foundation/GColorBase.h"
 
 G_DEFINE_COLLECTABLE(GRGBColor)
 G_DEFINE_COLLECTABLE(GXYZColor)

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GRGBColor;
 

@@ -1,9 +1,9 @@
-#include "GCountedPtr.h"
+#include "foundation/GCountedPtr.h"
 
 #include <string>
 #include <utility>
 
-#include "MPersistentComposite.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

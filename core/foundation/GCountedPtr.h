@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "RWBoundsErr.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWBoundsErr.h"
 
 class GCountedPtr : public RWCollectable {
  public:

@@ -1,4 +1,4 @@
-#include "GCriticalSectionLock.h"
+#include "foundation/GCriticalSectionLock.h"
 
 GCriticalSectionLock::GCriticalSectionLock() {
   InitializeCriticalSection(&section_);

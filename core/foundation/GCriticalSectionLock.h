@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "WinCriticalSection.h"
+#include "win32/WinCriticalSection.h"
 
 class GCriticalSectionLock {
  public:

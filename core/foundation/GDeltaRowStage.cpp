@@ -1,4 +1,4 @@
-#include "GDeltaRowStage.h"
+#include "foundation/GDeltaRowStage.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "GRasterStage.h"
+#include "foundation/GRasterStage.h"
 
 class GDeltaRowStage : public GCompressionStage {
  public:

@@ -1,4 +1,4 @@
-#include "GDitherMatrix.h"
+#include "foundation/GDitherMatrix.h"
 
 #include <algorithm>
 #include <cstring>

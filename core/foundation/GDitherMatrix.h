@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GDitherMatrix : public GObjectBase {
   G_DECLARE_COLLECTABLE(GDitherMatrix)

@@ -1,4 +1,4 @@
-#include "GDynamicLibrary.h"
+#include "foundation/GDynamicLibrary.h"
 
 G_DEFINE_COLLECTABLE(GDynamicLibrary)
 

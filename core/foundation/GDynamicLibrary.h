@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "GObjectBase.h"
-#include "RWWString.h"
-#include "WinLoader.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWWString.h"
+#include "win32/WinLoader.h"
 
 using GLibraryEntry = uintptr_t (*)(const uintptr_t* arguments, size_t count);
 

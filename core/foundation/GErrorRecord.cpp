@@ -1,4 +1,4 @@
-#include "GErrorRecord.h"
+#include "foundation/GErrorRecord.h"
 
 #include <utility>
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "RWCString.h"
-#include "RWDate.h"
-#include "RWTime.h"
+#include "rw/RWCString.h"
+#include "rw/RWDate.h"
+#include "rw/RWTime.h"
 
 class GErrorRecord {
  public:

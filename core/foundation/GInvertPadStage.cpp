@@ -1,4 +1,4 @@
-#include "GInvertPadStage.h"
+#include "foundation/GInvertPadStage.h"
 
 int GInvertPadStage::Prepare() {
   ready_ = 0;

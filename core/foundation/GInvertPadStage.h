@@ -3,7 +3,7 @@
 // of the row alignment.
 #pragma once
 
-#include "GRasterStage.h"
+#include "foundation/GRasterStage.h"
 
 class GInvertPadStage : public GCompressionStage {
  public:

@@ -1,5 +1,5 @@
-#include "GCountedPtr.h"
-#include "MPersistentComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/MPersistentComposite.h"
 
 GCountedPtr& GNullIterator::CurrentCounted(GCountedPtr& out) {
   out = nullptr;

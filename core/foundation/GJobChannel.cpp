@@ -1,10 +1,10 @@
-#include "GJobChannel.h"
+#include "foundation/GJobChannel.h"
 
 #include <cassert>
 #include <limits>
 
-#include "GPjlText.h"
-#include "GStringConversion.h"
+#include "foundation/GPjlText.h"
+#include "foundation/GStringConversion.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "RWCString.h"
-#include "RWWString.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GJobChannel {
  public:

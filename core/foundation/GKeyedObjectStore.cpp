@@ -1,4 +1,4 @@
-#include "GKeyedObjectStore.h"
+#include "foundation/GKeyedObjectStore.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "GBinaryData.h"
-#include "GPersistableNumbers.h"
-#include "GStreamWrappers.h"
-#include "GStringConversion.h"
-#include "RWBTreeOnDisk.h"
-#include "RWFileManager.h"
+#include "foundation/GBinaryData.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/GStringConversion.h"
+#include "rw/RWBTreeOnDisk.h"
+#include "rw/RWFileManager.h"
 
 namespace {
 

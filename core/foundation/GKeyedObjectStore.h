@@ -40,7 +40,7 @@
 #include <memory>
 #include <string>
 
-#include "GSettingsStoreBase.h"
+#include "foundation/GSettingsStoreBase.h"
 
 class RWBTreeOnDisk;
 class RWFileManager;

@@ -1,8 +1,8 @@
-#include "GLZWCodec.h"
+#include "foundation/GLZWCodec.h"
 
 #include <new>
 
-#include "GBitStream.h"
+#include "foundation/GBitStream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GLibraryIdentity.h"
+#include "foundation/GLibraryIdentity.h"
 
 namespace {
 constexpr uint32_t kLibraryVersion = 0x40002;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "RWCString.h"
+#include "rw/RWCString.h"
 
 // Writes the version word (0x40002: 4.2, major in the high half) into
 // `version` and the revision word (0x10008) into `revision`; returns the

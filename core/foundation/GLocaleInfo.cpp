@@ -1,4 +1,4 @@
-#include "GLocaleInfo.h"
+#include "foundation/GLocaleInfo.h"
 
 #include <array>
 

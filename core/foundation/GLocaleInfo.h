@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "RWCString.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
 
 class GLocaleInfo : public GObjectBase {
   G_DECLARE_COLLECTABLE(GLocaleInfo)

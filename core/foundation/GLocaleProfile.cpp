@@ -1,7 +1,7 @@
-#include "GLocaleProfile.h"
+#include "foundation/GLocaleProfile.h"
 
-#include "GLocaleInfo.h"
-#include "WinProfile.h"
+#include "foundation/GLocaleInfo.h"
+#include "win32/WinProfile.h"
 
 namespace {
 

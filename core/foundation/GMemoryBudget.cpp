@@ -1,4 +1,4 @@
-#include "GMemoryBudget.h"
+#include "foundation/GMemoryBudget.h"
 
 uint32_t GMemoryBudget::Reserve(uint32_t n) {
   if (GetAvailable() < n) {

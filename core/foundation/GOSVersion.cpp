@@ -1,10 +1,10 @@
-#include "GOSVersion.h"
+#include "foundation/GOSVersion.h"
 
 #include <string_view>
 
-#include "WinErrors.h"
-#include "WinRegistry.h"
-#include "WinVersion.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinVersion.h"
 
 namespace {
 

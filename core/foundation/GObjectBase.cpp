@@ -1,11 +1,11 @@
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 #include <atomic>
 #include <memory>
 
-#include "GCountedPtr.h"
-#include "MPersistentComposite.h"
-#include "RWFile.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWFile.h"
 
 namespace {
 

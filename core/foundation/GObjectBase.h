@@ -16,11 +16,11 @@
 
 #include <cstdint>
 
-#include "GClassIds.h"
-#include "RWCollectable.h"
-#include "RWReference.h"
-#include "RWStringID.h"
-#include "RWvstream.h"
+#include "foundation/GClassIds.h"
+#include "rw/RWCollectable.h"
+#include "rw/RWReference.h"
+#include "rw/RWStringID.h"
+#include "rw/RWvstream.h"
 
 class GCountedPtr;
 class GIteratorBase;

@@ -1,4 +1,4 @@
-#include "GPMDVersionInfo.h"
+#include "foundation/GPMDVersionInfo.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "GObjectBase.h"
-#include "RWCString.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
 
 class GPMDVersionInfo : public GObjectBase {
   G_DECLARE_COLLECTABLE(GPMDVersionInfo)

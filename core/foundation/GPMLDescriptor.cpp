@@ -1,4 +1,4 @@
-#include "GPMLDescriptor.h"
+#include "foundation/GPMLDescriptor.h"
 
 G_DEFINE_COLLECTABLE(GPMLDescriptor)
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "RWCString.h"
-#include "RWWString.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GPMLDescriptor : public GObjectBase {
   G_DECLARE_COLLECTABLE(GPMLDescriptor)

@@ -1,4 +1,4 @@
-#include "GPackBitsStage.h"
+#include "foundation/GPackBitsStage.h"
 
 #include <algorithm>
 

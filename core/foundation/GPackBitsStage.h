@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "GRasterStage.h"
+#include "foundation/GRasterStage.h"
 
 class GPackBitsStage : public GCompressionStage {
  public:

@@ -1,8 +1,8 @@
-#include "GPaletteTable.h"
+#include "foundation/GPaletteTable.h"
 
 #include <string>
 
-#include "RWBoundsErr.h"
+#include "rw/RWBoundsErr.h"
 
 G_DEFINE_COLLECTABLE(GPaletteTable)
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GColorBase.h"
+#include "foundation/GColorBase.h"
 
 class GPaletteTable : public GObjectBase {
   G_DECLARE_COLLECTABLE(GPaletteTable)

@@ -1,4 +1,4 @@
-#include "GPersistableNumbers.h"
+#include "foundation/GPersistableNumbers.h"
 
 G_DEFINE_COLLECTABLE(GPersistableLong)
 G_DEFINE_COLLECTABLE(GPersistableULong)

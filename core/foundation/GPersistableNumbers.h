@@ -2,7 +2,7 @@
 // the root's id and serial number. Copies take id 0 and a fresh serial.
 #pragma once
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 template <typename Value, RWClassID ClassIdValue>
 class GPersistableNumber : public GObjectBase {

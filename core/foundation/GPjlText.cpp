@@ -1,4 +1,4 @@
-#include "GPjlText.h"
+#include "foundation/GPjlText.h"
 
 RWCString FilterPjlQuotedText(const RWCString& text) {
   RWCString filtered(text);

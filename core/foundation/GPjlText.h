@@ -9,6 +9,6 @@
 // the bytes of multibyte characters, passes unchanged. Nothing is cut short.
 #pragma once
 
-#include "RWCString.h"
+#include "rw/RWCString.h"
 
 RWCString FilterPjlQuotedText(const RWCString& text);

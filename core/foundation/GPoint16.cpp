@@ -1,4 +1,4 @@
-#include "GPoint16.h"
+#include "foundation/GPoint16.h"
 
 // Every operation of the point classes is inline; this file keeps the header
 // compiled on its own.

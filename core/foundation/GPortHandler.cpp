@@ -1,4 +1,4 @@
-#include "GPortHandler.h"
+#include "foundation/GPortHandler.h"
 
 GPortHandler::~GPortHandler() = default;
 

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "RWCString.h"
-#include "RWWString.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GJobChannel;
 class GPrinterDataBase;

@@ -1,11 +1,11 @@
-#include "GPortRegistry.h"
+#include "foundation/GPortRegistry.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "GJobChannel.h"
-#include "GPortHandler.h"
-#include "GStringConversion.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPortHandler.h"
+#include "foundation/GStringConversion.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <vector>
 
-#include "RWCString.h"
-#include "RWWString.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GJobChannel;
 class GPortHandler;

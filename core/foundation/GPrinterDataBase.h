@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "RWCString.h"
-#include "RWWString.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class GConfiguration;
 

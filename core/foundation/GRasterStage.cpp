@@ -1,4 +1,4 @@
-#include "GRasterStage.h"
+#include "foundation/GRasterStage.h"
 
 GRasterStage::~GRasterStage() = default;
 

@@ -25,8 +25,8 @@
 
 #include <cstdint>
 
-#include "GPoint16.h"
-#include "GRect16.h"
+#include "foundation/GPoint16.h"
+#include "foundation/GRect16.h"
 
 class GPaletteTable;
 

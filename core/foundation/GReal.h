@@ -9,7 +9,7 @@
 
 #if ZR_KERNEL_BUILD
 
-#include "GKernelReal.h"
+#include "runtime/GKernelReal.h"
 
 using GReal = GKernelReal;
 

@@ -1,10 +1,10 @@
-#include "GRecord.h"
+#include "foundation/GRecord.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "MPersistentCompositeOnDisk.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
 
 G_DEFINE_COLLECTABLE(GRecord)
 G_DEFINE_COLLECTABLE(GRecordProxy)

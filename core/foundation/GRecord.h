@@ -27,12 +27,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "GClassIds.h"
-#include "GCountedPtr.h"
-#include "GObjectBase.h"
-#include "RWCString.h"
-#include "RWCollectable.h"
-#include "RWReference.h"
+#include "foundation/GClassIds.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
+#include "rw/RWCString.h"
+#include "rw/RWCollectable.h"
+#include "rw/RWReference.h"
 
 class GRecord;
 class GRecordComposite;

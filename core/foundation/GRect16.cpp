@@ -1,4 +1,4 @@
-#include "GRect16.h"
+#include "foundation/GRect16.h"
 
 #include <algorithm>
 

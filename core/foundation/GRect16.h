@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "GPoint16.h"
+#include "foundation/GPoint16.h"
 
 class GRect16 {
  public:

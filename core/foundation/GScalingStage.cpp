@@ -1,4 +1,4 @@
-#include "GScalingStage.h"
+#include "foundation/GScalingStage.h"
 
 #include <algorithm>
 #include <cstring>

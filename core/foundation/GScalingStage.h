@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "GRasterStage.h"
+#include "foundation/GRasterStage.h"
 
 class GScalingStage : public GRectStage {
  public:

@@ -1,3 +1,3 @@
-#include "GSettingsStoreBase.h"
+#include "foundation/GSettingsStoreBase.h"
 
 GSettingsStoreBase::~GSettingsStoreBase() = default;

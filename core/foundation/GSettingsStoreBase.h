@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "RWWString.h"
+#include "rw/RWWString.h"
 
 class GObjectBase;
 

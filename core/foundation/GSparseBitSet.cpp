@@ -1,4 +1,4 @@
-#include "GSparseBitSet.h"
+#include "foundation/GSparseBitSet.h"
 
 namespace {
 constexpr uint32_t kChunkBits = 128;

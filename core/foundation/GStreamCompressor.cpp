@@ -1,4 +1,4 @@
-#include "GStreamCompressor.h"
+#include "foundation/GStreamCompressor.h"
 
 #include <zlib.h>
 

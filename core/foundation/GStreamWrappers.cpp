@@ -1,12 +1,12 @@
-#include "GStreamWrappers.h"
+#include "foundation/GStreamWrappers.h"
 
 #include <fstream>
 
-#include "GStringConversion.h"
-#include "RWMemoryBuf.h"
+#include "foundation/GStringConversion.h"
+#include "rw/RWMemoryBuf.h"
 #if ZR_KERNEL_BUILD
-#include "KernelFileBuffer.h"
-#include "KernelFiles.h"
+#include "runtime/KernelFileBuffer.h"
+#include "runtime/KernelFiles.h"
 #endif
 
 namespace {

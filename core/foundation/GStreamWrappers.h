@@ -16,8 +16,8 @@
 #include <ostream>
 #include <streambuf>
 
-#include "RWWString.h"
-#include "RWvstream.h"
+#include "rw/RWWString.h"
+#include "rw/RWvstream.h"
 
 enum GStreamKind : int32_t {
   kStreamPortable = 0,

@@ -1,4 +1,4 @@
-#include "GStringConversion.h"
+#include "foundation/GStringConversion.h"
 
 #include <string>
 #include <string_view>

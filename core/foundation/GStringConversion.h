@@ -6,8 +6,8 @@
 // argument is replaced, never appended to.
 #pragma once
 
-#include "RWCString.h"
-#include "RWWString.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 int NarrowToWide(const RWCString& narrow, RWWString& wide);
 // A null pointer gives an empty wide string.

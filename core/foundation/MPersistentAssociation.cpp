@@ -1,4 +1,4 @@
-#include "MPersistentComposite.h"
+#include "foundation/MPersistentComposite.h"
 
 G_DEFINE_COLLECTABLE(MPersistentAssociation)
 G_DEFINE_COLLECTABLE(MAssociationList)

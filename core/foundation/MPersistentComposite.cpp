@@ -1,8 +1,8 @@
-#include "MPersistentComposite.h"
+#include "foundation/MPersistentComposite.h"
 
 #include <memory>
 
-#include "GChildSearch.h"
+#include "foundation/GChildSearch.h"
 
 G_DEFINE_COLLECTABLE(MPersistentComposite)
 

@@ -7,8 +7,8 @@
 // the composite first (as Clear) and appends what it reads.
 #pragma once
 
-#include "GCountedPtr.h"
-#include "GObjectBase.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
 
 class MPersistentComposite : public GObjectBase {
   G_DECLARE_COLLECTABLE(MPersistentComposite)

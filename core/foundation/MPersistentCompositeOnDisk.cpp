@@ -1,12 +1,12 @@
-#include "MPersistentCompositeOnDisk.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "GStringConversion.h"
-#include "MPersistentCompositeOnDiskPriv.h"
-#include "RWFile.h"
+#include "foundation/GStringConversion.h"
+#include "foundation/MPersistentCompositeOnDiskPriv.h"
+#include "rw/RWFile.h"
 
 G_DEFINE_COLLECTABLE(MPersistentCompositeOnDisk)
 

@@ -27,11 +27,11 @@
 
 #include <cstdint>
 
-#include "GCountedPtr.h"
-#include "GObjectBase.h"
-#include "GRecord.h"
-#include "RWCString.h"
-#include "RWWString.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/GRecord.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
 class RWBTreeOnDisk;
 class RWFileManager;

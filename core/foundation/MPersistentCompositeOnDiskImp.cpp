@@ -1,4 +1,4 @@
-#include "MPersistentCompositeOnDisk.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
 
 // The shared implementation of the on-disk composite: one open record file,
 // its B-tree of record keys and the record index.
@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "MPersistentCompositeOnDiskPriv.h"
-#include "RWBTreeOnDisk.h"
-#include "RWFileManager.h"
+#include "foundation/MPersistentCompositeOnDiskPriv.h"
+#include "rw/RWBTreeOnDisk.h"
+#include "rw/RWFileManager.h"
 
 G_DEFINE_COLLECTABLE(MPersistentCompositeOnDiskImp)
 

@@ -1,4 +1,4 @@
-#include "MPersistentCompositeOnDisk.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
 
 // The two iterators of the on-disk composite.
 

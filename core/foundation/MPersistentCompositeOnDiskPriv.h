@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "GCountedPtr.h"
-#include "RWCString.h"
+#include "foundation/GCountedPtr.h"
+#include "rw/RWCString.h"
 
 class MPersistentCompositeOnDiskImp;
 

@@ -1,12 +1,12 @@
-#include "GBitmap.h"
+#include "graphics/GBitmap.h"
 
 #include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
 
-#include "GColorBase.h"
-#include "GPaletteTable.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GPaletteTable.h"
 
 G_DEFINE_COLLECTABLE(GBitmapImp)
 G_DEFINE_COLLECTABLE(GBitmap)

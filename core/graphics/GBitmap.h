@@ -36,8 +36,8 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
-#include "GRect16.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/GRect16.h"
 
 class GColorBase;
 class GPaletteTable;

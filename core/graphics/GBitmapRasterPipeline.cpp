@@ -1,9 +1,9 @@
-#include "GBitmapRasterPipeline.h"
+#include "graphics/GBitmapRasterPipeline.h"
 
-#include "GBitmapRowSource.h"
-#include "GClipBase.h"
-#include "GClipBoundsStage.h"
-#include "GScalingStage.h"
+#include "graphics/GBitmapRowSource.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GClipBoundsStage.h"
+#include "foundation/GScalingStage.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "GBitmap.h"
-#include "GRasterStage.h"
+#include "graphics/GBitmap.h"
+#include "foundation/GRasterStage.h"
 
 class GClipBase;
 class GDitherMatrix;

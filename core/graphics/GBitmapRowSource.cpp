@@ -1,11 +1,11 @@
-#include "GBitmapRowSource.h"
+#include "graphics/GBitmapRowSource.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "GColorBase.h"
-#include "GDitherMatrix.h"
-#include "GPaletteTable.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/GPaletteTable.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "GBitmap.h"
-#include "GRasterStage.h"
+#include "graphics/GBitmap.h"
+#include "foundation/GRasterStage.h"
 
 class GDitherMatrix;
 class GPaletteTable;

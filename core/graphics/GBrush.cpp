@@ -1,7 +1,7 @@
-#include "GBrush.h"
+#include "graphics/GBrush.h"
 
-#include "GPaintBase.h"
-#include "GPeripheralBase.h"
+#include "graphics/GPaintBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GBrush)
 G_DEFINE_COLLECTABLE(GNoBrush)

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "GCountedPtr.h"
-#include "GGraphicAttributeBase.h"
+#include "foundation/GCountedPtr.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GPaintBase;
 

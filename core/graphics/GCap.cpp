@@ -1,6 +1,6 @@
-#include "GCap.h"
+#include "graphics/GCap.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GCap)
 

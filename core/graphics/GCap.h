@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "GGraphicAttributeBase.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GCap : public GGraphicAttributeBase {
   G_DECLARE_COLLECTABLE(GCap)

@@ -1,9 +1,9 @@
-#include "GClipBase.h"
+#include "graphics/GClipBase.h"
 
 #include <algorithm>
 
-#include "GPathGraphic.h"
-#include "GPeripheralBase.h"
+#include "graphics/GPathGraphic.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GClipToPage)
 G_DEFINE_COLLECTABLE(GClipToPath)

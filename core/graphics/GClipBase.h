@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "GGraphicAttributeBase.h"
-#include "GRect16.h"
+#include "graphics/GGraphicAttributeBase.h"
+#include "foundation/GRect16.h"
 
 class GPathGraphic;
 

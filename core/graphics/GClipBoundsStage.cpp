@@ -1,8 +1,8 @@
-#include "GClipBoundsStage.h"
+#include "graphics/GClipBoundsStage.h"
 
 #include <cstring>
 
-#include "GClipBase.h"
+#include "graphics/GClipBase.h"
 
 int GClipBoundsStage::Prepare() {
   ready_ = 0;

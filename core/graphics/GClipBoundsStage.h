@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "GRasterStage.h"
-#include "GRect16.h"
+#include "foundation/GRasterStage.h"
+#include "foundation/GRect16.h"
 
 class GClipBase;
 

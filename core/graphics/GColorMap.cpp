@@ -1,7 +1,7 @@
-#include "GColorMap.h"
+#include "graphics/GColorMap.h"
 
-#include "GPeripheralBase.h"
-#include "GRenderingSelectorPriv.h"
+#include "device/GPeripheralBase.h"
+#include "graphics/GRenderingSelectorPriv.h"
 
 G_DEFINE_COLLECTABLE(GColorMap)
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GRenderingAttributeBase.h"
+#include "graphics/GRenderingAttributeBase.h"
 
 class GColorMap : public GRenderingAttributeBase {
   G_DECLARE_COLLECTABLE(GColorMap)

@@ -1,7 +1,7 @@
-#include "GColorPaint.h"
+#include "graphics/GColorPaint.h"
 
-#include "GColorBase.h"
-#include "GPdlDeviceBase.h"
+#include "foundation/GColorBase.h"
+#include "device/GPdlDeviceBase.h"
 
 G_DEFINE_COLLECTABLE(GColorPaint)
 

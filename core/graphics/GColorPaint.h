@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "GPaintBase.h"
+#include "graphics/GPaintBase.h"
 
 class GColorBase;
 

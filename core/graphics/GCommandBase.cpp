@@ -1,6 +1,6 @@
-#include "GCommandBase.h"
+#include "graphics/GCommandBase.h"
 
-#include "GCommandPriv.h"
+#include "graphics/GCommandPriv.h"
 
 GCommandBase::GCommandBase(const int32_t& id) : GObjectBase(id) {}
 

@@ -28,8 +28,8 @@
 
 #include <cstdint>
 
-#include "GCountedPtr.h"
-#include "GObjectBase.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
 
 class GPeripheralBase;
 

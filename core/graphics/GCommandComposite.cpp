@@ -1,9 +1,9 @@
-#include "GCommandComposite.h"
+#include "graphics/GCommandComposite.h"
 
 #include <memory>
 
-#include "GCommandPriv.h"
-#include "GPeripheralBase.h"
+#include "graphics/GCommandPriv.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GCommandComposite)
 

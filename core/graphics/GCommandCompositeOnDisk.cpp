@@ -1,15 +1,15 @@
-#include "GCommandCompositeOnDisk.h"
+#include "graphics/GCommandCompositeOnDisk.h"
 
 #include <cstdlib>
 
-#include "GCommandRecorder.h"
-#include "GDriverServer.h"
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GOSFactory.h"
-#include "GPeripheralBase.h"
-#include "GStringAttribute.h"
-#include "GStringConversion.h"
+#include "graphics/GCommandRecorder.h"
+#include "device/GDriverServer.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactory.h"
+#include "device/GPeripheralBase.h"
+#include "device/GStringAttribute.h"
+#include "foundation/GStringConversion.h"
 
 G_DEFINE_COLLECTABLE(GCommandCompositeOnDisk)
 

@@ -23,9 +23,9 @@
 
 #include <cstdint>
 
-#include "GCommandBase.h"
-#include "MPersistentCompositeOnDisk.h"
-#include "RWWString.h"
+#include "graphics/GCommandBase.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
+#include "rw/RWWString.h"
 
 class GLockBase;
 

@@ -2,8 +2,8 @@
 // graphics model.
 #pragma once
 
-#include "GObjectBase.h"
-#include "MPersistentComposite.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/MPersistentComposite.h"
 
 // Disposes of an object a command or command composite refused: only an
 // object handed over and not kept is deleted; one that something still shares

@@ -32,11 +32,11 @@
 #include <memory>
 #include <vector>
 
-#include "GColorBase.h"
-#include "GCountedPtr.h"
-#include "GDriverContextBase.h"
-#include "GForwardingStage.h"
-#include "RWWString.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GDriverContextBase.h"
+#include "device/GForwardingStage.h"
+#include "rw/RWWString.h"
 
 class GAttributeBase;
 class GCap;

@@ -1,7 +1,7 @@
-#include "GControlCommands.h"
+#include "graphics/GControlCommands.h"
 
-#include "GCommandPriv.h"
-#include "GPeripheralBase.h"
+#include "graphics/GCommandPriv.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GNullCommand)
 G_DEFINE_COLLECTABLE(GNoCommand)

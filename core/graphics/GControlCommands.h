@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "GCommandBase.h"
+#include "graphics/GCommandBase.h"
 
 class GNullCommand : public GCommandBase {
   G_DECLARE_COLLECTABLE(GNullCommand)

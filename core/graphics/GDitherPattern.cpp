@@ -1,10 +1,10 @@
-#include "GDitherPattern.h"
+#include "graphics/GDitherPattern.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "GColorBase.h"
-#include "GPaletteTable.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GPaletteTable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // watermark brush).
 #pragma once
 
-#include "GBitmap.h"
+#include "graphics/GBitmap.h"
 
 class GColorBase;
 

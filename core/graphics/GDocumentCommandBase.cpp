@@ -1,12 +1,12 @@
-#include "GDocumentCommandBase.h"
+#include "graphics/GDocumentCommandBase.h"
 
-#include "GAttributeIds.h"
-#include "GCommandPriv.h"
-#include "GCommandRecorder.h"
-#include "GDriverServer.h"
-#include "GJobChannel.h"
-#include "GPeripheralBase.h"
-#include "GState.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandPriv.h"
+#include "graphics/GCommandRecorder.h"
+#include "device/GDriverServer.h"
+#include "foundation/GJobChannel.h"
+#include "device/GPeripheralBase.h"
+#include "device/GState.h"
 
 G_DEFINE_COLLECTABLE(GDocumentStart)
 G_DEFINE_COLLECTABLE(GDocumentEnd)

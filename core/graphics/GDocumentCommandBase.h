@@ -22,9 +22,9 @@
 
 #include <cstdint>
 
-#include "GCommandBase.h"
-#include "MPersistentComposite.h"
-#include "RWWString.h"
+#include "graphics/GCommandBase.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWWString.h"
 
 class GCommandRecorder;
 class GJobChannel;

@@ -1,7 +1,7 @@
-#include "GDownloadFace.h"
+#include "graphics/GDownloadFace.h"
 
-#include "GFontBase.h"
-#include "GPeripheralBase.h"
+#include "graphics/GFontBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GDownloadFace)
 

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GCommandBase.h"
+#include "graphics/GCommandBase.h"
 
 class GFontBase;
 

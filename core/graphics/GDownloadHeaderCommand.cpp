@@ -1,6 +1,6 @@
-#include "GDownloadHeaderCommand.h"
+#include "graphics/GDownloadHeaderCommand.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GDownloadHeaderCommand)
 

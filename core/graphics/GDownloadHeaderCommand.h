@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "GCommandBase.h"
+#include "graphics/GCommandBase.h"
 
 class GDownloadHeaderCommand : public GCommandBase {
   G_DECLARE_COLLECTABLE(GDownloadHeaderCommand)

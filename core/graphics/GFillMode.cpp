@@ -1,6 +1,6 @@
-#include "GFillMode.h"
+#include "graphics/GFillMode.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GFillMode)
 

@@ -1,6 +1,6 @@
-#include "GFontBase.h"
+#include "graphics/GFontBase.h"
 
-#include "RWFile.h"
+#include "rw/RWFile.h"
 
 // The operations that reach the implementation are in
 // core/fonts/GFontBaseOperations.cpp.

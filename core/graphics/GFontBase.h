@@ -23,9 +23,9 @@
 
 #include <cstdint>
 
-#include "GAngle.h"
-#include "GObjectBase.h"
-#include "GReal.h"
+#include "foundation/GAngle.h"
+#include "foundation/GObjectBase.h"
+#include "foundation/GReal.h"
 
 class GCommandRecorder;
 class GDownloadedFontBase;

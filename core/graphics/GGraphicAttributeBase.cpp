@@ -1,4 +1,4 @@
-#include "GGraphicAttributeBase.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 GGraphicAttributeBase::GGraphicAttributeBase() = default;
 

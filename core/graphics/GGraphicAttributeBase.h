@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "GAttributeBase.h"
+#include "device/GAttributeBase.h"
 
 class GGraphicAttributeBase : public GAttributeBase {
  public:

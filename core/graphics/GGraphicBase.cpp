@@ -1,9 +1,9 @@
-#include "GGraphicBase.h"
+#include "graphics/GGraphicBase.h"
 
-#include "GAttributeIds.h"
-#include "GCommandPriv.h"
-#include "GGraphicBundle.h"
-#include "GPeripheralBase.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandPriv.h"
+#include "graphics/GGraphicBundle.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GGraphicComposite)
 

@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "GCommandBase.h"
-#include "GCountedPtr.h"
-#include "MPersistentComposite.h"
+#include "graphics/GCommandBase.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/MPersistentComposite.h"
 
 class GGraphicBundle;
 

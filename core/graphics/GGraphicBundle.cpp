@@ -1,4 +1,4 @@
-#include "GGraphicBundle.h"
+#include "graphics/GGraphicBundle.h"
 
 G_DEFINE_COLLECTABLE(GGraphicBundle)
 

@@ -28,9 +28,9 @@
 
 #include <cstdint>
 
-#include "GAttributeIds.h"
-#include "GGraphicAttributeBase.h"
-#include "GState.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GGraphicAttributeBase.h"
+#include "device/GState.h"
 
 class GGraphicBundle : public GState {
   G_DECLARE_COLLECTABLE(GGraphicBundle)

@@ -1,7 +1,7 @@
-#include "GHalftone.h"
+#include "graphics/GHalftone.h"
 
-#include "GPeripheralBase.h"
-#include "GRenderingSelectorPriv.h"
+#include "device/GPeripheralBase.h"
+#include "graphics/GRenderingSelectorPriv.h"
 
 G_DEFINE_COLLECTABLE(GHalftone)
 

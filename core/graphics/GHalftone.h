@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GRenderingAttributeBase.h"
+#include "graphics/GRenderingAttributeBase.h"
 
 class GHalftone : public GRenderingAttributeBase {
   G_DECLARE_COLLECTABLE(GHalftone)

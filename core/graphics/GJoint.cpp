@@ -1,6 +1,6 @@
-#include "GJoint.h"
+#include "graphics/GJoint.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GJoint)
 G_DEFINE_COLLECTABLE(GMiterJoint)

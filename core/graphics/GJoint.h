@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "GGraphicAttributeBase.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GJoint : public GGraphicAttributeBase {
   G_DECLARE_COLLECTABLE(GJoint)

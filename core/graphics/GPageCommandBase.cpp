@@ -1,9 +1,9 @@
-#include "GPageCommandBase.h"
+#include "graphics/GPageCommandBase.h"
 
-#include "GAttributeIds.h"
-#include "GCommandPriv.h"
-#include "GPeripheralBase.h"
-#include "GState.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandPriv.h"
+#include "device/GPeripheralBase.h"
+#include "device/GState.h"
 
 G_DEFINE_COLLECTABLE(GPageStart)
 G_DEFINE_COLLECTABLE(GPageEnd)

@@ -1,6 +1,6 @@
-#include "GPaintBase.h"
+#include "graphics/GPaintBase.h"
 
-#include "GCommandPriv.h"
+#include "graphics/GCommandPriv.h"
 
 GPaintBase::~GPaintBase() = default;
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 class GPdlDeviceBase;
 

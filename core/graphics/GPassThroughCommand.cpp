@@ -1,9 +1,9 @@
-#include "GPassThroughCommand.h"
+#include "graphics/GPassThroughCommand.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GPassThroughCommand)
 

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "GCommandBase.h"
+#include "graphics/GCommandBase.h"
 
 class GPassThroughCommand : public GCommandBase {
   G_DECLARE_COLLECTABLE(GPassThroughCommand)

@@ -1,9 +1,9 @@
-#include "GPathGraphic.h"
+#include "graphics/GPathGraphic.h"
 
 #include <algorithm>
 
-#include "GPeripheralBase.h"
-#include "GPointListGraphicBase.h"
+#include "device/GPeripheralBase.h"
+#include "graphics/GPointListGraphicBase.h"
 
 G_DEFINE_COLLECTABLE(GPathGraphic)
 

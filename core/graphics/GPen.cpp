@@ -1,9 +1,9 @@
-#include "GPen.h"
+#include "graphics/GPen.h"
 
 #include <algorithm>
 
-#include "GPaintBase.h"
-#include "GPeripheralBase.h"
+#include "graphics/GPaintBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GPen)
 G_DEFINE_COLLECTABLE(GNoPen)

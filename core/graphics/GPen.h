@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "GCountedPtr.h"
-#include "GGraphicAttributeBase.h"
+#include "foundation/GCountedPtr.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GPaintBase;
 

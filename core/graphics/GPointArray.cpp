@@ -1,4 +1,4 @@
-#include "GPointArray.h"
+#include "graphics/GPointArray.h"
 
 #include <algorithm>
 #include <new>

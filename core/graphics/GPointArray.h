@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "GPoint16.h"
+#include "foundation/GPoint16.h"
 
 class GPointArray {
  public:

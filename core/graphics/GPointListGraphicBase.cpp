@@ -1,9 +1,9 @@
-#include "GPointListGraphicBase.h"
+#include "graphics/GPointListGraphicBase.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GArcGraphic)
 G_DEFINE_COLLECTABLE(GChordGraphic)

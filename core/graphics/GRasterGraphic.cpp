@@ -1,7 +1,7 @@
-#include "GRasterGraphic.h"
+#include "graphics/GRasterGraphic.h"
 
-#include "GClipBase.h"
-#include "GPeripheralBase.h"
+#include "graphics/GClipBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GRasterGraphic)
 G_DEFINE_COLLECTABLE(GPreScaledRasterGraphic)

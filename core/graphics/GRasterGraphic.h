@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
-#include "GBitmap.h"
-#include "GGraphicBase.h"
-#include "GRect16.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GGraphicBase.h"
+#include "foundation/GRect16.h"
 
 class GClipBase;
 

@@ -1,6 +1,6 @@
-#include "GRasterOperation.h"
+#include "graphics/GRasterOperation.h"
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GRasterOperation)
 

@@ -1,7 +1,7 @@
-#include "GRasterPaint.h"
+#include "graphics/GRasterPaint.h"
 
-#include "GCommandPriv.h"
-#include "GPdlDeviceBase.h"
+#include "graphics/GCommandPriv.h"
+#include "device/GPdlDeviceBase.h"
 
 G_DEFINE_COLLECTABLE(GRasterPaintImp)
 G_DEFINE_COLLECTABLE(GRasterPaint)

@@ -26,8 +26,8 @@
 
 #include <cstdint>
 
-#include "GBitmap.h"
-#include "GPaintBase.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GPaintBase.h"
 
 class GRasterPaintImp : public GObjectBase {
   G_DECLARE_COLLECTABLE(GRasterPaintImp)

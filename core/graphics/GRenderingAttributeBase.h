@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GGraphicAttributeBase.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GCountedPtr;
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "GCountedPtr.h"
-#include "GValueAttribute.h"
-#include "MPersistentComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
 
 // The device value that the mapping under `mappingId` in `settings` keeps for
 // `selector`: the mapping is an association list whose keys and values are

@@ -1,8 +1,8 @@
-#include "GScanLineGraphic.h"
+#include "graphics/GScanLineGraphic.h"
 
 #include <algorithm>
 
-#include "GPeripheralBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GScanLineGraphic)
 G_DEFINE_COLLECTABLE(GStartScanLine)

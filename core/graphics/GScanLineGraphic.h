@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "GGraphicBase.h"
-#include "GPointListGraphicBase.h"
+#include "graphics/GGraphicBase.h"
+#include "graphics/GPointListGraphicBase.h"
 
 class GScanLineGraphic : public GPointListGraphicLevel<GScanLineGraphic> {
   G_DECLARE_COLLECTABLE(GScanLineGraphic)

@@ -1,10 +1,10 @@
-#include "GTextGraphic.h"
+#include "graphics/GTextGraphic.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "GFontBase.h"
-#include "GPeripheralBase.h"
+#include "graphics/GFontBase.h"
+#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GTextGraphic)
 G_DEFINE_COLLECTABLE(GTextStringGraphic)

@@ -26,9 +26,9 @@
 
 #include <cstdint>
 
-#include "GGraphicBase.h"
-#include "GPoint16.h"
-#include "GPointArray.h"
+#include "graphics/GGraphicBase.h"
+#include "foundation/GPoint16.h"
+#include "graphics/GPointArray.h"
 
 class GFontBase;
 class GTextEscapements;

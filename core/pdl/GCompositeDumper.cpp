@@ -1,12 +1,12 @@
-#include "GCompositeDumper.h"
+#include "pdl/GCompositeDumper.h"
 
 #include <memory>
 
-#include "GConfiguration.h"
-#include "GCountedPtr.h"
-#include "GObjectBase.h"
-#include "GPeripheralBase.h"
-#include "GState.h"
+#include "device/GConfiguration.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
+#include "device/GPeripheralBase.h"
+#include "device/GState.h"
 
 GCompositeDumper::GCompositeDumper(std::ostream& stream) : GCompositeDumper(stream, 1) {}
 

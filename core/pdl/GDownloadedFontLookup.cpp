@@ -1,7 +1,7 @@
-#include "GDownloadedFontLookup.h"
+#include "pdl/GDownloadedFontLookup.h"
 
-#include "GDeviceFontDescription.h"
-#include "GFontBase.h"
+#include "device/GDeviceFontDescription.h"
+#include "graphics/GFontBase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "GDownloadedFontBase.h"
+#include "fonts/GDownloadedFontBase.h"
 
 class GFontBase;
 

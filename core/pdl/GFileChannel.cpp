@@ -1,12 +1,12 @@
-#include "GFileChannel.h"
+#include "pdl/GFileChannel.h"
 
 #include <ios>
 
-#include "GStringConversion.h"
-#include "RWCString.h"
+#include "foundation/GStringConversion.h"
+#include "rw/RWCString.h"
 #if ZR_KERNEL_BUILD
-#include "KernelFileBuffer.h"
-#include "KernelFiles.h"
+#include "runtime/KernelFileBuffer.h"
+#include "runtime/KernelFiles.h"
 #endif
 
 #if ZR_KERNEL_BUILD

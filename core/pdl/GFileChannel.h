@@ -28,7 +28,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "GJobChannel.h"
+#include "foundation/GJobChannel.h"
 
 class GFileChannel : public GJobChannel {
  public:

@@ -1,6 +1,6 @@
-#include "GOutputSink.h"
+#include "pdl/GOutputSink.h"
 
-#include "GJobChannel.h"
+#include "foundation/GJobChannel.h"
 
 GOutputSink::~GOutputSink() = default;
 

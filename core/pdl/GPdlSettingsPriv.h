@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "GAttributeComposite.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
-#include "MPersistentComposite.h"
+#include "device/GAttributeComposite.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
 
 // The value attribute with `id` found in `in` (null `in`: none).
 inline GValueAttribute* FindValueById(GObjectBase* in, int32_t id) {

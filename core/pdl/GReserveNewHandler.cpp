@@ -1,13 +1,13 @@
-#include "GReserveNewHandler.h"
+#include "pdl/GReserveNewHandler.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "GDriverServer.h"
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GOSFactory.h"
-#include "RWCString.h"
+#include "device/GDriverServer.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactory.h"
+#include "rw/RWCString.h"
 
 namespace {
 

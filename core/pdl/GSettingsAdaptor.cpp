@@ -1,13 +1,13 @@
-#include "GSettingsAdaptor.h"
+#include "pdl/GSettingsAdaptor.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 #include <sstream>
 
-#include "GOSFactory.h"
-#include "GStringConversion.h"
-#include "RWCString.h"
+#include "device/GOSFactory.h"
+#include "foundation/GStringConversion.h"
+#include "rw/RWCString.h"
 
 GSettingsAdaptor::GSettingsAdaptor(GDriverContextBase* context)
     : context_(context), factory_(GetOSFactory()) {}

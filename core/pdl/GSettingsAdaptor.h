@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "GSettingsStoreBase.h"
+#include "foundation/GSettingsStoreBase.h"
 
 class GDriverContextBase;
 class GOSFactory;

@@ -1,9 +1,9 @@
-#include "GSpoolerProvider.h"
+#include "pdl/GSpoolerProvider.h"
 
 #include <new>
 
-#include "GFileChannel.h"
-#include "GOSFactory.h"
+#include "pdl/GFileChannel.h"
+#include "device/GOSFactory.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "GPortHandler.h"
+#include "foundation/GPortHandler.h"
 
 class GSpoolerProvider : public GPortHandler {
  public:

@@ -1,10 +1,10 @@
-#include "GKernelReal.h"
+#include "runtime/GKernelReal.h"
 
 #include <bit>
 
-#include "DdiFloat.h"
-#include "RWFile.h"
-#include "RWvstream.h"
+#include "ddi/DdiFloat.h"
+#include "rw/RWFile.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

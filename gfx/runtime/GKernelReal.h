@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 class RWFile;
 class RWvistream;

@@ -1,6 +1,6 @@
-#include "GNTCodePageConverter.h"
+#include "runtime/GNTCodePageConverter.h"
 
-#include "DdiText.h"
+#include "ddi/DdiText.h"
 
 uint16_t GNTCodePageConverter::ToUnicode(uint16_t code, int32_t encoding) {
   char byte = static_cast<char>(code & 0xFF);

@@ -10,7 +10,7 @@
 // zero-extended, two with the first (lead) byte high, else 0.
 #pragma once
 
-#include "GUnicodeConverterBase.h"
+#include "fonts/GUnicodeConverterBase.h"
 
 class GNTCodePageConverter : public GUnicodeConverterBase {
  public:

@@ -1,6 +1,6 @@
-#include "GNTLock.h"
+#include "runtime/GNTLock.h"
 
-#include "DdiSemaphore.h"
+#include "ddi/DdiSemaphore.h"
 
 GNTLock::GNTLock() : semaphore_(EngCreateSemaphore()) {}
 

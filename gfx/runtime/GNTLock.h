@@ -6,8 +6,8 @@
 // unusable: Acquire and Release then do nothing.
 #pragma once
 
-#include "DdiTypes.h"
-#include "GLockBase.h"
+#include "ddi/DdiTypes.h"
+#include "device/GLockBase.h"
 
 class GNTLock : public GLockBase {
  public:

@@ -1,9 +1,9 @@
-#include "GNTModuleFile.h"
+#include "runtime/GNTModuleFile.h"
 
 #include <array>
 
-#include "DdiModules.h"
-#include "KernelFiles.h"
+#include "ddi/DdiModules.h"
+#include "runtime/KernelFiles.h"
 
 GNTModuleFile::GNTModuleFile(const void* bytes, size_t length, int32_t kind)
     : reader_(std::make_unique<GStreamReader>(bytes, length, kind)) {}

@@ -13,8 +13,8 @@
 #include <ostream>
 #include <streambuf>
 
-#include "DdiTypes.h"
-#include "GStreamWrappers.h"
+#include "ddi/DdiTypes.h"
+#include "foundation/GStreamWrappers.h"
 
 class GNTModuleFile : public GStreamReaderBase {
  public:

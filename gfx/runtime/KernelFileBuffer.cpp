@@ -1,8 +1,8 @@
-#include "KernelFileBuffer.h"
+#include "runtime/KernelFileBuffer.h"
 
 #include <algorithm>
 
-#include "KernelFiles.h"
+#include "runtime/KernelFiles.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <memory>
 #include <streambuf>
 
-#include "DdiTypes.h"
-#include "RWFile.h"
+#include "ddi/DdiTypes.h"
+#include "rw/RWFile.h"
 
 class KernelFileBuffer : public std::streambuf {
  public:

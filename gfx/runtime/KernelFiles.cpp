@@ -1,12 +1,12 @@
-#include "KernelFiles.h"
+#include "runtime/KernelFiles.h"
 
 #include <cstring>
 
-#include "DdiModules.h"
-#include "DdiText.h"
-#include "KernelFilesPriv.h"
-#include "KernelMemory.h"
-#include "KernelRuntime.h"
+#include "ddi/DdiModules.h"
+#include "ddi/DdiText.h"
+#include "runtime/KernelFilesPriv.h"
+#include "runtime/KernelMemory.h"
+#include "runtime/KernelRuntime.h"
 
 namespace {
 

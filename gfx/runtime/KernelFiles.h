@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 inline constexpr int32_t kOpenReadOnly = 0x0000;
 inline constexpr int32_t kOpenWriteOnly = 0x0001;

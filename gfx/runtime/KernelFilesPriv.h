@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 // The terminated UTF-16 form of an ANSI name in kernel memory (KernelFree
 // it); null when it cannot be converted.

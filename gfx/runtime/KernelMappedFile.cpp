@@ -1,14 +1,14 @@
-#include "KernelMappedFile.h"
+#include "runtime/KernelMappedFile.h"
 
 #include <cstring>
 #include <string>
 
-#include "DdiModules.h"
-#include "DdiSemaphore.h"
-#include "KernelFiles.h"
-#include "KernelFilesPriv.h"
-#include "KernelMemory.h"
-#include "KernelRuntime.h"
+#include "ddi/DdiModules.h"
+#include "ddi/DdiSemaphore.h"
+#include "runtime/KernelFiles.h"
+#include "runtime/KernelFilesPriv.h"
+#include "runtime/KernelMemory.h"
+#include "runtime/KernelRuntime.h"
 
 namespace {
 

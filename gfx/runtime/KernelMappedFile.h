@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 inline constexpr uint32_t kMappedWritable = 2;
 inline constexpr uint32_t kMappedAppend = 4;

@@ -1,11 +1,11 @@
-#include "KernelMemory.h"
+#include "runtime/KernelMemory.h"
 
 #include <atomic>
 #include <cstring>
 
-#include "DdiSemaphore.h"
-#include "KernelRuntime.h"
-#include "KernelRuntimePriv.h"
+#include "ddi/DdiSemaphore.h"
+#include "runtime/KernelRuntime.h"
+#include "runtime/KernelRuntimePriv.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DdiMemory.h"
+#include "ddi/DdiMemory.h"
 
 inline constexpr ULONG kKernelPoolTag = DdiMakeTag("Dvtm");
 inline constexpr uint32_t kKernelFrontGuard = 0xAAAAAAAA;

@@ -1,7 +1,7 @@
 // The kernel hook of the reserve new handler, apart from the allocator so
 // that only it depends on the driver server.
-#include "GDriverServer.h"
-#include "KernelMemory.h"
+#include "device/GDriverServer.h"
+#include "runtime/KernelMemory.h"
 
 void ReleaseMemoryOnNewFailure() {
   GDriverServer* server = GetDriverServer();

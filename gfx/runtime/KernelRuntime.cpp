@@ -1,13 +1,13 @@
-#include "KernelRuntime.h"
+#include "runtime/KernelRuntime.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "DdiSemaphore.h"
-#include "DdiText.h"
-#include "KernelMemory.h"
-#include "KernelRuntimePriv.h"
+#include "ddi/DdiSemaphore.h"
+#include "ddi/DdiText.h"
+#include "runtime/KernelMemory.h"
+#include "runtime/KernelRuntimePriv.h"
 
 namespace {
 

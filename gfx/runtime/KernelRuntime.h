@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 using KernelStaticInitializer = void (*)();
 using KernelStaticDestructor = void (*)();

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "KernelRuntime.h"
+#include "runtime/KernelRuntime.h"
 
 extern const KernelStaticInitializer kKernelStaticInitializers[];
 extern const size_t kKernelStaticInitializerCount;

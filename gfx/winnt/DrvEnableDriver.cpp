@@ -2,18 +2,18 @@
 // the function table and the module-wide singletons the entry points use.
 #include <new>
 
-#include "DrvEntry.h"
-#include "GDriverServer.h"
-#include "GFontDatabase.h"
-#include "GOSFactory.h"
-#include "GOSFactoryNT.h"
-#include "GPortRegistry.h"
-#include "GReserveNewHandler.h"
-#include "GSpoolerProvider.h"
-#include "GTTFontPoolBase.h"
-#include "GTTFontPoolNT.h"
-#include "KernelRuntime.h"
-#include "RWCString.h"
+#include "winnt/DrvEntry.h"
+#include "device/GDriverServer.h"
+#include "fonts/GFontDatabase.h"
+#include "device/GOSFactory.h"
+#include "winnt/GOSFactoryNT.h"
+#include "foundation/GPortRegistry.h"
+#include "pdl/GReserveNewHandler.h"
+#include "pdl/GSpoolerProvider.h"
+#include "device/GTTFontPoolBase.h"
+#include "winnt/GTTFontPoolNT.h"
+#include "runtime/KernelRuntime.h"
+#include "rw/RWCString.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 class GDriverServer;
 class GNTPrinterDevice;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "DdiSurface.h"
-#include "DrvEntry.h"
-#include "DrvRoutingPriv.h"
-#include "GNTPrinterDevice.h"
-#include "GSurfaceFormat.h"
+#include "ddi/DdiSurface.h"
+#include "winnt/DrvEntry.h"
+#include "winnt/DrvRoutingPriv.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "winnt/GSurfaceFormat.h"
 
 namespace {
 

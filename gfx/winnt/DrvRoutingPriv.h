@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "DdiClip.h"
-#include "DdiObjects.h"
-#include "DdiPath.h"
-#include "GNTBandingSurface.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiObjects.h"
+#include "ddi/DdiPath.h"
+#include "winnt/GNTBandingSurface.h"
 
 struct GEnginePathDeleter {
   void operator()(PATHOBJ* path) const { EngDeletePath(path); }

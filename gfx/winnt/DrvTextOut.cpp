@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "DdiFont.h"
-#include "DdiSurface.h"
-#include "DrvEntry.h"
-#include "DrvRoutingPriv.h"
-#include "GNTPrinterDevice.h"
+#include "ddi/DdiFont.h"
+#include "ddi/DdiSurface.h"
+#include "winnt/DrvEntry.h"
+#include "winnt/DrvRoutingPriv.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GNTBandingSurface.h"
+#include "winnt/GNTBandingSurface.h"
 
 GNTBandingSurface::~GNTBandingSurface() { DeleteBandBitmap(); }
 

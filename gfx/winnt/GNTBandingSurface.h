@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "DdiObjects.h"
-#include "GCommandRecorder.h"
+#include "ddi/DdiObjects.h"
+#include "graphics/GCommandRecorder.h"
 
 class GNTPrinterDevice;
 

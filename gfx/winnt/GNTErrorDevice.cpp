@@ -1,6 +1,6 @@
-#include "GNTErrorDevice.h"
+#include "winnt/GNTErrorDevice.h"
 
-#include "DdiPrinter.h"
+#include "ddi/DdiPrinter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // same error. It has no fonts (registry and font database are dropped).
 #pragma once
 
-#include "GNTSpooledDevice.h"
+#include "winnt/GNTSpooledDevice.h"
 
 class GNTErrorDevice : public GNTSpooledDevice {
  public:

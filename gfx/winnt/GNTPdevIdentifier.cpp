@@ -1,4 +1,4 @@
-#include "GNTPdevIdentifier.h"
+#include "winnt/GNTPdevIdentifier.h"
 
 GNTPdevIdentifier::GNTPdevIdentifier(void* handle, const RWWString& printerName, HDEV hdev)
     : GNTPrinterIdentifier(handle, printerName), hdev_(hdev) {}

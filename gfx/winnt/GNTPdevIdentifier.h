@@ -4,8 +4,8 @@
 // to decide whether that device can serve the new PDEV.
 #pragma once
 
-#include "DdiObjects.h"
-#include "GNTPrinterIdentifier.h"
+#include "ddi/DdiObjects.h"
+#include "driver/GNTPrinterIdentifier.h"
 
 class GNTPdevIdentifier : public GNTPrinterIdentifier {
  public:

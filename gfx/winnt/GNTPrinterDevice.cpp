@@ -1,14 +1,14 @@
 // The printer device: construction, the call-order state machine, the error
 // map, re-attaching to a new PDEV, media lookup and the recorder operations
 // the device answers.
-#include "GNTPrinterDevice.h"
+#include "winnt/GNTPrinterDevice.h"
 
-#include "DdiPrinter.h"
-#include "GAttributeBase.h"
-#include "GFontObjectRegistry.h"
-#include "GMedia.h"
-#include "GNTPrinterIdentifier.h"
-#include "GValueAttribute.h"
+#include "ddi/DdiPrinter.h"
+#include "device/GAttributeBase.h"
+#include "device/GFontObjectRegistry.h"
+#include "device/GMedia.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "DdiObjects.h"
-#include "GBitmap.h"
-#include "GCommandRecorder.h"
-#include "GNTBandingSurface.h"
-#include "GNTDriverBase.h"
-#include "GPdevRecord.h"
-#include "RWWString.h"
+#include "ddi/DdiObjects.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GCommandRecorder.h"
+#include "winnt/GNTBandingSurface.h"
+#include "driver/GNTDriverBase.h"
+#include "winnt/GPdevRecord.h"
+#include "rw/RWWString.h"
 
 class GBrush;
 class GCap;

@@ -1,15 +1,15 @@
 // The printer device's surface, document, page and band operations. The
 // document start is only marked pending by StartDoc; the first page plays
 // it, so a document without pages sends nothing.
-#include "DdiPrinter.h"
-#include "DdiSurface.h"
-#include "GControlCommands.h"
-#include "GDeviceFontListComposite.h"
-#include "GDocumentCommandBase.h"
-#include "GMedia.h"
-#include "GNTPrinterDevice.h"
-#include "GPageCommandBase.h"
-#include "GValueAttribute.h"
+#include "ddi/DdiPrinter.h"
+#include "ddi/DdiSurface.h"
+#include "graphics/GControlCommands.h"
+#include "device/GDeviceFontListComposite.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "device/GMedia.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "graphics/GPageCommandBase.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // operations: each checks the call order and answers failure (or nothing),
 // so that the engine falls back and the job state machine stays exact. The
 // text and escape code replaces these bodies.
-#include "GNTPrinterDevice.h"
+#include "winnt/GNTPrinterDevice.h"
 
 // --- Drawing ---------------------------------------------------------------------
 

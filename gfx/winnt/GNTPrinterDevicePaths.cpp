@@ -12,21 +12,21 @@
 #include <memory>
 #include <vector>
 
-#include "DdiClip.h"
-#include "DdiPath.h"
-#include "GBrush.h"
-#include "GCap.h"
-#include "GClipBase.h"
-#include "GFillMode.h"
-#include "GGraphicBundle.h"
-#include "GJoint.h"
-#include "GNTPrinterDevice.h"
-#include "GPathGraphic.h"
-#include "GPdlDeviceBase.h"
-#include "GPen.h"
-#include "GPointArray.h"
-#include "GPointListGraphicBase.h"
-#include "GRasterOperation.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiPath.h"
+#include "graphics/GBrush.h"
+#include "graphics/GCap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GFillMode.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GJoint.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "graphics/GPathGraphic.h"
+#include "device/GPdlDeviceBase.h"
+#include "graphics/GPen.h"
+#include "graphics/GPointArray.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterOperation.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <utility>
 
-#include "DdiSurface.h"
-#include "DevModeLayout.h"
-#include "GAttributeBase.h"
-#include "GCapabilities.h"
-#include "GConfiguration.h"
-#include "GFontObjectRegistry.h"
-#include "GMedia.h"
-#include "GNTPrinterDevice.h"
-#include "GPrinterDevMode.h"
-#include "GValueAttribute.h"
+#include "ddi/DdiSurface.h"
+#include "driver/DevModeLayout.h"
+#include "device/GAttributeBase.h"
+#include "device/GCapabilities.h"
+#include "device/GConfiguration.h"
+#include "device/GFontObjectRegistry.h"
+#include "device/GMedia.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

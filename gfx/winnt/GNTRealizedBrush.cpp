@@ -1,4 +1,4 @@
-#include "GNTRealizedBrush.h"
+#include "winnt/GNTRealizedBrush.h"
 
 #include <cstring>
 

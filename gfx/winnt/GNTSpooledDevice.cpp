@@ -1,7 +1,7 @@
-#include "GNTSpooledDevice.h"
+#include "winnt/GNTSpooledDevice.h"
 
-#include "DdiPrinter.h"
-#include "GNTPdevIdentifier.h"
+#include "ddi/DdiPrinter.h"
+#include "winnt/GNTPdevIdentifier.h"
 
 GNTSpooledDevice::GNTSpooledDevice(void* printerHandle, const RWWString& printerName,
                                    const RWWString& modelName, const RWWString& portName, HDEV hdev)

@@ -5,7 +5,7 @@
 // it to a later PDEV of an equal printer.
 #pragma once
 
-#include "GNTPrinterDevice.h"
+#include "winnt/GNTPrinterDevice.h"
 
 class GNTSpooledDevice : public GNTPrinterDevice {
  public:

@@ -1,24 +1,24 @@
-#include "GOSFactoryNT.h"
+#include "winnt/GOSFactoryNT.h"
 
 #include <atomic>
 #include <new>
 
-#include "DdiModules.h"
-#include "DdiObjects.h"
-#include "DdiPrinter.h"
-#include "GCommandRecorder.h"
-#include "GDriverContextBase.h"
-#include "GLocaleInfo.h"
-#include "GLockBase.h"
-#include "GNTCodePageConverter.h"
-#include "GNTDriverBase.h"
-#include "GNTLock.h"
-#include "GNTModuleFile.h"
-#include "GOSFactoryNTPriv.h"
-#include "GPrinterDataAccess.h"
-#include "GSettingsAdaptor.h"
-#include "GSpoolerChannelNT.h"
-#include "GStringConversion.h"
+#include "ddi/DdiModules.h"
+#include "ddi/DdiObjects.h"
+#include "ddi/DdiPrinter.h"
+#include "graphics/GCommandRecorder.h"
+#include "device/GDriverContextBase.h"
+#include "foundation/GLocaleInfo.h"
+#include "device/GLockBase.h"
+#include "runtime/GNTCodePageConverter.h"
+#include "driver/GNTDriverBase.h"
+#include "runtime/GNTLock.h"
+#include "runtime/GNTModuleFile.h"
+#include "winnt/GOSFactoryNTPriv.h"
+#include "device/GPrinterDataAccess.h"
+#include "pdl/GSettingsAdaptor.h"
+#include "winnt/GSpoolerChannelNT.h"
+#include "foundation/GStringConversion.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "GOSFactory.h"
+#include "device/GOSFactory.h"
 
 class GOSFactoryNT : public GOSFactory {
  public:

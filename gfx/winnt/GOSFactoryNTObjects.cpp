@@ -1,13 +1,13 @@
 // The objects GOSFactoryNT makes whose classes live elsewhere in the driver.
 #include <new>
 
-#include "GFontObjectRegistry.h"
-#include "GNTErrorDevice.h"
-#include "GNTPdevIdentifier.h"
-#include "GNTPrinterDevice.h"
-#include "GNTPrinterIdentifier.h"
-#include "GNTSpooledDevice.h"
-#include "GOSFactoryNTPriv.h"
+#include "device/GFontObjectRegistry.h"
+#include "winnt/GNTErrorDevice.h"
+#include "winnt/GNTPdevIdentifier.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "winnt/GNTSpooledDevice.h"
+#include "winnt/GOSFactoryNTPriv.h"
 
 namespace GOSFactoryNTPriv {
 

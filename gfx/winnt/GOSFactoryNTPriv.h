@@ -3,7 +3,7 @@
 // registry, the glyph renderer and the font metrics).
 #pragma once
 
-#include "GOSFactory.h"
+#include "device/GOSFactory.h"
 
 class GBitmapGlyphCache;
 class GCommandRecorder;

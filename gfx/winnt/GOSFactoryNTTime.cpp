@@ -1,5 +1,5 @@
 // The shifted local time of GOSFactoryNT.
-#include "GOSFactoryNTPriv.h"
+#include "winnt/GOSFactoryNTPriv.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "GSpoolerChannelNT.h"
+#include "winnt/GSpoolerChannelNT.h"
 
-#include "DdiPrinter.h"
+#include "ddi/DdiPrinter.h"
 
 GSpoolerChannelNT::GSpoolerChannelNT(void* printer, const RWWString& portName)
     : GJobChannel(portName), printer_(printer) {}

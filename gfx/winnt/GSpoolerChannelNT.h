@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "GJobChannel.h"
+#include "foundation/GJobChannel.h"
 
 class GSpoolerChannelNT : public GJobChannel {
  public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // 1, 4, 8, 16, 24 or 32 for BMF_1BPP to BMF_32BPP; 0 for any other format.
 inline uint32_t UncompressedBitsPerPixel(ULONG format) {

@@ -1,18 +1,18 @@
-#include "GTTFontFileNT.h"
+#include "winnt/GTTFontFileNT.h"
 
 #include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "DdiBrush.h"
-#include "DdiFloat.h"
-#include "DdiFont.h"
-#include "DdiPath.h"
-#include "FontDescription.h"
-#include "GByteBuffer.h"
-#include "GTTFontPoolNT.h"
-#include "RWvstream.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiFloat.h"
+#include "ddi/DdiFont.h"
+#include "ddi/DdiPath.h"
+#include "fonts/FontDescription.h"
+#include "foundation/GByteBuffer.h"
+#include "winnt/GTTFontPoolNT.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -39,8 +39,8 @@
 
 #include <cstdint>
 
-#include "GClassIds.h"
-#include "GTTFontFileImpBase.h"
+#include "foundation/GClassIds.h"
+#include "fonts/GTTFontFileImpBase.h"
 
 class GByteBuffer;
 

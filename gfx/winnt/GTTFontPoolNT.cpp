@@ -1,14 +1,14 @@
-#include "GTTFontPoolNT.h"
+#include "winnt/GTTFontPoolNT.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "DdiFont.h"
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GTTFontFile.h"
-#include "GTTFontFileNT.h"
+#include "ddi/DdiFont.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "fonts/GTTFontFile.h"
+#include "winnt/GTTFontFileNT.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "GFontFileKey.h"
-#include "GTTFontPoolBase.h"
-#include "RWWString.h"
+#include "device/GFontFileKey.h"
+#include "device/GTTFontPoolBase.h"
+#include "rw/RWWString.h"
 
 class GTTFontFile;
 class GTTFontFileImpBase;

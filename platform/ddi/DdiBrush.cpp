@@ -1,4 +1,4 @@
-#include "DdiBrush.h"
+#include "ddi/DdiBrush.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <map>
 #include <new>
 
-#include "DdiFloat.h"
-#include "DdiPriv.h"
+#include "ddi/DdiFloat.h"
+#include "ddi/DdiPriv.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // their public fields only.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // The driver's DrvRealizeBrush as the engine calls it.
 using DdiRealizeBrushFunction = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern,

@@ -1,12 +1,12 @@
-#include "DdiClip.h"
+#include "ddi/DdiClip.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
 
-#include "DdiPath.h"
-#include "DdiPriv.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiPriv.h"
 
 namespace {
 

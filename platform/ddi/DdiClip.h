@@ -7,7 +7,7 @@
 // object; enumeration reads them when it starts.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // A clip object without a region: DC_TRIVIAL, empty bounds. Null when out
 // of memory.

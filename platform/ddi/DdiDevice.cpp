@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
-#include "DdiHost.h"
-#include "DdiPrinter.h"
-#include "DdiPriv.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPrinter.h"
+#include "ddi/DdiPriv.h"
 
 struct DdiDeviceHandle {
   DHPDEV pdev = nullptr;

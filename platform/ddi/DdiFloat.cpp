@@ -1,4 +1,4 @@
-#include "DdiFloat.h"
+#include "ddi/DdiFloat.h"
 
 #include <bit>
 #include <cmath>

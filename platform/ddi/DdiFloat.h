@@ -8,7 +8,7 @@
 // towards zero and clamps to the 32-bit range (not a number gives 0).
 #pragma once
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 using PFLOATOBJ = FLOATOBJ*;
 

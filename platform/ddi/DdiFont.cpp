@@ -1,4 +1,4 @@
-#include "DdiFont.h"
+#include "ddi/DdiFont.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DdiBrush.h"
-#include "DdiPath.h"
-#include "DdiPriv.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiPriv.h"
 
 namespace {
 

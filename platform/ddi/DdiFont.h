@@ -6,7 +6,7 @@
 // are made by the host or a test (DdiCreateFont, DdiCreateString).
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 void STROBJ_vEnumStart(STROBJ* string);
 // The next batch of glyph positions (valid until the string is deleted):

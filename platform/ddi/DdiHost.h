@@ -3,7 +3,7 @@
 // drawing functions the driver hands calls back to.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // A new engine device (the `hdev` a driver receives); null when out of
 // memory. Deleting it drops what the host set for it.

@@ -1,4 +1,4 @@
-#include "DdiMemory.h"
+#include "ddi/DdiMemory.h"
 
 #include <cstdlib>
 #include <cstring>

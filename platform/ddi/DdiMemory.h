@@ -5,7 +5,7 @@
 // and a test can make allocations fail.
 #pragma once
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 // A block of `bytes` bytes, aligned for any type, zeroed when `flags` has
 // FL_ZERO_MEMORY; null when the heap (or a test's limit) refuses it.

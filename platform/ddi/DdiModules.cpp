@@ -1,4 +1,4 @@
-#include "DdiModules.h"
+#include "ddi/DdiModules.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,8 +12,8 @@
 #include <new>
 #include <string>
 
-#include "DdiNative.h"
-#include "DdiSandbox.h"
+#include "ddi/DdiNative.h"
+#include "ddi/DdiSandbox.h"
 
 namespace {
 

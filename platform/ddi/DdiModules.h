@@ -12,7 +12,7 @@
 // when `size` is 0; an empty file maps to a valid view of 0 bytes.
 #pragma once
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 // A module for the terminated NT path `path`; null when it cannot be loaded.
 HANDLE EngLoadModule(const WCHAR* path);

@@ -1,4 +1,4 @@
-#include "DdiNative.h"
+#include "ddi/DdiNative.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "DdiMemory.h"
-#include "DdiSandbox.h"
-#include "DdiText.h"
+#include "ddi/DdiMemory.h"
+#include "ddi/DdiSandbox.h"
+#include "ddi/DdiText.h"
 
 namespace {
 

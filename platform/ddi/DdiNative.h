@@ -9,7 +9,7 @@
 // attribute at creation makes the host file read-only.
 #pragma once
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 NTSTATUS ZwCreateFile(HANDLE* fileHandle, ACCESS_MASK desiredAccess,
                       OBJECT_ATTRIBUTES* objectAttributes, IO_STATUS_BLOCK* ioStatus,

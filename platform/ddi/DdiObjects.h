@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
-#include "DdiTypes.h"
-#include "WinErrors.h"
-#include "WinRegistry.h"
-#include "WinSpooler.h"  // SIZEL, RECTL
+#include "ddi/DdiTypes.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSpooler.h"  // SIZEL, RECTL
 
 using FLONG = ULONG;
 using FIX = LONG;  // 28.4 fixed point: sixteenths of a pixel

@@ -1,10 +1,10 @@
-#include "DdiPath.h"
+#include "ddi/DdiPath.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <new>
 
-#include "DdiPriv.h"
+#include "ddi/DdiPriv.h"
 
 namespace {
 

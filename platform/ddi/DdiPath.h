@@ -9,7 +9,7 @@
 // with a start point only is not enumerated.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // An empty path; null when out of memory.
 PATHOBJ* EngCreatePath();

@@ -1,4 +1,4 @@
-#include "DdiPrinter.h"
+#include "ddi/DdiPrinter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <map>
 #include <mutex>
 
-#include "WinLastError.h"
-#include "WinSpooler.h"
-#include "WinTime.h"
+#include "win32/WinLastError.h"
+#include "win32/WinSpooler.h"
+#include "win32/WinTime.h"
 
 namespace {
 

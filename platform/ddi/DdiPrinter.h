@@ -8,7 +8,7 @@
 // whose failures are copied into the engine's last-error code.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // Writes `size` bytes into the job output named for `printer`; `*written`
 // receives the bytes written. FALSE (engine error ERROR_INVALID_HANDLE) when

@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DdiHost.h"
-#include "DdiObjects.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiObjects.h"
 
 // The live objects of one kind, so that a stale or foreign pointer is
 // recognised instead of being used.

@@ -1,4 +1,4 @@
-#include "DdiSandbox.h"
+#include "ddi/DdiSandbox.h"
 
 #include <stdlib.h>
 

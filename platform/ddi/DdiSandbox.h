@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 // Path of the sandbox root (UTF-8); empty when it cannot be made.
 std::string DdiEngineRoot();

@@ -1,4 +1,4 @@
-#include "DdiSemaphore.h"
+#include "ddi/DdiSemaphore.h"
 
 #include <atomic>
 #include <mutex>

@@ -3,7 +3,7 @@
 // calling thread; each acquire is matched by one release.
 #pragma once
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 // A new semaphore; null when it cannot be made.
 HSEMAPHORE EngCreateSemaphore();

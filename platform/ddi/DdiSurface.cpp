@@ -1,4 +1,4 @@
-#include "DdiSurface.h"
+#include "ddi/DdiSurface.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "DdiPriv.h"
+#include "ddi/DdiPriv.h"
 
 struct DdiSurfaceHandle {
   SURFOBJ so{};  // first, so that the record and the handle convert

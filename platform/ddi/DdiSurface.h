@@ -12,7 +12,7 @@
 // fills bitmaps and only counts on device surfaces.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 // A device surface of that size and format whose driver handle is
 // `driverSurface`; null for a size that is not positive.

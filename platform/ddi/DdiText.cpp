@@ -1,4 +1,4 @@
-#include "DdiText.h"
+#include "ddi/DdiText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "WinCodePages.h"
+#include "win32/WinCodePages.h"
 
 void EngMultiByteToUnicodeN(WCHAR* wide, ULONG maxWideBytes, ULONG* wideBytes, const char* bytes,
                             ULONG byteCount) {

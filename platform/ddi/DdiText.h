@@ -7,7 +7,7 @@
 
 #include <cstdarg>
 
-#include "DdiTypes.h"
+#include "ddi/DdiTypes.h"
 
 // Converts `bytes` bytes of the ANSI code page into at most `maxWideBytes`
 // bytes of UTF-16; `*wideBytes` (when given) receives the bytes written (0

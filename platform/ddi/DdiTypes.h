@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 using NTSTATUS = int32_t;
 using ACCESS_MASK = uint32_t;

@@ -1,4 +1,4 @@
-#include "RWBTreeOnDisk.h"
+#include "rw/RWBTreeOnDisk.h"
 
 #include <cstring>
 #include <utility>

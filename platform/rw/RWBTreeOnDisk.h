@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "RWDefs.h"
-#include "RWFileManager.h"
+#include "rw/RWDefs.h"
+#include "rw/RWFileManager.h"
 
 using RWstoredValue = int64_t;
 using RWdiskTreeCompare = int (*)(const char* a, const char* b, size_t length);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "RWBoundsErr.h"
+#include "rw/RWBoundsErr.h"
 
 class RWBitVec {
  public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "RWDefs.h"
+#include "rw/RWDefs.h"
 
 class RWvistream;
 class RWvostream;

@@ -1,4 +1,4 @@
-#include "RWCollectable.h"
+#include "rw/RWCollectable.h"
 
 #include <map>
 #include <memory>
@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "RWFile.h"
-#include "RWvstream.h"
+#include "rw/RWFile.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

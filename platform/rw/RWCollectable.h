@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "RWDefs.h"
-#include "RWStringID.h"
+#include "rw/RWDefs.h"
+#include "rw/RWStringID.h"
 
 class RWvistream;
 class RWvostream;

@@ -1,4 +1,4 @@
-#include "RWDate.h"
+#include "rw/RWDate.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "RWFile.h"
+#include "rw/RWFile.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "RWFileManager.h"
+#include "rw/RWFileManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "RWDefs.h"
-#include "RWFile.h"
+#include "rw/RWDefs.h"
+#include "rw/RWFile.h"
 
 using RWoffset = int64_t;
 constexpr RWoffset RWNIL = -1;

@@ -1,4 +1,4 @@
-#include "RWMemoryBuf.h"
+#include "rw/RWMemoryBuf.h"
 
 RWMemoryBuf::RWMemoryBuf(const void* data, size_t length)
     : begin_(static_cast<char*>(const_cast<void*>(data))), length_(length), writable_(false) {

@@ -1,7 +1,7 @@
-#include "RWCString.h"
-#include "RWWString.h"
+#include "rw/RWCString.h"
+#include "rw/RWWString.h"
 
-#include "RWvstream.h"
+#include "rw/RWvstream.h"
 
 RWspace RWCString::binaryStoreSize() const { return static_cast<RWspace>(4 + text_.size()); }
 

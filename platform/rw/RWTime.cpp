@@ -1,4 +1,4 @@
-#include "RWTime.h"
+#include "rw/RWTime.h"
 
 #include <time.h>
 

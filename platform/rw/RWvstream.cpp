@@ -1,4 +1,4 @@
-#include "RWvstream.h"
+#include "rw/RWvstream.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "WinCodePages.h"
+#include "win32/WinCodePages.h"
 
 #include <iconv.h>
 

@@ -13,7 +13,7 @@
 // character.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 inline constexpr uint32_t CP_ACP = 0;
 inline constexpr uint32_t kWinAnsiCodePage = 1252;

@@ -1,4 +1,4 @@
-#include "WinCriticalSection.h"
+#include "win32/WinCriticalSection.h"
 
 #include <cassert>
 #include <condition_variable>

@@ -8,7 +8,7 @@
 // undefined).
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 struct WinCriticalSectionState;  // opaque
 

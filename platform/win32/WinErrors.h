@@ -1,7 +1,7 @@
 // The Win32 status codes that the stand-ins return.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;

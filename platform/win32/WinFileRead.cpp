@@ -1,4 +1,4 @@
-#include "WinFileRead.h"
+#include "win32/WinFileRead.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // Reads the file at `path` (this machine's own path, UTF-8) into `*bytes`.
 // FALSE (and `*bytes` empty) when the file cannot be opened or read, is not a

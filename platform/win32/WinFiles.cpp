@@ -1,4 +1,4 @@
-#include "WinFiles.h"
+#include "win32/WinFiles.h"
 
 #include <errno.h>
 #include <fcntl.h>

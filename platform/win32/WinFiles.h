@@ -5,7 +5,7 @@
 // "private" means mode 0700 (directories) or 0600 (files).
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // TRUE when an entry of that name exists (a dangling symbolic link counts).
 BOOL WinFileExists(const char* path);

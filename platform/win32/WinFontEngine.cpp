@@ -1,4 +1,4 @@
-#include "WinFontEngine.h"
+#include "win32/WinFontEngine.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // What a font's character codes are.
 enum class WinFontCodes : int32_t {

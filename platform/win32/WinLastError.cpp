@@ -1,4 +1,4 @@
-#include "WinLastError.h"
+#include "win32/WinLastError.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // they answer FALSE or null.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

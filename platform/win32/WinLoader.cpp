@@ -1,4 +1,4 @@
-#include "WinLoader.h"
+#include "win32/WinLoader.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "RWWString.h"
+#include "rw/RWWString.h"
 
 namespace {
 

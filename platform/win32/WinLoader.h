@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 struct WinModule;  // opaque: a loaded library
 using HMODULE = WinModule*;

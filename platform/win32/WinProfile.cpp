@@ -1,4 +1,4 @@
-#include "WinProfile.h"
+#include "win32/WinProfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "WinSettingsRoot.h"
+#include "win32/WinSettingsRoot.h"
 
 namespace {
 

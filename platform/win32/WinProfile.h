@@ -5,7 +5,7 @@
 // case ignored; lines starting with ';' are comments.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // The value's leading number ("0x" for hexadecimal, else decimal, an optional
 // sign first); `defaultValue` when the key is missing or its value is empty, 0

@@ -1,4 +1,4 @@
-#include "WinRandom.h"
+#include "win32/WinRandom.h"
 
 #include <errno.h>
 #include <fcntl.h>

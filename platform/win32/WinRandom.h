@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // Fills `length` bytes of `buffer`; FALSE when the source cannot deliver them
 // all (the buffer's contents are then unspecified).

@@ -1,4 +1,4 @@
-#include "WinRegistry.h"
+#include "win32/WinRegistry.h"
 
 #include <cstring>
 #include <filesystem>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "WinErrors.h"
-#include "WinSettingsRoot.h"
+#include "win32/WinErrors.h"
+#include "win32/WinSettingsRoot.h"
 
 struct WinRegistryKey {
   uint32_t hive;

@@ -8,7 +8,7 @@
 // call on that hive fail with ERROR_BADDB and is never overwritten.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 struct WinRegistryKey;  // opaque: an open key
 using HKEY = WinRegistryKey*;

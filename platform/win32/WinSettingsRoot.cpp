@@ -1,4 +1,4 @@
-#include "WinSettingsRoot.h"
+#include "win32/WinSettingsRoot.h"
 
 #include <stdlib.h>
 

@@ -1,4 +1,4 @@
-#include "WinSpooler.h"
+#include "win32/WinSpooler.h"
 
 #include <cstring>
 #include <mutex>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "WinErrors.h"
-#include "WinLastError.h"
-#include "WinRegistry.h"
-#include "WinSpoolerPriv.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSpoolerPriv.h"
 
 struct WinPrinter {
   std::u16string printerKey;  // the printer's key below HKEY_LOCAL_MACHINE

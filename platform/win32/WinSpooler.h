@@ -13,7 +13,7 @@
 // "PrinterDriverData"; names compare with ASCII letter case ignored.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // The DEVMODE record is bytes laid out field by field; the spooler reads its
 // size from dmSize (byte 68) and dmDriverExtra (byte 70) and keeps that many.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "WinErrors.h"
-#include "WinLastError.h"
-#include "WinRegistry.h"
-#include "WinSpooler.h"
-#include "WinSpoolerPriv.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSpooler.h"
+#include "win32/WinSpoolerPriv.h"
 
 namespace {
 

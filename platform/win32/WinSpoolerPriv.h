@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // The registry key (below HKEY_LOCAL_MACHINE) of an open printer, or false for
 // a handle the spooler did not hand out.

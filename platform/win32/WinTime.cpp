@@ -1,4 +1,4 @@
-#include "WinTime.h"
+#include "win32/WinTime.h"
 
 #include <time.h>
 

@@ -1,7 +1,7 @@
 // The local date and time.
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 // Fields in the order Windows lays them out; wDayOfWeek counts from Sunday (0).
 struct SYSTEMTIME {

@@ -1,2 +1,2 @@
 // Keeps the library non-empty until its first service lands.
-#include "WinTypes.h"
+#include "win32/WinTypes.h"

@@ -1,10 +1,10 @@
-#include "WinVersion.h"
+#include "win32/WinVersion.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "WinErrors.h"
-#include "WinRegistry.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
 
 namespace {
 

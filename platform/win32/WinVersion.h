@@ -7,7 +7,7 @@
 // fails, as on a system without it).
 #pragma once
 
-#include "WinTypes.h"
+#include "win32/WinTypes.h"
 
 inline constexpr DWORD VER_PLATFORM_WIN32s = 0;
 inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;

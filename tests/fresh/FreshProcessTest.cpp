@@ -1,7 +1,7 @@
 // Runs in a process of its own, so the serial counter starts as at module load.
 #include <gtest/gtest.h>
 
-#include "GPersistableNumbers.h"
+#include "foundation/GPersistableNumbers.h"
 
 TEST(FreshProcess, SerialNumbersRunFromOne) {
   GPersistableLong first;

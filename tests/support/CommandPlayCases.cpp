@@ -1,14 +1,14 @@
-#include "CommandPlayCases.h"
+#include "tests/support/CommandPlayCases.h"
 
-#include "GControlCommands.h"
-#include "GDocumentCommandBase.h"
-#include "GDownloadFace.h"
-#include "GDownloadHeaderCommand.h"
-#include "GGraphicBase.h"
-#include "GGraphicBundle.h"
-#include "GPageCommandBase.h"
-#include "GPassThroughCommand.h"
-#include "GState.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GDownloadFace.h"
+#include "graphics/GDownloadHeaderCommand.h"
+#include "graphics/GGraphicBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughCommand.h"
+#include "device/GState.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "GCommandBase.h"
+#include "graphics/GCommandBase.h"
 
 struct CommandPlayCase {
   const char* name;

@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "KernelRuntime.h"
-#include "ScopedEnvironment.h"
+#include "runtime/KernelRuntime.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

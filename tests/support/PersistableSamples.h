@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "GObjectBase.h"
+#include "foundation/GObjectBase.h"
 
 struct PersistableSample {
   const char* name;

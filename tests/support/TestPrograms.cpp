@@ -1,4 +1,4 @@
-#include "TestPrograms.h"
+#include "tests/support/TestPrograms.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GCommandRecorder.h"
+#include "graphics/GCommandRecorder.h"
 
 class TestRecorder : public GCommandRecorder {
  public:

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GLibraryIdentity.h"
-#include "GPersistableNumbers.h"
-#include "GStreamWrappers.h"
-#include "MPersistentComposite.h"
-#include "RWFile.h"
+#include "foundation/GLibraryIdentity.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWFile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "GMediaSet.h"
+#include "zrmodel/GMediaSet.h"
 
 #include <string>
 
-#include "GModelFields.h"
+#include "zrmodel/GModelFields.h"
 
 namespace {
 

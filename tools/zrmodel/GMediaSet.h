@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GModelSource.h"
+#include "zrmodel/GModelSource.h"
 
 // Micrometres of a length written "<decimal>mm" or "<decimal>in" (at most six
 // decimals, at most 10 m); nullopt for any other text.

@@ -1,16 +1,16 @@
-#include "GModelBuilder.h"
+#include "zrmodel/GModelBuilder.h"
 
 #include <filesystem>
 #include <utility>
 
-#include "GAttributeIds.h"
-#include "GModelClasses.h"
-#include "GModelFields.h"
-#include "GPeripheralComposite.h"
-#include "GPrinter.h"
-#include "GResourceMapping.h"
-#include "GStreamWrappers.h"
-#include "RWWString.h"
+#include "device/GAttributeIds.h"
+#include "zrmodel/GModelClasses.h"
+#include "zrmodel/GModelFields.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GPrinter.h"
+#include "device/GResourceMapping.h"
+#include "foundation/GStreamWrappers.h"
+#include "rw/RWWString.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GModelFields.h"
+#include "zrmodel/GModelFields.h"
 
 #include <algorithm>
 #include <utility>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "GModelSource.h"
+#include "zrmodel/GModelSource.h"
 
 struct GIntRange {
   int64_t minimum;

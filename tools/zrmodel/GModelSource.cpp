@@ -1,4 +1,4 @@
-#include "GModelSource.h"
+#include "zrmodel/GModelSource.h"
 
 #include <filesystem>
 #include <fstream>

@@ -12,7 +12,7 @@
 #include <exception>
 #include <string>
 
-#include "GModelBuilder.h"
+#include "zrmodel/GModelBuilder.h"
 
 namespace {
 

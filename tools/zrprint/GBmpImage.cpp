@@ -1,4 +1,4 @@
-#include "GBmpImage.h"
+#include "zrprint/GBmpImage.h"
 
 #include <fstream>
 #include <iterator>

@@ -2,7 +2,7 @@
 // the DDI functions of the table DrvEnableDriver hands back, found by index.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 struct DEVMODEW;
 struct COLORADJUSTMENT;

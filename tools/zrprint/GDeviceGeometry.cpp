@@ -1,4 +1,4 @@
-#include "GDeviceGeometry.h"
+#include "zrprint/GDeviceGeometry.h"
 
 #include <cmath>
 #include <numbers>

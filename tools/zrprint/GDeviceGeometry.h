@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GPrintScript.h"
+#include "zrprint/GPrintScript.h"
 
 struct GFixPoint {
   int32_t x = 0;  // sixteenths of a device pixel

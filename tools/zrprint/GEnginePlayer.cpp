@@ -1,4 +1,4 @@
-#include "GEnginePlayer.h"
+#include "zrprint/GEnginePlayer.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,10 +6,10 @@
 #include <numbers>
 #include <vector>
 
-#include "DdiBrush.h"
-#include "DdiClip.h"
-#include "DdiPath.h"
-#include "DdiSurface.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiSurface.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "GDdiEntryPoints.h"
-#include "GDeviceGeometry.h"
-#include "GPrintScript.h"
+#include "zrprint/GDdiEntryPoints.h"
+#include "zrprint/GDeviceGeometry.h"
+#include "zrprint/GPrintScript.h"
 
 class GEnginePlayer {
  public:

@@ -1,13 +1,13 @@
-#include "GHostDevMode.h"
+#include "zrprint/GHostDevMode.h"
 
-#include "GDriverServer.h"
-#include "GNTDriverBase.h"
-#include "GNTPrinterIdentifier.h"
-#include "GOSFactoryUser.h"
-#include "GPrintJob.h"
-#include "GPrinterDevMode.h"
-#include "GUIDriverContext.h"
-#include "RWWString.h"
+#include "device/GDriverServer.h"
+#include "driver/GNTDriverBase.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "device/GOSFactoryUser.h"
+#include "zrprint/GPrintJob.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GUIDriverContext.h"
+#include "rw/RWWString.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GPrintOptions.h"
+#include "zrprint/GPrintOptions.h"
 
 // `printer` is an open spooler handle of the printer `printerName` (driver
 // name = model, port `portName`); `modelFile` the model's built file. The

@@ -1,11 +1,11 @@
-#include "GModelCatalog.h"
+#include "zrprint/GModelCatalog.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
-#include "WinLoader.h"
-#include "RWWString.h"
+#include "win32/WinLoader.h"
+#include "rw/RWWString.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "GPrintJob.h"
+#include "zrprint/GPrintJob.h"
 
 #include <filesystem>
 #include <random>
 #include <system_error>
 
-#include "DdiBrush.h"
-#include "DdiHost.h"
-#include "DdiPrinter.h"
-#include "DdiSandbox.h"
-#include "DdiSurface.h"
-#include "DevModeLayout.h"
-#include "GDdiEntryPoints.h"
-#include "GEnginePlayer.h"
-#include "GHostDevMode.h"
-#include "RWWString.h"
-#include "WinLastError.h"
-#include "WinLoader.h"
-#include "WinSpooler.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPrinter.h"
+#include "ddi/DdiSandbox.h"
+#include "ddi/DdiSurface.h"
+#include "driver/DevModeLayout.h"
+#include "zrprint/GDdiEntryPoints.h"
+#include "zrprint/GEnginePlayer.h"
+#include "zrprint/GHostDevMode.h"
+#include "rw/RWWString.h"
+#include "win32/WinLastError.h"
+#include "win32/WinLoader.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

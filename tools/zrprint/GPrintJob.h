@@ -20,10 +20,10 @@
 #include <functional>
 #include <string>
 
-#include "GDdiEntryPoints.h"
-#include "GPrintOptions.h"
-#include "GPrintScript.h"
-#include "WinLoader.h"
+#include "zrprint/GDdiEntryPoints.h"
+#include "zrprint/GPrintOptions.h"
+#include "zrprint/GPrintScript.h"
+#include "win32/WinLoader.h"
 
 // The file name of the driver library in the driver directory.
 inline constexpr char16_t kDriverLibraryName[] = u"libzrgfx.so";

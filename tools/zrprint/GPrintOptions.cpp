@@ -1,4 +1,4 @@
-#include "GPrintOptions.h"
+#include "zrprint/GPrintOptions.h"
 
 #include <charconv>
 #include <filesystem>

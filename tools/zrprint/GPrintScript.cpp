@@ -1,4 +1,4 @@
-#include "GPrintScript.h"
+#include "zrprint/GPrintScript.h"
 
 #include <cmath>
 #include <fstream>
@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "RWWString.h"
+#include "rw/RWWString.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "GBmpImage.h"
+#include "zrprint/GBmpImage.h"
 
 struct GScriptPoint {
   double x = 0;

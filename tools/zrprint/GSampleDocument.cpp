@@ -1,4 +1,4 @@
-#include "GSampleDocument.h"
+#include "zrprint/GSampleDocument.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "GPrintScript.h"
+#include "zrprint/GPrintScript.h"
 
 // The sample's script text: every kind that needs no outside file (the
 // bitmap and the text are added by BuildSampleDocument).

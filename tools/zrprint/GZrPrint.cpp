@@ -1,12 +1,12 @@
-#include "GZrPrint.h"
+#include "zrprint/GZrPrint.h"
 
 #include <cstdio>
 
-#include "GModelCatalog.h"
-#include "GPrintJob.h"
-#include "GPrintOptions.h"
-#include "GPrintScript.h"
-#include "GSampleDocument.h"
+#include "zrprint/GModelCatalog.h"
+#include "zrprint/GPrintJob.h"
+#include "zrprint/GPrintOptions.h"
+#include "zrprint/GPrintScript.h"
+#include "zrprint/GSampleDocument.h"
 
 namespace {
 

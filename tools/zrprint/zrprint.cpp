@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GZrPrint.h"
+#include "zrprint/GZrPrint.h"
 
 // Leak checking in sanitized builds: the driver library is unloaded at the
 // end of each job, and the thread-local blocks it used go with it; the leak

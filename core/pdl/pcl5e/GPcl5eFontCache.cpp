@@ -1,11 +1,11 @@
-#include "GPcl5eFontCache.h"
+#include "pdl/pcl5e/GPcl5eFontCache.h"
 
 #include <mutex>
 #include <new>
 
-#include "GDownloadedFontLookup.h"
-#include "GFontBase.h"
-#include "GPdlBackEnds.h"
+#include "pdl/GDownloadedFontLookup.h"
+#include "graphics/GFontBase.h"
+#include "device/GPdlBackEnds.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "GCodeAllocatorBase.h"
-#include "GDownloadedFontBase.h"
+#include "foundation/GCodeAllocatorBase.h"
+#include "fonts/GDownloadedFontBase.h"
 
 class GPcl5e;
 

@@ -20,11 +20,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "GCountedPtr.h"
-#include "GOutputSink.h"
-#include "GPdlDeviceBase.h"
-#include "GPoint16.h"
-#include "RWCString.h"
+#include "foundation/GCountedPtr.h"
+#include "pdl/GOutputSink.h"
+#include "device/GPdlDeviceBase.h"
+#include "foundation/GPoint16.h"
+#include "rw/RWCString.h"
 
 class GBitmap;
 class GClipBase;

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "GClipBase.h"
-#include "GOcelin.h"
-#include "GPathGraphic.h"
-#include "GPointListGraphicBase.h"
-#include "GScanLineGraphic.h"
-#include "MPersistentComposite.h"
-#include "XLStream.h"
+#include "graphics/GClipBase.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GScanLineGraphic.h"
+#include "foundation/MPersistentComposite.h"
+#include "pdl/pclxl/XLStream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "GOcelinFontCache.h"
+#include "pdl/pclxl/GOcelinFontCache.h"
 
-#include "GDownloadedFontLookup.h"
-#include "GFontBase.h"
+#include "pdl/GDownloadedFontLookup.h"
+#include "graphics/GFontBase.h"
 
 GOcelinDownloadedFont::GOcelinDownloadedFont(GPdlDeviceBase* owner)
     : GDownloadedFontBase(new GOcelinDownloadedFontImp(owner)) {}

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "GCodeAllocatorBase.h"
-#include "GDownloadedFontBase.h"
+#include "foundation/GCodeAllocatorBase.h"
+#include "fonts/GDownloadedFontBase.h"
 
 class GOcelinDownloadedFontImp : public GDownloadedFontImpBase {
  public:

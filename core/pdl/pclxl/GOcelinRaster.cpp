@@ -3,7 +3,7 @@
 // GBitmapRasterPipeline; this file chooses its parameters, writes the colour
 // space and palette and packs the rows into ReadImage / ReadRastPattern
 // blocks.
-#include "GOcelin.h"
+#include "pdl/pclxl/GOcelin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GBitmap.h"
-#include "GBitmapRasterPipeline.h"
-#include "GClipBase.h"
-#include "GColorBase.h"
-#include "GDitherMatrix.h"
-#include "GInvertPadStage.h"
-#include "GLZWCodec.h"
-#include "GMedia.h"
-#include "GPackBitsStage.h"
-#include "GPaletteTable.h"
-#include "GRasterGraphic.h"
-#include "GRasterPaint.h"
-#include "GScalePair.h"
-#include "GState.h"
-#include "GTransformAttribute.h"
-#include "XLStream.h"
+#include "device/GAttributeComposite.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GBitmapRasterPipeline.h"
+#include "graphics/GClipBase.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/GInvertPadStage.h"
+#include "foundation/GLZWCodec.h"
+#include "device/GMedia.h"
+#include "foundation/GPackBitsStage.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GRasterPaint.h"
+#include "device/GScalePair.h"
+#include "device/GState.h"
+#include "device/GTransformAttribute.h"
+#include "pdl/pclxl/XLStream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "XLStream.h"
+#include "pdl/pclxl/XLStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "GOutputSink.h"
+#include "pdl/GOutputSink.h"
 
 // Data-type tags.
 enum XLTag : uint8_t {

@@ -1,24 +1,24 @@
-#include "GPJL.h"
+#include "pdl/pjl/GPJL.h"
 
 #include <string>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
-#include "GMedia.h"
-#include "GOSFactory.h"
-#include "GPdlSettingsPriv.h"
-#include "GPaperHandlingDevice.h"
-#include "GPortRegistry.h"
-#include "GSelectionString.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "GStringConversion.h"
-#include "GValueAttribute.h"
-#include "MPersistentComposite.h"
+#include "device/GAttributeComposite.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "foundation/GJobChannel.h"
+#include "device/GMedia.h"
+#include "device/GOSFactory.h"
+#include "pdl/GPdlSettingsPriv.h"
+#include "device/GPaperHandlingDevice.h"
+#include "foundation/GPortRegistry.h"
+#include "device/GSelectionString.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "foundation/GStringConversion.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
 
 G_DEFINE_COLLECTABLE(GPJL)
 

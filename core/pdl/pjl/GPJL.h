@@ -21,9 +21,9 @@
 
 #include <cstdint>
 
-#include "GCountedPtr.h"
-#include "GPeripheralComposite.h"
-#include "RWCString.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GPeripheralComposite.h"
+#include "rw/RWCString.h"
 
 class GCommandBase;
 class GState;

@@ -1,7 +1,7 @@
-#include "GPostScriptFontCache.h"
+#include "pdl/postscript/GPostScriptFontCache.h"
 
-#include "GDownloadedFontLookup.h"
-#include "GFontBase.h"
+#include "pdl/GDownloadedFontLookup.h"
+#include "graphics/GFontBase.h"
 
 GPostScriptDownloadedFont::GPostScriptDownloadedFont(GPdlDeviceBase* owner)
     : GDownloadedFontBase(new GPostScriptDownloadedFontImp(owner)) {}

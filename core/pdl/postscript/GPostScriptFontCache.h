@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "GCodeAllocatorBase.h"
-#include "GDownloadedFontBase.h"
-#include "GSparseBitSet.h"
+#include "foundation/GCodeAllocatorBase.h"
+#include "fonts/GDownloadedFontBase.h"
+#include "foundation/GSparseBitSet.h"
 
 class GPostScriptDownloadedFontImp : public GDownloadedFontImpBase {
  public:

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "KernelMemory.h"
+#include "runtime/KernelMemory.h"
 
 namespace {
 

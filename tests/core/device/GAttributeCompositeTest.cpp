@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GCapabilities.h"
-#include "GConfiguration.h"
-#include "GDisplayString.h"
-#include "GPersistableNumbers.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "RecordingPeripheral.h"
+#include "device/GAttributeComposite.h"
+#include "device/GCapabilities.h"
+#include "device/GConfiguration.h"
+#include "device/GDisplayString.h"
+#include "foundation/GPersistableNumbers.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GCapabilities.h"
-#include "RWvstream.h"
+#include "device/GCapabilities.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

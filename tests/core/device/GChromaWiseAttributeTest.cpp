@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "GChromaWiseAttribute.h"
-#include "GStreamWrappers.h"
-#include "RecordingPeripheral.h"
+#include "device/GChromaWiseAttribute.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "GCustomMediaSize.h"
-#include "RecordingPeripheral.h"
+#include "device/GCustomMediaSize.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "GDriverServer.h"
-#include "GFatalError.h"
-#include "GPeripheralComposite.h"
-#include "GResourceMapping.h"
-#include "GStreamWrappers.h"
-#include "GValueAttribute.h"
-#include "MPersistentComposite.h"
-#include "ScopedEnvironment.h"
-#include "TestDriverContexts.h"
+#include "device/GDriverServer.h"
+#include "device/GFatalError.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GResourceMapping.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/core/device/TestDriverContexts.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "GCountedPtr.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "RecordingPeripheral.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

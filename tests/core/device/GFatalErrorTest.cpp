@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GConfiguration.h"
-#include "GCustomMediaSize.h"
-#include "GCustomSizeMedia.h"
-#include "GFatalError.h"
-#include "GMedia.h"
-#include "GValueAttribute.h"
+#include "device/GAttributeComposite.h"
+#include "device/GConfiguration.h"
+#include "device/GCustomMediaSize.h"
+#include "device/GCustomSizeMedia.h"
+#include "device/GFatalError.h"
+#include "device/GMedia.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "GFontFileKey.h"
-#include "GFontMetricsBase.h"
-#include "GStreamWrappers.h"
+#include "device/GFontFileKey.h"
+#include "device/GFontMetricsBase.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

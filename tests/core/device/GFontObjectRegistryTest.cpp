@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "GBrush.h"
-#include "GFontBase.h"
-#include "GFontImpBase.h"
-#include "GFontObjectRegistry.h"
-#include "GPen.h"
+#include "graphics/GBrush.h"
+#include "graphics/GFontBase.h"
+#include "fonts/GFontImpBase.h"
+#include "device/GFontObjectRegistry.h"
+#include "graphics/GPen.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "GFormToTrayDatabase.h"
-#include "GStreamWrappers.h"
+#include "device/GFormToTrayDatabase.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "GMediaPool.h"
-#include "PaperPeripheral.h"
+#include "device/GMediaPool.h"
+#include "tests/core/device/PaperPeripheral.h"
 
 namespace {
 

@@ -20,17 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "GDriverContextBase.h"
-#include "GFatalError.h"
-#include "GJobChannel.h"
-#include "GLocaleInfo.h"
-#include "GLockBase.h"
-#include "GOSFactoryUser.h"
-#include "ScopedEnvironment.h"
-#include "WinErrors.h"
-#include "WinProfile.h"
-#include "WinRegistry.h"
-#include "WinSpooler.h"
+#include "device/GDriverContextBase.h"
+#include "device/GFatalError.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GLocaleInfo.h"
+#include "device/GLockBase.h"
+#include "device/GOSFactoryUser.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinErrors.h"
+#include "win32/WinProfile.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

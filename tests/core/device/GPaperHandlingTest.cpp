@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "GBin.h"
-#include "GFormToTrayDatabase.h"
-#include "GMediaPool.h"
-#include "GPaperHandlingDevice.h"
-#include "GStreamWrappers.h"
-#include "PaperPeripheral.h"
+#include "device/GBin.h"
+#include "device/GFormToTrayDatabase.h"
+#include "device/GMediaPool.h"
+#include "device/GPaperHandlingDevice.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/core/device/PaperPeripheral.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "GControlCommands.h"
-#include "GForwardingStage.h"
-#include "GPassThroughBuffer.h"
-#include "GPassThroughCommand.h"
-#include "TestRecorder.h"
+#include "graphics/GControlCommands.h"
+#include "device/GForwardingStage.h"
+#include "device/GPassThroughBuffer.h"
+#include "graphics/GPassThroughCommand.h"
+#include "tests/support/TestRecorder.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GDeviceFontListComposite.h"
-#include "GDocumentCommandBase.h"
-#include "GPageCommandBase.h"
-#include "GPdlDeviceBase.h"
-#include "GRangeAttribute.h"
-#include "GStreamWrappers.h"
-#include "GValueAttribute.h"
-#include "RecordingBackEnd.h"
-#include "TestPort.h"
-#include "TestRecorder.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "device/GDeviceFontListComposite.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
+#include "device/GPdlDeviceBase.h"
+#include "device/GRangeAttribute.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GValueAttribute.h"
+#include "tests/core/device/RecordingBackEnd.h"
+#include "tests/core/device/TestPort.h"
+#include "tests/support/TestRecorder.h"
 
 namespace {
 

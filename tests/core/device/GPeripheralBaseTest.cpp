@@ -7,17 +7,17 @@
 #include <memory>
 #include <vector>
 
-#include "GAttributeIds.h"
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GJobChannel.h"
-#include "GPageCommandBase.h"
-#include "GPassThroughCommand.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "GPeripheralComposite.h"
-#include "MPersistentComposite.h"
-#include "RecordingPeripheral.h"
+#include "device/GAttributeIds.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "foundation/GJobChannel.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughCommand.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GPeripheralComposite.h"
+#include "foundation/MPersistentComposite.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GDocumentCommandBase.h"
-#include "GPeripheralComposite.h"
-#include "GPeripheralProxy.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
-#include "TestAddonProbe.h"
+#include "device/GAttributeComposite.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GPeripheralProxy.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "tests/core/device/TestAddonProbe.h"
 
 namespace {
 

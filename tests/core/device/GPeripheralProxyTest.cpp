@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "GControlCommands.h"
-#include "GPeripheralProxy.h"
-#include "GStreamWrappers.h"
-#include "TestAddonProbe.h"
+#include "graphics/GControlCommands.h"
+#include "device/GPeripheralProxy.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/core/device/TestAddonProbe.h"
 
 namespace {
 

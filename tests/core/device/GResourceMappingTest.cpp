@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "GResourceMapping.h"
-#include "GSelectionString.h"
+#include "device/GResourceMapping.h"
+#include "device/GSelectionString.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "GAttributeIds.h"
-#include "GCapabilities.h"
-#include "GConfiguration.h"
-#include "GCountedPtr.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
-#include "RWFile.h"
+#include "device/GAttributeIds.h"
+#include "device/GCapabilities.h"
+#include "device/GConfiguration.h"
+#include "foundation/GCountedPtr.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "rw/RWFile.h"
 
 namespace {
 

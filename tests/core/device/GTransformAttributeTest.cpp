@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "GState.h"
-#include "GTransformAttribute.h"
-#include "RecordingPeripheral.h"
+#include "device/GState.h"
+#include "device/GTransformAttribute.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GDisplayString.h"
-#include "RecordingPeripheral.h"
+#include "device/GDisplayString.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // handling tests.
 #pragma once
 
-#include "GMedia.h"
-#include "GTray.h"
-#include "RecordingPeripheral.h"
+#include "device/GMedia.h"
+#include "device/GTray.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 class PaperPeripheral : public RecordingPeripheral {
  public:

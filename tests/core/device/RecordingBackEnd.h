@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "GAttributeIds.h"
-#include "GCommandBase.h"
-#include "GPdlDeviceBase.h"
-#include "GPeripheralComposite.h"
-#include "GValueAttribute.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GCommandBase.h"
+#include "device/GPdlDeviceBase.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GValueAttribute.h"
 
 using EventLog = std::vector<std::string>;
 

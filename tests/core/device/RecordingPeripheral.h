@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "GEnumAttribute.h"
-#include "GPeripheralBase.h"
-#include "GRangeAttribute.h"
-#include "GStringAttribute.h"
-#include "GTransformAttribute.h"
-#include "GValueAttribute.h"
+#include "device/GEnumAttribute.h"
+#include "device/GPeripheralBase.h"
+#include "device/GRangeAttribute.h"
+#include "device/GStringAttribute.h"
+#include "device/GTransformAttribute.h"
+#include "device/GValueAttribute.h"
 
 class RecordingPeripheral : public GPeripheralBase {
  public:

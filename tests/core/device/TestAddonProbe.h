@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "GDynamicLibrary.h"
-#include "ScopedEnvironment.h"
+#include "foundation/GDynamicLibrary.h"
+#include "tests/support/ScopedEnvironment.h"
 
 class TestAddonProbe {
  public:

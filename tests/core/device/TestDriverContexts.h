@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 
-#include "GDriverContextBase.h"
-#include "GLocaleInfo.h"
-#include "GOSFactoryUser.h"
-#include "GPrinterQueueBase.h"
-#include "GUIDriverContext.h"
-#include "RWWString.h"
-#include "TestRecorder.h"
+#include "device/GDriverContextBase.h"
+#include "foundation/GLocaleInfo.h"
+#include "device/GOSFactoryUser.h"
+#include "foundation/GPrinterQueueBase.h"
+#include "device/GUIDriverContext.h"
+#include "rw/RWWString.h"
+#include "tests/support/TestRecorder.h"
 
 // What happened to the contexts of one test.
 struct ContextLog {

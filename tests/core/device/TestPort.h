@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "GJobChannel.h"
-#include "GPortHandler.h"
-#include "GPortRegistry.h"
-#include "GStringConversion.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPortHandler.h"
+#include "foundation/GPortRegistry.h"
+#include "foundation/GStringConversion.h"
 
 using EventLog = std::vector<std::string>;
 

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GCustomMediaSize.h"
-#include "GFormToTrayDatabase.h"
-#include "GMedia.h"
-#include "GNTDriverBase.h"
-#include "GState.h"
-#include "NTDriverFixture.h"
-#include "WinSpooler.h"
+#include "device/GAttributeComposite.h"
+#include "device/GCustomMediaSize.h"
+#include "device/GFormToTrayDatabase.h"
+#include "device/GMedia.h"
+#include "driver/GNTDriverBase.h"
+#include "device/GState.h"
+#include "tests/core/driver/NTDriverFixture.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "DevModeLayout.h"
-#include "GAttributeComposite.h"
-#include "GPrinterDevMode.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
-#include "NTDriverFixture.h"
-#include "WinRegistry.h"
+#include "driver/DevModeLayout.h"
+#include "device/GAttributeComposite.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "tests/core/driver/NTDriverFixture.h"
+#include "win32/WinRegistry.h"
 
 namespace {
 

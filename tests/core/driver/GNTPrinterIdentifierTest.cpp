@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "GNTPrinterIdentifier.h"
-#include "NTDriverFixture.h"
-#include "ScopedEnvironment.h"
-#include "WinSpooler.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "tests/core/driver/NTDriverFixture.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "GCapabilities.h"
-#include "GFormToTrayDatabase.h"
-#include "GPrinterDevModeTestFixture.h"
+#include "device/GCapabilities.h"
+#include "device/GFormToTrayDatabase.h"
+#include "tests/core/driver/GPrinterDevModeTestFixture.h"
 
 using namespace devmode_test;
 using namespace DevModeLayout;

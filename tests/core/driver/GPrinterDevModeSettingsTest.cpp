@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "GPrinterDevModeTestFixture.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "GUIDriverContext.h"
-#include "MPersistentComposite.h"
-#include "TestPrograms.h"
+#include "tests/core/driver/GPrinterDevModeTestFixture.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GUIDriverContext.h"
+#include "foundation/MPersistentComposite.h"
+#include "tests/support/TestPrograms.h"
 
 using namespace devmode_test;
 using namespace DevModeLayout;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "GPrinterDevModeTestFixture.h"
-#include "WinErrors.h"
-#include "WinRegistry.h"
+#include "tests/core/driver/GPrinterDevModeTestFixture.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
 
 using namespace devmode_test;
 using namespace DevModeLayout;

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "../device/TestDriverContexts.h"
-#include "DevModeLayout.h"
-#include "GAttributeComposite.h"
-#include "GConfiguration.h"
-#include "GNTDriverBase.h"
-#include "GPeripheralComposite.h"
-#include "GPrinterDevMode.h"
-#include "GRangeAttribute.h"
-#include "GResourceMapping.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
-#include "ScopedEnvironment.h"
-#include "WinSpooler.h"
+#include "tests/core/device/TestDriverContexts.h"
+#include "driver/DevModeLayout.h"
+#include "device/GAttributeComposite.h"
+#include "device/GConfiguration.h"
+#include "driver/GNTDriverBase.h"
+#include "device/GPeripheralComposite.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GRangeAttribute.h"
+#include "device/GResourceMapping.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinSpooler.h"
 
 namespace devmode_test {
 

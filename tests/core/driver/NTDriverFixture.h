@@ -11,22 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "GAttributeComposite.h"
-#include "GConfiguration.h"
-#include "GCustomMediaSize.h"
-#include "GMedia.h"
-#include "GMediaPool.h"
-#include "GNTDriverBase.h"
-#include "GPeripheralComposite.h"
-#include "GResourceMapping.h"
-#include "GState.h"
-#include "GUIDriverContext.h"
-#include "GValueAttribute.h"
-#include "ScopedEnvironment.h"
-#include "../device/TestDriverContexts.h"
-#include "WinErrors.h"
-#include "WinRegistry.h"
-#include "WinSpooler.h"
+#include "device/GAttributeComposite.h"
+#include "device/GConfiguration.h"
+#include "device/GCustomMediaSize.h"
+#include "device/GMedia.h"
+#include "device/GMediaPool.h"
+#include "driver/GNTDriverBase.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GResourceMapping.h"
+#include "device/GState.h"
+#include "device/GUIDriverContext.h"
+#include "device/GValueAttribute.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/core/device/TestDriverContexts.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSpooler.h"
 
 namespace ntdriver {
 

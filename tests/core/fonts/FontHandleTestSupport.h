@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "GBitmapGlyphCache.h"
-#include "GByteBuffer.h"
-#include "GFontMetricsBase.h"
-#include "GTextEscapements.h"
-#include "GTextString.h"
-#include "../device/TestDriverContexts.h"
+#include "fonts/GBitmapGlyphCache.h"
+#include "foundation/GByteBuffer.h"
+#include "device/GFontMetricsBase.h"
+#include "fonts/GTextEscapements.h"
+#include "fonts/GTextString.h"
+#include "tests/core/device/TestDriverContexts.h"
 
 namespace fonttest {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "FontHandleTestSupport.h"
-#include "GBitmapFont.h"
-#include "GBitmapFontImp.h"
-#include "GScaledFont.h"
+#include "tests/core/fonts/FontHandleTestSupport.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GBitmapFontImp.h"
+#include "fonts/GScaledFont.h"
 
 using namespace fonttest;
 

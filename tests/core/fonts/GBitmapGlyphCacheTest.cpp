@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "GBitmapGlyphCache.h"
-#include "GByteBuffer.h"
-#include "GGlyphCache.h"
-#include "GStreamWrappers.h"
+#include "fonts/GBitmapGlyphCache.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GGlyphCache.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "GDeviceFontDescription.h"
-#include "GDeviceFontList.h"
-#include "GDeviceFontListComposite.h"
-#include "GPersistableNumbers.h"
-#include "GStringAttribute.h"
-#include "MPersistentComposite.h"
-#include "RWvstream.h"
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
+#include "foundation/GPersistableNumbers.h"
+#include "device/GStringAttribute.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

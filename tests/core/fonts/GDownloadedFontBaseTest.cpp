@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../device/RecordingBackEnd.h"
-#include "GDownloadedFontBase.h"
+#include "tests/core/device/RecordingBackEnd.h"
+#include "fonts/GDownloadedFontBase.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "FontHandleTestSupport.h"
-#include "GBitmapFont.h"
-#include "GBitmapFontImp.h"
-#include "GDownloadedFontBase.h"
-#include "GDriverServer.h"
-#include "GFontDatabase.h"
-#include "GPeripheralComposite.h"
-#include "GStreamWrappers.h"
-#include "MPersistentComposite.h"
-#include "ScopedEnvironment.h"
-#include "TestRecorder.h"
+#include "tests/core/fonts/FontHandleTestSupport.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GBitmapFontImp.h"
+#include "fonts/GDownloadedFontBase.h"
+#include "device/GDriverServer.h"
+#include "fonts/GFontDatabase.h"
+#include "device/GPeripheralComposite.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestRecorder.h"
 
 using namespace fonttest;
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../device/TestDriverContexts.h"
-#include "GDeviceFontDescription.h"
-#include "GDeviceFontList.h"
-#include "GDeviceFontListComposite.h"
-#include "GMassStorageFonts.h"
-#include "GOSFactoryUser.h"
-#include "ScopedEnvironment.h"
+#include "tests/core/device/TestDriverContexts.h"
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
+#include "device/GMassStorageFonts.h"
+#include "device/GOSFactoryUser.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "GByteBuffer.h"
-#include "GGlyphCache.h"
-#include "GGlyphCacheNode.h"
-#include "GStreamWrappers.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GGlyphCache.h"
+#include "fonts/GGlyphCacheNode.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "GByteBuffer.h"
-#include "GFontMetricsUser.h"
-#include "GGlyphRendererUser.h"
-#include "GOSFactoryUser.h"
-#include "GStreamWrappers.h"
-#include "ScopedEnvironment.h"
-#include "TTFontBuilder.h"
-#include "WinFontEngine.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GFontMetricsUser.h"
+#include "fonts/GGlyphRendererUser.h"
+#include "device/GOSFactoryUser.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/core/fonts/TTFontBuilder.h"
+#include "win32/WinFontEngine.h"
 
 using namespace ttbuild;
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "GTTFontFileImpBase.h"
-#include "GTTFontFileUser.h"
-#include "TTFontBuilder.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "fonts/GTTFontFileUser.h"
+#include "tests/core/fonts/TTFontBuilder.h"
 
 using namespace ttbuild;
 

@@ -6,12 +6,12 @@
 #include <random>
 #include <sstream>
 
-#include "GByteBuffer.h"
-#include "GTTFontFileImpBase.h"
-#include "GTTFontFileUser.h"
-#include "GTTTableCache.h"
-#include "RWvstream.h"
-#include "TTFontBuilder.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "fonts/GTTFontFileUser.h"
+#include "fonts/GTTTableCache.h"
+#include "rw/RWvstream.h"
+#include "tests/core/fonts/TTFontBuilder.h"
 
 using namespace ttbuild;
 

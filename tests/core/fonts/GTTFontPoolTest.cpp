@@ -5,12 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "GMassStorageFonts.h"
-#include "GOSFactory.h"
-#include "GOSFactoryUser.h"
-#include "GTTFontFile.h"
-#include "GTTFontFileImpBase.h"
-#include "RWvstream.h"
+#include "device/GMassStorageFonts.h"
+#include "device/GOSFactory.h"
+#include "device/GOSFactoryUser.h"
+#include "fonts/GTTFontFile.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "FontHandleTestSupport.h"
-#include "GByteBuffer.h"
-#include "GStreamWrappers.h"
-#include "GTTFont.h"
-#include "GTTFontFile.h"
-#include "GTTFontFileUser.h"
-#include "GTTFontImp.h"
-#include "GTTFontPoolBase.h"
-#include "ScopedEnvironment.h"
-#include "TTFontBuilder.h"
+#include "tests/core/fonts/FontHandleTestSupport.h"
+#include "foundation/GByteBuffer.h"
+#include "foundation/GStreamWrappers.h"
+#include "fonts/GTTFont.h"
+#include "fonts/GTTFontFile.h"
+#include "fonts/GTTFontFileUser.h"
+#include "fonts/GTTFontImp.h"
+#include "device/GTTFontPoolBase.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/core/fonts/TTFontBuilder.h"
 
 using namespace fonttest;
 

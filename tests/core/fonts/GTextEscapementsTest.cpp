@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "GAngle.h"
-#include "GStreamWrappers.h"
-#include "GTextEscapements.h"
+#include "foundation/GAngle.h"
+#include "foundation/GStreamWrappers.h"
+#include "fonts/GTextEscapements.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "GOSFactoryUser.h"
-#include "GTTFontFileUser.h"
-#include "GUnicodeConverterUser.h"
-#include "TTFontBuilder.h"
+#include "device/GOSFactoryUser.h"
+#include "fonts/GTTFontFileUser.h"
+#include "fonts/GUnicodeConverterUser.h"
+#include "tests/core/fonts/TTFontBuilder.h"
 
 using namespace ttbuild;
 

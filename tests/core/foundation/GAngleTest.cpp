@@ -1,4 +1,4 @@
-#include "GAngle.h"
+#include "foundation/GAngle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GBinaryData.h"
+#include "foundation/GBinaryData.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "GStreamWrappers.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

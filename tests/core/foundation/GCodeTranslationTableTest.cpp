@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GCodeTranslationTable.h"
+#include "foundation/GCodeTranslationTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "GColorBase.h"
+#include "foundation/GColorBase.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "GCountedPtr.h"
-#include "GPersistableNumbers.h"
-#include "MPersistentComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "GCriticalSectionLock.h"
+#include "foundation/GCriticalSectionLock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "GDitherMatrix.h"
+#include "foundation/GDitherMatrix.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "GDynamicLibrary.h"
-#include "GStreamWrappers.h"
-#include "ScopedEnvironment.h"
+#include "foundation/GDynamicLibrary.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

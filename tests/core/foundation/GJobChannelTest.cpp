@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "GJobChannel.h"
-#include "GPjlText.h"
-#include "GPortHandler.h"
-#include "GPortRegistry.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPjlText.h"
+#include "foundation/GPortHandler.h"
+#include "foundation/GPortRegistry.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "GKeyedObjectStore.h"
-#include "GPersistableNumbers.h"
-#include "GStringConversion.h"
-#include "MPersistentComposite.h"
+#include "foundation/GKeyedObjectStore.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStringConversion.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

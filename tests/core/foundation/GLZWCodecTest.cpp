@@ -1,4 +1,4 @@
-#include "GLZWCodec.h"
+#include "foundation/GLZWCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GBitStream.h"
-#include "RWMemoryBuf.h"
+#include "foundation/GBitStream.h"
+#include "rw/RWMemoryBuf.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <vector>
 
-#include "GLocaleInfo.h"
-#include "GLocaleProfile.h"
-#include "GStreamWrappers.h"
-#include "ScopedEnvironment.h"
+#include "foundation/GLocaleInfo.h"
+#include "foundation/GLocaleProfile.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "GOSVersion.h"
-#include "ScopedEnvironment.h"
-#include "WinErrors.h"
-#include "WinRegistry.h"
+#include "foundation/GOSVersion.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
 
 namespace {
 

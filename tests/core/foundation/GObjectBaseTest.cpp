@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "GCountedPtr.h"
-#include "GPersistableNumbers.h"
-#include "GStreamWrappers.h"
-#include "MPersistentComposite.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

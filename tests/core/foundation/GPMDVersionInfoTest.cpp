@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "GPMDVersionInfo.h"
-#include "GStreamWrappers.h"
+#include "foundation/GPMDVersionInfo.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

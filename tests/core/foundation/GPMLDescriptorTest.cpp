@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GPMLDescriptor.h"
+#include "foundation/GPMLDescriptor.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "GPaletteTable.h"
-#include "GStreamWrappers.h"
-#include "RWBoundsErr.h"
+#include "foundation/GPaletteTable.h"
+#include "foundation/GStreamWrappers.h"
+#include "rw/RWBoundsErr.h"
 
 namespace {
 

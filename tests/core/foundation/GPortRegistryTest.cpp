@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "GJobChannel.h"
-#include "GPortHandler.h"
-#include "GPortRegistry.h"
-#include "GPrinterDataBase.h"
-#include "GStreamWrappers.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPortHandler.h"
+#include "foundation/GPortRegistry.h"
+#include "foundation/GPrinterDataBase.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

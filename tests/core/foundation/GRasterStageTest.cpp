@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "GInvertPadStage.h"
-#include "GPaletteTable.h"
-#include "GRasterStage.h"
-#include "GScalingStage.h"
-#include "RasterTestSource.h"
+#include "foundation/GInvertPadStage.h"
+#include "foundation/GPaletteTable.h"
+#include "foundation/GRasterStage.h"
+#include "foundation/GScalingStage.h"
+#include "tests/core/foundation/RasterTestSource.h"
 
 namespace {
 

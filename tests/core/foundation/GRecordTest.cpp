@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "GPersistableNumbers.h"
-#include "GRecord.h"
-#include "GStringConversion.h"
-#include "MPersistentComposite.h"
-#include "MPersistentCompositeOnDisk.h"
-#include "RWvstream.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GRecord.h"
+#include "foundation/GStringConversion.h"
+#include "foundation/MPersistentComposite.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

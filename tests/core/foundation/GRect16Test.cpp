@@ -1,8 +1,8 @@
-#include "GRect16.h"
+#include "foundation/GRect16.h"
 
 #include <gtest/gtest.h>
 
-#include "GPoint16.h"
+#include "foundation/GPoint16.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GSparseBitSet.h"
+#include "foundation/GSparseBitSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GStreamCompressor.h"
+#include "foundation/GStreamCompressor.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,9 +12,9 @@
 #include <iterator>
 #include <vector>
 
-#include "TestPrograms.h"
+#include "tests/support/TestPrograms.h"
 
-#include "RWMemoryBuf.h"
+#include "rw/RWMemoryBuf.h"
 
 namespace {
 

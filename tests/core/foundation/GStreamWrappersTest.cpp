@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GPersistableNumbers.h"
-#include "GStreamWrappers.h"
-#include "GStringConversion.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/GStringConversion.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "GPersistableNumbers.h"
-#include "GStringConversion.h"
-#include "MPersistentComposite.h"
-#include "MPersistentCompositeOnDisk.h"
-#include "RWBTreeOnDisk.h"
-#include "RWFileManager.h"
-#include "RWvstream.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStringConversion.h"
+#include "foundation/MPersistentComposite.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
+#include "rw/RWBTreeOnDisk.h"
+#include "rw/RWFileManager.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

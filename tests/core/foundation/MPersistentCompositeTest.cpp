@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "GPersistableNumbers.h"
-#include "GStreamWrappers.h"
-#include "MPersistentComposite.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

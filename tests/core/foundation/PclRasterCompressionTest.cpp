@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "TestPrograms.h"
+#include "tests/support/TestPrograms.h"
 
-#include "GAdaptiveStage.h"
-#include "GDeltaRowStage.h"
-#include "GPackBitsStage.h"
-#include "RasterTestSource.h"
+#include "foundation/GAdaptiveStage.h"
+#include "foundation/GDeltaRowStage.h"
+#include "foundation/GPackBitsStage.h"
+#include "tests/core/foundation/RasterTestSource.h"
 
 extern char** environ;
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "GStreamWrappers.h"
-#include "PersistableSamples.h"
-#include "RWFile.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/support/PersistableSamples.h"
+#include "rw/RWFile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "GRasterStage.h"
+#include "foundation/GRasterStage.h"
 
 struct TestRow {
   std::vector<uint8_t> bytes;

@@ -1,9 +1,9 @@
 // Tests of the small value classes: memory budget, hash key, library identity.
 #include <gtest/gtest.h>
 
-#include "GKey32.h"
-#include "GLibraryIdentity.h"
-#include "GMemoryBudget.h"
+#include "foundation/GKey32.h"
+#include "foundation/GLibraryIdentity.h"
+#include "foundation/GMemoryBudget.h"
 
 namespace {
 

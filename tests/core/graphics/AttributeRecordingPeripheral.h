@@ -4,16 +4,16 @@
 // without its "Apply" prefix, answering statusById[attribute ID].
 #pragma once
 
-#include "../device/RecordingPeripheral.h"
-#include "GBrush.h"
-#include "GCap.h"
-#include "GClipBase.h"
-#include "GColorMap.h"
-#include "GFillMode.h"
-#include "GHalftone.h"
-#include "GJoint.h"
-#include "GPen.h"
-#include "GRasterOperation.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "graphics/GBrush.h"
+#include "graphics/GCap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GColorMap.h"
+#include "graphics/GFillMode.h"
+#include "graphics/GHalftone.h"
+#include "graphics/GJoint.h"
+#include "graphics/GPen.h"
+#include "graphics/GRasterOperation.h"
 
 class AttributeRecordingPeripheral : public RecordingPeripheral {
  public:

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "../device/RecordingPeripheral.h"
-#include "GGraphicAttributeBase.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class FakeGraphicAttribute : public GGraphicAttributeBase {
  public:

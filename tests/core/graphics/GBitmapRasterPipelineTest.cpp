@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "../foundation/RasterTestSource.h"
-#include "GBitmap.h"
-#include "GBitmapRasterPipeline.h"
-#include "GBitmapRowSource.h"
-#include "GClipBase.h"
-#include "GColorBase.h"
-#include "GDitherMatrix.h"
-#include "GInvertPadStage.h"
-#include "GPaletteTable.h"
+#include "tests/core/foundation/RasterTestSource.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GBitmapRasterPipeline.h"
+#include "graphics/GBitmapRowSource.h"
+#include "graphics/GClipBase.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/GInvertPadStage.h"
+#include "foundation/GPaletteTable.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../foundation/RasterTestSource.h"
-#include "AttributeRecordingPeripheral.h"
-#include "GBitmap.h"
-#include "GClipBase.h"
-#include "GClipBoundsStage.h"
-#include "GGraphicBundle.h"
-#include "GPathGraphic.h"
-#include "GPointListGraphicBase.h"
-#include "GRasterGraphic.h"
-#include "RWvstream.h"
+#include "tests/core/foundation/RasterTestSource.h"
+#include "tests/core/graphics/AttributeRecordingPeripheral.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GClipBoundsStage.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterGraphic.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "GAttributeIds.h"
-#include "GControlCommands.h"
-#include "GGraphicBundle.h"
-#include "GPageCommandBase.h"
-#include "GStreamWrappers.h"
-#include "GValueAttribute.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPageCommandBase.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

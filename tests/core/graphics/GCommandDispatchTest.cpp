@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "../device/RecordingPeripheral.h"
-#include "CommandPlayCases.h"
-#include "GControlCommands.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "tests/support/CommandPlayCases.h"
+#include "graphics/GControlCommands.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // recorder, and the driver server's device lookup they rely on.
 #include <gtest/gtest.h>
 
-#include "GDriverServer.h"
-#include "TestRecorder.h"
+#include "device/GDriverServer.h"
+#include "tests/support/TestRecorder.h"
 
 namespace {
 

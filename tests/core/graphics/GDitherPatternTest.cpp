@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "GBitmap.h"
-#include "GColorBase.h"
-#include "GDitherPattern.h"
-#include "GPaletteTable.h"
+#include "graphics/GBitmap.h"
+#include "foundation/GColorBase.h"
+#include "graphics/GDitherPattern.h"
+#include "foundation/GPaletteTable.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <memory>
 #include <vector>
 
-#include "../device/RecordingPeripheral.h"
-#include "GAttributeIds.h"
-#include "GControlCommands.h"
-#include "GDocumentCommandBase.h"
-#include "GGraphicBundle.h"
-#include "GJobChannel.h"
-#include "GPageCommandBase.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "GValueAttribute.h"
-#include "TestRecorder.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "foundation/GJobChannel.h"
+#include "graphics/GPageCommandBase.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GValueAttribute.h"
+#include "tests/support/TestRecorder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GDownloadFace.h"
-#include "GDownloadHeaderCommand.h"
-#include "GFontBase.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
+#include "graphics/GDownloadFace.h"
+#include "graphics/GDownloadHeaderCommand.h"
+#include "graphics/GFontBase.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
 
 namespace {
 

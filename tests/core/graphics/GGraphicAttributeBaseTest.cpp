@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "FakeGraphicAttribute.h"
-#include "GGraphicAttributeBase.h"
-#include "GValueAttribute.h"
-#include "RWvstream.h"
+#include "tests/core/graphics/FakeGraphicAttribute.h"
+#include "graphics/GGraphicAttributeBase.h"
+#include "device/GValueAttribute.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "../device/RecordingPeripheral.h"
-#include "GAttributeIds.h"
-#include "GGraphicBase.h"
-#include "GGraphicBundle.h"
-#include "GPageCommandBase.h"
-#include "GState.h"
-#include "GValueAttribute.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GGraphicBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPageCommandBase.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "FakeGraphicAttribute.h"
-#include "GCountedPtr.h"
-#include "GGraphicBundle.h"
-#include "GValueAttribute.h"
-#include "RWvstream.h"
+#include "tests/core/graphics/FakeGraphicAttribute.h"
+#include "foundation/GCountedPtr.h"
+#include "graphics/GGraphicBundle.h"
+#include "device/GValueAttribute.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "GAttributeIds.h"
-#include "GControlCommands.h"
-#include "GPageCommandBase.h"
-#include "GPassThroughCommand.h"
-#include "GState.h"
-#include "GStreamWrappers.h"
-#include "GValueAttribute.h"
+#include "device/GAttributeIds.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughCommand.h"
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../device/RecordingBackEnd.h"
-#include "GBitmap.h"
-#include "GBrush.h"
-#include "GColorBase.h"
-#include "GColorPaint.h"
-#include "GPaletteTable.h"
-#include "GPen.h"
-#include "GRasterPaint.h"
-#include "MPersistentComposite.h"
-#include "RWvstream.h"
+#include "tests/core/device/RecordingBackEnd.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GBrush.h"
+#include "foundation/GColorBase.h"
+#include "graphics/GColorPaint.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GPen.h"
+#include "graphics/GRasterPaint.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <vector>
 
-#include "../device/RecordingPeripheral.h"
-#include "GGraphicBundle.h"
-#include "GPathGraphic.h"
-#include "GPointListGraphicBase.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GPointListGraphicBase.h"
 
 namespace {
 

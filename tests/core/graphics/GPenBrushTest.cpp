@@ -5,15 +5,15 @@
 #include <sstream>
 #include <string>
 
-#include "AttributeRecordingPeripheral.h"
-#include "GBrush.h"
-#include "GCap.h"
-#include "GColorBase.h"
-#include "GColorPaint.h"
-#include "GGraphicBundle.h"
-#include "GJoint.h"
-#include "GPen.h"
-#include "RWvstream.h"
+#include "tests/core/graphics/AttributeRecordingPeripheral.h"
+#include "graphics/GBrush.h"
+#include "graphics/GCap.h"
+#include "foundation/GColorBase.h"
+#include "graphics/GColorPaint.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GJoint.h"
+#include "graphics/GPen.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "GGraphicBundle.h"
-#include "GPointListGraphicBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPointListGraphicBase.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../device/RecordingPeripheral.h"
-#include "GBitmap.h"
-#include "GClipBase.h"
-#include "GGraphicBundle.h"
-#include "GRasterGraphic.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GRasterGraphic.h"
 
 namespace {
 

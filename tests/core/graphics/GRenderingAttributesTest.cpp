@@ -4,17 +4,17 @@
 #include <sstream>
 #include <string>
 
-#include "AttributeRecordingPeripheral.h"
-#include "GColorMap.h"
-#include "GCountedPtr.h"
-#include "GFillMode.h"
-#include "GGraphicBundle.h"
-#include "GHalftone.h"
-#include "GRasterOperation.h"
-#include "GState.h"
-#include "GValueAttribute.h"
-#include "MPersistentComposite.h"
-#include "RWvstream.h"
+#include "tests/core/graphics/AttributeRecordingPeripheral.h"
+#include "graphics/GColorMap.h"
+#include "foundation/GCountedPtr.h"
+#include "graphics/GFillMode.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GHalftone.h"
+#include "graphics/GRasterOperation.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "../device/RecordingPeripheral.h"
-#include "GGraphicBundle.h"
-#include "GScanLineGraphic.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GScanLineGraphic.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../device/RecordingPeripheral.h"
-#include "GFontBase.h"
-#include "GGraphicBundle.h"
-#include "GTextEscapements.h"
-#include "GTextGraphic.h"
-#include "GTextString.h"
-#include "RWvstream.h"
-#include "ScopedEnvironment.h"
-#include "TestPrograms.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "graphics/GFontBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "fonts/GTextEscapements.h"
+#include "graphics/GTextGraphic.h"
+#include "fonts/GTextString.h"
+#include "rw/RWvstream.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestPrograms.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "GCompositeDumper.h"
-#include "GPJL.h"
-#include "GPersistableNumbers.h"
-#include "MPersistentComposite.h"
+#include "pdl/GCompositeDumper.h"
+#include "pdl/pjl/GPJL.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/MPersistentComposite.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "GClipBase.h"
-#include "GOcelin.h"
-#include "GPathGraphic.h"
-#include "GPointArray.h"
-#include "GPointListGraphicBase.h"
-#include "GRasterOperation.h"
-#include "GScanLineGraphic.h"
-#include "OcelinPageFixture.h"
+#include "graphics/GClipBase.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GPointArray.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterOperation.h"
+#include "graphics/GScanLineGraphic.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "GOcelinFontCache.h"
+#include "pdl/pclxl/GOcelinFontCache.h"
 
 namespace {
 

@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "GBitmap.h"
-#include "GClipBase.h"
-#include "GColorBase.h"
-#include "GLZWCodec.h"
-#include "GOcelin.h"
-#include "GPaletteTable.h"
-#include "GRasterGraphic.h"
-#include "GRasterPaint.h"
-#include "GState.h"
-#include "GValueAttribute.h"
-#include "OcelinPageFixture.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GClipBase.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GLZWCodec.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GRasterPaint.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "GJobChannel.h"
-#include "GOutputSink.h"
-#include "RWWString.h"
-#include "XLStream.h"
+#include "foundation/GJobChannel.h"
+#include "pdl/GOutputSink.h"
+#include "rw/RWWString.h"
+#include "pdl/pclxl/XLStream.h"
 
 namespace {
 

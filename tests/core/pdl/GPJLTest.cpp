@@ -5,20 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "GConfiguration.h"
-#include "GControlCommands.h"
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
-#include "GMedia.h"
-#include "GOSFactoryUser.h"
-#include "GPageCommandBase.h"
-#include "GPJL.h"
-#include "GSelectionString.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "GValueAttribute.h"
-#include "MPersistentComposite.h"
-#include "RWWString.h"
+#include "device/GConfiguration.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "foundation/GJobChannel.h"
+#include "device/GMedia.h"
+#include "device/GOSFactoryUser.h"
+#include "graphics/GPageCommandBase.h"
+#include "pdl/pjl/GPJL.h"
+#include "device/GSelectionString.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
+#include "rw/RWWString.h"
 
 namespace {
 

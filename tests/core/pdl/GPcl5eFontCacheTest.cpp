@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "GPcl5eFontCache.h"
-#include "GPdlBackEnds.h"
+#include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "device/GPdlBackEnds.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "GBitmapFont.h"
-#include "GBitmapFontImp.h"
-#include "GDeviceFontDescription.h"
-#include "GPcl5eFontCache.h"
-#include "GPostScriptFontCache.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GBitmapFontImp.h"
+#include "device/GDeviceFontDescription.h"
+#include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "pdl/postscript/GPostScriptFontCache.h"
 
 namespace {
 

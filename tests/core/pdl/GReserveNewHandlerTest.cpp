@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "GFatalError.h"
-#include "GOSFactoryUser.h"
-#include "GReserveNewHandler.h"
+#include "device/GFatalError.h"
+#include "device/GOSFactoryUser.h"
+#include "pdl/GReserveNewHandler.h"
 
 namespace {
 

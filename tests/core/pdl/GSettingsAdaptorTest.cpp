@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "GDriverContextBase.h"
-#include "GOSFactoryUser.h"
-#include "GPersistableNumbers.h"
-#include "GSettingsAdaptor.h"
-#include "ScopedEnvironment.h"
+#include "device/GDriverContextBase.h"
+#include "device/GOSFactoryUser.h"
+#include "foundation/GPersistableNumbers.h"
+#include "pdl/GSettingsAdaptor.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

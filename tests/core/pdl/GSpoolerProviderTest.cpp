@@ -11,12 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include "GFileChannel.h"
-#include "GOSFactoryUser.h"
-#include "GPortRegistry.h"
-#include "GSpoolerProvider.h"
-#include "RWvstream.h"
-#include "ScopedEnvironment.h"
+#include "pdl/GFileChannel.h"
+#include "device/GOSFactoryUser.h"
+#include "foundation/GPortRegistry.h"
+#include "pdl/GSpoolerProvider.h"
+#include "rw/RWvstream.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

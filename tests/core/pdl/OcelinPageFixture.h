@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "GDocumentCommandBase.h"
-#include "GJobChannel.h"
-#include "GOcelin.h"
-#include "GPageCommandBase.h"
-#include "GState.h"
-#include "GValueAttribute.h"
-#include "RWWString.h"
-#include "XLDecoder.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "foundation/GJobChannel.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "graphics/GPageCommandBase.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "rw/RWWString.h"
+#include "tests/support/XLDecoder.h"
 
 // Keeps every byte written; from write number `failFrom` on (when nonzero)
 // every write fails with status 12.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "XLStream.h"
+#include "pdl/pclxl/XLStream.h"
 
 namespace {
 

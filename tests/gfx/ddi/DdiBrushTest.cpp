@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "DdiBrush.h"
-#include "DdiFloat.h"
-#include "DdiRecordCompare.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiFloat.h"
+#include "tests/gfx/ddi/DdiRecordCompare.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "DdiClip.h"
-#include "DdiPath.h"
-#include "DdiRecordCompare.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiPath.h"
+#include "tests/gfx/ddi/DdiRecordCompare.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "DdiBrush.h"
-#include "DdiFont.h"
-#include "DdiPath.h"
-#include "DdiText.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiFont.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiText.h"
 
 namespace {
 

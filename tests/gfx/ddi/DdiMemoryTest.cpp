@@ -1,6 +1,6 @@
 // Engine memory totals per pool tag: live blocks and bytes, and the peak a
 // program reads to see how much a driver held at once.
-#include "DdiMemory.h"
+#include "ddi/DdiMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "DdiClip.h"
-#include "DdiPath.h"
-#include "DdiRecordCompare.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiPath.h"
+#include "tests/gfx/ddi/DdiRecordCompare.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "DdiHost.h"
-#include "DdiModules.h"
-#include "DdiPrinter.h"
-#include "ScopedEnvironment.h"
-#include "WinLastError.h"
-#include "WinSpooler.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiModules.h"
+#include "ddi/DdiPrinter.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinLastError.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

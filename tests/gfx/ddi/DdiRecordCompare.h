@@ -1,7 +1,7 @@
 // Equality of the engine's small records, for the tests' comparisons.
 #pragma once
 
-#include "DdiObjects.h"
+#include "ddi/DdiObjects.h"
 
 inline bool operator==(const POINTL& a, const POINTL& b) { return a.x == b.x && a.y == b.y; }
 inline bool operator==(const POINTFIX& a, const POINTFIX& b) { return a.x == b.x && a.y == b.y; }

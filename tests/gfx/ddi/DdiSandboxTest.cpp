@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "DdiModules.h"
-#include "DdiNative.h"
-#include "DdiSandbox.h"
-#include "ScopedEnvironment.h"
+#include "ddi/DdiModules.h"
+#include "ddi/DdiNative.h"
+#include "ddi/DdiSandbox.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "DdiClip.h"
-#include "DdiHost.h"
-#include "DdiSurface.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiSurface.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <type_traits>
 
-#include "GKernelReal.h"
-#include "GNTCodePageConverter.h"
-#include "GNTLock.h"
-#include "KernelHostFiles.h"
-#include "RWFile.h"
-#include "RWvstream.h"
-#include "ScopedEnvironment.h"
+#include "runtime/GKernelReal.h"
+#include "runtime/GNTCodePageConverter.h"
+#include "runtime/GNTLock.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
+#include "rw/RWFile.h"
+#include "rw/RWvstream.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
-#include "GNTModuleFile.h"
-#include "KernelRuntimeFixture.h"
-#include "RWvstream.h"
+#include "runtime/GNTModuleFile.h"
+#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "DdiModules.h"
-#include "KernelFiles.h"
-#include "KernelMappedFile.h"
-#include "KernelMemory.h"
-#include "KernelRuntimeFixture.h"
+#include "ddi/DdiModules.h"
+#include "runtime/KernelFiles.h"
+#include "runtime/KernelMappedFile.h"
+#include "runtime/KernelMemory.h"
+#include "tests/gfx/runtime/KernelRuntimeFixture.h"
 
 namespace {
 

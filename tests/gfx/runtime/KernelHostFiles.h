@@ -8,8 +8,8 @@
 // host path ("/tmp/x/f" as "\tmp\x\f") then names that same host file.
 #pragma once
 
-#include "KernelRuntime.h"
-#include "ScopedEnvironment.h"
+#include "runtime/KernelRuntime.h"
+#include "tests/support/ScopedEnvironment.h"
 
 class ScopedKernelRuntime {
  public:

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "GDriverServer.h"
-#include "KernelMemory.h"
-#include "KernelRuntimeFixture.h"
+#include "device/GDriverServer.h"
+#include "runtime/KernelMemory.h"
+#include "tests/gfx/runtime/KernelRuntimeFixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "KernelRuntime.h"
-#include "ScopedEnvironment.h"
+#include "runtime/KernelRuntime.h"
+#include "tests/support/ScopedEnvironment.h"
 
 class KernelRuntimeTest : public ::testing::Test {
  protected:

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "DdiObjects.h"
-#include "GClassIds.h"
-#include "KernelMemory.h"
-#include "RWCollectable.h"
+#include "ddi/DdiObjects.h"
+#include "foundation/GClassIds.h"
+#include "runtime/KernelMemory.h"
+#include "rw/RWCollectable.h"
 
 extern "C" int32_t DrvProbeStart();
 extern "C" void DrvProbeEnd();

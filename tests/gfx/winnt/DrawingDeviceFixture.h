@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "DdiBrush.h"
-#include "DdiClip.h"
-#include "DdiPath.h"
-#include "DdiPrinter.h"
-#include "DdiSurface.h"
-#include "GColorBase.h"
-#include "GCommandBase.h"
-#include "GGraphicBase.h"
-#include "GGraphicBundle.h"
-#include "GNTPrinterDevice.h"
-#include "RWWString.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiPrinter.h"
+#include "ddi/DdiSurface.h"
+#include "foundation/GColorBase.h"
+#include "graphics/GCommandBase.h"
+#include "graphics/GGraphicBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "rw/RWWString.h"
 
 namespace drawing {
 

@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "DdiClip.h"
-#include "DdiFont.h"
-#include "DdiHost.h"
-#include "DdiPath.h"
-#include "DdiSurface.h"
-#include "DrawingDeviceFixture.h"
-#include "DrvEntry.h"
-#include "DrvRoutingPriv.h"
-#include "GNTPrinterDevice.h"
-#include "GPdevRecord.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiFont.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiSurface.h"
+#include "tests/gfx/winnt/DrawingDeviceFixture.h"
+#include "winnt/DrvEntry.h"
+#include "winnt/DrvRoutingPriv.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "winnt/GPdevRecord.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "DdiPrinter.h"
-#include "DevModeLayout.h"
-#include "GAttributeComposite.h"
-#include "GCustomMediaSize.h"
-#include "GNTDriverBase.h"
-#include "GNTPrinterIdentifier.h"
-#include "GPrinterDevMode.h"
-#include "GState.h"
-#include "KernelServicesFixture.h"
-#include "WinSpooler.h"
+#include "ddi/DdiPrinter.h"
+#include "driver/DevModeLayout.h"
+#include "device/GAttributeComposite.h"
+#include "device/GCustomMediaSize.h"
+#include "driver/GNTDriverBase.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GState.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

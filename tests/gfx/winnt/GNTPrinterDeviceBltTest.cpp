@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "../../core/pdl/OcelinPageFixture.h"
-#include "DdiHost.h"
-#include "DrawingDeviceFixture.h"
-#include "GLZWCodec.h"
-#include "GPaletteTable.h"
-#include "GPointListGraphicBase.h"
-#include "GRasterGraphic.h"
-#include "GRasterOperation.h"
-#include "GState.h"
-#include "GValueAttribute.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
+#include "ddi/DdiHost.h"
+#include "tests/gfx/winnt/DrawingDeviceFixture.h"
+#include "foundation/GLZWCodec.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GRasterOperation.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
 
 namespace {
 

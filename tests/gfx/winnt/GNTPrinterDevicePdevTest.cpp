@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "../runtime/KernelHostFiles.h"
-#include "DdiHost.h"
-#include "DdiPrinter.h"
-#include "DdiSurface.h"
-#include "DevModeLayout.h"
-#include "GAttributeComposite.h"
-#include "GDriverServer.h"
-#include "GNTPrinterDevice.h"
-#include "GOSFactoryUser.h"
-#include "GPrinterDevMode.h"
-#include "GState.h"
-#include "GValueAttribute.h"
-#include "ScopedEnvironment.h"
-#include "WinSpooler.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPrinter.h"
+#include "ddi/DdiSurface.h"
+#include "driver/DevModeLayout.h"
+#include "device/GAttributeComposite.h"
+#include "device/GDriverServer.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "device/GOSFactoryUser.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

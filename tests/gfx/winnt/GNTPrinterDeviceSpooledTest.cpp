@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "DdiHost.h"
-#include "DdiPrinter.h"
-#include "GDriverServer.h"
-#include "GNTErrorDevice.h"
-#include "GNTPdevIdentifier.h"
-#include "GNTSpooledDevice.h"
-#include "KernelServicesFixture.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPrinter.h"
+#include "device/GDriverServer.h"
+#include "winnt/GNTErrorDevice.h"
+#include "winnt/GNTPdevIdentifier.h"
+#include "winnt/GNTSpooledDevice.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
 
 namespace {
 

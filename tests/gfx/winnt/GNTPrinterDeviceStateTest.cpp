@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../../core/device/RecordingPeripheral.h"
-#include "DdiPrinter.h"
-#include "GDocumentCommandBase.h"
-#include "GNTPrinterDevice.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "ddi/DdiPrinter.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GOSFactoryNT.h"
+#include "winnt/GOSFactoryNT.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "DdiHost.h"
-#include "DdiModules.h"
-#include "DdiObjects.h"
-#include "DdiPrinter.h"
-#include "GDriverContextBase.h"
-#include "GLocaleInfo.h"
-#include "GLockBase.h"
-#include "GNTCodePageConverter.h"
-#include "GNTLock.h"
-#include "GNTPdevIdentifier.h"
-#include "GNTPrinterIdentifier.h"
-#include "GNTSpooledDevice.h"
-#include "GOSFactoryNTPriv.h"
-#include "GSpoolerChannelNT.h"
-#include "KernelServicesFixture.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiModules.h"
+#include "ddi/DdiObjects.h"
+#include "ddi/DdiPrinter.h"
+#include "device/GDriverContextBase.h"
+#include "foundation/GLocaleInfo.h"
+#include "device/GLockBase.h"
+#include "runtime/GNTCodePageConverter.h"
+#include "runtime/GNTLock.h"
+#include "winnt/GNTPdevIdentifier.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "winnt/GNTSpooledDevice.h"
+#include "winnt/GOSFactoryNTPriv.h"
+#include "winnt/GSpoolerChannelNT.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GSpoolerChannelNT.h"
+#include "winnt/GSpoolerChannelNT.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "../runtime/KernelHostFiles.h"
-#include "DdiPrinter.h"
-#include "GFileChannel.h"
-#include "GPortRegistry.h"
-#include "GSpoolerProvider.h"
-#include "KernelServicesFixture.h"
-#include "ScopedEnvironment.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
+#include "ddi/DdiPrinter.h"
+#include "pdl/GFileChannel.h"
+#include "foundation/GPortRegistry.h"
+#include "pdl/GSpoolerProvider.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GTTFontPoolNT.h"
+#include "winnt/GTTFontPoolNT.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "DdiFont.h"
-#include "DdiPath.h"
-#include "FontDescription.h"
-#include "GByteBuffer.h"
-#include "GFatalError.h"
-#include "GLockBase.h"
-#include "GOSFactoryNT.h"
-#include "GTTFontFile.h"
-#include "GTTFontFileNT.h"
-#include "KernelServicesFixture.h"
+#include "ddi/DdiFont.h"
+#include "ddi/DdiPath.h"
+#include "fonts/FontDescription.h"
+#include "foundation/GByteBuffer.h"
+#include "device/GFatalError.h"
+#include "device/GLockBase.h"
+#include "winnt/GOSFactoryNT.h"
+#include "fonts/GTTFontFile.h"
+#include "winnt/GTTFontFileNT.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <memory>
 #include <string>
 
-#include "../runtime/KernelRuntimeFixture.h"
-#include "FontDescription.h"
-#include "FontRequest.h"
-#include "GBitmapFontImp.h"
-#include "GFontDatabase.h"
-#include "GPersistableNumbers.h"
-#include "GStreamWrappers.h"
-#include "GTTFontPoolBase.h"
-#include "KernelMemory.h"
-#include "KernelServicesFixture.h"
-#include "MPersistentCompositeOnDisk.h"
-#include "RWFile.h"
-#include "RWvstream.h"
+#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
+#include "fonts/GBitmapFontImp.h"
+#include "fonts/GFontDatabase.h"
+#include "foundation/GPersistableNumbers.h"
+#include "foundation/GStreamWrappers.h"
+#include "device/GTTFontPoolBase.h"
+#include "runtime/KernelMemory.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "foundation/MPersistentCompositeOnDisk.h"
+#include "rw/RWFile.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "GNTDriverBase.h"
-#include "GOSFactoryNT.h"
-#include "ScopedEnvironment.h"
-#include "TestRecorder.h"
-#include "WinErrors.h"
-#include "WinSpooler.h"
+#include "driver/GNTDriverBase.h"
+#include "winnt/GOSFactoryNT.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestRecorder.h"
+#include "win32/WinErrors.h"
+#include "win32/WinSpooler.h"
 
 namespace kernelservices {
 

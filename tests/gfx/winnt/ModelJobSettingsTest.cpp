@@ -12,19 +12,19 @@
 #include <string>
 #include <tuple>
 
-#include "../runtime/KernelHostFiles.h"
-#include "DdiHost.h"
-#include "DdiPrinter.h"
-#include "DdiSurface.h"
-#include "DevModeLayout.h"
-#include "GCommandRecorder.h"
-#include "GDriverServer.h"
-#include "GNTPrinterDevice.h"
-#include "GOSFactoryUser.h"
-#include "GPrinterDevMode.h"
-#include "GValueAttribute.h"
-#include "ScopedEnvironment.h"
-#include "WinProfile.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPrinter.h"
+#include "ddi/DdiSurface.h"
+#include "driver/DevModeLayout.h"
+#include "graphics/GCommandRecorder.h"
+#include "device/GDriverServer.h"
+#include "winnt/GNTPrinterDevice.h"
+#include "device/GOSFactoryUser.h"
+#include "driver/GPrinterDevMode.h"
+#include "device/GValueAttribute.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinProfile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "RWBTreeOnDisk.h"
+#include "rw/RWBTreeOnDisk.h"
 
 namespace {
 

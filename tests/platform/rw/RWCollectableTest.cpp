@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RWCollectable.h"
-#include "RWvstream.h"
+#include "rw/RWCollectable.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

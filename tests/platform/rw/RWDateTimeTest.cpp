@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "RWDate.h"
-#include "RWTime.h"
+#include "rw/RWDate.h"
+#include "rw/RWTime.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "RWFileManager.h"
+#include "rw/RWFileManager.h"
 
 namespace {
 

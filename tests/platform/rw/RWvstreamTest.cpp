@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "RWCString.h"
-#include "RWMemoryBuf.h"
-#include "RWWString.h"
-#include "RWvstream.h"
+#include "rw/RWCString.h"
+#include "rw/RWMemoryBuf.h"
+#include "rw/RWWString.h"
+#include "rw/RWvstream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "WinCodePages.h"
+#include "win32/WinCodePages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "WinCriticalSection.h"
+#include "win32/WinCriticalSection.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "RWWString.h"
-#include "ScopedEnvironment.h"
-#include "WinLoader.h"
+#include "rw/RWWString.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinLoader.h"
 
 namespace {
 

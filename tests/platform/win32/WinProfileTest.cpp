@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "ScopedEnvironment.h"
-#include "WinProfile.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinProfile.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ScopedEnvironment.h"
-#include "WinErrors.h"
-#include "WinRegistry.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
 
 namespace {
 

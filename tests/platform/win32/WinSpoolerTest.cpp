@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ScopedEnvironment.h"
-#include "WinErrors.h"
-#include "WinLastError.h"
-#include "WinRegistry.h"
-#include "WinSpooler.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinSpooler.h"
 
 namespace {
 

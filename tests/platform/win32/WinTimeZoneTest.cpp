@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "ScopedEnvironment.h"
-#include "WinTime.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinTime.h"
 
 namespace {
 

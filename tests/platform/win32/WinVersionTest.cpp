@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ScopedEnvironment.h"
-#include "WinErrors.h"
-#include "WinRegistry.h"
-#include "WinVersion.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
+#include "win32/WinVersion.h"
 
 namespace {
 

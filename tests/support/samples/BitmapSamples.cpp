@@ -2,10 +2,10 @@
 #include <cstring>
 #include <vector>
 
-#include "GBitmap.h"
-#include "GColorBase.h"
-#include "GPaletteTable.h"
-#include "PersistableSamples.h"
+#include "graphics/GBitmap.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GPaletteTable.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

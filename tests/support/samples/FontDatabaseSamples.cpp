@@ -2,13 +2,13 @@
 // symbol sets, a list with both name tables, and a composite of two lists.
 #include <memory>
 
-#include "GDeviceFontDescription.h"
-#include "GDeviceFontList.h"
-#include "GDeviceFontListComposite.h"
-#include "GPersistableNumbers.h"
-#include "GStringAttribute.h"
-#include "MPersistentComposite.h"
-#include "PersistableSamples.h"
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
+#include "foundation/GPersistableNumbers.h"
+#include "device/GStringAttribute.h"
+#include "foundation/MPersistentComposite.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Samples of the font handles and their implementations. The handles hold no
 // implementation (a restored handle finds one only through a device's font
 // database); the implementations carry a full description and request.
-#include "FontDescription.h"
-#include "FontRequest.h"
-#include "GBitmapFont.h"
-#include "GBitmapFontImp.h"
-#include "GTTFont.h"
-#include "GTTFontImp.h"
-#include "PersistableSamples.h"
+#include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GBitmapFontImp.h"
+#include "fonts/GTTFont.h"
+#include "fonts/GTTFontImp.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Samples of the printer-language stages for the persistence walk.
-#include "GMedia.h"
-#include "GOcelin.h"
-#include "GPJL.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "PersistableSamples.h"
+#include "device/GMedia.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "pdl/pjl/GPJL.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Dispatch rows of the drawing primitives.
-#include "CommandPlayCases.h"
-#include "GBitmap.h"
-#include "GGraphicBundle.h"
-#include "GPathGraphic.h"
-#include "GPointListGraphicBase.h"
-#include "GRasterGraphic.h"
-#include "GScanLineGraphic.h"
+#include "tests/support/CommandPlayCases.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GScanLineGraphic.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Populated samples of the drawing primitives: point-list primitives, scan
 // lines, paths and raster graphics.
-#include "GBitmap.h"
-#include "GGraphicBundle.h"
-#include "GPathGraphic.h"
-#include "GPointListGraphicBase.h"
-#include "GRasterGraphic.h"
-#include "GScanLineGraphic.h"
-#include "PersistableSamples.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GScanLineGraphic.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

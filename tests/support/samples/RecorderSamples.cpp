@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <string>
 
-#include "CommandPlayCases.h"
-#include "GCommandComposite.h"
-#include "GCommandCompositeOnDisk.h"
-#include "GControlCommands.h"
-#include "GState.h"
-#include "GStringAttribute.h"
-#include "PersistableSamples.h"
+#include "tests/support/CommandPlayCases.h"
+#include "graphics/GCommandComposite.h"
+#include "graphics/GCommandCompositeOnDisk.h"
+#include "graphics/GControlCommands.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Sample of the spooler's port handler for the persistence walk.
-#include "GSpoolerProvider.h"
-#include "PersistableSamples.h"
+#include "pdl/GSpoolerProvider.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // objects.
 #include <cstring>
 
-#include "GByteBuffer.h"
-#include "GFontMetricsUser.h"
-#include "GGlyphRendererUser.h"
-#include "GTextString.h"
-#include "PersistableSamples.h"
+#include "foundation/GByteBuffer.h"
+#include "fonts/GFontMetricsUser.h"
+#include "fonts/GGlyphRendererUser.h"
+#include "fonts/GTextString.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "GMediaSet.h"
-#include "GModelSource.h"
+#include "zrmodel/GMediaSet.h"
+#include "zrmodel/GModelSource.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "GModelBuilder.h"
-#include "GModelClasses.h"
-#include "ModelTestSupport.h"
-#include "ScopedEnvironment.h"
+#include "zrmodel/GModelBuilder.h"
+#include "zrmodel/GModelClasses.h"
+#include "tests/tools/zrmodel/ModelTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

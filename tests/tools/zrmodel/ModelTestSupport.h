@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "GModelSource.h"
+#include "zrmodel/GModelSource.h"
 
 // The JSON patch that turns `expected` into `actual` (key order ignored), or
 // an empty string when they are equal: a failure names the differing places

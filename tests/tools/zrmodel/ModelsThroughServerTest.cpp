@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "../../core/device/TestDriverContexts.h"
-#include "GDriverServer.h"
-#include "GPeripheralBase.h"
-#include "GResourceMapping.h"
-#include "ScopedEnvironment.h"
+#include "tests/core/device/TestDriverContexts.h"
+#include "device/GDriverServer.h"
+#include "device/GPeripheralBase.h"
+#include "device/GResourceMapping.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The BMP reader: pixel rows come out top-down with the file's stride and
 // palette; anything but a complete uncompressed 1-, 8- or 24-bit image is
 // refused with a message that names the numbers.
-#include "GBmpImage.h"
+#include "zrprint/GBmpImage.h"
 
 #include <gtest/gtest.h>
 

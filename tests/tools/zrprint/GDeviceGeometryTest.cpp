@@ -1,7 +1,7 @@
 // Script shapes as engine path figures in 28.4 device coordinates. Expected
 // curve control points use the usual quarter-circle constant
 // 4/3 (sqrt(2) - 1), written out here rather than taken from the code.
-#include "GDeviceGeometry.h"
+#include "zrprint/GDeviceGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // calls as engine paths, clips and brushes, read back here through the
 // engine's own enumeration services; unhooked calls and calls the driver
 // declines go to the engine's drawing functions.
-#include "GEnginePlayer.h"
+#include "zrprint/GEnginePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "DdiBrush.h"
-#include "DdiClip.h"
-#include "DdiHost.h"
-#include "DdiPath.h"
-#include "DdiSurface.h"
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiClip.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiPath.h"
+#include "ddi/DdiSurface.h"
 
 // Rectangles compared and printed by value, where the tests and gtest look
 // for them (RECTL is a global type).

@@ -1,7 +1,7 @@
 // The host's side of a job, against a stand-in driver library that logs the
 // calls it gets: the order of the engine's calls, banding, the abort, and
 // what is left on disk when the driver fails.
-#include "GPrintJob.h"
+#include "zrprint/GPrintJob.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "DdiHost.h"
-#include "ScopedEnvironment.h"
-#include "WinLoader.h"
+#include "ddi/DdiHost.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinLoader.h"
 
 namespace {
 

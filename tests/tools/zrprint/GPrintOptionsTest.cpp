@@ -1,6 +1,6 @@
 // The command line of zrprint: what each option sets and the one-line
 // message for each kind of mistake.
-#include "GPrintOptions.h"
+#include "zrprint/GPrintOptions.h"
 
 #include <gtest/gtest.h>
 

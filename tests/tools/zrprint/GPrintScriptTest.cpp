@@ -1,14 +1,14 @@
 // Reading page-description scripts: a script with every kind of operation,
 // and a table of broken scripts with the one-line message each gives.
-#include "GPrintScript.h"
+#include "zrprint/GPrintScript.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "GSampleDocument.h"
-#include "ScopedEnvironment.h"
+#include "zrprint/GSampleDocument.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

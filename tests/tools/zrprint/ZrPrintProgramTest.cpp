@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "GPrintScript.h"
-#include "GSampleDocument.h"
-#include "ScopedEnvironment.h"
-#include "TestPrograms.h"
-#include "XLDecoder.h"
+#include "zrprint/GPrintScript.h"
+#include "zrprint/GSampleDocument.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestPrograms.h"
+#include "tests/support/XLDecoder.h"
 
 namespace {
 
