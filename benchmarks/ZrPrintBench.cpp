@@ -32,11 +32,11 @@
 #include <system_error>
 
 #include "ddi/DdiMemory.h"
+#include "runtime/KernelMemory.h"
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GPrintOptions.h"
 #include "zrprint/GSampleDocument.h"
-#include "runtime/KernelMemory.h"
 
 namespace {
 

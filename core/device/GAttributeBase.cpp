@@ -1,7 +1,7 @@
 #include "device/GAttributeBase.h"
 
-#include "foundation/GCountedPtr.h"
 #include "device/GDeviceModelPriv.h"
+#include "foundation/GCountedPtr.h"
 
 GAttributeBase::GAttributeBase() = default;
 

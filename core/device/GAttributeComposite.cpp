@@ -1,7 +1,7 @@
 #include "device/GAttributeComposite.h"
 
-#include "foundation/GChildSearch.h"
 #include "device/GDeviceModelPriv.h"
+#include "foundation/GChildSearch.h"
 
 G_DEFINE_COLLECTABLE(GAttributeComposite)
 

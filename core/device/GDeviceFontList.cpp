@@ -1,8 +1,8 @@
 #include "device/GDeviceFontList.h"
 
+#include "device/GStringAttribute.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GPersistableNumbers.h"
-#include "device/GStringAttribute.h"
 #include "foundation/MPersistentComposite.h"
 #include "rw/RWvstream.h"
 

@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/GClassIds.h"
 #include "device/GDeviceFontDescription.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GObjectBase.h"
 
 class MAssociationList;

@@ -7,11 +7,9 @@
 
 #include "device/GAttributeBase.h"
 #include "device/GConfiguration.h"
-#include "foundation/GCountedPtr.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
-#include "foundation/GLocaleInfo.h"
 #include "device/GMassStorageFonts.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
@@ -19,15 +17,17 @@
 #include "device/GPaperHandlingDevice.h"
 #include "device/GPdlDeviceBase.h"
 #include "device/GPeripheralBase.h"
-#include "foundation/GPortRegistry.h"
-#include "foundation/GPrinterDataBase.h"
-#include "foundation/GPrinterQueueBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
 #include "device/GStringAttribute.h"
-#include "foundation/GStringConversion.h"
 #include "device/GTray.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GLocaleInfo.h"
+#include "foundation/GPortRegistry.h"
+#include "foundation/GPrinterDataBase.h"
+#include "foundation/GPrinterQueueBase.h"
+#include "foundation/GStringConversion.h"
 
 namespace {
 

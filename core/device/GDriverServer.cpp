@@ -5,15 +5,15 @@
 #include <new>
 #include <vector>
 
-#include "foundation/GCountedPtr.h"
 #include "device/GDriverContextBase.h"
 #include "device/GFatalError.h"
 #include "device/GLockBase.h"
 #include "device/GMassStorageFonts.h"
 #include "device/GOSFactory.h"
 #include "device/GPeripheralBase.h"
-#include "foundation/GPrinterQueueBase.h"
 #include "device/GResourceMapping.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GPrinterQueueBase.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
 

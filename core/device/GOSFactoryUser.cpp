@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/GCriticalSectionLock.h"
 #include "device/GDriverContextBase.h"
-#include "foundation/GLocaleInfo.h"
-#include "foundation/GLocaleProfile.h"
 #include "device/GLockBase.h"
 #include "device/GPrinterDataAccess.h"
-#include "pdl/GSettingsAdaptor.h"
-#include "pdl/GFileChannel.h"
+#include "foundation/GCriticalSectionLock.h"
+#include "foundation/GLocaleInfo.h"
+#include "foundation/GLocaleProfile.h"
 #include "foundation/GStreamWrappers.h"
+#include "pdl/GFileChannel.h"
+#include "pdl/GSettingsAdaptor.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
 #include "win32/WinLoader.h"

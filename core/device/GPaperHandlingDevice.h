@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "device/GAttributeBase.h"
-#include "foundation/GCountedPtr.h"
 #include "device/GDisplayString.h"
+#include "foundation/GCountedPtr.h"
 #include "rw/RWCString.h"
 
 class GPaperHandlingDevice : public GAttributeBase {

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
+#include "device/GPdlDeviceBase.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
-#include "device/GPdlDeviceBase.h"
 
 // PCL 5e back end.
 class GPcl5e : public GPdlDeviceBase {

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "graphics/GCommandBase.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
-#include "graphics/GDocumentCommandBase.h"
+#include "device/GRangeAttribute.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
-#include "device/GRangeAttribute.h"
+#include "graphics/GCommandBase.h"
+#include "graphics/GDocumentCommandBase.h"
 
 namespace {
 

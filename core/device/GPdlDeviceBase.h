@@ -33,8 +33,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/GMemoryBudget.h"
 #include "device/GPeripheralComposite.h"
+#include "foundation/GMemoryBudget.h"
 #include "rw/RWCString.h"
 
 class GColorPaint;

@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "device/GAttributeIds.h"
-#include "graphics/GCommandBase.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
 #include "device/GDeviceModelPriv.h"
-#include "foundation/GJobChannel.h"
 #include "device/GState.h"
+#include "foundation/GJobChannel.h"
+#include "graphics/GCommandBase.h"
+#include "graphics/GControlCommands.h"
 
 namespace {
 

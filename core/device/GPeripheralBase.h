@@ -48,8 +48,8 @@
 #include <vector>
 
 #include "device/GAttributeBase.h"
-#include "foundation/GCountedPtr.h"
 #include "device/GScalePair.h"
+#include "foundation/GCountedPtr.h"
 #include "rw/RWCString.h"
 
 // Commands (with the class IDs whose play operation calls each device

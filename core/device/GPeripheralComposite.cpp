@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "device/GAttributeIds.h"
-#include "graphics/GCommandBase.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceModelPriv.h"
 #include "device/GPeripheralProxy.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GStringConversion.h"
+#include "graphics/GCommandBase.h"
 
 G_DEFINE_COLLECTABLE(GPeripheralComposite)
 
@@ -468,9 +468,8 @@ void GPeripheralComposite::RebuildMergedStates() {
   };
   GCountedPtr state(
       merged(GetOwnState(), [](GPeripheralBase* child) { return child->GetState(); }));
-  GCountedPtr defaultState(merged(GetOwnDefaultState(), [](GPeripheralBase* child) {
-    return child->GetDefaultState();
-  }));
+  GCountedPtr defaultState(merged(GetOwnDefaultState(),
+                                  [](GPeripheralBase* child) { return child->GetDefaultState(); }));
   GPeripheralBase::SetState(static_cast<GState*>(state.Get()));
   GPeripheralBase::SetDefaultState(static_cast<GState*>(defaultState.Get()));
   for (const GCountedPtr& held : Snapshot(*configured_)) {

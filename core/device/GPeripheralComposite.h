@@ -35,8 +35,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/GCountedPtr.h"
 #include "device/GPeripheralBase.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/MPersistentComposite.h"
 
 class GPeripheralComposite : public GPeripheralBase {

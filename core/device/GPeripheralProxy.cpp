@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "graphics/GCommandBase.h"
 #include "foundation/GStringConversion.h"
+#include "graphics/GCommandBase.h"
 
 G_DEFINE_COLLECTABLE(GPeripheralProxy)
 

@@ -34,9 +34,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "device/GPeripheralBase.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GDynamicLibrary.h"
-#include "device/GPeripheralBase.h"
 #include "rw/RWWString.h"
 
 class GPeripheralProxy : public GPeripheralBase {

@@ -3,17 +3,17 @@
 #include <vector>
 
 #include "device/GAttributeIds.h"
-#include "graphics/GCommandBase.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
 #include "device/GDeviceModelPriv.h"
-#include "graphics/GDocumentCommandBase.h"
-#include "foundation/GJobChannel.h"
-#include "graphics/GPageCommandBase.h"
 #include "device/GPdlBackEnds.h"
-#include "foundation/GPortRegistry.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPortRegistry.h"
+#include "graphics/GCommandBase.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
 
 G_DEFINE_COLLECTABLE(GPrinter)
 

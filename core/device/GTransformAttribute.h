@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "device/GAttributeBase.h"
-#include "foundation/GPoint16.h"
 #include "device/GScalePair.h"
+#include "foundation/GPoint16.h"
 
 class GTransformAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GTransformAttribute)

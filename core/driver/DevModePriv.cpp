@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "foundation/GCountedPtr.h"
-#include "foundation/GObjectBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
 
 namespace DevModePriv {
 

@@ -6,10 +6,10 @@
 #include "device/GConfiguration.h"
 #include "device/GOSFactory.h"
 #include "device/GPeripheralBase.h"
-#include "driver/GPrinterDevMode.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTDriverBasePriv.h"
+#include "driver/GPrinterDevMode.h"
 
 GNTDriverBase::GNTDriverBase() = default;
 
@@ -103,9 +103,8 @@ GAttributeBase* GNTDriverBase::BuildDefaultSettings() {
   GState* defaults = device != nullptr ? device->GetDefaultState() : nullptr;
 
   GAttributeBase* result = nullptr;
-  if (auto* base = As<GAttributeBase>(configuration != nullptr
-                                          ? configuration->FindById(kConfigurationDefaultsId)
-                                          : nullptr))
+  if (auto* base = As<GAttributeBase>(
+          configuration != nullptr ? configuration->FindById(kConfigurationDefaultsId) : nullptr))
     result = As<GAttributeBase>(base->Clone());
   if (result == nullptr) result = new (std::nothrow) GAttributeComposite(kDefaultSettingsId);
   if (result == nullptr) return nullptr;
@@ -127,8 +126,8 @@ GAttributeBase* GNTDriverBase::BuildDefaultSettings() {
   }
 
   if (GOSFactory* factory = GetOSFactory()) {
-    const RWWString base =
-        factory->GetPrinterDataString(this, GNTDriverBasePriv::kBaseValue, GNTDriverBasePriv::kNoBase);
+    const RWWString base = factory->GetPrinterDataString(this, GNTDriverBasePriv::kBaseValue,
+                                                         GNTDriverBasePriv::kNoBase);
     if (base != RWWString(GNTDriverBasePriv::kNoBase)) ApplyNamedEntry(base, result);
   }
   RebuildCustomForms(result);

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
-#include "foundation/GCountedPtr.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GCustomSizeMedia.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
+#include "device/GResourceMapping.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTDriverBasePriv.h"
-#include "device/GResourceMapping.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/GStringConversion.h"
 #include "win32/WinErrors.h"
 #include "win32/WinSpooler.h"
@@ -99,8 +99,8 @@ bool GNTDriverBase::EnumForms(GNTFormList* forms) {
   const BOOL sized = GNTDriverBasePriv::SpoolerEnumForms(printer, nullptr, 0, &needed, &returned);
   if (!SizeQueryAnswered(sized, needed)) return false;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-  if (buffer == nullptr ||
-      GNTDriverBasePriv::SpoolerEnumForms(printer, buffer.get(), needed, &needed, &returned) != TRUE)
+  if (buffer == nullptr || GNTDriverBasePriv::SpoolerEnumForms(printer, buffer.get(), needed,
+                                                               &needed, &returned) != TRUE)
     return false;
   if (static_cast<size_t>(returned) > needed / sizeof(FORM_INFO_1W)) return false;
   const auto* records = reinterpret_cast<const FORM_INFO_1W*>(buffer.get());
@@ -195,8 +195,8 @@ int32_t GNTDriverBase::IsFormPrintable(const GNTForm& form, int16_t xResolution,
              : 0;
 }
 
-int32_t GNTDriverBase::IsFormUsable(const GNTFormList& forms, size_t position,
-                                    int16_t xResolution, int16_t yResolution, int32_t angle) {
+int32_t GNTDriverBase::IsFormUsable(const GNTFormList& forms, size_t position, int16_t xResolution,
+                                    int16_t yResolution, int32_t angle) {
   if (position >= forms.size()) return 0;
   std::unique_ptr<GAttributeComposite> options(LoadSettingsObject(kInstalledOptionsId));
   const GFormToTrayDatabase* database =
@@ -219,8 +219,8 @@ int32_t GNTDriverBase::IsFormUsable(const GNTFormList& forms, size_t position,
   return !assignments || database->IsFormAssigned(deviceValue) != 0 ? 1 : 0;
 }
 
-int32_t GNTDriverBase::GetFormSupport(const GNTForm& form, int16_t xResolution,
-                                      int16_t yResolution, int32_t angle) {
+int32_t GNTDriverBase::GetFormSupport(const GNTForm& form, int16_t xResolution, int16_t yResolution,
+                                      int32_t angle) {
   if (FindMatchingMedium(form, xResolution, yResolution, angle) != nullptr) return 1;
   return IsFormPrintable(form, xResolution, yResolution, angle) != 0 ? 2 : 0;
 }
@@ -291,8 +291,8 @@ GMedia* GNTDriverBase::FindMatchingMedium(const GNTForm& form, int16_t xResoluti
   return search.found;
 }
 
-GMedia* GNTDriverBase::MediumForFormIndex(uint16_t code, int16_t xResolution,
-                                          int16_t yResolution, int32_t angle) {
+GMedia* GNTDriverBase::MediumForFormIndex(uint16_t code, int16_t xResolution, int16_t yResolution,
+                                          int32_t angle) {
   GNTFormList forms;
   if (code == 0 || !EnumForms(&forms) || code > forms.size()) return nullptr;
   const GNTForm& form = forms[code - 1];
@@ -300,24 +300,22 @@ GMedia* GNTDriverBase::MediumForFormIndex(uint16_t code, int16_t xResolution,
     return new (std::nothrow) GMedia(*medium);
   std::unique_ptr<GCustomMediaSize> size(CustomSizeForForm(form, kFirstFormValue));
   if (size == nullptr) return nullptr;
-  return MakeMediaForCustomSize(*size, GetDeviceConfiguration(),
-                                static_cast<uint16_t>(xResolution),
+  return MakeMediaForCustomSize(*size, GetDeviceConfiguration(), static_cast<uint16_t>(xResolution),
                                 static_cast<uint16_t>(yResolution), angle);
 }
 
-GMedia* GNTDriverBase::MediumForPaper(int32_t deviceValue, int16_t xResolution,
-                                      int16_t yResolution, int32_t angle) {
+GMedia* GNTDriverBase::MediumForPaper(int32_t deviceValue, int16_t xResolution, int16_t yResolution,
+                                      int32_t angle) {
   if (deviceValue >= kFirstFormValue) {
     const int32_t code = deviceValue - (kFirstFormValue - 1);
     if (code > 0xFFFF) return nullptr;
     return MediumForFormIndex(static_cast<uint16_t>(code), xResolution, yResolution, angle);
   }
   GMediaPool* pool = GetMediaPool();
-  const GMedia* medium =
-      pool != nullptr ? pool->FindMedia(static_cast<int16_t>(deviceValue), angle,
-                                        static_cast<uint16_t>(xResolution),
-                                        static_cast<uint16_t>(yResolution))
-                      : nullptr;
+  const GMedia* medium = pool != nullptr ? pool->FindMedia(static_cast<int16_t>(deviceValue), angle,
+                                                           static_cast<uint16_t>(xResolution),
+                                                           static_cast<uint16_t>(yResolution))
+                                         : nullptr;
   return medium != nullptr ? new (std::nothrow) GMedia(*medium) : nullptr;
 }
 
@@ -384,8 +382,8 @@ int32_t GNTDriverBase::RebuildCustomForms(GAttributeBase* settings) {
   return AddCustomForms(list, x, y, angle);
 }
 
-int32_t GNTDriverBase::AddCustomForms(GObjectBase* list, int16_t xResolution,
-                                      int16_t yResolution, int32_t angle) {
+int32_t GNTDriverBase::AddCustomForms(GObjectBase* list, int16_t xResolution, int16_t yResolution,
+                                      int32_t angle) {
   if (list == nullptr) return 0;
   GNTFormList forms;
   if (!EnumForms(&forms)) return 0;
@@ -549,8 +547,8 @@ int32_t GNTDriverBase::RemoveCustomMediaSize(GCustomMediaSize* size, GObjectBase
   return result;
 }
 
-int32_t GNTDriverBase::FindInValueList(GAttributeBase* settings, int32_t deviceValue,
-                                       int32_t angle, int16_t xResolution, int16_t yResolution) {
+int32_t GNTDriverBase::FindInValueList(GAttributeBase* settings, int32_t deviceValue, int32_t angle,
+                                       int16_t xResolution, int16_t yResolution) {
   uint16_t code = 0;
   if (DeviceToPublicCode(static_cast<int16_t>(deviceValue), &code) != 0) {
     std::unique_ptr<GMedia> medium(MediumForFormIndex(code, xResolution, yResolution, angle));

@@ -64,8 +64,7 @@ void SettingsResolution(GObjectBase* settings, int16_t* xResolution, int16_t* yR
   *angle = ValueOf(settings->FindById(GDriverContextBase::kOrientationId), 0);
 }
 
-BOOL SpoolerGetForm(void* printer, const RWWString& name, BYTE* buffer, DWORD size,
-                    DWORD* needed) {
+BOOL SpoolerGetForm(void* printer, const RWWString& name, BYTE* buffer, DWORD size, DWORD* needed) {
 #if ZR_KERNEL_BUILD
   return EngGetForm(printer, const_cast<LPWSTR>(name.data()), 1, buffer, size, needed);
 #else

@@ -46,8 +46,8 @@ GNTPrinterIdentifier::~GNTPrinterIdentifier() = default;
 int GNTPrinterIdentifier::IsEqual(const GPrinterQueueBase& other) const {
   const auto* identifier = dynamic_cast<const GNTPrinterIdentifier*>(&other);
   return identifier != nullptr && handle_ == identifier->handle_ &&
-                 printerName_ == identifier->printerName_ &&
-                 modelName_ == identifier->modelName_ && portName_ == identifier->portName_
+                 printerName_ == identifier->printerName_ && modelName_ == identifier->modelName_ &&
+                 portName_ == identifier->portName_
              ? 1
              : 0;
 }

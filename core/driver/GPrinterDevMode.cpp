@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "driver/DevModePriv.h"
 #include "device/GConfiguration.h"
 #include "device/GDriverContextBase.h"
+#include "driver/DevModePriv.h"
 #include "foundation/GObjectBase.h"
 
 using namespace DevModeLayout;
@@ -20,8 +20,8 @@ GDevModeInput::GDevModeInput(const void* record, size_t length)
 GDevModeInput GDevModeInput::FromApplication(const void* record) {
   if (record == nullptr) return GDevModeInput(nullptr, 0);
   const auto* bytes = static_cast<const uint8_t*>(record);
-  const size_t claimed =
-      static_cast<size_t>(ReadU16(bytes, kSize)) + static_cast<size_t>(ReadU16(bytes, kDriverExtra));
+  const size_t claimed = static_cast<size_t>(ReadU16(bytes, kSize)) +
+                         static_cast<size_t>(ReadU16(bytes, kDriverExtra));
   return GDevModeInput(record, std::max<size_t>(kHeaderBytes, claimed));
 }
 
@@ -142,8 +142,9 @@ int32_t GDevModeBase::MergeFrom(const GDevModeInput& devMode) {
   const uint32_t capacity = GetU16(kCapacity);
   // The used length is checked before anything is taken: a record whose
   // length word points past its capacity is damaged.
-  if (!sameHeader || !sameModel || totalSize < kPrivateHeaderSize + kPublicSize + kPrivateDataSize ||
-      capacity > kDataCapacity || ReadU16(in, kUsedLength) > capacity)
+  if (!sameHeader || !sameModel ||
+      totalSize < kPrivateHeaderSize + kPublicSize + kPrivateDataSize || capacity > kDataCapacity ||
+      ReadU16(in, kUsedLength) > capacity)
     return 1;
   SetU16(kUsedLength, ReadU16(in, kUsedLength));
   return CopyBytes(buffer_.get() + kData, in + kData, capacity);
@@ -251,19 +252,27 @@ namespace {
 // Configuration ICM values (350 on/method, 351 intent) to the public codes.
 uint32_t DefaultIcmMethod(int16_t value) {
   switch (value) {
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    default: return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 3;
+    case 3:
+      return 4;
+    default:
+      return 1;
   }
 }
 
 uint32_t DefaultIcmIntent(int16_t value) {
   switch (value) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 4;
-    default: return 2;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return 4;
+    default:
+      return 2;
   }
 }
 

@@ -164,11 +164,15 @@ class GDevModeBase {
   int16_t Get16(size_t offset) const { return DevModeLayout::ReadI16(buffer_.get(), offset); }
   uint16_t GetU16(size_t offset) const { return DevModeLayout::ReadU16(buffer_.get(), offset); }
   uint32_t Get32(size_t offset) const { return DevModeLayout::ReadU32(buffer_.get(), offset); }
-  void Set16(size_t offset, int16_t value) { DevModeLayout::WriteI16(buffer_.get(), offset, value); }
+  void Set16(size_t offset, int16_t value) {
+    DevModeLayout::WriteI16(buffer_.get(), offset, value);
+  }
   void SetU16(size_t offset, uint16_t value) {
     DevModeLayout::WriteU16(buffer_.get(), offset, value);
   }
-  void Set32(size_t offset, uint32_t value) { DevModeLayout::WriteU32(buffer_.get(), offset, value); }
+  void Set32(size_t offset, uint32_t value) {
+    DevModeLayout::WriteU32(buffer_.get(), offset, value);
+  }
   uint32_t GetFields() const { return Get32(DevModeLayout::kFields); }
   void SetFields(uint32_t fields) { Set32(DevModeLayout::kFields, fields); }
   void SetFieldBits(uint32_t bits) { SetFields(GetFields() | bits); }
@@ -286,8 +290,8 @@ class GPrinterDevMode : public GDevMode {
   int32_t IsUsable() override { return 1; }
   uint16_t GetSpecVersion() const override { return DevModeLayout::kSpecVersion; }
   int32_t MergeFormName(const GDevModeInput& input, GObjectBase* configuration) override;
-  int32_t FindForm(const RWWString& name, uint16_t* index, int16_t xResolution,
-                   int16_t yResolution, int32_t angle) override;
+  int32_t FindForm(const RWWString& name, uint16_t* index, int16_t xResolution, int16_t yResolution,
+                   int32_t angle) override;
   int32_t FindFormIndex(const RWWString& name, uint16_t* index) override;
 
   // Takes the printer's stored default record when it is the driver's own

@@ -1,14 +1,13 @@
 // GDevMode: validation of callers' records and merging of their public
 // groups into the held record.
-#include "driver/GPrinterDevMode.h"
-
 #include <algorithm>
 #include <vector>
 
-#include "driver/DevModePriv.h"
 #include "device/GCapabilities.h"
 #include "device/GDriverContextBase.h"
 #include "device/GFormToTrayDatabase.h"
+#include "driver/DevModePriv.h"
+#include "driver/GPrinterDevMode.h"
 #include "foundation/GObjectBase.h"
 
 using namespace DevModeLayout;

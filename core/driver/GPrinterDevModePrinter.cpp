@@ -1,16 +1,15 @@
 // GPrinterDevMode: the record bound to a printer's driver object: the stored
 // default record, the public-only copy for some applications, and the form
 // name, which needs the spooler's form list.
-#include "driver/GPrinterDevMode.h"
-
 #include <memory>
 #include <new>
 
-#include "driver/DevModePriv.h"
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
+#include "driver/DevModePriv.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTDriverBasePriv.h"
+#include "driver/GPrinterDevMode.h"
 #include "win32/WinSpooler.h"
 
 using namespace DevModeLayout;
@@ -33,8 +32,8 @@ bool SameFormName(const RWWString& a, const RWWString& b) {
 // record that passes may be taken whole: its private part is all there.
 bool HasOwnLayout(const GDevModeInput& record) {
   if (record.SpecVersion() != kSpecVersion || record.DriverVersion() != kDriverVersion ||
-      record.Size() != kPublicSize || record.DriverExtra() != kPrivateHeaderSize + kPrivateDataSize ||
-      !record.HasPrivatePart())
+      record.Size() != kPublicSize ||
+      record.DriverExtra() != kPrivateHeaderSize + kPrivateDataSize || !record.HasPrivatePart())
     return false;
   const uint8_t* bytes = record.Bytes();
   return ReadU16(bytes, kTotalSizeField) == kTotalSize &&

@@ -1,19 +1,18 @@
 // GDevModeBase and GDevMode: the settings object in the record, converted to
 // and from the public fields and packed into the private data area.
-#include "driver/GPrinterDevMode.h"
-
 #include <istream>
 #include <memory>
 #include <new>
 #include <ostream>
 #include <vector>
 
-#include "driver/DevModePriv.h"
 #include "device/GAttributeComposite.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GDriverContextBase.h"
 #include "device/GOSFactory.h"
 #include "device/GResourceMapping.h"
+#include "driver/DevModePriv.h"
+#include "driver/GPrinterDevMode.h"
 #include "foundation/GStreamCompressor.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
@@ -163,8 +162,7 @@ int32_t GDevMode::SourceToName(GObjectBase* configuration, uint16_t code, RWCStr
   return 0;
 }
 
-int32_t GDevMode::NameToSource(GObjectBase* configuration, const RWCString& name,
-                               uint16_t* code) {
+int32_t GDevMode::NameToSource(GObjectBase* configuration, const RWCString& name, uint16_t* code) {
   GDriverContextBase* context = GetContext();
   if (context == nullptr || code == nullptr) return 0;
   for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kNamedSourceListId))) {

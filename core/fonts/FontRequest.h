@@ -19,8 +19,8 @@ struct FontRequest {
   static constexpr int32_t kDefaultWordA = 16;
   static constexpr uint32_t kDefaultWordB = 4;
 
-  GAngle escapement;   // angle of the text baseline
-  GAngle orientation;  // angle at which glyph bitmaps are rendered
+  GAngle escapement;             // angle of the text baseline
+  GAngle orientation;            // angle at which glyph bitmaps are rendered
   uint16_t effectiveWeight = 0;  // after simulated bold
   int32_t effectiveItalic = 0;   // after simulated italic
   int32_t effectiveUnderline = 0;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "graphics/GFontBase.h"
 #include "fonts/GGlyphCacheNode.h"
+#include "graphics/GFontBase.h"
 
 class GBitmapFontImp;
 class GByteBuffer;

@@ -1,9 +1,9 @@
 #include "fonts/GBitmapFontImp.h"
 
-#include "fonts/GBitmapGlyphCache.h"
-#include "foundation/GByteBuffer.h"
 #include "device/GOSFactory.h"
+#include "fonts/GBitmapGlyphCache.h"
 #include "fonts/GTextString.h"
+#include "foundation/GByteBuffer.h"
 
 G_DEFINE_COLLECTABLE(GBitmapFontImp)
 

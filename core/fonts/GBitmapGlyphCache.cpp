@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "fonts/GGlyphCache.h"
 #include "foundation/GAngle.h"
 #include "foundation/GByteBuffer.h"
-#include "fonts/GGlyphCache.h"
 
 namespace {
 

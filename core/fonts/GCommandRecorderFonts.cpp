@@ -1,7 +1,7 @@
 // The recorder's operations on its font database. The graphics folder does
 // not see the fonts headers, so they are defined here.
-#include "graphics/GCommandRecorder.h"
 #include "fonts/GFontDatabase.h"
+#include "graphics/GCommandRecorder.h"
 
 GFontDatabase* GCommandRecorder::NewFontDatabase(GCommandRecorder* owner) {
   return new GFontDatabase(owner);

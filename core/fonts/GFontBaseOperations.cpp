@@ -1,12 +1,12 @@
 // The operations of the font handle (GFontBase, declared in core/graphics)
 // that reach its implementation, text strings or the font database.
-#include "graphics/GCommandRecorder.h"
 #include "device/GDriverServer.h"
-#include "graphics/GFontBase.h"
 #include "fonts/GFontDatabase.h"
 #include "fonts/GFontImpBase.h"
-#include "foundation/GSparseBitSet.h"
 #include "fonts/GTextString.h"
+#include "foundation/GSparseBitSet.h"
+#include "graphics/GCommandRecorder.h"
+#include "graphics/GFontBase.h"
 
 namespace {
 

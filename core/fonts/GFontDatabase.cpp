@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cstdio>
 
-#include "graphics/GCommandRecorder.h"
 #include "device/GFatalError.h"
-#include "fonts/GFontImpBase.h"
 #include "device/GLockBase.h"
 #include "device/GOSFactory.h"
-#include "foundation/GStringConversion.h"
 #include "device/GTTFontPoolBase.h"
+#include "fonts/GFontImpBase.h"
+#include "foundation/GStringConversion.h"
+#include "graphics/GCommandRecorder.h"
 #include "rw/RWFile.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "fonts/GDownloadedFontBase.h"
-#include "fonts/GFontDatabase.h"
 #include "device/GFontMetricsBase.h"
 #include "device/GOSFactory.h"
+#include "fonts/GDownloadedFontBase.h"
+#include "fonts/GFontDatabase.h"
 #include "fonts/GTextEscapements.h"
 #include "fonts/GTextString.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "foundation/GByteBuffer.h"
 #include "device/GOSFactoryUser.h"
+#include "foundation/GByteBuffer.h"
 #include "win32/WinFontEngine.h"
 
 G_DEFINE_COLLECTABLE(GGlyphRendererUser)

@@ -44,8 +44,7 @@ class GScaledFont {
   // of 32). Returns the byte count of the bitmap; without a source bitmap, 0
   // with the metrics still scaled. With both factors 1 the font's own answer.
   // `mode` passes to the font (1 also caches the unscaled glyph).
-  int32_t GetGlyphBitmap(uint16_t code, int32_t mode, GGlyphMetrics* metrics,
-                         GByteBuffer** bitmap);
+  int32_t GetGlyphBitmap(uint16_t code, int32_t mode, GGlyphMetrics* metrics, GByteBuffer** bitmap);
 
   float GetXFactor() const { return xFactor_; }
   float GetYFactor() const { return yFactor_; }
@@ -55,8 +54,7 @@ class GScaledFont {
   // destination's byte count, 0 when it would be empty (then `*result` is
   // null). `source` must hold ((width + 31) / 32) * 4 * height bytes.
   static uint32_t Resample(const uint8_t* source, int32_t width, int32_t height, float xFactor,
-                           float yFactor, uint8_t** result, int32_t* newWidth,
-                           int32_t* newHeight);
+                           float yFactor, uint8_t** result, int32_t* newWidth, int32_t* newHeight);
 
  private:
   bool IsUnscaled() const { return xFactor_ == 1.0f && yFactor_ == 1.0f; }

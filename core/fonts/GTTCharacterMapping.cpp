@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/GByteBuffer.h"
 #include "fonts/GTTBytesPriv.h"
 #include "fonts/GTTFontFileImpBase.h"
 #include "fonts/GUnicodeConverterBase.h"
+#include "foundation/GByteBuffer.h"
 
 namespace {
 

@@ -41,9 +41,9 @@ class GTTFont : public GBitmapFont {
   virtual uint32_t ReadTableBytes(uint32_t index, uint32_t offset, int32_t useCache,
                                   uint8_t* destination, uint32_t length);
   virtual uint32_t GetGlyphData(int32_t useCache, uint32_t glyph, GByteBuffer** buffer);
-  virtual uint32_t GetPlatformGlyph(int32_t useCache, uint32_t glyph, uint32_t code,
-                                    int32_t nested, int32_t charset,
-                                    const FontDescription& description, GByteBuffer** buffer);
+  virtual uint32_t GetPlatformGlyph(int32_t useCache, uint32_t glyph, uint32_t code, int32_t nested,
+                                    int32_t charset, const FontDescription& description,
+                                    GByteBuffer** buffer);
   virtual uint32_t EstimatePlatformGlyphSize(uint32_t glyph, const FontDescription& description);
   virtual uint32_t GetGlyphOffset(uint32_t glyph);
   virtual int32_t GetFontBox(int16_t box[4]);

@@ -55,8 +55,7 @@ uint32_t GTTFontFile::GetTableLength(void* font, uint32_t index) {
   return reader_->GetTableLength(font, index);
 }
 
-uint32_t GTTFontFile::GetTable(void* font, uint32_t index, int32_t useCache,
-                               GByteBuffer** buffer) {
+uint32_t GTTFontFile::GetTable(void* font, uint32_t index, int32_t useCache, GByteBuffer** buffer) {
   GReaderGuard guard(reader_);
   return reader_->GetTable(font, index, useCache, buffer);
 }

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/GByteBuffer.h"
 #include "device/GFatalError.h"
 #include "device/GLockBase.h"
 #include "device/GOSFactory.h"
 #include "fonts/GTTBytesPriv.h"
 #include "fonts/GTTTableCache.h"
+#include "foundation/GByteBuffer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "fonts/GTTBytesPriv.h"
 #include "foundation/GByteBuffer.h"
 #include "foundation/GStringConversion.h"
-#include "fonts/GTTBytesPriv.h"
 #include "win32/WinFileRead.h"
 
 namespace {

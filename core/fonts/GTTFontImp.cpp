@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "foundation/GByteBuffer.h"
+#include "device/GTTFontPoolBase.h"
 #include "fonts/GTTFontFile.h"
 #include "fonts/GTTFontFileImpBase.h"
-#include "device/GTTFontPoolBase.h"
 #include "fonts/GTextString.h"
+#include "foundation/GByteBuffer.h"
 
 G_DEFINE_COLLECTABLE(GTTFontImp)
 

@@ -1,17 +1,16 @@
 // The process-wide TrueType font pool (declared for the device side in
 // GTTFontPoolBase.h).
-#include "device/GTTFontPoolBase.h"
-
 #include <vector>
 
 #include "device/GFatalError.h"
-#include "fonts/GIDDictionary.h"
 #include "device/GLockBase.h"
 #include "device/GOSFactory.h"
-#include "foundation/GStreamWrappers.h"
+#include "device/GTTFontPoolBase.h"
+#include "fonts/GIDDictionary.h"
 #include "fonts/GTTFontFile.h"
 #include "fonts/GTTFontFileImpBase.h"
 #include "fonts/GTTFontFileUser.h"
+#include "foundation/GStreamWrappers.h"
 #include "rw/RWvstream.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/GCodeAllocatorBase.h"
 #include "fonts/GUnicodeConverterBase.h"
+#include "foundation/GCodeAllocatorBase.h"
 
 G_DEFINE_COLLECTABLE(GTextString)
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphics/GFontBase.h"
 #include "fonts/GTextEscapements.h"
-#include "graphics/GTextGraphic.h"
 #include "fonts/GTextString.h"
+#include "graphics/GFontBase.h"
+#include "graphics/GTextGraphic.h"
 
 namespace {
 

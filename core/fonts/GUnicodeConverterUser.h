@@ -23,5 +23,4 @@ class GUnicodeConverterUser : public GUnicodeConverterBase {
 
   uint16_t ToUnicode(uint16_t code, int32_t encoding) override;
   uint16_t FromUnicode(uint16_t code, int32_t encoding) override;
-
 };

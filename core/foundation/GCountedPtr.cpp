@@ -17,7 +17,8 @@ GCountedPtr::GCountedPtr(GObjectBase* pointee) : pointee_(pointee) {
   if (pointee_ != nullptr) pointee_->AddReference();
 }
 
-GCountedPtr::GCountedPtr(const GCountedPtr& other) : RWCollectable(other), pointee_(other.pointee_) {
+GCountedPtr::GCountedPtr(const GCountedPtr& other)
+    : RWCollectable(other), pointee_(other.pointee_) {
   if (pointee_ != nullptr) pointee_->AddReference();
 }
 

@@ -173,18 +173,17 @@ class GClassRegistration {
 };
 
 // Declares the factory operations of a registered class (inside the class).
-#define G_DECLARE_COLLECTABLE(Class)                            \
- public:                                                        \
-  RWCollectable* newSpecies() const override;                   \
-  RWCollectable* copy() const override;                         \
-  RWClassID isA() const override { return Class::kClassId; }   \
-                                                                \
+#define G_DECLARE_COLLECTABLE(Class)                         \
+ public:                                                     \
+  RWCollectable* newSpecies() const override;                \
+  RWCollectable* copy() const override;                      \
+  RWClassID isA() const override { return Class::kClassId; } \
+                                                             \
  private:
 
 // Defines them and registers the class (in the class's source file).
-#define G_DEFINE_COLLECTABLE(Class)                                                    \
-  RWCollectable* Class::newSpecies() const { return new Class; }                       \
-  RWCollectable* Class::copy() const { return new Class(*this); }                      \
-  static RWCollectable* Create##Class() { return new Class; }                          \
-  static const GClassRegistration Registration##Class(&Create##Class, Class::kClassId, \
-                                                      #Class);
+#define G_DEFINE_COLLECTABLE(Class)                               \
+  RWCollectable* Class::newSpecies() const { return new Class; }  \
+  RWCollectable* Class::copy() const { return new Class(*this); } \
+  static RWCollectable* Create##Class() { return new Class; }     \
+  static const GClassRegistration Registration##Class(&Create##Class, Class::kClassId, #Class);

@@ -35,8 +35,8 @@ GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
 }
 #else
 GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
-    : bytes_(std::make_unique<std::ifstream>(NarrowName(fileName),
-                                             std::ios::in | std::ios::binary)) {
+    : bytes_(
+          std::make_unique<std::ifstream>(NarrowName(fileName), std::ios::in | std::ios::binary)) {
   Wrap(kind);
 }
 #endif

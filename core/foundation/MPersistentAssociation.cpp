@@ -122,7 +122,9 @@ GObjectBase* MAssociationList::FindValue(const GObjectBase& key) {
   return association != nullptr ? association->GetValue() : nullptr;
 }
 
-RWspace MAssociationList::binaryStoreSize() const { return MPersistentComposite::binaryStoreSize() + 4; }
+RWspace MAssociationList::binaryStoreSize() const {
+  return MPersistentComposite::binaryStoreSize() + 4;
+}
 
 void MAssociationList::saveGuts(RWvostream& stream) const {
   MPersistentComposite::saveGuts(stream);

@@ -137,8 +137,7 @@ GObjectBase* MPersistentComposite::FindByKind(const RWClassID& classId) {
 }
 
 GObjectBase* MPersistentComposite::CollectByClassId(const RWClassID& classId, GObjectBase* list) {
-  for (uint32_t i = 0; i < children_.Count(); ++i)
-    children_.At(i)->CollectByClassId(classId, list);
+  for (uint32_t i = 0; i < children_.Count(); ++i) children_.At(i)->CollectByClassId(classId, list);
   return list;
 }
 

@@ -1,9 +1,9 @@
 #include "graphics/GBitmapRasterPipeline.h"
 
+#include "foundation/GScalingStage.h"
 #include "graphics/GBitmapRowSource.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GClipBoundsStage.h"
-#include "foundation/GScalingStage.h"
 
 namespace {
 

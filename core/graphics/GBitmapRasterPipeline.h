@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "graphics/GBitmap.h"
 #include "foundation/GRasterStage.h"
+#include "graphics/GBitmap.h"
 
 class GClipBase;
 class GDitherMatrix;

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/GBitmap.h"
 #include "foundation/GRasterStage.h"
+#include "graphics/GBitmap.h"
 
 class GDitherMatrix;
 class GPaletteTable;

@@ -1,7 +1,7 @@
 #include "graphics/GBrush.h"
 
-#include "graphics/GPaintBase.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GPaintBase.h"
 
 G_DEFINE_COLLECTABLE(GBrush)
 G_DEFINE_COLLECTABLE(GNoBrush)

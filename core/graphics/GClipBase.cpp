@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/GPathGraphic.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GPathGraphic.h"
 
 G_DEFINE_COLLECTABLE(GClipToPage)
 G_DEFINE_COLLECTABLE(GClipToPath)

@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/GGraphicAttributeBase.h"
 #include "foundation/GRect16.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GPathGraphic;
 

@@ -1,7 +1,7 @@
 #include "graphics/GColorPaint.h"
 
-#include "foundation/GColorBase.h"
 #include "device/GPdlDeviceBase.h"
+#include "foundation/GColorBase.h"
 
 G_DEFINE_COLLECTABLE(GColorPaint)
 

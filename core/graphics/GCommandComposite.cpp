@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "graphics/GCommandPriv.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GCommandComposite)
 
@@ -111,9 +111,7 @@ GObjectBase* GCommandComposite::FindByClassId(const RWClassID& classId) {
   return children_.FindByClassId(classId);
 }
 
-GObjectBase* GCommandComposite::FindSame(GObjectBase* object) {
-  return children_.FindSame(object);
-}
+GObjectBase* GCommandComposite::FindSame(GObjectBase* object) { return children_.FindSame(object); }
 
 GObjectBase* GCommandComposite::FindByKind(const RWClassID& classId) {
   return children_.FindByKind(classId);
@@ -127,9 +125,7 @@ GObjectBase* GCommandComposite::CollectById(const int32_t& id, GObjectBase* list
   return children_.CollectById(id, list);
 }
 
-GObjectBase* GCommandComposite::NewListIfId(const int32_t& id) {
-  return children_.NewListIfId(id);
-}
+GObjectBase* GCommandComposite::NewListIfId(const int32_t& id) { return children_.NewListIfId(id); }
 
 GObjectBase* GCommandComposite::NewListIfClassId(const RWClassID& classId) {
   return children_.NewListIfClassId(classId);

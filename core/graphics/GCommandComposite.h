@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "graphics/GCommandBase.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GCommandBase.h"
 
 class GCommandComposite : public GCommandBase {
   G_DECLARE_COLLECTABLE(GCommandComposite)

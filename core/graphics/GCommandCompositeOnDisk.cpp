@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "graphics/GCommandRecorder.h"
 #include "device/GDriverServer.h"
 #include "device/GFatalError.h"
 #include "device/GLockBase.h"
@@ -10,6 +9,7 @@
 #include "device/GPeripheralBase.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GStringConversion.h"
+#include "graphics/GCommandRecorder.h"
 
 G_DEFINE_COLLECTABLE(GCommandCompositeOnDisk)
 
@@ -62,8 +62,7 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk(const RWWString& fileName, cons
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other)
     : GCommandBase(other), store_(other.store_) {}
 
-GCommandCompositeOnDisk& GCommandCompositeOnDisk::operator=(
-    const GCommandCompositeOnDisk& other) {
+GCommandCompositeOnDisk& GCommandCompositeOnDisk::operator=(const GCommandCompositeOnDisk& other) {
   if (this == &other) return *this;
   GCommandBase::operator=(other);
   store_ = other.store_;

@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "graphics/GCommandBase.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
+#include "graphics/GCommandBase.h"
 #include "rw/RWWString.h"
 
 class GLockBase;

@@ -2,23 +2,14 @@
 
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
-#include "graphics/GCap.h"
 #include "device/GCapabilities.h"
-#include "graphics/GClipBase.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GCustomSizeMedia.h"
-#include "graphics/GDocumentCommandBase.h"
 #include "device/GFontObjectRegistry.h"
-#include "graphics/GGraphicBundle.h"
-#include "graphics/GJoint.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GOSFactory.h"
-#include "graphics/GPageCommandBase.h"
-#include "graphics/GPassThroughCommand.h"
-#include "graphics/GPathGraphic.h"
 #include "device/GPdlDeviceBase.h"
 #include "device/GPeripheralBase.h"
 #include "device/GRangeAttribute.h"
@@ -26,6 +17,15 @@
 #include "device/GStringAttribute.h"
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
+#include "graphics/GCap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GJoint.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughCommand.h"
+#include "graphics/GPathGraphic.h"
 
 namespace {
 
@@ -314,8 +314,9 @@ GState* GCommandRecorder::BuildDocumentState() {
     int32_t switchId, paperId, mediaId;
     bool both;
   };
-  for (const Cover& cover : {Cover{kFrontCoverSwitchId, kFrontCoverPaperId, kFrontCoverMediaId, false},
-                             Cover{kBackCoverSwitchId, kBackCoverPaperId, kBackCoverMediaId, true}}) {
+  for (const Cover& cover :
+       {Cover{kFrontCoverSwitchId, kFrontCoverPaperId, kFrontCoverMediaId, false},
+        Cover{kBackCoverSwitchId, kBackCoverPaperId, kBackCoverMediaId, true}}) {
     const int32_t value = ValueOf(state, cover.switchId, 0);
     if (!(value == 1 || (cover.both && value == 2))) continue;
     auto* paper = dynamic_cast<GValueAttribute*>(Find(state, cover.paperId));
@@ -488,14 +489,14 @@ void GCommandRecorder::ApplyDeviceMargins(GMedia*& media) {
   const int32_t marginX = horizontal * media->GetXResolution() / 10000;
   const int32_t marginY = vertical * media->GetYResolution() / 10000;
   const GPoint16& size = media->GetSize();
-  auto* adjusted = new GMedia(
-      media->GetName().data(), size,
-      GPoint16(static_cast<int16_t>(size.GetX() - 2 * marginX),
-               static_cast<int16_t>(size.GetY() - 2 * marginY)),
-      GPoint16(static_cast<int16_t>(marginX), static_cast<int16_t>(marginY)),
-      media->GetOrientation(), media->GetPaperId(), media->GetXResolution(),
-      media->GetYResolution(), GMedia::kDefaultAttributeId, media->GetMediaId(),
-      media->GetSecondaryName().data(), media->GetMediaTypeName().data());
+  auto* adjusted =
+      new GMedia(media->GetName().data(), size,
+                 GPoint16(static_cast<int16_t>(size.GetX() - 2 * marginX),
+                          static_cast<int16_t>(size.GetY() - 2 * marginY)),
+                 GPoint16(static_cast<int16_t>(marginX), static_cast<int16_t>(marginY)),
+                 media->GetOrientation(), media->GetPaperId(), media->GetXResolution(),
+                 media->GetYResolution(), GMedia::kDefaultAttributeId, media->GetMediaId(),
+                 media->GetSecondaryName().data(), media->GetMediaTypeName().data());
   delete media;
   media = adjusted;
 }
@@ -547,9 +548,9 @@ int16_t GCommandRecorder::ApplyCopies(GAttributeBase* jobOptions, GAttributeBase
     AddCopy(jobOptions, kCopyCountId, *document);
   }
   const int32_t copies = ValueOf(jobOptions, kCopyCountId, 1);
-  const bool deviceCollates =
-      ValueOf(installedOptions, kDeviceCollateId, 0) == 1 &&
-      (ValueOf(jobOptions, kCollateId, 0) == 1 || ValueOf(installedOptions, kInstalledCollateId, 0) == 1);
+  const bool deviceCollates = ValueOf(installedOptions, kDeviceCollateId, 0) == 1 &&
+                              (ValueOf(jobOptions, kCollateId, 0) == 1 ||
+                               ValueOf(installedOptions, kInstalledCollateId, 0) == 1);
   SetValue(documentTemplate, kCopiesId, deviceCollates ? copies : 1);
   SetValue(pageTemplate, kPageCopiesId, deviceCollates ? 1 : copies);
   return 0;

@@ -32,10 +32,10 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/GColorBase.h"
-#include "foundation/GCountedPtr.h"
 #include "device/GDriverContextBase.h"
 #include "device/GForwardingStage.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GCountedPtr.h"
 #include "rw/RWWString.h"
 
 class GAttributeBase;
@@ -358,8 +358,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   int32_t pathOpen_ = 0;
   int32_t bundleChanged_ = 0;
   int32_t stateValue_ = kDefaultStateValue;
-  GCap* currentCap_ = nullptr;      // the last put into the bundle; not owned
-  GJoint* currentJoin_ = nullptr;   // the last put into the bundle; not owned
+  GCap* currentCap_ = nullptr;     // the last put into the bundle; not owned
+  GJoint* currentJoin_ = nullptr;  // the last put into the bundle; not owned
   int32_t aborted_ = 0;
   GCountedPtr reusable_[kReusableCount];
   int32_t secondPageSuppressed_ = 0;

@@ -1,7 +1,7 @@
 #include "graphics/GControlCommands.h"
 
-#include "graphics/GCommandPriv.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GNullCommand)
 G_DEFINE_COLLECTABLE(GNoCommand)

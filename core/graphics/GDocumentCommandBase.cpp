@@ -1,12 +1,12 @@
 #include "graphics/GDocumentCommandBase.h"
 
 #include "device/GAttributeIds.h"
-#include "graphics/GCommandPriv.h"
-#include "graphics/GCommandRecorder.h"
 #include "device/GDriverServer.h"
-#include "foundation/GJobChannel.h"
 #include "device/GPeripheralBase.h"
 #include "device/GState.h"
+#include "foundation/GJobChannel.h"
+#include "graphics/GCommandPriv.h"
+#include "graphics/GCommandRecorder.h"
 
 G_DEFINE_COLLECTABLE(GDocumentStart)
 G_DEFINE_COLLECTABLE(GDocumentEnd)

@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "graphics/GCommandBase.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GCommandBase.h"
 #include "rw/RWWString.h"
 
 class GCommandRecorder;

@@ -1,7 +1,7 @@
 #include "graphics/GDownloadFace.h"
 
-#include "graphics/GFontBase.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GFontBase.h"
 
 G_DEFINE_COLLECTABLE(GDownloadFace)
 

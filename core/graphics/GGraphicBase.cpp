@@ -1,9 +1,9 @@
 #include "graphics/GGraphicBase.h"
 
 #include "device/GAttributeIds.h"
+#include "device/GPeripheralBase.h"
 #include "graphics/GCommandPriv.h"
 #include "graphics/GGraphicBundle.h"
-#include "device/GPeripheralBase.h"
 
 G_DEFINE_COLLECTABLE(GGraphicComposite)
 

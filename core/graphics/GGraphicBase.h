@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "graphics/GCommandBase.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GCommandBase.h"
 
 class GGraphicBundle;
 

@@ -29,8 +29,8 @@
 #include <cstdint>
 
 #include "device/GAttributeIds.h"
-#include "graphics/GGraphicAttributeBase.h"
 #include "device/GState.h"
+#include "graphics/GGraphicAttributeBase.h"
 
 class GGraphicBundle : public GState {
   G_DECLARE_COLLECTABLE(GGraphicBundle)

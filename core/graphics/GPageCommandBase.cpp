@@ -1,9 +1,9 @@
 #include "graphics/GPageCommandBase.h"
 
 #include "device/GAttributeIds.h"
-#include "graphics/GCommandPriv.h"
 #include "device/GPeripheralBase.h"
 #include "device/GState.h"
+#include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GPageStart)
 G_DEFINE_COLLECTABLE(GPageEnd)

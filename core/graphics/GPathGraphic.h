@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "graphics/GGraphicBase.h"
 #include "foundation/GRect16.h"
+#include "graphics/GGraphicBase.h"
 
 class GPathGraphic : public GGraphicComposite {
   G_DECLARE_COLLECTABLE(GPathGraphic)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "graphics/GPaintBase.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GPaintBase.h"
 
 G_DEFINE_COLLECTABLE(GPen)
 G_DEFINE_COLLECTABLE(GNoPen)

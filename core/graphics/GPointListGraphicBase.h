@@ -29,9 +29,9 @@
 
 #include <cstdint>
 
+#include "foundation/GRect16.h"
 #include "graphics/GGraphicBase.h"
 #include "graphics/GPointArray.h"
-#include "foundation/GRect16.h"
 
 class GPointListGraphicBase : public GGraphicBase {
  public:

@@ -1,7 +1,7 @@
 #include "graphics/GRasterGraphic.h"
 
-#include "graphics/GClipBase.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GClipBase.h"
 
 G_DEFINE_COLLECTABLE(GRasterGraphic)
 G_DEFINE_COLLECTABLE(GPreScaledRasterGraphic)

@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
+#include "foundation/GRect16.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GGraphicBase.h"
-#include "foundation/GRect16.h"
 
 class GClipBase;
 

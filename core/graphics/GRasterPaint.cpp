@@ -1,7 +1,7 @@
 #include "graphics/GRasterPaint.h"
 
-#include "graphics/GCommandPriv.h"
 #include "device/GPdlDeviceBase.h"
+#include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GRasterPaintImp)
 G_DEFINE_COLLECTABLE(GRasterPaint)

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "foundation/GCountedPtr.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/MPersistentComposite.h"
 
 // The device value that the mapping under `mappingId` in `settings` keeps for

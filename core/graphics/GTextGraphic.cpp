@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "graphics/GFontBase.h"
 #include "device/GPeripheralBase.h"
+#include "graphics/GFontBase.h"
 
 G_DEFINE_COLLECTABLE(GTextGraphic)
 G_DEFINE_COLLECTABLE(GTextStringGraphic)

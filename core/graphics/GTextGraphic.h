@@ -26,8 +26,8 @@
 
 #include <cstdint>
 
-#include "graphics/GGraphicBase.h"
 #include "foundation/GPoint16.h"
+#include "graphics/GGraphicBase.h"
 #include "graphics/GPointArray.h"
 
 class GFontBase;

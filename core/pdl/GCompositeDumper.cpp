@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "device/GConfiguration.h"
-#include "foundation/GCountedPtr.h"
-#include "foundation/GObjectBase.h"
 #include "device/GPeripheralBase.h"
 #include "device/GState.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
 
 GCompositeDumper::GCompositeDumper(std::ostream& stream) : GCompositeDumper(stream, 1) {}
 
@@ -25,8 +25,9 @@ int32_t GCompositeDumper::Dump(const GObjectBase* object, int32_t depth) {
   }
   stream_ << ' ';
   if (object->GetId() == 0) stream_ << "kAnonymousID";
-  stream_ << " (" << std::dec << object->GetId() << ") = " << " (" << object->isA() << ") @ "
-          << static_cast<const void*>(object) << " R=" << object->References() + 1 << '\n';
+  stream_ << " (" << std::dec << object->GetId() << ") = "
+          << " (" << object->isA() << ") @ " << static_cast<const void*>(object)
+          << " R=" << object->References() + 1 << '\n';
   if (writeStates_ == 0 || !object->IsKindOf(ClassId::GPeripheralBase)) return 1;
   const auto* peripheral = static_cast<const GPeripheralBase*>(object);
   Indent(depth);

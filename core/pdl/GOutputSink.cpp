@@ -4,8 +4,7 @@
 
 GOutputSink::~GOutputSink() = default;
 
-void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* data,
-                             int32_t length) {
+void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* data, int32_t length) {
   if (length <= 0) return;
   if (channelGood_ != 0) {
     GJobChannel* channel = GetSinkChannel();

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "pdl/GFileChannel.h"
 #include "device/GOSFactory.h"
+#include "pdl/GFileChannel.h"
 
 namespace {
 

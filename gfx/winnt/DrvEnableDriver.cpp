@@ -2,18 +2,18 @@
 // the function table and the module-wide singletons the entry points use.
 #include <new>
 
-#include "winnt/DrvEntry.h"
 #include "device/GDriverServer.h"
-#include "fonts/GFontDatabase.h"
 #include "device/GOSFactory.h"
-#include "winnt/GOSFactoryNT.h"
+#include "device/GTTFontPoolBase.h"
+#include "fonts/GFontDatabase.h"
 #include "foundation/GPortRegistry.h"
 #include "pdl/GReserveNewHandler.h"
 #include "pdl/GSpoolerProvider.h"
-#include "device/GTTFontPoolBase.h"
-#include "winnt/GTTFontPoolNT.h"
 #include "runtime/KernelRuntime.h"
 #include "rw/RWCString.h"
+#include "winnt/DrvEntry.h"
+#include "winnt/GOSFactoryNT.h"
+#include "winnt/GTTFontPoolNT.h"
 
 namespace {
 

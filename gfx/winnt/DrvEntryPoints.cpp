@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
-#include "winnt/DrvEntry.h"
 #include "device/GDriverServer.h"
+#include "rw/RWWString.h"
+#include "winnt/DrvEntry.h"
 #include "winnt/GNTBandingSurface.h"
 #include "winnt/GNTPdevIdentifier.h"
 #include "winnt/GNTPrinterDevice.h"
 #include "winnt/GPdevRecord.h"
-#include "rw/RWWString.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "device/GAttributeBase.h"
 #include "device/GFontObjectRegistry.h"
 #include "device/GMedia.h"
-#include "driver/GNTPrinterIdentifier.h"
 #include "device/GValueAttribute.h"
+#include "driver/GNTPrinterIdentifier.h"
 
 namespace {
 

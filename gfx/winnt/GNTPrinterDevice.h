@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "ddi/DdiObjects.h"
+#include "driver/GNTDriverBase.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GCommandRecorder.h"
-#include "winnt/GNTBandingSurface.h"
-#include "driver/GNTDriverBase.h"
-#include "winnt/GPdevRecord.h"
 #include "rw/RWWString.h"
+#include "winnt/GNTBandingSurface.h"
+#include "winnt/GPdevRecord.h"
 
 class GBrush;
 class GCap;
@@ -147,8 +147,8 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
                        POINTL* brushOrigin, MIX mix);
   virtual BOOL StrokePath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
                           POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
-  virtual BOOL FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
-                        MIX mix, FLONG options);
+  virtual BOOL FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                        FLONG options);
   virtual BOOL StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                                  BRUSHOBJ* strokeBrush, LINEATTRS* lineAttributes,
                                  BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX fillMix,
@@ -163,39 +163,34 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   virtual BOOL BitBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
                       RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
                       POINTL* brushOrigin, ROP4 rop4);
-  virtual BOOL StretchBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask,
-                                  CLIPOBJ* clip, XLATEOBJ* translation,
-                                  COLORADJUSTMENT* colourAdjustment, POINTL* halftoneOrigin,
-                                  RECTL* destinationRect, RECTL* sourceRect, POINTL* maskPoint,
-                                  ULONG mode);
+  virtual BOOL StretchBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                  XLATEOBJ* translation, COLORADJUSTMENT* colourAdjustment,
+                                  POINTL* halftoneOrigin, RECTL* destinationRect, RECTL* sourceRect,
+                                  POINTL* maskPoint, ULONG mode);
   virtual BOOL StretchBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* translation,
                           COLORADJUSTMENT* colourAdjustment, POINTL* halftoneOrigin,
-                          RECTL* destinationRect, RECTL* sourceRect, POINTL* maskPoint,
-                          ULONG mode);
+                          RECTL* destinationRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode);
   virtual BOOL CopyBitsOnBitmap(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
-                                XLATEOBJ* translation, RECTL* destinationRect,
-                                POINTL* sourcePoint, LONG width, LONG height);
+                                XLATEOBJ* translation, RECTL* destinationRect, POINTL* sourcePoint,
+                                LONG width, LONG height);
   virtual BOOL CopyBits(SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                         RECTL* destinationRect, POINTL* sourcePoint);
   // TRUE.
   virtual BOOL RealizeBrushOnBitmap(SURFOBJ* target, BRUSHOBJ* brush, SURFOBJ* pattern,
                                     SURFOBJ* mask, XLATEOBJ* translation, ULONG hatch);
-  virtual BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* pattern, SURFOBJ* mask,
-                            XLATEOBJ* translation, ULONG hatch);
+  virtual BOOL RealizeBrush(BRUSHOBJ* brush, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* translation,
+                            ULONG hatch);
 
   // --- Escapes and font management ------------------------------------------------
 
   virtual ULONG EscapeOnBitmap(SURFOBJ* surface, ULONG escape, ULONG inputSize, PVOID input,
                                ULONG outputSize, PVOID output);
-  virtual ULONG Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize,
-                       PVOID output);
+  virtual ULONG Escape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize, PVOID output);
   virtual ULONG DrawEscapeOnBitmap(SURFOBJ* surface, ULONG escape, CLIPOBJ* clip, RECTL* rect,
                                    ULONG inputSize, PVOID input);
-  virtual ULONG DrawEscape(ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG inputSize,
-                           PVOID input);
-  virtual ULONG FontManagementOnBitmap(SURFOBJ* surface, FONTOBJ* font, ULONG mode,
-                                       ULONG inputSize, PVOID input, ULONG outputSize,
-                                       PVOID output);
+  virtual ULONG DrawEscape(ULONG escape, CLIPOBJ* clip, RECTL* rect, ULONG inputSize, PVOID input);
+  virtual ULONG FontManagementOnBitmap(SURFOBJ* surface, FONTOBJ* font, ULONG mode, ULONG inputSize,
+                                       PVOID input, ULONG outputSize, PVOID output);
   virtual ULONG FontManagement(FONTOBJ* font, ULONG mode, ULONG inputSize, PVOID input,
                                ULONG outputSize, PVOID output);
 

@@ -14,6 +14,8 @@
 
 #include "ddi/DdiBrush.h"
 #include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "foundation/GPaletteTable.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
@@ -21,13 +23,11 @@
 #include "graphics/GDitherPattern.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GJoint.h"
+#include "graphics/GPen.h"
+#include "graphics/GRasterPaint.h"
 #include "runtime/GKernelReal.h"
 #include "winnt/GNTPrinterDevice.h"
 #include "winnt/GNTRealizedBrush.h"
-#include "foundation/GPaletteTable.h"
-#include "graphics/GPen.h"
-#include "driver/GPrinterDevMode.h"
-#include "graphics/GRasterPaint.h"
 #include "winnt/GSurfaceFormat.h"
 
 namespace {

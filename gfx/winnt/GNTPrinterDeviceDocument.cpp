@@ -3,13 +3,13 @@
 // it, so a document without pages sends nothing.
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
-#include "graphics/GControlCommands.h"
 #include "device/GDeviceFontListComposite.h"
-#include "graphics/GDocumentCommandBase.h"
 #include "device/GMedia.h"
-#include "winnt/GNTPrinterDevice.h"
-#include "graphics/GPageCommandBase.h"
 #include "device/GValueAttribute.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 

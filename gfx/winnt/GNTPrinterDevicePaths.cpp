@@ -14,19 +14,19 @@
 
 #include "ddi/DdiClip.h"
 #include "ddi/DdiPath.h"
+#include "device/GPdlDeviceBase.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GFillMode.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GJoint.h"
-#include "winnt/GNTPrinterDevice.h"
 #include "graphics/GPathGraphic.h"
-#include "device/GPdlDeviceBase.h"
 #include "graphics/GPen.h"
 #include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterOperation.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 

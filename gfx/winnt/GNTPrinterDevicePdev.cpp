@@ -7,15 +7,15 @@
 #include <utility>
 
 #include "ddi/DdiSurface.h"
-#include "driver/DevModeLayout.h"
 #include "device/GAttributeBase.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GFontObjectRegistry.h"
 #include "device/GMedia.h"
-#include "winnt/GNTPrinterDevice.h"
-#include "driver/GPrinterDevMode.h"
 #include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 

@@ -6,19 +6,19 @@
 #include "ddi/DdiModules.h"
 #include "ddi/DdiObjects.h"
 #include "ddi/DdiPrinter.h"
-#include "graphics/GCommandRecorder.h"
 #include "device/GDriverContextBase.h"
-#include "foundation/GLocaleInfo.h"
 #include "device/GLockBase.h"
-#include "runtime/GNTCodePageConverter.h"
+#include "device/GPrinterDataAccess.h"
 #include "driver/GNTDriverBase.h"
+#include "foundation/GLocaleInfo.h"
+#include "foundation/GStringConversion.h"
+#include "graphics/GCommandRecorder.h"
+#include "pdl/GSettingsAdaptor.h"
+#include "runtime/GNTCodePageConverter.h"
 #include "runtime/GNTLock.h"
 #include "runtime/GNTModuleFile.h"
 #include "winnt/GOSFactoryNTPriv.h"
-#include "device/GPrinterDataAccess.h"
-#include "pdl/GSettingsAdaptor.h"
 #include "winnt/GSpoolerChannelNT.h"
-#include "foundation/GStringConversion.h"
 
 namespace {
 
@@ -124,9 +124,8 @@ GJobChannel* GOSFactoryNT::CreateSpoolerChannel(void* context, const RWWString& 
 }
 
 GOSVersion GOSFactoryNT::GetVersionRecord() {
-  const uint32_t recordVersion = engineVersion_ < kFirstNewEngineVersion
-                                     ? kOldEngineRecordVersion
-                                     : kNewEngineRecordVersion;
+  const uint32_t recordVersion =
+      engineVersion_ < kFirstNewEngineVersion ? kOldEngineRecordVersion : kNewEngineRecordVersion;
   return GOSVersion(kKernelPlatform, recordVersion, engineVersion_);
 }
 
@@ -149,8 +148,7 @@ GStreamReaderBase* GOSFactoryNT::OpenModuleFile(const RWWString& fileName, int32
   return new (std::nothrow) GNTModuleFile(fileName.data(), kind);
 }
 
-GStreamWriterBase* GOSFactoryNT::CreateStreamFromData(void* buffer, uint32_t length,
-                                                      int32_t kind) {
+GStreamWriterBase* GOSFactoryNT::CreateStreamFromData(void* buffer, uint32_t length, int32_t kind) {
   return new (std::nothrow) GNTFileStream(buffer, length, kind);
 }
 
@@ -188,7 +186,9 @@ RWWString GOSFactoryNT::GetDriverFilePath() {
 void GOSFactoryNT::SeedRandom() {
   TIME_FIELDS now{};
   EngQueryLocalTime(&now);
-  const auto field = [](CSHORT value) { return static_cast<uint32_t>(static_cast<uint16_t>(value)); };
+  const auto field = [](CSHORT value) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(value));
+  };
   // The fields overlap; OR mixes them as they are.
   gSeed.store(field(now.Day) << 27 | field(now.Hour) << 22 | field(now.Minute) << 16 |
                   field(now.Second) << 10 | field(now.Milliseconds),
@@ -276,8 +276,7 @@ RWWString GOSFactoryNT::GetRegistryString(const RWWString&, const RWWString&,
   return defaultValue;
 }
 
-uint32_t GOSFactoryNT::GetRegistryDword(const RWWString&, const RWWString&,
-                                        uint32_t defaultValue) {
+uint32_t GOSFactoryNT::GetRegistryDword(const RWWString&, const RWWString&, uint32_t defaultValue) {
   return defaultValue;
 }
 

@@ -2,10 +2,10 @@
 #include <new>
 
 #include "device/GFontObjectRegistry.h"
+#include "driver/GNTPrinterIdentifier.h"
 #include "winnt/GNTErrorDevice.h"
 #include "winnt/GNTPdevIdentifier.h"
 #include "winnt/GNTPrinterDevice.h"
-#include "driver/GNTPrinterIdentifier.h"
 #include "winnt/GNTSpooledDevice.h"
 #include "winnt/GOSFactoryNTPriv.h"
 
@@ -16,9 +16,9 @@ GDriverContextBase* NewSpooledDevice(const GPrinterQueueBase& identifier) {
   const auto* printer = dynamic_cast<const GNTPrinterIdentifier*>(&identifier);
   if (printer == nullptr) return nullptr;
   const auto* pdev = dynamic_cast<const GNTPdevIdentifier*>(printer);
-  return new (std::nothrow) GNTSpooledDevice(printer->GetHandle(), printer->GetPrinterName(),
-                                             printer->GetModelName(), printer->GetPortName(),
-                                             pdev != nullptr ? pdev->GetEngineDevice() : nullptr);
+  return new (std::nothrow)
+      GNTSpooledDevice(printer->GetHandle(), printer->GetPrinterName(), printer->GetModelName(),
+                       printer->GetPortName(), pdev != nullptr ? pdev->GetEngineDevice() : nullptr);
 }
 
 GDriverContextBase* NewErrorDevice(GDriverContextBase* device) {

@@ -31,7 +31,8 @@ void CivilFromDays(int64_t days, int64_t* year, int64_t* month, int64_t* day) {
 
 // Floor division: -1 for -1 .. -kMinutesPerDay minutes.
 int32_t DaysOf(int32_t minutes) {
-  return minutes >= 0 ? minutes / kMinutesPerDay : -((-minutes + kMinutesPerDay - 1) / kMinutesPerDay);
+  return minutes >= 0 ? minutes / kMinutesPerDay
+                      : -((-minutes + kMinutesPerDay - 1) / kMinutesPerDay);
 }
 
 }  // namespace

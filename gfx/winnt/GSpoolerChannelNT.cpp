@@ -11,8 +11,8 @@ int16_t GSpoolerChannelNT::Write(const char* data, int32_t length, int32_t& writ
   written = 0;
   if (printer_ == nullptr || length < 0 || (data == nullptr && length != 0)) return kNoPrinter;
   DWORD count = 0;
-  const BOOL result = EngWritePrinter(static_cast<HANDLE>(printer_),
-                                      const_cast<char*>(data), static_cast<DWORD>(length), &count);
+  const BOOL result = EngWritePrinter(static_cast<HANDLE>(printer_), const_cast<char*>(data),
+                                      static_cast<DWORD>(length), &count);
   // A spooler that claims more than it was given is not believed.
   written = count <= static_cast<DWORD>(length) ? static_cast<int32_t>(count) : length;
   return result == TRUE && count == static_cast<DWORD>(length) ? 0 : kShortWrite;

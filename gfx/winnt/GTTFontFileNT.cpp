@@ -11,8 +11,8 @@
 #include "ddi/DdiPath.h"
 #include "fonts/FontDescription.h"
 #include "foundation/GByteBuffer.h"
-#include "winnt/GTTFontPoolNT.h"
 #include "rw/RWvstream.h"
+#include "winnt/GTTFontPoolNT.h"
 
 namespace {
 
@@ -375,7 +375,8 @@ int32_t GTTFontFileNT::BuildPlatformGlyph(void* font, int32_t cache, uint32_t gl
                                           GByteBuffer** buffer, int32_t, int32_t,
                                           const void* fontRequest) {
   *buffer = nullptr;
-  if (const uint32_t cached = GetCachedGlyphAuxData(glyph, buffer)) return static_cast<int32_t>(cached);
+  if (const uint32_t cached = GetCachedGlyphAuxData(glyph, buffer))
+    return static_cast<int32_t>(cached);
   delete *buffer;
   *buffer = nullptr;
   RECTFX bounds{};
@@ -425,15 +426,13 @@ uint32_t GTTFontFileNT::GetGlyphData(void* font, int32_t useCache, uint32_t glyp
   uint32_t end = 0;
   if (locaFormat_ != 0) {
     uint8_t offsets[8] = {};
-    if (glyph > 0x3FFFFFFFu ||
-        ReadTablePart(font, TagOf(kLoca), 4 * glyph, offsets, 8) != 8)
+    if (glyph > 0x3FFFFFFFu || ReadTablePart(font, TagOf(kLoca), 4 * glyph, offsets, 8) != 8)
       return 0;
     start = BigEndian32(offsets);
     end = BigEndian32(offsets + 4);
   } else {
     uint8_t offsets[4] = {};
-    if (glyph > 0x7FFFFFFFu ||
-        ReadTablePart(font, TagOf(kLoca), 2 * glyph, offsets, 4) != 4)
+    if (glyph > 0x7FFFFFFFu || ReadTablePart(font, TagOf(kLoca), 2 * glyph, offsets, 4) != 4)
       return 0;
     start = 2u * static_cast<uint32_t>(offsets[0] << 8 | offsets[1]);
     end = 2u * static_cast<uint32_t>(offsets[2] << 8 | offsets[3]);

@@ -39,8 +39,8 @@
 
 #include <cstdint>
 
-#include "foundation/GClassIds.h"
 #include "fonts/GTTFontFileImpBase.h"
+#include "foundation/GClassIds.h"
 
 class GByteBuffer;
 
@@ -117,7 +117,8 @@ class GTTFontFileNT : public GTTFontFileImpBase {
   // The glyph's 'glyf' bytes through 'loca' in a borrowing buffer (a copy
   // goes to the glyph cache when `useCache` is set); 0 and an empty buffer for
   // an empty glyph, 0 and null for one that cannot be read.
-  uint32_t GetGlyphData(void* font, int32_t useCache, uint32_t glyph, GByteBuffer** buffer) override;
+  uint32_t GetGlyphData(void* font, int32_t useCache, uint32_t glyph,
+                        GByteBuffer** buffer) override;
 
   // --- Table access over the view ---
   // Tag 0 is the face itself. Copies `length` bytes at `offset` of the table

@@ -111,8 +111,8 @@ int32_t FindCollectionFace(const uint8_t* file, uint32_t fileSize, std::u16strin
   *faceOffset = 0;
   if (file == nullptr || fileSize < 4 || std::memcmp(file, "ttcf", 4) != 0) return 1;
   if (fileSize < kCollectionHeaderSize) return 0;
-  const uint64_t faces = std::min<uint64_t>(BigEndian32(file + 8),
-                                            (fileSize - kCollectionHeaderSize) / 4);
+  const uint64_t faces =
+      std::min<uint64_t>(BigEndian32(file + 8), (fileSize - kCollectionHeaderSize) / 4);
   for (uint64_t face = 0; face < faces; ++face) {
     const uint32_t offset = BigEndian32(file + kCollectionHeaderSize + 4 * face);
     uint32_t nameLength = 0;
@@ -142,7 +142,9 @@ int32_t FindCollectionFace(FONTOBJ* font, const uint8_t* file, uint32_t fileSize
 // --- Keys -------------------------------------------------------------------------
 
 GFontFileKeyNT::GFontFileKeyNT(GTTFontFileImpBase* reader, const GTTFaceIdentityNT& identity)
-    : GFontFileKey(static_cast<int32_t>(reader->GetFontId())), reader_(reader), identity_(identity) {}
+    : GFontFileKey(static_cast<int32_t>(reader->GetFontId())),
+      reader_(reader),
+      identity_(identity) {}
 
 GFontFileKeyNT::~GFontFileKeyNT() = default;
 
@@ -211,7 +213,8 @@ GTTFontFile* GTTFontPoolNT::GetFontFile(const GTTFaceIdentityNT& identity) {
 bool GTTFontPoolNT::IdentityOf(FONTOBJ* font, GTTFaceIdentityNT* identity) {
   const IFIMETRICS* metrics = font != nullptr ? FONTOBJ_pifi(font) : nullptr;
   std::u16string family;
-  if (metrics == nullptr || !MetricsString(*metrics, metrics->dpwszFamilyName, &family)) return false;
+  if (metrics == nullptr || !MetricsString(*metrics, metrics->dpwszFamilyName, &family))
+    return false;
   identity->familyName = RWWString(family);
   identity->italic = metrics->fsSelection & 1;
   identity->weight = metrics->usWinWeight;

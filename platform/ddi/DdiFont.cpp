@@ -205,7 +205,8 @@ STROBJ* DdiCreateString(const DdiStringParams& params) {
   auto* string = new (std::nothrow) DdiString;
   if (string == nullptr) return nullptr;
   try {
-    if (params.glyphs != nullptr) string->glyphs.assign(params.glyphs, params.glyphs + params.count);
+    if (params.glyphs != nullptr)
+      string->glyphs.assign(params.glyphs, params.glyphs + params.count);
     if (params.text != nullptr) string->text.assign(params.text, params.count);
   } catch (const std::bad_alloc&) {
     delete string;
@@ -219,7 +220,8 @@ STROBJ* DdiCreateString(const DdiStringParams& params) {
   so.flAccel = params.accel;
   so.ulCharInc = params.charInc;
   so.rclBkGround = params.background;
-  so.pgp = params.exposeGlyphs != FALSE && !string->glyphs.empty() ? string->glyphs.data() : nullptr;
+  so.pgp =
+      params.exposeGlyphs != FALSE && !string->glyphs.empty() ? string->glyphs.data() : nullptr;
   so.pwszOrg = params.text != nullptr ? string->text.data() : nullptr;
   if (!Strings().Add(string)) {
     delete string;

@@ -1,6 +1,5 @@
 #include "rw/RWCString.h"
 #include "rw/RWWString.h"
-
 #include "rw/RWvstream.h"
 
 RWspace RWCString::binaryStoreSize() const { return static_cast<RWspace>(4 + text_.size()); }

@@ -14,7 +14,8 @@ class RWvostream;
 class RWWString {
  public:
   RWWString() = default;
-  RWWString(const char16_t* text) : text_(text ? text : u"") {}  // NOLINT: implicit like the original
+  RWWString(const char16_t* text)
+      : text_(text ? text : u"") {}  // NOLINT: implicit like the original
   RWWString(const char16_t* text, size_t length) : text_(text, length) {}
   RWWString(std::u16string text) : text_(std::move(text)) {}  // NOLINT
   RWWString(std::u16string_view text) : text_(text) {}        // NOLINT

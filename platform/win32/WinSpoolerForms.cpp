@@ -148,8 +148,8 @@ std::vector<GForm> ReadAddedForms() {
 std::vector<GForm> ReadAllForms() {
   std::vector<GForm> forms;
   for (const GBuiltInForm& builtIn : kBuiltInForms) {
-    forms.push_back(GForm{FORM_BUILTIN, builtIn.name, {builtIn.cx, builtIn.cy},
-                          {0, 0, builtIn.cx, builtIn.cy}});
+    forms.push_back(GForm{
+        FORM_BUILTIN, builtIn.name, {builtIn.cx, builtIn.cy}, {0, 0, builtIn.cx, builtIn.cy}});
   }
   for (GForm& added : ReadAddedForms()) forms.push_back(std::move(added));
   return forms;
@@ -256,8 +256,8 @@ BOOL AddFormW(HANDLE printer, DWORD level, BYTE* form) {
   if (!ReadCallerForm(level, form, &input)) return FALSE;
   if (input->Flags == FORM_BUILTIN) return Fail(ERROR_INVALID_PARAMETER);
   if (FindForm(ReadAllForms(), input->pName) != nullptr) return Fail(ERROR_FILE_EXISTS);
-  const LSTATUS status = StoreForm(GForm{input->Flags, input->pName, input->Size,
-                                         input->ImageableArea});
+  const LSTATUS status =
+      StoreForm(GForm{input->Flags, input->pName, input->Size, input->ImageableArea});
   if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
   return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "tests/support/CommandPlayCases.h"
 
+#include "device/GState.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GDownloadFace.h"
@@ -8,7 +9,6 @@
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GPageCommandBase.h"
 #include "graphics/GPassThroughCommand.h"
-#include "device/GState.h"
 
 namespace {
 

@@ -6,29 +6,14 @@
 #include <string>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
+#include "device/GBin.h"
 #include "device/GCapabilities.h"
+#include "device/GChromaWiseAttribute.h"
 #include "device/GConfiguration.h"
+#include "device/GCustomMediaSize.h"
 #include "device/GDisplayString.h"
 #include "device/GEnumAttribute.h"
-#include "device/GRangeAttribute.h"
-#include "device/GState.h"
-#include "device/GStringAttribute.h"
-#include "device/GValueAttribute.h"
-#include "device/GChromaWiseAttribute.h"
-#include "device/GCustomMediaSize.h"
-#include "device/GResourceMapping.h"
-#include "device/GSelectionString.h"
-#include "device/GTransformAttribute.h"
-#include "device/GBin.h"
-#include "graphics/GGraphicBundle.h"
-#include "device/GAttributeIds.h"
-#include "graphics/GControlCommands.h"
-#include "graphics/GDocumentCommandBase.h"
-#include "graphics/GDownloadFace.h"
-#include "graphics/GDownloadHeaderCommand.h"
-#include "graphics/GGraphicBase.h"
-#include "graphics/GPageCommandBase.h"
-#include "graphics/GPassThroughCommand.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
@@ -36,26 +21,41 @@
 #include "device/GPeripheralComposite.h"
 #include "device/GPeripheralProxy.h"
 #include "device/GPrinter.h"
+#include "device/GRangeAttribute.h"
+#include "device/GResourceMapping.h"
+#include "device/GSelectionString.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
+#include "device/GTransformAttribute.h"
 #include "device/GTray.h"
+#include "device/GValueAttribute.h"
+#include "fonts/GGlyphCache.h"
+#include "fonts/GGlyphCacheNode.h"
+#include "fonts/GTTFontFile.h"
+#include "fonts/GTTFontFileImpBase.h"
+#include "fonts/GTTTableCache.h"
+#include "fonts/GTextEscapements.h"
+#include "foundation/GAngle.h"
 #include "foundation/GBinaryData.h"
+#include "foundation/GByteBuffer.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
-#include "foundation/GPaletteTable.h"
 #include "foundation/GDynamicLibrary.h"
 #include "foundation/GLocaleInfo.h"
 #include "foundation/GPMDVersionInfo.h"
 #include "foundation/GPMLDescriptor.h"
+#include "foundation/GPaletteTable.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/MPersistentComposite.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
-#include "foundation/GByteBuffer.h"
-#include "fonts/GGlyphCache.h"
-#include "fonts/GGlyphCacheNode.h"
-#include "foundation/GAngle.h"
-#include "fonts/GTextEscapements.h"
-#include "fonts/GTTFontFileImpBase.h"
-#include "fonts/GTTTableCache.h"
-#include "fonts/GTTFontFile.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GDownloadFace.h"
+#include "graphics/GDownloadHeaderCommand.h"
+#include "graphics/GGraphicBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughCommand.h"
 
 namespace {
 
@@ -169,8 +169,8 @@ std::vector<PersistableSample> BuiltInSamples() {
       {"GEnumAttribute", ClassId::GEnumAttribute, MakeEnum},
       {"GMedia", ClassId::GMedia,
        [] {
-         return new GMedia("Letter", GPoint16(5100, 6600), GPoint16(4900, 6400),
-                           GPoint16(100, 100), 90, 2, 600, 300, 259, 7, "Lettre", "Plain");
+         return new GMedia("Letter", GPoint16(5100, 6600), GPoint16(4900, 6400), GPoint16(100, 100),
+                           90, 2, 600, 300, 259, 7, "Lettre", "Plain");
        }},
       {"GMediaPool", ClassId::GMediaPool,
        [] {
@@ -190,8 +190,8 @@ std::vector<PersistableSample> BuiltInSamples() {
        [] { return new GBin("Face down", 2, 1, 2, 250, 30, 1, 4, 86, 1204, "Face down", "zrui"); }},
       {"GPaperHandlingDevice", ClassId::GPaperHandlingDevice,
        [] {
-         auto* device = new GPaperHandlingDevice("Stacker", 1, 1, 1, 2, 1, 91, 1205, "Stacker",
-                                                 "zruiext");
+         auto* device =
+             new GPaperHandlingDevice("Stacker", 1, 1, 1, 2, 1, 91, 1205, "Stacker", "zruiext");
          auto* bins = new GAttributeComposite(92);
          bins->AddChild(new GBin("Bin 1", 1, 93));
          device->AddMember(1, bins);
@@ -227,8 +227,8 @@ std::vector<PersistableSample> BuiltInSamples() {
        [] { return new GSelectionString(RWCString(std::string("LONG\0E", 6)), 2, 41); }},
       {"GCustomMediaSize", ClassId::GCustomMediaSize,
        [] {
-         auto* size = new GCustomMediaSize(2, "Banner", GCustomMediaSize::kUnitMicrometre,
-                                           215900, 1219200, 42);
+         auto* size = new GCustomMediaSize(2, "Banner", GCustomMediaSize::kUnitMicrometre, 215900,
+                                           1219200, 42);
          size->ClearChanged();
          return size;
        }},
@@ -279,8 +279,7 @@ std::vector<PersistableSample> BuiltInSamples() {
        }},
       {"MPersistentAssociation", ClassId::MPersistentAssociation,
        [] {
-         return new MPersistentAssociation(new GPersistableLong(7), new MPersistentComposite(8),
-                                           9);
+         return new MPersistentAssociation(new GPersistableLong(7), new MPersistentComposite(8), 9);
        }},
       {"MAssociationList", ClassId::MAssociationList, MakeAssociationList},
       {"GPersistableLong", ClassId::GPersistableLong,
@@ -423,8 +422,8 @@ std::vector<PersistableSample> BuiltInSamples() {
        }},
       {"GPeripheralProxy", ClassId::GPeripheralProxy,
        [] {
-         auto* proxy = new GPeripheralProxy(RWWString(u"zraddon.so"),
-                                            GPeripheralProxy::kKindPostScript, 2);
+         auto* proxy =
+             new GPeripheralProxy(RWWString(u"zraddon.so"), GPeripheralProxy::kKindPostScript, 2);
          proxy->SetName("PostScript add-on");
          return proxy;
        }},
@@ -446,11 +445,11 @@ std::vector<PersistableSample> BuiltInSamples() {
       {"GGlyphCache", ClassId::GGlyphCache,
        [] {
          auto* cache = new GGlyphCache;
-         cache->Insert(0x0041, new GGlyphCacheNode(new GByteBuffer(new uint8_t[1]{0x41}, 1, 1),
-                                                   nullptr));
-         cache->Insert(0xFFFF, new GBitmapGlyphCacheNode(
-                                   new GByteBuffer(new uint8_t[4]{0x80, 0, 0, 0}, 4, 1),
-                                   GGlyphMetrics{0, 1, 32, 1}));
+         cache->Insert(0x0041,
+                       new GGlyphCacheNode(new GByteBuffer(new uint8_t[1]{0x41}, 1, 1), nullptr));
+         cache->Insert(
+             0xFFFF, new GBitmapGlyphCacheNode(new GByteBuffer(new uint8_t[4]{0x80, 0, 0, 0}, 4, 1),
+                                               GGlyphMetrics{0, 1, 32, 1}));
          return cache;
        }},
       {"GTextEscapements", ClassId::GTextEscapements,

@@ -40,102 +40,189 @@ namespace xl_decoder {
 
 inline const char* OperatorName(uint8_t code) {
   switch (code) {
-    case 0x41: return "BeginSession";
-    case 0x42: return "EndSession";
-    case 0x43: return "BeginPage";
-    case 0x44: return "EndPage";
-    case 0x46: return "VendorUnique";
-    case 0x47: return "Comment";
-    case 0x48: return "OpenDataSource";
-    case 0x49: return "CloseDataSource";
-    case 0x4F: return "BeginFontHeader";
-    case 0x50: return "ReadFontHeader";
-    case 0x51: return "EndFontHeader";
-    case 0x52: return "BeginChar";
-    case 0x53: return "ReadChar";
-    case 0x54: return "EndChar";
-    case 0x55: return "RemoveFont";
-    case 0x60: return "PopGS";
-    case 0x61: return "PushGS";
-    case 0x62: return "SetClipReplace";
-    case 0x63: return "SetBrushSource";
-    case 0x67: return "SetClipIntersect";
-    case 0x68: return "SetClipRectangle";
-    case 0x69: return "SetClipToPage";
-    case 0x6A: return "SetColorSpace";
-    case 0x6B: return "SetCursor";
-    case 0x6C: return "SetCursorRel";
-    case 0x6D: return "SetHalftoneMethod";
-    case 0x6E: return "SetFillMode";
-    case 0x6F: return "SetFont";
-    case 0x70: return "SetLineDash";
-    case 0x71: return "SetLineCap";
-    case 0x72: return "SetLineJoin";
-    case 0x73: return "SetMiterLimit";
-    case 0x74: return "SetPageDefaultCTM";
-    case 0x75: return "SetPageOrigin";
-    case 0x76: return "SetPageRotation";
-    case 0x77: return "SetPageScale";
-    case 0x78: return "SetPatternTxMode";
-    case 0x79: return "SetPenSource";
-    case 0x7A: return "SetPenWidth";
-    case 0x7B: return "SetROP";
-    case 0x7C: return "SetSourceTxMode";
-    case 0x7F: return "SetClipMode";
-    case 0x80: return "SetPathToClip";
-    case 0x84: return "CloseSubPath";
-    case 0x85: return "NewPath";
-    case 0x86: return "PaintPath";
-    case 0x91: return "ArcPath";
-    case 0x93: return "BezierPath";
-    case 0x95: return "BezierRelPath";
-    case 0x96: return "Chord";
-    case 0x97: return "ChordPath";
-    case 0x98: return "Ellipse";
-    case 0x99: return "EllipsePath";
-    case 0x9B: return "LinePath";
-    case 0x9D: return "LineRelPath";
-    case 0x9E: return "Pie";
-    case 0x9F: return "PiePath";
-    case 0xA0: return "Rectangle";
-    case 0xA1: return "RectanglePath";
-    case 0xA2: return "RoundRectangle";
-    case 0xA3: return "RoundRectanglePath";
-    case 0xA8: return "Text";
-    case 0xA9: return "TextPath";
-    case 0xB0: return "BeginImage";
-    case 0xB1: return "ReadImage";
-    case 0xB2: return "EndImage";
-    case 0xB3: return "BeginRastPattern";
-    case 0xB4: return "ReadRastPattern";
-    case 0xB5: return "EndRastPattern";
-    case 0xB6: return "BeginScan";
-    case 0xB8: return "EndScan";
-    case 0xB9: return "ScanLineRel";
-    default: return nullptr;
+    case 0x41:
+      return "BeginSession";
+    case 0x42:
+      return "EndSession";
+    case 0x43:
+      return "BeginPage";
+    case 0x44:
+      return "EndPage";
+    case 0x46:
+      return "VendorUnique";
+    case 0x47:
+      return "Comment";
+    case 0x48:
+      return "OpenDataSource";
+    case 0x49:
+      return "CloseDataSource";
+    case 0x4F:
+      return "BeginFontHeader";
+    case 0x50:
+      return "ReadFontHeader";
+    case 0x51:
+      return "EndFontHeader";
+    case 0x52:
+      return "BeginChar";
+    case 0x53:
+      return "ReadChar";
+    case 0x54:
+      return "EndChar";
+    case 0x55:
+      return "RemoveFont";
+    case 0x60:
+      return "PopGS";
+    case 0x61:
+      return "PushGS";
+    case 0x62:
+      return "SetClipReplace";
+    case 0x63:
+      return "SetBrushSource";
+    case 0x67:
+      return "SetClipIntersect";
+    case 0x68:
+      return "SetClipRectangle";
+    case 0x69:
+      return "SetClipToPage";
+    case 0x6A:
+      return "SetColorSpace";
+    case 0x6B:
+      return "SetCursor";
+    case 0x6C:
+      return "SetCursorRel";
+    case 0x6D:
+      return "SetHalftoneMethod";
+    case 0x6E:
+      return "SetFillMode";
+    case 0x6F:
+      return "SetFont";
+    case 0x70:
+      return "SetLineDash";
+    case 0x71:
+      return "SetLineCap";
+    case 0x72:
+      return "SetLineJoin";
+    case 0x73:
+      return "SetMiterLimit";
+    case 0x74:
+      return "SetPageDefaultCTM";
+    case 0x75:
+      return "SetPageOrigin";
+    case 0x76:
+      return "SetPageRotation";
+    case 0x77:
+      return "SetPageScale";
+    case 0x78:
+      return "SetPatternTxMode";
+    case 0x79:
+      return "SetPenSource";
+    case 0x7A:
+      return "SetPenWidth";
+    case 0x7B:
+      return "SetROP";
+    case 0x7C:
+      return "SetSourceTxMode";
+    case 0x7F:
+      return "SetClipMode";
+    case 0x80:
+      return "SetPathToClip";
+    case 0x84:
+      return "CloseSubPath";
+    case 0x85:
+      return "NewPath";
+    case 0x86:
+      return "PaintPath";
+    case 0x91:
+      return "ArcPath";
+    case 0x93:
+      return "BezierPath";
+    case 0x95:
+      return "BezierRelPath";
+    case 0x96:
+      return "Chord";
+    case 0x97:
+      return "ChordPath";
+    case 0x98:
+      return "Ellipse";
+    case 0x99:
+      return "EllipsePath";
+    case 0x9B:
+      return "LinePath";
+    case 0x9D:
+      return "LineRelPath";
+    case 0x9E:
+      return "Pie";
+    case 0x9F:
+      return "PiePath";
+    case 0xA0:
+      return "Rectangle";
+    case 0xA1:
+      return "RectanglePath";
+    case 0xA2:
+      return "RoundRectangle";
+    case 0xA3:
+      return "RoundRectanglePath";
+    case 0xA8:
+      return "Text";
+    case 0xA9:
+      return "TextPath";
+    case 0xB0:
+      return "BeginImage";
+    case 0xB1:
+      return "ReadImage";
+    case 0xB2:
+      return "EndImage";
+    case 0xB3:
+      return "BeginRastPattern";
+    case 0xB4:
+      return "ReadRastPattern";
+    case 0xB5:
+      return "EndRastPattern";
+    case 0xB6:
+      return "BeginScan";
+    case 0xB8:
+      return "EndScan";
+    case 0xB9:
+      return "ScanLineRel";
+    default:
+      return nullptr;
   }
 }
 
 // Element size of a data type (low three bits of the tag).
 inline int ElementSize(uint8_t tag) {
   switch (tag & 0x07) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 2;
-    case 4: return 4;
-    case 5: return 4;
-    default: return 0;
+    case 0:
+      return 1;
+    case 1:
+      return 2;
+    case 2:
+      return 4;
+    case 3:
+      return 2;
+    case 4:
+      return 4;
+    case 5:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 inline double ReadElement(const uint8_t* p, uint8_t tag) {
   switch (tag & 0x07) {
-    case 0: return p[0];
-    case 1: return static_cast<uint16_t>(p[0] | p[1] << 8);
-    case 2: return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
-    case 3: return static_cast<int16_t>(p[0] | p[1] << 8);
-    case 4: return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+    case 0:
+      return p[0];
+    case 1:
+      return static_cast<uint16_t>(p[0] | p[1] << 8);
+    case 2:
+      return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 |
+                                   static_cast<uint32_t>(p[3]) << 24);
+    case 3:
+      return static_cast<int16_t>(p[0] | p[1] << 8);
+    case 4:
+      return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 |
+                                  static_cast<uint32_t>(p[3]) << 24);
     default: {
       uint32_t bits = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
       float value;
@@ -256,7 +343,8 @@ inline XLJob DecodeXL(const std::string& bytes) {
     }
     return fail("unknown byte " + std::to_string(b));
   }
-  if (!pending.empty() || !current.attributes.empty()) return fail("attributes after last operator");
+  if (!pending.empty() || !current.attributes.empty())
+    return fail("attributes after last operator");
   return job;
 }
 
@@ -310,27 +398,62 @@ inline std::string CheckXLStructure(XLJob& job) {
         inPage = false;
         ++pages;
         break;
-      case 0x68: problem = need(op, {0x42, 0x53}); break;
-      case 0x62: case 0x67: problem = need(op, {0x53}); break;
-      case 0x6B: problem = need(op, {0x4C}); break;
-      case 0x9B: case 0x9D: case 0x93: case 0x95:
+      case 0x68:
+        problem = need(op, {0x42, 0x53});
+        break;
+      case 0x62:
+      case 0x67:
+        problem = need(op, {0x53});
+        break;
+      case 0x6B:
+        problem = need(op, {0x4C});
+        break;
+      case 0x9B:
+      case 0x9D:
+      case 0x93:
+      case 0x95:
         if (!op.Has(0x45) && !(op.Has(0x4D) && op.Has(0x50))) {
           problem = std::string(OperatorName(op.code)) + " has neither end point nor point data";
         }
         break;
-      case 0xA0: case 0xA1: case 0x98: case 0x99: problem = need(op, {0x42}); break;
-      case 0xA2: case 0xA3: problem = need(op, {0x42, 0x44}); break;
-      case 0x96: case 0x97: case 0x9E: case 0x9F: problem = need(op, {0x42, 0x4F, 0x45}); break;
-      case 0x91: problem = need(op, {0x42, 0x4F, 0x45}); break;
-      case 0xB0: problem = need(op, {0x64, 0x62, 0x6C, 0x6B, 0x67}); break;
-      case 0xB1: case 0xB4: problem = need(op, {0x6D, 0x63, 0x65}); break;
-      case 0x6A: problem = need(op, {0x03}); break;
-      case 0x7A: problem = need(op, {0x4B}); break;
-      default: break;
+      case 0xA0:
+      case 0xA1:
+      case 0x98:
+      case 0x99:
+        problem = need(op, {0x42});
+        break;
+      case 0xA2:
+      case 0xA3:
+        problem = need(op, {0x42, 0x44});
+        break;
+      case 0x96:
+      case 0x97:
+      case 0x9E:
+      case 0x9F:
+        problem = need(op, {0x42, 0x4F, 0x45});
+        break;
+      case 0x91:
+        problem = need(op, {0x42, 0x4F, 0x45});
+        break;
+      case 0xB0:
+        problem = need(op, {0x64, 0x62, 0x6C, 0x6B, 0x67});
+        break;
+      case 0xB1:
+      case 0xB4:
+        problem = need(op, {0x6D, 0x63, 0x65});
+        break;
+      case 0x6A:
+        problem = need(op, {0x03});
+        break;
+      case 0x7A:
+        problem = need(op, {0x4B});
+        break;
+      default:
+        break;
     }
     if (!problem.empty()) return problem;
-    const bool pageOnly = op.code >= 0x60 && op.code != 0x41 && op.code != 0x42 && op.code != 0x48 &&
-                          op.code != 0x49 && op.code != 0x46 && op.code != 0x55;
+    const bool pageOnly = op.code >= 0x60 && op.code != 0x41 && op.code != 0x42 &&
+                          op.code != 0x48 && op.code != 0x49 && op.code != 0x46 && op.code != 0x55;
     if (pageOnly && !inPage) return std::string(OperatorName(op.code)) + " outside a page";
   }
   if (inPage) return "unterminated page";

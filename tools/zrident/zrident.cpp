@@ -24,7 +24,8 @@ std::unique_ptr<MPersistentComposite> MakeSampleGraph() {
   left->AddChild(new GPersistableLong(-7));
   right->AddChild(shared);
   auto* associations = new MAssociationList(5);
-  associations->Insert(new MPersistentAssociation(new GPersistableULong(1), new GPersistableLong(100)));
+  associations->Insert(
+      new MPersistentAssociation(new GPersistableULong(1), new GPersistableLong(100)));
   right->AddChild(associations);
   root->AddChild(left);
   root->AddChild(right);
@@ -65,8 +66,7 @@ int main() {
 
   const auto graph = MakeSampleGraph();
   const RWspace expected = graph->recursiveStoreSize();
-  std::printf("sample graph: %u objects, stored size %u bytes\n", graph->CountObjects(),
-              expected);
+  std::printf("sample graph: %u objects, stored size %u bytes\n", graph->CountObjects(), expected);
 
   bool ok = true;
   for (int32_t kind : {kStreamPortable, kStreamBinary, kStreamEndian}) {
@@ -87,8 +87,7 @@ int main() {
     delete restored;
   }
 
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "zrident-sample.rwf").string();
+  const std::string path = (std::filesystem::temp_directory_path() / "zrident-sample.rwf").string();
   {
     RWFile file(path.c_str(), "wb+");
     file << graph.get();

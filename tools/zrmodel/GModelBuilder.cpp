@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "device/GAttributeIds.h"
-#include "zrmodel/GModelClasses.h"
-#include "zrmodel/GModelFields.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
 #include "device/GResourceMapping.h"
 #include "foundation/GStreamWrappers.h"
 #include "rw/RWWString.h"
+#include "zrmodel/GModelClasses.h"
+#include "zrmodel/GModelFields.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "zrmodel/GModelSource.h"
 #include "foundation/MPersistentComposite.h"
+#include "zrmodel/GModelSource.h"
 
 inline constexpr int32_t kModelFormat = 1;
 inline constexpr int32_t kDeviceTreeId = 353;

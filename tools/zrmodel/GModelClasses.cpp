@@ -14,10 +14,6 @@
 #include "device/GEnumAttribute.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
-#include "zrmodel/GMediaSet.h"
-#include "zrmodel/GModelFields.h"
-#include "pdl/pclxl/GOcelin.h"
-#include "pdl/pjl/GPJL.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
@@ -29,6 +25,10 @@
 #include "device/GTray.h"
 #include "device/GValueAttribute.h"
 #include "foundation/MPersistentComposite.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "pdl/pjl/GPJL.h"
+#include "zrmodel/GMediaSet.h"
+#include "zrmodel/GModelFields.h"
 
 namespace {
 

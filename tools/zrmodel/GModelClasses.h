@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/GObjectBase.h"
 #include "zrmodel/GModelFields.h"
 #include "zrmodel/GModelSource.h"
-#include "foundation/GObjectBase.h"
 
 class GResourceMappingList;
 

@@ -58,8 +58,8 @@ bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* 
   const bool topDown = rawHeight < 0;
   const int64_t height = topDown ? -static_cast<int64_t>(rawHeight) : rawHeight;
   if (width <= 0 || height <= 0 || width > kMaxBmpDimension || height > kMaxBmpDimension) {
-    *error = "BMP of " + std::to_string(width) + " x " + std::to_string(height) +
-             " pixels (1 to " + std::to_string(kMaxBmpDimension) + " each)";
+    *error = "BMP of " + std::to_string(width) + " x " + std::to_string(height) + " pixels (1 to " +
+             std::to_string(kMaxBmpDimension) + " each)";
     return false;
   }
 
@@ -74,7 +74,8 @@ bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* 
     }
     const size_t paletteAt = kFileHeaderSize + headerSize;
     if (static_cast<size_t>(entries) * 4 > file.size() - paletteAt) {
-      *error = "BMP palette of " + std::to_string(entries) + " colours runs past the end of the file";
+      *error =
+          "BMP palette of " + std::to_string(entries) + " colours runs past the end of the file";
       return false;
     }
     for (uint32_t i = 0; i < entries; ++i) {

@@ -80,29 +80,67 @@ struct GDdiFunctions {
   static void Set(Function* slot, PFN function) {
     // Through the generic function type, which any function pointer converts
     // to and from.
-    if (*slot == nullptr) *slot = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
+    if (*slot == nullptr)
+      *slot = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
   }
   void Take(ULONG index, PFN function) {
     switch (index) {
-      case INDEX_DrvEnablePDEV: Set(&enablePdev, function); break;
-      case INDEX_DrvCompletePDEV: Set(&completePdev, function); break;
-      case INDEX_DrvDisablePDEV: Set(&disablePdev, function); break;
-      case INDEX_DrvEnableSurface: Set(&enableSurface, function); break;
-      case INDEX_DrvDisableSurface: Set(&disableSurface, function); break;
-      case INDEX_DrvStartDoc: Set(&startDoc, function); break;
-      case INDEX_DrvEndDoc: Set(&endDoc, function); break;
-      case INDEX_DrvStartPage: Set(&startPage, function); break;
-      case INDEX_DrvSendPage: Set(&sendPage, function); break;
-      case INDEX_DrvStartBanding: Set(&startBanding, function); break;
-      case INDEX_DrvNextBand: Set(&nextBand, function); break;
-      case INDEX_DrvStrokePath: Set(&strokePath, function); break;
-      case INDEX_DrvFillPath: Set(&fillPath, function); break;
-      case INDEX_DrvStrokeAndFillPath: Set(&strokeAndFillPath, function); break;
-      case INDEX_DrvRealizeBrush: Set(&realizeBrush, function); break;
-      case INDEX_DrvBitBlt: Set(&bitBlt, function); break;
-      case INDEX_DrvCopyBits: Set(&copyBits, function); break;
-      case INDEX_DrvStretchBlt: Set(&stretchBlt, function); break;
-      default: break;
+      case INDEX_DrvEnablePDEV:
+        Set(&enablePdev, function);
+        break;
+      case INDEX_DrvCompletePDEV:
+        Set(&completePdev, function);
+        break;
+      case INDEX_DrvDisablePDEV:
+        Set(&disablePdev, function);
+        break;
+      case INDEX_DrvEnableSurface:
+        Set(&enableSurface, function);
+        break;
+      case INDEX_DrvDisableSurface:
+        Set(&disableSurface, function);
+        break;
+      case INDEX_DrvStartDoc:
+        Set(&startDoc, function);
+        break;
+      case INDEX_DrvEndDoc:
+        Set(&endDoc, function);
+        break;
+      case INDEX_DrvStartPage:
+        Set(&startPage, function);
+        break;
+      case INDEX_DrvSendPage:
+        Set(&sendPage, function);
+        break;
+      case INDEX_DrvStartBanding:
+        Set(&startBanding, function);
+        break;
+      case INDEX_DrvNextBand:
+        Set(&nextBand, function);
+        break;
+      case INDEX_DrvStrokePath:
+        Set(&strokePath, function);
+        break;
+      case INDEX_DrvFillPath:
+        Set(&fillPath, function);
+        break;
+      case INDEX_DrvStrokeAndFillPath:
+        Set(&strokeAndFillPath, function);
+        break;
+      case INDEX_DrvRealizeBrush:
+        Set(&realizeBrush, function);
+        break;
+      case INDEX_DrvBitBlt:
+        Set(&bitBlt, function);
+        break;
+      case INDEX_DrvCopyBits:
+        Set(&copyBits, function);
+        break;
+      case INDEX_DrvStretchBlt:
+        Set(&stretchBlt, function);
+        break;
+      default:
+        break;
     }
   }
 };

@@ -42,8 +42,10 @@ class GFigureBuilder {
 struct GEllipse {
   double cx, cy, rx, ry;
   explicit GEllipse(const GScriptRect& rect)
-      : cx((rect.left + rect.right) / 2), cy((rect.top + rect.bottom) / 2),
-        rx((rect.right - rect.left) / 2), ry((rect.bottom - rect.top) / 2) {}
+      : cx((rect.left + rect.right) / 2),
+        cy((rect.top + rect.bottom) / 2),
+        rx((rect.right - rect.left) / 2),
+        ry((rect.bottom - rect.top) / 2) {}
   GScriptPoint At(double radians) const {
     return {cx + rx * std::cos(radians), cy - ry * std::sin(radians)};
   }

@@ -105,13 +105,20 @@ GPath MakePath(const std::vector<GFixFigure>& figures) {
 // The engine's hatch index of a hatch style (HS_HORIZONTAL .. HS_DIAGCROSS).
 ULONG HatchIndex(GHatchStyle hatch) {
   switch (hatch) {
-    case GHatchStyle::kNone: return 0;
-    case GHatchStyle::kHorizontal: return 0;
-    case GHatchStyle::kVertical: return 1;
-    case GHatchStyle::kForwardDiagonal: return 2;
-    case GHatchStyle::kBackwardDiagonal: return 3;
-    case GHatchStyle::kCross: return 4;
-    case GHatchStyle::kDiagonalCross: return 5;
+    case GHatchStyle::kNone:
+      return 0;
+    case GHatchStyle::kHorizontal:
+      return 0;
+    case GHatchStyle::kVertical:
+      return 1;
+    case GHatchStyle::kForwardDiagonal:
+      return 2;
+    case GHatchStyle::kBackwardDiagonal:
+      return 3;
+    case GHatchStyle::kCross:
+      return 4;
+    case GHatchStyle::kDiagonalCross:
+      return 5;
   }
   return 0;
 }
@@ -136,10 +143,17 @@ LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
   }
   std::vector<double> lengths;  // in pen widths
   switch (pen.style) {
-    case GPenStyle::kSolid: break;
-    case GPenStyle::kDash: lengths = {3, 1}; break;
-    case GPenStyle::kDot: lengths = {1, 1}; break;
-    case GPenStyle::kDashDot: lengths = {3, 1, 1, 1}; break;
+    case GPenStyle::kSolid:
+      break;
+    case GPenStyle::kDash:
+      lengths = {3, 1};
+      break;
+    case GPenStyle::kDot:
+      lengths = {1, 1};
+      break;
+    case GPenStyle::kDashDot:
+      lengths = {3, 1, 1, 1};
+      break;
   }
   if (!lengths.empty()) {
     const double unit = geometric ? std::max(width, 1.0) * 2 : 2;
@@ -290,7 +304,8 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
   std::vector<std::pair<LONG, LONG>> group;
   LONG groupTop = firstRow;
   auto emit = [&](LONG groupBottom) {
-    for (const auto& [left, right] : group) region.push_back(RECTL{left, groupTop, right, groupBottom});
+    for (const auto& [left, right] : group)
+      region.push_back(RECTL{left, groupTop, right, groupBottom});
   };
   // Edges by their top; each row looks only at the edges that reach it.
   std::vector<const GEdge*> byTop;
@@ -321,7 +336,8 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
       count = winding ? count + crossings[i].second : count ^ 1;
       if (count == 0) continue;
       // Pixels whose centres lie between the two crossings.
-      const LONG left = std::max<LONG>(bounds.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
+      const LONG left =
+          std::max<LONG>(bounds.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
       const LONG right =
           std::min<LONG>(bounds.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
       if (left >= right) continue;
@@ -465,14 +481,14 @@ bool GEnginePlayer::FillAsRegion(const GScriptOperation& operation, const GDevic
                      brush);
 }
 
-bool GEnginePlayer::StrokeAsRegion(const GScriptOperation& operation,
-                                   const GDeviceMapping& mapping, BRUSHOBJ* brush) {
+bool GEnginePlayer::StrokeAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                                   BRUSHOBJ* brush) {
   // Styled lines would need their dashes: left to the engine.
   if (!operation.pen || operation.pen->style != GPenStyle::kSolid || operation.pen->width <= 0)
     return false;
-  return PaintRegion(WidenFigures(BuildFigures(operation, mapping),
-                                  mapping.LengthToPixels(operation.pen->width)),
-                     true, brush);
+  return PaintRegion(
+      WidenFigures(BuildFigures(operation, mapping), mapping.LengthToPixels(operation.pen->width)),
+      true, brush);
 }
 
 bool GEnginePlayer::PaintRegion(const std::vector<GFixFigure>& figures, bool winding,
@@ -498,8 +514,8 @@ bool GEnginePlayer::PaintRegion(const std::vector<GFixFigure>& figures, bool win
   RECTL bounds = region->rclBounds;
   POINTL brushOrigin{0, 0};
   ++counts_.driverCalls;
-  const BOOL drawn = functions_.bitBlt(surface_, nullptr, nullptr, region, nullptr, &bounds, nullptr,
-                                       nullptr, brush, &brushOrigin, kPatternCopy);
+  const BOOL drawn = functions_.bitBlt(surface_, nullptr, nullptr, region, nullptr, &bounds,
+                                       nullptr, nullptr, brush, &brushOrigin, kPatternCopy);
   EngDeleteClip(region);
   return drawn != FALSE;
 }
@@ -515,9 +531,15 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
   if (target.right <= target.left || target.bottom <= target.top || clippedAway_) return true;
   ULONG format = 0;
   switch (image.bitsPerPixel) {
-    case 1: format = BMF_1BPP; break;
-    case 8: format = BMF_8BPP; break;
-    case 24: format = BMF_24BPP; break;
+    case 1:
+      format = BMF_1BPP;
+      break;
+    case 8:
+      format = BMF_8BPP;
+      break;
+    case 24:
+      format = BMF_24BPP;
+      break;
     default:
       *error = "the image has " + std::to_string(image.bitsPerPixel) + " bits per pixel";
       return false;
@@ -526,9 +548,9 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
   // The engine's copy of the application's pixels, rows top down.
   std::vector<uint8_t> bits(image.bits);
   GLockedBitmap source;
-  if (clip == nullptr || !source.Create(SIZEL{image.width, image.height},
-                                        static_cast<LONG>(image.stride), format, BMF_TOPDOWN,
-                                        bits.data())) {
+  if (clip == nullptr ||
+      !source.Create(SIZEL{image.width, image.height}, static_cast<LONG>(image.stride), format,
+                     BMF_TOPDOWN, bits.data())) {
     *error = "the engine could not make the bitmap";
     return false;
   }
@@ -559,8 +581,8 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
   }
   ++counts_.bitmaps;
 
-  const bool sameSize = target.right - target.left == image.width &&
-                        target.bottom - target.top == image.height;
+  const bool sameSize =
+      target.right - target.left == image.width && target.bottom - target.top == image.height;
   if (sameSize) {
     POINTL sourcePoint{0, 0};
     if ((hooks_ & HOOK_BITBLT) != 0 && functions_.bitBlt != nullptr) {
@@ -626,9 +648,10 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
       const ULONG sourceColors[2] = {kWhite, brush.color};
       hatchColors.reset(DdiCreateXlate(XO_TABLE, PAL_INDEXED, static_cast<USHORT>(paletteMode_),
                                        colors, 2, TRUE, sourceColors, 2, nullptr, 0));
-      if (hatchColors && hatchPattern.Create(SIZEL{8, 8}, kHatchStride, BMF_1BPP, BMF_TOPDOWN,
-                                             nullptr)) {
-        std::copy(std::begin(bits), std::end(bits), static_cast<uint8_t*>(hatchPattern.Get()->pvBits));
+      if (hatchColors &&
+          hatchPattern.Create(SIZEL{8, 8}, kHatchStride, BMF_1BPP, BMF_TOPDOWN, nullptr)) {
+        std::copy(std::begin(bits), std::end(bits),
+                  static_cast<uint8_t*>(hatchPattern.Get()->pvBits));
         fill.reset(DdiCreateBrush(kPatternBrush, surface_, hatchPattern.Get(), nullptr,
                                   hatchColors.get(), index));
       }
@@ -642,8 +665,8 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
   std::vector<FLOAT_LONG> style;
   LINEATTRS lineAttributes{};
   if (operation.pen) {
-    stroke.reset(DdiCreateBrush(DeviceColor(operation.pen->color), surface_, nullptr, nullptr,
-                                nullptr, 0));
+    stroke.reset(
+        DdiCreateBrush(DeviceColor(operation.pen->color), surface_, nullptr, nullptr, nullptr, 0));
     if (!stroke) {
       *error = "the engine could not make the pen's brush";
       return false;

@@ -98,7 +98,7 @@ class GEnginePlayer {
   CLIPOBJ* surfaceClip_ = nullptr;  // the trivial clip of the whole surface; owned
   XFORMOBJ* identity_ = nullptr;    // owned
   ULONG paletteMode_ = PAL_BGR;
-  bool clippedAway_ = false;  // the clip region is empty
+  bool clippedAway_ = false;      // the clip region is empty
   std::vector<RECTL> clipRects_;  // the region's rectangles
   Counts counts_;
 };

@@ -1,13 +1,13 @@
 #include "zrprint/GHostDevMode.h"
 
 #include "device/GDriverServer.h"
+#include "device/GOSFactoryUser.h"
+#include "device/GUIDriverContext.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"
-#include "device/GOSFactoryUser.h"
-#include "zrprint/GPrintJob.h"
 #include "driver/GPrinterDevMode.h"
-#include "device/GUIDriverContext.h"
 #include "rw/RWWString.h"
+#include "zrprint/GPrintJob.h"
 
 namespace {
 
@@ -86,6 +86,7 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
     }
     server.ReleaseDriverObject(handle);
   }
-  if (record.empty()) *error = "the DEVMODE for printer model '" + options.model + "' cannot be made";
+  if (record.empty())
+    *error = "the DEVMODE for printer model '" + options.model + "' cannot be made";
   return record;
 }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "win32/WinLoader.h"
 #include "rw/RWWString.h"
+#include "win32/WinLoader.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "ddi/DdiSandbox.h"
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
-#include "zrprint/GDdiEntryPoints.h"
-#include "zrprint/GEnginePlayer.h"
-#include "zrprint/GHostDevMode.h"
 #include "rw/RWWString.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
+#include "zrprint/GDdiEntryPoints.h"
+#include "zrprint/GEnginePlayer.h"
+#include "zrprint/GHostDevMode.h"
 
 namespace {
 
@@ -234,7 +234,8 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
   engineCalls_ = 0;
   const std::filesystem::path output(options_.output);
   std::error_code code;
-  if (!output.parent_path().empty()) std::filesystem::create_directories(output.parent_path(), code);
+  if (!output.parent_path().empty())
+    std::filesystem::create_directories(output.parent_path(), code);
   const std::string temporary = TemporaryName(output);
 
   GJobSession session;
@@ -298,10 +299,10 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
     GDIINFO gdiInfo{};
     DEVINFO devInfo{};
     EngSetLastError(0);
-    session.pdev = ddi.enablePdev(reinterpret_cast<DEVMODEW*>(devMode.data()), logicalAddress.data(),
-                                  kPatternCount, patterns, sizeof(gdiInfo),
-                                  reinterpret_cast<ULONG*>(&gdiInfo), sizeof(devInfo), &devInfo,
-                                  session.hdev, deviceName.data(), session.printer);
+    session.pdev =
+        ddi.enablePdev(reinterpret_cast<DEVMODEW*>(devMode.data()), logicalAddress.data(),
+                       kPatternCount, patterns, sizeof(gdiInfo), reinterpret_cast<ULONG*>(&gdiInfo),
+                       sizeof(devInfo), &devInfo, session.hdev, deviceName.data(), session.printer);
     if (session.pdev == nullptr) {
       *error = "the driver refused the printer (DrvEnablePDEV failed" + EngineError() + ")";
       return kExitPrinting;
@@ -344,7 +345,8 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
     }
     session.inDocument = true;
 
-    GEnginePlayer player(ddi, session.surfaceObject, hooks, static_cast<int32_t>(gdiInfo.ulLogPixelsX),
+    GEnginePlayer player(ddi, session.surfaceObject, hooks,
+                         static_cast<int32_t>(gdiInfo.ulLogPixelsX),
                          static_cast<int32_t>(gdiInfo.ulLogPixelsY));
     if (devInfo.hpalDefault != nullptr) {
       const ULONG paletteMode = DdiGetPaletteMode(devInfo.hpalDefault);

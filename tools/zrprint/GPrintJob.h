@@ -20,10 +20,10 @@
 #include <functional>
 #include <string>
 
+#include "win32/WinLoader.h"
 #include "zrprint/GDdiEntryPoints.h"
 #include "zrprint/GPrintOptions.h"
 #include "zrprint/GPrintScript.h"
-#include "win32/WinLoader.h"
 
 // The file name of the driver library in the driver directory.
 inline constexpr char16_t kDriverLibraryName[] = u"libzrgfx.so";
@@ -95,4 +95,5 @@ class GPrintJob {
 
 // The public part of a DEVMODE (220 bytes, no private part) for the options,
 // as an application hands it in; the driver merges it into its defaults.
-std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options, const std::u16string& deviceName);
+std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options,
+                                        const std::u16string& deviceName);

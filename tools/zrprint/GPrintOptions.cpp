@@ -37,18 +37,20 @@ std::string PaperList() {
 const std::vector<GPaperName>& KnownPapers() {
   // Codes are 1-based positions in the spooler's standard form list.
   static const std::vector<GPaperName> papers = {
-      {"letter", 1},     {"legal", 5},  {"executive", 7}, {"a4", 9},
-      {"a5", 11},        {"b5", 13},    {"env10", 20},    {"envdl", 27},
-      {"envc5", 28},     {"envmonarch", 37},
+      {"letter", 1}, {"legal", 5},  {"executive", 7}, {"a4", 9},     {"a5", 11},
+      {"b5", 13},    {"env10", 20}, {"envdl", 27},    {"envc5", 28}, {"envmonarch", 37},
   };
   return papers;
 }
 
 const char* LanguageName(GPrintLanguage language) {
   switch (language) {
-    case GPrintLanguage::kPclXl: return "pclxl";
-    case GPrintLanguage::kPcl5e: return "pcl5e";
-    case GPrintLanguage::kPostScript: return "postscript";
+    case GPrintLanguage::kPclXl:
+      return "pclxl";
+    case GPrintLanguage::kPcl5e:
+      return "pcl5e";
+    case GPrintLanguage::kPostScript:
+      return "postscript";
   }
   return "?";
 }
@@ -202,7 +204,9 @@ std::string PrintUsage() {
          "  -l, --language LANG      pclxl, pcl5e or postscript (default pclxl)\n"
          "  -c, --copies N           copies, 1 to 999 (default 1)\n"
          "      --orientation O      portrait or landscape (default portrait)\n"
-         "      --paper NAME         " + PaperList() + "\n"
+         "      --paper NAME         " +
+         PaperList() +
+         "\n"
          "                           (default letter)\n"
          "      --resolution DPI     300, 600 or 1200 (default 600)\n"
          "      --abort-after-page N end the document with an abort after page N\n"

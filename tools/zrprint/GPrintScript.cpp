@@ -192,14 +192,20 @@ GScriptPen Pen(const Json& value, const std::string& where) {
   GScriptPen pen;
   if (const Json* width = reader.Optional("width"))
     pen.width = Number(*width, reader.Field("width"), 0, 1000);
-  if (const Json* color = reader.Optional("color")) pen.color = Color(*color, reader.Field("color"));
+  if (const Json* color = reader.Optional("color"))
+    pen.color = Color(*color, reader.Field("color"));
   if (const Json* style = reader.Optional("style")) {
     const std::string name = String(*style, reader.Field("style"));
-    if (name == "solid") pen.style = GPenStyle::kSolid;
-    else if (name == "dash") pen.style = GPenStyle::kDash;
-    else if (name == "dot") pen.style = GPenStyle::kDot;
-    else if (name == "dash-dot") pen.style = GPenStyle::kDashDot;
-    else Fail(reader.Field("style") + " must be solid, dash, dot or dash-dot, not \"" + name + "\"");
+    if (name == "solid")
+      pen.style = GPenStyle::kSolid;
+    else if (name == "dash")
+      pen.style = GPenStyle::kDash;
+    else if (name == "dot")
+      pen.style = GPenStyle::kDot;
+    else if (name == "dash-dot")
+      pen.style = GPenStyle::kDashDot;
+    else
+      Fail(reader.Field("style") + " must be solid, dash, dot or dash-dot, not \"" + name + "\"");
   }
   reader.CheckNoOthers();
   return pen;
@@ -212,9 +218,11 @@ GScriptBrush Brush(const Json& value, const std::string& where) {
   if (const Json* hatch = reader.Optional("hatch")) {
     const std::string name = String(*hatch, reader.Field("hatch"));
     static const std::vector<std::pair<const char*, GHatchStyle>> kHatches = {
-        {"horizontal", GHatchStyle::kHorizontal}, {"vertical", GHatchStyle::kVertical},
+        {"horizontal", GHatchStyle::kHorizontal},
+        {"vertical", GHatchStyle::kVertical},
         {"forward-diagonal", GHatchStyle::kForwardDiagonal},
-        {"backward-diagonal", GHatchStyle::kBackwardDiagonal}, {"cross", GHatchStyle::kCross},
+        {"backward-diagonal", GHatchStyle::kBackwardDiagonal},
+        {"cross", GHatchStyle::kCross},
         {"diagonal-cross", GHatchStyle::kDiagonalCross}};
     bool found = false;
     for (const auto& [hatchName, style] : kHatches) {
@@ -226,7 +234,8 @@ GScriptBrush Brush(const Json& value, const std::string& where) {
     if (!found)
       Fail(reader.Field("hatch") +
            " must be horizontal, vertical, forward-diagonal, backward-diagonal, cross or "
-           "diagonal-cross, not \"" + name + "\"");
+           "diagonal-cross, not \"" +
+           name + "\"");
   }
   reader.CheckNoOthers();
   return brush;
@@ -242,8 +251,7 @@ GFillMode FillMode(GFieldReader& reader) {
 }
 
 std::vector<GScriptFigure> Figures(const Json& value, const std::string& what) {
-  if (!value.is_array() || value.empty())
-    Fail(what + " must be a non-empty array of figures");
+  if (!value.is_array() || value.empty()) Fail(what + " must be a non-empty array of figures");
   std::vector<GScriptFigure> figures;
   size_t pointCount = 0;
   for (size_t f = 0; f < value.size(); ++f) {
@@ -258,8 +266,7 @@ std::vector<GScriptFigure> Figures(const Json& value, const std::string& what) {
                                  figureReader.Place() + ", segment " + std::to_string(s + 1));
       const bool lines = segmentReader.Has("lines");
       const bool beziers = segmentReader.Has("beziers");
-      if (lines == beziers)
-        Fail(segmentReader.Place() + ": give either 'lines' or 'beziers'");
+      if (lines == beziers) Fail(segmentReader.Place() + ": give either 'lines' or 'beziers'");
       GScriptSegment segment;
       segment.bezier = beziers;
       const char* key = beziers ? "beziers" : "lines";
@@ -310,9 +317,9 @@ void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
     Fail(what + ": font file '" + path.string() + "' cannot be read");
   uint8_t tag[4] = {};
   stream.read(reinterpret_cast<char*>(tag), 4);
-  const bool trueType = stream.gcount() == 4 &&
-                        ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
-                         (tag[0] == 't' && tag[1] == 'r' && tag[2] == 'u' && tag[3] == 'e'));
+  const bool trueType =
+      stream.gcount() == 4 && ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
+                               (tag[0] == 't' && tag[1] == 'r' && tag[2] == 'u' && tag[3] == 'e'));
   if (!trueType) Fail(what + ": font file '" + path.string() + "' is not a TrueType font");
 }
 
@@ -363,8 +370,10 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GScr
     }
     case GOperationKind::kArc:
       op->rect = Rect(reader.Required("rect"), reader.Field("rect"));
-      op->startAngle = Number(reader.Required("start-angle"), reader.Field("start-angle"), -360, 360);
-      op->sweepAngle = Number(reader.Required("sweep-angle"), reader.Field("sweep-angle"), -360, 360);
+      op->startAngle =
+          Number(reader.Required("start-angle"), reader.Field("start-angle"), -360, 360);
+      op->sweepAngle =
+          Number(reader.Required("sweep-angle"), reader.Field("sweep-angle"), -360, 360);
       if (op->sweepAngle == 0) Fail(reader.Field("sweep-angle") + " must not be 0");
       ReadPenAndBrush(reader, op, false);
       return;
@@ -377,8 +386,7 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GScr
       const Json& list = reader.Required("rectangles");
       if (!list.is_array() || list.empty())
         Fail(reader.Field("rectangles") + " must be a non-empty array of rectangles");
-      if (list.size() > kMaxPoints)
-        Fail(reader.Field("rectangles") + " holds too many rectangles");
+      if (list.size() > kMaxPoints) Fail(reader.Field("rectangles") + " holds too many rectangles");
       for (size_t i = 0; i < list.size(); ++i)
         op->rectangles.push_back(
             Rect(list[i], reader.Field("rectangles") + " rectangle " + std::to_string(i + 1)));
@@ -480,7 +488,8 @@ void ReadDocument(const Json& root, const std::string& scriptName,
       }
       if (info == nullptr) {
         std::string known;
-        for (const auto& kind : kOperationKinds) known += (known.empty() ? "" : ", ") + std::string(kind.name);
+        for (const auto& kind : kOperationKinds)
+          known += (known.empty() ? "" : ", ") + std::string(kind.name);
         Fail(place + ": unknown operation \"" + name + "\" (known: " + known + ")");
       }
       GFieldReader opReader(operations[o], place + " (\"" + name + "\")");
@@ -543,7 +552,8 @@ bool LoadScript(const std::string& path, GScriptDocument* document, std::string*
     *error = "script '" + path + "' cannot be read";
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(stream)),
+                         std::istreambuf_iterator<char>());
   if (stream.bad()) {
     *error = "script '" + path + "' cannot be read";
     return false;

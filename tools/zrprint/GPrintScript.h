@@ -55,8 +55,15 @@ struct GScriptPen {
   GPenStyle style = GPenStyle::kSolid;
 };
 
-enum class GHatchStyle { kNone, kHorizontal, kVertical, kForwardDiagonal, kBackwardDiagonal,
-                         kCross, kDiagonalCross };
+enum class GHatchStyle {
+  kNone,
+  kHorizontal,
+  kVertical,
+  kForwardDiagonal,
+  kBackwardDiagonal,
+  kCross,
+  kDiagonalCross
+};
 
 struct GScriptBrush {
   GScriptColor color = 0;

@@ -48,9 +48,8 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   }
   if (FindUnsupportedOperation(document, &error)) return Fail(kExitInput, error);
 
-  GPrintJob job(options, modelFile, [&options](const std::string& message) {
-    Note(options, message);
-  });
+  GPrintJob job(options, modelFile,
+                [&options](const std::string& message) { Note(options, message); });
   const int result = job.Run(document, &error);
   if (result != kExitSuccess) return Fail(result, error);
   if (job.EngineCalls() > 0) {

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <new>
 
-#include "pdl/GDownloadedFontLookup.h"
-#include "graphics/GFontBase.h"
 #include "device/GPdlBackEnds.h"
+#include "graphics/GFontBase.h"
+#include "pdl/GDownloadedFontLookup.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/GCodeAllocatorBase.h"
 #include "fonts/GDownloadedFontBase.h"
+#include "foundation/GCodeAllocatorBase.h"
 
 class GPcl5e;
 

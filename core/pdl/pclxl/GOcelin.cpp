@@ -3,24 +3,24 @@
 #include <string>
 
 #include "device/GAttributeComposite.h"
-#include "foundation/GColorBase.h"
-#include "graphics/GColorPaint.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
-#include "foundation/GDitherMatrix.h"
-#include "graphics/GDocumentCommandBase.h"
-#include "foundation/GJobChannel.h"
-#include "foundation/GLibraryIdentity.h"
 #include "device/GMedia.h"
-#include "pdl/pclxl/GOcelinFontCache.h"
-#include "graphics/GPageCommandBase.h"
-#include "graphics/GPassThroughCommand.h"
-#include "pdl/GPdlSettingsPriv.h"
-#include "graphics/GRasterPaint.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GLibraryIdentity.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GColorPaint.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughCommand.h"
+#include "graphics/GRasterPaint.h"
+#include "pdl/GPdlSettingsPriv.h"
+#include "pdl/pclxl/GOcelinFontCache.h"
 #include "pdl/pclxl/XLStream.h"
 
 G_DEFINE_COLLECTABLE(GOcelin)
@@ -206,11 +206,10 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   uint32_t version = 0;
   uint32_t revision = 0;
   GetLibraryVersion(version, revision);
-  const std::string comment = std::string(kMakerNotice) + "Version " +
-                              std::to_string(version >> 16) + "." +
-                              std::to_string(version & 0xFFFF) + "." +
-                              std::to_string(revision >> 16) + "." +
-                              std::to_string(revision & 0xFFFF);
+  const std::string comment =
+      std::string(kMakerNotice) + "Version " + std::to_string(version >> 16) + "." +
+      std::to_string(version & 0xFFFF) + "." + std::to_string(revision >> 16) + "." +
+      std::to_string(revision & 0xFFFF);
   XLStream::PutStreamHeader(stream_, 2, 0, comment.data(), static_cast<uint32_t>(comment.size()));
 
   GState* job = GetStateFor(kJobStateId);
@@ -353,7 +352,8 @@ void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
   }
   auto* papers = dynamic_cast<MAssociationList*>(GetConfiguration()->FindById(kPaperTable));
   GValueAttribute key(media->GetPaperId(), 0);
-  auto* name = papers != nullptr ? dynamic_cast<GSelectionString*>(papers->FindValue(key)) : nullptr;
+  auto* name =
+      papers != nullptr ? dynamic_cast<GSelectionString*>(papers->FindValue(key)) : nullptr;
   if (name != nullptr) {
     PutName(stream_, name->GetString());
     XLStream::PutAttribute(stream_, XLAttr::kMediaSize);

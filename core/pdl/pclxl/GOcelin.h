@@ -20,10 +20,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/GCountedPtr.h"
-#include "pdl/GOutputSink.h"
 #include "device/GPdlDeviceBase.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/GPoint16.h"
+#include "pdl/GOutputSink.h"
 #include "rw/RWCString.h"
 
 class GBitmap;

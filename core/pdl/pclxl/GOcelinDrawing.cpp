@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/MPersistentComposite.h"
 #include "graphics/GClipBase.h"
-#include "pdl/pclxl/GOcelin.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GScanLineGraphic.h"
-#include "foundation/MPersistentComposite.h"
+#include "pdl/pclxl/GOcelin.h"
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
@@ -23,7 +23,9 @@ struct Difference {
 };
 
 // A difference fits a signed byte when both parts lie in -127..127.
-bool Fits(const Difference& d) { return d.dx >= -127 && d.dx <= 127 && d.dy >= -127 && d.dy <= 127; }
+bool Fits(const Difference& d) {
+  return d.dx >= -127 && d.dx <= 127 && d.dy >= -127 && d.dy <= 127;
+}
 
 int16_t Clamp16(int32_t value) {
   if (value < -32768) return -32768;
@@ -446,9 +448,8 @@ int16_t GOcelin::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
   attribute->ClearChanged();
   WriteClipMode(attribute->GetClipMode());
   const GRect16& box = attribute->GetRectangle();
-  XLStream::SetClipRectangle(stream_, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
-                             box.GetRight(), box.GetBottom(),
-                             ClipRegion(attribute->GetClipRegion()));
+  XLStream::SetClipRectangle(stream_, XLCoord::kSInt16, box.GetLeft(), box.GetTop(), box.GetRight(),
+                             box.GetBottom(), ClipRegion(attribute->GetClipRegion()));
   return Status();
 }
 

@@ -1,7 +1,7 @@
 #include "pdl/pclxl/GOcelinFontCache.h"
 
-#include "pdl/GDownloadedFontLookup.h"
 #include "graphics/GFontBase.h"
+#include "pdl/GDownloadedFontLookup.h"
 
 GOcelinDownloadedFont::GOcelinDownloadedFont(GPdlDeviceBase* owner)
     : GDownloadedFontBase(new GOcelinDownloadedFontImp(owner)) {}

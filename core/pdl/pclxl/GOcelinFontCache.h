@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "foundation/GCodeAllocatorBase.h"
 #include "fonts/GDownloadedFontBase.h"
+#include "foundation/GCodeAllocatorBase.h"
 
 class GOcelinDownloadedFontImp : public GDownloadedFontImpBase {
  public:

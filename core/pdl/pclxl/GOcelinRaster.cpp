@@ -3,8 +3,6 @@
 // GBitmapRasterPipeline; this file chooses its parameters, writes the colour
 // space and palette and packs the rows into ReadImage / ReadRastPattern
 // blocks.
-#include "pdl/pclxl/GOcelin.h"
-
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -12,21 +10,22 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
-#include "graphics/GBitmap.h"
-#include "graphics/GBitmapRasterPipeline.h"
-#include "graphics/GClipBase.h"
+#include "device/GMedia.h"
+#include "device/GScalePair.h"
+#include "device/GState.h"
+#include "device/GTransformAttribute.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
 #include "foundation/GLZWCodec.h"
-#include "device/GMedia.h"
 #include "foundation/GPackBitsStage.h"
 #include "foundation/GPaletteTable.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GBitmapRasterPipeline.h"
+#include "graphics/GClipBase.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
-#include "device/GScalePair.h"
-#include "device/GState.h"
-#include "device/GTransformAttribute.h"
+#include "pdl/pclxl/GOcelin.h"
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
@@ -136,7 +135,8 @@ int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
   GRect16 page(0, 0, kUnbounded, kUnbounded);
   if (auto* media = dynamic_cast<GMedia*>(currentMedia_.Get())) {
     const GPoint16& imageable = media->GetImageableSize();
-    page = GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
+    page =
+        GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
   }
 
   GRect16 limit = page;
@@ -165,8 +165,8 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
   if (stream_ == nullptr || original.IsNull()) return;
   const GBitmap bitmap = Expanded(original);
 
-  const bool dither = colorOutput_ == 0 && twoBitsPerPixel_ == 0 && xResolution_ != 1200 &&
-                      yResolution_ != 1200;
+  const bool dither =
+      colorOutput_ == 0 && twoBitsPerPixel_ == 0 && xResolution_ != 1200 && yResolution_ != 1200;
   const bool packBits = rasterCompression_ == kCompressionPackBits && pattern == 0;
   GRect16 target = destination;
   GBitmapRasterDescription description;

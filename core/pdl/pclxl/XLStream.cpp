@@ -22,9 +22,9 @@ struct Range {
 
 // Operator numbers of the format (each written as the same byte).
 constexpr Range kOperatorRanges[] = {
-    {0x41, 0x44}, {0x46, 0x4C}, {0x4F, 0x56}, {0x5B, 0x82}, {0x84, 0x86}, {0x91, 0x91},
-    {0x93, 0x93}, {0x95, 0x99}, {0x9B, 0x9B}, {0x9D, 0xA3}, {0xA8, 0xAA}, {0xB0, 0xB6},
-    {0xB8, 0xB9}, {0xBF, 0xBF},
+    {0x41, 0x44}, {0x46, 0x4C}, {0x4F, 0x56}, {0x5B, 0x82}, {0x84, 0x86},
+    {0x91, 0x91}, {0x93, 0x93}, {0x95, 0x99}, {0x9B, 0x9B}, {0x9D, 0xA3},
+    {0xA8, 0xAA}, {0xB0, 0xB6}, {0xB8, 0xB9}, {0xBF, 0xBF},
 };
 
 // Attribute numbers of the format.
@@ -131,8 +131,7 @@ void ArrayHeader(XLStream* s, uint8_t tag, uint16_t count) {
 
 }  // namespace
 
-XLStream* XLStream::Create(int32_t size, GOutputSink* sink, uint32_t userValue,
-                           int16_t* reason) {
+XLStream* XLStream::Create(int32_t size, GOutputSink* sink, uint32_t userValue, int16_t* reason) {
   auto fail = [reason](int16_t code) -> XLStream* {
     if (reason != nullptr) *reason = code;
     return nullptr;
@@ -375,13 +374,11 @@ void XLStream::PutEmbeddedBytes(XLStream* s, const uint8_t* data, uint32_t lengt
   PutDataLength32(s, length);
   PutRawBytes(s, data, length);
 }
-void XLStream::PutEmbedded16(XLStream* s, const uint16_t* values, uint32_t count,
-                             bool bigEndian) {
+void XLStream::PutEmbedded16(XLStream* s, const uint16_t* values, uint32_t count, bool bigEndian) {
   PutDataLength32(s, 2 * count);
   PutRaw16Run(s, values, count, bigEndian);
 }
-void XLStream::PutEmbedded32(XLStream* s, const uint32_t* values, uint32_t count,
-                             bool bigEndian) {
+void XLStream::PutEmbedded32(XLStream* s, const uint32_t* values, uint32_t count, bool bigEndian) {
   PutDataLength32(s, 4 * count);
   PutRaw32Run(s, values, count, bigEndian);
 }
@@ -627,7 +624,8 @@ void XLStream::PathPoints(XLStream* s, uint8_t op, const int16_t* points, uint16
   bool bytes = false;
   if (op == XLOp::kLineRelPath || op == XLOp::kBezierRelPath) {
     bytes = true;
-    for (uint32_t i = 0; i < 2u * count && bytes; ++i) bytes = points[i] >= -128 && points[i] <= 127;
+    for (uint32_t i = 0; i < 2u * count && bytes; ++i)
+      bytes = points[i] >= -128 && points[i] <= 127;
   }
   PutUInt16(s, count);
   PutAttribute(s, XLAttr::kNumberOfPoints);
@@ -646,8 +644,8 @@ void XLStream::PathPoints(XLStream* s, uint8_t op, const int16_t* points, uint16
   }
 }
 
-void XLStream::BezierPathTo(XLStream* s, XLCoord type, double x1, double y1, double x2,
-                            double y2, double x3, double y3) {
+void XLStream::BezierPathTo(XLStream* s, XLCoord type, double x1, double y1, double x2, double y2,
+                            double x3, double y3) {
   PutXY(s, type, x1, y1);
   PutAttribute(s, XLAttr::kControlPoint1);
   PutXY(s, type, x2, y2);
@@ -657,8 +655,8 @@ void XLStream::BezierPathTo(XLStream* s, XLCoord type, double x1, double y1, dou
   PutOperator(s, XLOp::kBezierPath);
 }
 
-void XLStream::BoxOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1,
-                           double x2, double y2) {
+void XLStream::BoxOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1, double x2,
+                           double y2) {
   PutBox(s, type, x1, y1, x2, y2);
   PutAttribute(s, XLAttr::kBoundingBox);
   PutOperator(s, op);
@@ -689,9 +687,9 @@ void XLStream::RoundRectangle(XLStream* s, uint8_t op, XLCoord type, double x1, 
   PutOperator(s, op);
 }
 
-void XLStream::ArcOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1,
-                           double x2, double y2, double startX, double startY, double endX,
-                           double endY, uint8_t direction) {
+void XLStream::ArcOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1, double x2,
+                           double y2, double startX, double startY, double endX, double endY,
+                           uint8_t direction) {
   PutBox(s, type, x1, y1, x2, y2);
   PutAttribute(s, XLAttr::kBoundingBox);
   PutXY(s, type, startX, startY);

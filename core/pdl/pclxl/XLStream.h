@@ -78,22 +78,19 @@ inline constexpr uint8_t kBeginSession = 0x41, kEndSession = 0x42, kBeginPage = 
                          kSetCursor = 0x6B, kSetCursorRel = 0x6C, kSetHalftoneMethod = 0x6D,
                          kSetFillMode = 0x6E, kSetFont = 0x6F, kSetLineDash = 0x70,
                          kSetLineCap = 0x71, kSetLineJoin = 0x72, kSetMiterLimit = 0x73,
-                         kSetPageDefaultCTM = 0x74, kSetPageOrigin = 0x75,
-                         kSetPageRotation = 0x76, kSetPageScale = 0x77,
-                         kSetPatternTxMode = 0x78, kSetPenSource = 0x79, kSetPenWidth = 0x7A,
-                         kSetROP = 0x7B, kSetSourceTxMode = 0x7C, kSetCharBoldValue = 0x7D,
-                         kSetNeutralAxis = 0x7E, kSetClipMode = 0x7F, kSetPathToClip = 0x80,
-                         kSetCharSubMode = 0x81, kCloseSubPath = 0x84, kNewPath = 0x85,
-                         kPaintPath = 0x86, kArcPath = 0x91, kBezierPath = 0x93,
-                         kBezierRelPath = 0x95, kChord = 0x96, kChordPath = 0x97,
-                         kEllipse = 0x98, kEllipsePath = 0x99, kLinePath = 0x9B,
-                         kLineRelPath = 0x9D, kPie = 0x9E, kPiePath = 0x9F, kRectangle = 0xA0,
-                         kRectanglePath = 0xA1, kRoundRectangle = 0xA2,
-                         kRoundRectanglePath = 0xA3, kText = 0xA8, kTextPath = 0xA9,
-                         kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2,
-                         kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4,
-                         kEndRastPattern = 0xB5, kBeginScan = 0xB6, kEndScan = 0xB8,
-                         kScanLineRel = 0xB9;
+                         kSetPageDefaultCTM = 0x74, kSetPageOrigin = 0x75, kSetPageRotation = 0x76,
+                         kSetPageScale = 0x77, kSetPatternTxMode = 0x78, kSetPenSource = 0x79,
+                         kSetPenWidth = 0x7A, kSetROP = 0x7B, kSetSourceTxMode = 0x7C,
+                         kSetCharBoldValue = 0x7D, kSetNeutralAxis = 0x7E, kSetClipMode = 0x7F,
+                         kSetPathToClip = 0x80, kSetCharSubMode = 0x81, kCloseSubPath = 0x84,
+                         kNewPath = 0x85, kPaintPath = 0x86, kArcPath = 0x91, kBezierPath = 0x93,
+                         kBezierRelPath = 0x95, kChord = 0x96, kChordPath = 0x97, kEllipse = 0x98,
+                         kEllipsePath = 0x99, kLinePath = 0x9B, kLineRelPath = 0x9D, kPie = 0x9E,
+                         kPiePath = 0x9F, kRectangle = 0xA0, kRectanglePath = 0xA1,
+                         kRoundRectangle = 0xA2, kRoundRectanglePath = 0xA3, kText = 0xA8,
+                         kTextPath = 0xA9, kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2,
+                         kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4, kEndRastPattern = 0xB5,
+                         kBeginScan = 0xB6, kEndScan = 0xB8, kScanLineRel = 0xB9;
 }  // namespace XLOp
 
 // Attributes.
@@ -101,14 +98,13 @@ namespace XLAttr {
 inline constexpr uint8_t kPaletteDepth = 0x02, kColorSpace = 0x03, kNullBrush = 0x04,
                          kNullPen = 0x05, kPaletteData = 0x06, kPatternSelectID = 0x08,
                          kGrayLevel = 0x09, kRGBColor = 0x0B, kPatternOrigin = 0x0C,
-                         kNewDestinationSize = 0x0D, kPrimaryArray = 0x0E,
-                         kPrimaryDepth = 0x0F, kDeviceMatrix = 0x21,
-                         kDitherMatrixDataType = 0x22, kDitherOrigin = 0x23, kMediaDestination = 0x24,
-                         kMediaSize = 0x25, kMediaSource = 0x26, kMediaType = 0x27,
-                         kOrientation = 0x28, kPageAngle = 0x29, kPageOrigin = 0x2A,
-                         kPageScale = 0x2B, kROP3 = 0x2C, kTxMode = 0x2D,
-                         kCustomMediaSize = 0x2F, kCustomMediaSizeUnits = 0x30,
-                         kPageCopies = 0x31, kDitherMatrixSize = 0x32, kDitherMatrixDepth = 0x33,
+                         kNewDestinationSize = 0x0D, kPrimaryArray = 0x0E, kPrimaryDepth = 0x0F,
+                         kDeviceMatrix = 0x21, kDitherMatrixDataType = 0x22, kDitherOrigin = 0x23,
+                         kMediaDestination = 0x24, kMediaSize = 0x25, kMediaSource = 0x26,
+                         kMediaType = 0x27, kOrientation = 0x28, kPageAngle = 0x29,
+                         kPageOrigin = 0x2A, kPageScale = 0x2B, kROP3 = 0x2C, kTxMode = 0x2D,
+                         kCustomMediaSize = 0x2F, kCustomMediaSizeUnits = 0x30, kPageCopies = 0x31,
+                         kDitherMatrixSize = 0x32, kDitherMatrixDepth = 0x33,
                          kSimplexPageMode = 0x34, kDuplexPageMode = 0x35, kDuplexPageSide = 0x36,
                          kArcDirection = 0x41, kBoundingBox = 0x42, kDashOffset = 0x43,
                          kEllipseDimension = 0x44, kEndPoint = 0x45, kFillMode = 0x46,
@@ -119,18 +115,17 @@ inline constexpr uint8_t kPaletteDepth = 0x02, kColorSpace = 0x03, kNullBrush = 
                          kClipRegion = 0x53, kClipMode = 0x54, kColorDepth = 0x62,
                          kBlockHeight = 0x63, kColorMapping = 0x64, kCompressMode = 0x65,
                          kDestinationBox = 0x66, kDestinationSize = 0x67,
-                         kPatternPersistence = 0x68, kPatternDefineID = 0x69,
-                         kSourceHeight = 0x6B, kSourceWidth = 0x6C, kStartLine = 0x6D,
-                         kNumberOfScanLines = 0x73, kCommentData = 0x81, kDataOrg = 0x82,
-                         kMeasure = 0x86, kSourceType = 0x88, kUnitsPerMeasure = 0x89,
-                         kQueryKey = 0x8A, kStreamName = 0x8B, kStreamDataLength = 0x8C,
-                         kErrorReport = 0x8F, kVUExtension = 0x91, kVUDataLength = 0x92,
-                         kCharAngle = 0xA1, kCharCode = 0xA2, kCharDataSize = 0xA3,
-                         kCharScale = 0xA4, kCharShear = 0xA5, kCharSize = 0xA6,
-                         kFontHeaderLength = 0xA7, kFontName = 0xA8, kFontFormat = 0xA9,
-                         kSymbolSet = 0xAA, kTextData = 0xAB, kCharSubModeArray = 0xAC,
-                         kWritingMode = 0xAD, kXSpacingData = 0xAF, kYSpacingData = 0xB0,
-                         kCharBoldValue = 0xB1;
+                         kPatternPersistence = 0x68, kPatternDefineID = 0x69, kSourceHeight = 0x6B,
+                         kSourceWidth = 0x6C, kStartLine = 0x6D, kNumberOfScanLines = 0x73,
+                         kCommentData = 0x81, kDataOrg = 0x82, kMeasure = 0x86, kSourceType = 0x88,
+                         kUnitsPerMeasure = 0x89, kQueryKey = 0x8A, kStreamName = 0x8B,
+                         kStreamDataLength = 0x8C, kErrorReport = 0x8F, kVUExtension = 0x91,
+                         kVUDataLength = 0x92, kCharAngle = 0xA1, kCharCode = 0xA2,
+                         kCharDataSize = 0xA3, kCharScale = 0xA4, kCharShear = 0xA5,
+                         kCharSize = 0xA6, kFontHeaderLength = 0xA7, kFontName = 0xA8,
+                         kFontFormat = 0xA9, kSymbolSet = 0xAA, kTextData = 0xAB,
+                         kCharSubModeArray = 0xAC, kWritingMode = 0xAD, kXSpacingData = 0xAF,
+                         kYSpacingData = 0xB0, kCharBoldValue = 0xB1;
 }  // namespace XLAttr
 
 // The page set-up BeginPage writes.
@@ -255,8 +250,8 @@ struct XLStream : GOutputBuffer {
   static void SetSourceRGB(XLStream* s, uint8_t op, uint8_t red, uint8_t green, uint8_t blue);
   static void SetSourceNull(XLStream* s, uint8_t op);
   static void SetSourcePattern(XLStream* s, uint8_t op, int16_t patternId);
-  static void SetSourcePatternScaled(XLStream* s, uint8_t op, int16_t patternId,
-                                     uint16_t width, uint16_t height);
+  static void SetSourcePatternScaled(XLStream* s, uint8_t op, int16_t patternId, uint16_t width,
+                                     uint16_t height);
   static void SetUByteOperator(XLStream* s, uint8_t attribute, uint8_t value, uint8_t op);
   static void SetPenWidth(XLStream* s, uint16_t width);
   static void SetMiterLimit(XLStream* s, uint16_t length);
@@ -279,8 +274,8 @@ struct XLStream : GOutputBuffer {
   // Ellipse, EllipsePath, Rectangle, RectanglePath.
   static void BoxOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1, double x2,
                           double y2);
-  static void RoundRectangle(XLStream* s, uint8_t op, XLCoord type, double x1, double y1,
-                             double x2, double y2, double width, double height);
+  static void RoundRectangle(XLStream* s, uint8_t op, XLCoord type, double x1, double y1, double x2,
+                             double y2, double width, double height);
   // ArcPath (with its direction), Chord, ChordPath, Pie, PiePath.
   static void ArcOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1, double x2,
                           double y2, double startX, double startY, double endX, double endY,

@@ -5,20 +5,20 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
-#include "graphics/GDocumentCommandBase.h"
-#include "foundation/GJobChannel.h"
 #include "device/GMedia.h"
 #include "device/GOSFactory.h"
-#include "pdl/GPdlSettingsPriv.h"
 #include "device/GPaperHandlingDevice.h"
-#include "foundation/GPortRegistry.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
-#include "foundation/GStringConversion.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GPortRegistry.h"
+#include "foundation/GStringConversion.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "pdl/GPdlSettingsPriv.h"
 
 G_DEFINE_COLLECTABLE(GPJL)
 
@@ -102,7 +102,9 @@ GPJL::GPJL(const RWCString& name, GState* state, GConfiguration* configuration,
       collectedMedia_(new GState) {}
 
 GPJL::GPJL(const GPJL& other)
-    : GPeripheralComposite(other), collectedMedia_(other.collectedMedia_), jobName_(other.jobName_) {}
+    : GPeripheralComposite(other),
+      collectedMedia_(other.collectedMedia_),
+      jobName_(other.jobName_) {}
 
 GPJL& GPJL::operator=(const GPJL& other) {
   if (this != &other) {
@@ -224,8 +226,8 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   if (GStringAttribute* message = FindStringById(job, kMessageText)) {
     GValueAttribute* kind = FindValueById(job, kMessageKind);
     header += "@PJL ";
-    header += (kind != nullptr && kind->GetValue() != 0) ? "OPMSG DISPLAY = \""
-                                                         : "RDYMSG DISPLAY = \"";
+    header +=
+        (kind != nullptr && kind->GetValue() != 0) ? "OPMSG DISPLAY = \"" : "RDYMSG DISPLAY = \"";
     if (PjlStringPasses(message->GetValue())) header += message->GetValue();
     header += "\"";
     header += kLineEnd;
@@ -254,7 +256,8 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
 void GPJL::AppendSettings(RWCString& header, GState* job) {
   GConfiguration* configuration = GetConfiguration();
 
-  if (GValueAttribute* copies = FindValueById(job, kCopies); copies != nullptr && copies->GetValue() > 1) {
+  if (GValueAttribute* copies = FindValueById(job, kCopies);
+      copies != nullptr && copies->GetValue() > 1) {
     AppendSet(header, "QTY=" + std::to_string(copies->GetValue()));
   }
   if (GStringAttribute* raw = FindStringById(job, kRawPjl)) header += raw->GetValue();
@@ -300,8 +303,8 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
       // A zero bias is written as (GMT-00:00).
       const bool ahead = bias > 0;
       const int32_t minutes = ahead ? bias : -static_cast<int32_t>(bias);
-      AppendSet(header, std::string("TIME=(GMT") + (ahead ? "+" : "-") + TwoDigits(minutes / 60) + ":" +
-                            TwoDigits(minutes % 60) + ")" + TwoDigits(local.hour) + ":" +
+      AppendSet(header, std::string("TIME=(GMT") + (ahead ? "+" : "-") + TwoDigits(minutes / 60) +
+                            ":" + TwoDigits(minutes % 60) + ")" + TwoDigits(local.hour) + ":" +
                             TwoDigits(local.minute) + "\n");
     }
   }
@@ -377,7 +380,8 @@ void GPJL::AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* confi
   int32_t mode = 2;
   bool optionalBinFlag = false;
   if (configuration != nullptr) {
-    if (const GCountedPtrVector* devices = ChildrenOf(configuration->FindById(kOutputAccessories))) {
+    if (const GCountedPtrVector* devices =
+            ChildrenOf(configuration->FindById(kOutputAccessories))) {
       for (uint32_t i = 0; i < devices->Count(); ++i) {
         auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->At(i).Get());
         if (device == nullptr) continue;
@@ -434,7 +438,8 @@ void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
   RWCString user = userAttribute != nullptr ? userAttribute->GetValue() : RWCString();
   if (user.length() == 0 || !PjlStringPasses(user)) user = RWCString("?");
   GStringAttribute* jobNameAttribute = FindStringById(job, kRetentionJobName);
-  RWCString retentionName = jobNameAttribute != nullptr ? jobNameAttribute->GetValue() : RWCString();
+  RWCString retentionName =
+      jobNameAttribute != nullptr ? jobNameAttribute->GetValue() : RWCString();
   // The retention job name goes between double quotes like the user name, so
   // it passes the same check (a failing name is sent empty).
   if (!PjlStringPasses(retentionName)) retentionName = RWCString();
@@ -470,7 +475,8 @@ void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
       return;
   }
   AppendSet(header, "USERNAME=\"" + std::string(user.data(), user.length()) + "\"");
-  AppendSet(header, "JOBNAME=\"" + std::string(retentionName.data(), retentionName.length()) + "\"");
+  AppendSet(header,
+            "JOBNAME=\"" + std::string(retentionName.data(), retentionName.length()) + "\"");
 }
 
 void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* configuration) {

@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "foundation/GCountedPtr.h"
 #include "device/GPeripheralComposite.h"
+#include "foundation/GCountedPtr.h"
 #include "rw/RWCString.h"
 
 class GCommandBase;

@@ -1,7 +1,7 @@
 #include "pdl/postscript/GPostScriptFontCache.h"
 
-#include "pdl/GDownloadedFontLookup.h"
 #include "graphics/GFontBase.h"
+#include "pdl/GDownloadedFontLookup.h"
 
 GPostScriptDownloadedFont::GPostScriptDownloadedFont(GPdlDeviceBase* owner)
     : GDownloadedFontBase(new GPostScriptDownloadedFontImp(owner)) {}

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "foundation/GCodeAllocatorBase.h"
 #include "fonts/GDownloadedFontBase.h"
+#include "foundation/GCodeAllocatorBase.h"
 #include "foundation/GSparseBitSet.h"
 
 class GPostScriptDownloadedFontImp : public GDownloadedFontImpBase {

@@ -12,8 +12,8 @@
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GDisplayString.h"
-#include "foundation/GPersistableNumbers.h"
 #include "device/GState.h"
+#include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
 #include "tests/core/device/RecordingPeripheral.h"
 

@@ -20,16 +20,16 @@
 #include "device/GMediaPool.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GPeripheralComposite.h"
-#include "foundation/GPortHandler.h"
-#include "foundation/GPortRegistry.h"
-#include "foundation/GPrinterDataBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
 #include "device/GStringAttribute.h"
 #include "device/GTray.h"
 #include "device/GValueAttribute.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "foundation/GPortHandler.h"
+#include "foundation/GPortRegistry.h"
+#include "foundation/GPrinterDataBase.h"
 #include "tests/core/device/TestDriverContexts.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "device/GFatalError.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GResourceMapping.h"
-#include "foundation/GStreamWrappers.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/core/device/TestDriverContexts.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

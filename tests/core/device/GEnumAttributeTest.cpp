@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/GCountedPtr.h"
 #include "device/GState.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/GStreamWrappers.h"
 #include "tests/core/device/RecordingPeripheral.h"
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "device/GFontObjectRegistry.h"
+#include "fonts/GFontImpBase.h"
 #include "graphics/GBrush.h"
 #include "graphics/GFontBase.h"
-#include "fonts/GFontImpBase.h"
-#include "device/GFontObjectRegistry.h"
 #include "graphics/GPen.h"
 
 namespace {

@@ -22,10 +22,10 @@
 
 #include "device/GDriverContextBase.h"
 #include "device/GFatalError.h"
-#include "foundation/GJobChannel.h"
-#include "foundation/GLocaleInfo.h"
 #include "device/GLockBase.h"
 #include "device/GOSFactoryUser.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GLocaleInfo.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinProfile.h"

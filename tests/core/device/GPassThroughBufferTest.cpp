@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GControlCommands.h"
 #include "device/GForwardingStage.h"
 #include "device/GPassThroughBuffer.h"
+#include "graphics/GControlCommands.h"
 #include "graphics/GPassThroughCommand.h"
 #include "tests/support/TestRecorder.h"
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
 #include "device/GDeviceFontListComposite.h"
-#include "graphics/GDocumentCommandBase.h"
-#include "graphics/GPageCommandBase.h"
 #include "device/GPdlDeviceBase.h"
 #include "device/GRangeAttribute.h"
-#include "foundation/GStreamWrappers.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GStreamWrappers.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
 #include "tests/core/device/RecordingBackEnd.h"
 #include "tests/core/device/TestPort.h"
 #include "tests/support/TestRecorder.h"

@@ -9,14 +9,14 @@
 
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GState.h"
 #include "foundation/GJobChannel.h"
+#include "foundation/GStreamWrappers.h"
+#include "foundation/MPersistentComposite.h"
+#include "graphics/GControlCommands.h"
 #include "graphics/GPageCommandBase.h"
 #include "graphics/GPassThroughCommand.h"
-#include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
-#include "device/GPeripheralComposite.h"
-#include "foundation/MPersistentComposite.h"
 #include "tests/core/device/RecordingPeripheral.h"
 
 namespace {

@@ -11,14 +11,14 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
-#include "graphics/GDocumentCommandBase.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPeripheralProxy.h"
 #include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GStreamWrappers.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
 #include "tests/core/device/TestAddonProbe.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "graphics/GControlCommands.h"
 #include "device/GPeripheralProxy.h"
 #include "foundation/GStreamWrappers.h"
+#include "graphics/GControlCommands.h"
 #include "tests/core/device/TestAddonProbe.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "device/GAttributeIds.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
-#include "foundation/GCountedPtr.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GCountedPtr.h"
 #include "rw/RWFile.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "device/GDriverContextBase.h"
-#include "foundation/GLocaleInfo.h"
 #include "device/GOSFactoryUser.h"
-#include "foundation/GPrinterQueueBase.h"
 #include "device/GUIDriverContext.h"
+#include "foundation/GLocaleInfo.h"
+#include "foundation/GPrinterQueueBase.h"
 #include "rw/RWWString.h"
 #include "tests/support/TestRecorder.h"
 

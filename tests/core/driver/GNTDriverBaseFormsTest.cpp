@@ -12,8 +12,8 @@
 #include "device/GCustomMediaSize.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GMedia.h"
-#include "driver/GNTDriverBase.h"
 #include "device/GState.h"
+#include "driver/GNTDriverBase.h"
 #include "tests/core/driver/NTDriverFixture.h"
 #include "win32/WinSpooler.h"
 
@@ -94,8 +94,8 @@ TEST_F(GNTDriverBaseFormsTest, DeviceMediumWithoutMappingFindsAMatchingAddedForm
 
 TEST_F(GNTDriverBaseFormsTest, MatchingToleranceIsATenthOfAMillimetre) {
   // 4800 x 6000 dots at 600 dpi: 203200 x 254000 thousandths of a millimetre.
-  const GMedia portrait("Paper", GPoint16(4800, 6000), GPoint16(4800, 6000), GPoint16(0, 0), 0,
-                        40, 600, 600, 190, 0, "", "");
+  const GMedia portrait("Paper", GPoint16(4800, 6000), GPoint16(4800, 6000), GPoint16(0, 0), 0, 40,
+                        600, 600, 190, 0, "", "");
   const GMedia landscape("Paper", GPoint16(6000, 4800), GPoint16(6000, 4800), GPoint16(0, 0), 90,
                          40, 600, 600, 190, 0, "", "");
   struct Case {
@@ -204,8 +204,8 @@ TEST_F(GNTDriverBaseFormsTest, UsableFormsFollowStoredAssignments) {
   const uint16_t card = AddForm(u"Card", 100000, 150000);
   GNTFormList forms;
   ASSERT_TRUE(driver_->EnumForms(&forms));
-  EXPECT_EQ(driver_->IsFormUsable(forms, 0, 600, 600, 0), 1);      // Letter, mapped
-  EXPECT_EQ(driver_->IsFormUsable(forms, 5, 600, 600, 0), 0);      // Statement, unmapped
+  EXPECT_EQ(driver_->IsFormUsable(forms, 0, 600, 600, 0), 1);  // Letter, mapped
+  EXPECT_EQ(driver_->IsFormUsable(forms, 5, 600, 600, 0), 0);  // Statement, unmapped
   EXPECT_EQ(driver_->IsFormUsable(forms, card - 1, 600, 600, 0), 1);
 
   // Stored installed options with an assignment of the card only.
@@ -268,8 +268,7 @@ TEST_F(GNTDriverBaseFormsTest, MediaForPapersAndForms) {
   // A form that matches the 8 x 10 medium gets a copy of it; another form a
   // medium made for its custom size.
   const uint16_t eightByTen = AddForm(u"8 x 10", 203200, 254000);
-  std::unique_ptr<GMedia> matched(
-      driver_->MediumForPaper(0x4000 + eightByTen - 1, 600, 600, 0));
+  std::unique_ptr<GMedia> matched(driver_->MediumForPaper(0x4000 + eightByTen - 1, 600, 600, 0));
   ASSERT_NE(matched, nullptr);
   EXPECT_EQ(matched->GetPaperId(), ntdriver::kEightByTenValue);
   const uint16_t card = AddForm(u"Card", 101600, 152400);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/DevModeLayout.h"
 #include "device/GAttributeComposite.h"
-#include "driver/GPrinterDevMode.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
 #include "tests/core/driver/NTDriverFixture.h"
 #include "win32/WinRegistry.h"
 
@@ -200,9 +200,9 @@ struct StoredSwitch {
 void StoreSwitch(HKEY root, const std::optional<StoredSwitch>& value) {
   if (!value) return;
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(root, kSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(root, kSwitchKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, u"EnableDevmodeAppflag", 0, value->type, value->bytes.data(),
                            static_cast<DWORD>(value->bytes.size())),
             ERROR_SUCCESS);

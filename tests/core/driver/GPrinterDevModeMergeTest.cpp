@@ -354,8 +354,9 @@ TEST_F(GPrinterDevModeMergeTest, PrivatePartIsTakenOnlyFromAMatchingRecord) {
       EXPECT_EQ(Held16(*held, kUsedLength), 10) << c.edge;
       EXPECT_EQ(held->GetBuffer()[kData + 9], 0xA9) << c.edge;
     } else {
-      EXPECT_EQ(std::vector<uint8_t>(held->GetBuffer() + kUsedLength, held->GetBuffer() + kTotalSize),
-                before)
+      EXPECT_EQ(
+          std::vector<uint8_t>(held->GetBuffer() + kUsedLength, held->GetBuffer() + kTotalSize),
+          before)
           << c.edge;
     }
   }
@@ -374,8 +375,8 @@ void ExpectValidRecord(GPrinterDevMode& held, const std::string& what) {
 
 TEST_F(GPrinterDevModeMergeTest, RandomAndTruncatedRecordsNeverBreakTheHeldRecord) {
   auto held = Held();
-  std::unique_ptr<GAttributeComposite> settings(
-      Composite(360, {Value(265, 0), Value(291, 2), Composite(249, {Value(323, 600), Value(324, 600)})}));
+  std::unique_ptr<GAttributeComposite> settings(Composite(
+      360, {Value(265, 0), Value(291, 2), Composite(249, {Value(323, 600), Value(324, 600)})}));
   ASSERT_EQ(held->StoreSettings(settings.get()), 1);
   const Record own(held->GetBuffer());
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/driver/GPrinterDevModeTestFixture.h"
 #include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
 #include "device/GUIDriverContext.h"
+#include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
+#include "tests/core/driver/GPrinterDevModeTestFixture.h"
 #include "tests/support/TestPrograms.h"
 
 using namespace devmode_test;
@@ -46,7 +46,8 @@ bool PythonInflate(const Bytes& packed, Bytes* expanded) {
   const std::string in = (dir / "GPrinterDevModeSettings.z").string();
   const std::string out = (dir / "GPrinterDevModeSettings.out").string();
   std::ofstream(in, std::ios::binary)
-      .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+      .write(reinterpret_cast<const char*>(packed.data()),
+             static_cast<std::streamsize>(packed.size()));
   const std::string script =
       "import sys,zlib\n"
       "d=zlib.decompressobj(); data=d.decompress(open(sys.argv[1],'rb').read())\n"
@@ -141,7 +142,7 @@ TEST_F(GPrinterDevModeSettingsTest, StoreAndRestoreGiveTheSettingsBack) {
   EXPECT_EQ(Held16(record, kDuplex), kDuplexHorizontal) << "long edge in landscape";
   EXPECT_EQ(Held16(record, kCollate), 1);
   EXPECT_EQ(Held32(record, kFields), 0x1u | 0x2 | 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 |
-                                          0x8000 | 0x10000 | 0x02000000 | 0x04000000);
+                                         0x8000 | 0x10000 | 0x02000000 | 0x04000000);
 
   const std::unique_ptr<GAttributeComposite> restored(record.RestoreSettings());
   ASSERT_NE(restored, nullptr);
@@ -220,7 +221,8 @@ TEST_F(GPrinterDevModeSettingsTest, DamagedPackedDataRestoresNothing) {
   for (uint8_t& b : garbage) b = static_cast<uint8_t>(random() | 1);
   const std::vector<Case> cases = {
       {"first data byte 0, used length set", {0}, 100},
-      {"expands past the 4096-byte buffer", expandsTooFar, static_cast<uint16_t>(expandsTooFar.size())},
+      {"expands past the 4096-byte buffer", expandsTooFar,
+       static_cast<uint16_t>(expandsTooFar.size())},
       {"not an attribute composite", notAComposite, static_cast<uint16_t>(notAComposite.size())},
       {"random bytes", garbage, 200},
       {"stream cut short", {}, 20},

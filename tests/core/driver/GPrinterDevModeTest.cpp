@@ -35,7 +35,8 @@ std::string Hexdump(const uint8_t* bytes, size_t length) {
 }
 
 std::string ReadFixture(const char* name) {
-  const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
+  const std::filesystem::path path =
+      std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -69,16 +70,26 @@ TEST_F(GPrinterDevModeTest, DefaultRecordMatchesTheGoldenHexdump) {
     uint32_t value;
   };
   const std::vector<Field> fields = {
-      {"dmSpecVersion", 64, 2, 0x401},      {"dmDriverVersion", 66, 2, 24},
-      {"dmSize", 68, 2, 220},               {"dmDriverExtra", 70, 2, 952},
-      {"dmFields", 72, 4, 0x06011000},      {"dmPaperSize", 78, 2, 1},
-      {"dmScale", 84, 2, 100},              {"dmColor (class 0: mono)", 92, 2, 1},
-      {"dmDuplex", 94, 2, 1},               {"dmICMMethod", 188, 4, 2},
-      {"dmICMIntent", 192, 4, 2},           {"total size", 220, 2, 1172},
-      {"private header size", 222, 2, 46},  {"application flags", 256, 4, 0},
-      {"time-zone bias", 260, 2, 0},        {"layout version", 262, 2, 4},
-      {"settings format version", 264, 2, 50}, {"used length", 266, 2, 0},
-      {"data capacity", 268, 2, 902},       {"first data byte", 270, 1, 0},
+      {"dmSpecVersion", 64, 2, 0x401},
+      {"dmDriverVersion", 66, 2, 24},
+      {"dmSize", 68, 2, 220},
+      {"dmDriverExtra", 70, 2, 952},
+      {"dmFields", 72, 4, 0x06011000},
+      {"dmPaperSize", 78, 2, 1},
+      {"dmScale", 84, 2, 100},
+      {"dmColor (class 0: mono)", 92, 2, 1},
+      {"dmDuplex", 94, 2, 1},
+      {"dmICMMethod", 188, 4, 2},
+      {"dmICMIntent", 192, 4, 2},
+      {"total size", 220, 2, 1172},
+      {"private header size", 222, 2, 46},
+      {"application flags", 256, 4, 0},
+      {"time-zone bias", 260, 2, 0},
+      {"layout version", 262, 2, 4},
+      {"settings format version", 264, 2, 50},
+      {"used length", 266, 2, 0},
+      {"data capacity", 268, 2, 902},
+      {"first data byte", 270, 1, 0},
   };
   for (const Field& field : fields) {
     const uint8_t* at = record.GetBuffer() + field.offset;
@@ -124,10 +135,14 @@ TEST_F(GPrinterDevModeTest, IsOwnDevModeNeedsEveryHeaderAndPrivateField) {
     uint16_t value;
   };
   const std::vector<Case> cases = {
-      {"dmSpecVersion 0x400", 64, 0x400},  {"dmDriverVersion 23", 66, 23},
-      {"dmSize 221", 68, 221},             {"dmDriverExtra 951", 70, 951},
-      {"total size 1171", 220, 1171},      {"header size 45", 222, 45},
-      {"layout version 3", 262, 3},        {"format version 49", 264, 49},
+      {"dmSpecVersion 0x400", 64, 0x400},
+      {"dmDriverVersion 23", 66, 23},
+      {"dmSize 221", 68, 221},
+      {"dmDriverExtra 951", 70, 951},
+      {"total size 1171", 220, 1171},
+      {"header size 45", 222, 45},
+      {"layout version 3", 262, 3},
+      {"format version 49", 264, 49},
       {"capacity 901", 268, 901},
   };
   EXPECT_EQ(GPrinterDevMode::IsOwnDevMode(record.GetBuffer()), 1);
@@ -255,10 +270,11 @@ class GPrinterDevModeStoredTest : public GPrinterDevModeTest {
   // Stores `bytes` as the printer's default DEVMODE, as they are.
   void Store(const std::vector<uint8_t>& bytes) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                              u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\DevMode Printer",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                        u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\DevMode Printer", 0,
+                        nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, u"Default DevMode", 0, REG_BINARY, bytes.data(),
                              static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
@@ -290,14 +306,10 @@ TEST_F(GPrinterDevModeStoredTest, DamagedOrForeignStoredRecordsGiveTheDefaults) 
     size_t storedLength;
   };
   const std::vector<Case> cases = {
-      {"driver version 23", 66, 23, 1172},
-      {"dmSpecVersion 0x400", 64, 0x400, 1172},
-      {"layout version 5", 262, 5, 1172},
-      {"format version 51", 264, 51, 1172},
-      {"capacity 901", 268, 901, 1172},
-      {"used length past the capacity", 266, 903, 1172},
-      {"total size 1100", 220, 1100, 1172},
-      {"value cut to 600 bytes", 266, 0, 600},
+      {"driver version 23", 66, 23, 1172},     {"dmSpecVersion 0x400", 64, 0x400, 1172},
+      {"layout version 5", 262, 5, 1172},      {"format version 51", 264, 51, 1172},
+      {"capacity 901", 268, 901, 1172},        {"used length past the capacity", 266, 903, 1172},
+      {"total size 1100", 220, 1100, 1172},    {"value cut to 600 bytes", 266, 0, 600},
       {"value cut to the header", 266, 0, 40},
   };
   for (const Case& c : cases) {

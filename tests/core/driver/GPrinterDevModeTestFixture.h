@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/TestDriverContexts.h"
-#include "driver/DevModeLayout.h"
 #include "device/GAttributeComposite.h"
 #include "device/GConfiguration.h"
-#include "driver/GNTDriverBase.h"
 #include "device/GPeripheralComposite.h"
-#include "driver/GPrinterDevMode.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GNTDriverBase.h"
+#include "driver/GPrinterDevMode.h"
+#include "tests/core/device/TestDriverContexts.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinSpooler.h"
 
@@ -114,7 +114,8 @@ class DevModeTestDriver : public GNTDriverBase {
 inline RWWString NameAt(const GDevModeBase& record, size_t offset) {
   std::u16string name;
   for (uint32_t i = 0; i < DevModeLayout::kNameUnits; ++i) {
-    const char16_t c = static_cast<char16_t>(DevModeLayout::ReadU16(record.GetBuffer(), offset + 2 * i));
+    const char16_t c =
+        static_cast<char16_t>(DevModeLayout::ReadU16(record.GetBuffer(), offset + 2 * i));
     if (c == 0) break;
     name += c;
   }

@@ -16,14 +16,14 @@
 #include "device/GCustomMediaSize.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
-#include "driver/GNTDriverBase.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GResourceMapping.h"
 #include "device/GState.h"
 #include "device/GUIDriverContext.h"
 #include "device/GValueAttribute.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "driver/GNTDriverBase.h"
 #include "tests/core/device/TestDriverContexts.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinRegistry.h"
 #include "win32/WinSpooler.h"
@@ -72,10 +72,10 @@ class TestNTDriver : public GUIDriverContext, public GNTDriverBase {
     for (int32_t angle : {0, 90}) {
       const bool turned = angle == 90;
       // 3 x 5 inches to 11 x 17 inches.
-      pool_->AddChild(Medium(kSmallestCustomPaperId, angle, turned ? 3000 : 1800,
-                             turned ? 1800 : 3000));
-      pool_->AddChild(Medium(kLargestCustomPaperId, angle, turned ? 10200 : 6600,
-                             turned ? 6600 : 10200));
+      pool_->AddChild(
+          Medium(kSmallestCustomPaperId, angle, turned ? 3000 : 1800, turned ? 1800 : 3000));
+      pool_->AddChild(
+          Medium(kLargestCustomPaperId, angle, turned ? 10200 : 6600, turned ? 6600 : 10200));
     }
     pool_->AddChild(Medium(kLetterValue, 0, 5100, 6600));
     pool_->AddChild(Medium(kEightByTenValue, 0, 4800, 6000));

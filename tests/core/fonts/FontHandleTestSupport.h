@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "fonts/GBitmapGlyphCache.h"
-#include "foundation/GByteBuffer.h"
 #include "device/GFontMetricsBase.h"
+#include "fonts/GBitmapGlyphCache.h"
 #include "fonts/GTextEscapements.h"
 #include "fonts/GTextString.h"
+#include "foundation/GByteBuffer.h"
 #include "tests/core/device/TestDriverContexts.h"
 
 namespace fonttest {
@@ -107,8 +107,8 @@ class ScriptedRenderer : public GBitmapGlyphCache {
     for (uint32_t i = 0; i < size; ++i) {
       bits[i] = script_->bits.empty() ? 0xFF : script_->bits[i];
     }
-    *metrics = GGlyphMetrics{1, script_->height, static_cast<int16_t>(rowBytes * 8),
-                             script_->height};
+    *metrics =
+        GGlyphMetrics{1, script_->height, static_cast<int16_t>(rowBytes * 8), script_->height};
     *bitmap = new GByteBuffer(bits, size, 1);
     if (mode == 1 && GetGlyph(code, nullptr, nullptr) == 0) {
       AddGlyph(code, (*bitmap)->Clone(), *metrics);

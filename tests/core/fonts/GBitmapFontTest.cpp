@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fonts/FontHandleTestSupport.h"
 #include "fonts/GBitmapFont.h"
 #include "fonts/GBitmapFontImp.h"
 #include "fonts/GScaledFont.h"
+#include "tests/core/fonts/FontHandleTestSupport.h"
 
 using namespace fonttest;
 
@@ -144,9 +144,8 @@ TEST(GScaledFontTest, HalvingOrsEachTwoByTwoBlock) {
   uint8_t* result = nullptr;
   int32_t newWidth = 0;
   int32_t newHeight = 0;
-  const uint32_t size =
-      GScaledFont::Resample(source.data(), width, height, 0.5f, 0.5f, &result, &newWidth,
-                            &newHeight);
+  const uint32_t size = GScaledFont::Resample(source.data(), width, height, 0.5f, 0.5f, &result,
+                                              &newWidth, &newHeight);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(newWidth, 20);
   EXPECT_EQ(newHeight, 5);
@@ -155,10 +154,9 @@ TEST(GScaledFontTest, HalvingOrsEachTwoByTwoBlock) {
   delete[] result;
   for (int32_t y = 0; y < 5; ++y) {
     for (int32_t x = 0; x < 32; ++x) {
-      const bool expected = x < 20 && (Pixel(source, 8, 2 * x, 2 * y) ||
-                                       Pixel(source, 8, 2 * x + 1, 2 * y) ||
-                                       Pixel(source, 8, 2 * x, 2 * y + 1) ||
-                                       Pixel(source, 8, 2 * x + 1, 2 * y + 1));
+      const bool expected =
+          x < 20 && (Pixel(source, 8, 2 * x, 2 * y) || Pixel(source, 8, 2 * x + 1, 2 * y) ||
+                     Pixel(source, 8, 2 * x, 2 * y + 1) || Pixel(source, 8, 2 * x + 1, 2 * y + 1));
       EXPECT_EQ(Pixel(scaled, 4, x, y), expected) << "pixel " << x << ", " << y;
     }
   }
@@ -184,9 +182,8 @@ TEST(GScaledFontTest, DoublingLeavesRowsAndColumnsWithoutSourceClear) {
       EXPECT_EQ(Pixel(scaled, 8, x, y), x % 2 == 1 && y % 2 == 1) << "pixel " << x << ", " << y;
     }
   }
-  EXPECT_EQ(GScaledFont::Resample(source.data(), 32, 3, 0.01f, 1.0f, &result, &newWidth,
-                                  &newHeight),
-            0u)
+  EXPECT_EQ(
+      GScaledFont::Resample(source.data(), 32, 3, 0.01f, 1.0f, &result, &newWidth, &newHeight), 0u)
       << "an empty destination makes no bitmap";
   EXPECT_EQ(result, nullptr);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fonts/GBitmapGlyphCache.h"
-#include "foundation/GByteBuffer.h"
 #include "fonts/GGlyphCache.h"
+#include "foundation/GByteBuffer.h"
 #include "foundation/GStreamWrappers.h"
 
 namespace {

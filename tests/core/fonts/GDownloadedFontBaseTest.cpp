@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/RecordingBackEnd.h"
 #include "fonts/GDownloadedFontBase.h"
+#include "tests/core/device/RecordingBackEnd.h"
 
 namespace {
 

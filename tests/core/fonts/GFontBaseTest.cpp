@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fonts/FontHandleTestSupport.h"
+#include "device/GDriverServer.h"
+#include "device/GPeripheralComposite.h"
 #include "fonts/GBitmapFont.h"
 #include "fonts/GBitmapFontImp.h"
 #include "fonts/GDownloadedFontBase.h"
-#include "device/GDriverServer.h"
 #include "fonts/GFontDatabase.h"
-#include "device/GPeripheralComposite.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
+#include "tests/core/fonts/FontHandleTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestRecorder.h"
 

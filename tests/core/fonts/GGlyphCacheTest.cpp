@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/GByteBuffer.h"
 #include "fonts/GGlyphCache.h"
 #include "fonts/GGlyphCacheNode.h"
+#include "foundation/GByteBuffer.h"
 #include "foundation/GStreamWrappers.h"
 
 namespace {

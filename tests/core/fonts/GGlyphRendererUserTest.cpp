@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/GByteBuffer.h"
+#include "device/GOSFactoryUser.h"
 #include "fonts/GFontMetricsUser.h"
 #include "fonts/GGlyphRendererUser.h"
-#include "device/GOSFactoryUser.h"
+#include "foundation/GByteBuffer.h"
 #include "foundation/GStreamWrappers.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/core/fonts/TTFontBuilder.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "win32/WinFontEngine.h"
 
 using namespace ttbuild;

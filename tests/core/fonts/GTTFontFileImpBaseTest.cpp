@@ -6,10 +6,10 @@
 #include <random>
 #include <sstream>
 
-#include "foundation/GByteBuffer.h"
 #include "fonts/GTTFontFileImpBase.h"
 #include "fonts/GTTFontFileUser.h"
 #include "fonts/GTTTableCache.h"
+#include "foundation/GByteBuffer.h"
 #include "rw/RWvstream.h"
 #include "tests/core/fonts/TTFontBuilder.h"
 

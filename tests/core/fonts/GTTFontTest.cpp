@@ -2,9 +2,8 @@
 // for what the reader passes through; glyph preparation (which loads glyphs
 // into the pooled reader's caches and keeps going past a failed glyph)
 // against a reader whose platform glyph form follows a script.
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -16,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fonts/FontHandleTestSupport.h"
-#include "foundation/GByteBuffer.h"
-#include "foundation/GStreamWrappers.h"
+#include "device/GTTFontPoolBase.h"
 #include "fonts/GTTFont.h"
 #include "fonts/GTTFontFile.h"
 #include "fonts/GTTFontFileUser.h"
 #include "fonts/GTTFontImp.h"
-#include "device/GTTFontPoolBase.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "foundation/GByteBuffer.h"
+#include "foundation/GStreamWrappers.h"
+#include "tests/core/fonts/FontHandleTestSupport.h"
 #include "tests/core/fonts/TTFontBuilder.h"
+#include "tests/support/ScopedEnvironment.h"
 
 using namespace fonttest;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "fonts/GTextEscapements.h"
 #include "foundation/GAngle.h"
 #include "foundation/GStreamWrappers.h"
-#include "fonts/GTextEscapements.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "foundation/GCodeAllocatorBase.h"
 #include "device/GOSFactoryUser.h"
 #include "fonts/GTextString.h"
+#include "foundation/GCodeAllocatorBase.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "foundation/GAngle.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "foundation/GAngle.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(GAngleTest, NormalisesIntoOneTurn) {
 }
 
 TEST(GAngleTest, StaysBelowAFullTurnNearTheWrap) {
-  const float inputs[] = {-1e-3f, -1e-4f, -3e-5f, -1.5e-5f, -1e-5f, 359.99997f, 719.99994f,
-                          -359.99997f, 1e7f + 0.5f, -16777216.0f, 3.4e38f, -3.4e38f};
+  const float inputs[] = {-1e-3f,     -1e-4f,      -3e-5f,      -1.5e-5f,     -1e-5f,  359.99997f,
+                          719.99994f, -359.99997f, 1e7f + 0.5f, -16777216.0f, 3.4e38f, -3.4e38f};
   for (float input : inputs) {
     SCOPED_TRACE(input);
     const float degrees = GAngle(input).GetDegrees();

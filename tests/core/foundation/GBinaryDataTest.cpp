@@ -1,5 +1,3 @@
-#include "foundation/GBinaryData.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/GBinaryData.h"
 #include "foundation/GStreamWrappers.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "foundation/GByteBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+
+#include "foundation/GByteBuffer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "foundation/GCodeAllocatorBase.h"
-
 #include <gtest/gtest.h>
+
+#include "foundation/GCodeAllocatorBase.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ TEST(GCodeAllocatorBaseTest, NewCodesGetTheNextCodeOnceAndKeepIt) {
     uint16_t code;
   };
   const Case cases[] = {
-      {"first mapped code", 0x0100},     {"page 0", 0x0141},
-      {"just below 0x2000", 0x1FFF},     {"just above 0x20FF", 0x2100},
-      {"sign bit set", 0x8000},          {"last mapped code", 0xFEFF},
+      {"first mapped code", 0x0100}, {"page 0", 0x0141},       {"just below 0x2000", 0x1FFF},
+      {"just above 0x20FF", 0x2100}, {"sign bit set", 0x8000}, {"last mapped code", 0xFEFF},
   };
   CountingAllocator allocator;
   uint16_t expected = 256;

@@ -1,5 +1,3 @@
-#include "foundation/GLZWCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "foundation/GBitStream.h"
+#include "foundation/GLZWCodec.h"
 #include "rw/RWMemoryBuf.h"
 
 namespace {

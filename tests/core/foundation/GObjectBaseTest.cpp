@@ -32,7 +32,8 @@ std::unique_ptr<GObjectBase> Restore(const std::vector<unsigned char>& bytes) {
   return std::unique_ptr<GObjectBase>(object);
 }
 
-// Layout of a saved persistable number: tag(2) class(2) | version(4) id(4) serial(4) | version(4) value(4)
+// Layout of a saved persistable number: tag(2) class(2) | version(4) id(4) serial(4) | version(4)
+// value(4)
 constexpr size_t kRootVersionAt = 4;
 constexpr size_t kIdAt = 8;
 constexpr size_t kSerialAt = 12;

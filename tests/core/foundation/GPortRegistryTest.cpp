@@ -163,22 +163,14 @@ TEST(GPortRegistryKindTest, ClassifiesPortNames) {
     int32_t kind;
   };
   const Case cases[] = {
-      {"parallel, upper case", u"LPT1", 3},
-      {"parallel with colon", u"lpt1:", 3},
-      {"serial, mixed case", u"Com9", 4},
-      {"serial with colon", u"COM2:", 4},
-      {"two digits", u"lpt10", 2},
-      {"no digit", u"lpt", 2},
-      {"letter for digit", u"lptx", 2},
-      {"other character for colon", u"lpt1;", 2},
-      {"file, upper case", u"FILE:", 1},
-      {"file, lower case", u"file:", 1},
-      {"file with more", u"file:x", 2},
-      {"file without colon", u"FILE", 2},
-      {"UNC path", u"\\\\server\\queue", 5},
-      {"two backslashes alone", u"\\\\", 5},
-      {"one backslash", u"\\server", 2},
-      {"empty", u"", 2},
+      {"parallel, upper case", u"LPT1", 3},  {"parallel with colon", u"lpt1:", 3},
+      {"serial, mixed case", u"Com9", 4},    {"serial with colon", u"COM2:", 4},
+      {"two digits", u"lpt10", 2},           {"no digit", u"lpt", 2},
+      {"letter for digit", u"lptx", 2},      {"other character for colon", u"lpt1;", 2},
+      {"file, upper case", u"FILE:", 1},     {"file, lower case", u"file:", 1},
+      {"file with more", u"file:x", 2},      {"file without colon", u"FILE", 2},
+      {"UNC path", u"\\\\server\\queue", 5}, {"two backslashes alone", u"\\\\", 5},
+      {"one backslash", u"\\server", 2},     {"empty", u"", 2},
       {"network port name", u"Ne00:", 2},
   };
   for (const Case& c : cases) {

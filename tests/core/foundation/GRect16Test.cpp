@@ -1,8 +1,7 @@
-#include "foundation/GRect16.h"
-
 #include <gtest/gtest.h>
 
 #include "foundation/GPoint16.h"
+#include "foundation/GRect16.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "foundation/GSparseBitSet.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "foundation/GSparseBitSet.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ TEST(GSparseBitSetTest, BitsAtChunkAndRangeEdges) {
   const uint32_t edges[] = {0xFFFFFFFFu, 0, 127, 128, 255, 256, 0x7FFFFFFFu, 0x80000000u};
   GSparseBitSet set;
   for (uint32_t bit : edges) set.Set(bit);
-  EXPECT_EQ(SetBits(set), (std::vector<uint32_t>{0, 127, 128, 255, 256, 0x7FFFFFFFu, 0x80000000u,
-                                                 0xFFFFFFFFu}));
+  EXPECT_EQ(SetBits(set),
+            (std::vector<uint32_t>{0, 127, 128, 255, 256, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}));
   for (uint32_t bit : edges) {
     SCOPED_TRACE(bit);
     EXPECT_EQ(set.Test(bit), 1);

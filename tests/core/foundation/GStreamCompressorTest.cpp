@@ -1,20 +1,18 @@
-#include "foundation/GStreamCompressor.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
-#include <iterator>
 #include <vector>
 
-#include "tests/support/TestPrograms.h"
-
+#include "foundation/GStreamCompressor.h"
 #include "rw/RWMemoryBuf.h"
+#include "tests/support/TestPrograms.h"
 
 namespace {
 

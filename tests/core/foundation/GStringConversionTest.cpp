@@ -1,6 +1,6 @@
-#include "foundation/GStringConversion.h"
-
 #include <gtest/gtest.h>
+
+#include "foundation/GStringConversion.h"
 
 namespace {
 
@@ -13,7 +13,10 @@ TEST(GStringConversionTest, NarrowAndWideAgree) {
   const Case cases[] = {
       {"empty", "", u""},
       {"ASCII", "Tray 2: Letter", u"Tray 2: Letter"},
-      {"Latin-1 range", "Gr\xC3\xBC\xC3\x9F" "e", u"Gr\u00FC\u00DFe"},
+      {"Latin-1 range",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       u"Gr\u00FC\u00DFe"},
       {"three-byte character", "\xE2\x82\xAC 5", u"\u20AC 5"},
       {"surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
   };
@@ -40,7 +43,10 @@ TEST(GStringConversionTest, NullPointerAndMalformedInput) {
   EXPECT_EQ(NarrowToWide(null, wide), 1);
   EXPECT_TRUE(wide.isNull());
 
-  EXPECT_EQ(NarrowToWide(RWCString("a\xFF" "b"), wide), 1);
+  EXPECT_EQ(NarrowToWide(RWCString("a\xFF"
+                                   "b"),
+                         wide),
+            1);
   EXPECT_EQ(wide, RWWString(u"a\uFFFDb"));
 
   RWCString narrow;

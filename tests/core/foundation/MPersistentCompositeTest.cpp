@@ -164,8 +164,8 @@ TEST(MPersistentComposite, SharedChildComesBackAsOneObject) {
 
 TEST(MPersistentComposite, HugeChildCountFailsBeforeAllocating) {
   // tag 2, class 752, root level (version 1, id, serial), version 1, count 0x7FFFFFFF.
-  const std::vector<unsigned char> bytes = {2, 0, 0xF0, 0x02, 1, 0, 0, 0, 0, 0, 0, 0, 0,    0,
-                                            0, 0, 1,    0,    0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  const std::vector<unsigned char> bytes = {2, 0, 0xF0, 0x02, 1, 0, 0, 0, 0,    0,    0,    0,
+                                            0, 0, 0,    0,    1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
   GStreamReader reader(bytes.data(), bytes.size(), kStreamPortable);
   GObjectBase* restored = nullptr;
   *reader.GetStream() >> restored;

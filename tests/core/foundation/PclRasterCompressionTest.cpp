@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestPrograms.h"
-
 #include "foundation/GAdaptiveStage.h"
 #include "foundation/GDeltaRowStage.h"
 #include "foundation/GPackBitsStage.h"
 #include "tests/core/foundation/RasterTestSource.h"
+#include "tests/support/TestPrograms.h"
 
 extern char** environ;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "foundation/GStreamWrappers.h"
-#include "tests/support/PersistableSamples.h"
 #include "rw/RWFile.h"
+#include "tests/support/PersistableSamples.h"
 
 namespace {
 
@@ -111,8 +111,7 @@ TEST_P(EveryClass, EveryTruncationFailsCleanly) {
       bool ok = true;
       const auto restored = Restore(cut, kind, &ok);
       EXPECT_FALSE(ok && restored != nullptr && length > 0)
-          << "kind " << kind << " restored from " << length << " of " << bytes.size()
-          << " bytes";
+          << "kind " << kind << " restored from " << length << " of " << bytes.size() << " bytes";
     }
   }
 }

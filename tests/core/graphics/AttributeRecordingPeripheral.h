@@ -4,7 +4,6 @@
 // without its "Apply" prefix, answering statusById[attribute ID].
 #pragma once
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -14,6 +13,7 @@
 #include "graphics/GJoint.h"
 #include "graphics/GPen.h"
 #include "graphics/GRasterOperation.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 class AttributeRecordingPeripheral : public RecordingPeripheral {
  public:

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "graphics/GGraphicAttributeBase.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 class FakeGraphicAttribute : public GGraphicAttributeBase {
  public:

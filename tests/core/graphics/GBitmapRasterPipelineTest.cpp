@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "tests/core/foundation/RasterTestSource.h"
-#include "graphics/GBitmap.h"
-#include "graphics/GBitmapRasterPipeline.h"
-#include "graphics/GBitmapRowSource.h"
-#include "graphics/GClipBase.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
 #include "foundation/GPaletteTable.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GBitmapRasterPipeline.h"
+#include "graphics/GBitmapRowSource.h"
+#include "graphics/GClipBase.h"
+#include "tests/core/foundation/RasterTestSource.h"
 
 namespace {
 

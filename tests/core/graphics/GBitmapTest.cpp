@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/GBitmap.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GPaletteTable.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GBitmap.h"
 
 namespace {
 

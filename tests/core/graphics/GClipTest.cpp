@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/foundation/RasterTestSource.h"
-#include "tests/core/graphics/AttributeRecordingPeripheral.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GClipBoundsStage.h"
@@ -15,6 +13,8 @@
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterGraphic.h"
 #include "rw/RWvstream.h"
+#include "tests/core/foundation/RasterTestSource.h"
+#include "tests/core/graphics/AttributeRecordingPeripheral.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "device/GAttributeIds.h"
+#include "device/GValueAttribute.h"
+#include "foundation/GStreamWrappers.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GPageCommandBase.h"
-#include "foundation/GStreamWrappers.h"
-#include "device/GValueAttribute.h"
 
 namespace {
 

@@ -9,28 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
-#include "tests/core/device/TestDriverContexts.h"
-#include "fonts/FontDescription.h"
-#include "fonts/FontRequest.h"
-#include "fonts/GBitmapFont.h"
-#include "graphics/GCommandComposite.h"
-#include "graphics/GCommandCompositeOnDisk.h"
-#include "graphics/GControlCommands.h"
 #include "device/GDriverServer.h"
-#include "fonts/GFontDatabase.h"
-#include "graphics/GGraphicBundle.h"
-#include "graphics/GPageCommandBase.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GResourceMapping.h"
 #include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
 #include "device/GStringAttribute.h"
-#include "graphics/GTextGraphic.h"
-#include "fonts/GTextString.h"
 #include "device/GValueAttribute.h"
+#include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GFontDatabase.h"
+#include "fonts/GTextString.h"
+#include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GCommandComposite.h"
+#include "graphics/GCommandCompositeOnDisk.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GPageCommandBase.h"
+#include "graphics/GTextGraphic.h"
 #include "rw/RWvstream.h"
+#include "tests/core/device/RecordingPeripheral.h"
+#include "tests/core/device/TestDriverContexts.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -128,7 +128,10 @@ TEST_F(GCommandCompositeOnDiskTest, MissingSpoolInformationStillWalksEveryRecord
     const char* fontFile;  // null: no attribute
     const char* handle;
   };
-  const Case cases[] = {{nullptr, "1"}, {"f.fnt", nullptr}, {"", "1"}, {"f.fnt", ""},
+  const Case cases[] = {{nullptr, "1"},
+                        {"f.fnt", nullptr},
+                        {"", "1"},
+                        {"f.fnt", ""},
                         {"f.fnt", "FFFF0"}};  // the last: no device under that handle
   for (const Case& c : cases) {
     auto* info = new GState(9);
@@ -215,8 +218,8 @@ TEST_F(GCommandCompositeOnDiskTest, ASpooledPageWithTextReplaysWithItsFonts) {
     const GPoint16 positions[] = {GPoint16(10, 20), GPoint16(30, 20), GPoint16(45, 20)};
     GCountedPtr commands[] = {
         GCountedPtr(new GPageStart(1)),
-        GCountedPtr(new GTextStringGraphic(font, codes, 0, GTextString::kEncodingUnicode,
-                                           positions, 3, new GGraphicBundle)),
+        GCountedPtr(new GTextStringGraphic(font, codes, 0, GTextString::kEncodingUnicode, positions,
+                                           3, new GGraphicBundle)),
         GCountedPtr(new GPageEnd(3))};
     for (GCountedPtr& command : commands) {
       written.push_back(Bytes(*command));
@@ -265,8 +268,8 @@ TEST_F(GCommandCompositeOnDiskTest, ASpooledPageWithTextReplaysWithItsFonts) {
     peripheral.ProcessCommand(&page);
     std::vector<std::string> operations;
     for (const auto& call : peripheral.commands) operations.push_back(call.operation);
-    EXPECT_EQ(operations, (std::vector<std::string>{"PlayPageStart", "PlayTextString",
-                                                    "PlayPageEnd"}));
+    EXPECT_EQ(operations,
+              (std::vector<std::string>{"PlayPageStart", "PlayTextString", "PlayPageEnd"}));
   }
   EXPECT_FALSE(fs::exists(directory_.Path() / "page.zst"));  // the temporary store went
 

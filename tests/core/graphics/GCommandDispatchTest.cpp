@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
+#include "graphics/GControlCommands.h"
 #include "tests/core/device/RecordingPeripheral.h"
 #include "tests/support/CommandPlayCases.h"
-#include "graphics/GControlCommands.h"
 
 namespace {
 

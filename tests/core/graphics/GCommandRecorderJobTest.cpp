@@ -11,23 +11,23 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GPassThroughBuffer.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GPrinter.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "fonts/GFontDatabase.h"
+#include "foundation/GPrinterQueueBase.h"
+#include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GCommandRecorder.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
-#include "fonts/GFontDatabase.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GJoint.h"
-#include "graphics/GCap.h"
 #include "graphics/GPageCommandBase.h"
-#include "device/GPassThroughBuffer.h"
 #include "graphics/GPathGraphic.h"
-#include "device/GPeripheralComposite.h"
 #include "graphics/GPointListGraphicBase.h"
-#include "device/GPrinter.h"
-#include "foundation/GPrinterQueueBase.h"
-#include "device/GState.h"
-#include "device/GValueAttribute.h"
 #include "tests/core/device/RecordingBackEnd.h"
 #include "tests/core/device/TestPort.h"
 
@@ -130,12 +130,12 @@ TEST_F(GCommandRecorderJobTest, AWholeJobReachesTheBackEndThroughThePrinter) {
 
   EXPECT_EQ(recorder.GetPageCount(), 2);
   EXPECT_EQ(recorder.GetJobState(), 0);
-  EXPECT_EQ(Operations(log),
-            (EventLog{"port:open LPT1:", "channel:BeginJob Report pjl 0", "jc:Process 705",
-                      "pl:DocumentStart", "pl:PageStart", "pl:Rectangle", "pl:PassThrough",
-                      "pl:PageEnd", "jc:Process 710", "pl:PageStart", "pl:Rectangle", "pl:PageEnd",
-                      "jc:Process 710", "pl:DocumentEnd", "jc:Process 706", "channel:EndJob",
-                      "channel:deleted"}));
+  EXPECT_EQ(
+      Operations(log),
+      (EventLog{"port:open LPT1:", "channel:BeginJob Report pjl 0", "jc:Process 705",
+                "pl:DocumentStart", "pl:PageStart", "pl:Rectangle", "pl:PassThrough", "pl:PageEnd",
+                "jc:Process 710", "pl:PageStart", "pl:Rectangle", "pl:PageEnd", "jc:Process 710",
+                "pl:DocumentEnd", "jc:Process 706", "channel:EndJob", "channel:deleted"}));
 }
 
 TEST_F(GCommandRecorderJobTest, ABackEndFailureBecomesAPlayedJobAbort) {
@@ -198,8 +198,8 @@ TEST_F(GCommandRecorderJobTest, ResetForJobDerivesTheGraphicsMode) {
     int16_t setting;  // 0: none
     int16_t mode;
   };
-  const Case cases[] = {{0, 0, 1}, {0x200000, 0, 3}, {0x400000, 0, 2}, {0x200000, 2, 2},
-                        {0, 3, 3}, {0x400000, 7, 2}};
+  const Case cases[] = {{0, 0, 1},        {0x200000, 0, 3}, {0x400000, 0, 2},
+                        {0x200000, 2, 2}, {0, 3, 3},        {0x400000, 7, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.appFlags);
     JobRecorder fresh(&log);

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "graphics/GBitmap.h"
 #include "foundation/GColorBase.h"
-#include "graphics/GDitherPattern.h"
 #include "foundation/GPaletteTable.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GDitherPattern.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(MakeDitherPatternBitmap, ThresholdsDecideTheInkCells) {
             (std::vector<int>{255, 0, 255, 255}));
   GRGBColor paper;
   palette->At(1)->ToRGB(paper);
-  EXPECT_EQ((std::vector<int>{paper.GetRed(), paper.GetGreen(), paper.GetBlue(),
-                              paper.GetFourthByte()}),
-            (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(
+      (std::vector<int>{paper.GetRed(), paper.GetGreen(), paper.GetBlue(), paper.GetFourthByte()}),
+      (std::vector<int>{255, 255, 255, 255}));
 }
 
 }  // namespace

@@ -7,16 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "device/GAttributeIds.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "foundation/GJobChannel.h"
+#include "foundation/GStreamWrappers.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GGraphicBundle.h"
-#include "foundation/GJobChannel.h"
 #include "graphics/GPageCommandBase.h"
-#include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
-#include "device/GValueAttribute.h"
+#include "tests/core/device/RecordingPeripheral.h"
 #include "tests/support/TestRecorder.h"
 
 namespace {

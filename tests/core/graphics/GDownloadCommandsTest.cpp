@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "device/GState.h"
+#include "foundation/GStreamWrappers.h"
 #include "graphics/GDownloadFace.h"
 #include "graphics/GDownloadHeaderCommand.h"
 #include "graphics/GFontBase.h"
-#include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
 
 namespace {
 

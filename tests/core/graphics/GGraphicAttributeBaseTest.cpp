@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 
-#include "tests/core/graphics/FakeGraphicAttribute.h"
-#include "graphics/GGraphicAttributeBase.h"
 #include "device/GValueAttribute.h"
+#include "graphics/GGraphicAttributeBase.h"
 #include "rw/RWvstream.h"
+#include "tests/core/graphics/FakeGraphicAttribute.h"
 
 namespace {
 

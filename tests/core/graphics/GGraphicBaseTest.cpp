@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "device/GAttributeIds.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
 #include "graphics/GGraphicBase.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GPageCommandBase.h"
-#include "device/GState.h"
-#include "device/GValueAttribute.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

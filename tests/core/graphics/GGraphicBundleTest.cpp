@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/graphics/FakeGraphicAttribute.h"
+#include "device/GValueAttribute.h"
 #include "foundation/GCountedPtr.h"
 #include "graphics/GGraphicBundle.h"
-#include "device/GValueAttribute.h"
 #include "rw/RWvstream.h"
+#include "tests/core/graphics/FakeGraphicAttribute.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "device/GAttributeIds.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "foundation/GStreamWrappers.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GPageCommandBase.h"
 #include "graphics/GPassThroughCommand.h"
-#include "device/GState.h"
-#include "foundation/GStreamWrappers.h"
-#include "device/GValueAttribute.h"
 
 namespace {
 

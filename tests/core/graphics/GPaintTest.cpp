@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/RecordingBackEnd.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GPaletteTable.h"
+#include "foundation/MPersistentComposite.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GBrush.h"
-#include "foundation/GColorBase.h"
 #include "graphics/GColorPaint.h"
-#include "foundation/GPaletteTable.h"
 #include "graphics/GPen.h"
 #include "graphics/GRasterPaint.h"
-#include "foundation/MPersistentComposite.h"
 #include "rw/RWvstream.h"
+#include "tests/core/device/RecordingBackEnd.h"
 
 namespace {
 

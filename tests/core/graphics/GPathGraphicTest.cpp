@@ -6,10 +6,10 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointListGraphicBase.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

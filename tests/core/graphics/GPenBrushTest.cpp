@@ -5,15 +5,15 @@
 #include <sstream>
 #include <string>
 
-#include "tests/core/graphics/AttributeRecordingPeripheral.h"
+#include "foundation/GColorBase.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
-#include "foundation/GColorBase.h"
 #include "graphics/GColorPaint.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GJoint.h"
 #include "graphics/GPen.h"
 #include "rw/RWvstream.h"
+#include "tests/core/graphics/AttributeRecordingPeripheral.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

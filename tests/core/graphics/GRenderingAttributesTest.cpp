@@ -4,17 +4,17 @@
 #include <sstream>
 #include <string>
 
-#include "tests/core/graphics/AttributeRecordingPeripheral.h"
-#include "graphics/GColorMap.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
 #include "foundation/GCountedPtr.h"
+#include "foundation/MPersistentComposite.h"
+#include "graphics/GColorMap.h"
 #include "graphics/GFillMode.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GHalftone.h"
 #include "graphics/GRasterOperation.h"
-#include "device/GState.h"
-#include "device/GValueAttribute.h"
-#include "foundation/MPersistentComposite.h"
 #include "rw/RWvstream.h"
+#include "tests/core/graphics/AttributeRecordingPeripheral.h"
 
 namespace {
 

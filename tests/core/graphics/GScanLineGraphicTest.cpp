@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GScanLineGraphic.h"
+#include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
 

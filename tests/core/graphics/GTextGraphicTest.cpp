@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
+#include "fonts/GTextEscapements.h"
+#include "fonts/GTextString.h"
 #include "graphics/GFontBase.h"
 #include "graphics/GGraphicBundle.h"
-#include "fonts/GTextEscapements.h"
 #include "graphics/GTextGraphic.h"
-#include "fonts/GTextString.h"
 #include "rw/RWvstream.h"
+#include "tests/core/device/RecordingPeripheral.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "pdl/GCompositeDumper.h"
-#include "pdl/pjl/GPJL.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/MPersistentComposite.h"
+#include "pdl/GCompositeDumper.h"
+#include "pdl/pjl/GPJL.h"
 
 namespace {
 
@@ -50,14 +50,13 @@ TEST(GCompositeDumperTest, TreeListsEachChildOneLevelDeeper) {
   }
   const std::string composite = " (" + std::to_string(ClassId::MPersistentComposite) + ") @ ";
   const std::string number = " (" + std::to_string(ClassId::GPersistableULong) + ") @ ";
-  EXPECT_EQ(out.str(),
-            " kAnonymousID (0) = " + composite + AddressOf(&root) + " R=1\n" +
-                "  |  (17) = " + number + AddressOf(named) + " R=" +
-                std::to_string(named->References() + 1) + "\n" +
-                "  | kAnonymousID (0) = " + composite + AddressOf(inner) + " R=" +
-                std::to_string(inner->References() + 1) + "\n" +
-                "  |  | kAnonymousID (0) = " + number + AddressOf(leaf) + " R=" +
-                std::to_string(leaf->References() + 1) + "\n");
+  EXPECT_EQ(out.str(), " kAnonymousID (0) = " + composite + AddressOf(&root) + " R=1\n" +
+                           "  |  (17) = " + number + AddressOf(named) +
+                           " R=" + std::to_string(named->References() + 1) + "\n" +
+                           "  | kAnonymousID (0) = " + composite + AddressOf(inner) +
+                           " R=" + std::to_string(inner->References() + 1) + "\n" +
+                           "  |  | kAnonymousID (0) = " + number + AddressOf(leaf) +
+                           " R=" + std::to_string(leaf->References() + 1) + "\n");
 }
 
 TEST(GCompositeDumperTest, PeripheralStatesOnlyWithTheFlag) {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "graphics/GClipBase.h"
-#include "pdl/pclxl/GOcelin.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterOperation.h"
 #include "graphics/GScanLineGraphic.h"
+#include "pdl/pclxl/GOcelin.h"
 #include "tests/core/pdl/OcelinPageFixture.h"
 
 namespace {
@@ -57,12 +57,13 @@ TEST_F(GOcelinDrawingTest, RunsKeepTheirLengthAcrossShortStretches) {
     for (int i = 0; i < c.small; ++i) steps.push_back({1, 1});
     steps.push_back({300, 0});
     const auto points = Walk(GPoint16(0, 0), steps);
-    GPolyLineToGraphic line(GPointArray(points.data() + 1, static_cast<uint32_t>(points.size() - 1)),
-                            nullptr);
+    GPolyLineToGraphic line(
+        GPointArray(points.data() + 1, static_cast<uint32_t>(points.size() - 1)), nullptr);
     backEnd_.PlayPolyLineTo(&line);
     std::vector<std::pair<int, int>> runs;
     for (const XLOperator& op : Drawn()) {
-      if (op.code == 0x9D) runs.push_back({static_cast<int>(op.Number(0x4D)), static_cast<int>(op.Number(0x50))});
+      if (op.code == 0x9D)
+        runs.push_back({static_cast<int>(op.Number(0x4D)), static_cast<int>(op.Number(0x50))});
     }
     EXPECT_EQ(runs, c.runs) << c.small << " small points";
     channel_.bytes.clear();
@@ -92,7 +93,8 @@ TEST_F(GOcelinDrawingTest, ScanLineSpans) {
   backEnd_.PlayEndScanLine(&end);
   const auto drawn = Drawn();
   EXPECT_EQ(Codes(drawn), "BeginScan ScanLineRel EndScan");
-  EXPECT_EQ(drawn[1].data, (std::vector<uint8_t>{3, 10, 0, 7, 0, 2, 0, 2, 0, 0, 10, 0, 5, 0, 15, 0}));
+  EXPECT_EQ(drawn[1].data,
+            (std::vector<uint8_t>{3, 10, 0, 7, 0, 2, 0, 2, 0, 0, 10, 0, 5, 0, 15, 0}));
 }
 
 TEST_F(GOcelinDrawingTest, ClipsAndClipPaths) {

@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/GBitmap.h"
-#include "graphics/GClipBase.h"
-#include "foundation/GColorBase.h"
-#include "foundation/GLZWCodec.h"
-#include "pdl/pclxl/GOcelin.h"
-#include "foundation/GPaletteTable.h"
-#include "graphics/GRasterGraphic.h"
-#include "graphics/GRasterPaint.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GLZWCodec.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GRasterPaint.h"
+#include "pdl/pclxl/GOcelin.h"
 #include "tests/core/pdl/OcelinPageFixture.h"
 
 namespace {
@@ -48,7 +48,8 @@ Bytes UnpackBits(const Bytes& in) {
     if (control >= 0) {
       const size_t count = static_cast<size_t>(control) + 1;
       if (i + count > in.size()) break;
-      out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i), in.begin() + static_cast<std::ptrdiff_t>(i + count));
+      out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                 in.begin() + static_cast<std::ptrdiff_t>(i + count));
       i += count;
     } else if (control != -128) {
       if (i >= in.size()) break;
@@ -126,7 +127,8 @@ TEST_F(GOcelinRasterTest, OneBitGreyImageWithoutPalette) {
   EXPECT_EQ(begin.Number(kDestinationSize, 1), 3);
   EXPECT_EQ(drawn[3].Number(kCompressMode), 1);
   // Rows are padded to 4 bytes.
-  EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{0x81, 0x7E, 0, 0}, {0xFF, 0, 0, 0}, {0x12, 0x34, 0, 0}}));
+  EXPECT_EQ(Rows(drawn, 4),
+            (std::vector<Bytes>{{0x81, 0x7E, 0, 0}, {0xFF, 0, 0, 0}, {0x12, 0x34, 0, 0}}));
 }
 
 TEST_F(GOcelinRasterTest, CompressModeFollowsRasterCompression) {
@@ -139,7 +141,8 @@ TEST_F(GOcelinRasterTest, CompressModeFollowsRasterCompression) {
     const auto drawn = Drawn();
     ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
     EXPECT_EQ(drawn[3].Number(kCompressMode), mode);
-    EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{0xAA, 0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55, 0x55}}));
+    EXPECT_EQ(Rows(drawn, 4),
+              (std::vector<Bytes>{{0xAA, 0xAA, 0xAA, 0xAA}, {0x55, 0x55, 0x55, 0x55}}));
   }
 }
 
@@ -203,8 +206,9 @@ TEST_F(GOcelinRasterTest, BrushPatternUpscaledAt600Dpi) {
   EXPECT_EQ(backEnd_.SetBrushRasterPaint(&paint), 0);
   EXPECT_EQ(backEnd_.GetBrushKind(), GOcelin::kPaintPatternNoForeground);
   const auto drawn = Drawn();
-  ASSERT_EQ(Codes(drawn),
-            "SetColorSpace SetCursor BeginRastPattern ReadRastPattern EndRastPattern SetBrushSource");
+  ASSERT_EQ(
+      Codes(drawn),
+      "SetColorSpace SetCursor BeginRastPattern ReadRastPattern EndRastPattern SetBrushSource");
   const XLOperator& begin = drawn[2];
   EXPECT_EQ(begin.Number(kDestinationSize, 0), 32);
   EXPECT_EQ(begin.Number(kDestinationSize, 1), 32);
@@ -224,9 +228,9 @@ TEST_F(GOcelinRasterTest, PatternScaleByPaintFlags) {
     int32_t upscaling, style, extra;
     double side;
   };
-  for (const Case& c : {Case{"hatch asks for upscaling", 0, 1, 0, 32},
-                        Case{"device-resolution paint", 1, 0, 1, 8},
-                        Case{"upscaling off", 0, 0, 0, 8}}) {
+  for (const Case& c :
+       {Case{"hatch asks for upscaling", 0, 1, 0, 32}, Case{"device-resolution paint", 1, 0, 1, 8},
+        Case{"upscaling off", 0, 0, 0, 8}}) {
     SCOPED_TRACE(c.edge);
     channel_.bytes.clear();
     Start({{277, c.upscaling}});

@@ -6,8 +6,8 @@
 
 #include "foundation/GJobChannel.h"
 #include "pdl/GOutputSink.h"
-#include "rw/RWWString.h"
 #include "pdl/pclxl/XLStream.h"
+#include "rw/RWWString.h"
 
 namespace {
 

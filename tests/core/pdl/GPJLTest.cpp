@@ -6,18 +6,18 @@
 #include <string>
 
 #include "device/GConfiguration.h"
-#include "graphics/GControlCommands.h"
-#include "graphics/GDocumentCommandBase.h"
-#include "foundation/GJobChannel.h"
 #include "device/GMedia.h"
 #include "device/GOSFactoryUser.h"
-#include "graphics/GPageCommandBase.h"
-#include "pdl/pjl/GPJL.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GJobChannel.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GControlCommands.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
+#include "pdl/pjl/GPJL.h"
 #include "rw/RWWString.h"
 
 namespace {
@@ -45,9 +45,7 @@ const std::string kUel = "\x1B%-12345X";
 
 class GPJLTest : public ::testing::Test {
  protected:
-  GPJLTest() {
-    pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373));
-  }
+  GPJLTest() { pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373)); }
 
   GState* Job() { return pjl_.GetStateFor(246); }
   void SetValue(int32_t id, int16_t value) { Job()->SetAttribute(new GValueAttribute(value, id)); }
@@ -92,15 +90,15 @@ TEST_F(GPJLTest, WorkedExampleHeaderAndEndOfJob) {
   SetValue(253, 2);
   SetValue(252, 0);
   SetValue(248, 1);
-  EXPECT_EQ(Start(),
-            kUel + "@PJL JOB NAME=\"Report\"\r\n"
-                   "@PJL SET QTY=2\r\n"
-                   "@PJL SET DUPLEX=ON\r\n"
-                   "@PJL SET BINDING=LONGEDGE\r\n"
-                   "@PJL SET ECONOMODE=OFF\r\n"
-                   "@PJL SET OUTBIN=UPPER\r\n"
-                   "@PJL SET RESOLUTION=600\r\n"
-                   "@PJL ENTER LANGUAGE=PCLXL\r\n");
+  EXPECT_EQ(Start(), kUel +
+                         "@PJL JOB NAME=\"Report\"\r\n"
+                         "@PJL SET QTY=2\r\n"
+                         "@PJL SET DUPLEX=ON\r\n"
+                         "@PJL SET BINDING=LONGEDGE\r\n"
+                         "@PJL SET ECONOMODE=OFF\r\n"
+                         "@PJL SET OUTBIN=UPPER\r\n"
+                         "@PJL SET RESOLUTION=600\r\n"
+                         "@PJL ENTER LANGUAGE=PCLXL\r\n");
   EXPECT_EQ(status_, 0);
   EXPECT_TRUE(pjl_.IsInDocument());
 
@@ -150,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
     Header, GPJLSettingTest,
     ::testing::Values(
         SettingCase{"OneCopy", {{247, 1}}, ""},
-        SettingCase{"ShortEdge", {{253, 1}}, "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"},
+        SettingCase{
+            "ShortEdge", {{253, 1}}, "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"},
         SettingCase{"DuplexThree", {{253, 3}}, ""},
         SettingCase{"DuplexOff", {{253, 0}}, "@PJL SET DUPLEX=OFF\r\n"},
         SettingCase{"Ret", {{250, 3}}, "@PJL SET RET=DARK\r\n"},

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "pdl/pcl5e/GPcl5eFontCache.h"
 #include "device/GPdlBackEnds.h"
+#include "pdl/pcl5e/GPcl5eFontCache.h"
 
 namespace {
 

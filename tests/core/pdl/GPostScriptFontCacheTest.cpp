@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "device/GDeviceFontDescription.h"
 #include "fonts/GBitmapFont.h"
 #include "fonts/GBitmapFontImp.h"
-#include "device/GDeviceFontDescription.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
 #include "pdl/postscript/GPostScriptFontCache.h"
 

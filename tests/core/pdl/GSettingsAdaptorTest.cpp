@@ -54,8 +54,11 @@ TEST_F(GSettingsAdaptorTest, ByteBlocksReportTheirExactLengthAndCopyOnlyWhenThey
     uint32_t length;
   };
   const Case cases[] = {
-      {"empty block", 0}, {"one byte", 1}, {"one chunk less one", 247},
-      {"exactly one chunk", 248}, {"two chunks and a bit", 500},
+      {"empty block", 0},
+      {"one byte", 1},
+      {"one chunk less one", 247},
+      {"exactly one chunk", 248},
+      {"two chunks and a bit", 500},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(c.length);

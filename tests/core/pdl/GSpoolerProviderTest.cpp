@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "pdl/GFileChannel.h"
 #include "device/GOSFactoryUser.h"
 #include "foundation/GPortRegistry.h"
+#include "pdl/GFileChannel.h"
 #include "pdl/GSpoolerProvider.h"
 #include "rw/RWvstream.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -89,8 +89,8 @@ TEST_F(GSpoolerProviderTest, WithoutAServicesObjectAHandleGetsNoChannel) {
 TEST_F(GSpoolerProviderTest, PersistedFormIsThePortHandlersFollowedByVersionOne) {
   GSpoolerProvider provider;
   EXPECT_EQ(provider.GetCapabilityMask(), 3u);
-  for (const RWClassID kind : {ClassId::GSpoolerProvider, ClassId::GPortHandler,
-                               ClassId::GObjectBase})
+  for (const RWClassID kind :
+       {ClassId::GSpoolerProvider, ClassId::GPortHandler, ClassId::GObjectBase})
     EXPECT_TRUE(provider.IsKindOf(kind)) << kind;
   EXPECT_FALSE(provider.IsKindOf(ClassId::GPeripheralBase));
 
@@ -104,7 +104,6 @@ TEST_F(GSpoolerProviderTest, PersistedFormIsThePortHandlersFollowedByVersionOne)
   ASSERT_GE(guts.size(), 8u);
   EXPECT_EQ(guts.substr(guts.size() - 8), std::string("\1\0\0\0\1\0\0\0", 8))
       << "the port handler's version word, then the provider's";
-
 }
 
 // --- The file channel -------------------------------------------------------

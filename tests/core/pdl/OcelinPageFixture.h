@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/GDocumentCommandBase.h"
-#include "foundation/GJobChannel.h"
-#include "pdl/pclxl/GOcelin.h"
-#include "graphics/GPageCommandBase.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GJobChannel.h"
+#include "graphics/GDocumentCommandBase.h"
+#include "graphics/GPageCommandBase.h"
+#include "pdl/pclxl/GOcelin.h"
 #include "rw/RWWString.h"
 #include "tests/support/XLDecoder.h"
 
@@ -46,8 +46,7 @@ class OcelinPageTest : public ::testing::Test {
   // Job settings (attribute ID, value) first, then the document and page.
   void StartPage(const std::vector<std::pair<int32_t, int32_t>>& settings = {}) {
     for (const auto& [id, value] : settings) {
-      backEnd_.GetStateFor(246)->SetAttribute(
-          new GValueAttribute(static_cast<int16_t>(value), id));
+      backEnd_.GetStateFor(246)->SetAttribute(new GValueAttribute(static_cast<int16_t>(value), id));
     }
     GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
     start.SetOwnedObject(&channel_);

@@ -58,9 +58,9 @@ TEST_F(XLStreamTest, TypedValuesAreLittleEndianWithTheirTags) {
   XLStream::PutReal32(stream_, 1.0f);
   XLStream::PutSInt16XY(stream_, 1, -1);
   XLStream::PutUInt16Box(stream_, 1, 2, 3, 4);
-  EXPECT_EQ(Written(), (Bytes{0xC3, 0xFE, 0xFF, 0xC2, 0x04, 0x03, 0x02, 0x01, 0xC5, 0x00, 0x00,
-                              0x80, 0x3F, 0xD3, 0x01, 0x00, 0xFF, 0xFF, 0xE1, 0x01, 0x00, 0x02,
-                              0x00, 0x03, 0x00, 0x04, 0x00}));
+  EXPECT_EQ(Written(), (Bytes{0xC3, 0xFE, 0xFF, 0xC2, 0x04, 0x03, 0x02, 0x01, 0xC5,
+                              0x00, 0x00, 0x80, 0x3F, 0xD3, 0x01, 0x00, 0xFF, 0xFF,
+                              0xE1, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}));
 }
 
 TEST_F(XLStreamTest, ArraysAndEmbeddedLengths) {
@@ -79,8 +79,8 @@ TEST_F(XLStreamTest, TextSpacingArrayTypes) {
   const uint16_t codes[] = {'a', 'b', 'c'};
   const int16_t small[] = {3, 200, 7};
   XLStream::Text(stream_, XLOp::kText, codes, 3, false, small, nullptr);
-  EXPECT_EQ(Written(), (Bytes{0xC8, 0xC1, 3, 0, 'a', 'b', 'c', 0xF8, 0xAB, 0xC8, 0xC1, 3, 0, 3,
-                              200, 7, 0xF8, 0xAF, 0xA8}));
+  EXPECT_EQ(Written(), (Bytes{0xC8, 0xC1, 3, 0, 'a', 'b', 'c', 0xF8, 0xAB, 0xC8, 0xC1, 3, 0, 3, 200,
+                              7, 0xF8, 0xAF, 0xA8}));
   for (int16_t odd : {int16_t{300}, int16_t{-1}}) {
     const int16_t spacing[] = {3, odd, 7};
     XLStream::Text(stream_, XLOp::kText, codes, 3, false, spacing, nullptr);
@@ -167,7 +167,8 @@ TEST_F(XLStreamTest, ScanLineRelPairTypes) {
 
 TEST_F(XLStreamTest, VendorUniqueCodeEndsWithTheTwoLetters) {
   XLStream::VendorUnique(stream_, 0x2002, 1);
-  EXPECT_EQ(Written(), (Bytes{0xC2, 0x02, 0x20, 0x71, 0x6B, 0xF8, 0x91, 0xC0, 1, 0xF8, 0x93, 0x46}));
+  EXPECT_EQ(Written(),
+            (Bytes{0xC2, 0x02, 0x20, 0x71, 0x6B, 0xF8, 0x91, 0xC0, 1, 0xF8, 0x93, 0x46}));
 }
 
 TEST_F(XLStreamTest, RunLengthRows) {

@@ -1,8 +1,8 @@
 // Engine memory totals per pool tag: live blocks and bytes, and the peak a
 // program reads to see how much a driver held at once.
-#include "ddi/DdiMemory.h"
-
 #include <gtest/gtest.h>
+
+#include "ddi/DdiMemory.h"
 
 namespace {
 

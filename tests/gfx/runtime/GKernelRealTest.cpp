@@ -11,9 +11,9 @@
 #include "runtime/GKernelReal.h"
 #include "runtime/GNTCodePageConverter.h"
 #include "runtime/GNTLock.h"
-#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "rw/RWFile.h"
 #include "rw/RWvstream.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/GNTModuleFile.h"
-#include "tests/gfx/runtime/KernelRuntimeFixture.h"
 #include "rw/RWvstream.h"
+#include "tests/gfx/runtime/KernelRuntimeFixture.h"
 
 namespace {
 

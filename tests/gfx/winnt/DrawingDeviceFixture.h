@@ -22,8 +22,8 @@
 #include "graphics/GCommandBase.h"
 #include "graphics/GGraphicBase.h"
 #include "graphics/GGraphicBundle.h"
-#include "winnt/GNTPrinterDevice.h"
 #include "rw/RWWString.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace drawing {
 

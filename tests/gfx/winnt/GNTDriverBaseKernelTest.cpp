@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "ddi/DdiPrinter.h"
-#include "driver/DevModeLayout.h"
 #include "device/GAttributeComposite.h"
 #include "device/GCustomMediaSize.h"
+#include "device/GState.h"
+#include "driver/DevModeLayout.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
-#include "device/GState.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "win32/WinSpooler.h"
 
@@ -51,8 +51,8 @@ TEST_F(GNTDriverBaseKernelTest, FormsAreReadThroughTheEngine) {
 TEST_F(GNTDriverBaseKernelTest, FormsAreNeverChanged) {
   GNTFormList before;
   ASSERT_TRUE(device_->EnumForms(&before));
-  GCustomMediaSize size(0x4000, "Kernel Custom", GCustomMediaSize::kUnitMicrometre, 100000,
-                        150000, 0);
+  GCustomMediaSize size(0x4000, "Kernel Custom", GCustomMediaSize::kUnitMicrometre, 100000, 150000,
+                        0);
   EXPECT_EQ(device_->AddOrUpdateForm(size, 0, 1), 0);
   EXPECT_EQ(device_->AddCustomForm(&size, nullptr), 0);
   EXPECT_EQ(device_->AddCustomMediaSize(&size, nullptr), 0);

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/pdl/OcelinPageFixture.h"
 #include "ddi/DdiHost.h"
-#include "tests/gfx/winnt/DrawingDeviceFixture.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
 #include "foundation/GLZWCodec.h"
 #include "foundation/GPaletteTable.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterOperation.h"
-#include "device/GState.h"
-#include "device/GValueAttribute.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
+#include "tests/gfx/winnt/DrawingDeviceFixture.h"
 
 namespace {
 

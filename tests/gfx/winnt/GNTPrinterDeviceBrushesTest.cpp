@@ -8,26 +8,26 @@
 #include <memory>
 #include <vector>
 
-#include "tests/core/pdl/OcelinPageFixture.h"
-#include "driver/DevModeLayout.h"
-#include "tests/gfx/winnt/DrawingDeviceFixture.h"
 #include "device/GAttributeIds.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GPrinter.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "foundation/GPaletteTable.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GColorPaint.h"
 #include "graphics/GDitherPattern.h"
 #include "graphics/GJoint.h"
-#include "pdl/pclxl/GOcelin.h"
-#include "foundation/GPaletteTable.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPen.h"
-#include "device/GPeripheralComposite.h"
-#include "device/GPrinter.h"
-#include "driver/GPrinterDevMode.h"
 #include "graphics/GRasterOperation.h"
 #include "graphics/GRasterPaint.h"
-#include "device/GState.h"
-#include "device/GValueAttribute.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
+#include "tests/gfx/winnt/DrawingDeviceFixture.h"
 
 namespace {
 

@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/pdl/OcelinPageFixture.h"
-#include "tests/gfx/winnt/DrawingDeviceFixture.h"
 #include "device/GAttributeIds.h"
+#include "device/GCapabilities.h"
+#include "device/GConfiguration.h"
+#include "device/GPeripheralComposite.h"
+#include "device/GPrinter.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
-#include "device/GCapabilities.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GColorPaint.h"
-#include "device/GConfiguration.h"
 #include "graphics/GFillMode.h"
 #include "graphics/GJoint.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPen.h"
-#include "device/GPeripheralComposite.h"
 #include "graphics/GPointListGraphicBase.h"
-#include "device/GPrinter.h"
 #include "graphics/GRasterOperation.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
+#include "tests/gfx/winnt/DrawingDeviceFixture.h"
 
 namespace {
 

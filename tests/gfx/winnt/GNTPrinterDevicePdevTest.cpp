@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
-#include "driver/DevModeLayout.h"
 #include "device/GAttributeComposite.h"
 #include "device/GDriverServer.h"
-#include "winnt/GNTPrinterDevice.h"
 #include "device/GOSFactoryUser.h"
-#include "driver/GPrinterDevMode.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinSpooler.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 
@@ -424,10 +424,10 @@ TEST_F(PdevTest, LongEngineRecordsAreWrittenOnlyAsFarAsTheStructures) {
   std::memset(&gdi, 0xAB, sizeof gdi);
   std::memset(&dev, 0xAB, sizeof dev);
   devMode_ = ApplicationDevMode(1, 600);
-  ASSERT_EQ(device->EnablePDEV(&record, reinterpret_cast<DEVMODEW*>(devMode_.data()), nullptr, 0,
-                               nullptr, sizeof gdi, &gdi.gdi, sizeof dev, &dev.dev, hdev_, nullptr,
-                               nullptr),
-            1);
+  ASSERT_EQ(
+      device->EnablePDEV(&record, reinterpret_cast<DEVMODEW*>(devMode_.data()), nullptr, 0, nullptr,
+                         sizeof gdi, &gdi.gdi, sizeof dev, &dev.dev, hdev_, nullptr, nullptr),
+      1);
   palettes_.push_back(dev.dev.hpalDefault);
   EXPECT_EQ(gdi.gdi.ulAspectXY, 848u);
   EXPECT_EQ(dev.dev.lfAnsiFixFont.lfHeight, -83);

@@ -10,10 +10,10 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "device/GDriverServer.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "winnt/GNTErrorDevice.h"
 #include "winnt/GNTPdevIdentifier.h"
 #include "winnt/GNTSpooledDevice.h"
-#include "tests/gfx/winnt/KernelServicesFixture.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ TEST_F(SpooledDeviceTest, AbortIsAskedOfTheEngineOnlyWithAPageSurface) {
 // A spooled device whose application flags the test sets.
 class FlaggedSpooledDevice : public GNTSpooledDevice {
  public:
-  using GNTSpooledDevice::GNTSpooledDevice;
   using GDriverContextBase::SetAppFlags;
+  using GNTSpooledDevice::GNTSpooledDevice;
 };
 
 TEST_F(SpooledDeviceTest, RasterModesPrintAsCommandsUntilPagesAreBanded) {

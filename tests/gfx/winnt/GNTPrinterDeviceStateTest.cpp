@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/device/RecordingPeripheral.h"
 #include "ddi/DdiPrinter.h"
 #include "graphics/GDocumentCommandBase.h"
+#include "tests/core/device/RecordingPeripheral.h"
 #include "winnt/GNTPrinterDevice.h"
 
 namespace {
@@ -348,8 +348,8 @@ TEST_F(DocumentFlow, AFailedDocumentEndsAndTheNextOneStarts) {
   ASSERT_TRUE(device_.StartPage(nullptr));
   ASSERT_TRUE(device_.SendPage());
   ASSERT_TRUE(device_.EndDoc(0));
-  EXPECT_EQ(Played(), (std::vector<std::string>{"PlayDocumentStart", "PlayPageStart",
-                                                "PlayPageEnd", "PlayDocumentEnd"}));
+  EXPECT_EQ(Played(), (std::vector<std::string>{"PlayDocumentStart", "PlayPageStart", "PlayPageEnd",
+                                                "PlayDocumentEnd"}));
 }
 
 TEST_F(DocumentFlow, FailedDocumentEndReportsTheStatus) {

@@ -1,5 +1,3 @@
-#include "winnt/GOSFactoryNT.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,16 +11,17 @@
 #include "ddi/DdiObjects.h"
 #include "ddi/DdiPrinter.h"
 #include "device/GDriverContextBase.h"
-#include "foundation/GLocaleInfo.h"
 #include "device/GLockBase.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "foundation/GLocaleInfo.h"
 #include "runtime/GNTCodePageConverter.h"
 #include "runtime/GNTLock.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "winnt/GNTPdevIdentifier.h"
-#include "driver/GNTPrinterIdentifier.h"
 #include "winnt/GNTSpooledDevice.h"
+#include "winnt/GOSFactoryNT.h"
 #include "winnt/GOSFactoryNTPriv.h"
 #include "winnt/GSpoolerChannelNT.h"
-#include "tests/gfx/winnt/KernelServicesFixture.h"
 
 namespace {
 
@@ -100,15 +99,25 @@ TEST(GOSFactoryNT, LocalTimeAndTheShiftedRecord) {
   const Case cases[] = {
       {"no bias", {2026, 3, 1, 0, 20, 5, 0, 0}, 0, {2026, 3, 1, 0, 20, 5, 0, 0}},
       {"an hour earlier", {2026, 6, 15, 14, 5, 0, 0, 1}, 60, {2026, 6, 15, 13, 5, 0, 0, 1}},
-      {"minutes borrow from the hour", {2026, 6, 15, 14, 5, 0, 0, 1}, 90,
+      {"minutes borrow from the hour",
+       {2026, 6, 15, 14, 5, 0, 0, 1},
+       90,
        {2026, 6, 15, 12, 35, 0, 0, 1}},
-      {"back across midnight into February", {2026, 3, 1, 0, 20, 0, 0, 0}, 90,
+      {"back across midnight into February",
+       {2026, 3, 1, 0, 20, 0, 0, 0},
+       90,
        {2026, 2, 28, 22, 50, 0, 0, 6}},
-      {"back across midnight into a leap day", {2024, 3, 1, 0, 20, 0, 0, 5}, 90,
+      {"back across midnight into a leap day",
+       {2024, 3, 1, 0, 20, 0, 0, 5},
+       90,
        {2024, 2, 29, 22, 50, 0, 0, 4}},
-      {"forward across midnight into a new year", {2026, 12, 31, 23, 50, 0, 0, 4}, -30,
+      {"forward across midnight into a new year",
+       {2026, 12, 31, 23, 50, 0, 0, 4},
+       -30,
        {2027, 1, 1, 0, 20, 0, 0, 5}},
-      {"a bias of more than a day", {2026, 1, 1, 1, 0, 0, 0, 4}, 1500,
+      {"a bias of more than a day",
+       {2026, 1, 1, 1, 0, 0, 0, 4},
+       1500,
        {2025, 12, 31, 0, 0, 0, 0, 3}},
   };
   for (const Case& c : cases) {
@@ -121,10 +130,14 @@ TEST(GOSFactoryNT, LocalTimeAndTheShiftedRecord) {
     int16_t bias = 0;
     ASSERT_EQ(factory->GetLocalTime(&local, &shifted, &bias), 1);
     EXPECT_EQ(bias, c.bias);
-    GTimeRecord expectedLocal{static_cast<uint16_t>(c.now.Year),   static_cast<uint16_t>(c.now.Month),
-                              static_cast<uint16_t>(c.now.Day),    static_cast<uint16_t>(c.now.Hour),
-                              static_cast<uint16_t>(c.now.Minute), static_cast<uint16_t>(c.now.Second),
-                              0,                                   static_cast<uint16_t>(c.now.Weekday)};
+    GTimeRecord expectedLocal{static_cast<uint16_t>(c.now.Year),
+                              static_cast<uint16_t>(c.now.Month),
+                              static_cast<uint16_t>(c.now.Day),
+                              static_cast<uint16_t>(c.now.Hour),
+                              static_cast<uint16_t>(c.now.Minute),
+                              static_cast<uint16_t>(c.now.Second),
+                              0,
+                              static_cast<uint16_t>(c.now.Weekday)};
     EXPECT_EQ(local, expectedLocal);
     EXPECT_EQ(shifted, c.shifted);
     delete factory;
@@ -223,11 +236,7 @@ TEST_F(GOSFactoryNTPrinterData, ByteBlocksAreStoredIn248ByteChunks) {
     std::vector<size_t> chunks;
   };
   const Case cases[] = {
-      {0, {0}},
-      {1, {1}},
-      {247, {247}},
-      {248, {248, 0}},
-      {600, {248, 248, 104}},
+      {0, {0}}, {1, {1}}, {247, {247}}, {248, {248, 0}}, {600, {248, 248, 104}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -244,8 +253,8 @@ TEST_F(GOSFactoryNTPrinterData, ByteBlocksAreStoredIn248ByteChunks) {
       const auto chunk = ReadRaw(kPrinter, u"Q:" + std::u16string(1, u'0' + i));
       ASSERT_TRUE(chunk.has_value()) << "chunk " << i;
       EXPECT_EQ(chunk->type, static_cast<DWORD>(REG_BINARY));
-      EXPECT_EQ(chunk->bytes, std::vector<uint8_t>(value.begin() + offset,
-                                                   value.begin() + offset + c.chunks[i]));
+      EXPECT_EQ(chunk->bytes,
+                std::vector<uint8_t>(value.begin() + offset, value.begin() + offset + c.chunks[i]));
       offset += c.chunks[i];
     }
 

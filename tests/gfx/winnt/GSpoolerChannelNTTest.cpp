@@ -1,5 +1,3 @@
-#include "winnt/GSpoolerChannelNT.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,13 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "ddi/DdiPrinter.h"
-#include "pdl/GFileChannel.h"
 #include "foundation/GPortRegistry.h"
+#include "pdl/GFileChannel.h"
 #include "pdl/GSpoolerProvider.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "winnt/GSpoolerChannelNT.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "winnt/GTTFontPoolNT.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,14 +9,15 @@
 
 #include "ddi/DdiFont.h"
 #include "ddi/DdiPath.h"
-#include "fonts/FontDescription.h"
-#include "foundation/GByteBuffer.h"
 #include "device/GFatalError.h"
 #include "device/GLockBase.h"
-#include "winnt/GOSFactoryNT.h"
+#include "fonts/FontDescription.h"
 #include "fonts/GTTFontFile.h"
-#include "winnt/GTTFontFileNT.h"
+#include "foundation/GByteBuffer.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "winnt/GOSFactoryNT.h"
+#include "winnt/GTTFontFileNT.h"
+#include "winnt/GTTFontPoolNT.h"
 
 namespace {
 
@@ -386,8 +385,7 @@ TEST_F(GTTFontFileNTTest, TableReadsStayInsideTheTable) {
   EXPECT_EQ(bytes[0], 0xA4);
   EXPECT_EQ(reader_.CopyTableBytes(Font(), glyf, 5, bytes, 8), 0u);
   EXPECT_EQ(reader_.CopyTableBytes(Font(), glyf, 0xFFFFFFF0u, bytes, 0x20), 0u);
-  EXPECT_EQ(reader_.CopyTableBytes(Font(), SfntTag("cmap"), 0, bytes, 4),
-            GTTFontFileNT::kMissing);
+  EXPECT_EQ(reader_.CopyTableBytes(Font(), SfntTag("cmap"), 0, bytes, 4), GTTFontFileNT::kMissing);
   EXPECT_EQ(reader_.CopyTableBytes(Font(), 0, 0, bytes, 4), 4u);  // the face itself
   EXPECT_EQ(bytes[1], 0x01);
 
@@ -420,7 +418,8 @@ TEST(GTTFontFileNT, IsRegisteredAndStoresItsVersion) {
   EXPECT_TRUE(reader.IsKindOf(751));
   EXPECT_TRUE(rwIsInFactory(862));
   GTTFontFileNT base(5);
-  EXPECT_EQ(reader.binaryStoreSize(), static_cast<const GTTFontFileImpBase&>(base).GTTFontFileImpBase::binaryStoreSize() + 4);
+  EXPECT_EQ(reader.binaryStoreSize(),
+            static_cast<const GTTFontFileImpBase&>(base).GTTFontFileImpBase::binaryStoreSize() + 4);
 }
 
 // --- Engine fonts ---------------------------------------------------------------
@@ -500,7 +499,8 @@ TEST_F(GTTFontFileNTEngineTest, ReadsTheEnginesViewOfTheFace) {
   head[51] = 1;  // long 'loca' offsets
   Bytes loca;
   for (uint32_t offset : {0u, 6u}) {
-    for (int shift = 24; shift >= 0; shift -= 8) loca.push_back(static_cast<uint8_t>(offset >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      loca.push_back(static_cast<uint8_t>(offset >> shift));
   }
   const Bytes face = Face({{"head", head}, {"loca", loca}, {"glyf", Bytes{1, 2, 3, 4, 5, 6}}});
   // A collection of one face whose name the font does not carry: its first
@@ -512,7 +512,8 @@ TEST_F(GTTFontFileNTEngineTest, ReadsTheEnginesViewOfTheFace) {
   Bytes shifted = face;
   for (size_t record = 12; record < 12 + 16 * 3; record += 16) {
     const uint32_t offset = (shifted[record + 8] << 24 | shifted[record + 9] << 16 |
-                             shifted[record + 10] << 8 | shifted[record + 11]) + 16;
+                             shifted[record + 10] << 8 | shifted[record + 11]) +
+                            16;
     Set32(&shifted, record + 8, offset);
   }
   file.insert(file.end(), shifted.begin(), shifted.end());
@@ -594,16 +595,41 @@ TEST_F(GTTFontFileNTEngineTest, OutlineRecordOfASquareAndACurve) {
   description.height = 50;
   const auto fixed = [](int units) { return static_cast<int64_t>(units) * 65536; };
   const Bytes expected = LittleEndian({
-      {2, 50}, {2, 20}, {2, 220}, {2, 200}, {2, -40},  // em, left, right, -top, -bottom
+      {2, 50},
+      {2, 20},
+      {2, 220},
+      {2, 200},
+      {2, -40},  // em, left, right, -top, -bottom
       // A closed square of four lines: one line record of three points.
-      {4, 44}, {4, 0}, {4, fixed(20)}, {4, fixed(200)},
-      {2, 1}, {2, 3}, {4, fixed(220)}, {4, fixed(200)}, {4, fixed(220)}, {4, fixed(-40)},
-      {4, fixed(20)}, {4, fixed(-40)},
+      {4, 44},
+      {4, 0},
+      {4, fixed(20)},
+      {4, fixed(200)},
+      {2, 1},
+      {2, 3},
+      {4, fixed(220)},
+      {4, fixed(200)},
+      {4, fixed(220)},
+      {4, fixed(-40)},
+      {4, fixed(20)},
+      {4, fixed(-40)},
       // A curve, then a line.
-      {4, 56}, {4, 0}, {4, fixed(40)}, {4, fixed(40)},
-      {2, 130}, {2, 3}, {4, fixed(80)}, {4, fixed(80)}, {4, fixed(120)}, {4, fixed(80)},
-      {4, fixed(160)}, {4, fixed(40)},
-      {2, 1}, {2, 1}, {4, fixed(100)}, {4, fixed(20)},
+      {4, 56},
+      {4, 0},
+      {4, fixed(40)},
+      {4, fixed(40)},
+      {2, 130},
+      {2, 3},
+      {4, fixed(80)},
+      {4, fixed(80)},
+      {4, fixed(120)},
+      {4, fixed(80)},
+      {4, fixed(160)},
+      {4, fixed(40)},
+      {2, 1},
+      {2, 1},
+      {4, fixed(100)},
+      {4, fixed(20)},
   });
   EXPECT_EQ(reader_.EstimatePlatformGlyphSize(font.get(), 7, &description), expected.size() + 64);
   GByteBuffer* buffer = nullptr;
@@ -619,8 +645,8 @@ TEST_F(GTTFontFileNTEngineTest, OutlineRecordOfASquareAndACurve) {
 
 TEST_F(GTTFontFileNTEngineTest, GlyphsWithoutAPathOrTouchingTheOriginLinesHaveNoOutline) {
   const EngineFont font(u"Serif", u"Serif", 400, 0);
-  ASSERT_TRUE(DdiAddGlyphPath(font.get(), 1,
-                              Path({{'M', {{16, -160}}}, {'L', {{176, -160}, {176, 0}}}, {'C', {}}})));
+  ASSERT_TRUE(DdiAddGlyphPath(
+      font.get(), 1, Path({{'M', {{16, -160}}}, {'L', {{176, -160}, {176, 0}}}, {'C', {}}})));
   FontDescription description;
   GByteBuffer* buffer = nullptr;
   EXPECT_EQ(reader_.EstimatePlatformGlyphSize(font.get(), 1, &description), 0u);

@@ -12,19 +12,19 @@
 #include <memory>
 #include <string>
 
-#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "device/GTTFontPoolBase.h"
 #include "fonts/FontDescription.h"
 #include "fonts/FontRequest.h"
 #include "fonts/GBitmapFontImp.h"
 #include "fonts/GFontDatabase.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
-#include "device/GTTFontPoolBase.h"
-#include "runtime/KernelMemory.h"
-#include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
+#include "runtime/KernelMemory.h"
 #include "rw/RWFile.h"
 #include "rw/RWvstream.h"
+#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "tests/gfx/winnt/KernelServicesFixture.h"
 
 namespace {
 

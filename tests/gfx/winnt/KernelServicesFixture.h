@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "driver/GNTDriverBase.h"
-#include "winnt/GOSFactoryNT.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestRecorder.h"
 #include "win32/WinErrors.h"
 #include "win32/WinSpooler.h"
+#include "winnt/GOSFactoryNT.h"
 
 namespace kernelservices {
 
@@ -100,8 +100,8 @@ inline std::optional<RawValue> ReadRaw(const std::u16string& printerName,
   return result;
 }
 
-inline bool WriteRaw(const std::u16string& printerName, const std::u16string& valueName,
-                     DWORD type, const std::vector<uint8_t>& bytes) {
+inline bool WriteRaw(const std::u16string& printerName, const std::u16string& valueName, DWORD type,
+                     const std::vector<uint8_t>& bytes) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(printerName.c_str(), &printer, nullptr)) return false;
   const bool written = SetPrinterDataW(printer, valueName.c_str(), type, bytes.data(),

@@ -12,19 +12,19 @@
 #include <string>
 #include <tuple>
 
-#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
-#include "driver/DevModeLayout.h"
-#include "graphics/GCommandRecorder.h"
 #include "device/GDriverServer.h"
-#include "winnt/GNTPrinterDevice.h"
 #include "device/GOSFactoryUser.h"
-#include "driver/GPrinterDevMode.h"
 #include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "graphics/GCommandRecorder.h"
+#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinProfile.h"
+#include "winnt/GNTPrinterDevice.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ class Node : public RWCollectable {
     unsigned char sharedFlag = 0;
     s >> value >> sharedFlag;
     shared = sharedFlag != 0;
-    RWCollectable::tryRecursiveRestore(
-        s, child, shared ? RWRestoreSlot::Shared : RWRestoreSlot::Owned);
+    RWCollectable::tryRecursiveRestore(s, child,
+                                       shared ? RWRestoreSlot::Shared : RWRestoreSlot::Owned);
   }
   ~Node() override {
     if (!shared) delete child;
@@ -103,8 +103,10 @@ TEST_F(PointerForm, NewObjectIsTagClassIdThenGuts) {
   Node node;
   node.value = 0x01020304;
   const std::string bytes = Save(&node);
-  const std::string expected("\x02\x00\x61\xEA\x04\x03\x02\x01\x00" "\x00\x00\x00\x00\x00\x00",
-                             15);
+  const std::string expected(
+      "\x02\x00\x61\xEA\x04\x03\x02\x01\x00"
+      "\x00\x00\x00\x00\x00\x00",
+      15);
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(node.recursiveStoreSize(), bytes.size());
 }
@@ -132,9 +134,12 @@ TEST_F(PointerForm, SharedObjectIsWrittenOnceAndRestoredAsOne) {
 
 TEST_F(PointerForm, BackReferenceIntoAnOwnedSlotIsRefused) {
   // A node owning a child that refers back to the node itself.
-  const std::string bytes("\x02\x00\x61\xEA" "\x01\x00\x00\x00" "\x00"
-                          "\x01\x00\x01\x00\x00\x00",
-                          15);
+  const std::string bytes(
+      "\x02\x00\x61\xEA"
+      "\x01\x00\x00\x00"
+      "\x00"
+      "\x01\x00\x01\x00\x00\x00",
+      15);
   bool ok = true;
   EXPECT_EQ(Restore(bytes, &ok), nullptr);
   EXPECT_FALSE(ok);
@@ -142,9 +147,12 @@ TEST_F(PointerForm, BackReferenceIntoAnOwnedSlotIsRefused) {
 
 TEST_F(PointerForm, ReferenceToAnIncompleteObjectIsRefused) {
   // A shared-slot node whose child is a reference to itself (a cycle).
-  const std::string bytes("\x02\x00\x61\xEA" "\x01\x00\x00\x00" "\x01"
-                          "\x01\x00\x01\x00\x00\x00",
-                          15);
+  const std::string bytes(
+      "\x02\x00\x61\xEA"
+      "\x01\x00\x00\x00"
+      "\x01"
+      "\x01\x00\x01\x00\x00\x00",
+      15);
   bool ok = true;
   EXPECT_EQ(Restore(bytes, &ok, RWRestoreSlot::Shared), nullptr);
   EXPECT_FALSE(ok);

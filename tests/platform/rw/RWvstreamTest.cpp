@@ -26,16 +26,16 @@ std::vector<unsigned char> Write(Args... args) {
 }
 
 TEST(VirtualStreams, PortableAndBinaryAreFixedWidthLittleEndian) {
-  const std::vector<unsigned char> expected = {0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0xD4,
-                                               0xC3, 0xB2, 0xA1, 0x00, 0x00, 0xC0, 0x3F, 0x7F};
+  const std::vector<unsigned char> expected = {0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3,
+                                               0xB2, 0xA1, 0x00, 0x00, 0xC0, 0x3F, 0x7F};
   EXPECT_EQ(Write<RWpostream>(), expected);
   EXPECT_EQ(Write<RWbostream>(), expected);
 }
 
 TEST(VirtualStreams, EndianStreamTagsItsByteOrder) {
-  const std::vector<unsigned char> big = {'R',  'W',  'B',  1,    0x12, 0x34, 0xFF, 0xFF, 0xFF,
-                                          0xFE, 0xA1, 0xB2, 0xC3, 0xD4, 0x3F, 0xC0, 0x00, 0x00,
-                                          0x7F};
+  const std::vector<unsigned char> big = {'R',  'W',  'B',  1,    0x12, 0x34, 0xFF,
+                                          0xFF, 0xFF, 0xFE, 0xA1, 0xB2, 0xC3, 0xD4,
+                                          0x3F, 0xC0, 0x00, 0x00, 0x7F};
   EXPECT_EQ(Write<RWeostream>(RWeostream::BigEndian), big);
   const auto little = Write<RWeostream>(RWeostream::LittleEndian);
   EXPECT_EQ(std::string(little.begin(), little.begin() + 4), std::string("RWL\x01"));
@@ -110,7 +110,10 @@ TEST(Strings, StoredFormsAreLengthThenUnits) {
 
 TEST(Strings, HugeStoredLengthFailsWithoutAllocating) {
   // Length 0xFFFFFFF0 with three bytes behind it.
-  std::istringstream in(std::string("\xF0\xFF\xFF\xFF" "abc", 7));
+  std::istringstream in(
+      std::string("\xF0\xFF\xFF\xFF"
+                  "abc",
+                  7));
   RWpistream stream(in);
   RWWString wide(u"keep?");
   stream >> wide;
@@ -134,7 +137,9 @@ TEST(Strings, Utf8Utf16Conversion) {
     EXPECT_EQ(RWUtf16ToUtf8(c.utf16), c.utf8) << c.name;
   }
   // Malformed input becomes U+FFFD, never dropped.
-  EXPECT_EQ(RWUtf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(RWUtf8ToUtf16("a\xFF"
+                          "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(RWUtf8ToUtf16("\xC3"), u"\uFFFD");
   EXPECT_EQ(RWUtf8ToUtf16("\xC0\x80"), u"\uFFFD");  // overlong NUL
   EXPECT_EQ(RWUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");

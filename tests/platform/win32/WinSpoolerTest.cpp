@@ -104,8 +104,8 @@ TEST_F(WinSpoolerTest, InstalledPrinterAnswersLevel2WithItsOwnNameAndDevMode) {
 
   // A buffer one byte short is refused and reports the size again.
   DWORD needed = 0;
-  EXPECT_FALSE(GetPrinterW(printer, 2, answer.data(), static_cast<DWORD>(answer.size() - 1),
-                           &needed));
+  EXPECT_FALSE(
+      GetPrinterW(printer, 2, answer.data(), static_cast<DWORD>(answer.size() - 1), &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(needed, answer.size());
   EXPECT_FALSE(GetPrinterW(printer, 1, nullptr, 0, &needed));

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/GBitmap.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GPaletteTable.h"
+#include "graphics/GBitmap.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {

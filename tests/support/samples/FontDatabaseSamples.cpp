@@ -5,8 +5,8 @@
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
-#include "foundation/GPersistableNumbers.h"
 #include "device/GStringAttribute.h"
+#include "foundation/GPersistableNumbers.h"
 #include "foundation/MPersistentComposite.h"
 #include "tests/support/PersistableSamples.h"
 

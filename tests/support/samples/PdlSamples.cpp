@@ -1,9 +1,9 @@
 // Samples of the printer-language stages for the persistence walk.
 #include "device/GMedia.h"
-#include "pdl/pclxl/GOcelin.h"
-#include "pdl/pjl/GPJL.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "pdl/pclxl/GOcelin.h"
+#include "pdl/pjl/GPJL.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Dispatch rows of the drawing primitives.
-#include "tests/support/CommandPlayCases.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GScanLineGraphic.h"
+#include "tests/support/CommandPlayCases.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/CommandPlayCases.h"
+#include "device/GState.h"
+#include "device/GStringAttribute.h"
 #include "graphics/GCommandComposite.h"
 #include "graphics/GCommandCompositeOnDisk.h"
 #include "graphics/GControlCommands.h"
-#include "device/GState.h"
-#include "device/GStringAttribute.h"
+#include "tests/support/CommandPlayCases.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {

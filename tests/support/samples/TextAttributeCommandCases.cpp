@@ -1,7 +1,7 @@
 // Dispatch rows of the text graphics.
-#include "tests/support/CommandPlayCases.h"
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GTextGraphic.h"
+#include "tests/support/CommandPlayCases.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // the text graphics.
 #include <vector>
 
+#include "foundation/GColorBase.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
-#include "foundation/GColorBase.h"
 #include "graphics/GColorMap.h"
 #include "graphics/GColorPaint.h"
 #include "graphics/GFillMode.h"

@@ -2,10 +2,10 @@
 // objects.
 #include <cstring>
 
-#include "foundation/GByteBuffer.h"
 #include "fonts/GFontMetricsUser.h"
 #include "fonts/GGlyphRendererUser.h"
 #include "fonts/GTextString.h"
+#include "foundation/GByteBuffer.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {

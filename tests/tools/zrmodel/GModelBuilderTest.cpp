@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/tools/zrmodel/ModelTestSupport.h"
 #include "zrmodel/GModelBuilder.h"
 #include "zrmodel/GModelClasses.h"
-#include "tests/tools/zrmodel/ModelTestSupport.h"
-#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 

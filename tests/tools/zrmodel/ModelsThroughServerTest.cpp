@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/core/device/TestDriverContexts.h"
 #include "device/GDriverServer.h"
 #include "device/GPeripheralBase.h"
 #include "device/GResourceMapping.h"
+#include "tests/core/device/TestDriverContexts.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -44,8 +44,7 @@ TEST_P(ModelsThroughServer, LoadsTheDeviceTreeAndMappings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltModels, ModelsThroughServer,
-                         ::testing::Values(u"office-mono", u"office-colour"),
-                         [](const auto& info) {
+                         ::testing::Values(u"office-mono", u"office-colour"), [](const auto& info) {
                            return std::string(info.index == 0 ? "mono" : "colour");
                          });
 

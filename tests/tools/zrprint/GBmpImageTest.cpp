@@ -1,22 +1,21 @@
 // The BMP reader: pixel rows come out top-down with the file's stride and
 // palette; anything but a complete uncompressed 1-, 8- or 24-bit image is
 // refused with a message that names the numbers.
-#include "zrprint/GBmpImage.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "zrprint/GBmpImage.h"
+
 namespace {
 
 // A BMP file built field by field: the headers, `palette` (0x00RRGGBB each)
 // and the rows as given (already padded, in file order).
 std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, uint16_t bits,
-                             const std::vector<uint32_t>& palette,
-                             const std::vector<uint8_t>& rows, uint32_t compression = 0,
-                             uint32_t coloursUsed = 0) {
+                             const std::vector<uint32_t>& palette, const std::vector<uint8_t>& rows,
+                             uint32_t compression = 0, uint32_t coloursUsed = 0) {
   std::vector<uint8_t> file(54);
   auto put = [&file](size_t at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -67,8 +66,7 @@ TEST(BmpImage, EightBitTopDownWithShortPalette) {
   const std::vector<uint8_t> rows = {0, 1, 1, 0, 1, 0, 0, 1};
   GBmpImage image;
   std::string error;
-  ASSERT_TRUE(
-      DecodeBmp(MakeBmp(3, -2, 8, {0xFF0000, 0x00FF00}, rows, 0, 2), &image, &error))
+  ASSERT_TRUE(DecodeBmp(MakeBmp(3, -2, 8, {0xFF0000, 0x00FF00}, rows, 0, 2), &image, &error))
       << error;
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.stride, 4u);

@@ -1,13 +1,13 @@
 // Script shapes as engine path figures in 28.4 device coordinates. Expected
 // curve control points use the usual quarter-circle constant
 // 4/3 (sqrt(2) - 1), written out here rather than taken from the code.
-#include "zrprint/GDeviceGeometry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+
+#include "zrprint/GDeviceGeometry.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ TEST(DeviceGeometry, ArcsEndWhereTheirAnglesSay) {
       {"quarter upwards", 0, 90, 1, 50, 0},
       {"half", 0, 180, 2, 0, 50},
       {"clockwise quarter", 0, -90, 1, 50, 100},
-      {"just over a quarter needs two curves", 45, 91, 2, 50 + 50 * std::cos(136 * std::numbers::pi / 180),
+      {"just over a quarter needs two curves", 45, 91, 2,
+       50 + 50 * std::cos(136 * std::numbers::pi / 180),
        50 - 50 * std::sin(136 * std::numbers::pi / 180)},
       {"full turn", 90, 360, 4, 50, 0},
   };

@@ -2,8 +2,6 @@
 // calls as engine paths, clips and brushes, read back here through the
 // engine's own enumeration services; unhooked calls and calls the driver
 // declines go to the engine's drawing functions.
-#include "zrprint/GEnginePlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,6 +15,7 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiSurface.h"
+#include "zrprint/GEnginePlayer.h"
 
 // Rectangles compared and printed by value, where the tests and gtest look
 // for them (RECTL is a global type).
@@ -33,8 +32,8 @@ namespace {
 // the objects were alive.
 struct GSeenCall {
   std::string function;
-  std::vector<PATHDATA> batches;      // flags and counts
-  std::vector<POINTFIX> points;       // every point, in order
+  std::vector<PATHDATA> batches;  // flags and counts
+  std::vector<POINTFIX> points;   // every point, in order
   BYTE clipComplexity = 0;
   RECTL clipBounds{};
   std::vector<RECTL> clipRects;
@@ -201,12 +200,20 @@ TEST_F(EnginePlayer, HooksDecideWhoDraws) {
     ULONG engineFills;
     ULONG engineStrokes;
   } cases[] = {
-      {"fill and stroke hooked separately", HOOK_FILLPATH | HOOK_STROKEPATH, TRUE,
-       {"FillPath", "StrokePath"}, 0, 0},
+      {"fill and stroke hooked separately",
+       HOOK_FILLPATH | HOOK_STROKEPATH,
+       TRUE,
+       {"FillPath", "StrokePath"},
+       0,
+       0},
       {"only strokes hooked", HOOK_STROKEPATH, TRUE, {"StrokePath"}, 1, 0},
       {"nothing hooked", 0, TRUE, {}, 1, 1},
-      {"the driver declines", kAllPathHooks, FALSE,
-       {"StrokeAndFillPath", "FillPath", "StrokePath"}, 1, 1},
+      {"the driver declines",
+       kAllPathHooks,
+       FALSE,
+       {"StrokeAndFillPath", "FillPath", "StrokePath"},
+       1,
+       1},
   };
   for (const auto& c : cases) {
     gCalls.clear();
@@ -423,9 +430,9 @@ TEST(RegionOfFigures, ScanConvertsRowByRow) {
   squares.push_back(second[0]);
   EXPECT_EQ(RegionOfFigures(squares, true, page),
             (std::vector<RECTL>{{0, 0, 20, 10}, {0, 10, 30, 20}, {10, 20, 30, 30}}));
-  EXPECT_EQ(RegionOfFigures(squares, false, page),
-            (std::vector<RECTL>{{0, 0, 20, 10}, {0, 10, 10, 20}, {20, 10, 30, 20},
-                                {10, 20, 30, 30}}));
+  EXPECT_EQ(
+      RegionOfFigures(squares, false, page),
+      (std::vector<RECTL>{{0, 0, 20, 10}, {0, 10, 10, 20}, {20, 10, 30, 20}, {10, 20, 30, 30}}));
   // Nothing inside the bounds: no rectangle.
   EXPECT_TRUE(RegionOfFigures(squares, true, RECTL{100, 100, 200, 200}).empty());
 }
@@ -577,11 +584,23 @@ TEST_F(EnginePlayerTransfers, BitmapsGoToTheHookedTransferBySize) {
     DdiDrawingCall engineCall;
   } cases[] = {
       // 4.8 points are 40 pixels at 600 dpi.
-      {"own size", Bitmap(40, 20, 4.8, 2.4), kAllTransfers, "BitBlt", {600, 600, 640, 620},
+      {"own size",
+       Bitmap(40, 20, 4.8, 2.4),
+       kAllTransfers,
+       "BitBlt",
+       {600, 600, 640, 620},
        DdiDrawingCall::kBitBlt},
-      {"own size, only copies hooked", Bitmap(40, 20, 4.8, 2.4), HOOK_COPYBITS, "CopyBits",
-       {600, 600, 640, 620}, DdiDrawingCall::kBitBlt},
-      {"scaled", Bitmap(40, 20, 72, 36), kAllTransfers, "StretchBlt", {600, 600, 1200, 900},
+      {"own size, only copies hooked",
+       Bitmap(40, 20, 4.8, 2.4),
+       HOOK_COPYBITS,
+       "CopyBits",
+       {600, 600, 640, 620},
+       DdiDrawingCall::kBitBlt},
+      {"scaled",
+       Bitmap(40, 20, 72, 36),
+       kAllTransfers,
+       "StretchBlt",
+       {600, 600, 1200, 900},
        DdiDrawingCall::kStretchBlt},
       {"nothing hooked", Bitmap(40, 20, 72, 36), 0, nullptr, {}, DdiDrawingCall::kStretchBlt},
   };
@@ -661,8 +680,7 @@ TEST_F(EnginePlayerTransfers, AFillTheDriverDeclinesIsPaintedThroughItsRegion) {
     EXPECT_GE(rect.left, 0);
     EXPECT_LE(rect.right, rect.top < 300 ? 600 : 300);
     for (LONG x : {rect.left, rect.right - 1}) {
-      EXPECT_LE(std::hypot(x + 0.5 - 300, rect.top + 0.5 - 300), 300.1)
-          << x << ", " << rect.top;
+      EXPECT_LE(std::hypot(x + 0.5 - 300, rect.top + 0.5 - 300), 300.1) << x << ", " << rect.top;
     }
   }
   EXPECT_EQ(paint.target, (RECTL{0, 0, 600, 600}));

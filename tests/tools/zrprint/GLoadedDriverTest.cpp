@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "zrprint/GPrintJob.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLoader.h"
+#include "zrprint/GPrintJob.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The host's side of a job, against a stand-in driver library that logs the
 // calls it gets: the order of the engine's calls, banding, the abort, and
 // what is left on disk when the driver fails.
-#include "zrprint/GPrintJob.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "ddi/DdiHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLoader.h"
+#include "zrprint/GPrintJob.h"
 
 namespace {
 
@@ -81,7 +80,8 @@ TEST_F(PrintJob, DrivesTheDocumentPageByPage) {
   configure_(0, 0, 0, 0);
   std::string error;
   ASSERT_EQ(Run(&error), kExitSuccess) << error;
-  EXPECT_EQ(Log(), std::string(kEnable) + "StartPage SendPage StartPage SendPage EndDoc " + kDisable);
+  EXPECT_EQ(Log(),
+            std::string(kEnable) + "StartPage SendPage StartPage SendPage EndDoc " + kDisable);
   EXPECT_EQ(ReadFile(options_.output), "<doc><page></page><page></page></doc>");
   EXPECT_EQ(FilesInOutputFolder(), 1u) << "the temporary file became the output";
   EXPECT_EQ(pages_, 2);
@@ -110,8 +110,8 @@ TEST_F(PrintJob, BandedPagesAreDrawnOncePerBand) {
   document_.pages[0].operations = {line};
   std::string error;
   ASSERT_EQ(Run(&error), kExitSuccess) << error;
-  EXPECT_EQ(Log(), std::string(kEnable) + "StartPage StartBanding NextBand NextBand SendPage EndDoc " +
-                       kDisable);
+  EXPECT_EQ(Log(), std::string(kEnable) +
+                       "StartPage StartBanding NextBand NextBand SendPage EndDoc " + kDisable);
   // Not hooked: the engine strokes it, once in each of the two bands.
   EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStrokePath), 2u);
 }

@@ -1,11 +1,11 @@
 // The command line of zrprint: what each option sets and the one-line
 // message for each kind of mistake.
-#include "zrprint/GPrintOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "zrprint/GPrintOptions.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ TEST(PrintOptions, EveryOptionInBothSpellings) {
   GPrintOptions options;
   std::string error;
   ASSERT_TRUE(ParsePrintOptions({"-o", "job.pjl", "-m", "office-colour", "-l", "PCLXL", "-c", "3",
-                                 "--orientation", "landscape", "--paper", "A4",
-                                 "--resolution=1200", "--abort-after-page", "1", "-q",
-                                 "docs/report.json"},
+                                 "--orientation", "landscape", "--paper", "A4", "--resolution=1200",
+                                 "--abort-after-page", "1", "-q", "docs/report.json"},
                                 &options, &error))
       << error;
   EXPECT_EQ(options.output, "job.pjl");
@@ -72,21 +71,29 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
       {"unknown option", {"--colour"}, "unknown option '--colour' (try --help)"},
       {"value missing at the end", {"-o"}, "option '-o' needs a value"},
       {"empty output name", {"--output="}, "option '--output' needs a file name"},
-      {"unknown language", {"-l", "pcl6"},
+      {"unknown language",
+       {"-l", "pcl6"},
        "unknown printer language 'pcl6' (known: pclxl, pcl5e, postscript)"},
       {"copies zero", {"-c", "0"}, "copies must be a number from 1 to 999, not '0'"},
-      {"copies not a number", {"--copies", "2x"}, "copies must be a number from 1 to 999, not '2x'"},
+      {"copies not a number",
+       {"--copies", "2x"},
+       "copies must be a number from 1 to 999, not '2x'"},
       {"copies too many", {"-c", "1000"}, "copies must be a number from 1 to 999, not '1000'"},
-      {"orientation", {"--orientation", "sideways"},
+      {"orientation",
+       {"--orientation", "sideways"},
        "orientation must be portrait or landscape, not 'sideways'"},
-      {"paper", {"--paper", "a0"},
+      {"paper",
+       {"--paper", "a0"},
        "unknown paper 'a0' (known: letter, legal, executive, a4, a5, b5, env10, envdl, envc5, "
        "envmonarch)"},
-      {"resolution not offered", {"--resolution", "720"},
+      {"resolution not offered",
+       {"--resolution", "720"},
        "resolution must be 300, 600 or 1200, not '720'"},
-      {"abort page zero", {"--abort-after-page", "0"},
+      {"abort page zero",
+       {"--abort-after-page", "0"},
        "--abort-after-page needs a page number of at least 1, not '0'"},
-      {"two scripts", {"a.json", "b.json"},
+      {"two scripts",
+       {"a.json", "b.json"},
        "only one script can be printed at a time ('a.json' and 'b.json')"},
       {"value on a flag", {"--quiet=yes"}, "option '--quiet' takes no value"},
   };

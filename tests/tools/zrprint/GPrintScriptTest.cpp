@@ -1,14 +1,13 @@
 // Reading page-description scripts: a script with every kind of operation,
 // and a table of broken scripts with the one-line message each gives.
-#include "zrprint/GPrintScript.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "zrprint/GSampleDocument.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "zrprint/GPrintScript.h"
+#include "zrprint/GSampleDocument.h"
 
 namespace {
 
@@ -220,8 +219,7 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
        p + " (\"bitmap\"): 'size' must be [width, height], not an array"},
       {"missing font", OnePage(R"({"op": "text", "font": "nofont.ttf", "size": 10, "at": [0, 0],
                                    "string": "x"})"),
-       p + " (\"text\"): font file '" + (dir_.Path() / "nofont.ttf").string() +
-           "' does not exist"},
+       p + " (\"text\"): font file '" + (dir_.Path() / "nofont.ttf").string() + "' does not exist"},
       {"font that is no TrueType", OnePage(R"({"op": "text", "font": "picture.bmp", "size": 10,
                                                "at": [0, 0], "string": "x"})"),
        p + " (\"text\"): font file '" + (dir_.Path() / "picture.bmp").string() +
@@ -258,8 +256,7 @@ TEST_F(PrintScript, LoadingNamesTheFile) {
   const std::string good = (dir_.Path() / "good.json").string();
   std::ofstream(good) << OnePage(R"({"op": "bitmap", "file": "picture.bmp", "at": [0, 0]})");
   ASSERT_TRUE(LoadScript(good, &document, &error)) << error;
-  EXPECT_EQ(document.pages[0].operations[0].image.height, 2)
-      << "files are found beside the script";
+  EXPECT_EQ(document.pages[0].operations[0].image.height, 2) << "files are found beside the script";
 }
 
 TEST_F(PrintScript, UnsupportedOperationsAreNamedWithTheirPlace) {

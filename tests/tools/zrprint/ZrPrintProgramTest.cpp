@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "zrprint/GPrintScript.h"
-#include "zrprint/GSampleDocument.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
+#include "zrprint/GPrintScript.h"
+#include "zrprint/GSampleDocument.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ constexpr uint8_t kBeginPage = 0x43, kEndPage = 0x44, kSetClipReplace = 0x62,
                   kSetClipToPage = 0x69, kSetColorSpace = 0x6A, kSetFillMode = 0x6E,
                   kSetLineDash = 0x70, kSetPenSource = 0x79, kSetPenWidth = 0x7A, kSetROP = 0x7B,
                   kCloseSubPath = 0x84, kNewPath = 0x85, kPaintPath = 0x86, kBezierRelPath = 0x95,
-                  kLineRelPath = 0x9D, kRectanglePath = 0xA1, kBeginImage = 0xB0,
-                  kReadImage = 0xB1, kEndImage = 0xB2, kBeginRastPattern = 0xB3,
-                  kReadRastPattern = 0xB4, kEndRastPattern = 0xB5;
-constexpr uint8_t kGrayLevel = 0x09, kRgbColor = 0x0B, kPatternSelectId = 0x08,
-                  kNullBrush = 0x04, kBoundingBox = 0x42, kDestinationSize = 0x67,
-                  kSourceWidth = 0x6C, kSourceHeight = 0x6B, kDashStyle = 0x4A;
+                  kLineRelPath = 0x9D, kRectanglePath = 0xA1, kBeginImage = 0xB0, kReadImage = 0xB1,
+                  kEndImage = 0xB2, kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4,
+                  kEndRastPattern = 0xB5;
+constexpr uint8_t kGrayLevel = 0x09, kRgbColor = 0x0B, kPatternSelectId = 0x08, kNullBrush = 0x04,
+                  kBoundingBox = 0x42, kDestinationSize = 0x67, kSourceWidth = 0x6C,
+                  kSourceHeight = 0x6B, kDashStyle = 0x4A;
 }  // namespace xl
 
 // The operators of each page (from BeginPage to EndPage).
@@ -205,12 +205,13 @@ TEST_F(ZrPrintProgram, ShapesLandOnTheirDevicePixelsInTheirColours) {
     if (op->code == xl::kRectanglePath) rectangles.push_back(box->second.numbers);
     if (op->code == xl::kSetClipRectangle) clipRectangles.push_back(box->second.numbers);
   }
-  EXPECT_EQ(rectangles, (std::vector<std::vector<double>>{{600, 1200, 1800, 2400},
-                                                          {600, 2500, 1200, 3100}}));
+  EXPECT_EQ(rectangles,
+            (std::vector<std::vector<double>>{{600, 1200, 1800, 2400}, {600, 2500, 1200, 3100}}));
   EXPECT_EQ(clipRectangles, (std::vector<std::vector<double>>{{300, 300, 900, 600}}));
   // A 1.2 point pen is 10 pixels wide.
   bool widthSeen = false;
-  for (const XLOperator* op : page) widthSeen |= op->code == xl::kSetPenWidth && op->Number(0x4B) == 10;
+  for (const XLOperator* op : page)
+    widthSeen |= op->code == xl::kSetPenWidth && op->Number(0x4B) == 10;
   EXPECT_TRUE(widthSeen);
   // Colours in red, green, blue order.
   const auto brushes = Sources(page, xl::kSetBrushSource, xl::kRgbColor);
@@ -365,11 +366,11 @@ TEST_F(ZrPrintProgram, AbortAfterTheFirstPageEndsTheJobCleanly) {
 TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
   const std::string missingScript = (dir_.Path() / "missing.json").string();
   const std::string badJson = Write("bad.json", "{\"pages\": [");
-  const std::string missingFont = Write(
-      "font.json", R"({"pages": [{"operations": [{"op": "text", "font": "nofont.ttf",
+  const std::string missingFont =
+      Write("font.json", R"({"pages": [{"operations": [{"op": "text", "font": "nofont.ttf",
                       "size": 10, "at": [0, 0], "string": "x"}]}]})");
-  const std::string missingImage = Write(
-      "image.json", R"({"pages": [{"operations": [{"op": "bitmap", "file": "none.bmp",
+  const std::string missingImage =
+      Write("image.json", R"({"pages": [{"operations": [{"op": "bitmap", "file": "none.bmp",
                        "at": [0, 0]}]}]})");
   const struct {
     const char* edge;
@@ -379,16 +380,26 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
   } cases[] = {
       {"usage", {"--copies", "0"}, 2, "copies must be a number from 1 to 999, not '0'"},
       {"unreadable script", {missingScript}, 3, "script '" + missingScript + "' does not exist"},
-      {"script that is no JSON", {badJson}, 3,
+      {"script that is no JSON",
+       {badJson},
+       3,
        "script '" + badJson + "' is not valid JSON (line 1, column 12)"},
-      {"unknown model", {"-m", "office-plotter"}, 3,
+      {"unknown model",
+       {"-m", "office-plotter"},
+       3,
        "unknown printer model 'office-plotter' (known: office-colour, office-mono)"},
-      {"back end not built", {"-l", "postscript"}, 3,
+      {"back end not built",
+       {"-l", "postscript"},
+       3,
        "printer language 'postscript' is not built into the driver yet (built: pclxl)"},
-      {"missing font file", {missingFont}, 3,
+      {"missing font file",
+       {missingFont},
+       3,
        "script '" + missingFont + "': page 1, operation 1 (\"text\"): font file '" +
            (dir_.Path() / "nofont.ttf").string() + "' does not exist"},
-      {"missing image file", {missingImage}, 3,
+      {"missing image file",
+       {missingImage},
+       3,
        "script '" + missingImage + "': page 1, operation 1 (\"bitmap\"): image file '" +
            (dir_.Path() / "none.bmp").string() + "' cannot be read"},
   };
@@ -405,12 +416,12 @@ TEST_F(ZrPrintProgram, OperationsTheDriverDoesNotDrawAreRefusedByName) {
   ASSERT_FALSE(OperationInfo(GOperationKind::kText).supported);
   // A file that reads as a TrueType font.
   Write("font.ttf", std::string("\x00\x01\x00\x00", 4));
-  const std::string script = Write(
-      "text.json", R"({"pages": [{"operations": []}, {"operations": [
+  const std::string script = Write("text.json", R"({"pages": [{"operations": []}, {"operations": [
         {"op": "polygon", "points": [[0, 0], [50, 0], [25, 40]]},
         {"op": "text", "font": "font.ttf", "size": 10, "at": [0, 0], "string": "x"}]}]})");
   EXPECT_EQ(Run({"-o", Output(), script}), 3);
-  EXPECT_EQ(errors_, "zrprint: page 2, operation 2: \"text\" is not supported by this driver yet\n");
+  EXPECT_EQ(errors_,
+            "zrprint: page 2, operation 2: \"text\" is not supported by this driver yet\n");
   EXPECT_TRUE(OutputFolderEmpty());
 }
 
