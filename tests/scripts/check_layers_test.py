@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Runs scripts/check-layers.py on small planted trees: a downward include
+passes, an upward one and one that resolves to no header fail with the place
+named, and the project's own tree passes."""
+import os
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                      "check-layers.py")
+
+
+def run(root):
+    result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+def plant(files):
+    root = tempfile.mkdtemp()
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as out:
+            out.write(text)
+    return root
+
+
+def expect(condition, message):
+    if not condition:
+        print("FAILED: " + message)
+        sys.exit(1)
+
+
+base = {
+    "platform/rw/RWFile.h": "#pragma once\n",
+    "core/foundation/GBase.h": '#pragma once\n#include "rw/RWFile.h"\n',
+    "core/device/GState.h": '#pragma once\n#include "foundation/GBase.h"\n',
+}
+
+code, out = run(plant(base))
+expect(code == 0 and out == "", f"downward includes pass (got {code}: {out!r})")
+
+upward = dict(base)
+upward["core/foundation/GBase.cpp"] = '#include "foundation/GBase.h"\n\n#include "device/GState.h"\n'
+code, out = run(plant(upward))
+expect(code == 1, "an upward include fails")
+expect('core/foundation/GBase.cpp:3: includes "device/GState.h" (device is above foundation)' in out,
+       f"the upward include is named with its line: {out!r}")
+
+unrooted = dict(base)
+unrooted["core/device/GState.cpp"] = '#include "GState.h"\n'
+code, out = run(plant(unrooted))
+expect(code == 1 and 'core/device/GState.cpp:1: includes "GState.h"' in out,
+       f"an include without its layer fails: {out!r}")
+
+code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))
+expect(code == 0, f"the project's tree keeps its layers:\n{out}")
+print("check-layers: all cases passed")
