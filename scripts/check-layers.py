@@ -57,19 +57,13 @@ ALLOWED = {
     ("core/device/GFontObjectRegistry.cpp", "graphics/GBrush.h"),
     ("core/device/GFontObjectRegistry.cpp", "graphics/GFontBase.h"),
     ("core/device/GFontObjectRegistry.cpp", "graphics/GPen.h"),
-    # Open edges: the printer builds its concrete back ends, the user-mode
-    # services object makes output channels and settings adaptors, and the
-    # class library's kernel build reaches the driver's runtime for files and
-    # real numbers.
-    ("core/device/GOSFactoryUser.cpp", "pdl/GFileChannel.h"),
-    ("core/device/GOSFactoryUser.cpp", "pdl/GSettingsAdaptor.h"),
-    ("core/device/GPdlBackEnds.h", "pdl/pclxl/GOcelin.h"),
-    ("core/device/GPdlBackEnds.h", "pdl/pjl/GPJL.h"),
+    # Open edges: the class library's kernel build reaches the driver's
+    # runtime for files and real numbers.
     ("core/foundation/GReal.h", "runtime/GKernelReal.h"),
     ("core/foundation/GStreamWrappers.cpp", "runtime/KernelFileBuffer.h"),
     ("core/foundation/GStreamWrappers.cpp", "runtime/KernelFiles.h"),
-    ("core/pdl/GFileChannel.cpp", "runtime/KernelFileBuffer.h"),
-    ("core/pdl/GFileChannel.cpp", "runtime/KernelFiles.h"),
+    ("core/foundation/GFileChannel.cpp", "runtime/KernelFileBuffer.h"),
+    ("core/foundation/GFileChannel.cpp", "runtime/KernelFiles.h"),
 }
 
 

@@ -5,7 +5,7 @@
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceModelPriv.h"
-#include "device/GPdlBackEnds.h"
+#include "device/GPdlDeviceBase.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GJobChannel.h"
@@ -344,28 +344,6 @@ void GPrinter::ReplaceChain(int32_t chainId, GPeripheralBase* replacement) {
   while (replacement->ListenerCount() != 0) replacement->RemoveListener(replacement->ListenerAt(0));
   AddChild(replacement);
   GPeripheralBase::ConfigurationChanged(this);
-}
-
-int16_t GPrinter::ApplyOcelinBackEnd(GOcelin* backEnd) {
-  if (backEnd != nullptr) ReplaceChain(AttributeId::kPrinterLanguageChain, new GOcelin(*backEnd));
-  return 0;
-}
-
-int16_t GPrinter::ApplyPcl5eBackEnd(GPcl5e* backEnd) {
-  if (backEnd != nullptr) ReplaceChain(AttributeId::kPrinterLanguageChain, new GPcl5e(*backEnd));
-  return 0;
-}
-
-int16_t GPrinter::ApplyPostScriptBackEnd(GPostScript* backEnd) {
-  if (backEnd != nullptr) {
-    ReplaceChain(AttributeId::kPrinterLanguageChain, new GPostScript(*backEnd));
-  }
-  return 0;
-}
-
-int16_t GPrinter::ApplyJobControlLayer(GPJL* jobControl) {
-  if (jobControl != nullptr) ReplaceChain(AttributeId::kJobControlChain, new GPJL(*jobControl));
-  return 0;
 }
 
 int GPrinter::IsPrinterModeOne() { return printerMode_ == 1; }

@@ -127,7 +127,8 @@ class GPrinter : public GPeripheralComposite {
   int16_t PlayJobAbort(GJobAbort* command) override;
 
   // Replace the printer-language chain (ID 101) or the job-control chain (ID
-  // 106) with a copy of the given object. Return 0.
+  // 106) with a copy of the given object. Return 0. Built with the back ends
+  // (assembly/GPrinterBackEnds.cpp).
   int16_t ApplyOcelinBackEnd(GOcelin* backEnd) override;
   int16_t ApplyPcl5eBackEnd(GPcl5e* backEnd) override;
   int16_t ApplyPostScriptBackEnd(GPostScript* backEnd) override;

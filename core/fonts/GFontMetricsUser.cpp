@@ -4,20 +4,11 @@
 #include <new>
 #include <vector>
 
-#include "device/GOSFactoryUser.h"
 #include "win32/WinFontEngine.h"
 
 G_DEFINE_COLLECTABLE(GFontMetricsUser)
 
 namespace {
-
-GFontMetricsBase* MakeMetrics() { return new (std::nothrow) GFontMetricsUser; }
-
-// The services object creates this provider once the library is loaded.
-const bool gRegistered = [] {
-  GOSFactoryUser::SetFontMetricsMaker(&MakeMetrics);
-  return true;
-}();
 
 bool AdvanceOf(int32_t fontId, uint16_t code, int16_t* width) {
   int32_t advance = 0;

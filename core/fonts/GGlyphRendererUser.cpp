@@ -4,21 +4,12 @@
 #include <limits>
 #include <new>
 
-#include "device/GOSFactoryUser.h"
 #include "foundation/GByteBuffer.h"
 #include "win32/WinFontEngine.h"
 
 G_DEFINE_COLLECTABLE(GGlyphRendererUser)
 
 namespace {
-
-GBitmapGlyphCache* MakeRenderer() { return new (std::nothrow) GGlyphRendererUser; }
-
-// The services object creates this renderer once the library is loaded.
-const bool gRegistered = [] {
-  GOSFactoryUser::SetBitmapFontManagerMaker(&MakeRenderer);
-  return true;
-}();
 
 bool FitsInt16(int32_t value) {
   return value >= std::numeric_limits<int16_t>::min() &&

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "device/GOSFactoryUser.h"
 #include "win32/WinCodePages.h"
 
 namespace {
@@ -13,14 +12,6 @@ bool IsDoubleBytePage(uint32_t codePage) {
   return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
          codePage == 1361;
 }
-
-GUnicodeConverterBase* MakeConverter() { return new (std::nothrow) GUnicodeConverterUser; }
-
-// The services object creates this converter once the library is loaded.
-const bool gRegistered = [] {
-  GOSFactoryUser::SetCodePageConverterMaker(&MakeConverter);
-  return true;
-}();
 
 }  // namespace
 

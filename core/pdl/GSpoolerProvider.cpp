@@ -3,7 +3,7 @@
 #include <new>
 
 #include "device/GOSFactory.h"
-#include "pdl/GFileChannel.h"
+#include "foundation/GFileChannel.h"
 
 namespace {
 

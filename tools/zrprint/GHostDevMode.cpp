@@ -1,7 +1,7 @@
 #include "zrprint/GHostDevMode.h"
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GDriverServer.h"
-#include "device/GOSFactoryUser.h"
 #include "device/GUIDriverContext.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <new>
 
-#include "device/GPdlBackEnds.h"
 #include "graphics/GFontBase.h"
 #include "pdl/GDownloadedFontLookup.h"
+#include "pdl/pcl5e/GPcl5e.h"
 
 namespace {
 

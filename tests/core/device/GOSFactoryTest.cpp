@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GDriverContextBase.h"
 #include "device/GFatalError.h"
 #include "device/GLockBase.h"
-#include "device/GOSFactoryUser.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GLocaleInfo.h"
 #include "tests/support/ScopedEnvironment.h"

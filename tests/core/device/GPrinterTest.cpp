@@ -9,7 +9,6 @@
 
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
-#include "device/GPdlBackEnds.h"
 #include "device/GPrinter.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -21,6 +20,8 @@
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GPageCommandBase.h"
 #include "graphics/GPassThroughCommand.h"
+#include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pjl/GPJL.h"
 #include "tests/core/device/RecordingBackEnd.h"
 #include "tests/core/device/TestPort.h"
 #include "tests/support/TestRecorder.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GDriverContextBase.h"
-#include "device/GOSFactoryUser.h"
 #include "device/GUIDriverContext.h"
 #include "foundation/GLocaleInfo.h"
 #include "foundation/GPrinterQueueBase.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GDriverServer.h"
-#include "device/GOSFactoryUser.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GResourceMapping.h"
 #include "device/GTTFontPoolBase.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GMassStorageFonts.h"
-#include "device/GOSFactoryUser.h"
 #include "tests/core/device/TestDriverContexts.h"
 #include "tests/support/ScopedEnvironment.h"
 

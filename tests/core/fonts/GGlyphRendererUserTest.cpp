@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/GOSFactoryUser.h"
+#include "assembly/GOSFactoryUser.h"
 #include "fonts/GFontMetricsUser.h"
 #include "fonts/GGlyphRendererUser.h"
 #include "foundation/GByteBuffer.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GMassStorageFonts.h"
 #include "device/GOSFactory.h"
-#include "device/GOSFactoryUser.h"
 #include "fonts/GTTFontFile.h"
 #include "fonts/GTTFontFileImpBase.h"
 #include "rw/RWvstream.h"

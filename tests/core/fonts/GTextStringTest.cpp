@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "device/GOSFactoryUser.h"
+#include "assembly/GOSFactoryUser.h"
 #include "fonts/GTextString.h"
 #include "foundation/GCodeAllocatorBase.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/GOSFactoryUser.h"
+#include "assembly/GOSFactoryUser.h"
 #include "fonts/GTTFontFileUser.h"
 #include "fonts/GUnicodeConverterUser.h"
 #include "tests/core/fonts/TTFontBuilder.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
-#include "device/GOSFactoryUser.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/GPdlBackEnds.h"
+#include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
 
 namespace {

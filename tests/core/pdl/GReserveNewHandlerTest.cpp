@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GFatalError.h"
-#include "device/GOSFactoryUser.h"
 #include "pdl/GReserveNewHandler.h"
 
 namespace {

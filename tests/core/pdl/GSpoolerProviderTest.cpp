@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "device/GOSFactoryUser.h"
+#include "assembly/GOSFactoryUser.h"
+#include "foundation/GFileChannel.h"
 #include "foundation/GPortRegistry.h"
-#include "pdl/GFileChannel.h"
 #include "pdl/GSpoolerProvider.h"
 #include "rw/RWvstream.h"
 #include "tests/support/ScopedEnvironment.h"

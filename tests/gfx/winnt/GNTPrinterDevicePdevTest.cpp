@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "assembly/GOSFactoryUser.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
 #include "device/GAttributeComposite.h"
 #include "device/GDriverServer.h"
-#include "device/GOSFactoryUser.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"

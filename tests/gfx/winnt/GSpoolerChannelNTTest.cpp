@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ddi/DdiPrinter.h"
+#include "foundation/GFileChannel.h"
 #include "foundation/GPortRegistry.h"
-#include "pdl/GFileChannel.h"
 #include "pdl/GSpoolerProvider.h"
 #include "tests/gfx/runtime/KernelHostFiles.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <tuple>
 
+#include "assembly/GOSFactoryUser.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
 #include "device/GDriverServer.h"
-#include "device/GOSFactoryUser.h"
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"

@@ -1,4 +1,4 @@
-#include "device/GOSFactoryUser.h"
+#include "assembly/GOSFactoryUser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,12 +11,15 @@
 #include "device/GDriverContextBase.h"
 #include "device/GLockBase.h"
 #include "device/GPrinterDataAccess.h"
+#include "device/GSettingsAdaptor.h"
+#include "fonts/GFontMetricsUser.h"
+#include "fonts/GGlyphRendererUser.h"
+#include "fonts/GUnicodeConverterUser.h"
 #include "foundation/GCriticalSectionLock.h"
+#include "foundation/GFileChannel.h"
 #include "foundation/GLocaleInfo.h"
 #include "foundation/GLocaleProfile.h"
 #include "foundation/GStreamWrappers.h"
-#include "pdl/GFileChannel.h"
-#include "pdl/GSettingsAdaptor.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
 #include "win32/WinLoader.h"
@@ -33,12 +36,6 @@ constexpr char kSpoolFolder[] = "spool";
 constexpr char kPortsFolder[] = "ports";
 constexpr char kModelDirectoryVariable[] = "ZR_MODEL_DIR";
 constexpr char kModelFileExtension[] = ".zrm";
-
-// The font support makers the fonts folder registers while the library loads
-// (constant-initialised, so registration order does not matter).
-constinit std::atomic<GOSFactoryUser::GBitmapFontManagerMaker> gBitmapFontManagerMaker{nullptr};
-constinit std::atomic<GOSFactoryUser::GFontMetricsMaker> gFontMetricsMaker{nullptr};
-constinit std::atomic<GOSFactoryUser::GCodePageConverterMaker> gCodePageConverterMaker{nullptr};
 
 // A recursive lock owned per thread, over a critical section.
 class GRecursiveLock : public GLockBase {
@@ -184,31 +181,16 @@ std::string GOSFactoryUser::SpoolerFilePathFor(const RWWString& portName) {
   return (std::filesystem::path(root) / kPortsFolder / EscapePortName(ToPath(portName))).string();
 }
 
-void GOSFactoryUser::SetBitmapFontManagerMaker(GBitmapFontManagerMaker maker) {
-  gBitmapFontManagerMaker.store(maker);
-}
-
-void GOSFactoryUser::SetFontMetricsMaker(GFontMetricsMaker maker) {
-  gFontMetricsMaker.store(maker);
-}
-
-void GOSFactoryUser::SetCodePageConverterMaker(GCodePageConverterMaker maker) {
-  gCodePageConverterMaker.store(maker);
-}
-
 GBitmapGlyphCache* GOSFactoryUser::CreateBitmapFontManager() {
-  const GBitmapFontManagerMaker maker = gBitmapFontManagerMaker.load();
-  return maker != nullptr ? maker() : nullptr;
+  return new (std::nothrow) GGlyphRendererUser;
 }
 
 GFontMetricsBase* GOSFactoryUser::CreateFontMetrics() {
-  const GFontMetricsMaker maker = gFontMetricsMaker.load();
-  return maker != nullptr ? maker() : nullptr;
+  return new (std::nothrow) GFontMetricsUser;
 }
 
 GUnicodeConverterBase* GOSFactoryUser::CreateCodePageConverter() {
-  const GCodePageConverterMaker maker = gCodePageConverterMaker.load();
-  return maker != nullptr ? maker() : nullptr;
+  return new (std::nothrow) GUnicodeConverterUser;
 }
 
 GStreamReaderBase* GOSFactoryUser::OpenInputFromData(const void* buffer, uint32_t length,

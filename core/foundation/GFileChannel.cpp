@@ -1,4 +1,4 @@
-#include "pdl/GFileChannel.h"
+#include "foundation/GFileChannel.h"
 
 #include <ios>
 

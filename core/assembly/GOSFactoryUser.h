@@ -32,10 +32,8 @@
 //   the driver directory. A model name that is empty, "." or "..", or holds
 //   '/', '\', ':' or a zero unit names no file (empty), so a printer's model
 //   name cannot reach outside that directory.
-// - the font support objects (glyph renderer, font metrics, code-page
-//   converter): their classes live in the fonts folder, above this one, and
-//   each registers its maker here when the library loads (the Set...Maker
-//   functions); without a maker the operation answers null.
+// - the font support objects: the user-mode glyph renderer, font metrics and
+//   code-page converter over the platform's font engine and code pages;
 // What it answers with null or empty, because the objects come from other
 // parts of the system: UI driver objects, graphics devices and font object
 // registries. Settings adaptors are GSettingsAdaptor over the context's
@@ -55,20 +53,8 @@ class GOSFactoryUser : public GOSFactory {
   // Fills the record with the local time; nonzero on success.
   using GClock = std::function<int32_t(GTimeRecord*)>;
 
-  // Makers of the font support objects (see above); each answers a new
-  // object the caller owns, or null.
-  using GBitmapFontManagerMaker = GBitmapGlyphCache* (*)();
-  using GFontMetricsMaker = GFontMetricsBase* (*)();
-  using GCodePageConverterMaker = GUnicodeConverterBase* (*)();
-
   GOSFactoryUser();
   ~GOSFactoryUser() override;
-
-  // Each registers one maker for every user-mode services object; a null
-  // maker takes the registration back.
-  static void SetBitmapFontManagerMaker(GBitmapFontManagerMaker maker);
-  static void SetFontMetricsMaker(GFontMetricsMaker maker);
-  static void SetCodePageConverterMaker(GCodePageConverterMaker maker);
 
   GDriverContextBase* CreateUIDriver(const GPrinterQueueBase& identifier) override;
   GDriverContextBase* CreateGraphicsDevice(const GPrinterQueueBase& identifier) override;

@@ -1,4 +1,4 @@
-#include "pdl/GSettingsAdaptor.h"
+#include "device/GSettingsAdaptor.h"
 
 #include <cstring>
 #include <memory>

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GDriverContextBase.h"
-#include "device/GOSFactoryUser.h"
+#include "device/GSettingsAdaptor.h"
 #include "foundation/GPersistableNumbers.h"
-#include "pdl/GSettingsAdaptor.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {

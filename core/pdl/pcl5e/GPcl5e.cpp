@@ -1,0 +1,14 @@
+#include "pdl/pcl5e/GPcl5e.h"
+
+GPcl5e::~GPcl5e() = default;
+RWCollectable* GPcl5e::newSpecies() const { return new GPcl5e; }
+RWCollectable* GPcl5e::copy() const { return new GPcl5e(*this); }
+int GPcl5e::IsKindOf(RWClassID classId) const {
+  return classId == kClassId || GPdlDeviceBase::IsKindOf(classId);
+}
+void GPcl5e::RemoveDownloadedFont(const RWCString&) {}
+void GPcl5e::DeleteFont(int32_t) {}
+int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) { return 0; }
+int16_t GPcl5e::SetPenColor(GColorPaint*) { return 0; }
+int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) { return 0; }
+int16_t GPcl5e::SetBrushColor(GColorPaint*) { return 0; }
