@@ -32,7 +32,7 @@
 #include <system_error>
 
 #include "ddi/DdiMemory.h"
-#include "runtime/KernelMemory.h"
+#include "kernel/KernelMemory.h"
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GPrintOptions.h"

@@ -57,13 +57,6 @@ ALLOWED = {
     ("core/device/GFontObjectRegistry.cpp", "graphics/GBrush.h"),
     ("core/device/GFontObjectRegistry.cpp", "graphics/GFontBase.h"),
     ("core/device/GFontObjectRegistry.cpp", "graphics/GPen.h"),
-    # Open edges: the class library's kernel build reaches the driver's
-    # runtime for files and real numbers.
-    ("core/foundation/GReal.h", "runtime/GKernelReal.h"),
-    ("core/foundation/GStreamWrappers.cpp", "runtime/KernelFileBuffer.h"),
-    ("core/foundation/GStreamWrappers.cpp", "runtime/KernelFiles.h"),
-    ("core/foundation/GFileChannel.cpp", "runtime/KernelFileBuffer.h"),
-    ("core/foundation/GFileChannel.cpp", "runtime/KernelFiles.h"),
 }
 
 

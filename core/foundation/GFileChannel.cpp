@@ -4,15 +4,11 @@
 
 #include "foundation/GStringConversion.h"
 #include "rw/RWCString.h"
-#if ZR_KERNEL_BUILD
-#include "runtime/KernelFileBuffer.h"
-#include "runtime/KernelFiles.h"
-#endif
+#include "rw/RWFile.h"
 
-#if ZR_KERNEL_BUILD
+// The file comes from the process's file system (RWFile.h).
 void GFileChannel::OpenFile(const char* name) {
-  buffer_ =
-      KernelFileBuffer::Open(name, kOpenWriteOnly | kOpenCreate | kOpenTruncate | kOpenBinary);
+  buffer_ = RWFile::FileSystem().Open(name, RWFileAccess::kTruncate);
   if (buffer_ == nullptr) {
     failed_ = true;
     return;
@@ -22,8 +18,8 @@ void GFileChannel::OpenFile(const char* name) {
 
 bool GFileChannel::IsOpen() const { return buffer_ != nullptr; }
 
-// Writes reach the file at once; a failure of the stream stays recorded
-// after the file is closed, as a file stream's would.
+// A failure of the stream stays recorded after the file is closed, as a file
+// stream's would.
 void GFileChannel::CloseFile() {
   file_.flush();
   if (file_.fail()) failed_ = true;
@@ -32,17 +28,6 @@ void GFileChannel::CloseFile() {
 }
 
 bool GFileChannel::Failed() const { return failed_ || (buffer_ != nullptr && file_.fail()); }
-#else
-void GFileChannel::OpenFile(const char* name) {
-  file_.open(name, std::ios::out | std::ios::trunc | std::ios::binary);
-}
-
-bool GFileChannel::IsOpen() const { return file_.is_open(); }
-
-void GFileChannel::CloseFile() { file_.close(); }
-
-bool GFileChannel::Failed() const { return file_.fail(); }
-#endif
 
 GFileChannel::GFileChannel(const RWWString& portName) : GJobChannel(portName) {}
 

@@ -18,12 +18,12 @@
 //   is not written; the channel is closed for good.
 // - The destructor ends a job that is still open.
 //
-// In the driver's build the file goes through the kernel file functions (the
-// port name is then an NT path the engine maps into its file space).
+// The file comes from the process's file system (RWFile::FileSystem): in the
+// graphics driver the engine's, where the port name is an NT path the engine
+// maps into its file space.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -49,11 +49,7 @@ class GFileChannel : public GJobChannel {
   void CloseFile();
   bool Failed() const;
 
-#if ZR_KERNEL_BUILD
   std::unique_ptr<std::streambuf> buffer_;
   std::ostream file_{nullptr};
   bool failed_ = false;
-#else
-  std::ofstream file_;
-#endif
 };

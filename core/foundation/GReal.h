@@ -9,7 +9,7 @@
 
 #if ZR_KERNEL_BUILD
 
-#include "runtime/GKernelReal.h"
+#include "kernel/GKernelReal.h"
 
 using GReal = GKernelReal;
 

@@ -1,13 +1,8 @@
 #include "foundation/GStreamWrappers.h"
 
-#include <fstream>
-
 #include "foundation/GStringConversion.h"
+#include "rw/RWFile.h"
 #include "rw/RWMemoryBuf.h"
-#if ZR_KERNEL_BUILD
-#include "runtime/KernelFileBuffer.h"
-#include "runtime/KernelFiles.h"
-#endif
 
 namespace {
 
@@ -25,21 +20,14 @@ GStreamReader::GStreamReader(const void* buffer, size_t length, int32_t kind)
   Wrap(kind);
 }
 
-#if ZR_KERNEL_BUILD
-// The driver's files go through the native file functions; a file that
-// cannot be opened leaves a stream that fails every read.
+// The file comes from the process's file system (RWFile.h): the host's files,
+// or the engine's in the graphics driver. A file that cannot be opened leaves
+// a stream that fails every read.
 GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
-    : buffer_(KernelFileBuffer::Open(NarrowName(fileName).c_str(), kOpenReadOnly | kOpenBinary)),
+    : buffer_(RWFile::FileSystem().Open(NarrowName(fileName).c_str(), RWFileAccess::kRead)),
       bytes_(std::make_unique<std::istream>(buffer_.get())) {
   Wrap(kind);
 }
-#else
-GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
-    : bytes_(
-          std::make_unique<std::ifstream>(NarrowName(fileName), std::ios::in | std::ios::binary)) {
-  Wrap(kind);
-}
-#endif
 
 GStreamReader::~GStreamReader() {
   stream_.reset();
@@ -73,20 +61,11 @@ GStreamWriter::GStreamWriter(void* buffer, size_t length, int32_t kind)
   Wrap(kind);
 }
 
-#if ZR_KERNEL_BUILD
 GStreamWriter::GStreamWriter(const RWWString& fileName, int32_t kind)
-    : buffer_(KernelFileBuffer::Open(NarrowName(fileName).c_str(),
-                                     kOpenWriteOnly | kOpenCreate | kOpenTruncate | kOpenBinary)),
+    : buffer_(RWFile::FileSystem().Open(NarrowName(fileName).c_str(), RWFileAccess::kTruncate)),
       bytes_(std::make_unique<std::ostream>(buffer_.get())) {
   Wrap(kind);
 }
-#else
-GStreamWriter::GStreamWriter(const RWWString& fileName, int32_t kind)
-    : bytes_(std::make_unique<std::ofstream>(NarrowName(fileName),
-                                             std::ios::out | std::ios::trunc | std::ios::binary)) {
-  Wrap(kind);
-}
-#endif
 
 GStreamWriter::~GStreamWriter() {
   stream_.reset();

@@ -4,8 +4,10 @@
 //
 // Kinds: 0 portable, 1 binary, 2 endian-tagged (host order); any other kind
 // gives no virtual stream (GetStream answers null; callers test it).
-// A file that cannot be opened leaves a failed byte stream; the virtual stream
-// then fails on first use. A writer over a buffer never writes past `length`
+// Files come from the process's file system (RWFile::FileSystem): the host's
+// files, or the engine's in the graphics driver. A file that cannot be opened
+// leaves a failed byte stream (IsOpen answers false); the virtual stream then
+// fails on first use. A writer over a buffer never writes past `length`
 // bytes: writing more fails the stream.
 #pragma once
 
@@ -47,6 +49,8 @@ class GStreamReader : public GStreamReaderBase {
 
   RWvistream* GetStream() override { return stream_.get(); }
   uint64_t GetPosition() override;
+  // False for a file that could not be opened; true for a buffer.
+  bool IsOpen() const { return buffer_ != nullptr; }
 
  private:
   void Wrap(int32_t kind);
@@ -64,6 +68,8 @@ class GStreamWriter : public GStreamWriterBase {
   RWvostream* GetStream() override { return stream_.get(); }
   // Bytes written so far; after a save into a buffer, the stored length.
   uint64_t GetPosition() override;
+  // False for a file that could not be opened; true for a buffer.
+  bool IsOpen() const { return buffer_ != nullptr; }
 
  private:
   void Wrap(int32_t kind);

@@ -1,6 +1,6 @@
 // GNTModuleFile and GNTFileStream: the readers and writers the kernel
-// services object hands out, over the engine's modules and the kernel file
-// functions instead of the process's files.
+// services object hands out, over the engine's modules and the library's
+// files (which go through the kernel file functions, kernel/KernelFileBuffer.h).
 //
 // Kinds: 0 portable, 1 binary, 2 endian-tagged (host order); any other kind
 // gives no virtual stream (GetStream answers null). A file that cannot be
@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ostream>
-#include <streambuf>
 
 #include "ddi/DdiTypes.h"
 #include "foundation/GStreamWrappers.h"
@@ -40,20 +38,16 @@ class GNTFileStream : public GStreamWriterBase {
  public:
   // Writes into `capacity` bytes at `buffer`; writing more fails the stream.
   GNTFileStream(void* buffer, size_t capacity, int32_t kind);
-  // Creates or empties the narrow-named file through the kernel file
-  // functions (permission 0644) and writes into it.
-  GNTFileStream(const char* fileName, int32_t kind);
+  // Creates or empties the named file and writes into it.
+  GNTFileStream(const RWWString& fileName, int32_t kind);
   ~GNTFileStream() override;
   GNTFileStream(const GNTFileStream&) = delete;
   GNTFileStream& operator=(const GNTFileStream&) = delete;
 
-  RWvostream* GetStream() override;
+  RWvostream* GetStream() override { return writer_ ? writer_->GetStream() : nullptr; }
   // Bytes written so far.
-  uint64_t GetPosition() override;
+  uint64_t GetPosition() override { return writer_ ? writer_->GetPosition() : 0; }
 
  private:
-  std::unique_ptr<GStreamWriter> memory_;  // the buffer form
-  std::unique_ptr<std::streambuf> file_;   // the file form
-  std::unique_ptr<std::ostream> bytes_;
-  std::unique_ptr<RWvostream> stream_;
+  std::unique_ptr<GStreamWriter> writer_;  // null when the file did not open
 };

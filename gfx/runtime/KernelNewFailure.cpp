@@ -1,7 +1,6 @@
-// The kernel hook of the reserve new handler, apart from the allocator so
-// that only it depends on the driver server.
+#include "runtime/KernelNewFailure.h"
+
 #include "device/GDriverServer.h"
-#include "runtime/KernelMemory.h"
 
 void ReleaseMemoryOnNewFailure() {
   GDriverServer* server = GetDriverServer();

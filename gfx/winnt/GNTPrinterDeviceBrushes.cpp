@@ -25,7 +25,7 @@
 #include "graphics/GJoint.h"
 #include "graphics/GPen.h"
 #include "graphics/GRasterPaint.h"
-#include "runtime/GKernelReal.h"
+#include "kernel/GKernelReal.h"
 #include "winnt/GNTPrinterDevice.h"
 #include "winnt/GNTRealizedBrush.h"
 #include "winnt/GSurfaceFormat.h"

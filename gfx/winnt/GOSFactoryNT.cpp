@@ -153,9 +153,7 @@ GStreamWriterBase* GOSFactoryNT::CreateStreamFromData(void* buffer, uint32_t len
 }
 
 GStreamWriterBase* GOSFactoryNT::CreateFileStream(const RWWString& fileName, int32_t kind) {
-  RWCString narrow;
-  WideToNarrow(fileName, narrow);
-  return new (std::nothrow) GNTFileStream(narrow.data(), kind);
+  return new (std::nothrow) GNTFileStream(fileName, kind);
 }
 
 RWWString GOSFactoryNT::GetModelFileName(GDriverContextBase* context) {

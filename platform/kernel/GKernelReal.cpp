@@ -1,4 +1,4 @@
-#include "runtime/GKernelReal.h"
+#include "kernel/GKernelReal.h"
 
 #include <bit>
 

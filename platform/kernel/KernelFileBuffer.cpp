@@ -1,8 +1,8 @@
-#include "runtime/KernelFileBuffer.h"
+#include "kernel/KernelFileBuffer.h"
 
 #include <algorithm>
 
-#include "runtime/KernelFiles.h"
+#include "kernel/KernelFiles.h"
 
 namespace {
 

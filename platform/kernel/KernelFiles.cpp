@@ -1,12 +1,12 @@
-#include "runtime/KernelFiles.h"
+#include "kernel/KernelFiles.h"
 
 #include <cstring>
 
 #include "ddi/DdiModules.h"
 #include "ddi/DdiText.h"
-#include "runtime/KernelFilesPriv.h"
-#include "runtime/KernelMemory.h"
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelFilesPriv.h"
+#include "kernel/KernelMemory.h"
+#include "kernel/KernelRuntime.h"
 
 namespace {
 

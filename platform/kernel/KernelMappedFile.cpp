@@ -1,14 +1,14 @@
-#include "runtime/KernelMappedFile.h"
+#include "kernel/KernelMappedFile.h"
 
 #include <cstring>
 #include <string>
 
 #include "ddi/DdiModules.h"
 #include "ddi/DdiSemaphore.h"
-#include "runtime/KernelFiles.h"
-#include "runtime/KernelFilesPriv.h"
-#include "runtime/KernelMemory.h"
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelFiles.h"
+#include "kernel/KernelFilesPriv.h"
+#include "kernel/KernelMemory.h"
+#include "kernel/KernelRuntime.h"
 
 namespace {
 

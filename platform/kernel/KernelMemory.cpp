@@ -1,11 +1,11 @@
-#include "runtime/KernelMemory.h"
+#include "kernel/KernelMemory.h"
 
 #include <atomic>
 #include <cstring>
 
 #include "ddi/DdiSemaphore.h"
-#include "runtime/KernelRuntime.h"
-#include "runtime/KernelRuntimePriv.h"
+#include "kernel/KernelRuntime.h"
+#include "kernel/KernelRuntimePriv.h"
 
 namespace {
 

@@ -76,11 +76,6 @@ int32_t KernelLiveBlockCount();
 void MallocDebugReport();
 void ReportMemoryLeaks();
 
-// The kernel hook of the reserve new handler: asks the driver server to
-// release memory and shuts it down when nothing could be released. Returns
-// in every case; it reports no fatal error.
-void ReleaseMemoryOnNewFailure();
-
 // `new (kKernelHeap) T(...)`: a T in kernel memory; null (and no T
 // constructed) when memory runs out. Destroy it with KernelDelete.
 struct GKernelHeap {

@@ -1,4 +1,4 @@
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelRuntime.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "ddi/DdiSemaphore.h"
 #include "ddi/DdiText.h"
-#include "runtime/KernelMemory.h"
-#include "runtime/KernelRuntimePriv.h"
+#include "kernel/KernelMemory.h"
+#include "kernel/KernelRuntimePriv.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelRuntime.h"
 
 extern const KernelStaticInitializer kKernelStaticInitializers[];
 extern const size_t kKernelStaticInitializerCount;

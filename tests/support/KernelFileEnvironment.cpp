@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelRuntime.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {

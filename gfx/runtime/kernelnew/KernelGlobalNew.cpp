@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "runtime/KernelMemory.h"
+#include "kernel/KernelMemory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "runtime/GNTModuleFile.h"
 #include "rw/RWvstream.h"
-#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "tests/platform/kernel/KernelRuntimeFixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST_F(GNTModuleFileTest, WhatAFileStreamWritesAModuleFileReadsBack) {
   for (int32_t kind : {kStreamPortable, kStreamBinary, kStreamEndian}) {
     SCOPED_TRACE(kind);
     {
-      GNTFileStream out("C:\\data.bin", kind);
+      GNTFileStream out(u"C:\\data.bin", kind);
       ASSERT_NE(out.GetStream(), nullptr);
       *out.GetStream() << int32_t{-5} << uint16_t{0xBEEF};
       EXPECT_EQ(out.GetPosition(), kind == kStreamEndian ? 10u : 6u);
@@ -48,8 +48,8 @@ TEST_F(GNTModuleFileTest, MemoryFormsAndFailures) {
 
   EXPECT_EQ(GNTModuleFile(buffer, sizeof buffer, 3).GetStream(), nullptr) << "unknown kind";
   EXPECT_EQ(GNTModuleFile(u"C:\\missing.bin", kStreamBinary).GetStream(), nullptr);
-  EXPECT_EQ(GNTFileStream("C:\\..\\..\\escape.bin", kStreamBinary).GetStream(), nullptr);
-  EXPECT_EQ(GNTFileStream("C:\\nodir\\x.bin", kStreamBinary).GetStream(), nullptr);
+  EXPECT_EQ(GNTFileStream(u"C:\\..\\..\\escape.bin", kStreamBinary).GetStream(), nullptr);
+  EXPECT_EQ(GNTFileStream(u"C:\\nodir\\x.bin", kStreamBinary).GetStream(), nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "ddi/DdiObjects.h"
 #include "foundation/GClassIds.h"
-#include "runtime/KernelMemory.h"
+#include "kernel/KernelMemory.h"
 #include "rw/RWCollectable.h"
 
 extern "C" int32_t DrvProbeStart();

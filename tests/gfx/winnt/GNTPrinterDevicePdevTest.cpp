@@ -22,7 +22,7 @@
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
-#include "tests/gfx/runtime/KernelHostFiles.h"
+#include "tests/platform/kernel/KernelHostFiles.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinSpooler.h"
 #include "winnt/GNTPrinterDevice.h"

@@ -10,8 +10,8 @@
 #include "foundation/GFileChannel.h"
 #include "foundation/GPortRegistry.h"
 #include "pdl/GSpoolerProvider.h"
-#include "tests/gfx/runtime/KernelHostFiles.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "tests/platform/kernel/KernelHostFiles.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "winnt/GSpoolerChannelNT.h"
 

@@ -20,11 +20,11 @@
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
-#include "runtime/KernelMemory.h"
+#include "kernel/KernelMemory.h"
 #include "rw/RWFile.h"
 #include "rw/RWvstream.h"
-#include "tests/gfx/runtime/KernelRuntimeFixture.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "tests/platform/kernel/KernelRuntimeFixture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "graphics/GCommandRecorder.h"
-#include "tests/gfx/runtime/KernelHostFiles.h"
+#include "tests/platform/kernel/KernelHostFiles.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinProfile.h"
 #include "winnt/GNTPrinterDevice.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "ddi/DdiModules.h"
-#include "runtime/KernelFiles.h"
-#include "runtime/KernelMappedFile.h"
-#include "runtime/KernelMemory.h"
-#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "kernel/KernelFiles.h"
+#include "kernel/KernelMappedFile.h"
+#include "kernel/KernelMemory.h"
+#include "tests/platform/kernel/KernelRuntimeFixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // host path ("/tmp/x/f" as "\tmp\x\f") then names that same host file.
 #pragma once
 
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelRuntime.h"
 #include "tests/support/ScopedEnvironment.h"
 
 class ScopedKernelRuntime {

@@ -4,9 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "device/GDriverServer.h"
-#include "runtime/KernelMemory.h"
-#include "tests/gfx/runtime/KernelRuntimeFixture.h"
+#include "kernel/KernelMemory.h"
+#include "tests/platform/kernel/KernelRuntimeFixture.h"
 
 namespace {
 
@@ -258,13 +257,6 @@ TEST_F(KernelMemoryTest, BlocksFromBeforeTheStartAreTheModulesAndNotReported) {
   Trace().clear();
   ReportMemoryLeaks();
   EXPECT_EQ(Trace().find("--Leak"), std::string::npos) << Trace();
-}
-
-TEST(KernelNewFailureTest, ShutsTheServerDownWhenNothingCanBeReleased) {
-  GDriverServer* server = GetDriverServer();
-  ASSERT_NE(server, nullptr);
-  ReleaseMemoryOnNewFailure();  // no cached objects, no driver objects
-  EXPECT_TRUE(server->IsShuttingDown());
 }
 
 }  // namespace

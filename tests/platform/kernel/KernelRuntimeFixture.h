@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "runtime/KernelRuntime.h"
+#include "kernel/KernelRuntime.h"
 #include "tests/support/ScopedEnvironment.h"
 
 class KernelRuntimeTest : public ::testing::Test {
