@@ -12,7 +12,8 @@ constexpr std::streamoff kMaxPosition = 0x7FFFFFFE;
 // library or program unloads still find it.
 KernelRWFileSystem gKernelFileSystem;
 
-// Every RWFile the library opens goes through the native file functions
+// Every file the library opens through RWFile's file system (record files,
+// streams, file channels) goes through the native file functions
 // from the moment the library is loaded: before the kernel runtime starts
 // (and after it ends) they fail, rather than reaching the host's files.
 [[maybe_unused]] const bool gKernelFileSystemInstalled = [] {

@@ -1,6 +1,7 @@
 // The driver library's file streams: a stream buffer over a native file
-// handle (KernelFiles.h), and the file system that sends every RWFile of the
-// library through it.
+// handle (KernelFiles.h), and the file system that sends every file of the
+// library through it: record files (RWFile) and, through RWFile's file
+// system, the class library's stream readers and writers and file channels.
 //
 // Reads and writes are buffered, as a file stream's: written bytes reach the
 // file when the buffer is full, on a flush (sync), a seek, a read, and when

@@ -17,6 +17,7 @@
 #include "fonts/FontRequest.h"
 #include "fonts/GBitmapFontImp.h"
 #include "fonts/GFontDatabase.h"
+#include "foundation/GFileChannel.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
@@ -197,6 +198,23 @@ TEST_F(KernelFileAccessTest, StreamWritersAndReadersUseTheKernelFiles) {
   int32_t word = 0;
   *missing.GetStream() >> word;
   EXPECT_TRUE(missing.GetStream()->fail());
+}
+
+TEST_F(KernelFileAccessTest, FileChannelsWriteIntoTheSandbox) {
+  {
+    GFileChannel channel(u"\\??\\C:\\spool\\job.prn");
+    ASSERT_EQ(channel.BeginJob(u"job", 0), 0);
+    int32_t written = 0;
+    EXPECT_EQ(channel.Write("abc", 3, written), 0);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(channel.EndJob(), 0);
+  }
+  EXPECT_EQ(Contents("\\??\\C:\\spool\\job.prn"), "abc");
+
+  GFileChannel escape(u"\\??\\C:\\..\\..\\escape.prn");
+  EXPECT_EQ(escape.BeginJob(u"job", 0), 1);
+  EXPECT_EQ(escape.IsUsable(), 0);
+  EXPECT_FALSE(fs::exists(root_.Path().parent_path() / "escape.prn"));
 }
 
 FontDescription Description(const char* face) {
