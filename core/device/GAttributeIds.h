@@ -1,8 +1,9 @@
 // Attribute identifiers whose holder and meaning the settings model fixes.
 // Every consumer finds what it needs by these numbers (FindById), and the
-// printer model files carry the same ones, so they never change. Readers of
-// further identifiers (back ends, filters, user interface) name them where
-// they read them.
+// printer model files carry the same ones, so they never change. Every
+// identifier read in more than one file is named here, once; an identifier
+// only one file reads is named in that file. A consumer reads a setting's
+// integer value with IntegerValueIn (GAttributeValue.h).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,57 @@ inline constexpr int32_t kPageState              = 256;  // GState             p
 inline constexpr int32_t kChromaWise             = 295;  // GChromaWiseAttribute  the ChromaWise colour-matching
                                                          //                    settings
 
+// Objects of a printer model file, of the device configuration and of a
+// printer-language stage's own configuration.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kTrayMappings           = 84;   // model file         tray mappings: device tray value to
+                                                         //                    public source code
+inline constexpr int32_t kPaperHandlingDevices   = 90;   // configuration      the paper-handling devices (trays,
+                                                         //                    output accessories)
+inline constexpr int32_t kCapabilitySets         = 112;  // device configuration  the capability sets (GCapabilities)
+inline constexpr int32_t kColorMatchingCapabilities = 137;  // capability sets  the colour-matching capabilities
+inline constexpr int32_t kResourceMappings       = 191;  // model file         paper mappings: device paper value to
+                                                         //                    public paper code
+inline constexpr int32_t kPaperList              = 192;  // configuration      the papers: in the device
+                                                         //                    configuration the supported paper
+                                                         //                    codes; in a language stage's own a
+                                                         //                    table from paper ID to its name in
+                                                         //                    that language
+inline constexpr int32_t kFormMappings           = 194;  // model file         form mappings
+inline constexpr int32_t kNamedSourceList        = 193;  // device configuration  association list: device source
+                                                         //                    value to the source's name
+inline constexpr int32_t kCopiesRange            = 199;  // device configuration  GRangeAttribute: the copies the
+                                                         //                    printer accepts
+inline constexpr int32_t kPrinterMemory          = 202;  // configuration      GRangeAttribute: installed printer
+                                                         //                    memory
+inline constexpr int32_t kBindingRange           = 203;  // device configuration  the duplex bindings offered
+inline constexpr int32_t kOrientationList        = 205;  // device configuration  the orientations offered, in
+                                                         //                    degrees
+inline constexpr int32_t kResolutionList         = 206;  // device configuration  the resolutions; each entry holds
+                                                         //                    kHorizontalResolution,
+                                                         //                    kVerticalResolution, kBitsPerPixel
+inline constexpr int32_t kDeviceTree             = 353;  // model file         the printer's device tree
+inline constexpr int32_t kDeviceFontLists        = 414;  // configuration      the device font lists
+                                                         //                    (GDeviceFontListComposite)
+
+// The settings object and its groups. The recorder builds a job's document
+// state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page
+// state (kPageState) from kPageTemplate, kDocumentTemplate and kJobOptions.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kSettings               = 360;  // settings           the settings object itself (also the
+                                                         //                    settings of a named entry)
+inline constexpr int32_t kDocumentTemplate       = 362;  // settings           the document state's template
+inline constexpr int32_t kPageTemplate           = 363;  // settings           the page state's template
+inline constexpr int32_t kJobOptions             = 364;  // settings           the job options
+inline constexpr int32_t kInstalledOptions       = 365;  // settings           the installable options (kept in
+                                                         //                    printer data)
+inline constexpr int32_t kWatermarkSettings      = 366;  // settings           the watermark definitions (kept in
+                                                         //                    printer data)
+inline constexpr int32_t kCustomMediaSizes       = 276;  // settings           the custom media sizes
+                                                         //                    (GCustomMediaSize)
+inline constexpr int32_t kFormToTray             = 510;  // settings           the form-to-tray database
+inline constexpr int32_t kUserForms              = 701;  // settings           the names of the user's forms
+
 // Job settings converted to and from the public DEVMODE fields (all
 // GValueAttribute).
 //                                                 ID    meaning                              DEVMODE field
@@ -52,6 +104,35 @@ inline constexpr int32_t kColorMatching          = 298;  // 1 when the method an
                                                          // below apply
 inline constexpr int32_t kColorMatchingMethod    = 350;  // 0 none, 1 to 3 on                 ICM method
 inline constexpr int32_t kRenderingIntent        = 351;  // intent 0 to 3                     ICM intent
+inline constexpr int32_t kMediaTypeName          = 261;  // GStringAttribute: media type      default source, with
+                                                         // name; with kPaperSource           kPaperSource
+                                                         // kNamedPaperSource it names the    kNamedPaperSource
+                                                         // source
+inline constexpr int32_t kColorSelection         = 294;  // nonzero: kColorMode applies       (colour)
+inline constexpr int32_t kColorMode              = 296;  // 0 colour; 1 and 3 monochrome     colour
+inline constexpr int32_t kBitsPerPixel           = 325;  // the third value of a resolution   (kept when the
+                                                         // entry: 2 asks for two bits       resolution list has it)
+                                                         // per pixel
+inline constexpr int32_t kResolutionGroup        = 249;  // composite holding                 (print quality and
+                                                         // kHorizontalResolution,            Y resolution)
+                                                         // kVerticalResolution, kBitsPerPixel
+
+// Job settings the recorder, the filters and the printer-language stages read
+// from the groups above and from the document and page states.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kDocumentCopies         = 247;  // document state     copies of the whole document (the
+                                                         //                    printer collates them)
+inline constexpr int32_t kPageCopies             = 257;  // page state         copies of each page
+inline constexpr int32_t kMedia                  = 259;  // document and page  GMedia: the paper the recorder
+                                                         // states             made for kPaperSize
+inline constexpr int32_t kBookletMode            = 279;  // document state     booklet mode, 0 off; any nonzero
+                                                         //                    value also asks the driver to
+                                                         //                    reduce deep bitmaps to monochrome
+inline constexpr int32_t kDeviceCollates         = 310;  // installed options  1 when the installed device collates
+inline constexpr int32_t kPrinterLanguageName    = 373;  // peripheral state   the printer language the job-control
+                                                         //                    header hands the printer over to
+inline constexpr int32_t kExtendedPrintArea      = 442;  // settings           1: print to the device's fixed
+                                                         //                    margins (extended print area)
 
 // Values of kDuplex, the same everywhere. The DEVMODE duplex field names the
 // binding edge relative to the paper, so it depends on the orientation:
@@ -59,6 +140,9 @@ inline constexpr int32_t kRenderingIntent        = 351;  // intent 0 to 3       
 inline constexpr int16_t kDuplexOff              = 0;    // one-sided   1                 1
 inline constexpr int16_t kDuplexShortEdge        = 1;    // short edge  3                 2
 inline constexpr int16_t kDuplexLongEdge         = 2;    // long edge   2                 3
+
+// The kPaperSource value that names its source by kMediaTypeName.
+inline constexpr int16_t kNamedPaperSource       = 19;
 
 }  // namespace AttributeId
 // clang-format on

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GMedia.h"
@@ -17,21 +19,9 @@ constexpr int32_t kLeftMargin = 332;
 constexpr int32_t kTopMargin = 333;
 constexpr int32_t kRightMargin = 334;
 constexpr int32_t kBottomMargin = 335;
-constexpr int32_t kResolution = 249;
-constexpr int32_t kXResolution = 323;
-constexpr int32_t kYResolution = 324;
-constexpr int32_t kOrientation = 265;
-
-// The value attribute of that ID inside `holder`, or none.
-std::optional<int16_t> FindValue(GObjectBase* holder, int32_t attributeId) {
-  if (holder == nullptr) return std::nullopt;
-  const auto* value = dynamic_cast<GValueAttribute*>(holder->FindById(attributeId));
-  if (value == nullptr) return std::nullopt;
-  return value->GetValue();
-}
 
 uint32_t Margin(GObjectBase* margins, int32_t attributeId) {
-  return static_cast<uint16_t>(FindValue(margins, attributeId).value_or(0));
+  return static_cast<uint16_t>(IntegerValueIn(margins, attributeId, 0));
 }
 
 bool IsSideways(int32_t orientation) { return orientation == 90 || orientation == 270; }
@@ -88,9 +78,9 @@ GMedia* MakeMediaForCustomSize(const GCustomMediaSize& size, GConfiguration* con
 
 GMedia* MakeMediaForCustomSizeFromSettings(const GCustomMediaSize& size, GObjectBase& settings,
                                            GConfiguration* configuration) {
-  GObjectBase* resolution = settings.FindById(kResolution);
-  const std::optional<int16_t> x = FindValue(resolution, kXResolution);
-  const std::optional<int16_t> y = FindValue(resolution, kYResolution);
+  GObjectBase* resolution = settings.FindById(AttributeId::kResolutionGroup);
+  const std::optional<int32_t> x = IntegerValueIn(resolution, AttributeId::kHorizontalResolution);
+  const std::optional<int32_t> y = IntegerValueIn(resolution, AttributeId::kVerticalResolution);
   if (!x || !y) return nullptr;
   return MakeMediaForCustomSizeAtResolution(size, settings, configuration,
                                             static_cast<uint16_t>(*x), static_cast<uint16_t>(*y));
@@ -99,6 +89,7 @@ GMedia* MakeMediaForCustomSizeFromSettings(const GCustomMediaSize& size, GObject
 GMedia* MakeMediaForCustomSizeAtResolution(const GCustomMediaSize& size, GObjectBase& settings,
                                            GConfiguration* configuration, uint16_t xResolution,
                                            uint16_t yResolution) {
-  return MakeMediaForCustomSize(size, configuration, xResolution, yResolution,
-                                FindValue(&settings, kOrientation).value_or(0));
+  return MakeMediaForCustomSize(
+      size, configuration, xResolution, yResolution,
+      static_cast<int16_t>(IntegerValueIn(&settings, AttributeId::kOrientation, 0)));
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "device/GAttributeIds.h"
 #include "foundation/GClassIds.h"
 #include "foundation/GObjectBase.h"
 #include "foundation/MPersistentComposite.h"
@@ -27,7 +28,7 @@ class GDeviceFontListComposite : public GObjectBase {
   G_DECLARE_COLLECTABLE(GDeviceFontListComposite)
  public:
   static constexpr RWClassID kClassId = ClassId::GDeviceFontListComposite;
-  static constexpr int32_t kDefaultId = 414;
+  static constexpr int32_t kDefaultId = AttributeId::kDeviceFontLists;
 
   GDeviceFontListComposite() : GDeviceFontListComposite(kDefaultId) {}
   explicit GDeviceFontListComposite(const int32_t& id);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "device/GAttributeBase.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GDeviceFontList.h"
@@ -33,10 +35,8 @@ namespace {
 
 // Installable-option settings (inside the option set 365) and the targets
 // ApplyInstalledOptions copies them to.
-constexpr int32_t kRangeTargetId = 202;
 constexpr int32_t kOption204TargetId = 204;
 constexpr int32_t kOption226TargetId = 226;
-constexpr int32_t kOption231TargetId = 231;
 constexpr int32_t kOption317Id = 317;
 constexpr int32_t kOption441Id = 441;
 constexpr int32_t kOutputMemberOptionId = 213;
@@ -44,7 +44,6 @@ constexpr int32_t kInputMemberOptionId = 274;
 constexpr int32_t kEnvelopeFeederOptionId = 275;
 constexpr int32_t kRangeOptionId = 307;
 constexpr int32_t kOption308Id = 308;
-constexpr int32_t kOption310Id = 310;
 constexpr int32_t kOption239Id = 239;
 constexpr int32_t kInputAccessoryOptionId = 315;
 constexpr int32_t kOutputAccessoryOptionId = 316;
@@ -61,22 +60,12 @@ GObjectBase* FindIn(GObjectBase* holder, int32_t id) {
   return holder != nullptr ? holder->FindById(id) : nullptr;
 }
 
-// The 16-bit value of a value, range or 32-bit value attribute.
+// The integer value of `attribute` narrowed to the 16 bits the context keeps.
 bool ReadValue(const GObjectBase* attribute, int16_t* value) {
-  if (attribute == nullptr) return false;
-  if (attribute->IsKindOf(GValueAttribute::kClassId)) {
-    *value = static_cast<const GValueAttribute*>(attribute)->GetValue();
-    return true;
-  }
-  if (attribute->IsKindOf(GRangeAttribute::kClassId)) {
-    *value = static_cast<const GRangeAttribute*>(attribute)->GetValue();
-    return true;
-  }
-  if (attribute->IsKindOf(GValue32Attribute::kClassId)) {
-    *value = static_cast<int16_t>(static_cast<const GValue32Attribute*>(attribute)->GetValue());
-    return true;
-  }
-  return false;
+  const std::optional<int32_t> found = IntegerValue(attribute);
+  if (!found) return false;
+  *value = static_cast<int16_t>(*found);
+  return true;
 }
 
 int16_t ValueOr(const GObjectBase* attribute, int16_t fallback) {
@@ -102,14 +91,7 @@ void CopyValue(GObjectBase* target, const GObjectBase* source) {
     return;
   }
   int16_t value = 0;
-  if (!ReadValue(source, &value)) return;
-  if (target->IsKindOf(GValueAttribute::kClassId)) {
-    static_cast<GValueAttribute*>(target)->SetValue(value);
-  } else if (target->IsKindOf(GRangeAttribute::kClassId)) {
-    static_cast<GRangeAttribute*>(target)->SetValue(value);
-  } else if (target->IsKindOf(GValue32Attribute::kClassId)) {
-    static_cast<GValue32Attribute*>(target)->SetValue(value);
-  }
+  if (ReadValue(source, &value)) SetIntegerValue(target, value);
 }
 
 // The direct children of `list`, in order (empty for null or a leaf).
@@ -222,26 +204,27 @@ int16_t GDriverContextBase::UpdateFromDeviceStatus() {
 int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   GObjectBase* source = settings != nullptr ? settings : GetJobSettings();
   if (source == nullptr) return 0;
-  GObjectBase* options =
-      source->GetId() == kInstalledOptionsId ? source : source->FindById(kInstalledOptionsId);
+  GObjectBase* options = source->GetId() == AttributeId::kInstalledOptions
+                             ? source
+                             : source->FindById(AttributeId::kInstalledOptions);
   const auto option = [&](int32_t id) { return FindIn(options, id); };
 
   GObjectBase* installed = FindIn(GetDeviceConfiguration(), kInstalledOptionsTargetId);
   GConfiguration* chain = nullptr;
   if (auto* peripheral =
-          As<GPeripheralBase>(FindIn(GetDevicePeripheral(), kPrinterLanguageChainId)))
+          As<GPeripheralBase>(FindIn(GetDevicePeripheral(), AttributeId::kPrinterLanguageChain)))
     chain = peripheral->GetConfiguration();
 
-  GObjectBase* rangeTarget = FindIn(chain, kRangeTargetId);
+  GObjectBase* rangeTarget = FindIn(chain, AttributeId::kPrinterMemory);
   if (rangeTarget == nullptr) {
-    rangeTarget = FindIn(installed, kRangeTargetId);
+    rangeTarget = FindIn(installed, AttributeId::kPrinterMemory);
     // The chain's configuration shares the object from now on.
     if (rangeTarget != nullptr && chain != nullptr) chain->AddChild(rangeTarget);
   }
   if (auto* range = As<GRangeAttribute>(rangeTarget)) CopyValue(range, option(kRangeOptionId));
 
   CopyValue(FindIn(installed, kOption204TargetId), option(kOption308Id));
-  CopyValue(FindIn(installed, kOption231TargetId), option(kOption310Id));
+  CopyValue(FindIn(installed, AttributeId::kCanCollate), option(AttributeId::kDeviceCollates));
   if (auto* flag = As<GValueAttribute>(FindIn(installed, kOption226TargetId))) {
     int16_t value = 0;
     if (ReadValue(option(kOption239Id), &value)) flag->SetValue(value == 1 ? 1 : 0);
@@ -252,7 +235,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   RWCString name;
   bool inputAccessoryTaken = false;
   bool envelopeFeederTaken = false;
-  for (GObjectBase* child : ChildrenOf(FindIn(installed, kPaperHandlingDevicesId))) {
+  for (GObjectBase* child : ChildrenOf(FindIn(installed, AttributeId::kPaperHandlingDevices))) {
     GPaperHandlingDevice* device = As<GPaperHandlingDevice>(child);
     if (device == nullptr) continue;
     if (!device->IsOptional()) {
@@ -318,7 +301,7 @@ int32_t GDriverContextBase::IsMediaAvailable(int32_t orientation, uint16_t xReso
   if (EnumerateMatchingMedia(matchesCode, &paperCode, orientation, xResolution, yResolution, 1,
                              nullptr) == 1)
     return 1;
-  for (GObjectBase* entry : ChildrenOf(FindIn(GetJobSettings(), kCustomMediaSizesId))) {
+  for (GObjectBase* entry : ChildrenOf(FindIn(GetJobSettings(), AttributeId::kCustomMediaSizes))) {
     const GCustomMediaSize* size = As<GCustomMediaSize>(entry);
     uint16_t code = 0;
     if (size != nullptr && DeviceToPublicCode(size->GetIndex(), &code) && code == paperCode)
@@ -340,11 +323,13 @@ int32_t GDriverContextBase::IsPaperSourceAvailable(uint16_t source) {
 }
 
 int32_t GDriverContextBase::IsResolutionSupported(int16_t xResolution, int16_t yResolution) {
-  for (GObjectBase* entry : ChildrenOf(FindIn(GetDeviceConfiguration(), kResolutionListId))) {
+  for (GObjectBase* entry :
+       ChildrenOf(FindIn(GetDeviceConfiguration(), AttributeId::kResolutionList))) {
     int16_t x = 0;
     int16_t y = 0;
-    if (ReadValue(entry->FindById(kXResolutionId), &x) &&
-        ReadValue(entry->FindById(kYResolutionId), &y) && x == xResolution && y == yResolution)
+    if (ReadValue(entry->FindById(AttributeId::kHorizontalResolution), &x) &&
+        ReadValue(entry->FindById(AttributeId::kVerticalResolution), &y) && x == xResolution &&
+        y == yResolution)
       return 1;
   }
   return 0;
@@ -405,16 +390,17 @@ int32_t GDriverContextBase::EnumerateTrayForms(GFormCallback, void*, GAttributeB
 int32_t GDriverContextBase::EnumeratePaperForms(GFormCallback, void*, GAttributeBase*) { return 0; }
 
 int32_t GDriverContextBase::CheckPaperCode(GAttributeBase* settings, uint32_t paperCode) {
-  GObjectBase* resolution = FindIn(settings, kResolutionId);
-  return IsPaperCodeSupported(settings, paperCode, ValueOr(FindIn(settings, kOrientationId), 0),
-                              ValueOr(FindIn(resolution, kXResolutionId), 0),
-                              ValueOr(FindIn(resolution, kYResolutionId), 0));
+  GObjectBase* resolution = FindIn(settings, AttributeId::kResolutionGroup);
+  return IsPaperCodeSupported(settings, paperCode,
+                              ValueOr(FindIn(settings, AttributeId::kOrientation), 0),
+                              ValueOr(FindIn(resolution, AttributeId::kHorizontalResolution), 0),
+                              ValueOr(FindIn(resolution, AttributeId::kVerticalResolution), 0));
 }
 
 int32_t GDriverContextBase::IsPaperCodeSupported(GAttributeBase*, uint32_t paperCode, int32_t,
                                                  int16_t, int16_t) {
   if (paperCode >= kFirstCustomPaperCode) return kPaperCodeNotSupported;
-  GObjectBase* codes = FindIn(GetDeviceConfiguration(), kPaperCodeListId);
+  GObjectBase* codes = FindIn(GetDeviceConfiguration(), AttributeId::kPaperList);
   if (codes == nullptr) return kPaperCodeSupported;
   for (GObjectBase* entry : ChildrenOf(codes)) {
     const GValueAttribute* value = As<GValueAttribute>(entry);
@@ -441,7 +427,7 @@ int32_t GDriverContextBase::ApplyNamedEntry(const RWWString& name, GAttributeBas
     if (!ReadString(entry->FindById(kNamedEntryNameId), &entryName)) continue;
     NarrowToWide(entryName, wideName);
     if (wideName != name) continue;
-    if (auto* settings = As<GAttributeBase>(entry->FindById(kNamedEntrySettingsId)))
+    if (auto* settings = As<GAttributeBase>(entry->FindById(AttributeId::kSettings)))
       target->Assign(settings);
     matched = 1;
   }
@@ -486,7 +472,7 @@ void GDriverContextBase::ReplaceJobSettings(GAttributeBase* settings) {
 }
 
 GPeripheralBase* GDriverContextBase::GetDevicePeripheral() const {
-  return As<GPeripheralBase>(FindIn(printer_, kDevicePeripheralId));
+  return As<GPeripheralBase>(FindIn(printer_, AttributeId::kPrinter));
 }
 
 GConfiguration* GDriverContextBase::GetDeviceConfiguration() const {
@@ -505,7 +491,7 @@ GMediaPool* GDriverContextBase::GetMediaList() const {
 }
 
 GObjectBase* GDriverContextBase::GetPaperHandlingDevices() const {
-  return FindIn(GetDeviceConfiguration(), kPaperHandlingDevicesId);
+  return FindIn(GetDeviceConfiguration(), AttributeId::kPaperHandlingDevices);
 }
 
 GMediaPool* GDriverContextBase::GetMediaPool() {
@@ -640,7 +626,8 @@ int32_t GDriverContextBase::EnumerateFormMappings(GFormCallback callback, void* 
 
   GResourceMappingList userForms;
   BuildFormMappings(&userForms);
-  const std::vector<GObjectBase*> forms = ChildrenOf(FindIn(GetJobSettings(), kUserFormsId));
+  const std::vector<GObjectBase*> forms =
+      ChildrenOf(FindIn(GetJobSettings(), AttributeId::kUserForms));
   const std::vector<GObjectBase*> mappings = ChildrenOf(&userForms);
   for (size_t i = 0; i < mappings.size(); ++i) {
     ++visited;
@@ -661,7 +648,8 @@ int32_t GDriverContextBase::EnumerateFormMappings(GFormCallback callback, void* 
 
 void GDriverContextBase::BuildFormMappings(GResourceMappingList* list) {
   if (list == nullptr) return;
-  const std::vector<GObjectBase*> forms = ChildrenOf(FindIn(GetJobSettings(), kUserFormsId));
+  const std::vector<GObjectBase*> forms =
+      ChildrenOf(FindIn(GetJobSettings(), AttributeId::kUserForms));
   for (size_t i = 0; i < forms.size(); ++i) {
     auto* mapping =
         new (std::nothrow) GResourceMapping(0, static_cast<uint16_t>(kFirstUserFormCode + i),
@@ -722,7 +710,8 @@ GDeviceFontListComposite* GDriverContextBase::LoadAddedFonts() {
 }
 
 void GDriverContextBase::MergeMassStorageFonts(GDeviceFontListComposite* added) {
-  auto* lists = As<GDeviceFontListComposite>(FindIn(GetDeviceConfiguration(), kFontListsId));
+  auto* lists =
+      As<GDeviceFontListComposite>(FindIn(GetDeviceConfiguration(), AttributeId::kDeviceFontLists));
   if (lists == nullptr) return;
   const bool addedEmpty = added == nullptr || added->GetCount() == 0;
   for (const int32_t listId : kMassStorageFontListIds) {

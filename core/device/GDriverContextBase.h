@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "device/GAttributeIds.h"
 #include "rw/RWCString.h"
 #include "rw/RWWString.h"
 
@@ -47,27 +48,13 @@ class GUIDriverContext;
 class GDriverContextBase {
  public:
   // Attribute IDs read here.
-  static constexpr int32_t kDevicePeripheralId = 76;
-  static constexpr int32_t kPaperHandlingDevicesId = 90;
-  static constexpr int32_t kPrinterLanguageChainId = 101;
   static constexpr int32_t kMediaListId = 189;
-  static constexpr int32_t kPaperCodeListId = 192;
   static constexpr int32_t kAlternativeMediaListId = 195;
-  static constexpr int32_t kResolutionListId = 206;
   static constexpr int32_t kInstalledOptionsTargetId = 228;
-  static constexpr int32_t kResolutionId = 249;
-  static constexpr int32_t kOrientationId = 265;
-  static constexpr int32_t kCustomMediaSizesId = 276;
-  static constexpr int32_t kXResolutionId = 323;
-  static constexpr int32_t kYResolutionId = 324;
   static constexpr int32_t kCachedConfigurationId = 339;
-  static constexpr int32_t kNamedEntrySettingsId = 360;
-  static constexpr int32_t kInstalledOptionsId = 365;
   static constexpr int32_t kNamedEntriesId = 369;
   static constexpr int32_t kNamedEntryNameId = 370;
   static constexpr int32_t kConfigurationStringId = 401;
-  static constexpr int32_t kFontListsId = 414;
-  static constexpr int32_t kUserFormsId = 701;
   static constexpr int32_t kAlternativeMediaSwitchId = 711;
   static constexpr int32_t kSymmetricMarginsSwitchId = 713;
   // Class ID of the printer-language back end.

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GDriverContextBase.h"
 #include "device/GFatalError.h"
 #include "device/GLockBase.h"
@@ -42,10 +43,6 @@ constexpr GLockLines kMemoryDriversLines{1523, 1535};
 constexpr GLockLines kMemoryDevicesLines{1550, 1562};
 
 // The model file's children the server takes over.
-constexpr int32_t kDeviceTreeId = 353;
-constexpr int32_t kResourceMappingsId = 191;
-constexpr int32_t kTrayMappingsId = 84;
-constexpr int32_t kFormMappingsId = 194;
 
 // What happens to an object released while ReleaseMemory was asking it.
 enum class GPending { kNone, kCache, kDelete };
@@ -464,19 +461,21 @@ int GDriverServer::LoadPrinterModel(GDriverContextBase* context) {
   }
   if (root == nullptr || !root->IsKindOf(MPersistentComposite::kClassId)) return 0;
   GCountedPtrVector& children = static_cast<MPersistentComposite&>(*root).Children();
-  if (!ChildFits(children, kDeviceTreeId, GPeripheralBase::kClassId) ||
-      !ChildFits(children, kResourceMappingsId, GResourceMappingList::kClassId) ||
-      !ChildFits(children, kTrayMappingsId, GResourceMappingList::kClassId) ||
-      !ChildFits(children, kFormMappingsId, GResourceMappingList::kClassId))
+  if (!ChildFits(children, AttributeId::kDeviceTree, GPeripheralBase::kClassId) ||
+      !ChildFits(children, AttributeId::kResourceMappings, GResourceMappingList::kClassId) ||
+      !ChildFits(children, AttributeId::kTrayMappings, GResourceMappingList::kClassId) ||
+      !ChildFits(children, AttributeId::kFormMappings, GResourceMappingList::kClassId))
     return 0;
 
-  context->SetPrinter(static_cast<GPeripheralBase*>(DetachChild(children, kDeviceTreeId)));
+  context->SetPrinter(
+      static_cast<GPeripheralBase*>(DetachChild(children, AttributeId::kDeviceTree)));
   context->SetResourceMappings(
-      static_cast<GResourceMappingList*>(DetachChild(children, kResourceMappingsId)));
+      static_cast<GResourceMappingList*>(DetachChild(children, AttributeId::kResourceMappings)));
   context->SetTrayMappings(
-      static_cast<GResourceMappingList*>(DetachChild(children, kTrayMappingsId)));
-  auto* forms = static_cast<GResourceMappingList*>(DetachChild(children, kFormMappingsId));
-  if (forms == nullptr) forms = new (std::nothrow) GResourceMappingList(kFormMappingsId);
+      static_cast<GResourceMappingList*>(DetachChild(children, AttributeId::kTrayMappings)));
+  auto* forms =
+      static_cast<GResourceMappingList*>(DetachChild(children, AttributeId::kFormMappings));
+  if (forms == nullptr) forms = new (std::nothrow) GResourceMappingList(AttributeId::kFormMappings);
   context->SetFormMappings(forms);
   return forms != nullptr ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GRangeAttribute.h"
@@ -182,10 +183,10 @@ int16_t GPdlDeviceBase::TakeChannel(GDocumentStart* command) {
 
 void GPdlDeviceBase::SetUpPrinterMemory() {
   GConfiguration* configuration = GetConfiguration();
-  const auto* memory =
-      configuration != nullptr
-          ? dynamic_cast<const GRangeAttribute*>(configuration->FindById(kPrinterMemoryId))
-          : nullptr;
+  const auto* memory = configuration != nullptr
+                           ? dynamic_cast<const GRangeAttribute*>(
+                                 configuration->FindById(AttributeId::kPrinterMemory))
+                           : nullptr;
   if (memory == nullptr) {
     printerMemory_.Reset();
     return;
@@ -223,10 +224,10 @@ int GPdlDeviceBase::HasReservedCharacter(const RWCString&) { return 0; }
 
 GDeviceFontListComposite* GPdlDeviceBase::GetDeviceFontList() {
   GConfiguration* configuration = GetConfiguration();
-  auto* found =
-      configuration != nullptr
-          ? dynamic_cast<GDeviceFontListComposite*>(configuration->FindById(kDeviceFontListId))
-          : nullptr;
+  auto* found = configuration != nullptr
+                    ? dynamic_cast<GDeviceFontListComposite*>(
+                          configuration->FindById(AttributeId::kDeviceFontLists))
+                    : nullptr;
   deviceFontList_ = found != nullptr ? found : ownDeviceFontList_.get();
   return deviceFontList_;
 }

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "device/GAttributeIds.h"
 #include "device/GPeripheralComposite.h"
 #include "foundation/GMemoryBudget.h"
 #include "rw/RWCString.h"
@@ -47,10 +48,7 @@ class GPdlDeviceBase : public GPeripheralComposite {
  public:
   static constexpr RWClassID kClassId = ClassId::GPdlDeviceBase;
 
-  // Attribute IDs the base reads from the configuration: the printer's memory
-  // in units of 10485 bytes (a GRangeAttribute) and the device font list.
-  static constexpr int32_t kPrinterMemoryId = 202;
-  static constexpr int32_t kDeviceFontListId = 414;
+  // The unit of the printer's memory (AttributeId::kPrinterMemory) in bytes.
   static constexpr uint32_t kPrinterMemoryUnit = 10485;
   // A job whose output channel cannot be had.
   static constexpr int16_t kNoOutputChannel = 601;

@@ -132,7 +132,8 @@ void GPrinter::AddChild(GObjectBase* child) {
   }
   if (IsBackEnd(*child)) {
     if (GState* state = peripheral->GetState())
-      state->SetAttribute(new GStringAttribute(peripheral->GetName(), kBackEndNameId));
+      state->SetAttribute(
+          new GStringAttribute(peripheral->GetName(), AttributeId::kPrinterLanguageName));
   }
   GPeripheralComposite::AddChild(child);
 }
@@ -142,7 +143,8 @@ void GPrinter::ForgetBackEndName(GObjectBase* child) {
   if (peripheral == nullptr || !IsBackEnd(*child)) return;
   // The back end's state is the one it shares with the printer: the name
   // leaves the printer's state with it.
-  if (GState* state = peripheral->GetState()) delete state->RemoveChildById(kBackEndNameId);
+  if (GState* state = peripheral->GetState())
+    delete state->RemoveChildById(AttributeId::kPrinterLanguageName);
 }
 
 GObjectBase* GPrinter::RemoveChild(GObjectBase* child) {

@@ -51,6 +51,7 @@
 
 #include <cstdint>
 
+#include "device/GAttributeIds.h"
 #include "device/GPeripheralComposite.h"
 
 class GPrinter : public GPeripheralComposite {
@@ -59,8 +60,6 @@ class GPrinter : public GPeripheralComposite {
  public:
   static constexpr RWClassID kClassId = ClassId::GPrinter;
   static constexpr int32_t kDefaultPrinterMode = 2;
-  // The attribute ID of a back end's name in its current state.
-  static constexpr int32_t kBackEndNameId = 373;
   // Status of a document start without an output channel, and of a page end
   // outside a job.
   static constexpr int16_t kNoOutputChannel = 601;

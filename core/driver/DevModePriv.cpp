@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "device/GAttributeValue.h"
 #include "device/GRangeAttribute.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
@@ -15,20 +16,10 @@ GObjectBase* FindIn(GObjectBase* holder, int32_t id) {
 }
 
 bool ReadValue(const GObjectBase* attribute, int16_t* value) {
-  if (attribute == nullptr) return false;
-  if (attribute->IsKindOf(GValueAttribute::kClassId)) {
-    *value = static_cast<const GValueAttribute*>(attribute)->GetValue();
-    return true;
-  }
-  if (attribute->IsKindOf(GRangeAttribute::kClassId)) {
-    *value = static_cast<const GRangeAttribute*>(attribute)->GetValue();
-    return true;
-  }
-  if (attribute->IsKindOf(GValue32Attribute::kClassId)) {
-    *value = static_cast<int16_t>(static_cast<const GValue32Attribute*>(attribute)->GetValue());
-    return true;
-  }
-  return false;
+  const std::optional<int32_t> found = IntegerValue(attribute);
+  if (!found) return false;
+  *value = static_cast<int16_t>(*found);
+  return true;
 }
 
 bool ReadValueIn(GObjectBase* holder, int32_t id, int16_t* value) {
@@ -38,13 +29,7 @@ bool ReadValueIn(GObjectBase* holder, int32_t id, int16_t* value) {
 bool WriteValue(GObjectBase* attribute, int16_t value) {
   int16_t old = 0;
   if (!ReadValue(attribute, &old)) return false;
-  if (attribute->IsKindOf(GValueAttribute::kClassId)) {
-    static_cast<GValueAttribute*>(attribute)->SetValue(value);
-  } else if (attribute->IsKindOf(GRangeAttribute::kClassId)) {
-    static_cast<GRangeAttribute*>(attribute)->SetValue(value);
-  } else {
-    static_cast<GValue32Attribute*>(attribute)->SetValue(value);
-  }
+  SetIntegerValue(attribute, value);
   int16_t now = 0;
   ReadValue(attribute, &now);
   if (now != old) static_cast<GAttributeBase*>(attribute)->MarkChanged();

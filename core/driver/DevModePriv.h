@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWCString.h"
 
@@ -12,45 +13,9 @@ class GObjectBase;
 
 namespace DevModePriv {
 
-// Settings and configuration attribute IDs.
-constexpr int32_t kDevicePeripheralId = 76;
-constexpr int32_t kIcmCapabilityHolderId = 112;
-constexpr int32_t kIcmCapabilitySetId = 137;
-constexpr int32_t kNamedSourceListId = 193;
-constexpr int32_t kCopiesRangeId = 199;
-constexpr int32_t kBindingRangeId = 203;
-constexpr int32_t kOrientationListId = 205;
-constexpr int32_t kResolutionListId = 206;
-constexpr int32_t kCollationId = 231;
-constexpr int32_t kResolutionGroupId = 249;
-constexpr int32_t kDuplexBindingId = 253;
-constexpr int32_t kPaperSourceId = 258;
-constexpr int32_t kPaperId = 260;
-constexpr int32_t kSourceNameId = 261;
-constexpr int32_t kOrientationId = 265;
-constexpr int32_t kCopiesId = 291;
-constexpr int32_t kCollateId = 292;
-constexpr int32_t kColorSelectionId = 294;
-constexpr int32_t kColorModeId = 296;
-constexpr int32_t kIcmAvailableId = 298;
-constexpr int32_t kXResolutionId = 323;
-constexpr int32_t kYResolutionId = 324;
-constexpr int32_t kResolutionVariantId = 325;
-constexpr int32_t kIcmOnId = 350;
-constexpr int32_t kIcmIntentId = 351;
-constexpr int32_t kFormToTrayId = 510;
-constexpr int32_t kUserFormsId = 701;
-// Settings 258: the paper source is the one 261 names.
-constexpr int16_t kNamedSource = 19;
-
-// Binding values (settings 253).
-constexpr int16_t kOneSided = 0;
-constexpr int16_t kShortEdge = 1;
-constexpr int16_t kLongEdge = 2;
-
 // The first descendant with that ID, or null (also for a null holder).
 GObjectBase* FindIn(GObjectBase* holder, int32_t id);
-// The 16-bit value of a value, range or 32-bit value attribute; false for
+// The integer value of the attribute (IntegerValue) narrowed to 16 bits; false for
 // anything else (and null).
 bool ReadValue(const GObjectBase* attribute, int16_t* value);
 // ReadValue of the descendant `id` of `holder`.
@@ -75,11 +40,13 @@ bool InRange(GObjectBase* range, int16_t value);
 inline int16_t BindingOf(int16_t duplex, int16_t orientation) {
   switch (duplex) {
     case DevModeLayout::kDuplexVertical:
-      return orientation == DevModeLayout::kPortrait ? kLongEdge : kShortEdge;
+      return orientation == DevModeLayout::kPortrait ? AttributeId::kDuplexLongEdge
+                                                     : AttributeId::kDuplexShortEdge;
     case DevModeLayout::kDuplexHorizontal:
-      return orientation == DevModeLayout::kLandscape ? kLongEdge : kShortEdge;
+      return orientation == DevModeLayout::kLandscape ? AttributeId::kDuplexLongEdge
+                                                      : AttributeId::kDuplexShortEdge;
     default:
-      return kOneSided;
+      return AttributeId::kDuplexOff;
   }
 }
 

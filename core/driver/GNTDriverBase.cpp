@@ -3,6 +3,7 @@
 #include <new>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GOSFactory.h"
 #include "device/GPeripheralBase.h"
@@ -28,7 +29,7 @@ int32_t GNTDriverBase::RebuildDevMode(const void* devMode) {
   devMode_.reset(new (std::nothrow) GPrinterDevMode(this, GetPrinterHandle()));
   if (devMode_ == nullptr) return 0;
   if (devMode_->IsFromPrinter()) {
-    if (GAttributeComposite* options = LoadSettingsObject(kInstalledOptionsId)) {
+    if (GAttributeComposite* options = LoadSettingsObject(AttributeId::kInstalledOptions)) {
       ApplyInstalledOptions(options);
       delete options;
       devMode_->FixCollate();
@@ -49,12 +50,13 @@ int32_t GNTDriverBase::RebuildDevMode(const void* devMode) {
 
 int32_t GNTDriverBase::ApplySettings(GAttributeBase* settings, int32_t store) {
   if (settings == nullptr) return 0;
-  if (GObjectBase* forms = settings->FindById(kCustomMediaSizesId)) forms->Clear();
+  if (GObjectBase* forms = settings->FindById(AttributeId::kCustomMediaSizes)) forms->Clear();
   ApplyInstalledOptions(settings);
 
   // The status never travels; the device-wide sub-states go to printer data.
   GObjectBase* status = settings->RemoveChildById(kStatusId);
-  constexpr int32_t kDeviceWideIds[] = {kDeviceState368Id, kDeviceState366Id, kInstalledOptionsId};
+  constexpr int32_t kDeviceWideIds[] = {kDeviceState368Id, AttributeId::kWatermarkSettings,
+                                        AttributeId::kInstalledOptions};
   GObjectBase* deviceWide[3] = {};
   for (size_t i = 0; i < 3; ++i) {
     deviceWide[i] = settings->RemoveChildById(kDeviceWideIds[i]);
@@ -106,21 +108,23 @@ GAttributeBase* GNTDriverBase::BuildDefaultSettings() {
   if (auto* base = As<GAttributeBase>(
           configuration != nullptr ? configuration->FindById(kConfigurationDefaultsId) : nullptr))
     result = As<GAttributeBase>(base->Clone());
-  if (result == nullptr) result = new (std::nothrow) GAttributeComposite(kDefaultSettingsId);
+  if (result == nullptr) result = new (std::nothrow) GAttributeComposite(AttributeId::kSettings);
   if (result == nullptr) return nullptr;
-  result->SetId(kDefaultSettingsId);
+  result->SetId(AttributeId::kSettings);
 
-  if (GObjectBase* job = defaults != nullptr ? defaults->FindById(kJobStateId) : nullptr) {
+  if (GObjectBase* job =
+          defaults != nullptr ? defaults->FindById(AttributeId::kDocumentState) : nullptr) {
     if (GObjectBase* copy = job->Clone()) {
-      delete copy->RemoveChildById(kMediumId);
-      copy->AddChild(new GValueAttribute(GetDefaultMediaForCountry(), kPaperId));
-      copy->SetId(kJobDefaultsId);
+      delete copy->RemoveChildById(AttributeId::kMedia);
+      copy->AddChild(new GValueAttribute(GetDefaultMediaForCountry(), AttributeId::kPaperSize));
+      copy->SetId(AttributeId::kDocumentTemplate);
       result->AddChild(copy);
     }
   }
-  if (GObjectBase* page = defaults != nullptr ? defaults->FindById(kPageStateId) : nullptr) {
+  if (GObjectBase* page =
+          defaults != nullptr ? defaults->FindById(AttributeId::kPageState) : nullptr) {
     if (GObjectBase* copy = page->Clone()) {
-      copy->SetId(kPageDefaultsId);
+      copy->SetId(AttributeId::kPageTemplate);
       result->AddChild(copy);
     }
   }
@@ -135,12 +139,12 @@ GAttributeBase* GNTDriverBase::BuildDefaultSettings() {
 }
 
 GAttributeBase* GNTDriverBase::BuildCurrentSettings() {
-  GAttributeComposite* options = LoadSettingsObject(kInstalledOptionsId);
+  GAttributeComposite* options = LoadSettingsObject(AttributeId::kInstalledOptions);
   if (options != nullptr) ApplyInstalledOptions(options);
 
   GAttributeComposite* restored = RestoreDevModeSettings();
   if (restored != nullptr) {
-    GAttributeComposite* state366 = LoadSettingsObject(kDeviceState366Id);
+    GAttributeComposite* state366 = LoadSettingsObject(AttributeId::kWatermarkSettings);
     GAttributeComposite* state368 = LoadSettingsObject(kDeviceState368Id);
     if (options != nullptr && state366 != nullptr && state368 != nullptr) {
       restored->AddChild(options);

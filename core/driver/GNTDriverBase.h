@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GDriverContextBase.h"
 #include "rw/RWWString.h"
 
@@ -71,17 +72,8 @@ class GNTDriverBase : public virtual GDriverContextBase {
  public:
   // Settings sub-objects and attributes used here.
   static constexpr int32_t kConfigurationDefaultsId = 359;
-  static constexpr int32_t kDefaultSettingsId = 360;
-  static constexpr int32_t kJobDefaultsId = 362;
-  static constexpr int32_t kPageDefaultsId = 363;
-  static constexpr int32_t kDeviceState366Id = 366;
   static constexpr int32_t kDeviceState368Id = 368;
   static constexpr int32_t kStatusId = 283;
-  static constexpr int32_t kJobStateId = 246;
-  static constexpr int32_t kPageStateId = 256;
-  static constexpr int32_t kMediumId = 259;
-  static constexpr int32_t kPaperId = 260;
-  static constexpr int32_t kFormToTrayId = 510;
   // Paper IDs of the media that bound custom sizes.
   static constexpr int16_t kLargestCustomPaperId = 17384;
   static constexpr int16_t kSmallestCustomPaperId = 17385;

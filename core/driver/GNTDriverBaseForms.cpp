@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GCustomSizeMedia.h"
 #include "device/GFormToTrayDatabase.h"
@@ -198,9 +199,10 @@ int32_t GNTDriverBase::IsFormPrintable(const GNTForm& form, int16_t xResolution,
 int32_t GNTDriverBase::IsFormUsable(const GNTFormList& forms, size_t position, int16_t xResolution,
                                     int16_t yResolution, int32_t angle) {
   if (position >= forms.size()) return 0;
-  std::unique_ptr<GAttributeComposite> options(LoadSettingsObject(kInstalledOptionsId));
+  std::unique_ptr<GAttributeComposite> options(LoadSettingsObject(AttributeId::kInstalledOptions));
   const GFormToTrayDatabase* database =
-      options != nullptr ? As<GFormToTrayDatabase>(options->FindById(kFormToTrayId)) : nullptr;
+      options != nullptr ? As<GFormToTrayDatabase>(options->FindById(AttributeId::kFormToTray))
+                         : nullptr;
   const bool assignments = database != nullptr && database->HasAssignments() != 0;
 
   const GNTForm& form = forms[position];
@@ -372,7 +374,8 @@ int32_t GNTDriverBase::DeleteCustomForm(GCustomMediaSize* size, GObjectBase* lis
 }
 
 int32_t GNTDriverBase::RebuildCustomForms(GAttributeBase* settings) {
-  GObjectBase* list = settings != nullptr ? settings->FindById(kCustomMediaSizesId) : nullptr;
+  GObjectBase* list =
+      settings != nullptr ? settings->FindById(AttributeId::kCustomMediaSizes) : nullptr;
   if (list == nullptr) return 0;
   list->Clear();
   int16_t x = 0;
@@ -421,7 +424,7 @@ int32_t GNTDriverBase::EnumeratePapersFiltered(GPaperCallback callback, void* us
   GNTDriverBasePriv::SettingsResolution(settings, &x, &y, &angle);
   const GFormToTrayDatabase* database = nullptr;
   if (assignedOnly && settings != nullptr) {
-    database = As<GFormToTrayDatabase>(settings->FindById(kFormToTrayId));
+    database = As<GFormToTrayDatabase>(settings->FindById(AttributeId::kFormToTray));
     if (database != nullptr && database->HasAssignments() == 0) database = nullptr;
   }
   GResourceMappingList* mappings = GetResourceMappings();

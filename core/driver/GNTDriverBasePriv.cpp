@@ -4,6 +4,8 @@
 #include <new>
 #include <string>
 
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GMedia.h"
 #include "device/GOSFactory.h"
 #include "device/GRangeAttribute.h"
@@ -45,23 +47,19 @@ RWWString DecimalName(int32_t id) {
   return RWWString(std::u16string(digits.begin(), digits.end()));
 }
 
-int16_t ValueOf(GObjectBase* attribute, int16_t fallback) {
-  if (auto* value = As<GValueAttribute>(attribute)) return value->GetValue();
-  if (auto* range = As<GRangeAttribute>(attribute)) return range->GetValue();
-  return fallback;
-}
-
 void SettingsResolution(GObjectBase* settings, int16_t* xResolution, int16_t* yResolution,
                         int32_t* angle) {
   *xResolution = 0;
   *yResolution = 0;
   *angle = 0;
   if (settings == nullptr) return;
-  if (GObjectBase* resolution = settings->FindById(GDriverContextBase::kResolutionId)) {
-    *xResolution = ValueOf(resolution->FindById(GDriverContextBase::kXResolutionId), 0);
-    *yResolution = ValueOf(resolution->FindById(GDriverContextBase::kYResolutionId), 0);
+  if (GObjectBase* resolution = settings->FindById(AttributeId::kResolutionGroup)) {
+    *xResolution =
+        static_cast<int16_t>(IntegerValueIn(resolution, AttributeId::kHorizontalResolution, 0));
+    *yResolution =
+        static_cast<int16_t>(IntegerValueIn(resolution, AttributeId::kVerticalResolution, 0));
   }
-  *angle = ValueOf(settings->FindById(GDriverContextBase::kOrientationId), 0);
+  *angle = static_cast<int16_t>(IntegerValueIn(settings, AttributeId::kOrientation, 0));
 }
 
 BOOL SpoolerGetForm(void* printer, const RWWString& name, BYTE* buffer, DWORD size, DWORD* needed) {

@@ -26,8 +26,6 @@ T* As(GObjectBase* object) {
 // settings sub-object.
 RWWString DecimalName(int32_t id);
 
-// The 16-bit value of a value or range attribute; `fallback` otherwise.
-int16_t ValueOf(GObjectBase* attribute, int16_t fallback);
 // Resolution (249: 323, 324) and angle (265) of a settings object; zeros for
 // what it lacks.
 void SettingsResolution(GObjectBase* settings, int16_t* xResolution, int16_t* yResolution,

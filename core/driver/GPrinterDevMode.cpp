@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDriverContextBase.h"
 #include "driver/DevModePriv.h"
@@ -299,11 +300,13 @@ int32_t GDevMode::SetDefaults() {
   uint32_t icmMethod = 0;
   uint32_t icmIntent = 0;
   int16_t icm = 0;
-  if (ReadValueIn(configuration, kIcmAvailableId, &icm) && icm == 1) {
+  if (ReadValueIn(configuration, AttributeId::kColorMatching, &icm) && icm == 1) {
     int16_t value = -1;
-    icmMethod = DefaultIcmMethod(ReadValueIn(configuration, kIcmOnId, &value) ? value : -1);
+    icmMethod = DefaultIcmMethod(
+        ReadValueIn(configuration, AttributeId::kColorMatchingMethod, &value) ? value : -1);
     value = -1;
-    icmIntent = DefaultIcmIntent(ReadValueIn(configuration, kIcmIntentId, &value) ? value : -1);
+    icmIntent = DefaultIcmIntent(
+        ReadValueIn(configuration, AttributeId::kRenderingIntent, &value) ? value : -1);
     SetFieldBits(kICMMethodBit | kICMIntentBit);
   }
 
@@ -316,8 +319,8 @@ int32_t GDevMode::SetDefaults() {
 
   int16_t colorSelection = 0;
   const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
-  if (ReadValueIn(configuration, kColorSelectionId, &colorSelection) && colorSelection != 0 &&
-      colorClass != 1) {
+  if (ReadValueIn(configuration, AttributeId::kColorSelection, &colorSelection) &&
+      colorSelection != 0 && colorClass != 1) {
     ClearFieldBits(kColorBit);
     Set16(kColor, kMonochrome);
   } else {
@@ -359,7 +362,7 @@ int32_t GDevMode::FixCollate() {
   const uint16_t spec = GetU16(kSpecVersionField);
   if ((spec != 0x400 && spec != 0x401) || GetU16(kSize) < kPublicSize) return 1;
   int16_t collation = 0;
-  if (ReadValueIn(GetConfiguration(), kCollationId, &collation) && collation != 0) {
+  if (ReadValueIn(GetConfiguration(), AttributeId::kCanCollate, &collation) && collation != 0) {
     if (!HasFieldBits(kCollateBit)) {
       SetFieldBits(kCollateBit);
       Set16(kCollate, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GCapabilities.h"
 #include "device/GDriverContextBase.h"
 #include "device/GFormToTrayDatabase.h"
@@ -24,7 +25,7 @@ bool IsSpec40(uint16_t spec) { return spec == 0x400 || spec == 0x401; }
 
 // 1 when the form-to-tray database of the configuration assigns forms.
 bool HasFormAssignments(GObjectBase* configuration) {
-  GObjectBase* database = FindIn(configuration, kFormToTrayId);
+  GObjectBase* database = FindIn(configuration, AttributeId::kFormToTray);
   if (database == nullptr || !database->IsKindOf(GFormToTrayDatabase::kClassId)) return false;
   return static_cast<GFormToTrayDatabase*>(database)->HasAssignments() != 0;
 }
@@ -52,16 +53,18 @@ uint32_t FitIcmMethod(uint32_t method, const GCapabilities& set) {
 int32_t GDevMode::ResolveQuality(int16_t code, GObjectBase* configuration, int16_t* x, int16_t* y,
                                  int16_t* third) {
   if (code < kBestQuality || code > kDraftQuality) return 0;
-  const std::vector<GObjectBase*> entries = ChildrenOf(FindIn(configuration, kResolutionListId));
+  const std::vector<GObjectBase*> entries =
+      ChildrenOf(FindIn(configuration, AttributeId::kResolutionList));
   if (entries.empty()) return 0;
   const size_t wanted = static_cast<size_t>(code - kBestQuality);
   GObjectBase* entry = entries[std::min(wanted, entries.size() - 1)];
   int16_t entryX = 0;
   int16_t entryY = 0;
   int16_t entryThird = 0;
-  if (!ReadValueIn(entry, kXResolutionId, &entryX) || !ReadValueIn(entry, kYResolutionId, &entryY))
+  if (!ReadValueIn(entry, AttributeId::kHorizontalResolution, &entryX) ||
+      !ReadValueIn(entry, AttributeId::kVerticalResolution, &entryY))
     return 0;
-  ReadValueIn(entry, kResolutionVariantId, &entryThird);
+  ReadValueIn(entry, AttributeId::kBitsPerPixel, &entryThird);
   if (x != nullptr) *x = entryX;
   if (y != nullptr) *y = entryY;
   if (third != nullptr) *third = entryThird;
@@ -125,7 +128,8 @@ int32_t GDevMode::Validate(const GDevModeInput& input, int32_t mode, uint32_t* b
       mask |= kDefaultSourceBit;
   }
   if (goOn() && HasBits(fields, kCopiesBit)) {
-    if (!InRange(FindIn(configuration, kCopiesRangeId), input.Get16(kCopies))) mask |= kCopiesBit;
+    if (!InRange(FindIn(configuration, AttributeId::kCopiesRange), input.Get16(kCopies)))
+      mask |= kCopiesBit;
   }
   if (goOn() && HasBits(fields, kColorBit)) {
     const int16_t color = input.Get16(kColor);
@@ -135,14 +139,15 @@ int32_t GDevMode::Validate(const GDevModeInput& input, int32_t mode, uint32_t* b
     const int16_t duplex = input.Get16(kDuplex);
     // The binding follows the held record's orientation, not the input's.
     if (duplex < kSimplex || duplex > kDuplexHorizontal ||
-        !InRange(FindIn(configuration, kBindingRangeId), BindingOf(duplex, Get16(kOrientation))))
+        !InRange(FindIn(configuration, AttributeId::kBindingRange),
+                 BindingOf(duplex, Get16(kOrientation))))
       mask |= kDuplexBit;
   }
   if (input.Size() >= kPublicSize && IsSpec40(input.SpecVersion())) {
     if (goOn() && HasBits(fields, kCollateBit) && input.Get16(kCollate) != 0) {
       int16_t collation = 0;
-      if (input.Get16(kCollate) != 1 || !ReadValueIn(configuration, kCollationId, &collation) ||
-          collation == 0)
+      if (input.Get16(kCollate) != 1 ||
+          !ReadValueIn(configuration, AttributeId::kCanCollate, &collation) || collation == 0)
         mask |= kCollateBit;
     }
     if (goOn() && HasBits(fields, kFormNameBit)) {
@@ -240,7 +245,7 @@ int32_t GDevMode::MergeDefaultSource(const GDevModeInput& input, GObjectBase* co
 int32_t GDevMode::MergeCopies(const GDevModeInput& input, GObjectBase* configuration) {
   if (!HasBits(input.Fields(), kCopiesBit) || !HasFieldBits(kCopiesBit)) return 1;
   const int16_t copies = input.Get16(kCopies);
-  if (!InRange(FindIn(configuration, kCopiesRangeId), copies)) return 0;
+  if (!InRange(FindIn(configuration, AttributeId::kCopiesRange), copies)) return 0;
   Set16(kCopies, copies);
   return 1;
 }
@@ -251,12 +256,13 @@ int32_t GDevMode::MergeIcm(const GDevModeInput& input, GObjectBase* configuratio
   const uint32_t fields = input.Fields();
   int16_t available = 0;
   if (HasBits(fields, kICMMethodBit) && HasFieldBits(kICMMethodBit) &&
-      ReadValueIn(configuration, kIcmAvailableId, &available) && available == 1) {
+      ReadValueIn(configuration, AttributeId::kColorMatching, &available) && available == 1) {
     const uint32_t method = input.Get32(kICMMethod);
     if (method < 1 || method > 4) {
       result = 0;
     } else {
-      GObjectBase* set = FindIn(FindIn(configuration, kIcmCapabilityHolderId), kIcmCapabilitySetId);
+      GObjectBase* set = FindIn(FindIn(configuration, AttributeId::kCapabilitySets),
+                                AttributeId::kColorMatchingCapabilities);
       if (set != nullptr && set->IsKindOf(GCapabilities::kClassId))
         Set32(kICMMethod, FitIcmMethod(method, *static_cast<GCapabilities*>(set)));
     }
@@ -283,7 +289,8 @@ int32_t GDevMode::MergeColor(const GDevModeInput& input, GObjectBase*) {
 int32_t GDevMode::MergeDuplex(const GDevModeInput& input, GObjectBase* configuration) {
   if (!HasBits(input.Fields(), kDuplexBit) || !HasFieldBits(kDuplexBit)) return 1;
   const int16_t duplex = input.Get16(kDuplex);
-  if (InRange(FindIn(configuration, kBindingRangeId), BindingOf(duplex, Get16(kOrientation))))
+  if (InRange(FindIn(configuration, AttributeId::kBindingRange),
+              BindingOf(duplex, Get16(kOrientation))))
     Set16(kDuplex, duplex);
   return 1;
 }

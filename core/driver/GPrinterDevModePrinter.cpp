@@ -6,6 +6,7 @@
 
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "driver/DevModePriv.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTDriverBasePriv.h"
@@ -113,7 +114,7 @@ int32_t GPrinterDevMode::SettingsToPublic(GAttributeBase* settings) {
   int16_t paper = 0;
   uint16_t code = 0;
   RWWString name;
-  if (ReadValueIn(settings, kPaperId, &paper) && context != nullptr &&
+  if (ReadValueIn(settings, AttributeId::kPaperSize, &paper) && context != nullptr &&
       context->DeviceToPublicCode(paper, &code) != 0 && FormNameAt(code, &name)) {
     SetName(kFormName, name);
     SetFieldBits(kFormNameBit);
@@ -132,7 +133,7 @@ int32_t GPrinterDevMode::PublicToSettings(GAttributeBase* settings) {
   if (FindFormIndex(GetName(kFormName), &index) != 1 ||
       context->PublicToDeviceCode(index, &paper) == 0)
     paper = context->GetDefaultMediaForCountry();
-  WriteValueIn(settings, kPaperId, paper);
+  WriteValueIn(settings, AttributeId::kPaperSize, paper);
   return result;
 }
 

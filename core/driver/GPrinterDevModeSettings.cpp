@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GDriverContextBase.h"
 #include "device/GOSFactory.h"
@@ -138,7 +139,7 @@ int32_t GDevMode::SourceToName(GObjectBase* configuration, uint16_t code, RWCStr
   if (context == nullptr || name == nullptr) return 0;
   GResourceMappingList* forms = context->GetFormMappings();
   if (GResourceMapping* mapping = forms != nullptr ? forms->FindByPublicId(code) : nullptr) {
-    for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kNamedSourceListId))) {
+    for (GObjectBase* entry : ChildrenOf(FindIn(configuration, AttributeId::kNamedSourceList))) {
       int16_t device = 0;
       RWCString text;
       if (ReadAssociation(entry, &device, &text) && device == mapping->GetDeviceId()) {
@@ -152,7 +153,7 @@ int32_t GDevMode::SourceToName(GObjectBase* configuration, uint16_t code, RWCStr
   context->BuildFormMappings(&userForms);
   const std::vector<GObjectBase*> mappings = ChildrenOf(&userForms);
   const std::vector<GObjectBase*> names =
-      ChildrenOf(FindIn(context->GetJobSettings(), kUserFormsId));
+      ChildrenOf(FindIn(context->GetJobSettings(), AttributeId::kUserForms));
   for (size_t i = 0; i < mappings.size() && i < names.size(); ++i) {
     if (!mappings[i]->IsKindOf(GResourceMapping::kClassId) ||
         static_cast<GResourceMapping*>(mappings[i])->GetPublicId() != code)
@@ -165,7 +166,7 @@ int32_t GDevMode::SourceToName(GObjectBase* configuration, uint16_t code, RWCStr
 int32_t GDevMode::NameToSource(GObjectBase* configuration, const RWCString& name, uint16_t* code) {
   GDriverContextBase* context = GetContext();
   if (context == nullptr || code == nullptr) return 0;
-  for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kNamedSourceListId))) {
+  for (GObjectBase* entry : ChildrenOf(FindIn(configuration, AttributeId::kNamedSourceList))) {
     int16_t device = 0;
     RWCString text;
     if (!ReadAssociation(entry, &device, &text) || text != name) continue;
@@ -190,7 +191,7 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
   GObjectBase* configuration = GetConfiguration();
   int16_t value = 0;
 
-  if (ReadValueIn(settings, kOrientationId, &value)) {
+  if (ReadValueIn(settings, AttributeId::kOrientation, &value)) {
     if (value == 0 || value == 180) Set16(kOrientation, kPortrait);
     if (value == 90 || value == 270) Set16(kOrientation, kLandscape);
     SetFieldBits(kOrientationBit);
@@ -199,7 +200,7 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
   }
 
   uint16_t code = 0;
-  if (ReadValueIn(settings, kPaperId, &value) && context != nullptr &&
+  if (ReadValueIn(settings, AttributeId::kPaperSize, &value) && context != nullptr &&
       context->DeviceToPublicCode(value, &code) != 0) {
     Set16(kPaperSize, static_cast<int16_t>(code));
     SetFieldBits(kPaperSizeBit);
@@ -207,14 +208,14 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
     ClearFieldBits(kPaperSizeBit);
   }
 
-  if (ReadValueIn(settings, kCopiesId, &value)) {
+  if (ReadValueIn(settings, AttributeId::kCopies, &value)) {
     Set16(kCopies, value);
     SetFieldBits(kCopiesBit);
   } else {
     ClearFieldBits(kCopiesBit);
   }
 
-  if (ReadValueIn(settings, kPaperSourceId, &value)) {
+  if (ReadValueIn(settings, AttributeId::kPaperSource, &value)) {
     GResourceMappingList* trays = context != nullptr ? context->GetTrayMappings() : nullptr;
     if (GResourceMapping* tray = trays != nullptr ? trays->FindByDeviceId(value) : nullptr) {
       Set16(kDefaultSource, static_cast<int16_t>(tray->GetPublicId()));
@@ -224,7 +225,7 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
     ClearFieldBits(kDefaultSourceBit);
   }
   RWCString sourceName;
-  if (ReadString(FindIn(settings, kSourceNameId), &sourceName) &&
+  if (ReadString(FindIn(settings, AttributeId::kMediaTypeName), &sourceName) &&
       NameToSource(configuration, sourceName, &code) != 0) {
     Set16(kDefaultSource, static_cast<int16_t>(code));
     SetFieldBits(kDefaultSourceBit);
@@ -232,7 +233,8 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
 
   int16_t x = 0;
   int16_t y = 0;
-  if (ReadValueIn(settings, kXResolutionId, &x) && ReadValueIn(settings, kYResolutionId, &y)) {
+  if (ReadValueIn(settings, AttributeId::kHorizontalResolution, &x) &&
+      ReadValueIn(settings, AttributeId::kVerticalResolution, &y)) {
     Set16(kPrintQuality, x);
     Set16(kYResolution, y);
     SetFieldBits(kPrintQualityBit | kYResolutionBit);
@@ -241,9 +243,9 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
   }
 
   int16_t selection = 0;
-  if (ReadValueIn(settings, kColorSelectionId, &selection) && selection != 0) {
+  if (ReadValueIn(settings, AttributeId::kColorSelection, &selection) && selection != 0) {
     int16_t mode = 0;
-    if (ReadValueIn(settings, kColorModeId, &mode)) {
+    if (ReadValueIn(settings, AttributeId::kColorMode, &mode)) {
       Set16(kColor, mode == 1 || mode == 3 ? kMonochrome : kColour);
       const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
       if (colorClass == 0 || colorClass == 1) {
@@ -260,11 +262,11 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
   }
 
   int16_t icm = 0;
-  if (ReadValueIn(settings, kIcmAvailableId, &icm)) {
+  if (ReadValueIn(settings, AttributeId::kColorMatching, &icm)) {
     if (icm == 1) {
       SetFieldBits(kICMMethodBit);
       int16_t on = -1;
-      ReadValueIn(settings, kIcmOnId, &on);
+      ReadValueIn(settings, AttributeId::kColorMatchingMethod, &on);
       if (on == 0) {
         Set32(kICMMethod, 1);
       } else if (on >= 1 && on <= 3) {
@@ -275,7 +277,7 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
       }
       SetFieldBits(kICMIntentBit);
       int16_t intent = -1;
-      ReadValueIn(settings, kIcmIntentId, &intent);
+      ReadValueIn(settings, AttributeId::kRenderingIntent, &intent);
       static constexpr uint32_t kIntents[] = {2, 1, 3, 4};
       if (intent >= 0 && intent <= 3) {
         Set32(kICMIntent, kIntents[intent]);
@@ -291,11 +293,13 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
   }
 
   int16_t binding = 0;
-  if (ReadValueIn(settings, kDuplexBindingId, &binding) && HasFieldBits(kOrientationBit)) {
+  if (ReadValueIn(settings, AttributeId::kDuplex, &binding) && HasFieldBits(kOrientationBit)) {
     const bool portrait = Get16(kOrientation) == kPortrait;
     int16_t duplex = kSimplex;
-    if (binding == kShortEdge) duplex = portrait ? kDuplexHorizontal : kDuplexVertical;
-    if (binding == kLongEdge) duplex = portrait ? kDuplexVertical : kDuplexHorizontal;
+    if (binding == AttributeId::kDuplexShortEdge)
+      duplex = portrait ? kDuplexHorizontal : kDuplexVertical;
+    if (binding == AttributeId::kDuplexLongEdge)
+      duplex = portrait ? kDuplexVertical : kDuplexHorizontal;
     Set16(kDuplex, duplex);
     SetFieldBits(kDuplexBit);
   } else {
@@ -304,8 +308,8 @@ int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
 
   int16_t collation = 0;
   int16_t collate = 0;
-  if (ReadValueIn(configuration, kCollationId, &collation) && collation != 0 &&
-      ReadValueIn(settings, kCollateId, &collate)) {
+  if (ReadValueIn(configuration, AttributeId::kCanCollate, &collation) && collation != 0 &&
+      ReadValueIn(settings, AttributeId::kCollation, &collate)) {
     SetFieldBits(kCollateBit);
     Set16(kCollate, collate == 1 ? 1 : 0);
   } else {
@@ -324,17 +328,17 @@ int32_t GDevMode::PublicToSettings(GAttributeBase* settings) {
   const int16_t orientation = Get16(kOrientation);
 
   int16_t current = 0;
-  if (HasFieldBits(kOrientationBit) && ReadValueIn(settings, kOrientationId, &current) &&
+  if (HasFieldBits(kOrientationBit) && ReadValueIn(settings, AttributeId::kOrientation, &current) &&
       (orientation == kPortrait || orientation == kLandscape)) {
     // Keep a rotated orientation (180, 270) rotated when the printer has it.
     const bool rotated = current == 180 || current == 270;
     const int16_t fallback = orientation == kPortrait ? 0 : 90;
     const int16_t asked = static_cast<int16_t>(rotated ? fallback + 180 : fallback);
-    GObjectBase* allowed = FindIn(configuration, kOrientationListId);
+    GObjectBase* allowed = FindIn(configuration, AttributeId::kOrientationList);
     if (ListHolds(allowed, asked)) {
-      WriteValueIn(settings, kOrientationId, asked);
+      WriteValueIn(settings, AttributeId::kOrientation, asked);
     } else if (ListHolds(allowed, fallback)) {
-      WriteValueIn(settings, kOrientationId, fallback);
+      WriteValueIn(settings, AttributeId::kOrientation, fallback);
     }
   }
 
@@ -342,82 +346,89 @@ int32_t GDevMode::PublicToSettings(GAttributeBase* settings) {
     int16_t device = 0;
     if (context->PublicToDeviceCode(static_cast<uint16_t>(Get16(kPaperSize)), &device) == 0)
       device = context->GetDefaultMediaForCountry();
-    WriteValueIn(settings, kPaperId, device);
+    WriteValueIn(settings, AttributeId::kPaperSize, device);
   }
 
-  if (HasFieldBits(kCopiesBit)) WriteValueIn(settings, kCopiesId, Get16(kCopies));
+  if (HasFieldBits(kCopiesBit)) WriteValueIn(settings, AttributeId::kCopies, Get16(kCopies));
 
   if (HasFieldBits(kDefaultSourceBit) && context != nullptr) {
     const auto code = static_cast<uint16_t>(Get16(kDefaultSource));
     GResourceMappingList* trays = context->GetTrayMappings();
     RWCString name;
     if (GResourceMapping* tray = trays != nullptr ? trays->FindByPublicId(code) : nullptr) {
-      WriteValueIn(settings, kPaperSourceId, tray->GetDeviceId());
+      WriteValueIn(settings, AttributeId::kPaperSource, tray->GetDeviceId());
     } else if (SourceToName(configuration, code, &name) != 0) {
-      WriteValueIn(settings, kPaperSourceId, kNamedSource);
-      WriteString(FindIn(settings, kSourceNameId), name);
+      WriteValueIn(settings, AttributeId::kPaperSource, AttributeId::kNamedPaperSource);
+      WriteString(FindIn(settings, AttributeId::kMediaTypeName), name);
     }
   }
 
   if (HasFieldBits(kPrintQualityBit | kYResolutionBit)) {
-    GObjectBase* group = FindIn(settings, kResolutionGroupId);
+    GObjectBase* group = FindIn(settings, AttributeId::kResolutionGroup);
     const int16_t x = Get16(kPrintQuality);
     const int16_t y = Get16(kYResolution);
-    WriteValueIn(group, kXResolutionId, x);
-    WriteValueIn(group, kYResolutionId, y);
+    WriteValueIn(group, AttributeId::kHorizontalResolution, x);
+    WriteValueIn(group, AttributeId::kVerticalResolution, y);
     int16_t variant = 0;
-    if (ReadValueIn(group, kResolutionVariantId, &variant)) {
+    if (ReadValueIn(group, AttributeId::kBitsPerPixel, &variant)) {
       bool kept = false;
       int16_t last = 1;
-      for (GObjectBase* entry : ChildrenOf(FindIn(configuration, kResolutionListId))) {
+      for (GObjectBase* entry : ChildrenOf(FindIn(configuration, AttributeId::kResolutionList))) {
         int16_t entryX = 0;
         int16_t entryY = 0;
         int16_t entryVariant = 0;
-        if (!ReadValueIn(entry, kXResolutionId, &entryX) ||
-            !ReadValueIn(entry, kYResolutionId, &entryY) || entryX != x || entryY != y)
+        if (!ReadValueIn(entry, AttributeId::kHorizontalResolution, &entryX) ||
+            !ReadValueIn(entry, AttributeId::kVerticalResolution, &entryY) || entryX != x ||
+            entryY != y)
           continue;
-        if (!ReadValueIn(entry, kResolutionVariantId, &entryVariant)) continue;
+        if (!ReadValueIn(entry, AttributeId::kBitsPerPixel, &entryVariant)) continue;
         if (entryVariant == variant) kept = true;
         last = entryVariant;
       }
-      if (!kept) WriteValueIn(group, kResolutionVariantId, last);
+      if (!kept) WriteValueIn(group, AttributeId::kBitsPerPixel, last);
     }
   }
 
   int16_t selection = 0;
   int16_t mode = 0;
-  if (HasFieldBits(kColorBit) && ReadValueIn(settings, kColorSelectionId, &selection) &&
-      selection == 1 && ReadValueIn(settings, kColorModeId, &mode)) {
+  if (HasFieldBits(kColorBit) && ReadValueIn(settings, AttributeId::kColorSelection, &selection) &&
+      selection == 1 && ReadValueIn(settings, AttributeId::kColorMode, &mode)) {
     const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
     const int16_t color = Get16(kColor);
-    if (color == kMonochrome) WriteValueIn(settings, kColorModeId, colorClass == 2 ? 3 : 1);
+    if (color == kMonochrome)
+      WriteValueIn(settings, AttributeId::kColorMode, colorClass == 2 ? 3 : 1);
     if (color == kColour)
-      WriteValueIn(settings, kColorModeId, colorClass == 1 ? 0 : colorClass == 0 ? 1 : 3);
+      WriteValueIn(settings, AttributeId::kColorMode,
+                   colorClass == 1   ? 0
+                   : colorClass == 0 ? 1
+                                     : 3);
   }
 
   int16_t icm = 0;
-  const bool icmAvailable = ReadValueIn(settings, kIcmAvailableId, &icm) && icm == 1;
+  const bool icmAvailable = ReadValueIn(settings, AttributeId::kColorMatching, &icm) && icm == 1;
   if (icmAvailable && HasFieldBits(kICMMethodBit)) {
     const uint32_t method = Get32(kICMMethod);
-    WriteValueIn(settings, kIcmOnId, method >= 2 && method <= 4 ? 1 : 0);
+    WriteValueIn(settings, AttributeId::kColorMatchingMethod, method >= 2 && method <= 4 ? 1 : 0);
   }
   if (icmAvailable && HasFieldBits(kICMIntentBit)) {
     static constexpr int16_t kIntents[] = {1, 0, 2, 3};
     const uint32_t intent = Get32(kICMIntent);
-    WriteValueIn(settings, kIcmIntentId, intent >= 1 && intent <= 4 ? kIntents[intent - 1] : 0);
+    WriteValueIn(settings, AttributeId::kRenderingIntent,
+                 intent >= 1 && intent <= 4 ? kIntents[intent - 1] : 0);
   }
 
   if (HasFieldBits(kDuplexBit | kOrientationBit))
-    WriteValueIn(settings, kDuplexBindingId, BindingOf(Get16(kDuplex), orientation));
+    WriteValueIn(settings, AttributeId::kDuplex, BindingOf(Get16(kDuplex), orientation));
 
   int16_t collation = 0;
-  const bool collates = ReadValueIn(configuration, kCollationId, &collation) && collation != 0;
+  const bool collates =
+      ReadValueIn(configuration, AttributeId::kCanCollate, &collation) && collation != 0;
   const bool collateBit = HasFieldBits(kCollateBit);
   const int16_t collate = Get16(kCollate);
   if (collateBit && collate == 1 && collates) {
-    WriteValueIn(settings, kCollateId, 1);
+    WriteValueIn(settings, AttributeId::kCollation, 1);
   } else if (!collateBit || collate == 0 || !collates) {
-    WriteValueIn(settings, kCollateId, 0);
+    WriteValueIn(settings, AttributeId::kCollation, 0);
   }
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/GPeripheralBase.h"
+#include "graphics/GGraphicBundle.h"
 #include "graphics/GPathGraphic.h"
 
 G_DEFINE_COLLECTABLE(GClipToPage)
@@ -11,8 +12,6 @@ G_DEFINE_COLLECTABLE(GClipToRectangle)
 G_DEFINE_COLLECTABLE(GClipToSingleRectangle)
 
 namespace {
-
-constexpr int32_t kBundleClipId = 177;
 
 void SaveRectangle(RWvostream& stream, const GRect16& rectangle) {
   stream << rectangle.GetLeft() << rectangle.GetTop() << rectangle.GetRight()
@@ -67,7 +66,7 @@ int GClipBase::IsSame(const GObjectBase& other) const {
 
 // GClipToPage
 
-GClipToPage::GClipToPage() : GClipBase(kInside, kWinding, kBundleClipId) {}
+GClipToPage::GClipToPage() : GClipBase(kInside, kWinding, GGraphicBundle::kClipId) {}
 
 GClipToPage::GClipToPage(const int32_t& attributeId) : GClipBase(kInside, kWinding, attributeId) {}
 

@@ -2,6 +2,8 @@
 
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
@@ -30,41 +32,26 @@
 namespace {
 
 // Attribute IDs the recorder reads and writes.
-constexpr int32_t kDeviceCapabilitiesId = 112;
 constexpr int32_t kCapabilityQId = 113;
 constexpr int32_t kCapabilityOptionsId = 120;
 constexpr int32_t kPageScalingCapabilityId = 135;
 constexpr int32_t kGraphicsCapabilityId = 136;
-constexpr int32_t kCopiesRangeId = 199;
-constexpr int32_t kCopiesId = 247;
 constexpr int32_t kGraphicsModeId = 255;
-constexpr int32_t kPageCopiesId = 257;
-constexpr int32_t kPageMediaTypeId = 258;
-constexpr int32_t kMediaId = 259;
-constexpr int32_t kPaperCodeId = 260;
-constexpr int32_t kSecondPageMediaTypeNameId = 261;
 constexpr int32_t kFirstPageMediaTypeNameId = 262;
 constexpr int32_t kSecondPageMediaTypeId = 263;
 constexpr int32_t kSecondPageSwitchId = 264;
 constexpr int32_t kFrontCoverSwitchId = 270;
 constexpr int32_t kFrontCoverPaperId = 272;
 constexpr int32_t kFrontCoverMediaId = 273;
-constexpr int32_t kBackCoverSwitchId = 279;
 constexpr int32_t kBackCoverPaperId = 280;
 constexpr int32_t kBackCoverMediaId = 281;
-constexpr int32_t kCopyCountId = 291;
-constexpr int32_t kCollateId = 292;
 constexpr int32_t kFlagAId = 293;
-constexpr int32_t kPrintModeId = 296;
-constexpr int32_t kDeviceCollateId = 310;
-constexpr int32_t kWatermarkSettingsId = 366;
 constexpr int32_t kWatermarkListId = 378;
 constexpr int32_t kWatermarkSelectionId = 379;
 constexpr int32_t kWatermarkSourceId = 381;
 constexpr int32_t kWatermarkModeId = 382;
 constexpr int32_t kWatermarkNameId = 383;
 constexpr int32_t kWatermarkEntryNameId = 384;
-constexpr int32_t kDeviceMarginsSwitchId = 442;
 constexpr int32_t kInstalledCollateId = 451;
 constexpr int32_t kHorizontalMarginId = 501;
 constexpr int32_t kVerticalMarginId = 502;
@@ -77,8 +64,8 @@ constexpr int32_t kPassThroughMarkId = 601;
 constexpr int16_t kNoWatermark = 2;
 
 // Job-option attributes the document state carries when present.
-constexpr int32_t kDocumentOptions[] = {293, 296, 297};
-constexpr int32_t kBookletOptions[] = {304, 295, 208, 227};
+constexpr int32_t kDocumentOptions[] = {293, AttributeId::kColorMode, 297};
+constexpr int32_t kChromaWiseOptions[] = {304, AttributeId::kChromaWise, 208, 227};
 constexpr int32_t kPostScriptOptions[] = {582, 584, 583, 570, 571, 605, 608};
 
 // Application flags.
@@ -94,15 +81,6 @@ GObjectBase* Find(GObjectBase* composite, int32_t id) {
   return composite != nullptr ? composite->FindById(id) : nullptr;
 }
 
-// The integer value of attribute `id` in `composite`, or `fallback` when it
-// is missing or has no integer value.
-int32_t ValueOf(GObjectBase* composite, int32_t id, int32_t fallback) {
-  GObjectBase* found = Find(composite, id);
-  if (auto* value = dynamic_cast<GValueAttribute*>(found)) return value->GetValue();
-  if (auto* value = dynamic_cast<GValue32Attribute*>(found)) return value->GetValue();
-  return fallback;
-}
-
 bool Has(GObjectBase* composite, int32_t id) { return Find(composite, id) != nullptr; }
 
 // A copy of attribute `id` of `from` added to `to`; nothing when missing.
@@ -115,12 +93,10 @@ void AddCopy(GObjectBase* from, int32_t id, GState& to) {
 void SetValue(GObjectBase* composite, int32_t id, int32_t value) {
   if (composite == nullptr) return;
   GObjectBase* found = composite->FindById(id);
-  if (auto* attribute = dynamic_cast<GValueAttribute*>(found)) {
-    attribute->SetValue(static_cast<int16_t>(value));
-  } else if (auto* attribute32 = dynamic_cast<GValue32Attribute*>(found)) {
-    attribute32->SetValue(value);
-  } else if (found == nullptr) {
+  if (found == nullptr) {
     composite->AddChild(new GValueAttribute(static_cast<int16_t>(value), id));
+  } else {
+    SetIntegerValue(found, value);
   }
 }
 
@@ -193,12 +169,12 @@ int32_t GCommandRecorder::ResetForJob() {
 void GCommandRecorder::RefreshJobSettings() { DeriveJobFlags(); }
 
 void GCommandRecorder::DeriveJobFlags() {
-  GAttributeBase* job = JobGroup(kJobOptionsId);
-  flagA_ = ValueOf(job, kFlagAId, 0) == 1 ? 1 : 0;
-  flagB_ = ValueOf(job, kFlagBId, 0) == 1 ? 1 : 0;
+  GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
+  flagA_ = IntegerValueIn(job, kFlagAId, 0) == 1 ? 1 : 0;
+  flagB_ = IntegerValueIn(job, kFlagBId, 0) == 1 ? 1 : 0;
 
   GConfiguration* configuration = GetDeviceConfiguration();
-  GObjectBase* sets = Find(configuration, kDeviceCapabilitiesId);
+  GObjectBase* sets = Find(configuration, AttributeId::kCapabilitySets);
   GPdlDeviceBase* backEnd = GetPdlDevice();
   const bool ocelin = backEnd != nullptr && backEnd->IsKindOf(ClassId::GOcelin);
   pdlClassId_ = backEnd != nullptr ? static_cast<int32_t>(backEnd->isA()) : kPdlDeviceClassId;
@@ -210,18 +186,18 @@ void GCommandRecorder::DeriveJobFlags() {
   postScriptOptions_[1] = 0;
   if (postScript_ != 0) {
     if (Has(job, kPostScriptOption1Id)) {
-      const int32_t value = ValueOf(job, kPostScriptOption1Id, 2);
+      const int32_t value = IntegerValueIn(job, kPostScriptOption1Id, 2);
       postScriptOptions_[0] = static_cast<int16_t>(value >= 0 && value <= 2 ? value : 2);
       flagA_ = value == 1 ? 1 : 0;
     }
     if (Has(job, kPostScriptOption2Id)) {
-      const int32_t value = ValueOf(job, kPostScriptOption2Id, 0);
+      const int32_t value = IntegerValueIn(job, kPostScriptOption2Id, 0);
       if (value >= 0 && value <= 2) postScriptOptions_[1] = static_cast<int16_t>(value);
     }
   }
 
   const uint32_t appFlags = GetAppFlags();
-  const int32_t mode = ValueOf(job, kGraphicsModeId, 0);
+  const int32_t mode = IntegerValueIn(job, kGraphicsModeId, 0);
   if (mode >= 1 && mode <= 3) {
     graphicsMode_ = static_cast<int16_t>(mode);
   } else if ((appFlags & kAppMode3) != 0) {
@@ -243,8 +219,8 @@ void GCommandRecorder::DeriveJobFlags() {
     if (GPeripheralBase* printer = GetPrinter()) scalingQuery_ = printer->QueryPageHandling();
   }
 
-  if (Has(job, kPrintModeId)) {
-    const int32_t value = ValueOf(job, kPrintModeId, -1);
+  if (Has(job, AttributeId::kColorMode)) {
+    const int32_t value = IntegerValueIn(job, AttributeId::kColorMode, -1);
     scale_.printMode = value == 0 ? 1 : value == 3 ? 2 : 0;
   }
 
@@ -296,18 +272,19 @@ GFontDatabase* GCommandRecorder::GetFontDatabase() { return fontDatabase_; }
 // --- Document and page commands ----------------------------------------------
 
 GState* GCommandRecorder::BuildDocumentState() {
-  GAttributeBase* job = JobGroup(kJobOptionsId);
-  GAttributeBase* documentTemplate = JobGroup(kDocumentTemplateId);
-  ApplyCopies(job, documentTemplate, JobGroup(kPageTemplateId), JobGroup(kInstalledOptionsGroupId));
+  GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
+  GAttributeBase* documentTemplate = JobGroup(AttributeId::kDocumentTemplate);
+  ApplyCopies(job, documentTemplate, JobGroup(AttributeId::kPageTemplate),
+              JobGroup(AttributeId::kInstalledOptions));
 
   GState* state = nullptr;
   if (auto* copy = dynamic_cast<GState*>(documentTemplate != nullptr ? documentTemplate->Clone()
                                                                      : nullptr)) {
     state = copy;
   } else {
-    state = new GState(kDocumentTemplateId);
+    state = new GState(AttributeId::kDocumentTemplate);
   }
-  AddCopy(GetJobSettings(), kDeviceMarginsSwitchId, *state);
+  AddCopy(GetJobSettings(), AttributeId::kExtendedPrintArea, *state);
   AddMediaToState(*state, job);
 
   struct Cover {
@@ -316,8 +293,8 @@ GState* GCommandRecorder::BuildDocumentState() {
   };
   for (const Cover& cover :
        {Cover{kFrontCoverSwitchId, kFrontCoverPaperId, kFrontCoverMediaId, false},
-        Cover{kBackCoverSwitchId, kBackCoverPaperId, kBackCoverMediaId, true}}) {
-    const int32_t value = ValueOf(state, cover.switchId, 0);
+        Cover{AttributeId::kBookletMode, kBackCoverPaperId, kBackCoverMediaId, true}}) {
+    const int32_t value = IntegerValueIn(state, cover.switchId, 0);
     if (!(value == 1 || (cover.both && value == 2))) continue;
     auto* paper = dynamic_cast<GValueAttribute*>(Find(state, cover.paperId));
     if (paper == nullptr) continue;
@@ -336,8 +313,8 @@ GState* GCommandRecorder::BuildDocumentState() {
   }
 
   for (const int32_t id : kDocumentOptions) AddCopy(job, id, *state);
-  if (Has(job, 295)) {
-    for (const int32_t id : kBookletOptions) AddCopy(job, id, *state);
+  if (Has(job, AttributeId::kChromaWise)) {
+    for (const int32_t id : kChromaWiseOptions) AddCopy(job, id, *state);
   }
   if (postScript_ != 0) {
     for (const int32_t id : kPostScriptOptions) AddCopy(job, id, *state);
@@ -348,7 +325,7 @@ GState* GCommandRecorder::BuildDocumentState() {
 }
 
 void GCommandRecorder::AddMediaToState(GState& state, GAttributeBase* jobOptions) {
-  GObjectBase* found = state.FindById(kPaperCodeId);
+  GObjectBase* found = state.FindById(AttributeId::kPaperSize);
   if (found == nullptr) return;
   GObjectBase* removed = state.RemoveChild(found);
   if (removed == nullptr) return;
@@ -358,10 +335,10 @@ void GCommandRecorder::AddMediaToState(GState& state, GAttributeBase* jobOptions
     state.AddChild(removed);
     return;
   }
-  media->SetId(kMediaId);
+  media->SetId(AttributeId::kMedia);
   const bool firstPage = pageCount_ < 2 || secondPageSuppressed_ != 0;
   auto* name = dynamic_cast<GStringAttribute*>(
-      Find(jobOptions, firstPage ? kFirstPageMediaTypeNameId : kSecondPageMediaTypeNameId));
+      Find(jobOptions, firstPage ? kFirstPageMediaTypeNameId : AttributeId::kMediaTypeName));
   if (name != nullptr) media->SetMediaTypeName(name->GetValue().data());
   if (pageCount_ != 0) {
     state.AddChild(new GTransformAttribute(0, media->GetImageableOrigin(), GScalePair()));
@@ -384,20 +361,21 @@ GDocumentEnd* GCommandRecorder::CreateDocumentEnd() {
 
 GPageStart* GCommandRecorder::CreatePageStart() {
   ++pageCount_;
-  GAttributeBase* pageTemplate = JobGroup(kPageTemplateId);
+  GAttributeBase* pageTemplate = JobGroup(AttributeId::kPageTemplate);
   auto* state = dynamic_cast<GState*>(pageTemplate != nullptr ? pageTemplate->Clone() : nullptr);
-  if (state == nullptr) state = new GState(kPageTemplateId);
-  GAttributeBase* documentTemplate = JobGroup(kDocumentTemplateId);
-  AddCopy(documentTemplate, kOrientationId, *state);
-  AddCopy(documentTemplate, kPaperCodeId, *state);
-  AddCopy(documentTemplate, kResolutionId, *state);
+  if (state == nullptr) state = new GState(AttributeId::kPageTemplate);
+  GAttributeBase* documentTemplate = JobGroup(AttributeId::kDocumentTemplate);
+  AddCopy(documentTemplate, AttributeId::kOrientation, *state);
+  AddCopy(documentTemplate, AttributeId::kPaperSize, *state);
+  AddCopy(documentTemplate, AttributeId::kResolutionGroup, *state);
 
-  GAttributeBase* job = JobGroup(kJobOptionsId);
-  if (pageCount_ < 2 || ValueOf(job, kSecondPageSwitchId, 0) != 1 || secondPageSuppressed_ != 0) {
-    AddCopy(job, kPageMediaTypeId, *state);
+  GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
+  if (pageCount_ < 2 || IntegerValueIn(job, kSecondPageSwitchId, 0) != 1 ||
+      secondPageSuppressed_ != 0) {
+    AddCopy(job, AttributeId::kPaperSource, *state);
   } else if (auto* second = dynamic_cast<GAttributeBase*>(Find(job, kSecondPageMediaTypeId))) {
     auto* copy = static_cast<GAttributeBase*>(second->Clone());
-    copy->SetId(kPageMediaTypeId);
+    copy->SetId(AttributeId::kPaperSource);
     state->AddChild(copy);
   }
   AddMediaToState(*state, job);
@@ -422,7 +400,7 @@ GPageStart* GCommandRecorder::CreatePageStart() {
 
 GPageEnd* GCommandRecorder::CreatePageEnd() {
   auto* state = new GState(AttributeId::kPageState);
-  AddCopy(JobGroup(kPageTemplateId), kPageCopiesId, *state);
+  AddCopy(JobGroup(AttributeId::kPageTemplate), AttributeId::kPageCopies, *state);
   if (scalingQuery_ != 0) scale_.pageNumber = 0;
   pageEndValue_ = kPageEndValue;
   return new GPageEnd(state, AttributeId::kPageState);
@@ -433,7 +411,7 @@ GPageEnd* GCommandRecorder::CreatePageEnd() {
 GMedia* GCommandRecorder::GetMediaForPaperCode(int32_t paperCode) {
   GAttributeBase* settings = GetJobSettings();
   if (paperCode >= static_cast<int32_t>(kFirstCustomPaperCode) && paperCode <= kLastCustomIndex) {
-    GObjectBase* list = Find(settings, kCustomMediaSizesId);
+    GObjectBase* list = Find(settings, AttributeId::kCustomMediaSizes);
     if (list == nullptr || settings == nullptr) return nullptr;
     std::unique_ptr<GIteratorBase> walk(list->CreateIterator());
     while (walk != nullptr && walk->Advance()) {
@@ -446,11 +424,14 @@ GMedia* GCommandRecorder::GetMediaForPaperCode(int32_t paperCode) {
     }
     return nullptr;
   }
-  GObjectBase* resolution = Find(settings, kResolutionId);
-  const auto x = static_cast<uint16_t>(ValueOf(resolution, kXResolutionId, 0));
-  const auto y = static_cast<uint16_t>(ValueOf(resolution, kYResolutionId, 0));
-  GMedia* media = GetMediaForPaperCodeAt(paperCode, x, y, ValueOf(settings, kOrientationId, 0));
-  if (media != nullptr && ValueOf(settings, kDeviceMarginsSwitchId, 0) == 1) {
+  GObjectBase* resolution = Find(settings, AttributeId::kResolutionGroup);
+  const auto x =
+      static_cast<uint16_t>(IntegerValueIn(resolution, AttributeId::kHorizontalResolution, 0));
+  const auto y =
+      static_cast<uint16_t>(IntegerValueIn(resolution, AttributeId::kVerticalResolution, 0));
+  GMedia* media = GetMediaForPaperCodeAt(paperCode, x, y,
+                                         IntegerValueIn(settings, AttributeId::kOrientation, 0));
+  if (media != nullptr && IntegerValueIn(settings, AttributeId::kExtendedPrintArea, 0) == 1) {
     ApplyDeviceMargins(media);
   }
   return media;
@@ -459,7 +440,7 @@ GMedia* GCommandRecorder::GetMediaForPaperCode(int32_t paperCode) {
 GMedia* GCommandRecorder::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xResolution,
                                                  uint16_t yResolution, int32_t orientation) {
   if (paperCode >= static_cast<int32_t>(kFirstCustomPaperCode) && paperCode <= kLastCustomIndex) {
-    GObjectBase* list = Find(GetJobSettings(), kCustomMediaSizesId);
+    GObjectBase* list = Find(GetJobSettings(), AttributeId::kCustomMediaSizes);
     if (list == nullptr) return nullptr;
     std::unique_ptr<GIteratorBase> walk(list->CreateIterator());
     while (walk != nullptr && walk->Advance()) {
@@ -482,8 +463,8 @@ GMedia* GCommandRecorder::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xRe
 void GCommandRecorder::ApplyDeviceMargins(GMedia*& media) {
   if (media == nullptr) return;
   GConfiguration* configuration = GetDeviceConfiguration();
-  int32_t horizontal = ValueOf(configuration, kHorizontalMarginId, 0);
-  int32_t vertical = ValueOf(configuration, kVerticalMarginId, 0);
+  int32_t horizontal = IntegerValueIn(configuration, kHorizontalMarginId, 0);
+  int32_t vertical = IntegerValueIn(configuration, kVerticalMarginId, 0);
   const int32_t orientation = ((media->GetOrientation() % 360) + 360) % 360;
   if (orientation == 90 || orientation == 270) std::swap(horizontal, vertical);
   const int32_t marginX = horizontal * media->GetXResolution() / 10000;
@@ -530,14 +511,15 @@ void GCommandRecorder::MatchMediaToPaperSize(GMedia& media, int32_t orientation)
 
 int32_t GCommandRecorder::SetCopies(int32_t requested, int32_t* applied) {
   int32_t count = requested < 0 ? 1 : requested;
-  auto* range = dynamic_cast<GRangeAttribute*>(Find(GetDeviceConfiguration(), kCopiesRangeId));
+  auto* range =
+      dynamic_cast<GRangeAttribute*>(Find(GetDeviceConfiguration(), AttributeId::kCopiesRange));
   if (range != nullptr && count > range->GetMaximum()) count = range->GetMaximum();
   if (applied != nullptr) *applied = count;
-  GAttributeBase* job = JobGroup(kJobOptionsId);
-  const int32_t previous = ValueOf(job, kCopyCountId, 0);
-  SetValue(job, kCopyCountId, count);
-  ApplyCopies(job, JobGroup(kDocumentTemplateId), JobGroup(kPageTemplateId),
-              JobGroup(kInstalledOptionsGroupId));
+  GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
+  const int32_t previous = IntegerValueIn(job, AttributeId::kCopies, 0);
+  SetValue(job, AttributeId::kCopies, count);
+  ApplyCopies(job, JobGroup(AttributeId::kDocumentTemplate), JobGroup(AttributeId::kPageTemplate),
+              JobGroup(AttributeId::kInstalledOptions));
   return previous;
 }
 
@@ -545,28 +527,31 @@ int16_t GCommandRecorder::ApplyCopies(GAttributeBase* jobOptions, GAttributeBase
                                       GAttributeBase* pageTemplate,
                                       GAttributeBase* installedOptions) {
   if (auto* document = dynamic_cast<GState*>(documentTemplate)) {
-    AddCopy(jobOptions, kCopyCountId, *document);
+    AddCopy(jobOptions, AttributeId::kCopies, *document);
   }
-  const int32_t copies = ValueOf(jobOptions, kCopyCountId, 1);
-  const bool deviceCollates = ValueOf(installedOptions, kDeviceCollateId, 0) == 1 &&
-                              (ValueOf(jobOptions, kCollateId, 0) == 1 ||
-                               ValueOf(installedOptions, kInstalledCollateId, 0) == 1);
-  SetValue(documentTemplate, kCopiesId, deviceCollates ? copies : 1);
-  SetValue(pageTemplate, kPageCopiesId, deviceCollates ? 1 : copies);
+  const int32_t copies = IntegerValueIn(jobOptions, AttributeId::kCopies, 1);
+  const bool deviceCollates =
+      IntegerValueIn(installedOptions, AttributeId::kDeviceCollates, 0) == 1 &&
+      (IntegerValueIn(jobOptions, AttributeId::kCollation, 0) == 1 ||
+       IntegerValueIn(installedOptions, kInstalledCollateId, 0) == 1);
+  SetValue(documentTemplate, AttributeId::kDocumentCopies, deviceCollates ? copies : 1);
+  SetValue(pageTemplate, AttributeId::kPageCopies, deviceCollates ? 1 : copies);
   return 0;
 }
 
 GAttributeBase* GCommandRecorder::LookUpWatermark() {
-  GObjectBase* selection = Find(JobGroup(kJobOptionsId), kWatermarkSelectionId);
+  GObjectBase* selection = Find(JobGroup(AttributeId::kJobOptions), kWatermarkSelectionId);
   auto* mode = dynamic_cast<GAttributeBase*>(Find(selection, kWatermarkModeId));
   auto* source = dynamic_cast<GAttributeBase*>(Find(selection, kWatermarkSourceId));
   auto* name = dynamic_cast<GStringAttribute*>(Find(selection, kWatermarkNameId));
-  if (mode == nullptr || ValueOf(selection, kWatermarkModeId, kNoWatermark) == kNoWatermark ||
+  if (mode == nullptr ||
+      IntegerValueIn(selection, kWatermarkModeId, kNoWatermark) == kNoWatermark ||
       source == nullptr || name == nullptr || name->GetValue().isNull()) {
     return nullptr;
   }
-  if (ValueOf(selection, kWatermarkSourceId, -1) != 0) return nullptr;
-  GObjectBase* list = Find(Find(GetJobSettings(), kWatermarkSettingsId), kWatermarkListId);
+  if (IntegerValueIn(selection, kWatermarkSourceId, -1) != 0) return nullptr;
+  GObjectBase* list =
+      Find(Find(GetJobSettings(), AttributeId::kWatermarkSettings), kWatermarkListId);
   if (list == nullptr) return nullptr;
   std::unique_ptr<GIteratorBase> walk(list->CreateIterator());
   while (walk != nullptr && walk->Advance()) {

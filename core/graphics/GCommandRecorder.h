@@ -17,9 +17,9 @@
 // GJobAbort, job state kJobStateFailed and the error's number as the status.
 //
 // Job settings: the driver context's job-settings object; the recorder reads
-// the groups kDocumentTemplateId (362), kPageTemplateId (363), kJobOptionsId
-// (364) and kInstalledOptionsGroupId (365) in it by attribute ID. A missing
-// group or attribute is skipped.
+// the groups kDocumentTemplate (362), kPageTemplate (363), kJobOptions (364)
+// and kInstalledOptions (365) of GAttributeIds.h in it by attribute ID. A
+// missing group or attribute is skipped.
 //
 // Ownership: the recorder owns its font object registry, its font database,
 // the current path, the enclosing paths, the saved states and the current
@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GDriverContextBase.h"
 #include "device/GForwardingStage.h"
 #include "foundation/GColorBase.h"
@@ -57,11 +58,6 @@ class GState;
 
 class GCommandRecorder : public virtual GDriverContextBase {
  public:
-  // Groups of the job settings.
-  static constexpr int32_t kDocumentTemplateId = 362;
-  static constexpr int32_t kPageTemplateId = 363;
-  static constexpr int32_t kJobOptionsId = 364;
-  static constexpr int32_t kInstalledOptionsGroupId = 365;
   // Job states: 0 at job start; kJobStateFailed after a failed document start
   // or a job abort. Other values belong to the derived device.
   static constexpr int32_t kJobStateFailed = 3;

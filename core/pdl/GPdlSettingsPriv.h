@@ -6,13 +6,7 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GStringAttribute.h"
-#include "device/GValueAttribute.h"
 #include "foundation/MPersistentComposite.h"
-
-// The value attribute with `id` found in `in` (null `in`: none).
-inline GValueAttribute* FindValueById(GObjectBase* in, int32_t id) {
-  return in != nullptr ? dynamic_cast<GValueAttribute*>(in->FindById(id)) : nullptr;
-}
 
 // The string attribute with `id` found in `in` (null `in`: none).
 inline GStringAttribute* FindStringById(GObjectBase* in, int32_t id) {

@@ -5,18 +5,14 @@
 
 #include "ddi/DdiPrinter.h"
 #include "device/GAttributeBase.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GFontObjectRegistry.h"
 #include "device/GMedia.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTPrinterIdentifier.h"
 
 namespace {
-
-// Job attributes the media lookup reads.
-constexpr int32_t kXResolutionId = 323;
-constexpr int32_t kYResolutionId = 324;
-constexpr int32_t kOrientationId = 265;
-constexpr int32_t kDeviceMarginsSwitchId = 442;
 
 // Paper IDs of custom sizes, all reported as the first one.
 constexpr int16_t kCustomPaperId = 0x4000;
@@ -25,21 +21,6 @@ constexpr int16_t kLastCustomPaperId = 17383;
 // The capability-768 flag of the device enabled last; read by font
 // management without a device.
 int32_t lastCapabilityFlag = 0;
-
-// The integer value of attribute `id` (found anywhere below `settings`);
-// false when it is missing or holds no integer.
-bool ValueOf(GAttributeBase* settings, int32_t id, int32_t* value) {
-  GObjectBase* found = settings != nullptr ? settings->FindById(id) : nullptr;
-  if (auto* attribute = dynamic_cast<GValueAttribute*>(found)) {
-    *value = attribute->GetValue();
-    return true;
-  }
-  if (auto* attribute = dynamic_cast<GValue32Attribute*>(found)) {
-    *value = attribute->GetValue();
-    return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -210,15 +191,12 @@ uint32_t GNTPrinterDevice::GetDeviceHandle() {
 
 GMedia* GNTPrinterDevice::GetMediaForPaperCode(int32_t paperCode) {
   GAttributeBase* settings = GetJobSettings();
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t orientation = 0;
-  if (!ValueOf(settings, kXResolutionId, &x) || !ValueOf(settings, kYResolutionId, &y) ||
-      !ValueOf(settings, kOrientationId, &orientation)) {
-    return nullptr;
-  }
-  return GetMediaForPaperCodeAt(paperCode, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                                orientation);
+  const std::optional<int32_t> x = IntegerValueIn(settings, AttributeId::kHorizontalResolution);
+  const std::optional<int32_t> y = IntegerValueIn(settings, AttributeId::kVerticalResolution);
+  const std::optional<int32_t> orientation = IntegerValueIn(settings, AttributeId::kOrientation);
+  if (!x || !y || !orientation) return nullptr;
+  return GetMediaForPaperCodeAt(paperCode, static_cast<uint16_t>(*x), static_cast<uint16_t>(*y),
+                                *orientation);
 }
 
 GMedia* GNTPrinterDevice::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xResolution,
@@ -229,9 +207,8 @@ GMedia* GNTPrinterDevice::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xRe
   if (media->GetPaperId() > kCustomPaperId && media->GetPaperId() <= kLastCustomPaperId) {
     media->SetPaperId(kCustomPaperId);
   }
-  int32_t margins = 0;
   if (media->GetPaperId() != kCustomPaperId &&
-      ValueOf(GetJobSettings(), kDeviceMarginsSwitchId, &margins) && margins == 1) {
+      IntegerValueIn(GetJobSettings(), AttributeId::kExtendedPrintArea, 0) == 1) {
     ApplyDeviceMargins(media);
   }
   return media;

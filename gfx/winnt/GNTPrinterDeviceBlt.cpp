@@ -19,6 +19,8 @@
 #include "ddi/DdiBrush.h"
 #include "ddi/DdiClip.h"
 #include "ddi/DdiSurface.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GInvertPadStage.h"
 #include "foundation/GLZWCodec.h"
@@ -37,7 +39,6 @@
 namespace {
 
 // The job setting that asks for deep sources to be reduced to grey.
-constexpr int32_t kMonochromeReductionId = 279;
 // The recorder's colour selection that prints in colour.
 constexpr int32_t kColourPrintMode = 1;
 constexpr ROP4 kSourceCopy = 0xCCCC;
@@ -241,12 +242,10 @@ BOOL GNTPrinterDevice::SubmitTransfer(GGraphicBase* command) {
 
 // --- Surfaces as bitmaps ---------------------------------------------------------------
 
+// The device model's setting 279 (the booklet mode) switches the reduction on
+// with any nonzero value.
 bool GNTPrinterDevice::MonochromeReductionRequested() {
-  GAttributeBase* settings = GetJobSettings();
-  GObjectBase* found = settings != nullptr ? settings->FindById(kMonochromeReductionId) : nullptr;
-  if (auto* value = dynamic_cast<GValueAttribute*>(found)) return value->GetValue() != 0;
-  if (auto* value = dynamic_cast<GValue32Attribute*>(found)) return value->GetValue() != 0;
-  return false;
+  return IntegerValueIn(GetJobSettings(), AttributeId::kBookletMode, 0) != 0;
 }
 
 bool GNTPrinterDevice::BitmapFromSurface(SURFOBJ* surface, XLATEOBJ* translation, bool flipRows,

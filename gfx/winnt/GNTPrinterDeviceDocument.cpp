@@ -3,6 +3,8 @@
 // it, so a document without pages sends nothing.
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GMedia.h"
 #include "device/GValueAttribute.h"
@@ -10,19 +12,6 @@
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GPageCommandBase.h"
 #include "winnt/GNTPrinterDevice.h"
-
-namespace {
-
-constexpr int32_t kPaperCodeId = 260;
-
-int32_t PaperCodeOf(GAttributeBase* settings) {
-  GObjectBase* found = settings != nullptr ? settings->FindById(kPaperCodeId) : nullptr;
-  if (auto* value = dynamic_cast<GValueAttribute*>(found)) return value->GetValue();
-  if (auto* value = dynamic_cast<GValue32Attribute*>(found)) return value->GetValue();
-  return 0;
-}
-
-}  // namespace
 
 ULONG GNTPrinterDevice::RasterFormat() const {
   if (GetPrintMode() == 1) return BMF_24BPP;
@@ -38,7 +27,8 @@ HSURF GNTPrinterDevice::EnableSurface() {
   const FLONG hooks = raster ? kRasterHooks : kVectorHooks;
 
   // Without media for the job's paper there is no page to draw on.
-  GMedia* media = GetMediaForPaperCode(PaperCodeOf(GetJobSettings()));
+  GMedia* media =
+      GetMediaForPaperCode(IntegerValueIn(GetJobSettings(), AttributeId::kPaperSize, 0));
   if (media == nullptr) return nullptr;
   const SIZEL size{media->GetImageableSize().GetX(), media->GetImageableSize().GetY()};
   delete media;

@@ -8,6 +8,8 @@
 
 #include "ddi/DdiSurface.h"
 #include "device/GAttributeBase.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GFontObjectRegistry.h"
@@ -20,13 +22,10 @@
 namespace {
 
 // Device configuration: the capability sets.
-constexpr int32_t kCapabilitySetsId = 112;
 constexpr int32_t kTextCapabilitiesId = 126;
 constexpr int32_t kTextCapabilities127Id = 127;
 constexpr int32_t kTextCapabilities128Id = 128;
 // Job attributes.
-constexpr int32_t kPaperCodeId = 260;
-constexpr int32_t kInstalledOptionsId = 365;
 constexpr int32_t kTwoColourOptionId = 518;
 
 // Application flags.
@@ -59,13 +58,6 @@ void FillGreyRamp() {
 bool HasBit(GObjectBase* sets, int32_t id, uint32_t bit) {
   auto* capabilities = dynamic_cast<GCapabilities*>(sets->FindById(id));
   return capabilities != nullptr && capabilities->HasCapability(bit);
-}
-
-int32_t ValueIn(GObjectBase* composite, int32_t id, int32_t fallback) {
-  GObjectBase* found = composite != nullptr ? composite->FindById(id) : nullptr;
-  if (auto* value = dynamic_cast<GValueAttribute*>(found)) return value->GetValue();
-  if (auto* value = dynamic_cast<GValue32Attribute*>(found)) return value->GetValue();
-  return fallback;
 }
 
 void SetFont(LOGFONTW& font, LONG height, BYTE pitchAndFamily, const char16_t* face) {
@@ -150,7 +142,8 @@ int32_t GNTPrinterDevice::EnablePDEV(GPdevRecord* record, DEVMODEW* devMode, LPW
 
 bool GNTPrinterDevice::GetPageGeometry(SIZEL* imageable, SIZEL* paper, POINTL* offset,
                                        ULONG* widthMm, ULONG* heightMm) {
-  GMedia* media = GetMediaForPaperCode(ValueIn(GetJobSettings(), kPaperCodeId, 0));
+  GMedia* media =
+      GetMediaForPaperCode(IntegerValueIn(GetJobSettings(), AttributeId::kPaperSize, 0));
   if (media == nullptr) return false;
   imageable->cx = media->GetImageableSize().GetX();
   imageable->cy = media->GetImageableSize().GetY();
@@ -169,7 +162,7 @@ bool GNTPrinterDevice::GetPageGeometry(SIZEL* imageable, SIZEL* paper, POINTL* o
 bool GNTPrinterDevice::FillGdiInfo(ULONG size, GDIINFO* gdiInfo) {
   GConfiguration* configuration = GetDeviceConfiguration();
   GObjectBase* sets =
-      configuration != nullptr ? configuration->FindById(kCapabilitySetsId) : nullptr;
+      configuration != nullptr ? configuration->FindById(AttributeId::kCapabilitySets) : nullptr;
   GPrinterDevMode* record = GetDevMode();
   if (sets == nullptr || record == nullptr || gdiInfo == nullptr) return false;
 
@@ -208,9 +201,10 @@ bool GNTPrinterDevice::FillGdiInfo(ULONG size, GDIINFO* gdiInfo) {
     info.cBitsPixel = (GetAppFlags() & kAppEightBitSurface) != 0 ? 8 : 1;
   }
   info.cPlanes = 1;
-  GObjectBase* options =
-      GetJobSettings() != nullptr ? GetJobSettings()->FindById(kInstalledOptionsId) : nullptr;
-  if (ValueIn(options, kTwoColourOptionId, 0) == 1 || GetFlagB() != 0) {
+  GObjectBase* options = GetJobSettings() != nullptr
+                             ? GetJobSettings()->FindById(AttributeId::kInstalledOptions)
+                             : nullptr;
+  if (IntegerValueIn(options, kTwoColourOptionId, 0) == 1 || GetFlagB() != 0) {
     info.ulNumColors = 2;
   } else {
     ULONG colours = 1u << ((info.cBitsPixel * info.cPlanes) % 32);

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "device/GMedia.h"
 #include "zrmodel/GModelFields.h"
 
 namespace {
 
 constexpr uint64_t kMicrometresPerInch = 25400;
 constexpr uint64_t kMaxMicrometres = 10'000'000;
-constexpr int32_t kDefaultMediaId = 190;
 constexpr uint32_t kMaxDecimals = 6;
 
 struct Resolution {
@@ -187,7 +187,8 @@ std::vector<GGeneratedMedia> ExpandMediaSet(GModelSource& source, const GSourceV
   const std::vector<Resolution> resolutions = ReadResolutions(fields);
   const std::vector<int64_t> orientations = ReadOrientations(fields);
   const uint64_t margin = ReadLength(fields, "margin", false, "0mm");
-  const auto attributeId = static_cast<int32_t>(fields.Integer("id", kInt32Range, kDefaultMediaId));
+  const auto attributeId =
+      static_cast<int32_t>(fields.Integer("id", kInt32Range, GMedia::kDefaultAttributeId));
   if (!fields.Has("papers")) fields.Missing("papers");
   std::vector<Paper> papers;
   for (const GSourceValue& item : fields.Items("papers")) papers.push_back(ReadPaper(source, item));

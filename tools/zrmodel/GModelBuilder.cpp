@@ -77,14 +77,14 @@ GModelBuild BuildModel(GModelSource& source) {
   auto root = std::make_unique<MPersistentComposite>(0);
   const GSourceValue treeSource = fields.Value("deviceTree");
   const GModelSlot treeSlot{GPeripheralComposite::kClassId, "a peripheral composite", nullptr,
-                            kDeviceTreeId};
+                            AttributeId::kDeviceTree};
   GJson tree;
   std::unique_ptr<GObjectBase> object = reader.ReadObject(treeSource, treeSlot, &tree);
   const GModelLocation treeLocation = source.Resolve(treeSource).location;
   if (object->isA() != GPeripheralComposite::kClassId) {
     ThrowModelError(treeLocation, "the device tree's root is a GPeripheralComposite");
   }
-  if (object->GetId() != kDeviceTreeId) {
+  if (object->GetId() != AttributeId::kDeviceTree) {
     ThrowModelError(treeLocation.Key("id"),
                     "the device tree has id 353, not " + std::to_string(object->GetId()));
   }
@@ -93,10 +93,12 @@ GModelBuild BuildModel(GModelSource& source) {
   root->AddChild(object.release());
 
   root->AddChild(
-      ReadMappingArray(reader, fields, "resourceMappings", kResourceMappingsId, true).release());
-  root->AddChild(ReadMappingArray(reader, fields, "trayMappings", kTrayMappingsId, true).release());
+      ReadMappingArray(reader, fields, "resourceMappings", AttributeId::kResourceMappings, true)
+          .release());
   root->AddChild(
-      ReadMappingArray(reader, fields, "formMappings", kFormMappingsId, false).release());
+      ReadMappingArray(reader, fields, "trayMappings", AttributeId::kTrayMappings, true).release());
+  root->AddChild(ReadMappingArray(reader, fields, "formMappings", AttributeId::kFormMappings, false)
+                     .release());
   build.root = std::move(root);
   return build;
 }
@@ -149,11 +151,12 @@ GJson DumpModel(const GObjectBase& root, const std::string& label) {
   GJson out;
   out["format"] = kModelFormat;
   out["deviceTree"] = dumper.DumpObject(
-      ChildWithId(children, 0, kDeviceTreeId, GPeripheralComposite::kClassId, top),
+      ChildWithId(children, 0, AttributeId::kDeviceTree, GPeripheralComposite::kClassId, top),
       top.Key("deviceTree"));
-  const std::pair<const char*, int32_t> lists[] = {{"resourceMappings", kResourceMappingsId},
-                                                   {"trayMappings", kTrayMappingsId},
-                                                   {"formMappings", kFormMappingsId}};
+  const std::pair<const char*, int32_t> lists[] = {
+      {"resourceMappings", AttributeId::kResourceMappings},
+      {"trayMappings", AttributeId::kTrayMappings},
+      {"formMappings", AttributeId::kFormMappings}};
   uint32_t index = 1;
   for (const auto& [key, id] : lists) {
     const auto& list = static_cast<const GResourceMappingList&>(

@@ -21,14 +21,11 @@
 #include <memory>
 #include <string>
 
+#include "device/GAttributeIds.h"
 #include "foundation/MPersistentComposite.h"
 #include "zrmodel/GModelSource.h"
 
 inline constexpr int32_t kModelFormat = 1;
-inline constexpr int32_t kDeviceTreeId = 353;
-inline constexpr int32_t kResourceMappingsId = 191;
-inline constexpr int32_t kTrayMappingsId = 84;
-inline constexpr int32_t kFormMappingsId = 194;
 
 struct GModelBuild {
   // The source with every field present, defaults filled in, includes and

@@ -64,8 +64,6 @@ const std::string kMediaSetKey = "$mediaSet";
 
 // The attribute IDs under which the printer finds its two chains; a stage
 // takes the one of its chain unless the source says otherwise.
-constexpr int32_t kJobControlChainId = 106;
-constexpr int32_t kPrinterLanguageChainId = 101;
 
 std::string ClassNameOf(const GObjectBase& object);
 
@@ -928,7 +926,7 @@ const std::vector<ClassEntry>& ClassTable() {
        &DumpPeripheralComposite},
       {"GPJL",
        GPJL::kClassId,
-       kJobControlChainId,
+       AttributeId::kJobControlChain,
        {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
         "children"},
        &Make<GPJL>,
@@ -936,7 +934,7 @@ const std::vector<ClassEntry>& ClassTable() {
        &DumpPeripheralComposite},
       {"GOcelin",
        GOcelin::kClassId,
-       kPrinterLanguageChainId,
+       AttributeId::kPrinterLanguageChain,
        {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
         "children"},
        &Make<GOcelin>,

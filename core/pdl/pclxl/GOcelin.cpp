@@ -3,6 +3,8 @@
 #include <string>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
 #include "device/GSelectionString.h"
@@ -27,28 +29,13 @@ G_DEFINE_COLLECTABLE(GOcelin)
 
 namespace {
 
-constexpr int32_t kGraphicsStateId = 244;
-constexpr int32_t kPageStateId = 256;
-constexpr int32_t kJobStateId = 246;
-
 // Job settings.
-constexpr int32_t kColor = 296;
-constexpr int32_t kResolutionGroup = 249;
-constexpr int32_t kXResolution = 323;
-constexpr int32_t kYResolution = 324;
 constexpr int32_t kPatternUpscaling = 277;
-constexpr int32_t kBitsPerPixel = 325;
 constexpr int32_t kRasterCompression = 297;
 constexpr int32_t kVendorSetting = 900;
-// Page settings.
-constexpr int32_t kOrientation = 265;
-constexpr int32_t kMediaSource = 258;
-constexpr int32_t kMedia = 259;
-constexpr int32_t kCopies = 257;
 // Configuration entries.
 constexpr int32_t kDitherMatrices = 330;
 constexpr int32_t kTrayTable = 85;
-constexpr int32_t kPaperTable = 192;
 
 // The notice the stream header's comment starts with.
 const char kMakerNotice[] = "Office laser printer driver ";
@@ -212,25 +199,23 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
       std::to_string(revision & 0xFFFF);
   XLStream::PutStreamHeader(stream_, 2, 0, comment.data(), static_cast<uint32_t>(comment.size()));
 
-  GState* job = GetStateFor(kJobStateId);
-  GValueAttribute* color = FindValueById(job, kColor);
-  colorOutput_ = color != nullptr && color->GetValue() == 0 ? 1 : 0;
+  GState* job = GetStateFor(AttributeId::kDocumentState);
+  colorOutput_ = IntegerValueIn(job, AttributeId::kColorMode) == 0 ? 1 : 0;
   xResolution_ = 600;
   yResolution_ = 600;
-  if (GObjectBase* group = job != nullptr ? job->FindById(kResolutionGroup) : nullptr) {
-    GValueAttribute* x = FindValueById(group, kXResolution);
-    GValueAttribute* y = FindValueById(group, kYResolution);
-    if (x != nullptr && y != nullptr) {
-      xResolution_ = x->GetValue();
-      yResolution_ = y->GetValue();
+  if (GObjectBase* group =
+          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
+    const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
+    const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
+    if (x && y) {
+      xResolution_ = static_cast<int16_t>(*x);
+      yResolution_ = static_cast<int16_t>(*y);
     }
   }
-  GValueAttribute* upscaling = FindValueById(job, kPatternUpscaling);
-  patternUpscaling_ = upscaling != nullptr && upscaling->GetValue() == 1 ? 1 : 0;
-  GValueAttribute* bits = FindValueById(job, kBitsPerPixel);
-  twoBitsPerPixel_ = bits != nullptr && bits->GetValue() == 2 ? 1 : 0;
-  if (GValueAttribute* compression = FindValueById(job, kRasterCompression)) {
-    rasterCompression_ = compression->GetValue();
+  patternUpscaling_ = IntegerValueIn(job, kPatternUpscaling) == 1 ? 1 : 0;
+  twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
+  if (const std::optional<int32_t> compression = IntegerValueIn(job, kRasterCompression)) {
+    rasterCompression_ = static_cast<int16_t>(*compression);
   }
 
   ditherMatrix_ = nullptr;
@@ -251,8 +236,8 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   XLStream::OpenDataSource(stream_, 0, 1);
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();
-  if (GValueAttribute* vendor = FindValueById(job, kVendorSetting)) {
-    XLStream::VendorUnique(stream_, 0x2002, static_cast<uint8_t>(vendor->GetValue()));
+  if (const std::optional<int32_t> vendor = IntegerValueIn(job, kVendorSetting)) {
+    XLStream::VendorUnique(stream_, 0x2002, static_cast<uint8_t>(*vendor));
   }
   if (job != nullptr) job->ClearAllChanged();
   EnterDocument();
@@ -265,7 +250,7 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
 
   // Each page starts from the default drawing state.
   if (GState* defaults = GetDefaultState()) {
-    if (auto* graphics = dynamic_cast<GState*>(defaults->FindById(kGraphicsStateId))) {
+    if (auto* graphics = dynamic_cast<GState*>(defaults->FindById(AttributeId::kGraphicsState))) {
       if (GState* state = GetState()) {
         state->SetAttribute(new GState(*graphics));
         SetState(state);
@@ -275,10 +260,10 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   }
   currentFontName_ = RWCString();
 
-  GState* page = GetStateFor(kPageStateId);
+  GState* page = GetStateFor(AttributeId::kPageState);
   uint8_t orientation = 0;
-  if (GValueAttribute* degrees = FindValueById(page, kOrientation)) {
-    switch (degrees->GetValue()) {
+  if (const std::optional<int32_t> degrees = IntegerValueIn(page, AttributeId::kOrientation)) {
+    switch (*degrees) {
       case 90:
         orientation = 1;
         break;
@@ -296,13 +281,13 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   XLStream::PutAttribute(stream_, XLAttr::kOrientation);
 
   GConfiguration* configuration = GetConfiguration();
-  if (GValueAttribute* source = FindValueById(page, kMediaSource);
-      source != nullptr && source->GetValue() != lastMediaSource_) {
-    lastMediaSource_ = source->GetValue();
+  if (const std::optional<int32_t> source = IntegerValueIn(page, AttributeId::kPaperSource);
+      source && static_cast<int16_t>(*source) != lastMediaSource_) {
+    lastMediaSource_ = static_cast<int16_t>(*source);
     uint8_t xlSource = 0;
     if (configuration != nullptr) {
       if (auto* trays = dynamic_cast<MAssociationList*>(configuration->FindById(kTrayTable))) {
-        GValueAttribute key(source->GetValue(), 0);
+        GValueAttribute key(lastMediaSource_, 0);
         if (auto* value = dynamic_cast<GValueAttribute*>(trays->FindValue(key))) {
           xlSource = static_cast<uint8_t>(value->GetValue());
         }
@@ -312,9 +297,10 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
     XLStream::PutAttribute(stream_, XLAttr::kMediaSource);
   }
 
-  auto* media = page != nullptr ? dynamic_cast<GMedia*>(page->FindById(kMedia)) : nullptr;
+  auto* media =
+      page != nullptr ? dynamic_cast<GMedia*>(page->FindById(AttributeId::kMedia)) : nullptr;
   if (media != nullptr && configuration != nullptr &&
-      configuration->FindById(kPaperTable) != nullptr) {
+      configuration->FindById(AttributeId::kPaperList) != nullptr) {
     currentMedia_ = media;
     WriteMediaAndSize(media, orientation);
   }
@@ -350,7 +336,8 @@ void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
     XLStream::PutAttribute(stream_, XLAttr::kMediaType);
     lastMediaType_ = type;
   }
-  auto* papers = dynamic_cast<MAssociationList*>(GetConfiguration()->FindById(kPaperTable));
+  auto* papers =
+      dynamic_cast<MAssociationList*>(GetConfiguration()->FindById(AttributeId::kPaperList));
   GValueAttribute key(media->GetPaperId(), 0);
   auto* name =
       papers != nullptr ? dynamic_cast<GSelectionString*>(papers->FindValue(key)) : nullptr;
@@ -376,8 +363,9 @@ void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
 int16_t GOcelin::PlayPageEnd(GPageEnd*) {
   EnterDocument();
   if (stream_ == nullptr) return 1;
-  GValueAttribute* copies = FindValueById(GetStateFor(kPageStateId), kCopies);
-  XLStream::PutUInt16(stream_, copies != nullptr ? static_cast<uint16_t>(copies->GetValue()) : 1);
+  XLStream::PutUInt16(stream_,
+                      static_cast<uint16_t>(IntegerValueIn(GetStateFor(AttributeId::kPageState),
+                                                           AttributeId::kPageCopies, 1)));
   XLStream::PutAttribute(stream_, XLAttr::kPageCopies);
   XLStream::PutOperator(stream_, XLOp::kEndPage);
   XLStream::Flush(stream_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GMedia.h"
 #include "device/GScalePair.h"
 #include "device/GState.h"
@@ -23,18 +24,16 @@
 #include "graphics/GBitmap.h"
 #include "graphics/GBitmapRasterPipeline.h"
 #include "graphics/GClipBase.h"
+#include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
-
-constexpr int32_t kGraphicsStateId = 244;
 constexpr RWClassID kTransformClassId = 103;
 constexpr RWClassID kClipKind = 756;
 // The clip PlayRaster trims a transfer with.
-constexpr int32_t kRasterClipId = 177;
 constexpr int16_t kUnbounded = 0x7FFF;
 // PCL XL image rows are padded to 4 bytes (the default PadBytesMultiple).
 constexpr uint16_t kRowAlignment = 4;
@@ -118,7 +117,7 @@ uint32_t PaletteEntries(uint32_t bitsPerPixel) {
 
 int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
   if (command == nullptr || stream_ == nullptr) return Status();
-  GState* graphics = GetStateFor(kGraphicsStateId);
+  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
 
   float scaleX = 1.0f;
   float scaleY = 1.0f;
@@ -148,7 +147,7 @@ int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
     if (limit.IsEmpty()) return Status();
   }
 
-  const GClipToSingleRectangle trim(limit, 0, 1, kRasterClipId);
+  const GClipToSingleRectangle trim(limit, 0, 1, GGraphicBundle::kClipId);
   GRect16 source;
   GRect16 destination;
   command->ClipTransfer(&trim, source, destination);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
 #include "device/GOSFactory.h"
@@ -24,20 +26,12 @@ G_DEFINE_COLLECTABLE(GPJL)
 
 namespace {
 
-// Sub-states of a peripheral's state: graphics, page and job.
-constexpr int32_t kGraphicsStateId = 244;
-constexpr int32_t kPageStateId = 256;
-constexpr int32_t kJobStateId = 246;
-constexpr int32_t kPeripheralStateId = 243;
-
 // Job settings the header reads (attribute IDs).
 constexpr int32_t kPjlEnable = 579;
 constexpr int32_t kMessageText = 800;
 constexpr int32_t kMessageKind = 801;
-constexpr int32_t kCopies = 247;
 constexpr int32_t kRawPjl = 240;
 constexpr int32_t kResolutionEnhancement = 250;
-constexpr int32_t kDuplex = 253;
 constexpr int32_t kPrintOnBackSide = 245;
 constexpr int32_t kSendDateTime = 596;
 constexpr int32_t kCleaningPage = 703;
@@ -47,22 +41,11 @@ constexpr int32_t kStapling = 278;
 constexpr int32_t kStapleOption = 289;
 constexpr int32_t kBindingFinisher = 612;
 constexpr int32_t kPageProtection = 251;
-constexpr int32_t kPaper = 259;
 constexpr int32_t kRetentionMode = 287;
 constexpr int32_t kRetentionPrivate = 290;
 constexpr int32_t kUserName = 440;
 constexpr int32_t kRetentionJobName = 282;
 constexpr int32_t kJobPin = 284;
-constexpr int32_t kResolutionGroup = 249;
-constexpr int32_t kResolution = 323;
-constexpr int32_t kBitsPerPixel = 325;
-constexpr int32_t kExtendedPrintArea = 442;
-constexpr int32_t kLanguageName = 373;
-
-// Configuration entries.
-constexpr int32_t kOutputAccessories = 90;
-constexpr int32_t kPaperNames = 192;
-constexpr int32_t kResolutionCapabilities = 206;
 
 const char kUel[] = "\x1B%-12345X";
 const char kLineEnd[] = "\r\n";
@@ -79,10 +62,10 @@ std::string TwoDigits(int32_t value) {
 }
 
 GState* NewSubStatedState() {
-  auto* state = new GState(kPeripheralStateId);
-  state->AddChild(new GState(kGraphicsStateId));
-  state->AddChild(new GState(kPageStateId));
-  state->AddChild(new GState(kJobStateId));
+  auto* state = new GState(AttributeId::kPeripheralState);
+  state->AddChild(new GState(AttributeId::kGraphicsState));
+  state->AddChild(new GState(AttributeId::kPageState));
+  state->AddChild(new GState(AttributeId::kDocumentState));
   return state;
 }
 
@@ -175,8 +158,7 @@ GCommandBase* GPJL::ProcessCommand(GCommandBase* command) {
   if (id != ClassId::GDocumentStart && id != ClassId::GDocumentEnd && id != ClassId::GJobAbort) {
     return command;
   }
-  GValueAttribute* enable = FindValueById(GetStateFor(kJobStateId), kPjlEnable);
-  if (enable != nullptr && enable->GetValue() == 0) return command;
+  if (IntegerValueIn(GetStateFor(AttributeId::kDocumentState), kPjlEnable) == 0) return command;
   int16_t status = 0;
   if (id == ClassId::GDocumentStart) {
     status = PlayDocumentStart(static_cast<GDocumentStart*>(command));
@@ -222,12 +204,11 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   header += "\"";
   header += kLineEnd;
 
-  GState* job = GetStateFor(kJobStateId);
+  GState* job = GetStateFor(AttributeId::kDocumentState);
   if (GStringAttribute* message = FindStringById(job, kMessageText)) {
-    GValueAttribute* kind = FindValueById(job, kMessageKind);
     header += "@PJL ";
     header +=
-        (kind != nullptr && kind->GetValue() != 0) ? "OPMSG DISPLAY = \"" : "RDYMSG DISPLAY = \"";
+        IntegerValueIn(job, kMessageKind, 0) != 0 ? "OPMSG DISPLAY = \"" : "RDYMSG DISPLAY = \"";
     if (PjlStringPasses(message->GetValue())) header += message->GetValue();
     header += "\"";
     header += kLineEnd;
@@ -241,7 +222,7 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   }
 
   header += "@PJL ENTER LANGUAGE=";
-  if (GStringAttribute* language = FindStringById(GetState(), kLanguageName)) {
+  if (GStringAttribute* language = FindStringById(GetState(), AttributeId::kPrinterLanguageName)) {
     header += language->GetValue();
   }
   header += kLineEnd;
@@ -256,29 +237,28 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
 void GPJL::AppendSettings(RWCString& header, GState* job) {
   GConfiguration* configuration = GetConfiguration();
 
-  if (GValueAttribute* copies = FindValueById(job, kCopies);
-      copies != nullptr && copies->GetValue() > 1) {
-    AppendSet(header, "QTY=" + std::to_string(copies->GetValue()));
+  if (const std::optional<int32_t> copies = IntegerValueIn(job, AttributeId::kDocumentCopies);
+      copies && *copies > 1) {
+    AppendSet(header, "QTY=" + std::to_string(*copies));
   }
   if (GStringAttribute* raw = FindStringById(job, kRawPjl)) header += raw->GetValue();
 
-  if (GValueAttribute* ret = FindValueById(job, kResolutionEnhancement);
-      ret != nullptr && ret->GetValue() >= 0) {
+  if (const std::optional<int32_t> ret = IntegerValueIn(job, kResolutionEnhancement);
+      ret && *ret >= 0) {
     static const char* const kLevels[] = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
-    const int16_t value = ret->GetValue();
-    AppendSet(header, std::string("RET=") + (value <= 4 ? kLevels[value] : ""));
+    AppendSet(header, std::string("RET=") + (*ret <= 4 ? kLevels[*ret] : ""));
   }
 
-  if (GValueAttribute* duplex = FindValueById(job, kDuplex)) {
-    switch (duplex->GetValue()) {
-      case 0:
+  if (const std::optional<int32_t> duplex = IntegerValueIn(job, AttributeId::kDuplex)) {
+    switch (*duplex) {
+      case AttributeId::kDuplexOff:
         AppendSet(header, "DUPLEX=OFF");
         break;
-      case 1:
+      case AttributeId::kDuplexShortEdge:
         AppendSet(header, "DUPLEX=ON");
         AppendSet(header, "BINDING=SHORTEDGE");
         break;
-      case 2:
+      case AttributeId::kDuplexLongEdge:
         AppendSet(header, "DUPLEX=ON");
         AppendSet(header, "BINDING=LONGEDGE");
         break;
@@ -287,12 +267,11 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* back = FindValueById(job, kPrintOnBackSide)) {
-    AppendSet(header, back->GetValue() != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
+  if (const std::optional<int32_t> back = IntegerValueIn(job, kPrintOnBackSide)) {
+    AppendSet(header, *back != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
   }
 
-  if (GValueAttribute* dateTime = FindValueById(job, kSendDateTime);
-      dateTime != nullptr && dateTime->GetValue() == 1) {
+  if (IntegerValueIn(job, kSendDateTime) == 1) {
     GOSFactory* services = GetOSFactory();
     GTimeRecord local;
     GTimeRecord shifted;
@@ -309,70 +288,70 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (GValueAttribute* cleaning = FindValueById(job, kCleaningPage)) {
-    AppendSet(header, cleaning->GetValue() != 0 ? "CLEANING=ON" : "CLEANING=OFF");
+  if (const std::optional<int32_t> cleaning = IntegerValueIn(job, kCleaningPage)) {
+    AppendSet(header, *cleaning != 0 ? "CLEANING=ON" : "CLEANING=OFF");
   }
 
-  if (GValueAttribute* economy = FindValueById(job, kEconomyMode)) {
-    if (economy->GetValue() == 0) AppendSet(header, "ECONOMODE=OFF");
-    if (economy->GetValue() == 1) AppendSet(header, "ECONOMODE=ON");
+  if (const std::optional<int32_t> economy = IntegerValueIn(job, kEconomyMode)) {
+    if (*economy == 0) AppendSet(header, "ECONOMODE=OFF");
+    if (*economy == 1) AppendSet(header, "ECONOMODE=ON");
   }
 
-  if (GValueAttribute* bin = FindValueById(job, kOutputBin)) {
-    AppendOutputBin(header, bin->GetValue(), configuration);
+  if (const std::optional<int32_t> bin = IntegerValueIn(job, kOutputBin)) {
+    AppendOutputBin(header, static_cast<int16_t>(*bin), configuration);
   }
 
-  if (GValueAttribute* stapling = FindValueById(job, kStapling)) {
-    GValueAttribute* option = FindValueById(job, kStapleOption);
-    if (stapling->GetValue() != 0) {
+  if (const std::optional<int32_t> stapling = IntegerValueIn(job, kStapling)) {
+    const std::optional<int32_t> option = IntegerValueIn(job, kStapleOption);
+    if (*stapling != 0) {
       AppendSet(header, "FINISH=STAPLE");
       static const char* const kOptions[] = {"DEFAULT", "ONE", "ONEANGLED", "TWO",
                                              "THREE",   "SIX", "CUSTOM"};
-      if (option != nullptr && option->GetValue() >= 0 && option->GetValue() <= 6) {
-        AppendSet(header, std::string("STAPLEOPTION=") + kOptions[option->GetValue()]);
+      if (option && *option >= 0 && *option <= 6) {
+        AppendSet(header, std::string("STAPLEOPTION=") + kOptions[*option]);
       }
     } else {
       AppendSet(header, "FINISH=NONE");
-      if (option != nullptr && option->GetValue() != 7) AppendSet(header, "STAPLEOPTION=NONE");
+      if (option && *option != 7) AppendSet(header, "STAPLEOPTION=NONE");
     }
   }
 
-  if (GValueAttribute* binding = FindValueById(job, kBindingFinisher)) {
-    if (binding->GetValue() == 1) {
+  if (const std::optional<int32_t> binding = IntegerValueIn(job, kBindingFinisher)) {
+    if (*binding == 1) {
       AppendSet(header, "FINISH=ON");
       AppendSet(header, "FINISHERTYPE=THERMALBINDER");
       AppendSet(header, "FINISHEROPTION=REGULARBIND");
-    } else if (binding->GetValue() == 3) {
+    } else if (*binding == 3) {
       AppendSet(header, "FINISH=NONE");
-      binding->SetValue(static_cast<int16_t>(0));
+      SetIntegerValue(job->FindById(kBindingFinisher), 0);
     }
   }
 
-  if (GValueAttribute* protection = FindValueById(job, kPageProtection);
-      protection != nullptr && protection->GetValue() >= 0) {
+  if (const std::optional<int32_t> protection = IntegerValueIn(job, kPageProtection);
+      protection && *protection >= 0) {
     static const char* const kModes[] = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
-    const int16_t value = protection->GetValue();
-    AppendSet(header, std::string("PAGEPROTECT=") + (value <= 5 ? kModes[value] : "AUTO"));
+    AppendSet(header,
+              std::string("PAGEPROTECT=") + (*protection <= 5 ? kModes[*protection] : "AUTO"));
   }
 
   if (job != nullptr) {
-    if (auto* paper = dynamic_cast<GAttributeBase*>(job->FindById(kPaper))) {
+    if (auto* paper = dynamic_cast<GAttributeBase*>(job->FindById(AttributeId::kMedia))) {
       AppendPaper(header, paper);
     }
   }
 
-  if (GValueAttribute* retention = FindValueById(job, kRetentionMode);
-      retention != nullptr && retention->GetValue() >= 0) {
-    AppendRetention(header, job, retention->GetValue());
+  if (const std::optional<int32_t> retention = IntegerValueIn(job, kRetentionMode);
+      retention && *retention >= 0) {
+    AppendRetention(header, job, static_cast<int16_t>(*retention));
   }
 
   if (GState* media = GetCollectedMedia()) media->Clear();
 
   AppendResolution(header, job, configuration);
 
-  if (GValueAttribute* extended = FindValueById(job, kExtendedPrintArea);
-      extended != nullptr && extended->GetValue() >= 0) {
-    AppendSet(header, extended->GetValue() != 0 ? "EXTENDEDPRINTAREA=YES" : "EXTENDEDPRINTAREA=NO");
+  if (const std::optional<int32_t> extended = IntegerValueIn(job, AttributeId::kExtendedPrintArea);
+      extended && *extended >= 0) {
+    AppendSet(header, *extended != 0 ? "EXTENDEDPRINTAREA=YES" : "EXTENDEDPRINTAREA=NO");
   }
 }
 
@@ -381,7 +360,7 @@ void GPJL::AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* confi
   bool optionalBinFlag = false;
   if (configuration != nullptr) {
     if (const GCountedPtrVector* devices =
-            ChildrenOf(configuration->FindById(kOutputAccessories))) {
+            ChildrenOf(configuration->FindById(AttributeId::kPaperHandlingDevices))) {
       for (uint32_t i = 0; i < devices->Count(); ++i) {
         auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->At(i).Get());
         if (device == nullptr) continue;
@@ -425,7 +404,7 @@ void GPJL::AppendPaper(RWCString& header, GAttributeBase* paper) {
   if (auto* media = dynamic_cast<GMedia*>(paper)) paperId = media->GetPaperId();
   GConfiguration* combined = GetConfiguration();
   if (combined == nullptr) return;
-  auto* names = dynamic_cast<MAssociationList*>(combined->FindById(kPaperNames));
+  auto* names = dynamic_cast<MAssociationList*>(combined->FindById(AttributeId::kPaperList));
   if (names == nullptr) return;
   GValueAttribute key(paperId, 0);
   auto* name = dynamic_cast<GSelectionString*>(names->FindValue(key));
@@ -461,8 +440,7 @@ void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
       break;
     case 3:
       AppendSet(header, "HOLD=STORE");
-      if (GValueAttribute* isPrivate = FindValueById(job, kRetentionPrivate);
-          isPrivate != nullptr && isPrivate->GetValue() != 0) {
+      if (IntegerValueIn(job, kRetentionPrivate, 0) != 0) {
         privateLines();
       }
       break;
@@ -483,22 +461,19 @@ void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* conf
   uint16_t resolution = 600;
   uint16_t bitsPerPixel = 1;
   if (job != nullptr) {
-    if (GObjectBase* group = job->FindById(kResolutionGroup)) {
-      if (GValueAttribute* value = FindValueById(group, kResolution)) {
-        resolution = static_cast<uint16_t>(value->GetValue());
-      }
-      if (GValueAttribute* value = FindValueById(group, kBitsPerPixel)) {
-        bitsPerPixel = static_cast<uint16_t>(value->GetValue());
-      }
+    if (GObjectBase* group = job->FindById(AttributeId::kResolutionGroup)) {
+      resolution = static_cast<uint16_t>(
+          IntegerValueIn(group, AttributeId::kHorizontalResolution, resolution));
+      bitsPerPixel =
+          static_cast<uint16_t>(IntegerValueIn(group, AttributeId::kBitsPerPixel, bitsPerPixel));
     }
   }
   bool wantBitsPerPixel = false;
   if (configuration != nullptr) {
     if (const GCountedPtrVector* members =
-            ChildrenOf(configuration->FindById(kResolutionCapabilities))) {
+            ChildrenOf(configuration->FindById(AttributeId::kResolutionList))) {
       for (uint32_t i = 0; i < members->Count() && !wantBitsPerPixel; ++i) {
-        GValueAttribute* value = FindValueById(members->At(i).Get(), kBitsPerPixel);
-        wantBitsPerPixel = value != nullptr && value->GetValue() == 2;
+        wantBitsPerPixel = IntegerValueIn(members->At(i).Get(), AttributeId::kBitsPerPixel) == 2;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GPdlDeviceBase.h"
@@ -157,7 +158,7 @@ TEST(GPdlDeviceBase, TheDeviceFontListIsTheConfiguredOneOrAnEmptyOwnOne) {
   GDeviceFontListComposite* own = device.GetDeviceFontList();
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->GetCount(), 0u);
-  auto* configured = new GDeviceFontListComposite(GPdlDeviceBase::kDeviceFontListId);
+  auto* configured = new GDeviceFontListComposite(AttributeId::kDeviceFontLists);
   device.SetConfiguration(ConfigurationWith(configured));
   EXPECT_EQ(device.GetDeviceFontList(), configured);
   device.SetConfiguration(new GConfiguration(198));

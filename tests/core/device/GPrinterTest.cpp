@@ -225,7 +225,8 @@ TEST_F(GPrinterTest, ChildrenShareTheStatesAndReportTheirConfigurations) {
   EXPECT_EQ(backEnd->GetState(), state);
   EXPECT_EQ(jobControl->GetDefaultState(), printer.GetDefaultState());
   EXPECT_EQ(backEnd->GetDefaultState(), printer.GetDefaultState());
-  const auto* name = dynamic_cast<GStringAttribute*>(state->FindById(GPrinter::kBackEndNameId));
+  const auto* name =
+      dynamic_cast<GStringAttribute*>(state->FindById(AttributeId::kPrinterLanguageName));
   ASSERT_NE(name, nullptr) << "the back end's name, added to its state";
   EXPECT_EQ(name->GetValue().str(), "Recording back end");
   // Own configuration, then each child's.
@@ -241,7 +242,7 @@ TEST_F(GPrinterTest, ChildrenShareTheStatesAndReportTheirConfigurations) {
 
   std::unique_ptr<GObjectBase> removed(printer.RemoveChild(backEnd));
   ASSERT_EQ(removed.get(), backEnd);
-  EXPECT_EQ(printer.GetState()->FindById(GPrinter::kBackEndNameId), nullptr);
+  EXPECT_EQ(printer.GetState()->FindById(AttributeId::kPrinterLanguageName), nullptr);
   EXPECT_EQ(printer.GetPrinterLanguageChain(), nullptr);
   EXPECT_EQ(backEnd->ListenerCount(), 0u);
   GValueAttribute notAChild(1, 5);
@@ -278,7 +279,8 @@ TEST_F(GPrinterTest, AppliedBackEndsAndJobControlLayersReplaceTheChainsWithCopie
   EXPECT_NE(state, before);
   EXPECT_EQ(language->GetState(), state);
   EXPECT_EQ(jobControlChain->GetState(), state);
-  const auto* name = dynamic_cast<GStringAttribute*>(state->FindById(GPrinter::kBackEndNameId));
+  const auto* name =
+      dynamic_cast<GStringAttribute*>(state->FindById(AttributeId::kPrinterLanguageName));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->GetValue().str(), "PCL 5e");
   EXPECT_EQ(pcl.ListenerCount(), 0u) << "the applied object stays as it was";

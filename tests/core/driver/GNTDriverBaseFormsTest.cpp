@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GMedia.h"
@@ -171,13 +172,13 @@ TEST_F(GNTDriverBaseFormsTest, AssignedPapersSkipUnassignedFormsAndNumberConsecu
   const uint16_t card = AddForm(u"Card", 100000, 150000);
   AddForm(u"Poster", 600000, 900000);
   GAttributeComposite settings(360);
-  auto* resolution = new GAttributeComposite(GDriverContextBase::kResolutionId);
-  resolution->AddChild(new GValueAttribute(600, GDriverContextBase::kXResolutionId));
-  resolution->AddChild(new GValueAttribute(600, GDriverContextBase::kYResolutionId));
+  auto* resolution = new GAttributeComposite(AttributeId::kResolutionGroup);
+  resolution->AddChild(new GValueAttribute(600, AttributeId::kHorizontalResolution));
+  resolution->AddChild(new GValueAttribute(600, AttributeId::kVerticalResolution));
   settings.AddChild(resolution);
-  settings.AddChild(new GValueAttribute(0, GDriverContextBase::kOrientationId));
+  settings.AddChild(new GValueAttribute(0, AttributeId::kOrientation));
   auto* database = new GFormToTrayDatabase;
-  database->SetId(GNTDriverBase::kFormToTrayId);
+  database->SetId(AttributeId::kFormToTray);
   settings.AddChild(database);
 
   using Seen = std::vector<std::pair<uint32_t, int32_t>>;
@@ -209,9 +210,9 @@ TEST_F(GNTDriverBaseFormsTest, UsableFormsFollowStoredAssignments) {
   EXPECT_EQ(driver_->IsFormUsable(forms, card - 1, 600, 600, 0), 1);
 
   // Stored installed options with an assignment of the card only.
-  auto options = std::make_unique<GState>(GNTDriverBase::kInstalledOptionsId);
+  auto options = std::make_unique<GState>(AttributeId::kInstalledOptions);
   auto* database = new GFormToTrayDatabase;
-  database->SetId(GNTDriverBase::kFormToTrayId);
+  database->SetId(AttributeId::kFormToTray);
   database->SetAssociation(1, static_cast<int16_t>(0x4000 + card - 1), 0);
   options->AddChild(database);
   ASSERT_NE(driver_->StoreSettingsObject(options.get()), 0);
@@ -220,7 +221,7 @@ TEST_F(GNTDriverBaseFormsTest, UsableFormsFollowStoredAssignments) {
 }
 
 TEST_F(GNTDriverBaseFormsTest, CustomFormsJoinTheSpoolerAndTheList) {
-  GAttributeComposite list(GDriverContextBase::kCustomMediaSizesId);
+  GAttributeComposite list(AttributeId::kCustomMediaSizes);
   // A built-in name changes nothing.
   auto builtIn = std::make_unique<GCustomMediaSize>(0, "Letter", GCustomMediaSize::kUnitMillimetre,
                                                     100, 150, 0);

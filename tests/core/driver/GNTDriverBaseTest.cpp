@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
@@ -51,17 +52,17 @@ TEST_F(GNTDriverBaseTest, PrinterWithoutStoredRecordGetsDefaultsAndDeviceWideSta
   std::unique_ptr<GAttributeComposite> restored(driver.RestoreDevModeSettings());
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(ValueIn(restored.get(), ntdriver::kJobSettingId), 7);
-  EXPECT_EQ(restored->FindById(GNTDriverBase::kInstalledOptionsId), nullptr);
+  EXPECT_EQ(restored->FindById(AttributeId::kInstalledOptions), nullptr);
   std::unique_ptr<GAttributeBase> current(driver.BuildCurrentSettings());
   ASSERT_NE(current, nullptr);
-  EXPECT_NE(current->FindById(GNTDriverBase::kInstalledOptionsId), nullptr);
-  EXPECT_NE(current->FindById(GNTDriverBase::kDeviceState366Id), nullptr);
+  EXPECT_NE(current->FindById(AttributeId::kInstalledOptions), nullptr);
+  EXPECT_NE(current->FindById(AttributeId::kWatermarkSettings), nullptr);
   EXPECT_NE(current->FindById(GNTDriverBase::kDeviceState368Id), nullptr);
   // The job defaults trade the medium for the country's paper.
-  GObjectBase* job = current->FindById(GNTDriverBase::kJobDefaultsId);
+  GObjectBase* job = current->FindById(AttributeId::kDocumentTemplate);
   ASSERT_NE(job, nullptr);
-  EXPECT_EQ(job->FindById(GNTDriverBase::kMediumId), nullptr);
-  EXPECT_EQ(ValueIn(job, GNTDriverBase::kPaperId), 1);
+  EXPECT_EQ(job->FindById(AttributeId::kMedia), nullptr);
+  EXPECT_EQ(ValueIn(job, AttributeId::kPaperSize), 1);
 }
 
 TEST_F(GNTDriverBaseTest, StoredOwnRecordKeepsItsSettings) {
@@ -100,7 +101,7 @@ TEST_F(GNTDriverBaseTest, ApplySettingsStoresEmptyStandInsAndLeavesTheSettingsWh
   auto* status = new GAttributeComposite(GNTDriverBase::kStatusId);
   status->AddChild(new GValueAttribute(1, 0x40000001));
   settings.AddChild(status);
-  auto* options = new GState(GNTDriverBase::kInstalledOptionsId);
+  auto* options = new GState(AttributeId::kInstalledOptions);
   options->AddChild(new GValueAttribute(9, 307));
   settings.AddChild(options);
   auto* state368 = new GState(GNTDriverBase::kDeviceState368Id);
@@ -109,25 +110,25 @@ TEST_F(GNTDriverBaseTest, ApplySettingsStoresEmptyStandInsAndLeavesTheSettingsWh
   ASSERT_EQ(driver.ApplySettings(&settings, 1), 1);
   // Whole again: the status, the two given states and an empty 366.
   EXPECT_EQ(settings.FindById(GNTDriverBase::kStatusId), status);
-  EXPECT_EQ(settings.FindById(GNTDriverBase::kInstalledOptionsId), options);
+  EXPECT_EQ(settings.FindById(AttributeId::kInstalledOptions), options);
   EXPECT_EQ(settings.FindById(GNTDriverBase::kDeviceState368Id), state368);
-  GObjectBase* state366 = settings.FindById(GNTDriverBase::kDeviceState366Id);
+  GObjectBase* state366 = settings.FindById(AttributeId::kWatermarkSettings);
   ASSERT_NE(state366, nullptr);
   EXPECT_EQ(state366->Entries(), 0u);
 
   std::unique_ptr<GAttributeComposite> stored366(
-      driver.LoadSettingsObject(GNTDriverBase::kDeviceState366Id));
+      driver.LoadSettingsObject(AttributeId::kWatermarkSettings));
   ASSERT_NE(stored366, nullptr);
   EXPECT_EQ(stored366->Entries(), 0u);
   std::unique_ptr<GAttributeComposite> stored365(
-      driver.LoadSettingsObject(GNTDriverBase::kInstalledOptionsId));
+      driver.LoadSettingsObject(AttributeId::kInstalledOptions));
   EXPECT_EQ(ValueIn(stored365.get(), 307), 9);
   // The record holds neither the status nor the device-wide states.
   std::unique_ptr<GAttributeComposite> restored(driver.RestoreDevModeSettings());
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(ValueIn(restored.get(), ntdriver::kJobSettingId), 5);
   EXPECT_EQ(restored->FindById(GNTDriverBase::kStatusId), nullptr);
-  EXPECT_EQ(restored->FindById(GNTDriverBase::kInstalledOptionsId), nullptr);
+  EXPECT_EQ(restored->FindById(AttributeId::kInstalledOptions), nullptr);
 }
 
 TEST_F(GNTDriverBaseTest, CurrentSettingsFallBackToDefaultsWithoutADeviceWideState) {
@@ -144,8 +145,8 @@ TEST_F(GNTDriverBaseTest, CurrentSettingsFallBackToDefaultsWithoutADeviceWideSta
   EXPECT_EQ(driver.LoadSettingsObject(GNTDriverBase::kDeviceState368Id), nullptr);
   std::unique_ptr<GAttributeBase> current(driver.BuildCurrentSettings());
   ASSERT_NE(current, nullptr);
-  EXPECT_EQ(current->GetId(), GNTDriverBase::kDefaultSettingsId);
-  EXPECT_EQ(current->FindById(GNTDriverBase::kInstalledOptionsId), nullptr);
+  EXPECT_EQ(current->GetId(), AttributeId::kSettings);
+  EXPECT_EQ(current->FindById(AttributeId::kInstalledOptions), nullptr);
   EXPECT_EQ(ValueIn(current.get(), ntdriver::kJobSettingId), 7);
 }
 
@@ -155,7 +156,7 @@ TEST_F(GNTDriverBaseTest, BasePresetAppliesOnlyWhenNamed) {
   auto* presets = new GAttributeComposite(GDriverContextBase::kNamedEntriesId);
   auto* draft = new GAttributeComposite(0);
   draft->AddChild(new GStringAttribute("Draft", GDriverContextBase::kNamedEntryNameId));
-  auto* values = new GState(GDriverContextBase::kNamedEntrySettingsId);
+  auto* values = new GState(AttributeId::kSettings);
   values->AddChild(new GValueAttribute(99, ntdriver::kJobSettingId));
   draft->AddChild(values);
   presets->AddChild(draft);
@@ -170,7 +171,7 @@ TEST_F(GNTDriverBaseTest, BasePresetAppliesOnlyWhenNamed) {
     if (c.base != nullptr) factory->SetPrinterDataString(&driver, u"Base", c.base);
     std::unique_ptr<GAttributeBase> defaults(driver.BuildDefaultSettings());
     ASSERT_NE(defaults, nullptr);
-    EXPECT_EQ(defaults->GetId(), GNTDriverBase::kDefaultSettingsId);
+    EXPECT_EQ(defaults->GetId(), AttributeId::kSettings);
     EXPECT_EQ(ValueIn(defaults.get(), ntdriver::kJobSettingId), c.expected)
         << (c.base != nullptr ? RWUtf16ToUtf8(c.base) : "no value");
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GMedia.h"
@@ -82,21 +83,21 @@ class TestNTDriver : public GUIDriverContext, public GNTDriverBase {
     configuration_->AddChild(pool_);
 
     auto* defaults = new GState(kConfigurationDefaultsId);
-    auto* resolution = new GAttributeComposite(kResolutionId);
-    resolution->AddChild(new GValueAttribute(600, kXResolutionId));
-    resolution->AddChild(new GValueAttribute(600, kYResolutionId));
+    auto* resolution = new GAttributeComposite(AttributeId::kResolutionGroup);
+    resolution->AddChild(new GValueAttribute(600, AttributeId::kHorizontalResolution));
+    resolution->AddChild(new GValueAttribute(600, AttributeId::kVerticalResolution));
     defaults->AddChild(resolution);
-    defaults->AddChild(new GValueAttribute(0, kOrientationId));
+    defaults->AddChild(new GValueAttribute(0, AttributeId::kOrientation));
     defaults->AddChild(new GValueAttribute(7, kJobSettingId));
-    defaults->AddChild(new GAttributeComposite(kCustomMediaSizesId));
+    defaults->AddChild(new GAttributeComposite(AttributeId::kCustomMediaSizes));
     configuration_->AddChild(defaults);
     device->SetConfiguration(configuration_);
 
     auto* state = new GState(243);
-    auto* job = new GState(kJobStateId);
-    job->AddChild(new GValueAttribute(3, kMediumId));
+    auto* job = new GState(AttributeId::kDocumentState);
+    job->AddChild(new GValueAttribute(3, AttributeId::kMedia));
     state->AddChild(job);
-    state->AddChild(new GState(kPageStateId));
+    state->AddChild(new GState(AttributeId::kPageState));
     device->SetDefaultState(state);
     printer->AddChild(device);
     SetPrinter(printer);

@@ -204,7 +204,7 @@ TEST_F(GCommandRecorderJobTest, ResetForJobDerivesTheGraphicsMode) {
     SCOPED_TRACE(c.appFlags);
     JobRecorder fresh(&log);
     auto* settings = new GAttributeComposite(1);
-    auto* job = new GAttributeComposite(GCommandRecorder::kJobOptionsId);
+    auto* job = new GAttributeComposite(AttributeId::kJobOptions);
     if (c.setting != 0) job->AddChild(new GValueAttribute(c.setting, 255));
     settings->AddChild(job);
     fresh.settings.reset(settings);
@@ -218,10 +218,10 @@ TEST_F(GCommandRecorderJobTest, ResetForJobDerivesTheGraphicsMode) {
 
 TEST_F(GCommandRecorderJobTest, CopiesGoToTheDocumentOrThePages) {
   auto* settings = new GAttributeComposite(1);
-  auto* document = new GState(GCommandRecorder::kDocumentTemplateId);
-  auto* page = new GState(GCommandRecorder::kPageTemplateId);
-  auto* job = new GAttributeComposite(GCommandRecorder::kJobOptionsId);
-  auto* installed = new GAttributeComposite(GCommandRecorder::kInstalledOptionsGroupId);
+  auto* document = new GState(AttributeId::kDocumentTemplate);
+  auto* page = new GState(AttributeId::kPageTemplate);
+  auto* job = new GAttributeComposite(AttributeId::kJobOptions);
+  auto* installed = new GAttributeComposite(AttributeId::kInstalledOptions);
   job->AddChild(new GValueAttribute(2, 291));
   settings->AddChild(document);
   settings->AddChild(page);

@@ -7,6 +7,7 @@
 
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
+#include "device/GRangeAttribute.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
@@ -127,6 +128,27 @@ TEST_F(GOcelinTest, PageSettings) {
   EXPECT_EQ(first->Number(0x26), 4);
   EXPECT_FALSE(second->Has(0x26));  // the same tray: not repeated
   EXPECT_EQ(Find(job, 0x44)->Number(0x31), 3);
+}
+
+// Settings held in a range or a 32-bit value attribute are read like value
+// attributes.
+TEST_F(GOcelinTest, ReadsRangeAndThirtyTwoBitSettings) {
+  auto* group = new GState(249);
+  group->SetAttribute(new GValue32Attribute(1200, 323));
+  group->SetAttribute(new GRangeAttribute(300, 1200, 300, 1200, 324));
+  Job()->SetAttribute(group);
+  Job()->SetAttribute(new GValue32Attribute(0, 296));
+  Page()->SetAttribute(new GValue32Attribute(90, 265));
+  Page()->SetAttribute(new GRangeAttribute(1, 999, 1, 70, 257));
+  ASSERT_EQ(StartDocument(), 0);
+  EXPECT_EQ(backEnd_.GetXResolution(), 1200);
+  EXPECT_EQ(backEnd_.IsColorOutput(), 1);
+  PlayPages();
+  const XLJob job = EndDocument();
+  EXPECT_EQ(job.operators[0].Number(0x89, 0), 1200);
+  EXPECT_EQ(job.operators[0].Number(0x89, 1), 1200);
+  EXPECT_EQ(Find(job, 0x43)->Number(0x28), 1);
+  EXPECT_EQ(Find(job, 0x44)->Number(0x31), 70);
 }
 
 TEST_F(GOcelinTest, GreyJobPaintsRedAsLevel76) {

@@ -8,6 +8,7 @@
 #include "assembly/GOSFactoryUser.h"
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
+#include "device/GRangeAttribute.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -186,6 +187,23 @@ TEST_F(GPJLTest, BinderThreeClearsTheSetting) {
   SetValue(612, 3);
   EXPECT_EQ(SetLines(Start()), "@PJL SET FINISH=NONE\r\n@PJL SET RESOLUTION=600\r\n");
   EXPECT_EQ(static_cast<GValueAttribute*>(Job()->FindById(612))->GetValue(), 0);
+}
+
+// A setting may be held in any of the integer attribute classes; the header
+// reads each of them, a 32-bit value with all its bits.
+TEST_F(GPJLTest, ReadsRangeAndThirtyTwoBitSettings) {
+  Job()->SetAttribute(new GValue32Attribute(70000, 247));
+  Job()->SetAttribute(new GRangeAttribute(0, 2, 1, 1, 253));
+  Job()->SetAttribute(new GValue32Attribute(3, 612));
+  auto* group = new GState(249);
+  group->SetAttribute(new GValue32Attribute(1200, 323));
+  Job()->SetAttribute(group);
+  EXPECT_EQ(SetLines(Start()),
+            "@PJL SET QTY=70000\r\n"
+            "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"
+            "@PJL SET FINISH=NONE\r\n"
+            "@PJL SET RESOLUTION=1200\r\n");
+  EXPECT_EQ(static_cast<GValue32Attribute*>(Job()->FindById(612))->GetValue(), 0);
 }
 
 TEST_F(GPJLTest, PrivateRetentionCarriesThePinAndChecksQuotedValues) {

@@ -176,7 +176,7 @@ TEST_F(GNTPrinterDeviceBrushesTest, SolidColoursAndTheBlackTextRule) {
   ASSERT_NE(solid, nullptr);
   EXPECT_EQ(RgbOf(solid->GetColor()), RgbOf(GRGBColor(0, 0, 255, 255)));
 
-  auto* jobOptions = new GState(GCommandRecorder::kJobOptionsId);
+  auto* jobOptions = new GState(AttributeId::kJobOptions);
   jobOptions->SetAttribute(new GValueAttribute(1, 585));
   auto* settings = new GState(360);
   settings->SetAttribute(jobOptions);

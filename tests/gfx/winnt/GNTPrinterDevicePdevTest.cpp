@@ -17,6 +17,7 @@
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GDriverServer.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
@@ -61,7 +62,7 @@ class ModelDevice : public GNTPrinterDevice {
   GAttributeBase* BuildJobSettings() override {
     if (!job) return GNTPrinterDevice::BuildJobSettings();
     auto* settings = new GAttributeComposite(360);
-    auto* options = new GAttributeComposite(GCommandRecorder::kJobOptionsId);
+    auto* options = new GAttributeComposite(AttributeId::kJobOptions);
     options->AddChild(new GValueAttribute(job->paperCode, 260));
     options->AddChild(new GValueAttribute(job->orientation, 265));
     options->AddChild(new GValueAttribute(job->graphicsMode, 255));
@@ -73,7 +74,7 @@ class ModelDevice : public GNTPrinterDevice {
     if (job->blackText) options->AddChild(new GValueAttribute(1, 585));
     settings->AddChild(options);
     if (job->twoColourOption) {
-      auto* installed = new GAttributeComposite(GCommandRecorder::kInstalledOptionsGroupId);
+      auto* installed = new GAttributeComposite(AttributeId::kInstalledOptions);
       installed->AddChild(new GValueAttribute(1, 518));
       settings->AddChild(installed);
     }

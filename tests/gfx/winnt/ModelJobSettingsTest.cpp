@@ -16,6 +16,7 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
+#include "device/GAttributeIds.h"
 #include "device/GDriverServer.h"
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
@@ -104,7 +105,7 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
 
   // The document template: the default state's document sub-state with the
   // country's paper in place of the default medium.
-  GObjectBase* document = settings->FindById(GCommandRecorder::kDocumentTemplateId);
+  GObjectBase* document = settings->FindById(AttributeId::kDocumentTemplate);
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(ValueIn(document, 260), Country().paper);
   EXPECT_EQ(document->FindById(259), nullptr);
@@ -115,11 +116,11 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
   EXPECT_EQ(ValueIn(document, 265), 0);
   EXPECT_EQ(ValueIn(document, 253), 0);
 
-  GObjectBase* page = settings->FindById(GCommandRecorder::kPageTemplateId);
+  GObjectBase* page = settings->FindById(AttributeId::kPageTemplate);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(ValueIn(page, 257), 1);
 
-  GObjectBase* options = settings->FindById(GCommandRecorder::kJobOptionsId);
+  GObjectBase* options = settings->FindById(AttributeId::kJobOptions);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(ValueIn(options, 291), 1);
   EXPECT_EQ(ValueIn(options, 258), 7);  // the automatic tray

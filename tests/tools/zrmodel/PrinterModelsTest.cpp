@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
@@ -88,19 +89,20 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
   const std::unique_ptr<GObjectBase> root(restored);
   ASSERT_NE(root, nullptr);
 
-  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(kDeviceTreeId));
+  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(AttributeId::kDeviceTree));
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->isA(), GPeripheralComposite::kClassId);
-  for (int32_t id : {kResourceMappingsId, kTrayMappingsId, kFormMappingsId}) {
+  for (int32_t id :
+       {AttributeId::kResourceMappings, AttributeId::kTrayMappings, AttributeId::kFormMappings}) {
     const std::unique_ptr<GObjectBase> list(root->RemoveChildById(id));
     ASSERT_NE(list, nullptr) << id;
     EXPECT_EQ(list->isA(), GResourceMappingList::kClassId) << id;
-    if (id == kResourceMappingsId) {
+    if (id == AttributeId::kResourceMappings) {
       auto* mappings = static_cast<GResourceMappingList*>(list.get());
       ASSERT_NE(mappings->FindByPublicId(9), nullptr);  // A4
       EXPECT_EQ(mappings->FindByPublicId(9)->GetDeviceId(), 23);
     }
-    if (id == kTrayMappingsId) {
+    if (id == AttributeId::kTrayMappings) {
       auto* mappings = static_cast<GResourceMappingList*>(list.get());
       ASSERT_NE(mappings->FindByDeviceId(5), nullptr);  // Tray 3
       EXPECT_EQ(mappings->FindByDeviceId(5)->GetPublicId(), 261);
@@ -195,9 +197,9 @@ std::string NameFor(MAssociationList* table, int16_t key) {
 // every paper and tray the model's mapping lists name.
 TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
   const std::unique_ptr<GObjectBase> root = ReadModelFile(ModelPath(GetParam()));
-  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(kDeviceTreeId));
-  const std::unique_ptr<GObjectBase> papers(root->RemoveChildById(kResourceMappingsId));
-  const std::unique_ptr<GObjectBase> trays(root->RemoveChildById(kTrayMappingsId));
+  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(AttributeId::kDeviceTree));
+  const std::unique_ptr<GObjectBase> papers(root->RemoveChildById(AttributeId::kResourceMappings));
+  const std::unique_ptr<GObjectBase> trays(root->RemoveChildById(AttributeId::kTrayMappings));
   ASSERT_NE(tree, nullptr);
   ASSERT_NE(papers, nullptr);
   ASSERT_NE(trays, nullptr);
