@@ -1,44 +1,13 @@
 #include "ddi/DdiSandbox.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "win32/WinProcessRoot.h"
+
 namespace {
-
-class GEngineProcessRoot {
- public:
-  std::string Path() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (path_.empty()) {
-      std::error_code error;
-      std::string pattern =
-          (std::filesystem::temp_directory_path(error) / "zrengine.XXXXXX").string();
-      if (error) pattern = "/tmp/zrengine.XXXXXX";
-      if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    return path_;
-  }
-
-  ~GEngineProcessRoot() {
-    if (path_.empty()) return;
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-
- private:
-  std::mutex mutex_;
-  std::string path_;
-};
-
-GEngineProcessRoot& ProcessRoot() {
-  static GEngineProcessRoot root;
-  return root;
-}
 
 bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
@@ -93,12 +62,8 @@ bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& ro
 }  // namespace
 
 std::string DdiEngineRoot() {
-  const char* configured = getenv("ZR_ENGINE_ROOT");
-  if (configured == nullptr || *configured == '\0') return ProcessRoot().Path();
-  std::error_code error;
-  std::filesystem::create_directories(configured, error);
-  if (!std::filesystem::is_directory(configured, error)) return std::string();
-  return configured;
+  static WinProcessRoot root("ZR_ENGINE_ROOT", "zrengine");
+  return root.Path();
 }
 
 bool DdiMapNtPath(const WCHAR* path, size_t units, std::string* hostPath) {

@@ -1,2 +1,0 @@
-// Keeps the library non-empty until its first service lands.
-#include "win32/WinTypes.h"
