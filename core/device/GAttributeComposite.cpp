@@ -7,9 +7,6 @@ G_DEFINE_COLLECTABLE(GAttributeComposite)
 
 namespace {
 
-// A child in the pointer form takes at least 6 bytes.
-constexpr size_t kMinStoredChild = 6;
-
 // Replacements must stay attributes: a child of another kind could not be
 // applied.
 bool IsUsableReplacement(const GObjectBase* replacement) {
@@ -36,32 +33,20 @@ GAttributeComposite& GAttributeComposite::operator=(const GAttributeComposite& o
 GAttributeComposite::~GAttributeComposite() = default;
 
 RWspace GAttributeComposite::binaryStoreSize() const {
-  RWspace size = GAttributeBase::binaryStoreSize() + 8;
-  for (uint32_t i = 0; i < children_.Count(); ++i) size += rwStoreSizeOf(children_.At(i).Get());
-  return size;
+  return GAttributeBase::binaryStoreSize() + 4 + GChildListStoreSize(children_);
 }
 
 void GAttributeComposite::saveGuts(RWvostream& stream) const {
   GAttributeBase::saveGuts(stream);
-  stream << kVersion << children_.Count();
-  for (uint32_t i = 0; i < children_.Count(); ++i) stream << children_.At(i).Get();
+  stream << kVersion;
+  GSaveChildList(stream, children_);
 }
 
 void GAttributeComposite::restoreGuts(RWvistream& stream) {
   GAttributeBase::restoreGuts(stream);
   if (!GReadVersion(stream, kVersion)) return;
-  children_.ReleaseAll();
-  children_.Reshape(kClearedCapacity);
-  uint32_t count = 0;
-  stream >> count;
-  if (!stream.canHold(count, kMinStoredChild)) {
-    stream.markFailed();
-    return;
-  }
-  for (uint32_t i = 0; i < count && stream.good(); ++i) {
-    GObjectBase* child = GRestoreShared(stream);
-    if (child != nullptr) children_.Append(GCountedPtr(child));
-  }
+  GAttributeComposite::Clear();
+  GRestoreChildList(stream, children_);
 }
 
 int GAttributeComposite::IsKindOf(RWClassID classId) const {

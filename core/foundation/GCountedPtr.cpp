@@ -188,3 +188,29 @@ void GCountedPtrVector::ReleaseAll() {
   for (uint32_t i = 0; i < count_; ++i) entries_[i] = nullptr;
   count_ = 0;
 }
+
+RWspace GChildListStoreSize(const GCountedPtrVector& children) {
+  RWspace size = 4;
+  for (uint32_t i = 0; i < children.Count(); ++i) size += rwStoreSizeOf(children.At(i).Get());
+  return size;
+}
+
+void GSaveChildList(RWvostream& stream, const GCountedPtrVector& children) {
+  stream << children.Count();
+  for (uint32_t i = 0; i < children.Count(); ++i) stream << children.At(i).Get();
+}
+
+void GRestoreChildList(RWvistream& stream, GCountedPtrVector& children) {
+  // A child in the pointer form takes at least 6 bytes.
+  constexpr size_t kMinStoredChild = 6;
+  uint32_t count = 0;
+  stream >> count;
+  if (!stream.canHold(count, kMinStoredChild)) {
+    stream.markFailed();
+    return;
+  }
+  for (uint32_t i = 0; i < count && stream.good(); ++i) {
+    GObjectBase* child = GRestoreShared(stream);
+    if (child != nullptr) children.Append(GCountedPtr(child));
+  }
+}

@@ -93,6 +93,15 @@ class GCountedPtrVector {
   uint32_t count_ = 0;
 };
 
+// The persisted child list of the composites: an unsigned 32-bit count, then
+// each child in the pointer form.
+RWspace GChildListStoreSize(const GCountedPtrVector& children);
+void GSaveChildList(RWvostream& stream, const GCountedPtrVector& children);
+// Appends the children of a stored list, each held by counted pointer; a
+// stored nil is skipped. A count the remaining bytes cannot hold marks the
+// stream failed before any child is read; reading stops at the first failure.
+void GRestoreChildList(RWvistream& stream, GCountedPtrVector& children);
+
 class MPersistentComposite;
 
 // Iterators over children. After construction or Reset, call Advance until it

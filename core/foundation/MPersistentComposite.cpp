@@ -9,8 +9,6 @@ G_DEFINE_COLLECTABLE(MPersistentComposite)
 namespace {
 
 constexpr uint32_t kClearedCapacity = 64;
-// A child in the pointer form takes at least 6 bytes.
-constexpr size_t kMinStoredChild = 6;
 
 }  // namespace
 
@@ -31,31 +29,20 @@ MPersistentComposite& MPersistentComposite::operator=(const MPersistentComposite
 MPersistentComposite::~MPersistentComposite() = default;
 
 RWspace MPersistentComposite::binaryStoreSize() const {
-  RWspace size = GObjectBase::binaryStoreSize() + 8;
-  for (uint32_t i = 0; i < children_.Count(); ++i) size += rwStoreSizeOf(children_.At(i).Get());
-  return size;
+  return GObjectBase::binaryStoreSize() + 4 + GChildListStoreSize(children_);
 }
 
 void MPersistentComposite::saveGuts(RWvostream& stream) const {
   GObjectBase::saveGuts(stream);
-  stream << kVersion << children_.Count();
-  for (uint32_t i = 0; i < children_.Count(); ++i) stream << children_.At(i).Get();
+  stream << kVersion;
+  GSaveChildList(stream, children_);
 }
 
 void MPersistentComposite::restoreGuts(RWvistream& stream) {
   GObjectBase::restoreGuts(stream);
   if (!GReadVersion(stream, kVersion)) return;
   Clear();
-  uint32_t count = 0;
-  stream >> count;
-  if (!stream.canHold(count, kMinStoredChild)) {
-    stream.markFailed();
-    return;
-  }
-  for (uint32_t i = 0; i < count && stream.good(); ++i) {
-    GObjectBase* child = GRestoreShared(stream);
-    if (child != nullptr) children_.Append(GCountedPtr(child));
-  }
+  GRestoreChildList(stream, children_);
 }
 
 int MPersistentComposite::IsKindOf(RWClassID classId) const {
