@@ -219,6 +219,7 @@ void GBitmapImp::ComputeGeometry() {
   redBits_ = greenBits_ = blueBits_ = 0;
   if (bitsPerSample_ != 16 && bitsPerSample_ != 32) return;
   if (masksGiven_ == 0) {
+    // 8 bits a channel in 32-bit pixels, 5 bits in 16-bit pixels.
     if (bitsPerSample_ == 32) {
       redMask_ = 0xFF0000;
       greenMask_ = 0xFF00;
@@ -315,20 +316,27 @@ uint32_t GBitmapImp::GetRow(uint8_t* buffer, uint32_t x0, uint32_t x1, uint32_t 
   const uint32_t height = Height(bounds_);
   if (buffer == nullptr || x0 > x1 || x1 > width || y >= height) return 0;
   const uint32_t depth = GetBitsPerPixel();
-  const bool gray = depth == 24 && (mode == 0 || mode == 1 || mode == 4);
+  const bool gray =
+      depth == 24 && (mode == GBitmap::kModeGray || mode == GBitmap::kModeInvertedGray ||
+                      mode == GBitmap::kModeInverted);
   const uint32_t count = x1 - x0;
   const uint32_t length = (depth * count + 7) / 8;
   // Rows are counted from the top; the bottom-up layout stores the last first.
   const uint32_t row = bottomUp_ != 0 ? height - y - 1 : y;
   const uint8_t* base = RowAddress(row);
   if (base == nullptr) return 0;
-  const bool swap = (colorOrder_ == 1) != (mode == 3);
+  // Samples go out red first for kModeRgb, blue first otherwise; swapped when
+  // that is not the stored order (colour order 1 stores red first).
+  const bool swap = (colorOrder_ == 1) != (mode == GBitmap::kModeRgb);
   const uint32_t stride = stride_;
   auto plane = [&](uint32_t index) { return base + static_cast<size_t>(index) * stride; };
 
   switch (bitsPerSample_) {
     case 1:
       if (planes_ == 3) {
+        // Every pixel overwrites its nibble; a nibble with no pixel (the last
+        // one of an odd count) keeps 7, all three planes set: white, so the
+        // padding paints nothing.
         std::memset(buffer, 0x77, length);
         for (uint32_t i = 0; i < count; ++i) {
           const uint32_t x = x0 + i;
@@ -680,6 +688,23 @@ GPaletteTable* PaletteOf(const std::vector<uint32_t>& colors) {
   return new GPaletteTable(pointers);
 }
 
+// A one-plane, byte-aligned store that takes `data` (`size` bytes, made with
+// new[]) and `palette`.
+GBitmapDescription OwnedRows(uint8_t* data, size_t size, uint32_t width, uint32_t height,
+                             uint8_t bitsPerSample, GPaletteTable* palette) {
+  GBitmapDescription description;
+  description.ownsData = 1;
+  description.data = data;
+  description.dataSize = static_cast<uint32_t>(size);
+  description.rowAlignment = 1;
+  description.bounds = GRect16(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
+  description.bitsPerSample = bitsPerSample;
+  description.planes = 1;
+  description.colorOrder = 1;
+  description.palette = palette;
+  return description;
+}
+
 }  // namespace
 
 void GBitmap::ReduceToPalette(GBitmap& result) const {
@@ -718,17 +743,7 @@ void GBitmap::ReduceToPalette(GBitmap& result) const {
         pixels[static_cast<size_t>(y) * width + x] = index;
       }
     }
-    GBitmapDescription description;
-    description.ownsData = 1;
-    description.data = pixels;
-    description.dataSize = static_cast<uint32_t>(size);
-    description.rowAlignment = 1;
-    description.bounds = GRect16(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
-    description.bitsPerSample = 8;
-    description.planes = 1;
-    description.colorOrder = 1;
-    description.palette = PaletteOf(colors);
-    indexed = GBitmap(description);
+    indexed = GBitmap(OwnedRows(pixels, size, width, height, 8, PaletteOf(colors)));
   }
   const GPaletteTable* palette = indexed.GetPalette();
   if (palette == nullptr || palette->Entries() > 2) {
@@ -746,17 +761,7 @@ void GBitmap::ReduceToPalette(GBitmap& result) const {
       if (row[x] != 0) out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | (0x80 >> (x & 7)));
     }
   }
-  GBitmapDescription description;
-  description.ownsData = 1;
-  description.data = bits;
-  description.dataSize = static_cast<uint32_t>(size);
-  description.rowAlignment = 1;
-  description.bounds = GRect16(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
-  description.bitsPerSample = 1;
-  description.planes = 1;
-  description.colorOrder = 1;
-  description.palette = new GPaletteTable(*palette);
-  result = GBitmap(description);
+  result = GBitmap(OwnedRows(bits, size, width, height, 1, new GPaletteTable(*palette)));
 }
 
 RWspace GBitmap::binaryStoreSize() const {

@@ -277,6 +277,10 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     GTimeRecord shifted;
     int16_t bias = 0;
     if (services != nullptr && services->GetLocalTime(&local, &shifted, &bias) != 0) {
+      // The line feed at the end of each value is part of the value, so the
+      // DATE and TIME lines end LF CR LF where every other line ends CR LF.
+      // It belongs to the header this stage sends (the header tests pin these
+      // bytes); it is not a stray line end.
       AppendSet(header, "DATE=" + std::to_string(local.day) + "-" + std::to_string(local.month) +
                             "-" + std::to_string(local.year) + "\n");
       // A zero bias is written as (GMT-00:00).
@@ -312,6 +316,7 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
       }
     } else {
       AppendSet(header, "FINISH=NONE");
+      // Finishing position 7 is "none" already: no line takes it back.
       if (option && *option != 7) AppendSet(header, "STAPLEOPTION=NONE");
     }
   }
@@ -393,6 +398,8 @@ void GPJL::AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* confi
       text = "HCO-U";
       break;
     default:
+      // Bins 7 and above are the optional bins from 2 on: bin 7 is
+      // OPTIONALOUTBIN2.
       text = "OPTIONALOUTBIN" + std::to_string(bin - 5);
       break;
   }
@@ -458,6 +465,7 @@ void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
 }
 
 void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* configuration) {
+  // Without a resolution group the job prints at 600 dpi, one bit a pixel.
   uint16_t resolution = 600;
   uint16_t bitsPerPixel = 1;
   if (job != nullptr) {
@@ -468,6 +476,8 @@ void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* conf
           static_cast<uint16_t>(IntegerValueIn(group, AttributeId::kBitsPerPixel, bitsPerPixel));
     }
   }
+  // BITSPERPIXEL goes only to a printer that offers two bits a pixel at
+  // some resolution; the others know one depth.
   bool wantBitsPerPixel = false;
   if (configuration != nullptr) {
     if (const GCountedPtrVector* members =
