@@ -258,8 +258,8 @@ ULONG DrvFontManagement(SURFOBJ* pso, FONTOBJ* pfo, ULONG iMode, ULONG cjIn, PVO
 }
 
 void DrvDestroyFont(FONTOBJ* /*pfo*/) {
-  // The kernel text path keeps no per-font record yet, so a font has nothing
-  // of the driver's to release.
+  // The kernel text path keeps no per-font record, so a font has nothing of
+  // the driver's to release.
 }
 
 ULONG DrvDitherColor(DHPDEV /*dhpdev*/, ULONG /*iMode*/, ULONG /*rgb*/, ULONG* /*pul*/) {

@@ -18,10 +18,10 @@
 // Failures from playing commands go to the engine through SetEngineError and
 // move J to 3 until the document ends.
 //
-// Operations without a body yet (text, escapes, font management) check the
-// call state and answer failure; their bodies come with the text and escape
-// code. Paths, transfers and brushes: GNTPrinterDevicePaths.cpp,
-// GNTPrinterDeviceBlt.cpp and GNTPrinterDeviceBrushes.cpp.
+// Text, escapes and font management check the call state and answer failure
+// (GNTPrinterDeviceDrawingStubs.cpp). Paths, transfers and brushes:
+// GNTPrinterDevicePaths.cpp, GNTPrinterDeviceBlt.cpp and
+// GNTPrinterDeviceBrushes.cpp.
 //
 // Not thread-safe: the engine serialises the calls of one PDEV.
 #pragma once

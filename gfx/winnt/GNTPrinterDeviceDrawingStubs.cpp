@@ -1,7 +1,6 @@
-// Placeholder bodies of the device's text, escape and font-management
-// operations: each checks the call order and answers failure (or nothing),
-// so that the engine falls back and the job state machine stays exact. The
-// text and escape code replaces these bodies.
+// The device's text, escape and font-management operations: each checks the
+// call order and answers failure (or nothing), so that the engine falls back
+// and the job state machine stays exact.
 #include "winnt/GNTPrinterDevice.h"
 
 // --- Drawing ---------------------------------------------------------------------

@@ -16,7 +16,7 @@
 //
 // Which kinds are played at all is decided by the operation table
 // (OperationKinds): the host refuses scripts with kinds the driver does not
-// draw yet before a job starts. Text answers an error when asked.
+// draw before a job starts. Text answers an error when asked.
 #pragma once
 
 #include <memory>

@@ -23,8 +23,8 @@ constexpr double kMaxFontSize = 1000;
 constexpr size_t kMaxTextUnits = 10000;
 
 // Names of the operation kinds in scripts, and the switch that says whether
-// the driver draws them yet. Turning a kind on is its flag here plus its
-// engine calls in GEnginePlayer.
+// the driver draws them. Turning a kind on is its flag here plus its engine
+// calls in GEnginePlayer.
 const std::vector<GOperationInfo> kOperationKinds = {
     {GOperationKind::kLine, "line", true},
     {GOperationKind::kPolyline, "polyline", true},

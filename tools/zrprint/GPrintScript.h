@@ -166,7 +166,7 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
 // Reads the file and parses it.
 bool LoadScript(const std::string& path, GScriptDocument* document, std::string* error);
 
-// The first operation the driver does not support yet: false when every
+// The first operation the driver does not support: false when every
 // operation is supported; otherwise true and the message
 // `page P, operation N: "name" is not supported by this driver yet`.
 bool FindUnsupportedOperation(const GScriptDocument& document, std::string* message);

@@ -17,7 +17,7 @@ std::vector<uint8_t> SampleBmpBytes(int32_t width, int32_t height);
 // The sample document: the script above, two grey-ramp bitmaps (one copied
 // at its own size in device pixels at 600 dpi, one stretched), and a line of
 // text when `fontFile` names a readable TrueType file (empty: no text);
-// operations the driver does not draw yet are left out.
+// operations the driver does not draw are left out.
 GScriptDocument BuildSampleDocument(const std::string& fontFile);
 
 // A TrueType font of this machine for the sample's text; empty when none.

@@ -1,5 +1,5 @@
 // The zrprint program: reads the command line, the model and the document,
-// refuses what the driver cannot print yet, and runs the job. Every failure
+// refuses what the driver cannot print, and runs the job. Every failure
 // prints one line "zrprint: <problem>" on standard error and answers its exit
 // code (GPrintOptions.h); progress and the summary go to standard error too,
 // unless --quiet.

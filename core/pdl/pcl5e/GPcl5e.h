@@ -29,7 +29,7 @@ class GPcl5e : public GPdlDeviceBase {
 
   void RemoveDownloadedFont(const RWCString& fontName) override;
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;
-  // called by a PCL 5e download record's Release. Does nothing yet.
+  // called by a PCL 5e download record's Release. Does nothing.
   virtual void DeleteFont(int32_t fontId);
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;

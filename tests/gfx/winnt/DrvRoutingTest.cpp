@@ -219,8 +219,8 @@ TEST(RouteTest, RouteSurfaceFindsTheDeviceOnlyBehindDeviceSurfaces) {
   target = &device.surface;
   EXPECT_EQ(RouteSurface(&device, &target, kKindDrawing), kRouteDevice);
 
-  // A raster page's band has no bitmap until banding is built: the call is
-  // dropped and the caller's surface stays.
+  // A raster page's band has no bitmap (the driver does not band): the call
+  // is dropped and the caller's surface stays.
   device.SetGraphicsMode(2);
   EXPECT_EQ(RouteSurface(&device, &target, kKindDrawing), kRouteDrop);
   EXPECT_EQ(target, &device.surface);
