@@ -12,6 +12,7 @@
 #include "pdl/GSpoolerProvider.h"
 #include "rw/RWCString.h"
 #include "winnt/DrvEntry.h"
+#include "winnt/DrvEntryFrame.h"
 #include "winnt/GOSFactoryNT.h"
 #include "winnt/GTTFontPoolNT.h"
 
@@ -79,8 +80,9 @@ GDriverServer* GetModuleDriverServer() { return gDriverServer; }
 GSpoolerProvider* GetModuleSpoolerProvider() { return gSpoolerProvider; }
 
 BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
-  BOOL result = FALSE;
-  try {
+  // A start-up that throws keeps what it built and answers TRUE: the entry
+  // points then find whatever singleton is missing absent and fail alone.
+  return RunEntryPoint<BOOL>(TRUE, [&]() -> BOOL {
     if (!gRuntimeStarted) {
       KernelRuntimeStart();
       gRuntimeStarted = true;
@@ -112,23 +114,20 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
     CreateFontDatabaseLock();
     // From here on the driver can serve a job; a failure below loses only
     // the spooler provider.
-    result = TRUE;
-
     if (gSpoolerProvider == nullptr) {
       gSpoolerProvider = new (std::nothrow) GSpoolerProvider;
       if (gSpoolerProvider != nullptr)
         GetPortRegistry().Register(gSpoolerProvider, RWCString(kSpoolerProviderName));
     }
-  } catch (...) {
-  }
-  return result;
+    return TRUE;
+  });
 }
 
 void DrvDisableDriver() {
   // Nothing of the driver's to take down (and the singletons in place are
   // somebody else's).
   if (!gRuntimeStarted) return;
-  try {
+  RunEntryPoint([] {
     if (gDriverServer != nullptr) {
       gDriverServer->ReleaseCachedObjects();
       gDriverServer->ReleaseAllDriverObjects();
@@ -146,8 +145,7 @@ void DrvDisableDriver() {
     gDriverServer = nullptr;
     delete gOwnedFactory;
     gOwnedFactory = nullptr;
-  } catch (...) {
-  }
+  });
   gRuntimeStarted = false;
   KernelRuntimeEnd();
 }

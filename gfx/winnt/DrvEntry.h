@@ -3,10 +3,12 @@
 // DrvEnableDriver hands back, with the routing between the device, the
 // engine's own drawing functions and the band bitmap of a raster page.
 //
-// Every entry point catches whatever is thrown inside it and answers its
-// result as it stood at that moment: the failure value, except that the
-// drawing entry points answer TRUE once they have found their device (the
-// drawing is then lost, not the job).
+// Every entry point runs in the entry-point frame (DrvEntryFrame.h): what is
+// thrown inside it is caught, becomes the engine's last error, and the entry
+// point answers its result as it stood at that moment: the failure value,
+// except that the drawing entry points answer TRUE once they have found
+// their device (the drawing is then lost, not the job) and DrvEnableDriver
+// answers TRUE.
 //
 // The second half of this header holds the routing helpers, for the entry
 // points' own files and the tests.

@@ -3,10 +3,12 @@
 // are in DrvRouting.cpp.
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "device/GDriverServer.h"
 #include "rw/RWWString.h"
 #include "winnt/DrvEntry.h"
+#include "winnt/DrvEntryFrame.h"
 #include "winnt/GNTBandingSurface.h"
 #include "winnt/GNTPdevIdentifier.h"
 #include "winnt/GNTPrinterDevice.h"
@@ -29,14 +31,42 @@ bool IsRasterMode(int32_t graphicsMode) { return graphicsMode == 2 || graphicsMo
 // device back and the record is freed. Also after a device operation threw,
 // so that neither the record nor the device's registration is left behind.
 void AbandonPdev(GPdevRecord* record) noexcept {
-  try {
+  RunEntryPoint([record] {
     GNTPrinterDevice* device = record->device;
     if (device != nullptr && device->GetPdevRecord() == record) device->SetPdevRecord(nullptr);
     if (GDriverServer* server = GetModuleDriverServer())
       server->ReleaseDevice(record->deviceHandle);
-  } catch (...) {
-  }
+  });
   delete record;
+}
+
+// A PDEV record that is abandoned when it goes out of scope unless the engine
+// was handed it: a refused or thrown DrvEnablePDEV leaves no record behind
+// and no device registered.
+class GPendingPdev {
+ public:
+  explicit GPendingPdev(GPdevRecord* record) : record_(record) {}
+  GPendingPdev(const GPendingPdev&) = delete;
+  GPendingPdev& operator=(const GPendingPdev&) = delete;
+  ~GPendingPdev() {
+    if (record_ != nullptr) AbandonPdev(record_);
+  }
+  GPdevRecord* get() const { return record_; }
+  GPdevRecord* release() { return std::exchange(record_, nullptr); }
+
+ private:
+  GPdevRecord* record_;
+};
+
+// The frame of the entry points that only pass a call on to the device of
+// their surface: `failure` for a surface without the driver's device, and
+// when the call throws.
+template <typename Result, typename Call>
+Result OnDeviceOf(SURFOBJ* surface, Result failure, Call call) {
+  return RunEntryPoint<Result>(failure, [&]() -> Result {
+    GNTPrinterDevice* device = DeviceOfSurface(surface);
+    return device != nullptr ? static_cast<Result>(call(device)) : failure;
+  });
 }
 
 }  // namespace
@@ -82,8 +112,7 @@ int32_t RouteSurface(GNTPrinterDevice* device, SURFOBJ** surface, int32_t kind) 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,
                      ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
                      LPWSTR pwszDeviceName, HANDLE hDriver) {
-  GPdevRecord* record = nullptr;
-  try {
+  return RunEntryPoint<DHPDEV>(nullptr, [&]() -> DHPDEV {
     GDriverServer* server = GetModuleDriverServer();
     if (server == nullptr) return nullptr;
     // The server takes the identifier and deletes it in every case.
@@ -95,166 +124,116 @@ DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* ph
       if (recorder != nullptr) server->ReleaseDevice(handle);
       return nullptr;
     }
-    record = new (std::nothrow) GPdevRecord{handle, device};
-    if (record == nullptr) {
+    auto* made = new (std::nothrow) GPdevRecord{handle, device};
+    if (made == nullptr) {
       server->ReleaseDevice(handle);
       return nullptr;
     }
-    if (device->EnablePDEV(record, pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps,
+    GPendingPdev record(made);
+    if (device->EnablePDEV(record.get(), pdm, pwszLogAddress, cPat, phsurfPatterns, cjCaps,
                            reinterpret_cast<GDIINFO*>(pdevcaps), cjDevInfo, pdi, hdev,
-                           pwszDeviceName, hDriver) == 1)
-      return record;
-  } catch (...) {
-  }
-  // The device must not keep the record, nor stay registered for a PDEV the
-  // engine never gets.
-  if (record != nullptr) AbandonPdev(record);
-  return nullptr;
+                           pwszDeviceName, hDriver) != 1)
+      return nullptr;
+    return record.release();
+  });
 }
 
 BOOL DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
-  BOOL result = FALSE;
-  try {
+  return RunEntryPoint<BOOL>(FALSE, [&]() -> BOOL {
     GNTPrinterDevice* oldDevice = DeviceOfPdev(dhpdevOld);
     GNTPrinterDevice* newDevice = DeviceOfPdev(dhpdevNew);
     if (oldDevice == nullptr || newDevice == nullptr) return FALSE;
-    result = oldDevice->ResetPDEV(newDevice) != 0 ? TRUE : FALSE;
-  } catch (...) {
-  }
-  return result;
+    return oldDevice->ResetPDEV(newDevice) != 0 ? TRUE : FALSE;
+  });
 }
 
 void DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
-  try {
+  RunEntryPoint([&] {
     if (GNTPrinterDevice* device = DeviceOfPdev(dhpdev)) device->CompletePDEV(hdev);
-  } catch (...) {
-  }
+  });
 }
 
 void DrvDisablePDEV(DHPDEV dhpdev) {
   auto* record = static_cast<GPdevRecord*>(dhpdev);
   if (record == nullptr) return;
-  try {
+  RunEntryPoint([record] {
     if (GNTPrinterDevice* device = record->device) device->DisablePDEV();
-  } catch (...) {
-    // The engine is done with the PDEV all the same.
-  }
+  });
+  // The engine is done with the PDEV all the same, also when disabling threw.
   AbandonPdev(record);
 }
 
 HSURF DrvEnableSurface(DHPDEV dhpdev) {
-  HSURF result = nullptr;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfPdev(dhpdev)) result = device->EnableSurface();
-  } catch (...) {
-  }
-  return result;
+  return RunEntryPoint<HSURF>(nullptr, [&]() -> HSURF {
+    GNTPrinterDevice* device = DeviceOfPdev(dhpdev);
+    return device != nullptr ? device->EnableSurface() : nullptr;
+  });
 }
 
 void DrvDisableSurface(DHPDEV dhpdev) {
-  try {
+  RunEntryPoint([&] {
     if (GNTPrinterDevice* device = DeviceOfPdev(dhpdev)) device->DisableSurface();
-  } catch (...) {
-  }
+  });
 }
 
 // --- Documents, pages, bands ------------------------------------------------------------
 
 BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
-  BOOL result = FALSE;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso))
-      result = device->StartDoc(pwszDocName, dwJobId);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<BOOL>(
+      pso, FALSE, [&](GNTPrinterDevice* device) { return device->StartDoc(pwszDocName, dwJobId); });
 }
 
 BOOL DrvEndDoc(SURFOBJ* pso, FLONG fl) {
-  BOOL result = FALSE;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso)) result = device->EndDoc(fl);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<BOOL>(pso, FALSE, [&](GNTPrinterDevice* device) { return device->EndDoc(fl); });
 }
 
 BOOL DrvStartPage(SURFOBJ* pso) {
-  BOOL result = FALSE;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso)) result = device->StartPage(pso);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<BOOL>(pso, FALSE,
+                          [&](GNTPrinterDevice* device) { return device->StartPage(pso); });
 }
 
 BOOL DrvSendPage(SURFOBJ* pso) {
-  BOOL result = FALSE;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso)) result = device->SendPage();
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<BOOL>(pso, FALSE, [](GNTPrinterDevice* device) { return device->SendPage(); });
 }
 
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL* pptl) {
-  BOOL result = FALSE;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso)) result = device->StartBanding(pptl);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<BOOL>(pso, FALSE,
+                          [&](GNTPrinterDevice* device) { return device->StartBanding(pptl); });
 }
 
 BOOL DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
-  BOOL result = FALSE;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso)) result = device->NextBand(pptl);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<BOOL>(pso, FALSE,
+                          [&](GNTPrinterDevice* device) { return device->NextBand(pptl); });
 }
 
 // --- Escapes and fonts -----------------------------------------------------------------------
 
 ULONG DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
-  ULONG result = 0;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso))
-      result = device->Escape(iEsc, cjIn, pvIn, cjOut, pvOut);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<ULONG>(pso, 0, [&](GNTPrinterDevice* device) {
+    return device->Escape(iEsc, cjIn, pvIn, cjOut, pvOut);
+  });
 }
 
 ULONG DrvDrawEscape(SURFOBJ* pso, ULONG iEsc, CLIPOBJ* pco, RECTL* prcl, ULONG cjIn, PVOID pvIn) {
-  ULONG result = 0;
-  try {
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso))
-      result = device->DrawEscape(iEsc, pco, prcl, cjIn, pvIn);
-  } catch (...) {
-  }
-  return result;
+  return OnDeviceOf<ULONG>(pso, 0, [&](GNTPrinterDevice* device) {
+    return device->DrawEscape(iEsc, pco, prcl, cjIn, pvIn);
+  });
 }
 
 ULONG DrvFontManagement(SURFOBJ* pso, FONTOBJ* pfo, ULONG iMode, ULONG cjIn, PVOID pvIn,
                         ULONG cjOut, PVOID pvOut) {
-  ULONG result = 0;
-  try {
-    if (pso == nullptr) {
-      // Without a surface the engine only asks whether face names can be
-      // had; the answer is the device enabled last.
-      if (iMode != QUERYESCSUPPORT || cjIn < sizeof(ULONG) || pvIn == nullptr) return 0;
-      ULONG escape = 0;
-      std::memcpy(&escape, pvIn, sizeof escape);
-      if (escape != kGetFaceNameEscape) return 0;
-      return static_cast<ULONG>(GNTPrinterDevice::GetLastCapabilityFlag());
-    }
-    if (GNTPrinterDevice* device = DeviceOfSurface(pso))
-      result = device->FontManagement(pfo, iMode, cjIn, pvIn, cjOut, pvOut);
-  } catch (...) {
+  if (pso == nullptr) {
+    // Without a surface the engine only asks whether face names can be
+    // had; the answer is the device enabled last.
+    if (iMode != QUERYESCSUPPORT || cjIn < sizeof(ULONG) || pvIn == nullptr) return 0;
+    ULONG escape = 0;
+    std::memcpy(&escape, pvIn, sizeof escape);
+    if (escape != kGetFaceNameEscape) return 0;
+    return static_cast<ULONG>(GNTPrinterDevice::GetLastCapabilityFlag());
   }
-  return result;
+  return OnDeviceOf<ULONG>(pso, 0, [&](GNTPrinterDevice* device) {
+    return device->FontManagement(pfo, iMode, cjIn, pvIn, cjOut, pvOut);
+  });
 }
 
 void DrvDestroyFont(FONTOBJ* /*pfo*/) {

@@ -7,6 +7,7 @@
 
 #include "ddi/DdiSurface.h"
 #include "winnt/DrvEntry.h"
+#include "winnt/DrvEntryFrame.h"
 #include "winnt/DrvRoutingPriv.h"
 #include "winnt/GNTPrinterDevice.h"
 #include "winnt/GSurfaceFormat.h"
@@ -19,15 +20,12 @@ namespace {
 // answers TRUE.
 template <typename Draw>
 BOOL DrawThroughDevice(SURFOBJ* surface, Draw draw) {
-  BOOL result = FALSE;
-  try {
+  return RunEntryPoint<BOOL>(FALSE, [&](BOOL& result) -> BOOL {
     GNTPrinterDevice* device = DeviceOfSurface(surface);
     if (device == nullptr) return FALSE;
     result = TRUE;
     return draw(device);
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 // The stretch mode of transfers into the band bitmap.
@@ -279,8 +277,8 @@ LONG RowBytesOfFormat(ULONG format, LONG width) {
 
 BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                      XLATEOBJ* pxlo, ULONG iHatch) {
-  BOOL result = FALSE;
-  try {
+  // A brush that could not be realized is a failure, also when it threw.
+  return RunEntryPoint<BOOL>(FALSE, [&]() -> BOOL {
     GNTPrinterDevice* device = DeviceOfSurface(psoTarget);
     if (device == nullptr) return FALSE;
     SURFOBJ* target = psoTarget;
@@ -294,9 +292,7 @@ BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SUR
       default:
         return FALSE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }
 
 // --- Paths -------------------------------------------------------------------------------------
@@ -397,7 +393,6 @@ BOOL PaintIntoScaledBand(GNTBandingSurface& band, SURFOBJ* target, CLIPOBJ* clip
 
 BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix) {
   return DrawThroughDevice(pso, [&](GNTPrinterDevice* device) -> BOOL {
-    BOOL result = TRUE;
     SURFOBJ* target = pso;
     const int32_t mode = device->GetGraphicsMode();
     if (device->GetWatermarkMode() != 0 && (mode == 2 || mode == 3)) {
@@ -406,16 +401,9 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, M
       if (RouteSurface(device, &target, kKindBrush) != kRouteBand) return TRUE;
       GBandDrawingScope scope(device->GetBandingSurface());
       if (pbo == nullptr) return device->Paint(pco, pbo, pptlBrushOrg, mix);
-      const ULONG colour = pbo->iSolidColor;
+      GRestoreOnExit colour(pbo->iSolidColor);
       pbo->iSolidColor = device->GetWatermarkColour();
-      try {
-        result = device->Paint(pco, pbo, pptlBrushOrg, mix);
-      } catch (...) {
-        pbo->iSolidColor = colour;
-        throw;
-      }
-      pbo->iSolidColor = colour;
-      return result;
+      return device->Paint(pco, pbo, pptlBrushOrg, mix);
     }
     switch (RouteSurface(device, &target, kKindPaint)) {
       case kRouteDevice:
@@ -493,8 +481,7 @@ BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 
 BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                  POINTL* pptlSrc) {
-  BOOL result = FALSE;
-  try {
+  return RunEntryPoint<BOOL>(FALSE, [&](BOOL& result) -> BOOL {
     GNTPrinterDevice* device = DeviceOfSurface(psoDest);
     if (device == nullptr) {
       // A copy from the page into an engine bitmap: the printer's page
@@ -521,7 +508,5 @@ BOOL DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }

@@ -9,6 +9,7 @@
 #include "ddi/DdiFont.h"
 #include "ddi/DdiSurface.h"
 #include "winnt/DrvEntry.h"
+#include "winnt/DrvEntryFrame.h"
 #include "winnt/DrvRoutingPriv.h"
 #include "winnt/GNTPrinterDevice.h"
 
@@ -188,23 +189,16 @@ BOOL TextThroughBitmap(GNTPrinterDevice* device, SURFOBJ* page, SURFOBJ* band, i
     BRUSHOBJ black{};
     BRUSHOBJ* glyphBrush = foreground;
     if (glyphBrush == nullptr) glyphBrush = &black;
-    const ULONG colour = glyphBrush->iSolidColor;
-    glyphBrush->iSolidColor = 0;
-    string->rclBkGround = atOrigin;
-    // The engine's string and brush are given back as they came, also when
-    // drawing fails.
-    auto restore = [&] {
-      string->rclBkGround = background;
-      glyphBrush->iSolidColor = colour;
-    };
-    try {
+    {
+      // The engine's string and brush are given back as they came, also
+      // when drawing fails.
+      GRestoreOnExit colour(glyphBrush->iSolidColor);
+      GRestoreOnExit backgroundRect(string->rclBkGround);
+      glyphBrush->iSolidColor = 0;
+      string->rclBkGround = atOrigin;
       DrawGlyphsIntoBitmap(bitmap.Surface(), string, font, bitmapClip.get(), movedExtras,
                            glyphBrush, opaqueBrush, origin, offset);
-    } catch (...) {
-      restore();
-      throw;
     }
-    restore();
 
     // A string that starts left of or above the page: the part off the page
     // is not transferred.
@@ -236,8 +230,8 @@ BOOL TextThroughBitmap(GNTPrinterDevice* device, SURFOBJ* page, SURFOBJ* band, i
 BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                 RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
                 MIX mix) {
-  BOOL result = FALSE;
-  try {
+  // Once the device is found a failure loses the text, not the page.
+  return RunEntryPoint<BOOL>(FALSE, [&](BOOL& result) -> BOOL {
     GNTPrinterDevice* device = DeviceOfSurface(pso);
     if (device == nullptr) return FALSE;
     result = TRUE;
@@ -263,7 +257,5 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* 
       default:
         return TRUE;
     }
-  } catch (...) {
-  }
-  return result;
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ddi/DdiFont.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPath.h"
+#include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
 #include "tests/gfx/winnt/DrawingDeviceFixture.h"
 #include "winnt/DrvEntry.h"
@@ -96,7 +98,7 @@ class RoutingDevice : public GNTPrinterDevice {
   };
 
   BOOL FillPath(PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*, POINTL*, MIX mix, FLONG options) override {
-    if (throwOnDraw) throw std::runtime_error("drawing failed");
+    ThrowFailure();
     fills.push_back(Fill{OutlineOf(path), clip, clip != nullptr ? clip->rclBounds : RECTL{},
                          clip != nullptr ? clip->iDComplexity : BYTE{0}, mix, options});
     return TRUE;
@@ -144,7 +146,10 @@ class RoutingDevice : public GNTPrinterDevice {
     ++realizations;
     return TRUE;
   }
-  BOOL StartPage(SURFOBJ*) override { throw std::runtime_error("page failed"); }
+  BOOL StartPage(SURFOBJ*) override {
+    ThrowFailure();
+    return TRUE;
+  }
 
   size_t DeviceCalls() const {
     return fills.size() + blts.size() + strokes.size() + texts.size() +
@@ -159,9 +164,16 @@ class RoutingDevice : public GNTPrinterDevice {
   int strokeAndFills = 0;
   int paints = 0;
   int realizations = 0;
-  bool throwOnDraw = false;
+  // What FillPath and StartPage throw.
+  enum class Failure { kNone, kOutOfMemory, kOther };
+  Failure failure = Failure::kNone;
 
  private:
+  void ThrowFailure() const {
+    if (failure == Failure::kOutOfMemory) throw std::bad_alloc();
+    if (failure == Failure::kOther) throw std::runtime_error("drawing failed");
+  }
+
   GPdevRecord record_;
 };
 
@@ -555,15 +567,33 @@ TEST(DrvRoutingTest, RasterPageWithoutBandBitmapDropsDrawingAsSuccess) {
   EXPECT_EQ(device.DeviceCalls(), 0u);
 }
 
-TEST(DrvRoutingTest, ThrownFailuresLoseTheDrawingButFailTheControlCalls) {
-  RoutingDevice device;
-  device.throwOnDraw = true;
-  ScopedPath path;
-  path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(10, 0), Pixel(10, 10)}).Close();
-  EXPECT_EQ(
-      DrvFillPath(&device.surface, path.get(), nullptr, nullptr, nullptr, 0x0D0D, FP_ALTERNATEMODE),
-      TRUE);
-  EXPECT_EQ(DrvStartPage(&device.surface), FALSE);
+// What was thrown becomes the engine's last error; the drawing is lost, the
+// control call fails.
+TEST(DrvRoutingTest, ThrownFailuresLoseTheDrawingButFailTheControlCallsWithTheirReason) {
+  const struct {
+    const char* thrown;
+    RoutingDevice::Failure failure;
+    ULONG engineError;
+  } cases[] = {
+      {"std::bad_alloc", RoutingDevice::Failure::kOutOfMemory, ERROR_OUTOFMEMORY},
+      {"another exception", RoutingDevice::Failure::kOther, ERROR_GEN_FAILURE},
+  };
+  for (const auto& c : cases) {
+    RoutingDevice device;
+    device.failure = c.failure;
+    ScopedPath path;
+    path.MoveTo(Pixel(0, 0)).LinesTo({Pixel(10, 0), Pixel(10, 10)}).Close();
+    EngSetLastError(0);
+    EXPECT_EQ(DrvFillPath(&device.surface, path.get(), nullptr, nullptr, nullptr, 0x0D0D,
+                          FP_ALTERNATEMODE),
+              TRUE)
+        << c.thrown;
+    EXPECT_EQ(EngGetLastError(), c.engineError) << c.thrown << " in a drawing call";
+    EngSetLastError(0);
+    EXPECT_EQ(DrvStartPage(&device.surface), FALSE) << c.thrown;
+    EXPECT_EQ(EngGetLastError(), c.engineError) << c.thrown << " in a page call";
+  }
+  EngSetLastError(0);
 }
 
 // --- Text through a bitmap ----------------------------------------------------------------------
