@@ -9,7 +9,9 @@
 #include "ddi/DdiBrush.h"
 #include "ddi/DdiClip.h"
 #include "ddi/DdiPath.h"
+#include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
+#include "zrprint/GDriverFailure.h"
 
 namespace {
 
@@ -395,7 +397,18 @@ bool GEnginePlayer::PlayPage(const GScriptPage& page, POINTL bandOrigin, std::st
   const GDeviceMapping mapping(xResolution_, yResolution_, bandOrigin.x, bandOrigin.y);
   for (size_t i = 0; i < page.operations.size(); ++i) {
     std::string problem;
-    if (!PlayOperation(page.operations[i], mapping, &problem)) {
+    // A drawing call answers TRUE when the driver lost the drawing to a
+    // failure; the engine's last error then says why.
+    EngSetLastError(0);
+    bool played = PlayOperation(page.operations[i], mapping, &problem);
+    const ULONG engineError = EngGetLastError();
+    if (played && IsDriverFailure(engineError)) {
+      const std::string reason = EngineErrorReason(engineError);
+      problem = (reason.empty() ? "the driver failed to draw it" : reason + " while drawing it") +
+                " (engine error " + std::to_string(engineError) + ")";
+      played = false;
+    }
+    if (!played) {
       *error = "operation " + std::to_string(i + 1) + " (\"" + page.operations[i].name +
                "\"): " + problem;
       return false;

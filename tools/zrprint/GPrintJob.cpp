@@ -15,6 +15,7 @@
 #include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GDdiEntryPoints.h"
+#include "zrprint/GDriverFailure.h"
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GHostDevMode.h"
 
@@ -28,13 +29,6 @@ constexpr ULONG kPatternCount = 6;
 // with more bands than this is taken as a driver that never ends it.
 constexpr int kMaxBands = 100000;
 constexpr DWORD kErrorPrinterAlreadyExists = 1802;
-
-// ", engine error N" after a failed driver call, or nothing when the driver
-// set no engine error.
-std::string EngineError() {
-  const ULONG code = EngGetLastError();
-  return code == 0 ? std::string() : ", engine error " + std::to_string(code);
-}
 
 std::string TemporaryName(const std::filesystem::path& output) {
   std::random_device random;
@@ -52,8 +46,11 @@ std::string TemporaryName(const std::filesystem::path& output) {
   return (output.parent_path() / name).string();
 }
 
+}  // namespace
+
 // Everything the job set up, undone in reverse order by Close; each step
-// records what it made so a failure anywhere leaves nothing behind.
+// records what it made so a failure anywhere leaves nothing behind, and
+// what the later steps of the job read.
 class GJobSession {
  public:
   ~GJobSession() { Close(); }
@@ -71,6 +68,13 @@ class GJobSession {
   SURFOBJ* surfaceObject = nullptr;
   bool inDocument = false;
   bool realizeHookSet = false;
+
+  std::u16string printerName;
+  std::vector<uint8_t> devMode;  // the job's DEVMODE, the printer's default
+  GDIINFO gdiInfo{};
+  DEVINFO devInfo{};
+  FLONG hooks = 0;
+  bool banding = false;
 
   void Close() {
     if (realizeHookSet) {
@@ -97,6 +101,8 @@ class GJobSession {
     printer = nullptr;
   }
 };
+
+namespace {
 
 // Installs the job's printer in the spooler (or updates the one a previous
 // run left in a kept settings root) and opens it.
@@ -194,7 +200,8 @@ bool GLoadedDriver::Load(std::string* error) {
   DRVENABLEDATA enableData{};
   EngSetLastError(0);
   if (!enableDriver(kEngineVersion, sizeof(enableData), &enableData)) {
-    *error = "the driver refused to start (DrvEnableDriver" + EngineError() + ")";
+    *error =
+        DriverCallFailure("the driver refused to start", "starting the driver", "DrvEnableDriver");
     return false;
   }
   enabled_ = true;
@@ -249,187 +256,245 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
     }
   } removeTemporary{temporary};
 
-  const int result = [&]() -> int {
-    const std::u16string model = RWUtf8ToUtf16(options_.model);
-    const std::u16string printerName = u"zrprint " + model;
-    session.printer = SetUpPrinter(printerName, model, error);
-    if (session.printer == nullptr) return kExitPrinting;
-    if (!DdiSetJobOutput(session.printer, temporary.c_str())) {
-      *error = "the job file '" + options_.output + "' cannot be written";
-      return kExitPrinting;
-    }
-    session.outputOpen = true;
-
-    // The printer's default DEVMODE, as the driver's user interface leaves
-    // it: the model's defaults with the options merged; the job gets the same.
-    std::vector<uint8_t> devMode =
-        BuildDriverDevMode(options_, session.printer, printerName, kPortName, modelFile_, error);
-    if (devMode.empty()) return kExitInput;
-    PRINTER_INFO_2W stored{};
-    stored.pDevMode = reinterpret_cast<DEVMODEW*>(devMode.data());
-    if (!SetPrinterW(session.printer, 2, reinterpret_cast<BYTE*>(&stored), 0)) {
-      *error = "the spooler refused the printer's default DEVMODE";
-      return kExitPrinting;
-    }
-
-    std::u16string modelPath;
-    if (!PlaceModelFile(modelFile_, options_.model, &modelPath, error)) return kExitPrinting;
-    session.hdev = DdiCreateDevice();
-    if (session.hdev == nullptr) {
-      *error = "the engine could not make a device";
-      return kExitPrinting;
-    }
-    DdiSetPrinterDataFileName(session.hdev, modelPath.c_str());
-    DdiSetDriverName(session.hdev, kDriverLibraryName);
-
-    GLoadedDriver* driver = driver_ != nullptr ? driver_ : &session.ownDriver;
-    if (!driver->Load(error)) return kExitPrinting;
-    session.ddi = driver->Functions();
-    GDdiFunctions& ddi = session.ddi;
-
-    // The engine realizes brushes on demand by calling the driver.
-    if (ddi.realizeBrush != nullptr) {
-      DdiSetRealizeBrushHook(ddi.realizeBrush);
-      session.realizeHookSet = true;
-    }
-
-    std::u16string logicalAddress = kPortName;
-    std::u16string deviceName = printerName;
-    HSURF patterns[kPatternCount] = {};
-    GDIINFO gdiInfo{};
-    DEVINFO devInfo{};
-    EngSetLastError(0);
-    session.pdev =
-        ddi.enablePdev(reinterpret_cast<DEVMODEW*>(devMode.data()), logicalAddress.data(),
-                       kPatternCount, patterns, sizeof(gdiInfo), reinterpret_cast<ULONG*>(&gdiInfo),
-                       sizeof(devInfo), &devInfo, session.hdev, deviceName.data(), session.printer);
-    if (session.pdev == nullptr) {
-      *error = "the driver refused the printer (DrvEnablePDEV failed" + EngineError() + ")";
-      return kExitPrinting;
-    }
-    session.palette = devInfo.hpalDefault;
-    DdiSetDevicePdev(session.hdev, session.pdev);
-    if (gdiInfo.ulLogPixelsX != static_cast<ULONG>(options_.resolution) ||
-        gdiInfo.ulLogPixelsY != static_cast<ULONG>(options_.resolution)) {
-      *error = "printer model '" + options_.model + "' does not print at " +
-               std::to_string(options_.resolution) + " dpi (the driver chose " +
-               std::to_string(gdiInfo.ulLogPixelsX) + " x " + std::to_string(gdiInfo.ulLogPixelsY) +
-               ")";
-      return kExitInput;
-    }
-    ddi.completePdev(session.pdev, session.hdev);
-
-    EngSetLastError(0);
-    session.surface = ddi.enableSurface(session.pdev);
-    if (session.surface == nullptr) {
-      *error = "the driver made no drawing surface (DrvEnableSurface failed" + EngineError() + ")";
-      return kExitPrinting;
-    }
-    session.surfaceObject = EngLockSurface(session.surface);
-    if (session.surfaceObject == nullptr) {
-      *error = "the engine cannot lock the driver's surface";
-      return kExitPrinting;
-    }
-    const FLONG hooks = DdiGetSurfaceHooks(session.surface);
-    const bool banding = DdiIsBandingSurface(session.surface) != 0;
-    if (banding && (ddi.startBanding == nullptr || ddi.nextBand == nullptr)) {
-      *error = "the driver asked for banding but has no DrvStartBanding or DrvNextBand";
-      return kExitPrinting;
-    }
-
-    std::u16string title = RWUtf8ToUtf16(document.title);
-    EngSetLastError(0);
-    if (!ddi.startDoc(session.surfaceObject, title.empty() ? nullptr : title.data(), kJobId)) {
-      *error = "the driver refused to start the document (DrvStartDoc" + EngineError() + ")";
-      return kExitPrinting;
-    }
-    session.inDocument = true;
-
-    GEnginePlayer player(ddi, session.surfaceObject, hooks,
-                         static_cast<int32_t>(gdiInfo.ulLogPixelsX),
-                         static_cast<int32_t>(gdiInfo.ulLogPixelsY));
-    if (devInfo.hpalDefault != nullptr) {
-      const ULONG paletteMode = DdiGetPaletteMode(devInfo.hpalDefault);
-      if (paletteMode != 0) player.SetPaletteMode(paletteMode);
-    }
-    const size_t pageCount = document.pages.size();
-    for (size_t p = 0; p < pageCount; ++p) {
-      const std::string page = "page " + std::to_string(p + 1);
-      if (progress_) progress_(page + " of " + std::to_string(pageCount));
-      EngSetLastError(0);
-      if (!ddi.startPage(session.surfaceObject)) {
-        *error = "the driver failed to start " + page + " (DrvStartPage" + EngineError() + ")";
-        return kExitPrinting;
-      }
-      std::string problem;
-      if (banding) {
-        POINTL origin{};
-        if (!ddi.startBanding(session.surfaceObject, &origin)) {
-          *error = "the driver failed to band " + page + " (DrvStartBanding" + EngineError() + ")";
-          return kExitPrinting;
-        }
-        for (int band = 0; origin.x != -1 || origin.y != -1; ++band) {
-          if (band == kMaxBands) {
-            *error = "the driver never ended the bands of " + page;
-            return kExitPrinting;
-          }
-          if (!player.PlayPage(document.pages[p], origin, &problem)) {
-            *error = page + ", " + problem;
-            return kExitPrinting;
-          }
-          EngSetLastError(0);
-          if (!ddi.nextBand(session.surfaceObject, &origin)) {
-            *error = "the driver failed a band of " + page + " (DrvNextBand" + EngineError() + ")";
-            return kExitPrinting;
-          }
-        }
-      } else {
-        if (!player.PlayPage(document.pages[p], POINTL{0, 0}, &problem)) {
-          *error = page + ", " + problem;
-          return kExitPrinting;
-        }
-        EngSetLastError(0);
-        if (!ddi.sendPage(session.surfaceObject)) {
-          *error = "the driver failed to send " + page + " (DrvSendPage" + EngineError() + ")";
-          return kExitPrinting;
-        }
-      }
-      ++pagesSent_;
-      engineCalls_ = player.GetCounts().engineCalls;
-      if (options_.abortAfterPage != 0 && pagesSent_ == options_.abortAfterPage) {
-        aborted_ = true;
-        break;
-      }
-    }
-
-    EngSetLastError(0);
-    const BOOL ended = ddi.endDoc(session.surfaceObject, aborted_ ? ED_ABORTDOC : 0);
-    session.inDocument = false;
-    if (!ended) {
-      *error = std::string("the driver failed to ") + (aborted_ ? "abort" : "end") +
-               " the document (DrvEndDoc" + EngineError() + ")";
-      return kExitPrinting;
-    }
-    return kExitSuccess;
-  }();
-
+  const int result = PrintThroughDriver(session, document, temporary, error);
   session.Close();
   if (result != kExitSuccess) return result;
+  if (!KeepJobFile(temporary, error)) return kExitPrinting;
+  removeTemporary.keep = true;
+  return kExitSuccess;
+}
 
+int GPrintJob::PrintThroughDriver(GJobSession& session, const GScriptDocument& document,
+                                  const std::string& temporary, std::string* error) {
+  const std::u16string model = RWUtf8ToUtf16(options_.model);
+  session.printerName = u"zrprint " + model;
+  int result = SetUpSpooler(session, model, temporary, error);
+  if (result == kExitSuccess) result = SetUpEngineDevice(session, error);
+  if (result == kExitSuccess) result = EnableDriverDevice(session, error);
+  if (result == kExitSuccess) result = StartDocument(session, document, error);
+  if (result == kExitSuccess) result = PrintPages(session, document, error);
+  if (result == kExitSuccess) result = EndDocument(session, error);
+  return result;
+}
+
+int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
+                            const std::string& temporary, std::string* error) {
+  session.printer = SetUpPrinter(session.printerName, model, error);
+  if (session.printer == nullptr) return kExitPrinting;
+  if (!DdiSetJobOutput(session.printer, temporary.c_str())) {
+    *error = "the job file '" + options_.output + "' cannot be written";
+    return kExitPrinting;
+  }
+  session.outputOpen = true;
+
+  // The printer's default DEVMODE, as the driver's user interface leaves
+  // it: the model's defaults with the options merged; the job gets the same.
+  session.devMode = BuildDriverDevMode(options_, session.printer, session.printerName, kPortName,
+                                       modelFile_, error);
+  if (session.devMode.empty()) return kExitInput;
+  PRINTER_INFO_2W stored{};
+  stored.pDevMode = reinterpret_cast<DEVMODEW*>(session.devMode.data());
+  if (!SetPrinterW(session.printer, 2, reinterpret_cast<BYTE*>(&stored), 0)) {
+    *error = "the spooler refused the printer's default DEVMODE";
+    return kExitPrinting;
+  }
+  return kExitSuccess;
+}
+
+int GPrintJob::SetUpEngineDevice(GJobSession& session, std::string* error) {
+  std::u16string modelPath;
+  if (!PlaceModelFile(modelFile_, options_.model, &modelPath, error)) return kExitPrinting;
+  session.hdev = DdiCreateDevice();
+  if (session.hdev == nullptr) {
+    *error = "the engine could not make a device";
+    return kExitPrinting;
+  }
+  DdiSetPrinterDataFileName(session.hdev, modelPath.c_str());
+  DdiSetDriverName(session.hdev, kDriverLibraryName);
+  return kExitSuccess;
+}
+
+int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
+  GLoadedDriver* driver = driver_ != nullptr ? driver_ : &session.ownDriver;
+  if (!driver->Load(error)) return kExitPrinting;
+  session.ddi = driver->Functions();
+  GDdiFunctions& ddi = session.ddi;
+
+  // The engine realizes brushes on demand by calling the driver.
+  if (ddi.realizeBrush != nullptr) {
+    DdiSetRealizeBrushHook(ddi.realizeBrush);
+    session.realizeHookSet = true;
+  }
+
+  std::u16string logicalAddress = kPortName;
+  std::u16string deviceName = session.printerName;
+  HSURF patterns[kPatternCount] = {};
+  GDIINFO& gdiInfo = session.gdiInfo;
+  EngSetLastError(0);
+  session.pdev = ddi.enablePdev(reinterpret_cast<DEVMODEW*>(session.devMode.data()),
+                                logicalAddress.data(), kPatternCount, patterns, sizeof(gdiInfo),
+                                reinterpret_cast<ULONG*>(&gdiInfo), sizeof(session.devInfo),
+                                &session.devInfo, session.hdev, deviceName.data(), session.printer);
+  if (session.pdev == nullptr) {
+    *error = DriverCallFailure("the driver refused the printer", "enabling the printer",
+                               "DrvEnablePDEV failed");
+    return kExitPrinting;
+  }
+  session.palette = session.devInfo.hpalDefault;
+  DdiSetDevicePdev(session.hdev, session.pdev);
+  if (gdiInfo.ulLogPixelsX != static_cast<ULONG>(options_.resolution) ||
+      gdiInfo.ulLogPixelsY != static_cast<ULONG>(options_.resolution)) {
+    *error = "printer model '" + options_.model + "' does not print at " +
+             std::to_string(options_.resolution) + " dpi (the driver chose " +
+             std::to_string(gdiInfo.ulLogPixelsX) + " x " + std::to_string(gdiInfo.ulLogPixelsY) +
+             ")";
+    return kExitInput;
+  }
+  ddi.completePdev(session.pdev, session.hdev);
+
+  EngSetLastError(0);
+  session.surface = ddi.enableSurface(session.pdev);
+  if (session.surface == nullptr) {
+    *error = DriverCallFailure("the driver made no drawing surface", "making the drawing surface",
+                               "DrvEnableSurface failed");
+    return kExitPrinting;
+  }
+  session.surfaceObject = EngLockSurface(session.surface);
+  if (session.surfaceObject == nullptr) {
+    *error = "the engine cannot lock the driver's surface";
+    return kExitPrinting;
+  }
+  session.hooks = DdiGetSurfaceHooks(session.surface);
+  session.banding = DdiIsBandingSurface(session.surface) != 0;
+  if (session.banding && (ddi.startBanding == nullptr || ddi.nextBand == nullptr)) {
+    *error = "the driver asked for banding but has no DrvStartBanding or DrvNextBand";
+    return kExitPrinting;
+  }
+  return kExitSuccess;
+}
+
+int GPrintJob::StartDocument(GJobSession& session, const GScriptDocument& document,
+                             std::string* error) {
+  std::u16string title = RWUtf8ToUtf16(document.title);
+  EngSetLastError(0);
+  if (!session.ddi.startDoc(session.surfaceObject, title.empty() ? nullptr : title.data(),
+                            kJobId)) {
+    *error = DriverCallFailure("the driver refused to start the document", "starting the document",
+                               "DrvStartDoc");
+    return kExitPrinting;
+  }
+  session.inDocument = true;
+  return kExitSuccess;
+}
+
+int GPrintJob::PrintPages(GJobSession& session, const GScriptDocument& document,
+                          std::string* error) {
+  GEnginePlayer player(session.ddi, session.surfaceObject, session.hooks,
+                       static_cast<int32_t>(session.gdiInfo.ulLogPixelsX),
+                       static_cast<int32_t>(session.gdiInfo.ulLogPixelsY));
+  if (session.devInfo.hpalDefault != nullptr) {
+    const ULONG paletteMode = DdiGetPaletteMode(session.devInfo.hpalDefault);
+    if (paletteMode != 0) player.SetPaletteMode(paletteMode);
+  }
+  const size_t pageCount = document.pages.size();
+  for (size_t p = 0; p < pageCount; ++p) {
+    const std::string page = "page " + std::to_string(p + 1);
+    if (progress_) progress_(page + " of " + std::to_string(pageCount));
+    EngSetLastError(0);
+    if (!session.ddi.startPage(session.surfaceObject)) {
+      *error = DriverCallFailure("the driver failed to start " + page, "starting " + page,
+                                 "DrvStartPage");
+      return kExitPrinting;
+    }
+    const int result = session.banding
+                           ? PrintBandedPage(session, player, document.pages[p], page, error)
+                           : PrintWholePage(session, player, document.pages[p], page, error);
+    if (result != kExitSuccess) return result;
+    ++pagesSent_;
+    engineCalls_ = player.GetCounts().engineCalls;
+    if (options_.abortAfterPage != 0 && pagesSent_ == options_.abortAfterPage) {
+      aborted_ = true;
+      break;
+    }
+  }
+  return kExitSuccess;
+}
+
+int GPrintJob::PrintBandedPage(GJobSession& session, GEnginePlayer& player,
+                               const GScriptPage& scriptPage, const std::string& page,
+                               std::string* error) {
+  POINTL origin{};
+  if (!session.ddi.startBanding(session.surfaceObject, &origin)) {
+    *error = DriverCallFailure("the driver failed to band " + page, "banding " + page,
+                               "DrvStartBanding");
+    return kExitPrinting;
+  }
+  std::string problem;
+  for (int band = 0; origin.x != -1 || origin.y != -1; ++band) {
+    if (band == kMaxBands) {
+      *error = "the driver never ended the bands of " + page;
+      return kExitPrinting;
+    }
+    if (!player.PlayPage(scriptPage, origin, &problem)) {
+      *error = page + ", " + problem;
+      return kExitPrinting;
+    }
+    EngSetLastError(0);
+    if (!session.ddi.nextBand(session.surfaceObject, &origin)) {
+      *error = DriverCallFailure("the driver failed a band of " + page, "sending a band of " + page,
+                                 "DrvNextBand");
+      return kExitPrinting;
+    }
+  }
+  return kExitSuccess;
+}
+
+int GPrintJob::PrintWholePage(GJobSession& session, GEnginePlayer& player,
+                              const GScriptPage& scriptPage, const std::string& page,
+                              std::string* error) {
+  std::string problem;
+  if (!player.PlayPage(scriptPage, POINTL{0, 0}, &problem)) {
+    *error = page + ", " + problem;
+    return kExitPrinting;
+  }
+  EngSetLastError(0);
+  if (!session.ddi.sendPage(session.surfaceObject)) {
+    *error =
+        DriverCallFailure("the driver failed to send " + page, "sending " + page, "DrvSendPage");
+    return kExitPrinting;
+  }
+  return kExitSuccess;
+}
+
+int GPrintJob::EndDocument(GJobSession& session, std::string* error) {
+  EngSetLastError(0);
+  const BOOL ended = session.ddi.endDoc(session.surfaceObject, aborted_ ? ED_ABORTDOC : 0);
+  session.inDocument = false;
+  if (!ended) {
+    const std::string ending = aborted_ ? "abort" : "end";
+    *error =
+        DriverCallFailure("the driver failed to " + ending + " the document",
+                          aborted_ ? "aborting the document" : "ending the document", "DrvEndDoc");
+    return kExitPrinting;
+  }
+  return kExitSuccess;
+}
+
+bool GPrintJob::KeepJobFile(const std::string& temporary, std::string* error) {
+  std::error_code code;
   bytesWritten_ = std::filesystem::file_size(temporary, code);
   if (code) {
     *error = "the job file '" + temporary + "' cannot be read back";
-    return kExitPrinting;
+    return false;
   }
   if (bytesWritten_ == 0 && pagesSent_ > 0 && !aborted_) {
     *error = "the driver wrote no job output for " + std::to_string(pagesSent_) + " page(s)";
-    return kExitPrinting;
+    return false;
   }
-  std::filesystem::rename(temporary, output, code);
+  std::filesystem::rename(temporary, options_.output, code);
   if (code) {
     *error = "the job file cannot be moved to '" + options_.output + "' (" + code.message() + ")";
-    return kExitPrinting;
+    return false;
   }
-  removeTemporary.keep = true;
-  return kExitSuccess;
+  return true;
 }

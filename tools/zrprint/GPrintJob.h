@@ -58,6 +58,9 @@ class GLoadedDriver {
   GDdiFunctions ddi_;
 };
 
+class GEnginePlayer;
+class GJobSession;
+
 class GPrintJob {
  public:
   using Progress = std::function<void(const std::string& message)>;
@@ -83,6 +86,34 @@ class GPrintJob {
   int EngineCalls() const { return engineCalls_; }
 
  private:
+  // The stages of Run, in order. Each answers an exit code (kExitSuccess to
+  // go on) and, for anything else, a one-line message; what it sets up goes
+  // into the session, which undoes it all at the end of the job.
+  int PrintThroughDriver(GJobSession& session, const GScriptDocument& document,
+                         const std::string& temporary, std::string* error);
+  // The spooler's printer for the model, its job output into `temporary`,
+  // and the printer's default DEVMODE.
+  int SetUpSpooler(GJobSession& session, const std::u16string& model, const std::string& temporary,
+                   std::string* error);
+  // The engine's device, with the model file in the engine's file space.
+  int SetUpEngineDevice(GJobSession& session, std::string* error);
+  // The driver loaded and enabled, its PDEV enabled and completed and its
+  // surface enabled and locked.
+  int EnableDriverDevice(GJobSession& session, std::string* error);
+  int StartDocument(GJobSession& session, const GScriptDocument& document, std::string* error);
+  // Each page started, drawn (once per band on a banded surface) and sent;
+  // stops after options_.abortAfterPage pages.
+  int PrintPages(GJobSession& session, const GScriptDocument& document, std::string* error);
+  int PrintBandedPage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
+                      const std::string& page, std::string* error);
+  int PrintWholePage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
+                     const std::string& page, std::string* error);
+  // Ends the document, or aborts it after options_.abortAfterPage pages.
+  int EndDocument(GJobSession& session, std::string* error);
+  // After the session is closed: the temporary job file checked and moved to
+  // the output file.
+  bool KeepJobFile(const std::string& temporary, std::string* error);
+
   GPrintOptions options_;
   std::string modelFile_;
   Progress progress_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ddi/DdiHost.h"
+#include "ddi/DdiObjects.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLoader.h"
 #include "zrprint/GPrintJob.h"
@@ -17,6 +18,7 @@ namespace {
 
 using ConfigureFunction = void (*)(int failStartPageAt, int writeNothing, int banding, ULONG hooks);
 using LogFunction = const char* (*)();
+using FailAtFunction = void (*)(const char* call, int page, ULONG error);
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream stream(path, std::ios::binary);
@@ -34,8 +36,11 @@ class PrintJob : public ::testing::Test {
         reinterpret_cast<void (*)()>(GetProcAddress(driver_, "FakeDriverConfigure")));
     log_ = reinterpret_cast<LogFunction>(
         reinterpret_cast<void (*)()>(GetProcAddress(driver_, "FakeDriverLog")));
+    failAt_ = reinterpret_cast<FailAtFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(driver_, "FakeDriverFailAt")));
     ASSERT_NE(configure_, nullptr);
     ASSERT_NE(log_, nullptr);
+    ASSERT_NE(failAt_, nullptr);
     options_.output = (out_.Path() / "job.pjl").string();
     document_.title = "Test";
     document_.pages.resize(2);
@@ -67,6 +72,7 @@ class PrintJob : public ::testing::Test {
   HMODULE driver_ = nullptr;
   ConfigureFunction configure_ = nullptr;
   LogFunction log_ = nullptr;
+  FailAtFunction failAt_ = nullptr;
   GPrintOptions options_;
   GScriptDocument document_;
   bool aborted_ = false;
@@ -145,6 +151,48 @@ TEST_F(PrintJob, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
     EXPECT_EQ(Log(), c.log) << c.edge;
     EXPECT_EQ(ReadFile(options_.output), "old") << c.edge;
     EXPECT_EQ(FilesInOutputFolder(), 1u) << c.edge << ": a temporary file was left";
+  }
+}
+
+// The engine error the driver leaves behind names the reason: a drawing the
+// driver lost (it answered TRUE) fails the job at that operation, a page call
+// that failed says what it was doing.
+TEST_F(PrintJob, DriverFailuresAreReportedWithTheirReason) {
+  GScriptOperation line;
+  line.kind = GOperationKind::kLine;
+  line.name = "line";
+  line.points = {{0, 0}, {72, 72}};
+  line.pen = GScriptPen();
+  for (auto& page : document_.pages) page.operations = {line};
+  const std::string firstPage = std::string(kEnable) + "StartPage StrokePath SendPage ";
+  const struct {
+    const char* edge;
+    const char* call;
+    ULONG engineError;
+    std::string message;
+    std::string log;
+  } cases[] = {
+      {"drawing lost for want of memory", "StrokePath", ERROR_OUTOFMEMORY,
+       "page 2, operation 1 (\"line\"): out of memory while drawing it (engine error 14)",
+       firstPage + "StartPage StrokePath EndDoc(abort) " + kDisable},
+      {"drawing lost to a general failure", "StrokePath", ERROR_GEN_FAILURE,
+       "page 2, operation 1 (\"line\"): the driver failed to draw it (engine error 31)",
+       firstPage + "StartPage StrokePath EndDoc(abort) " + kDisable},
+      {"page sent without memory", "SendPage", ERROR_OUTOFMEMORY,
+       "out of memory while sending page 2 (DrvSendPage, engine error 14)",
+       firstPage + "StartPage StrokePath SendPage EndDoc(abort) " + kDisable},
+      {"page sent onto a full disk", "SendPage", ERROR_DISK_FULL,
+       "disk full while sending page 2 (DrvSendPage, engine error 112)",
+       firstPage + "StartPage StrokePath SendPage EndDoc(abort) " + kDisable},
+  };
+  for (const auto& c : cases) {
+    configure_(0, 0, 0, HOOK_STROKEPATH);
+    failAt_(c.call, 2, c.engineError);
+    std::string error;
+    EXPECT_EQ(Run(&error), kExitPrinting) << c.edge;
+    EXPECT_EQ(error, c.message) << c.edge;
+    EXPECT_EQ(Log(), c.log) << c.edge;
+    EXPECT_FALSE(std::filesystem::exists(options_.output)) << c.edge;
   }
 }
 
