@@ -32,6 +32,142 @@ std::string PaperList() {
   return list;
 }
 
+// One option of the command line: its short and long spelling (the short one
+// may be absent), whether it takes a value (the next argument, or after '='
+// in the long spelling), and what it does with it. `set` answers false with a
+// message for a value it refuses; `option` is the spelling that was used.
+struct GOptionSpec {
+  const char* shortName;
+  const char* longName;
+  bool takesValue;
+  bool (*set)(const std::string& option, const std::string& value, GPrintOptions* parsed,
+              std::string* error);
+};
+
+bool SetHelp(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->help = true;
+  return true;
+}
+
+bool SetQuiet(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->quiet = true;
+  return true;
+}
+
+bool SetOutput(const std::string& option, const std::string& value, GPrintOptions* parsed,
+               std::string* error) {
+  parsed->output = value;
+  if (!value.empty()) return true;
+  *error = "option '" + option + "' needs a file name";
+  return false;
+}
+
+bool SetModel(const std::string& option, const std::string& value, GPrintOptions* parsed,
+              std::string* error) {
+  parsed->model = value;
+  if (!value.empty()) return true;
+  *error = "option '" + option + "' needs a model name";
+  return false;
+}
+
+bool SetLanguage(const std::string&, const std::string& value, GPrintOptions* parsed,
+                 std::string* error) {
+  const std::string name = Lower(value);
+  for (GPrintLanguage language :
+       {GPrintLanguage::kPclXl, GPrintLanguage::kPcl5e, GPrintLanguage::kPostScript}) {
+    if (name == LanguageName(language)) {
+      parsed->language = language;
+      return true;
+    }
+  }
+  *error = "unknown printer language '" + value + "' (known: pclxl, pcl5e, postscript)";
+  return false;
+}
+
+bool SetCopies(const std::string&, const std::string& value, GPrintOptions* parsed,
+               std::string* error) {
+  int64_t copies = 0;
+  if (!ParseInteger(value, 1, 999, &copies)) {
+    *error = "copies must be a number from 1 to 999, not '" + value + "'";
+    return false;
+  }
+  parsed->copies = static_cast<int16_t>(copies);
+  return true;
+}
+
+bool SetOrientation(const std::string&, const std::string& value, GPrintOptions* parsed,
+                    std::string* error) {
+  const std::string name = Lower(value);
+  if (name == "portrait") {
+    parsed->orientation = GPrintOrientation::kPortrait;
+  } else if (name == "landscape") {
+    parsed->orientation = GPrintOrientation::kLandscape;
+  } else {
+    *error = "orientation must be portrait or landscape, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+bool SetPaper(const std::string&, const std::string& value, GPrintOptions* parsed,
+              std::string* error) {
+  const std::string name = Lower(value);
+  for (const auto& paper : KnownPapers()) {
+    if (name == paper.name) {
+      parsed->paper = paper.name;
+      parsed->paperCode = paper.code;
+      return true;
+    }
+  }
+  *error = "unknown paper '" + value + "' (known: " + PaperList() + ")";
+  return false;
+}
+
+bool SetResolution(const std::string&, const std::string& value, GPrintOptions* parsed,
+                   std::string* error) {
+  int64_t dpi = 0;
+  if (!ParseInteger(value, 0, 100000, &dpi) || (dpi != 300 && dpi != 600 && dpi != 1200)) {
+    *error = "resolution must be 300, 600 or 1200, not '" + value + "'";
+    return false;
+  }
+  parsed->resolution = static_cast<int16_t>(dpi);
+  return true;
+}
+
+bool SetAbortAfterPage(const std::string&, const std::string& value, GPrintOptions* parsed,
+                       std::string* error) {
+  int64_t page = 0;
+  if (!ParseInteger(value, 1, 1000000, &page)) {
+    *error = "--abort-after-page needs a page number of at least 1, not '" + value + "'";
+    return false;
+  }
+  parsed->abortAfterPage = static_cast<int32_t>(page);
+  return true;
+}
+
+constexpr GOptionSpec kOptionTable[] = {
+    {"-h", "--help", false, &SetHelp},
+    {"-q", "--quiet", false, &SetQuiet},
+    {"-o", "--output", true, &SetOutput},
+    {"-m", "--model", true, &SetModel},
+    {"-l", "--language", true, &SetLanguage},
+    {"-c", "--copies", true, &SetCopies},
+    {nullptr, "--orientation", true, &SetOrientation},
+    {nullptr, "--paper", true, &SetPaper},
+    {nullptr, "--resolution", true, &SetResolution},
+    {nullptr, "--abort-after-page", true, &SetAbortAfterPage},
+};
+
+// The option spelled `name`, or null when there is none (a script, or an
+// unknown option).
+const GOptionSpec* FindOption(const std::string& name) {
+  for (const GOptionSpec& spec : kOptionTable) {
+    if ((spec.shortName != nullptr && name == spec.shortName) || name == spec.longName)
+      return &spec;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<GPaperName>& KnownPapers() {
@@ -71,119 +207,35 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
         hasInlineValue = true;
       }
     }
-    auto takeValue = [&](std::string* out) {
-      if (hasInlineValue) {
-        *out = value;
-        return true;
-      }
-      if (i + 1 >= arguments.size()) {
-        *error = "option '" + option + "' needs a value";
-        return false;
-      }
-      *out = arguments[++i];
-      return true;
-    };
 
-    if (option == "-h" || option == "--help") {
-      parsed.help = true;
-      *options = parsed;
-      return true;
-    }
-    if (option == "-q" || option == "--quiet") {
-      parsed.quiet = true;
-    } else if (option == "-o" || option == "--output") {
-      if (!takeValue(&parsed.output)) return false;
-      if (parsed.output.empty()) {
-        *error = "option '" + option + "' needs a file name";
+    const GOptionSpec* spec = FindOption(option);
+    if (spec == nullptr) {
+      if (option.size() > 1 && option[0] == '-') {
+        *error = "unknown option '" + option + "' (try --help)";
         return false;
       }
-    } else if (option == "-m" || option == "--model") {
-      if (!takeValue(&parsed.model)) return false;
-      if (parsed.model.empty()) {
-        *error = "option '" + option + "' needs a model name";
-        return false;
-      }
-    } else if (option == "-l" || option == "--language") {
-      std::string text;
-      if (!takeValue(&text)) return false;
-      const std::string name = Lower(text);
-      if (name == "pclxl") {
-        parsed.language = GPrintLanguage::kPclXl;
-      } else if (name == "pcl5e") {
-        parsed.language = GPrintLanguage::kPcl5e;
-      } else if (name == "postscript") {
-        parsed.language = GPrintLanguage::kPostScript;
-      } else {
-        *error = "unknown printer language '" + text + "' (known: pclxl, pcl5e, postscript)";
-        return false;
-      }
-    } else if (option == "-c" || option == "--copies") {
-      std::string text;
-      if (!takeValue(&text)) return false;
-      int64_t copies = 0;
-      if (!ParseInteger(text, 1, 999, &copies)) {
-        *error = "copies must be a number from 1 to 999, not '" + text + "'";
-        return false;
-      }
-      parsed.copies = static_cast<int16_t>(copies);
-    } else if (option == "--orientation") {
-      std::string text;
-      if (!takeValue(&text)) return false;
-      const std::string name = Lower(text);
-      if (name == "portrait") {
-        parsed.orientation = GPrintOrientation::kPortrait;
-      } else if (name == "landscape") {
-        parsed.orientation = GPrintOrientation::kLandscape;
-      } else {
-        *error = "orientation must be portrait or landscape, not '" + text + "'";
-        return false;
-      }
-    } else if (option == "--paper") {
-      std::string text;
-      if (!takeValue(&text)) return false;
-      const std::string name = Lower(text);
-      bool found = false;
-      for (const auto& paper : KnownPapers()) {
-        if (name == paper.name) {
-          parsed.paper = paper.name;
-          parsed.paperCode = paper.code;
-          found = true;
-        }
-      }
-      if (!found) {
-        *error = "unknown paper '" + text + "' (known: " + PaperList() + ")";
-        return false;
-      }
-    } else if (option == "--resolution") {
-      std::string text;
-      if (!takeValue(&text)) return false;
-      int64_t dpi = 0;
-      if (!ParseInteger(text, 0, 100000, &dpi) || (dpi != 300 && dpi != 600 && dpi != 1200)) {
-        *error = "resolution must be 300, 600 or 1200, not '" + text + "'";
-        return false;
-      }
-      parsed.resolution = static_cast<int16_t>(dpi);
-    } else if (option == "--abort-after-page") {
-      std::string text;
-      if (!takeValue(&text)) return false;
-      int64_t page = 0;
-      if (!ParseInteger(text, 1, 1000000, &page)) {
-        *error = "--abort-after-page needs a page number of at least 1, not '" + text + "'";
-        return false;
-      }
-      parsed.abortAfterPage = static_cast<int32_t>(page);
-    } else if (option.size() > 1 && option[0] == '-') {
-      *error = "unknown option '" + option + "' (try --help)";
-      return false;
-    } else {
       if (!parsed.script.empty()) {
         *error = "only one script can be printed at a time ('" + parsed.script + "' and '" +
                  option + "')";
         return false;
       }
       parsed.script = option;
+      continue;
     }
-    if (hasInlineValue && (option == "-q" || option == "--quiet")) {
+    if (spec->takesValue && !hasInlineValue) {
+      if (i + 1 >= arguments.size()) {
+        *error = "option '" + option + "' needs a value";
+        return false;
+      }
+      value = arguments[++i];
+    }
+    if (!spec->set(option, value, &parsed, error)) return false;
+    // Help ends the parsing, whatever follows it.
+    if (parsed.help) {
+      *options = parsed;
+      return true;
+    }
+    if (!spec->takesValue && hasInlineValue) {
       *error = "option '" + option + "' takes no value";
       return false;
     }
