@@ -1,6 +1,7 @@
 #include "device/GBin.h"
 
 #include "device/GPaperHandlingPriv.h"
+#include "foundation/GStatusCodes.h"
 
 G_DEFINE_COLLECTABLE(GBin)
 
@@ -88,4 +89,4 @@ int GBin::IsSame(const GObjectBase& other) const {
          bin->fourthValue_ == fourthValue_ && bin->displayName_.IsSame(displayName_);
 }
 
-int16_t GBin::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GBin::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/GStatusCodes.h"
+
 G_DEFINE_COLLECTABLE(GChromaWiseAttribute)
 
 GChromaWiseAttribute::GChromaWiseAttribute() { SetDefaults(0); }
@@ -101,4 +103,4 @@ int GChromaWiseAttribute::IsSame(const GObjectBase& other) const {
   return chromaWise != nullptr && IsSameClassAndId(*this, other) && HasSameSettings(*chromaWise);
 }
 
-int16_t GChromaWiseAttribute::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GChromaWiseAttribute::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

@@ -1,5 +1,7 @@
 #include "device/GCustomMediaSize.h"
 
+#include "foundation/GStatusCodes.h"
+
 G_DEFINE_COLLECTABLE(GCustomMediaSize)
 
 namespace {
@@ -148,4 +150,4 @@ int GCustomMediaSize::IsSame(const GObjectBase& other) const {
   return mine == theirs;
 }
 
-int16_t GCustomMediaSize::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GCustomMediaSize::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

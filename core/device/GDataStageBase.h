@@ -26,7 +26,6 @@ class GForwardingStage;
 class GDataStageBase {
  public:
   // What the base answers for Control and Write.
-  static constexpr int16_t kStatusNotSupported = 501;
 
   GDataStageBase() = default;
   // Copies the owner and the sink.

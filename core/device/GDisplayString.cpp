@@ -1,5 +1,7 @@
 #include "device/GDisplayString.h"
 
+#include "foundation/GStatusCodes.h"
+
 G_DEFINE_COLLECTABLE(GDisplayString)
 G_DEFINE_COLLECTABLE(GDisplayStringAttribute)
 
@@ -88,4 +90,4 @@ int GDisplayStringAttribute::IsSame(const GObjectBase& other) const {
          displayString_.IsSame(attribute->displayString_);
 }
 
-int16_t GDisplayStringAttribute::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GDisplayStringAttribute::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

@@ -29,6 +29,7 @@
 #include "foundation/GPortRegistry.h"
 #include "foundation/GPrinterDataBase.h"
 #include "foundation/GPrinterQueueBase.h"
+#include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
 
 namespace {
@@ -197,7 +198,7 @@ int16_t GDriverContextBase::UpdateFromDeviceStatus() {
   std::unique_ptr<GPrinterDataBase> provider(
       GetPortRegistry().OpenProvider(this, &portName_, kDeviceStatusCapability));
   GConfiguration* configuration = GetDeviceConfiguration();
-  if (provider == nullptr || configuration == nullptr) return kNoDeviceStatus;
+  if (provider == nullptr || configuration == nullptr) return Status::kNoDeviceStatus;
   return static_cast<int16_t>(provider->UpdateDeviceConfiguration(configuration, 1));
 }
 

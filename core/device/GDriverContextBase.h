@@ -63,7 +63,6 @@ class GDriverContextBase {
   // UpdateFromDeviceStatus: the provider capability asked for, and the status
   // when there is no provider or no device configuration.
   static constexpr uint32_t kDeviceStatusCapability = 0x10000;
-  static constexpr int16_t kNoDeviceStatus = 603;
   // IsPaperCodeSupported answers.
   static constexpr int32_t kPaperCodeSupported = 1;
   static constexpr int32_t kPaperCodeNotSupported = 2;
@@ -134,7 +133,7 @@ class GDriverContextBase {
   // Opens a provider with the device-status capability through the port
   // registry (context: this object; extra: a pointer to the port name, a
   // const RWWString) and returns its UpdateDeviceConfiguration(device
-  // configuration, 1). kNoDeviceStatus when no provider answers or there is
+  // configuration, 1). Status::kNoDeviceStatus when no provider answers or there is
   // no device configuration. The provider is deleted.
   virtual int16_t UpdateFromDeviceStatus();
   // Copies the printer's installable options (the option set 365 of

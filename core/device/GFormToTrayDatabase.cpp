@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "foundation/GStatusCodes.h"
+
 G_DEFINE_COLLECTABLE(GFormToTrayAssociation)
 G_DEFINE_COLLECTABLE(GFormToTrayDatabase)
 
@@ -70,7 +72,7 @@ int GFormToTrayAssociation::IsSame(const GObjectBase& other) const {
          mediaType_.IsSame(association->mediaType_);
 }
 
-int16_t GFormToTrayAssociation::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GFormToTrayAssociation::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }
 
 GFormToTrayDatabase::GFormToTrayDatabase() = default;
 GFormToTrayDatabase::GFormToTrayDatabase(const GFormToTrayDatabase& other) = default;
@@ -193,4 +195,4 @@ int GFormToTrayDatabase::IsSame(const GObjectBase& other) const {
          associations_.IsSame(database->associations_);
 }
 
-int16_t GFormToTrayDatabase::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GFormToTrayDatabase::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "device/GPaperHandlingPriv.h"
+#include "foundation/GStatusCodes.h"
 
 G_DEFINE_COLLECTABLE(GPaperHandlingDevice)
 
@@ -247,4 +248,4 @@ int GPaperHandlingDevice::IsSame(const GObjectBase& other) const {
          device->memberCount_ == memberCount_ && device->displayName_.IsSame(displayName_);
 }
 
-int16_t GPaperHandlingDevice::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GPaperHandlingDevice::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandRecorder.h"
 
 namespace {
@@ -17,9 +18,9 @@ constexpr int32_t kDirect = 0;
 GPassThroughBuffer::~GPassThroughBuffer() = default;
 
 int16_t GPassThroughBuffer::Flush() {
-  if (count_ < 1) return 0;
+  if (count_ < 1) return Status::kSuccess;
   GCommandRecorder* sink = GetSink();
-  if (sink == nullptr) return kStatusNotSupported;
+  if (sink == nullptr) return Status::kNotSupported;
   const uint16_t length = static_cast<uint16_t>(count_);
   count_ = 0;
   return sink->SendPassThrough(buffer_.data(), length, keyA_, static_cast<int32_t>(keyB_), kHold,
@@ -40,7 +41,7 @@ int16_t GPassThroughBuffer::Write(const uint8_t* data, uint16_t length, uint16_t
   if (length > kLargestBuffered) {
     if (const int16_t status = Flush()) return status;
     GCommandRecorder* sink = GetSink();
-    if (sink == nullptr) return kStatusNotSupported;
+    if (sink == nullptr) return Status::kNotSupported;
     return sink->SendPassThrough(data, length, keyA, static_cast<int32_t>(keyB), kHold, kDirect);
   }
   if (count_ + length > kCapacity) {
@@ -48,7 +49,7 @@ int16_t GPassThroughBuffer::Write(const uint8_t* data, uint16_t length, uint16_t
   }
   if (length != 0) std::memcpy(buffer_.data() + count_, data, length);
   count_ += length;
-  return 0;
+  return Status::kSuccess;
 }
 
 int GPassThroughBuffer::Accepts(RWClassID classId) const {

@@ -8,6 +8,7 @@
 #include "device/GRangeAttribute.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandBase.h"
 #include "graphics/GDocumentCommandBase.h"
 
@@ -152,29 +153,29 @@ GCommandBase* GPdlDeviceBase::PassThroughChildren(GCommandBase* command) {
 
 int16_t GPdlDeviceBase::PlayDocumentStart(GDocumentStart* command) {
   documentStarted_ = 1;
-  if (command == nullptr) return 0;
+  if (command == nullptr) return Status::kSuccess;
   driver_ = command->GetDriver();
   const int16_t status = TakeChannel(command);
   if (status != 0) return status;
   SetUpPrinterMemory();
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPdlDeviceBase::TakeChannel(GDocumentStart* command) {
   if (GJobChannel* carried = command->GetOwnedObject()) {
     SetChannel(carried, 0);
-    return 0;
+    return Status::kSuccess;
   }
   GJobChannel* opened =
       GetPortRegistry().OpenChannel(static_cast<void*>(driver_), command->GetOutputName(), 0);
   if (opened == nullptr) {
     SetChannel(nullptr, 0);
-    return kNoOutputChannel;
+    return Status::kNoOutputChannel;
   }
   if (opened->IsUsable() == 0) {
     delete opened;
     SetChannel(nullptr, 0);
-    return kNoOutputChannel;
+    return Status::kNoOutputChannel;
   }
   SetChannel(opened, 1);
   command->SetOwnedObject(opened);
@@ -196,9 +197,9 @@ void GPdlDeviceBase::SetUpPrinterMemory() {
   printerMemory_.SetLimit(units > 0 ? static_cast<uint32_t>(units) * kPrinterMemoryUnit : 0);
 }
 
-int16_t GPdlDeviceBase::PlayPageStart(GPageStart*) { return 0; }
+int16_t GPdlDeviceBase::PlayPageStart(GPageStart*) { return Status::kSuccess; }
 
-int16_t GPdlDeviceBase::ApplyString(GStringAttribute*) { return 0; }
+int16_t GPdlDeviceBase::ApplyString(GStringAttribute*) { return Status::kSuccess; }
 
 int32_t GPdlDeviceBase::ReleasePrinterMemory(int32_t bytes) {
   return AsInt32(printerMemory_.Release(ClampedCount(bytes)));

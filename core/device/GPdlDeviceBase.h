@@ -51,7 +51,6 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // The unit of the printer's memory (AttributeId::kPrinterMemory) in bytes.
   static constexpr uint32_t kPrinterMemoryUnit = 10485;
   // A job whose output channel cannot be had.
-  static constexpr int16_t kNoOutputChannel = 601;
 
   // The composite's defaults; document not started, job value 0, no
   // auxiliary objects, path depth 0, clip-path flag 0, no driver, an empty

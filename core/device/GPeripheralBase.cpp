@@ -7,6 +7,7 @@
 #include "device/GDeviceModelPriv.h"
 #include "device/GState.h"
 #include "foundation/GJobChannel.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandBase.h"
 #include "graphics/GControlCommands.h"
 
@@ -253,7 +254,7 @@ GObjectBase* GPeripheralBase::Clone() const {
 
 int16_t GPeripheralBase::ApplyTo(GPeripheralBase* device) {
   GState* state = GetState();
-  if (state == nullptr || device == nullptr) return 0;
+  if (state == nullptr || device == nullptr) return Status::kSuccess;
   const GCountedPtr hold(state);
   const int16_t result = ApplyChildren(*state, device, false);
   ClearChanged();
@@ -475,81 +476,85 @@ GScalePair GPeripheralBase::GetPageScale(GState*, GState*, int32_t, int32_t*) {
   return GScalePair(0.0f, 0.0f);
 }
 
-int16_t GPeripheralBase::PlayArc(GArcGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayChord(GChordGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayEllipse(GEllipseGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayEndScanLine(GEndScanLine*) { return 0; }
-int16_t GPeripheralBase::PlayPath(GPathGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayPie(GPieGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayPolyBezier(GPolyBezierGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayPolyBezierTo(GPolyBezierToGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayPolyLine(GPolyLineGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayPolyLineTo(GPolyLineToGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayPolygon(GPolygonGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayRectangle(GRectangleGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayRaster(GRasterGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayRoundedRectangle(GRoundedRectangleGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayScanLine(GScanLineGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayStartScanLine(GStartScanLine*) { return 0; }
-int16_t GPeripheralBase::PlayTextString(GTextStringGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayDownloadFace(GDownloadFace*) { return 0; }
+int16_t GPeripheralBase::PlayArc(GArcGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayChord(GChordGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayEllipse(GEllipseGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayEndScanLine(GEndScanLine*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPath(GPathGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPie(GPieGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPolyBezier(GPolyBezierGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPolyBezierTo(GPolyBezierToGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPolyLine(GPolyLineGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPolyLineTo(GPolyLineToGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPolygon(GPolygonGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayRectangle(GRectangleGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayRaster(GRasterGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayRoundedRectangle(GRoundedRectangleGraphic*) {
+  return Status::kSuccess;
+}
+int16_t GPeripheralBase::PlayScanLine(GScanLineGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayStartScanLine(GStartScanLine*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayTextString(GTextStringGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayDownloadFace(GDownloadFace*) { return Status::kSuccess; }
 
 int16_t GPeripheralBase::PlayDocumentStart(GDocumentStart*) {
   EnterDocument();
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPeripheralBase::PlayDocumentEnd(GDocumentEnd*) {
   EnterIdle();
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPeripheralBase::PlayPageStart(GPageStart*) {
   EnterPage();
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPeripheralBase::PlayPageEnd(GPageEnd*) {
   EnterDocument();
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPeripheralBase::PlayJobAbort(GJobAbort*) {
   EnterIdle();
-  if (ownsChannel_ == 0 || channel_ == nullptr) return 0;
+  if (ownsChannel_ == 0 || channel_ == nullptr) return Status::kSuccess;
   return channel_->Close();
 }
 
-int16_t GPeripheralBase::PlayError(GErrorCommand*) { return 0; }
-int16_t GPeripheralBase::PlayPassThrough(GPassThroughCommand*) { return 0; }
-int16_t GPeripheralBase::PlayDownloadHeader(GDownloadHeaderCommand*) { return 0; }
-int16_t GPeripheralBase::PlayText(GTextGraphic*) { return 0; }
-int16_t GPeripheralBase::PlayReserved(GCommandBase*) { return 0; }
+int16_t GPeripheralBase::PlayError(GErrorCommand*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayPassThrough(GPassThroughCommand*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayDownloadHeader(GDownloadHeaderCommand*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayText(GTextGraphic*) { return Status::kSuccess; }
+int16_t GPeripheralBase::PlayReserved(GCommandBase*) { return Status::kSuccess; }
 
-int16_t GPeripheralBase::ApplyBrush(GBrush*) { return 0; }
-int16_t GPeripheralBase::ApplyCap(GCap*) { return 0; }
-int16_t GPeripheralBase::ApplyClipToPage(GClipToPage*) { return 0; }
-int16_t GPeripheralBase::ApplyClipToPath(GClipToPath*) { return 0; }
-int16_t GPeripheralBase::ApplyClipToRectangle(GClipToRectangle*) { return 0; }
-int16_t GPeripheralBase::ApplyClipToSingleRectangle(GClipToSingleRectangle*) { return 0; }
-int16_t GPeripheralBase::ApplyColorMap(GColorMap*) { return 0; }
-int16_t GPeripheralBase::ApplyDashedPen(GDashedPen*) { return 0; }
-int16_t GPeripheralBase::ApplyFillMode(GFillMode*) { return 0; }
-int16_t GPeripheralBase::ApplyHalftone(GHalftone*) { return 0; }
-int16_t GPeripheralBase::ApplyJoint(GJoint*) { return 0; }
-int16_t GPeripheralBase::ApplyMiterJoint(GMiterJoint*) { return 0; }
-int16_t GPeripheralBase::ApplyNoBrush(GNoBrush*) { return 0; }
-int16_t GPeripheralBase::ApplyNoPen(GNoPen*) { return 0; }
-int16_t GPeripheralBase::ApplyPen(GPen*) { return 0; }
-int16_t GPeripheralBase::ApplyRasterOperation(GRasterOperation*) { return 0; }
-int16_t GPeripheralBase::ApplyValue(GValueAttribute*) { return 0; }
-int16_t GPeripheralBase::ApplyString(GStringAttribute*) { return 0; }
-int16_t GPeripheralBase::ApplyEnum(GEnumAttribute*) { return 0; }
-int16_t GPeripheralBase::ApplyRange(GRangeAttribute*) { return 0; }
-int16_t GPeripheralBase::ApplyOcelinBackEnd(GOcelin*) { return 0; }
-int16_t GPeripheralBase::ApplyPcl5eBackEnd(GPcl5e*) { return 0; }
-int16_t GPeripheralBase::ApplyPostScriptBackEnd(GPostScript*) { return 0; }
-int16_t GPeripheralBase::ApplyJobControlLayer(GPJL*) { return 0; }
-int16_t GPeripheralBase::ApplyMedia(GMedia*) { return 0; }
-int16_t GPeripheralBase::ApplyTray(GTray*) { return 0; }
-int16_t GPeripheralBase::ApplyTransform(GTransformAttribute*) { return 0; }
+int16_t GPeripheralBase::ApplyBrush(GBrush*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyCap(GCap*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyClipToPage(GClipToPage*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyClipToPath(GClipToPath*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyClipToRectangle(GClipToRectangle*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyClipToSingleRectangle(GClipToSingleRectangle*) {
+  return Status::kSuccess;
+}
+int16_t GPeripheralBase::ApplyColorMap(GColorMap*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyDashedPen(GDashedPen*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyFillMode(GFillMode*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyHalftone(GHalftone*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyJoint(GJoint*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyMiterJoint(GMiterJoint*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyNoBrush(GNoBrush*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyNoPen(GNoPen*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyPen(GPen*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyRasterOperation(GRasterOperation*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyValue(GValueAttribute*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyString(GStringAttribute*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyEnum(GEnumAttribute*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyRange(GRangeAttribute*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyOcelinBackEnd(GOcelin*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyPcl5eBackEnd(GPcl5e*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyPostScriptBackEnd(GPostScript*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyJobControlLayer(GPJL*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyMedia(GMedia*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyTray(GTray*) { return Status::kSuccess; }
+int16_t GPeripheralBase::ApplyTransform(GTransformAttribute*) { return Status::kSuccess; }

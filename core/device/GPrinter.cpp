@@ -10,6 +10,7 @@
 #include "device/GStringAttribute.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandBase.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
@@ -287,7 +288,7 @@ void GPrinter::ConfigurationChanged(GPeripheralBase*) {
 
 int16_t GPrinter::PlayDocumentStart(GDocumentStart* command) {
   if (OwnsChannel() != 0) DropChannel();
-  if (command == nullptr) return kNoOutputChannel;
+  if (command == nullptr) return Status::kNoOutputChannel;
   if (GJobChannel* carried = command->GetOwnedObject()) {
     SetChannel(carried, 0);
   } else {
@@ -299,7 +300,7 @@ int16_t GPrinter::PlayDocumentStart(GDocumentStart* command) {
     }
     if (opened == nullptr) {
       SetChannel(nullptr, 0);
-      return kNoOutputChannel;
+      return Status::kNoOutputChannel;
     }
     SetChannel(opened, 1);
     // The stages after the printer write to the same channel.
@@ -310,7 +311,7 @@ int16_t GPrinter::PlayDocumentStart(GDocumentStart* command) {
     if (status != 0) return status;
   }
   EnterDocument();
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPrinter::PlayDocumentEnd(GDocumentEnd*) {

@@ -62,7 +62,6 @@ class GPrinter : public GPeripheralComposite {
   static constexpr int32_t kDefaultPrinterMode = 2;
   // Status of a document start without an output channel, and of a page end
   // outside a job.
-  static constexpr int16_t kNoOutputChannel = 601;
   static constexpr int16_t kNotInJob = 1;
 
   // The composite's defaults, printer mode 2; then ConfigurationChanged.

@@ -1,6 +1,7 @@
 #include "device/GValueAttribute.h"
 
 #include "device/GPeripheralBase.h"
+#include "foundation/GStatusCodes.h"
 
 G_DEFINE_COLLECTABLE(GValueAttribute)
 G_DEFINE_COLLECTABLE(GValue32Attribute)
@@ -65,4 +66,4 @@ int GValue32Attribute::IsSame(const GObjectBase& other) const {
   return value != nullptr && IsSameClassAndId(*this, other) && value->value_ == value_;
 }
 
-int16_t GValue32Attribute::ApplyTo(GPeripheralBase*) { return 0; }
+int16_t GValue32Attribute::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }

@@ -2,6 +2,7 @@
 
 #include <ios>
 
+#include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
 #include "rw/RWCString.h"
 #include "rw/RWFile.h"
@@ -36,19 +37,19 @@ GFileChannel::~GFileChannel() {
 }
 
 int16_t GFileChannel::BeginJob(const RWWString& jobName, int32_t pjl) {
-  if (GetState() != kIdle) return 1;
+  if (GetState() != kIdle) return Status::kFailed;
   SetCount(0);
   RWCString fileName;
   WideToNarrow(GetPortName(), fileName);
   OpenFile(fileName.data());
-  if (Failed()) return 1;
+  if (Failed()) return Status::kFailed;
   return GJobChannel::BeginJob(jobName, pjl);
 }
 
 int16_t GFileChannel::Write(const char* data, int32_t length, int32_t& written) {
   written = 0;
-  if (GetState() != kInJob || !IsOpen()) return 1;
-  if (length < 0 || (data == nullptr && length > 0)) return 1;
+  if (GetState() != kInJob || !IsOpen()) return Status::kFailed;
+  if (length < 0 || (data == nullptr && length > 0)) return Status::kFailed;
   const std::streamoff before = file_.tellp();
   file_.write(data, length);
   const std::streamoff after = file_.tellp();
@@ -60,8 +61,8 @@ int16_t GFileChannel::Write(const char* data, int32_t length, int32_t& written) 
 }
 
 int16_t GFileChannel::EndJob() {
-  if (GJobChannel::EndJob() != 0) return 1;
-  if (!IsOpen()) return 0;
+  if (GJobChannel::EndJob() != 0) return Status::kFailed;
+  if (!IsOpen()) return Status::kSuccess;
   CloseFile();
   return Failed() ? 1 : 0;
 }
@@ -72,7 +73,7 @@ int16_t GFileChannel::Close() {
     CloseFile();
   }
   GJobChannel::Close();
-  return 0;
+  return Status::kSuccess;
 }
 
 int32_t GFileChannel::IsUsable() { return Failed() ? 0 : 1; }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/GPjlText.h"
+#include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
 
 namespace {
@@ -18,13 +19,13 @@ GJobChannel::GJobChannel(const RWWString& portName) : portName_(portName) {}
 GJobChannel::~GJobChannel() = default;
 
 int16_t GJobChannel::BeginJob(const RWWString& jobName, int32_t pjl) {
-  if (state_ != kIdle) return 1;
+  if (state_ != kIdle) return Status::kFailed;
   RWCString narrow;
   WideToNarrow(jobName, narrow);
   jobName_ = FilterPjlQuotedText(narrow);
   pjl_ = pjl;
   state_ = kInJob;
-  if (pjl == 0) return 0;
+  if (pjl == 0) return Status::kSuccess;
   RWCString bracket(kUel);
   bracket += "@PJL JOB NAME=\"";
   bracket += jobName_;
@@ -41,10 +42,10 @@ int16_t GJobChannel::WriteString(const RWCString& text, int32_t& written) {
 }
 
 int16_t GJobChannel::EndJob() {
-  if (state_ != kInJob) return 1;
+  if (state_ != kInJob) return Status::kFailed;
   if (pjl_ == 0) {
     state_ = kIdle;
-    return 0;
+    return Status::kSuccess;
   }
   RWCString bracket(kUel);
   bracket += "@PJL EOJ NAME=\"";
@@ -59,7 +60,7 @@ int16_t GJobChannel::EndJob() {
 int16_t GJobChannel::Close() {
   if (state_ == kInJob) EndJob();
   state_ = kClosed;
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GJobChannel::WriteBracket(const RWCString& bracket) {

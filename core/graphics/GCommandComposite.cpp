@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "device/GPeripheralBase.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GCommandComposite)
@@ -150,4 +151,4 @@ void GCommandComposite::Retain() {
   }
 }
 
-int16_t GCommandComposite::Play(GPeripheralBase*) { return 0; }
+int16_t GCommandComposite::Play(GPeripheralBase*) { return Status::kSuccess; }

@@ -8,6 +8,7 @@
 #include "device/GOSFactory.h"
 #include "device/GPeripheralBase.h"
 #include "device/GStringAttribute.h"
+#include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
 #include "graphics/GCommandRecorder.h"
 
@@ -153,7 +154,7 @@ GCountedPtr GCommandCompositeOnDisk::GetAttached() {
   return state;
 }
 
-int16_t GCommandCompositeOnDisk::Play(GPeripheralBase*) { return 0; }
+int16_t GCommandCompositeOnDisk::Play(GPeripheralBase*) { return Status::kSuccess; }
 
 void GCommandCompositeOnDisk::ForEachChild(ChildFunction function, void* user) {
   store_.ForEachChild(function, user);

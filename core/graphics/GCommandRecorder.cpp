@@ -19,6 +19,7 @@
 #include "device/GStringAttribute.h"
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GControlCommands.h"
@@ -198,24 +199,24 @@ void GCommandRecorder::DeriveJobFlags() {
 
   const uint32_t appFlags = GetAppFlags();
   const int32_t mode = IntegerValueIn(job, kGraphicsModeId, 0);
-  if (mode >= 1 && mode <= 3) {
+  if (mode >= kCommandMode && mode <= kRasterMode) {
     graphicsMode_ = static_cast<int16_t>(mode);
   } else if ((appFlags & kAppMode3) != 0) {
-    graphicsMode_ = 3;
+    graphicsMode_ = kRasterMode;
   } else if ((appFlags & kAppMode2) != 0) {
-    graphicsMode_ = 2;
+    graphicsMode_ = kRasterTextMode;
   } else {
-    graphicsMode_ = 1;
+    graphicsMode_ = kCommandMode;
   }
-  if (graphicsMode_ != 3) {
+  if (graphicsMode_ != kRasterMode) {
     if (((appFlags & kAppForceMode3A) != 0 && CapabilityBit(sets, kGraphicsCapabilityId, 1) == 0) ||
         ((appFlags & kAppForceMode3B) != 0 && CapabilityBit(sets, kGraphicsCapabilityId, 2) == 0)) {
-      graphicsMode_ = 3;
+      graphicsMode_ = kRasterMode;
     }
   }
 
   scalingQuery_ = 0;
-  if (CapabilityBit(sets, kPageScalingCapabilityId, graphicsMode_ == 1 ? 1 : 4) != 1) {
+  if (CapabilityBit(sets, kPageScalingCapabilityId, graphicsMode_ == kCommandMode ? 1 : 4) != 1) {
     if (GPeripheralBase* printer = GetPrinter()) scalingQuery_ = printer->QueryPageHandling();
   }
 
@@ -240,7 +241,7 @@ void GCommandRecorder::DeriveJobFlags() {
 }
 
 int32_t GCommandRecorder::TestGraphicsMode(int32_t flag) const {
-  return graphicsMode_ == 3 || (graphicsMode_ == 2 && flag == 0) ? 1 : 0;
+  return graphicsMode_ == kRasterMode || (graphicsMode_ == kRasterTextMode && flag == 0) ? 1 : 0;
 }
 
 void GCommandRecorder::SetDocumentPending(const RWWString& documentName,
@@ -536,7 +537,7 @@ int16_t GCommandRecorder::ApplyCopies(GAttributeBase* jobOptions, GAttributeBase
        IntegerValueIn(installedOptions, kInstalledCollateId, 0) == 1);
   SetValue(documentTemplate, AttributeId::kDocumentCopies, deviceCollates ? copies : 1);
   SetValue(pageTemplate, AttributeId::kPageCopies, deviceCollates ? 1 : copies);
-  return 0;
+  return Status::kSuccess;
 }
 
 GAttributeBase* GCommandRecorder::LookUpWatermark() {
@@ -580,7 +581,7 @@ GAttributeBase* GCommandRecorder::GetWatermarkSettings() {
 // --- Playing -------------------------------------------------------------------
 
 int16_t GCommandRecorder::StartPageIfPending() {
-  if (pagePending_ == 0) return 0;
+  if (pagePending_ == 0) return Status::kSuccess;
   // Cleared first: flushing buffered pass-through data ahead of the page
   // start submits a command, which must not start the page a second time.
   pagePending_ = 0;
@@ -605,7 +606,7 @@ namespace {
 // The number of the first GErrorCommand in `result` (itself or, for a
 // composite, among its children), or 0.
 int16_t FirstErrorIn(GObjectBase* result) {
-  if (result == nullptr) return 0;
+  if (result == nullptr) return Status::kSuccess;
   if (result->isA() == ClassId::GErrorCommand) {
     const int16_t number = static_cast<GErrorCommand*>(result)->GetErrorNumber();
     return number != 0 ? number : -1;
@@ -614,7 +615,7 @@ int16_t FirstErrorIn(GObjectBase* result) {
   if (auto* error = dynamic_cast<GErrorCommand*>(found)) {
     return error->GetErrorNumber() != 0 ? error->GetErrorNumber() : -1;
   }
-  return 0;
+  return Status::kSuccess;
 }
 
 }  // namespace
@@ -624,11 +625,11 @@ void GCommandRecorder::DisposeCommand(GCommandBase* command) {
 }
 
 int16_t GCommandRecorder::PlayCommand(GCommandBase* command) {
-  if (command == nullptr) return 0;
+  if (command == nullptr) return Status::kSuccess;
   const GCountedPtr hold(command);
   if (const int16_t status = stage_.PrepareCommand(command)) return status;
   GPeripheralBase* printer = GetPrinter();
-  if (printer == nullptr) return 0;
+  if (printer == nullptr) return Status::kSuccess;
   const GCountedPtr result(printer->ProcessCommand(command));
   const int16_t status = FirstErrorIn(result.Get());
   if (status != 0) {
@@ -642,7 +643,7 @@ int16_t GCommandRecorder::PlayCommand(GCommandBase* command) {
 int16_t GCommandRecorder::StartDocumentIfPending(int32_t) {
   if (documentPending_ == 0) {
     jobState_ = kJobStateFailed;
-    return kNoDocumentPending;
+    return Status::kJobFailed;
   }
   GPeripheralBase* printer = GetPrinter();
   if (IsDocumentOpen() != 0 && printer != nullptr) printer->Reset();
@@ -668,7 +669,7 @@ int16_t GCommandRecorder::SendPassThrough(const uint8_t* data, uint16_t length, 
 }
 
 int16_t GCommandRecorder::SendNoCommand() {
-  if (scalingQuery_ == 0 || scale_.pageNumber == pageCount_) return 0;
+  if (scalingQuery_ == 0 || scale_.pageNumber == pageCount_) return Status::kSuccess;
   return SubmitCommand(new GNoCommand);
 }
 

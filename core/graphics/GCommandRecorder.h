@@ -61,8 +61,17 @@ class GCommandRecorder : public virtual GDriverContextBase {
   // Job states: 0 at job start; kJobStateFailed after a failed document start
   // or a job abort. Other values belong to the derived device.
   static constexpr int32_t kJobStateFailed = 3;
-  // StartDocumentIfPending without a pending document.
-  static constexpr int16_t kNoDocumentPending = 403;
+  // Graphics modes, chosen at job start. 0 (a job value out of range) and
+  // kCommandMode send everything as commands; the two raster modes paint the
+  // page into band bitmaps that go out as raster, kRasterTextMode keeping the
+  // text as commands.
+  static constexpr int16_t kCommandMode = 1;
+  static constexpr int16_t kRasterTextMode = 2;
+  static constexpr int16_t kRasterMode = 3;
+  static constexpr bool IsRasterMode(int32_t mode) {
+    return mode == kRasterTextMode || mode == kRasterMode;
+  }
+  bool IsRasterMode() const { return IsRasterMode(graphicsMode_); }
   // The value reset at job start and at every page end.
   static constexpr int32_t kPageEndValue = 0x8000;
   // Default line values.
@@ -150,7 +159,7 @@ class GCommandRecorder : public virtual GDriverContextBase {
   // states as the collation options say. 0.
   virtual int16_t ApplyCopies(GAttributeBase* jobOptions, GAttributeBase* documentTemplate,
                               GAttributeBase* pageTemplate, GAttributeBase* installedOptions);
-  // Plays the pending document start; kNoDocumentPending when none is.
+  // Plays the pending document start; Status::kJobFailed when none is.
   virtual int16_t StartDocumentIfPending(int32_t value);
   // The font database gives back every font it holds.
   virtual void ReleaseFonts();
@@ -204,7 +213,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   int32_t LoadFontFile(const RWWString& path);
   int32_t GetOptionFlag() const { return optionQ_; }
   int32_t GetDeviceOptionFlag() const { return optionP_; }
-  // 1 when the graphics mode is 3, or is 2 and `flag` is 0; else 0.
+  // 1 when the graphics mode is kRasterMode, or is kRasterTextMode and `flag`
+  // is 0; else 0.
   int32_t TestGraphicsMode(int32_t flag) const;
   // The two scale factors followed by the scaling-active flag, the cached
   // document state, the scale page number and the print mode.
@@ -341,7 +351,7 @@ class GCommandRecorder : public virtual GDriverContextBase {
   float miterLimit_ = kDefaultMiterLimit;
   int32_t flagA_ = 0;
   int32_t flagB_ = 0;
-  int16_t graphicsMode_ = 1;
+  int16_t graphicsMode_ = kCommandMode;
   int16_t postScriptOptions_[2] = {-1, 0};
   int32_t optionQ_ = 0;
   int32_t optionX_ = 0;

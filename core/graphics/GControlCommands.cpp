@@ -1,6 +1,7 @@
 #include "graphics/GControlCommands.h"
 
 #include "device/GPeripheralBase.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GNullCommand)
@@ -41,7 +42,7 @@ int GNullCommand::IsKindOf(RWClassID classId) const {
 
 int GNullCommand::IsSame(const GObjectBase& other) const { return IsSameCommand(other); }
 
-int16_t GNullCommand::Play(GPeripheralBase*) { return 0; }
+int16_t GNullCommand::Play(GPeripheralBase*) { return Status::kSuccess; }
 
 // GNoCommand
 
@@ -79,7 +80,7 @@ void GNoCommand::Attach(GObjectBase* object) { DisposeRefusedObject(object); }
 
 void GNoCommand::SetAttached(GCountedPtr& reference) { reference = nullptr; }
 
-int16_t GNoCommand::Play(GPeripheralBase*) { return 0; }
+int16_t GNoCommand::Play(GPeripheralBase*) { return Status::kSuccess; }
 
 // GJobAbort
 

@@ -5,6 +5,7 @@
 #include "device/GPeripheralBase.h"
 #include "device/GState.h"
 #include "foundation/GJobChannel.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandPriv.h"
 #include "graphics/GCommandRecorder.h"
 
@@ -347,4 +348,4 @@ void GDocumentComposite::Retain() {
   }
 }
 
-int16_t GDocumentComposite::Play(GPeripheralBase*) { return 0; }
+int16_t GDocumentComposite::Play(GPeripheralBase*) { return Status::kSuccess; }

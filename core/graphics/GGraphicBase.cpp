@@ -2,6 +2,7 @@
 
 #include "device/GAttributeIds.h"
 #include "device/GPeripheralBase.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandPriv.h"
 #include "graphics/GGraphicBundle.h"
 
@@ -178,4 +179,4 @@ void GGraphicComposite::Retain() {
   }
 }
 
-int16_t GGraphicComposite::Play(GPeripheralBase*) { return 0; }
+int16_t GGraphicComposite::Play(GPeripheralBase*) { return Status::kSuccess; }

@@ -3,6 +3,7 @@
 #include "device/GAttributeIds.h"
 #include "device/GPeripheralBase.h"
 #include "device/GState.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GPageStart)
@@ -223,4 +224,4 @@ void GPageComposite::Retain() {
   }
 }
 
-int16_t GPageComposite::Play(GPeripheralBase*) { return 0; }
+int16_t GPageComposite::Play(GPeripheralBase*) { return Status::kSuccess; }

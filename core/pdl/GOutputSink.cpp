@@ -1,6 +1,7 @@
 #include "pdl/GOutputSink.h"
 
 #include "foundation/GJobChannel.h"
+#include "foundation/GStatusCodes.h"
 
 GOutputSink::~GOutputSink() = default;
 
@@ -8,11 +9,11 @@ void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* dat
   if (length <= 0) return;
   if (channelGood_ != 0) {
     GJobChannel* channel = GetSinkChannel();
-    int16_t status = 0;
+    int16_t status = Status::kSuccess;
     if (channel == nullptr) {
       // A back end without a channel has nowhere to deliver: the job fails
       // rather than losing its bytes unnoticed.
-      status = 1;
+      status = Status::kFailed;
     } else {
       int32_t written = 0;
       status = channel->Write(reinterpret_cast<const char*>(data), length, written);

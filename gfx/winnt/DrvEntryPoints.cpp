@@ -24,8 +24,6 @@ GNTPrinterDevice* DeviceOfPdev(DHPDEV dhpdev) {
   return record != nullptr ? record->device : nullptr;
 }
 
-bool IsRasterMode(int32_t graphicsMode) { return graphicsMode == 2 || graphicsMode == 3; }
-
 // Takes down a PDEV the engine will not call again (one it never got, or one
 // it disables): the device forgets the record, the driver server gets the
 // device back and the record is freed. Also after a device operation threw,
@@ -81,14 +79,14 @@ GNTPrinterDevice* DeviceOfSurface(const SURFOBJ* surface) {
 int32_t ChooseRoute(int32_t kind, int32_t graphicsMode, int32_t banding, int32_t firstBandPass) {
   switch (kind) {
     case kKindText:
-      if (graphicsMode == 3) return kRouteBand;
+      if (graphicsMode == GCommandRecorder::kRasterMode) return kRouteBand;
       if (banding == 0 || firstBandPass != 0) return kRouteDevice;
       // Later band passes: the glyphs went out as commands in the first one.
-      return graphicsMode == 2 ? kRouteBandWithoutText : kRouteDrop;
+      return graphicsMode == GCommandRecorder::kRasterTextMode ? kRouteBandWithoutText : kRouteDrop;
     case kKindBrush:
     case kKindDrawing:
     case kKindPaint:
-      return IsRasterMode(graphicsMode) ? kRouteBand : kRouteDevice;
+      return GCommandRecorder::IsRasterMode(graphicsMode) ? kRouteBand : kRouteDevice;
     default:
       return kRouteDevice;
   }

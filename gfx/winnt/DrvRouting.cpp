@@ -395,7 +395,7 @@ BOOL DrvPaint(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, M
   return DrawThroughDevice(pso, [&](GNTPrinterDevice* device) -> BOOL {
     SURFOBJ* target = pso;
     const int32_t mode = device->GetGraphicsMode();
-    if (device->GetWatermarkMode() != 0 && (mode == 2 || mode == 3)) {
+    if (device->GetWatermarkMode() != 0 && GCommandRecorder::IsRasterMode(mode)) {
       // A watermark on a raster page still goes out as a command, in the
       // watermark's colour.
       if (RouteSurface(device, &target, kKindBrush) != kRouteBand) return TRUE;

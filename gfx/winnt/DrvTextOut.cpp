@@ -98,7 +98,7 @@ BOOL TextToDevice(GNTPrinterDevice* device, STROBJ* string, FONTOBJ* font, CLIPO
                   RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush,
                   POINTL* origin, MIX mix) {
   const int32_t mode = device->GetGraphicsMode();
-  if (mode != 2 && mode != 3)
+  if (!GCommandRecorder::IsRasterMode(mode))
     return device->TextOut(string, font, clip, extra, opaque, foreground, opaqueBrush, origin, mix);
   BRUSHOBJ mappedForeground{};
   BRUSHOBJ mappedOpaque{};

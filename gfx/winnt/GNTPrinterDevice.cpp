@@ -60,10 +60,10 @@ int32_t GNTPrinterDevice::CheckCallState(int32_t code) const {
   const bool banding = inBanding_ == 1;
   bool allowed = false;
   switch (code) {
-    case 1:
-    case 2:
+    case kOpUnused1:
+    case kOpUnused2:
     case kOpEnablePdev:
-    case 4:
+    case kOpUnused4:
     case kOpRealizeBrush:
       allowed = true;
       break;

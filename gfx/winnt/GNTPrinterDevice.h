@@ -32,6 +32,7 @@
 
 #include "ddi/DdiObjects.h"
 #include "driver/GNTDriverBase.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GCommandRecorder.h"
 #include "rw/RWWString.h"
@@ -54,8 +55,12 @@ struct DEVMODEW;
 
 class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
  public:
-  // Operation codes given to CheckCallState.
+  // Operation codes given to CheckCallState. No operation uses 1, 2 and 4;
+  // they are allowed in every state but a failed job.
+  static constexpr int32_t kOpUnused1 = 1;
+  static constexpr int32_t kOpUnused2 = 2;
   static constexpr int32_t kOpEnablePdev = 3;
+  static constexpr int32_t kOpUnused4 = 4;
   static constexpr int32_t kOpCompletePdev = 5;
   static constexpr int32_t kOpDisablePdev = 6;
   static constexpr int32_t kOpResetNewPdev = 7;
@@ -72,10 +77,11 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static constexpr int32_t kOpRealizeBrush = 18;
   static constexpr int32_t kOpDraw = 19;
 
-  // CheckCallState answers.
-  static constexpr int32_t kCallAllowed = 0;
-  static constexpr int32_t kCallOutOfOrder = 401;
-  static constexpr int32_t kCallAfterFailure = 403;
+  // CheckCallState answers: the call may go ahead, or the status the
+  // refusal stands for.
+  static constexpr int32_t kCallAllowed = Status::kSuccess;
+  static constexpr int32_t kCallOutOfOrder = Status::kCallOutOfOrder;
+  static constexpr int32_t kCallAfterFailure = Status::kJobFailed;
 
   // Job states (the recorder's job state).
   static constexpr int32_t kJobNotEnabled = 0;
@@ -415,7 +421,6 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
                        ULONG* heightMm);
   // The surface format of a raster mode from the colour selection.
   ULONG RasterFormat() const;
-  int32_t IsRasterMode() const { return GetGraphicsMode() == 2 || GetGraphicsMode() == 3; }
 
   void* printerHandle_ = nullptr;
   GPdevRecord* pdevRecord_ = nullptr;

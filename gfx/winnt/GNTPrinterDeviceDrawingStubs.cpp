@@ -1,6 +1,7 @@
 // The device's text, escape and font-management operations: each checks the
 // call order and answers failure (or nothing), so that the engine falls back
 // and the job state machine stays exact.
+#include "foundation/GStatusCodes.h"
 #include "winnt/GNTPrinterDevice.h"
 
 // --- Drawing ---------------------------------------------------------------------
@@ -41,6 +42,6 @@ ULONG GNTPrinterDevice::FontManagement(FONTOBJ*, ULONG, ULONG, PVOID, ULONG, PVO
 
 // --- Paths ---------------------------------------------------------------------------
 
-int16_t GNTPrinterDevice::PlayPath(int32_t) { return 0; }
+int16_t GNTPrinterDevice::PlayPath(int32_t) { return Status::kSuccess; }
 
 int32_t GNTPrinterDevice::IsNestedPathClosed(int32_t) { return 0; }

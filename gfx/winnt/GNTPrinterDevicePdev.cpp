@@ -34,7 +34,6 @@ constexpr uint32_t kAppEightBitSurface = 0x80000;
 constexpr uint32_t kAppSingleBand = 0x2000000;
 
 constexpr ULONG kDevicePelsDpi = 600;
-constexpr int32_t kSingleBandMode = 2;
 
 // Text capability bits of the chosen set and what they report.
 struct GTextCapabilityBit {
@@ -127,7 +126,7 @@ int32_t GNTPrinterDevice::EnablePDEV(GPdevRecord* record, DEVMODEW* devMode, LPW
   if (listed || (GetAppFlags() & kAppSingleBand) != 0) {
     singleBand_ = 1;
   } else {
-    singleBand_ = GetGraphicsMode() == kSingleBandMode ? 1 : 0;
+    singleBand_ = GetGraphicsMode() == kRasterTextMode ? 1 : 0;
   }
 
   if (!FillGdiInfo(gdiInfoSize, gdiInfo)) return 0;

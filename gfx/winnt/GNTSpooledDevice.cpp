@@ -44,5 +44,5 @@ int32_t GNTSpooledDevice::ResetPDEV(GNTPrinterDevice* newDevice) {
 }
 
 void GNTSpooledDevice::PrintRasterModesAsCommands() {
-  if (GetGraphicsMode() >= 2) SetGraphicsMode(1);
+  if (IsRasterMode()) SetGraphicsMode(kCommandMode);
 }

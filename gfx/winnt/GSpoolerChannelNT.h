@@ -8,7 +8,7 @@
 // - 0 when the spooler took every byte;
 // - 1 (nothing written) when the channel has no printer handle, or for a
 //   negative length or null data with a nonzero length;
-// - kShortWrite when the spooler refused the bytes or took fewer than asked
+// - Status::kShortWrite when the spooler refused the bytes or took fewer than asked
 //   (the printer object and the device report it as a cancelled job).
 // The channel keeps no count of its own: the count word stays 0.
 #pragma once
@@ -19,9 +19,6 @@
 
 class GSpoolerChannelNT : public GJobChannel {
  public:
-  static constexpr int16_t kNoPrinter = 1;
-  static constexpr int16_t kShortWrite = 5;
-
   // `printer` is the spooler's handle (may be null); it is not closed here.
   GSpoolerChannelNT(void* printer, const RWWString& portName);
   ~GSpoolerChannelNT() override;

@@ -1,5 +1,6 @@
 #include "pdl/pclxl/GOcelin.h"
 
+#include <cassert>
 #include <string>
 
 #include "device/GAttributeComposite.h"
@@ -14,6 +15,7 @@
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GLibraryIdentity.h"
+#include "foundation/GStatusCodes.h"
 #include "foundation/MPersistentComposite.h"
 #include "graphics/GColorPaint.h"
 #include "graphics/GControlCommands.h"
@@ -188,7 +190,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   // A back end kept between jobs starts each job with a good sink.
   ResetSink();
   if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
-  if (stream_ == nullptr) return 1;
+  if (stream_ == nullptr) return Status::kFailed;
 
   uint32_t version = 0;
   uint32_t revision = 0;
@@ -232,8 +234,10 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   }
 
   XLStream::BeginSession(stream_, static_cast<uint16_t>(xResolution_),
-                         static_cast<uint16_t>(yResolution_), 0, 3);
-  XLStream::OpenDataSource(stream_, 0, 1);
+                         static_cast<uint16_t>(yResolution_), XLEnum::Measure::kInch,
+                         XLEnum::ErrorReport::kBackChAndErrPage);
+  XLStream::OpenDataSource(stream_, XLEnum::SourceType::kDefaultDataSource,
+                           XLEnum::DataOrg::kBinaryLowByteFirst);
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();
   if (const std::optional<int32_t> vendor = IntegerValueIn(job, kVendorSetting)) {
@@ -246,7 +250,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
 
 int16_t GOcelin::PlayPageStart(GPageStart* command) {
   if (const int16_t status = GPdlDeviceBase::PlayPageStart(command)) return status;
-  if (stream_ == nullptr) return 1;
+  if (stream_ == nullptr) return Status::kFailed;
 
   // Each page starts from the default drawing state.
   if (GState* defaults = GetDefaultState()) {
@@ -261,17 +265,17 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   currentFontName_ = RWCString();
 
   GState* page = GetStateFor(AttributeId::kPageState);
-  uint8_t orientation = 0;
+  uint8_t orientation = XLEnum::Orientation::kPortrait;
   if (const std::optional<int32_t> degrees = IntegerValueIn(page, AttributeId::kOrientation)) {
     switch (*degrees) {
       case 90:
-        orientation = 1;
+        orientation = XLEnum::Orientation::kLandscape;
         break;
       case 180:
-        orientation = 2;
+        orientation = XLEnum::Orientation::kReversePortrait;
         break;
       case 270:
-        orientation = 3;
+        orientation = XLEnum::Orientation::kReverseLandscape;
         break;
       default:
         break;
@@ -305,7 +309,8 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
     WriteMediaAndSize(media, orientation);
   }
   XLStream::PutOperator(stream_, XLOp::kBeginPage);
-  XLStream::SetUByteOperator(stream_, XLAttr::kClipMode, 0, XLOp::kSetClipMode);
+  XLStream::SetUByteOperator(stream_, XLAttr::kClipMode, XLEnum::ClipMode::kNonZeroWinding,
+                             XLOp::kSetClipMode);
 
   if (auto* matrix = static_cast<GDitherMatrix*>(ditherMatrix_.Get());
       matrix != nullptr && matrix->GetState() != 0) {
@@ -313,9 +318,9 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
     const uint8_t height = matrix->GetHeight();
     XLStream::PutUInt16XY(stream_, width, height);
     XLStream::PutAttribute(stream_, XLAttr::kDitherMatrixSize);
-    XLStream::PutUByte(stream_, 2);
+    XLStream::PutUByte(stream_, XLEnum::ColorDepth::k8Bit);
     XLStream::PutAttribute(stream_, XLAttr::kDitherMatrixDepth);
-    XLStream::PutUByte(stream_, 0);
+    XLStream::PutUByte(stream_, XLEnum::DataType::kUByte);
     XLStream::PutAttribute(stream_, XLAttr::kDitherMatrixDataType);
     XLStream::PutOperator(stream_, XLOp::kSetHalftoneMethod);
     std::string thresholds(static_cast<size_t>(width) * height, '\0');
@@ -350,19 +355,20 @@ void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
   const float yResolution = media->GetYResolution() != 0 ? media->GetYResolution() : 1.0f;
   const float width = media->GetSize().GetX() / xResolution;
   const float height = media->GetSize().GetY() / yResolution;
-  if (orientation == 1 || orientation == 3) {
+  if (orientation == XLEnum::Orientation::kLandscape ||
+      orientation == XLEnum::Orientation::kReverseLandscape) {
     XLStream::PutReal32XY(stream_, height, width);
   } else {
     XLStream::PutReal32XY(stream_, width, height);
   }
   XLStream::PutAttribute(stream_, XLAttr::kCustomMediaSize);
-  XLStream::PutUByte(stream_, 0);
+  XLStream::PutUByte(stream_, XLEnum::Measure::kInch);
   XLStream::PutAttribute(stream_, XLAttr::kCustomMediaSizeUnits);
 }
 
 int16_t GOcelin::PlayPageEnd(GPageEnd*) {
   EnterDocument();
-  if (stream_ == nullptr) return 1;
+  if (stream_ == nullptr) return Status::kFailed;
   XLStream::PutUInt16(stream_,
                       static_cast<uint16_t>(IntegerValueIn(GetStateFor(AttributeId::kPageState),
                                                            AttributeId::kPageCopies, 1)));
@@ -377,7 +383,7 @@ int16_t GOcelin::PlayPageEnd(GPageEnd*) {
 
 int16_t GOcelin::PlayDocumentEnd(GDocumentEnd*) {
   EnterIdle();
-  if (stream_ == nullptr) return 1;
+  if (stream_ == nullptr) return Status::kFailed;
   // Soft fonts still holding printer memory are removed, and the memory of
   // every font is given back.
   fontCache_->ReleaseAll();
@@ -407,11 +413,12 @@ int16_t GOcelin::PlayJobAbort(GJobAbort* command) {
 }
 
 int16_t GOcelin::PlayPassThrough(GPassThroughCommand* command) {
-  if (command == nullptr || command->GetKind() != kPassThroughKind) return 0;
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (command->GetKind() != kPassThroughKind) return Status::kSuccess;
   if (stream_ != nullptr) XLStream::Flush(stream_);
   if (const int16_t status = Status()) return status;
   GJobChannel* channel = GetChannel();
-  if (channel == nullptr) return kNoOutputChannel;
+  if (channel == nullptr) return Status::kNoOutputChannel;
   int32_t written = 0;
   return channel->Write(reinterpret_cast<const char*>(command->GetData()), command->GetLength(),
                         written);
@@ -428,10 +435,10 @@ void GOcelin::WriteSolidSource(GColorPaint* paint, uint8_t op) {
   GRGBColor rgb;
   if (paint != nullptr && paint->GetColor() != nullptr) paint->GetColor()->ToRGB(rgb);
   if (colorOutput_ != 0) {
-    XLStream::SetColorSpace(stream_, 2);
+    XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kRGB);
     XLStream::SetSourceRGB(stream_, op, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
   } else {
-    XLStream::SetColorSpace(stream_, 1);
+    XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kGray);
     const int32_t gray = (30 * rgb.GetRed() + 59 * rgb.GetGreen() + 11 * rgb.GetBlue()) / 100;
     XLStream::SetSourceGray(stream_, op, static_cast<uint8_t>(gray));
   }
@@ -450,7 +457,8 @@ int16_t GOcelin::SetBrushColor(GColorPaint* paint) {
 }
 
 int16_t GOcelin::SetPenRasterPaint(GRasterPaint* paint) {
-  if (paint == nullptr || stream_ == nullptr) return Status();
+  assert(paint && "a paint applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   penKind_ = paint->GetPatternFlags() == 0 ? kPaintPatternNoForeground : kPaintPattern;
   if (DefinePattern(paint, 1) != 0) {
     XLStream::SetSourcePattern(stream_, XLOp::kSetPenSource, 1);
@@ -461,7 +469,8 @@ int16_t GOcelin::SetPenRasterPaint(GRasterPaint* paint) {
 }
 
 int16_t GOcelin::SetBrushRasterPaint(GRasterPaint* paint) {
-  if (paint == nullptr || stream_ == nullptr) return Status();
+  assert(paint && "a paint applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   brushKind_ = paint->GetPatternFlags() == 0 ? kPaintPatternNoForeground : kPaintPattern;
   if (DefinePattern(paint, 1) != 0) {
     XLStream::SetSourcePattern(stream_, XLOp::kSetBrushSource, 1);
@@ -481,9 +490,9 @@ int GOcelin::HasReservedCharacter(const RWCString& text) {
 void GOcelin::PaintPath() {
   if (stream_ == nullptr) return;
   const bool wrap = WrapsTransparency(true);
-  if (wrap) WriteTransferModes(0);
+  if (wrap) WriteTransferModes(XLEnum::TxMode::kOpaque);
   XLStream::PutOperator(stream_, XLOp::kPaintPath);
-  if (wrap) WriteTransferModes(1);
+  if (wrap) WriteTransferModes(XLEnum::TxMode::kTransparent);
 }
 
 void GOcelin::WriteTransferModes(uint8_t mode) {

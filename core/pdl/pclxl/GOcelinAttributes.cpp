@@ -2,6 +2,7 @@
 // joins, fill mode, raster operations, rendering selectors and the page
 // transform.
 #include <algorithm>
+#include <cassert>
 
 #include "device/GConfiguration.h"
 #include "device/GEnumAttribute.h"
@@ -30,16 +31,18 @@ uint16_t PenWidth(int16_t width) { return static_cast<uint16_t>(std::max<int16_t
 }  // namespace
 
 int16_t GOcelin::ApplyBrush(GBrush* attribute) {
-  if (attribute == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
   attribute->ClearChanged();
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
   return Status();
 }
 
 int16_t GOcelin::ApplyCap(GCap* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
-  static const uint8_t kCaps[] = {1, 2, 0};
+  static const uint8_t kCaps[] = {XLEnum::LineCap::kRoundCap, XLEnum::LineCap::kSquareCap,
+                                  XLEnum::LineCap::kButtCap};
   const int32_t style = attribute->GetStyle();
   if (style >= 0 && style <= 2) {
     XLStream::SetUByteOperator(stream_, XLAttr::kLineCapStyle, kCaps[style], XLOp::kSetLineCap);
@@ -48,14 +51,16 @@ int16_t GOcelin::ApplyCap(GCap* attribute) {
 }
 
 int16_t GOcelin::ApplyClipToPage(GClipToPage* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   XLStream::PutOperator(stream_, XLOp::kSetClipToPage);
   return Status();
 }
 
 int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const GCountedPtr settings(GetConfiguration());
   XLStream::VendorUnique(stream_, 0x1001, static_cast<uint8_t>(attribute->MapSelector(settings)));
@@ -63,7 +68,8 @@ int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
 }
 
 int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const GCountedPtr settings(GetConfiguration());
   XLStream::VendorUnique(stream_, 0x1002, static_cast<uint8_t>(attribute->MapSelector(settings)));
@@ -71,7 +77,8 @@ int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
 }
 
 int16_t GOcelin::ApplyDashedPen(GDashedPen* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const uint32_t count = std::min<uint32_t>(attribute->GetDashCount(), 0xFFFF);
   std::vector<uint16_t> dashes(count);
@@ -86,7 +93,8 @@ int16_t GOcelin::ApplyDashedPen(GDashedPen* attribute) {
 }
 
 int16_t GOcelin::ApplyPen(GPen* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   XLStream::SetSolidLine(stream_);
   XLStream::SetPenWidth(stream_, PenWidth(attribute->GetWidth()));
@@ -95,17 +103,22 @@ int16_t GOcelin::ApplyPen(GPen* attribute) {
 }
 
 int16_t GOcelin::ApplyFillMode(GFillMode* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const int32_t mode = attribute->GetMode();
   if (mode == 0 || mode == 1) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kFillMode, mode == 0 ? 1 : 0, XLOp::kSetFillMode);
+    XLStream::SetUByteOperator(
+        stream_, XLAttr::kFillMode,
+        mode == 0 ? XLEnum::FillMode::kEvenOdd : XLEnum::FillMode::kNonZeroWinding,
+        XLOp::kSetFillMode);
   }
   return Status();
 }
 
 int16_t GOcelin::ApplyJoint(GJoint* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const int32_t style = attribute->GetStyle();
   if (style >= 0 && style <= 3) {
@@ -116,13 +129,15 @@ int16_t GOcelin::ApplyJoint(GJoint* attribute) {
 }
 
 int16_t GOcelin::ApplyMiterJoint(GMiterJoint* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const float limit = attribute->GetMiterLimit();
   const uint16_t length =
       limit > 0.0f ? static_cast<uint16_t>(std::min(limit, 65535.0f)) : static_cast<uint16_t>(0);
   XLStream::SetMiterLimit(stream_, length);
-  XLStream::SetUByteOperator(stream_, XLAttr::kLineJoinStyle, 0, XLOp::kSetLineJoin);
+  XLStream::SetUByteOperator(stream_, XLAttr::kLineJoinStyle, XLEnum::LineJoin::kMiterJoin,
+                             XLOp::kSetLineJoin);
   return Status();
 }
 
@@ -141,7 +156,8 @@ int16_t GOcelin::ApplyNoPen(GNoPen* attribute) {
 }
 
 int16_t GOcelin::ApplyRasterOperation(GRasterOperation* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const uint16_t code = attribute->GetRop();
   if (attribute->GetMode() == 1) {
@@ -165,7 +181,8 @@ int16_t GOcelin::ApplyEnum(GEnumAttribute* attribute) {
 }
 
 int16_t GOcelin::ApplyTransform(GTransformAttribute* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   if (IsInPage() == 0) return Status();
   GPoint16 offset;

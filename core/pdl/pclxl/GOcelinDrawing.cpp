@@ -1,5 +1,6 @@
 // The PCL XL back end's vector drawing: shapes, paths, point lists, scan
 // lines and clipping.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,9 +14,6 @@
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
-
-constexpr uint8_t kPointTypeByte = 1;
-constexpr uint8_t kPointTypeShort = 3;
 
 struct Difference {
   int32_t dx;
@@ -38,7 +36,7 @@ void WriteRun(XLStream* stream, uint8_t op, const Difference* first, uint32_t co
   if (count == 0) return;
   XLStream::PutUInt16(stream, static_cast<uint16_t>(count));
   XLStream::PutAttribute(stream, XLAttr::kNumberOfPoints);
-  XLStream::PutUByte(stream, bytes ? kPointTypeByte : kPointTypeShort);
+  XLStream::PutUByte(stream, bytes ? XLEnum::DataType::kSByte : XLEnum::DataType::kSInt16);
   XLStream::PutAttribute(stream, XLAttr::kPointType);
   XLStream::PutOperator(stream, op);
   XLStream::PutDataLength(stream, (bytes ? 2u : 4u) * count);
@@ -177,14 +175,17 @@ void GOcelin::EndShape() {
 }
 
 int16_t GOcelin::PlayArc(GArcGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   const GRect16& box = command->GetBoundingBox();
   const GPoint16& start = command->GetStartPoint();
   const GPoint16& end = command->GetEndPoint();
   XLStream::ArcOperator(stream_, XLOp::kArcPath, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
                         box.GetRight(), box.GetBottom(), start.GetX(), start.GetY(), end.GetX(),
-                        end.GetY(), command->GetDirection() != 0 ? 1 : 0);
+                        end.GetY(),
+                        command->GetDirection() != 0 ? XLEnum::ArcDirection::kCounterClockWise
+                                                     : XLEnum::ArcDirection::kClockWise);
   // The arc ends on the ellipse in the direction of its end point.
   const double rx = (box.GetRight() - box.GetLeft()) / 2.0;
   const double ry = (box.GetBottom() - box.GetTop()) / 2.0;
@@ -206,13 +207,15 @@ void WriteChordLike(XLStream* stream, uint8_t op, Command* command) {
   GPoint16 end = command->GetEndPoint();
   if (command->GetDirection() == 0) std::swap(start, end);
   XLStream::ArcOperator(stream, op, XLCoord::kSInt16, box.GetLeft(), box.GetTop(), box.GetRight(),
-                        box.GetBottom(), start.GetX(), start.GetY(), end.GetX(), end.GetY(), 0);
+                        box.GetBottom(), start.GetX(), start.GetY(), end.GetX(), end.GetY(),
+                        XLEnum::ArcDirection::kClockWise);
 }
 
 }  // namespace
 
 int16_t GOcelin::PlayChord(GChordGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   WriteChordLike(stream_, XLOp::kChordPath, command);
   currentX_ = command->GetBoundingBox().GetLeft();
@@ -222,7 +225,8 @@ int16_t GOcelin::PlayChord(GChordGraphic* command) {
 }
 
 int16_t GOcelin::PlayPie(GPieGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   WriteChordLike(stream_, XLOp::kPiePath, command);
   currentX_ = command->GetBoundingBox().GetLeft();
@@ -232,7 +236,8 @@ int16_t GOcelin::PlayPie(GPieGraphic* command) {
 }
 
 int16_t GOcelin::PlayEllipse(GEllipseGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   const GRect16& box = command->GetBoundingBox();
   XLStream::BoxOperator(stream_, XLOp::kEllipsePath, XLCoord::kSInt16, box.GetLeft(), box.GetTop(),
@@ -244,7 +249,8 @@ int16_t GOcelin::PlayEllipse(GEllipseGraphic* command) {
 }
 
 int16_t GOcelin::PlayRectangle(GRectangleGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   const GRect16& box = command->GetBoundingBox();
   XLStream::BoxOperator(stream_, XLOp::kRectanglePath, XLCoord::kSInt16, box.GetLeft(),
@@ -256,7 +262,8 @@ int16_t GOcelin::PlayRectangle(GRectangleGraphic* command) {
 }
 
 int16_t GOcelin::PlayRoundedRectangle(GRoundedRectangleGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   const GRect16& box = command->GetBoundingBox();
   const GPoint16& corner = command->GetCornerSize();
@@ -270,7 +277,8 @@ int16_t GOcelin::PlayRoundedRectangle(GRoundedRectangleGraphic* command) {
 }
 
 int16_t GOcelin::PlayPath(GPathGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
   const GCountedPtrVector& pieces = command->Children().Children();
@@ -287,7 +295,8 @@ int16_t GOcelin::PlayPath(GPathGraphic* command) {
 }
 
 int16_t GOcelin::PlayPolyLineTo(GPolyLineToGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   const uint32_t count = command->GetPointCount();
   if (count > 0) {
     WriteRelativePoints(PointAt(command, 0), count, 1, XLOp::kLineRelPath);
@@ -296,7 +305,8 @@ int16_t GOcelin::PlayPolyLineTo(GPolyLineToGraphic* command) {
 }
 
 int16_t GOcelin::PlayPolyLine(GPolyLineGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   // The line starts at its start point: the first run begins with a zero
   // difference.
@@ -316,7 +326,8 @@ int16_t GOcelin::PlayPolyLine(GPolyLineGraphic* command) {
 }
 
 int16_t GOcelin::PlayPolygon(GPolygonGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   const uint32_t count = command->GetPointCount();
   if (count > 0) {
@@ -332,7 +343,8 @@ int16_t GOcelin::PlayPolygon(GPolygonGraphic* command) {
 }
 
 int16_t GOcelin::PlayPolyBezierTo(GPolyBezierToGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   const uint32_t segments = command->GetBezierSegmentCount();
   if (segments > 0) {
     WriteRelativePoints(PointAt(command, 0), segments * 3, 3, XLOp::kBezierRelPath);
@@ -341,7 +353,8 @@ int16_t GOcelin::PlayPolyBezierTo(GPolyBezierToGraphic* command) {
 }
 
 int16_t GOcelin::PlayPolyBezier(GPolyBezierGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   BeginShape();
   const uint32_t segments = command->GetBezierSegmentCount();
   if (segments > 0) {
@@ -366,7 +379,8 @@ int16_t GOcelin::PlayStartScanLine(GStartScanLine*) {
 }
 
 int16_t GOcelin::PlayScanLine(GScanLineGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   const uint32_t count = command->GetPointCount();
   if (count < 2) return Status();
   const uint32_t spans = std::min<uint32_t>(count - 1, 0xFFFF);
@@ -381,11 +395,11 @@ int16_t GOcelin::PlayScanLine(GScanLineGraphic* command) {
   }
   XLStream::PutOperator(stream_, XLOp::kScanLineRel);
   XLStream::PutDataLength(stream_, 8 + 4 * spans);
-  XLStream::PutRawByte(stream_, 3);
+  XLStream::PutRawByte(stream_, XLEnum::DataType::kSInt16);
   XLStream::PutRaw16(stream_, static_cast<uint16_t>(PointAt(command, 1)->GetX()));
   XLStream::PutRaw16(stream_, static_cast<uint16_t>(PointAt(command, 0)->GetY()));
   XLStream::PutRaw16(stream_, static_cast<uint16_t>(spans));
-  XLStream::PutRawByte(stream_, 2);
+  XLStream::PutRawByte(stream_, XLEnum::DataType::kUInt16);
   XLStream::PutRaw16Run(stream_, pairs.data(), static_cast<uint32_t>(pairs.size()), false);
   return Status();
 }
@@ -400,17 +414,22 @@ int16_t GOcelin::PlayEndScanLine(GEndScanLine*) {
 
 void GOcelin::WriteClipMode(int32_t fillMode) {
   if (fillMode == 0 || fillMode == 1) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kClipMode, fillMode == 0 ? 1 : 0,
-                               XLOp::kSetClipMode);
+    XLStream::SetUByteOperator(
+        stream_, XLAttr::kClipMode,
+        fillMode == 0 ? XLEnum::ClipMode::kEvenOdd : XLEnum::ClipMode::kNonZeroWinding,
+        XLOp::kSetClipMode);
   }
 }
 
 namespace {
-uint8_t ClipRegion(int32_t region) { return region == 1 ? 1 : 0; }
+uint8_t ClipRegion(int32_t region) {
+  return region == 1 ? XLEnum::ClipRegion::kExterior : XLEnum::ClipRegion::kInterior;
+}
 }  // namespace
 
 int16_t GOcelin::ApplyClipToPath(GClipToPath* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   SetBuildingClipPath(1);
   WriteClipMode(attribute->GetClipMode());
@@ -422,7 +441,8 @@ int16_t GOcelin::ApplyClipToPath(GClipToPath* attribute) {
 }
 
 int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   WriteClipMode(attribute->GetClipMode());
   const uint32_t count = attribute->GetRectangleCount();
@@ -444,7 +464,8 @@ int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
 }
 
 int16_t GOcelin::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
-  if (attribute == nullptr || stream_ == nullptr) return Status();
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   WriteClipMode(attribute->GetClipMode());
   const GRect16& box = attribute->GetRectangle();

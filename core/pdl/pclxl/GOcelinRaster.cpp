@@ -4,6 +4,7 @@
 // space and palette and packs the rows into ReadImage / ReadRastPattern
 // blocks.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -91,9 +92,9 @@ GBitmap Expanded(const GBitmap& bitmap) {
 }
 
 uint8_t ColorDepthFor(uint32_t bitsPerPixel) {
-  if (bitsPerPixel == 1) return 0;
-  if (bitsPerPixel == 4) return 1;
-  return 2;
+  if (bitsPerPixel == 1) return XLEnum::ColorDepth::k1Bit;
+  if (bitsPerPixel == 4) return XLEnum::ColorDepth::k4Bit;
+  return XLEnum::ColorDepth::k8Bit;
 }
 
 // The palette's colours (at most 2^bits of them) as RGB triples.
@@ -116,7 +117,8 @@ uint32_t PaletteEntries(uint32_t bitsPerPixel) {
 }  // namespace
 
 int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
-  if (command == nullptr || stream_ == nullptr) return Status();
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (stream_ == nullptr) return Status();
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
 
   float scaleX = 1.0f;
@@ -185,7 +187,9 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
   GBitmapRasterPipeline pipeline(description);
   // The last stage is the one asked for unless it could not work with the
   // rows; the compression mode follows what the rows really are.
-  const uint8_t compressMode = dynamic_cast<GPackBitsStage*>(pipeline.GetSource()) != nullptr;
+  const uint8_t compressMode = dynamic_cast<GPackBitsStage*>(pipeline.GetSource()) != nullptr
+                                   ? XLEnum::CompressMode::kRLECompression
+                                   : XLEnum::CompressMode::kNoCompression;
 
   GRect16 output;
   pipeline.GetRect(output);
@@ -204,7 +208,8 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
   if (pattern != 0) {
     XLStream::BeginRastPattern(stream_, static_cast<uint8_t>(mapping), ColorDepthFor(depth),
                                static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                               destinationWidth, destinationHeight, patternId, 0);
+                               destinationWidth, destinationHeight, patternId,
+                               XLEnum::PatternPersistence::kTempPattern);
   } else {
     XLStream::BeginImage(stream_, static_cast<uint8_t>(mapping), ColorDepthFor(depth),
                          static_cast<uint16_t>(width), static_cast<uint16_t>(height),
@@ -297,8 +302,8 @@ int32_t GOcelin::DefinePattern(GRasterPaint* paint, int16_t patternId) {
 int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
   const uint32_t entries = PaletteEntries(bitsPerPixel);
   if (palette == nullptr || entries == 0) {
-    XLStream::SetColorSpace(stream_, 2);
-    return 0;
+    XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kRGB);
+    return XLEnum::ColorMapping::kDirectPixel;
   }
   std::vector<uint8_t> data(3 * entries, 0);
   const std::vector<GRGBColor> colors = PaletteColors(*palette, entries);
@@ -307,15 +312,16 @@ int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPix
     data[3 * i + 1] = colors[i].GetGreen();
     data[3 * i + 2] = colors[i].GetBlue();
   }
-  XLStream::SetColorSpacePalette(stream_, 2, 2, data.data(), static_cast<uint16_t>(data.size()));
-  return 1;
+  XLStream::SetColorSpacePalette(stream_, XLEnum::ColorSpace::kRGB, XLEnum::ColorDepth::k8Bit,
+                                 data.data(), static_cast<uint16_t>(data.size()));
+  return XLEnum::ColorMapping::kIndexedPixel;
 }
 
 int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
   const uint32_t entries = PaletteEntries(bitsPerPixel);
   if (palette == nullptr || entries == 0) {
-    XLStream::SetColorSpace(stream_, 1);
-    return 0;
+    XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kGray);
+    return XLEnum::ColorMapping::kDirectPixel;
   }
   std::vector<uint8_t> data(entries, 0);
   const std::vector<GRGBColor> colors = PaletteColors(*palette, entries);
@@ -323,6 +329,7 @@ int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPi
     data[i] = static_cast<uint8_t>(
         (11 * colors[i].GetBlue() + 59 * colors[i].GetGreen() + 30 * colors[i].GetRed()) / 100);
   }
-  XLStream::SetColorSpacePalette(stream_, 1, 2, data.data(), static_cast<uint16_t>(data.size()));
-  return 1;
+  XLStream::SetColorSpacePalette(stream_, XLEnum::ColorSpace::kGray, XLEnum::ColorDepth::k8Bit,
+                                 data.data(), static_cast<uint16_t>(data.size()));
+  return XLEnum::ColorMapping::kIndexedPixel;
 }

@@ -629,8 +629,7 @@ void XLStream::PathPoints(XLStream* s, uint8_t op, const int16_t* points, uint16
   }
   PutUInt16(s, count);
   PutAttribute(s, XLAttr::kNumberOfPoints);
-  // Point types of the format: 1 signed byte, 3 signed 16-bit.
-  PutUByte(s, bytes ? 1 : 3);
+  PutUByte(s, bytes ? XLEnum::DataType::kSByte : XLEnum::DataType::kSInt16);
   PutAttribute(s, XLAttr::kPointType);
   PutOperator(s, op);
   const uint32_t length = (bytes ? 2u : 4u) * count;
@@ -777,11 +776,11 @@ void XLStream::ScanLineRel(XLStream* s, uint16_t x, uint16_t y, const uint16_t* 
   const uint32_t pairBytes = (small ? 2u : 4u) * count;
   PutOperator(s, XLOp::kScanLineRel);
   PutDataLength(s, 8 + pairBytes);
-  Put8(s, 3);
+  Put8(s, XLEnum::DataType::kSInt16);
   Put16(s, x);
   Put16(s, y);
   Put16(s, count);
-  Put8(s, small ? 0 : 2);
+  Put8(s, small ? XLEnum::DataType::kUByte : XLEnum::DataType::kUInt16);
   for (uint32_t i = 0; i < 2u * count; ++i) {
     if (small) {
       Put8(s, static_cast<uint8_t>(pairs[i]));

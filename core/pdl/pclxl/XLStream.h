@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "pdl/GOutputSink.h"
+#include "pdl/pclxl/XLEnums.h"
 
 // Data-type tags.
 enum XLTag : uint8_t {

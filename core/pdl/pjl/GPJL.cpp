@@ -1,5 +1,6 @@
 #include "pdl/pjl/GPJL.h"
 
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "device/GValueAttribute.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
+#include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
 #include "foundation/MPersistentComposite.h"
 #include "graphics/GControlCommands.h"
@@ -174,14 +176,14 @@ GCommandBase* GPJL::ProcessCommand(GCommandBase* command) {
 int16_t GPJL::AttachChannel(GDocumentStart* command) {
   if (GJobChannel* carried = command->GetOwnedObject()) {
     SetChannel(carried, 0);
-    return 0;
+    return Status::kSuccess;
   }
   GJobChannel* opened = GetPortRegistry().OpenChannel(static_cast<void*>(command->GetDriver()),
                                                       command->GetOutputName(), 0);
-  if (opened == nullptr) return kNoOutputChannel;
+  if (opened == nullptr) return Status::kNoOutputChannel;
   if (opened->IsUsable() == 0) {
     delete opened;
-    return kNoOutputChannel;
+    return Status::kNoOutputChannel;
   }
   SetChannel(opened, 1);
   command->SetOwnedObject(opened);
@@ -190,7 +192,7 @@ int16_t GPJL::AttachChannel(GDocumentStart* command) {
 }
 
 int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
-  if (command == nullptr) return 0;
+  assert(command && "a command plays itself on the device, so it is never null");
   if (const int16_t status = AttachChannel(command)) return status;
 
   RWCString documentName;
@@ -231,7 +233,7 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   int32_t written = 0;
   if (const int16_t status = channel->WriteString(header, written)) return status;
   EnterDocument();
-  return 0;
+  return Status::kSuccess;
 }
 
 void GPJL::AppendSettings(RWCString& header, GState* job) {
@@ -504,33 +506,33 @@ int16_t GPJL::PlayDocumentEnd(GDocumentEnd* command) {
   trailer += kLineEnd;
   trailer += kUel;
   GJobChannel* channel = GetChannel();
-  if (channel == nullptr) return kNoOutputChannel;
+  if (channel == nullptr) return Status::kNoOutputChannel;
   int32_t written = 0;
   if (const int16_t status = channel->WriteString(trailer, written)) return status;
   if (OwnsChannel() != 0) {
     if (const int16_t status = channel->EndJob()) return status;
   }
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPJL::PlayJobAbort(GJobAbort* command) {
   EnterIdle();
   GPeripheralBase::PlayJobAbort(command);
-  return 0;
+  return Status::kSuccess;
 }
 
-int16_t GPJL::ApplyValue(GValueAttribute*) { return 0; }
-int16_t GPJL::ApplyString(GStringAttribute*) { return 0; }
-int16_t GPJL::ApplyEnum(GEnumAttribute*) { return 0; }
-int16_t GPJL::ApplyRange(GRangeAttribute*) { return 0; }
-int16_t GPJL::ApplyOcelinBackEnd(GOcelin*) { return 0; }
-int16_t GPJL::ApplyPcl5eBackEnd(GPcl5e*) { return 0; }
-int16_t GPJL::ApplyPostScriptBackEnd(GPostScript*) { return 0; }
+int16_t GPJL::ApplyValue(GValueAttribute*) { return Status::kSuccess; }
+int16_t GPJL::ApplyString(GStringAttribute*) { return Status::kSuccess; }
+int16_t GPJL::ApplyEnum(GEnumAttribute*) { return Status::kSuccess; }
+int16_t GPJL::ApplyRange(GRangeAttribute*) { return Status::kSuccess; }
+int16_t GPJL::ApplyOcelinBackEnd(GOcelin*) { return Status::kSuccess; }
+int16_t GPJL::ApplyPcl5eBackEnd(GPcl5e*) { return Status::kSuccess; }
+int16_t GPJL::ApplyPostScriptBackEnd(GPostScript*) { return Status::kSuccess; }
 
 int16_t GPJL::ApplyMedia(GMedia* attribute) {
-  if (attribute == nullptr) return 0;
+  assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (GState* media = GetCollectedMedia()) media->SetAttribute(new GMedia(*attribute));
-  return 0;
+  return Status::kSuccess;
 }
 
 void GPJL::ConfigurationChanged(GPeripheralBase*) { RebuildMergedStates(); }

@@ -35,7 +35,6 @@ class GPJL : public GPeripheralComposite {
   static constexpr RWClassID kClassId = ClassId::GPJL;
   static constexpr int32_t kVersion = 1;
   // The status of a document start that finds no usable output channel.
-  static constexpr int16_t kNoOutputChannel = 601;
 
   // Empty collected media and job name; an empty 244, 256 and 246 sub-state
   // in both the default state and the state.

@@ -8,6 +8,7 @@
 
 #include "device/GForwardingStage.h"
 #include "device/GPassThroughBuffer.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GPassThroughCommand.h"
 #include "tests/support/TestRecorder.h"
@@ -129,10 +130,10 @@ TEST(GPassThroughBuffer, TakesOnlyPassThroughData) {
   GPassThroughBuffer buffer;
   EXPECT_TRUE(buffer.Accepts(ClassId::GPassThroughCommand));
   EXPECT_FALSE(buffer.Accepts(ClassId::GNullCommand));
-  EXPECT_EQ(buffer.Control(1), GDataStageBase::kStatusNotSupported);
+  EXPECT_EQ(buffer.Control(1), Status::kNotSupported);
   const uint8_t byte = 1;
   EXPECT_EQ(buffer.Write(&byte, 1, 768, 0), 0);
-  EXPECT_EQ(buffer.Flush(), GDataStageBase::kStatusNotSupported) << "no sink attached";
+  EXPECT_EQ(buffer.Flush(), Status::kNotSupported) << "no sink attached";
   EXPECT_TRUE(buffer.HasPendingData());
 }
 
@@ -164,7 +165,7 @@ TEST(GForwardingStage, BufferedDataIsPlayedAheadOfTheNextCommand) {
   PlayingRecorder recorder;
   GForwardingStage& stage = recorder.stage;
   const uint8_t bytes[100] = {};
-  EXPECT_EQ(stage.Write(bytes, 100, 768, 0), GDataStageBase::kStatusNotSupported);
+  EXPECT_EQ(stage.Write(bytes, 100, 768, 0), Status::kNotSupported);
   EXPECT_EQ(stage.Offer(ClassId::GPassThroughCommand), GForwardingStage::kOfferNeedsStage);
   EXPECT_EQ(stage.Attach(new GPassThroughBuffer, &recorder), 0);
   EXPECT_EQ(stage.Offer(ClassId::GPassThroughCommand), GForwardingStage::kOfferAccepted);

@@ -18,6 +18,7 @@
 #include "device/GValueAttribute.h"
 #include "fonts/GFontDatabase.h"
 #include "foundation/GPrinterQueueBase.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GCommandRecorder.h"
@@ -162,7 +163,7 @@ TEST_F(GCommandRecorderJobTest, ABackEndFailureBecomesAPlayedJobAbort) {
 
 TEST_F(GCommandRecorderJobTest, CommandsThatCannotBePlayedAreNotPlayed) {
   // Nothing pending: 403 and job state 3.
-  EXPECT_EQ(recorder.StartDocumentIfPending(0), GCommandRecorder::kNoDocumentPending);
+  EXPECT_EQ(recorder.StartDocumentIfPending(0), Status::kJobFailed);
   EXPECT_EQ(recorder.GetJobState(), GCommandRecorder::kJobStateFailed);
   // A blocked submission is dropped without starting the pending page.
   StartJob();

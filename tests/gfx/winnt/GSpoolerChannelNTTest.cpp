@@ -9,6 +9,7 @@
 #include "ddi/DdiPrinter.h"
 #include "foundation/GFileChannel.h"
 #include "foundation/GPortRegistry.h"
+#include "foundation/GStatusCodes.h"
 #include "pdl/GSpoolerProvider.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "tests/platform/kernel/KernelHostFiles.h"
@@ -89,7 +90,7 @@ TEST(GSpoolerChannelNT, RefusedAndShortWritesAnswerFive) {
     GSpoolerChannelNT channel(output.Handle(), u"LPT1:");
     DdiSetNextWriteFault(c.fault);
     int32_t written = -1;
-    EXPECT_EQ(channel.Write("12345678", 8, written), GSpoolerChannelNT::kShortWrite);
+    EXPECT_EQ(channel.Write("12345678", 8, written), Status::kShortWrite);
     EXPECT_EQ(written, c.expectedWritten);
     // The fault was for one call only.
     EXPECT_EQ(channel.Write("9", 1, written), 0);
@@ -101,10 +102,10 @@ TEST(GSpoolerChannelNT, BadArgumentsAndAMissingHandleWriteNothing) {
   GSpoolerChannelNT withHandle(output.Handle(), u"LPT1:");
   GSpoolerChannelNT withoutHandle(nullptr, u"LPT1:");
   int32_t written = -1;
-  EXPECT_EQ(withoutHandle.Write("abc", 3, written), GSpoolerChannelNT::kNoPrinter);
+  EXPECT_EQ(withoutHandle.Write("abc", 3, written), Status::kFailed);
   EXPECT_EQ(written, 0);
-  EXPECT_EQ(withHandle.Write("abc", -1, written), GSpoolerChannelNT::kNoPrinter);
-  EXPECT_EQ(withHandle.Write(nullptr, 3, written), GSpoolerChannelNT::kNoPrinter);
+  EXPECT_EQ(withHandle.Write("abc", -1, written), Status::kFailed);
+  EXPECT_EQ(withHandle.Write(nullptr, 3, written), Status::kFailed);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(output.Bytes(), "");
 }
