@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -34,7 +35,68 @@ struct XLJob {
   std::vector<XLOperator> operators;
   std::string error;  // empty when the stream decoded cleanly
   int pages = 0;
+  size_t end = 0;  // where decoding stopped: the byte after the stream
 };
+
+// The format's operator and attribute numbers, by their published names.
+namespace xl {
+// Operators.
+inline constexpr uint8_t kBeginSession = 0x41, kEndSession = 0x42, kBeginPage = 0x43,
+                         kEndPage = 0x44, kVendorUnique = 0x46, kComment = 0x47,
+                         kOpenDataSource = 0x48, kCloseDataSource = 0x49, kBeginFontHeader = 0x4F,
+                         kReadFontHeader = 0x50, kEndFontHeader = 0x51, kBeginChar = 0x52,
+                         kReadChar = 0x53, kEndChar = 0x54, kRemoveFont = 0x55, kPopGS = 0x60,
+                         kPushGS = 0x61, kSetClipReplace = 0x62, kSetBrushSource = 0x63,
+                         kSetClipIntersect = 0x67, kSetClipRectangle = 0x68, kSetClipToPage = 0x69,
+                         kSetColorSpace = 0x6A, kSetCursor = 0x6B, kSetCursorRel = 0x6C,
+                         kSetHalftoneMethod = 0x6D, kSetFillMode = 0x6E, kSetFont = 0x6F,
+                         kSetLineDash = 0x70, kSetLineCap = 0x71, kSetLineJoin = 0x72,
+                         kSetMiterLimit = 0x73, kSetPageDefaultCTM = 0x74, kSetPageOrigin = 0x75,
+                         kSetPageRotation = 0x76, kSetPageScale = 0x77, kSetPatternTxMode = 0x78,
+                         kSetPenSource = 0x79, kSetPenWidth = 0x7A, kSetROP = 0x7B,
+                         kSetSourceTxMode = 0x7C, kSetClipMode = 0x7F, kSetPathToClip = 0x80,
+                         kCloseSubPath = 0x84, kNewPath = 0x85, kPaintPath = 0x86, kArcPath = 0x91,
+                         kBezierPath = 0x93, kBezierRelPath = 0x95, kChord = 0x96,
+                         kChordPath = 0x97, kEllipse = 0x98, kEllipsePath = 0x99, kLinePath = 0x9B,
+                         kLineRelPath = 0x9D, kPie = 0x9E, kPiePath = 0x9F, kRectangle = 0xA0,
+                         kRectanglePath = 0xA1, kRoundRectangle = 0xA2, kRoundRectanglePath = 0xA3,
+                         kText = 0xA8, kTextPath = 0xA9, kBeginImage = 0xB0, kReadImage = 0xB1,
+                         kEndImage = 0xB2, kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4,
+                         kEndRastPattern = 0xB5, kBeginScan = 0xB6, kEndScan = 0xB8,
+                         kScanLineRel = 0xB9;
+// Attributes.
+inline constexpr uint8_t kPaletteDepth = 0x02, kColorSpace = 0x03, kNullBrush = 0x04,
+                         kNullPen = 0x05, kPaletteData = 0x06, kPatternSelectID = 0x08,
+                         kGrayLevel = 0x09, kRGBColor = 0x0B, kPatternOrigin = 0x0C,
+                         kNewDestinationSize = 0x0D, kDeviceMatrix = 0x21,
+                         kDitherMatrixDataType = 0x22, kDitherOrigin = 0x23,
+                         kMediaDestination = 0x24, kMediaSize = 0x25, kMediaSource = 0x26,
+                         kMediaType = 0x27, kOrientation = 0x28, kPageAngle = 0x29,
+                         kPageOrigin = 0x2A, kPageScale = 0x2B, kROP3 = 0x2C, kTxMode = 0x2D,
+                         kCustomMediaSize = 0x2F, kCustomMediaSizeUnits = 0x30, kPageCopies = 0x31,
+                         kDitherMatrixSize = 0x32, kDitherMatrixDepth = 0x33,
+                         kSimplexPageMode = 0x34, kDuplexPageMode = 0x35, kDuplexPageSide = 0x36,
+                         kArcDirection = 0x41, kBoundingBox = 0x42, kDashOffset = 0x43,
+                         kEllipseDimension = 0x44, kEndPoint = 0x45, kFillMode = 0x46,
+                         kLineCapStyle = 0x47, kLineJoinStyle = 0x48, kMiterLength = 0x49,
+                         kLineDashStyle = 0x4A, kPenWidth = 0x4B, kPoint = 0x4C,
+                         kNumberOfPoints = 0x4D, kSolidLine = 0x4E, kStartPoint = 0x4F,
+                         kPointType = 0x50, kControlPoint1 = 0x51, kControlPoint2 = 0x52,
+                         kClipRegion = 0x53, kClipMode = 0x54, kColorDepth = 0x62,
+                         kBlockHeight = 0x63, kColorMapping = 0x64, kCompressMode = 0x65,
+                         kDestinationBox = 0x66, kDestinationSize = 0x67,
+                         kPatternPersistence = 0x68, kPatternDefineID = 0x69, kSourceHeight = 0x6B,
+                         kSourceWidth = 0x6C, kStartLine = 0x6D, kNumberOfScanLines = 0x73,
+                         kCommentData = 0x81, kDataOrg = 0x82, kMeasure = 0x86, kSourceType = 0x88,
+                         kUnitsPerMeasure = 0x89, kStreamName = 0x8B, kStreamDataLength = 0x8C,
+                         kErrorReport = 0x8F, kVUExtension = 0x91, kVUDataLength = 0x92,
+                         kVUAttr1 = 0x93, kCharAngle = 0xA1, kCharCode = 0xA2, kCharDataSize = 0xA3,
+                         kCharScale = 0xA4, kCharShear = 0xA5, kCharSize = 0xA6,
+                         kFontHeaderLength = 0xA7, kFontName = 0xA8, kFontFormat = 0xA9,
+                         kSymbolSet = 0xAA, kTextData = 0xAB, kCharSubModeArray = 0xAC,
+                         kWritingMode = 0xAD, kXSpacingData = 0xAF, kYSpacingData = 0xB0,
+                         kCharBoldValue = 0xB1;
+}  // namespace xl
 
 namespace xl_decoder {
 
@@ -343,6 +405,7 @@ inline XLJob DecodeXL(const std::string& bytes) {
     }
     return fail("unknown byte " + std::to_string(b));
   }
+  job.end = i;
   if (!pending.empty() || !current.attributes.empty())
     return fail("attributes after last operator");
   return job;
@@ -460,4 +523,298 @@ inline std::string CheckXLStructure(XLJob& job) {
   if (inSession) return "unterminated session";
   job.pages = pages;
   return std::string();
+}
+
+namespace xl_decoder {
+
+inline const char* AttributeName(uint8_t code) {
+  static const std::map<uint8_t, const char*> kNames = {
+      {0x02, "PaletteDepth"},
+      {0x03, "ColorSpace"},
+      {0x04, "NullBrush"},
+      {0x05, "NullPen"},
+      {0x06, "PaletteData"},
+      {0x08, "PatternSelectID"},
+      {0x09, "GrayLevel"},
+      {0x0B, "RGBColor"},
+      {0x0C, "PatternOrigin"},
+      {0x0D, "NewDestinationSize"},
+      {0x21, "DeviceMatrix"},
+      {0x22, "DitherMatrixDataType"},
+      {0x23, "DitherOrigin"},
+      {0x24, "MediaDestination"},
+      {0x25, "MediaSize"},
+      {0x26, "MediaSource"},
+      {0x27, "MediaType"},
+      {0x28, "Orientation"},
+      {0x29, "PageAngle"},
+      {0x2A, "PageOrigin"},
+      {0x2B, "PageScale"},
+      {0x2C, "ROP3"},
+      {0x2D, "TxMode"},
+      {0x2F, "CustomMediaSize"},
+      {0x30, "CustomMediaSizeUnits"},
+      {0x31, "PageCopies"},
+      {0x32, "DitherMatrixSize"},
+      {0x33, "DitherMatrixDepth"},
+      {0x34, "SimplexPageMode"},
+      {0x35, "DuplexPageMode"},
+      {0x36, "DuplexPageSide"},
+      {0x41, "ArcDirection"},
+      {0x42, "BoundingBox"},
+      {0x43, "DashOffset"},
+      {0x44, "EllipseDimension"},
+      {0x45, "EndPoint"},
+      {0x46, "FillMode"},
+      {0x47, "LineCapStyle"},
+      {0x48, "LineJoinStyle"},
+      {0x49, "MiterLength"},
+      {0x4A, "LineDashStyle"},
+      {0x4B, "PenWidth"},
+      {0x4C, "Point"},
+      {0x4D, "NumberOfPoints"},
+      {0x4E, "SolidLine"},
+      {0x4F, "StartPoint"},
+      {0x50, "PointType"},
+      {0x51, "ControlPoint1"},
+      {0x52, "ControlPoint2"},
+      {0x53, "ClipRegion"},
+      {0x54, "ClipMode"},
+      {0x62, "ColorDepth"},
+      {0x63, "BlockHeight"},
+      {0x64, "ColorMapping"},
+      {0x65, "CompressMode"},
+      {0x66, "DestinationBox"},
+      {0x67, "DestinationSize"},
+      {0x68, "PatternPersistence"},
+      {0x69, "PatternDefineID"},
+      {0x6B, "SourceHeight"},
+      {0x6C, "SourceWidth"},
+      {0x6D, "StartLine"},
+      {0x73, "NumberOfScanLines"},
+      {0x81, "CommentData"},
+      {0x82, "DataOrg"},
+      {0x86, "Measure"},
+      {0x88, "SourceType"},
+      {0x89, "UnitsPerMeasure"},
+      {0x8B, "StreamName"},
+      {0x8C, "StreamDataLength"},
+      {0x8F, "ErrorReport"},
+      {0x91, "VUExtension"},
+      {0x92, "VUDataLength"},
+      {0x93, "VUAttr1"},
+      {0xA1, "CharAngle"},
+      {0xA2, "CharCode"},
+      {0xA3, "CharDataSize"},
+      {0xA4, "CharScale"},
+      {0xA5, "CharShear"},
+      {0xA6, "CharSize"},
+      {0xA7, "FontHeaderLength"},
+      {0xA8, "FontName"},
+      {0xA9, "FontFormat"},
+      {0xAA, "SymbolSet"},
+      {0xAB, "TextData"},
+      {0xAC, "CharSubModeArray"},
+      {0xAD, "WritingMode"},
+      {0xAF, "XSpacingData"},
+      {0xB0, "YSpacingData"},
+      {0xB1, "CharBoldValue"},
+  };
+  auto found = kNames.find(code);
+  return found != kNames.end() ? found->second : nullptr;
+}
+
+// The published name of an enumerated attribute value, or null when the
+// attribute takes no enumeration or the value is not one of it.
+inline const char* EnumerationName(uint8_t attribute, double value) {
+  static const char* const kColorDepth[] = {"e1Bit", "e4Bit", "e8Bit"};
+  static const char* const kDataType[] = {"eUByte", "eSByte", "eUint16", "eSint16"};
+  static const char* const kFillRule[] = {"eNonZeroWinding", "eEvenOdd"};
+  static const char* const kMeasure[] = {"eInch", "eMillimeter", "eTenthsOfAMillimeter"};
+  struct Table {
+    const char* const* names;
+    int count;
+    int first;
+  };
+  static const std::map<uint8_t, Table> kTables = [&] {
+    static const char* const kColorSpace[] = {"eGray", "eRGB"};
+    static const char* const kDeviceMatrix[] = {"eDeviceBest"};
+    static const char* const kMediaSource[] = {
+        "eDefaultSource", "eAutoSelect",    "eManualFeed",   "eMultiPurposeTray",
+        "eUpperCassette", "eLowerCassette", "eEnvelopeTray", "eThirdCassette"};
+    static const char* const kOrientation[] = {"ePortraitOrientation", "eLandscapeOrientation",
+                                               "eReversePortrait", "eReverseLandscape"};
+    static const char* const kTxMode[] = {"eOpaque", "eTransparent"};
+    static const char* const kSimplex[] = {"eSimplexFrontSide"};
+    static const char* const kDuplexMode[] = {"eDuplexHorizontalBinding", "eDuplexVerticalBinding"};
+    static const char* const kDuplexSide[] = {"eFrontMediaSide", "eBackMediaSide"};
+    static const char* const kArcDirection[] = {"eClockWise", "eCounterClockWise"};
+    static const char* const kLineCap[] = {"eButtCap", "eRoundCap", "eSquareCap", "eTriangleCap"};
+    static const char* const kLineJoin[] = {"eMiterJoin", "eRoundJoin", "eBevelJoin", "eNoJoin"};
+    static const char* const kClipRegion[] = {"eInterior", "eExterior"};
+    static const char* const kColorMapping[] = {"eDirectPixel", "eIndexedPixel"};
+    static const char* const kCompressMode[] = {"eNoCompression", "eRLECompression",
+                                                "eJPEGCompression", "eDeltaRowCompression"};
+    static const char* const kPersistence[] = {"eTempPattern", "ePagePattern", "eSessionPattern"};
+    static const char* const kDataOrg[] = {"eBinaryHighByteFirst", "eBinaryLowByteFirst"};
+    static const char* const kSourceType[] = {"eDefaultDataSource"};
+    static const char* const kErrorReport[] = {
+        "eNoReporting",   "eBackChannel", "eErrorPage",         "eBackChAndErrPage",
+        "eNWBackChannel", "eNWErrorPage", "eNWBackChAndErrPage"};
+    static const char* const kWritingMode[] = {"eHorizontal", "eVertical"};
+    return std::map<uint8_t, Table>{
+        {xl::kPaletteDepth, {kColorDepth, 3, 0}},
+        {xl::kColorSpace, {kColorSpace, 2, 1}},
+        {xl::kDeviceMatrix, {kDeviceMatrix, 1, 0}},
+        {xl::kDitherMatrixDataType, {kDataType, 4, 0}},
+        {xl::kMediaSource, {kMediaSource, 8, 0}},
+        {xl::kOrientation, {kOrientation, 4, 0}},
+        {xl::kTxMode, {kTxMode, 2, 0}},
+        {xl::kCustomMediaSizeUnits, {kMeasure, 3, 0}},
+        {xl::kDitherMatrixDepth, {kColorDepth, 3, 0}},
+        {xl::kSimplexPageMode, {kSimplex, 1, 0}},
+        {xl::kDuplexPageMode, {kDuplexMode, 2, 0}},
+        {xl::kDuplexPageSide, {kDuplexSide, 2, 0}},
+        {xl::kArcDirection, {kArcDirection, 2, 0}},
+        {xl::kFillMode, {kFillRule, 2, 0}},
+        {xl::kLineCapStyle, {kLineCap, 4, 0}},
+        {xl::kLineJoinStyle, {kLineJoin, 4, 0}},
+        {xl::kPointType, {kDataType, 4, 0}},
+        {xl::kClipRegion, {kClipRegion, 2, 0}},
+        {xl::kClipMode, {kFillRule, 2, 0}},
+        {xl::kColorDepth, {kColorDepth, 3, 0}},
+        {xl::kColorMapping, {kColorMapping, 2, 0}},
+        {xl::kCompressMode, {kCompressMode, 4, 0}},
+        {xl::kPatternPersistence, {kPersistence, 3, 0}},
+        {xl::kDataOrg, {kDataOrg, 2, 0}},
+        {xl::kMeasure, {kMeasure, 3, 0}},
+        {xl::kSourceType, {kSourceType, 1, 0}},
+        {xl::kErrorReport, {kErrorReport, 7, 0}},
+        {xl::kWritingMode, {kWritingMode, 2, 0}},
+    };
+  }();
+  auto found = kTables.find(attribute);
+  if (found == kTables.end()) return nullptr;
+  const int index = static_cast<int>(value) - found->second.first;
+  if (index < 0 || index >= found->second.count || index != value - found->second.first)
+    return nullptr;
+  return found->second.names[index];
+}
+
+// A short fingerprint (32-bit FNV-1a) of a run of bytes, so that a listing
+// shows when data changed without printing all of it.
+inline std::string Fingerprint(const uint8_t* data, size_t length) {
+  uint32_t hash = 2166136261u;
+  for (size_t k = 0; k < length; ++k) hash = (hash ^ data[k]) * 16777619u;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", hash);
+  return text;
+}
+
+inline std::string FormatNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+inline std::string FormatValue(uint8_t attribute, const XLValue& value) {
+  const bool array = value.tag >= 0xC8 && value.tag <= 0xCD;
+  if (!array) {
+    if (value.numbers.size() == 1) {
+      if (const char* name = EnumerationName(attribute, value.numbers[0])) return name;
+      return FormatNumber(value.numbers[0]);
+    }
+    std::string text = "(";
+    for (size_t k = 0; k < value.numbers.size(); ++k)
+      text += (k != 0 ? ", " : "") + FormatNumber(value.numbers[k]);
+    return text + ")";
+  }
+  // Ubyte arrays of printable text (names, media sizes) read as a string.
+  if (value.tag == 0xC8 && !value.bytes.empty()) {
+    bool printable = true;
+    for (uint8_t byte : value.bytes) printable = printable && byte >= 0x20 && byte < 0x7F;
+    if (printable) return "\"" + std::string(value.bytes.begin(), value.bytes.end()) + "\"";
+  }
+  constexpr size_t kShown = 16;
+  if (value.numbers.size() > kShown) {
+    std::vector<uint8_t> raw;
+    for (double number : value.numbers) {
+      const auto bits = static_cast<int64_t>(number);
+      for (int k = 0; k < 4; ++k) raw.push_back(static_cast<uint8_t>(bits >> (8 * k)));
+    }
+    return "[" + std::to_string(value.numbers.size()) + " elements " +
+           Fingerprint(raw.data(), raw.size()) + "]";
+  }
+  std::string text = "[";
+  for (size_t k = 0; k < value.numbers.size(); ++k)
+    text += (k != 0 ? " " : "") + FormatNumber(value.numbers[k]);
+  return text + "]";
+}
+
+// A line of PJL (or anything around the stream) as text: the escape byte
+// and other control bytes but the line feed shown by name.
+inline std::string VisibleLine(const std::string& line) {
+  std::string text;
+  for (char c : line) {
+    if (c == '\x1B') {
+      text += "<ESC>";
+    } else if (c == '\r') {
+      text += "<CR>";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", static_cast<unsigned char>(c));
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+inline void AppendLines(std::string& listing, const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    listing += VisibleLine(text.substr(at, end - at)) + "\n";
+    at = end + 1;
+  }
+}
+
+}  // namespace xl_decoder
+
+// A listing of a whole job: the PJL lines before the PCL XL stream as they
+// are, the stream header, one line per operator with its attributes by name
+// (in attribute-number order, enumerated values by their names) and its
+// embedded data as a length and a fingerprint, then what follows the stream.
+// A decoding error ends the listing with an "error:" line.
+inline std::string ListXLJob(const std::string& bytes) {
+  using namespace xl_decoder;
+  std::string listing;
+  const size_t start = bytes.find(") HP-PCL XL;");
+  if (start == std::string::npos) {
+    AppendLines(listing, bytes);
+    return listing + "error: no stream header\n";
+  }
+  AppendLines(listing, bytes.substr(0, start));
+  const XLJob job = DecodeXL(bytes);
+  listing += VisibleLine(job.header) + "\n";
+  for (const XLOperator& op : job.operators) {
+    std::string line = OperatorName(op.code);
+    for (const auto& [attribute, value] : op.attributes) {
+      const char* name = AttributeName(attribute);
+      line += " ";
+      line += name != nullptr ? name : "attribute" + std::to_string(attribute);
+      line += "=" + FormatValue(attribute, value);
+    }
+    if (!op.data.empty()) {
+      line += " data=" + std::to_string(op.data.size()) + ":" +
+              Fingerprint(op.data.data(), op.data.size());
+    }
+    listing += line + "\n";
+  }
+  if (!job.error.empty()) return listing + "error: " + job.error + "\n";
+  // What follows the stream (the universal exit and the PJL trailer).
+  if (job.end < bytes.size()) AppendLines(listing, bytes.substr(job.end));
+  return listing;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,21 +31,6 @@ int CountOperators(const XLJob& job, uint8_t code) {
   for (const auto& op : job.operators) count += op.code == code ? 1 : 0;
   return count;
 }
-
-// PCL XL operator and attribute codes used below.
-namespace xl {
-constexpr uint8_t kBeginPage = 0x43, kEndPage = 0x44, kSetClipReplace = 0x62,
-                  kSetBrushSource = 0x63, kSetClipIntersect = 0x67, kSetClipRectangle = 0x68,
-                  kSetClipToPage = 0x69, kSetColorSpace = 0x6A, kSetFillMode = 0x6E,
-                  kSetLineDash = 0x70, kSetPenSource = 0x79, kSetPenWidth = 0x7A, kSetROP = 0x7B,
-                  kCloseSubPath = 0x84, kNewPath = 0x85, kPaintPath = 0x86, kBezierRelPath = 0x95,
-                  kLineRelPath = 0x9D, kRectanglePath = 0xA1, kBeginImage = 0xB0, kReadImage = 0xB1,
-                  kEndImage = 0xB2, kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4,
-                  kEndRastPattern = 0xB5;
-constexpr uint8_t kGrayLevel = 0x09, kRgbColor = 0x0B, kPatternSelectId = 0x08, kNullBrush = 0x04,
-                  kBoundingBox = 0x42, kDestinationSize = 0x67, kSourceWidth = 0x6C,
-                  kSourceHeight = 0x6B, kDashStyle = 0x4A;
-}  // namespace xl
 
 // The operators of each page (from BeginPage to EndPage).
 std::vector<std::vector<const XLOperator*>> Pages(const XLJob& job) {
@@ -117,8 +103,8 @@ TEST_F(ZrPrintProgram, PrintsTheSampleDocumentAsTwoPagesOfPclXl) {
   XLJob xl = DecodeXL(job);
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   EXPECT_EQ(CheckXLStructure(xl), "");
-  EXPECT_EQ(CountOperators(xl, 0x43), 2) << "BeginPage";
-  EXPECT_EQ(CountOperators(xl, 0x44), 2) << "EndPage";
+  EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 2);
+  EXPECT_EQ(CountOperators(xl, xl::kEndPage), 2);
   // The job ends with the universal exit language after the stream.
   EXPECT_NE(job.rfind(kUel), 0u);
   EXPECT_NE(errors_.find("page 2 of 2"), std::string::npos) << errors_;
@@ -211,11 +197,11 @@ TEST_F(ZrPrintProgram, ShapesLandOnTheirDevicePixelsInTheirColours) {
   // A 1.2 point pen is 10 pixels wide.
   bool widthSeen = false;
   for (const XLOperator* op : page)
-    widthSeen |= op->code == xl::kSetPenWidth && op->Number(0x4B) == 10;
+    widthSeen |= op->code == xl::kSetPenWidth && op->Number(xl::kPenWidth) == 10;
   EXPECT_TRUE(widthSeen);
   // Colours in red, green, blue order.
-  const auto brushes = Sources(page, xl::kSetBrushSource, xl::kRgbColor);
-  const auto pens = Sources(page, xl::kSetPenSource, xl::kRgbColor);
+  const auto brushes = Sources(page, xl::kSetBrushSource, xl::kRGBColor);
+  const auto pens = Sources(page, xl::kSetPenSource, xl::kRGBColor);
   EXPECT_TRUE(Contains(brushes, {255, 0, 0})) << "red fill";
   EXPECT_TRUE(Contains(pens, {0, 0, 255})) << "blue outline";
   EXPECT_TRUE(Contains(pens, {128, 128, 128})) << "grey line";
@@ -224,7 +210,7 @@ TEST_F(ZrPrintProgram, ShapesLandOnTheirDevicePixelsInTheirColours) {
   ASSERT_EQ(Count(page, xl::kBeginRastPattern), 1);
   bool paletteSeen = false;
   for (const XLOperator* op : page) {
-    const auto palette = op->attributes.find(0x06);
+    const auto palette = op->attributes.find(xl::kPaletteData);
     if (op->code == xl::kSetColorSpace && palette != op->attributes.end())
       paletteSeen = palette->second.numbers == std::vector<double>{255, 128, 0, 255, 255, 255};
   }
@@ -270,12 +256,12 @@ TEST_F(ZrPrintProgram, ImagesKeepTheirPaletteColoursAndSize) {
   const XLOperator* colourSpace = nullptr;
   const XLOperator* image = nullptr;
   for (const auto& op : xl.operators) {
-    if (op.code == xl::kSetColorSpace && op.Has(0x06)) colourSpace = &op;
+    if (op.code == xl::kSetColorSpace && op.Has(xl::kPaletteData)) colourSpace = &op;
     if (op.code == xl::kBeginImage) image = &op;
   }
   ASSERT_NE(colourSpace, nullptr);
   ASSERT_NE(image, nullptr);
-  const std::vector<double>& palette = colourSpace->attributes.at(0x06).numbers;
+  const std::vector<double>& palette = colourSpace->attributes.at(xl::kPaletteData).numbers;
   ASSERT_GE(palette.size(), 12u);
   EXPECT_EQ(std::vector<double>(palette.begin(), palette.begin() + 12),
             (std::vector<double>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
@@ -325,6 +311,26 @@ TEST_F(ZrPrintProgram, TheSampleScriptsPrintFully) {
   }
 }
 
+// The whole job of a sample script, listed one operator a line, against a
+// listing kept beside this file: any change to the bytes the driver sends
+// shows up as a diff of operators and attributes. After a change that is
+// meant, rewrite the listing by running this test with ZR_UPDATE_GOLDEN=1 in
+// the environment, and review the diff of fixtures/shapes.listing.txt.
+TEST_F(ZrPrintProgram, TheShapesSampleJobMatchesItsListing) {
+  const std::string script = std::string(ZR_SAMPLES_DIR) + "/shapes.json";
+  ASSERT_EQ(Run({"-q", "-o", Output(), script}), 0) << errors_;
+  const std::string listing = ListXLJob(ReadFile(Output()));
+  const auto golden =
+      std::filesystem::path(__FILE__).parent_path() / "fixtures" / "shapes.listing.txt";
+  if (const char* update = std::getenv("ZR_UPDATE_GOLDEN"); update != nullptr && *update != '\0') {
+    std::ofstream(golden, std::ios::binary) << listing;
+  }
+  const std::string expected = ReadFile(golden);
+  ASSERT_FALSE(expected.empty()) << golden << " is missing; set ZR_UPDATE_GOLDEN=1 to write it";
+  EXPECT_EQ(listing, expected) << "the job changed; if that is meant, rewrite " << golden
+                               << " with ZR_UPDATE_GOLDEN=1";
+}
+
 TEST_F(ZrPrintProgram, OptionsReachTheJob) {
   ASSERT_EQ(Run({"-q", "-o", Output(), "-m", "office-colour", "-c", "2", "--paper", "a4",
                  "--orientation", "landscape", "--resolution", "1200"}),
@@ -338,17 +344,17 @@ TEST_F(ZrPrintProgram, OptionsReachTheJob) {
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   int pages = 0;
   for (const auto& op : xl.operators) {
-    // BeginPage: Orientation (0x28) 1 is landscape, MediaSize (0x25) names
-    // the paper; EndPage: PageCopies (0x31).
-    if (op.code == 0x43) {
+    // BeginPage: Orientation 1 is landscape, MediaSize names the paper;
+    // EndPage: PageCopies.
+    if (op.code == xl::kBeginPage) {
       ++pages;
-      EXPECT_EQ(op.Number(0x28), 1) << "orientation";
-      const auto media = op.attributes.find(0x25);
+      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "orientation";
+      const auto media = op.attributes.find(xl::kMediaSize);
       ASSERT_NE(media, op.attributes.end());
       EXPECT_EQ(std::string(media->second.bytes.begin(), media->second.bytes.end()), "A4");
     }
-    if (op.code == 0x44) {
-      EXPECT_EQ(op.Number(0x31), 2) << "copies";
+    if (op.code == xl::kEndPage) {
+      EXPECT_EQ(op.Number(xl::kPageCopies), 2) << "copies";
     }
   }
   EXPECT_EQ(pages, 2);
@@ -359,8 +365,9 @@ TEST_F(ZrPrintProgram, AbortAfterTheFirstPageEndsTheJobCleanly) {
   EXPECT_NE(errors_.find("job aborted after page 1"), std::string::npos) << errors_;
   const std::string job = ReadFile(Output());
   XLJob xl = DecodeXL(job);
-  EXPECT_LE(CountOperators(xl, 0x43), 1) << "no second page";
-  EXPECT_EQ(CountOperators(xl, 0x43), CountOperators(xl, 0x44)) << "no page left open";
+  EXPECT_LE(CountOperators(xl, xl::kBeginPage), 1) << "no second page";
+  EXPECT_EQ(CountOperators(xl, xl::kBeginPage), CountOperators(xl, xl::kEndPage))
+      << "no page left open";
 }
 
 TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
