@@ -25,7 +25,7 @@ uint32_t GNTErrorDevice::GetDeviceHandle() {
   return wrapped_ != nullptr ? wrapped_->GetDeviceHandle() : 0;
 }
 
-int16_t GNTErrorDevice::CheckJobState() { return 3; }
+int16_t GNTErrorDevice::CheckJobState() { return kJobFailed; }
 
 // --- PDEV and surface -------------------------------------------------------------------
 

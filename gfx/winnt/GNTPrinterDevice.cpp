@@ -122,26 +122,26 @@ int32_t GNTPrinterDevice::CheckCallState(int32_t code) const {
 
 ULONG GNTPrinterDevice::EngineErrorFor(int32_t code) {
   switch (code & 0xFFFF) {
-    case 0:
+    case Status::kSuccess:
       return 0;
-    case 2:
+    case Status::kSpoolFailed:
       return ERROR_DISK_FULL;
-    case 3:
+    case Status::kNotEnoughMemory:
       return ERROR_NOT_ENOUGH_MEMORY;
-    case 4:
-    case 5:
+    case Status::kCancelled:
+    case Status::kShortWrite:
       return ERROR_CANCELLED;
-    case 7:
+    case Status::kInvalidParameter:
       return ERROR_INVALID_PARAMETER;
-    case 8:
+    case Status::kNoDevice:
       return ERROR_DEV_NOT_EXIST;
-    case 101:
+    case Status::kOutOfMemory:
       return ERROR_OUTOFMEMORY;
-    case 102:
+    case Status::kStackOverflow:
       return ERROR_STACK_OVERFLOW;
-    case 103:
+    case Status::kNoSystemResources:
       return ERROR_NO_SYSTEM_RESOURCES;
-    case 403:
+    case Status::kJobFailed:
       return ERROR_INVALID_PRINTER_STATE;
     default:
       return ERROR_GEN_FAILURE;
