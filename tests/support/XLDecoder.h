@@ -430,93 +430,97 @@ inline std::string CheckXLStructure(XLJob& job) {
   for (const XLOperator& op : job.operators) {
     std::string problem;
     switch (op.code) {
-      case 0x41:
+      case xl::kBeginSession:
         if (inSession) return "nested BeginSession";
         inSession = true;
-        problem = need(op, {0x89, 0x86});
+        problem = need(op, {xl::kUnitsPerMeasure, xl::kMeasure});
         break;
-      case 0x42:
+      case xl::kEndSession:
         if (!inSession || inPage) return "EndSession out of place";
         inSession = false;
         break;
-      case 0x48:
+      case xl::kOpenDataSource:
         if (!inSession || dataSource) return "OpenDataSource out of place";
         dataSource = true;
-        problem = need(op, {0x88, 0x82});
+        problem = need(op, {xl::kSourceType, xl::kDataOrg});
         break;
-      case 0x49:
+      case xl::kCloseDataSource:
         if (!dataSource || inPage) return "CloseDataSource out of place";
         dataSource = false;
         break;
-      case 0x43:
+      case xl::kBeginPage:
         if (!inSession || inPage) return "BeginPage out of place";
         inPage = true;
-        problem = need(op, {0x28});
-        if (problem.empty() && !op.Has(0x25) && !op.Has(0x2F) && pages == 0) {
+        problem = need(op, {xl::kOrientation});
+        if (problem.empty() && !op.Has(xl::kMediaSize) && !op.Has(xl::kCustomMediaSize) &&
+            pages == 0) {
           // The first page may rely on the printer's default size.
         }
         break;
-      case 0x44:
+      case xl::kEndPage:
         if (!inPage) return "EndPage outside a page";
         inPage = false;
         ++pages;
         break;
-      case 0x68:
-        problem = need(op, {0x42, 0x53});
+      case xl::kSetClipRectangle:
+        problem = need(op, {xl::kBoundingBox, xl::kClipRegion});
         break;
-      case 0x62:
-      case 0x67:
-        problem = need(op, {0x53});
+      case xl::kSetClipReplace:
+      case xl::kSetClipIntersect:
+        problem = need(op, {xl::kClipRegion});
         break;
-      case 0x6B:
-        problem = need(op, {0x4C});
+      case xl::kSetCursor:
+        problem = need(op, {xl::kPoint});
         break;
-      case 0x9B:
-      case 0x9D:
-      case 0x93:
-      case 0x95:
-        if (!op.Has(0x45) && !(op.Has(0x4D) && op.Has(0x50))) {
+      case xl::kLinePath:
+      case xl::kLineRelPath:
+      case xl::kBezierPath:
+      case xl::kBezierRelPath:
+        if (!op.Has(xl::kEndPoint) && !(op.Has(xl::kNumberOfPoints) && op.Has(xl::kPointType))) {
           problem = std::string(OperatorName(op.code)) + " has neither end point nor point data";
         }
         break;
-      case 0xA0:
-      case 0xA1:
-      case 0x98:
-      case 0x99:
-        problem = need(op, {0x42});
+      case xl::kRectangle:
+      case xl::kRectanglePath:
+      case xl::kEllipse:
+      case xl::kEllipsePath:
+        problem = need(op, {xl::kBoundingBox});
         break;
-      case 0xA2:
-      case 0xA3:
-        problem = need(op, {0x42, 0x44});
+      case xl::kRoundRectangle:
+      case xl::kRoundRectanglePath:
+        problem = need(op, {xl::kBoundingBox, xl::kEllipseDimension});
         break;
-      case 0x96:
-      case 0x97:
-      case 0x9E:
-      case 0x9F:
-        problem = need(op, {0x42, 0x4F, 0x45});
+      case xl::kChord:
+      case xl::kChordPath:
+      case xl::kPie:
+      case xl::kPiePath:
+        problem = need(op, {xl::kBoundingBox, xl::kStartPoint, xl::kEndPoint});
         break;
-      case 0x91:
-        problem = need(op, {0x42, 0x4F, 0x45});
+      case xl::kArcPath:
+        problem = need(op, {xl::kBoundingBox, xl::kStartPoint, xl::kEndPoint});
         break;
-      case 0xB0:
-        problem = need(op, {0x64, 0x62, 0x6C, 0x6B, 0x67});
+      case xl::kBeginImage:
+        problem = need(op, {xl::kColorMapping, xl::kColorDepth, xl::kSourceWidth, xl::kSourceHeight,
+                            xl::kDestinationSize});
         break;
-      case 0xB1:
-      case 0xB4:
-        problem = need(op, {0x6D, 0x63, 0x65});
+      case xl::kReadImage:
+      case xl::kReadRastPattern:
+        problem = need(op, {xl::kStartLine, xl::kBlockHeight, xl::kCompressMode});
         break;
-      case 0x6A:
-        problem = need(op, {0x03});
+      case xl::kSetColorSpace:
+        problem = need(op, {xl::kColorSpace});
         break;
-      case 0x7A:
-        problem = need(op, {0x4B});
+      case xl::kSetPenWidth:
+        problem = need(op, {xl::kPenWidth});
         break;
       default:
         break;
     }
     if (!problem.empty()) return problem;
-    const bool pageOnly = op.code >= 0x60 && op.code != 0x41 && op.code != 0x42 &&
-                          op.code != 0x48 && op.code != 0x49 && op.code != 0x46 && op.code != 0x55;
+    const bool pageOnly = op.code >= xl::kPopGS && op.code != xl::kBeginSession &&
+                          op.code != xl::kEndSession && op.code != xl::kOpenDataSource &&
+                          op.code != xl::kCloseDataSource && op.code != xl::kVendorUnique &&
+                          op.code != xl::kRemoveFont;
     if (pageOnly && !inPage) return std::string(OperatorName(op.code)) + " outside a page";
   }
   if (inPage) return "unterminated page";
