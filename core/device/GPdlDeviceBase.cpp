@@ -1,5 +1,6 @@
 #include "device/GPdlDeviceBase.h"
 
+#include <cassert>
 #include <vector>
 
 #include "device/GAttributeIds.h"
@@ -153,7 +154,7 @@ GCommandBase* GPdlDeviceBase::PassThroughChildren(GCommandBase* command) {
 
 int16_t GPdlDeviceBase::PlayDocumentStart(GDocumentStart* command) {
   documentStarted_ = 1;
-  if (command == nullptr) return Status::kSuccess;
+  assert(command && "a command plays itself on the device, so it is never null");
   driver_ = command->GetDriver();
   const int16_t status = TakeChannel(command);
   if (status != 0) return status;
