@@ -87,7 +87,7 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static constexpr int32_t kJobNotEnabled = 0;
   static constexpr int32_t kJobSurfaceHandedOver = 1;
   static constexpr int32_t kJobEnabled = 2;
-  static constexpr int32_t kJobFailed = 3;
+  static constexpr int32_t kJobFailed = kJobStateFailed;
   static constexpr int32_t kJobInDocument = 4;
 
   // Surface states.
