@@ -3,6 +3,7 @@
 // ends, which the device model names only by forward declarations.
 #include "device/GAttributeIds.h"
 #include "device/GPrinter.h"
+#include "foundation/GStatusCodes.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
@@ -10,22 +11,22 @@
 
 int16_t GPrinter::ApplyOcelinBackEnd(GOcelin* backEnd) {
   if (backEnd != nullptr) ReplaceChain(AttributeId::kPrinterLanguageChain, new GOcelin(*backEnd));
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPrinter::ApplyPcl5eBackEnd(GPcl5e* backEnd) {
   if (backEnd != nullptr) ReplaceChain(AttributeId::kPrinterLanguageChain, new GPcl5e(*backEnd));
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPrinter::ApplyPostScriptBackEnd(GPostScript* backEnd) {
   if (backEnd != nullptr) {
     ReplaceChain(AttributeId::kPrinterLanguageChain, new GPostScript(*backEnd));
   }
-  return 0;
+  return Status::kSuccess;
 }
 
 int16_t GPrinter::ApplyJobControlLayer(GPJL* jobControl) {
   if (jobControl != nullptr) ReplaceChain(AttributeId::kJobControlChain, new GPJL(*jobControl));
-  return 0;
+  return Status::kSuccess;
 }

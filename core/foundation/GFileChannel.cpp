@@ -57,14 +57,14 @@ int16_t GFileChannel::Write(const char* data, int32_t length, int32_t& written) 
   // the count.
   if (before >= 0 && after > before) written = static_cast<int32_t>(after - before);
   AddToCount(static_cast<uint32_t>(written));
-  return Failed() ? 1 : 0;
+  return Failed() ? Status::kFailed : Status::kSuccess;
 }
 
 int16_t GFileChannel::EndJob() {
   if (GJobChannel::EndJob() != 0) return Status::kFailed;
   if (!IsOpen()) return Status::kSuccess;
   CloseFile();
-  return Failed() ? 1 : 0;
+  return Failed() ? Status::kFailed : Status::kSuccess;
 }
 
 int16_t GFileChannel::Close() {

@@ -1,5 +1,7 @@
 #include "pdl/pcl5e/GPcl5e.h"
 
+#include "foundation/GStatusCodes.h"
+
 GPcl5e::~GPcl5e() = default;
 RWCollectable* GPcl5e::newSpecies() const { return new GPcl5e; }
 RWCollectable* GPcl5e::copy() const { return new GPcl5e(*this); }
@@ -8,7 +10,7 @@ int GPcl5e::IsKindOf(RWClassID classId) const {
 }
 void GPcl5e::RemoveDownloadedFont(const RWCString&) {}
 void GPcl5e::DeleteFont(int32_t) {}
-int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) { return 0; }
-int16_t GPcl5e::SetPenColor(GColorPaint*) { return 0; }
-int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) { return 0; }
-int16_t GPcl5e::SetBrushColor(GColorPaint*) { return 0; }
+int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) { return Status::kSuccess; }
+int16_t GPcl5e::SetPenColor(GColorPaint*) { return Status::kSuccess; }
+int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) { return Status::kSuccess; }
+int16_t GPcl5e::SetBrushColor(GColorPaint*) { return Status::kSuccess; }
