@@ -1,7 +1,10 @@
 #include "foundation/GObjectBase.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "foundation/GCountedPtr.h"
 #include "foundation/MPersistentComposite.h"
@@ -10,6 +13,43 @@
 namespace {
 
 std::atomic<int32_t> gSerialCounter{0};
+
+// The kind answers learned so far, by the factory's create function of the
+// stored class and the kind asked for.
+struct GKindTable {
+  std::mutex lock;
+  std::map<std::pair<RWuserCreator, RWClassID>, bool> answers;
+};
+
+GKindTable& Kinds() {
+  static GKindTable* table = new GKindTable;  // outlives every registration
+  return *table;
+}
+
+// The kind refused by every restore on this thread (0: none).
+thread_local RWClassID tRefusedKind = 0;
+
+bool FactoryKindOf(RWClassID stored, RWClassID expected) {
+  const RWuserCreator creator = rwFactoryCreator(stored);
+  if (creator == nullptr) return false;
+  GKindTable& table = Kinds();
+  {
+    std::lock_guard<std::mutex> guard(table.lock);
+    const auto found = table.answers.find({creator, expected});
+    if (found != table.answers.end()) return found->second;
+  }
+  // Construction only: the instance is never restored and is deleted at once.
+  const std::unique_ptr<RWCollectable> instance(creator());
+  const auto* object = dynamic_cast<const GObjectBase*>(instance.get());
+  const bool answer = object != nullptr && object->IsKindOf(expected) != 0;
+  std::lock_guard<std::mutex> guard(table.lock);
+  table.answers[{creator, expected}] = answer;
+  return answer;
+}
+
+bool AcceptsStoredClass(RWClassID stored, RWClassID expected) {
+  return GClassIsKindOf(stored, expected);
+}
 
 }  // namespace
 
@@ -225,10 +265,26 @@ GObjectBase* AsObject(RWvistream& stream, RWCollectable* restored, RWRestoreSlot
 
 }  // namespace
 
-RWvistream& operator>>(RWvistream& stream, GObjectBase*& object) {
+bool GClassIsKindOf(RWClassID stored, RWClassID expected) {
+  if (!FactoryKindOf(stored, expected)) return false;
+  return tRefusedKind == 0 || !FactoryKindOf(stored, tRefusedKind);
+}
+
+GRefusedKindScope::GRefusedKindScope(RWClassID kind) : previous_(tRefusedKind) {
+  tRefusedKind = kind;
+}
+
+GRefusedKindScope::~GRefusedKindScope() { tRefusedKind = previous_; }
+
+GObjectBase* GRestoreOwnedKind(RWvistream& stream, RWClassID expected) {
   RWCollectable* restored = nullptr;
-  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Owned);
-  object = AsObject(stream, restored, RWRestoreSlot::Owned);
+  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Owned,
+                                     {&AcceptsStoredClass, expected});
+  return AsObject(stream, restored, RWRestoreSlot::Owned);
+}
+
+RWvistream& operator>>(RWvistream& stream, GObjectBase*& object) {
+  object = GRestoreOwnedKind(stream, ClassId::GObjectBase);
   return stream;
 }
 
@@ -241,13 +297,15 @@ RWFile& operator>>(RWFile& file, GObjectBase*& object) {
 
 GObjectBase* GRestoreShared(RWvistream& stream) {
   RWCollectable* restored = nullptr;
-  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Shared);
+  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Shared,
+                                     {&AcceptsStoredClass, ClassId::GObjectBase});
   return AsObject(stream, restored, RWRestoreSlot::Shared);
 }
 
 GObjectBase* GRestoreLink(RWvistream& stream) {
   RWCollectable* restored = nullptr;
-  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Link);
+  RWCollectable::tryRecursiveRestore(stream, restored, RWRestoreSlot::Link,
+                                     {&AcceptsStoredClass, ClassId::GObjectBase});
   return AsObject(stream, restored, RWRestoreSlot::Link);
 }
 

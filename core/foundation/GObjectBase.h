@@ -125,11 +125,37 @@ int32_t NextObjectSerial();
 // fields follow.
 bool GReadVersion(RWvistream& stream, uint32_t version);
 
+// Whether objects of the class stored as `stored` are of kind `expected`:
+// the class is a GObjectBase class registered with the factory and its kind
+// test accepts `expected`, and the class is not of a kind refused on this
+// thread (GRefusedKindScope). Answered from the class alone: the kind test of
+// a class is learned once from a default-constructed instance that is never
+// restored.
+bool GClassIsKindOf(RWClassID stored, RWClassID expected);
+
+// While it lives, every restore on this thread refuses objects of kind `kind`
+// wherever they are stored (a model file or a DEVMODE never yields a command).
+class GRefusedKindScope {
+ public:
+  explicit GRefusedKindScope(RWClassID kind);
+  ~GRefusedKindScope();
+  GRefusedKindScope(const GRefusedKindScope&) = delete;
+  GRefusedKindScope& operator=(const GRefusedKindScope&) = delete;
+
+ private:
+  RWClassID previous_;
+};
+
 // Restores one object written in the pointer form. The caller owns what it
 // receives; null for a stored nil or on failure (then the stream has failed).
-// An object of a class that is not a GObjectBase restores as null.
+// A stored class that is not a GObjectBase fails the stream before anything
+// is created.
 RWvistream& operator>>(RWvistream& stream, GObjectBase*& object);
 RWFile& operator>>(RWFile& file, GObjectBase*& object);
+
+// Same, for an object that must be of kind `expected`: a stored class of
+// another kind fails the stream before anything is created.
+GObjectBase* GRestoreOwnedKind(RWvistream& stream, RWClassID expected);
 
 // Same, for a slot whose object will be shared by reference count (composites,
 // counted pointers): here a back-reference to an object restored earlier in the
@@ -141,12 +167,12 @@ GObjectBase* GRestoreShared(RWvistream& stream);
 // restored is accepted. The caller neither owns nor counts the result.
 GObjectBase* GRestoreLink(RWvistream& stream);
 
-// Restores an owned object of type T (T's kind test); an object of another
-// class is deleted and gives null, failing the stream.
+// Restores an owned object of type T (T's kind test, checked on the stored
+// class ID before anything is created); another class gives null and fails the
+// stream.
 template <typename T>
 RWvistream& GRestoreOwned(RWvistream& stream, T*& object) {
-  GObjectBase* restored = nullptr;
-  stream >> restored;
+  GObjectBase* restored = GRestoreOwnedKind(stream, T::kClassId);
   object = nullptr;
   if (restored == nullptr) return stream;
   if (!restored->IsKindOf(T::kClassId)) {

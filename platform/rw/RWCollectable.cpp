@@ -162,7 +162,10 @@ void RWCollectable::recursiveSaveOn(RWFile& file) const {
 }
 
 RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable*& out,
-                                               RWRestoreSlot slot) {
+                                               RWRestoreSlot slot, RWClassCheck check) {
+  const auto refused = [&check](RWClassID id) {
+    return check.accepts != nullptr && !check.accepts(id, check.expected);
+  };
   out = nullptr;
   ContextScope<ReadContext> context(tReadContext);
   uint16_t tag = 0;
@@ -183,7 +186,7 @@ RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable
       return stream;
     }
     const ReadEntry& entry = context->read[index - 1];
-    if (entry.object == nullptr) {
+    if (entry.object == nullptr || refused(entry.object->isA())) {
       RestoreFailed(stream, out);
       return stream;
     }
@@ -211,6 +214,10 @@ RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable
   RWClassID id = 0;
   stream >> id;
   if (stream.fail()) return stream;
+  if (refused(id)) {
+    RestoreFailed(stream, out);
+    return stream;
+  }
   RWCollectable* object = rwCreateFromFactory(id);
   if (object == nullptr) {
     RestoreFailed(stream, out);
@@ -282,6 +289,13 @@ void rwRemoveFromFactory(const RWStringID& name) {
     }
   }
   ReleaseFactoryWhenEmpty();
+}
+
+RWuserCreator rwFactoryCreator(RWClassID id) {
+  Factory& factory = TheFactory();
+  std::lock_guard<std::mutex> guard(factory.lock);
+  const auto found = factory.classes.find(id);
+  return found != factory.classes.end() ? found->second.creator : nullptr;
 }
 
 RWCollectable* rwCreateFromFactory(RWClassID id) {

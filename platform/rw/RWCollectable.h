@@ -17,6 +17,11 @@
 // again, so a damaged stream cannot make two owners delete one object. A link
 // slot (a non-owning pointer back into the graph, such as a child's pointer to
 // its parent) accepts only references to ancestors still being restored.
+//
+// A reader that expects a kind of object passes a class check: the stored
+// class ID is checked before the factory creates anything (and a
+// back-reference by the class of the object it names), so an object of an
+// unexpected class is never created, restored or handed out.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +42,13 @@ enum class RWRestoreSlot {
   Link,    // the caller keeps a plain pointer it never deletes: only nil or a
            // back-reference to an object still being restored (an ancestor) is
            // accepted; a new or a completed object fails
+};
+
+// Accepts or refuses a stored class ID: `accepts(stored, expected)`. An empty
+// check accepts every class.
+struct RWClassCheck {
+  bool (*accepts)(RWClassID stored, RWClassID expected) = nullptr;
+  RWClassID expected = 0;
 };
 
 class RWCollectable {
@@ -63,7 +75,8 @@ class RWCollectable {
   // Reads one pointer form; `out` receives a new object, a shared earlier one,
   // or null (nil, or failure: then the stream has failed unless it was nil).
   static RWvistream& tryRecursiveRestore(RWvistream& stream, RWCollectable*& out,
-                                         RWRestoreSlot slot = RWRestoreSlot::Owned);
+                                         RWRestoreSlot slot = RWRestoreSlot::Owned,
+                                         RWClassCheck check = {});
   static RWFile& tryRecursiveRestore(RWFile& file, RWCollectable*& out,
                                      RWRestoreSlot slot = RWRestoreSlot::Owned);
 };
@@ -85,6 +98,8 @@ void rwRemoveFromFactory(const RWStringID& name);
 // New object of the class, or null when the class is unknown or its creator gives none.
 RWCollectable* rwCreateFromFactory(RWClassID id);
 bool rwIsInFactory(RWClassID id);
+// The create function registered for the class, or null.
+RWuserCreator rwFactoryCreator(RWClassID id);
 // Registered class IDs in ascending order (for tests that walk every class).
 std::vector<RWClassID> rwFactoryClassIds();
 const char* rwFactoryClassName(RWClassID id);

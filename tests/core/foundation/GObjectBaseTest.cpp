@@ -1,11 +1,14 @@
 // The root object: identity, kind test, leaf forms of the composite interface,
-// cloning, and the rules for restoring id and serial number.
+// cloning, the rules for restoring id and serial number, and restores that
+// expect a kind (decided on the stored class before anything is restored).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "foundation/GCountedPtr.h"
+#include "foundation/GObjectBase.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
@@ -151,6 +154,120 @@ TEST(GObjectBase, StoredSizeOfTheRootIsTwelve) {
   EXPECT_EQ(GPersistableLong(1).recursiveStoreSize(), 24u);
   EXPECT_EQ(SaveGuts(GPersistableLong(1)).size(), 24u);
   (void)kIdAt;
+}
+
+// A registered leaf that counts its instances and the restores it runs.
+class CountingObject : public GObjectBase {
+ public:
+  static constexpr RWClassID kTestClassId = 30001;
+  static inline int alive = 0;
+  static inline int restores = 0;
+
+  CountingObject() { ++alive; }
+  CountingObject(const CountingObject& other) : GObjectBase(other) { ++alive; }
+  ~CountingObject() override { --alive; }
+  RWClassID isA() const override { return kTestClassId; }
+  int IsKindOf(RWClassID classId) const override {
+    return classId == kTestClassId || GObjectBase::IsKindOf(classId);
+  }
+  void restoreGuts(RWvistream& stream) override {
+    ++restores;
+    GObjectBase::restoreGuts(stream);
+  }
+  using GObjectBase::restoreGuts;
+  static RWCollectable* Create() { return new CountingObject; }
+};
+
+// A registered collectable that is not a GObjectBase.
+class PlainCollectable : public RWCollectable {
+ public:
+  static constexpr RWClassID kTestClassId = 30002;
+  static inline int alive = 0;
+
+  PlainCollectable() { ++alive; }
+  ~PlainCollectable() override { --alive; }
+  RWClassID isA() const override { return kTestClassId; }
+  static RWCollectable* Create() { return new PlainCollectable; }
+};
+
+std::vector<unsigned char> SaveAny(const RWCollectable& object) {
+  std::vector<unsigned char> buffer(256);
+  GStreamWriter writer(buffer.data(), buffer.size(), kStreamPortable);
+  *writer.GetStream() << &object;
+  buffer.resize(writer.GetPosition());
+  return buffer;
+}
+
+TEST(GObjectBaseRestore, AnUnexpectedClassIsNeverRestoredAndWhatIsRefusedIsGone) {
+  const GClassRegistration counting(&CountingObject::Create, CountingObject::kTestClassId,
+                                    "CountingObject");
+  const GClassRegistration plain(&PlainCollectable::Create, PlainCollectable::kTestClassId,
+                                 "PlainCollectable");
+  std::vector<unsigned char> countingBytes;
+  {
+    const CountingObject object;
+    countingBytes = SaveAny(object);
+  }
+  std::vector<unsigned char> plainBytes;
+  {
+    const PlainCollectable object;
+    plainBytes = SaveAny(object);
+  }
+  MPersistentComposite holder;
+  holder.AddChild(new CountingObject);
+  const std::vector<unsigned char> holderBytes = SaveAny(holder);
+  CountingObject::restores = 0;
+
+  struct Case {
+    const char* name;
+    const std::vector<unsigned char>& bytes;
+    std::function<bool(RWvistream&)> restore;  // true when something came back
+  };
+  const std::vector<Case> cases = {
+      {"an owned composite expected, a leaf stored", countingBytes,
+       [](RWvistream& stream) {
+         MPersistentComposite* composite = nullptr;
+         GRestoreOwned(stream, composite);
+         delete composite;
+         return composite != nullptr;
+       }},
+      {"an object expected, a plain collectable stored", plainBytes,
+       [](RWvistream& stream) {
+         GObjectBase* object = nullptr;
+         stream >> object;
+         delete object;
+         return object != nullptr;
+       }},
+      {"a counted pointer's target is a plain collectable", plainBytes,
+       [](RWvistream& stream) {
+         GCountedPtr pointer;
+         pointer.restoreGuts(stream);
+         return !pointer.IsEmpty();
+       }},
+      {"a composite child while its kind is refused", holderBytes,
+       [](RWvistream& stream) {
+         const GRefusedKindScope refused(CountingObject::kTestClassId);
+         GObjectBase* object = nullptr;
+         stream >> object;
+         delete object;
+         return object != nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GStreamReader reader(c.bytes.data(), c.bytes.size(), kStreamPortable);
+    EXPECT_FALSE(c.restore(*reader.GetStream()));
+    EXPECT_TRUE(reader.GetStream()->fail());
+    EXPECT_EQ(CountingObject::restores, 0);
+    EXPECT_EQ(CountingObject::alive, 1);  // the holder's child
+    EXPECT_EQ(PlainCollectable::alive, 0);
+  }
+
+  // Outside the refusing scope the same bytes restore.
+  const std::unique_ptr<GObjectBase> restored(Restore(holderBytes));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->Entries(), 1u);
+  EXPECT_EQ(CountingObject::restores, 1);
 }
 
 }  // namespace
