@@ -50,15 +50,11 @@ enum class GPending { kNone, kCache, kDelete };
 // The process cells.
 struct GServerCells {
   std::atomic<GDriverServer*> current{nullptr};
-  std::atomic<GDriverServer*> lastConstructed{nullptr};
   std::mutex createMutex;
 
-  ~GServerCells() {
-    GDriverServer* last = lastConstructed.exchange(nullptr);
-    GDriverServer* installed = current.exchange(nullptr);
-    delete last;
-    if (installed != last) delete installed;
-  }
+  // Only the server CreateDriverServer made: every other server belongs to
+  // whoever constructed it.
+  ~GServerCells() { delete current.exchange(nullptr); }
 };
 
 GServerCells gCells;
@@ -146,8 +142,6 @@ GDriverServer::GDriverServer() : drivers_(new GTable), devices_(new GTable) {
   devices_->memoryLines = kMemoryDevicesLines;
   LockOf(*drivers_);
   LockOf(*devices_);
-  GDriverServer* previous = gCells.lastConstructed.exchange(this);
-  if (previous != nullptr && previous != gCells.current.load()) delete previous;
 }
 
 GDriverServer::~GDriverServer() {
@@ -158,8 +152,6 @@ GDriverServer::~GDriverServer() {
   delete devices_->lock;
   GDriverServer* self = this;
   gCells.current.compare_exchange_strong(self, nullptr);
-  self = this;
-  gCells.lastConstructed.compare_exchange_strong(self, nullptr);
 }
 
 GLockBase* GDriverServer::LockOf(GTable& table) {
@@ -448,19 +440,21 @@ int GDriverServer::LoadPrinterModel(GDriverContextBase* context) {
   const RWWString fileName = factory->GetModelFileName(context);
   if (fileName.isNull()) return 0;
 
-  std::unique_ptr<GObjectBase> root;
+  std::unique_ptr<MPersistentComposite> root;
   {
     const std::unique_ptr<GStreamReaderBase> reader(
         factory->OpenModuleFile(fileName, kStreamBinary));
     RWvistream* stream = reader != nullptr ? reader->GetStream() : nullptr;
     if (stream == nullptr || !stream->good()) return 0;
-    GObjectBase* restored = nullptr;
-    *stream >> restored;
+    // The root must be a composite, and nothing in a model is a command.
+    const GRefusedKindScope noCommands(ClassId::GCommandBase);
+    MPersistentComposite* restored = nullptr;
+    GRestoreOwned(*stream, restored);
     root.reset(restored);
     if (stream->fail()) return 0;
   }
-  if (root == nullptr || !root->IsKindOf(MPersistentComposite::kClassId)) return 0;
-  GCountedPtrVector& children = static_cast<MPersistentComposite&>(*root).Children();
+  if (root == nullptr) return 0;
+  GCountedPtrVector& children = root->Children();
   if (!ChildFits(children, AttributeId::kDeviceTree, GPeripheralBase::kClassId) ||
       !ChildFits(children, AttributeId::kResourceMappings, GResourceMappingList::kClassId) ||
       !ChildFits(children, AttributeId::kTrayMappings, GResourceMappingList::kClassId) ||

@@ -29,14 +29,15 @@
 // direct children with attribute IDs 353 (the device tree, a peripheral), 191
 // (resource mappings), 84 (tray mappings) and 194 (form mappings; an empty
 // list with ID 194 when missing) become the context's; a child of another
-// kind fails the load and leaves the context as it was.
+// kind fails the load and leaves the context as it was. A root of another
+// class, or a command anywhere in the file, fails the load before it is
+// restored.
 //
 // Cells: CreateDriverServer builds the current server (GetDriverServer builds
 // it on first use) and registers its Shutdown as the fatal-error shutdown.
-// Every server constructed deletes the server constructed before it unless
-// that one is the current server; the current and the last-constructed
-// server are deleted when the library unloads. Make servers with new, one at
-// a time.
+// That server is deleted when the library unloads. A server constructed
+// anywhere else belongs to its maker: constructing a server never touches
+// another one.
 #pragma once
 
 #include <atomic>

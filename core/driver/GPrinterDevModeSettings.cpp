@@ -102,6 +102,8 @@ GAttributeComposite* GDevModeBase::UnpackSettings(const uint8_t* source, uint32_
   if (!reader) return nullptr;
   RWvistream* stream = reader->GetStream();
   if (stream == nullptr || !stream->good()) return nullptr;
+  // Settings are attributes: a command never comes out of a DEVMODE.
+  const GRefusedKindScope noCommands(ClassId::GCommandBase);
   GAttributeComposite* settings = nullptr;
   *stream >> settings;
   return settings;

@@ -121,13 +121,21 @@ GDocumentStart::~GDocumentStart() = default;
 
 RWspace GDocumentStart::binaryStoreSize() const {
   // Version word and driver flag, and the handle when there is a driver.
-  return GDocumentCommandBase::binaryStoreSize() + 8 + (driver_ != nullptr ? 4 : 0);
+  const bool hasDriver = driver_ != nullptr || driverHandle_ != 0;
+  return GDocumentCommandBase::binaryStoreSize() + 8 + (hasDriver ? 4 : 0);
 }
 
 void GDocumentStart::saveGuts(RWvostream& stream) const {
   GDocumentCommandBase::saveGuts(stream);
-  stream << kVersion << static_cast<int32_t>(driver_ != nullptr ? 1 : 0);
-  if (driver_ != nullptr) stream << driver_->GetDeviceHandle();
+  const bool hasDriver = driver_ != nullptr || driverHandle_ != 0;
+  stream << kVersion << static_cast<int32_t>(hasDriver ? 1 : 0);
+  if (hasDriver) stream << (driver_ != nullptr ? driver_->GetDeviceHandle() : driverHandle_);
+}
+
+GCommandRecorder* GDocumentStart::GetDriver() const {
+  if (driver_ != nullptr || driverHandle_ == 0) return driver_;
+  GDriverServer* server = GetDriverServer();
+  return server != nullptr ? server->FindDevice(driverHandle_) : nullptr;
 }
 
 void GDocumentStart::restoreGuts(RWvistream& stream) {
@@ -136,10 +144,9 @@ void GDocumentStart::restoreGuts(RWvistream& stream) {
   int32_t hasDriver = 0;
   stream >> hasDriver;
   if (stream.fail()) return;
-  if (hasDriver == 0) {
-    driver_ = nullptr;
-    return;
-  }
+  driver_ = nullptr;
+  driverHandle_ = 0;
+  if (hasDriver == 0) return;
   if (hasDriver != 1) {
     stream.markFailed();
     return;
@@ -147,7 +154,7 @@ void GDocumentStart::restoreGuts(RWvistream& stream) {
   uint32_t handle = 0;
   stream >> handle;
   if (stream.fail()) return;
-  driver_ = GetDriverServer()->FindDevice(handle);
+  driverHandle_ = handle;
 }
 
 int GDocumentStart::IsKindOf(RWClassID classId) const {
@@ -156,7 +163,8 @@ int GDocumentStart::IsKindOf(RWClassID classId) const {
 
 int GDocumentStart::IsSame(const GObjectBase& other) const {
   if (other.isA() != isA()) return 0;
-  if (driver_ != static_cast<const GDocumentStart&>(other).driver_) return 0;
+  const auto& start = static_cast<const GDocumentStart&>(other);
+  if (driver_ != start.driver_ || driverHandle_ != start.driverHandle_) return 0;
   return GDocumentCommandBase::IsSame(other);
 }
 

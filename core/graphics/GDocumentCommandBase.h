@@ -123,11 +123,16 @@ class GDocumentStart : public GDocumentCommandBase {
 
   // The recorder that built the job, or null. The printer object passes it to
   // the port registry when it opens the channel; the filters reach the
-  // recorder's font database through it.
-  GCommandRecorder* GetDriver() const { return driver_; }
+  // recorder's font database through it. A restored command keeps only the
+  // stored device handle and looks the recorder up in the driver server here,
+  // when it is asked for: restoring reads and stores, nothing more.
+  GCommandRecorder* GetDriver() const;
 
  private:
+  // The recorder the command was made with, or null.
   GCommandRecorder* driver_ = nullptr;
+  // The device handle a restored command read (0: none).
+  uint32_t driverHandle_ = 0;
 };
 
 class GDocumentEnd : public GDocumentCommandBase {

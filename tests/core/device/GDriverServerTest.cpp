@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "device/GValueAttribute.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GDocumentCommandBase.h"
 #include "tests/core/device/TestDriverContexts.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -58,6 +60,22 @@ void WriteModel(const fs::path& file, const ModelParts& parts = {}) {
   GStreamWriter writer(Wide(file.string()), kStreamBinary);
   *writer.GetStream() << static_cast<const RWCollectable*>(&root);
   writer.GetStream()->flush();
+}
+
+// `object` in the binary stream form with a document start as its last
+// field, whose driver flag is set and followed by device handle 1.
+void WriteWithDriverHandle(const fs::path& file, const GObjectBase& object) {
+  std::vector<char> bytes(object.recursiveStoreSize());
+  {
+    GStreamWriter writer(bytes.data(), bytes.size(), kStreamBinary);
+    *writer.GetStream() << static_cast<const RWCollectable*>(&object);
+    writer.GetStream()->flush();
+    ASSERT_EQ(writer.GetPosition(), bytes.size());
+  }
+  bytes[bytes.size() - 4] = 1;  // the driver flag
+  bytes.insert(bytes.end(), {1, 0, 0, 0});
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TestIdentifier* Printer(const char16_t* name = u"Printer A", const char16_t* model = u"Model X",
@@ -136,6 +154,33 @@ TEST_F(GDriverServerTest, ModelFileGivesTheDeviceTreeAndTheThreeMappingLists) {
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->FindFormMapping(16384), 1);
   server_->ReleaseDriverObject(handle);
+}
+
+// A document command in a model file (the root itself, or a child no mapping
+// uses) fails the load before the command is restored: its stored driver
+// handle once made the restore build the process's server, whose constructor
+// freed the server this test made.
+TEST_F(GDriverServerTest, AModelHoldingACommandIsRefused) {
+  WriteWithDriverHandle(ModelFile("Model C"), GDocumentStart(u"doc", u"LPT1:", nullptr, 353));
+  MPersistentComposite root;
+  auto* tree = new GPeripheralComposite(353);
+  tree->AddChild(new GPeripheralComposite(76));
+  root.AddChild(tree);
+  root.AddChild(new GResourceMappingList(191));
+  root.AddChild(new GResourceMappingList(84));
+  root.AddChild(new GDocumentStart(u"doc", u"LPT1:", nullptr, 999));
+  WriteWithDriverHandle(ModelFile("Model D"), root);
+
+  for (const char16_t* model : {u"Model C", u"Model D"}) {
+    uint32_t handle = 0;
+    EXPECT_EQ(server_->AcquireDriverObject(Printer(u"Printer C", model), &handle), nullptr);
+    EXPECT_EQ(handle, 0u);
+  }
+  EXPECT_EQ(log_.created, log_.destroyed);
+  // The test's server is intact and still serves a sound model.
+  uint32_t handle = 0;
+  ASSERT_NE(server_->AcquireDriverObject(Printer(), &handle), nullptr);
+  EXPECT_EQ(server_->ReleaseDriverObject(handle), 0);
 }
 
 TEST_F(GDriverServerTest, OnlyAnEqualIdentifierReusesTheCachedObject) {
@@ -338,6 +383,16 @@ TEST(GDriverServerCells, CurrentServerIsBuiltOnceAndShutsDownOnAFatalError) {
       },
       ::testing::ExitedWithCode(kFatalExitStatus), "\\[drvrsrvr:687\\]\ncontext deleted\n$");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST(GDriverServerCells, ConstructingAServerLeavesEveryOtherServerAlone) {
+  GDriverServer held;
+  {
+    const auto made = std::make_unique<GDriverServer>();
+    const GDriverServer another;
+  }
+  EXPECT_EQ(held.ReleaseDriverObject(12345), GDriverServer::kUnknownHandle);
+  EXPECT_NE(GetDriverServer(), &held);
 }
 
 TEST(GOSFactoryUserModelFile, ModelNameBecomesAFileInTheModelDirectory) {

@@ -17,6 +17,7 @@
 #include "device/GUIDriverContext.h"
 #include "foundation/GStreamWrappers.h"
 #include "foundation/MPersistentComposite.h"
+#include "graphics/GDocumentCommandBase.h"
 #include "tests/core/driver/GPrinterDevModeTestFixture.h"
 #include "tests/support/TestPrograms.h"
 
@@ -29,7 +30,7 @@ using Bytes = std::vector<uint8_t>;
 
 // The settings persisted as PackSettings persists them, written here through
 // the stream classes directly.
-Bytes Persisted(const GAttributeBase& settings) {
+Bytes Persisted(const RWCollectable& settings) {
   Bytes buffer(4096);
   GStreamWriter writer(buffer.data(), buffer.size(), kStreamPortable);
   *writer.GetStream() << static_cast<const RWCollectable*>(&settings);
@@ -216,6 +217,11 @@ TEST_F(GPrinterDevModeSettingsTest, DamagedPackedDataRestoresNothing) {
   };
   Bytes expandsTooFar = Deflate(Bytes(5000, 'x'));
   Bytes notAComposite = Deflate(Persisted(GValueAttribute(3, 291)));
+  // A document start whose driver flag is set, followed by device handle 1.
+  Bytes command = Persisted(GDocumentStart(u"doc", u"LPT1:", nullptr, 0));
+  command[command.size() - 4] = 1;
+  command.insert(command.end(), {1, 0, 0, 0});
+  command = Deflate(command);
   Bytes garbage(200);
   std::mt19937 random(7);
   for (uint8_t& b : garbage) b = static_cast<uint8_t>(random() | 1);
@@ -224,6 +230,7 @@ TEST_F(GPrinterDevModeSettingsTest, DamagedPackedDataRestoresNothing) {
       {"expands past the 4096-byte buffer", expandsTooFar,
        static_cast<uint16_t>(expandsTooFar.size())},
       {"not an attribute composite", notAComposite, static_cast<uint16_t>(notAComposite.size())},
+      {"a document command", command, static_cast<uint16_t>(command.size())},
       {"random bytes", garbage, 200},
       {"stream cut short", {}, 20},
   };

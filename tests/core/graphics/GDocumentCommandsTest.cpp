@@ -237,7 +237,7 @@ TEST(GDocumentCommands, IsSameComparesClassDriverAndBothNames) {
   }
 }
 
-TEST(GDocumentStart, StoresTheDriverByDeviceHandleAndLosesAnUnlistedOne) {
+TEST(GDocumentStart, StoresTheDriverByDeviceHandleAndFindsItOnlyWhenAsked) {
   TestRecorder recorder(0x00C0FFEE);
   const GDocumentStart withDriver(u"job", u"FILE:", &recorder, 1);
   const GDocumentStart withoutDriver(u"job", u"FILE:", nullptr, 1);
@@ -254,6 +254,9 @@ TEST(GDocumentStart, StoresTheDriverByDeviceHandleAndLosesAnUnlistedOne) {
   ASSERT_TRUE(ok);
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->GetDriver(), nullptr) << "the driver server lists no such device";
+  // The restore only keeps the handle (looked up when the driver is asked
+  // for), so the command saves the same bytes again.
+  EXPECT_EQ(Save(*restored), stored);
   EXPECT_EQ(restored->GetDocumentName(), RWWString(u"job"));
   EXPECT_EQ(restored->GetOutputName(), RWWString(u"FILE:"));
 
