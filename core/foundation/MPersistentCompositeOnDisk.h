@@ -211,8 +211,10 @@ class MPersistentCompositeOnDiskImp : public GObjectBase {
 };
 
 // Iterator over a store's top-level records. Current() is always null:
-// stored objects are handed out only counted, by CurrentCounted(). Holds a
-// reference to the store (the implementation must live on the heap).
+// stored objects are handed out only counted, by CurrentCounted(). Shares the
+// store when counted pointers already hold it, so that it lives as long as
+// the iterator; a store nobody counts stays its owner's (it must outlive the
+// iterator, as any composite must), and the iterator never deletes it.
 class GOnDiskCompositeIterator : public GNullIterator {
  public:
   explicit GOnDiskCompositeIterator(MPersistentCompositeOnDiskImp& store);
@@ -230,9 +232,10 @@ class GOnDiskCompositeIterator : public GNullIterator {
   int Retreat() override { return records_.Retreat(); }
 
  private:
-  MPersistentCompositeOnDiskImp& Store() const;
+  MPersistentCompositeOnDiskImp& Store() const { return *store_; }
 
-  GCountedPtr store_;
+  MPersistentCompositeOnDiskImp* store_;
+  GCountedPtr shared_;
   GRecordListIterator records_;
 };
 

@@ -5,10 +5,7 @@
 GOnDiskCompositeIterator::GOnDiskCompositeIterator(MPersistentCompositeOnDiskImp& store)
     : store_(&store), records_(store.Index()) {
   owner_ = &store;
-}
-
-MPersistentCompositeOnDiskImp& GOnDiskCompositeIterator::Store() const {
-  return static_cast<MPersistentCompositeOnDiskImp&>(*store_);
+  if (store.References() != 0) shared_ = &store;
 }
 
 void GOnDiskCompositeIterator::Insert(GObjectBase* object) {

@@ -277,6 +277,30 @@ TEST_F(OnDiskStore, IteratorWalksRemovesAndReplaces) {
   EXPECT_EQ(store->Entries(), 2u);
 }
 
+// An implementation no counted pointer holds belongs to whoever made it: an
+// iterator over it, or a clone of it, must leave it alone.
+TEST_F(OnDiskStore, IteratorsAndClonesOfAnUnheldStoreLeaveItAlive) {
+  MPersistentCompositeOnDiskImp store(RWCString(path_.c_str()), 5);
+  Add(store, Leaf(1, 1));
+  Add(store, Leaf(2, 2));
+  EXPECT_EQ(IdsInOrder(store), (std::vector<int32_t>{1, 2}));
+  delete store.Clone();
+  EXPECT_EQ(store.References(), 0u);
+  EXPECT_EQ(store.Entries(), 2u);
+  EXPECT_EQ(IdsInOrder(store), (std::vector<int32_t>{1, 2}));
+
+  // A held one is shared by its iterator, which keeps it alive.
+  const std::string heldPath = UniqueTempPath("ondisk_held");
+  {
+    GCountedPtr held(new MPersistentCompositeOnDiskImp(RWCString(heldPath.c_str()), 6));
+    std::unique_ptr<GIteratorBase> it(held->CreateIterator());
+    EXPECT_EQ(held->References(), 2u);
+    it.reset();
+    EXPECT_EQ(held->References(), 1u);
+  }
+  std::remove(heldPath.c_str());
+}
+
 TEST_F(OnDiskStore, ProxyRecordsReachTheInnerStore) {
   const std::string innerPath = UniqueTempPath("ondisk_inner");
   {
