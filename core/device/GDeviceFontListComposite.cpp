@@ -91,6 +91,8 @@ void GDeviceFontListComposite::restoreGuts(RWvistream& stream) {
     return;
   }
   lists_.Clear();
+  lists_.SetId(lists->GetId());
+  lists_.SetSerial(lists->GetSerial());
   lists_.Children() = lists->Children();
 }
 

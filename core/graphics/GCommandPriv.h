@@ -13,9 +13,10 @@ inline void DisposeRefusedObject(GObjectBase* object) {
 }
 
 // Reads the child list a command composite stores (an MPersistentComposite in
-// the pointer form) into `children`, sharing the restored children. A stored
-// nil, which no command composite writes, or another class fails the stream
-// and leaves `children` as it was.
+// the pointer form) into `children`, sharing the restored children; the list
+// takes the restored id and serial too, so that a restored command saves the
+// bytes it was restored from. A stored nil, which no command composite
+// writes, or another class fails the stream and leaves `children` as it was.
 inline void RestoreCommandChildren(RWvistream& stream, MPersistentComposite& children) {
   MPersistentComposite* restored = nullptr;
   GRestoreOwned(stream, restored);
@@ -23,6 +24,8 @@ inline void RestoreCommandChildren(RWvistream& stream, MPersistentComposite& chi
     stream.markFailed();
     return;
   }
-  children = *restored;
+  children.SetId(restored->GetId());
+  children.SetSerial(restored->GetSerial());
+  children.Children() = restored->Children();
   delete restored;
 }

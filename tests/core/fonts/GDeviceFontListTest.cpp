@@ -275,6 +275,7 @@ TEST(GDeviceFontListComposite, RestoreReplacesTheListsOnlyForItsVersion) {
   ASSERT_TRUE(RestoreGuts(restored, bytes));
   EXPECT_EQ(Ids(restored), (std::vector<int32_t>{420, 422}));
   EXPECT_TRUE(restored.IsSame(stored));
+  EXPECT_EQ(Guts(restored), bytes) << "the list keeps its stored serial";
 
   std::string other = bytes;
   PutWord(&other, kRootBytes, 2);

@@ -1,6 +1,7 @@
 // Walks every class registered with the factory: each must have a sample, save
 // exactly recursiveStoreSize bytes in every stream kind and in a record file,
-// restore to an equal object, and survive truncated and damaged input.
+// restore to an equal object that saves the same bytes again, and survive
+// truncated and damaged input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,8 @@ TEST_P(EveryClass, RoundTripsThroughEveryStreamKind) {
     EXPECT_EQ(restored->isA(), original->isA());
     EXPECT_TRUE(original->IsSame(*restored));
     EXPECT_EQ(restored->GetSerial(), original->GetSerial());
+    // Nested objects keep their serials too: the round trip is byte-stable.
+    EXPECT_EQ(Save(*restored, kind), bytes);
   }
 }
 
