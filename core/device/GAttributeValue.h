@@ -30,6 +30,15 @@ inline int32_t IntegerValueIn(GObjectBase* composite, int32_t id, int32_t fallba
   return IntegerValueIn(composite, id).value_or(fallback);
 }
 
+// The integer value of `attribute` narrowed to the 16 bits a DEVMODE field or
+// a driver context keeps; false, with `*value` unchanged, when it has none.
+inline bool ReadValue16(const GObjectBase* attribute, int16_t* value) {
+  const std::optional<int32_t> found = IntegerValue(attribute);
+  if (!found) return false;
+  *value = static_cast<int16_t>(*found);
+  return true;
+}
+
 // Sets the integer value of `attribute` by the same rule: a GValueAttribute
 // and a GRangeAttribute take the low 16 bits (a range clamps them to its
 // bounds), a GValue32Attribute all 32. False, with nothing changed, for a

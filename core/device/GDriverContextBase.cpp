@@ -61,17 +61,9 @@ GObjectBase* FindIn(GObjectBase* holder, int32_t id) {
   return holder != nullptr ? holder->FindById(id) : nullptr;
 }
 
-// The integer value of `attribute` narrowed to the 16 bits the context keeps.
-bool ReadValue(const GObjectBase* attribute, int16_t* value) {
-  const std::optional<int32_t> found = IntegerValue(attribute);
-  if (!found) return false;
-  *value = static_cast<int16_t>(*found);
-  return true;
-}
-
 int16_t ValueOr(const GObjectBase* attribute, int16_t fallback) {
   int16_t value = fallback;
-  ReadValue(attribute, &value);
+  ReadValue16(attribute, &value);
   return value;
 }
 
@@ -92,7 +84,7 @@ void CopyValue(GObjectBase* target, const GObjectBase* source) {
     return;
   }
   int16_t value = 0;
-  if (ReadValue(source, &value)) SetIntegerValue(target, value);
+  if (ReadValue16(source, &value)) SetIntegerValue(target, value);
 }
 
 // The direct children of `list`, in order (empty for null or a leaf).
@@ -228,7 +220,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   CopyValue(FindIn(installed, AttributeId::kCanCollate), option(AttributeId::kDeviceCollates));
   if (auto* flag = As<GValueAttribute>(FindIn(installed, kOption226TargetId))) {
     int16_t value = 0;
-    if (ReadValue(option(kOption239Id), &value)) flag->SetValue(value == 1 ? 1 : 0);
+    if (ReadValue16(option(kOption239Id), &value)) flag->SetValue(value == 1 ? 1 : 0);
   }
   CopyValue(FindIn(chain, kOption317Id), option(kOption317Id));
 
@@ -240,7 +232,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
     GPaperHandlingDevice* device = As<GPaperHandlingDevice>(child);
     if (device == nullptr) continue;
     if (!device->IsOptional()) {
-      if (ReadValue(option(kInputMemberOptionId), &value) && device->GetMemberCount() > 1 &&
+      if (ReadValue16(option(kInputMemberOptionId), &value) && device->GetMemberCount() > 1 &&
           device->HasMember(static_cast<uint16_t>(value)))
         device->SelectMember(static_cast<uint16_t>(value));
       continue;
@@ -249,7 +241,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
       const bool chosen =
           ReadString(option(kOutputAccessoryOptionId), &name) && device->GetName() == name;
       device->SetInstalled(chosen ? 1 : 0);
-      if (chosen && ReadValue(option(kOutputMemberOptionId), &value))
+      if (chosen && ReadValue16(option(kOutputMemberOptionId), &value))
         device->SelectMember(static_cast<uint16_t>(value));
       continue;
     }
@@ -258,13 +250,13 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
     if (!inputAccessoryTaken && ReadString(option(kInputAccessoryOptionId), &name) &&
         device->GetName() == name) {
       device->SetInstalled(1);
-      if (ReadValue(option(kInputAccessoryMemberOptionId), &value) &&
+      if (ReadValue16(option(kInputAccessoryMemberOptionId), &value) &&
           device->GetMemberCount() > 1 && device->HasMember(static_cast<uint16_t>(value)))
         device->SelectMember(static_cast<uint16_t>(value));
       inputAccessoryTaken = true;
     }
-    if (!envelopeFeederTaken && ReadValue(option(kEnvelopeFeederOptionId), &value) && value == 1 &&
-        FirstMemberIsEnvelopeTray(*device)) {
+    if (!envelopeFeederTaken && ReadValue16(option(kEnvelopeFeederOptionId), &value) &&
+        value == 1 && FirstMemberIsEnvelopeTray(*device)) {
       device->SetInstalled(1);
       envelopeFeederTaken = true;
     }
@@ -285,7 +277,7 @@ int32_t GDriverContextBase::ReleaseMemory() { return 0; }
 int16_t GDriverContextBase::GetCachedConfigurationValue() {
   if (configurationStale_ != 0) {
     GConfiguration* configuration = printer_ != nullptr ? printer_->GetConfiguration() : nullptr;
-    ReadValue(FindIn(configuration, kCachedConfigurationId), &cachedConfigurationValue_);
+    ReadValue16(FindIn(configuration, kCachedConfigurationId), &cachedConfigurationValue_);
     configurationStale_ = 0;
   }
   return cachedConfigurationValue_;
@@ -328,8 +320,8 @@ int32_t GDriverContextBase::IsResolutionSupported(int16_t xResolution, int16_t y
        ChildrenOf(FindIn(GetDeviceConfiguration(), AttributeId::kResolutionList))) {
     int16_t x = 0;
     int16_t y = 0;
-    if (ReadValue(entry->FindById(AttributeId::kHorizontalResolution), &x) &&
-        ReadValue(entry->FindById(AttributeId::kVerticalResolution), &y) && x == xResolution &&
+    if (ReadValue16(entry->FindById(AttributeId::kHorizontalResolution), &x) &&
+        ReadValue16(entry->FindById(AttributeId::kVerticalResolution), &y) && x == xResolution &&
         y == yResolution)
       return 1;
   }

@@ -15,23 +15,16 @@ GObjectBase* FindIn(GObjectBase* holder, int32_t id) {
   return holder != nullptr ? holder->FindById(id) : nullptr;
 }
 
-bool ReadValue(const GObjectBase* attribute, int16_t* value) {
-  const std::optional<int32_t> found = IntegerValue(attribute);
-  if (!found) return false;
-  *value = static_cast<int16_t>(*found);
-  return true;
-}
-
 bool ReadValueIn(GObjectBase* holder, int32_t id, int16_t* value) {
-  return ReadValue(FindIn(holder, id), value);
+  return ReadValue16(FindIn(holder, id), value);
 }
 
 bool WriteValue(GObjectBase* attribute, int16_t value) {
   int16_t old = 0;
-  if (!ReadValue(attribute, &old)) return false;
+  if (!ReadValue16(attribute, &old)) return false;
   SetIntegerValue(attribute, value);
   int16_t now = 0;
-  ReadValue(attribute, &now);
+  ReadValue16(attribute, &now);
   if (now != old) static_cast<GAttributeBase*>(attribute)->MarkChanged();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWCString.h"
 
@@ -15,10 +16,7 @@ namespace DevModePriv {
 
 // The first descendant with that ID, or null (also for a null holder).
 GObjectBase* FindIn(GObjectBase* holder, int32_t id);
-// The integer value of the attribute (IntegerValue) narrowed to 16 bits; false for
-// anything else (and null).
-bool ReadValue(const GObjectBase* attribute, int16_t* value);
-// ReadValue of the descendant `id` of `holder`.
+// ReadValue16 of the descendant `id` of `holder`.
 bool ReadValueIn(GObjectBase* holder, int32_t id, int16_t* value);
 // Sets the value of an existing value, range or 32-bit value attribute (a
 // range clamps it) and marks it changed when it differs; false when there is

@@ -30,7 +30,7 @@ constexpr uint32_t kPersistBufferSize = 4096;
 bool ListHolds(GObjectBase* list, int16_t wanted) {
   for (GObjectBase* entry : ChildrenOf(list)) {
     int16_t value = 0;
-    if (ReadValue(entry, &value) && value == wanted) return true;
+    if (ReadValue16(entry, &value) && value == wanted) return true;
   }
   return false;
 }
@@ -39,7 +39,7 @@ bool ListHolds(GObjectBase* list, int16_t wanted) {
 bool ReadAssociation(GObjectBase* entry, int16_t* device, RWCString* name) {
   if (entry == nullptr || !entry->IsKindOf(MPersistentAssociation::kClassId)) return false;
   const auto* association = static_cast<MPersistentAssociation*>(entry);
-  return ReadValue(association->GetKey(), device) && ReadString(association->GetValue(), name);
+  return ReadValue16(association->GetKey(), device) && ReadString(association->GetValue(), name);
 }
 
 // The name of a user form entry (a custom size or a plain string).
