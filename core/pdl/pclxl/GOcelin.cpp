@@ -10,6 +10,7 @@
 #include "device/GMedia.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
+#include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
@@ -331,6 +332,16 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   }
   if (page != nullptr) page->ClearAllChanged();
   EnterPage();
+  // Drawing coordinates count from the printable area's corner, where the
+  // driver told the application the page begins; the page transform carries
+  // that corner's offset from the paper's edge. It arrived with the page
+  // start, before the page was open, so it goes out now.
+  if (page != nullptr) {
+    if (auto* transform = dynamic_cast<GTransformAttribute*>(
+            page->FindByClassId(GTransformAttribute::kClassId))) {
+      ApplyTransform(transform);
+    }
+  }
   return Status();
 }
 

@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
 #include "device/GRangeAttribute.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
+#include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GJobChannel.h"
@@ -192,6 +194,40 @@ TEST_F(GOcelinTest, PassThroughOfAnotherLanguageWritesNothing) {
   EXPECT_EQ(backEnd_.PlayPassThrough(&mine), 0);
   EXPECT_GT(channel_.bytes.size(), before);
   EXPECT_EQ(channel_.bytes.substr(channel_.bytes.size() - 2), "xy");
+}
+
+// The page transform is applied with the page start's state, while no page
+// is open yet; it goes out once, right after the page begins, so that drawing
+// coordinates count from the printable area's corner. Each page sends its
+// own.
+TEST_F(GOcelinTest, PageTransformFollowsBeginPageOnEveryPage) {
+  ASSERT_EQ(StartDocument(), 0);
+  const GPoint16 offsets[] = {GPoint16(99, 99), GPoint16(198, 120)};
+  for (const GPoint16& offset : offsets) {
+    Page()->SetAttribute(new GTransformAttribute(0, offset, GScalePair()));
+    backEnd_.ApplyStateFor(256);
+    PlayPages();
+  }
+  const XLJob job = EndDocument();
+  ASSERT_EQ(job.pages, 2);
+  std::vector<std::vector<uint8_t>> codes;
+  std::vector<std::vector<double>> origins;
+  bool inPage = false;
+  for (const XLOperator& op : job.operators) {
+    if (op.code == xl::kBeginPage) codes.emplace_back();
+    inPage = (inPage || op.code == xl::kBeginPage) && op.code != xl::kEndPage;
+    if (inPage) codes.back().push_back(op.code);
+    if (op.code == xl::kSetPageOrigin) origins.push_back(op.attributes.at(xl::kPageOrigin).numbers);
+    if (op.code == xl::kSetPageRotation) EXPECT_EQ(op.Number(xl::kPageAngle), 0);
+    if (op.code == xl::kSetPageScale) {
+      EXPECT_EQ(op.attributes.at(xl::kPageScale).numbers, (std::vector<double>{1.0, 1.0}));
+    }
+  }
+  const std::vector<uint8_t> placed{xl::kBeginPage,         xl::kSetClipMode,
+                                    xl::kSetPageDefaultCTM, xl::kSetPageOrigin,
+                                    xl::kSetPageRotation,   xl::kSetPageScale};
+  EXPECT_EQ(codes, (std::vector<std::vector<uint8_t>>{placed, placed}));
+  EXPECT_EQ(origins, (std::vector<std::vector<double>>{{99, 99}, {198, 120}}));
 }
 
 }  // namespace
