@@ -176,9 +176,16 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
   description.clip = clip;
   description.bitmap = bitmap;
   description.mode = colorOutput_ != 0 ? GBitmap::kModeRgb : GBitmap::kModeGray;
-  description.scalingPolicy =
-      dither ? GBitmapRasterPipeline::kScaleWhenLarger : GBitmapRasterPipeline::kScaleToReduce;
   description.ditherMatrix = dither ? static_cast<GDitherMatrix*>(ditherMatrix_.Get()) : nullptr;
+  // An image drawn larger than its samples (in both directions) goes out at
+  // its own resolution, and the printer stretches it to the destination.
+  // Rows are brought to device pixels here only to reduce them, or to dither
+  // them with the back end's matrix, which works on device pixels.
+  const bool stretched =
+      pattern == 0 && Width(destination) > Width(source) && Height(destination) > Height(source);
+  const bool deviceDither = description.ditherMatrix != nullptr || !stretched;
+  description.scalingPolicy = dither && deviceDither ? GBitmapRasterPipeline::kScaleWhenLarger
+                                                     : GBitmapRasterPipeline::kScaleToReduce;
   if (packBits) {
     description.finalStage = new GPackBitsStage(kRowAlignment, 0);
   } else {

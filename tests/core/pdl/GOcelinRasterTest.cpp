@@ -7,16 +7,20 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "device/GConfiguration.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GColorBase.h"
+#include "foundation/GDitherMatrix.h"
 #include "foundation/GLZWCodec.h"
 #include "foundation/GPaletteTable.h"
+#include "foundation/MPersistentComposite.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GRasterGraphic.h"
@@ -300,6 +304,67 @@ TEST_F(GOcelinRasterTest, RowLargerThanABlockTravelsAlone) {
     }
   }
 }
+
+// A grey image drawn larger than its samples goes out once, at its own
+// resolution, with the destination's size: the printer stretches it. Rows are
+// brought to device pixels only to reduce them (in either direction) or to
+// dither them with the back end's matrix, which works on device pixels.
+struct StretchCase {
+  const char* edge;
+  GRect16 destination;
+  bool matrix;
+  bool colour;
+  double sourceWidth, sourceHeight, depth;
+};
+
+void PrintTo(const StretchCase& c, std::ostream* out) { *out << c.edge; }
+
+class GOcelinStretchTest : public GOcelinRasterTest,
+                           public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(GOcelinStretchTest, SamplesGoOutAtTheirOwnResolutionUnlessReducedOrDithered) {
+  const StretchCase& c = GetParam();
+  if (c.matrix) {
+    const uint8_t thresholds[4] = {64, 128, 192, 255};
+    auto* matrix = new GDitherMatrix(2, 2, thresholds, 600, 0);
+    matrix->SetState(1);
+    auto* matrices = new MPersistentComposite(330);
+    matrices->AddChild(matrix);
+    auto* configuration = new GConfiguration;
+    configuration->AddChild(matrices);
+    backEnd_.SetConfiguration(configuration);
+  }
+  std::vector<std::pair<int32_t, int32_t>> settings{{297, 0}};
+  if (c.colour) settings.emplace_back(296, 0);
+  Start(settings);
+  const Bytes pixels{10, 20, 30, 40, 50, 60, 70, 80};
+  EXPECT_EQ(Draw(MakeBitmap(8, 4, 2, pixels), c.destination), 0);
+  const auto drawn = Drawn();
+  ASSERT_EQ(Codes(drawn).substr(Codes(drawn).find("SetCursor")),
+            "SetCursor BeginImage ReadImage EndImage");
+  const XLOperator& cursor = drawn[drawn.size() - 4];
+  const XLOperator& begin = drawn[drawn.size() - 3];
+  EXPECT_EQ(cursor.Number(kPoint, 0), c.destination.GetLeft());
+  EXPECT_EQ(cursor.Number(kPoint, 1), c.destination.GetTop());
+  EXPECT_EQ(begin.Number(kSourceWidth), c.sourceWidth);
+  EXPECT_EQ(begin.Number(kSourceHeight), c.sourceHeight);
+  EXPECT_EQ(begin.Number(kColorDepth), c.depth);
+  EXPECT_EQ(begin.Number(kDestinationSize, 0), c.destination.Width());
+  EXPECT_EQ(begin.Number(kDestinationSize, 1), c.destination.Height());
+  if (c.sourceWidth == 4 && !c.colour) {
+    EXPECT_EQ(Rows(drawn, 4), (std::vector<Bytes>{{10, 20, 30, 40}, {50, 60, 70, 80}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GOcelinStretchTest,
+    ::testing::Values(
+        StretchCase{"Stretched", GRect16(100, 200, 108, 204), false, false, 4, 2, 2},
+        StretchCase{"StretchedInColour", GRect16(100, 200, 108, 204), false, true, 4, 2, 2},
+        StretchCase{"WiderButShorter", GRect16(100, 200, 112, 201), false, false, 12, 1, 2},
+        StretchCase{"Shrunk", GRect16(100, 200, 102, 201), false, false, 2, 1, 2},
+        StretchCase{"StretchedAndDithered", GRect16(100, 200, 108, 204), true, false, 8, 4, 0}),
+    [](const ::testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.edge); });
 
 TEST_F(GOcelinRasterTest, LzwBitmapIsExpandedFirst) {
   const Bytes pixels{0x0F, 0xF0, 0x3C, 0xC3, 0x00, 0xFF};
