@@ -163,6 +163,17 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
   for (uint32_t bit = 0; bit < 3; ++bit) {
     EXPECT_EQ(icm->HasCapability(bit), ((model.icmBits >> bit) & 1) != 0) << bit;
   }
+  // The text the printer draws itself: it emboldens, slants and rotates
+  // (127 bits 10, 11, 19) but does not stretch one axis (bit 20), and takes
+  // outlines at every size (128 bit 21 clear).
+  auto* text = Find<GCapabilities>(Find<MPersistentComposite>(configuration, 112), 127);
+  auto* outlines = Find<GCapabilities>(Find<MPersistentComposite>(configuration, 112), 128);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(outlines, nullptr);
+  for (uint32_t bit = 0; bit < text->GetSize(); ++bit) {
+    EXPECT_EQ(text->HasCapability(bit), bit == 10 || bit == 11 || bit == 19) << bit;
+  }
+  EXPECT_FALSE(outlines->HasCapability(21));
 
   auto* devices = Find<GAttributeComposite>(configuration, 90);
   ASSERT_NE(devices, nullptr);
