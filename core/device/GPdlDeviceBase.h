@@ -40,9 +40,11 @@
 
 class GColorPaint;
 class GCommandRecorder;
+class GDeviceFontDescription;
 class GDeviceFontListComposite;
 class GFontBase;
 class GRasterPaint;
+struct FontDescription;
 
 class GPdlDeviceBase : public GPeripheralComposite {
  public:
@@ -113,6 +115,22 @@ class GPdlDeviceBase : public GPeripheralComposite {
   virtual int16_t SetPenColor(GColorPaint* paint) = 0;
   virtual int16_t SetBrushRasterPaint(GRasterPaint* paint) = 0;
   virtual int16_t SetBrushColor(GColorPaint* paint) = 0;
+  // The font queries the graphics driver puts before it realizes a font.
+  // Answers are bit values: 4 no printer-resident font is considered, 0x10
+  // the font can go as a TrueType soft font, 0x20 as a bitmap soft font (or,
+  // from FindDeviceFont, the query was made in mode 0; 0x30 in mode 1 or 2),
+  // 8 a printer-resident font matches, 0x40 with 8 the match comes from a
+  // mass-storage source, 0x80 the back end cannot print the description
+  // with a resident font. The base answers 1 to both, with no coverage and
+  // no match.
+  virtual int32_t QueryFontSupport(GFontBase* font);
+  // `coverage` receives the name-table text of the matching font's list that
+  // holds its coverage table (16-bit host-order words, the first the
+  // table's length), or null; `match` the matching description. Both stay
+  // the list's. `italic` and `weight` are the driver's request.
+  virtual int32_t FindDeviceFont(const FontDescription& description, int32_t mode,
+                                 int32_t coverageKind, const RWCString** coverage, int32_t italic,
+                                 int32_t weight, const GDeviceFontDescription** match);
   // Whether `font` may be downloaded: the base answers 1.
   virtual int CheckFontDownload(GFontBase* font);
   // Prepares a font download. The base writes 0 to `*size` (when not null)

@@ -45,25 +45,27 @@ inline constexpr uint8_t kBeginSession = 0x41, kEndSession = 0x42, kBeginPage = 
                          kEndPage = 0x44, kVendorUnique = 0x46, kComment = 0x47,
                          kOpenDataSource = 0x48, kCloseDataSource = 0x49, kBeginFontHeader = 0x4F,
                          kReadFontHeader = 0x50, kEndFontHeader = 0x51, kBeginChar = 0x52,
-                         kReadChar = 0x53, kEndChar = 0x54, kRemoveFont = 0x55, kPopGS = 0x60,
-                         kPushGS = 0x61, kSetClipReplace = 0x62, kSetBrushSource = 0x63,
-                         kSetClipIntersect = 0x67, kSetClipRectangle = 0x68, kSetClipToPage = 0x69,
-                         kSetColorSpace = 0x6A, kSetCursor = 0x6B, kSetCursorRel = 0x6C,
-                         kSetHalftoneMethod = 0x6D, kSetFillMode = 0x6E, kSetFont = 0x6F,
-                         kSetLineDash = 0x70, kSetLineCap = 0x71, kSetLineJoin = 0x72,
-                         kSetMiterLimit = 0x73, kSetPageDefaultCTM = 0x74, kSetPageOrigin = 0x75,
-                         kSetPageRotation = 0x76, kSetPageScale = 0x77, kSetPatternTxMode = 0x78,
-                         kSetPenSource = 0x79, kSetPenWidth = 0x7A, kSetROP = 0x7B,
-                         kSetSourceTxMode = 0x7C, kSetClipMode = 0x7F, kSetPathToClip = 0x80,
-                         kCloseSubPath = 0x84, kNewPath = 0x85, kPaintPath = 0x86, kArcPath = 0x91,
-                         kBezierPath = 0x93, kBezierRelPath = 0x95, kChord = 0x96,
-                         kChordPath = 0x97, kEllipse = 0x98, kEllipsePath = 0x99, kLinePath = 0x9B,
-                         kLineRelPath = 0x9D, kPie = 0x9E, kPiePath = 0x9F, kRectangle = 0xA0,
-                         kRectanglePath = 0xA1, kRoundRectangle = 0xA2, kRoundRectanglePath = 0xA3,
-                         kText = 0xA8, kTextPath = 0xA9, kBeginImage = 0xB0, kReadImage = 0xB1,
-                         kEndImage = 0xB2, kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4,
-                         kEndRastPattern = 0xB5, kBeginScan = 0xB6, kEndScan = 0xB8,
-                         kScanLineRel = 0xB9;
+                         kReadChar = 0x53, kEndChar = 0x54, kRemoveFont = 0x55,
+                         kSetCharAttributes = 0x56, kPopGS = 0x60, kPushGS = 0x61,
+                         kSetClipReplace = 0x62, kSetBrushSource = 0x63, kSetCharAngle = 0x64,
+                         kSetCharScale = 0x65, kSetCharShear = 0x66, kSetClipIntersect = 0x67,
+                         kSetClipRectangle = 0x68, kSetClipToPage = 0x69, kSetColorSpace = 0x6A,
+                         kSetCursor = 0x6B, kSetCursorRel = 0x6C, kSetHalftoneMethod = 0x6D,
+                         kSetFillMode = 0x6E, kSetFont = 0x6F, kSetLineDash = 0x70,
+                         kSetLineCap = 0x71, kSetLineJoin = 0x72, kSetMiterLimit = 0x73,
+                         kSetPageDefaultCTM = 0x74, kSetPageOrigin = 0x75, kSetPageRotation = 0x76,
+                         kSetPageScale = 0x77, kSetPatternTxMode = 0x78, kSetPenSource = 0x79,
+                         kSetPenWidth = 0x7A, kSetROP = 0x7B, kSetSourceTxMode = 0x7C,
+                         kSetCharBoldValue = 0x7D, kSetClipMode = 0x7F, kSetPathToClip = 0x80,
+                         kSetCharSubMode = 0x81, kCloseSubPath = 0x84, kNewPath = 0x85,
+                         kPaintPath = 0x86, kArcPath = 0x91, kBezierPath = 0x93,
+                         kBezierRelPath = 0x95, kChord = 0x96, kChordPath = 0x97, kEllipse = 0x98,
+                         kEllipsePath = 0x99, kLinePath = 0x9B, kLineRelPath = 0x9D, kPie = 0x9E,
+                         kPiePath = 0x9F, kRectangle = 0xA0, kRectanglePath = 0xA1,
+                         kRoundRectangle = 0xA2, kRoundRectanglePath = 0xA3, kText = 0xA8,
+                         kTextPath = 0xA9, kBeginImage = 0xB0, kReadImage = 0xB1, kEndImage = 0xB2,
+                         kBeginRastPattern = 0xB3, kReadRastPattern = 0xB4, kEndRastPattern = 0xB5,
+                         kBeginScan = 0xB6, kEndScan = 0xB8, kScanLineRel = 0xB9;
 // Attributes.
 inline constexpr uint8_t kPaletteDepth = 0x02, kColorSpace = 0x03, kNullBrush = 0x04,
                          kNullPen = 0x05, kPaletteData = 0x06, kPatternSelectID = 0x08,
@@ -132,6 +134,8 @@ inline const char* OperatorName(uint8_t code) {
       return "EndChar";
     case 0x55:
       return "RemoveFont";
+    case 0x56:
+      return "SetCharAttributes";
     case 0x60:
       return "PopGS";
     case 0x61:
@@ -140,6 +144,12 @@ inline const char* OperatorName(uint8_t code) {
       return "SetClipReplace";
     case 0x63:
       return "SetBrushSource";
+    case 0x64:
+      return "SetCharAngle";
+    case 0x65:
+      return "SetCharScale";
+    case 0x66:
+      return "SetCharShear";
     case 0x67:
       return "SetClipIntersect";
     case 0x68:
@@ -184,10 +194,14 @@ inline const char* OperatorName(uint8_t code) {
       return "SetROP";
     case 0x7C:
       return "SetSourceTxMode";
+    case 0x7D:
+      return "SetCharBoldValue";
     case 0x7F:
       return "SetClipMode";
     case 0x80:
       return "SetPathToClip";
+    case 0x81:
+      return "SetCharSubMode";
     case 0x84:
       return "CloseSubPath";
     case 0x85:
@@ -418,6 +432,8 @@ inline std::string CheckXLStructure(XLJob& job) {
   bool inSession = false;
   bool inPage = false;
   bool dataSource = false;
+  bool inFontHeader = false;
+  bool inChar = false;
   int pages = 0;
   auto need = [](const XLOperator& op, std::initializer_list<uint8_t> attributes) {
     for (uint8_t attribute : attributes) {
@@ -513,8 +529,60 @@ inline std::string CheckXLStructure(XLJob& job) {
       case xl::kSetPenWidth:
         problem = need(op, {xl::kPenWidth});
         break;
+      case xl::kBeginFontHeader:
+        if (inFontHeader || inChar) return "BeginFontHeader out of place";
+        inFontHeader = true;
+        problem = need(op, {xl::kFontName, xl::kFontFormat});
+        break;
+      case xl::kReadFontHeader:
+        if (!inFontHeader) return "ReadFontHeader outside a font header";
+        problem = need(op, {xl::kFontHeaderLength});
+        if (problem.empty() && op.Number(xl::kFontHeaderLength) != op.data.size()) {
+          problem = "ReadFontHeader length differs from its data";
+        }
+        break;
+      case xl::kEndFontHeader:
+        if (!inFontHeader) return "EndFontHeader outside a font header";
+        inFontHeader = false;
+        break;
+      case xl::kBeginChar:
+        if (inFontHeader || inChar) return "BeginChar out of place";
+        inChar = true;
+        problem = need(op, {xl::kFontName});
+        break;
+      case xl::kReadChar:
+        if (!inChar) return "ReadChar outside BeginChar";
+        problem = need(op, {xl::kCharCode, xl::kCharDataSize});
+        if (problem.empty() && op.Number(xl::kCharDataSize) != op.data.size()) {
+          problem = "ReadChar size differs from its data";
+        }
+        break;
+      case xl::kEndChar:
+        if (!inChar) return "EndChar outside BeginChar";
+        inChar = false;
+        break;
+      case xl::kRemoveFont:
+        problem = need(op, {xl::kFontName});
+        break;
+      case xl::kSetFont:
+        problem = need(op, {xl::kFontName, xl::kCharSize, xl::kSymbolSet});
+        break;
+      case xl::kText:
+        problem = need(op, {xl::kTextData});
+        for (uint8_t spacing : {xl::kXSpacingData, xl::kYSpacingData}) {
+          if (problem.empty() && op.Has(spacing) &&
+              op.attributes.at(spacing).numbers.size() !=
+                  op.attributes.at(xl::kTextData).numbers.size()) {
+            problem = "Text spacing and text data differ in length";
+          }
+        }
+        break;
       default:
         break;
+    }
+    if ((inFontHeader && op.code != xl::kBeginFontHeader && op.code != xl::kReadFontHeader) ||
+        (inChar && op.code != xl::kBeginChar && op.code != xl::kReadChar)) {
+      return std::string(OperatorName(op.code)) + " inside a font or character download";
     }
     if (!problem.empty()) return problem;
     const bool pageOnly = op.code >= xl::kPopGS && op.code != xl::kBeginSession &&
@@ -523,6 +591,7 @@ inline std::string CheckXLStructure(XLJob& job) {
                           op.code != xl::kRemoveFont;
     if (pageOnly && !inPage) return std::string(OperatorName(op.code)) + " outside a page";
   }
+  if (inFontHeader || inChar) return "unterminated font or character download";
   if (inPage) return "unterminated page";
   if (inSession) return "unterminated session";
   job.pages = pages;
@@ -821,4 +890,109 @@ inline std::string ListXLJob(const std::string& bytes) {
   // What follows the stream (the universal exit and the PJL trailer).
   if (job.end < bytes.size()) AppendLines(listing, bytes.substr(job.end));
   return listing;
+}
+
+// The soft fonts of a job, by font name: the data of every font header sent
+// under it (the ReadFontHeader data joined, one entry per BeginFontHeader),
+// every ReadChar's data by character code in the order sent, and the
+// RemoveFont count.
+struct XLSoftFont {
+  std::vector<std::vector<uint8_t>> headers;
+  std::map<uint16_t, std::vector<std::vector<uint8_t>>> chars;
+  int removed = 0;
+};
+
+inline std::string XLFontName(const XLOperator& op) {
+  auto found = op.attributes.find(xl::kFontName);
+  if (found == op.attributes.end()) return std::string();
+  return std::string(found->second.bytes.begin(), found->second.bytes.end());
+}
+
+inline std::map<std::string, XLSoftFont> ListXLSoftFonts(const XLJob& job) {
+  std::map<std::string, XLSoftFont> fonts;
+  XLSoftFont* current = nullptr;
+  for (const XLOperator& op : job.operators) {
+    switch (op.code) {
+      case xl::kBeginFontHeader:
+        current = &fonts[XLFontName(op)];
+        current->headers.emplace_back();
+        break;
+      case xl::kReadFontHeader:
+        if (current != nullptr) {
+          current->headers.back().insert(current->headers.back().end(), op.data.begin(),
+                                         op.data.end());
+        }
+        break;
+      case xl::kBeginChar:
+        current = &fonts[XLFontName(op)];
+        break;
+      case xl::kReadChar:
+        if (current != nullptr) {
+          current->chars[static_cast<uint16_t>(op.Number(xl::kCharCode))].push_back(op.data);
+        }
+        break;
+      case xl::kRemoveFont:
+        ++fonts[XLFontName(op)].removed;
+        break;
+      default:
+        break;
+    }
+  }
+  return fonts;
+}
+
+// The parts of a soft font header, read by the format's font layout (all
+// values big-endian): the 8-byte descriptor, then segments of a 2-byte
+// identifier, a 4-byte size and the data, ending with the null segment.
+struct XLFontHeader {
+  uint8_t format = 0xFF;
+  uint16_t symbolSet = 0;
+  uint8_t technology = 0;
+  uint16_t numChars = 0;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> segments;  // "GT", "BR", ...
+  std::string error;  // empty when the header read cleanly up to the null segment
+  const std::vector<uint8_t>* Segment(const std::string& id) const {
+    for (const auto& segment : segments) {
+      if (segment.first == id) return &segment.second;
+    }
+    return nullptr;
+  }
+};
+
+inline uint32_t XLBig16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+inline uint32_t XLBig32(const uint8_t* p) { return XLBig16(p) << 16 | XLBig16(p + 2); }
+
+inline XLFontHeader ReadXLFontHeader(const std::vector<uint8_t>& data) {
+  XLFontHeader header;
+  if (data.size() < 8) {
+    header.error = "descriptor shorter than 8 bytes";
+    return header;
+  }
+  header.format = data[0];
+  header.symbolSet = static_cast<uint16_t>(XLBig16(&data[2]));
+  header.technology = data[4];
+  header.numChars = static_cast<uint16_t>(XLBig16(&data[6]));
+  size_t at = 8;
+  for (;;) {
+    if (at + 6 > data.size()) {
+      header.error = "segment head past the data at " + std::to_string(at);
+      return header;
+    }
+    const uint32_t id = XLBig16(&data[at]);
+    const uint32_t size = XLBig32(&data[at + 2]);
+    at += 6;
+    if (at + size > data.size()) {
+      header.error = "segment data past the data at " + std::to_string(at);
+      return header;
+    }
+    if (id == 0xFFFF) {
+      if (size != 0) header.error = "null segment with data";
+      if (at != data.size()) header.error = "bytes after the null segment";
+      return header;
+    }
+    const char name[3] = {static_cast<char>(id >> 8), static_cast<char>(id & 0xFF), 0};
+    header.segments.emplace_back(name,
+                                 std::vector<uint8_t>(data.begin() + at, data.begin() + at + size));
+    at += size;
+  }
 }
