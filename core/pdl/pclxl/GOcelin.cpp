@@ -109,6 +109,9 @@ GOcelin& GOcelin::operator=(const GOcelin& other) {
   lastMediaType_ = other.lastMediaType_;
   CreateStream();
   CreateFontBookkeeping();
+  ResetTextState();
+  fontNameCounter_ = 0;
+  useStampCounter_ = 0;
   return *this;
 }
 
@@ -176,7 +179,7 @@ void GOcelin::ConfigurationChanged(GPeripheralBase*) { RebuildMergedStates(); }
 void GOcelin::Reset() {
   GPdlDeviceBase::Reset();
   CreateFontBookkeeping();
-  currentFontName_ = RWCString();
+  ResetTextState();
 }
 
 void GOcelin::ClearJobState() {
@@ -184,7 +187,9 @@ void GOcelin::ClearJobState() {
   SetDocumentStarted(0);
   scanLine_ = 0;
   SetBuildingClipPath(0);
-  currentFontName_ = RWCString();
+  ResetTextState();
+  fontNameCounter_ = 0;
+  useStampCounter_ = 0;
 }
 
 int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
@@ -263,7 +268,7 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
       GPeripheralBase::ConfigurationChanged(this);
     }
   }
-  currentFontName_ = RWCString();
+  ResetTextState();
 
   GState* page = GetStateFor(AttributeId::kPageState);
   uint8_t orientation = XLEnum::Orientation::kPortrait;
@@ -400,7 +405,7 @@ int16_t GOcelin::PlayDocumentEnd(GDocumentEnd*) {
   fontCache_->ReleaseAll();
   XLStream::CloseDataSource(stream_);
   XLStream::EndSession(stream_);
-  currentFontName_ = RWCString();
+  ResetTextState();
   XLStream::Flush(stream_);
   SetDocumentStarted(0);
   int16_t status = Status();
@@ -440,6 +445,7 @@ void GOcelin::RemoveDownloadedFont(const RWCString& fontName) {
   PutName(stream_, fontName);
   XLStream::PutAttribute(stream_, XLAttr::kFontName);
   XLStream::PutOperator(stream_, XLOp::kRemoveFont);
+  if (fontName == textState_.fontName) textState_.fontName = kNoFont;
 }
 
 void GOcelin::WriteSolidSource(GColorPaint* paint, uint8_t op) {

@@ -27,13 +27,19 @@
 #include "rw/RWCString.h"
 
 class GBitmap;
+class GBitmapFont;
 class GClipBase;
+class GDeviceFontDescription;
 class GDitherMatrix;
+class GDownloadedFontBase;
 class GMedia;
 class GOcelinCodeAllocator;
 class GOcelinFontCache;
 class GPaletteTable;
 class GRect16;
+class GTTFont;
+class GTextEscapements;
+class GTextString;
 struct XLStream;
 
 class GOcelin : public GPdlDeviceBase, public GOutputSink {
@@ -154,6 +160,102 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   int32_t SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel);
   static constexpr uint32_t kImageBlockSize = 16384;
 
+  // Text (GOcelinText.cpp). A text command prints in the font's record: a
+  // printer-resident font matched by face, weight, style and symbol set, or
+  // the font sent as a soft font, each character once per job. Within a
+  // page only the character attributes that changed are written, and
+  // SetFont only when the name, size or symbol set changed.
+  int16_t PlayTextString(GTextStringGraphic* command) override;
+  int32_t QueryFontSupport(GFontBase* font) override;
+  int32_t FindDeviceFont(const FontDescription& description, int32_t mode, int32_t coverageKind,
+                         const RWCString** coverage, int32_t italic, int32_t weight,
+                         const GDeviceFontDescription** match) override;
+
+  // What SetFont and the character attribute operators last wrote: the
+  // printer's text state. Reset at every page start and document end.
+  struct TextState {
+    RWCString fontName;
+    float charSize = 0;
+    uint16_t symbolSet = 0;
+    float boldValue = 0;
+    float shearX = 0;
+    float shearY = 0;
+    float scaleX = 1;
+    float scaleY = 1;
+    float angle = 0;
+    uint8_t subMode = 0;
+    uint8_t writingMode = 0;
+  };
+  // The font name the text state takes when its font leaves the printer, so
+  // that the next text selects its font afresh.
+  static constexpr const char* kNoFont = "No Font";
+  // The emboldening and the slant the printer adds to simulate bold and
+  // italic.
+  static constexpr float kSimulatedBold = 0.015f;
+  static constexpr float kSimulatedItalicShear = 0.31623f;
+  const TextState& GetTextState() const { return textState_; }
+  // Writes what differs between `selection` and the text state and takes it
+  // over. A size not above 0 is written as 0.000001 (the state keeps it).
+  void SetTextState(const TextState& selection);
+  // SetCursor at `start`, then Text with `text`'s codes (bytes or 16-bit
+  // codes by its character size; nothing after SetCursor for another size)
+  // and the spacing arrays `escapements` holds (may be null).
+  void WriteText(const GPoint16& start, const GTextString& text,
+                 const GTextEscapements* escapements);
+  // A new kind-1 record for the first printer-resident font that matches
+  // `font` (kept by the font and the cache), or null; never for a font whose
+  // request asks for downloaded glyphs.
+  GDownloadedFontBase* FindResidentFont(GFontBase* font);
+  // 1 when the resident font `candidate` prints `description`: the same
+  // weight, style, face-name text, a symbol set holding the description's
+  // charset code and, for a fixed-size font, the same height at scale 1.
+  static int32_t MatchDeviceFont(const GDeviceFontDescription& candidate,
+                                 const FontDescription& description);
+
+  // Font download (GOcelinFonts.cpp). A font that can go as TrueType is sent
+  // as a TrueType soft font: its global tables in the header, each glyph's
+  // outline as a character. Any other downloadable font goes as a bitmap
+  // soft font. Memory on the printer is booked in the device base's budget;
+  // older downloads are evicted while it runs short (advisory: the download
+  // goes ahead when nothing more can be evicted).
+  //
+  // The encoding in which a font's character codes are sent: download codes
+  // (2) for glyph indices, Unicode and the multi-byte pages, else the
+  // encoding itself.
+  static int32_t DownloadIdFor(int32_t encoding);
+  // The PCL XL symbol set of a driver encoding; 0 for one it has none for.
+  static uint16_t SymbolSetFor(int32_t encoding);
+  // A new record for `font`, its header sent, kept by the font and the
+  // cache; null for a font that can go neither way.
+  GDownloadedFontBase* CreateDownloadedFont(GFontBase* font, int32_t downloadId, int32_t encoding);
+  void DownloadBitmapFontHeader(GFontBase* font);
+  // 1 when the header went; 0 (nothing written) for a font without the
+  // tables, glyph count or (vertical) descender the header needs.
+  int32_t DownloadTrueTypeFontHeader(GTTFont* font, int32_t encoding);
+  // After a TrueType header: glyph 0 under 0xFFFF and, for the multi-byte
+  // page 17, the glyph every such font carries.
+  void DownloadInitialGlyphs(GTTFont* font);
+  // Sends the characters of `text` not yet on the printer; `downloadText` is
+  // `text` in the record's encoding (same length).
+  void DownloadTrueTypeChars(GTTFont* font, const GTextString& text,
+                             const GTextString& downloadText);
+  void DownloadBitmapChars(GBitmapFont* font, const GTextString& text,
+                           const GTextString& downloadText);
+  // One ReadChar for glyph `glyph` under `code`, then the components of a
+  // composite glyph not yet sent, under 0xFFFF; the bytes sent. The walk
+  // stays inside the glyph's bytes and kMaxComponentDepth levels deep. A
+  // glyph whose metrics cannot be had, or whose outline is too long for the
+  // 16-bit data size, goes without outline.
+  uint32_t DownloadTrueTypeGlyph(GTTFont* font, GDownloadedFontBase& record, uint32_t glyph,
+                                 uint16_t code);
+  static constexpr int32_t kMaxComponentDepth = 8;
+  // ReadFontHeader blocks of at most 65,535 bytes; with `pad` the data is
+  // followed by zeros up to a multiple of 4 (in the last block while it stays
+  // below 65,536 bytes, else in a block of its own).
+  void SendFontHeaderData(const uint8_t* bytes, uint32_t length, bool pad);
+  // The whole table `index` of `font`, padded.
+  void SendTableData(GTTFont* font, uint32_t index);
+
   // What the job asked for (read at document start).
   int16_t GetCurrentX() const { return currentX_; }
   int16_t GetCurrentY() const { return currentY_; }
@@ -222,6 +324,24 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   int16_t lastMediaSource_ = -1;
   RWCString lastMediaType_;
   int32_t scanLine_ = 0;
-  // The text state: the font selected last (cleared per page).
-  RWCString currentFontName_;
+  // The font's record on this back end, or null; a record whose cache has
+  // gone is taken from the font and deleted.
+  GDownloadedFontBase* LiveRecordOf(GFontBase* font);
+  void SelectDeviceFont(GFontBase* font, const GDeviceFontDescription& device,
+                        int32_t symbolSetEncoding);
+  void SelectTrueTypeFont(GFontBase* font, int32_t encoding);
+  void SelectBitmapFont(GFontBase* font, int32_t encoding);
+  // The next use stamp (the counter wraps to 0 past the largest int32).
+  int32_t NextUseStamp();
+  // BeginChar for the record's name.
+  void BeginChar(const GDownloadedFontBase& record);
+  // Evicts the oldest downloads while fewer than `needed` bytes are free.
+  void MakeRoom(int64_t needed);
+  void ResetTextState() { textState_ = TextState(); }
+
+  TextState textState_;
+  // The number in the next soft font's name and the next use stamp; both
+  // per job, wrapping to 0 past the largest int32.
+  int32_t fontNameCounter_ = 0;
+  int32_t useStampCounter_ = 0;
 };
