@@ -461,4 +461,39 @@ TEST_F(GOcelinTextTest, DejaVuTextEndToEnd) {
   }
 }
 
+TEST_F(GOcelinTextTest, BodyTextCostsAboutThreeBytesACharacterOnceItsGlyphsAreOn) {
+  StartPage();
+  GTTFont sans(0x7E00A003, Description("DejaVu Sans", 32, 0xFFFD), FontRequest(), nullptr,
+               RWWString(RWUtf8ToUtf16(kSans)));
+  // 50 lines of 60 characters, one text call a line, as a page of body text.
+  std::vector<std::u16string> lines;
+  const std::u16string words = u"the quick brown fox jumps over a lazy dog, then rests. ";
+  for (int line = 0; line < 50; ++line) {
+    std::u16string text;
+    while (text.size() < 60) text += words[(text.size() + line * 7) % words.size()];
+    lines.push_back(text);
+  }
+  for (size_t line = 0; line < lines.size(); ++line) {
+    ASSERT_EQ(Draw(sans, lines[line], 300, static_cast<int16_t>(300 + 100 * line)), 0);
+  }
+  GPageEnd end(3);
+  ASSERT_EQ(backEnd_.PlayPageEnd(&end), 0);
+  XLStream::Flush(backEnd_.GetStream());
+  const size_t before = channel_.bytes.size();
+  GPageStart page(2);
+  ASSERT_EQ(backEnd_.PlayPageStart(&page), 0);
+  XLStream::Flush(backEnd_.GetStream());
+  const size_t pageStart = channel_.bytes.size();
+  for (size_t line = 0; line < lines.size(); ++line) {
+    ASSERT_EQ(Draw(sans, lines[line], 300, static_cast<int16_t>(300 + 100 * line)), 0);
+  }
+  XLStream::Flush(backEnd_.GetStream());
+  const size_t text = channel_.bytes.size() - pageStart;
+  EXPECT_LE(text, 11000u) << "3,000 characters";
+  EXPECT_GT(pageStart, before);
+  const XLJob job = Finish();
+  EXPECT_EQ(All(job, xl::kSetFont).size(), 2u) << "once a page";
+  EXPECT_EQ(All(job, xl::kBeginFontHeader).size(), 1u);
+}
+
 }  // namespace
