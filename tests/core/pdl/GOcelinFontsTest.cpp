@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,37 @@ TEST_F(GOcelinFontsTest, DamagedCompositesStayInsideTheirBytesAndDepth) {
     expected.push_back(glyph);
   }
   EXPECT_EQ(spare, expected);
+}
+
+TEST_F(GOcelinFontsTest, RandomGlyphBytesNeverLeadTheWalkOutOfBounds) {
+  // Composite-looking glyphs of random lengths and flags naming random
+  // glyphs (some of them missing), from a fixed seed; the sanitizers catch a
+  // read past a glyph's bytes, the reader a malformed download.
+  StartPage();
+  std::mt19937 random(20261215);
+  ScriptedTrueTypeFont font(Description("Random", 32, 126));
+  for (uint32_t glyph = 1; glyph < 200; ++glyph) {
+    std::vector<uint8_t> bytes(random() % 40);
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    if (bytes.size() >= 2 && random() % 4 != 0) bytes[0] |= 0x80;  // composite
+    for (size_t at = 12; at + 1 < bytes.size(); at += 1 + random() % 6) {
+      bytes[at] = 0;
+      bytes[at + 1] = static_cast<uint8_t>(random() % 220);
+    }
+    font.glyphs[glyph] = bytes;
+    font.metrics[glyph] = {static_cast<uint16_t>(random()), static_cast<int16_t>(random())};
+  }
+  for (uint32_t code = 'a'; code <= 'z'; ++code) font.map[code] = 1 + random() % 199;
+  ASSERT_EQ(Draw(font, u"abcdefghijklm"), 0);
+  ASSERT_EQ(Draw(font, u"nopqrstuvwxyz"), 0);
+  const XLJob job = Finish();
+  const auto fonts = ListXLSoftFonts(job);
+  for (const auto& [code, sent] : fonts.at("0TTRandom").chars) {
+    for (const std::vector<uint8_t>& data : sent) {
+      ASSERT_GE(data.size(), 10u);
+      EXPECT_EQ(XLBig16(&data[2]) + 2, data.size()) << code;
+    }
+  }
 }
 
 TEST_F(GOcelinFontsTest, AFullFontIsRemovedAndSentAgainForTheNewText) {
