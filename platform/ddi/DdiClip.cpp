@@ -1,7 +1,9 @@
 #include "ddi/DdiClip.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -39,6 +41,223 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
 FIX ToFix(LONG value) {
   constexpr LONG kReach = (1 << 27) - 1;
   return std::clamp(value, -kReach, kReach) * 16;
+}
+
+// The union of a region's rectangles as bands: stretches of rows in which the
+// covered columns stay the same, top to bottom, each with its covered spans
+// left to right. Spans never touch or overlap; neither do bands with the
+// same spans (they are one band).
+struct GSpan {
+  LONG left;
+  LONG right;
+};
+struct GBand {
+  LONG top;
+  LONG bottom;
+  size_t first;  // into GBands::spans
+  size_t count;
+};
+struct GBands {
+  std::vector<GBand> bands;
+  std::vector<GSpan> spans;
+};
+
+bool SameSpans(const GBands& region, const GBand& band, const std::vector<GSpan>& spans) {
+  if (band.count != spans.size()) return false;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const GSpan& own = region.spans[band.first + i];
+    if (own.left != spans[i].left || own.right != spans[i].right) return false;
+  }
+  return true;
+}
+
+// A sweep from top to bottom over the rectangles' edges. Each row of bands
+// costs the rectangles that cover it, so a region of runs (rectangles one
+// band high that do not overlap, as the engine makes them) costs
+// O(n log n) for n runs.
+GBands UnionBands(const std::vector<RECTL>& rects) {
+  GBands result;
+  if (rects.empty()) return result;
+  std::vector<LONG> rows;
+  rows.reserve(2 * rects.size());
+  for (const RECTL& rect : rects) {
+    rows.push_back(rect.top);
+    rows.push_back(rect.bottom);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<size_t> byTop(rects.size());
+  for (size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+  std::sort(byTop.begin(), byTop.end(),
+            [&](size_t a, size_t b) { return rects[a].top < rects[b].top; });
+
+  std::vector<size_t> active;
+  std::vector<GSpan> covered;
+  std::vector<GSpan> merged;
+  size_t next = 0;
+  for (size_t row = 0; row + 1 < rows.size(); ++row) {
+    const LONG top = rows[row];
+    const LONG bottom = rows[row + 1];
+    active.erase(std::remove_if(active.begin(), active.end(),
+                                [&](size_t i) { return rects[i].bottom <= top; }),
+                 active.end());
+    while (next < byTop.size() && rects[byTop[next]].top <= top) active.push_back(byTop[next++]);
+    covered.clear();
+    for (size_t i : active) covered.push_back(GSpan{rects[i].left, rects[i].right});
+    std::sort(covered.begin(), covered.end(),
+              [](const GSpan& a, const GSpan& b) { return a.left < b.left; });
+    merged.clear();
+    for (const GSpan& span : covered) {
+      if (!merged.empty() && span.left <= merged.back().right) {
+        merged.back().right = std::max(merged.back().right, span.right);
+      } else {
+        merged.push_back(span);
+      }
+    }
+    if (merged.empty()) continue;
+    if (!result.bands.empty() && result.bands.back().bottom == top &&
+        SameSpans(result, result.bands.back(), merged)) {
+      result.bands.back().bottom = bottom;
+      continue;
+    }
+    result.bands.push_back(GBand{top, bottom, result.spans.size(), merged.size()});
+    result.spans.insert(result.spans.end(), merged.begin(), merged.end());
+  }
+  return result;
+}
+
+// A directed edge of the outline, with the inside on its right as seen on
+// the page (y grows downward): outer boundaries run clockwise, holes
+// counter-clockwise.
+struct GEdge {
+  POINTL from;
+  POINTL to;
+};
+
+bool Before(const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+bool Same(const POINTL& a, const POINTL& b) { return a.x == b.x && a.y == b.y; }
+
+// The horizontal edges on row `y` between the spans above it and the spans
+// below it: where only the lower spans cover, a top edge running right;
+// where only the upper ones cover, a bottom edge running left.
+void AddRowEdges(LONG y, const GSpan* above, size_t aboveCount, const GSpan* below,
+                 size_t belowCount, std::vector<GEdge>* edges) {
+  // Each list's span ends in order: left, right, left, right, ...
+  auto endAt = [](const GSpan* spans, size_t index) {
+    return index % 2 == 0 ? spans[index / 2].left : spans[index / 2].right;
+  };
+  size_t a = 0;
+  size_t b = 0;
+  bool inAbove = false;
+  bool inBelow = false;
+  LONG from = 0;
+  while (a < 2 * aboveCount || b < 2 * belowCount) {
+    const LONG x = std::min(a < 2 * aboveCount ? endAt(above, a) : INT32_MAX,
+                            b < 2 * belowCount ? endAt(below, b) : INT32_MAX);
+    if (inAbove != inBelow && from < x) {
+      if (inBelow) {
+        edges->push_back(GEdge{{from, y}, {x, y}});
+      } else {
+        edges->push_back(GEdge{{x, y}, {from, y}});
+      }
+    }
+    while (a < 2 * aboveCount && endAt(above, a) == x) {
+      inAbove = !inAbove;
+      ++a;
+    }
+    while (b < 2 * belowCount && endAt(below, b) == x) {
+      inBelow = !inBelow;
+      ++b;
+    }
+    from = x;
+  }
+}
+
+// Every edge of the bands' boundary: two upright edges per span and the
+// horizontal edges where a band meets the one above (or nothing).
+std::vector<GEdge> OutlineEdges(const GBands& region) {
+  std::vector<GEdge> edges;
+  edges.reserve(4 * region.spans.size());
+  const GBand* previous = nullptr;
+  for (const GBand& band : region.bands) {
+    const GSpan* spans = region.spans.data() + band.first;
+    for (size_t i = 0; i < band.count; ++i) {
+      edges.push_back(GEdge{{spans[i].left, band.bottom}, {spans[i].left, band.top}});
+      edges.push_back(GEdge{{spans[i].right, band.top}, {spans[i].right, band.bottom}});
+    }
+    const bool touches = previous != nullptr && previous->bottom == band.top;
+    if (previous != nullptr && !touches) {
+      AddRowEdges(previous->bottom, region.spans.data() + previous->first, previous->count, nullptr,
+                  0, &edges);
+    }
+    if (touches) {
+      AddRowEdges(band.top, region.spans.data() + previous->first, previous->count, spans,
+                  band.count, &edges);
+    } else {
+      AddRowEdges(band.top, nullptr, 0, spans, band.count, &edges);
+    }
+    previous = &band;
+  }
+  if (previous != nullptr) {
+    AddRowEdges(previous->bottom, region.spans.data() + previous->first, previous->count, nullptr,
+                0, &edges);
+  }
+  return edges;
+}
+
+// Links the outline's edges into closed polygons and hands each to `emit`
+// (its corners, first the top-left one; points where the outline runs
+// straight on are left out). Where two polygons touch at a corner the
+// walk turns right, keeping them apart. False when `emit` fails.
+template <typename Emit>
+bool TraceOutline(const GBands& region, Emit emit) {
+  std::vector<GEdge> edges = OutlineEdges(region);
+  std::sort(edges.begin(), edges.end(),
+            [](const GEdge& a, const GEdge& b) { return Before(a.from, b.from); });
+  std::vector<bool> used(edges.size(), false);
+  auto direction = [](const GEdge& edge) {
+    return POINTL{(edge.to.x > edge.from.x) - (edge.to.x < edge.from.x),
+                  (edge.to.y > edge.from.y) - (edge.to.y < edge.from.y)};
+  };
+  // The unused edge leaving `at` that turns most to the right of `heading`.
+  auto nextEdge = [&](const POINTL& at, const POINTL& heading) {
+    auto first = std::lower_bound(
+        edges.begin(), edges.end(), at,
+        [](const GEdge& edge, const POINTL& point) { return Before(edge.from, point); });
+    size_t best = edges.size();
+    LONG bestTurn = 0;
+    for (auto it = first; it != edges.end() && Same(it->from, at); ++it) {
+      const size_t index = static_cast<size_t>(it - edges.begin());
+      if (used[index]) continue;
+      const POINTL turn = direction(*it);
+      const LONG cross = heading.x * turn.y - heading.y * turn.x;
+      if (best == edges.size() || cross > bestTurn) {
+        best = index;
+        bestTurn = cross;
+      }
+    }
+    return best;
+  };
+  std::vector<POINTL> polygon;
+  for (size_t start = 0; start < edges.size(); ++start) {
+    if (used[start]) continue;
+    used[start] = true;
+    polygon.clear();
+    polygon.push_back(edges[start].from);
+    POINTL heading = direction(edges[start]);
+    POINTL at = edges[start].to;
+    while (!Same(at, edges[start].from)) {
+      const size_t next = nextEdge(at, heading);
+      assert(next < edges.size() && "an outline's corners have as many edges out as in");
+      used[next] = true;
+      const POINTL turn = direction(edges[next]);
+      if (turn.x != heading.x || turn.y != heading.y) polygon.push_back(at);
+      heading = turn;
+      at = edges[next].to;
+    }
+    if (!emit(polygon)) return false;
+  }
+  return true;
 }
 
 DdiClip* NewClip() {
@@ -145,16 +364,21 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* record, ULONG bytes, ULONG* buffer) {
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip) {
   PATHOBJ* path = EngCreatePath();
   if (path == nullptr) return nullptr;
-  bool whole = false;
-  for (const RECTL& rect : DdiClipRectangles(clip, &whole)) {
-    const FIX left = ToFix(rect.left), top = ToFix(rect.top);
-    const FIX right = ToFix(rect.right), bottom = ToFix(rect.bottom);
-    POINTFIX corners[3] = {{right, top}, {right, bottom}, {left, bottom}};
-    if (!PATHOBJ_bMoveTo(path, POINTFIX{left, top}) || !PATHOBJ_bPolyLineTo(path, corners, 3) ||
-        !PATHOBJ_bCloseFigure(path)) {
-      EngDeletePath(path);
-      return nullptr;
-    }
+  try {
+    bool whole = false;
+    const std::vector<RECTL> rects = DdiClipRectangles(clip, &whole);
+    std::vector<POINTFIX> fixed;
+    const bool traced = TraceOutline(UnionBands(rects), [&](const std::vector<POINTL>& polygon) {
+      fixed.clear();
+      for (const POINTL& point : polygon) fixed.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
+      return PATHOBJ_bMoveTo(path, fixed[0]) != FALSE &&
+             PATHOBJ_bPolyLineTo(path, fixed.data() + 1, static_cast<ULONG>(fixed.size() - 1)) !=
+                 FALSE &&
+             PATHOBJ_bCloseFigure(path) != FALSE;
+    });
+    if (traced) return path;
+  } catch (const std::bad_alloc&) {
   }
-  return path;
+  EngDeletePath(path);
+  return nullptr;
 }

@@ -25,8 +25,15 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL all, ULONG type, ULONG direction, U
 // as fit); TRUE while more follow. A buffer that holds no rectangle gets a
 // count of 0 and FALSE.
 BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* buffer);
-// The clip's rectangles as a path of closed rectangles in 28.4; the caller
-// deletes it with EngDeletePath. Null when out of memory.
+// The outline of the clip's rectangles, in 28.4: the boundary of their union
+// as closed polygons, each starting at its top-left corner and holding only
+// corners (runs that touch are merged and points where the boundary runs
+// straight on are dropped). Outer boundaries run clockwise on the page and
+// holes counter-clockwise, so the path fills the region under either fill
+// rule; where two parts touch at a corner only, they are separate polygons.
+// Time O(n log n) and memory O(n) for a region of n runs that do not
+// overlap. The caller deletes the path with EngDeletePath. Null when out of
+// memory.
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 
 // A clip object of `count` rectangles: DC_RECT for one, DC_COMPLEX for more,

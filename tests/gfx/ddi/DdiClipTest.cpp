@@ -2,6 +2,10 @@
 // the bounds a driver narrows, and the region as a path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "ddi/DdiClip.h"
@@ -109,29 +113,207 @@ TEST(DdiClipTest, BoundsSetByTheDriverCutTheRectangles) {
   EngDeleteClip(band);
 }
 
-TEST(DdiClipTest, RegionAsAPathOfClosedRectangles) {
-  const RECTL region[] = {{1, 2, 3, 4}, {10, 0, 11, 1}};
-  CLIPOBJ* clip = DdiCreateRegionClip(region, 2);
-  PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
-  ASSERT_NE(path, nullptr);
+// A closed polygon of the outline, in whole pixels.
+using Polygon = std::vector<POINTL>;
+
+// The path's figures; every one must be a closed figure of lines.
+std::vector<Polygon> Figures(PATHOBJ* path) {
+  std::vector<Polygon> figures;
   PATHOBJ_vEnumStart(path);
-  std::vector<std::vector<LONG>> figures;
   PATHDATA data{};
   BOOL more = TRUE;
   while (more) {
     more = PATHOBJ_bEnum(path, &data);
-    EXPECT_EQ(data.flags, PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE);
-    std::vector<LONG> coordinates;
+    if (data.count == 0) break;
+    EXPECT_EQ(data.flags & (PD_BEZIERS | PD_CLOSEFIGURE), PD_CLOSEFIGURE);
+    if ((data.flags & PD_BEGINSUBPATH) != 0) figures.emplace_back();
     for (ULONG i = 0; i < data.count; ++i) {
-      coordinates.push_back(data.pptfx[i].x);
-      coordinates.push_back(data.pptfx[i].y);
+      EXPECT_EQ(data.pptfx[i].x % 16, 0);
+      EXPECT_EQ(data.pptfx[i].y % 16, 0);
+      figures.back().push_back(POINTL{data.pptfx[i].x / 16, data.pptfx[i].y / 16});
     }
-    figures.push_back(coordinates);
   }
-  EXPECT_EQ(figures, (std::vector<std::vector<LONG>>{{16, 32, 48, 32, 48, 64, 16, 64},
-                                                     {160, 0, 176, 0, 176, 16, 160, 16}}));
+  return figures;
+}
+
+// A scanline filler of our own: for each pixel of `area`, whether its centre
+// lies inside the polygons under the even-odd rule and under the nonzero
+// winding rule. Edges may run in any direction, diagonals included.
+struct Coverage {
+  std::set<std::pair<LONG, LONG>> evenOdd;
+  std::set<std::pair<LONG, LONG>> winding;
+};
+Coverage Fill(const std::vector<Polygon>& polygons, const RECTL& area) {
+  Coverage coverage;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const double centreY = y + 0.5;
+    std::vector<std::pair<double, int>> crossings;
+    for (const Polygon& polygon : polygons) {
+      for (size_t i = 0; i < polygon.size(); ++i) {
+        const POINTL& p = polygon[i];
+        const POINTL& q = polygon[(i + 1) % polygon.size()];
+        if ((p.y <= centreY) == (q.y <= centreY)) continue;
+        const double x = p.x + (centreY - p.y) * (q.x - p.x) / double(q.y - p.y);
+        crossings.emplace_back(x, q.y > p.y ? 1 : -1);
+      }
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (LONG x = area.left; x < area.right; ++x) {
+      int count = 0;
+      int winding = 0;
+      for (const auto& [at, direction] : crossings) {
+        if (at > x + 0.5) break;
+        ++count;
+        winding += direction;
+      }
+      if (count % 2 == 1) coverage.evenOdd.insert({x, y});
+      if (winding != 0) coverage.winding.insert({x, y});
+    }
+  }
+  return coverage;
+}
+
+std::set<std::pair<LONG, LONG>> Pixels(const std::vector<RECTL>& rects) {
+  std::set<std::pair<LONG, LONG>> pixels;
+  for (const RECTL& rect : rects)
+    for (LONG y = rect.top; y < rect.bottom; ++y)
+      for (LONG x = rect.left; x < rect.right; ++x) pixels.insert({x, y});
+  return pixels;
+}
+
+// The runs of the pixels whose centres lie within `outer` (and not within
+// `inner`) of (cx, cy), one rectangle per span of a row, as the engine makes a
+// clip region of an ellipse.
+std::vector<RECTL> RingRuns(LONG cx, LONG cy, double outer, double inner) {
+  std::vector<RECTL> runs;
+  const LONG reach = static_cast<LONG>(outer) + 1;
+  for (LONG y = cy - reach; y < cy + reach; ++y) {
+    LONG start = 0;
+    bool open = false;
+    for (LONG x = cx - reach; x <= cx + reach; ++x) {
+      const double dx = x + 0.5 - cx;
+      const double dy = y + 0.5 - cy;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const bool in = x < cx + reach && d < outer && d >= inner;
+      if (in && !open) start = x;
+      if (!in && open) runs.push_back(RECTL{start, y, x, y + 1});
+      open = in;
+    }
+  }
+  return runs;
+}
+
+std::vector<RECTL> Checkerboard(LONG cells, LONG size) {
+  std::vector<RECTL> squares;
+  for (LONG row = 0; row < cells; ++row)
+    for (LONG column = row % 2; column < cells; column += 2)
+      squares.push_back(RECTL{column * size, row * size, (column + 1) * size, (row + 1) * size});
+  return squares;
+}
+
+// Whether each corner of the polygon turns (no point where the outline runs
+// straight on or doubles back) and every edge is upright or level.
+bool OnlyCorners(const Polygon& polygon) {
+  const size_t n = polygon.size();
+  if (n < 4) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const POINTL& a = polygon[(i + n - 1) % n];
+    const POINTL& b = polygon[i];
+    const POINTL& c = polygon[(i + 1) % n];
+    if (a.x != b.x && a.y != b.y) return false;
+    const bool firstLevel = a.y == b.y;
+    const bool secondLevel = b.y == c.y;
+    if (firstLevel == secondLevel) return false;
+  }
+  return true;
+}
+
+TEST(DdiClipTest, OutlineFillsExactlyTheRegion) {
+  struct Case {
+    const char* name;
+    std::vector<RECTL> region;
+    size_t polygons;
+    size_t corners;  // of all polygons together
+  } cases[] = {
+      {"disc", RingRuns(40, 30, 25.0, 0.0), 1, 0},
+      {"ring", RingRuns(40, 30, 25.0, 12.0), 2, 0},
+      {"two rectangles side by side", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 1, 4},
+      {"two rectangles stacked, an L", {{0, 0, 10, 10}, {0, 10, 20, 15}}, 1, 6},
+      {"two rectangles touching at a corner", {{0, 0, 10, 10}, {10, 10, 20, 20}}, 2, 8},
+      {"overlapping rectangles in any order", {{5, 5, 15, 15}, {0, 0, 10, 10}}, 1, 8},
+      {"a square around a hole", {{0, 0, 9, 3}, {0, 3, 3, 6}, {6, 3, 9, 6}, {0, 6, 9, 9}}, 2, 8},
+      {"checkerboard", Checkerboard(8, 4), 32, 128},
+      {"one run", {{-3, 7, 4, 8}}, 1, 4},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    CLIPOBJ* clip = DdiCreateRegionClip(test.region.data(), static_cast<ULONG>(test.region.size()));
+    ASSERT_NE(clip, nullptr);
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+    ASSERT_NE(path, nullptr);
+    const std::vector<Polygon> polygons = Figures(path);
+    EXPECT_EQ(polygons.size(), test.polygons);
+    size_t corners = 0;
+    for (const Polygon& polygon : polygons) {
+      EXPECT_TRUE(OnlyCorners(polygon));
+      corners += polygon.size();
+    }
+    if (test.corners != 0) {
+      EXPECT_EQ(corners, test.corners);
+    }
+    RECTL area = clip->rclBounds;
+    area = RECTL{area.left - 2, area.top - 2, area.right + 2, area.bottom + 2};
+    const Coverage coverage = Fill(polygons, area);
+    const auto expected = Pixels(test.region);
+    EXPECT_EQ(coverage.evenOdd, expected);
+    EXPECT_EQ(coverage.winding, expected);
+    EngDeletePath(path);
+    EngDeleteClip(clip);
+  }
+}
+
+TEST(DdiClipTest, OutlineOfADiscIsFarSmallerThanItsRuns) {
+  // A disc of 400 rows, one run each: one polygon whose corners are the two
+  // at the top, the two at the bottom and two on each side where a row's
+  // edge moves from the row above's; not four per run.
+  const std::vector<RECTL> runs = RingRuns(500, 500, 200.0, 0.0);
+  size_t corners = 4;
+  for (size_t i = 1; i < runs.size(); ++i) {
+    if (runs[i].left != runs[i - 1].left) corners += 2;
+    if (runs[i].right != runs[i - 1].right) corners += 2;
+  }
+  CLIPOBJ* clip = DdiCreateRegionClip(runs.data(), static_cast<ULONG>(runs.size()));
+  PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+  const std::vector<Polygon> polygons = Figures(path);
+  ASSERT_EQ(polygons.size(), 1u);
+  EXPECT_EQ(polygons[0].size(), corners);
+  EXPECT_LT(corners, 4 * runs.size());
+  // The first corner is the top-left one, and the walk goes right from it.
+  EXPECT_EQ(polygons[0][0], (POINTL{runs[0].left, runs[0].top}));
+  EXPECT_EQ(polygons[0][1], (POINTL{runs[0].right, runs[0].top}));
   EngDeletePath(path);
   EngDeleteClip(clip);
+}
+
+TEST(DdiClipTest, OutlineOfBoundsAndEmptyClips) {
+  // The bounds a driver narrows cut the outline as they cut the rectangles.
+  const RECTL region[] = {{0, 0, 10, 10}, {0, 10, 30, 20}};
+  CLIPOBJ* clip = DdiCreateRegionClip(region, 2);
+  clip->rclBounds = RECTL{5, 5, 20, 15};
+  PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+  EXPECT_EQ(Figures(path),
+            (std::vector<Polygon>{{{5, 5}, {10, 5}, {10, 10}, {20, 10}, {20, 15}, {5, 15}}}));
+  EngDeletePath(path);
+  EngDeleteClip(clip);
+
+  // A region without rectangles: an empty path, not a failure.
+  CLIPOBJ* none = EngCreateClip();
+  none->iDComplexity = DC_COMPLEX;
+  path = CLIPOBJ_ppoGetPath(none);
+  ASSERT_NE(path, nullptr);
+  EXPECT_TRUE(Figures(path).empty());
+  EngDeletePath(path);
+  EngDeleteClip(none);
 
   // Coordinates beyond the reach of 28.4 are held at its edge.
   const RECTL huge{INT32_MIN, 0, INT32_MAX, 1};
