@@ -11,8 +11,8 @@ GSymbolSetList::GSymbolSetList(const GSymbolSetList& other) { *this = other; }
 GSymbolSetList& GSymbolSetList::operator=(const GSymbolSetList& other) {
   if (this == &other) return *this;
   // Rebuilt as if appended one by one to a new list.
-  capacity_ = kCapacityStep;
-  while (capacity_ < other.values_.size()) capacity_ += kCapacityStep;
+  capacity_ = kInitialCapacity;
+  while (capacity_ < other.values_.size()) capacity_ *= 2;
   values_ = other.values_;
   values_.reserve(capacity_);
   return *this;
@@ -20,7 +20,7 @@ GSymbolSetList& GSymbolSetList::operator=(const GSymbolSetList& other) {
 
 void GSymbolSetList::Append(int32_t symbolSet) {
   if (values_.size() >= capacity_) {
-    capacity_ += kCapacityStep;
+    capacity_ *= 2;
     values_.reserve(capacity_);
   }
   values_.push_back(symbolSet);

@@ -25,14 +25,13 @@
 #include "foundation/GObjectBase.h"
 #include "rw/RWCString.h"
 
-// An ordered list of driver symbol-set numbers. Its room grows by
-// kCapacityStep entries whenever it is full; a new or copied list starts with
-// room for kCapacityStep.
+// An ordered list of driver symbol-set numbers. A new or copied list starts
+// with room for kInitialCapacity; a full one doubles its room.
 class GSymbolSetList {
  public:
-  static constexpr uint32_t kCapacityStep = 64;
+  static constexpr uint32_t kInitialCapacity = 64;
 
-  GSymbolSetList() { values_.reserve(kCapacityStep); }
+  GSymbolSetList() { values_.reserve(kInitialCapacity); }
   GSymbolSetList(const GSymbolSetList& other);
   GSymbolSetList& operator=(const GSymbolSetList& other);
 
@@ -54,7 +53,7 @@ class GSymbolSetList {
 
  private:
   std::vector<int32_t> values_;
-  uint32_t capacity_ = kCapacityStep;
+  uint32_t capacity_ = kInitialCapacity;
 };
 
 class GDeviceFontDescription : public GObjectBase {

@@ -1,5 +1,8 @@
 #include "foundation/GCountedPtr.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -76,6 +79,18 @@ GObjectBase* GCountedPtr::Exchange(GObjectBase* pointee) {
   *this = pointee;
   return detached;
 }
+
+namespace {
+
+// The capacity of a full vector of `count` entries once it grows: twice the
+// count and at least 64 more, so that n appends cost O(n) copies in all.
+uint32_t GrownCapacity(uint32_t count) {
+  const uint64_t grown = static_cast<uint64_t>(count) + std::max<uint32_t>(count, 64);
+  if (count == UINT32_MAX) throw std::length_error("counted pointer vector: too many entries");
+  return static_cast<uint32_t>(std::min<uint64_t>(grown, UINT32_MAX));
+}
+
+}  // namespace
 
 GCountedPtrVector::GCountedPtrVector(uint32_t capacity)
     : capacity_(capacity), entries_(capacity ? new GCountedPtr[capacity] : nullptr) {}
@@ -169,7 +184,7 @@ void GCountedPtrVector::InsertAt(uint32_t index, const GCountedPtr& ptr) {
                       " beyond count " + std::to_string(count_));
   }
   const GCountedPtr held(ptr);  // ptr may be an entry of this vector
-  if (count_ == capacity_) Reshape(count_ + 64);
+  if (count_ == capacity_) Reshape(GrownCapacity(count_));
   for (uint32_t i = count_; i > index; --i) entries_[i] = entries_[i - 1];
   entries_[index] = held;
   ++count_;

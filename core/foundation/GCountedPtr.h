@@ -62,7 +62,7 @@ class GCountedPtrVector {
 
   // Index of the first entry sharing the pointee, or -1.
   virtual int32_t IndexOf(const GCountedPtr& ptr) const;
-  // Appends, growing by 64 entries when full.
+  // Appends; a full vector grows to twice its count, and by at least 64.
   virtual void Append(const GCountedPtr& ptr);
   virtual uint32_t CountOf(const GCountedPtr& ptr) const;
   // Removes the first entry sharing the pointee; 1 when one was removed.
@@ -71,7 +71,7 @@ class GCountedPtrVector {
   virtual uint32_t RemoveAll(const GCountedPtr& ptr);
 
   void Reshape(uint32_t capacity);
-  // Inserts before `index` (0 <= index <= count), growing by 64 when full.
+  // Inserts before `index` (0 <= index <= count), growing as Append does.
   void InsertAt(uint32_t index, const GCountedPtr& ptr);
   // Removes the entry at `index` and returns its pointer (the vector's
   // reference moves into the result).

@@ -94,7 +94,7 @@ TEST(GDeviceFontDescription, OlderVersionsRestoreWhatTheyHold) {
   EXPECT_EQ(refused.GetFaceNames(), RWCString("Kept"));
 }
 
-TEST(GDeviceFontDescription, SymbolSetListGrowsBySixtyFourAndEditsInOrder) {
+TEST(GDeviceFontDescription, SymbolSetListDoublesItsRoomAndEditsInOrder) {
   GSymbolSetList list;
   EXPECT_EQ(list.GetCapacity(), 64u);
   for (int32_t i = 0; i < 64; ++i) list.Append(i % 4);
@@ -102,6 +102,10 @@ TEST(GDeviceFontDescription, SymbolSetListGrowsBySixtyFourAndEditsInOrder) {
   list.Append(9);  // the 65th
   EXPECT_EQ(list.GetCapacity(), 128u);
   EXPECT_EQ(GSymbolSetList(list).GetCapacity(), 128u);
+  GSymbolSetList longer = list;
+  for (int32_t i = 0; i < 64; ++i) longer.Append(100);  // the 129th
+  EXPECT_EQ(longer.GetCapacity(), 256u);
+  EXPECT_EQ(GSymbolSetList(longer).GetCapacity(), 256u);
 
   EXPECT_EQ(list.IndexOf(2), 2);
   EXPECT_EQ(list.IndexOf(42), -1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "foundation/GCountedPtr.h"
 #include "foundation/GPersistableNumbers.h"
@@ -41,7 +42,24 @@ TEST(GCountedPtr, ReleaseGivesThePointeeOrACopy) {
 
 TEST(GCountedPtr, EmptyStoredSizeIsSix) { EXPECT_EQ(GCountedPtr().binaryStoreSize(), 6u); }
 
-TEST(GCountedPtrVector, GrowsBySixtyFourAndRemovesInOrder) {
+TEST(GCountedPtrVector, GrowsGeometrically) {
+  // A full vector grows by its count, and by 64 at least: appends cost
+  // linear time, not the quadratic time of a fixed step.
+  GCountedPtrVector vector(10);
+  GCountedPtr a(new GPersistableLong(1));
+  std::vector<uint32_t> capacities{vector.Capacity()};
+  for (int i = 0; i < 1000; ++i) {
+    vector.Append(a);
+    if (vector.Capacity() != capacities.back()) capacities.push_back(vector.Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<uint32_t>{10, 74, 148, 296, 592, 1184}));
+  GCountedPtrVector small(0);
+  small.InsertAt(0, a);
+  EXPECT_EQ(small.Capacity(), 64u);
+  EXPECT_EQ(a->References(), 1002u);
+}
+
+TEST(GCountedPtrVector, GrowsAndRemovesInOrder) {
   GCountedPtrVector vector(10);
   GCountedPtr a(new GPersistableLong(1));
   GCountedPtr b(new GPersistableLong(2));

@@ -100,7 +100,7 @@ TEST(MPersistentComposite, ReplaceByIdPutsACloneOfTheReplacement) {
 TEST(MPersistentComposite, ClearResetsTheCapacityToSixtyFour) {
   MPersistentComposite composite;
   for (int i = 0; i < 75; ++i) composite.AddChild(Number(i, i));
-  EXPECT_EQ(composite.Children().Capacity(), 138u);
+  EXPECT_EQ(composite.Children().Capacity(), 148u);
   composite.Clear();
   EXPECT_EQ(composite.Children().Capacity(), 64u);
   EXPECT_EQ(composite.Entries(), 0u);
