@@ -107,6 +107,7 @@ GOcelin& GOcelin::operator=(const GOcelin& other) {
   currentY_ = other.currentY_;
   lastMediaSource_ = other.lastMediaSource_;
   lastMediaType_ = other.lastMediaType_;
+  ForgetClip();
   CreateStream();
   CreateFontBookkeeping();
   ResetTextState();
@@ -180,6 +181,7 @@ void GOcelin::Reset() {
   GPdlDeviceBase::Reset();
   CreateFontBookkeeping();
   ResetTextState();
+  ForgetClip();
 }
 
 void GOcelin::ClearJobState() {
@@ -190,11 +192,13 @@ void GOcelin::ClearJobState() {
   ResetTextState();
   fontNameCounter_ = 0;
   useStampCounter_ = 0;
+  ForgetClip();
 }
 
 int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   // A back end kept between jobs starts each job with a good sink.
   ResetSink();
+  ForgetClip();
   if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
   if (stream_ == nullptr) return Status::kFailed;
 
@@ -269,6 +273,8 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
     }
   }
   ResetTextState();
+  // BeginPage gives the printer a clip of its own.
+  ForgetClip();
 
   GState* page = GetStateFor(AttributeId::kPageState);
   uint8_t orientation = XLEnum::Orientation::kPortrait;
@@ -394,6 +400,7 @@ int16_t GOcelin::PlayPageEnd(GPageEnd*) {
   SetPathDepth(0);
   SetBuildingClipPath(0);
   currentMedia_ = nullptr;
+  ForgetClip();
   return Status();
 }
 
@@ -431,6 +438,8 @@ int16_t GOcelin::PlayJobAbort(GJobAbort* command) {
 int16_t GOcelin::PlayPassThrough(GPassThroughCommand* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (command->GetKind() != kPassThroughKind) return Status::kSuccess;
+  // The bytes may set a clip of their own.
+  ForgetClip();
   if (stream_ != nullptr) XLStream::Flush(stream_);
   if (const int16_t status = Status()) return status;
   GJobChannel* channel = GetChannel();

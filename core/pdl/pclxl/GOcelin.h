@@ -12,6 +12,10 @@
 // changed), media type and size, the clip mode and the halftone; EndPage with
 // the copy count; at document end (or abort) CloseDataSource and EndSession.
 //
+// Like the media and the font, the clip is kept as the printer has it: a clip
+// the same as the one in force costs no bytes. What BeginPage resets, or
+// bytes passed through may change, is forgotten there.
+//
 // Persisted form after the device base: version word 1, int16 marker word
 // (always 1), int16 pending status, int32 channel good, int16 x and y
 // resolution, int32 colour output. Restoring rebuilds the stream.
@@ -301,6 +305,13 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   void EndShape();
   // The clip mode for a clip's fill mode (0 and 1 only).
   void WriteClipMode(int32_t fillMode);
+  // Whether `clip` is the same as the clip this back end last set on the
+  // printer (then it is not sent again), and the bookkeeping of that clip.
+  bool IsClipInForce(const GClipBase& clip) const;
+  void RememberClip(const GClipBase& clip);
+  // The clip in force becomes unknown: at page start and end, when bytes
+  // pass through to the printer, and for a new job.
+  void ForgetClip();
 
   void CreateFontBookkeeping();
 
@@ -344,4 +355,6 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // per job, wrapping to 0 past the largest int32.
   int32_t fontNameCounter_ = 0;
   int32_t useStampCounter_ = 0;
+  // A copy of the clip in force on the printer; empty when unknown.
+  GCountedPtr clipInForce_;
 };

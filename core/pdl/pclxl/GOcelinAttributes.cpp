@@ -54,7 +54,9 @@ int16_t GOcelin::ApplyClipToPage(GClipToPage* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
+  if (IsClipInForce(*attribute)) return Status();
   XLStream::PutOperator(stream_, XLOp::kSetClipToPage);
+  RememberClip(*attribute);
   return Status();
 }
 

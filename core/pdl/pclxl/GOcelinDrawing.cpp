@@ -421,6 +421,14 @@ void GOcelin::WriteClipMode(int32_t fillMode) {
   }
 }
 
+bool GOcelin::IsClipInForce(const GClipBase& clip) const {
+  return !clipInForce_.IsEmpty() && clipInForce_->IsSame(clip) != 0;
+}
+
+void GOcelin::RememberClip(const GClipBase& clip) { clipInForce_ = clip.Clone(); }
+
+void GOcelin::ForgetClip() { clipInForce_ = nullptr; }
+
 namespace {
 uint8_t ClipRegion(int32_t region) {
   return region == 1 ? XLEnum::ClipRegion::kExterior : XLEnum::ClipRegion::kInterior;
@@ -431,12 +439,14 @@ int16_t GOcelin::ApplyClipToPath(GClipToPath* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
+  if (IsClipInForce(*attribute)) return Status();
   SetBuildingClipPath(1);
   WriteClipMode(attribute->GetClipMode());
   if (GPathGraphic* path = attribute->GetPath()) PlayPath(path);
   XLStream::SetUByteOperator(stream_, XLAttr::kClipRegion, ClipRegion(attribute->GetClipRegion()),
                              XLOp::kSetClipReplace);
   SetBuildingClipPath(0);
+  RememberClip(*attribute);
   return Status();
 }
 
@@ -444,6 +454,7 @@ int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
+  if (IsClipInForce(*attribute)) return Status();
   WriteClipMode(attribute->GetClipMode());
   const uint32_t count = attribute->GetRectangleCount();
   const uint8_t region = ClipRegion(attribute->GetClipRegion());
@@ -460,6 +471,12 @@ int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
     }
     XLStream::SetUByteOperator(stream_, XLAttr::kClipRegion, region, XLOp::kSetClipReplace);
   }
+  // Without rectangles the printer keeps its clip, but under a new clip mode.
+  if (count == 0) {
+    ForgetClip();
+  } else {
+    RememberClip(*attribute);
+  }
   return Status();
 }
 
@@ -467,10 +484,12 @@ int16_t GOcelin::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
+  if (IsClipInForce(*attribute)) return Status();
   WriteClipMode(attribute->GetClipMode());
   const GRect16& box = attribute->GetRectangle();
   XLStream::SetClipRectangle(stream_, XLCoord::kSInt16, box.GetLeft(), box.GetTop(), box.GetRight(),
                              box.GetBottom(), ClipRegion(attribute->GetClipRegion()));
+  RememberClip(*attribute);
   return Status();
 }
 
