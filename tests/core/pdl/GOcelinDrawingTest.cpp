@@ -3,10 +3,13 @@
 // the transparency wrapping.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/GClipBase.h"
+#include "graphics/GPassThroughCommand.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
@@ -115,6 +118,103 @@ TEST_F(GOcelinDrawingTest, ClipsAndClipPaths) {
   EXPECT_EQ(drawn[1].Number(0x54), 1);
   EXPECT_EQ(drawn[5].Number(0x53), 1);
   EXPECT_EQ(drawn[6].Number(0x54), 0);
+}
+
+// A clip path of a triangle, as the driver makes one per drawing call.
+GClipToPath* TriangleClip(int16_t size) {
+  auto* path = new GPathGraphic;
+  const GPoint16 triangle[] = {GPoint16(0, 0), GPoint16(size, 0), GPoint16(0, size)};
+  path->AddChild(new GPolygonGraphic(GPointArray(triangle, 3), nullptr));
+  return new GClipToPath(path, 0, 0, 177);
+}
+
+TEST_F(GOcelinDrawingTest, AClipTheSameAsTheOneInForceIsNotSentAgain) {
+  // Each step applies a clip (a new object each time, as from the driver)
+  // and paints a box; the listing shows what reached the printer.
+  GRectangleGraphic box(GRect16(0, 0, 10, 10), nullptr);
+  const std::vector<GRect16> pair{GRect16(0, 0, 10, 10), GRect16(20, 20, 30, 30)};
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+  } steps[] = {
+      {"a clip path",
+       [&] { backEnd_.ApplyClipToPath(std::unique_ptr<GClipToPath>(TriangleClip(50)).get()); }},
+      {"the same path again",
+       [&] { backEnd_.ApplyClipToPath(std::unique_ptr<GClipToPath>(TriangleClip(50)).get()); }},
+      {"another path",
+       [&] { backEnd_.ApplyClipToPath(std::unique_ptr<GClipToPath>(TriangleClip(60)).get()); }},
+      {"the page",
+       [&] {
+         GClipToPage page;
+         backEnd_.ApplyClipToPage(&page);
+       }},
+      {"the page again",
+       [&] {
+         GClipToPage page;
+         backEnd_.ApplyClipToPage(&page);
+       }},
+      {"two rectangles",
+       [&] {
+         GClipToRectangle two(pair, 0, 0, 177);
+         backEnd_.ApplyClipToRectangle(&two);
+       }},
+      {"the same two",
+       [&] {
+         GClipToRectangle two(pair, 0, 0, 177);
+         backEnd_.ApplyClipToRectangle(&two);
+       }},
+      {"the same two, outside",
+       [&] {
+         GClipToRectangle two(pair, 1, 0, 177);
+         backEnd_.ApplyClipToRectangle(&two);
+       }},
+      {"one rectangle",
+       [&] {
+         GClipToSingleRectangle one(GRect16(1, 2, 3, 4), 0, 0, 177);
+         backEnd_.ApplyClipToSingleRectangle(&one);
+       }},
+      {"the same one",
+       [&] {
+         GClipToSingleRectangle one(GRect16(1, 2, 3, 4), 0, 0, 177);
+         backEnd_.ApplyClipToSingleRectangle(&one);
+       }},
+      {"the first path after others",
+       [&] { backEnd_.ApplyClipToPath(std::unique_ptr<GClipToPath>(TriangleClip(50)).get()); }},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    backEnd_.PlayRectangle(&box);
+  }
+  constexpr char kBox[] = " NewPath RectanglePath PaintPath";
+  constexpr char kPath[] = "SetClipMode NewPath SetCursor LineRelPath CloseSubPath SetClipReplace";
+  EXPECT_EQ(Codes(Drawn()),
+            std::string(kPath) + kBox + kBox + " " + kPath + kBox + " SetClipToPage" + kBox + kBox +
+                " SetClipMode NewPath RectanglePath RectanglePath SetClipReplace" + kBox + kBox +
+                " SetClipMode NewPath RectanglePath RectanglePath SetClipReplace" + kBox +
+                " SetClipMode SetClipRectangle" + kBox + kBox + " " + kPath + kBox);
+}
+
+TEST_F(GOcelinDrawingTest, TheClipInForceIsForgottenWhereThePrinterResetsIt) {
+  std::unique_ptr<GClipToPath> clip(TriangleClip(50));
+  backEnd_.ApplyClipToPath(clip.get());
+  // A new page starts from the page's own clip.
+  GPageEnd end(3);
+  ASSERT_EQ(backEnd_.PlayPageEnd(&end), 0);
+  GPageStart page(2);
+  ASSERT_EQ(backEnd_.PlayPageStart(&page), 0);
+  backEnd_.ApplyClipToPath(clip.get());
+  // Bytes passed through may set a clip of their own.
+  const uint8_t raw[] = {0x85};
+  GPassThroughCommand passed(raw, 0, GOcelin::kPassThroughKind);
+  ASSERT_EQ(backEnd_.PlayPassThrough(&passed), 0);
+  backEnd_.ApplyClipToPath(clip.get());
+  backEnd_.ApplyClipToPath(clip.get());
+  Drawn();
+  int replaced = 0;
+  for (const XLOperator& op : DecodeXL(channel_.bytes).operators)
+    replaced += op.code == xl::kSetClipReplace ? 1 : 0;
+  // Once on the first page, twice on the second.
+  EXPECT_EQ(replaced, 3);
 }
 
 TEST_F(GOcelinDrawingTest, TransparentRopWrapsThePaint) {
