@@ -13,8 +13,9 @@
 // the copy count; at document end (or abort) CloseDataSource and EndSession.
 //
 // Like the media and the font, the clip is kept as the printer has it: a clip
-// the same as the one in force costs no bytes. What BeginPage resets, or
-// bytes passed through may change, is forgotten there.
+// the same as the one in force costs no bytes. It is forgotten where the
+// printer's clip may change without it: BeginPage, a new page transform, and
+// bytes passed through.
 //
 // Persisted form after the device base: version word 1, int16 marker word
 // (always 1), int16 pending status, int32 channel good, int16 x and y
@@ -309,8 +310,9 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // printer (then it is not sent again), and the bookkeeping of that clip.
   bool IsClipInForce(const GClipBase& clip) const;
   void RememberClip(const GClipBase& clip);
-  // The clip in force becomes unknown: at page start and end, when bytes
-  // pass through to the printer, and for a new job.
+  // The clip in force becomes unknown: at page start and end, when the page
+  // transform changes, when bytes pass through to the printer, and for a new
+  // job.
   void ForgetClip();
 
   void CreateFontBookkeeping();

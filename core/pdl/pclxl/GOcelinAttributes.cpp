@@ -191,6 +191,8 @@ int16_t GOcelin::ApplyTransform(GTransformAttribute* attribute) {
   attribute->GetOffset(&offset);
   GScalePair scale;
   attribute->GetScale(&scale);
+  // A clip set before lies elsewhere in the new page coordinates.
+  ForgetClip();
   XLStream::PutOperator(stream_, XLOp::kSetPageDefaultCTM);
   XLStream::SetPageOrigin(stream_, XLCoord::kSInt16, offset.GetX(), offset.GetY());
   XLStream::SetPageRotation(stream_, attribute->GetRotation());

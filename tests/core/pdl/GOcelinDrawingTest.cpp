@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "device/GScalePair.h"
+#include "device/GTransformAttribute.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GPassThroughCommand.h"
 #include "graphics/GPathGraphic.h"
@@ -209,12 +211,16 @@ TEST_F(GOcelinDrawingTest, TheClipInForceIsForgottenWhereThePrinterResetsIt) {
   ASSERT_EQ(backEnd_.PlayPassThrough(&passed), 0);
   backEnd_.ApplyClipToPath(clip.get());
   backEnd_.ApplyClipToPath(clip.get());
+  // A new page transform moves what the clip's numbers mean.
+  GTransformAttribute moved(0, GPoint16(100, 100), GScalePair());
+  backEnd_.ApplyTransform(&moved);
+  backEnd_.ApplyClipToPath(clip.get());
   Drawn();
   int replaced = 0;
   for (const XLOperator& op : DecodeXL(channel_.bytes).operators)
     replaced += op.code == xl::kSetClipReplace ? 1 : 0;
-  // Once on the first page, twice on the second.
-  EXPECT_EQ(replaced, 3);
+  // Once on the first page, three times on the second.
+  EXPECT_EQ(replaced, 4);
 }
 
 TEST_F(GOcelinDrawingTest, TransparentRopWrapsThePaint) {
