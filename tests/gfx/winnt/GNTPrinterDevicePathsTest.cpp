@@ -4,6 +4,7 @@
 // path escapes collect instead of drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -236,19 +237,24 @@ TEST_F(GNTPrinterDevicePathsTest, ClipsBecomePageRectangleOrRectangleListClips) 
   EXPECT_EQ(rectangles->GetRectangle(100), GRect16(1000, 0, 1005, 5));
 }
 
-TEST_F(GNTPrinterDevicePathsTest, WithTheOptionFlagLongRectangleListsGoAsAClipPath) {
-  // A printer whose device capabilities set the recorder's option flag.
+// Gives the device a printer whose capabilities set the recorder's option
+// flag (clip regions need not go as rectangle lists).
+void SetOptionFlag(DrawingDevice& device) {
   auto* root = new GPeripheralComposite("Root", nullptr, nullptr, 353, 0, 6, 2);
   root->AddChild(new GPrinter("Printer", nullptr, nullptr, AttributeId::kPrinter));
-  device_.SetPrinter(root);
-  GConfiguration* configuration = device_.GetDeviceConfiguration();
+  device.SetPrinter(root);
+  GConfiguration* configuration = device.GetDeviceConfiguration();
   ASSERT_NE(configuration, nullptr);
   auto* sets = new GConfiguration(112);
   sets->AddChild(new GCapabilities(113, 2, 1));
   sets->AddChild(new GCapabilities(120, 10, 9));
   configuration->AddChild(sets);
-  device_.RefreshJobSettings();
-  ASSERT_EQ(device_.GetOptionFlag(), 1);
+  device.RefreshJobSettings();
+  ASSERT_EQ(device.GetOptionFlag(), 1);
+}
+
+TEST_F(GNTPrinterDevicePathsTest, WithTheOptionFlagLongRectangleListsGoAsAClipPath) {
+  SetOptionFlag(device_);
 
   struct Case {
     const char* name;
@@ -386,6 +392,54 @@ TEST_F(GNTPrinterDevicePclXlTest, ShapesAndClipsReachThePage) {
   EXPECT_NE(codes.find("CloseSubPath"), std::string::npos) << codes;
   EXPECT_NE(codes.find("PaintPath"), std::string::npos) << codes;
   EXPECT_NE(codes.find("Rectangle"), std::string::npos) << codes;
+}
+
+TEST_F(GNTPrinterDevicePclXlTest, AHundredFillsUnderOneClipRegionSendItsOutlineOnce) {
+  // A disc of 240 runs, one a row, as the engine makes the region of an
+  // elliptic clip path.
+  SetOptionFlag(device_);
+  StartPage();
+  std::vector<RECTL> disc;
+  for (LONG y = -120; y < 120; ++y) {
+    const LONG half = static_cast<LONG>(std::sqrt(120.0 * 120.0 - (y + 0.5) * (y + 0.5)));
+    disc.push_back(RECTL{300 - half, 300 + y, 300 + half, 301 + y});
+  }
+  ScopedClip clip(disc);
+  BRUSHOBJ red{0x00FF0000, nullptr, 0};
+  for (LONG i = 0; i < 100; ++i) {
+    const LONG x = 180 + (i % 10) * 24;
+    const LONG y = 180 + (i / 10) * 24;
+    ScopedPath shape;
+    if (i % 2 == 0) {
+      shape.MoveTo(Pixel(x, y))
+          .LinesTo({Pixel(x + 20, y), Pixel(x + 20, y + 20), Pixel(x, y + 20)});
+    } else {
+      shape.MoveTo(Pixel(x, y + 20)).LinesTo({Pixel(x + 10, y), Pixel(x + 20, y + 20)});
+    }
+    shape.Close();
+    ASSERT_EQ(device_.FillPath(shape.get(), clip.get(), &red, nullptr, 0x0D0D, FP_ALTERNATEMODE),
+              TRUE);
+  }
+  device_.PlayInto(&backEnd_);
+
+  int replaced = 0;
+  int painted = 0;
+  int closedInClip = 0;
+  int closed = 0;
+  for (const XLOperator& op : Drawn()) {
+    if (op.code == xl::kNewPath) closed = 0;
+    if (op.code == xl::kCloseSubPath) ++closed;
+    if (op.code == xl::kPaintPath) ++painted;
+    if (op.code == xl::kSetClipReplace) {
+      ++replaced;
+      closedInClip = closed;
+      EXPECT_EQ(painted, 0) << "the clip goes before the first drawing";
+    }
+    EXPECT_NE(op.code, xl::kSetClipRectangle);
+  }
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(closedInClip, 1) << "the disc's outline, not a sub-path per run";
+  EXPECT_EQ(painted, 100);
 }
 
 }  // namespace
