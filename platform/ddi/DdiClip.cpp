@@ -134,7 +134,6 @@ struct GEdge {
   POINTL to;
 };
 
-bool Before(const POINTL& a, const POINTL& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
 bool Same(const POINTL& a, const POINTL& b) { return a.x == b.x && a.y == b.y; }
 
 // The horizontal edges on row `y` between the spans above it and the spans
@@ -173,36 +172,67 @@ void AddRowEdges(LONG y, const GSpan* above, size_t aboveCount, const GSpan* bel
   }
 }
 
-// Every edge of the bands' boundary: two upright edges per span and the
-// horizontal edges where a band meets the one above (or nothing).
-std::vector<GEdge> OutlineEdges(const GBands& region) {
+// Every edge of the bands' boundary, ordered by start point (top to bottom,
+// then left to right): the horizontal edges where a band meets the one
+// above (or nothing), and two upright edges per span, each listed on the row
+// where it starts. Each row's edges are found by the row's y first, so that
+// a walk from corner to corner looks in a short list.
+struct GOutlineEdges {
   std::vector<GEdge> edges;
-  edges.reserve(4 * region.spans.size());
+  std::vector<LONG> rowY;
+  std::vector<size_t> rowFirst;  // one more than rowY: the end of the last row
+
+  // The index of the first edge starting at `at` (or after it in its row).
+  size_t FirstFrom(const POINTL& at) const {
+    const auto row = std::lower_bound(rowY.begin(), rowY.end(), at.y);
+    if (row == rowY.end() || *row != at.y) return edges.size();
+    const size_t index = static_cast<size_t>(row - rowY.begin());
+    const auto first = edges.begin() + static_cast<std::ptrdiff_t>(rowFirst[index]);
+    const auto last = edges.begin() + static_cast<std::ptrdiff_t>(rowFirst[index + 1]);
+    return static_cast<size_t>(
+        std::lower_bound(first, last, at.x,
+                         [](const GEdge& edge, LONG x) { return edge.from.x < x; }) -
+        edges.begin());
+  }
+};
+
+// Adds the row of edges starting on `y`, between the spans of the band
+// ending there (`above`, null for none) and the band starting there
+// (`below`, null for none).
+void AddRow(const GBands& region, LONG y, const GBand* above, const GBand* below,
+            std::vector<GEdge>* row, GOutlineEdges* outline) {
+  const GSpan* upper = above != nullptr ? region.spans.data() + above->first : nullptr;
+  const GSpan* lower = below != nullptr ? region.spans.data() + below->first : nullptr;
+  const size_t upperCount = above != nullptr ? above->count : 0;
+  const size_t lowerCount = below != nullptr ? below->count : 0;
+  row->clear();
+  AddRowEdges(y, upper, upperCount, lower, lowerCount, row);
+  for (size_t i = 0; i < upperCount; ++i)
+    row->push_back(GEdge{{upper[i].left, y}, {upper[i].left, above->top}});
+  for (size_t i = 0; i < lowerCount; ++i)
+    row->push_back(GEdge{{lower[i].right, y}, {lower[i].right, below->bottom}});
+  std::sort(row->begin(), row->end(),
+            [](const GEdge& a, const GEdge& b) { return a.from.x < b.from.x; });
+  outline->rowY.push_back(y);
+  outline->rowFirst.push_back(outline->edges.size());
+  outline->edges.insert(outline->edges.end(), row->begin(), row->end());
+}
+
+GOutlineEdges OutlineEdges(const GBands& region) {
+  GOutlineEdges outline;
+  outline.edges.reserve(4 * region.spans.size());
+  std::vector<GEdge> row;
   const GBand* previous = nullptr;
   for (const GBand& band : region.bands) {
-    const GSpan* spans = region.spans.data() + band.first;
-    for (size_t i = 0; i < band.count; ++i) {
-      edges.push_back(GEdge{{spans[i].left, band.bottom}, {spans[i].left, band.top}});
-      edges.push_back(GEdge{{spans[i].right, band.top}, {spans[i].right, band.bottom}});
-    }
     const bool touches = previous != nullptr && previous->bottom == band.top;
-    if (previous != nullptr && !touches) {
-      AddRowEdges(previous->bottom, region.spans.data() + previous->first, previous->count, nullptr,
-                  0, &edges);
-    }
-    if (touches) {
-      AddRowEdges(band.top, region.spans.data() + previous->first, previous->count, spans,
-                  band.count, &edges);
-    } else {
-      AddRowEdges(band.top, nullptr, 0, spans, band.count, &edges);
-    }
+    if (previous != nullptr && !touches)
+      AddRow(region, previous->bottom, previous, nullptr, &row, &outline);
+    AddRow(region, band.top, touches ? previous : nullptr, &band, &row, &outline);
     previous = &band;
   }
-  if (previous != nullptr) {
-    AddRowEdges(previous->bottom, region.spans.data() + previous->first, previous->count, nullptr,
-                0, &edges);
-  }
-  return edges;
+  if (previous != nullptr) AddRow(region, previous->bottom, previous, nullptr, &row, &outline);
+  outline.rowFirst.push_back(outline.edges.size());
+  return outline;
 }
 
 // Links the outline's edges into closed polygons and hands each to `emit`
@@ -211,9 +241,8 @@ std::vector<GEdge> OutlineEdges(const GBands& region) {
 // walk turns right, keeping them apart. False when `emit` fails.
 template <typename Emit>
 bool TraceOutline(const GBands& region, Emit emit) {
-  std::vector<GEdge> edges = OutlineEdges(region);
-  std::sort(edges.begin(), edges.end(),
-            [](const GEdge& a, const GEdge& b) { return Before(a.from, b.from); });
+  const GOutlineEdges outline = OutlineEdges(region);
+  const std::vector<GEdge>& edges = outline.edges;
   std::vector<bool> used(edges.size(), false);
   auto direction = [](const GEdge& edge) {
     return POINTL{(edge.to.x > edge.from.x) - (edge.to.x < edge.from.x),
@@ -221,15 +250,12 @@ bool TraceOutline(const GBands& region, Emit emit) {
   };
   // The unused edge leaving `at` that turns most to the right of `heading`.
   auto nextEdge = [&](const POINTL& at, const POINTL& heading) {
-    auto first = std::lower_bound(
-        edges.begin(), edges.end(), at,
-        [](const GEdge& edge, const POINTL& point) { return Before(edge.from, point); });
     size_t best = edges.size();
     LONG bestTurn = 0;
-    for (auto it = first; it != edges.end() && Same(it->from, at); ++it) {
-      const size_t index = static_cast<size_t>(it - edges.begin());
+    for (size_t index = outline.FirstFrom(at); index < edges.size() && Same(edges[index].from, at);
+         ++index) {
       if (used[index]) continue;
-      const POINTL turn = direction(*it);
+      const POINTL turn = direction(edges[index]);
       const LONG cross = heading.x * turn.y - heading.y * turn.x;
       if (best == edges.size() || cross > bestTurn) {
         best = index;
