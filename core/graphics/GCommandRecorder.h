@@ -272,6 +272,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   void SetGraphicsMode(int16_t mode) { graphicsMode_ = mode; }
   int32_t GetPrintMode() const { return scale_.printMode; }
   int32_t IsPostScript() const { return postScript_; }
+  // The back end's class ID (kPdlDeviceClassId without a back end).
+  int32_t GetPdlClassId() const { return pdlClassId_; }
   int32_t GetPageScalingQuery() const { return scalingQuery_; }
   int16_t GetPostScriptOption(int index) const { return postScriptOptions_[index != 0 ? 1 : 0]; }
   int32_t GetFlagA() const { return flagA_; }

@@ -18,8 +18,9 @@
 // Failures from playing commands go to the engine through SetEngineError and
 // move J to 3 until the document ends.
 //
-// Text, escapes and font management check the call state and answer failure
-// (GNTPrinterDeviceDrawingStubs.cpp). Paths, transfers and brushes:
+// Text checks the call state and answers failure
+// (GNTPrinterDeviceDrawingStubs.cpp). Escapes and font management:
+// GNTPrinterDeviceEscapes.cpp. Paths, transfers and brushes:
 // GNTPrinterDevicePaths.cpp, GNTPrinterDeviceBlt.cpp and
 // GNTPrinterDeviceBrushes.cpp.
 //
@@ -42,6 +43,8 @@
 class GBrush;
 class GCap;
 class GClipBase;
+class GDeviceFontDescription;
+class GFontBase;
 class GGraphicBase;
 class GGraphicBundle;
 class GJoint;
@@ -200,6 +203,49 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   virtual ULONG FontManagement(FONTOBJ* font, ULONG mode, ULONG inputSize, PVOID input,
                                ULONG outputSize, PVOID output);
 
+  // The escapes' own operations (GNTPrinterDeviceEscapes.cpp). Buffers are
+  // read and written only as far as their sizes say; a buffer too small for
+  // what an operation needs answers 0.
+
+  // 1 when escape `number` is supported; for SETCOPYCOUNT the copies
+  // maximum.
+  virtual ULONG QueryEscapeSupport(ULONG number);
+  // Plays the bytes as pass-through commands for the PCL XL back end, in
+  // pieces of at most 65,535 bytes; `size`, or 0 when a piece failed.
+  virtual ULONG PassThroughToPclXl(const uint8_t* data, ULONG size);
+  // Hands the bytes to the recorder's pass-through stage, in pieces of at
+  // most 65,535 bytes; `size`, or 0 when refused or a piece failed.
+  virtual ULONG PassThrough(const uint8_t* data, ULONG size);
+  // Takes the watermark record (WatermarkRecord.h). Always 0.
+  virtual ULONG SetTaggedJobValues(const void* input, ULONG inputSize);
+  virtual ULONG SetCopyCount(const void* input, ULONG inputSize, void* output, ULONG outputSize);
+  virtual ULONG GetTechnology(void* output, ULONG outputSize);
+  // Stores the answer for `index` in `*output` (a 32-bit slot the caller
+  // checked); 1, or 0 for an index without an answer.
+  virtual ULONG GetExtDeviceCaps(uint16_t index, void* output);
+  virtual ULONG HandlePostScriptEscape(ULONG escape, ULONG inputSize, PVOID input, ULONG outputSize,
+                                       PVOID output);
+  virtual ULONG QueryPostScriptEscape(ULONG number);
+  virtual ULONG PostScriptPassThrough(const uint8_t* data, ULONG size);
+  virtual ULONG DownloadHeader(const void* input, ULONG inputSize, void* output, ULONG outputSize);
+  // GETFACENAME and DOWNLOADFACE: 1 in every case.
+  virtual ULONG GetFaceName(FONTOBJ* font, ULONG outputSize, void* output);
+  virtual ULONG DownloadFace(FONTOBJ* font, ULONG inputSize, const void* input);
+
+  // The font that font management works on for the engine font: a new
+  // handle the caller owns, or null when the font cannot be printed.
+  // `*bitmapFont` is set for a bitmap font; `*match` receives the printer's
+  // resident font that matched it (kept by the back end), or null.
+  GFontBase* GetManagedFont(FONTOBJ* font, int32_t* bitmapFont, GDeviceFontDescription** match);
+
+  // The escapes' channel mode: kChannelOpen after OPENCHANNEL, 0 after
+  // CLOSECHANNEL and at job start.
+  static constexpr int32_t kChannelOpen = 2;
+  int32_t GetChannelMode() const { return channelMode_; }
+  // The EPS-printing value set by EPSPRINTING (none until then).
+  bool HasEpsPrinting() const { return hasEpsPrinting_ != 0; }
+  int16_t GetEpsPrinting() const { return epsPrinting_; }
+
   // --- Banding ---------------------------------------------------------------------
 
   virtual BOOL StartBandingOnBitmap(SURFOBJ* surface, POINTL* origin);
@@ -219,6 +265,9 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   virtual RWWString GetPrinterDataFileName();
 
   // --- The recorder's operations as the device answers them ---------------------------
+
+  // The recorder's job reset, and the escapes' channel mode back to 0.
+  int32_t ResetForJob() override;
 
   // The device handle of the PDEV record, or 0.
   uint32_t GetDeviceHandle() override;
@@ -442,6 +491,9 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   GVdpFormState vdp_;
   int32_t pageAllowed_ = 0;
   int32_t ignoreOutput_ = 0;
+  int32_t channelMode_ = 0;
+  int32_t hasEpsPrinting_ = 0;
+  int16_t epsPrinting_ = 0;
   // The last surface converted to a bitmap and its unique number (0: none).
   GBitmap bitmapCache_;
   ULONG bitmapCacheUniq_ = 0;

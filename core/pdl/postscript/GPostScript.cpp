@@ -13,3 +13,4 @@ int16_t GPostScript::SetPenRasterPaint(GRasterPaint*) { return Status::kSuccess;
 int16_t GPostScript::SetPenColor(GColorPaint*) { return Status::kSuccess; }
 int16_t GPostScript::SetBrushRasterPaint(GRasterPaint*) { return Status::kSuccess; }
 int16_t GPostScript::SetBrushColor(GColorPaint*) { return Status::kSuccess; }
+const char* GPostScript::GetProcsetName(int32_t) const { return nullptr; }

@@ -32,4 +32,7 @@ class GPostScript : public GPdlDeviceBase {
   int16_t SetPenColor(GColorPaint* paint) override;
   int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
   int16_t SetBrushColor(GColorPaint* paint) override;
+  // The name of the procedure set that DOWNLOADHEADER sends (whatever `id`
+  // asks for), or null when there is none: the placeholder has none.
+  virtual const char* GetProcsetName(int32_t id) const;
 };
