@@ -272,20 +272,23 @@ TEST_F(ZrPrintProgram, ImagesKeepTheirPaletteColoursAndSize) {
   EXPECT_EQ(CountOperators(xl, xl::kEndImage), 1);
 }
 
-TEST_F(ZrPrintProgram, CallsLeftToTheEngineAreCounted) {
-  // A wide dashed line under a region of two rectangles: the driver does not
-  // take the stroke, the engine breaks down only solid ones, and its own
-  // stroke does not draw on the page.
+TEST_F(ZrPrintProgram, AWideDashedLineUnderARegionPrints) {
+  // A wide dashed line under a region of two rectangles. The models' printers
+  // clip to paths, so the driver takes the stroke with the region as one clip
+  // path; nothing is left to the engine, whose own stroke would not reach the
+  // page.
   const std::string script = Write("wide.json", R"({"pages": [{"operations": [
     {"op": "clip-rectangles", "rectangles": [[0, 0, 72, 36], [0, 36, 36, 72]]},
     {"op": "line", "from": [0, 10], "to": [100, 60], "pen": {"width": 4, "style": "dash"}},
     {"op": "rectangle", "rect": [10, 10, 60, 60], "brush": {"color": "#000000"}}
   ]}]})");
   ASSERT_EQ(Run({"-o", Output(), script}), 0) << errors_;
-  EXPECT_NE(errors_.find("zrprint: 1 drawing call(s) were left to the engine and are not on the "
-                         "page\n"),
-            std::string::npos)
-      << errors_;
+  EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << errors_;
+  XLJob xl = DecodeXL(ReadFile(Output()));
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  EXPECT_GE(CountOperators(xl, xl::kSetLineDash), 1);
+  EXPECT_GE(CountOperators(xl, xl::kSetClipReplace), 1);
+  EXPECT_EQ(CountOperators(xl, xl::kPaintPath), 2);
 }
 
 TEST_F(ZrPrintProgram, TheSampleScriptsPrintFully) {
