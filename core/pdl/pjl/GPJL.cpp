@@ -145,6 +145,27 @@ int GPJL::IsSame(const GObjectBase& other) const {
   return mine == nullptr || mine->IsSame(*theirs);
 }
 
+namespace {
+
+// A PJL job name holds at most 80 characters; printers refuse or cut longer
+// ones, and the name is written twice (JOB and EOJ), so a long document
+// title would otherwise grow the job by twice its size.
+constexpr size_t kMaxJobNameCharacters = 80;
+
+// The name cut after kMaxJobNameCharacters characters of its UTF-8 text, never
+// inside a character's byte sequence.
+RWCString FitJobName(const RWCString& name) {
+  size_t characters = 0;
+  for (size_t i = 0; i < name.length(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    const bool continuation = (byte & 0xC0) == 0x80;
+    if (!continuation && ++characters > kMaxJobNameCharacters) return RWCString(name.data(), i);
+  }
+  return name;
+}
+
+}  // namespace
+
 bool GPJL::PjlStringPasses(const RWCString& text) {
   for (size_t i = 0; i < text.length(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -197,7 +218,7 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
 
   RWCString documentName;
   WideToNarrow(command->GetDocumentName(), documentName);
-  jobName_ = PjlStringPasses(documentName) ? documentName : RWCString();
+  jobName_ = PjlStringPasses(documentName) ? FitJobName(documentName) : RWCString();
 
   RWCString header;
   header += kUel;
@@ -493,11 +514,8 @@ void GPJL::AppendResolution(RWCString& header, GState* job, GConfiguration* conf
   if (wantBitsPerPixel) AppendSet(header, "BITSPERPIXEL=" + std::to_string(bitsPerPixel));
 }
 
-int16_t GPJL::PlayDocumentEnd(GDocumentEnd* command) {
-  EnterIdle();
-  for (const GCountedPtr& held : ConfiguredSnapshot()) {
-    if (auto* child = dynamic_cast<GPeripheralBase*>(held.Get())) child->ProcessCommand(command);
-  }
+// The end-of-job lines: UEL, the EOJ with the kept job name, UEL.
+int16_t GPJL::WriteEndOfJob() {
   RWCString trailer;
   trailer += kUel;
   trailer += "@PJL EOJ NAME=\"";
@@ -508,14 +526,28 @@ int16_t GPJL::PlayDocumentEnd(GDocumentEnd* command) {
   GJobChannel* channel = GetChannel();
   if (channel == nullptr) return Status::kNoOutputChannel;
   int32_t written = 0;
-  if (const int16_t status = channel->WriteString(trailer, written)) return status;
+  return channel->WriteString(trailer, written);
+}
+
+int16_t GPJL::PlayDocumentEnd(GDocumentEnd* command) {
+  EnterIdle();
+  for (const GCountedPtr& held : ConfiguredSnapshot()) {
+    if (auto* child = dynamic_cast<GPeripheralBase*>(held.Get())) child->ProcessCommand(command);
+  }
+  if (const int16_t status = WriteEndOfJob()) return status;
+  GJobChannel* channel = GetChannel();
   if (OwnsChannel() != 0) {
     if (const int16_t status = channel->EndJob()) return status;
   }
   return Status::kSuccess;
 }
 
+// An aborted job still ends with its EOJ and the closing UEL, after the back
+// end has closed its own session: the printer's job accounting sees the job
+// end, and the next job starts from a clean printer. Only a job whose header
+// went out gets them.
 int16_t GPJL::PlayJobAbort(GJobAbort* command) {
+  if (IsInDocument() != 0 && GetChannel() != nullptr) WriteEndOfJob();
   EnterIdle();
   GPeripheralBase::PlayJobAbort(command);
   return Status::kSuccess;

@@ -96,6 +96,8 @@ class GPJL : public GPeripheralComposite {
   void AppendResolution(RWCString& header, GState* job, GConfiguration* configuration);
   // Opens or takes the document's channel (step 1 and 2 of the header).
   int16_t AttachChannel(GDocumentStart* command);
+  // Writes UEL, the EOJ line with the job name and UEL to the channel.
+  int16_t WriteEndOfJob();
 
   GCountedPtr collectedMedia_;
   RWCString jobName_;

@@ -111,6 +111,45 @@ TEST_F(GPJLTest, WorkedExampleHeaderAndEndOfJob) {
   EXPECT_FALSE(pjl_.IsInDocument());
 }
 
+TEST_F(GPJLTest, AnAbortedJobStillEndsWithItsEndOfJob) {
+  Start();
+  GJobAbort abort(3);
+  EXPECT_EQ(pjl_.ProcessCommand(&abort), &abort);
+  EXPECT_EQ(channel_.bytes, kUel + "@PJL EOJ NAME=\"Report\"\r\n" + kUel);
+  EXPECT_FALSE(pjl_.IsInDocument());
+  // A second abort, with no job open, writes nothing more.
+  channel_.bytes.clear();
+  GJobAbort again(4);
+  EXPECT_EQ(pjl_.ProcessCommand(&again), &again);
+  EXPECT_EQ(channel_.bytes, "");
+}
+
+TEST_F(GPJLTest, TheJobNameIsCutToEightyCharacters) {
+  const std::u16string eAcute(1, u'\u00E9');
+  const std::u16string clef = u"\U0001D11E";  // a surrogate pair, 4 bytes of UTF-8
+  const struct {
+    const char* edge;
+    std::u16string name;
+    std::string jobName;
+  } cases[] = {
+      {"80 characters stay", std::u16string(80, u'a'), std::string(80, 'a')},
+      {"81 become 80", std::u16string(81, u'a'), std::string(80, 'a')},
+      {"5,000,000 become 80", std::u16string(5000000, u'b'), std::string(80, 'b')},
+      {"two-byte characters are counted whole", std::u16string(79, u'a') + eAcute + eAcute,
+       std::string(79, 'a') + "\xC3\xA9"},
+      {"a four-byte character is not split", std::u16string(79, u'a') + clef + clef,
+       std::string(79, 'a') + "\xF0\x9D\x84\x9E"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = Start(c.name.c_str());
+    EXPECT_EQ(header.substr(0, kUel.size() + 15 + c.jobName.size() + 3),
+              kUel + "@PJL JOB NAME=\"" + c.jobName + "\"\r\n")
+        << c.edge;
+    EXPECT_EQ(std::string(pjl_.GetJobName().data(), pjl_.GetJobName().length()), c.jobName)
+        << c.edge;
+  }
+}
+
 TEST_F(GPJLTest, SwitchedOffStageWritesNothing) {
   SetValue(579, 0);
   EXPECT_EQ(Start(), "");
