@@ -16,8 +16,13 @@
 namespace {
 
 std::mutex jobMutex;
-std::map<HANDLE, int>& JobOutputs() {
-  static std::map<HANDLE, int> outputs;
+struct JobOutput {
+  int fd = -1;
+  uint64_t bytes = 0;
+  ULONG failure = 0;
+};
+std::map<HANDLE, JobOutput>& JobOutputs() {
+  static std::map<HANDLE, JobOutput> outputs;
   return outputs;
 }
 DdiWriteFault nextFault = DdiWriteFault::kNone;
@@ -36,6 +41,7 @@ bool WriteAll(int fd, const BYTE* data, DWORD size, DWORD* written) {
   while (size > 0) {
     const ssize_t done = write(fd, data, size);
     if (done < 0 && errno == EINTR) continue;
+    if (done == 0) errno = EIO;
     if (done <= 0) return false;
     data += done;
     size -= static_cast<DWORD>(done);
@@ -58,10 +64,10 @@ BOOL DdiSetJobOutput(HANDLE printer, const char* path) {
   if (fd < 0) return FALSE;
   std::lock_guard<std::mutex> guard(jobMutex);
   try {
-    auto [entry, added] = JobOutputs().emplace(printer, fd);
+    auto [entry, added] = JobOutputs().emplace(printer, JobOutput{fd, 0, 0});
     if (!added) {
-      close(entry->second);
-      entry->second = fd;
+      close(entry->second.fd);
+      entry->second = JobOutput{fd, 0, 0};
     }
   } catch (const std::bad_alloc&) {
     close(fd);
@@ -74,8 +80,20 @@ void DdiCloseJobOutput(HANDLE printer) {
   std::lock_guard<std::mutex> guard(jobMutex);
   auto entry = JobOutputs().find(printer);
   if (entry == JobOutputs().end()) return;
-  close(entry->second);
+  close(entry->second.fd);
   JobOutputs().erase(entry);
+}
+
+uint64_t DdiJobOutputBytes(HANDLE printer) {
+  std::lock_guard<std::mutex> guard(jobMutex);
+  auto entry = JobOutputs().find(printer);
+  return entry == JobOutputs().end() ? 0 : entry->second.bytes;
+}
+
+ULONG DdiJobOutputFailure(HANDLE printer) {
+  std::lock_guard<std::mutex> guard(jobMutex);
+  auto entry = JobOutputs().find(printer);
+  return entry == JobOutputs().end() ? 0 : entry->second.failure;
 }
 
 void DdiSetNextWriteFault(DdiWriteFault fault) {
@@ -103,8 +121,12 @@ BOOL EngWritePrinter(HANDLE printer, PVOID data, DWORD size, DWORD* written) {
     return FALSE;
   }
   const DWORD count = fault == DdiWriteFault::kShort ? size / 2 : size;
-  if (!WriteAll(entry->second, static_cast<const BYTE*>(data), count, written)) {
-    EngSetLastError(ERROR_GEN_FAILURE);
+  const bool complete = WriteAll(entry->second.fd, static_cast<const BYTE*>(data), count, written);
+  entry->second.bytes += *written;
+  if (!complete) {
+    const ULONG failure = errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
+    if (entry->second.failure == 0) entry->second.failure = failure;
+    EngSetLastError(failure);
     return FALSE;
   }
   return TRUE;

@@ -58,6 +58,15 @@ void EngQueryLocalTime(TIME_FIELDS* time);
 BOOL DdiSetJobOutput(HANDLE printer, const char* path);
 // Closes the job output of `printer`; nothing when none is open.
 void DdiCloseJobOutput(HANDLE printer);
+// The bytes written to the job output of `printer` since it was opened (0
+// when none is open). A write the file refuses for want of space fails
+// EngWritePrinter with ERROR_DISK_FULL; any other refusal with
+// ERROR_GEN_FAILURE.
+uint64_t DdiJobOutputBytes(HANDLE printer);
+// The engine error of the first write the job output of `printer` refused
+// (ERROR_DISK_FULL, ERROR_GEN_FAILURE), 0 when none was. The driver reports
+// a refused write as a cancelled job; the host reads the cause here.
+ULONG DdiJobOutputFailure(HANDLE printer);
 
 enum class DdiWriteFault {
   kNone,

@@ -4,9 +4,11 @@
 // The environment variable given at construction names the directory when set
 // and not empty; it is created when missing and read on every call, so a test
 // may point a stand-in at a root of its own at any time. Otherwise the root is
-// a temporary directory "<prefix>.XXXXXX" made on first use and removed, with
-// everything in it, when the object is destroyed (for a function-local static:
-// when the process exits or the library unloads).
+// a temporary directory "<prefix>.<process id>.XXXXXX" made on first use and
+// removed, with everything in it, when the object is destroyed (for a
+// function-local static: when the process exits or the library unloads). The
+// process id in the name lets a later process remove the root of one that
+// was killed before it could (SweepAbandoned).
 #pragma once
 
 #include <mutex>
@@ -21,6 +23,12 @@ class WinProcessRoot {
 
   // Path of the root (UTF-8); empty when it cannot be made.
   std::string Path();
+
+  // Removes the temporary roots "<prefix>.<pid>.XXXXXX" in the temporary
+  // directory that belong to this user and whose process no longer runs;
+  // answers how many went. Roots of running processes, of other users and
+  // names of any other form are left alone.
+  static int SweepAbandoned(const char* prefix);
 
  private:
   std::string variable_;

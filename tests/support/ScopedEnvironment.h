@@ -2,8 +2,12 @@
 // of one object and put everything back afterwards.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -34,20 +38,43 @@ class ScopedEnvironmentVariable {
   std::optional<std::string> old_;
 };
 
-// A new empty directory, removed with its contents at the end.
+// True in a child that a "threadsafe" death test started: the test program
+// run again on one test, which ends without running its destructors.
+inline bool InDeathTestChild() {
+  std::ifstream stream("/proc/self/cmdline", std::ios::binary);
+  const std::string line((std::istreambuf_iterator<char>(stream)),
+                         std::istreambuf_iterator<char>());
+  return line.find("--gtest_internal_run_death_test") != std::string::npos;
+}
+
+// A new empty directory "zrtest-<pid>-<random>" in the temporary directory,
+// removed with its contents at the end. A death-test child never reaches its
+// end, so its directories are named for the test program that started it
+// ("zrtest-<parent pid>-c<random>") and that program removes them whenever
+// one of its own goes.
 class ScopedTemporaryDirectory {
  public:
   ScopedTemporaryDirectory() {
     std::random_device random;
+    const bool child = InDeathTestChild();
+    const std::string prefix =
+        "zrtest-" + std::to_string(child ? getppid() : getpid()) + (child ? "-c" : "-");
     for (;;) {
       path_ = std::filesystem::temp_directory_path() /
-              ("zrtest-" + std::to_string(random()) + std::to_string(random()));
+              (prefix + std::to_string(random()) + std::to_string(random()));
       if (std::filesystem::create_directory(path_)) break;
     }
   }
   ~ScopedTemporaryDirectory() {
     std::error_code error;
     std::filesystem::remove_all(path_, error);
+    // What death-test children of this program left.
+    const std::string children = "zrtest-" + std::to_string(getpid()) + "-c";
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(error), error)) {
+      if (entry.path().filename().string().rfind(children, 0) == 0)
+        std::filesystem::remove_all(entry.path(), error);
+    }
   }
   ScopedTemporaryDirectory(const ScopedTemporaryDirectory&) = delete;
   ScopedTemporaryDirectory& operator=(const ScopedTemporaryDirectory&) = delete;

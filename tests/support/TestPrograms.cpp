@@ -38,19 +38,30 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
 int RunProgramCapturingErrors(const std::filesystem::path& program,
                               const std::vector<std::string>& arguments,
                               const std::filesystem::path& errorFile) {
+  const int pid = StartProgramCapturingErrors(program, arguments, errorFile);
+  return pid < 0 ? -1 : WaitForProgram(pid);
+}
+
+int StartProgramCapturingErrors(const std::filesystem::path& program,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& errorFile) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  int result = -1;
   pid_t pid = 0;
-  if (posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+  const bool started =
+      posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0644) == 0 &&
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result = WEXITSTATUS(status);
-  }
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
-  return result;
+  return started ? static_cast<int>(pid) : -1;
+}
+
+int WaitForProgram(int pid, int* signal) {
+  int status = 0;
+  if (waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
+  if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -19,3 +19,14 @@ int RunProgram(const std::filesystem::path& program, const std::vector<std::stri
 int RunProgramCapturingErrors(const std::filesystem::path& program,
                               const std::vector<std::string>& arguments,
                               const std::filesystem::path& errorFile);
+
+// Starts `program` with `arguments` (argv[0] first) and its standard error
+// written to `errorFile`, without waiting; the process id, or -1.
+int StartProgramCapturingErrors(const std::filesystem::path& program,
+                                const std::vector<std::string>& arguments,
+                                const std::filesystem::path& errorFile);
+
+// Waits for a process StartProgramCapturingErrors started: its exit code, or
+// -1 when it did not exit normally (`*signal` then names the signal that
+// ended it, when given).
+int WaitForProgram(int pid, int* signal = nullptr);

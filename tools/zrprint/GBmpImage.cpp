@@ -1,7 +1,9 @@
 #include "zrprint/GBmpImage.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+
+#include "zrprint/GInputFile.h"
+#include "zrprint/GMessageText.h"
 
 namespace {
 
@@ -117,20 +119,11 @@ bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* 
 }
 
 bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
-    *error = "image file '" + path + "' cannot be read";
-    return false;
-  }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                   std::istreambuf_iterator<char>());
-  if (stream.bad()) {
-    *error = "image file '" + path + "' cannot be read";
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile("image file", path, &bytes, error)) return false;
   std::string problem;
   if (!DecodeBmp(bytes, image, &problem)) {
-    *error = "image file '" + path + "': " + problem;
+    *error = "image file '" + Escaped(path) + "': " + problem;
     return false;
   }
   return true;

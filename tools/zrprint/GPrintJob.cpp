@@ -1,5 +1,6 @@
 #include "zrprint/GPrintJob.h"
 
+#include <cctype>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
+#include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
@@ -18,6 +20,7 @@
 #include "zrprint/GDriverFailure.h"
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GHostDevMode.h"
+#include "zrprint/GMessageText.h"
 
 namespace {
 
@@ -30,20 +33,58 @@ constexpr ULONG kPatternCount = 6;
 constexpr int kMaxBands = 100000;
 constexpr DWORD kErrorPrinterAlreadyExists = 1802;
 
+constexpr char kPartialSuffix[] = ".partial";
+constexpr size_t kPartialRandomDigits = 16;
+
+// The hidden name the job is written under beside the output:
+// ".<name>.<pid>.<16 hex digits>.partial"; the process id lets a later run
+// tell a file of a killed job from one of a job still running.
 std::string TemporaryName(const std::filesystem::path& output) {
   std::random_device random;
-  char suffix[17] = {};
+  char suffix[kPartialRandomDigits + 1] = {};
   const uint64_t value = (static_cast<uint64_t>(random()) << 32) | random();
   static const char kHex[] = "0123456789abcdef";
-  for (int i = 0; i < 16; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
+  for (size_t i = 0; i < kPartialRandomDigits; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
   // chained operator+ of a literal and a temporary string.
   std::string name = ".";
   name += output.filename().string();
   name += '.';
+  name += std::to_string(WinCurrentProcessId());
+  name += '.';
   name += suffix;
-  name += ".partial";
+  name += kPartialSuffix;
   return (output.parent_path() / name).string();
+}
+
+// The process id in a name TemporaryName made, or 0 for any other name.
+int64_t PartialOwner(const std::string& name) {
+  const size_t suffix = sizeof(kPartialSuffix) - 1;
+  if (name.size() < 1 + suffix || name[0] != '.' ||
+      name.compare(name.size() - suffix, suffix, kPartialSuffix) != 0)
+    return 0;
+  const std::string stem = name.substr(0, name.size() - suffix);
+  const size_t randomDot = stem.rfind('.');
+  if (randomDot == std::string::npos || stem.size() - randomDot - 1 != kPartialRandomDigits)
+    return 0;
+  for (size_t i = randomDot + 1; i < stem.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(stem[i]))) return 0;
+  }
+  const size_t pidDot = stem.rfind('.', randomDot - 1);
+  if (pidDot == std::string::npos || pidDot == 0 || randomDot - pidDot - 1 == 0 ||
+      randomDot - pidDot - 1 > 10)
+    return 0;
+  int64_t pid = 0;
+  for (size_t i = pidDot + 1; i < randomDot; ++i) {
+    if (stem[i] < '0' || stem[i] > '9') return 0;
+    pid = pid * 10 + (stem[i] - '0');
+  }
+  return pid;
+}
+
+std::string SignalFailure(int signal, int pagesSent) {
+  return "the job was stopped by " + WinSignalName(signal) + " after " + std::to_string(pagesSent) +
+         " page(s); the document was aborted and no job file was kept";
 }
 
 }  // namespace
@@ -68,6 +109,8 @@ class GJobSession {
   SURFOBJ* surfaceObject = nullptr;
   bool inDocument = false;
   bool realizeHookSet = false;
+  uint64_t bytesOut = 0;    // what reached the job output, counted when it is closed
+  ULONG outputFailure = 0;  // why the job output refused a write, read when it is closed
 
   std::u16string printerName;
   std::vector<uint8_t> devMode;  // the job's DEVMODE, the printer's default
@@ -95,7 +138,11 @@ class GJobSession {
     ownDriver.Unload();
     if (hdev != nullptr) DdiDeleteDevice(hdev);
     hdev = nullptr;
-    if (outputOpen) DdiCloseJobOutput(printer);
+    if (outputOpen) {
+      bytesOut = DdiJobOutputBytes(printer);
+      outputFailure = DdiJobOutputFailure(printer);
+      DdiCloseJobOutput(printer);
+    }
     outputOpen = false;
     if (printer != nullptr) ClosePrinter(printer);
     printer = nullptr;
@@ -239,11 +286,21 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
   aborted_ = false;
   bytesWritten_ = 0;
   engineCalls_ = 0;
-  const std::filesystem::path output(options_.output);
+  WinOutputTarget target;
+  if (!ResolveOutput(options_.output, &target, error)) return kExitInput;
+  if (const int signal = WinTerminationSignal()) {
+    *error = SignalFailure(signal, 0);
+    return kExitPrinting;
+  }
+  // A character device is written through: nothing to rename, nothing to
+  // remove. Anything else is written beside the output and renamed into
+  // place once the job is complete.
+  const bool writeThrough = target.kind == WinOutputKind::kCharacterDevice;
+  const std::filesystem::path output(target.path);
   std::error_code code;
-  if (!output.parent_path().empty())
+  if (!writeThrough && !output.parent_path().empty())
     std::filesystem::create_directories(output.parent_path(), code);
-  const std::string temporary = TemporaryName(output);
+  const std::string temporary = writeThrough ? target.path : TemporaryName(output);
 
   GJobSession session;
   // The temporary file goes whatever happens, unless it became the output.
@@ -254,12 +311,23 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
       std::error_code ignored;
       if (!keep) std::filesystem::remove(path, ignored);
     }
-  } removeTemporary{temporary};
+  } removeTemporary{temporary, writeThrough};
 
   const int result = PrintThroughDriver(session, document, temporary, error);
   session.Close();
+  // The driver reports a write the output refused as a cancelled job; the
+  // cause is the output's.
+  if (result != kExitSuccess && session.outputFailure != 0) {
+    const std::string reason = EngineErrorReason(session.outputFailure);
+    *error = (reason.empty() ? "write error" : reason) + " on '" + Escaped(target.path) + "' (" +
+             *error + ")";
+  }
   if (result != kExitSuccess) return result;
-  if (!KeepJobFile(temporary, error)) return kExitPrinting;
+  if (writeThrough) {
+    bytesWritten_ = session.bytesOut;
+    return kExitSuccess;
+  }
+  if (!KeepJobFile(temporary, target.path, error)) return kExitPrinting;
   removeTemporary.keep = true;
   return kExitSuccess;
 }
@@ -282,7 +350,7 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
   session.printer = SetUpPrinter(session.printerName, model, error);
   if (session.printer == nullptr) return kExitPrinting;
   if (!DdiSetJobOutput(session.printer, temporary.c_str())) {
-    *error = "the job file '" + options_.output + "' cannot be written";
+    *error = "the job file '" + Escaped(options_.output) + "' cannot be written";
     return kExitPrinting;
   }
   session.outputOpen = true;
@@ -398,6 +466,10 @@ int GPrintJob::PrintPages(GJobSession& session, const GScriptDocument& document,
   }
   const size_t pageCount = document.pages.size();
   for (size_t p = 0; p < pageCount; ++p) {
+    if (const int signal = WinTerminationSignal()) {
+      *error = SignalFailure(signal, pagesSent_);
+      return kExitPrinting;
+    }
     const std::string page = "page " + std::to_string(p + 1);
     if (progress_) progress_(page + " of " + std::to_string(pageCount));
     EngSetLastError(0);
@@ -480,21 +552,57 @@ int GPrintJob::EndDocument(GJobSession& session, std::string* error) {
   return kExitSuccess;
 }
 
-bool GPrintJob::KeepJobFile(const std::string& temporary, std::string* error) {
+bool GPrintJob::KeepJobFile(const std::string& temporary, const std::string& output,
+                            std::string* error) {
   std::error_code code;
   bytesWritten_ = std::filesystem::file_size(temporary, code);
   if (code) {
-    *error = "the job file '" + temporary + "' cannot be read back";
+    *error = "the job file '" + Escaped(temporary) + "' cannot be read back";
     return false;
   }
   if (bytesWritten_ == 0 && pagesSent_ > 0 && !aborted_) {
     *error = "the driver wrote no job output for " + std::to_string(pagesSent_) + " page(s)";
     return false;
   }
-  std::filesystem::rename(temporary, options_.output, code);
+  std::filesystem::rename(temporary, output, code);
   if (code) {
-    *error = "the job file cannot be moved to '" + options_.output + "' (" + code.message() + ")";
+    *error = "the job file cannot be moved to '" + Escaped(output) + "' (" + code.message() + ")";
     return false;
   }
   return true;
+}
+
+bool ResolveOutput(const std::string& output, WinOutputTarget* target, std::string* error) {
+  *target = WinResolveOutput(output);
+  const std::string name = "the output '" + Escaped(output) + "'";
+  switch (target->kind) {
+    case WinOutputKind::kNew:
+    case WinOutputKind::kRegular:
+    case WinOutputKind::kCharacterDevice:
+      return true;
+    case WinOutputKind::kDanglingLink:
+      *error = name + " is a symbolic link to nothing";
+      return false;
+    case WinOutputKind::kOther:
+      *error = name + " is " + target->what + ", not a regular file";
+      return false;
+  }
+  return false;
+}
+
+int SweepAbandonedPartials(const std::string& output) {
+  std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  if (folder.empty()) folder = ".";
+  int removed = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string path = entry.path().string();
+    const int64_t pid = PartialOwner(entry.path().filename().string());
+    if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
+    if (!entry.is_regular_file(error) || entry.is_symlink(error) || !WinOwnedByThisUser(path))
+      continue;
+    std::error_code ignored;
+    if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+  }
+  return removed;
 }

@@ -13,13 +13,17 @@
 //    DrvNextBand for a banded surface), DrvEndDoc, and the disabling calls.
 //
 // On success the temporary file is renamed to the output file; on any
-// failure it is removed and the output file is left as it was.
+// failure it is removed and the output file is left as it was. A character
+// device as the output is written through instead. SIGTERM, SIGINT or SIGHUP
+// (once WinCatchTerminationSignals is on) stop the job before its next page:
+// the document is aborted and the run fails as any other.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "win32/WinHostProcess.h"
 #include "win32/WinLoader.h"
 #include "zrprint/GDdiEntryPoints.h"
 #include "zrprint/GPrintOptions.h"
@@ -112,7 +116,7 @@ class GPrintJob {
   int EndDocument(GJobSession& session, std::string* error);
   // After the session is closed: the temporary job file checked and moved to
   // the output file.
-  bool KeepJobFile(const std::string& temporary, std::string* error);
+  bool KeepJobFile(const std::string& temporary, const std::string& output, std::string* error);
 
   GPrintOptions options_;
   std::string modelFile_;
@@ -128,3 +132,14 @@ class GPrintJob {
 // as an application hands it in; the driver merges it into its defaults.
 std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options,
                                         const std::u16string& deviceName);
+
+// Where the job for `output` goes: a new name or a regular file (a symbolic
+// link followed to its regular target), or a character device. False and a
+// one-line message for a directory, a FIFO, any other kind of file or a link
+// to nothing.
+bool ResolveOutput(const std::string& output, WinOutputTarget* target, std::string* error);
+
+// Removes the hidden partial files in the output's folder that a job of a
+// process no longer running left behind (killed before it could remove them);
+// answers how many went.
+int SweepAbandonedPartials(const std::string& output);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "zrprint/GMessageText.h"
+
 namespace {
 
 bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t* value) {
@@ -211,12 +213,12 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
     const GOptionSpec* spec = FindOption(option);
     if (spec == nullptr) {
       if (option.size() > 1 && option[0] == '-') {
-        *error = "unknown option '" + option + "' (try --help)";
+        *error = "unknown option '" + Escaped(option) + "' (try --help)";
         return false;
       }
       if (!parsed.script.empty()) {
-        *error = "only one script can be printed at a time ('" + parsed.script + "' and '" +
-                 option + "')";
+        *error = "only one script can be printed at a time ('" + Escaped(parsed.script) +
+                 "' and '" + Escaped(option) + "')";
         return false;
       }
       parsed.script = option;
@@ -229,7 +231,10 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
       }
       value = arguments[++i];
     }
-    if (!spec->set(option, value, &parsed, error)) return false;
+    if (!spec->set(option, value, &parsed, error)) {
+      *error = Escaped(*error);
+      return false;
+    }
     // Help ends the parsing, whatever follows it.
     if (parsed.help) {
       *options = parsed;
@@ -265,9 +270,16 @@ std::string PrintUsage() {
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"
+         "The job file is written beside FILE under a hidden name and renamed to\n"
+         "FILE when the job is complete; folders missing on the way to FILE are\n"
+         "made. A symbolic link is followed to its target, which must be a regular\n"
+         "file; a character device (/dev/null, a printer port) is written through.\n"
+         "A directory, a FIFO or any other kind of file is refused.\n"
+         "\n"
          "Exit status: 0 printed, 2 bad command line, 3 bad input (script, model,\n"
-         "font or image file), 4 the driver or the engine failed the job. On any\n"
-         "failure no job file is left behind.\n";
+         "font or image file, or an output that cannot be written), 4 the driver\n"
+         "or the engine failed the job, or SIGTERM, SIGINT or SIGHUP ended it. On\n"
+         "any failure no job file is left behind.\n";
 }
 
 std::string DefaultOutputPath(const GPrintOptions& options) {

@@ -1,13 +1,12 @@
 #include "zrprint/GPrintScript.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "rw/RWWString.h"
+#include "zrprint/GInputFile.h"
+#include "zrprint/GMessageText.h"
 
 namespace {
 
@@ -59,12 +58,6 @@ std::string TypeName(const Json& value) {
   return "null";
 }
 
-std::string FormatNumber(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
 // Reads the fields of one object, knowing where it is, and at the end refuses
 // the fields nobody asked for.
 class GFieldReader {
@@ -94,7 +87,7 @@ class GFieldReader {
   void CheckNoOthers() const {
     for (auto it = object_.begin(); it != object_.end(); ++it) {
       if (it.key() == "comment" || used_.count(it.key()) != 0) continue;
-      Fail(place_ + ": unknown field '" + it.key() + "'");
+      Fail(place_ + ": unknown field '" + Escaped(it.key()) + "'");
     }
   }
 
@@ -166,7 +159,7 @@ GScriptColor Color(const Json& value, const std::string& what) {
       good = digit >= 0;
       color = color << 4 | static_cast<GScriptColor>(digit);
     }
-    if (!good) Fail(what + " must be a colour \"#RRGGBB\", not \"" + text + "\"");
+    if (!good) Fail(what + " must be a colour \"#RRGGBB\", not \"" + Escaped(text) + "\"");
     return color;
   }
   if (value.is_array() && value.size() == 3) {
@@ -205,7 +198,8 @@ GScriptPen Pen(const Json& value, const std::string& where) {
     else if (name == "dash-dot")
       pen.style = GPenStyle::kDashDot;
     else
-      Fail(reader.Field("style") + " must be solid, dash, dot or dash-dot, not \"" + name + "\"");
+      Fail(reader.Field("style") + " must be solid, dash, dot or dash-dot, not \"" + Escaped(name) +
+           "\"");
   }
   reader.CheckNoOthers();
   return pen;
@@ -235,7 +229,7 @@ GScriptBrush Brush(const Json& value, const std::string& where) {
       Fail(reader.Field("hatch") +
            " must be horizontal, vertical, forward-diagonal, backward-diagonal, cross or "
            "diagonal-cross, not \"" +
-           name + "\"");
+           Escaped(name) + "\"");
   }
   reader.CheckNoOthers();
   return brush;
@@ -247,7 +241,7 @@ GFillMode FillMode(GFieldReader& reader) {
   const std::string name = String(*mode, reader.Field("fill-mode"));
   if (name == "alternate") return GFillMode::kAlternate;
   if (name == "winding") return GFillMode::kWinding;
-  Fail(reader.Field("fill-mode") + " must be alternate or winding, not \"" + name + "\"");
+  Fail(reader.Field("fill-mode") + " must be alternate or winding, not \"" + Escaped(name) + "\"");
 }
 
 std::vector<GScriptFigure> Figures(const Json& value, const std::string& what) {
@@ -309,18 +303,15 @@ std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::s
 }
 
 void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
-  std::ifstream stream(path, std::ios::binary);
-  std::error_code error;
-  if (!std::filesystem::exists(path, error))
-    Fail(what + ": font file '" + path.string() + "' does not exist");
-  if (!stream || std::filesystem::is_directory(path, error))
-    Fail(what + ": font file '" + path.string() + "' cannot be read");
+  WinInputFile file;
+  const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
+  if (status != WinInputStatus::kOpen)
+    Fail(what + ": " + InputFileProblem("font file", path.string(), status));
   uint8_t tag[4] = {};
-  stream.read(reinterpret_cast<char*>(tag), 4);
-  const bool trueType =
-      stream.gcount() == 4 && ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
-                               (tag[0] == 't' && tag[1] == 'r' && tag[2] == 'u' && tag[3] == 'e'));
-  if (!trueType) Fail(what + ": font file '" + path.string() + "' is not a TrueType font");
+  const bool trueType = file.ReadAt(0, tag, 4) == 4 &&
+                        ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
+                         (tag[0] == 't' && tag[1] == 'r' && tag[2] == 'u' && tag[3] == 'e'));
+  if (!trueType) Fail(what + ": font file '" + Escaped(path.string()) + "' is not a TrueType font");
 }
 
 void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GScriptOperation* op) {
@@ -490,7 +481,7 @@ void ReadDocument(const Json& root, const std::string& scriptName,
         std::string known;
         for (const auto& kind : kOperationKinds)
           known += (known.empty() ? "" : ", ") + std::string(kind.name);
-        Fail(place + ": unknown operation \"" + name + "\" (known: " + known + ")");
+        Fail(place + ": unknown operation \"" + Escaped(name) + "\" (known: " + known + ")");
       }
       GFieldReader opReader(operations[o], place + " (\"" + name + "\")");
       opReader.Required("op");
@@ -519,22 +510,29 @@ const GOperationInfo& OperationInfo(GOperationKind kind) {
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,
                  std::string* error) {
+  const std::string name = Escaped(scriptName);
   Json root;
   try {
     root = Json::parse(text);
   } catch (const Json::parse_error& problem) {
-    *error = "script '" + scriptName + "' is not valid JSON (" +
+    *error = "script '" + name + "' is not valid JSON (" +
              LineAndColumn(text, problem.byte == 0 ? 0 : problem.byte - 1) + ")";
+    return false;
+  } catch (const Json::out_of_range&) {
+    *error = "script '" + name + "' is not valid JSON (a number is too large for a double)";
+    return false;
+  } catch (const Json::exception& problem) {
+    *error = "script '" + name + "' is not valid JSON (" + Escaped(problem.what()) + ")";
     return false;
   }
   GScriptDocument parsed;
   try {
-    ReadDocument(root, scriptName, baseDirectory, &parsed);
+    ReadDocument(root, name, baseDirectory, &parsed);
   } catch (const GScriptFault& fault) {
     *error = fault.message;
     return false;
   } catch (const std::exception& problem) {
-    *error = "script '" + scriptName + "': " + problem.what();
+    *error = "script '" + name + "': " + Escaped(problem.what());
     return false;
   }
   *document = std::move(parsed);
@@ -542,22 +540,10 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
 }
 
 bool LoadScript(const std::string& path, GScriptDocument* document, std::string* error) {
-  std::error_code code;
-  if (!std::filesystem::exists(path, code)) {
-    *error = "script '" + path + "' does not exist";
-    return false;
-  }
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream || std::filesystem::is_directory(path, code)) {
-    *error = "script '" + path + "' cannot be read";
-    return false;
-  }
-  const std::string text((std::istreambuf_iterator<char>(stream)),
-                         std::istreambuf_iterator<char>());
-  if (stream.bad()) {
-    *error = "script '" + path + "' cannot be read";
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile("script", path, &bytes, error)) return false;
+  const std::string text(bytes.begin(), bytes.end());
+  bytes = std::vector<uint8_t>();
   return ParseScript(text, path, std::filesystem::path(path).parent_path(), document, error);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "win32/WinHostProcess.h"
+#include "win32/WinProcessRoot.h"
+#include "zrprint/GMessageText.h"
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GPrintOptions.h"
@@ -11,12 +14,12 @@
 namespace {
 
 int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "zrprint: %s\n", message.c_str());
+  std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
   return code;
 }
 
 void Note(const GPrintOptions& options, const std::string& message) {
-  if (!options.quiet) std::fprintf(stderr, "zrprint: %s\n", message.c_str());
+  if (!options.quiet) std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
 }
 
 }  // namespace
@@ -30,6 +33,14 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   if (options.output.empty()) options.output = DefaultOutputPath(options);
+  // A signal from here on ends the job cleanly instead of the process.
+  WinCatchTerminationSignals();
+  // What runs of ours killed before they could clean up left behind.
+  WinProcessRoot::SweepAbandoned("zrsettings");
+  WinProcessRoot::SweepAbandoned("zrengine");
+  SweepAbandonedPartials(options.output);
+  WinOutputTarget target;
+  if (!ResolveOutput(options.output, &target, &error)) return Fail(kExitInput, error);
 
   const GModelCatalog catalog;
   std::string modelFile;

@@ -371,6 +371,11 @@ TEST_F(ZrPrintProgram, AbortAfterTheFirstPageEndsTheJobCleanly) {
   EXPECT_LE(CountOperators(xl, xl::kBeginPage), 1) << "no second page";
   EXPECT_EQ(CountOperators(xl, xl::kBeginPage), CountOperators(xl, xl::kEndPage))
       << "no page left open";
+  // The job still ends with its end-of-job line and the closing UEL.
+  const std::string end =
+      std::string(kUel) + "@PJL EOJ NAME=\"zrprint sample document\"\r\n" + kUel;
+  ASSERT_GE(job.size(), end.size());
+  EXPECT_EQ(job.substr(job.size() - end.size()), end);
 }
 
 TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
@@ -411,7 +416,7 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
        {missingImage},
        3,
        "script '" + missingImage + "': page 1, operation 1 (\"bitmap\"): image file '" +
-           (dir_.Path() / "none.bmp").string() + "' cannot be read"},
+           (dir_.Path() / "none.bmp").string() + "' does not exist"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"-o", Output()};

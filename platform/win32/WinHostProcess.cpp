@@ -1,0 +1,164 @@
+#include "win32/WinHostProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+WinInputFile::~WinInputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+WinInputStatus WinInputFile::Open(const std::string& path, uint64_t maxBytes) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  // Non-blocking, so that opening a FIFO does not wait for a writer; the
+  // descriptor is refused unless it is a regular file.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? WinInputStatus::kMissing : WinInputStatus::kUnreadable;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return WinInputStatus::kUnreadable;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    return WinInputStatus::kNotRegular;
+  }
+  if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
+    close(fd);
+    return WinInputStatus::kTooLarge;
+  }
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(info.st_size);
+  return WinInputStatus::kOpen;
+}
+
+int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const {
+  if (fd_ < 0) return -1;
+  if (offset >= size_) return 0;
+  if (count > size_ - offset) count = static_cast<size_t>(size_ - offset);
+  for (;;) {
+    const ssize_t got = pread(fd_, buffer, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 ? -1 : static_cast<int64_t>(got);
+  }
+}
+
+WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
+                                std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  WinInputFile file;
+  const WinInputStatus status = file.Open(path, maxBytes);
+  if (status != WinInputStatus::kOpen) return status;
+  bytes->resize(static_cast<size_t>(file.Size()));
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const int64_t got = file.ReadAt(done, bytes->data() + done, bytes->size() - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  if (done != bytes->size()) {
+    bytes->clear();
+    return WinInputStatus::kUnreadable;
+  }
+  return WinInputStatus::kOpen;
+}
+
+namespace {
+
+WinOutputTarget Classify(const struct stat& info, std::string path) {
+  WinOutputTarget target;
+  target.path = std::move(path);
+  if (S_ISREG(info.st_mode)) {
+    target.kind = WinOutputKind::kRegular;
+  } else if (S_ISCHR(info.st_mode)) {
+    target.kind = WinOutputKind::kCharacterDevice;
+  } else {
+    target.kind = WinOutputKind::kOther;
+    if (S_ISDIR(info.st_mode)) {
+      target.what = "a directory";
+    } else if (S_ISFIFO(info.st_mode)) {
+      target.what = "a FIFO";
+    } else if (S_ISSOCK(info.st_mode)) {
+      target.what = "a socket";
+    } else if (S_ISBLK(info.st_mode)) {
+      target.what = "a block device";
+    } else {
+      target.what = "not a regular file";
+    }
+  }
+  return target;
+}
+
+}  // namespace
+
+WinOutputTarget WinResolveOutput(const std::string& path) {
+  WinOutputTarget target;
+  target.path = path;
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return target;  // a new name
+  if (!S_ISLNK(info.st_mode)) return Classify(info, path);
+  // A link: what it points at decides, and that is where the job goes.
+  if (stat(path.c_str(), &info) != 0) {
+    target.kind = WinOutputKind::kDanglingLink;
+    return target;
+  }
+  char resolved[PATH_MAX] = {};
+  if (realpath(path.c_str(), resolved) == nullptr) {
+    target.kind = WinOutputKind::kDanglingLink;
+    return target;
+  }
+  return Classify(info, resolved);
+}
+
+bool WinProcessRuns(int64_t pid) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  return errno == EPERM;
+}
+
+int64_t WinCurrentProcessId() { return static_cast<int64_t>(getpid()); }
+
+bool WinOwnedByThisUser(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && info.st_uid == geteuid();
+}
+
+namespace {
+
+volatile sig_atomic_t caughtSignal = 0;
+
+extern "C" void CatchTermination(int signal) {
+  if (caughtSignal == 0) caughtSignal = signal;
+}
+
+}  // namespace
+
+void WinCatchTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = &CatchTermination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int WinTerminationSignal() { return caughtSignal; }
+
+std::string WinSignalName(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}

@@ -1,0 +1,71 @@
+// Process services of the driver host (zrprint): the files it reads and the
+// file it writes, the termination signals it ends a job on, and whether the
+// process that left a file behind still runs. No Windows counterpart: the
+// spooler and the application do this there; here one program plays both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Why an input file was refused, or kOpen.
+enum class WinInputStatus { kOpen, kMissing, kNotRegular, kTooLarge, kUnreadable };
+
+// A file the host reads: a script, an image, a font. Only a regular file is
+// opened, and only when it holds at most `maxBytes` bytes; a device, a FIFO or
+// a directory is refused at once and never read from (a FIFO is opened
+// without waiting for a writer). Reads never go past the size the file had
+// when it was opened, so a file that grows meanwhile cannot make it longer.
+class WinInputFile {
+ public:
+  WinInputFile() = default;
+  ~WinInputFile();
+  WinInputFile(const WinInputFile&) = delete;
+  WinInputFile& operator=(const WinInputFile&) = delete;
+
+  WinInputStatus Open(const std::string& path, uint64_t maxBytes);
+  uint64_t Size() const { return size_; }
+  // Reads up to `count` bytes at `offset` (within Size()); the count read,
+  // 0 at the end, -1 on a read error.
+  int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// The whole file, read through WinInputFile; `*bytes` is empty unless kOpen.
+WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
+                                std::vector<uint8_t>* bytes);
+
+// What an output name is, after a symbolic link in its last component has
+// been followed.
+enum class WinOutputKind {
+  kNew,              // nothing there yet
+  kRegular,          // an existing regular file
+  kCharacterDevice,  // written through, never replaced
+  kDanglingLink,     // a symbolic link to nothing
+  kOther,            // a directory, a FIFO, a socket or a block device
+};
+struct WinOutputTarget {
+  WinOutputKind kind = WinOutputKind::kNew;
+  std::string path;       // the link's target when the name was a link, else the name
+  const char* what = "";  // for kOther: "a directory", "a FIFO", ...
+};
+WinOutputTarget WinResolveOutput(const std::string& path);
+
+// True while a process of that id runs (also one of another user).
+bool WinProcessRuns(int64_t pid);
+int64_t WinCurrentProcessId();
+// True when the file or folder (not followed if a link) belongs to this
+// process's user.
+bool WinOwnedByThisUser(const std::string& path);
+
+// SIGTERM, SIGINT and SIGHUP are caught from now on: the process is not
+// ended by them; WinTerminationSignal answers the first one caught, so the
+// program can end its work cleanly where it is safe to.
+void WinCatchTerminationSignals();
+int WinTerminationSignal();
+// "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
+std::string WinSignalName(int signal);
