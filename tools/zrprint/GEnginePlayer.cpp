@@ -535,7 +535,11 @@ bool GEnginePlayer::PaintRegion(const std::vector<GFixFigure>& figures, bool win
 
 bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceMapping& mapping,
                                std::string* error) {
-  const GBmpImage& image = operation.image;
+  if (operation.image == nullptr) {
+    *error = "the image was not read";
+    return false;
+  }
+  const GBmpImage& image = *operation.image;
   RECTL target{};
   mapping.ToPixelRect(GScriptRect{operation.at.x, operation.at.y, operation.at.x + operation.width,
                                   operation.at.y + operation.height},

@@ -282,6 +282,11 @@ GPrintJob::GPrintJob(const GPrintOptions& options, std::string modelFile, Progre
     : options_(options), modelFile_(std::move(modelFile)), progress_(std::move(progress)) {}
 
 int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
+  GDocumentPages pages(document);
+  return Run(pages, error);
+}
+
+int GPrintJob::Run(GPageSource& pages, std::string* error) {
   pagesSent_ = 0;
   aborted_ = false;
   bytesWritten_ = 0;
@@ -313,7 +318,7 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
     }
   } removeTemporary{temporary, writeThrough};
 
-  const int result = PrintThroughDriver(session, document, temporary, error);
+  const int result = PrintThroughDriver(session, pages, temporary, error);
   session.Close();
   // The driver reports a write the output refused as a cancelled job; the
   // cause is the output's.
@@ -332,15 +337,15 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
   return kExitSuccess;
 }
 
-int GPrintJob::PrintThroughDriver(GJobSession& session, const GScriptDocument& document,
+int GPrintJob::PrintThroughDriver(GJobSession& session, GPageSource& pages,
                                   const std::string& temporary, std::string* error) {
   const std::u16string model = RWUtf8ToUtf16(options_.model);
   session.printerName = u"zrprint " + model;
   int result = SetUpSpooler(session, model, temporary, error);
   if (result == kExitSuccess) result = SetUpEngineDevice(session, error);
   if (result == kExitSuccess) result = EnableDriverDevice(session, error);
-  if (result == kExitSuccess) result = StartDocument(session, document, error);
-  if (result == kExitSuccess) result = PrintPages(session, document, error);
+  if (result == kExitSuccess) result = StartDocument(session, pages.Title(), error);
+  if (result == kExitSuccess) result = PrintPages(session, pages, error);
   if (result == kExitSuccess) result = EndDocument(session, error);
   return result;
 }
@@ -441,9 +446,9 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   return kExitSuccess;
 }
 
-int GPrintJob::StartDocument(GJobSession& session, const GScriptDocument& document,
+int GPrintJob::StartDocument(GJobSession& session, const std::string& documentTitle,
                              std::string* error) {
-  std::u16string title = RWUtf8ToUtf16(document.title);
+  std::u16string title = RWUtf8ToUtf16(documentTitle);
   EngSetLastError(0);
   if (!session.ddi.startDoc(session.surfaceObject, title.empty() ? nullptr : title.data(),
                             kJobId)) {
@@ -455,8 +460,7 @@ int GPrintJob::StartDocument(GJobSession& session, const GScriptDocument& docume
   return kExitSuccess;
 }
 
-int GPrintJob::PrintPages(GJobSession& session, const GScriptDocument& document,
-                          std::string* error) {
+int GPrintJob::PrintPages(GJobSession& session, GPageSource& pages, std::string* error) {
   GEnginePlayer player(session.ddi, session.surfaceObject, session.hooks,
                        static_cast<int32_t>(session.gdiInfo.ulLogPixelsX),
                        static_cast<int32_t>(session.gdiInfo.ulLogPixelsY));
@@ -464,31 +468,45 @@ int GPrintJob::PrintPages(GJobSession& session, const GScriptDocument& document,
     const ULONG paletteMode = DdiGetPaletteMode(session.devInfo.hpalDefault);
     if (paletteMode != 0) player.SetPaletteMode(paletteMode);
   }
-  const size_t pageCount = document.pages.size();
-  for (size_t p = 0; p < pageCount; ++p) {
-    if (const int signal = WinTerminationSignal()) {
-      *error = SignalFailure(signal, pagesSent_);
-      return kExitPrinting;
-    }
-    const std::string page = "page " + std::to_string(p + 1);
-    if (progress_) progress_(page + " of " + std::to_string(pageCount));
-    EngSetLastError(0);
-    if (!session.ddi.startPage(session.surfaceObject)) {
-      *error = DriverCallFailure("the driver failed to start " + page, "starting " + page,
-                                 "DrvStartPage");
-      return kExitPrinting;
-    }
-    const int result = session.banding
-                           ? PrintBandedPage(session, player, document.pages[p], page, error)
-                           : PrintWholePage(session, player, document.pages[p], page, error);
-    if (result != kExitSuccess) return result;
-    ++pagesSent_;
-    engineCalls_ = player.GetCounts().engineCalls;
-    if (options_.abortAfterPage != 0 && pagesSent_ == options_.abortAfterPage) {
-      aborted_ = true;
-      break;
-    }
+  const size_t pageCount = pages.PageCount();
+  int result = kExitSuccess;
+  std::string readError;
+  // Each page is played as soon as it is read; the source lets go of it
+  // once it has been sent.
+  const bool read = pages.ReadPages(
+      [&](size_t index, const GScriptPage& page) {
+        result = PrintPage(session, player, page, index, pageCount, error);
+        return result == kExitSuccess && !aborted_;
+      },
+      &readError);
+  if (result != kExitSuccess) return result;
+  if (!read) {
+    *error = readError;
+    return kExitInput;
   }
+  return kExitSuccess;
+}
+
+int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
+                         size_t index, size_t pageCount, std::string* error) {
+  if (const int signal = WinTerminationSignal()) {
+    *error = SignalFailure(signal, pagesSent_);
+    return kExitPrinting;
+  }
+  const std::string page = "page " + std::to_string(index + 1);
+  if (progress_) progress_(page + " of " + std::to_string(pageCount));
+  EngSetLastError(0);
+  if (!session.ddi.startPage(session.surfaceObject)) {
+    *error =
+        DriverCallFailure("the driver failed to start " + page, "starting " + page, "DrvStartPage");
+    return kExitPrinting;
+  }
+  const int result = session.banding ? PrintBandedPage(session, player, scriptPage, page, error)
+                                     : PrintWholePage(session, player, scriptPage, page, error);
+  if (result != kExitSuccess) return result;
+  ++pagesSent_;
+  engineCalls_ = player.GetCounts().engineCalls;
+  if (options_.abortAfterPage != 0 && pagesSent_ == options_.abortAfterPage) aborted_ = true;
   return kExitSuccess;
 }
 

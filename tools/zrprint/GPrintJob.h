@@ -76,6 +76,8 @@ class GPrintJob {
   // Prints the document to options.output. Answers an exit code (GPrintOptions.h)
   // and, for anything but success, a one-line message.
   int Run(const GScriptDocument& document, std::string* error);
+  // The same for pages read as the job goes (a script read page by page).
+  int Run(GPageSource& pages, std::string* error);
 
   // Print with `driver` (loaded by the first job that needs it, kept loaded
   // after the job; it outlives the job) instead of loading the library for
@@ -93,8 +95,8 @@ class GPrintJob {
   // The stages of Run, in order. Each answers an exit code (kExitSuccess to
   // go on) and, for anything else, a one-line message; what it sets up goes
   // into the session, which undoes it all at the end of the job.
-  int PrintThroughDriver(GJobSession& session, const GScriptDocument& document,
-                         const std::string& temporary, std::string* error);
+  int PrintThroughDriver(GJobSession& session, GPageSource& pages, const std::string& temporary,
+                         std::string* error);
   // The spooler's printer for the model, its job output into `temporary`,
   // and the printer's default DEVMODE.
   int SetUpSpooler(GJobSession& session, const std::u16string& model, const std::string& temporary,
@@ -104,10 +106,12 @@ class GPrintJob {
   // The driver loaded and enabled, its PDEV enabled and completed and its
   // surface enabled and locked.
   int EnableDriverDevice(GJobSession& session, std::string* error);
-  int StartDocument(GJobSession& session, const GScriptDocument& document, std::string* error);
+  int StartDocument(GJobSession& session, const std::string& title, std::string* error);
   // Each page started, drawn (once per band on a banded surface) and sent;
   // stops after options_.abortAfterPage pages.
-  int PrintPages(GJobSession& session, const GScriptDocument& document, std::string* error);
+  int PrintPages(GJobSession& session, GPageSource& pages, std::string* error);
+  int PrintPage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
+                size_t index, size_t pageCount, std::string* error);
   int PrintBandedPage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
                       const std::string& page, std::string* error);
   int PrintWholePage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,

@@ -1,10 +1,15 @@
 #include "zrprint/GPrintScript.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <istream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <streambuf>
 
 #include "rw/RWWString.h"
+#include "zrprint/GImageCache.h"
 #include "zrprint/GInputFile.h"
 #include "zrprint/GMessageText.h"
 
@@ -314,7 +319,8 @@ void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
   if (!trueType) Fail(what + ": font file '" + Escaped(path.string()) + "' is not a TrueType font");
 }
 
-void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GScriptOperation* op) {
+void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GImageCache& images,
+                   GScriptOperation* op) {
   switch (op->kind) {
     case GOperationKind::kLine:
       op->points.push_back(Point(reader.Required("from"), reader.Field("from")));
@@ -394,10 +400,11 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GScr
       op->at = Point(reader.Required("at"), reader.Field("at"));
       std::string problem;
       const std::filesystem::path path = ScriptFile(base, op->imageFile);
-      if (!ReadBmpFile(path.string(), &op->image, &problem)) Fail(reader.Place() + ": " + problem);
+      op->image = images.Get(path.string(), &problem);
+      if (op->image == nullptr) Fail(reader.Place() + ": " + problem);
       // One image pixel per point unless a size is given.
-      op->width = op->image.width;
-      op->height = op->image.height;
+      op->width = op->image->width;
+      op->height = op->image->height;
       if (const Json* size = reader.Optional("size")) {
         if (!size->is_array() || size->size() != 2)
           Fail(reader.Field("size") + " must be [width, height], not " + TypeName(*size));
@@ -426,74 +433,401 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GScr
   }
 }
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
+// Line and column (from 1) of the byte at `offset` of the script.
+std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>& read,
+                          uint64_t offset) {
   size_t line = 1;
   size_t column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
+  char buffer[65536];
+  for (uint64_t at = 0; at < offset;) {
+    const int64_t got =
+        read(at, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof(buffer), offset - at)));
+    if (got <= 0) break;
+    for (int64_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
     }
+    at += static_cast<uint64_t>(got);
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-void ReadDocument(const Json& root, const std::string& scriptName,
-                  const std::filesystem::path& base, GScriptDocument* document) {
-  GFieldReader reader(root, "script '" + scriptName + "'");
-  if (const Json* title = reader.Optional("title"))
-    document->title = String(*title, reader.Field("title"));
-  const Json& pages = reader.Required("pages");
-  if (!pages.is_array()) Fail(reader.Field("pages") + " must be an array, not " + TypeName(pages));
-  if (pages.empty()) Fail(reader.Field("pages") + " holds no page");
-  if (pages.size() > kMaxPages)
-    Fail(reader.Field("pages") + " holds " + std::to_string(pages.size()) + " pages (at most " +
-         std::to_string(kMaxPages) + ")");
-  reader.CheckNoOthers();
-
-  const std::string prefix = "script '" + scriptName + "': ";
-  for (size_t p = 0; p < pages.size(); ++p) {
-    const std::string pagePlace = prefix + "page " + std::to_string(p + 1);
-    GFieldReader pageReader(pages[p], pagePlace);
-    GScriptPage page;
-    const Json& operations = pageReader.Required("operations");
-    if (!operations.is_array())
-      Fail(pageReader.Field("operations") + " must be an array, not " + TypeName(operations));
-    if (operations.size() > kMaxOperations)
-      Fail(pageReader.Field("operations") + " holds more than " + std::to_string(kMaxOperations) +
-           " operations");
-    pageReader.CheckNoOthers();
-    for (size_t o = 0; o < operations.size(); ++o) {
-      const std::string place = pagePlace + ", operation " + std::to_string(o + 1);
-      if (!operations[o].is_object())
-        Fail(place + ": expected an object, found " + TypeName(operations[o]));
-      auto opField = operations[o].find("op");
-      if (opField == operations[o].end()) Fail(place + ": 'op' is missing");
-      if (!opField->is_string()) Fail(place + ": 'op' must be a string, not " + TypeName(*opField));
-      const std::string name = opField->get<std::string>();
-      const GOperationInfo* info = nullptr;
-      for (const auto& kind : kOperationKinds) {
-        if (name == kind.name) info = &kind;
-      }
-      if (info == nullptr) {
-        std::string known;
-        for (const auto& kind : kOperationKinds)
-          known += (known.empty() ? "" : ", ") + std::string(kind.name);
-        Fail(place + ": unknown operation \"" + Escaped(name) + "\" (known: " + known + ")");
-      }
-      GFieldReader opReader(operations[o], place + " (\"" + name + "\")");
-      opReader.Required("op");
-      GScriptOperation op;
-      op.kind = info->kind;
-      op.name = name;
-      ReadOperation(opReader, base, &op);
-      opReader.CheckNoOthers();
-      page.operations.push_back(std::move(op));
+// One page object of the script, checked and read.
+GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
+                     const std::filesystem::path& base, GImageCache& images) {
+  GFieldReader pageReader(value, pagePlace);
+  GScriptPage page;
+  const Json& operations = pageReader.Required("operations");
+  if (!operations.is_array())
+    Fail(pageReader.Field("operations") + " must be an array, not " + TypeName(operations));
+  if (operations.size() > kMaxOperations)
+    Fail(pageReader.Field("operations") + " holds more than " + std::to_string(kMaxOperations) +
+         " operations");
+  pageReader.CheckNoOthers();
+  for (size_t o = 0; o < operations.size(); ++o) {
+    const std::string place = pagePlace + ", operation " + std::to_string(o + 1);
+    if (!operations[o].is_object())
+      Fail(place + ": expected an object, found " + TypeName(operations[o]));
+    auto opField = operations[o].find("op");
+    if (opField == operations[o].end()) Fail(place + ": 'op' is missing");
+    if (!opField->is_string()) Fail(place + ": 'op' must be a string, not " + TypeName(*opField));
+    const std::string name = opField->get<std::string>();
+    const GOperationInfo* info = nullptr;
+    for (const auto& kind : kOperationKinds) {
+      if (name == kind.name) info = &kind;
     }
-    document->pages.push_back(std::move(page));
+    if (info == nullptr) {
+      std::string known;
+      for (const auto& kind : kOperationKinds)
+        known += (known.empty() ? "" : ", ") + std::string(kind.name);
+      Fail(place + ": unknown operation \"" + Escaped(name) + "\" (known: " + known + ")");
+    }
+    GFieldReader opReader(operations[o], place + " (\"" + name + "\")");
+    opReader.Required("op");
+    GScriptOperation op;
+    op.kind = info->kind;
+    op.name = name;
+    ReadOperation(opReader, base, images, &op);
+    opReader.CheckNoOthers();
+    page.operations.push_back(std::move(op));
   }
+  return page;
+}
+
+// The first operation of the page the driver does not draw: true and its
+// message, else false.
+bool FindUnsupportedInPage(const GScriptPage& page, size_t index, std::string* message) {
+  for (size_t o = 0; o < page.operations.size(); ++o) {
+    if (OperationInfo(page.operations[o].kind).supported) continue;
+    *message = "page " + std::to_string(index + 1) + ", operation " + std::to_string(o + 1) +
+               ": \"" + page.operations[o].name + "\" is not supported by this driver yet";
+    return true;
+  }
+  return false;
+}
+
+// Builds one JSON value from parser events: the value of a field of the
+// script's root, or one page. Parents are held by pointer; an array only
+// grows by its last element, after the one before is complete, so no held
+// pointer is moved.
+class GValueBuilder {
+ public:
+  bool Building() const { return building_; }
+  void Begin() {
+    value_ = Json();
+    stack_.clear();
+    key_.clear();
+    building_ = true;
+  }
+  // A scalar; true when it completed the value.
+  bool Add(Json scalar) {
+    Place(std::move(scalar));
+    return stack_.empty();
+  }
+  void StartObject() { stack_.push_back(Place(Json::object())); }
+  void StartArray() { stack_.push_back(Place(Json::array())); }
+  void Key(std::string key) { key_ = std::move(key); }
+  // The end of the innermost container; true when it completed the value.
+  bool End() {
+    stack_.pop_back();
+    return stack_.empty();
+  }
+  Json Take() {
+    building_ = false;
+    return std::move(value_);
+  }
+
+ private:
+  Json* Place(Json item) {
+    if (stack_.empty()) {
+      value_ = std::move(item);
+      return &value_;
+    }
+    Json* parent = stack_.back();
+    if (parent->is_array()) {
+      parent->push_back(std::move(item));
+      return &parent->back();
+    }
+    Json& slot = (*parent)[key_];
+    slot = std::move(item);
+    return &slot;
+  }
+
+  bool building_ = false;
+  Json value_;
+  std::vector<Json*> stack_;
+  std::string key_;
+};
+
+// Reads a script from parser events without holding more than one page (or
+// one field of the root) as JSON at a time: the root object's fields are
+// checked as they come, and each page is read and handed on as soon as it is
+// complete. The first problem is kept and the rest of the text only parsed,
+// so that text which is not JSON is reported as such wherever it is.
+class GScriptEvents {
+ public:
+  using PageHandler = std::function<bool(size_t index, GScriptPage& page)>;
+
+  GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
+                PageHandler onPage)
+      : name_(std::move(name)),
+        prefix_("script '" + name_ + "'"),
+        base_(std::move(base)),
+        images_(images),
+        onPage_(std::move(onPage)) {}
+
+  // Parser events (the nlohmann SAX interface).
+  bool null() { return Scalar(Json(nullptr)); }
+  bool boolean(bool value) { return Scalar(Json(value)); }
+  bool number_integer(Json::number_integer_t value) { return Scalar(Json(value)); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Scalar(Json(value)); }
+  bool number_float(Json::number_float_t value, const std::string&) { return Scalar(Json(value)); }
+  bool string(std::string& value) { return Scalar(Json(std::move(value))); }
+  bool binary(Json::binary_t&) { return Scalar(Json()); }
+  bool start_object(std::size_t) { return Open(false); }
+  bool start_array(std::size_t) { return Open(true); }
+  bool key(std::string& key) {
+    if (Ignoring()) return true;
+    if (builder_.Building()) {
+      builder_.Key(std::move(key));
+      return true;
+    }
+    rootKey_ = std::move(key);
+    if (rootKey_ != "title" && rootKey_ != "pages" && rootKey_ != "comment")
+      Fault(prefix_ + ": unknown field '" + Escaped(rootKey_) + "'");
+    if (rootKey_ == "pages") sawPages_ = true;
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& problem) {
+    syntaxError_ = true;
+    syntaxPosition_ = position;
+    numberTooLarge_ = problem.id == 406;
+    return false;
+  }
+
+  // After the parse.
+  bool SyntaxError() const { return syntaxError_; }
+  size_t SyntaxPosition() const { return syntaxPosition_; }
+  bool NumberTooLarge() const { return numberTooLarge_; }
+  bool Stopped() const { return stopped_; }
+  const std::string& Problem() const { return fault_; }
+  const std::string& Title() const { return title_; }
+  size_t Pages() const { return pages_; }
+
+ private:
+  enum class Place { kBeforeRoot, kRoot, kPages, kAfterRoot };
+
+  bool Ignoring() const { return !fault_.empty() || stopped_; }
+
+  void Fault(const std::string& message) {
+    if (fault_.empty()) fault_ = message;
+  }
+
+  static std::string KindOf(bool array) { return array ? "an array" : "an object"; }
+
+  bool Scalar(Json value) {
+    if (Ignoring()) return true;
+    if (builder_.Building()) {
+      if (builder_.Add(std::move(value))) Complete();
+      return !stopped_;
+    }
+    switch (place_) {
+      case Place::kBeforeRoot:
+        Fault(prefix_ + ": expected an object, found " + TypeName(value));
+        return true;
+      case Place::kRoot:
+        builder_.Begin();
+        builder_.Add(std::move(value));
+        Complete();
+        return true;
+      case Place::kPages:
+        builder_.Begin();
+        builder_.Add(std::move(value));
+        Complete();
+        return !stopped_;
+      case Place::kAfterRoot:
+        return true;
+    }
+    return true;
+  }
+
+  bool Open(bool array) {
+    if (Ignoring()) return true;
+    if (builder_.Building()) {
+      array ? builder_.StartArray() : builder_.StartObject();
+      return true;
+    }
+    switch (place_) {
+      case Place::kBeforeRoot:
+        if (array) {
+          Fault(prefix_ + ": expected an object, found an array");
+        } else {
+          place_ = Place::kRoot;
+        }
+        return true;
+      case Place::kRoot:
+        if (rootKey_ == "pages" && array) {
+          place_ = Place::kPages;
+          return true;
+        }
+        builder_.Begin();
+        array ? builder_.StartArray() : builder_.StartObject();
+        return true;
+      case Place::kPages:
+        builder_.Begin();
+        array ? builder_.StartArray() : builder_.StartObject();
+        return true;
+      case Place::kAfterRoot:
+        return true;
+    }
+    return true;
+  }
+
+  bool Close() {
+    if (Ignoring()) return true;
+    if (builder_.Building()) {
+      if (builder_.End()) Complete();
+      return !stopped_;
+    }
+    if (place_ == Place::kPages) {
+      place_ = Place::kRoot;
+      if (pages_ == 0) Fault(prefix_ + ": 'pages' holds no page");
+    } else if (place_ == Place::kRoot) {
+      place_ = Place::kAfterRoot;
+      if (!sawPages_) Fault(prefix_ + ": 'pages' is missing");
+    }
+    return true;
+  }
+
+  // A value the builder completed: a field of the root or a page.
+  void Complete() {
+    const Json value = builder_.Take();
+    try {
+      if (place_ == Place::kPages) {
+        if (pages_ == kMaxPages)
+          Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
+        const size_t index = pages_++;
+        GScriptPage page =
+            ReadPage(value, prefix_ + ": page " + std::to_string(index + 1), base_, images_);
+        if (!onPage_(index, page)) stopped_ = true;
+        return;
+      }
+      if (rootKey_ == "title") {
+        title_ = String(value, prefix_ + ": 'title'");
+      } else if (rootKey_ == "pages") {
+        Fail(prefix_ + ": 'pages' must be an array, not " + TypeName(value));
+      }
+    } catch (const GScriptFault& fault) {
+      Fault(fault.message);
+    } catch (const std::exception& problem) {
+      Fault(prefix_ + ": " + Escaped(problem.what()));
+    }
+  }
+
+  std::string name_;
+  std::string prefix_;
+  std::filesystem::path base_;
+  GImageCache& images_;
+  PageHandler onPage_;
+  GValueBuilder builder_;
+  Place place_ = Place::kBeforeRoot;
+  std::string rootKey_;
+  bool sawPages_ = false;
+  std::string title_;
+  size_t pages_ = 0;
+  std::string fault_;
+  bool stopped_ = false;
+  bool syntaxError_ = false;
+  size_t syntaxPosition_ = 0;
+  bool numberTooLarge_ = false;
+};
+
+// Hands the bytes of a WinInputFile to the parser in blocks.
+class GFileStreamBuffer : public std::streambuf {
+ public:
+  explicit GFileStreamBuffer(const WinInputFile& file) : file_(file) {}
+
+ protected:
+  int_type underflow() override {
+    const int64_t got = file_.ReadAt(offset_, buffer_, sizeof(buffer_));
+    if (got <= 0) {
+      failed_ = got < 0;
+      return traits_type::eof();
+    }
+    offset_ += static_cast<uint64_t>(got);
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ public:
+  bool Failed() const { return failed_; }
+
+ private:
+  const WinInputFile& file_;
+  uint64_t offset_ = 0;
+  bool failed_ = false;
+  char buffer_[65536];
+};
+
+// One pass over a script's text (a string or a file): the pages handed to
+// `onPage` in order. False and the one-line message of the first problem:
+// text that is not JSON, then the first fault of structure or field.
+// `*stopped` is set when `onPage` stopped the pass.
+bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
+                    const std::filesystem::path& base, GImageCache& images,
+                    const GScriptEvents::PageHandler& onPage, std::string* title, size_t* pages,
+                    bool* stopped, std::string* error) {
+  GScriptEvents events(name, base, images, onPage);
+  const auto readText = [text, file](uint64_t at, char* buffer, size_t count) -> int64_t {
+    if (file != nullptr) return file->ReadAt(at, buffer, count);
+    if (at >= text->size()) return 0;
+    count = std::min<size_t>(count, text->size() - static_cast<size_t>(at));
+    std::memcpy(buffer, text->data() + at, count);
+    return static_cast<int64_t>(count);
+  };
+  bool readFailed = false;
+  try {
+    if (file != nullptr) {
+      GFileStreamBuffer buffer(*file);
+      std::istream stream(&buffer);
+      Json::sax_parse(stream, &events);
+      readFailed = buffer.Failed();
+    } else {
+      Json::sax_parse(*text, &events);
+    }
+  } catch (const std::exception& problem) {
+    *error = "script '" + name + "': " + Escaped(problem.what());
+    return false;
+  }
+  *stopped = events.Stopped();
+  if (readFailed) {
+    *error = "script '" + name + "' cannot be read";
+    return false;
+  }
+  if (events.Stopped()) return true;
+  if (events.SyntaxError()) {
+    *error = "script '" + name + "' is not valid JSON (" +
+             (events.NumberTooLarge()
+                  ? std::string("a number is too large for a double")
+                  : LineAndColumn(readText,
+                                  events.SyntaxPosition() == 0 ? 0 : events.SyntaxPosition() - 1)) +
+             ")";
+    return false;
+  }
+  if (!events.Problem().empty()) {
+    *error = events.Problem();
+    return false;
+  }
+  *title = events.Title();
+  *pages = events.Pages();
+  return true;
 }
 
 }  // namespace
@@ -510,31 +844,17 @@ const GOperationInfo& OperationInfo(GOperationKind kind) {
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,
                  std::string* error) {
-  const std::string name = Escaped(scriptName);
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& problem) {
-    *error = "script '" + name + "' is not valid JSON (" +
-             LineAndColumn(text, problem.byte == 0 ? 0 : problem.byte - 1) + ")";
-    return false;
-  } catch (const Json::out_of_range&) {
-    *error = "script '" + name + "' is not valid JSON (a number is too large for a double)";
-    return false;
-  } catch (const Json::exception& problem) {
-    *error = "script '" + name + "' is not valid JSON (" + Escaped(problem.what()) + ")";
-    return false;
-  }
   GScriptDocument parsed;
-  try {
-    ReadDocument(root, name, baseDirectory, &parsed);
-  } catch (const GScriptFault& fault) {
-    *error = fault.message;
+  GImageCache images;
+  bool stopped = false;
+  size_t pages = 0;
+  const auto keep = [&parsed](size_t, GScriptPage& page) {
+    parsed.pages.push_back(std::move(page));
+    return true;
+  };
+  if (!ReadScriptPass(&text, nullptr, Escaped(scriptName), baseDirectory, images, keep,
+                      &parsed.title, &pages, &stopped, error))
     return false;
-  } catch (const std::exception& problem) {
-    *error = "script '" + name + "': " + Escaped(problem.what());
-    return false;
-  }
   *document = std::move(parsed);
   return true;
 }
@@ -549,13 +869,66 @@ bool LoadScript(const std::string& path, GScriptDocument* document, std::string*
 
 bool FindUnsupportedOperation(const GScriptDocument& document, std::string* message) {
   for (size_t p = 0; p < document.pages.size(); ++p) {
-    const auto& operations = document.pages[p].operations;
-    for (size_t o = 0; o < operations.size(); ++o) {
-      if (OperationInfo(operations[o].kind).supported) continue;
-      *message = "page " + std::to_string(p + 1) + ", operation " + std::to_string(o + 1) + ": \"" +
-                 operations[o].name + "\" is not supported by this driver yet";
-      return true;
-    }
+    if (FindUnsupportedInPage(document.pages[p], p, message)) return true;
   }
   return false;
+}
+
+bool GDocumentPages::ReadPages(const PageFunction& page, std::string*) {
+  for (size_t p = 0; p < document_.pages.size(); ++p) {
+    if (!page(p, document_.pages[p])) break;
+  }
+  return true;
+}
+
+GScriptReader::GScriptReader(size_t maxImages) : images_(maxImages) {}
+
+GScriptReader::~GScriptReader() = default;
+
+bool GScriptReader::Open(const std::string& path, std::string* error) {
+  path_ = path;
+  name_ = Escaped(path);
+  base_ = std::filesystem::path(path).parent_path();
+  file_ = std::make_unique<WinInputFile>();
+  const WinInputStatus status = file_->Open(path, kMaxInputFileBytes);
+  if (status != WinInputStatus::kOpen) {
+    *error = InputFileProblem("script", path, status);
+    return false;
+  }
+  // The whole script is checked before a job starts on it; pages are only
+  // read and dropped.
+  std::string unsupported;
+  const auto check = [&unsupported](size_t index, GScriptPage& page) {
+    if (unsupported.empty()) FindUnsupportedInPage(page, index, &unsupported);
+    return true;
+  };
+  bool stopped = false;
+  if (!ReadScriptPass(nullptr, file_.get(), name_, base_, images_, check, &title_, &pageCount_,
+                      &stopped, error))
+    return false;
+  if (!unsupported.empty()) {
+    *error = unsupported;
+    return false;
+  }
+  return true;
+}
+
+bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
+  if (file_ == nullptr) {
+    *error = "script '" + name_ + "' was not opened";
+    return false;
+  }
+  std::string title;
+  size_t pages = 0;
+  bool stopped = false;
+  const auto play = [&page](size_t index, GScriptPage& read) { return page(index, read); };
+  // Open read it whole without a fault: any now is a file that changed.
+  std::string problem;
+  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, play, &title,
+                                   &pages, &stopped, &problem);
+  if (!read || (!stopped && (pages != pageCount_ || title != title_))) {
+    *error = "script '" + name_ + "' changed while it was printed";
+    return false;
+  }
+  return true;
 }

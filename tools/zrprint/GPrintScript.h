@@ -19,16 +19,23 @@
 // Everything is checked when the script is read: unknown or missing fields,
 // wrong types, counts of points, colours, sizes, and that font and image
 // files exist and can be read; so a job never starts on a script it cannot
-// finish.
+// finish. A job reads its script page by page (GScriptReader): one pass
+// checks it all, a second hands each page to the job as it is read, so the
+// host holds one page and a few images at a time, whatever the length.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "zrprint/GBmpImage.h"
+#include "zrprint/GImageCache.h"
+
+class WinInputFile;
 
 struct GScriptPoint {
   double x = 0;
@@ -121,8 +128,10 @@ struct GScriptOperation {
   std::optional<GScriptBrush> brush;
   GFillMode fillMode = GFillMode::kAlternate;
 
-  // bitmap: the decoded image, where it goes and its size on the page.
-  GBmpImage image;
+  // bitmap: the decoded image (shared with every other operation that
+  // places the same file while it is cached), where it goes and its size on
+  // the page.
+  std::shared_ptr<const GBmpImage> image;
   std::string imageFile;
   GScriptPoint at;
   double width = 0;
@@ -170,3 +179,59 @@ bool LoadScript(const std::string& path, GScriptDocument* document, std::string*
 // operation is supported; otherwise true and the message
 // `page P, operation N: "name" is not supported by this driver yet`.
 bool FindUnsupportedOperation(const GScriptDocument& document, std::string* message);
+
+// The pages of a document, handed out in order.
+class GPageSource {
+ public:
+  // Gets each page in turn; answers false to stop.
+  using PageFunction = std::function<bool(size_t index, const GScriptPage& page)>;
+
+  virtual ~GPageSource() = default;
+  virtual const std::string& Title() const = 0;
+  virtual size_t PageCount() const = 0;
+  // Hands the pages to `page` until it stops or the pages end. False and a
+  // one-line message when a page cannot be read.
+  virtual bool ReadPages(const PageFunction& page, std::string* error) = 0;
+};
+
+// The pages of a document held in memory.
+class GDocumentPages : public GPageSource {
+ public:
+  explicit GDocumentPages(const GScriptDocument& document) : document_(document) {}
+  const std::string& Title() const override { return document_.title; }
+  size_t PageCount() const override { return document_.pages.size(); }
+  bool ReadPages(const PageFunction& page, std::string* error) override;
+
+ private:
+  const GScriptDocument& document_;
+};
+
+// A script read page by page from its file. Open checks the whole script
+// (as LoadScript does, plus FindUnsupportedOperation) without keeping its
+// pages; ReadPages reads it again and hands each page on as it is read. The
+// images come from a cache of `maxImages` decoded files shared by both
+// passes.
+class GScriptReader : public GPageSource {
+ public:
+  explicit GScriptReader(size_t maxImages = 4);
+  ~GScriptReader() override;
+
+  // False and a one-line message for anything LoadScript refuses, or the
+  // message of FindUnsupportedOperation.
+  bool Open(const std::string& path, std::string* error);
+
+  const std::string& Title() const override { return title_; }
+  size_t PageCount() const override { return pageCount_; }
+  // False and a message when the file no longer reads as it did when opened.
+  bool ReadPages(const PageFunction& page, std::string* error) override;
+  const GImageCache& Images() const { return images_; }
+
+ private:
+  std::string path_;
+  std::string name_;  // the path as messages show it
+  std::filesystem::path base_;
+  std::unique_ptr<WinInputFile> file_;
+  GImageCache images_;
+  std::string title_;
+  size_t pageCount_ = 0;
+};

@@ -134,7 +134,9 @@ GScriptDocument BuildSampleDocument(const std::string& fontFile) {
     bitmap.kind = GOperationKind::kBitmap;
     bitmap.name = "bitmap";
     bitmap.imageFile = "(built-in grey ramp)";
-    DecodeBmp(SampleBmpBytes(width, height), &bitmap.image, &error);
+    auto image = std::make_shared<GBmpImage>();
+    DecodeBmp(SampleBmpBytes(width, height), image.get(), &error);
+    bitmap.image = std::move(image);
     bitmap.at = at;
     bitmap.width = pointsWide;
     bitmap.height = pointsHigh;

@@ -1,6 +1,7 @@
 #include "zrprint/GZrPrint.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "win32/WinHostProcess.h"
 #include "win32/WinProcessRoot.h"
@@ -51,17 +52,23 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
                                 "' is not built into the driver yet (built: pclxl)");
   }
 
-  GScriptDocument document;
+  // The sample is built in memory; a script is checked whole, then read
+  // again page by page as the job prints it.
+  GScriptDocument sample;
+  std::unique_ptr<GPageSource> pages;
   if (options.script.empty()) {
-    document = BuildSampleDocument(FindSampleFont());
-  } else if (!LoadScript(options.script, &document, &error)) {
-    return Fail(kExitInput, error);
+    sample = BuildSampleDocument(FindSampleFont());
+    if (FindUnsupportedOperation(sample, &error)) return Fail(kExitInput, error);
+    pages = std::make_unique<GDocumentPages>(sample);
+  } else {
+    auto reader = std::make_unique<GScriptReader>();
+    if (!reader->Open(options.script, &error)) return Fail(kExitInput, error);
+    pages = std::move(reader);
   }
-  if (FindUnsupportedOperation(document, &error)) return Fail(kExitInput, error);
 
   GPrintJob job(options, modelFile,
                 [&options](const std::string& message) { Note(options, message); });
-  const int result = job.Run(document, &error);
+  const int result = job.Run(*pages, &error);
   if (result != kExitSuccess) return Fail(result, error);
   if (job.EngineCalls() > 0) {
     Note(options, std::to_string(job.EngineCalls()) +

@@ -96,12 +96,16 @@ TEST_F(DdiPrinterTest, WritePrinterFaultsAndRefusals) {
   EXPECT_EQ(EngGetLastError(), static_cast<ULONG>(ERROR_INVALID_PARAMETER));
   EXPECT_FALSE(DdiSetJobOutput(printer_, (root_.Path() / "missing" / "x").c_str()));
 
-  // A device that refuses the bytes: a failure, not a success.
+  // A device that refuses the bytes for want of space: a failure, not a
+  // success, with the disk-full error; the output keeps the cause and counts
+  // no bytes.
   if (DdiSetJobOutput(printer_, "/dev/full")) {
     written = 99;
     EXPECT_FALSE(EngWritePrinter(printer_, data, 10, &written));
     EXPECT_EQ(written, 0u);
-    EXPECT_EQ(EngGetLastError(), static_cast<ULONG>(ERROR_GEN_FAILURE));
+    EXPECT_EQ(EngGetLastError(), static_cast<ULONG>(ERROR_DISK_FULL));
+    EXPECT_EQ(DdiJobOutputFailure(printer_), static_cast<ULONG>(ERROR_DISK_FULL));
+    EXPECT_EQ(DdiJobOutputBytes(printer_), 0u);
   }
 }
 

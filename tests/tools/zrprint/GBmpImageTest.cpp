@@ -132,7 +132,7 @@ TEST(BmpImage, ReadFileNamesTheFile) {
   GBmpImage image;
   std::string error;
   EXPECT_FALSE(ReadBmpFile("/nonexistent/picture.bmp", &image, &error));
-  EXPECT_EQ(error, "image file '/nonexistent/picture.bmp' cannot be read");
+  EXPECT_EQ(error, "image file '/nonexistent/picture.bmp' does not exist");
 }
 
 }  // namespace

@@ -549,14 +549,16 @@ GScriptOperation Bitmap(int32_t width, int32_t height, double pointsWide, double
   GScriptOperation bitmap;
   bitmap.kind = GOperationKind::kBitmap;
   bitmap.name = "bitmap";
-  bitmap.image.width = width;
-  bitmap.image.height = height;
-  bitmap.image.bitsPerPixel = 8;
-  bitmap.image.stride = GBmpImage::StrideFor(width, 8);
-  bitmap.image.palette = {0x000000, 0xFF0000, 0x00FF00};
-  bitmap.image.bits.assign(bitmap.image.stride * static_cast<size_t>(height), 0);
-  bitmap.image.bits[0] = 2;  // the top-left pixel
-  bitmap.at = {72, 72};      // (600, 600)
+  auto image = std::make_shared<GBmpImage>();
+  image->width = width;
+  image->height = height;
+  image->bitsPerPixel = 8;
+  image->stride = GBmpImage::StrideFor(width, 8);
+  image->palette = {0x000000, 0xFF0000, 0x00FF00};
+  image->bits.assign(image->stride * static_cast<size_t>(height), 0);
+  image->bits[0] = 2;  // the top-left pixel
+  bitmap.image = std::move(image);
+  bitmap.at = {72, 72};  // (600, 600)
   bitmap.width = pointsWide;
   bitmap.height = pointsHigh;
   return bitmap;

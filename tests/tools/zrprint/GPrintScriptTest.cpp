@@ -97,7 +97,7 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
   EXPECT_EQ(second[1].rectangles.size(), 2u);
   EXPECT_EQ(second[2].kind, GOperationKind::kClipPath);
   EXPECT_EQ(second[3].kind, GOperationKind::kResetClip);
-  EXPECT_EQ(second[4].image.width, 4);
+  EXPECT_EQ(second[4].image->width, 4);
   EXPECT_EQ(second[4].width, 4) << "one image pixel per point without a size";
   EXPECT_EQ(second[5].width, 40);
   EXPECT_EQ(second[5].height, 20);
@@ -140,7 +140,7 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
       {"point of one number", OnePage(R"({"op": "line", "from": [1], "to": [0, 0]})"),
        p + " (\"line\"): 'from' must be a point [x, y], not an array"},
       {"coordinate far off the page", OnePage(R"({"op": "line", "from": [0, 0], "to": [0, 1e6]})"),
-       p + " (\"line\"): 'to' y must lie between -100000 and 100000 (is 1e+06)"},
+       p + " (\"line\"): 'to' y must lie between -100000 and 100000 (is 1000000)"},
       {"coordinate not a number", OnePage(R"({"op": "line", "from": ["a", 0], "to": [0, 0]})"),
        p + " (\"line\"): 'from' x must be a number, not a string"},
       {"brush on a line", OnePage(R"({"op": "line", "from": [0, 0], "to": [1, 1],
@@ -210,7 +210,7 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
        p + " (\"reset-clip\"): unknown field 'rect'"},
       {"missing image", OnePage(R"({"op": "bitmap", "file": "missing.bmp", "at": [0, 0]})"),
        p + " (\"bitmap\"): image file '" + (dir_.Path() / "missing.bmp").string() +
-           "' cannot be read"},
+           "' does not exist"},
       {"image that is no BMP", OnePage(R"({"op": "bitmap", "file": "font.ttf", "at": [0, 0]})"),
        p + " (\"bitmap\"): image file '" + (dir_.Path() / "font.ttf").string() +
            "': not a BMP file: it does not start with 'BM'"},
@@ -226,7 +226,7 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
            "' is not a TrueType font"},
       {"font that is a folder", OnePage(R"({"op": "text", "font": ".", "size": 10, "at": [0, 0],
                                             "string": "x"})"),
-       p + " (\"text\"): font file '" + (dir_.Path() / ".").string() + "' cannot be read"},
+       p + " (\"text\"): font file '" + (dir_.Path() / ".").string() + "' is not a regular file"},
       {"empty text", OnePage(R"({"op": "text", "font": "font.ttf", "size": 10, "at": [0, 0],
                                  "string": ""})"),
        p + " (\"text\"): 'string' is empty"},
@@ -251,12 +251,98 @@ TEST_F(PrintScript, LoadingNamesTheFile) {
   EXPECT_FALSE(LoadScript(missing, &document, &error));
   EXPECT_EQ(error, "script '" + missing + "' does not exist");
   EXPECT_FALSE(LoadScript(Dir(), &document, &error));
-  EXPECT_EQ(error, "script '" + Dir() + "' cannot be read");
+  EXPECT_EQ(error, "script '" + Dir() + "' is not a regular file");
 
   const std::string good = (dir_.Path() / "good.json").string();
   std::ofstream(good) << OnePage(R"({"op": "bitmap", "file": "picture.bmp", "at": [0, 0]})");
   ASSERT_TRUE(LoadScript(good, &document, &error)) << error;
-  EXPECT_EQ(document.pages[0].operations[0].image.height, 2) << "files are found beside the script";
+  EXPECT_EQ(document.pages[0].operations[0].image->height, 2)
+      << "files are found beside the script";
+}
+
+// A script of `pages` pages, page p placing image (p mod `images`).
+std::string ImagePages(int pages, int images) {
+  std::string text = R"({"title": "Pictures", "pages": [)";
+  for (int p = 0; p < pages; ++p) {
+    text += p == 0 ? "" : ",";
+    text += R"({"operations": [{"op": "bitmap", "file": "picture)" + std::to_string(p % images) +
+            R"(.bmp", "at": [0, 0]}, {"op": "ellipse", "rect": [0, 0, 9, )" +
+            std::to_string(p + 1) + "]}]}";
+  }
+  return text + "]}";
+}
+
+TEST_F(PrintScript, AReaderHandsOutThePagesAsLoadingReadsThem) {
+  for (int i = 0; i < 6; ++i) {
+    const std::vector<uint8_t> bmp = SampleBmpBytes(4 + i, 2);
+    std::ofstream(dir_.Path() / ("picture" + std::to_string(i) + ".bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  const struct {
+    const char* edge;
+    int images;
+    size_t decodes;
+  } cases[] = {
+      // Both passes find the one image in the cache after its first read.
+      {"one image on every page", 1, 1},
+      {"as many images as the cache holds", 4, 4},
+      // Six images in turn through a cache of four: every use reads again.
+      {"more images than the cache holds", 6, 2 * 30},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir_.Path() / "pictures.json").string();
+    std::ofstream(path) << ImagePages(30, c.images);
+    GScriptDocument whole;
+    std::string error;
+    ASSERT_TRUE(LoadScript(path, &whole, &error)) << error;
+
+    GScriptReader reader(4);
+    ASSERT_TRUE(reader.Open(path, &error)) << c.edge << ": " << error;
+    EXPECT_EQ(reader.Title(), "Pictures");
+    EXPECT_EQ(reader.PageCount(), 30u);
+    size_t next = 0;
+    ASSERT_TRUE(reader.ReadPages(
+        [&](size_t index, const GScriptPage& page) {
+          EXPECT_EQ(index, next++) << c.edge;
+          const auto& expected = whole.pages[index].operations;
+          EXPECT_EQ(page.operations.size(), expected.size()) << c.edge;
+          EXPECT_EQ(page.operations[0].image->width, expected[0].image->width) << c.edge;
+          EXPECT_EQ(page.operations[0].image->bits, expected[0].image->bits) << c.edge;
+          EXPECT_EQ(page.operations[1].rect.bottom, expected[1].rect.bottom) << c.edge;
+          return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(next, 30u) << c.edge;
+    EXPECT_EQ(reader.Images().Decodes(), c.decodes) << c.edge;
+  }
+}
+
+TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
+  std::filesystem::copy_file(dir_.Path() / "picture.bmp", dir_.Path() / "picture0.bmp");
+  const std::string path = (dir_.Path() / "pages.json").string();
+  std::ofstream(path) << ImagePages(5, 1);
+  GScriptReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  size_t seen = 0;
+  EXPECT_TRUE(reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen < 2; }, &error));
+  EXPECT_EQ(seen, 2u) << "the pages after a stop are not read";
+
+  // The file is read again as it is printed: a page more than was checked
+  // is a script that changed, and a broken one is refused as when it was
+  // opened.
+  std::ofstream(path) << ImagePages(6, 1);
+  EXPECT_FALSE(reader.ReadPages([](size_t, const GScriptPage&) { return true; }, &error));
+  EXPECT_EQ(error, "script '" + path + "' changed while it was printed");
+
+  // Refusals when opening are those of loading, and the driver's unsupported
+  // operations are among them.
+  std::ofstream(path) << R"({"pages": [{"operations": []}, {"operations": [{"op": "line"}]}]})";
+  EXPECT_FALSE(reader.Open(path, &error));
+  EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
+  EXPECT_FALSE(reader.Open("/dev/zero", &error));
+  EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
 }
 
 TEST_F(PrintScript, UnsupportedOperationsAreNamedWithTheirPlace) {
