@@ -20,14 +20,32 @@
 //                            copies of the sample pages, images included).
 // driver_peak_KiB staying flat from 2 pages to 256 shows that the driver's
 // memory does not grow with the number of pages.
+//
+// Two documents of our own stand beside the sample, each one page repeated:
+// the path page (about 450 paths: lines of every pen width and style,
+// polylines, Béziers, filled circles and stars under both fill rules, grey
+// swatches; the second half under a circular clip path) and the image page
+// (an 8-bit grey image of 1200 x 1500 pixels at 300 ppi and a 24-bit one of
+// 600 x 600 at 200 ppi). The page is handed to the job again for every page,
+// so the process holds one page whatever the count. For them the report adds:
+//   cpu_ms_per_page          CPU time per page after the first;
+//   first_page_ms            wall time from the start of the job (enabling
+//                            the device, starting the document) to the end
+//                            of the first page;
+//   image_sample_bytes       (image page) the bytes of the images' own
+//                            samples, to hold bytes_per_page against.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -36,6 +54,7 @@
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GPrintOptions.h"
+#include "zrprint/GPrintScript.h"
 #include "zrprint/GSampleDocument.h"
 
 namespace {
@@ -118,6 +137,263 @@ double PeakResidentBytes() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;  // kilobytes on Linux
 }
 
+// One page handed out `count` times.
+class GRepeatedPage : public GPageSource {
+ public:
+  GRepeatedPage(const GScriptDocument& document, size_t count)
+      : title_(document.title), page_(document.pages.front()), count_(count) {}
+  const std::string& Title() const override { return title_; }
+  size_t PageCount() const override { return count_; }
+  bool ReadPages(const PageFunction& page, std::string*) override {
+    for (size_t i = 0; i < count_; ++i) {
+      if (!page(i, page_)) break;
+    }
+    return true;
+  }
+
+ private:
+  std::string title_;
+  const GScriptPage& page_;
+  size_t count_;
+};
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", value);
+  return text;
+}
+
+std::string PointList(const std::vector<std::pair<double, double>>& points) {
+  std::string list = "[";
+  for (size_t i = 0; i < points.size(); ++i)
+    list +=
+        (i == 0 ? "[" : ", [") + Number(points[i].first) + ", " + Number(points[i].second) + "]";
+  return list + "]";
+}
+
+// The path page: 75 each of six kinds of path in a grid of 450 cells of
+// 24 x 19.5 points, the second half under a circular clip of radius 200
+// points at the page's middle.
+GScriptDocument PathPage() {
+  static const char* const kStyles[] = {"solid", "dash", "dot", "dash-dot"};
+  std::string operations;
+  auto add = [&operations](const std::string& operation) {
+    operations += (operations.empty() ? "" : ",\n") + operation;
+  };
+  for (int i = 0; i < 450; ++i) {
+    if (i == 225) {
+      // A circle of four Béziers around (298, 368).
+      const double k = 0.5523 * 200;
+      add(R"({"op": "clip-path", "figures": [{"start": [498, 368], "segments": [{"beziers": )" +
+          PointList({{498, 368 + k},
+                     {298 + k, 568},
+                     {298, 568},
+                     {298 - k, 568},
+                     {98, 368 + k},
+                     {98, 368},
+                     {98, 368 - k},
+                     {298 - k, 168},
+                     {298, 168},
+                     {298 + k, 168},
+                     {498, 368 - k},
+                     {498, 368}}) +
+          R"(}], "closed": true}]})");
+    }
+    const double x = 40 + (i % 21) * 24.5;
+    const double y = 40 + (i / 21) * 30.0;
+    const std::string grey = std::to_string(40 + (i * 37) % 200);
+    const std::string colour = "[" + grey + ", " + grey + ", " + grey + "]";
+    const std::string pen = R"({"width": )" + Number(0.25 * (i % 9)) + R"(, "style": ")" +
+                            kStyles[i % 4] + R"(", "color": )" + colour + "}";
+    switch (i % 6) {
+      case 0:
+        add(R"({"op": "line", "from": [)" + Number(x) + ", " + Number(y) + "]" + R"(, "to": [)" +
+            Number(x + 20) + ", " + Number(y + 15) + R"(], "pen": )" + pen + "}");
+        break;
+      case 1:
+        add(R"({"op": "polyline", "points": )" +
+            PointList({{x, y + 15}, {x + 6, y}, {x + 12, y + 15}, {x + 18, y}, {x + 22, y + 8}}) +
+            R"(, "pen": )" + pen + "}");
+        break;
+      case 2:
+        add(R"({"op": "bezier", "points": )" +
+            PointList({{x, y + 15},
+                       {x + 5, y - 10},
+                       {x + 15, y + 25},
+                       {x + 22, y},
+                       {x + 24, y + 5},
+                       {x + 20, y + 12},
+                       {x + 10, y + 14}}) +
+            R"(, "pen": )" + pen + "}");
+        break;
+      case 3:
+        add(R"({"op": "ellipse", "rect": [)" + Number(x) + ", " + Number(y) + ", " +
+            Number(x + 18) + ", " + Number(y + 18) + R"(], "brush": {"color": )" + colour + "}}");
+        break;
+      case 4: {
+        std::vector<std::pair<double, double>> star;
+        for (int k = 0; k < 5; ++k) {
+          const double angle = -M_PI / 2 + k * 4 * M_PI / 5;
+          star.emplace_back(x + 10 + 10 * std::cos(angle), y + 10 + 10 * std::sin(angle));
+        }
+        add(R"({"op": "polygon", "points": )" + PointList(star) + R"(, "pen": {"width": 0.5}, )" +
+            R"("brush": {"color": )" + colour + R"(}, "fill-mode": ")" +
+            ((i / 6) % 2 == 0 ? "alternate" : "winding") + R"("})");
+        break;
+      }
+      default:
+        add(R"({"op": "rectangle", "rect": [)" + Number(x) + ", " + Number(y) + ", " +
+            Number(x + 20) + ", " + Number(y + 20) + R"(], "brush": {"color": )" + colour + "}}");
+        break;
+    }
+  }
+  add(R"({"op": "reset-clip"})");
+  const std::string text =
+      R"({"title": "path page", "pages": [{"operations": [)" + operations + "]}]}";
+  GScriptDocument document;
+  std::string error;
+  if (!ParseScript(text, "path page", {}, &document, &error)) {
+    std::fprintf(stderr, "zrprint_bench: the path page does not read: %s\n", error.c_str());
+    document.pages.clear();
+  }
+  return document;
+}
+
+// The image page: an 8-bit grey ramp of 1200 x 1500 pixels placed at 300 ppi
+// (4 x 5 inches) and a 24-bit pattern of 600 x 600 placed at 200 ppi (3 x 3
+// inches).
+GScriptDocument ImagePage(size_t* sampleBytes) {
+  auto grey = std::make_shared<GBmpImage>();
+  grey->width = 1200;
+  grey->height = 1500;
+  grey->bitsPerPixel = 8;
+  grey->stride = GBmpImage::StrideFor(1200, 8);
+  for (uint32_t level = 0; level < 256; ++level) grey->palette.push_back(level * 0x010101u);
+  grey->bits.resize(static_cast<size_t>(grey->stride) * 1500);
+  for (int32_t y = 0; y < 1500; ++y) {
+    for (int32_t x = 0; x < 1200; ++x)
+      grey->bits[static_cast<size_t>(y) * grey->stride + x] =
+          static_cast<uint8_t>((x + y / 3) & 0xFF);
+  }
+  auto colour = std::make_shared<GBmpImage>();
+  colour->width = 600;
+  colour->height = 600;
+  colour->bitsPerPixel = 24;
+  colour->stride = GBmpImage::StrideFor(600, 24);
+  colour->bits.resize(static_cast<size_t>(colour->stride) * 600);
+  for (int32_t y = 0; y < 600; ++y) {
+    for (int32_t x = 0; x < 600; ++x) {
+      uint8_t* pixel = &colour->bits[static_cast<size_t>(y) * colour->stride + 3 * x];
+      pixel[0] = static_cast<uint8_t>(x * 255 / 599);
+      pixel[1] = static_cast<uint8_t>(y * 255 / 599);
+      pixel[2] = static_cast<uint8_t>(((x / 50 + y / 50) % 2) * 255);
+    }
+  }
+  *sampleBytes = 1200u * 1500u + 600u * 600u * 3u;
+  GScriptDocument document;
+  document.title = "image page";
+  document.pages.emplace_back();
+  auto place = [&document](std::shared_ptr<const GBmpImage> image, GScriptPoint at, double width,
+                           double height) {
+    GScriptOperation bitmap;
+    bitmap.kind = GOperationKind::kBitmap;
+    bitmap.name = "bitmap";
+    bitmap.image = std::move(image);
+    bitmap.at = at;
+    bitmap.width = width;
+    bitmap.height = height;
+    document.pages.back().operations.push_back(std::move(bitmap));
+  };
+  place(grey, {72, 72}, 1200 * 72.0 / 300, 1500 * 72.0 / 300);
+  place(colour, {72, 450}, 600 * 72.0 / 200, 600 * 72.0 / 200);
+  return document;
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Prints jobs of `state.range(0)` copies of the document's one page.
+void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
+                       size_t sampleBytes) {
+  GBenchSession& session = Session();
+  if (!session.Open() || document.pages.empty()) {
+    ++gFailedJobs;
+    state.SkipWithError(document.pages.empty() ? "the page was not made" : session.Error().c_str());
+    return;
+  }
+  const int64_t pages = state.range(0);
+  GRepeatedPage source(document, static_cast<size_t>(pages));
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point jobStart;
+  Clock::time_point firstPageEnd;
+  double cpuAfterFirstPage = 0;
+  size_t pageIndex = 0;
+  // Called at the start of each page: the second one ends the first.
+  GPrintJob job(session.Options(), session.ModelFile(), [&](const std::string&) {
+    if (++pageIndex == 2) {
+      firstPageEnd = Clock::now();
+      cpuAfterFirstPage = ProcessCpuSeconds();
+    }
+  });
+  job.UseLoadedDriver(session.Driver());
+  std::string error;
+  if (job.Run(source, &error) != kExitSuccess) {
+    ++gFailedJobs;
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  DdiResetAllocationPeak(kKernelPoolTag);
+  uintmax_t bytes = 0;
+  int64_t jobs = 0;
+  double cpuBeyondFirst = 0;
+  double firstPage = 0;
+  for (auto _ : state) {
+    pageIndex = 0;
+    jobStart = Clock::now();
+    if (job.Run(source, &error) != kExitSuccess) {
+      ++gFailedJobs;
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    const double cpuEnd = ProcessCpuSeconds();
+    if (pages > 1) {
+      cpuBeyondFirst += cpuEnd - cpuAfterFirstPage;
+      firstPage += std::chrono::duration<double>(firstPageEnd - jobStart).count();
+    }
+    bytes += job.BytesWritten();
+    ++jobs;
+  }
+  if (jobs == 0) return;
+  const DdiAllocationTotals after = DdiTaggedAllocations(kKernelPoolTag);
+  state.SetItemsProcessed(jobs * pages);
+  using benchmark::Counter;
+  state.counters["bytes_per_page"] =
+      Counter(static_cast<double>(bytes) / static_cast<double>(jobs * pages));
+  if (pages > 1) {
+    state.counters["cpu_ms_per_page"] =
+        Counter(1000.0 * cpuBeyondFirst / static_cast<double>(jobs * (pages - 1)));
+    state.counters["first_page_ms"] = Counter(1000.0 * firstPage / static_cast<double>(jobs));
+  }
+  if (sampleBytes != 0)
+    state.counters["image_sample_bytes"] = Counter(static_cast<double>(sampleBytes));
+  state.counters["driver_peak_KiB"] = Counter(static_cast<double>(after.peakBytes) / 1024.0);
+  state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
+}
+
+void PrintPathPages(benchmark::State& state) {
+  static const GScriptDocument document = PathPage();
+  PrintRepeatedPage(state, document, 0);
+}
+
+void PrintImagePages(benchmark::State& state) {
+  static size_t sampleBytes = 0;
+  static const GScriptDocument document = ImagePage(&sampleBytes);
+  PrintRepeatedPage(state, document, sampleBytes);
+}
+
 void PrintSamplePages(benchmark::State& state) {
   GBenchSession& session = Session();
   if (!session.Open()) {
@@ -173,6 +449,8 @@ void PrintSamplePages(benchmark::State& state) {
 }
 
 BENCHMARK(PrintSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
