@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ddi/DdiBrush.h"
@@ -41,14 +43,21 @@ struct Glyph {
   PATHOBJ* path = nullptr;
 };
 
+using GlyphTable = std::unordered_map<HGLYPH, std::unique_ptr<Glyph>>;
+
 struct DdiFont {
   FONTOBJ fo{};               // first, so that the record and the object convert
   std::vector<BYTE> metrics;  // an IFIMETRICS record and its names
   std::vector<BYTE> file;
   XFORMOBJ* transform = nullptr;
-  // Each glyph on the heap, so that a GLYPHDATA handed out stays put.
-  std::vector<std::pair<HGLYPH, std::unique_ptr<Glyph>>> bitmaps;
-  std::vector<std::pair<HGLYPH, std::unique_ptr<Glyph>>> outlines;
+  // Makes the glyphs not added by hand, on first demand; may be null.
+  std::unique_ptr<DdiGlyphSource> source;
+  // Guards the glyph tables: glyphs are made while the driver asks.
+  std::mutex glyphMutex;
+  // Each glyph on the heap, so that a GLYPHDATA handed out stays put. The
+  // first glyph added under a handle wins.
+  GlyphTable bitmaps;
+  GlyphTable outlines;
   ~DdiFont() {
     DdiDeleteXform(transform);
     for (auto& entry : outlines) EngDeletePath(entry.second->path);
@@ -75,18 +84,89 @@ PTRDIFF AppendName(std::vector<BYTE>* block, const WCHAR* name) {
   return offset;
 }
 
-Glyph* FindGlyph(std::vector<std::pair<HGLYPH, std::unique_ptr<Glyph>>>& glyphs, HGLYPH handle) {
-  for (auto& entry : glyphs) {
-    if (entry.first == handle) return entry.second.get();
+Glyph* FindGlyph(GlyphTable& glyphs, HGLYPH handle) {
+  const auto found = glyphs.find(handle);
+  return found != glyphs.end() ? found->second.get() : nullptr;
+}
+
+// A glyph of 1-bpp rows; null when out of memory.
+std::unique_ptr<Glyph> MakeBitsGlyph(HGLYPH handle, POINTL origin, SIZEL size, const BYTE* rows) {
+  const size_t rowBytes = (static_cast<size_t>(size.cx) + 7) / 8;
+  const size_t bytes = rowBytes * static_cast<size_t>(size.cy);
+  try {
+    auto glyph = std::make_unique<Glyph>();
+    glyph->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(bytes, 1), 0);
+    GLYPHBITS header{};
+    header.ptlOrigin = origin;
+    header.sizlBitmap = size;
+    std::memcpy(glyph->bits.data(), &header, offsetof(GLYPHBITS, aj));
+    if (bytes != 0) std::memcpy(glyph->bits.data() + offsetof(GLYPHBITS, aj), rows, bytes);
+    glyph->data.hg = handle;
+    glyph->data.rclInk = RECTL{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+    return glyph;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  return nullptr;
+}
+
+bool ValidBitsSize(SIZEL size, const BYTE* rows) {
+  return size.cx >= 0 && size.cy >= 0 && size.cx <= 0xFFFF && size.cy <= 0xFFFF &&
+         (rows != nullptr || size.cx == 0 || size.cy == 0);
+}
+
+// The glyph from the font's source, kept in the font; null when the source
+// has none.
+Glyph* MakeGlyph(DdiFont* font, ULONG mode, HGLYPH handle) {
+  if (font->source == nullptr) return nullptr;
+  GLYPHDATA metrics{};
+  std::unique_ptr<Glyph> glyph;
+  if (mode == FO_GLYPHBITS) {
+    POINTL origin{};
+    SIZEL size{};
+    std::vector<BYTE> rows;
+    if (!font->source->MakeBits(handle, &origin, &size, &rows, &metrics)) return nullptr;
+    if (!ValidBitsSize(size, rows.empty() ? nullptr : rows.data()) ||
+        rows.size() < (static_cast<size_t>(size.cx) + 7) / 8 * static_cast<size_t>(size.cy)) {
+      return nullptr;
+    }
+    glyph = MakeBitsGlyph(handle, origin, size, rows.data());
+    if (glyph == nullptr) return nullptr;
+    const RECTL ink = glyph->data.rclInk;
+    glyph->data = metrics;
+    glyph->data.rclInk = ink;
+  } else {
+    PATHOBJ* path = font->source->MakePath(handle, &metrics);
+    if (path == nullptr) return nullptr;
+    try {
+      glyph = std::make_unique<Glyph>();
+    } catch (const std::bad_alloc&) {
+      EngDeletePath(path);
+      return nullptr;
+    }
+    glyph->path = path;
+    glyph->data = metrics;
+  }
+  glyph->data.hg = handle;
+  GlyphTable& table = mode == FO_GLYPHBITS ? font->bitmaps : font->outlines;
+  try {
+    return table.emplace(handle, std::move(glyph)).first->second.get();
+  } catch (const std::bad_alloc&) {
+    if (glyph != nullptr && glyph->path != nullptr) EngDeletePath(glyph->path);
+    return nullptr;
+  }
 }
 
 }  // namespace
 
 FONTOBJ* DdiCreateFont(const DdiFontParams& params) {
+  return DdiCreateFontWithSource(params, nullptr);
+}
+
+FONTOBJ* DdiCreateFontWithSource(const DdiFontParams& params,
+                                 std::unique_ptr<DdiGlyphSource> source) {
   auto* font = new (std::nothrow) DdiFont;
   if (font == nullptr) return nullptr;
+  font->source = std::move(source);
   try {
     if (params.metrics != nullptr) {
       IFIMETRICS fixed = *params.metrics;
@@ -95,6 +175,11 @@ FONTOBJ* DdiCreateFont(const DdiFontParams& params) {
       fixed.dpwszStyleName = AppendName(&font->metrics, params.styleName);
       fixed.dpwszFaceName = AppendName(&font->metrics, params.faceName);
       fixed.dpwszUniqueName = fixed.dpwszFaceName;
+      if (params.charsets != nullptr && params.charsetCount != 0) {
+        fixed.dpCharSets = static_cast<PTRDIFF>(font->metrics.size());
+        font->metrics.insert(font->metrics.end(), params.charsets,
+                             params.charsets + params.charsetCount);
+      }
       fixed.cjThis = static_cast<ULONG>(font->metrics.size());
       std::memcpy(font->metrics.data(), &fixed, sizeof fixed);
     }
@@ -127,23 +212,12 @@ void DdiDeleteFont(FONTOBJ* record) {
 
 BOOL DdiAddGlyphBits(FONTOBJ* record, HGLYPH handle, POINTL origin, SIZEL size, const BYTE* rows) {
   DdiFont* font = FindFont(record);
-  if (font == nullptr || size.cx < 0 || size.cy < 0 || size.cx > 0xFFFF || size.cy > 0xFFFF ||
-      (rows == nullptr && size.cx != 0 && size.cy != 0)) {
-    return FALSE;
-  }
-  const size_t rowBytes = (static_cast<size_t>(size.cx) + 7) / 8;
-  const size_t bytes = rowBytes * static_cast<size_t>(size.cy);
+  if (font == nullptr || !ValidBitsSize(size, rows)) return FALSE;
+  std::unique_ptr<Glyph> glyph = MakeBitsGlyph(handle, origin, size, rows);
+  if (glyph == nullptr) return FALSE;
+  std::lock_guard<std::mutex> guard(font->glyphMutex);
   try {
-    auto glyph = std::make_unique<Glyph>();
-    glyph->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(bytes, 1), 0);
-    GLYPHBITS header{};
-    header.ptlOrigin = origin;
-    header.sizlBitmap = size;
-    std::memcpy(glyph->bits.data(), &header, offsetof(GLYPHBITS, aj));
-    if (bytes != 0) std::memcpy(glyph->bits.data() + offsetof(GLYPHBITS, aj), rows, bytes);
-    glyph->data.hg = handle;
-    glyph->data.rclInk = RECTL{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
-    font->bitmaps.emplace_back(handle, std::move(glyph));
+    font->bitmaps.emplace(handle, std::move(glyph));
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
@@ -153,11 +227,17 @@ BOOL DdiAddGlyphBits(FONTOBJ* record, HGLYPH handle, POINTL origin, SIZEL size, 
 BOOL DdiAddGlyphPath(FONTOBJ* record, HGLYPH handle, PATHOBJ* path) {
   DdiFont* font = FindFont(record);
   if (font == nullptr || path == nullptr) return FALSE;
+  std::lock_guard<std::mutex> guard(font->glyphMutex);
+  if (font->outlines.count(handle) != 0) {
+    // The first outline under a handle stays; the font still takes this one.
+    EngDeletePath(path);
+    return TRUE;
+  }
   try {
     auto glyph = std::make_unique<Glyph>();
     glyph->path = path;
     glyph->data.hg = handle;
-    font->outlines.emplace_back(handle, std::move(glyph));
+    font->outlines.emplace(handle, std::move(glyph));
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
@@ -172,9 +252,11 @@ IFIMETRICS* FONTOBJ_pifi(FONTOBJ* record) {
 
 PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* record, ULONG* size) {
   DdiFont* font = FindFont(record);
-  const bool has = font != nullptr && !font->file.empty();
-  if (size != nullptr) *size = has ? static_cast<ULONG>(font->file.size()) : 0;
-  return has ? font->file.data() : nullptr;
+  const std::vector<BYTE>* file = nullptr;
+  if (font != nullptr) file = font->source != nullptr ? &font->source->File() : &font->file;
+  const bool has = file != nullptr && !file->empty();
+  if (size != nullptr) *size = has ? static_cast<ULONG>(file->size()) : 0;
+  return has ? const_cast<BYTE*>(file->data()) : nullptr;
 }
 
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* record) {
@@ -186,9 +268,10 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* record, ULONG mode, ULONG count, HGLYPH* handl
   if (out != nullptr) *out = nullptr;
   DdiFont* font = FindFont(record);
   if (font == nullptr || count != 1 || handles == nullptr || out == nullptr) return 0;
-  Glyph* glyph = mode == FO_GLYPHBITS ? FindGlyph(font->bitmaps, *handles)
-                 : mode == FO_PATHOBJ ? FindGlyph(font->outlines, *handles)
-                                      : nullptr;
+  if (mode != FO_GLYPHBITS && mode != FO_PATHOBJ) return 0;
+  std::lock_guard<std::mutex> guard(font->glyphMutex);
+  Glyph* glyph = FindGlyph(mode == FO_GLYPHBITS ? font->bitmaps : font->outlines, *handles);
+  if (glyph == nullptr) glyph = MakeGlyph(font, mode, *handles);
   if (glyph == nullptr) return 0;
   // The definition points into the glyph's own storage, which stays put
   // while the font lives.
@@ -199,6 +282,11 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* record, ULONG mode, ULONG count, HGLYPH* handl
   }
   *out = &glyph->data;
   return 1;
+}
+
+DdiGlyphSource* DdiFontGlyphSource(FONTOBJ* record) {
+  DdiFont* font = FindFont(record);
+  return font != nullptr ? font->source.get() : nullptr;
 }
 
 STROBJ* DdiCreateString(const DdiStringParams& params) {

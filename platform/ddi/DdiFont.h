@@ -51,6 +51,10 @@ struct DdiFontParams {
   const WCHAR* familyName = u"";
   const WCHAR* styleName = u"";
   const WCHAR* faceName = u"";
+  // The charset array (dpCharSets), appended after the names; none when
+  // null.
+  const BYTE* charsets = nullptr;
+  ULONG charsetCount = 0;
   const BYTE* file = nullptr;  // copied
   ULONG fileSize = 0;
   XFORML transform{};  // all zero: the identity

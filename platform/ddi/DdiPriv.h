@@ -1,6 +1,7 @@
 // Shared between the engine stand-in's sources; not for the driver.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -42,6 +43,28 @@ class DdiLiveSet {
 // order; `*whole` is set when the clip does not limit drawing at all (null
 // or DC_TRIVIAL).
 std::vector<RECTL> DdiClipRectangles(const CLIPOBJ* clip, bool* whole);
+
+// What makes a font's glyphs on first demand, and holds its file.
+class DdiGlyphSource {
+ public:
+  virtual ~DdiGlyphSource() = default;
+  // The font file's bytes (FONTOBJ_pvTrueTypeFontFile).
+  virtual const std::vector<BYTE>& File() const = 0;
+  // The glyph's bits as DdiAddGlyphBits takes them, and its metrics; false
+  // when the glyph cannot be made.
+  virtual bool MakeBits(HGLYPH glyph, POINTL* origin, SIZEL* size, std::vector<BYTE>* rows,
+                        GLYPHDATA* metrics) = 0;
+  // The glyph's outline (the font deletes it) and its metrics; null when it
+  // cannot be made.
+  virtual PATHOBJ* MakePath(HGLYPH glyph, GLYPHDATA* metrics) = 0;
+};
+struct DdiFontParams;
+// DdiCreateFont with a glyph source, which the font owns (also when the
+// call fails).
+FONTOBJ* DdiCreateFontWithSource(const DdiFontParams& params,
+                                 std::unique_ptr<DdiGlyphSource> source);
+// The font's glyph source; null for another font.
+DdiGlyphSource* DdiFontGlyphSource(FONTOBJ* font);
 
 // Devices (DdiHost.h).
 bool DdiIsLiveDevice(HDEV device);

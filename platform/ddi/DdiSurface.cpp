@@ -396,9 +396,3 @@ BOOL EngStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, void*, POI
   DdiCountDrawingCall(DdiDrawingCall::kStretchBlt);
   return TRUE;
 }
-
-BOOL EngTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
-                POINTL*, MIX) {
-  DdiCountDrawingCall(DdiDrawingCall::kTextOut);
-  return TRUE;
-}

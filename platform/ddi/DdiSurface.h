@@ -9,7 +9,8 @@
 // count their calls (DdiHost.h), except that EngCopyBits and EngBitBlt copy
 // between two bitmaps of the same format when no colour translation, clip,
 // mask or brush is involved (ROP 0xCCCC for EngBitBlt); EngEraseSurface
-// fills bitmaps and only counts on device surfaces.
+// fills bitmaps and only counts on device surfaces; EngTextOut on a device
+// surface whose driver hooked DrvBitBlt paints through the driver (below).
 #pragma once
 
 #include "ddi/DdiObjects.h"
@@ -64,9 +65,25 @@ BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tran
 BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                    XLATEOBJ* translation, void* colorAdjustment, POINTL* halftoneOrigin,
                    RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode);
+// On a device surface associated with HOOK_BITBLT, and with the driver's
+// DrvBitBlt set (DdiSetBitBltHook): the opaque rectangle with the opaque
+// brush (ROP 0xF0F0), then the string's glyph bits (FO_GLYPHBITS) gathered
+// into one 1-bpp bitmap over the glyphs' box, handed over as the source of
+// ROP 0xB8B8 with the foreground brush (ink bits black, the rest white, so
+// the brush lands where the ink is), then each extra rectangle (the list ends
+// at an empty one) with the foreground brush. FALSE when the driver declines
+// a call or an engine object cannot be made; TRUE and only counted on an
+// engine bitmap or without the hook.
 BOOL EngTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                 RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
                 MIX mix);
+using DdiBitBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
+                                   XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint,
+                                   POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin,
+                                   ROP4 rop4);
+// The driver's DrvBitBlt that EngTextOut paints device surfaces with; null
+// for none.
+void DdiSetBitBltHook(DdiBitBltFunction bitBlt);
 
 // Test control: the next `count` EngCreateBitmap calls fail.
 void DdiFailNextBitmaps(ULONG count);
