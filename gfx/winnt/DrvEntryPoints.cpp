@@ -9,7 +9,9 @@
 #include "rw/RWWString.h"
 #include "winnt/DrvEntry.h"
 #include "winnt/DrvEntryFrame.h"
+#include "winnt/GFontObjectRegistryNT.h"
 #include "winnt/GNTBandingSurface.h"
+#include "winnt/GNTFontRecords.h"
 #include "winnt/GNTPdevIdentifier.h"
 #include "winnt/GNTPrinterDevice.h"
 #include "winnt/GPdevRecord.h"
@@ -234,9 +236,14 @@ ULONG DrvFontManagement(SURFOBJ* pso, FONTOBJ* pfo, ULONG iMode, ULONG cjIn, PVO
   });
 }
 
-void DrvDestroyFont(FONTOBJ* /*pfo*/) {
-  // The kernel text path keeps no per-font record, so a font has nothing of
-  // the driver's to release.
+void DrvDestroyFont(FONTOBJ* pfo) {
+  if (pfo == nullptr) return;
+  // Every device drops the font objects it cached under the font's address
+  // (the engine may hand the address to a new font), then the driver's
+  // per-font record and font ID go.
+  if (GFontMetricsManagerNT* manager = GFontMetricsManagerNT::Existing())
+    manager->ReleaseFont(reinterpret_cast<uintptr_t>(pfo));
+  ReleaseConsumerRecord(pfo);
 }
 
 ULONG DrvDitherColor(DHPDEV /*dhpdev*/, ULONG /*iMode*/, ULONG /*rgb*/, ULONG* /*pul*/) {

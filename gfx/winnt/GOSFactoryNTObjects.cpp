@@ -1,8 +1,10 @@
 // The objects GOSFactoryNT makes whose classes live elsewhere in the driver.
 #include <new>
 
-#include "device/GFontObjectRegistry.h"
 #include "driver/GNTPrinterIdentifier.h"
+#include "winnt/GBitmapFontManagerNT40.h"
+#include "winnt/GFontMetricsNT40.h"
+#include "winnt/GFontObjectRegistryNT.h"
 #include "winnt/GNTErrorDevice.h"
 #include "winnt/GNTPdevIdentifier.h"
 #include "winnt/GNTPrinterDevice.h"
@@ -25,16 +27,13 @@ GDriverContextBase* NewErrorDevice(GDriverContextBase* device) {
   return new (std::nothrow) GNTErrorDevice(device);
 }
 
-// The kernel font registry, glyph renderer and font metrics come with the
-// driver's text path. Until then the registry is the plain one and the
-// services answer null for the other two (every caller tests for null).
 GFontObjectRegistry* NewFontObjectRegistry(GCommandRecorder* owner) {
-  return new (std::nothrow) GFontObjectRegistry(owner);
+  return new (std::nothrow) GFontObjectRegistryNT(owner);
 }
 
-GBitmapGlyphCache* NewBitmapFontManager() { return nullptr; }
+GBitmapGlyphCache* NewBitmapFontManager() { return new (std::nothrow) GBitmapFontManagerNT40; }
 
-GFontMetricsBase* NewFontMetrics() { return nullptr; }
+GFontMetricsBase* NewFontMetrics() { return new (std::nothrow) GFontMetricsNT40; }
 
 RWWString PrinterDataFileName(GCommandRecorder* device) {
   auto* printer = dynamic_cast<GNTPrinterDevice*>(device);

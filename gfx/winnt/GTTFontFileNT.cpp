@@ -12,6 +12,7 @@
 #include "fonts/FontDescription.h"
 #include "foundation/GByteBuffer.h"
 #include "rw/RWvstream.h"
+#include "winnt/GNTFontRecords.h"
 #include "winnt/GTTFontPoolNT.h"
 
 namespace {
@@ -26,10 +27,18 @@ RWCollectable* CreateGTTFontFileNT() { return new GTTFontFileNT; }
 const GClassRegistration gRegistration(&CreateGTTFontFileNT, GTTFontFileNT::kClassId,
                                        "GTTFontFileNT");
 
-// The engine's view of the font's file and the face that carries the
-// font's face name; in a collection without such a face, the first face.
+// The font's file through its consumer record when the text path made one
+// (the view and face it keeps), else from the engine: the view and the face
+// that carries the font's face name; in a collection without such a face,
+// the first face.
 bool EngineView(void* font, GTTFaceViewNT* view) {
-  auto* engineFont = static_cast<FONTOBJ*>(font);
+  FONTOBJ* engineFont = FontOfSourceNT(font);
+  if (engineFont == nullptr) return false;
+  if (const NTFontConsumerRecord* record = GetConsumerRecord(engineFont);
+      record != nullptr && record->fileView != nullptr) {
+    *view = GTTFaceViewNT{record->fileView, record->fileSize, record->faceOffset};
+    return true;
+  }
   ULONG size = 0;
   const auto* file = static_cast<const uint8_t*>(FONTOBJ_pvTrueTypeFontFile(engineFont, &size));
   if (file == nullptr) return false;
@@ -109,7 +118,7 @@ void GTTFontFileNT::restoreGuts(RWvistream& stream) {
 
 int32_t GTTFontFileNT::GetEmHeight(void* font) {
   if (font == nullptr) return 0;
-  auto* engineFont = static_cast<FONTOBJ*>(font);
+  auto* engineFont = FontOfSourceNT(font);
   const IFIMETRICS* metrics = FONTOBJ_pifi(engineFont);
   if (metrics == nullptr) return 0;
   FLOATOBJ_XFORM transform{};
@@ -136,7 +145,7 @@ namespace {
 // from its metrics in font units.
 int32_t LineMetrics(GTTFontFileNT& reader, void* font, bool underline, uint16_t* position,
                     uint16_t* thickness) {
-  const IFIMETRICS* metrics = font != nullptr ? FONTOBJ_pifi(static_cast<FONTOBJ*>(font)) : nullptr;
+  const IFIMETRICS* metrics = font != nullptr ? FONTOBJ_pifi(FontOfSourceNT(font)) : nullptr;
   if (metrics == nullptr) return 0;
   const auto em = static_cast<int16_t>(reader.GetEmHeight(font));
   const auto units = static_cast<uint16_t>(metrics->fwdUnitsPerEm);
@@ -229,7 +238,7 @@ PATHOBJ* GlyphPath(void* font, uint32_t glyph, RECTFX* bounds) {
   if (font == nullptr) return nullptr;
   HGLYPH handle = glyph;
   PVOID data = nullptr;
-  if (FONTOBJ_cGetGlyphs(static_cast<FONTOBJ*>(font), FO_PATHOBJ, 1, &handle, &data) == 0 ||
+  if (FONTOBJ_cGetGlyphs(FontOfSourceNT(font), FO_PATHOBJ, 1, &handle, &data) == 0 ||
       data == nullptr)
     return nullptr;
   PATHOBJ* path = static_cast<GLYPHDATA*>(data)->gdf.ppo;
@@ -384,7 +393,7 @@ int32_t GTTFontFileNT::BuildPlatformGlyph(void* font, int32_t cache, uint32_t gl
   if (path == nullptr) return 0;
   const auto* description = static_cast<const FontDescription*>(fontRequest);
   std::vector<uint8_t> record;
-  WriteOutline(path, FONTOBJ_pxoGetXform(static_cast<FONTOBJ*>(font)), bounds,
+  WriteOutline(path, FONTOBJ_pxoGetXform(FontOfSourceNT(font)), bounds,
                description != nullptr ? description->height : 0, &record);
   auto* bytes = new (std::nothrow) uint8_t[record.size()];
   if (bytes == nullptr) return 0;

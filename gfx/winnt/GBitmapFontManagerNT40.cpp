@@ -1,0 +1,180 @@
+#include "winnt/GBitmapFontManagerNT40.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "ddi/DdiBrush.h"
+#include "ddi/DdiFont.h"
+#include "ddi/DdiSurface.h"
+#include "foundation/GByteBuffer.h"
+#include "rw/RWvstream.h"
+#include "winnt/GNTFontRecords.h"
+
+G_DEFINE_COLLECTABLE(GBitmapFontManagerNT40)
+
+namespace {
+
+bool FitsInt16(int64_t value) {
+  return value >= std::numeric_limits<int16_t>::min() &&
+         value <= std::numeric_limits<int16_t>::max();
+}
+
+// A new owning buffer with a copy of `bytes` (an empty owning buffer for
+// none); null when memory runs out.
+GByteBuffer* OwnedCopy(const uint8_t* bytes, uint32_t length) {
+  uint8_t* copy = nullptr;
+  if (length > 0) {
+    copy = new (std::nothrow) uint8_t[length];
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, bytes, length);
+  }
+  auto* buffer = new (std::nothrow) GByteBuffer(copy, length, 1);
+  if (buffer == nullptr) delete[] copy;
+  return buffer;
+}
+
+// The engine's glyph padded to 32-bit rows in an engine bitmap.
+struct PaddedGlyph {
+  std::vector<uint8_t> bits;
+  GGlyphMetrics metrics;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// False when there is no font, the engine has no bitmap, or the engine
+// bitmap cannot be made.
+bool RenderFromEngine(int32_t fontId, uint16_t code, PaddedGlyph* glyph) {
+  FONTOBJ* font = FontOfIdNT(static_cast<uint32_t>(fontId));
+  if (font == nullptr) return false;
+  HGLYPH handle = code;
+  GLYPHDATA* data = nullptr;
+  if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&data)) != 1 ||
+      data == nullptr || data->gdf.pgb == nullptr)
+    return false;
+  const GLYPHBITS* source = data->gdf.pgb;
+  const LONG width = source->sizlBitmap.cx, height = source->sizlBitmap.cy;
+  if (width < 0 || height < 0 || width > GBitmapGlyphCache::kMaxBitmapExtent ||
+      height > GBitmapGlyphCache::kMaxBitmapExtent)
+    return false;
+  const LONG stride = (width + 31) / 32 * 4;
+  if (!FitsInt16(source->ptlOrigin.x) || !FitsInt16(-static_cast<int64_t>(source->ptlOrigin.y)) ||
+      !FitsInt16(static_cast<int64_t>(stride) * 8))
+    return false;
+  glyph->metrics = GGlyphMetrics{static_cast<int16_t>(source->ptlOrigin.x),
+                                 static_cast<int16_t>(-source->ptlOrigin.y),
+                                 static_cast<int16_t>(stride * 8), static_cast<int16_t>(height)};
+  glyph->width = width;
+  glyph->height = height;
+  glyph->bits.clear();
+  if (width == 0 || height == 0) return true;  // an empty glyph has no bits
+  HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, stride, BMF_1BPP, BMF_TOPDOWN, nullptr);
+  if (bitmap == nullptr) return false;
+  SURFOBJ* surface = EngLockSurface(bitmap);
+  if (surface == nullptr) {
+    EngDeleteSurface(bitmap);
+    return false;
+  }
+  const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+  auto* rows = static_cast<uint8_t*>(surface->pvScan0);
+  for (LONG y = 0; y < height; ++y) {
+    uint8_t* row = rows + static_cast<ptrdiff_t>(y) * surface->lDelta;
+    std::memcpy(row, source->aj + static_cast<size_t>(y) * rowBytes, rowBytes);
+    std::memset(row + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
+    // Bits past the width in the last byte are padding too.
+    if (width % 8 != 0) row[rowBytes - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
+  }
+  bool ok = true;
+  try {
+    const auto* start = static_cast<const uint8_t*>(surface->pvBits);
+    glyph->bits.assign(start, start + surface->cjBits);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  EngUnlockSurface(surface);
+  EngDeleteSurface(bitmap);
+  return ok;
+}
+
+}  // namespace
+
+int32_t GBitmapFontManagerNT40::RenderGlyph(int32_t fontId, uint16_t code, int32_t mode,
+                                            GReal orientation, int16_t height,
+                                            GReal horizontalScale, GReal verticalScale,
+                                            GGlyphMetrics* metrics, GByteBuffer** bitmap,
+                                            int32_t bold) {
+  GGlyphMetrics result;
+  GByteBuffer* cached = nullptr;
+  if (GetGlyph(code, &cached, &result)) {
+    const uint32_t size = cached != nullptr ? cached->GetLength() : 0;
+    GByteBuffer* copy = OwnedCopy(cached != nullptr ? cached->GetData() : nullptr, size);
+    delete cached;
+    if (metrics != nullptr) *metrics = result;
+    if (bitmap != nullptr) {
+      *bitmap = copy;
+    } else {
+      delete copy;
+    }
+    return copy != nullptr ? static_cast<int32_t>(size) : 0;
+  }
+  auto fail = [&]() -> int32_t {
+    if (metrics != nullptr) *metrics = GGlyphMetrics{};
+    if (bitmap != nullptr) *bitmap = OwnedCopy(nullptr, 0);
+    return 0;
+  };
+  PaddedGlyph glyph;
+  if (!RenderFromEngine(fontId, code, &glyph)) return fail();
+  result = glyph.metrics;
+  GByteBuffer* buffer = OwnedCopy(glyph.bits.data(), static_cast<uint32_t>(glyph.bits.size()));
+  if (buffer == nullptr) return fail();
+  uint32_t size = buffer->GetLength();
+  if (bold == 1 && glyph.width > 0 && glyph.height > 0) {
+    GByteBuffer* emboldened = nullptr;
+    uint32_t newSize = 0;
+    if (EmboldenGlyph(buffer, glyph.width, glyph.height, orientation, horizontalScale,
+                      verticalScale, height > 0 ? height : glyph.height, &result, &newSize,
+                      &emboldened)) {
+      buffer = emboldened;
+      size = newSize;
+    }
+  }
+  if (mode == 1) AddGlyph(code, OwnedCopy(buffer->GetData(), size), result);
+  if (metrics != nullptr) *metrics = result;
+  if (bitmap != nullptr) {
+    *bitmap = buffer;
+  } else {
+    delete buffer;
+  }
+  return static_cast<int32_t>(size);
+}
+
+int32_t GBitmapFontManagerNT40::GetGlyphMetricsFor(int32_t fontId, uint16_t code, GReal,
+                                                   GGlyphMetrics* metrics) {
+  if (metrics == nullptr) return 0;
+  if (GetGlyphMetrics(code, metrics)) return 1;
+  PaddedGlyph glyph;
+  if (!RenderFromEngine(fontId, code, &glyph)) return 0;
+  *metrics = glyph.metrics;
+  return 1;
+}
+
+int32_t GBitmapFontManagerNT40::TransformPoints(XFORMOBJ* transform, POINTL* in, POINTL* out) {
+  XFORML coefficients{};
+  XFORMOBJ_iGetXform(transform, &coefficients);
+  return XFORMOBJ_bApplyXform(transform, XF_LTOL, 2, in, out);
+}
+
+RWspace GBitmapFontManagerNT40::binaryStoreSize() const {
+  return GBitmapGlyphCache::binaryStoreSize() + 4;
+}
+
+void GBitmapFontManagerNT40::saveGuts(RWvostream& stream) const {
+  GBitmapGlyphCache::saveGuts(stream);
+  stream << kVersion;
+}
+
+void GBitmapFontManagerNT40::restoreGuts(RWvistream& stream) {
+  GBitmapGlyphCache::restoreGuts(stream);
+  GReadVersion(stream, kVersion);
+}
