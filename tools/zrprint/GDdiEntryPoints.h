@@ -46,6 +46,10 @@ using DrvStretchBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ
                                        ULONG mode);
 using DrvRealizeBrushFunction = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern,
                                          SURFOBJ* mask, XLATEOBJ* translation, ULONG hatch);
+using DrvTextOutFunction = BOOL (*)(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip,
+                                    RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
+                                    BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
+using DrvDestroyFontFunction = void (*)(FONTOBJ* font);
 
 // The entry points of one enabled driver, found in its function table; null
 // where the table has none.
@@ -68,6 +72,8 @@ struct GDdiFunctions {
   DrvBitBltFunction bitBlt = nullptr;
   DrvCopyBitsFunction copyBits = nullptr;
   DrvStretchBltFunction stretchBlt = nullptr;
+  DrvTextOutFunction textOut = nullptr;
+  DrvDestroyFontFunction destroyFont = nullptr;
 
   // Fills the entries from the table; an index seen twice keeps its first
   // entry.
@@ -138,6 +144,12 @@ struct GDdiFunctions {
         break;
       case INDEX_DrvStretchBlt:
         Set(&stretchBlt, function);
+        break;
+      case INDEX_DrvTextOut:
+        Set(&textOut, function);
+        break;
+      case INDEX_DrvDestroyFont:
+        Set(&destroyFont, function);
         break;
       default:
         break;

@@ -441,8 +441,7 @@ bool GEnginePlayer::PlayOperation(const GScriptOperation& operation, const GDevi
     case GOperationKind::kBitmap:
       return DrawBitmap(operation, mapping, error);
     case GOperationKind::kText:
-      *error = "the host does not build the engine objects for it yet";
-      return false;
+      return DrawText(operation, mapping, error);
   }
   *error = "unknown operation kind";
   return false;

@@ -14,9 +14,13 @@
 // translation of its palette, handed to DrvBitBlt (or DrvCopyBits) at its
 // own size and to DrvStretchBlt when scaled.
 //
+// Text takes the job's engine font of its file, size and angle (GJobFonts)
+// and goes to DrvTextOut, or to EngTextOut when the driver declines
+// (GEnginePlayerText.cpp).
+//
 // Which kinds are played at all is decided by the operation table
 // (OperationKinds): the host refuses scripts with kinds the driver does not
-// draw before a job starts. Text answers an error when asked.
+// draw before a job starts.
 #pragma once
 
 #include <memory>
@@ -26,6 +30,8 @@
 #include "zrprint/GDdiEntryPoints.h"
 #include "zrprint/GDeviceGeometry.h"
 #include "zrprint/GPrintScript.h"
+
+class GJobFonts;
 
 class GEnginePlayer {
  public:
@@ -41,6 +47,8 @@ class GEnginePlayer {
   // The kind of the device's palette (DEVINFO's hpalDefault): colours are
   // handed to the driver in its order. PAL_BGR (0x00RRGGBB) until set.
   void SetPaletteMode(ULONG mode) { paletteMode_ = mode; }
+  // The job's engine fonts (kept by the caller); text fails without them.
+  void SetFonts(GJobFonts* fonts) { fonts_ = fonts; }
 
   // Draws the page's operations for the band whose top-left corner is at
   // `bandOrigin` (device pixels; (0, 0) for an unbanded page). The clip is
@@ -82,6 +90,8 @@ class GEnginePlayer {
   bool PaintRegion(const std::vector<GFixFigure>& figures, bool winding, BRUSHOBJ* brush);
   bool DrawBitmap(const GScriptOperation& operation, const GDeviceMapping& mapping,
                   std::string* error);
+  bool DrawText(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                std::string* error);
   // A brush of the colour or hatch; null when the engine cannot make it.
   BRUSHOBJ* MakeBrush(const GScriptBrush& brush, XLATEOBJ** translation, HSURF* pattern);
   ULONG DeviceColor(GScriptColor color) const;
@@ -98,6 +108,7 @@ class GEnginePlayer {
   CLIPOBJ* surfaceClip_ = nullptr;  // the trivial clip of the whole surface; owned
   XFORMOBJ* identity_ = nullptr;    // owned
   ULONG paletteMode_ = PAL_BGR;
+  GJobFonts* fonts_ = nullptr;
   bool clippedAway_ = false;      // the clip region is empty
   std::vector<RECTL> clipRects_;  // the region's rectangles
   Counts counts_;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -20,6 +21,7 @@
 #include "zrprint/GDriverFailure.h"
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GHostDevMode.h"
+#include "zrprint/GJobFonts.h"
 #include "zrprint/GMessageText.h"
 
 namespace {
@@ -111,6 +113,10 @@ class GJobSession {
   bool realizeHookSet = false;
   uint64_t bytesOut = 0;    // what reached the job output, counted when it is closed
   ULONG outputFailure = 0;  // why the job output refused a write, read when it is closed
+  bool bitBltHookSet = false;
+  // The job's engine fonts; each goes to DrvDestroyFont before the PDEV is
+  // disabled.
+  std::unique_ptr<GJobFonts> fonts;
 
   std::u16string printerName;
   std::vector<uint8_t> devMode;  // the job's DEVMODE, the printer's default
@@ -127,6 +133,10 @@ class GJobSession {
     realizeHookSet = false;
     if (inDocument && ddi.endDoc != nullptr) ddi.endDoc(surfaceObject, ED_ABORTDOC);
     inDocument = false;
+    if (fonts) fonts->Release(pdev != nullptr ? ddi.destroyFont : nullptr);
+    fonts.reset();
+    if (bitBltHookSet) DdiSetBitBltHook(nullptr);
+    bitBltHookSet = false;
     if (surfaceObject != nullptr) EngUnlockSurface(surfaceObject);
     surfaceObject = nullptr;
     if (surface != nullptr && ddi.disableSurface != nullptr) ddi.disableSurface(pdev);
@@ -398,6 +408,11 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
     DdiSetRealizeBrushHook(ddi.realizeBrush);
     session.realizeHookSet = true;
   }
+  // The engine's text output paints glyphs through the driver's DrvBitBlt.
+  if (ddi.bitBlt != nullptr) {
+    DdiSetBitBltHook(ddi.bitBlt);
+    session.bitBltHookSet = true;
+  }
 
   std::u16string logicalAddress = kPortName;
   std::u16string deviceName = session.printerName;
@@ -468,6 +483,9 @@ int GPrintJob::PrintPages(GJobSession& session, GPageSource& pages, std::string*
     const ULONG paletteMode = DdiGetPaletteMode(session.devInfo.hpalDefault);
     if (paletteMode != 0) player.SetPaletteMode(paletteMode);
   }
+  session.fonts = std::make_unique<GJobFonts>(static_cast<int32_t>(session.gdiInfo.ulLogPixelsX),
+                                              static_cast<int32_t>(session.gdiInfo.ulLogPixelsY));
+  player.SetFonts(session.fonts.get());
   const size_t pageCount = pages.PageCount();
   int result = kExitSuccess;
   std::string readError;

@@ -8,6 +8,8 @@
 #include <set>
 #include <streambuf>
 
+#include "ddi/DdiFont.h"
+#include "ddi/DdiTrueType.h"
 #include "rw/RWWString.h"
 #include "zrprint/GImageCache.h"
 #include "zrprint/GInputFile.h"
@@ -43,7 +45,7 @@ const std::vector<GOperationInfo> kOperationKinds = {
     {GOperationKind::kClipPath, "clip-path", true},
     {GOperationKind::kResetClip, "reset-clip", true},
     {GOperationKind::kBitmap, "bitmap", true},
-    {GOperationKind::kText, "text", false},
+    {GOperationKind::kText, "text", true},
 };
 
 // A problem found while reading; caught in ParseScript and turned into its
@@ -317,6 +319,16 @@ void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
                         ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
                          (tag[0] == 't' && tag[1] == 'r' && tag[2] == 'u' && tag[3] == 'e'));
   if (!trueType) Fail(what + ": font file '" + Escaped(path.string()) + "' is not a TrueType font");
+  // The engine must be able to make a font of it (tables and outlines).
+  DdiTrueTypeFontParams params;
+  params.path = path.string();
+  params.emPixels = 12;
+  std::string problem;
+  FONTOBJ* font = DdiCreateTrueTypeFont(params, &problem);
+  if (font == nullptr)
+    Fail(what + ": font file '" + Escaped(path.string()) + "' is not a usable TrueType font (" +
+         problem + ")");
+  DdiDeleteFont(font);
 }
 
 void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GImageCache& images,
@@ -425,6 +437,19 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GIma
              " characters");
       if (const Json* color = reader.Optional("color"))
         op->textColor = Color(*color, reader.Field("color"));
+      if (const Json* angle = reader.Optional("angle"))
+        op->angle = Number(*angle, reader.Field("angle"), -360, 360);
+      if (const Json* extra = reader.Optional("extra"))
+        op->extra = Number(*extra, reader.Field("extra"), -kMaxFontSize, kMaxFontSize);
+      for (const auto& [name, flag] :
+           {std::pair{"underline", &op->underline}, std::pair{"strike-out", &op->strikeOut}}) {
+        if (const Json* value = reader.Optional(name)) {
+          if (!value->is_boolean()) Fail(reader.Field(name) + " must be true or false");
+          *flag = value->get<bool>();
+        }
+      }
+      if (const Json* background = reader.Optional("background"))
+        op->background = Color(*background, reader.Field("background"));
       const std::filesystem::path path = ScriptFile(base, op->fontFile);
       CheckFontFile(path, reader.Place());
       op->fontFile = path.string();

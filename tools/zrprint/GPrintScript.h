@@ -138,11 +138,18 @@ struct GScriptOperation {
   double height = 0;
 
   // text: the TrueType file, the size in points, the string as UTF-16 and
-  // its colour.
+  // its colour; `at` is the start of the baseline. The angle in degrees
+  // counter-clockwise, points added to each advance, the bars, and the
+  // colour of an opaque rectangle behind the text.
   std::string fontFile;
   double fontSize = 0;
   std::u16string text;
   GScriptColor textColor = 0;
+  double angle = 0;
+  double extra = 0;
+  bool underline = false;
+  bool strikeOut = false;
+  std::optional<GScriptColor> background;
 };
 
 struct GScriptPage {

@@ -16,6 +16,7 @@
 #include "ddi/DdiPath.h"
 #include "ddi/DdiSurface.h"
 #include "zrprint/GEnginePlayer.h"
+#include "zrprint/GJobFonts.h"
 
 // Rectangles compared and printed by value, where the tests and gtest look
 // for them (RECTL is a global type).
@@ -300,13 +301,157 @@ TEST_F(EnginePlayer, AnRgbPaletteGetsRedInTheLowByte) {
   EXPECT_EQ(gCalls[0].fillColor, 0xC0B0A0u);
 }
 
-TEST_F(EnginePlayer, TextIsRefusedByName) {
-  GScriptOperation text;
-  text.kind = GOperationKind::kText;
-  text.name = "text";
+// --- Text -------------------------------------------------------------------------------
+
+struct GSeenText {
+  std::string function;
+  FONTOBJ* font = nullptr;
+  std::vector<GLYPHPOS> glyphs;
+  std::vector<RECTL> extra;
+  bool opaque = false;
+  RECTL rect{};
+  ULONG color = 0;
+  ROP4 rop = 0;
+};
+std::vector<GSeenText> gText;
+BOOL gTextAnswer = TRUE;
+
+BOOL FakeTextOut(SURFOBJ*, STROBJ* string, FONTOBJ* font, CLIPOBJ*, RECTL* extra, RECTL* opaque,
+                 BRUSHOBJ* foreground, BRUSHOBJ*, POINTL*, MIX) {
+  GSeenText seen;
+  seen.function = "TextOut";
+  seen.font = font;
+  seen.glyphs.assign(string->pgp, string->pgp + string->cGlyphs);
+  for (RECTL* r = extra; r != nullptr && r->left < r->right; ++r) seen.extra.push_back(*r);
+  seen.opaque = opaque != nullptr;
+  seen.color = foreground->iSolidColor;
+  gText.push_back(seen);
+  return gTextAnswer;
+}
+
+BOOL FakeTextBitBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL* rect, POINTL*,
+                    POINTL*, BRUSHOBJ* brush, POINTL*, ROP4 rop) {
+  GSeenText seen;
+  seen.function = source != nullptr ? "BitBlt glyphs" : "BitBlt";
+  seen.rect = *rect;
+  seen.color = brush->iSolidColor;
+  seen.rop = rop;
+  gText.push_back(seen);
+  return TRUE;
+}
+
+GScriptOperation Text(const char16_t* string, double size, double angle = 0) {
+  GScriptOperation op;
+  op.kind = GOperationKind::kText;
+  op.name = "text";
+  op.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  op.fontSize = size;
+  op.at = {72, 100};  // 600, 833.3 pixels
+  op.text = string;
+  op.textColor = 0x123456;
+  op.angle = angle;
+  return op;
+}
+
+class EnginePlayerText : public EnginePlayer {
+ protected:
+  void SetUp() override {
+    EnginePlayer::SetUp();
+    gText.clear();
+    gTextAnswer = TRUE;
+    functions_.textOut = FakeTextOut;
+    functions_.bitBlt = FakeTextBitBlt;
+    DdiSetBitBltHook(FakeTextBitBlt);
+    // The engine paints through DrvBitBlt on a surface that hooks it.
+    device_ = DdiCreateDevice();
+    ASSERT_TRUE(EngAssociateSurface(handle_, device_, HOOK_TEXTOUT | HOOK_BITBLT));
+  }
+  void TearDown() override {
+    DdiSetBitBltHook(nullptr);
+    DdiDeleteDevice(device_);
+    fonts_.Release(nullptr);
+    EnginePlayer::TearDown();
+  }
+  bool PlayText(const std::vector<GScriptOperation>& operations, std::string* error) {
+    GEnginePlayer player(functions_, surface_, kAllPathHooks | HOOK_TEXTOUT | HOOK_BITBLT, 600,
+                         600);
+    player.SetFonts(&fonts_);
+    GScriptPage page;
+    page.operations = operations;
+    return player.PlayPage(page, {0, 0}, error);
+  }
+  GJobFonts fonts_{600, 600};
+  HDEV device_ = nullptr;
+};
+
+TEST_F(EnginePlayerText, TextReachesDrvTextOutWithItsBarsAndBackground) {
+  GScriptOperation plain = Text(u"Hi", 12);
+  GScriptOperation styled = Text(u"Hi", 12);
+  styled.underline = true;
+  styled.strikeOut = true;
+  styled.background = 0xFFFF00;
+  styled.extra = 1.2;  // 10 pixels
   std::string error;
-  EXPECT_FALSE(Play({FilledRectangle(), text}, kAllPathHooks, &error));
-  EXPECT_EQ(error, "operation 2 (\"text\"): the host does not build the engine objects for it yet");
+  ASSERT_TRUE(PlayText({plain, styled, Text(u"Hi", 24)}, &error)) << error;
+  ASSERT_EQ(gText.size(), 3u);
+  // One engine font per file, size and angle.
+  EXPECT_EQ(gText[0].font, gText[1].font);
+  EXPECT_NE(gText[0].font, gText[2].font);
+  EXPECT_EQ(fonts_.Count(), 2u);
+  // The baseline starts at the script's point.
+  ASSERT_EQ(gText[0].glyphs.size(), 2u);
+  EXPECT_EQ(gText[0].glyphs[0].ptl.x, 600);
+  EXPECT_EQ(gText[0].glyphs[0].ptl.y, 833);
+  EXPECT_EQ(gText[1].glyphs[1].ptl.x, gText[0].glyphs[1].ptl.x + 10);
+  EXPECT_EQ(gText[0].color, 0x123456u);
+  EXPECT_FALSE(gText[0].opaque);
+  EXPECT_TRUE(gText[0].extra.empty());
+  EXPECT_TRUE(gText[1].opaque);
+  // Underline below the baseline, strike-out above it, both as long as the
+  // advances.
+  ASSERT_EQ(gText[1].extra.size(), 2u);
+  EXPECT_GT(gText[1].extra[0].top, 833);
+  EXPECT_LT(gText[1].extra[1].bottom, 833);
+  for (const RECTL& bar : gText[1].extra) {
+    EXPECT_EQ(bar.left, 600);
+    EXPECT_GT(bar.right, gText[1].glyphs[1].ptl.x);
+  }
+}
+
+TEST_F(EnginePlayerText, DeclinedTextIsPaintedByTheEngineThroughDrvBitBlt) {
+  gTextAnswer = FALSE;
+  GScriptOperation styled = Text(u"Hi", 12);
+  styled.underline = true;
+  styled.background = 0xFFFF00;
+  std::string error;
+  ASSERT_TRUE(PlayText({styled}, &error)) << error;
+  std::vector<std::string> functions;
+  for (const GSeenText& seen : gText)
+    functions.push_back(seen.function + " " + std::to_string(seen.rop));
+  EXPECT_EQ(functions, (std::vector<std::string>{"TextOut 0", "BitBlt 61680", "BitBlt glyphs 47288",
+                                                 "BitBlt 61680"}));
+  EXPECT_EQ(gText[2].color, 0x123456u);
+}
+
+TEST_F(EnginePlayerText, TurnedTextFillsItsBarsAsPolygons) {
+  GScriptOperation turned = Text(u"Hi", 12, 90);
+  turned.underline = true;
+  std::string error;
+  ASSERT_TRUE(PlayText({turned}, &error)) << error;
+  ASSERT_EQ(gText.size(), 1u);
+  EXPECT_TRUE(gText[0].extra.empty());
+  // Going up the page.
+  EXPECT_EQ(gText[0].glyphs[1].ptl.x, 600);
+  EXPECT_LT(gText[0].glyphs[1].ptl.y, 833);
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0].function, "FillPath");
+  EXPECT_EQ(gCalls[0].fillColor, 0x123456u);
+}
+
+TEST_F(EnginePlayer, TextWithoutTheJobsFontsIsAnError) {
+  std::string error;
+  EXPECT_FALSE(Play({FilledRectangle(), Text(u"x", 10)}, kAllPathHooks, &error));
+  EXPECT_EQ(error, "operation 2 (\"text\"): the job has no engine fonts");
 }
 
 // --- Hatch brushes ----------------------------------------------------------------------

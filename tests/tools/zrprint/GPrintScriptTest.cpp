@@ -2,6 +2,7 @@
 // and a table of broken scripts with the one-line message each gives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -17,10 +18,12 @@ class PrintScript : public ::testing::Test {
     const std::vector<uint8_t> bmp = SampleBmpBytes(4, 2);
     std::ofstream(dir_.Path() / "picture.bmp", std::ios::binary)
         .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-    // Only the TrueType signature is looked at when a script is read.
-    std::string font(64, '\0');
-    font[1] = 1;
-    std::ofstream(dir_.Path() / "font.ttf", std::ios::binary) << font;
+    // A real face, and a file with only the TrueType signature.
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               dir_.Path() / "font.ttf");
+    std::string stub(64, '\0');
+    stub[1] = 1;
+    std::ofstream(dir_.Path() / "stub.ttf", std::ios::binary) << stub;
   }
 
   bool Parse(const std::string& text, GScriptDocument* document, std::string* error) {
@@ -63,7 +66,8 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
         {"op": "bitmap", "file": "picture.bmp", "at": [72, 72]},
         {"op": "bitmap", "file": "picture.bmp", "at": [0, 0], "size": [40, 20]},
         {"op": "text", "font": "font.ttf", "size": 12, "at": [72, 100],
-         "string": "Grüße €", "color": "#FF0000"}
+         "string": "Grüße €", "color": "#FF0000", "angle": 30, "extra": 1.5,
+         "underline": true, "strike-out": false, "background": "#00FF00"}
       ]},
       {"operations": []}
     ]})";
@@ -104,6 +108,12 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
   EXPECT_EQ(second[6].text, u"Grüße €");
   EXPECT_EQ(second[6].fontSize, 12);
   EXPECT_EQ(second[6].textColor, 0xFF0000u);
+  EXPECT_EQ(second[6].angle, 30);
+  EXPECT_EQ(second[6].extra, 1.5);
+  EXPECT_TRUE(second[6].underline);
+  EXPECT_FALSE(second[6].strikeOut);
+  EXPECT_EQ(second[6].background, std::optional<GScriptColor>(0x00FF00u));
+  EXPECT_FALSE(second[5].background.has_value());
   EXPECT_EQ(second[6].fontFile, (dir_.Path() / "font.ttf").string())
       << "relative names are read from the script's directory";
   EXPECT_TRUE(document.pages[2].operations.empty());
@@ -227,6 +237,16 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
       {"font that is a folder", OnePage(R"({"op": "text", "font": ".", "size": 10, "at": [0, 0],
                                             "string": "x"})"),
        p + " (\"text\"): font file '" + (dir_.Path() / ".").string() + "' is not a regular file"},
+      {"font with the signature alone", OnePage(R"({"op": "text", "font": "stub.ttf",
+                                                    "size": 10, "at": [0, 0], "string": "x"})"),
+       p + " (\"text\"): font file '" + (dir_.Path() / "stub.ttf").string() +
+           "' is not a usable TrueType font (not a TrueType font file)"},
+      {"underline not a flag", OnePage(R"({"op": "text", "font": "font.ttf", "size": 10,
+                                           "at": [0, 0], "string": "x", "underline": 1})"),
+       p + " (\"text\"): 'underline' must be true or false"},
+      {"angle beyond a turn", OnePage(R"({"op": "text", "font": "font.ttf", "size": 10,
+                                          "at": [0, 0], "string": "x", "angle": 400})"),
+       p + " (\"text\"): 'angle' must lie between -360 and 360 (is 400)"},
       {"empty text", OnePage(R"({"op": "text", "font": "font.ttf", "size": 10, "at": [0, 0],
                                  "string": ""})"),
        p + " (\"text\"): 'string' is empty"},

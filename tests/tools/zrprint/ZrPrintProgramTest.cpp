@@ -152,15 +152,18 @@ TEST_F(ZrPrintProgram, PrintsTheSampleDocumentAsTwoPagesOfPclXl) {
   EXPECT_GE(Count(clips, xl::kSetClipRectangle), 1);
   EXPECT_GE(Count(clips, xl::kSetClipReplace), 1) << "a region set as a clip path";
   EXPECT_GE(Count(clips, xl::kSetClipToPage), 1) << "the clip is reset";
-  EXPECT_EQ(Count(clips, xl::kBeginImage), 2);
+  // The line of text may come as glyph images too, after the ramps.
+  EXPECT_GE(Count(clips, xl::kBeginImage), 2);
   EXPECT_GE(Count(clips, xl::kReadImage), 2);
-  EXPECT_EQ(Count(clips, xl::kEndImage), 2);
+  EXPECT_EQ(Count(clips, xl::kEndImage), Count(clips, xl::kBeginImage));
   std::vector<std::vector<double>> sizes;
   for (const XLOperator* op : clips) {
     if (op->code != xl::kBeginImage) continue;
     sizes.push_back({op->Number(xl::kSourceWidth), op->Number(xl::kSourceHeight),
                      op->Number(xl::kDestinationSize, 0), op->Number(xl::kDestinationSize, 1)});
   }
+  ASSERT_GE(sizes.size(), 2u);
+  sizes.resize(2);
   EXPECT_EQ(sizes, (std::vector<std::vector<double>>{{1200, 60, 1200, 60}, {64, 16, 2400, 1200}}));
 }
 
@@ -384,6 +387,10 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
   const std::string missingFont =
       Write("font.json", R"({"pages": [{"operations": [{"op": "text", "font": "nofont.ttf",
                       "size": 10, "at": [0, 0], "string": "x"}]}]})");
+  Write("stub.ttf", std::string("\x00\x01\x00\x00", 4));
+  const std::string stubFont =
+      Write("stub.json", R"({"pages": [{"operations": [{"op": "text", "font": "stub.ttf",
+                      "size": 10, "at": [0, 0], "string": "x"}]}]})");
   const std::string missingImage =
       Write("image.json", R"({"pages": [{"operations": [{"op": "bitmap", "file": "none.bmp",
                        "at": [0, 0]}]}]})");
@@ -412,6 +419,12 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
        3,
        "script '" + missingFont + "': page 1, operation 1 (\"text\"): font file '" +
            (dir_.Path() / "nofont.ttf").string() + "' does not exist"},
+      {"font file with the TrueType signature alone",
+       {stubFont},
+       3,
+       "script '" + stubFont + "': page 1, operation 1 (\"text\"): font file '" +
+           (dir_.Path() / "stub.ttf").string() +
+           "' is not a usable TrueType font (not a TrueType font file)"},
       {"missing image file",
        {missingImage},
        3,
@@ -427,17 +440,16 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
   }
 }
 
-TEST_F(ZrPrintProgram, OperationsTheDriverDoesNotDrawAreRefusedByName) {
-  ASSERT_FALSE(OperationInfo(GOperationKind::kText).supported);
-  // A file that reads as a TrueType font.
-  Write("font.ttf", std::string("\x00\x01\x00\x00", 4));
-  const std::string script = Write("text.json", R"({"pages": [{"operations": []}, {"operations": [
-        {"op": "polygon", "points": [[0, 0], [50, 0], [25, 40]]},
-        {"op": "text", "font": "font.ttf", "size": 10, "at": [0, 0], "string": "x"}]}]})");
-  EXPECT_EQ(Run({"-o", Output(), script}), 3);
-  EXPECT_EQ(errors_,
-            "zrprint: page 2, operation 2: \"text\" is not supported by this driver yet\n");
-  EXPECT_TRUE(OutputFolderEmpty());
+TEST_F(ZrPrintProgram, TheTextSamplesPrint) {
+  for (const char* name : {"text-and-image.json", "text-styles.json"}) {
+    const std::string script = std::string(ZR_SAMPLES_DIR) + "/" + name;
+    ASSERT_EQ(Run({"-o", Output(), script}), 0) << name << ": " << errors_;
+    EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << name << ": " << errors_;
+    XLJob xl = DecodeXL(ReadFile(Output()));
+    ASSERT_TRUE(xl.error.empty()) << name << ": " << xl.error;
+    EXPECT_EQ(CheckXLStructure(xl), "") << name;
+    EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 1) << name;
+  }
 }
 
 TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
