@@ -1,38 +1,349 @@
-// GPcl5e: the PCL 5e back end with its vector mode, as a placeholder: it has
-// its class ID, its kind test, its constructors and a copy constructor (the
-// printer object copies a back end applied to it), and otherwise the
-// behaviour of its base. It writes nothing: its pen and brush operations
-// answer 0 and it removes no font. It is not registered with the factory, so
-// a stored one does not restore (it answers its own class ID, never its
-// base's, so a stored one is never read back as something else).
+// GPcl5e: the PCL 5e back end with its GL/2 vector mode.
+//
+// The last stage of a printer's device chain when the printer speaks PCL 5e.
+// Every command it writes comes from a command template (PclTemplateWriter)
+// run into one PclStream with an 8192-byte buffer whose sink is the back end
+// itself, so a failed channel write is reported once, by the device
+// operation during which it happened (each returns TakePendingStatus).
+//
+// Per document: printer reset, unit of measure and raster resolution at the
+// job's resolution. Per page: orientation (always), paper source (when it
+// changed), media type (when it changed), page size (when the paper
+// changed; a custom size also gets the custom paper commands), top margin 0
+// and the cursor at the pattern reference point; the page ends with the copy
+// count and a form feed.
+//
+// Drawing goes through the GL/2 vector mode (GPcl5eVector.cpp), entered
+// lazily and left by every command that needs the PCL cursor. The printer's
+// settings that follow the job's (transparency, logical operation, input
+// window) are tracked as pending bits and written in whichever language is
+// entered next.
+//
+// Persisted form after the device base: version word 1, int16 brush value,
+// uint16 pending status, int32 channel good, uint16 x and y resolution,
+// int32 colour mode and colour capability. Restoring rebuilds the stream
+// and the font bookkeeping.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "device/GPdlDeviceBase.h"
+#include "foundation/GCountedPtr.h"
+#include "foundation/GPoint16.h"
+#include "pdl/GOutputSink.h"
+#include "pdl/pcl5e/PclTemplateWriter.h"
+#include "rw/RWCString.h"
 
-class GPcl5e : public GPdlDeviceBase {
+class GMedia;
+class GPen;
+class GRect16;
+class GPcl5eCodeAllocator;
+class GPcl5eFontCache;
+class GPointListGraphicBase;
+struct PclStream;
+
+class GPcl5e : public GPdlDeviceBase, public GOutputSink {
+  G_DECLARE_COLLECTABLE(GPcl5e)
+
  public:
   static constexpr RWClassID kClassId = ClassId::GPcl5e;
+  static constexpr int32_t kVersion = 1;
+  static constexpr int32_t kStreamBufferSize = 8192;
+  // The pass-through kind this back end takes.
+  static constexpr uint16_t kPassThroughKind = 788;
 
-  GPcl5e() = default;
-  using GPdlDeviceBase::GPdlDeviceBase;
-  GPcl5e(const GPcl5e& other) = default;
-  GPcl5e& operator=(const GPcl5e& other) = default;
+  // Bits of the pending masks.
+  static constexpr uint32_t kPendingSourceTransparency = 1;
+  static constexpr uint32_t kPendingPatternTransparency = 2;
+  static constexpr uint32_t kPendingLogicalOperation = 4;
+  static constexpr uint32_t kPendingInputWindow = 8;
+
+  // Bits of the paint mask.
+  static constexpr uint32_t kPaintPen = 1;
+  static constexpr uint32_t kPaintBrush = 2;
+
+  // Bits of the polygon flags.
+  static constexpr uint8_t kPolygonFigure = 1;
+  static constexpr uint8_t kPolygonMode = 2;
+
+  // Paint kinds of the pen and the brush.
+  static constexpr int32_t kPaintColor = 0;
+  static constexpr int32_t kPaintDevicePattern = 1;
+  static constexpr int32_t kPaintOtherPattern = 2;
+  static constexpr int32_t kPaintNone = 3;
+
+  // Clip kinds.
+  static constexpr int32_t kClipPage = 0;
+  static constexpr int32_t kClipOneRectangle = 1;
+  static constexpr int32_t kClipRectangles = 2;
+
+  GPcl5e();
+  GPcl5e(const RWCString& name, GState* state, GConfiguration* configuration,
+         const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind, int32_t addOnMode);
+  GPcl5e(const GPcl5e& other);
+  GPcl5e& operator=(const GPcl5e& other);
   ~GPcl5e() override;
 
-  RWCollectable* newSpecies() const override;
-  RWCollectable* copy() const override;
-  RWClassID isA() const override { return kClassId; }
+  RWspace binaryStoreSize() const override;
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWvostream& stream) const override;
+  using GPdlDeviceBase::restoreGuts;
+  using GPdlDeviceBase::saveGuts;
   // True for 788 and the device base's IDs.
   int IsKindOf(RWClassID classId) const override;
+  // The device base's equality and equal brush value, colour mode, colour
+  // capability and cursor shadows.
+  int IsSame(const GObjectBase& other) const override;
+  // Applies itself through the target's back-end operation.
+  int16_t ApplyTo(GPeripheralBase* device) override;
+
+  void ConfigurationChanged(GPeripheralBase* source) override;
+  // The composite reset, then every field back to its construction value
+  // and new font bookkeeping.
+  void Reset() override;
+
+  int16_t PlayDocumentStart(GDocumentStart* command) override;
+  int16_t PlayDocumentEnd(GDocumentEnd* command) override;
+  int16_t PlayPageStart(GPageStart* command) override;
+  int16_t PlayPageEnd(GPageEnd* command) override;
+  int16_t PlayJobAbort(GJobAbort* command) override;
+  int16_t PlayPassThrough(GPassThroughCommand* command) override;
+
+  // Value, string and range attributes only have their changed flag
+  // cleared; an enumeration marks itself and its choices changed.
+  int16_t ApplyValue(GValueAttribute* attribute) override;
+  int16_t ApplyString(GStringAttribute* attribute) override;
+  int16_t ApplyRange(GRangeAttribute* attribute) override;
+
+  // Drawing primitives (GPcl5eDrawing.cpp): each enters the vector mode,
+  // moves the pen, opens or continues the polygon bracket and writes the
+  // outline, so the figure is filled and edged with the current paints.
+  int16_t PlayArc(GArcGraphic* command) override;
+  int16_t PlayChord(GChordGraphic* command) override;
+  int16_t PlayEllipse(GEllipseGraphic* command) override;
+  int16_t PlayPath(GPathGraphic* command) override;
+  int16_t PlayPie(GPieGraphic* command) override;
+  int16_t PlayPolyBezier(GPolyBezierGraphic* command) override;
+  int16_t PlayPolyBezierTo(GPolyBezierToGraphic* command) override;
+  int16_t PlayPolyLine(GPolyLineGraphic* command) override;
+  int16_t PlayPolyLineTo(GPolyLineToGraphic* command) override;
+  int16_t PlayPolygon(GPolygonGraphic* command) override;
+  int16_t PlayRectangle(GRectangleGraphic* command) override;
+  int16_t PlayRoundedRectangle(GRoundedRectangleGraphic* command) override;
+  int16_t PlayStartScanLine(GStartScanLine* command) override;
+  int16_t PlayScanLine(GScanLineGraphic* command) override;
+  int16_t PlayEndScanLine(GEndScanLine* command) override;
+
+  // Integer trigonometry in tenths of a degree, full scale 32768: the sine
+  // interpolated in a table of whole degrees, and the angle of a device
+  // vector (y down) counter-clockwise from the x axis, 0..3599.
+  static int32_t Sine(int32_t angle);
+  static int32_t Cosine(int32_t angle);
+  static int32_t Angle(int32_t dx, int32_t dy);
+  // The elliptical arc of `box` from `start` to `end` (a full ellipse when
+  // they coincide) as cubic Bezier points: a first point and three per
+  // segment of at most 90 degrees, at most kArcPointCapacity. With
+  // direction 0 the arc runs from `end` to `start`; with 1 the points come
+  // reversed. The count.
+  static constexpr uint32_t kArcPointCapacity = 50;
+  static uint32_t ArcToBezier(const GRect16& box, const GPoint16& start, const GPoint16& end,
+                              int32_t direction, GPoint16* points);
+
+  // Drawing attributes of the vector mode (GPcl5eVector.cpp).
+  int16_t ApplyCap(GCap* attribute) override;
+  int16_t ApplyClipToPage(GClipToPage* attribute) override;
+  int16_t ApplyClipToPath(GClipToPath* attribute) override;
+  int16_t ApplyClipToRectangle(GClipToRectangle* attribute) override;
+  int16_t ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
+  int16_t ApplyDashedPen(GDashedPen* attribute) override;
+  int16_t ApplyFillMode(GFillMode* attribute) override;
+  int16_t ApplyJoint(GJoint* attribute) override;
+  int16_t ApplyMiterJoint(GMiterJoint* attribute) override;
+  int16_t ApplyNoBrush(GNoBrush* attribute) override;
+  int16_t ApplyNoPen(GNoPen* attribute) override;
+  int16_t ApplyPen(GPen* attribute) override;
+  int16_t ApplyBrush(GBrush* attribute) override;
+  int16_t ApplyTransform(GTransformAttribute* attribute) override;
 
   void RemoveDownloadedFont(const RWCString& fontName) override;
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;
-  // called by a PCL 5e download record's Release. Does nothing.
+  // called by a PCL 5e download record's Release.
   virtual void DeleteFont(int32_t fontId);
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;
   int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
   int16_t SetBrushColor(GColorPaint* paint) override;
+  // 1 when `text` holds the escape byte.
+  int HasReservedCharacter(const RWCString& text) override;
+
+  // Reads the device options from capability set 136 of configuration
+  // attribute 112: bit 0 sets the text option (never clears it), bit 2 is
+  // logical operations enabled, bit 1 pixel placement grid-centred.
+  void ReadDeviceOptions();
+
+  // Moves the PCL cursor to (x, y) dots, leaving the vector mode; a
+  // coordinate equal to its shadow is not written unless forced.
+  void MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY);
+
+  // The vector mode (GPcl5eVector.cpp).
+  // Enters the vector mode (setting it up on the first entry of a page) and
+  // writes the pending vector settings in `mask`.
+  void EnterVectorMode(uint32_t mask);
+  // Leaves the vector mode and writes the pending PCL settings in `mask`;
+  // with `resetSetUp` the next entry sets the mode up again.
+  void LeaveVectorMode(uint32_t mask, bool resetSetUp = false);
+  // 0 PCL, 1 vector: leaves or enters with an empty mask when it differs.
+  void SetLanguageMode(int32_t mode);
+  // Makes the printer's pattern (source) transparency `value` (1 =
+  // transparent) without changing the tracked setting.
+  void SetPatternTransparency(int32_t value);
+  void SetSourceTransparency(int32_t value);
+  // Writes the pen width (dots; 0 is drawn as 1) when it changed.
+  void SetPenWidth(int16_t width);
+  // Writes the rotation (0, 90, 180, 270) when it changed.
+  void SetRotation(int16_t angle);
+  // Selects the pen (`which` 1) or brush (2) paint for a figure.
+  void SelectPaint(int32_t colorKind, int32_t which);
+  // The polygon bracket around every closed figure and path.
+  void NextSubpath();
+  void BeginFigure(bool fill);
+  void PaintPolygon();
+  void EndFigure(uint8_t savedFlags);
+
+  // Shadows and settings, for the tests and the other parts of the back end.
+  PclStream* GetStream() const { return stream_; }
+  PclTemplateWriter& GetWriter() { return writer_; }
+  int16_t GetXResolution() const { return xResolution_; }
+  int16_t GetYResolution() const { return yResolution_; }
+  int32_t IsInVectorMode() const { return inVectorMode_; }
+  int16_t GetCursorX() const { return cursorX_; }
+  int16_t GetCursorY() const { return cursorY_; }
+  int16_t GetPageCounter() const { return pageCounter_; }
+  int32_t GetColorMode() const { return colorMode_; }
+  int32_t GetTextOption() const { return textOption_; }
+  int32_t AreLogicalOperationsEnabled() const { return logicalOperations_; }
+  int32_t IsPixelPlacementCentred() const { return pixelPlacement_; }
+  uint32_t GetPclPending() const { return pclPending_; }
+  uint32_t GetVectorPending() const { return vectorPending_; }
+  uint32_t GetPaintMask() const { return paintMask_; }
+  int32_t GetClipKind() const { return clipKind_; }
+  GPcl5eFontCache* GetFontCache() const { return fontCache_.get(); }
+  GPcl5eCodeAllocator* GetCodeAllocator() const { return codeAllocator_.get(); }
+
+ protected:
+  GJobChannel* GetSinkChannel() override { return GetChannel(); }
+  int16_t Status() { return TakePendingStatus(); }
+  // Runs `text` as a template with the registers as they are.
+  void Run(const char* text) { writer_.Write(text); }
+  // Sets register `name` and returns the writer, for chains of Set calls.
+  PclTemplateWriter& Reg(char name, int32_t value) {
+    writer_.Set(name, value);
+    return writer_;
+  }
+
+ private:
+  void CreateStream();
+  void CreateFontBookkeeping();
+  // The per-job fields back to their construction values.
+  void ResetFields();
+  void ResetPageShadows();
+  void WriteMedium(GMedia* media, int32_t orientationDegrees);
+  void WriteCustomPaper(const GMedia& media, int32_t orientationIndex);
+  void SetOrientation(int32_t index);
+  // The imageable origin's x of the current medium and the dither matrix's
+  // width (1 when no matrix).
+  int32_t DitherWidth() const;
+  GMedia* CurrentMedia() const;
+  void ReleaseSavedPolygon() {
+    savedPolygonPoints_.clear();
+    hasSavedPolygon_ = 0;
+  }
+  // The object-type command, in colour and grey mode when the type changed.
+  void SetObjectType(int32_t type);
+  // Writes the pen (`which` 1) or brush (2) paint of `colorKind`.
+  void ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant);
+  // A pen's paint, width and paint-mask bit.
+  void TakePen(GPen& pen);
+  void SetClipRectangle(const GRect16& rectangle);
+  static constexpr int32_t kFigureArc = 0;
+  static constexpr int32_t kFigureChord = 1;
+  static constexpr int32_t kFigureEllipse = 2;
+  static constexpr int32_t kFigurePie = 3;
+  int16_t PlayArcLike(GPointListGraphicBase& command, int32_t kind);
+  // "PE=<x,y;": pen up to `point`, absolute, encoded.
+  void WriteEncodedStart(const GPoint16& point);
+  void PenUp(const GPoint16& point);
+  // The points as one comma-separated list.
+  void WritePointList(const GPoint16* points, uint32_t count);
+  void WriteBezierTo(const GPointListGraphicBase& command);
+  void WriteLineTo(const GPointListGraphicBase& command);
+  int16_t DrawRectangle(GRect16 box);
+  // The GL/2 pen position lives in the cursor shadows.
+  void SetPenPosition(const GPoint16& point);
+
+  PclStream* stream_ = nullptr;
+  PclTemplateWriter writer_;
+  std::unique_ptr<GPcl5eFontCache> fontCache_;
+  std::unique_ptr<GPcl5eCodeAllocator> codeAllocator_;
+
+  // Vector mode and drawing state.
+  uint32_t pclPending_ = 0;
+  uint32_t vectorPending_ = 0;
+  int32_t inVectorMode_ = 0;
+  int32_t vectorSetUp_ = 0;
+  int32_t pictureFrameSet_ = 0;
+  uint32_t paintMask_ = kPaintPen;
+  uint8_t fillRule_ = 0;
+  int16_t logicalOperation_ = 240;
+  int32_t patternTransparency_ = 1;
+  int32_t sourceTransparency_ = 1;
+  int32_t clipKind_ = kClipPage;
+  int32_t clipKindSent_ = kClipPage;
+  int16_t clipLeft_ = 0;
+  int16_t clipTop_ = 0;
+  int16_t clipRight_ = 0;
+  int16_t clipBottom_ = 0;
+  int32_t penColorKind_ = kPaintNone;
+  int32_t brushColorKind_ = kPaintNone;
+  int16_t penWidth_ = -1;
+  int32_t dashedLine_ = 0;
+  int16_t rotation_ = 255;
+  uint8_t polygonFlags_ = 0;
+  std::vector<GPoint16> savedPolygonPoints_;
+  int32_t hasSavedPolygon_ = 0;
+  int32_t scanLine_ = 0;
+  float scaleX_ = 1.0f;
+  float scaleY_ = 1.0f;
+  uint8_t selectedPen_ = 1;
+  uint8_t lastColorTreatment_ = 10;
+  uint8_t lastObjectType_ = 10;
+
+  // Job and page.
+  int16_t lastPaperId_ = -1;
+  int16_t pageCounter_ = 0;
+  int16_t duplexMode_ = 0;
+  int32_t defineLogicalPage_ = 0;
+  int32_t textOption_ = 0;
+  int32_t logicalOperations_ = 1;
+  int32_t pixelPlacement_ = 0;
+  int16_t brushValue_ = 1;
+  GCountedPtr currentMedia_;
+  GCountedPtr ownMedia_;
+  int16_t xResolution_ = 600;
+  int16_t yResolution_ = 600;
+  int32_t colorMode_ = 2;
+  int32_t colorCapability_ = 2;
+  int32_t patternUpscaling_ = 0;
+  int32_t twoBitsPerPixel_ = 0;
+  int16_t rasterCompression_ = 3;
+  GCountedPtr ditherMatrix_;
+  int16_t cursorX_ = 0;
+  int16_t cursorY_ = 0;
+  int32_t cursorXInvalid_ = 1;
+  int32_t cursorYInvalid_ = 1;
+  int16_t lastPaperSource_ = -1;
+  RWCString lastMediaTypeName_;
+  int32_t lastOrientation_ = -1;
 };

@@ -1,0 +1,447 @@
+// The GL/2 vector mode of the PCL 5e back end: entering and leaving it, the
+// settings that follow the mode, the polygon bracket and the drawing
+// attributes.
+#include <cmath>
+#include <string>
+
+#include "device/GMedia.h"
+#include "device/GScalePair.h"
+#include "device/GTransformAttribute.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/GRect16.h"
+#include "graphics/GBrush.h"
+#include "graphics/GCap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GFillMode.h"
+#include "graphics/GJoint.h"
+#include "graphics/GPaintBase.h"
+#include "graphics/GPen.h"
+#include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pcl5e/PclStream.h"
+
+namespace {
+
+// Truncates toward zero, saturating at the 32-bit limits.
+int32_t Truncate(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+void GPcl5e::EnterVectorMode(uint32_t mask) {
+  if ((mask & kPendingSourceTransparency) != 0) SetSourceTransparency(1);
+  if (inVectorMode_ == 0) {
+    const GMedia* media = CurrentMedia();
+    if (vectorSetUp_ == 0) {
+      ReleaseSavedPolygon();
+      if (pictureFrameSet_ == 0) {
+        Reg('A', media != nullptr ? media->GetImageableSize().GetX() : 0);
+        Reg('B', media != nullptr ? media->GetImageableSize().GetY() : 0);
+        Reg('C', xResolution_);
+        Reg('D', yResolution_);
+        Reg('E', media != nullptr ? media->GetImageableOrigin().GetY() : 0);
+        Run("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y#1B*p0x%fE%A0Y#1B*cT");
+        SetObjectType(2);
+      }
+    }
+    Run("#1B%%B");
+    inVectorMode_ = 1;
+    if (vectorSetUp_ == 0) {
+      if (pictureFrameSet_ == 0) {
+        Reg('A', xResolution_);
+        Reg('B', yResolution_);
+        Run("SC0,%f1016A/1 10000/++%F6,0,-%f1016B/1 10000/+%F6,2");
+        SetRotation(0);
+        Run("IR0,100,0,100");
+      }
+      const int32_t width = DitherWidth();
+      const int32_t originX = media != nullptr ? media->GetImageableOrigin().GetX() : 0;
+      const int32_t r = (originX - 4) % width;
+      selectedPen_ = 1;
+      penWidth_ = -1;
+      Reg('C', width - (r < 0 ? r + width : r));
+      Reg('D', 4);
+      Run(pixelPlacement_ != 0 ? "WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW"
+                               : "WUAC%fC%A0,%fD%A0SP1PW0TD1IW");
+      vectorSetUp_ = 1;
+    }
+  }
+  uint32_t flush = mask & vectorPending_;
+  if ((flush & kPendingInputWindow) != 0) {
+    if (clipKind_ == kClipOneRectangle) {
+      Reg('C', clipLeft_);
+      Reg('D', clipTop_);
+      Reg('E', clipRight_);
+      Reg('F', clipBottom_);
+      Run("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0");
+    } else {
+      Run("IW");
+    }
+    clipKindSent_ = clipKind_;
+  }
+  if ((flush & kPendingPatternTransparency) != 0) Reg('B', patternTransparency_).Write("TR%fB%A0");
+  if ((flush & kPendingLogicalOperation) != 0 && logicalOperations_ != 0) {
+    Reg('A', logicalOperation_).Write("MC1,%fA%A0");
+  }
+  vectorPending_ &= ~flush;
+}
+
+void GPcl5e::LeaveVectorMode(uint32_t mask, bool resetSetUp) {
+  if (resetSetUp) vectorSetUp_ = 0;
+  if (inVectorMode_ != 0) {
+    Run("#1B%%0A");
+    inVectorMode_ = 0;
+    cursorXInvalid_ = 1;
+    cursorYInvalid_ = 1;
+  }
+  const uint32_t flush = mask & pclPending_;
+  if ((flush & kPendingPatternTransparency) != 0) {
+    Reg('C', patternTransparency_).Write("#1B*v%f1C-%A0O");
+  }
+  if ((flush & kPendingSourceTransparency) != 0) {
+    Reg('B', sourceTransparency_).Write("#1B*v%f1B-%A0N");
+  }
+  if ((flush & kPendingLogicalOperation) != 0 && logicalOperations_ != 0) {
+    Reg('A', logicalOperation_).Write("#1B*l%fA%A0O");
+  }
+  pclPending_ &= ~flush;
+}
+
+void GPcl5e::SetLanguageMode(int32_t mode) {
+  if (mode == 0 && inVectorMode_ != 0) LeaveVectorMode(0);
+  if (mode != 0 && inVectorMode_ == 0) EnterVectorMode(0);
+}
+
+void GPcl5e::SetObjectType(int32_t type) {
+  // Grey and colour only: a monochrome printer takes no object types.
+  if (colorMode_ != 0 && colorMode_ != 1) return;
+  if (type == lastObjectType_) return;
+  const int32_t wasVector = inVectorMode_;
+  if (wasVector != 0) LeaveVectorMode(0);
+  lastObjectType_ = static_cast<uint8_t>(type);
+  if (type != 2) selectedPen_ = 255;
+  Reg('E', type).Write("#1B&p%fE%A0S");
+  if (wasVector != 0) EnterVectorMode(0);
+}
+
+void GPcl5e::SetPatternTransparency(int32_t value) {
+  const uint32_t bit = kPendingPatternTransparency;
+  uint32_t& pending = inVectorMode_ != 0 ? vectorPending_ : pclPending_;
+  const bool differs = (pending & bit) != 0;
+  const bool write = differs ? value == patternTransparency_ : value != patternTransparency_;
+  if (!write) return;
+  pending ^= bit;
+  if (inVectorMode_ != 0) {
+    Run(value == 1 ? "TR1" : "TR0");
+  } else {
+    Run(value == 1 ? "#1B*v0O" : "#1B*v1O");
+  }
+}
+
+void GPcl5e::SetSourceTransparency(int32_t value) {
+  const uint32_t bit = kPendingSourceTransparency;
+  const bool differs = (pclPending_ & bit) != 0;
+  const bool write = differs ? value == sourceTransparency_ : value != sourceTransparency_;
+  if (!write) return;
+  pclPending_ ^= bit;
+  LeaveVectorMode(0);
+  Run(value == 1 ? "#1B*v0N" : "#1B*v1N");
+}
+
+void GPcl5e::SetPenWidth(int16_t width) {
+  if (width == penWidth_) return;
+  EnterVectorMode(0);
+  Reg('A', (width == 0 ? 1 : width) + 1).Write("PW%fA24/1 1000/+%F3");
+  penWidth_ = width;
+}
+
+void GPcl5e::SetRotation(int16_t angle) {
+  if (angle == rotation_) return;
+  EnterVectorMode(0);
+  Reg('A', angle).Write("RO%fA%A0");
+  rotation_ = angle;
+}
+
+void GPcl5e::SelectPaint(int32_t colorKind, int32_t which) {
+  ApplyPaint(colorKind, which, 0);
+  SetPatternTransparency(
+      colorKind == kPaintColor || colorKind == kPaintOtherPattern ? 0 : patternTransparency_);
+}
+
+void GPcl5e::ApplyPaint(int32_t, int32_t, int32_t) {}
+
+void GPcl5e::NextSubpath() {
+  if ((polygonFlags_ & kPolygonMode) != 0) Run("PM1");
+}
+
+void GPcl5e::BeginFigure(bool fill) {
+  if (fill) polygonFlags_ |= kPolygonFigure;
+  if ((polygonFlags_ & kPolygonFigure) != 0) {
+    ReleaseSavedPolygon();
+    if ((polygonFlags_ & kPolygonMode) == 0) {
+      Run("PM0");
+      polygonFlags_ |= kPolygonMode;
+    }
+  }
+  if ((polygonFlags_ & kPolygonMode) != 0) return;
+  SetPatternTransparency(paintMask_ == kPaintPen && (penColorKind_ == kPaintColor ||
+                                                     penColorKind_ == kPaintOtherPattern)
+                             ? 0
+                             : patternTransparency_);
+  SelectPaint(penColorKind_, 1);
+}
+
+void GPcl5e::PaintPolygon() {
+  if ((paintMask_ & kPaintBrush) != 0) {
+    SelectPaint(brushColorKind_, 2);
+    Reg('A', fillRule_).Write("FP%fA%A0");
+  }
+  if ((paintMask_ & kPaintPen) != 0) {
+    SelectPaint(penColorKind_, 1);
+    Run("EP");
+  }
+}
+
+void GPcl5e::EndFigure(uint8_t savedFlags) {
+  if ((savedFlags & kPolygonFigure) == (polygonFlags_ & kPolygonFigure)) return;
+  Run("PM2");
+  PaintPolygon();
+  polygonFlags_ = savedFlags;
+}
+
+int16_t GPcl5e::ApplyBrush(GBrush* attribute) {
+  if (attribute != nullptr) {
+    if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
+    paintMask_ |= kPaintBrush;
+    attribute->ClearChanged();
+  }
+  return Status();
+}
+
+int16_t GPcl5e::ApplyNoBrush(GNoBrush* attribute) {
+  paintMask_ &= ~kPaintBrush;
+  if (attribute != nullptr) attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyNoPen(GNoPen* attribute) {
+  paintMask_ &= ~kPaintPen;
+  if (attribute != nullptr) attribute->ClearChanged();
+  return Status();
+}
+
+void GPcl5e::TakePen(GPen& pen) {
+  paintMask_ |= kPaintPen;
+  if (GPaintBase* paint = pen.GetPaint()) paint->ApplyAsPen(this);
+  SetPenWidth(static_cast<int16_t>(Truncate(pen.GetWidth() * static_cast<double>(scaleX_))));
+}
+
+int16_t GPcl5e::ApplyPen(GPen* attribute) {
+  if (attribute == nullptr) return Status();
+  TakePen(*attribute);
+  if (dashedLine_ != 0) {
+    EnterVectorMode(0);
+    Run("LT");
+    dashedLine_ = 0;
+  }
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyDashedPen(GDashedPen* attribute) {
+  if (attribute == nullptr) return Status();
+  TakePen(*attribute);
+  const int32_t mean = (xResolution_ + yResolution_) / 2;
+  EnterVectorMode(0);
+  Run("UL1");
+  int16_t sum = 0;
+  for (uint32_t i = 0; i < attribute->GetDashCount(); ++i) {
+    const int16_t dash = attribute->GetDashArray()[i];
+    Reg('A', dash).Write(",%fA%A0");
+    sum = static_cast<int16_t>(sum + dash);
+  }
+  Reg('A', sum);
+  Reg('B', mean).Write("LT1,%fA25*B/%F2,1");
+  dashedLine_ = 1;
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyCap(GCap* attribute) {
+  if (attribute == nullptr) return Status();
+  EnterVectorMode(0);
+  int32_t cap = -1;
+  switch (attribute->GetStyle()) {
+    case 0:
+      cap = 4;
+      break;
+    case 1:
+      cap = 2;
+      break;
+    case 2:
+      cap = 1;
+      break;
+    default:
+      break;
+  }
+  if (cap >= 0) Reg('A', cap).Write("LA1,%fA%A0");
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyJoint(GJoint* attribute) {
+  if (attribute == nullptr) return Status();
+  static constexpr int32_t kJoints[4] = {1, 4, 5, 6};
+  const int32_t style = attribute->GetStyle();
+  EnterVectorMode(0);
+  if (style >= 0 && style < 4) Reg('A', kJoints[style]).Write("LA2,%fA%A0");
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyMiterJoint(GMiterJoint* attribute) {
+  if (attribute == nullptr) return Status();
+  EnterVectorMode(0);
+  const int32_t limit = Truncate(attribute->GetMiterLimit());
+  Reg('A', static_cast<uint16_t>(limit)).Write("LA2,1,3,%fA%A0");
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyFillMode(GFillMode* attribute) {
+  if (attribute == nullptr) return Status();
+  if (attribute->GetMode() == 0 || attribute->GetMode() == 1) {
+    fillRule_ = static_cast<uint8_t>(attribute->GetMode());
+  }
+  attribute->ClearChanged();
+  return Status();
+}
+
+void GPcl5e::SetClipRectangle(const GRect16& rectangle) {
+  clipLeft_ = rectangle.GetLeft();
+  clipTop_ = rectangle.GetTop();
+  clipRight_ = rectangle.GetRight();
+  clipBottom_ = rectangle.GetBottom();
+  clipKind_ = kClipOneRectangle;
+}
+
+int16_t GPcl5e::ApplyClipToPage(GClipToPage* attribute) {
+  clipKind_ = kClipPage;
+  vectorPending_ |= kPendingInputWindow;
+  if (attribute != nullptr) attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyClipToRectangle(GClipToRectangle* attribute) {
+  if (attribute == nullptr) return Status();
+  if (attribute->GetRectangleCount() > 1) {
+    clipKind_ = kClipRectangles;
+  } else if (attribute->GetRectangleCount() == 1) {
+    SetClipRectangle(attribute->GetRectangle(0));
+  }
+  vectorPending_ |= kPendingInputWindow;
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
+  if (attribute == nullptr) return Status();
+  SetClipRectangle(attribute->GetRectangle());
+  vectorPending_ |= kPendingInputWindow;
+  attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyClipToPath(GClipToPath* attribute) {
+  // Clipping to paths is not done.
+  if (attribute != nullptr) attribute->ClearChanged();
+  return Status();
+}
+
+int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
+  if (attribute == nullptr) return Status();
+  attribute->ClearChanged();
+  const GMedia* media = CurrentMedia();
+  if (media == nullptr) return Status();
+  GScalePair scale;
+  attribute->GetScale(&scale);
+  scaleX_ = scale.GetX() != 0.0f ? scale.GetX() : 1.0f;
+  scaleY_ = scale.GetY() != 0.0f ? scale.GetY() : 1.0f;
+  GPoint16 offset;
+  attribute->GetOffset(&offset);
+  const int32_t r = attribute->GetRotation();
+  const double ox = offset.GetX();
+  const double oy = offset.GetY();
+  const double gx = media->GetImageableOrigin().GetX();
+  const double gy = media->GetImageableOrigin().GetY();
+  const int32_t iw = media->GetImageableSize().GetX();
+  const int32_t ih = media->GetImageableSize().GetY();
+  const int32_t xr = media->GetXResolution() != 0 ? media->GetXResolution() : xResolution_;
+  const int32_t yr = media->GetYResolution() != 0 ? media->GetYResolution() : yResolution_;
+
+  LeaveVectorMode(0);
+  Run("#1B&a0P");
+  Reg('A', iw);
+  Reg('B', ih);
+  Reg('C', xr);
+  Reg('D', yr).Write("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y");
+  MoveCursor(0, static_cast<int16_t>(gy), true, true);
+  Run("#1B*c0T");
+  pictureFrameSet_ = 1;
+  Reg('A', r).Write("#1B&a%fA%A0P");
+
+  EnterVectorMode(0);
+  const double sx = scaleX_;
+  const double sy = scaleY_;
+  double e = 0;
+  double f = 0;
+  switch (r) {
+    case 90:
+      e = (oy - gy - ih) / sy;
+      f = (gx - ox) / sx;
+      break;
+    case 180:
+      e = (ox - gx - iw) / sx;
+      f = (oy - gy - ih) / sy;
+      break;
+    case 270:
+      e = (gy - oy) / sy;
+      f = (ox - gx - iw) / sx;
+      break;
+    default:
+      e = (gx - ox) / sx;
+      f = (gy - oy) / sy;
+      break;
+  }
+  Reg('A', Truncate(xr / sx));
+  Reg('B', Truncate(yr / sy));
+  Reg('E', Truncate(e));
+  Reg('F', Truncate(f));
+  Run("SC%fE%A0,%f1016A/1 10000/+%F6,%fF%A0,-%f1016B/1 10000/+%F6,2");
+  SetRotation(static_cast<int16_t>(r));
+  Run("IR0,100,0,100");
+  return Status();
+}
+
+int16_t GPcl5e::SetPenColor(GColorPaint*) {
+  penColorKind_ = kPaintColor;
+  return Status();
+}
+
+int16_t GPcl5e::SetBrushColor(GColorPaint*) {
+  brushColorKind_ = kPaintColor;
+  return Status();
+}
+
+int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) {
+  penColorKind_ = kPaintOtherPattern;
+  return Status();
+}
+
+int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) {
+  brushColorKind_ = kPaintOtherPattern;
+  return Status();
+}
