@@ -166,6 +166,10 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t ApplyPen(GPen* attribute) override;
   int16_t ApplyBrush(GBrush* attribute) override;
   int16_t ApplyTransform(GTransformAttribute* attribute) override;
+  // Mode 0 takes the whole code, mode 1 its low byte (pattern transparent
+  // exactly when its top four bits are 0xA); what changed becomes pending
+  // in both languages. The source is made opaque.
+  int16_t ApplyRasterOperation(GRasterOperation* attribute) override;
 
   void RemoveDownloadedFont(const RWCString& fontName) override;
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;

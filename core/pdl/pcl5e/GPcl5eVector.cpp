@@ -16,6 +16,7 @@
 #include "graphics/GJoint.h"
 #include "graphics/GPaintBase.h"
 #include "graphics/GPen.h"
+#include "graphics/GRasterOperation.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/PclStream.h"
 
@@ -423,6 +424,36 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   Run("SC%fE%A0,%f1016A/1 10000/+%F6,%fF%A0,-%f1016B/1 10000/+%F6,2");
   SetRotation(static_cast<int16_t>(r));
   Run("IR0,100,0,100");
+  return Status();
+}
+
+int16_t GPcl5e::ApplyRasterOperation(GRasterOperation* attribute) {
+  if (attribute == nullptr) return Status();
+  attribute->ClearChanged();
+  int32_t operation = logicalOperation_;
+  int32_t pattern = patternTransparency_;
+  if (attribute->GetMode() == 0) {
+    operation = static_cast<int16_t>(attribute->GetRop());
+  } else if (attribute->GetMode() == 1) {
+    operation = attribute->GetRop() & 0xFF;
+    pattern = (operation & 0xF0) == 0xA0 ? 1 : 0;
+  } else {
+    return Status();
+  }
+  if (sourceTransparency_ == 1) {
+    sourceTransparency_ = 0;
+    pclPending_ ^= kPendingSourceTransparency;
+  }
+  if (pattern != patternTransparency_) {
+    pclPending_ ^= kPendingPatternTransparency;
+    vectorPending_ ^= kPendingPatternTransparency;
+    patternTransparency_ = pattern;
+  }
+  if (operation != logicalOperation_ && logicalOperations_ != 0) {
+    pclPending_ |= kPendingLogicalOperation;
+    vectorPending_ |= kPendingLogicalOperation;
+  }
+  logicalOperation_ = static_cast<int16_t>(operation);
   return Status();
 }
 

@@ -14,6 +14,7 @@
 #include "graphics/GClipBase.h"
 #include "graphics/GJoint.h"
 #include "graphics/GPen.h"
+#include "graphics/GRasterOperation.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/PclStream.h"
 #include "tests/core/pdl/Pcl5ePageFixture.h"
@@ -107,6 +108,31 @@ TEST_F(GPcl5eVectorTest, TransparencyIsWrittenOnlyWhenThePrinterDiffers) {
   EXPECT_EQ(job_.Gl2("TR").size(), 2u);
   EXPECT_EQ(job_.Count("*v1N"), 1);
   EXPECT_EQ(backEnd_.GetPclPending(), GPcl5e::kPendingSourceTransparency);
+}
+
+// A logical operation set in PCL mode goes out as merge control when the
+// vector mode is entered with it in the mask, and in PCL when it is left
+// with it; a pattern-transparency change is pending in both languages.
+TEST_F(GPcl5eVectorTest, ALogicalOperationGoesOutInTheLanguageEnteredNext) {
+  GRasterOperation copy(0xCC, GRasterOperation::kSingleOperation, 0);
+  EXPECT_EQ(backEnd_.ApplyRasterOperation(&copy), 0);
+  EXPECT_EQ(backEnd_.GetVectorPending(), GPcl5e::kPendingLogicalOperation);
+  backEnd_.EnterVectorMode(0);
+  backEnd_.EnterVectorMode(GPcl5e::kPendingLogicalOperation);
+  backEnd_.LeaveVectorMode(GPcl5e::kPendingLogicalOperation);
+  GRasterOperation pattern(0x00F0, GRasterOperation::kForegroundAndBackground, 0);
+  backEnd_.ApplyRasterOperation(&pattern);
+  EXPECT_EQ(backEnd_.GetVectorPending(),
+            GPcl5e::kPendingLogicalOperation | GPcl5e::kPendingPatternTransparency);
+  backEnd_.EnterVectorMode(GPcl5e::kPendingLogicalOperation | GPcl5e::kPendingPatternTransparency);
+  Vector();
+  const std::vector<const PclToken*> merges = job_.Gl2("MC");
+  ASSERT_EQ(merges.size(), 2u);
+  EXPECT_EQ(merges[0]->parameters, "1,204");
+  EXPECT_EQ(merges[1]->parameters, "1,240");
+  EXPECT_EQ(job_.Gl2("TR").size(), 1u);
+  EXPECT_EQ(job_.Gl2("TR")[0]->parameters, "0");
+  EXPECT_EQ(job_.Count("*l204O"), 1);
 }
 
 TEST_F(GPcl5eVectorTest, LineAttributesMapToGl2Values) {
