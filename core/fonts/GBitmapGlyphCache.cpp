@@ -278,3 +278,68 @@ void GBitmapGlyphCache::restoreGuts(RWvistream& stream) {
   delete cache_;
   cache_ = cache;
 }
+
+GByteBuffer* GBitmapGlyphCache::OwnedCopy(const uint8_t* bytes, uint32_t length) {
+  uint8_t* copy = nullptr;
+  if (length > 0) {
+    copy = new (std::nothrow) uint8_t[length];
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, bytes, length);
+  }
+  auto* buffer = new (std::nothrow) GByteBuffer(copy, length, 1);
+  if (buffer == nullptr) delete[] copy;
+  return buffer;
+}
+
+bool GBitmapGlyphCache::AnswerFromCache(uint16_t code, GGlyphMetrics* metrics, GByteBuffer** bitmap,
+                                        int32_t* answer) const {
+  GGlyphMetrics result;
+  GByteBuffer* cached = nullptr;
+  if (!GetGlyph(code, &cached, &result)) return false;
+  const uint32_t size = cached != nullptr ? cached->GetLength() : 0;
+  GByteBuffer* copy = OwnedCopy(cached != nullptr ? cached->GetData() : nullptr, size);
+  delete cached;
+  if (metrics != nullptr) *metrics = result;
+  if (bitmap != nullptr) {
+    *bitmap = copy;
+  } else {
+    delete copy;
+  }
+  *answer = copy != nullptr ? static_cast<int32_t>(size) : 0;
+  return true;
+}
+
+int32_t GBitmapGlyphCache::AnswerNoGlyph(GGlyphMetrics* metrics, GByteBuffer** bitmap) {
+  if (metrics != nullptr) *metrics = GGlyphMetrics{};
+  if (bitmap != nullptr) *bitmap = OwnedCopy(nullptr, 0);
+  return 0;
+}
+
+int32_t GBitmapGlyphCache::AnswerRendered(uint16_t code, int32_t mode, const uint8_t* bits,
+                                          uint32_t length, int32_t width, int32_t height,
+                                          GGlyphMetrics rendered, GReal orientation,
+                                          int16_t strokeHeight, GReal horizontalScale,
+                                          GReal verticalScale, int32_t bold, GGlyphMetrics* metrics,
+                                          GByteBuffer** bitmap) {
+  GByteBuffer* buffer = OwnedCopy(bits, length);
+  if (buffer == nullptr) return AnswerNoGlyph(metrics, bitmap);
+  GGlyphMetrics result = rendered;
+  uint32_t size = buffer->GetLength();
+  if (bold == 1 && width > 0 && height > 0) {
+    GByteBuffer* emboldened = nullptr;
+    uint32_t newSize = 0;
+    if (EmboldenGlyph(buffer, width, height, orientation, horizontalScale, verticalScale,
+                      strokeHeight > 0 ? strokeHeight : height, &result, &newSize, &emboldened)) {
+      buffer = emboldened;
+      size = newSize;
+    }
+  }
+  if (mode == 1) AddGlyph(code, OwnedCopy(buffer->GetData(), size), result);
+  if (metrics != nullptr) *metrics = result;
+  if (bitmap != nullptr) {
+    *bitmap = buffer;
+  } else {
+    delete buffer;
+  }
+  return static_cast<int32_t>(size);
+}

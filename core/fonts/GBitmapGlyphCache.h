@@ -100,6 +100,24 @@ class GBitmapGlyphCache : public GObjectBase {
   virtual int32_t GetGlyphMetricsFor(int32_t fontId, uint16_t code, GReal orientation,
                                      GGlyphMetrics* metrics) = 0;
 
+  // What RenderGlyph implementations share. A new owning buffer with a copy
+  // of `bytes` (an empty owning buffer for none); null when memory runs out.
+  static GByteBuffer* OwnedCopy(const uint8_t* bytes, uint32_t length);
+  // When `code` is cached: answers it as RenderGlyph does (a copy of the
+  // bitmap into `*bitmap` when asked, the metrics, the byte count or 0 when
+  // memory runs out) in `*answer` and returns true. False when not cached.
+  bool AnswerFromCache(uint16_t code, GGlyphMetrics* metrics, GByteBuffer** bitmap,
+                       int32_t* answer) const;
+  // A glyph that could not be rendered: empty metrics and bitmap, answer 0.
+  static int32_t AnswerNoGlyph(GGlyphMetrics* metrics, GByteBuffer** bitmap);
+  // A freshly rendered glyph (`bits`, `width` x `height` pixels in 32-bit
+  // rows, with `rendered` metrics): emboldened when `bold` is 1, stored when
+  // `mode` is 1, and answered as RenderGlyph does.
+  int32_t AnswerRendered(uint16_t code, int32_t mode, const uint8_t* bits, uint32_t length,
+                         int32_t width, int32_t height, GGlyphMetrics rendered, GReal orientation,
+                         int16_t strokeHeight, GReal horizontalScale, GReal verticalScale,
+                         int32_t bold, GGlyphMetrics* metrics, GByteBuffer** bitmap);
+
   RWspace binaryStoreSize() const override;
   void saveGuts(RWvostream& stream) const override;
   void restoreGuts(RWvistream& stream) override;

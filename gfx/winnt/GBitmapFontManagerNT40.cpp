@@ -21,20 +21,6 @@ bool FitsInt16(int64_t value) {
          value <= std::numeric_limits<int16_t>::max();
 }
 
-// A new owning buffer with a copy of `bytes` (an empty owning buffer for
-// none); null when memory runs out.
-GByteBuffer* OwnedCopy(const uint8_t* bytes, uint32_t length) {
-  uint8_t* copy = nullptr;
-  if (length > 0) {
-    copy = new (std::nothrow) uint8_t[length];
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, bytes, length);
-  }
-  auto* buffer = new (std::nothrow) GByteBuffer(copy, length, 1);
-  if (buffer == nullptr) delete[] copy;
-  return buffer;
-}
-
 // The engine's glyph padded to 32-bit rows in an engine bitmap.
 struct PaddedGlyph {
   std::vector<uint8_t> bits;
@@ -104,49 +90,13 @@ int32_t GBitmapFontManagerNT40::RenderGlyph(int32_t fontId, uint16_t code, int32
                                             GReal horizontalScale, GReal verticalScale,
                                             GGlyphMetrics* metrics, GByteBuffer** bitmap,
                                             int32_t bold) {
-  GGlyphMetrics result;
-  GByteBuffer* cached = nullptr;
-  if (GetGlyph(code, &cached, &result)) {
-    const uint32_t size = cached != nullptr ? cached->GetLength() : 0;
-    GByteBuffer* copy = OwnedCopy(cached != nullptr ? cached->GetData() : nullptr, size);
-    delete cached;
-    if (metrics != nullptr) *metrics = result;
-    if (bitmap != nullptr) {
-      *bitmap = copy;
-    } else {
-      delete copy;
-    }
-    return copy != nullptr ? static_cast<int32_t>(size) : 0;
-  }
-  auto fail = [&]() -> int32_t {
-    if (metrics != nullptr) *metrics = GGlyphMetrics{};
-    if (bitmap != nullptr) *bitmap = OwnedCopy(nullptr, 0);
-    return 0;
-  };
+  int32_t answer = 0;
+  if (AnswerFromCache(code, metrics, bitmap, &answer)) return answer;
   PaddedGlyph glyph;
-  if (!RenderFromEngine(fontId, code, &glyph)) return fail();
-  result = glyph.metrics;
-  GByteBuffer* buffer = OwnedCopy(glyph.bits.data(), static_cast<uint32_t>(glyph.bits.size()));
-  if (buffer == nullptr) return fail();
-  uint32_t size = buffer->GetLength();
-  if (bold == 1 && glyph.width > 0 && glyph.height > 0) {
-    GByteBuffer* emboldened = nullptr;
-    uint32_t newSize = 0;
-    if (EmboldenGlyph(buffer, glyph.width, glyph.height, orientation, horizontalScale,
-                      verticalScale, height > 0 ? height : glyph.height, &result, &newSize,
-                      &emboldened)) {
-      buffer = emboldened;
-      size = newSize;
-    }
-  }
-  if (mode == 1) AddGlyph(code, OwnedCopy(buffer->GetData(), size), result);
-  if (metrics != nullptr) *metrics = result;
-  if (bitmap != nullptr) {
-    *bitmap = buffer;
-  } else {
-    delete buffer;
-  }
-  return static_cast<int32_t>(size);
+  if (!RenderFromEngine(fontId, code, &glyph)) return AnswerNoGlyph(metrics, bitmap);
+  return AnswerRendered(code, mode, glyph.bits.data(), static_cast<uint32_t>(glyph.bits.size()),
+                        glyph.width, glyph.height, glyph.metrics, orientation, height,
+                        horizontalScale, verticalScale, bold, metrics, bitmap);
 }
 
 int32_t GBitmapFontManagerNT40::GetGlyphMetricsFor(int32_t fontId, uint16_t code, GReal,
