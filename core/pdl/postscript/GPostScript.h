@@ -1,38 +1,224 @@
-// GPostScript: the PostScript back end, as a placeholder: it has its class
-// ID, its kind test, its constructors and a copy constructor (the printer
-// object copies a back end applied to it), and otherwise the behaviour of its
-// base. It writes nothing: its pen and brush operations answer 0 and it
-// removes no font. It is not registered with the factory, so a stored one
-// does not restore (it answers its own class ID, never its base's, so a
-// stored one is never read back as something else).
+// GPostScript: the PostScript Level 2 back end.
+//
+// The last stage of a printer's device chain when the printer speaks
+// PostScript: one device operation per command class and drawing attribute,
+// all bytes written through one PsWriter whose sink is the back end itself.
+// Drawing goes through the short procedures of the "KQ_Standard_Proc"
+// procedure set the prolog defines, in device dots with the origin at the top
+// left of the page. Every device operation returns the sink's pending status,
+// so a failed channel write is reported once, by the operation during which
+// it happened.
+//
+// Per document: the job settings go to the writer at document start; the DSC
+// header, the prolog and the setup follow when the first page starts, since
+// the first page's page-device settings belong to the setup. Per page: the
+// page setup with the pending page-device keys, the page transform; at the
+// page end the page trailer. A job whose attribute 600 is nonzero carries the
+// application's own PostScript: no DSC structure and no page device are
+// written, and pass-through data goes to the channel unbuffered.
+//
+// Text, font download, paths handed over by the driver (PlayPath as an
+// escape) and forms on the printer's disk are not printed yet: those
+// operations answer 0 and send nothing.
+//
+// Persisted form after the device base: version word 1, int16 marker word
+// (always 1), int16 pending status, int32 channel good, int16 x and y
+// resolution, int32 colour output. Restoring rebuilds the writer.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "device/GPdlDeviceBase.h"
+#include "foundation/GCountedPtr.h"
+#include "pdl/GOutputSink.h"
+#include "rw/RWCString.h"
 
-class GPostScript : public GPdlDeviceBase {
+class GBitmap;
+class GPaletteTable;
+class GPoint16;
+class GRect16;
+class PsWriter;
+
+class GPostScript : public GPdlDeviceBase, public GOutputSink {
+  G_DECLARE_COLLECTABLE(GPostScript)
+
  public:
   static constexpr RWClassID kClassId = ClassId::GPostScript;
+  static constexpr int32_t kVersion = 1;
+  // The pass-through kind this back end takes.
+  static constexpr uint16_t kPassThroughKind = 768;
+  // Image and pattern rows travel in blocks below this size; a longer row
+  // travels in a block of its own.
+  static constexpr uint32_t kImageBlockSize = 16384;
+  // The output modes of SetOutputMode.
+  static constexpr int32_t kOutputNone = 0;
+  static constexpr int32_t kOutputDriver = 1;
+  static constexpr int32_t kOutputApplication = 2;
 
-  GPostScript() = default;
-  using GPdlDeviceBase::GPdlDeviceBase;
-  GPostScript(const GPostScript& other) = default;
-  GPostScript& operator=(const GPostScript& other) = default;
+  GPostScript();
+  GPostScript(const RWCString& name, GState* state, GConfiguration* configuration,
+              const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
+              int32_t addOnMode);
+  GPostScript(const GPostScript& other);
+  GPostScript& operator=(const GPostScript& other);
   ~GPostScript() override;
 
-  RWCollectable* newSpecies() const override;
-  RWCollectable* copy() const override;
-  RWClassID isA() const override { return kClassId; }
+  RWspace binaryStoreSize() const override;
+  void restoreGuts(RWvistream& stream) override;
+  void saveGuts(RWvostream& stream) const override;
+  using GPdlDeviceBase::restoreGuts;
+  using GPdlDeviceBase::saveGuts;
   // True for 768 and the device base's IDs.
   int IsKindOf(RWClassID classId) const override;
+  // The device base's equality and equal marker, colour output and current
+  // point.
+  int IsSame(const GObjectBase& other) const override;
+  // Applies itself through the target's back-end operation.
+  int16_t ApplyTo(GPeripheralBase* device) override;
+  void ConfigurationChanged(GPeripheralBase* source) override;
+  // The composite's reset, a fresh writer, and application-PostScript mode,
+  // output mode, coordinate-change flag and application-state flag 0.
+  void Reset() override;
 
+  int16_t PlayDocumentStart(GDocumentStart* command) override;
+  int16_t PlayDocumentEnd(GDocumentEnd* command) override;
+  int16_t PlayPageStart(GPageStart* command) override;
+  int16_t PlayPageEnd(GPageEnd* command) override;
+  int16_t PlayJobAbort(GJobAbort* command) override;
+  int16_t PlayPassThrough(GPassThroughCommand* command) override;
+  // Header 19 writes the drawing procedure set again; any other writes it
+  // when it has not been written and, in application-PostScript mode, opens
+  // its dictionary around nothing else.
+  int16_t PlayDownloadHeader(GDownloadHeaderCommand* command) override;
+
+  // Vector drawing: each shape is a path of its own ("O" ... "P") unless it
+  // is played inside an enclosing path, whose segments it joins.
+  int16_t PlayArc(GArcGraphic* command) override;
+  int16_t PlayChord(GChordGraphic* command) override;
+  int16_t PlayEllipse(GEllipseGraphic* command) override;
+  int16_t PlayPath(GPathGraphic* command) override;
+  int16_t PlayPie(GPieGraphic* command) override;
+  int16_t PlayPolyBezier(GPolyBezierGraphic* command) override;
+  int16_t PlayPolyBezierTo(GPolyBezierToGraphic* command) override;
+  int16_t PlayPolyLine(GPolyLineGraphic* command) override;
+  int16_t PlayPolyLineTo(GPolyLineToGraphic* command) override;
+  int16_t PlayPolygon(GPolygonGraphic* command) override;
+  int16_t PlayRectangle(GRectangleGraphic* command) override;
+  int16_t PlayRoundedRectangle(GRoundedRectangleGraphic* command) override;
+  int16_t PlayStartScanLine(GStartScanLine* command) override;
+  int16_t PlayScanLine(GScanLineGraphic* command) override;
+  int16_t PlayEndScanLine(GEndScanLine* command) override;
+  int16_t ApplyClipToPath(GClipToPath* attribute) override;
+  int16_t ApplyClipToRectangle(GClipToRectangle* attribute) override;
+  int16_t ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
+  // Drawing attributes: each writes the procedure calls for its value and
+  // clears the attribute's changed flag.
+  int16_t ApplyBrush(GBrush* attribute) override;
+  int16_t ApplyCap(GCap* attribute) override;
+  int16_t ApplyClipToPage(GClipToPage* attribute) override;
+  int16_t ApplyColorMap(GColorMap* attribute) override;
+  int16_t ApplyDashedPen(GDashedPen* attribute) override;
+  int16_t ApplyFillMode(GFillMode* attribute) override;
+  int16_t ApplyHalftone(GHalftone* attribute) override;
+  int16_t ApplyJoint(GJoint* attribute) override;
+  int16_t ApplyMiterJoint(GMiterJoint* attribute) override;
+  int16_t ApplyNoBrush(GNoBrush* attribute) override;
+  int16_t ApplyNoPen(GNoPen* attribute) override;
+  int16_t ApplyPen(GPen* attribute) override;
+  int16_t ApplyRasterOperation(GRasterOperation* attribute) override;
+  int16_t ApplyValue(GValueAttribute* attribute) override;
+  int16_t ApplyString(GStringAttribute* attribute) override;
+  int16_t ApplyEnum(GEnumAttribute* attribute) override;
+  int16_t ApplyRange(GRangeAttribute* attribute) override;
+  int16_t ApplyTransform(GTransformAttribute* attribute) override;
+
+  // Fonts are not downloaded yet, so none is removed.
   void RemoveDownloadedFont(const RWCString& fontName) override;
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;
   int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
   int16_t SetBrushColor(GColorPaint* paint) override;
+
+  // Raster output (GPostScriptRaster.cpp). PlayRaster clips the command's
+  // transfer to the page and the current clip's rectangle and writes what is
+  // left as one image (nothing at all when nothing is left).
+  int16_t PlayRaster(GRasterGraphic* command) override;
+  // Writes `bitmap` (`source` in bitmap pixels) into `destination` as an
+  // image or, with `pattern`, as a tiling pattern the procedure set leaves on
+  // the operand stack. Rows travel in blocks under kImageBlockSize bytes.
+  void WriteImage(const GBitmap& bitmap, const GRect16& source, const GRect16& destination,
+                  int32_t pattern, int32_t transparent, int32_t patternId);
+  // The paint's bitmap as pattern `id` (the pen passes 2, the brush 1): 1
+  // when a pattern was written, 0 for a paint without a bitmap or with an
+  // empty one.
+  int32_t DownloadPattern(GRasterPaint* paint, int32_t id);
+  // The colour space of image rows of `bitsPerPixel`: 1 when an indexed
+  // space (the palette padded to 2^bits entries) was written, else 0.
+  int32_t WriteGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel);
+  int32_t WriteColorPalette(const GPaletteTable* palette, uint32_t bitsPerPixel);
+
+  // Switches between the driver's drawing (1) and the application's own
+  // PostScript (2), restoring or leaving the driver's coordinate system.
+  void SetOutputMode(int32_t mode);
   // The name of the procedure set that DOWNLOADHEADER sends (whatever `id`
-  // asks for), or null when there is none: the placeholder has none.
+  // asks for), or null when there is none. Null for now: the escape that
+  // asks for it is answered together with the text and the forms on the
+  // printer's disk.
   virtual const char* GetProcsetName(int32_t id) const;
+
+  PsWriter* GetWriter() const { return writer_.get(); }
+  int16_t GetCurrentX() const { return currentX_; }
+  int16_t GetCurrentY() const { return currentY_; }
+  int16_t GetXResolution() const { return xResolution_; }
+  int16_t GetYResolution() const { return yResolution_; }
+  int32_t IsColorOutput() const { return colorOutput_; }
+  int32_t GetApplicationMode() const { return applicationMode_; }
+  int32_t GetOutputMode() const { return outputMode_; }
+  int32_t GetPageCount() const { return pageCount_; }
+
+ protected:
+  GJobChannel* GetSinkChannel() override { return GetChannel(); }
+  // The pending status, for every device operation's result.
+  int16_t Status() { return TakePendingStatus(); }
+
+ private:
+  void CreateWriter();
+  void ClearJobState();
+  // The configuration's map `mapId` (value -> text), or "".
+  std::string MapString(int32_t mapId, int32_t value);
+  void SendPageMedia(GState* page);
+  void SendColorAdjustments(GState* job);
+  // "O" unless inside a path, then "P" at the end unless inside a path.
+  void BeginShape();
+  void EndShape();
+  void SetColor(GColorPaint* paint, bool pen);
+  // The points as numbers after a count operator.
+  void WritePoints(const GPoint16* points, uint32_t count);
+  void WriteClipRegionMode(int32_t clipMode);
+
+  std::unique_ptr<PsWriter> writer_;
+  int16_t marker_ = 1;
+  GCountedPtr currentMedia_;
+  int16_t xResolution_ = 600;
+  int16_t yResolution_ = 600;
+  int32_t colorOutput_ = 0;
+  int32_t patternScaling_ = 1;
+  int32_t preRendering_ = 0;
+  int16_t imageCompression_ = 3;
+  GCountedPtr ditherMatrix_;
+  int32_t firstPagePending_ = 0;
+  int32_t pageCount_ = 0;
+  int32_t applicationState_ = 0;
+  int32_t outputMode_ = kOutputNone;
+  int32_t coordinateChange_ = 0;
+  int16_t currentX_ = 0;
+  int16_t currentY_ = 0;
+  int16_t lastMediaSource_ = -1;
+  RWCString lastMediaType_;
+  int16_t fontMatching_ = 2;
+  int16_t fontFormat_ = 1;
+  int32_t applicationMode_ = 0;
+  int32_t scanLine_ = 0;
 };

@@ -1,0 +1,355 @@
+// The PostScript back end's raster output: images from raster commands and
+// tiling patterns from the bitmaps of pen and brush paints. A
+// GBitmapRasterPipeline converts the pixels; this file chooses its
+// parameters, writes the colour space and the procedure calls, and sends the
+// rows in blocks through the writer's data framing (hexadecimal, ASCII85 or
+// TBCP-quoted bytes, run-length compressed for images).
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/GAttributeIds.h"
+#include "device/GMedia.h"
+#include "device/GScalePair.h"
+#include "device/GState.h"
+#include "device/GTransformAttribute.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/GInvertPadStage.h"
+#include "foundation/GLZWCodec.h"
+#include "foundation/GPackBitsStage.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GBitmap.h"
+#include "graphics/GBitmapRasterPipeline.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GGraphicBundle.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GRasterPaint.h"
+#include "pdl/postscript/GPostScript.h"
+#include "pdl/postscript/PsWriter.h"
+
+namespace {
+
+constexpr RWClassID kTransformClassId = 103;
+constexpr RWClassID kClipKind = 756;
+constexpr int16_t kUnbounded = 0x7FFF;
+constexpr int16_t kCompressionRunLength = 3;
+
+int32_t Width(const GRect16& rect) { return rect.GetRight() - rect.GetLeft(); }
+int32_t Height(const GRect16& rect) { return rect.GetBottom() - rect.GetTop(); }
+
+// The page extent in the current scale: imageable size / scale, truncated;
+// a negative result means no limit.
+int16_t PageExtent(int32_t imageable, float scale) {
+  const float extent = static_cast<float>(imageable) / scale;
+  if (!(extent >= 0.0f) || extent > static_cast<float>(kUnbounded)) return kUnbounded;
+  return static_cast<int16_t>(extent);
+}
+
+// An LZW-compressed bitmap (a little-endian uint32 expanded size, then the
+// codes) expanded into an uncompressed bitmap with the same layout; the
+// bitmap itself when it is not compressed or cannot be expanded.
+GBitmap Expanded(const GBitmap& bitmap) {
+  if (bitmap.IsNull() || !bitmap.IsCompressed()) return bitmap;
+  const uint32_t size = bitmap.GetDataSize();
+  const uint8_t* data = bitmap.GetData();
+  if (data == nullptr || size < 4) return bitmap;
+  const uint32_t expected = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                            static_cast<uint32_t>(data[2]) << 16 |
+                            static_cast<uint32_t>(data[3]) << 24;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 4, size - 4));
+  std::ostringstream out;
+  GLZWCodec codec;
+  if (codec.Expand(in, out) != 1) return bitmap;
+  const std::string bytes = out.str();
+  if (bytes.size() != expected || bytes.empty()) return bitmap;
+
+  GBitmapDescription description;
+  description.ownsData = 1;
+  description.data = new uint8_t[bytes.size()];
+  std::memcpy(description.data, bytes.data(), bytes.size());
+  description.dataSize = static_cast<uint32_t>(bytes.size());
+  description.rowAlignment = bitmap.GetRowAlignment();
+  bitmap.GetBounds(description.bounds);
+  description.bitsPerSample = bitmap.GetBitsPerSample();
+  description.planes = bitmap.GetPlanes();
+  description.colorOrder = bitmap.GetColorOrder();
+  description.bottomUp = bitmap.IsBottomUp() ? 1 : 0;
+  if (bitmap.HasChannelMasks()) {
+    description.masksGiven = 1;
+    description.redMask = bitmap.GetRedMask();
+    description.greenMask = bitmap.GetGreenMask();
+    description.blueMask = bitmap.GetBlueMask();
+  }
+  if (bitmap.GetPalette() != nullptr) description.palette = new GPaletteTable(*bitmap.GetPalette());
+  return GBitmap(description);
+}
+
+// Bits per component for the pipeline's bits per pixel: 24-bit rows are
+// three 8-bit components; depths PostScript images do not have (2, 16, 32)
+// are announced as 8, the deepest it has.
+int32_t BitsPerComponent(uint32_t bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 1:
+    case 2:
+    case 4:
+      return static_cast<int32_t>(bitsPerPixel);
+    default:
+      return 8;
+  }
+}
+
+uint32_t PaletteEntries(uint32_t bitsPerPixel) {
+  return bitsPerPixel >= 1 && bitsPerPixel <= 8 ? 1u << bitsPerPixel : 0;
+}
+
+std::vector<GRGBColor> PaletteColors(const GPaletteTable& palette, uint32_t entries) {
+  std::vector<GRGBColor> colors;
+  const uint32_t count = std::min(palette.Entries(), entries);
+  for (uint32_t i = 0; i < count; ++i) {
+    GRGBColor rgb;
+    if (const GColorBase* color = palette.At(i)) color->ToRGB(rgb);
+    colors.push_back(rgb);
+  }
+  return colors;
+}
+
+}  // namespace
+
+int16_t GPostScript::PlayRaster(GRasterGraphic* command) {
+  assert(command && "a command plays itself on the device, so it is never null");
+  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  if (graphics != nullptr) {
+    if (auto* transform =
+            dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))) {
+      GScalePair scale;
+      transform->GetScale(&scale);
+      scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
+      scaleY = scale.GetY() == 0.0f ? 1.0f : scale.GetY();
+    }
+  }
+  GRect16 page(0, 0, kUnbounded, kUnbounded);
+  if (auto* media = dynamic_cast<GMedia*>(currentMedia_.Get())) {
+    const GPoint16& imageable = media->GetImageableSize();
+    page =
+        GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
+  }
+  GRect16 limit = page;
+  const GClipBase* clip =
+      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
+  GRect16 bounds;
+  if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
+    bounds.Intersect(page, limit);
+    if (limit.IsEmpty()) return Status();
+  }
+  const GClipToSingleRectangle trim(limit, 0, 1, GGraphicBundle::kClipId);
+  GRect16 source;
+  GRect16 destination;
+  command->ClipTransfer(&trim, source, destination);
+  if (source.IsEmpty() || destination.IsEmpty()) return Status();
+  GBitmap bitmap;
+  command->GetBitmap(bitmap);
+  WriteImage(bitmap, source, destination, 0, 0, 0);
+  return Status();
+}
+
+int32_t GPostScript::DownloadPattern(GRasterPaint* paint, int32_t id) {
+  if (paint == nullptr) return 0;
+  const GBitmap& bitmap = paint->GetPattern();
+  if (bitmap.IsNull()) return 0;
+  GRect16 bounds;
+  bitmap.GetBounds(bounds);
+  const int32_t width = Width(bounds);
+  const int32_t height = Height(bounds);
+  if (width <= 0 || height <= 0) return 0;
+  // Hatches, and (with pattern scaling) dither patterns the driver made at
+  // 150 dpi, grow with the resolution so they keep their size on paper.
+  int32_t factor = 1;
+  if (paint->GetPatternStyle() != 0 || (patternScaling_ != 0 && paint->GetPatternFlags() == 0)) {
+    factor = std::max<int32_t>(static_cast<uint8_t>(yResolution_ / 150), 1);
+  }
+  const int32_t side = std::min({width * factor, height * factor, int32_t{kUnbounded}});
+  const GRect16 square(0, 0, static_cast<int16_t>(side), static_cast<int16_t>(side));
+  const GRect16 source(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
+  WriteImage(bitmap, source, square, 1, paint->GetPatternFlags() != 0 ? 1 : 0, id);
+  return 1;
+}
+
+int32_t GPostScript::WriteGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
+  const uint32_t entries = PaletteEntries(bitsPerPixel);
+  if (palette == nullptr || entries == 0) {
+    writer_->WriteColorSpace(0);
+    return 0;
+  }
+  std::vector<uint8_t> data(entries, 0);
+  const std::vector<GRGBColor> colors = PaletteColors(*palette, entries);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    data[i] = static_cast<uint8_t>(
+        (30 * colors[i].GetRed() + 59 * colors[i].GetGreen() + 11 * colors[i].GetBlue()) / 100);
+  }
+  writer_->WritePalette(0, 8, data.data(), data.size());
+  return 1;
+}
+
+int32_t GPostScript::WriteColorPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
+  const uint32_t entries = PaletteEntries(bitsPerPixel);
+  if (palette == nullptr || entries == 0) {
+    writer_->WriteColorSpace(1);
+    return 0;
+  }
+  std::vector<uint8_t> data(3 * entries, 0);
+  const std::vector<GRGBColor> colors = PaletteColors(*palette, entries);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    data[3 * i] = colors[i].GetRed();
+    data[3 * i + 1] = colors[i].GetGreen();
+    data[3 * i + 2] = colors[i].GetBlue();
+  }
+  writer_->WritePalette(1, 8, data.data(), data.size());
+  return 1;
+}
+
+void GPostScript::WriteImage(const GBitmap& original, const GRect16& source,
+                             const GRect16& destination, int32_t pattern, int32_t transparent,
+                             int32_t) {
+  if (original.IsNull()) return;
+  SetOutputMode(kOutputDriver);
+  const GBitmap bitmap = Expanded(original);
+
+  const bool dither = colorOutput_ == 0 && preRendering_ == 0 && xResolution_ != 1200 &&
+                      yResolution_ != 1200 && ditherMatrix_.Get() != nullptr;
+  const bool runLength = pattern == 0 && imageCompression_ == kCompressionRunLength;
+  GRect16 target = destination;
+  GBitmapRasterDescription description;
+  description.source = source;
+  description.destination = &target;
+  description.bitmap = bitmap;
+  description.mode = colorOutput_ != 0 ? GBitmap::kModeRgb : GBitmap::kModeGray;
+  description.ditherMatrix = dither ? static_cast<GDitherMatrix*>(ditherMatrix_.Get()) : nullptr;
+  // Dithering works on device pixels, so dithered rows are brought to the
+  // destination's size; other rows go at their own resolution (reduced when
+  // the destination is smaller) and the printer scales them.
+  description.scalingPolicy =
+      dither ? GBitmapRasterPipeline::kScaleAndDither : GBitmapRasterPipeline::kScaleToReduce;
+  if (runLength) {
+    description.finalStage = new GPackBitsStage(1, 0);
+  } else {
+    description.finalStage = new GInvertPadStage(1, 0);
+  }
+  GBitmapRasterPipeline pipeline(description);
+  const int32_t comp = dynamic_cast<GPackBitsStage*>(pipeline.GetSource()) != nullptr ? 1 : 0;
+
+  GRect16 output;
+  pipeline.GetRect(output);
+  const int32_t width = Width(output);
+  const int32_t height = Height(output);
+  if (width <= 0 || height <= 0) return;
+
+  const uint32_t depth = pipeline.GetDepth();
+  const GPaletteTable* palette = pipeline.GetPalette();
+  const bool grayPalette = palette != nullptr && depth <= 8 && palette->IsGray();
+  const int32_t mapping = colorOutput_ == 0 || grayPalette ? WriteGrayPalette(palette, depth)
+                                                           : WriteColorPalette(palette, depth);
+  currentX_ = target.GetLeft();
+  currentY_ = target.GetTop();
+  writer_->WriteMoveLine(currentX_, currentY_);
+  const int32_t bits = BitsPerComponent(depth);
+  if (pattern != 0) {
+    writer_->WritePatternHeader(mapping, bits, transparent, width, height, Width(target),
+                                Height(target));
+  } else {
+    writer_->WriteImageHeader(mapping, bits, width, height, Width(target), Height(target));
+    writer_->SetDataLength(0);
+    writer_->WriteImageData(0, height, comp);
+    writer_->BeginData(false);
+  }
+
+  // A block goes out as one pattern data call; image blocks are parts of
+  // one data stream.
+  uint32_t blockStart = 0;
+  auto writeBlock = [&](const uint8_t* data, uint32_t length, uint32_t rows) {
+    if (rows == 0) return;
+    if (pattern != 0) {
+      writer_->SetDataLength(length);
+      writer_->WritePatternData(static_cast<int32_t>(blockStart), static_cast<int32_t>(rows), 0);
+      writer_->BeginData(false);
+      writer_->WriteData(data, length);
+      writer_->EndData(0, true);
+    } else {
+      writer_->WriteData(data, length);
+    }
+    blockStart += rows;
+  };
+  std::vector<uint8_t> block;
+  block.reserve(kImageBlockSize);
+  uint32_t blockRows = 0;
+  auto flush = [&]() {
+    writeBlock(block.data(), static_cast<uint32_t>(block.size()), blockRows);
+    block.clear();
+    blockRows = 0;
+  };
+
+  std::vector<uint8_t> row(std::max<uint32_t>(pipeline.GetBufferSize(), 1));
+  const auto total = static_cast<uint32_t>(height);
+  uint32_t rowsWritten = 0;
+  while (rowsWritten < total) {
+    int16_t rowNumber = 0;
+    uint32_t length = 0;
+    uint8_t repeat = 1;
+    uint8_t step = 1;
+    if (pipeline.Fetch(row.data(), rowNumber, length, repeat, step) == 1) {
+      const uint32_t needed = pipeline.GetBufferSize();
+      // A stage that asks again without needing more would loop for ever.
+      if (needed <= row.size()) break;
+      row.assign(needed, 0);
+      continue;
+    }
+    if (length == 0 || length > row.size()) break;
+    const uint32_t rowsPerUse = std::max<uint32_t>(step, 1);
+    for (uint32_t use = 0; use < std::max<uint32_t>(repeat, 1) && rowsWritten < total; ++use) {
+      const uint32_t rows = std::min(rowsPerUse, total - rowsWritten);
+      if (length >= kImageBlockSize) {
+        // Too long for any block: it travels alone, straight from the row.
+        flush();
+        writeBlock(row.data(), length, rows);
+      } else {
+        if (block.size() + length >= kImageBlockSize) flush();
+        block.insert(block.end(), row.begin(), row.begin() + length);
+        blockRows += rows;
+      }
+      rowsWritten += rows;
+    }
+  }
+  // Rows the pipeline did not deliver are sent as zero bytes, so the
+  // reading procedure never runs into the next operators.
+  if (rowsWritten < total) {
+    const uint32_t rowBytes = (static_cast<uint32_t>(width) * depth + 7) / 8;
+    std::vector<uint8_t> zeros;
+    for (uint32_t left = rowBytes; left > 0;) {
+      const uint32_t run = std::min<uint32_t>(left, 128);
+      if (comp != 0) {
+        zeros.push_back(run == 1 ? 0 : static_cast<uint8_t>(257 - run));
+        zeros.push_back(0);
+      } else {
+        zeros.insert(zeros.end(), run, 0);
+      }
+      left -= run;
+    }
+    for (; rowsWritten < total; ++rowsWritten) {
+      if (block.size() + zeros.size() >= kImageBlockSize) flush();
+      block.insert(block.end(), zeros.begin(), zeros.end());
+      ++blockRows;
+    }
+  }
+  flush();
+  if (pattern != 0) {
+    writer_->WritePatternEnd();
+  } else {
+    writer_->EndData(comp, true);
+    writer_->WriteImageEnd();
+  }
+}
