@@ -15,9 +15,11 @@
 #include "foundation/GColorBase.h"
 #include "foundation/GPaletteTable.h"
 #include "graphics/GBitmap.h"
+#include "graphics/GBrush.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GColorPaint.h"
 #include "graphics/GPen.h"
+#include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
@@ -291,6 +293,34 @@ TEST_F(GPostScriptRasterTest, HatchPatternTilesItsSquare) {
   EXPECT_EQ(changes, 15) << column;
   EXPECT_EQ(page.InkIn(150, 120, 151, 152), 16) << column;
   EXPECT_EQ(page.InkOutside(100, 100, 300, 300), 0);
+}
+
+// A pattern pen: "2 K" takes the pattern the reader left on the operand
+// stack; a thick line drawn with it carries the pattern's stripes, and
+// nothing is left behind on the stack (the next page draws normally).
+TEST_F(GPostScriptRasterTest, PatternPenStrokesWithItsPattern) {
+  Bytes rows;
+  for (int y = 0; y < 8; ++y) rows.push_back(y < 4 ? 0x00 : 0xFF);
+  StartDocument();
+  StartPage();
+  GRasterPaint stripes(MakeBitmap(1, 8, 8, rows), 1, 0);
+  GPen pen(320, new GRasterPaint(stripes), 0);
+  backEnd_.ApplyPen(&pen);
+  GNoBrush none;
+  backEnd_.ApplyNoBrush(&none);
+  GPolyLineGraphic line(
+      GPointArray::CopyOf(std::vector<GPoint16>{{800, 1600}, {4000, 1600}}.data(), 2), nullptr);
+  backEnd_.PlayPolyLine(&line);
+  EndPage();
+  const std::string job = EndDocument();
+  EXPECT_NE(job.find("AO\r\n2 K\r\n"), std::string::npos);
+  const auto pages = Render(job, false, "pen");
+  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  ASSERT_EQ(pages.size(), 1u);
+  // The line covers y 1440..1760 (pixels 180..220, and the row its edge
+  // touches); the 32-dot cells give 2 inked rows of every 4 down its width.
+  EXPECT_EQ(pages[0].InkIn(300, 180, 301, 220), 20);
+  EXPECT_EQ(pages[0].InkOutside(100, 179, 501, 221), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "device/GStringAttribute.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
+#include "pdl/postscript/GPostScript.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {
@@ -22,6 +23,12 @@ PersistableSampleRegistration registration({
      [] {
        auto* backEnd = new GOcelin;
        backEnd->SetName(RWCString("PCL XL"));
+       return backEnd;
+     }},
+    {"GPostScript", ClassId::GPostScript,
+     [] {
+       auto* backEnd = new GPostScript;
+       backEnd->SetName(RWCString("POSTSCRIPT"));
        return backEnd;
      }},
 });
