@@ -50,6 +50,10 @@ GTTFontImp::GTTFontImp(int32_t fontId, const FontDescription& description,
       fontFile_(GTTFontPoolBase::Instance().OpenFontFile(static_cast<uint32_t>(fontId), fileName)) {
 }
 
+GTTFontImp::GTTFontImp(int32_t fontId, const FontDescription& description,
+                       const FontRequest& request, GTTFontFile* file)
+    : GBitmapFontImp(fontId, description, request), fontFile_(file) {}
+
 GTTFontImp::GTTFontImp(const GTTFontImp& other)
     : GBitmapFontImp(other), fontFile_(ShareFile(other.fontFile_)) {}
 

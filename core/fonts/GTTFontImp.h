@@ -34,6 +34,10 @@ class GTTFontImp : public GBitmapFontImp {
   // cannot be downloaded as TrueType data.
   GTTFontImp(int32_t fontId, const FontDescription& description, const FontRequest& request,
              const RWWString& fileName = RWWString());
+  // Takes `file`, a handle the platform pool has already opened for the
+  // font (null: the font cannot be downloaded as TrueType data).
+  GTTFontImp(int32_t fontId, const FontDescription& description, const FontRequest& request,
+             GTTFontFile* file);
   // Shares the other's reader through a new handle.
   GTTFontImp(const GTTFontImp& other);
   GTTFontImp& operator=(const GTTFontImp&) = delete;

@@ -18,8 +18,7 @@
 // Failures from playing commands go to the engine through SetEngineError and
 // move J to 3 until the document ends.
 //
-// Text checks the call state and answers failure
-// (GNTPrinterDeviceDrawingStubs.cpp). Escapes and font management:
+// Text: GNTPrinterDeviceText.cpp. Escapes and font management:
 // GNTPrinterDeviceEscapes.cpp. Paths, transfers and brushes:
 // GNTPrinterDevicePaths.cpp, GNTPrinterDeviceBlt.cpp and
 // GNTPrinterDeviceBrushes.cpp.
@@ -45,6 +44,8 @@ class GCap;
 class GClipBase;
 class GDeviceFontDescription;
 class GFontBase;
+class GTextStringGraphic;
+struct FontDescription;
 class GGraphicBase;
 class GGraphicBundle;
 class GJoint;
@@ -232,11 +233,64 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   virtual ULONG GetFaceName(FONTOBJ* font, ULONG outputSize, void* output);
   virtual ULONG DownloadFace(FONTOBJ* font, ULONG inputSize, const void* input);
 
+  // --- Text (GNTPrinterDeviceText.cpp) --------------------------------------------------
+
+  // Charset slots of a font: 0..15 positions in its charset array, then the
+  // generic (Unicode) slot, the Unicode device font covering a string, glyph
+  // indices, and a slot never chosen.
+  static constexpr uint32_t kUnicodeSlot = 16;
+  static constexpr uint32_t kUnicodeDeviceSlot = 17;
+  static constexpr uint32_t kGlyphIndexSlot = 18;
+  static constexpr uint32_t kSlotCount = 20;
+  // A run's length is 16-bit: longer strings are refused, never cut.
+  static constexpr ULONG kMaxGlyphs = 0xFFFF;
+
+  // 1 TrueType, 0 bitmap, -1 a font this device does not print.
+  static int32_t GetFontKind(const FONTOBJ* font);
+  // The slot the string is printed from (asks the back end for a resident
+  // font once per slot).
+  uint32_t ChooseCharsetSlot(FONTOBJ* font, STROBJ* string);
+  // A new font object for the slot (a GBitmapFont or a GTTFont).
+  GFontBase* RealizeTextFont(FONTOBJ* font, uint32_t slot, int32_t trueTypeAsBitmap);
+  // The same for font management: no capability rules, no resident font.
+  GFontBase* RealizeDownloadFont(FONTOBJ* font, uint32_t slot, int32_t forceBitmap);
+  // false when the font has no metrics.
+  bool FillFontDescription(FontDescription* description, FONTOBJ* font, uint32_t slot);
+  // 1 when the back end has a resident font for the description; its answer
+  // in `*flags` (1 without a back end).
+  int32_t QueryDeviceFont(const FontDescription& description, int32_t mode, FONTOBJ* font,
+                          int32_t* flags);
+  // A new text run of the string in the font (which it takes over on
+  // success), or null.
+  GTextStringGraphic* BuildTextString(STROBJ* string, GFontBase* font);
+
+  // Helpers with fixed answers.
+  static int32_t CharsetToCharsetCode(uint8_t charset, const char* faceName);
+  static uint8_t CodePageToCharset(uint32_t codePage);
+  // Whole degrees 0..359 of an engine vector.
+  static int32_t AngleFromVector(int64_t x, int64_t y);
+  // The length of the vector, rounded up.
+  static int64_t VectorLength(int64_t x, int64_t y);
+  // The code page named by the language of the first Windows name record
+  // that names one, in the file's faces in order; 0 for none. Every offset is
+  // checked against the file's size.
+  static uint32_t DetectCodePageFromNames(const uint8_t* file, uint32_t size);
+  static uint32_t CodePageFromNameTable(const uint8_t* table, uint32_t length);
+  // Whether the coverage table (16-bit words, word 0 its length) has a
+  // segment holding the character.
+  static bool IsCharCovered(uint16_t character, const uint16_t* coverage);
+  // The operating system's major version: 4 before engine version 3.0, else
+  // 5. Read from the services object on first need and kept.
+  static int32_t GetOSMajorVersion();
+  // Forgets it (the driver's unload; tests).
+  static void ForgetOSMajorVersion();
+
   // The font that font management works on for the engine font: a new
   // handle the caller owns, or null when the font cannot be printed.
   // `*bitmapFont` is set for a bitmap font; `*match` receives the printer's
   // resident font that matched it (kept by the back end), or null.
-  GFontBase* GetManagedFont(FONTOBJ* font, int32_t* bitmapFont, GDeviceFontDescription** match);
+  GFontBase* GetManagedFont(FONTOBJ* font, int32_t* bitmapFont,
+                            const GDeviceFontDescription** match);
 
   // The escapes' channel mode: kChannelOpen after OPENCHANNEL, 0 after
   // CLOSECHANNEL and at job start.

@@ -460,7 +460,7 @@ ULONG GNTPrinterDevice::DownloadHeader(const void* input, ULONG inputSize, void*
 
 ULONG GNTPrinterDevice::GetFaceName(FONTOBJ* font, ULONG outputSize, void* output) {
   int32_t bitmapFont = 0;
-  GDeviceFontDescription* match = nullptr;
+  const GDeviceFontDescription* match = nullptr;
   GFontBase* managed = GetManagedFont(font, &bitmapFont, &match);
   if (managed == nullptr) return kAnswerYes;
   if (match != nullptr) {
@@ -476,7 +476,7 @@ ULONG GNTPrinterDevice::GetFaceName(FONTOBJ* font, ULONG outputSize, void* outpu
 
 ULONG GNTPrinterDevice::DownloadFace(FONTOBJ* font, ULONG, const void*) {
   int32_t bitmapFont = 0;
-  GDeviceFontDescription* match = nullptr;
+  const GDeviceFontDescription* match = nullptr;
   GFontBase* managed = GetManagedFont(font, &bitmapFont, &match);
   if (managed == nullptr) return kAnswerYes;
   if (match != nullptr || managed->GetUserValue() != 0) {
