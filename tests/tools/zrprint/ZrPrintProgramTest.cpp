@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,31 @@ TEST_F(ZrPrintProgram, TheTextSamplesPrint) {
     EXPECT_EQ(CheckXLStructure(xl), "") << name;
     EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 1) << name;
   }
+}
+
+// The styles sample's text reaches the printer through the driver's text
+// output as downloaded TrueType fonts: one font header per face and size
+// (the turned line has a font of its own), each character sent once per
+// font, and a Text operator per line.
+TEST_F(ZrPrintProgram, TextGoesOutAsSoftFontsAndTextRuns) {
+  const std::string script = std::string(ZR_SAMPLES_DIR) + "/text-styles.json";
+  ASSERT_EQ(Run({"-o", Output(), script}), 0) << errors_;
+  EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << errors_;
+  XLJob xl = DecodeXL(ReadFile(Output()));
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  const std::map<std::string, XLSoftFont> fonts = ListXLSoftFonts(xl);
+  ASSERT_FALSE(fonts.empty());
+  for (const auto& [name, font] : fonts) {
+    EXPECT_EQ(font.headers.size(), 1u) << name;
+    ASSERT_FALSE(font.headers.empty()) << name;
+    const XLFontHeader header = ReadXLFontHeader(font.headers[0]);
+    EXPECT_EQ(header.error, "") << name;
+    EXPECT_NE(header.Segment("GT"), nullptr) << name << ": a TrueType font";
+    for (const auto& [code, sent] : font.chars) {
+      EXPECT_EQ(sent.size(), 1u) << name << ", code " << code;
+    }
+  }
+  EXPECT_EQ(CountOperators(xl, xl::kText), 8);
 }
 
 TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
