@@ -12,11 +12,26 @@
 
 namespace {
 
+// The outline of a clip's rectangles as closed polygons of corners in 28.4,
+// with the bounds and complexity it was traced for: the rectangles a clip
+// object stands for follow both, which a driver may change.
+struct ClipOutline {
+  bool traced = false;
+  RECTL bounds{};
+  ULONG complexity = 0;
+  std::vector<POINTFIX> points;
+  std::vector<size_t> sizes;  // points per polygon, in order
+};
+
 struct DdiClip {
   CLIPOBJ co{};  // first, so that the record and the object convert
   std::vector<RECTL> region;
   std::vector<RECTL> enumeration;
   size_t next = 0;
+  // Traced on the first request and kept while the region, the bounds and
+  // the complexity stay the same, so that drawing many paths under one clip
+  // traces it once.
+  ClipOutline outline;
 };
 static_assert(offsetof(DdiClip, co) == 0);
 
@@ -286,6 +301,51 @@ bool TraceOutline(const GBands& region, Emit emit) {
   return true;
 }
 
+bool SameRect(const RECTL& a, const RECTL& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool IsTracedFor(const ClipOutline& outline, const CLIPOBJ* clip) {
+  if (!outline.traced || clip == nullptr) return false;
+  return outline.complexity == clip->iDComplexity && SameRect(outline.bounds, clip->rclBounds);
+}
+
+// Traces the outline of the clip's rectangles into `outline`. Throws
+// std::bad_alloc when out of memory, leaving the outline untraced.
+void Trace(const CLIPOBJ* clip, ClipOutline* outline) {
+  outline->points.clear();
+  outline->sizes.clear();
+  bool whole = false;
+  TraceOutline(UnionBands(DdiClipRectangles(clip, &whole)),
+               [&](const std::vector<POINTL>& polygon) {
+                 for (const POINTL& point : polygon)
+                   outline->points.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
+                 outline->sizes.push_back(polygon.size());
+                 return true;
+               });
+  if (clip != nullptr) {
+    outline->bounds = clip->rclBounds;
+    outline->complexity = clip->iDComplexity;
+  }
+  outline->traced = true;
+}
+
+// Adds the outline's polygons to the path as closed sub-paths. False when
+// out of memory.
+bool AppendPolygons(const ClipOutline& outline, PATHOBJ* path) {
+  // The path functions take points they do not change through a pointer to
+  // non-const.
+  POINTFIX* points = const_cast<POINTFIX*>(outline.points.data());
+  for (const size_t size : outline.sizes) {
+    if (PATHOBJ_bMoveTo(path, points[0]) == FALSE ||
+        PATHOBJ_bPolyLineTo(path, points + 1, static_cast<ULONG>(size - 1)) == FALSE ||
+        PATHOBJ_bCloseFigure(path) == FALSE)
+      return false;
+    points += size;
+  }
+  return true;
+}
+
 DdiClip* NewClip() {
   auto* clip = new (std::nothrow) DdiClip;
   if (clip != nullptr && !Clips().Add(clip)) {
@@ -387,22 +447,18 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* record, ULONG bytes, ULONG* buffer) {
   return count != 0 && clip->next < clip->enumeration.size() ? TRUE : FALSE;
 }
 
-PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip) {
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* record) {
   PATHOBJ* path = EngCreatePath();
   if (path == nullptr) return nullptr;
   try {
-    bool whole = false;
-    const std::vector<RECTL> rects = DdiClipRectangles(clip, &whole);
-    std::vector<POINTFIX> fixed;
-    const bool traced = TraceOutline(UnionBands(rects), [&](const std::vector<POINTL>& polygon) {
-      fixed.clear();
-      for (const POINTL& point : polygon) fixed.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
-      return PATHOBJ_bMoveTo(path, fixed[0]) != FALSE &&
-             PATHOBJ_bPolyLineTo(path, fixed.data() + 1, static_cast<ULONG>(fixed.size() - 1)) !=
-                 FALSE &&
-             PATHOBJ_bCloseFigure(path) != FALSE;
-    });
-    if (traced) return path;
+    DdiClip* own = Find(record);
+    ClipOutline fresh;
+    ClipOutline* outline = own != nullptr ? &own->outline : &fresh;
+    if (!IsTracedFor(*outline, record)) {
+      outline->traced = false;
+      Trace(record, outline);
+    }
+    if (AppendPolygons(*outline, path)) return path;
   } catch (const std::bad_alloc&) {
   }
   EngDeletePath(path);

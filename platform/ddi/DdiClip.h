@@ -32,7 +32,9 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* buffer);
 // holes counter-clockwise, so the path fills the region under either fill
 // rule; where two parts touch at a corner only, they are separate polygons.
 // Time O(n log n) and memory O(n) for a region of n runs that do not
-// overlap. The caller deletes the path with EngDeletePath. Null when out of
+// overlap. The clip object keeps the outline it traced until its bounds or
+// complexity change, so asking again for the same clip only copies it into a
+// new path. The caller deletes the path with EngDeletePath. Null when out of
 // memory.
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 

@@ -327,4 +327,53 @@ TEST(DdiClipTest, OutlineOfBoundsAndEmptyClips) {
   EngDeleteClip(clip);
 }
 
+TEST(DdiClipTest, OutlineAskedAgainFollowsTheClipsChanges) {
+  // The clip object keeps its outline between requests; each request still
+  // gets a path of its own, and a change of the bounds or the complexity
+  // gives the outline of what the clip now stands for.
+  const RECTL region[] = {{0, 0, 10, 10}, {0, 10, 30, 20}};
+  const std::vector<Polygon> whole{{{0, 0}, {10, 0}, {10, 10}, {30, 10}, {30, 20}, {0, 20}}};
+  CLIPOBJ* clip = DdiCreateRegionClip(region, 2);
+  const RECTL bounds = clip->rclBounds;
+  PATHOBJ* first = CLIPOBJ_ppoGetPath(clip);
+  PATHOBJ* second = CLIPOBJ_ppoGetPath(clip);
+  ASSERT_NE(first, second);
+  POINTFIX extra{0, 0};
+  ASSERT_TRUE(PATHOBJ_bMoveTo(first, extra));
+  extra = POINTFIX{160, 160};
+  ASSERT_TRUE(PATHOBJ_bPolyLineTo(first, &extra, 1));
+  EngDeletePath(first);
+  EXPECT_EQ(Figures(second), whole);
+  EngDeletePath(second);
+
+  struct Step {
+    const char* name;
+    ULONG complexity;
+    RECTL bounds;
+    std::vector<Polygon> outline;
+  } steps[] = {
+      {"narrowed",
+       DC_COMPLEX,
+       {5, 5, 20, 15},
+       {{{5, 5}, {10, 5}, {10, 10}, {20, 10}, {20, 15}, {5, 15}}}},
+      {"back to the region's bounds", DC_COMPLEX, bounds, whole},
+      {"a rectangle now", DC_RECT, {2, 3, 4, 5}, {{{2, 3}, {4, 3}, {4, 5}, {2, 5}}}},
+      {"complex again, same bounds", DC_COMPLEX, {2, 3, 4, 5}, {{{2, 3}, {4, 3}, {4, 5}, {2, 5}}}},
+      {"trivial: the bounds", DC_TRIVIAL, {0, 0, 30, 20}, {{{0, 0}, {30, 0}, {30, 20}, {0, 20}}}},
+      {"complex over the whole region", DC_COMPLEX, {0, 0, 30, 20}, whole},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    clip->iDComplexity = step.complexity;
+    clip->rclBounds = step.bounds;
+    for (int request = 0; request < 2; ++request) {
+      PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(Figures(path), step.outline);
+      EngDeletePath(path);
+    }
+  }
+  EngDeleteClip(clip);
+}
+
 }  // namespace
