@@ -23,9 +23,28 @@ struct ClipOutline {
   std::vector<size_t> sizes;  // points per polygon, in order
 };
 
+// The region's rectangles cut to the bounds, with the bounds and complexity
+// they were cut for.
+struct ClipCut {
+  bool cut = false;
+  RECTL bounds{};
+  ULONG complexity = 0;
+  std::vector<RECTL> rects;
+};
+
 struct DdiClip {
   CLIPOBJ co{};  // first, so that the record and the object convert
   std::vector<RECTL> region;
+  // Kept while the bounds and the complexity stay the same, so that counting
+  // the rectangles for each drawing call under one clip does not cut them
+  // again.
+  ClipCut cut;
+  // An enumeration: the clip as it was when it started and its direction;
+  // its rectangles are listed on the first batch, so that a count alone
+  // copies nothing.
+  bool listed = false;
+  CLIPOBJ started{};
+  ULONG direction = CD_ANY;
   std::vector<RECTL> enumeration;
   size_t next = 0;
   // Traced on the first request and kept while the region, the bounds and
@@ -301,8 +320,45 @@ bool TraceOutline(const GBands& region, Emit emit) {
   return true;
 }
 
+// The rectangles `clip` stands for, `own` holding its region (null for a
+// clip object of some other making), into `rects`.
+void CutRegion(const DdiClip* own, const CLIPOBJ& clip, std::vector<RECTL>* rects) {
+  rects->clear();
+  if (clip.iDComplexity == DC_COMPLEX && own != nullptr) {
+    for (const RECTL& rect : own->region) {
+      const RECTL part = Intersect(rect, clip.rclBounds);
+      if (!IsEmpty(part)) rects->push_back(part);
+    }
+  } else if (!IsEmpty(clip.rclBounds)) {
+    rects->push_back(clip.rclBounds);
+  }
+}
+
+// The count of CutRegion's rectangles, without listing them.
+size_t CountRegion(const DdiClip* own, const CLIPOBJ& clip) {
+  if (clip.iDComplexity != DC_COMPLEX || own == nullptr) return IsEmpty(clip.rclBounds) ? 0 : 1;
+  return static_cast<size_t>(
+      std::count_if(own->region.begin(), own->region.end(),
+                    [&](const RECTL& rect) { return !IsEmpty(Intersect(rect, clip.rclBounds)); }));
+}
+
 bool SameRect(const RECTL& a, const RECTL& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The clip's rectangles for its bounds and complexity now, cut again only
+// when they changed. Throws std::bad_alloc when out of memory.
+const std::vector<RECTL>& CutOf(DdiClip* clip) {
+  ClipCut& cut = clip->cut;
+  if (!cut.cut || cut.complexity != clip->co.iDComplexity ||
+      !SameRect(cut.bounds, clip->co.rclBounds)) {
+    cut.cut = false;
+    CutRegion(clip, clip->co, &cut.rects);
+    cut.bounds = clip->co.rclBounds;
+    cut.complexity = clip->co.iDComplexity;
+    cut.cut = true;
+  }
+  return cut.rects;
 }
 
 bool IsTracedFor(const ClipOutline& outline, const CLIPOBJ* clip) {
@@ -315,8 +371,10 @@ bool IsTracedFor(const ClipOutline& outline, const CLIPOBJ* clip) {
 void Trace(const CLIPOBJ* clip, ClipOutline* outline) {
   outline->points.clear();
   outline->sizes.clear();
-  bool whole = false;
-  TraceOutline(UnionBands(DdiClipRectangles(clip, &whole)),
+  DdiClip* own = Find(clip);
+  std::vector<RECTL> foreign;
+  if (own == nullptr && clip != nullptr) CutRegion(nullptr, *clip, &foreign);
+  TraceOutline(UnionBands(own != nullptr ? CutOf(own) : foreign),
                [&](const std::vector<POINTL>& polygon) {
                  for (const POINTL& point : polygon)
                    outline->points.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
@@ -360,16 +418,7 @@ DdiClip* NewClip() {
 std::vector<RECTL> DdiClipRectangles(const CLIPOBJ* clip, bool* whole) {
   *whole = clip == nullptr || clip->iDComplexity == DC_TRIVIAL;
   std::vector<RECTL> rects;
-  if (clip == nullptr) return rects;
-  const DdiClip* own = Find(clip);
-  if (clip->iDComplexity == DC_COMPLEX && own != nullptr) {
-    for (const RECTL& rect : own->region) {
-      const RECTL part = Intersect(rect, clip->rclBounds);
-      if (!IsEmpty(part)) rects.push_back(part);
-    }
-  } else if (!IsEmpty(clip->rclBounds)) {
-    rects.push_back(clip->rclBounds);
-  }
+  if (clip != nullptr) CutRegion(Find(clip), *clip, &rects);
   return rects;
 }
 
@@ -415,26 +464,51 @@ CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count) {
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* record, BOOL, ULONG type, ULONG direction, ULONG limit) {
   DdiClip* clip = Find(record);
   if (clip == nullptr) return 0;
-  bool whole = false;
-  clip->enumeration =
-      type == CT_RECTANGLES ? DdiClipRectangles(record, &whole) : std::vector<RECTL>();
+  clip->enumeration.clear();
   clip->next = 0;
-  if (direction != CD_ANY) {
-    const bool leftward = direction == CD_LEFTDOWN || direction == CD_LEFTUP;
-    const bool upward = direction == CD_RIGHTUP || direction == CD_LEFTUP;
-    std::stable_sort(clip->enumeration.begin(), clip->enumeration.end(),
-                     [&](const RECTL& a, const RECTL& b) {
-                       if (a.top != b.top) return upward ? a.top > b.top : a.top < b.top;
-                       return leftward ? a.left > b.left : a.left < b.left;
-                     });
+  clip->started = clip->co;
+  clip->direction = direction;
+  size_t count = 0;
+  if (type == CT_RECTANGLES) {
+    try {
+      count = CutOf(clip).size();
+    } catch (const std::bad_alloc&) {
+      count = CountRegion(clip, clip->co);
+    }
   }
-  const size_t count = clip->enumeration.size();
+  clip->listed = type != CT_RECTANGLES;
   return limit != 0 && count > limit ? 0xFFFFFFFFu : static_cast<ULONG>(count);
 }
 
 BOOL CLIPOBJ_bEnum(CLIPOBJ* record, ULONG bytes, ULONG* buffer) {
   DdiClip* clip = Find(record);
   if (clip == nullptr || buffer == nullptr || bytes < sizeof(ULONG)) return FALSE;
+  if (!clip->listed) {
+    try {
+      const CLIPOBJ& started = clip->started;
+      if (clip->cut.cut && clip->cut.complexity == started.iDComplexity &&
+          SameRect(clip->cut.bounds, started.rclBounds)) {
+        clip->enumeration = clip->cut.rects;
+      } else {
+        CutRegion(clip, started, &clip->enumeration);
+      }
+    } catch (const std::bad_alloc&) {
+      clip->enumeration.clear();
+      reinterpret_cast<ENUMRECTS*>(buffer)->c = 0;
+      return FALSE;
+    }
+    clip->listed = true;
+    const ULONG direction = clip->direction;
+    if (direction != CD_ANY) {
+      const bool leftward = direction == CD_LEFTDOWN || direction == CD_LEFTUP;
+      const bool upward = direction == CD_RIGHTUP || direction == CD_LEFTUP;
+      std::stable_sort(clip->enumeration.begin(), clip->enumeration.end(),
+                       [&](const RECTL& a, const RECTL& b) {
+                         if (a.top != b.top) return upward ? a.top > b.top : a.top < b.top;
+                         return leftward ? a.left > b.left : a.left < b.left;
+                       });
+    }
+  }
   const size_t capacity = (bytes - offsetof(ENUMRECTS, arcl)) / sizeof(RECTL);
   const size_t remaining = clip->enumeration.size() - clip->next;
   const size_t count = std::min(capacity, remaining);

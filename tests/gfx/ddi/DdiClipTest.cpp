@@ -99,6 +99,38 @@ TEST(DdiClipTest, BoundsSetByTheDriverCutTheRectangles) {
   clip->fjOptions |= OC_BANK_CLIP;
   EXPECT_EQ(CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0), 2u);
   EXPECT_EQ(EnumerateAll(clip), (std::vector<RECTL>{{5, 5, 10, 10}, {5, 10, 20, 15}}));
+
+  // An enumeration lists the rectangles of the clip as it was when it
+  // started, whatever the driver changes before the first batch; the next
+  // start sees the change.
+  struct Change {
+    const char* name;
+    ULONG complexity;
+    RECTL bounds;
+    std::vector<RECTL> rects;
+  } changes[] = {
+      {"whole region",
+       DC_COMPLEX,
+       {0, 0, 30, 50},
+       {{0, 0, 10, 10}, {0, 10, 30, 20}, {0, 40, 10, 50}}},
+      {"narrowed", DC_COMPLEX, {0, 12, 30, 45}, {{0, 12, 30, 20}, {0, 40, 10, 45}}},
+      {"a rectangle", DC_RECT, {1, 2, 3, 4}, {{1, 2, 3, 4}}},
+      {"complex, same bounds", DC_COMPLEX, {1, 2, 3, 4}, {{1, 2, 3, 4}}},
+      {"nothing", DC_COMPLEX, {11, 0, 29, 9}, {}},
+  };
+  const Change* before = nullptr;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    clip->iDComplexity = change.complexity;
+    clip->rclBounds = change.bounds;
+    if (before != nullptr) {
+      EXPECT_EQ(EnumerateAll(clip), before->rects);  // started before the change
+    }
+    EXPECT_EQ(CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0), change.rects.size());
+    EXPECT_EQ(EnumerateAll(clip), change.rects);
+    EXPECT_EQ(CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0), change.rects.size());
+    before = &change;
+  }
   EngDeleteClip(clip);
 
   // A clip object the driver fills in as a rectangle.
