@@ -19,10 +19,10 @@
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
-#include "foundation/GLZWCodec.h"
 #include "foundation/GPackBitsStage.h"
 #include "foundation/GPaletteTable.h"
 #include "graphics/GBitmap.h"
+#include "graphics/GBitmapExpansion.h"
 #include "graphics/GBitmapRasterPipeline.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GGraphicBundle.h"
@@ -50,45 +50,6 @@ int16_t PageExtent(int32_t imageable, float scale) {
   if (!(extent >= 0.0f)) return kUnbounded;
   if (extent > static_cast<float>(kUnbounded)) return kUnbounded;
   return static_cast<int16_t>(extent);
-}
-
-// An LZW-compressed bitmap (a little-endian uint32 expanded size, then the
-// codes) expanded into a new uncompressed bitmap with the same layout; the
-// bitmap itself when it is not compressed or cannot be expanded.
-GBitmap Expanded(const GBitmap& bitmap) {
-  if (bitmap.IsNull() || !bitmap.IsCompressed()) return bitmap;
-  const uint32_t size = bitmap.GetDataSize();
-  const uint8_t* data = bitmap.GetData();
-  if (data == nullptr || size < 4) return bitmap;
-  const uint32_t expected = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                            static_cast<uint32_t>(data[2]) << 16 |
-                            static_cast<uint32_t>(data[3]) << 24;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 4, size - 4));
-  std::ostringstream out;
-  GLZWCodec codec;
-  if (codec.Expand(in, out) != 1) return bitmap;
-  const std::string bytes = out.str();
-  if (bytes.size() != expected || bytes.empty()) return bitmap;
-
-  GBitmapDescription description;
-  description.ownsData = 1;
-  description.data = new uint8_t[bytes.size()];
-  std::memcpy(description.data, bytes.data(), bytes.size());
-  description.dataSize = static_cast<uint32_t>(bytes.size());
-  description.rowAlignment = bitmap.GetRowAlignment();
-  bitmap.GetBounds(description.bounds);
-  description.bitsPerSample = bitmap.GetBitsPerSample();
-  description.planes = bitmap.GetPlanes();
-  description.colorOrder = bitmap.GetColorOrder();
-  description.bottomUp = bitmap.IsBottomUp() ? 1 : 0;
-  if (bitmap.HasChannelMasks()) {
-    description.masksGiven = 1;
-    description.redMask = bitmap.GetRedMask();
-    description.greenMask = bitmap.GetGreenMask();
-    description.blueMask = bitmap.GetBlueMask();
-  }
-  if (bitmap.GetPalette() != nullptr) description.palette = new GPaletteTable(*bitmap.GetPalette());
-  return GBitmap(description);
 }
 
 uint8_t ColorDepthFor(uint32_t bitsPerPixel) {
@@ -164,7 +125,7 @@ int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
 void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, const GClipBase* clip,
                          const GBitmap& original, int32_t pattern, int16_t patternId) {
   if (stream_ == nullptr || original.IsNull()) return;
-  const GBitmap bitmap = Expanded(original);
+  const GBitmap bitmap = ExpandedBitmap(original);
 
   const bool dither =
       colorOutput_ == 0 && twoBitsPerPixel_ == 0 && xResolution_ != 1200 && yResolution_ != 1200;

@@ -19,10 +19,10 @@
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
-#include "foundation/GLZWCodec.h"
 #include "foundation/GPackBitsStage.h"
 #include "foundation/GPaletteTable.h"
 #include "graphics/GBitmap.h"
+#include "graphics/GBitmapExpansion.h"
 #include "graphics/GBitmapRasterPipeline.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GGraphicBundle.h"
@@ -47,45 +47,6 @@ int16_t PageExtent(int32_t imageable, float scale) {
   const float extent = static_cast<float>(imageable) / scale;
   if (!(extent >= 0.0f) || extent > static_cast<float>(kUnbounded)) return kUnbounded;
   return static_cast<int16_t>(extent);
-}
-
-// An LZW-compressed bitmap (a little-endian uint32 expanded size, then the
-// codes) expanded into an uncompressed bitmap with the same layout; the
-// bitmap itself when it is not compressed or cannot be expanded.
-GBitmap Expanded(const GBitmap& bitmap) {
-  if (bitmap.IsNull() || !bitmap.IsCompressed()) return bitmap;
-  const uint32_t size = bitmap.GetDataSize();
-  const uint8_t* data = bitmap.GetData();
-  if (data == nullptr || size < 4) return bitmap;
-  const uint32_t expected = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                            static_cast<uint32_t>(data[2]) << 16 |
-                            static_cast<uint32_t>(data[3]) << 24;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data) + 4, size - 4));
-  std::ostringstream out;
-  GLZWCodec codec;
-  if (codec.Expand(in, out) != 1) return bitmap;
-  const std::string bytes = out.str();
-  if (bytes.size() != expected || bytes.empty()) return bitmap;
-
-  GBitmapDescription description;
-  description.ownsData = 1;
-  description.data = new uint8_t[bytes.size()];
-  std::memcpy(description.data, bytes.data(), bytes.size());
-  description.dataSize = static_cast<uint32_t>(bytes.size());
-  description.rowAlignment = bitmap.GetRowAlignment();
-  bitmap.GetBounds(description.bounds);
-  description.bitsPerSample = bitmap.GetBitsPerSample();
-  description.planes = bitmap.GetPlanes();
-  description.colorOrder = bitmap.GetColorOrder();
-  description.bottomUp = bitmap.IsBottomUp() ? 1 : 0;
-  if (bitmap.HasChannelMasks()) {
-    description.masksGiven = 1;
-    description.redMask = bitmap.GetRedMask();
-    description.greenMask = bitmap.GetGreenMask();
-    description.blueMask = bitmap.GetBlueMask();
-  }
-  if (bitmap.GetPalette() != nullptr) description.palette = new GPaletteTable(*bitmap.GetPalette());
-  return GBitmap(description);
 }
 
 // Bits per component for the pipeline's bits per pixel: 24-bit rows are
@@ -218,7 +179,7 @@ void GPostScript::WriteImage(const GBitmap& original, const GRect16& source,
                              int32_t) {
   if (original.IsNull()) return;
   SetOutputMode(kOutputDriver);
-  const GBitmap bitmap = Expanded(original);
+  const GBitmap bitmap = ExpandedBitmap(original);
 
   const bool dither = colorOutput_ == 0 && preRendering_ == 0 && xResolution_ != 1200 &&
                       yResolution_ != 1200 && ditherMatrix_.Get() != nullptr;
