@@ -28,6 +28,7 @@
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
+#include "pdl/GPaletteColors.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pclxl/XLStream.h"
 
@@ -56,18 +57,6 @@ uint8_t ColorDepthFor(uint32_t bitsPerPixel) {
   if (bitsPerPixel == 1) return XLEnum::ColorDepth::k1Bit;
   if (bitsPerPixel == 4) return XLEnum::ColorDepth::k4Bit;
   return XLEnum::ColorDepth::k8Bit;
-}
-
-// The palette's colours (at most 2^bits of them) as RGB triples.
-std::vector<GRGBColor> PaletteColors(const GPaletteTable& palette, uint32_t entries) {
-  std::vector<GRGBColor> colors;
-  const uint32_t count = std::min(palette.Entries(), entries);
-  for (uint32_t i = 0; i < count; ++i) {
-    GRGBColor rgb;
-    if (const GColorBase* color = palette.At(i)) color->ToRGB(rgb);
-    colors.push_back(rgb);
-  }
-  return colors;
 }
 
 // Palettes only make sense for indexed rows of up to 8 bits.

@@ -28,6 +28,7 @@
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
+#include "pdl/GPaletteColors.h"
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/PsWriter.h"
 
@@ -65,17 +66,6 @@ int32_t BitsPerComponent(uint32_t bitsPerPixel) {
 
 uint32_t PaletteEntries(uint32_t bitsPerPixel) {
   return bitsPerPixel >= 1 && bitsPerPixel <= 8 ? 1u << bitsPerPixel : 0;
-}
-
-std::vector<GRGBColor> PaletteColors(const GPaletteTable& palette, uint32_t entries) {
-  std::vector<GRGBColor> colors;
-  const uint32_t count = std::min(palette.Entries(), entries);
-  for (uint32_t i = 0; i < count; ++i) {
-    GRGBColor rgb;
-    if (const GColorBase* color = palette.At(i)) color->ToRGB(rgb);
-    colors.push_back(rgb);
-  }
-  return colors;
 }
 
 }  // namespace
