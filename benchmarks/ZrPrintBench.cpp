@@ -21,12 +21,15 @@
 // driver_peak_KiB staying flat from 2 pages to 256 shows that the driver's
 // memory does not grow with the number of pages.
 //
-// Two documents of our own stand beside the sample, each one page repeated:
+// Three documents of our own stand beside the sample, each one page repeated:
 // the path page (about 450 paths: lines of every pen width and style,
 // polylines, Béziers, filled circles and stars under both fill rules, grey
 // swatches; the second half under a circular clip path) and the image page
 // (an 8-bit grey image of 1200 x 1500 pixels at 300 ppi and a 24-bit one of
-// 600 x 600 at 200 ppi). The page is handed to the job again for every page,
+// 600 x 600 at 200 ppi), and the text page (about 3,000 characters of body
+// text in one TrueType face and size, one text call a line; its glyphs go to
+// the printer once a job, so bytes_per_page falls as the pages grow). The
+// page is handed to the job again for every page,
 // so the process holds one page whatever the count. For them the report adds:
 //   cpu_ms_per_page          CPU time per page after the first;
 //   first_page_ms            wall time from the start of the job (enabling
@@ -259,6 +262,40 @@ GScriptDocument PathPage() {
   return document;
 }
 
+// The text page: 60 lines of about 50 characters of body text at 10 points
+// in the sample's TrueType face, one text operation a line. Empty when this
+// machine has no such font.
+GScriptDocument TextPage() {
+  static const char kWords[] =
+      "The quick brown fox jumps over the lazy dog while five boxing wizards "
+      "jump quickly, and a sphinx of black quartz judges my vow; pack my box "
+      "with five dozen liquor jugs, then 0123456789 (how vexingly quick daft "
+      "zebras jump!) as the job goes on to the next line of the page. ";
+  GScriptDocument document;
+  document.title = "text page";
+  const std::string font = FindSampleFont();
+  if (font.empty()) return document;
+  document.pages.emplace_back();
+  const std::string words = kWords;
+  size_t next = 0;
+  for (int line = 0; line < 60; ++line) {
+    std::u16string text;
+    while (text.size() < 50) {
+      text.push_back(static_cast<char16_t>(words[next]));
+      next = (next + 1) % words.size();
+    }
+    GScriptOperation operation;
+    operation.kind = GOperationKind::kText;
+    operation.name = "text";
+    operation.fontFile = font;
+    operation.fontSize = 10;
+    operation.at = {54, 60 + line * 12.0};
+    operation.text = std::move(text);
+    document.pages.back().operations.push_back(std::move(operation));
+  }
+  return document;
+}
+
 // The image page: an 8-bit grey ramp of 1200 x 1500 pixels placed at 300 ppi
 // (4 x 5 inches) and a 24-bit pattern of 600 x 600 placed at 200 ppi (3 x 3
 // inches).
@@ -394,6 +431,11 @@ void PrintImagePages(benchmark::State& state) {
   PrintRepeatedPage(state, document, sampleBytes);
 }
 
+void PrintTextPages(benchmark::State& state) {
+  static const GScriptDocument document = TextPage();
+  PrintRepeatedPage(state, document, 0);
+}
+
 void PrintSamplePages(benchmark::State& state) {
   GBenchSession& session = Session();
   if (!session.Open()) {
@@ -451,6 +493,7 @@ void PrintSamplePages(benchmark::State& state) {
 BENCHMARK(PrintSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
