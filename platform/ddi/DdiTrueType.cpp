@@ -496,10 +496,13 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
     return nullptr;
   FT_Face face = source->Face();
 
-  const IFIMETRICS fixed = Metrics(face, params.resolution);
+  IFIMETRICS fixed = Metrics(face, params.resolution);
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const std::vector<BYTE> charsets =
       Charsets(face, os2 != nullptr && os2->version != 0xFFFF ? os2 : nullptr);
+  // The face's own charset is the first it supports: a face whose code-page
+  // ranges say symbol only is a symbol font.
+  fixed.jWinCharSet = charsets.front();
   const std::u16string family = FaceName(face, TT_NAME_ID_FONT_FAMILY, face->family_name);
   const std::u16string style = FaceName(face, TT_NAME_ID_FONT_SUBFAMILY, face->style_name);
   const std::u16string full = FaceName(face, TT_NAME_ID_FULL_NAME, face->family_name);
