@@ -21,6 +21,8 @@ struct DdiBrush {
   XLATEOBJ* translation = nullptr;
   ULONG hatch = 0;
   bool realizing = false;
+  bool hasRgb = false;
+  ULONG rgb = 0;
 };
 static_assert(offsetof(DdiBrush, bo) == 0);
 
@@ -170,6 +172,22 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush) {
     brush->pvRbrush = nullptr;
   }
   return brush->pvRbrush;
+}
+
+void DdiSetBrushRgb(BRUSHOBJ* record, ULONG rgb) {
+  DdiBrush* brush = FindBrush(record);
+  if (brush == nullptr) return;
+  brush->hasRgb = true;
+  brush->rgb = rgb & 0x00FFFFFF;
+}
+
+bool DdiBrushParts(BRUSHOBJ* record, SURFOBJ** pattern, XLATEOBJ** translation, ULONG* rgb) {
+  DdiBrush* brush = FindBrush(record);
+  *pattern = brush != nullptr ? brush->pattern : nullptr;
+  *translation = brush != nullptr ? brush->translation : nullptr;
+  if (brush == nullptr || !brush->hasRgb) return false;
+  *rgb = brush->rgb;
+  return true;
 }
 
 ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush) {

@@ -29,6 +29,10 @@ ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush);
 // pattern) with what DrvRealizeBrush receives; null when out of memory.
 BRUSHOBJ* DdiCreateBrush(ULONG solidColor, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
                          XLATEOBJ* translation, ULONG hatch);
+// The colour the application asked for (0x00RRGGBB), which the engine's own
+// drawing uses instead of the solid colour where the target's format needs
+// it: a grey level on 8-bit targets, a halftone on 1-bit ones.
+void DdiSetBrushRgb(BRUSHOBJ* brush, ULONG rgb);
 // Deletes a brush of DdiCreateBrush and its realization.
 void DdiDeleteBrush(BRUSHOBJ* brush);
 // Frees the realizations allocated for brushes the engine did not make.

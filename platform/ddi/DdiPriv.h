@@ -1,6 +1,7 @@
 // Shared between the engine stand-in's sources; not for the driver.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -75,3 +76,73 @@ void DdiCountDrawingCall(DdiDrawingCall call);
 // Bits per pixel of a bitmap format; 0 for a format without fixed-size
 // pixels.
 ULONG DdiBitsPerPixel(ULONG format);
+
+// What the engine's brush was made from: its pattern and translation (null
+// for a solid brush or a brush the engine did not make); true with `*rgb`
+// when the brush carries the application's colour (DdiSetBrushRgb).
+bool DdiBrushParts(BRUSHOBJ* brush, SURFOBJ** pattern, XLATEOBJ** translation, ULONG* rgb);
+
+// Pixel values of an engine bitmap in its own format (an index, or
+// 0x00RRGGBB for 24 and 32 bits); the coordinates must lie inside.
+inline BYTE* DdiRow(const SURFOBJ* surface, LONG y) {
+  return static_cast<BYTE*>(surface->pvScan0) + static_cast<ptrdiff_t>(y) * surface->lDelta;
+}
+
+inline ULONG DdiGetPixel(const SURFOBJ* surface, LONG x, LONG y) {
+  const BYTE* row = DdiRow(surface, y);
+  switch (surface->iBitmapFormat) {
+    case BMF_1BPP:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    case BMF_4BPP:
+      return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0xF;
+    case BMF_8BPP:
+      return row[x];
+    case BMF_16BPP:
+      return row[2 * x] | row[2 * x + 1] << 8;
+    case BMF_24BPP:
+      return row[3 * x] | row[3 * x + 1] << 8 | static_cast<ULONG>(row[3 * x + 2]) << 16;
+    default:
+      return row[4 * x] | row[4 * x + 1] << 8 | static_cast<ULONG>(row[4 * x + 2]) << 16 |
+             static_cast<ULONG>(row[4 * x + 3]) << 24;
+  }
+}
+
+inline void DdiSetPixel(const SURFOBJ* surface, LONG x, LONG y, ULONG value) {
+  BYTE* row = DdiRow(surface, y);
+  switch (surface->iBitmapFormat) {
+    case BMF_1BPP: {
+      const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+      row[x / 8] = static_cast<BYTE>((value & 1) != 0 ? row[x / 8] | bit : row[x / 8] & ~bit);
+      break;
+    }
+    case BMF_4BPP:
+      row[x / 2] = static_cast<BYTE>(x % 2 == 0 ? (row[x / 2] & 0x0F) | (value & 0xF) << 4
+                                                : (row[x / 2] & 0xF0) | (value & 0xF));
+      break;
+    case BMF_8BPP:
+      row[x] = static_cast<BYTE>(value);
+      break;
+    case BMF_16BPP:
+      row[2 * x] = static_cast<BYTE>(value);
+      row[2 * x + 1] = static_cast<BYTE>(value >> 8);
+      break;
+    case BMF_24BPP:
+      for (int i = 0; i < 3; ++i) row[3 * x + i] = static_cast<BYTE>(value >> (8 * i));
+      break;
+    default:
+      for (int i = 0; i < 4; ++i) row[4 * x + i] = static_cast<BYTE>(value >> (8 * i));
+      break;
+  }
+}
+
+// An engine bitmap with bits in a format of fixed-size pixels.
+inline bool DdiIsBitmap(const SURFOBJ* surface) {
+  return surface != nullptr && surface->iType == STYPE_BITMAP && surface->pvScan0 != nullptr &&
+         DdiBitsPerPixel(surface->iBitmapFormat) != 0;
+}
+
+// The driver's DrvBitBlt that the engine paints device surfaces through;
+// null for none (DdiSetBitBltHook).
+using DdiBitBltHook = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
+                               POINTL*, BRUSHOBJ*, POINTL*, ROP4);
+DdiBitBltHook DdiCurrentBitBltHook();

@@ -66,112 +66,6 @@ HSURF Register(DdiSurfaceHandle* surface) {
   return surface;
 }
 
-bool IsBitmap(const SURFOBJ* surface) {
-  return surface != nullptr && surface->iType == STYPE_BITMAP && surface->pvScan0 != nullptr &&
-         DdiBitsPerPixel(surface->iBitmapFormat) != 0;
-}
-
-BYTE* Row(const SURFOBJ* surface, LONG y) {
-  return static_cast<BYTE*>(surface->pvScan0) + static_cast<ptrdiff_t>(y) * surface->lDelta;
-}
-
-ULONG GetPixel(const SURFOBJ* surface, LONG x, LONG y) {
-  const BYTE* row = Row(surface, y);
-  switch (surface->iBitmapFormat) {
-    case BMF_1BPP:
-      return (row[x / 8] >> (7 - x % 8)) & 1;
-    case BMF_4BPP:
-      return x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0xF;
-    case BMF_8BPP:
-      return row[x];
-    case BMF_16BPP:
-      return row[2 * x] | row[2 * x + 1] << 8;
-    case BMF_24BPP:
-      return row[3 * x] | row[3 * x + 1] << 8 | static_cast<ULONG>(row[3 * x + 2]) << 16;
-    default:
-      return row[4 * x] | row[4 * x + 1] << 8 | static_cast<ULONG>(row[4 * x + 2]) << 16 |
-             static_cast<ULONG>(row[4 * x + 3]) << 24;
-  }
-}
-
-void SetPixel(const SURFOBJ* surface, LONG x, LONG y, ULONG value) {
-  BYTE* row = Row(surface, y);
-  switch (surface->iBitmapFormat) {
-    case BMF_1BPP: {
-      const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
-      row[x / 8] = static_cast<BYTE>((value & 1) != 0 ? row[x / 8] | bit : row[x / 8] & ~bit);
-      break;
-    }
-    case BMF_4BPP:
-      row[x / 2] = static_cast<BYTE>(x % 2 == 0 ? (row[x / 2] & 0x0F) | (value & 0xF) << 4
-                                                : (row[x / 2] & 0xF0) | (value & 0xF));
-      break;
-    case BMF_8BPP:
-      row[x] = static_cast<BYTE>(value);
-      break;
-    case BMF_16BPP:
-      row[2 * x] = static_cast<BYTE>(value);
-      row[2 * x + 1] = static_cast<BYTE>(value >> 8);
-      break;
-    case BMF_24BPP:
-      for (int i = 0; i < 3; ++i) row[3 * x + i] = static_cast<BYTE>(value >> (8 * i));
-      break;
-    default:
-      for (int i = 0; i < 4; ++i) row[4 * x + i] = static_cast<BYTE>(value >> (8 * i));
-      break;
-  }
-}
-
-RECTL Intersect(const RECTL& a, const RECTL& b) {
-  return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom)};
-}
-
-// Copies source pixels into the target rectangle, cut by the clip and by
-// both bitmaps; false when the call is not a plain copy between bitmaps of
-// one format.
-bool CopyBitmap(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
-                RECTL* targetRect, POINTL* sourcePoint) {
-  if (!IsBitmap(target) || !IsBitmap(source) || targetRect == nullptr ||
-      target->iBitmapFormat != source->iBitmapFormat ||
-      (translation != nullptr && (translation->flXlate & XO_TRIVIAL) == 0)) {
-    return false;
-  }
-  const POINTL origin = sourcePoint != nullptr ? *sourcePoint : POINTL{0, 0};
-  const RECTL targetBounds{0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy};
-  // The target pixels whose source pixel lies inside the source bitmap.
-  const RECTL sourceBounds{targetRect->left - origin.x, targetRect->top - origin.y,
-                           targetRect->left - origin.x + source->sizlBitmap.cx,
-                           targetRect->top - origin.y + source->sizlBitmap.cy};
-  const RECTL area = Intersect(Intersect(*targetRect, targetBounds), sourceBounds);
-  bool whole = false;
-  std::vector<RECTL> pieces = DdiClipRectangles(clip, &whole);
-  if (whole) pieces.assign(1, area);
-  // Copy through a buffer so that overlapping copies within one bitmap stay
-  // right.
-  std::vector<std::pair<RECTL, std::vector<ULONG>>> copies;
-  for (const RECTL& piece : pieces) {
-    const RECTL part = Intersect(piece, area);
-    if (part.left >= part.right || part.top >= part.bottom) continue;
-    std::vector<ULONG> pixels;
-    pixels.reserve(static_cast<size_t>(part.right - part.left) * (part.bottom - part.top));
-    for (LONG y = part.top; y < part.bottom; ++y) {
-      for (LONG x = part.left; x < part.right; ++x) {
-        pixels.push_back(
-            GetPixel(source, x - targetRect->left + origin.x, y - targetRect->top + origin.y));
-      }
-    }
-    copies.emplace_back(part, std::move(pixels));
-  }
-  for (const auto& [part, pixels] : copies) {
-    size_t i = 0;
-    for (LONG y = part.top; y < part.bottom; ++y) {
-      for (LONG x = part.left; x < part.right; ++x) SetPixel(target, x, y, pixels[i++]);
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 ULONG DdiBitsPerPixel(ULONG format) {
@@ -299,10 +193,12 @@ void EngUnlockSurface(SURFOBJ* record) {
 BOOL EngEraseSurface(SURFOBJ* surface, RECTL* rect, ULONG color) {
   DdiCountDrawingCall(DdiDrawingCall::kEraseSurface);
   if (surface == nullptr || rect == nullptr) return FALSE;
-  if (!IsBitmap(surface)) return TRUE;
-  const RECTL area = Intersect(*rect, RECTL{0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
+  if (!DdiIsBitmap(surface)) return TRUE;
+  const RECTL area{std::max(rect->left, 0), std::max(rect->top, 0),
+                   std::min(rect->right, surface->sizlBitmap.cx),
+                   std::min(rect->bottom, surface->sizlBitmap.cy)};
   for (LONG y = area.top; y < area.bottom; ++y) {
-    for (LONG x = area.left; x < area.right; ++x) SetPixel(surface, x, y, color);
+    for (LONG x = area.left; x < area.right; ++x) DdiSetPixel(surface, x, y, color);
   }
   return TRUE;
 }
@@ -342,57 +238,4 @@ BOOL EngDeletePalette(HPALETTE palette) {
 
 ULONG DdiGetPaletteMode(HPALETTE palette) {
   return palette != nullptr && Palettes().Contains(palette) ? palette->mode : 0;
-}
-
-BOOL EngStrokePath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-  DdiCountDrawingCall(DdiDrawingCall::kStrokePath);
-  return TRUE;
-}
-
-BOOL EngFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  DdiCountDrawingCall(DdiDrawingCall::kFillPath);
-  return TRUE;
-}
-
-BOOL EngStrokeAndFillPath(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                          POINTL*, MIX, FLONG) {
-  DdiCountDrawingCall(DdiDrawingCall::kStrokeAndFillPath);
-  return TRUE;
-}
-
-BOOL EngPaint(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  DdiCountDrawingCall(DdiDrawingCall::kPaint);
-  return TRUE;
-}
-
-// CopyBitmap without exceptions: out of memory leaves the target as it was.
-void TryCopyBitmap(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
-                   RECTL* targetRect, POINTL* sourcePoint) {
-  try {
-    CopyBitmap(target, source, clip, translation, targetRect, sourcePoint);
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-               XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL*,
-               BRUSHOBJ* brush, POINTL*, ROP4 rop4) {
-  DdiCountDrawingCall(DdiDrawingCall::kBitBlt);
-  if (rop4 == 0xCCCC && mask == nullptr && brush == nullptr) {
-    TryCopyBitmap(target, source, clip, translation, targetRect, sourcePoint);
-  }
-  return TRUE;
-}
-
-BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
-                 RECTL* targetRect, POINTL* sourcePoint) {
-  DdiCountDrawingCall(DdiDrawingCall::kCopyBits);
-  TryCopyBitmap(target, source, clip, translation, targetRect, sourcePoint);
-  return TRUE;
-}
-
-BOOL EngStretchBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, void*, POINTL*, RECTL*,
-                   RECTL*, POINTL*, ULONG) {
-  DdiCountDrawingCall(DdiDrawingCall::kStretchBlt);
-  return TRUE;
 }

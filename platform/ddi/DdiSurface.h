@@ -5,12 +5,16 @@
 // bits in memory laid out by format (BMF_1BPP .. BMF_32BPP), top-down when
 // created with BMF_TOPDOWN, else bottom-up (pvScan0 at the last row in
 // memory and a negative lDelta).
-// Stand-in differences: the engine drawing functions answer TRUE and only
-// count their calls (DdiHost.h), except that EngCopyBits and EngBitBlt copy
-// between two bitmaps of the same format when no colour translation, clip,
-// mask or brush is involved (ROP 0xCCCC for EngBitBlt); EngEraseSurface
-// fills bitmaps and only counts on device surfaces; EngTextOut on a device
-// surface whose driver hooked DrvBitBlt paints through the driver (below).
+// The drawing functions (DdiDraw.cpp) draw on engine bitmaps of 1, 4, 8, 16,
+// 24 and 32 bits, and paint device surfaces through the driver's DrvBitBlt
+// (DdiSetBitBltHook) when the surface hooked HOOK_BITBLT; without it a call
+// on a device surface is only counted (DdiHost.h). Calls with a null or
+// unusable object answer FALSE and leave the target as it was. A solid brush
+// colour is a pixel value of the target's format unless the brush carries
+// the application's colour (DdiSetBrushRgb): then 8-bit targets get its grey
+// (30 R + 59 G + 11 B) / 100 and 1-bit targets a halftone of that grey
+// through a 16 x 16 ordered threshold matrix anchored at the bitmap's first
+// pixel (index 1 white).
 #pragma once
 
 #include "ddi/DdiObjects.h"
@@ -48,7 +52,13 @@ BOOL EngDeletePalette(HPALETTE palette);
 // The mode a palette was made with; 0 for an unknown palette.
 ULONG DdiGetPaletteMode(HPALETTE palette);
 
-// The engine's drawing functions.
+// The engine's drawing functions. Paths fill under FP_ALTERNATEMODE or
+// FP_WINDINGMODE, a pixel being inside when its centre is; geometric lines
+// (LA_GEOMETRIC) are stroked with their width, joins, caps, miter limit and
+// dashes in world units under the transform; other lines are one pixel wide,
+// the pixels of PATHOBJ_vEnumStartClipLines (LA_ALTERNATE: every other one).
+// The mix's foreground ROP2 combines the brush with the target.
+// EngStrokeAndFillPath fills, then strokes.
 BOOL EngStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                    BRUSHOBJ* brush, POINTL* brushOrigin, LINEATTRS* lineAttributes, MIX mix);
 BOOL EngFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
@@ -56,12 +66,29 @@ BOOL EngFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
 BOOL EngStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,
                           BRUSHOBJ* strokeBrush, LINEATTRS* lineAttributes, BRUSHOBJ* fillBrush,
                           POINTL* brushOrigin, MIX mix, FLONG options);
+// The clip's region with the brush.
 BOOL EngPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+// ROP4 on pixel values: where the mask's bit is set the low ROP3, where it is
+// clear the high one (without a mask the low one). Source pixels go through
+// the translation: a table (XO_TABLE), nothing (XO_TRIVIAL or none), or
+// else their colours (source palette, or the value itself from 16 bits on)
+// as the target's format takes colours. A pattern brush repeats its
+// pattern from the brush origin. Run-length sources (BMF_8RLE, BMF_4RLE,
+// bottom-up) are decoded first. On a device surface the transfer is the
+// driver's own: TRUE, nothing drawn.
 BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint,
                BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+// EngBitBlt with ROP 0xCCCC.
 BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* translation,
                  RECTL* targetRect, POINTL* sourcePoint);
+// The source rectangle onto the target rectangle, mirrored where one of them
+// is inverted. COLORONCOLOR (3) takes one source pixel per target pixel;
+// when shrinking, BLACKONWHITE (1) ANDs and WHITEONBLACK (2) ORs the source
+// pixel values behind a target pixel, and HALFTONE (4) averages their
+// colours and halftones the result on 1 bit. At most 4 x 4 source pixels
+// are read per target pixel. On a device surface: through a bitmap of the
+// target rectangle, copied with the driver's DrvBitBlt.
 BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                    XLATEOBJ* translation, void* colorAdjustment, POINTL* halftoneOrigin,
                    RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode);
@@ -72,8 +99,8 @@ BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
 // ROP 0xB8B8 with the foreground brush (ink bits black, the rest white, so
 // the brush lands where the ink is), then each extra rectangle (the list ends
 // at an empty one) with the foreground brush. FALSE when the driver declines
-// a call or an engine object cannot be made; TRUE and only counted on an
-// engine bitmap or without the hook.
+// a call or an engine object cannot be made; TRUE and only counted without
+// the hook. On an engine bitmap the same steps go through EngBitBlt.
 BOOL EngTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                 RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
                 MIX mix);

@@ -1,5 +1,5 @@
-// The engine's text output on a device surface: glyph bits painted through
-// the driver's DrvBitBlt.
+// The engine's text output: glyph bits painted through the driver's DrvBitBlt
+// on a device surface, through the engine's own EngBitBlt on its bitmaps.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +122,11 @@ void DdiSetBitBltHook(DdiBitBltFunction bitBlt) {
   bitBltHook = bitBlt;
 }
 
+DdiBitBltHook DdiCurrentBitBltHook() {
+  std::lock_guard<std::mutex> guard(bitBltMutex);
+  return bitBltHook;
+}
+
 BOOL EngTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                 RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX) {
   DdiCountDrawingCall(DdiDrawingCall::kTextOut);
@@ -131,8 +136,12 @@ BOOL EngTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, 
     std::lock_guard<std::mutex> guard(bitBltMutex);
     bitBlt = bitBltHook;
   }
-  if (surface->iType != STYPE_DEVICE || bitBlt == nullptr ||
-      (DdiGetSurfaceHooks(surface->hsurf) & HOOK_BITBLT) == 0) {
+  if (DdiIsBitmap(surface)) {
+    // The engine's own bitmap: the same steps through its own bit-block
+    // transfer.
+    bitBlt = &EngBitBlt;
+  } else if (surface->iType != STYPE_DEVICE || bitBlt == nullptr ||
+             (DdiGetSurfaceHooks(surface->hsurf) & HOOK_BITBLT) == 0) {
     return TRUE;
   }
   if (opaque != nullptr && opaqueBrush != nullptr &&
