@@ -55,12 +55,16 @@ class GBandDrawingScope {
   bool open_ = true;
 };
 
-// Calls `draw(piece)` for the part of `clip` inside the current band; TRUE
-// when nothing of it is in the band. This is the single-piece form of the
-// band clip enumeration: the clip itself, cut to the band.
+// Calls `draw(piece)` for each band piece of `clip` (GNTBandClipEnumerator);
+// TRUE when nothing of it is in the band, FALSE when a piece's drawing
+// failed or the pieces cannot be enumerated.
 template <typename Draw>
 BOOL DrawBandPieces(GNTBandingSurface& band, CLIPOBJ* clip, Draw draw) {
-  CLIPOBJ* piece = clip;
-  if (band.ClipToBand(&piece) == 0) return TRUE;
-  return draw(piece);
+  GNTBandClipEnumerator pieces(band);
+  if (!pieces.Start(band.GetBandSurface(), clip)) return FALSE;
+  BOOL result = TRUE;
+  for (CLIPOBJ* piece = pieces.Next(); piece != nullptr; piece = pieces.Next()) {
+    if (draw(piece) == FALSE) result = FALSE;
+  }
+  return result;
 }

@@ -360,6 +360,9 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static ULONG EngineErrorFor(int32_t code);
   // EngSetLastError(EngineErrorFor(code)); code 0 sets nothing.
   static void SetEngineError(int32_t code);
+  // The band bitmap of a raster page could not be made: out of memory, and
+  // the job has failed.
+  void FailForMissingBand();
 
   // --- Drawing bundles (bodies with the path code) ---------------------------------------
 

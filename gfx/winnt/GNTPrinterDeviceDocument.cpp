@@ -8,6 +8,7 @@
 #include "device/GDeviceFontListComposite.h"
 #include "device/GMedia.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GStatusCodes.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GPageCommandBase.h"
@@ -155,7 +156,11 @@ BOOL GNTPrinterDevice::StartPage(SURFOBJ* pageSurface) {
     pageAllowed_ = 0;
     SetPageStarted(1);
   }
-  if (IsRasterMode()) banding_.StartPage(GetScaleBlock());
+  if (IsRasterMode() && banding_.StartPage(GetScaleBlock()) == GNTBandingSurface::kNoBandBitmap) {
+    // Nothing could be drawn: the page fails instead of going out blank.
+    FailForMissingBand();
+    result = FALSE;
+  }
   return result;
 }
 
@@ -177,12 +182,20 @@ BOOL GNTPrinterDevice::SendPage() {
 
 // --- Bands -------------------------------------------------------------------------------------
 
+void GNTPrinterDevice::FailForMissingBand() {
+  SetEngineError(Status::kNotEnoughMemory);
+  SetJobState(kJobFailed);
+}
+
 BOOL GNTPrinterDevice::StartBandingOnBitmap(SURFOBJ*, POINTL*) { return FALSE; }
 
 BOOL GNTPrinterDevice::StartBanding(POINTL* origin) {
   if (CheckCallState(kOpStartBanding) != kCallAllowed) return FALSE;
   banding_.ResetBandIndex();
-  banding_.NextBand(origin, GetScaleBlock());
+  if (banding_.NextBand(origin, GetScaleBlock()) == GNTBandingSurface::kNoBandBitmap) {
+    FailForMissingBand();
+    return FALSE;
+  }
   inBanding_ = 1;
   return TRUE;
 }
@@ -191,7 +204,13 @@ BOOL GNTPrinterDevice::NextBandOnBitmap(SURFOBJ*, POINTL*) { return FALSE; }
 
 BOOL GNTPrinterDevice::NextBand(POINTL* origin) {
   if (CheckCallState(kOpNextBand) != kCallAllowed) return FALSE;
-  if (banding_.NextBand(origin, GetScaleBlock()) == GNTBandingSurface::kNoBandLeft) {
+  const int32_t band = banding_.NextBand(origin, GetScaleBlock());
+  if (band == GNTBandingSurface::kNoBandBitmap) {
+    inBanding_ = 0;
+    FailForMissingBand();
+    return FALSE;
+  }
+  if (band == GNTBandingSurface::kNoBandLeft) {
     inBanding_ = 0;
     // The page goes out now; its failure is this call's failure.
     return SendPage();

@@ -30,19 +30,3 @@ GPrinterQueueBase* GNTSpooledDevice::CreateIdentifier() {
   return new GNTPdevIdentifier(GetPrinterHandle(), GetPrinterName(), GetModelName(), GetPortName(),
                                identifierDevice_);
 }
-
-int32_t GNTSpooledDevice::ResetForJob() {
-  const int32_t result = GNTPrinterDevice::ResetForJob();
-  PrintRasterModesAsCommands();
-  return result;
-}
-
-int32_t GNTSpooledDevice::ResetPDEV(GNTPrinterDevice* newDevice) {
-  const int32_t result = GNTPrinterDevice::ResetPDEV(newDevice);
-  PrintRasterModesAsCommands();
-  return result;
-}
-
-void GNTSpooledDevice::PrintRasterModesAsCommands() {
-  if (IsRasterMode()) SetGraphicsMode(kCommandMode);
-}

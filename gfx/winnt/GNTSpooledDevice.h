@@ -24,16 +24,8 @@ class GNTSpooledDevice : public GNTPrinterDevice {
   // device.
   GPrinterQueueBase* CreateIdentifier() override;
 
-  // The job reset and the PDEV hand-over of the printer device; a job that
-  // asks for a raster graphics mode (2 or 3) then prints in mode 1, as
-  // commands, because the banding surface renders no pages.
-  int32_t ResetForJob() override;
-  int32_t ResetPDEV(GNTPrinterDevice* newDevice) override;
-
   HDEV GetIdentifierDevice() const { return identifierDevice_; }
 
  private:
-  void PrintRasterModesAsCommands();
-
   HDEV identifierDevice_ = nullptr;
 };

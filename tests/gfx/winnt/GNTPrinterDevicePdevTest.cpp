@@ -453,10 +453,11 @@ struct SurfaceCase {
   int16_t graphicsMode;
   ULONG format;
   FLONG hooks;
+  BOOL banding;  // the page is cut into bands
 };
 constexpr SurfaceCase kSurfaceCases[] = {
-    {"vector", 1, BMF_24BPP, 0x4EB},
-    {"raster", 3, BMF_8BPP, 0x47B},
+    {"vector", 1, BMF_24BPP, 0x4EB, FALSE},
+    {"raster", 3, BMF_8BPP, 0x47B, TRUE},
 };
 
 class SurfaceModes : public PdevTest, public ::testing::WithParamInterface<SurfaceCase> {};
@@ -477,7 +478,7 @@ TEST_P(SurfaceModes, HaveTheirFormatHooksAndSize) {
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(device->GetSurfaceState(), D::kSurfaceEnabled);
   EXPECT_EQ(DdiGetSurfaceHooks(surface), GetParam().hooks);
-  EXPECT_FALSE(DdiIsBandingSurface(surface));
+  EXPECT_EQ(DdiIsBandingSurface(surface), GetParam().banding);
   SURFOBJ* object = EngLockSurface(surface);
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(object->iBitmapFormat, GetParam().format);

@@ -139,7 +139,7 @@ class FlaggedSpooledDevice : public GNTSpooledDevice {
   using GNTSpooledDevice::GNTSpooledDevice;
 };
 
-TEST_F(SpooledDeviceTest, RasterModesPrintAsCommandsUntilPagesAreBanded) {
+TEST_F(SpooledDeviceTest, RasterModesStayRasterModes) {
   for (uint32_t flags : {0x200000u, 0x400000u}) {
     FlaggedSpooledDevice device(printer_, kPrinter, kernelservices::kModel, kernelservices::kPort,
                                 hdev_);
@@ -147,8 +147,9 @@ TEST_F(SpooledDeviceTest, RasterModesPrintAsCommandsUntilPagesAreBanded) {
     device.SetAppFlags(flags);
     device.GCommandRecorder::ResetForJob();
     EXPECT_GE(device.GetGraphicsMode(), 2) << flags;  // what the job asks for
+    const int32_t asked = device.GetGraphicsMode();
     device.ResetForJob();
-    EXPECT_EQ(device.GetGraphicsMode(), 1) << flags;
+    EXPECT_EQ(device.GetGraphicsMode(), asked) << flags;
   }
 }
 

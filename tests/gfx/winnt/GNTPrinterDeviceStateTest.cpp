@@ -369,7 +369,8 @@ TEST_F(DocumentFlow, LastBandSendsThePage) {
   ASSERT_TRUE(device_.StartBanding(&origin));
   EXPECT_EQ(device_.IsInBanding(), 1);
   EXPECT_EQ(device_.CheckCallState(D::kOpSendPage), 401);
-  // The banding surface has no band to draw: the first NextBand ends it.
+  // A page that is not raster has no band to draw: the first NextBand ends
+  // it.
   ASSERT_TRUE(device_.NextBand(&origin));
   EXPECT_EQ(origin.x, -1);
   EXPECT_EQ(origin.y, -1);
