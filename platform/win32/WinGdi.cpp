@@ -1,0 +1,304 @@
+#include "win32/WinGdi.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+struct WinGdiObject {
+  enum class Kind { kFont, kRegion };
+  Kind kind = Kind::kFont;
+  LOGFONTW font{};
+  RECT rect{};
+  int selections = 0;  // device contexts that have it selected
+};
+
+struct WinDeviceContext {
+  WinGdiSink* sink = nullptr;
+  WinGdiState state;
+  HFONT font = nullptr;  // the selected font object; null: the stock font
+  struct Saved {
+    WinGdiState state;
+    HFONT font;
+  };
+  std::vector<Saved> saved;
+  WinGdiObject stockFont;
+};
+
+namespace {
+
+bool IsFont(HGDIOBJ object) {
+  return object != nullptr && object->kind == WinGdiObject::Kind::kFont;
+}
+
+void Select(HDC dc, HFONT font) {
+  if (dc->font != nullptr) --dc->font->selections;
+  dc->font = font;
+  if (font != nullptr) ++font->selections;
+  dc->state.font = font != nullptr ? font->font : LOGFONTW{};
+}
+
+}  // namespace
+
+HDC WinCreateDeviceContext(WinGdiSink* sink) {
+  if (sink == nullptr) return nullptr;
+  auto* dc = new WinDeviceContext;
+  dc->sink = sink;
+  // The stock font is never deleted: it counts as always selected.
+  dc->stockFont.selections = 1;
+  return dc;
+}
+
+BOOL DeleteDC(HDC dc) {
+  if (dc == nullptr) return FALSE;
+  Select(dc, nullptr);
+  for (auto& saved : dc->saved)
+    if (saved.font != nullptr) --saved.font->selections;
+  delete dc;
+  return TRUE;
+}
+
+const WinGdiState* WinGetDeviceContextState(HDC dc) { return dc != nullptr ? &dc->state : nullptr; }
+
+int GetDeviceCaps(HDC dc, int index) { return dc != nullptr ? dc->sink->DeviceCaps(index) : 0; }
+
+int SaveDC(HDC dc) {
+  if (dc == nullptr) return 0;
+  dc->saved.push_back({dc->state, dc->font});
+  if (dc->font != nullptr) ++dc->font->selections;
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int level) {
+  if (dc == nullptr || level == 0) return FALSE;
+  const int depth = static_cast<int>(dc->saved.size());
+  const int target = level > 0 ? level : depth + level + 1;
+  if (target < 1 || target > depth) return FALSE;
+  while (static_cast<int>(dc->saved.size()) >= target) {
+    WinDeviceContext::Saved saved = dc->saved.back();
+    dc->saved.pop_back();
+    if (saved.font != nullptr) --saved.font->selections;
+    if (static_cast<int>(dc->saved.size()) + 1 == target) {
+      Select(dc, saved.font);
+      dc->state = saved.state;
+    }
+  }
+  return TRUE;
+}
+
+int SetGraphicsMode(HDC dc, int mode) {
+  if (dc == nullptr || (mode != GM_COMPATIBLE && mode != GM_ADVANCED)) return 0;
+  return std::exchange(dc->state.graphicsMode, mode);
+}
+
+int SetMapMode(HDC dc, int mode) {
+  if (dc == nullptr || mode < 1 || mode > 8) return 0;
+  return std::exchange(dc->state.mapMode, mode);
+}
+
+int GetMapMode(HDC dc) { return dc != nullptr ? dc->state.mapMode : 0; }
+
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous) {
+  if (dc == nullptr) return FALSE;
+  if (previous != nullptr) *previous = dc->state.viewportOrigin;
+  dc->state.viewportOrigin = POINT{x, y};
+  return TRUE;
+}
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
+  if (dc == nullptr) return FALSE;
+  if (previous != nullptr) *previous = dc->state.windowOrigin;
+  dc->state.windowOrigin = POINT{x, y};
+  return TRUE;
+}
+
+UINT SetTextAlign(HDC dc, UINT align) {
+  if (dc == nullptr) return GDI_ERROR;
+  return std::exchange(dc->state.textAlign, align);
+}
+
+int SetTextCharacterExtra(HDC dc, int extra) {
+  if (dc == nullptr) return static_cast<int>(0x80000000u);
+  return std::exchange(dc->state.characterExtra, extra);
+}
+
+int GetTextCharacterExtra(HDC dc) {
+  return dc != nullptr ? dc->state.characterExtra : static_cast<int>(0x80000000u);
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+  if (dc == nullptr) return CLR_INVALID;
+  return std::exchange(dc->state.textColor, color);
+}
+
+COLORREF GetTextColor(HDC dc) { return dc != nullptr ? dc->state.textColor : CLR_INVALID; }
+
+int SetBkMode(HDC dc, int mode) {
+  if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  return std::exchange(dc->state.backgroundMode, mode);
+}
+
+int GetBkMode(HDC dc) { return dc != nullptr ? dc->state.backgroundMode : 0; }
+
+HFONT CreateFontIndirectW(const LOGFONTW* font) {
+  if (font == nullptr) return nullptr;
+  auto* object = new WinGdiObject;
+  object->kind = WinGdiObject::Kind::kFont;
+  object->font = *font;
+  object->font.lfFaceName[LF_FACESIZE - 1] = 0;
+  return object;
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  auto* object = new WinGdiObject;
+  object->kind = WinGdiObject::Kind::kRegion;
+  object->rect = RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                      std::max(top, bottom)};
+  return object;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (dc == nullptr || !IsFont(object)) return nullptr;
+  HFONT previous = dc->font != nullptr ? dc->font : &dc->stockFont;
+  Select(dc, object == &dc->stockFont ? nullptr : object);
+  return previous;
+}
+
+int SelectClipRgn(HDC dc, HRGN region) {
+  if (dc == nullptr) return RGN_ERROR;
+  if (region == nullptr) {
+    dc->state.clip.reset();
+    return SIMPLEREGION;
+  }
+  if (region->kind != WinGdiObject::Kind::kRegion) return RGN_ERROR;
+  dc->state.clip = region->rect;
+  return SIMPLEREGION;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (object == nullptr || object->selections > 0) return FALSE;
+  delete object;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {
+  if (dc == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  return dc->sink->MeasureText(dc->state.font, text, count, size);
+}
+
+int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output) {
+  if (dc == nullptr || inputSize < 0 || outputSize < 0) return -1;
+  return dc->sink->Escape(dc->state, escape, reinterpret_cast<const BYTE*>(input), inputSize,
+                          reinterpret_cast<BYTE*>(output), outputSize);
+}
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
+                 UINT count, const INT* spacing) {
+  if (dc == nullptr || (text == nullptr && count > 0)) return FALSE;
+  return dc->sink->TextOut(dc->state, x, y, options, rect, text, count, spacing);
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = static_cast<int64_t>(number) * numerator;
+  int64_t quotient = product / denominator;
+  const int64_t remainder = product % denominator;
+  if (std::llabs(remainder) * 2 >= std::llabs(static_cast<int64_t>(denominator)))
+    quotient += (product < 0) != (denominator < 0) ? -1 : 1;
+  if (quotient > INT32_MAX || quotient < INT32_MIN) return -1;
+  return static_cast<int>(quotient);
+}
+
+// --- The recording sink ----------------------------------------------------
+
+void WinRecordingGdiSink::AddFace(const std::u16string& faceName, const std::string& path) {
+  faces_.emplace_back(faceName, path);
+}
+
+int WinRecordingGdiSink::DeviceCaps(int index) {
+  switch (index) {
+    case HORZRES:
+      return caps_[0];
+    case VERTRES:
+      return caps_[1];
+    case LOGPIXELSX:
+      return caps_[2];
+    case LOGPIXELSY:
+      return caps_[3];
+    default:
+      return 0;
+  }
+}
+
+BOOL WinRecordingGdiSink::MeasureText(const LOGFONTW& font, const WCHAR* text, int count,
+                                      SIZE* size) {
+  const std::u16string face(font.lfFaceName);
+  for (const auto& [name, path] : faces_) {
+    if (name != face) continue;
+    return WinMeasureFontText(path, std::abs(font.lfHeight), std::abs(font.lfWidth), text, count,
+                              size);
+  }
+  return FALSE;
+}
+
+int WinRecordingGdiSink::Escape(const WinGdiState& state, int escape, const BYTE* input,
+                                int inputSize, BYTE*, int) {
+  Call call;
+  call.kind = Call::Kind::kEscape;
+  call.state = state;
+  call.escape = escape;
+  if (input != nullptr) call.input.assign(input, input + inputSize);
+  calls_.push_back(std::move(call));
+  return escapeResult_;
+}
+
+BOOL WinRecordingGdiSink::TextOut(const WinGdiState& state, int x, int y, UINT options, const RECT*,
+                                  const WCHAR* text, UINT count, const INT*) {
+  Call call;
+  call.kind = Call::Kind::kTextOut;
+  call.state = state;
+  call.x = x;
+  call.y = y;
+  call.options = options;
+  call.text.assign(text, text + count);
+  calls_.push_back(std::move(call));
+  return TRUE;
+}
+
+// --- Measuring with FreeType -----------------------------------------------
+
+BOOL WinMeasureFontText(const std::string& path, int emHeight, int emWidth, const WCHAR* text,
+                        int count, SIZE* size) {
+  // Sizes far beyond a page are refused rather than handed to FreeType.
+  constexpr int kMaxEm = 1 << 15;
+  if (size == nullptr || count < 0 || emHeight <= 0 || emHeight > kMaxEm || emWidth < 0 ||
+      emWidth > kMaxEm)
+    return FALSE;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> guard(mutex);
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return FALSE;
+  FT_Face face = nullptr;
+  BOOL result = FALSE;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(emWidth), static_cast<FT_UInt>(emHeight)) ==
+        0) {
+      int64_t width = 0;
+      for (int i = 0; i < count; ++i) {
+        const FT_UInt index = FT_Get_Char_Index(face, text[i]);
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x;
+      }
+      const FT_Size_Metrics& metrics = face->size->metrics;
+      size->cx = static_cast<LONG>((width + 32) >> 6);
+      size->cy = static_cast<LONG>((metrics.ascender - metrics.descender + 32) >> 6);
+      result = TRUE;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return result;
+}

@@ -1,0 +1,239 @@
+// The gdi32 calls a driver makes on a printer device context in the
+// application's process: device capabilities, the text state, fonts, a clip
+// rectangle, escapes and text output.
+//
+// Stand-in difference: a device context draws nothing itself. It keeps its
+// state (the saved-state stack included) and hands every call that reaches
+// the device (ExtEscape, ExtTextOutW, text measuring, the device's
+// capabilities) to the sink it was made with: a host turns them into driver
+// calls, a test records them (WinRecordingGdiSink). Only MM_TEXT and
+// GM_COMPATIBLE are drawn as such; other modes are kept as numbers.
+//
+// A device context is used by one thread at a time. Font and region objects
+// belong to the caller until DeleteObject; an object selected into a device
+// context must not be deleted while it is selected (DeleteObject answers
+// FALSE then).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32/WinTypes.h"
+
+using INT = int32_t;
+using UINT = uint32_t;
+using COLORREF = DWORD;
+
+inline constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
+  return static_cast<COLORREF>(red) | static_cast<COLORREF>(green) << 8 |
+         static_cast<COLORREF>(blue) << 16;
+}
+
+inline constexpr int LF_FACESIZE = 32;
+
+// 92 bytes, as the font is described to CreateFontIndirectW.
+struct LOGFONTW {
+  LONG lfHeight;       // < 0: character height (the em) in device units
+  LONG lfWidth;        // average character width; 0: as designed
+  LONG lfEscapement;   // tenths of a degree, counter-clockwise
+  LONG lfOrientation;  // tenths of a degree
+  LONG lfWeight;       // 0 default, 400 normal, 700 bold
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+struct POINT {
+  LONG x;
+  LONG y;
+};
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+// GetDeviceCaps indexes.
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+// Map and graphics modes, background modes, text alignment.
+inline constexpr int MM_TEXT = 1;
+inline constexpr int GM_COMPATIBLE = 1;
+inline constexpr int GM_ADVANCED = 2;
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_NOUPDATECP = 0;
+// Font defaults the driver asks for.
+inline constexpr BYTE DEFAULT_CHARSET = 1;
+inline constexpr BYTE OUT_TT_PRECIS = 4;
+inline constexpr LONG FW_BOLD = 700;
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+// SelectClipRgn answers.
+inline constexpr int RGN_ERROR = 0;
+inline constexpr int SIMPLEREGION = 2;
+
+struct WinDeviceContext;
+using HDC = WinDeviceContext*;
+struct WinGdiObject;
+using HGDIOBJ = WinGdiObject*;
+using HFONT = HGDIOBJ;
+using HRGN = HGDIOBJ;
+
+// What a device context holds when it hands a call to its sink.
+struct WinGdiState {
+  int graphicsMode = GM_COMPATIBLE;
+  int mapMode = MM_TEXT;
+  POINT viewportOrigin{0, 0};
+  POINT windowOrigin{0, 0};
+  UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
+  int characterExtra = 0;
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF backgroundColor = RGB(255, 255, 255);
+  int backgroundMode = OPAQUE;
+  // The selected font; the face name empty for the device's default font.
+  LOGFONTW font{};
+  // The clip rectangle in device units; none: the whole device.
+  std::optional<RECT> clip;
+};
+
+// Where a device context sends what reaches the device. The sink outlives
+// every device context made with it.
+class WinGdiSink {
+ public:
+  virtual ~WinGdiSink() = default;
+  // HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY; 0 for anything else.
+  virtual int DeviceCaps(int index) = 0;
+  // The size of the text in the font; FALSE when the font cannot be measured.
+  virtual BOOL MeasureText(const LOGFONTW& font, const WCHAR* text, int count, SIZE* size) = 0;
+  // ExtEscape: the driver's answer (> 0 done, 0 not supported, < 0 failed).
+  virtual int Escape(const WinGdiState& state, int escape, const BYTE* input, int inputSize,
+                     BYTE* output, int outputSize) = 0;
+  // ExtTextOutW at device position (x, y).
+  virtual BOOL TextOut(const WinGdiState& state, int x, int y, UINT options, const RECT* rect,
+                       const WCHAR* text, UINT count, const INT* spacing) = 0;
+};
+
+// A device context sending to `sink` (not owned); DeleteDC frees it.
+HDC WinCreateDeviceContext(WinGdiSink* sink);
+BOOL DeleteDC(HDC dc);
+
+// The state as it is now; null for a null device context.
+const WinGdiState* WinGetDeviceContextState(HDC dc);
+
+int GetDeviceCaps(HDC dc, int index);
+// The saved level (1, 2, ...), or 0 for a null device context.
+int SaveDC(HDC dc);
+// `level` > 0: back to that level; < 0: that many levels back. FALSE for a
+// level that was not saved.
+BOOL RestoreDC(HDC dc, int level);
+
+// Each setter answers the previous value (0, or CLR_INVALID / GDI_ERROR
+// where a value can be 0, for a null device context).
+int SetGraphicsMode(HDC dc, int mode);
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+UINT SetTextAlign(HDC dc, UINT align);
+int SetTextCharacterExtra(HDC dc, int extra);
+int GetTextCharacterExtra(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF GetTextColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+
+// Null for a null description.
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+// The corners are normalised so that left <= right and top <= bottom.
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// Selecting a font answers the font selected before (the device context's
+// stock font at first); null for a region or a bad argument (use
+// SelectClipRgn for regions).
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// The clip becomes a copy of the region (null: no clip); SIMPLEREGION, or
+// RGN_ERROR for a null device context or an object that is not a region.
+int SelectClipRgn(HDC dc, HRGN region);
+BOOL DeleteObject(HGDIOBJ object);
+
+BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
+int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output);
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
+                 UINT count, const INT* spacing);
+
+// number * numerator / denominator rounded half away from zero; -1 for a zero
+// denominator or a result beyond 32 bits.
+int MulDiv(int number, int numerator, int denominator);
+
+// A sink that records every escape and every text output with the state it
+// was drawn in, for tests. Text is measured with FreeType from the font
+// files named for each face; a face without one cannot be measured.
+class WinRecordingGdiSink : public WinGdiSink {
+ public:
+  struct Call {
+    enum class Kind { kEscape, kTextOut };
+    Kind kind = Kind::kEscape;
+    WinGdiState state;
+    int escape = 0;
+    std::vector<BYTE> input;
+    int x = 0;
+    int y = 0;
+    UINT options = 0;
+    std::u16string text;
+  };
+
+  WinRecordingGdiSink(int horizontalResolution, int verticalResolution, int dpiX, int dpiY)
+      : caps_{horizontalResolution, verticalResolution, dpiX, dpiY} {}
+
+  // Text in `faceName` is measured with the font in `path` (this machine's
+  // own path).
+  void AddFace(const std::u16string& faceName, const std::string& path);
+  // What Escape answers from now on (1 at first).
+  void SetEscapeResult(int result) { escapeResult_ = result; }
+  void SetDeviceSize(int horizontalResolution, int verticalResolution) {
+    caps_[0] = horizontalResolution;
+    caps_[1] = verticalResolution;
+  }
+
+  const std::vector<Call>& Calls() const { return calls_; }
+  void Clear() { calls_.clear(); }
+
+  int DeviceCaps(int index) override;
+  BOOL MeasureText(const LOGFONTW& font, const WCHAR* text, int count, SIZE* size) override;
+  int Escape(const WinGdiState& state, int escape, const BYTE* input, int inputSize, BYTE* output,
+             int outputSize) override;
+  BOOL TextOut(const WinGdiState& state, int x, int y, UINT options, const RECT* rect,
+               const WCHAR* text, UINT count, const INT* spacing) override;
+
+ private:
+  int caps_[4];
+  int escapeResult_ = 1;
+  std::vector<std::pair<std::u16string, std::string>> faces_;
+  std::vector<Call> calls_;
+};
+
+// The size of `count` characters of `text` in the font file at `path`
+// (face 0) at `emHeight` pixels per em (and `emWidth`, 0 for as designed):
+// the sum of the hinted advances across, the face's ascender less its
+// descender down. FALSE when FreeType cannot open the file or size the face.
+BOOL WinMeasureFontText(const std::string& path, int emHeight, int emWidth, const WCHAR* text,
+                        int count, SIZE* size);

@@ -1,0 +1,69 @@
+// CopyFileW: the print server's driver share under the settings root, local
+// absolute paths, and the names it refuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "rw/RWWString.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "win32/WinCopyFile.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WinCopyFileTest, ServerShareCopiesOverALocalFile) {
+  ScopedSettingsRoot root;
+  WriteFile(root.Path() / "shares/srv/print$/w32x86/2/fonts.dat", "from the server");
+  const std::filesystem::path local = root.Path() / "driver/fonts.dat";
+  WriteFile(local, "old");
+
+  const std::u16string target = RWUtf8ToUtf16(root.Path().string() + "/driver\\fonts.dat");
+  EXPECT_FALSE(CopyFileW(u"\\\\srv\\print$\\w32x86\\2\\fonts.dat", target.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(ReadFile(local), "old");
+  EXPECT_TRUE(CopyFileW(u"\\\\srv\\print$\\w32x86\\2\\fonts.dat", target.c_str(), FALSE));
+  EXPECT_EQ(ReadFile(local), "from the server");
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "driver/fonts.dat.partial"));
+}
+
+TEST(WinCopyFileTest, RefusedAndMissingNames) {
+  ScopedSettingsRoot root;
+  WriteFile(root.Path() / "secret", "x");
+  const std::u16string target = RWUtf8ToUtf16(root.Path().string() + "/copy");
+  struct Case {
+    const char* edge;
+    const char16_t* source;
+    LONG error;
+  };
+  const Case cases[] = {
+      {"parent folder in a share name", u"\\\\srv\\print$\\..\\..\\secret", ERROR_INVALID_NAME},
+      {"share without a path", u"\\\\srv\\print$", ERROR_INVALID_NAME},
+      {"empty part", u"\\\\srv\\\\x", ERROR_INVALID_NAME},
+      {"relative name", u"secret", ERROR_INVALID_NAME},
+      {"drive letter", u"C:\\secret", ERROR_INVALID_NAME},
+      {"missing file on the share", u"\\\\srv\\print$\\none", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(CopyFileW(c.source, target.c_str(), FALSE)) << c.edge;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.error)) << c.edge;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "copy"));
+}
+
+}  // namespace
