@@ -82,6 +82,30 @@ inline constexpr int32_t kCustomMediaSizes       = 276;  // settings           t
 inline constexpr int32_t kFormToTray             = 510;  // settings           the form-to-tray database
 inline constexpr int32_t kUserForms              = 701;  // settings           the names of the user's forms
 
+// The watermark: the job's choice inside kJobOptions, and the definitions in
+// kWatermarkSettings, one entry of kWatermarkList per watermark.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kWatermarkChoice        = 379;  // job options        the chosen watermark
+inline constexpr int32_t kWatermarkFirstPageOnly = 382;  // choice             0 every page, 1 the first page only
+inline constexpr int32_t kWatermarkDisabled      = 381;  // choice             0: the watermark prints
+inline constexpr int32_t kWatermarkChoiceName    = 383;  // choice             name of the chosen watermark
+inline constexpr int32_t kWatermarkList          = 378;  // definitions        list, one entry per watermark
+inline constexpr int32_t kWatermarkName          = 384;  // entry              the watermark's name
+inline constexpr int32_t kWatermarkText          = 385;  // entry              the text
+inline constexpr int32_t kWatermarkFace          = 386;  // entry              the font's face name
+inline constexpr int32_t kWatermarkCharSet       = 387;  // entry              character set
+inline constexpr int32_t kWatermarkStyle         = 388;  // entry              bits: 1 bold, 2 italic, 4 underline,
+                                                         //                    8 strike-out
+inline constexpr int32_t kWatermarkPoints        = 390;  // entry              size in points
+inline constexpr int32_t kWatermarkCharWidth     = 392;  // entry              character width, 0 as designed
+inline constexpr int32_t kWatermarkAngleMode     = 393;  // entry              0 across, 1 up the diagonal, 2 up,
+                                                         //                    3 down the diagonal, 4 kWatermarkAngle
+inline constexpr int32_t kWatermarkAngle         = 394;  // entry              degrees, for angle mode 4
+inline constexpr int32_t kWatermarkRed           = 398;  // entry              nonzero: the red channel is on
+inline constexpr int32_t kWatermarkGreen         = 399;  // entry              nonzero: the green channel is on
+inline constexpr int32_t kWatermarkBlue          = 400;  // entry              nonzero: the blue channel is on
+inline constexpr int32_t kWatermarkLevel         = 403;  // entry              lightness 0-255 of the channels off
+
 // Job settings converted to and from the public DEVMODE fields (all
 // GValueAttribute).
 //                                                 ID    meaning                              DEVMODE field

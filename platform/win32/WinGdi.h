@@ -92,6 +92,15 @@ inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 inline constexpr int RGN_ERROR = 0;
 inline constexpr int SIMPLEREGION = 2;
 
+// A document as StartDocW describes it; the strings may be null.
+struct DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+};
+
 struct WinDeviceContext;
 using HDC = WinDeviceContext*;
 struct WinGdiObject;

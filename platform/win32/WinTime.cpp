@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -85,4 +86,32 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info) {
   info->Bias = -standardEast;
   info->DaylightBias = -(daylightEast - standardEast);
   return nowDaylight ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+namespace {
+
+std::atomic<int64_t> testClock{-1};
+
+}  // namespace
+
+void WinSetClockForTesting(int64_t seconds) { testClock.store(seconds); }
+
+void _ftime(_timeb* now) {
+  if (now == nullptr) return;
+  int64_t seconds = testClock.load();
+  uint16_t milliseconds = 0;
+  if (seconds < 0) {
+    timespec spec{};
+    clock_gettime(CLOCK_REALTIME, &spec);
+    seconds = spec.tv_sec;
+    milliseconds = static_cast<uint16_t>(spec.tv_nsec / 1000000);
+  }
+  tzset();
+  const time_t when = static_cast<time_t>(seconds);
+  tm local{};
+  localtime_r(&when, &local);
+  now->time = seconds;
+  now->millitm = milliseconds;
+  now->timezone = static_cast<int16_t>(timezone / 60);
+  now->dstflag = local.tm_isdst > 0 ? 1 : 0;
 }

@@ -45,3 +45,20 @@ inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;
 // zero, and a zone's daylight bias is found by comparing this year's January
 // and July offsets.
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info);
+
+// The C runtime's time with its zone, as _ftime fills it.
+struct _timeb {
+  int64_t time;      // seconds since 1970 (UTC)
+  uint16_t millitm;  // milliseconds
+  int16_t timezone;  // minutes west of UTC of the zone's standard time
+  int16_t dstflag;   // nonzero while daylight saving time is in force
+};
+
+// Fills `now` with the current time and the zone of the TZ environment
+// variable (read again on every call). Stand-in difference: the time is
+// taken from WinSetClockForTesting's clock when one is set.
+void _ftime(_timeb* now);
+
+// Makes _ftime answer `seconds` (and no milliseconds) from now on; a
+// negative value goes back to the system clock.
+void WinSetClockForTesting(int64_t seconds);

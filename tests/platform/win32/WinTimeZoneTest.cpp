@@ -36,3 +36,32 @@ TEST(WinTimeZoneTest, BiasFollowsTheZone) {
 }
 
 }  // namespace
+
+namespace {
+
+// _ftime: the zone's standard offset in minutes west and whether daylight
+// saving time is in force at the (test) clock's time.
+TEST(WinFtimeTest, StandardOffsetAndDaylightFlagFollowTheZone) {
+  struct Case {
+    const char* zone;
+    int16_t west;
+    int16_t daylight;
+  };
+  const Case cases[] = {
+      {"IST-5:30", -330, 0},
+      {"EST5EDT,0/0,J365/25", 300, 1},  // daylight saving all year
+      {"UTC0", 0, 0},
+  };
+  WinSetClockForTesting(1700000000);
+  for (const Case& c : cases) {
+    ScopedEnvironmentVariable zone("TZ", c.zone);
+    _timeb now{};
+    _ftime(&now);
+    EXPECT_EQ(now.time, 1700000000) << c.zone;
+    EXPECT_EQ(now.timezone, c.west) << c.zone;
+    EXPECT_EQ(now.dstflag, c.daylight) << c.zone;
+  }
+  WinSetClockForTesting(-1);
+}
+
+}  // namespace
