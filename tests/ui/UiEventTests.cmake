@@ -3,8 +3,9 @@
 file(GLOB ZR_UI_EVENT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/winnt40/*.cpp)
 add_executable(zrui_events_tests ${ZR_UI_EVENT_TEST_SOURCES}
                ${PROJECT_SOURCE_DIR}/ui/winnt40/GWatermarkPrinter.cpp
-               ${PROJECT_SOURCE_DIR}/ui/winnt40/GJobNotifier.cpp)
-target_include_directories(zrui_events_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/ui)
+               ${PROJECT_SOURCE_DIR}/ui/winnt40/GJobNotifier.cpp
+               ${PROJECT_SOURCE_DIR}/ui/winnt40/GDevModeStamp.cpp)
+target_include_directories(zrui_events_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(zrui_events_tests PRIVATE zrcore zrwin32 GTest::gtest_main)
 
 # The job-notification plug-in stand-in under the plug-in's file name, with

@@ -1,4 +1,4 @@
-#include "winnt40/GJobNotifier.h"
+#include "ui/winnt40/GJobNotifier.h"
 
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"

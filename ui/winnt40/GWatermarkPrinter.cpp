@@ -1,4 +1,4 @@
-#include "winnt40/GWatermarkPrinter.h"
+#include "ui/winnt40/GWatermarkPrinter.h"
 
 #include <algorithm>
 #include <cmath>

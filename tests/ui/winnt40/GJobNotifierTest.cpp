@@ -10,7 +10,7 @@
 #include "device/GDriverContextBase.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/ui/winnt40/UiSettingsSamples.h"
-#include "winnt40/GJobNotifier.h"
+#include "ui/winnt40/GJobNotifier.h"
 
 namespace {
 

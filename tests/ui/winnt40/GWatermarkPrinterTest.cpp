@@ -7,7 +7,7 @@
 
 #include "driver/WatermarkRecord.h"
 #include "tests/ui/winnt40/UiSettingsSamples.h"
-#include "winnt40/GWatermarkPrinter.h"
+#include "ui/winnt40/GWatermarkPrinter.h"
 
 namespace {
 
