@@ -302,3 +302,49 @@ BOOL WinMeasureFontText(const std::string& path, int emHeight, int emWidth, cons
   FT_Done_FreeType(library);
   return result;
 }
+
+namespace {
+
+// Runs `use` on the first face of the file under the FreeType lock; false
+// when the face cannot be opened.
+template <typename Use>
+bool WithFace(const std::string& path, Use use) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> guard(mutex);
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  bool result = false;
+  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    result = use(face);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return result;
+}
+
+}  // namespace
+
+BOOL WinMeasureFontAscent(const std::string& path, int emHeight, LONG* ascent) {
+  if (ascent == nullptr || emHeight <= 0 || emHeight > (1 << 15)) return FALSE;
+  return WithFace(path,
+                  [&](FT_Face face) {
+                    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emHeight)) != 0)
+                      return false;
+                    *ascent = static_cast<LONG>((face->size->metrics.ascender + 32) >> 6);
+                    return true;
+                  })
+             ? TRUE
+             : FALSE;
+}
+
+std::string WinFontFamilyName(const std::string& path) {
+  std::string name;
+  WithFace(path, [&](FT_Face face) {
+    if (face->family_name == nullptr) return false;
+    for (const char* c = face->family_name; *c != 0; ++c)
+      if (static_cast<unsigned char>(*c) < 0x80) name += *c;
+    return true;
+  });
+  return name;
+}

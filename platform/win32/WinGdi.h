@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ddi/DdiObjects.h"
 #include "win32/WinTypes.h"
 
 using INT = int32_t;
@@ -34,23 +35,8 @@ inline constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue) {
 
 inline constexpr int LF_FACESIZE = 32;
 
-// 92 bytes, as the font is described to CreateFontIndirectW.
-struct LOGFONTW {
-  LONG lfHeight;       // < 0: character height (the em) in device units
-  LONG lfWidth;        // average character width; 0: as designed
-  LONG lfEscapement;   // tenths of a degree, counter-clockwise
-  LONG lfOrientation;  // tenths of a degree
-  LONG lfWeight;       // 0 default, 400 normal, 700 bold
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[LF_FACESIZE];
-};
+// LOGFONTW (92 bytes) is the engine's record of a font description: the
+// driver interface and gdi32 share it.
 static_assert(sizeof(LOGFONTW) == 92);
 
 struct SIZE {
@@ -99,6 +85,17 @@ struct DOCINFOW {
   LPCWSTR lpszOutput;
   LPCWSTR lpszDatatype;
   DWORD fwType;
+};
+
+struct DEVMODEW;
+// What CREATEDCPRE hands the driver's user interface: the driver and device
+// names and the application's DEVMODE (may be null); bIC for an information
+// context.
+struct DOCEVENT_CREATEDCPRE {
+  LPWSTR pszDriver;
+  LPWSTR pszDevice;
+  DEVMODEW* pdm;
+  BOOL bIC;
 };
 
 struct WinDeviceContext;
@@ -246,3 +243,11 @@ class WinRecordingGdiSink : public WinGdiSink {
 // descender down. FALSE when FreeType cannot open the file or size the face.
 BOOL WinMeasureFontText(const std::string& path, int emHeight, int emWidth, const WCHAR* text,
                         int count, SIZE* size);
+
+// The face's ascender at `emHeight` pixels per em, in whole pixels; FALSE
+// when FreeType cannot open the file or size the face.
+BOOL WinMeasureFontAscent(const std::string& path, int emHeight, LONG* ascent);
+
+// The family name of the font file's first face (its ASCII characters); empty
+// when FreeType cannot open the file or the face has no family name.
+std::string WinFontFamilyName(const std::string& path);

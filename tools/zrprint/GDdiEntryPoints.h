@@ -50,6 +50,8 @@ using DrvTextOutFunction = BOOL (*)(SURFOBJ* surface, STROBJ* string, FONTOBJ* f
                                     RECTL* extra, RECTL* opaque, BRUSHOBJ* foreground,
                                     BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
 using DrvDestroyFontFunction = void (*)(FONTOBJ* font);
+using DrvEscapeFunction = ULONG (*)(SURFOBJ* surface, ULONG escape, ULONG inputSize, PVOID input,
+                                    ULONG outputSize, PVOID output);
 
 // The entry points of one enabled driver, found in its function table; null
 // where the table has none.
@@ -74,6 +76,7 @@ struct GDdiFunctions {
   DrvStretchBltFunction stretchBlt = nullptr;
   DrvTextOutFunction textOut = nullptr;
   DrvDestroyFontFunction destroyFont = nullptr;
+  DrvEscapeFunction escape = nullptr;
 
   // Fills the entries from the table; an index seen twice keeps its first
   // entry.
@@ -111,6 +114,9 @@ struct GDdiFunctions {
         break;
       case INDEX_DrvEndDoc:
         Set(&endDoc, function);
+        break;
+      case INDEX_DrvEscape:
+        Set(&escape, function);
         break;
       case INDEX_DrvStartPage:
         Set(&startPage, function);

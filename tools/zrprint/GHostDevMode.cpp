@@ -1,12 +1,14 @@
 #include "zrprint/GHostDevMode.h"
 
 #include "assembly/GOSFactoryUser.h"
+#include "device/GAttributeBase.h"
 #include "device/GDriverServer.h"
 #include "device/GUIDriverContext.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
+#include "zrprint/GHostWatermark.h"
 #include "zrprint/GPrintJob.h"
 
 namespace {
@@ -60,7 +62,8 @@ class GScopedServices {
 std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* printer,
                                         const std::u16string& printerName,
                                         const std::u16string& portName,
-                                        const std::string& modelFile, std::string* error) {
+                                        const std::string& modelFile,
+                                        const std::string& watermarkFace, std::string* error) {
   GHostServices services(modelFile);
   GScopedServices installed(&services);
   std::vector<uint8_t> record;
@@ -80,13 +83,24 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
     const std::vector<uint8_t> requested = BuildPublicDevMode(options, printerName);
     GPrinterDevMode* devMode =
         driver->RebuildDevMode(requested.data()) != 0 ? driver->GetDevMode() : nullptr;
+    if (devMode != nullptr && !options.watermark.empty()) {
+      // The definition goes to printer data and the choice into the record.
+      GAttributeBase* settings = driver->BuildCurrentSettings();
+      if (!AddHostWatermark(settings, options, watermarkFace) ||
+          driver->ApplySettings(settings, 1) == 0) {
+        devMode = nullptr;
+        *error = "the watermark cannot be stored in the settings of printer model '" +
+                 options.model + "'";
+      }
+      delete settings;
+    }
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
       if (devMode->CopyTo(record.data()) == 0) record.clear();
     }
     server.ReleaseDriverObject(handle);
   }
-  if (record.empty())
+  if (record.empty() && error->empty())
     *error = "the DEVMODE for printer model '" + options.model + "' cannot be made";
   return record;
 }

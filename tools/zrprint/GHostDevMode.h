@@ -14,10 +14,13 @@
 #include "zrprint/GPrintOptions.h"
 
 // `printer` is an open spooler handle of the printer `printerName` (driver
-// name = model, port `portName`); `modelFile` the model's built file. The
-// record, or empty and a one-line message when the model cannot be loaded
-// or the record not made.
+// name = model, port `portName`); `modelFile` the model's built file. With a
+// watermark in the options, its definition (in the font family
+// `watermarkFace`) goes into the printer's data and its choice into the
+// record. The record, or empty and a one-line message when the model cannot
+// be loaded or the record not made.
 std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* printer,
                                         const std::u16string& printerName,
                                         const std::u16string& portName,
-                                        const std::string& modelFile, std::string* error);
+                                        const std::string& modelFile,
+                                        const std::string& watermarkFace, std::string* error);

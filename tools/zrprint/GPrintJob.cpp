@@ -13,16 +13,20 @@
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
+#include "win32/WinGdi.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GDdiEntryPoints.h"
 #include "zrprint/GDriverFailure.h"
+#include "zrprint/GDriverUi.h"
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GHostDevMode.h"
+#include "zrprint/GHostDeviceContext.h"
 #include "zrprint/GJobFonts.h"
 #include "zrprint/GMessageText.h"
+#include "zrprint/GSampleDocument.h"
 
 namespace {
 
@@ -117,6 +121,11 @@ class GJobSession {
   // The job's engine fonts; each goes to DrvDestroyFont before the PDEV is
   // disabled.
   std::unique_ptr<GJobFonts> fonts;
+  // The driver's user interface and the device context it draws on (when
+  // the driver directory has the library).
+  GDriverUi ui;
+  std::unique_ptr<GHostGdiSink> sink;
+  HDC dc = nullptr;
 
   std::u16string printerName;
   std::vector<uint8_t> devMode;  // the job's DEVMODE, the printer's default
@@ -131,8 +140,13 @@ class GJobSession {
       DdiReleaseForeignRealizations();
     }
     realizeHookSet = false;
+    if (inDocument) ui.AbortDoc();
     if (inDocument && ddi.endDoc != nullptr) ddi.endDoc(surfaceObject, ED_ABORTDOC);
     inDocument = false;
+    ui.CreateDcPost();
+    ui.DeleteDeviceContext();
+    if (dc != nullptr) DeleteDC(dc);
+    dc = nullptr;
     if (fonts) fonts->Release(pdev != nullptr ? ddi.destroyFont : nullptr);
     fonts.reset();
     if (bitBltHookSet) DdiSetBitBltHook(nullptr);
@@ -351,6 +365,18 @@ int GPrintJob::PrintThroughDriver(GJobSession& session, GPageSource& pages,
                                   const std::string& temporary, std::string* error) {
   const std::u16string model = RWUtf8ToUtf16(options_.model);
   session.printerName = u"zrprint " + model;
+  if (!options_.watermark.empty()) {
+    watermarkFont_ = options_.watermarkFont.empty() ? FindSampleFont() : options_.watermarkFont;
+    if (watermarkFont_.empty()) {
+      *error = "no TrueType font for the watermark on this machine (give --watermark-font)";
+      return kExitInput;
+    }
+    watermarkFace_ = WinFontFamilyName(watermarkFont_);
+    if (watermarkFace_.empty()) {
+      *error = "font file '" + Escaped(watermarkFont_) + "' has no family name for the watermark";
+      return kExitInput;
+    }
+  }
   int result = SetUpSpooler(session, model, temporary, error);
   if (result == kExitSuccess) result = SetUpEngineDevice(session, error);
   if (result == kExitSuccess) result = EnableDriverDevice(session, error);
@@ -373,7 +399,7 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
   // The printer's default DEVMODE, as the driver's user interface leaves
   // it: the model's defaults with the options merged; the job gets the same.
   session.devMode = BuildDriverDevMode(options_, session.printer, session.printerName, kPortName,
-                                       modelFile_, error);
+                                       modelFile_, watermarkFace_, error);
   if (session.devMode.empty()) return kExitInput;
   PRINTER_INFO_2W stored{};
   stored.pDevMode = reinterpret_cast<DEVMODEW*>(session.devMode.data());
@@ -414,15 +440,28 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
     session.bitBltHookSet = true;
   }
 
+  // The user interface stamps the DEVMODE the driver gets with what only
+  // the application's side knows.
+  void* devMode = session.devMode.data();
+  const bool withUi =
+      session.ui.Load() && session.ui.CreateDcPre(session.printer, session.printerName,
+                                                  session.devMode.data(), &devMode);
+  if (!withUi && !options_.watermark.empty()) {
+    *error = "the watermark needs the driver's user interface '" +
+             RWUtf16ToUtf8(kDriverUiLibraryName) + "' in '" + WinDriverDirectory() +
+             "' to take the printer";
+    return kExitPrinting;
+  }
   std::u16string logicalAddress = kPortName;
   std::u16string deviceName = session.printerName;
   HSURF patterns[kPatternCount] = {};
   GDIINFO& gdiInfo = session.gdiInfo;
   EngSetLastError(0);
-  session.pdev = ddi.enablePdev(reinterpret_cast<DEVMODEW*>(session.devMode.data()),
-                                logicalAddress.data(), kPatternCount, patterns, sizeof(gdiInfo),
+  session.pdev = ddi.enablePdev(static_cast<DEVMODEW*>(devMode), logicalAddress.data(),
+                                kPatternCount, patterns, sizeof(gdiInfo),
                                 reinterpret_cast<ULONG*>(&gdiInfo), sizeof(session.devInfo),
                                 &session.devInfo, session.hdev, deviceName.data(), session.printer);
+  session.ui.CreateDcPost();
   if (session.pdev == nullptr) {
     *error = DriverCallFailure("the driver refused the printer", "enabling the printer",
                                "DrvEnablePDEV failed");
@@ -439,6 +478,12 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
     return kExitInput;
   }
   ddi.completePdev(session.pdev, session.hdev);
+  session.sink = std::make_unique<GHostGdiSink>(
+      static_cast<int32_t>(gdiInfo.ulHorzRes), static_cast<int32_t>(gdiInfo.ulVertRes),
+      static_cast<int32_t>(gdiInfo.ulLogPixelsX), static_cast<int32_t>(gdiInfo.ulLogPixelsY));
+  if (!watermarkFace_.empty()) session.sink->AddFace(RWUtf8ToUtf16(watermarkFace_), watermarkFont_);
+  session.dc = WinCreateDeviceContext(session.sink.get());
+  session.ui.SetDeviceContext(session.dc);
 
   EngSetLastError(0);
   session.surface = ddi.enableSurface(session.pdev);
@@ -464,6 +509,7 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
 int GPrintJob::StartDocument(GJobSession& session, const std::string& documentTitle,
                              std::string* error) {
   std::u16string title = RWUtf8ToUtf16(documentTitle);
+  session.ui.StartDoc(title);
   EngSetLastError(0);
   if (!session.ddi.startDoc(session.surfaceObject, title.empty() ? nullptr : title.data(),
                             kJobId)) {
@@ -472,6 +518,7 @@ int GPrintJob::StartDocument(GJobSession& session, const std::string& documentTi
     return kExitPrinting;
   }
   session.inDocument = true;
+  session.ui.StartDocPost();
   return kExitSuccess;
 }
 
@@ -513,6 +560,7 @@ int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScr
   }
   const std::string page = "page " + std::to_string(index + 1);
   if (progress_) progress_(page + " of " + std::to_string(pageCount));
+  session.ui.StartPage();
   EngSetLastError(0);
   if (!session.ddi.startPage(session.surfaceObject)) {
     *error =
@@ -531,6 +579,10 @@ int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScr
 int GPrintJob::PrintBandedPage(GJobSession& session, GEnginePlayer& player,
                                const GScriptPage& scriptPage, const std::string& page,
                                std::string* error) {
+  // The page ends for the user interface before its bands are played: what
+  // it draws then goes into every band after the page's own operations.
+  session.ui.EndPage();
+  const std::vector<GHostDrawing> drawings = session.sink->TakeDrawings();
   POINTL origin{};
   if (!session.ddi.startBanding(session.surfaceObject, &origin)) {
     *error = DriverCallFailure("the driver failed to band " + page, "banding " + page,
@@ -543,7 +595,9 @@ int GPrintJob::PrintBandedPage(GJobSession& session, GEnginePlayer& player,
       *error = "the driver never ended the bands of " + page;
       return kExitPrinting;
     }
-    if (!player.PlayPage(scriptPage, origin, &problem)) {
+    if (!player.PlayPage(scriptPage, origin, &problem) ||
+        !PlayHostDrawings(drawings, session.ddi.escape, session.surfaceObject, player, origin,
+                          &problem)) {
       *error = page + ", " + problem;
       return kExitPrinting;
     }
@@ -565,6 +619,12 @@ int GPrintJob::PrintWholePage(GJobSession& session, GEnginePlayer& player,
     *error = page + ", " + problem;
     return kExitPrinting;
   }
+  session.ui.EndPage();
+  if (!PlayHostDrawings(session.sink->TakeDrawings(), session.ddi.escape, session.surfaceObject,
+                        player, POINTL{0, 0}, &problem)) {
+    *error = page + ", " + problem;
+    return kExitPrinting;
+  }
   EngSetLastError(0);
   if (!session.ddi.sendPage(session.surfaceObject)) {
     *error =
@@ -575,9 +635,14 @@ int GPrintJob::PrintWholePage(GJobSession& session, GEnginePlayer& player,
 }
 
 int GPrintJob::EndDocument(GJobSession& session, std::string* error) {
+  if (aborted_)
+    session.ui.AbortDoc();
+  else
+    session.ui.EndDoc();
   EngSetLastError(0);
   const BOOL ended = session.ddi.endDoc(session.surfaceObject, aborted_ ? ED_ABORTDOC : 0);
   session.inDocument = false;
+  if (!aborted_) session.ui.EndDocPost();
   if (!ended) {
     const std::string ending = aborted_ ? "abort" : "end";
     *error =

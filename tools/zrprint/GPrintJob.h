@@ -130,6 +130,9 @@ class GPrintJob {
   uintmax_t bytesWritten_ = 0;
   int engineCalls_ = 0;
   GLoadedDriver* driver_ = nullptr;
+  // The watermark's font file and its family name (empty: no watermark).
+  std::string watermarkFont_;
+  std::string watermarkFace_;
 };
 
 // The public part of a DEVMODE (220 bytes, no private part) for the options,

@@ -147,6 +147,28 @@ bool SetAbortAfterPage(const std::string&, const std::string& value, GPrintOptio
   return true;
 }
 
+bool SetWatermark(const std::string& option, const std::string& value, GPrintOptions* parsed,
+                  std::string* error) {
+  parsed->watermark = value;
+  if (!value.empty()) return true;
+  *error = "option '" + option + "' needs a text";
+  return false;
+}
+
+bool SetWatermarkFirstPage(const std::string&, const std::string&, GPrintOptions* parsed,
+                           std::string*) {
+  parsed->watermarkFirstPage = true;
+  return true;
+}
+
+bool SetWatermarkFont(const std::string& option, const std::string& value, GPrintOptions* parsed,
+                      std::string* error) {
+  parsed->watermarkFont = value;
+  if (!value.empty()) return true;
+  *error = "option '" + option + "' needs a font file";
+  return false;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -158,6 +180,9 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--paper", true, &SetPaper},
     {nullptr, "--resolution", true, &SetResolution},
     {nullptr, "--abort-after-page", true, &SetAbortAfterPage},
+    {nullptr, "--watermark", true, &SetWatermark},
+    {nullptr, "--watermark-first-page", false, &SetWatermarkFirstPage},
+    {nullptr, "--watermark-font", true, &SetWatermarkFont},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -245,6 +270,12 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
       return false;
     }
   }
+  if (parsed.watermark.empty() && (parsed.watermarkFirstPage || !parsed.watermarkFont.empty())) {
+    *error = std::string("option '") +
+             (parsed.watermarkFirstPage ? "--watermark-first-page" : "--watermark-font") +
+             "' needs --watermark";
+    return false;
+  }
   *options = parsed;
   return true;
 }
@@ -267,6 +298,11 @@ std::string PrintUsage() {
          "                           (default letter)\n"
          "      --resolution DPI     300, 600 or 1200 (default 600)\n"
          "      --abort-after-page N end the document with an abort after page N\n"
+         "      --watermark TEXT     TEXT across every page, drawn by the driver's\n"
+         "                           user interface (libzrui.so)\n"
+         "      --watermark-first-page  the watermark on the first page only\n"
+         "      --watermark-font FILE   the watermark's TrueType font (default: a\n"
+         "                           font of this machine)\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -27,6 +27,12 @@ struct GPrintOptions {
   int16_t paperCode = 1;  // the spooler's public paper code of `paper`
   int16_t resolution = 600;
   int32_t abortAfterPage = 0;  // 0: never abort
+  // The watermark text the driver's user interface draws on each page (on
+  // the first only with watermarkFirstPage), in the TrueType font of
+  // watermarkFont (empty: the sample font of this machine); empty: none.
+  std::string watermark;
+  bool watermarkFirstPage = false;
+  std::string watermarkFont;
   bool quiet = false;
   bool help = false;
 };

@@ -54,6 +54,21 @@ TEST(PrintOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(DefaultOutputPath(withScript), "out/report.pjl");
 }
 
+TEST(PrintOptions, WatermarkTextFontAndFirstPage) {
+  GPrintOptions options;
+  std::string error;
+  ASSERT_TRUE(ParsePrintOptions(
+      {"--watermark", "DRAFT COPY", "--watermark-font=/f/serif.ttf", "--watermark-first-page"},
+      &options, &error))
+      << error;
+  EXPECT_EQ(options.watermark, "DRAFT COPY");
+  EXPECT_EQ(options.watermarkFont, "/f/serif.ttf");
+  EXPECT_TRUE(options.watermarkFirstPage);
+  ASSERT_TRUE(ParsePrintOptions({"--watermark=x"}, &options, &error)) << error;
+  EXPECT_FALSE(options.watermarkFirstPage);
+  EXPECT_TRUE(options.watermarkFont.empty());
+}
+
 TEST(PrintOptions, HelpStopsParsing) {
   GPrintOptions options;
   std::string error;
@@ -96,6 +111,13 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
        {"a.json", "b.json"},
        "only one script can be printed at a time ('a.json' and 'b.json')"},
       {"value on a flag", {"--quiet=yes"}, "option '--quiet' takes no value"},
+      {"empty watermark", {"--watermark="}, "option '--watermark' needs a text"},
+      {"watermark font without a watermark",
+       {"--watermark-font", "f.ttf"},
+       "option '--watermark-font' needs --watermark"},
+      {"first page only without a watermark",
+       {"--watermark-first-page"},
+       "option '--watermark-first-page' needs --watermark"},
   };
   for (const auto& c : cases) {
     GPrintOptions options;
