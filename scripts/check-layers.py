@@ -21,6 +21,8 @@ import sys
 
 # Include roots: the first folder of an include is looked up under each.
 ROOTS = ["platform", "core", "gfx", "tools"]
+# Layers whose files are included from the project root ("ui/...").
+TOP_LAYERS = ["ui"]
 
 # Rank of each layer; equal ranks may include each other.
 RANK = {
@@ -33,6 +35,7 @@ RANK = {
     "pdl": 5,
     "assembly": 6,
     "gfx": 7,
+    "ui": 7,
     "tools": 8,
 }
 
@@ -67,7 +70,7 @@ def layer_of(path):
         return "platform"
     if parts[0] == "core" and len(parts) > 2:
         return parts[1]
-    if parts[0] in ("gfx", "tools"):
+    if parts[0] in ("gfx", "tools", "ui"):
         return parts[0]
     return None
 
@@ -77,7 +80,7 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.M)
 
 def check(root):
     problems = []
-    for top in ROOTS:
+    for top in ROOTS + TOP_LAYERS:
         for folder, subfolders, files in os.walk(os.path.join(root, top)):
             subfolders.sort()
             for name in sorted(files):
@@ -95,6 +98,9 @@ def check(root):
                     line = text.count("\n", 0, match.start()) + 1
                     target = next((f"{r}/{included}" for r in ROOTS
                                    if os.path.isfile(os.path.join(root, r, included))), None)
+                    if (target is None and included.split("/")[0] in TOP_LAYERS
+                            and os.path.isfile(os.path.join(root, included))):
+                        target = included
                     if target is None:
                         problems.append(f'{path}:{line}: includes "{included}", '
                                         f"which is under no include root")

@@ -15,9 +15,22 @@
 
 namespace {
 
-std::mutex gModulesMutex;
+// Held across a library's load or release together with its DllMain, so
+// that a DllMain may load and release libraries itself on its own thread.
+std::recursive_mutex gModulesMutex;
 // Load count of every handle handed out and not yet fully released.
 std::map<void*, uint32_t> gModules;
+
+constexpr DWORD kProcessDetach = 0;
+constexpr DWORD kProcessAttach = 1;
+
+// Calls the library's exported DllMain, when it has one; TRUE without one.
+BOOL CallDllMain(void* handle, DWORD reason) {
+  using DllMainEntry = BOOL (*)(HMODULE, DWORD, void*);
+  void* entry = dlsym(handle, "DllMain");
+  if (entry == nullptr) return TRUE;
+  return reinterpret_cast<DllMainEntry>(entry)(reinterpret_cast<HMODULE>(handle), reason, nullptr);
+}
 
 // True when `name` names a file directly inside the driver directory.
 bool IsBareFileName(std::u16string_view name) {
@@ -63,10 +76,14 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
   const std::string directory = WinDriverDirectory();
   if (directory.empty()) return nullptr;
   const std::string path = (std::filesystem::path(directory) / RWUtf16ToUtf8(name)).string();
+  std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
-  std::lock_guard<std::mutex> guard(gModulesMutex);
-  ++gModules[handle];
+  if (++gModules[handle] == 1 && CallDllMain(handle, kProcessAttach) != TRUE) {
+    gModules.erase(handle);
+    dlclose(handle);
+    return nullptr;
+  }
   return reinterpret_cast<HMODULE>(handle);
 }
 
@@ -74,7 +91,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;
   void* handle = reinterpret_cast<void*>(module);
   {
-    std::lock_guard<std::mutex> guard(gModulesMutex);
+    std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
     if (!IsKnownModule(handle)) return nullptr;
   }
   return reinterpret_cast<FARPROC>(dlsym(handle, name));
@@ -83,12 +100,13 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 BOOL FreeLibrary(HMODULE module) {
   if (module == nullptr) return FALSE;
   void* handle = reinterpret_cast<void*>(module);
-  {
-    std::lock_guard<std::mutex> guard(gModulesMutex);
-    auto found = gModules.find(handle);
-    if (found == gModules.end()) return FALSE;
-    if (--found->second == 0) gModules.erase(found);
-  }
+  std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
+  auto found = gModules.find(handle);
+  if (found == gModules.end()) return FALSE;
+  if (found->second == 1) CallDllMain(handle, kProcessDetach);
+  // DllMain may have loaded or released libraries: look the entry up again.
+  found = gModules.find(handle);
+  if (found != gModules.end() && --found->second == 0) gModules.erase(found);
   return dlclose(handle) == 0 ? TRUE : FALSE;
 }
 
@@ -101,7 +119,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     if (error) return 0;
   } else {
     void* handle = reinterpret_cast<void*>(module);
-    std::lock_guard<std::mutex> guard(gModulesMutex);
+    std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
     if (!IsKnownModule(handle)) return 0;
     struct link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)

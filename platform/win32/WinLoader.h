@@ -24,6 +24,10 @@ std::string WinDriverDirectory();
 // from the driver directory. Null when the name is refused or the library
 // cannot be loaded. Every non-null result must be released once with
 // FreeLibrary; loading one library twice gives the same handle.
+// A library that exports DllMain (BOOL (HMODULE, DWORD reason, void*)) has it
+// called with process attach (1) after its first load, and with process
+// detach (0) before its last release; an attach answering FALSE fails the
+// load. DllMain may itself load and release libraries.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 
 // The entry point `name` of a module from LoadLibraryW; null when the module

@@ -136,8 +136,20 @@ BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, BYTE* form);
 // Deletes an added form, with the same errors as SetFormW.
 BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
 
+// Access rights a printer handle is opened with.
+inline constexpr DWORD PRINTER_ACCESS_ADMINISTER = 0x4;
+inline constexpr DWORD PRINTER_ACCESS_USE = 0x8;
+inline constexpr DWORD PRINTER_ALL_ACCESS = 0xF000C;
+
+struct PRINTER_DEFAULTSW {
+  LPWSTR pDatatype;
+  DEVMODEW* pDevMode;
+  DWORD DesiredAccess;
+};
+
 // Opens the printer of that name; TRUE and a handle for ClosePrinter, or
-// FALSE for a null or empty name. `defaults` is ignored.
+// FALSE for a null or empty name. `defaults` (a PRINTER_DEFAULTSW, may be
+// null) is ignored.
 BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void* defaults);
 
 // Closes a handle from OpenPrinterW; FALSE for anything else.

@@ -1,0 +1,5 @@
+#include "ui/winnt40/UIConvertDevMode.h"
+
+BOOL ConvertDevModeOf(GPrinterUIDriverNT40&, LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD) {
+  return FALSE;
+}

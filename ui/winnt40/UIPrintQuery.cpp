@@ -1,0 +1,3 @@
+#include "ui/winnt40/UIPrintQuery.h"
+
+BOOL QueryPrintExOf(GPrinterUIDriverNT40&, DEVQUERYPRINT_INFO*) { return FALSE; }
