@@ -443,6 +443,9 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   // The user interface stamps the DEVMODE the driver gets with what only
   // the application's side knows.
   void* devMode = session.devMode.data();
+  // The user interface finds the printer's model where the host found it.
+  WinSetEnvironmentDefault("ZR_MODEL_DIR",
+                           std::filesystem::path(modelFile_).parent_path().string());
   const bool withUi =
       session.ui.Load() && session.ui.CreateDcPre(session.printer, session.printerName,
                                                   session.devMode.data(), &devMode);
