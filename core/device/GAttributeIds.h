@@ -20,6 +20,10 @@ inline constexpr int32_t kPrinterLanguageChain   = 101;  // peripheral         t
                                                          //                    chain: the back end
 inline constexpr int32_t kJobControlChain        = 106;  // peripheral         the printer object's job-control
                                                          //                    chain: the PJL peripheral
+inline constexpr int32_t kPrinterLanguageChoices = 2001; // printer's          the back ends the model offers
+                                                         // configuration      besides its default one (101);
+                                                         //                    a job's selection copies one of
+                                                         //                    them into chain 101
 inline constexpr int32_t kConfiguration          = 198;  // GConfiguration     a peripheral's configuration
 inline constexpr int32_t kPeripheralState        = 243;  // GState             a peripheral's current state and its
                                                          //                    default state
@@ -155,6 +159,9 @@ inline constexpr int32_t kBookletMode            = 279;  // document state     b
 inline constexpr int32_t kDeviceCollates         = 310;  // installed options  1 when the installed device collates
 inline constexpr int32_t kPrinterLanguageName    = 373;  // peripheral state   the printer language the job-control
                                                          //                    header hands the printer over to
+inline constexpr int32_t kPrinterLanguageSelection = 2002;  // job options  the class ID of the back end
+                                                         //                    the job prints through; absent
+                                                         //                    or 0: the model's default
 inline constexpr int32_t kExtendedPrintArea      = 442;  // settings           1: print to the device's fixed
                                                          //                    margins (extended print area)
 

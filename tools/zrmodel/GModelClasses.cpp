@@ -27,6 +27,7 @@
 #include "foundation/MPersistentComposite.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
+#include "pdl/postscript/GPostScript.h"
 #include "zrmodel/GMediaSet.h"
 #include "zrmodel/GModelFields.h"
 
@@ -939,6 +940,14 @@ const std::vector<ClassEntry>& ClassTable() {
         "children"},
        &Make<GOcelin>,
        &ReadStage<GOcelin>,
+       &DumpPeripheralComposite},
+      {"GPostScript",
+       GPostScript::kClassId,
+       AttributeId::kPrinterLanguageChain,
+       {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
+        "children"},
+       &Make<GPostScript>,
+       &ReadStage<GPostScript>,
        &DumpPeripheralComposite},
       {"GPrinter",
        GPrinter::kClassId,

@@ -1,12 +1,18 @@
 #include "zrprint/GHostDevMode.h"
 
+#include <memory>
+
 #include "assembly/GOSFactoryUser.h"
 #include "device/GAttributeBase.h"
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GDriverServer.h"
 #include "device/GUIDriverContext.h"
+#include "device/GValueAttribute.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
+#include "foundation/GClassIds.h"
 #include "rw/RWWString.h"
 #include "zrprint/GHostWatermark.h"
 #include "zrprint/GPrintJob.h"
@@ -42,6 +48,32 @@ class GHostServices : public GOSFactoryUser {
  private:
   std::string modelFile_;
 };
+
+// The class of the back end a language names; 0 for PCL XL, the default
+// back end of every model.
+int32_t LanguageClassId(GPrintLanguage language) {
+  switch (language) {
+    case GPrintLanguage::kPclXl:
+      return 0;
+    case GPrintLanguage::kPcl5e:
+      return ClassId::GPcl5e;
+    case GPrintLanguage::kPostScript:
+      return ClassId::GPostScript;
+  }
+  return 0;
+}
+
+// Writes the job's printer-language selection into the record's settings.
+bool StoreLanguageSelection(GPrinterDevMode& devMode, int32_t classId) {
+  const std::unique_ptr<GAttributeComposite> settings(devMode.RestoreSettings());
+  if (!settings) return false;
+  GObjectBase* jobOptions = settings->FindById(AttributeId::kJobOptions);
+  if (jobOptions == nullptr) return false;
+  delete jobOptions->RemoveChildById(AttributeId::kPrinterLanguageSelection);
+  jobOptions->AddChild(
+      new GValueAttribute(static_cast<int16_t>(classId), AttributeId::kPrinterLanguageSelection));
+  return devMode.StoreSettings(settings.get()) != 0;
+}
 
 // Installs the services for one scope and puts back what was installed.
 class GScopedServices {
@@ -80,6 +112,13 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       *error = "printer model file '" + modelFile + "' cannot be loaded";
       return {};
     }
+    const int32_t language = LanguageClassId(options.language);
+    if (driver->OffersPrinterLanguage(language) == 0) {
+      server.ReleaseDriverObject(handle);
+      *error = std::string("printer language '") + LanguageName(options.language) +
+               "' is not offered by model " + options.model;
+      return {};
+    }
     const std::vector<uint8_t> requested = BuildPublicDevMode(options, printerName);
     GPrinterDevMode* devMode =
         driver->RebuildDevMode(requested.data()) != 0 ? driver->GetDevMode() : nullptr;
@@ -94,6 +133,8 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       }
       delete settings;
     }
+    if (devMode != nullptr && language != 0 && !StoreLanguageSelection(*devMode, language))
+      devMode = nullptr;
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
       if (devMode->CopyTo(record.data()) == 0) record.clear();

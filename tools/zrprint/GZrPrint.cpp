@@ -46,10 +46,12 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   const GModelCatalog catalog;
   std::string modelFile;
   if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
-  // The PCL XL back end is the one the printer models carry today.
-  if (options.language != GPrintLanguage::kPclXl) {
+  // The back ends the driver prints through; a model offers some of them
+  // (the job's DEVMODE refuses a language its model does not offer). PCL 5e
+  // joins them once the models offer it: drop it from here then.
+  if (options.language == GPrintLanguage::kPcl5e) {
     return Fail(kExitInput, std::string("printer language '") + LanguageName(options.language) +
-                                "' is not built into the driver yet (built: pclxl)");
+                                "' is not built into the driver yet (built: pclxl, postscript)");
   }
 
   // The sample is built in memory; a script is checked whole, then read

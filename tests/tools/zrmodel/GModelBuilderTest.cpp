@@ -278,7 +278,11 @@ constexpr const char* kEveryClass = R"({
         {"class": "GRangeAttribute", "id": 202, "minimum": 100, "maximum": 900, "step": 100,
          "value": 300},
         {"class": "MPersistentComposite", "id": 112, "children": [
-          {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]}
+          {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]},
+        {"class": "MPersistentComposite", "id": 2001, "children": [
+          {"class": "GPostScript", "name": "PS", "addOnKind": 2,
+           "configuration": [{"class": "GValueAttribute", "id": 577, "value": 1}],
+           "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "PS"}]}]}
       ],
       "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}],
       "children": [

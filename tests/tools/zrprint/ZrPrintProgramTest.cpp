@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -412,9 +413,13 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
        3,
        "unknown printer model 'office-plotter' (known: office-colour, office-mono)"},
       {"back end not built",
-       {"-l", "postscript"},
+       {"-l", "pcl5e"},
        3,
-       "printer language 'postscript' is not built into the driver yet (built: pclxl)"},
+       "printer language 'pcl5e' is not built into the driver yet (built: pclxl, postscript)"},
+      {"back end the model does not offer",
+       {"-m", "office-mono", "-l", "postscript"},
+       3,
+       "printer language 'postscript' is not offered by model office-mono"},
       {"missing font file",
        {missingFont},
        3,
@@ -481,6 +486,61 @@ TEST_F(ZrPrintProgram, TextGoesOutAsSoftFontsAndTextRuns) {
 TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_EQ(errors_, "");
+}
+
+// The colour model offers PostScript besides PCL XL: each job prints in the
+// language it selects, and Ghostscript renders the PostScript ones with the
+// script's pages on the job's paper and orientation.
+TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  constexpr int kDpi = 36;
+  const struct {
+    std::string script;  // empty: the built-in sample
+    std::vector<std::string> options;
+    int width, height;  // pixels at kDpi
+  } cases[] = {
+      {"", {}, 306, 396},
+      {"shapes.json", {}, 306, 396},
+      {"image.json", {"--orientation", "landscape"}, 396, 306},
+      {"text-and-image.json", {"--paper", "a4"}, 298, 842 * kDpi / 72},
+      {"text-styles.json", {}, 306, 396},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.script.empty() ? "sample" : c.script;
+    std::vector<std::string> arguments = {"-q",         "-m", "office-colour", "-l",
+                                          "postscript", "-o", Output()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    int pages = 2;
+    if (!c.script.empty()) {
+      const std::string script = std::string(ZR_SAMPLES_DIR) + "/" + c.script;
+      arguments.push_back(script);
+      GScriptDocument document;
+      std::string error;
+      ASSERT_TRUE(LoadScript(script, &document, &error)) << error;
+      pages = static_cast<int>(document.pages.size());
+    }
+    ASSERT_EQ(Run(arguments), 0) << name << ": " << errors_;
+    EXPECT_EQ(errors_, "") << name;
+    const std::string job = ReadFile(Output());
+    EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0"), std::string::npos)
+        << name;
+    const auto rendered = RenderPostScript(PostScriptOfJob(job), kDpi, true, "zrprint");
+    ASSERT_EQ(static_cast<int>(rendered.size()), pages) << name;
+    for (const PsRaster& page : rendered) {
+      EXPECT_EQ(page.width, c.width) << name;
+      EXPECT_EQ(page.height, c.height) << name;
+      EXPECT_GT(page.InkIn(0, 0, page.width, page.height), 0) << name;
+    }
+  }
+
+  // Without a selection the same model prints PCL XL.
+  ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output()}), 0) << errors_;
+  const std::string job = ReadFile(Output());
+  EXPECT_NE(job.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
+  EXPECT_EQ(job.find("%!PS"), std::string::npos);
+  XLJob xl = DecodeXL(job);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 2);
 }
 
 }  // namespace
