@@ -281,7 +281,17 @@ constexpr const char* kEveryClass = R"({
           {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]},
         {"class": "MPersistentComposite", "id": 2001, "children": [
           {"class": "GPostScript", "name": "PS", "addOnKind": 2,
-           "configuration": [{"class": "GValueAttribute", "id": 577, "value": 1}],
+           "configuration": [
+             {"class": "GValueAttribute", "id": 577, "value": 1},
+             {"class": "GDeviceFontListComposite", "lists": [
+               {"class": "GDeviceFontList", "id": 416, "revision": 3, "fonts": [
+                 {"faceNames": "Face,Other Face", "deviceName": "Face-Bold", "symbolSet": 5,
+                  "symbolSets": [5, 16], "weight": 700, "style": 1, "typefaceClass": 2,
+                  "flag": 1, "technology": 0, "height": 12, "fontNumber": 9,
+                  "sourceKind": 2}]}]},
+             {"class": "MPersistentComposite", "id": 330, "children": [
+               {"class": "GDitherMatrix", "width": 2, "height": 1, "thresholds": [64, 192],
+                "resolution": 600, "state": 1}]}],
            "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "PS"}]}]}
       ],
       "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}],

@@ -3,18 +3,27 @@
 // device tree, printer object and mapping lists come from that file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "device/GAttributeIds.h"
+#include "device/GConfiguration.h"
 #include "device/GDriverServer.h"
 #include "device/GPdlDeviceBase.h"
 #include "device/GPeripheralBase.h"
 #include "device/GResourceMapping.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "foundation/GDitherMatrix.h"
+#include "foundation/MPersistentComposite.h"
 #include "tests/core/device/TestDriverContexts.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestPrograms.h"
 
 namespace {
 
@@ -109,6 +118,71 @@ TEST_F(ModelsThroughServer, JobsSelectTheBackEndsTheModelOffers) {
     }
     EXPECT_EQ(server_->ReleaseDriverObject(handle), 0);
   }
+}
+
+// The colour model's PostScript back end: every line its setting maps hold
+// runs in Ghostscript without an error, and each resolution the model offers
+// has its dither matrix, whole.
+TEST_F(ModelsThroughServer, ThePostScriptBackEndsMapsAndMatricesAreUsable) {
+  uint32_t handle = 0;
+  GUIDriverContext* object = server_->AcquireDriverObject(
+      new TestIdentifier(3, u"Office printer", u"office-colour", u"LPT1:", &log_), &handle);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(object->SelectPrinterLanguage(ClassId::GPostScript), 1);
+  GConfiguration* configuration = object->GetPdlDevice()->GetConfiguration();
+  ASSERT_NE(configuration, nullptr);
+
+  std::string program;
+  for (const int32_t id : {607, 609, 537, 533}) {
+    auto* map = dynamic_cast<MAssociationList*>(configuration->FindById(id));
+    ASSERT_NE(map, nullptr) << id;
+    for (uint32_t key = 0; key < 8; ++key) {
+      GValueAttribute probe(static_cast<int16_t>(key), 0);
+      if (auto* line = dynamic_cast<GStringAttribute*>(map->FindValue(probe))) {
+        program += std::string(line->GetValue().data()) + "\n";
+      }
+    }
+  }
+  EXPECT_GT(program.size(), 200u);
+  if (const auto gs = FindOnPath("gs")) {
+    ScopedTemporaryDirectory directory;
+    const auto file = directory.Path() / "lines.ps";
+    std::ofstream(file) << program << "count 0 ne { (stack left over) = quit } if\n";
+    const auto errors = directory.Path() / "errors.txt";
+    EXPECT_EQ(RunProgramCapturingErrors(*gs,
+                                        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                                         "-sDEVICE=nullpage", file.string()},
+                                        errors),
+              0);
+    std::ifstream text(errors);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>()),
+              "");
+  }
+
+  std::set<int> resolutions;
+  auto* matrices = dynamic_cast<MPersistentComposite*>(configuration->FindById(330));
+  ASSERT_NE(matrices, nullptr);
+  for (uint32_t i = 0; i < matrices->Entries(); ++i) {
+    auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->Children().At(i).Get());
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->GetWidth(), matrix->GetHeight());
+    // An ordered matrix: every threshold different.
+    std::set<int> thresholds;
+    for (uint32_t row = 0; row < matrix->GetHeight(); ++row) {
+      for (uint32_t column = 0; column < matrix->GetWidth(); ++column) {
+        thresholds.insert(matrix->GetValue(row, column));
+      }
+    }
+    EXPECT_EQ(thresholds.size(), static_cast<size_t>(matrix->GetWidth()) * matrix->GetHeight());
+    resolutions.insert(matrix->GetParameter());
+  }
+  EXPECT_EQ(resolutions, (std::set<int>{600, 1200}));
+  for (int resolution : {600, 1200}) {
+    EXPECT_EQ(object->IsResolutionSupported(static_cast<int16_t>(resolution),
+                                            static_cast<int16_t>(resolution)),
+              1);
+  }
+  EXPECT_EQ(server_->ReleaseDriverObject(handle), 0);
 }
 
 }  // namespace
