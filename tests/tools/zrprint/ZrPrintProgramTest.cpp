@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,74 @@ TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders)
   XLJob xl = DecodeXL(job);
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 2);
+}
+
+// Text on the colour model in PostScript goes as Type 42 fonts that
+// Ghostscript draws: the ink of a line lies where the line was put (the
+// printable area starts about 12 points in) and moves with it, and each
+// glyph's outline travels once.
+TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(sans)) GTEST_SKIP() << sans << " is not installed";
+  const auto print = [&](int x, int y) {
+    const std::string script =
+        Write("text.json", R"({"pages": [{"operations": [{"op": "text", "font": ")" + sans +
+                               R"(", "size": 24, "at": [)" + std::to_string(x) + ", " +
+                               std::to_string(y) + R"(], "string": "Hello, Hello"}]}]})");
+    EXPECT_EQ(Run({"-q", "-m", "office-colour", "-l", "postscript", "-o", Output(), script}), 0)
+        << errors_;
+    return ReadFile(Output());
+  };
+  // The bounding box of the ink at 72 dpi (one pixel a point).
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  };
+  const auto inkBox = [](const std::string& job) {
+    Box box;
+    const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, "text");
+    if (pages.size() != 1) return box;
+    for (int y = 0; y < pages[0].height; ++y) {
+      for (int x = 0; x < pages[0].width; ++x) {
+        if (!pages[0].Inked(x, y)) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+    }
+    return box;
+  };
+
+  const std::string job = print(72, 96);
+  EXPECT_NE(job.find("/FontType 42 def"), std::string::npos);
+  const Box first = inkBox(job);
+  ASSERT_GE(first.right, 0) << "no ink";
+  // 24-point text a dozen characters long on its baseline.
+  EXPECT_GE(first.left, 72);
+  EXPECT_LE(first.left, 92);
+  EXPECT_GT(first.right - first.left, 100);
+  EXPECT_LT(first.right - first.left, 180);
+  EXPECT_GE(first.top, 96 - 24);
+  EXPECT_LE(first.bottom, 96 + 12 + 8);
+  // Each outline goes into its string once: no string and offset twice.
+  std::set<std::string> places;
+  size_t puts = 0;
+  for (size_t at = job.find(" get<"); at != std::string::npos; at = job.find(" get<", at + 1)) {
+    const size_t from = job.rfind("fontstring", at);
+    const size_t end = job.find(" exch putinterval", at);
+    ASSERT_NE(end, std::string::npos);
+    const size_t offset = job.rfind('>', end);
+    places.insert(job.substr(from, at - from) + job.substr(offset, end - offset));
+    ++puts;
+  }
+  EXPECT_GE(puts, 5u) << "H e l o ,";
+  EXPECT_EQ(places.size(), puts);
+
+  const Box moved = inkBox(print(172, 196));
+  EXPECT_EQ(moved.left - first.left, 100);
+  EXPECT_EQ(moved.top - first.top, 100);
+  EXPECT_EQ(moved.right - first.right, 100);
 }
 
 }  // namespace
