@@ -17,3 +17,8 @@ int32_t GCommandRecorder::LoadFontFile(const RWWString& path) {
   GFontDatabase* database = GetFontDatabase();
   return database != nullptr && database->LoadFromFile(path) == 1 ? 1 : 0;
 }
+
+int32_t GCommandRecorder::SaveFontFile(const RWWString& path) {
+  GFontDatabase* database = GetFontDatabase();
+  return database != nullptr && database->SaveToFile(path) == 1 ? 1 : 0;
+}

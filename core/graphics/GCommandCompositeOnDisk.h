@@ -13,7 +13,7 @@
 //
 // The iterator (CreateIterator) first reloads the font spool file into the
 // font database of the recorder the driver server lists under that handle,
-// under the spool lock, then walks the records with the store held open. When
+// under the spool lock (GSpoolingFilter.h), then walks the records with the store held open. When
 // any of that information is missing, no font database is touched and the
 // records are walked all the same.
 //
@@ -23,11 +23,10 @@
 
 #include <cstdint>
 
+#include "device/GSpoolingFilter.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
 #include "graphics/GCommandBase.h"
 #include "rw/RWWString.h"
-
-class GLockBase;
 
 class GCommandCompositeOnDisk : public GCommandBase {
   G_DECLARE_COLLECTABLE(GCommandCompositeOnDisk)
@@ -138,22 +137,4 @@ class GSpoolIterator : public GNullIterator {
  private:
   GLockedCompositeIterator* walk_;
   int32_t loadedFonts_ = 0;
-};
-
-// The process-wide spool lock: every load and save of a font spool file
-// happens under it (this iterator and the spooling filters). Made through the
-// services object when first needed; null while there is no services object.
-GLockBase* GetSpoolLock();
-
-// Holds the spool lock for one scope (nothing when there is none). A lock
-// that cannot be acquired or released is a fatal error.
-class GSpoolLockHolder {
- public:
-  GSpoolLockHolder();
-  GSpoolLockHolder(const GSpoolLockHolder&) = delete;
-  GSpoolLockHolder& operator=(const GSpoolLockHolder&) = delete;
-  ~GSpoolLockHolder();
-
- private:
-  GLockBase* lock_;
 };

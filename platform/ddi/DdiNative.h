@@ -3,7 +3,9 @@
 // the sandbox root (DdiSandbox.h).
 //
 // Every file operation is synchronous; a read or write without a byte offset
-// uses and advances the handle's current position.
+// uses and advances the handle's current position. FILE_DIRECTORY_FILE opens
+// a directory (FILE_OPEN) or makes one only the user can enter (FILE_CREATE);
+// deleting it on close removes it when it is empty.
 // Stand-in differences: share access is not enforced; security descriptors,
 // allocation sizes and extended attributes are ignored; a read-only file
 // attribute at creation makes the host file read-only.

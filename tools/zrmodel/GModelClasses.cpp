@@ -12,6 +12,7 @@
 #include "device/GConfiguration.h"
 #include "device/GDisplayString.h"
 #include "device/GEnumAttribute.h"
+#include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GPaperHandlingDevice.h"
@@ -19,6 +20,7 @@
 #include "device/GPrinter.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
+#include "device/GReverseFilter.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -757,6 +759,26 @@ void DumpPrinter(GModelDumper& dumper, const GObjectBase& object, const GModelLo
   DumpPeripheralParts(dumper, printer, where, out);
 }
 
+// --- page filters --------------------------------------------------------------
+
+// A page filter configured by its attribute ID alone.
+template <typename T>
+ObjectPtr ReadFilter(GModelReader&, GModelFields&, int32_t id) {
+  return std::make_unique<T>(id);
+}
+
+void DumpFilter(GModelDumper&, const GObjectBase&, const GModelLocation&, GJson&) {}
+
+ObjectPtr ReadManualDuplexFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  const auto tray = static_cast<int16_t>(fields.Integer("tray", kInt16Range, 0));
+  return std::make_unique<GManualDuplexFilter>(tray, id);
+}
+
+void DumpManualDuplexFilter(GModelDumper&, const GObjectBase& object, const GModelLocation&,
+                            GJson& out) {
+  out["tray"] = static_cast<const GManualDuplexFilter&>(object).GetConfiguredTray();
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -940,6 +962,20 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GOcelin>,
        &ReadStage<GOcelin>,
        &DumpPeripheralComposite},
+      {"GReverseFilter",
+       GReverseFilter::kClassId,
+       GReverseFilter::kClassId,
+       {},
+       &Make<GReverseFilter>,
+       &ReadFilter<GReverseFilter>,
+       &DumpFilter},
+      {"GManualDuplexFilter",
+       GManualDuplexFilter::kClassId,
+       GManualDuplexFilter::kClassId,
+       {"tray"},
+       &Make<GManualDuplexFilter>,
+       &ReadManualDuplexFilter,
+       &DumpManualDuplexFilter},
       {"GPrinter",
        GPrinter::kClassId,
        AttributeId::kPrinter,

@@ -1,9 +1,17 @@
 #include "zrprint/GHostDevMode.h"
 
+#include <memory>
+#include <utility>
+
 #include "assembly/GOSFactoryUser.h"
 #include "device/GAttributeBase.h"
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeValue.h"
 #include "device/GDriverServer.h"
+#include "device/GManualDuplexFilter.h"
+#include "device/GReverseFilter.h"
 #include "device/GUIDriverContext.h"
+#include "device/GValueAttribute.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
@@ -57,6 +65,35 @@ class GScopedServices {
   GOSFactory* previous_;
 };
 
+// The document settings the options ask for that have no public DEVMODE
+// field: the user interface keeps them in the settings object of the private
+// part, in the document state's template.
+std::vector<std::pair<int32_t, int16_t>> DocumentSettings(const GPrintOptions& options) {
+  std::vector<std::pair<int32_t, int16_t>> settings;
+  if (options.reverseOrder) settings.emplace_back(GReverseFilter::kReverseOrder, 1);
+  if (options.manualDuplex) settings.emplace_back(GManualDuplexFilter::kManualDuplex, 1);
+  return settings;
+}
+
+// Sets `settings` in the document template of the record's settings object.
+// False when the record holds no settings or they cannot be stored again.
+bool StoreDocumentSettings(GPrinterDevMode& devMode,
+                           const std::vector<std::pair<int32_t, int16_t>>& settings) {
+  if (settings.empty()) return true;
+  const std::unique_ptr<GAttributeComposite> stored(devMode.RestoreSettings());
+  if (stored == nullptr) return false;
+  auto* document =
+      dynamic_cast<GAttributeComposite*>(stored->FindById(AttributeId::kDocumentTemplate));
+  if (document == nullptr) return false;
+  for (const auto& [id, value] : settings) {
+    GObjectBase* held = document->FindById(id);
+    if (held == nullptr || !SetIntegerValue(held, value)) {
+      document->AddChild(new GValueAttribute(value, id));
+    }
+  }
+  return devMode.StoreSettings(stored.get()) != 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* printer,
@@ -93,6 +130,9 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
                  options.model + "'";
       }
       delete settings;
+    }
+    if (devMode != nullptr && !StoreDocumentSettings(*devMode, DocumentSettings(options))) {
+      devMode = nullptr;
     }
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
