@@ -226,19 +226,16 @@ bool PlaceModelFile(const std::string& modelFile, const std::string& model, std:
 }
 
 // Makes the engine's spool directory, where the page filters that hold a
-// whole job keep its pages; only the user can enter it.
-bool MakeSpoolDirectory(std::string* error) {
+// whole job keep its pages; only the user can enter a folder made here. A
+// job that needs the folder and cannot use it fails in the driver.
+void MakeSpoolDirectory() {
   const std::filesystem::path folder =
       std::filesystem::path(DdiEngineRoot()) / "SystemRoot" / "System32" / "Spool" / "Printers";
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
-  if (!code) {
+  if (std::filesystem::create_directories(folder, code)) {
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, code);
   }
-  if (!code) return true;
-  *error = "the engine's spool directory cannot be made (" + code.message() + ")";
-  return false;
 }
 
 }  // namespace
@@ -438,7 +435,7 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
 int GPrintJob::SetUpEngineDevice(GJobSession& session, std::string* error) {
   std::u16string modelPath;
   if (!PlaceModelFile(modelFile_, options_.model, &modelPath, error)) return kExitPrinting;
-  if (!MakeSpoolDirectory(error)) return kExitPrinting;
+  MakeSpoolDirectory();
   session.hdev = DdiCreateDevice();
   if (session.hdev == nullptr) {
     *error = "the engine could not make a device";
