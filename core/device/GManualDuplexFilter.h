@@ -24,7 +24,8 @@ class GManualDuplexFilter : public GSpoolingFilter {
   G_DECLARE_COLLECTABLE(GManualDuplexFilter)
 
  public:
-  static constexpr RWClassID kClassId = ClassId::GManualDuplexFilter;
+  // The page filters are the 1100 family.
+  static constexpr RWClassID kClassId = 1110;
   // Document state: nonzero asks for manual duplex.
   static constexpr int32_t kManualDuplex = 245;
   // Document state: the output bin.

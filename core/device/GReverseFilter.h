@@ -18,7 +18,8 @@ class GReverseFilter : public GSpoolingFilter {
   G_DECLARE_COLLECTABLE(GReverseFilter)
 
  public:
-  static constexpr RWClassID kClassId = ClassId::GReverseFilter;
+  // The page filters are the 1100 family.
+  static constexpr RWClassID kClassId = 1109;
   // Document state: 1 prints the job in reverse order.
   static constexpr int32_t kReverseOrder = 710;
   static constexpr int kPageHandlingFlags = 4;

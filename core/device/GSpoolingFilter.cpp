@@ -1,6 +1,7 @@
 #include "device/GSpoolingFilter.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -227,6 +228,25 @@ GCommandBase* GSpoolingFilter::PlayCommand(GCommandBase* command) {
   return new GNoCommand;
 }
 
+GCommandBase* GSpoolingFilter::PlayComposite(GCommandBase* composite) {
+  if (composite == nullptr || composite->isA() != ClassId::GCommandCompositeOnDisk) {
+    return GPeripheralBase::PlayComposite(composite);
+  }
+  const std::unique_ptr<GIteratorBase> walk(composite->CreateIterator());
+  auto* records = dynamic_cast<GNullIterator*>(walk.get());
+  while (records != nullptr && IsEnabled() && records->Advance()) {
+    GCountedPtr record;
+    records->CurrentCounted(record);
+    auto* command = dynamic_cast<GCommandBase*>(record.Get());
+    if (command == nullptr) continue;
+    GCountedPtr result(ProcessCommand(command));
+    if (!result.IsEmpty() && result->isA() == ClassId::GErrorCommand) {
+      return static_cast<GCommandBase*>(result.Release());
+    }
+  }
+  return IsEnabled() ? new GNoCommand : composite;
+}
+
 void GSpoolingFilter::Reset() {
   Discard();
   GPeripheralBase::Reset();
@@ -291,7 +311,7 @@ int16_t GSpoolingFilter::SpoolPageEnd(GPageEnd* command, bool takeLock) {
   if (page->GetError() != 0) return Fail();
   pages_.push_back(currentPage_);
   currentPage_ = nullptr;
-  if (driver_ == nullptr || driver_->SaveFontFile(currentFontFile_) == 0) return Fail();
+  if (driver_ == nullptr || SaveSpooledFonts(driver_, currentFontFile_) == 0) return Fail();
   GiveBackSpoolLock();
   return 0;
 }

@@ -93,6 +93,11 @@ class GSpoolingFilter : public GPeripheralBase {
   // on the filter, and while the filter is enabled answers a document end
   // with the output and everything else with a new GNoCommand (see above).
   GCommandBase* PlayCommand(GCommandBase* command) override;
+  // A page that an earlier spooling filter kept on disk is walked record by
+  // record; its records cannot be replaced in place, so the page as a whole
+  // is answered: a new GNoCommand once this filter has taken every record,
+  // or the first error command. Other composites: the peripheral's walk.
+  GCommandBase* PlayComposite(GCommandBase* composite) override;
   // A filter keeps no copy of the commands' states.
   void MergeState(GAttributeBase*) override {}
   void ApplyStateFor(const int32_t&) override {}

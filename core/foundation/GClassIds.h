@@ -93,11 +93,6 @@ inline constexpr RWClassID GPaperHandlingDevice = 1010;
 inline constexpr RWClassID GFormToTrayDatabase = 1012;
 inline constexpr RWClassID GFormToTrayAssociation = 1013;
 
-// The spooling page filters.
-inline constexpr RWClassID GBookletFilter = 1105;
-inline constexpr RWClassID GReverseFilter = 1109;
-inline constexpr RWClassID GManualDuplexFilter = 1110;
-
 // Graphics model: drawing attributes (GGraphicAttributeBase is abstract and
 // answers its ID only in kind tests).
 inline constexpr RWClassID GGraphicBundle = 101;

@@ -28,6 +28,8 @@
 #include "graphics/GCommandBase.h"
 #include "rw/RWWString.h"
 
+class GCommandRecorder;
+
 class GCommandCompositeOnDisk : public GCommandBase {
   G_DECLARE_COLLECTABLE(GCommandCompositeOnDisk)
 
@@ -138,3 +140,8 @@ class GSpoolIterator : public GNullIterator {
   GLockedCompositeIterator* walk_;
   int32_t loadedFonts_ = 0;
 };
+
+// Saves the font database of `recorder` (GetFontDatabase) into a font spool
+// file; 0 without a recorder or a font database or when the file cannot be
+// written, else 1. The caller holds the spool lock. Defined with the fonts.
+int32_t SaveSpooledFonts(GCommandRecorder* recorder, const RWWString& path);

@@ -211,10 +211,6 @@ class GCommandRecorder : public virtual GDriverContextBase {
   // font database or when the file cannot be read, else 1. The caller holds
   // the spool lock.
   int32_t LoadFontFile(const RWWString& path);
-  // Saves GetFontDatabase into a font spool file (SaveToFile); 0 without a
-  // font database or when the file cannot be written, else 1. The caller
-  // holds the spool lock.
-  int32_t SaveFontFile(const RWWString& path);
   int32_t GetOptionFlag() const { return optionQ_; }
   int32_t GetDeviceOptionFlag() const { return optionP_; }
   // 1 when the graphics mode is kRasterMode, or is kRasterTextMode and `flag`

@@ -13,6 +13,10 @@
 
 #include "ddi/DdiTypes.h"
 
+// Directory access and the create option that opens a directory.
+inline constexpr ACCESS_MASK FILE_LIST_DIRECTORY = 0x00000001;
+inline constexpr ULONG FILE_DIRECTORY_FILE = 0x0001;
+
 NTSTATUS ZwCreateFile(HANDLE* fileHandle, ACCESS_MASK desiredAccess,
                       OBJECT_ATTRIBUTES* objectAttributes, IO_STATUS_BLOCK* ioStatus,
                       LARGE_INTEGER* allocationSize, ULONG fileAttributes, ULONG shareAccess,

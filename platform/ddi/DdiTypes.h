@@ -103,7 +103,6 @@ inline constexpr NTSTATUS STATUS_FILE_IS_A_DIRECTORY = static_cast<NTSTATUS>(0xC
 inline constexpr bool NT_SUCCESS(NTSTATUS status) { return status >= 0; }
 
 // Access rights.
-inline constexpr ACCESS_MASK FILE_LIST_DIRECTORY = 0x00000001;
 inline constexpr ACCESS_MASK DELETE = 0x00010000;
 inline constexpr ACCESS_MASK SYNCHRONIZE = 0x00100000;
 inline constexpr ACCESS_MASK GENERIC_WRITE = 0x40000000;
@@ -130,7 +129,6 @@ inline constexpr ULONG FILE_OVERWRITE = 4;
 inline constexpr ULONG FILE_OVERWRITE_IF = 5;
 
 // Create options.
-inline constexpr ULONG FILE_DIRECTORY_FILE = 0x0001;
 inline constexpr ULONG FILE_SEQUENTIAL_ONLY = 0x0004;
 inline constexpr ULONG FILE_SYNCHRONOUS_IO_NONALERT = 0x0020;
 inline constexpr ULONG FILE_NON_DIRECTORY_FILE = 0x0040;

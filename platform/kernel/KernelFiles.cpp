@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ddi/DdiModules.h"
+#include "ddi/DdiNative.h"
 #include "ddi/DdiText.h"
 #include "kernel/KernelFilesPriv.h"
 #include "kernel/KernelMemory.h"

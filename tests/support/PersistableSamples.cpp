@@ -424,8 +424,8 @@ std::vector<PersistableSample> BuiltInSamples() {
        }},
       // The spooling filters persist their peripheral part and what they are
       // configured with, never a job.
-      {"GReverseFilter", ClassId::GReverseFilter, [] { return new GReverseFilter(1109); }},
-      {"GManualDuplexFilter", ClassId::GManualDuplexFilter,
+      {"GReverseFilter", GReverseFilter::kClassId, [] { return new GReverseFilter(1109); }},
+      {"GManualDuplexFilter", GManualDuplexFilter::kClassId,
        [] { return new GManualDuplexFilter(4, 1110); }},
       {"GPeripheralProxy", ClassId::GPeripheralProxy,
        [] {

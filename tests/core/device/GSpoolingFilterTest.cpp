@@ -14,6 +14,7 @@
 #include "device/GAttributeValue.h"
 #include "device/GLockBase.h"
 #include "device/GManualDuplexFilter.h"
+#include "device/GPeripheralComposite.h"
 #include "device/GReverseFilter.h"
 #include "device/GSpoolingFilter.h"
 #include "device/GState.h"
@@ -276,6 +277,34 @@ TEST_F(SpoolingFilterTest, ManualDuplexOfOnePageSendsAnEmptySecondJob) {
                              "start duplex=0", "page source=7 orientation=0", "page 1", "page end",
                              "end message=TURN STACK, PRESS GO kind=1", "start duplex=0",
                              "end message=TURN STACK, PRESS GO kind=1"}));
+}
+
+TEST_F(SpoolingFilterTest, ManualDuplexTakesTheReversedJobPageByPage) {
+  // Both filters in one device tree: the manual-duplex filter receives the
+  // reverse filter's spooled pages (5, 4, 3, 2, 1) and sends the first,
+  // third and fifth of them, then the fourth and the second.
+  GPeripheralComposite root("filters", nullptr, nullptr, AttributeId::kDeviceTree, 64, 6, 2);
+  root.AddChild(new GReverseFilter(1109));
+  root.AddChild(new GManualDuplexFilter(0, 1110));
+  auto* trace = new TraceStage;
+  root.AddChild(trace);
+  TraceStage unused;
+  const JobResult job = SpoolJob(&recorder_, &root, &unused)
+                            .Run({{GReverseFilter::kReverseOrder, 1},
+                                  {AttributeId::kDuplex, AttributeId::kDuplexLongEdge},
+                                  {GManualDuplexFilter::kManualDuplex, 1}},
+                                 5);
+  EXPECT_EQ(job.status, 0);
+  std::vector<std::string> pages;
+  for (const std::string& line : trace->lines) {
+    if (line.rfind("page ", 0) == 0 && line.rfind("page source", 0) != 0 && line != "page end")
+      pages.push_back(line);
+    if (line.rfind("start", 0) == 0) pages.push_back("start");
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"start", "page 5", "page 3", "page 1", "start",
+                                             "page 2", "page 4"}));
+  EXPECT_EQ(FilesUnder(SpoolDirectory()), std::vector<std::string>{});
+  EXPECT_TRUE(SpoolLockFree());
 }
 
 TEST_F(SpoolingFilterTest, AnAbortedJobLeavesNoFileAndTheLockFree) {
