@@ -8,8 +8,6 @@
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeValue.h"
 #include "device/GDriverServer.h"
-#include "device/GManualDuplexFilter.h"
-#include "device/GReverseFilter.h"
 #include "device/GUIDriverContext.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTDriverBase.h"
@@ -20,6 +18,12 @@
 #include "zrprint/GPrintJob.h"
 
 namespace {
+
+// Document settings the page filters read (GReverseFilter::kReverseOrder,
+// GManualDuplexFilter::kManualDuplex; their headers' peripheral classes
+// would clash with the script's names here).
+constexpr int32_t kReverseOrder = 710;
+constexpr int32_t kManualDuplex = 245;
 
 // The printer's driver object on the user's side.
 class GHostDriver : public GUIDriverContext, public GNTDriverBase {
@@ -70,8 +74,8 @@ class GScopedServices {
 // part, in the document state's template.
 std::vector<std::pair<int32_t, int16_t>> DocumentSettings(const GPrintOptions& options) {
   std::vector<std::pair<int32_t, int16_t>> settings;
-  if (options.reverseOrder) settings.emplace_back(GReverseFilter::kReverseOrder, 1);
-  if (options.manualDuplex) settings.emplace_back(GManualDuplexFilter::kManualDuplex, 1);
+  if (options.reverseOrder) settings.emplace_back(kReverseOrder, 1);
+  if (options.manualDuplex) settings.emplace_back(kManualDuplex, 1);
   return settings;
 }
 
