@@ -56,6 +56,19 @@ ALLOWED = {
     ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
     # Pass-through data is recorded as commands by the recorder.
     ("core/device/GPassThroughBuffer.cpp", "graphics/GCommandRecorder.h"),
+    # The spooling page filters keep a job's pages as command composites on
+    # disk, save the recorder's fonts beside them and hand the pages on.
+    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandComposite.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandCompositeOnDisk.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GControlCommands.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GPageCommandBase.h"),
+    ("core/device/GReverseFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GManualDuplexFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GManualDuplexFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GManualDuplexFilter.cpp", "graphics/GPageCommandBase.h"),
     # The font-object registry keeps the drawing objects a font refers to.
     ("core/device/GFontObjectRegistry.cpp", "graphics/GBrush.h"),
     ("core/device/GFontObjectRegistry.cpp", "graphics/GFontBase.h"),

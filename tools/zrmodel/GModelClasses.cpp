@@ -16,6 +16,7 @@
 #include "device/GDeviceFontListComposite.h"
 #include "device/GDisplayString.h"
 #include "device/GEnumAttribute.h"
+#include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GPaperHandlingDevice.h"
@@ -23,6 +24,7 @@
 #include "device/GPrinter.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
+#include "device/GReverseFilter.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -888,6 +890,26 @@ void DumpDeviceFontLists(GModelDumper& dumper, const GObjectBase& object,
   out["lists"] = DumpChildren(dumper, lists.Children(), where.Key("lists"));
 }
 
+// --- page filters --------------------------------------------------------------
+
+// A page filter configured by its attribute ID alone.
+template <typename T>
+ObjectPtr ReadFilter(GModelReader&, GModelFields&, int32_t id) {
+  return std::make_unique<T>(id);
+}
+
+void DumpFilter(GModelDumper&, const GObjectBase&, const GModelLocation&, GJson&) {}
+
+ObjectPtr ReadManualDuplexFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  const auto tray = static_cast<int16_t>(fields.Integer("tray", kInt16Range, 0));
+  return std::make_unique<GManualDuplexFilter>(tray, id);
+}
+
+void DumpManualDuplexFilter(GModelDumper&, const GObjectBase& object, const GModelLocation&,
+                            GJson& out) {
+  out["tray"] = static_cast<const GManualDuplexFilter&>(object).GetConfiguredTray();
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -1108,6 +1130,20 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GDeviceFontListComposite>,
        &ReadDeviceFontLists,
        &DumpDeviceFontLists},
+      {"GReverseFilter",
+       GReverseFilter::kClassId,
+       GReverseFilter::kClassId,
+       {},
+       &Make<GReverseFilter>,
+       &ReadFilter<GReverseFilter>,
+       &DumpFilter},
+      {"GManualDuplexFilter",
+       GManualDuplexFilter::kClassId,
+       GManualDuplexFilter::kClassId,
+       {"tray"},
+       &Make<GManualDuplexFilter>,
+       &ReadManualDuplexFilter,
+       &DumpManualDuplexFilter},
       {"GPrinter",
        GPrinter::kClassId,
        AttributeId::kPrinter,

@@ -1,11 +1,13 @@
 #include "zrprint/GHostDevMode.h"
 
 #include <memory>
+#include <utility>
 
 #include "assembly/GOSFactoryUser.h"
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GDriverServer.h"
 #include "device/GUIDriverContext.h"
 #include "device/GValueAttribute.h"
@@ -18,6 +20,12 @@
 #include "zrprint/GPrintJob.h"
 
 namespace {
+
+// Document settings the page filters read (GReverseFilter::kReverseOrder,
+// GManualDuplexFilter::kManualDuplex; their headers' peripheral classes
+// would clash with the script's names here).
+constexpr int32_t kReverseOrder = 710;
+constexpr int32_t kManualDuplex = 245;
 
 // The printer's driver object on the user's side.
 class GHostDriver : public GUIDriverContext, public GNTDriverBase {
@@ -89,6 +97,35 @@ class GScopedServices {
   GOSFactory* previous_;
 };
 
+// The document settings the options ask for that have no public DEVMODE
+// field: the user interface keeps them in the settings object of the private
+// part, in the document state's template.
+std::vector<std::pair<int32_t, int16_t>> DocumentSettings(const GPrintOptions& options) {
+  std::vector<std::pair<int32_t, int16_t>> settings;
+  if (options.reverseOrder) settings.emplace_back(kReverseOrder, 1);
+  if (options.manualDuplex) settings.emplace_back(kManualDuplex, 1);
+  return settings;
+}
+
+// Sets `settings` in the document template of the record's settings object.
+// False when the record holds no settings or they cannot be stored again.
+bool StoreDocumentSettings(GPrinterDevMode& devMode,
+                           const std::vector<std::pair<int32_t, int16_t>>& settings) {
+  if (settings.empty()) return true;
+  const std::unique_ptr<GAttributeComposite> stored(devMode.RestoreSettings());
+  if (stored == nullptr) return false;
+  auto* document =
+      dynamic_cast<GAttributeComposite*>(stored->FindById(AttributeId::kDocumentTemplate));
+  if (document == nullptr) return false;
+  for (const auto& [id, value] : settings) {
+    GObjectBase* held = document->FindById(id);
+    if (held == nullptr || !SetIntegerValue(held, value)) {
+      document->AddChild(new GValueAttribute(value, id));
+    }
+  }
+  return devMode.StoreSettings(stored.get()) != 0;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* printer,
@@ -135,6 +172,9 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
     }
     if (devMode != nullptr && language != 0 && !StoreLanguageSelection(*devMode, language))
       devMode = nullptr;
+    if (devMode != nullptr && !StoreDocumentSettings(*devMode, DocumentSettings(options))) {
+      devMode = nullptr;
+    }
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
       if (devMode->CopyTo(record.data()) == 0) record.clear();

@@ -169,6 +169,32 @@ bool SetWatermarkFont(const std::string& option, const std::string& value, GPrin
   return false;
 }
 
+bool SetDuplex(const std::string&, const std::string& value, GPrintOptions* parsed,
+               std::string* error) {
+  const std::string name = Lower(value);
+  if (name == "none") {
+    parsed->duplex = GPrintDuplex::kNone;
+  } else if (name == "long") {
+    parsed->duplex = GPrintDuplex::kLongEdge;
+  } else if (name == "short") {
+    parsed->duplex = GPrintDuplex::kShortEdge;
+  } else {
+    *error = "duplex must be none, long or short, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+bool SetReverse(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->reverseOrder = true;
+  return true;
+}
+
+bool SetManualDuplex(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->manualDuplex = true;
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -183,6 +209,9 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--watermark", true, &SetWatermark},
     {nullptr, "--watermark-first-page", false, &SetWatermarkFirstPage},
     {nullptr, "--watermark-font", true, &SetWatermarkFont},
+    {nullptr, "--duplex", true, &SetDuplex},
+    {nullptr, "--reverse", false, &SetReverse},
+    {nullptr, "--manual-duplex", false, &SetManualDuplex},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -303,6 +332,11 @@ std::string PrintUsage() {
          "      --watermark-first-page  the watermark on the first page only\n"
          "      --watermark-font FILE   the watermark's TrueType font (default: a\n"
          "                           font of this machine)\n"
+         "      --duplex EDGE        none, long or short: the binding edge of\n"
+         "                           two-sided printing (default none)\n"
+         "      --reverse            print the last page first\n"
+         "      --manual-duplex      two-sided printing by hand: odd pages, then\n"
+         "                           the even pages as a second job\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -15,6 +15,8 @@ inline constexpr int kExitPrinting = 4;  // the driver or the engine failed the 
 
 enum class GPrintLanguage { kPclXl, kPcl5e, kPostScript };
 enum class GPrintOrientation { kPortrait, kLandscape };
+// Two-sided printing: which edge the sheets are bound at.
+enum class GPrintDuplex { kNone, kLongEdge, kShortEdge };
 
 struct GPrintOptions {
   std::string script;  // empty: the built-in sample document
@@ -33,6 +35,9 @@ struct GPrintOptions {
   std::string watermark;
   bool watermarkFirstPage = false;
   std::string watermarkFont;
+  GPrintDuplex duplex = GPrintDuplex::kNone;
+  bool reverseOrder = false;  // last page first
+  bool manualDuplex = false;  // both sides through the user's hands
   bool quiet = false;
   bool help = false;
 };

@@ -251,7 +251,10 @@ constexpr const char* kEveryClass = R"({
       {"class": "GEnumAttribute", "id": 11, "current": 1, "children": [
         {"class": "GStringAttribute", "value": "a"}, {"class": "GStringAttribute", "value": "b"}]}
     ],
-    "children": [{
+    "children": [
+      {"class": "GReverseFilter"},
+      {"class": "GManualDuplexFilter", "id": 1111, "tray": 5},
+      {
       "class": "GPrinter", "name": "P", "printerMode": 1,
       "configuration": [
         {"class": "GMediaPool", "id": 189, "current": 1, "media": [
