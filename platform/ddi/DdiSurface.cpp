@@ -239,3 +239,9 @@ BOOL EngDeletePalette(HPALETTE palette) {
 ULONG DdiGetPaletteMode(HPALETTE palette) {
   return palette != nullptr && Palettes().Contains(palette) ? palette->mode : 0;
 }
+
+ULONG DdiGetPaletteSize(HPALETTE palette) {
+  return palette != nullptr && Palettes().Contains(palette)
+             ? static_cast<ULONG>(palette->colors.size())
+             : 0;
+}

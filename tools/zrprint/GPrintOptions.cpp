@@ -169,6 +169,28 @@ bool SetWatermarkFont(const std::string& option, const std::string& value, GPrin
   return false;
 }
 
+bool SetGraphicsMode(const std::string&, const std::string& value, GPrintOptions* parsed,
+                     std::string* error) {
+  int64_t mode = 0;
+  if (!ParseInteger(value, 1, 3, &mode)) {
+    *error = "graphics mode must be 1 (commands), 2 or 3 (raster), not '" + value + "'";
+    return false;
+  }
+  parsed->graphicsMode = static_cast<int16_t>(mode);
+  return true;
+}
+
+bool SetColourSelection(const std::string&, const std::string& value, GPrintOptions* parsed,
+                        std::string* error) {
+  int64_t selection = 0;
+  if (!ParseInteger(value, 0, 3, &selection)) {
+    *error = "colour selection must be 0 (colour) or 1 to 3 (monochrome), not '" + value + "'";
+    return false;
+  }
+  parsed->colourSelection = static_cast<int16_t>(selection);
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -183,6 +205,8 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--watermark", true, &SetWatermark},
     {nullptr, "--watermark-first-page", false, &SetWatermarkFirstPage},
     {nullptr, "--watermark-font", true, &SetWatermarkFont},
+    {nullptr, "--graphics-mode", true, &SetGraphicsMode},
+    {nullptr, "--colour", true, &SetColourSelection},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -303,6 +327,10 @@ std::string PrintUsage() {
          "      --watermark-first-page  the watermark on the first page only\n"
          "      --watermark-font FILE   the watermark's TrueType font (default: a\n"
          "                           font of this machine)\n"
+         "      --graphics-mode N    1 the page as commands, 2 raster graphics with\n"
+         "                           text as commands, 3 all raster (default: the\n"
+         "                           model's)\n"
+         "      --colour N           0 colour, 1 or 3 monochrome (default: the model's)\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"
