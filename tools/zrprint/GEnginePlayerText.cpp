@@ -62,12 +62,10 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
   params.extra = mapping.LengthToPixels(operation.extra);
   DdiTextLayout layout;
   GString string(DdiCreateTextString(font, params, &layout));
-  GBrush foreground(
-      DdiCreateBrush(DeviceColor(operation.textColor), surface_, nullptr, nullptr, nullptr, 0));
+  GBrush foreground(SolidBrush(operation.textColor));
   GBrush background;
   if (operation.background) {
-    background.reset(
-        DdiCreateBrush(DeviceColor(*operation.background), surface_, nullptr, nullptr, nullptr, 0));
+    background.reset(SolidBrush(*operation.background));
   }
   if (!string || !foreground || (operation.background && !background)) {
     *error = "the engine could not make the text's string or brushes";

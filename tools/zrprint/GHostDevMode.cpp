@@ -126,6 +126,28 @@ bool StoreDocumentSettings(GPrinterDevMode& devMode,
   return devMode.StoreSettings(stored.get()) != 0;
 }
 
+// Sets the job attributes the options choose (the graphics mode, 255, and
+// the colour selection, 296) in the driver's job settings; false when the
+// settings cannot be built or taken.
+bool ApplyJobAttributes(const GPrintOptions& options, GHostDriver* driver) {
+  constexpr int32_t kGraphicsModeId = 255;
+  std::vector<std::pair<int32_t, int16_t>> values;
+  if (options.graphicsMode != 0) values.emplace_back(kGraphicsModeId, options.graphicsMode);
+  if (options.colourSelection >= 0) {
+    values.emplace_back(AttributeId::kColorMode, options.colourSelection);
+  }
+  if (values.empty()) return true;
+  std::unique_ptr<GAttributeBase> settings(driver->BuildJobSettings());
+  if (settings == nullptr) return false;
+  GObjectBase* jobOptions = settings->FindById(AttributeId::kJobOptions);
+  if (jobOptions == nullptr) return false;
+  for (const auto& [id, value] : values) {
+    delete jobOptions->RemoveChildById(id);
+    jobOptions->AddChild(new GValueAttribute(value, id));
+  }
+  return driver->ApplySettings(settings.get(), 0) == 1;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* printer,
@@ -158,7 +180,9 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
     }
     const std::vector<uint8_t> requested = BuildPublicDevMode(options, printerName);
     GPrinterDevMode* devMode =
-        driver->RebuildDevMode(requested.data()) != 0 ? driver->GetDevMode() : nullptr;
+        driver->RebuildDevMode(requested.data()) != 0 && ApplyJobAttributes(options, driver)
+            ? driver->GetDevMode()
+            : nullptr;
     if (devMode != nullptr && !options.watermark.empty()) {
       // The definition goes to printer data and the choice into the record.
       GAttributeBase* settings = driver->BuildCurrentSettings();

@@ -555,6 +555,7 @@ int GPrintJob::PrintPages(GJobSession& session, GPageSource& pages, std::string*
   if (session.devInfo.hpalDefault != nullptr) {
     const ULONG paletteMode = DdiGetPaletteMode(session.devInfo.hpalDefault);
     if (paletteMode != 0) player.SetPaletteMode(paletteMode);
+    player.SetPaletteSize(DdiGetPaletteSize(session.devInfo.hpalDefault));
   }
   session.fonts = std::make_unique<GJobFonts>(static_cast<int32_t>(session.gdiInfo.ulLogPixelsX),
                                               static_cast<int32_t>(session.gdiInfo.ulLogPixelsY));

@@ -195,6 +195,28 @@ bool SetManualDuplex(const std::string&, const std::string&, GPrintOptions* pars
   return true;
 }
 
+bool SetGraphicsMode(const std::string&, const std::string& value, GPrintOptions* parsed,
+                     std::string* error) {
+  int64_t mode = 0;
+  if (!ParseInteger(value, 1, 3, &mode)) {
+    *error = "graphics mode must be 1 (commands), 2 or 3 (raster), not '" + value + "'";
+    return false;
+  }
+  parsed->graphicsMode = static_cast<int16_t>(mode);
+  return true;
+}
+
+bool SetColourSelection(const std::string&, const std::string& value, GPrintOptions* parsed,
+                        std::string* error) {
+  int64_t selection = 0;
+  if (!ParseInteger(value, 0, 3, &selection)) {
+    *error = "colour selection must be 0 (colour) or 1 to 3 (monochrome), not '" + value + "'";
+    return false;
+  }
+  parsed->colourSelection = static_cast<int16_t>(selection);
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -212,6 +234,8 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--duplex", true, &SetDuplex},
     {nullptr, "--reverse", false, &SetReverse},
     {nullptr, "--manual-duplex", false, &SetManualDuplex},
+    {nullptr, "--graphics-mode", true, &SetGraphicsMode},
+    {nullptr, "--colour", true, &SetColourSelection},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -337,6 +361,10 @@ std::string PrintUsage() {
          "      --reverse            print the last page first\n"
          "      --manual-duplex      two-sided printing by hand: odd pages, then\n"
          "                           the even pages as a second job\n"
+         "      --graphics-mode N    1 the page as commands, 2 raster graphics with\n"
+         "                           text as commands, 3 all raster (default: the\n"
+         "                           model's)\n"
+         "      --colour N           0 colour, 1 or 3 monochrome (default: the model's)\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -72,10 +72,6 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
                 [&options](const std::string& message) { Note(options, message); });
   const int result = job.Run(*pages, &error);
   if (result != kExitSuccess) return Fail(result, error);
-  if (job.EngineCalls() > 0) {
-    Note(options, std::to_string(job.EngineCalls()) +
-                      " drawing call(s) were left to the engine and are not on the page");
-  }
   if (job.Aborted()) {
     Note(options, "job aborted after page " + std::to_string(job.PagesSent()) + " as asked; " +
                       std::to_string(job.BytesWritten()) + " bytes in " + options.output);

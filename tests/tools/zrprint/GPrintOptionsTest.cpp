@@ -104,7 +104,13 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
     std::vector<std::string> arguments;
     const char* message;
   } cases[] = {
-      {"unknown option", {"--colour"}, "unknown option '--colour' (try --help)"},
+      {"unknown option", {"--sparkle"}, "unknown option '--sparkle' (try --help)"},
+      {"graphics mode out of range",
+       {"--graphics-mode", "4"},
+       "graphics mode must be 1 (commands), 2 or 3 (raster), not '4'"},
+      {"colour selection out of range",
+       {"--colour", "9"},
+       "colour selection must be 0 (colour) or 1 to 3 (monochrome), not '9'"},
       {"value missing at the end", {"-o"}, "option '-o' needs a value"},
       {"empty output name", {"--output="}, "option '--output' needs a file name"},
       {"unknown language",

@@ -613,3 +613,81 @@ TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band images of a page (images under source AND target): their
+// source heights.
+struct PageImages {
+  std::vector<int> heights;
+};
+
+PageImages ImagesOf(const std::vector<const XLOperator*>& page) {
+  PageImages images;
+  int rop = 252;  // the page's default
+  for (const XLOperator* op : page) {
+    if (op->code == xl::kSetROP) rop = static_cast<int>(op->Number(xl::kROP3));
+    if (op->code == xl::kBeginImage && rop == 0x88) {
+      images.heights.push_back(static_cast<int>(op->Number(xl::kSourceHeight)));
+    }
+  }
+  return images;
+}
+
+}  // namespace
+
+TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsBandImages) {
+  // The sample, the scripts and a text script, in graphics modes 2 and 3 on
+  // the monochrome model (8-bit grey bands) and the colour one (24 bits).
+  const std::string samples = ZR_SAMPLES_DIR;
+  const struct {
+    const char* model;
+    std::string script;  // empty: the sample document
+  } cases[] = {
+      {"office-mono", ""},
+      {"office-colour", ""},
+      {"office-colour", samples + "/shapes.json"},
+      {"office-colour", samples + "/image.json"},
+      {"office-colour", samples + "/text-and-image.json"},
+      {"office-mono", samples + "/text-styles.json"},
+  };
+  for (const auto& c : cases) {
+    for (const char* mode : {"2", "3"}) {
+      // Mode 2 draws what mode 3 draws but its text: once is enough.
+      if (mode[0] == '2' && c.model != std::string("office-mono")) continue;
+      SCOPED_TRACE(std::string(c.model) + " " + c.script + " mode " + mode);
+      std::vector<std::string> arguments = {"-o", Output(), "-m", c.model, "--graphics-mode", mode};
+      if (!c.script.empty()) arguments.push_back(c.script);
+      ASSERT_EQ(Run(arguments), 0) << errors_;
+      XLJob xl = DecodeXL(ReadFile(Output()));
+      ASSERT_TRUE(xl.error.empty()) << xl.error;
+      EXPECT_EQ(CheckXLStructure(xl), "");
+      const auto pages = Pages(xl);
+      ASSERT_FALSE(pages.empty());
+      for (const auto& page : pages) {
+        const PageImages images = ImagesOf(page);
+        if (mode[0] == '2') {
+          // Mode 2 keeps its page as one band.
+          ASSERT_EQ(images.heights.size(), 1u);
+          EXPECT_GT(images.heights[0], 6000);
+          continue;
+        }
+        // A letter page at 600 dpi takes four bands of a multiple of 16
+        // rows, the last one the rest, each under source AND target.
+        ASSERT_EQ(images.heights.size(), 4u);
+        EXPECT_EQ(images.heights[0] % 16, 0);
+        for (size_t i = 1; i < 3; ++i) EXPECT_EQ(images.heights[i], images.heights[0]);
+        EXPECT_GT(images.heights[3], 0);
+        EXPECT_LE(images.heights[3], images.heights[0]);
+      }
+    }
+  }
+}
+
+TEST_F(ZrPrintProgram, GraphicsModesOutsideOneToThreeAreUsageErrors) {
+  for (const char* mode : {"0", "4", "-1", "raster"}) {
+    EXPECT_EQ(Run({"-o", Output(), "--graphics-mode", mode}), 2) << mode;
+    EXPECT_NE(errors_.find("graphics mode"), std::string::npos) << errors_;
+  }
+  EXPECT_EQ(Run({"-o", Output(), "--colour", "7"}), 2);
+}
