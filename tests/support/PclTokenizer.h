@@ -13,8 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/PclRasterDecoder.h"
 
 namespace pcl_tokenizer {
 
@@ -379,4 +382,95 @@ inline std::string CheckPclJob(const PclJob& job) {
     return "the job does not start with a reset";
   if (job.endsInVectorMode) return "the job ends in the vector mode";
   return "";
+}
+
+// A raster graphic read back from a job: what its commands announced and
+// its rows decoded by the method in force.
+struct PclRasterImage {
+  int width = 0;            // ESC*r#S, pixels
+  int height = -1;          // ESC*r#T, -1 when not announced
+  std::string destination;  // "ESC*t#H" and "#V" values as written, "" when absent
+  int method = 0;           // ESC*b#M
+  int transfers = 0;        // ESC*b#W commands
+  bool ended = false;       // ESC*rC
+  std::vector<std::vector<uint8_t>> rows;
+  std::string error;
+};
+
+// The raster graphics of `job`, rows of `bitsPerPixel`. An image starts at
+// ESC*r#A and ends at ESC*rC or ESC*rB or the first command that is not a
+// raster command. Mode 5 starts each transfer from a zero seed row.
+inline std::vector<PclRasterImage> PclRasterImages(const PclJob& job, int bitsPerPixel) {
+  std::vector<PclRasterImage> images;
+  int width = 0;
+  int height = -1;
+  int method = 0;
+  std::string hSize;
+  std::string vSize;
+  bool open = false;
+  std::unique_ptr<PclRasterDecoder> decoder;
+  for (const PclToken& t : job.tokens) {
+    const bool escape = t.kind == PclToken::kEscape && t.parameterized == '*';
+    if (escape && t.group == 'r' && t.parameter == 'S') width = static_cast<int>(t.Number());
+    if (escape && t.group == 'r' && t.parameter == 'T') height = static_cast<int>(t.Number());
+    if (escape && t.group == 't' && t.parameter == 'H') hSize = t.value;
+    if (escape && t.group == 't' && t.parameter == 'V') vSize = t.value;
+    if (escape && t.group == 'b' && t.parameter == 'M') {
+      method = static_cast<int>(t.Number());
+      if (open) images.back().method = method;
+      continue;
+    }
+    if (escape && t.group == 'r' && t.parameter == 'A') {
+      PclRasterImage image;
+      image.width = width;
+      image.height = height;
+      image.method = method;
+      if (!hSize.empty() || !vSize.empty()) image.destination = hSize + "x" + vSize;
+      images.push_back(image);
+      const size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
+      decoder = std::make_unique<PclRasterDecoder>(rowBytes);
+      open = true;
+      continue;
+    }
+    if (!open) continue;
+    PclRasterImage& image = images.back();
+    if (escape && t.group == 'b' && t.parameter == 'W') {
+      ++image.transfers;
+      if (image.method == 5) decoder->ResetSeed();
+      if (!decoder->Transfer(image.method, std::vector<uint8_t>(t.data.begin(), t.data.end()))) {
+        image.error = "malformed raster data in transfer " + std::to_string(image.transfers);
+      }
+      image.rows = decoder->rows;
+      continue;
+    }
+    if (escape && t.group == 'r' && (t.parameter == 'C' || t.parameter == 'B')) {
+      image.ended = true;
+    }
+    open = false;
+    width = 0;
+    height = -1;
+    hSize.clear();
+    vSize.clear();
+  }
+  return images;
+}
+
+// A user-defined pattern downloaded in a job: its ID (ESC*c#G before it)
+// and its data (header and rows).
+struct PclPattern {
+  int id = 0;
+  std::string data;
+  int Byte(size_t at) const { return at < data.size() ? static_cast<uint8_t>(data[at]) : -1; }
+  int Word(size_t at) const { return Byte(at) * 256 + Byte(at + 1); }
+};
+
+inline std::vector<PclPattern> PclPatterns(const PclJob& job) {
+  std::vector<PclPattern> patterns;
+  int id = 0;
+  for (const PclToken& t : job.tokens) {
+    if (t.kind != PclToken::kEscape || t.parameterized != '*' || t.group != 'c') continue;
+    if (t.parameter == 'G') id = static_cast<int>(t.Number());
+    if (t.parameter == 'W') patterns.push_back({id, t.data});
+  }
+  return patterns;
 }

@@ -24,6 +24,7 @@
 #include "graphics/GPassThroughCommand.h"
 #include "pdl/GPdlSettingsPriv.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "pdl/pcl5e/GPclPatternCache.h"
 #include "pdl/pcl5e/PclStream.h"
 
 G_DEFINE_COLLECTABLE(GPcl5e)
@@ -50,8 +51,6 @@ constexpr int16_t kCustomSizeValue = 0x4000;
 constexpr int32_t kAutoSelectSource = 7;
 // The cursor's y at page start.
 constexpr int16_t kPageStartY = 14;
-// Media-type names are sent whole while their count fits the command.
-constexpr size_t kMaxDataCount = 32767;
 
 // The orientation index of an orientation in degrees.
 int32_t OrientationIndex(int32_t degrees) {
@@ -80,7 +79,10 @@ int32_t Decipoints(int32_t dots, int32_t resolution) {
 
 }  // namespace
 
-GPcl5e::GPcl5e() { CreateStream(); }
+GPcl5e::GPcl5e() {
+  CreateStream();
+  CreateFontBookkeeping();
+}
 
 GPcl5e::GPcl5e(const RWCString& name, GState* state, GConfiguration* configuration,
                const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
@@ -125,6 +127,7 @@ GPcl5e& GPcl5e::operator=(const GPcl5e& other) {
   xResolution_ = other.xResolution_;
   yResolution_ = other.yResolution_;
   colorMode_ = other.colorMode_;
+  textEqualsGraphics_ = other.textEqualsGraphics_;
   colorCapability_ = other.colorCapability_;
   patternUpscaling_ = other.patternUpscaling_;
   twoBitsPerPixel_ = other.twoBitsPerPixel_;
@@ -163,6 +166,7 @@ void GPcl5e::CreateStream() {
 void GPcl5e::CreateFontBookkeeping() {
   fontCache_ = std::make_unique<GPcl5eFontCache>();
   codeAllocator_ = std::make_unique<GPcl5eCodeAllocator>();
+  patternCache_ = std::make_unique<GPclPatternCache>(this);
 }
 
 RWspace GPcl5e::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 24; }
@@ -264,6 +268,23 @@ void GPcl5e::ResetFields() {
   lastPaperSource_ = -1;
   lastMediaTypeName_ = RWCString();
   lastOrientation_ = -1;
+  hasBrushColor_ = false;
+  textEqualsGraphics_ = 1;
+  palette_ = {Rgb{255, 255, 255}, Rgb{0, 0, 0}};
+  paletteObjectType_ = kObjectNone;
+  rasterPresentationPending_ = 1;
+  ResetColorShadows();
+}
+
+void GPcl5e::ResetColorShadows() {
+  lastObjectType_ = kObjectNone;
+  paletteObjectType_ = kObjectNone;
+  penShadow_ = ColorShadow();
+  brushShadow_ = ColorShadow();
+  fillTypeShadow_ = 0;
+  brushAppliedPcl_ = 0;
+  brushAppliedVector_ = 0;
+  brushValue_ = 1;
 }
 
 void GPcl5e::Reset() {
@@ -358,6 +379,11 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   lastMediaTypeName_ = RWCString();
   lastPaperId_ = -1;
   pageCounter_ = 0;
+  // The printer reset above deletes every downloaded pattern and the
+  // palette: the job starts with an empty cache and no raster presentation.
+  patternCache_ = std::make_unique<GPclPatternCache>(this);
+  palette_ = {Rgb{255, 255, 255}, Rgb{0, 0, 0}};
+  rasterPresentationPending_ = 1;
   if (job != nullptr) job->ClearAllChanged();
   EnterDocument();
   return Status();
@@ -375,7 +401,7 @@ void GPcl5e::ResetPageShadows() {
   cursorXInvalid_ = 1;
   cursorYInvalid_ = 1;
   lastColorTreatment_ = 10;
-  lastObjectType_ = 10;
+  ResetColorShadows();
 }
 
 int32_t GPcl5e::DitherWidth() const {
@@ -470,7 +496,9 @@ void GPcl5e::WriteMedium(GMedia* media, int32_t degrees) {
   const GMedia& current = *CurrentMedia();
 
   const RWCString& type = media->GetMediaTypeName();
+  if (type.length() == 0) SetUpColor();
   if (type.length() != 0 && type != lastMediaTypeName_) {
+    SetUpColor();
     if (auto* codes =
             dynamic_cast<MPersistentComposite*>(configuration->FindById(kMediaTypeCodes))) {
       for (uint32_t i = 0; i < codes->Children().Count(); ++i) {
@@ -491,7 +519,7 @@ void GPcl5e::WriteMedium(GMedia* media, int32_t degrees) {
     } else {
       // The name is data: it goes out byte for byte after the operation
       // byte, and the count announces exactly what follows.
-      const size_t length = std::min(type.length(), kMaxDataCount - 1);
+      const size_t length = std::min<size_t>(type.length(), kMaxDataCount - 1);
       Reg('A', static_cast<int32_t>(length + 1)).Write("#1B&n%fA%A0Wd");
       PclStream::PutBytes(stream_, reinterpret_cast<const uint8_t*>(type.data()),
                           static_cast<uint32_t>(length));

@@ -19,12 +19,20 @@
 // window) are tracked as pending bits and written in whichever language is
 // entered next.
 //
+// Colour (GPcl5eColor.cpp): per medium the job chooses colour, grey or
+// monochrome; pens and brushes are written lazily as GL/2 pen colours or
+// PCL palette entries, and in monochrome as shades or downloaded dither
+// patterns kept in a GPclPatternCache. Raster (GPcl5eRaster.cpp):
+// monochrome rows in compression mode 2 at device size, colour and grey
+// rows in mode 5 scaled by the printer, in blocks of at most 32,512 bytes.
+//
 // Persisted form after the device base: version word 1, int16 brush value,
 // uint16 pending status, int32 channel good, uint16 x and y resolution,
 // int32 colour mode and colour capability. Restoring rebuilds the stream
 // and the font bookkeeping.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,8 +44,15 @@
 #include "pdl/pcl5e/PclTemplateWriter.h"
 #include "rw/RWCString.h"
 
+class GBitmap;
+class GClipBase;
+class GColorMap;
+class GHalftone;
 class GMedia;
+class GPaletteTable;
+class GPclPatternCache;
 class GPen;
+class GRasterGraphic;
 class GRect16;
 class GPcl5eCodeAllocator;
 class GPcl5eFontCache;
@@ -73,6 +88,24 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   static constexpr int32_t kPaintDevicePattern = 1;
   static constexpr int32_t kPaintOtherPattern = 2;
   static constexpr int32_t kPaintNone = 3;
+
+  // Object types of the object-type command; kObjectNone: none written.
+  static constexpr int32_t kObjectText = 1;
+  static constexpr int32_t kObjectVector = 2;
+  static constexpr int32_t kObjectRaster = 3;
+  static constexpr int32_t kObjectNone = 10;
+
+  // Colour modes.
+  static constexpr int32_t kColorModeGrey = 0;
+  static constexpr int32_t kColorModeColor = 1;
+  static constexpr int32_t kColorModeMonochrome = 2;
+
+  // The raster writer's block: rows gather in it while it holds less than
+  // kRasterBlockLimit bytes less a row.
+  static constexpr uint32_t kRasterBlockSize = 32528;
+  static constexpr uint32_t kRasterBlockLimit = 32512;
+  // The largest count a PCL data command announces.
+  static constexpr uint32_t kMaxDataCount = 32767;
 
   // Clip kinds.
   static constexpr int32_t kClipPage = 0;
@@ -171,6 +204,25 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // in both languages. The source is made opaque.
   int16_t ApplyRasterOperation(GRasterOperation* attribute) override;
 
+  // Raster graphics (GPcl5eRaster.cpp): placed once per rectangle of a
+  // rectangle clip, each cut to the page and its rectangle.
+  int16_t PlayRaster(GRasterGraphic* command) override;
+  // Only their changed flag is cleared: the printer's colour treatment
+  // comes from the colour set-up.
+  int16_t ApplyColorMap(GColorMap* attribute) override;
+  int16_t ApplyHalftone(GHalftone* attribute) override;
+
+  // The text transform: scale (0 read as 1), the offset moved to the
+  // medium's corner for the rotation, and the rotation.
+  struct TextTransform {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t rotation = 0;
+  };
+  TextTransform GetTextTransform();
+
   void RemoveDownloadedFont(const RWCString& fontName) override;
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;
   // called by a PCL 5e download record's Release.
@@ -181,6 +233,39 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t SetBrushColor(GColorPaint* paint) override;
   // 1 when `text` holds the escape byte.
   int HasReservedCharacter(const RWCString& text) override;
+
+  // Colour (GPcl5eColor.cpp).
+  // Chooses the colour mode from the job and, in colour and grey, writes
+  // the printer's colour treatment for the nine object types.
+  void SetUpColor();
+  // The object-type command, in colour and grey mode when the type changed.
+  void SetObjectType(int32_t type);
+  // Writes the pen (`which` 1) or brush (2) paint of `colorKind`; the
+  // raster variant writes a solid colour's object type only around a
+  // change and restores the one before.
+  void ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant);
+  void SelectPen(int32_t pen);
+  void SetFillType(int32_t type);
+  // The pattern ID of the grey-level pattern for (red, green, blue),
+  // downloading it when no cached one covers its grey; 0 without a cache.
+  int32_t GetGreyPattern(uint8_t red, uint8_t green, uint8_t blue);
+  GPclPatternCache* GetPatternCache() const { return patternCache_.get(); }
+
+  // Raster (GPcl5eRaster.cpp).
+  // Writes `bitmap`'s `source` into `destination` (device dots) as raster
+  // graphics, or with `pattern` as user-defined pattern `patternId`. A
+  // status: 0, or kInvalidParameter for rows longer than a PCL data block.
+  int16_t WriteRaster(const GBitmap& bitmap, const GRect16& source, const GRect16& destination,
+                      int32_t pattern, int32_t patternId, int32_t preScaled);
+  // Downloads `paint`'s bitmap as pattern `patternId`: 0 without a bitmap,
+  // else 1 with `objectType` the object type last written.
+  int32_t DownloadRasterPattern(GRasterPaint* paint, int32_t patternId, uint8_t* objectType);
+  // The palette for raster rows of `bits` per pixel (null: none).
+  void SetRasterPalette(const GPaletteTable* palette, uint32_t bits, int32_t pattern);
+  using Rgb = std::array<uint8_t, 3>;
+  // Writes `colors` as palette entries 0 .. 2^bits - 1 (black past its
+  // end) unless they are the palette last written for `objectType`.
+  void WritePalette(uint32_t bits, int32_t objectType, const std::vector<Rgb>& colors);
 
   // Reads the device options from capability set 136 of configuration
   // attribute 112: bit 0 sets the text option (never clears it), bit 2 is
@@ -208,8 +293,9 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   void SetPenWidth(int16_t width);
   // Writes the rotation (0, 90, 180, 270) when it changed.
   void SetRotation(int16_t angle);
-  // Selects the pen (`which` 1) or brush (2) paint for a figure.
-  void SelectPaint(int32_t colorKind, int32_t which);
+  // Selects the pen (`which` 1) or brush (2) paint for a figure (or, in
+  // the raster variant, for a raster graphic).
+  void SelectPaint(int32_t colorKind, int32_t which, int32_t rasterVariant = 0);
   // The polygon bracket around every closed figure and path.
   void NextSubpath();
   void BeginFigure(bool fill);
@@ -237,6 +323,7 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   GPcl5eCodeAllocator* GetCodeAllocator() const { return codeAllocator_.get(); }
 
  protected:
+  friend class GPclPatternCache;
   GJobChannel* GetSinkChannel() override { return GetChannel(); }
   int16_t Status() { return TakePendingStatus(); }
   // Runs `text` as a template with the registers as they are.
@@ -253,6 +340,7 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // The per-job fields back to their construction values.
   void ResetFields();
   void ResetPageShadows();
+  void ResetColorShadows();
   void WriteMedium(GMedia* media, int32_t orientationDegrees);
   void WriteCustomPaper(const GMedia& media, int32_t orientationIndex);
   void SetOrientation(int32_t index);
@@ -264,10 +352,11 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
     savedPolygonPoints_.clear();
     hasSavedPolygon_ = 0;
   }
-  // The object-type command, in colour and grey mode when the type changed.
-  void SetObjectType(int32_t type);
-  // Writes the pen (`which` 1) or brush (2) paint of `colorKind`.
-  void ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant);
+  int16_t PlaceRaster(GRasterGraphic& command, const GClipBase* clip);
+  // 1 when the driver context's model prints colour.
+  int32_t ReadColorCapability() const;
+  // The brush's solid colour: the set colour, else the shadow's.
+  Rgb BrushColor() const;
   // A pen's paint, width and paint-mask bit.
   void TakePen(GPen& pen);
   void SetClipRectangle(const GRect16& rectangle);
@@ -323,6 +412,26 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   uint8_t selectedPen_ = 1;
   uint8_t lastColorTreatment_ = 10;
   uint8_t lastObjectType_ = 10;
+
+  // Colour, paints and patterns.
+  struct ColorShadow {
+    Rgb rgb{0, 0, 0};
+    // The red is invalid (forces the next write) when set.
+    bool invalid = false;
+    uint8_t objectType = kObjectNone;
+  };
+  ColorShadow penShadow_;
+  ColorShadow brushShadow_;
+  int16_t fillTypeShadow_ = 0;
+  bool hasBrushColor_ = false;
+  Rgb brushColor_{0, 0, 0};
+  int32_t brushAppliedPcl_ = 0;
+  int32_t brushAppliedVector_ = 0;
+  int32_t textEqualsGraphics_ = 1;
+  std::vector<Rgb> palette_;
+  uint8_t paletteObjectType_ = kObjectNone;
+  int32_t rasterPresentationPending_ = 1;
+  std::unique_ptr<GPclPatternCache> patternCache_;
 
   // Job and page.
   int16_t lastPaperId_ = -1;

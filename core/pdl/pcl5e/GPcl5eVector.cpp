@@ -116,18 +116,6 @@ void GPcl5e::SetLanguageMode(int32_t mode) {
   if (mode != 0 && inVectorMode_ == 0) EnterVectorMode(0);
 }
 
-void GPcl5e::SetObjectType(int32_t type) {
-  // Grey and colour only: a monochrome printer takes no object types.
-  if (colorMode_ != 0 && colorMode_ != 1) return;
-  if (type == lastObjectType_) return;
-  const int32_t wasVector = inVectorMode_;
-  if (wasVector != 0) LeaveVectorMode(0);
-  lastObjectType_ = static_cast<uint8_t>(type);
-  if (type != 2) selectedPen_ = 255;
-  Reg('E', type).Write("#1B&p%fE%A0S");
-  if (wasVector != 0) EnterVectorMode(0);
-}
-
 void GPcl5e::SetPatternTransparency(int32_t value) {
   const uint32_t bit = kPendingPatternTransparency;
   uint32_t& pending = inVectorMode_ != 0 ? vectorPending_ : pclPending_;
@@ -166,13 +154,11 @@ void GPcl5e::SetRotation(int16_t angle) {
   rotation_ = angle;
 }
 
-void GPcl5e::SelectPaint(int32_t colorKind, int32_t which) {
-  ApplyPaint(colorKind, which, 0);
+void GPcl5e::SelectPaint(int32_t colorKind, int32_t which, int32_t rasterVariant) {
+  ApplyPaint(colorKind, which, rasterVariant);
   SetPatternTransparency(
       colorKind == kPaintColor || colorKind == kPaintOtherPattern ? 0 : patternTransparency_);
 }
-
-void GPcl5e::ApplyPaint(int32_t, int32_t, int32_t) {}
 
 void GPcl5e::NextSubpath() {
   if ((polygonFlags_ & kPolygonMode) != 0) Run("PM1");
@@ -454,25 +440,5 @@ int16_t GPcl5e::ApplyRasterOperation(GRasterOperation* attribute) {
     vectorPending_ |= kPendingLogicalOperation;
   }
   logicalOperation_ = static_cast<int16_t>(operation);
-  return Status();
-}
-
-int16_t GPcl5e::SetPenColor(GColorPaint*) {
-  penColorKind_ = kPaintColor;
-  return Status();
-}
-
-int16_t GPcl5e::SetBrushColor(GColorPaint*) {
-  brushColorKind_ = kPaintColor;
-  return Status();
-}
-
-int16_t GPcl5e::SetPenRasterPaint(GRasterPaint*) {
-  penColorKind_ = kPaintOtherPattern;
-  return Status();
-}
-
-int16_t GPcl5e::SetBrushRasterPaint(GRasterPaint*) {
-  brushColorKind_ = kPaintOtherPattern;
   return Status();
 }
