@@ -46,7 +46,8 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
     return false;
   }
   std::string problem;
-  FONTOBJ* font = fonts_->Get(operation.fontFile, operation.fontSize, operation.angle, &problem);
+  FONTOBJ* font = fonts_->Get(operation.fontFile, operation.fontSize, operation.angle,
+                              operation.bold, operation.italic, &problem);
   if (font == nullptr) {
     *error = "font file '" + operation.fontFile + "': " + problem;
     return false;

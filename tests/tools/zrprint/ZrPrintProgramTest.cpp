@@ -481,7 +481,19 @@ TEST_F(ZrPrintProgram, TextGoesOutAsSoftFontsAndTextRuns) {
       EXPECT_EQ(sent.size(), 1u) << name << ", code " << code;
     }
   }
-  EXPECT_EQ(CountOperators(xl, xl::kText), 8);
+  EXPECT_EQ(CountOperators(xl, xl::kText), 9);
+  // The bold italic line is made from the regular face: the engine reports
+  // both simulations and the printer is asked to embolden (0.015) and slant
+  // (0.31623) the downloaded font.
+  std::vector<double> bold, shear;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kSetCharBoldValue) bold.push_back(op.Number(xl::kCharBoldValue));
+    if (op.code == xl::kSetCharShear) shear.push_back(op.Number(xl::kCharShear));
+  }
+  ASSERT_FALSE(bold.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(bold.back()), 0.015f);
+  ASSERT_FALSE(shear.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(shear.back()), 0.31623f);
 }
 
 TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
