@@ -14,6 +14,7 @@
 #include "device/GEnumAttribute.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
+#include "device/GNupFilter.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
@@ -757,6 +758,17 @@ void DumpPrinter(GModelDumper& dumper, const GObjectBase& object, const GModelLo
   DumpPeripheralParts(dumper, printer, where, out);
 }
 
+// A page filter: a named peripheral without children; its settings come
+// from each job's document state.
+template <typename T>
+ObjectPtr ReadFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  return std::make_unique<T>(RWCString(fields.String("name", "")), nullptr, nullptr, id);
+}
+
+void DumpFilter(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
+  out["name"] = static_cast<const GPeripheralBase&>(object).GetName().str();
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -947,6 +959,13 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GPrinter>,
        &ReadPrinter,
        &DumpPrinter},
+      {"GNupFilter",
+       GNupFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GNupFilter>,
+       &ReadFilter<GNupFilter>,
+       &DumpFilter},
   };
   return table;
 }

@@ -1,7 +1,10 @@
 #include "zrprint/GHostDevMode.h"
 
+#include <memory>
+
 #include "assembly/GOSFactoryUser.h"
 #include "device/GAttributeBase.h"
+#include "device/GAttributeComposite.h"
 #include "device/GDriverServer.h"
 #include "device/GUIDriverContext.h"
 #include "driver/GNTDriverBase.h"
@@ -9,6 +12,7 @@
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
 #include "zrprint/GHostWatermark.h"
+#include "zrprint/GJobFilterSettings.h"
 #include "zrprint/GPrintJob.h"
 
 namespace {
@@ -93,6 +97,15 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
                  options.model + "'";
       }
       delete settings;
+    }
+    if (devMode != nullptr) {
+      // The filter settings travel in the packed settings, as the user
+      // interface stores them.
+      std::unique_ptr<GAttributeComposite> settings(devMode->RestoreSettings());
+      if (settings == nullptr || !ApplyJobFilterSettings(options, settings.get()) ||
+          devMode->StoreSettings(settings.get()) == 0) {
+        devMode = nullptr;
+      }
     }
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());

@@ -169,6 +169,37 @@ bool SetWatermarkFont(const std::string& option, const std::string& value, GPrin
   return false;
 }
 
+bool SetPagesPerSheet(const std::string&, const std::string& value, GPrintOptions* parsed,
+                      std::string* error) {
+  int64_t pages = 0;
+  if (!ParseInteger(value, 0, 100000, &pages) ||
+      (pages != 1 && pages != 2 && pages != 4 && pages != 6 && pages != 9 && pages != 16)) {
+    *error = "--nup must be 1, 2, 4, 6, 9 or 16 pages per sheet, not '" + value + "'";
+    return false;
+  }
+  parsed->pagesPerSheet = static_cast<int16_t>(pages);
+  return true;
+}
+
+bool SetNupOrder(const std::string&, const std::string& value, GPrintOptions* parsed,
+                 std::string* error) {
+  int64_t order = 0;
+  if (!ParseInteger(value, 0, 3, &order)) {
+    *error =
+        "--nup-order must be 0 (rows), 1 (columns), 2 (rows from the right) or 3 "
+        "(columns from the right), not '" +
+        value + "'";
+    return false;
+  }
+  parsed->nupOrder = static_cast<int16_t>(order);
+  return true;
+}
+
+bool SetNupBorder(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->nupBorder = true;
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -183,6 +214,9 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--watermark", true, &SetWatermark},
     {nullptr, "--watermark-first-page", false, &SetWatermarkFirstPage},
     {nullptr, "--watermark-font", true, &SetWatermarkFont},
+    {nullptr, "--nup", true, &SetPagesPerSheet},
+    {nullptr, "--nup-order", true, &SetNupOrder},
+    {nullptr, "--nup-border", false, &SetNupBorder},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -303,6 +337,10 @@ std::string PrintUsage() {
          "      --watermark-first-page  the watermark on the first page only\n"
          "      --watermark-font FILE   the watermark's TrueType font (default: a\n"
          "                           font of this machine)\n"
+         "      --nup N              N pages on each sheet: 1, 2, 4, 6, 9 or 16\n"
+         "      --nup-order K        0 rows left to right (default), 1 columns top to\n"
+         "                           bottom, 2 rows right to left, 3 columns from the right\n"
+         "      --nup-border         a frame round every page on the sheet\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -33,6 +33,11 @@ struct GPrintOptions {
   std::string watermark;
   bool watermarkFirstPage = false;
   std::string watermarkFont;
+  // Page filters that place pages, set in the job's settings as the driver's
+  // user interface sets them.
+  int16_t pagesPerSheet = 1;  // N-up: 1, 2, 4, 6, 9 or 16
+  int16_t nupOrder = 0;       // 0 to 3, see GNupFilter
+  bool nupBorder = false;
   bool quiet = false;
   bool help = false;
 };
