@@ -54,6 +54,25 @@ ALLOWED = {
     ("core/device/GPrinter.cpp", "graphics/GPageCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
+    # The page filters that place pages rewrite the commands they pass on
+    # and ask the job's recorder to match media.
+    ("core/device/GPageFilterTransform.cpp", "graphics/GCommandBase.h"),
+    ("core/device/GPageFilterTransform.cpp", "graphics/GCommandComposite.h"),
+    ("core/device/GPageFilterTransform.cpp", "graphics/GControlCommands.h"),
+    ("core/device/GPageFilterTransform.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GBrush.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GClipBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GColorPaint.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GCommandComposite.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GControlCommands.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GFillMode.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GPageCommandBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GPen.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GPointListGraphicBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GRasterOperation.h"),
     # Pass-through data is recorded as commands by the recorder.
     ("core/device/GPassThroughBuffer.cpp", "graphics/GCommandRecorder.h"),
     # The spooling page filters keep a job's pages as command composites on

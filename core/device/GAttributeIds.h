@@ -165,6 +165,31 @@ inline constexpr int32_t kPrinterLanguageSelection = 2002;  // job options  the 
 inline constexpr int32_t kExtendedPrintArea      = 442;  // settings           1: print to the device's fixed
                                                          //                    margins (extended print area)
 
+// Settings of the page filters that place pages, in the document state (the
+// host and the user interface set them in the document template, 362).
+//                                                 ID    held by               meaning
+inline constexpr int32_t kNupSettings            = 329;  // document state     composite: the N-up settings below
+inline constexpr int32_t kNupPagesPerSheet       = 266;  // N-up settings      1, 2, 4, 6, 9 or 16 logical pages
+inline constexpr int32_t kNupBorder              = 267;  // N-up settings      nonzero: a frame round every cell
+inline constexpr int32_t kNupPageOrder           = 268;  // N-up settings      0 rows left to right, 1 columns top
+                                                         //                    to bottom, 2 rows right to left,
+                                                         //                    3 columns from the right
+inline constexpr int32_t kScalePercent           = 269;  // document state     scale page: percent, 100 off
+inline constexpr int32_t kFitToSize              = 270;  // document state     1: fit every page to kFitMedia
+inline constexpr int32_t kFitProportional        = 271;  // document state     nonzero: fit scales, 0 only moves
+inline constexpr int32_t kFitPaperSize           = 272;  // document template  the paper value (as kPaperSize) the
+                                                         //                    recorder turns into kFitMedia
+inline constexpr int32_t kFitMedia               = 273;  // document state     GMedia: the paper fit to size
+                                                         //                    prints on
+inline constexpr int32_t kEmulateMarginsScale    = 711;  // document state     1: scale pages into the device's
+                                                         //                    margins
+inline constexpr int32_t kEmulateMarginsEqual    = 712;  // document state     (read with 711; no effect)
+inline constexpr int32_t kEmulateMarginsReplace  = 713;  // document state     1: put the device's medium in place
+                                                         //                    of the page's
+inline constexpr int32_t kColorClass             = 339;  // device configuration  0 monochrome, 1 colour; any
+                                                         //                    other value turns colour matching
+                                                         //                    off
+
 // Values of kDuplex, the same everywhere. The DEVMODE duplex field names the
 // binding edge relative to the paper, so it depends on the orientation:
 //                                                value  binding      DEVMODE portrait  landscape

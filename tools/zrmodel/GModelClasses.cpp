@@ -19,6 +19,7 @@
 #include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
+#include "device/GNupFilter.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
@@ -910,6 +911,17 @@ void DumpManualDuplexFilter(GModelDumper&, const GObjectBase& object, const GMod
   out["tray"] = static_cast<const GManualDuplexFilter&>(object).GetConfiguredTray();
 }
 
+// A page filter: a named peripheral without children; its settings come
+// from each job's document state.
+template <typename T>
+ObjectPtr ReadNamedFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  return std::make_unique<T>(RWCString(fields.String("name", "")), nullptr, nullptr, id);
+}
+
+void DumpNamedFilter(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
+  out["name"] = static_cast<const GPeripheralBase&>(object).GetName().str();
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -1151,6 +1163,13 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GPrinter>,
        &ReadPrinter,
        &DumpPrinter},
+      {"GNupFilter",
+       GNupFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GNupFilter>,
+       &ReadNamedFilter<GNupFilter>,
+       &DumpNamedFilter},
   };
   return table;
 }

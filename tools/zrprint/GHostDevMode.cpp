@@ -17,6 +17,7 @@
 #include "foundation/GClassIds.h"
 #include "rw/RWWString.h"
 #include "zrprint/GHostWatermark.h"
+#include "zrprint/GJobFilterSettings.h"
 #include "zrprint/GPrintJob.h"
 
 namespace {
@@ -198,6 +199,15 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       devMode = nullptr;
     if (devMode != nullptr && !StoreDocumentSettings(*devMode, DocumentSettings(options))) {
       devMode = nullptr;
+    }
+    if (devMode != nullptr) {
+      // The filter settings travel in the packed settings, as the user
+      // interface stores them.
+      std::unique_ptr<GAttributeComposite> settings(devMode->RestoreSettings());
+      if (settings == nullptr || !ApplyJobFilterSettings(options, settings.get()) ||
+          devMode->StoreSettings(settings.get()) == 0) {
+        devMode = nullptr;
+      }
     }
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());

@@ -217,6 +217,37 @@ bool SetColourSelection(const std::string&, const std::string& value, GPrintOpti
   return true;
 }
 
+bool SetPagesPerSheet(const std::string&, const std::string& value, GPrintOptions* parsed,
+                      std::string* error) {
+  int64_t pages = 0;
+  if (!ParseInteger(value, 0, 100000, &pages) ||
+      (pages != 1 && pages != 2 && pages != 4 && pages != 6 && pages != 9 && pages != 16)) {
+    *error = "--nup must be 1, 2, 4, 6, 9 or 16 pages per sheet, not '" + value + "'";
+    return false;
+  }
+  parsed->pagesPerSheet = static_cast<int16_t>(pages);
+  return true;
+}
+
+bool SetNupOrder(const std::string&, const std::string& value, GPrintOptions* parsed,
+                 std::string* error) {
+  int64_t order = 0;
+  if (!ParseInteger(value, 0, 3, &order)) {
+    *error =
+        "--nup-order must be 0 (rows), 1 (columns), 2 (rows from the right) or 3 "
+        "(columns from the right), not '" +
+        value + "'";
+    return false;
+  }
+  parsed->nupOrder = static_cast<int16_t>(order);
+  return true;
+}
+
+bool SetNupBorder(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->nupBorder = true;
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -236,6 +267,9 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--manual-duplex", false, &SetManualDuplex},
     {nullptr, "--graphics-mode", true, &SetGraphicsMode},
     {nullptr, "--colour", true, &SetColourSelection},
+    {nullptr, "--nup", true, &SetPagesPerSheet},
+    {nullptr, "--nup-order", true, &SetNupOrder},
+    {nullptr, "--nup-border", false, &SetNupBorder},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -365,6 +399,10 @@ std::string PrintUsage() {
          "                           text as commands, 3 all raster (default: the\n"
          "                           model's)\n"
          "      --colour N           0 colour, 1 or 3 monochrome (default: the model's)\n"
+         "      --nup N              N pages on each sheet: 1, 2, 4, 6, 9 or 16\n"
+         "      --nup-order K        0 rows left to right (default), 1 columns top to\n"
+         "                           bottom, 2 rows right to left, 3 columns from the right\n"
+         "      --nup-border         a frame round every page on the sheet\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -252,6 +252,7 @@ constexpr const char* kEveryClass = R"({
         {"class": "GStringAttribute", "value": "a"}, {"class": "GStringAttribute", "value": "b"}]}
     ],
     "children": [
+      {"class": "GNupFilter", "name": "N"},
       {"class": "GReverseFilter"},
       {"class": "GManualDuplexFilter", "id": 1111, "tray": 5},
       {
@@ -330,15 +331,15 @@ TEST(ModelBuilder, EveryClassSurvivesTheModelFile) {
 
   // Members come out in table order (key mod 16, then as added) with the
   // first of them selected; bits sorted; the media set expanded.
-  const GJson& device = dumped["deviceTree"]["children"][0]["configuration"][1]["children"][0];
+  const GJson& device = dumped["deviceTree"]["children"][1]["configuration"][1]["children"][0];
   EXPECT_EQ(device["members"][0]["key"], 17);
   EXPECT_EQ(device["members"][1]["key"], 1);
   EXPECT_EQ(device["members"][2]["key"], 2);
   EXPECT_EQ(device["selected"], 17);
-  const GJson& letter = dumped["deviceTree"]["children"][0]["configuration"][0]["media"][1];
+  const GJson& letter = dumped["deviceTree"]["children"][1]["configuration"][0]["media"][1];
   EXPECT_EQ(letter["size"], GJson::array({3300, 2550}));
   EXPECT_EQ(letter["orientation"], 270);
-  EXPECT_EQ(dumped["deviceTree"]["children"][0]["configuration"][3]["children"][0]["bits"],
+  EXPECT_EQ(dumped["deviceTree"]["children"][1]["configuration"][3]["children"][0]["bits"],
             GJson::array({0, 9}));
 }
 
