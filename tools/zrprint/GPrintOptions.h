@@ -36,8 +36,8 @@ struct GPrintOptions {
   bool watermarkFirstPage = false;
   std::string watermarkFont;
   GPrintDuplex duplex = GPrintDuplex::kNone;
-  bool reverseOrder = false;  // last page first
-  bool manualDuplex = false;  // both sides through the user's hands
+  bool reverseOrder = false;     // last page first
+  bool manualDuplex = false;     // both sides through the user's hands
   int16_t graphicsMode = 0;      // job attribute 255: 1 to 3; 0 the model's
   int16_t colourSelection = -1;  // job attribute 296: 0 to 3; -1 the model's
   // Page filters that place pages, set in the job's settings as the driver's

@@ -330,17 +330,22 @@ TEST(ModelBuilder, EveryClassSurvivesTheModelFile) {
   EXPECT_EQ(JsonDifference(build.normalised, dumped), "");
 
   // Members come out in table order (key mod 16, then as added) with the
-  // first of them selected; bits sorted; the media set expanded.
-  const GJson& device = dumped["deviceTree"]["children"][1]["configuration"][1]["children"][0];
+  // first of them selected; bits sorted; the media set expanded. The page
+  // filters stand ahead of the printer, so it is found by its class.
+  const GJson* printer = nullptr;
+  for (const GJson& child : dumped["deviceTree"]["children"]) {
+    if (child["class"] == "GPrinter") printer = &child;
+  }
+  ASSERT_NE(printer, nullptr);
+  const GJson& device = (*printer)["configuration"][1]["children"][0];
   EXPECT_EQ(device["members"][0]["key"], 17);
   EXPECT_EQ(device["members"][1]["key"], 1);
   EXPECT_EQ(device["members"][2]["key"], 2);
   EXPECT_EQ(device["selected"], 17);
-  const GJson& letter = dumped["deviceTree"]["children"][1]["configuration"][0]["media"][1];
+  const GJson& letter = (*printer)["configuration"][0]["media"][1];
   EXPECT_EQ(letter["size"], GJson::array({3300, 2550}));
   EXPECT_EQ(letter["orientation"], 270);
-  EXPECT_EQ(dumped["deviceTree"]["children"][1]["configuration"][3]["children"][0]["bits"],
-            GJson::array({0, 9}));
+  EXPECT_EQ((*printer)["configuration"][3]["children"][0]["bits"], GJson::array({0, 9}));
 }
 
 TEST(ModelBuilder, ReadingRefusesWhatIsNotAModelFile) {
