@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string_view>
 
 #include "rw/RWWString.h"
+#include "win32/WinResourceFile.h"
 
 namespace {
 
@@ -20,6 +25,43 @@ namespace {
 std::recursive_mutex gModulesMutex;
 // Load count of every handle handed out and not yet fully released.
 std::map<void*, uint32_t> gModules;
+
+// A module without code: a resource data file, read whole at its first load.
+struct WinDataModule {
+  std::string path;
+  WinResourceTable resources;
+};
+// The data modules among gModules' handles.
+std::map<void*, std::unique_ptr<WinDataModule>> gDataModules;
+// Resource files are small; a larger file is not taken for one.
+constexpr std::streamsize kMaxResourceFileSize = 16 << 20;
+
+// The data module of a resource file at `path`; null when the file is not
+// one (it may be a library) or is damaged.
+std::unique_ptr<WinDataModule> ReadDataModule(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char head[4] = {};
+  if (!file.read(head, sizeof head) ||
+      !WinIsResourceFile(reinterpret_cast<const uint8_t*>(head), sizeof head))
+    return nullptr;
+  file.seekg(0, std::ios::end);
+  const std::streamsize size = file.tellg();
+  if (size < 0 || size > kMaxResourceFileSize) return nullptr;
+  file.seekg(0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+  auto module = std::make_unique<WinDataModule>();
+  module->path = path;
+  if (!WinReadResourceFile(bytes.data(), bytes.size(), &module->resources)) return nullptr;
+  return module;
+}
+
+// A data module already loaded from `path`, or null.
+void* FindDataModule(const std::string& path) {
+  for (const auto& [handle, module] : gDataModules)
+    if (module->path == path) return handle;
+  return nullptr;
+}
 
 constexpr DWORD kProcessDetach = 0;
 constexpr DWORD kProcessAttach = 1;
@@ -58,6 +100,19 @@ std::string OwnDirectory() {
 
 bool IsKnownModule(void* handle) { return gModules.find(handle) != gModules.end(); }
 
+// Writes `path` as GetModuleFileNameW answers it.
+DWORD CopyPath(const std::string& path, LPWSTR buffer, DWORD size) {
+  const std::u16string wide = RWUtf8ToUtf16(path);
+  if (wide.size() >= size) {
+    std::copy_n(wide.begin(), size - 1, buffer);
+    buffer[size - 1] = u'\0';
+    return size;
+  }
+  std::copy(wide.begin(), wide.end(), buffer);
+  buffer[wide.size()] = u'\0';
+  return static_cast<DWORD>(wide.size());
+}
+
 }  // namespace
 
 std::string WinDriverDirectory() {
@@ -77,6 +132,16 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
   if (directory.empty()) return nullptr;
   const std::string path = (std::filesystem::path(directory) / RWUtf16ToUtf8(name)).string();
   std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
+  if (void* loaded = FindDataModule(path)) {
+    ++gModules[loaded];
+    return reinterpret_cast<HMODULE>(loaded);
+  }
+  if (std::unique_ptr<WinDataModule> data = ReadDataModule(path)) {
+    void* handle = data.get();
+    gDataModules.emplace(handle, std::move(data));
+    gModules[handle] = 1;
+    return reinterpret_cast<HMODULE>(handle);
+  }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return nullptr;
   if (++gModules[handle] == 1 && CallDllMain(handle, kProcessAttach) != TRUE) {
@@ -92,7 +157,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
   void* handle = reinterpret_cast<void*>(module);
   {
     std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
-    if (!IsKnownModule(handle)) return nullptr;
+    if (!IsKnownModule(handle) || gDataModules.count(handle) != 0) return nullptr;
   }
   return reinterpret_cast<FARPROC>(dlsym(handle, name));
 }
@@ -103,6 +168,13 @@ BOOL FreeLibrary(HMODULE module) {
   std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
   auto found = gModules.find(handle);
   if (found == gModules.end()) return FALSE;
+  if (gDataModules.count(handle) != 0) {
+    if (--found->second == 0) {
+      gModules.erase(found);
+      gDataModules.erase(handle);
+    }
+    return TRUE;
+  }
   if (found->second == 1) CallDllMain(handle, kProcessDetach);
   // DllMain may have loaded or released libraries: look the entry up again.
   found = gModules.find(handle);
@@ -121,18 +193,29 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     void* handle = reinterpret_cast<void*>(module);
     std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
     if (!IsKnownModule(handle)) return 0;
+    auto data = gDataModules.find(handle);
+    if (data != gDataModules.end()) return CopyPath(data->second->path, buffer, size);
     struct link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
       return 0;
     path = map->l_name;
   }
-  const std::u16string wide = RWUtf8ToUtf16(path);
-  if (wide.size() >= size) {
-    std::copy_n(wide.begin(), size - 1, buffer);
-    buffer[size - 1] = u'\0';
-    return size;
-  }
-  std::copy(wide.begin(), wide.end(), buffer);
-  buffer[wide.size()] = u'\0';
-  return static_cast<DWORD>(wide.size());
+  return CopyPath(path, buffer, size);
+}
+
+int32_t LoadStringW(HMODULE module, uint32_t id, LPWSTR buffer, int32_t size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = u'\0';
+  std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
+  auto data = gDataModules.find(reinterpret_cast<void*>(module));
+  if (data == gDataModules.end()) return 0;
+  const WinResourceTable& table = data->second->resources;
+  auto found = table.find({kWinResourceString, static_cast<uint16_t>(id)});
+  if (found == table.end()) return 0;
+  const std::vector<uint8_t>& bytes = found->second;
+  const size_t units = std::min(bytes.size() / 2, static_cast<size_t>(size - 1));
+  for (size_t i = 0; i < units; ++i)
+    buffer[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  buffer[units] = u'\0';
+  return static_cast<int32_t>(units);
 }
