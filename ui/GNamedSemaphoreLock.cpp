@@ -2,8 +2,7 @@
 
 #include "win32/WinSync.h"
 
-GNamedSemaphoreLock::GNamedSemaphoreLock()
-    : semaphore_(CreateSemaphoreW(nullptr, 1, 1, nullptr)) {}
+GNamedSemaphoreLock::GNamedSemaphoreLock() : semaphore_(CreateSemaphoreW(nullptr, 1, 1, nullptr)) {}
 
 GNamedSemaphoreLock::~GNamedSemaphoreLock() {
   if (semaphore_ != nullptr) CloseHandle(semaphore_);

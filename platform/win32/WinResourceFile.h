@@ -30,8 +30,7 @@ using WinResourceTable = std::map<std::pair<uint16_t, uint16_t>, std::vector<uin
 
 // Parses a source; false with a message naming the line when an entry is
 // malformed, its ID is 0 or out of 16 bits, or an ID is given twice.
-bool WinParseResourceSource(std::string_view source, WinResourceTable* table,
-                            std::string* error);
+bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error);
 // The data file's bytes.
 std::vector<uint8_t> WinWriteResourceFile(const WinResourceTable& table);
 // True when the bytes start like a data file (a module without code).

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "win32/WinErrors.h"
 #include "rw/RWWString.h"
+#include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinRegistry.h"

@@ -27,9 +27,6 @@ std::mutex gHandlesMutex;
 // semaphore alive through a CloseHandle on another thread.
 std::map<WinSemaphore*, std::shared_ptr<WinSemaphore>> gSemaphores;
 
-std::mutex gSleeperMutex;
-std::function<void(DWORD)> gSleeper;
-
 std::shared_ptr<WinSemaphore> Find(HANDLE handle) {
   std::lock_guard<std::mutex> guard(gHandlesMutex);
   auto found = gSemaphores.find(static_cast<WinSemaphore*>(handle));
@@ -84,8 +81,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   const auto ready = [&] { return semaphore->count > 0; };
   if (milliseconds == INFINITE) {
     semaphore->available.wait(lock, ready);
-  } else if (!semaphore->available.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                             ready)) {
+  } else if (!semaphore->available.wait_for(lock, std::chrono::milliseconds(milliseconds), ready)) {
     return WAIT_TIMEOUT;
   }
   --semaphore->count;
@@ -99,22 +95,4 @@ BOOL CloseHandle(HANDLE handle) {
     return FALSE;
   }
   return TRUE;
-}
-
-void Sleep(DWORD milliseconds) {
-  std::function<void(DWORD)> sleeper;
-  {
-    std::lock_guard<std::mutex> guard(gSleeperMutex);
-    sleeper = gSleeper;
-  }
-  if (sleeper) {
-    sleeper(milliseconds);
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-std::function<void(DWORD)> WinSetSleeper(std::function<void(DWORD)> sleeper) {
-  std::lock_guard<std::mutex> guard(gSleeperMutex);
-  return std::exchange(gSleeper, std::move(sleeper));
 }

@@ -1,12 +1,8 @@
-// Semaphores, waiting on them, and Sleep.
+// Semaphores and waiting on them (Sleep is in WinTime.h).
 //
 // Stand-in difference: semaphores have no names and serve the threads of one
-// process; CloseHandle closes only the handles made here. Sleep goes through
-// a sleeper that tests may replace (WinSetSleeper), so code that waits a
-// fixed time can be tested without waiting.
+// process; CloseHandle closes only the handles made here.
 #pragma once
-
-#include <functional>
 
 #include "win32/WinTypes.h"
 
@@ -29,9 +25,3 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LONG* previous);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 // Closes a semaphore; FALSE with ERROR_INVALID_HANDLE for an unknown handle.
 BOOL CloseHandle(HANDLE object);
-
-// Suspends the calling thread for `milliseconds` through the sleeper.
-void Sleep(DWORD milliseconds);
-// Replaces the sleeper (an empty function restores the real one); returns
-// the one it replaces.
-std::function<void(DWORD)> WinSetSleeper(std::function<void(DWORD)> sleeper);
