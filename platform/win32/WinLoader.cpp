@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <vector>
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "rw/RWWString.h"
 #include "win32/WinResourceFile.h"

@@ -22,8 +22,8 @@ std::string WinDriverDirectory();
 
 // Loads `fileName` (a bare file name, used as it is: no extension is added)
 // from the driver directory. A resource data file (WinResourceFile.h) loads
-// as a module without code: no DllMain, no entry points, only its resources. Null when the name is refused or the library
-// cannot be loaded. Every non-null result must be released once with
+// as a module without code: no DllMain, no entry points, only its resources. Null when the name is
+// refused or the library cannot be loaded. Every non-null result must be released once with
 // FreeLibrary; loading one library twice gives the same handle.
 // A library that exports DllMain (BOOL (HMODULE, DWORD reason, void*)) has it
 // called with process attach (1) after its first load, and with process

@@ -106,8 +106,7 @@ bool ParseStringEntry(std::string_view line, uint16_t* id, std::string* text, st
 
 }  // namespace
 
-bool WinParseResourceSource(std::string_view source, WinResourceTable* table,
-                            std::string* error) {
+bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error) {
   table->clear();
   size_t lineNumber = 0;
   while (!source.empty()) {
@@ -154,7 +153,8 @@ std::vector<uint8_t> WinWriteResourceFile(const WinResourceTable& table) {
 }
 
 bool WinIsResourceFile(const uint8_t* bytes, size_t size) {
-  return bytes != nullptr && size >= sizeof kMagic && std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
+  return bytes != nullptr && size >= sizeof kMagic &&
+         std::memcmp(bytes, kMagic, sizeof kMagic) == 0;
 }
 
 bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* table) {
