@@ -7,7 +7,6 @@
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
-#include "device/GAttributeValue.h"
 #include "device/GDriverServer.h"
 #include "device/GUIDriverContext.h"
 #include "device/GValueAttribute.h"
@@ -21,12 +20,6 @@
 #include "zrprint/GPrintJob.h"
 
 namespace {
-
-// Document settings the page filters read (GReverseFilter::kReverseOrder,
-// GManualDuplexFilter::kManualDuplex; their headers' peripheral classes
-// would clash with the script's names here).
-constexpr int32_t kReverseOrder = 710;
-constexpr int32_t kManualDuplex = 245;
 
 // The printer's driver object on the user's side.
 class GHostDriver : public GUIDriverContext, public GNTDriverBase {
@@ -72,16 +65,21 @@ int32_t LanguageClassId(GPrintLanguage language) {
   return 0;
 }
 
-// Writes the job's printer-language selection into the record's settings.
-bool StoreLanguageSelection(GPrinterDevMode& devMode, int32_t classId) {
+// Writes the job's printer-language selection (0: the model's default) and
+// its page-filter settings into the record's settings object, as the user
+// interface stores them; false when the settings cannot be read or stored.
+bool StoreJobSettings(GPrinterDevMode& devMode, const GPrintOptions& options, int32_t classId) {
   const std::unique_ptr<GAttributeComposite> settings(devMode.RestoreSettings());
   if (!settings) return false;
-  GObjectBase* jobOptions = settings->FindById(AttributeId::kJobOptions);
-  if (jobOptions == nullptr) return false;
-  delete jobOptions->RemoveChildById(AttributeId::kPrinterLanguageSelection);
-  jobOptions->AddChild(
-      new GValueAttribute(static_cast<int16_t>(classId), AttributeId::kPrinterLanguageSelection));
-  return devMode.StoreSettings(settings.get()) != 0;
+  if (classId != 0) {
+    GObjectBase* jobOptions = settings->FindById(AttributeId::kJobOptions);
+    if (jobOptions == nullptr) return false;
+    delete jobOptions->RemoveChildById(AttributeId::kPrinterLanguageSelection);
+    jobOptions->AddChild(
+        new GValueAttribute(static_cast<int16_t>(classId), AttributeId::kPrinterLanguageSelection));
+  }
+  return ApplyJobFilterSettings(options, settings.get()) &&
+         devMode.StoreSettings(settings.get()) != 0;
 }
 
 // Installs the services for one scope and puts back what was installed.
@@ -97,35 +95,6 @@ class GScopedServices {
  private:
   GOSFactory* previous_;
 };
-
-// The document settings the options ask for that have no public DEVMODE
-// field: the user interface keeps them in the settings object of the private
-// part, in the document state's template.
-std::vector<std::pair<int32_t, int16_t>> DocumentSettings(const GPrintOptions& options) {
-  std::vector<std::pair<int32_t, int16_t>> settings;
-  if (options.reverseOrder) settings.emplace_back(kReverseOrder, 1);
-  if (options.manualDuplex) settings.emplace_back(kManualDuplex, 1);
-  return settings;
-}
-
-// Sets `settings` in the document template of the record's settings object.
-// False when the record holds no settings or they cannot be stored again.
-bool StoreDocumentSettings(GPrinterDevMode& devMode,
-                           const std::vector<std::pair<int32_t, int16_t>>& settings) {
-  if (settings.empty()) return true;
-  const std::unique_ptr<GAttributeComposite> stored(devMode.RestoreSettings());
-  if (stored == nullptr) return false;
-  auto* document =
-      dynamic_cast<GAttributeComposite*>(stored->FindById(AttributeId::kDocumentTemplate));
-  if (document == nullptr) return false;
-  for (const auto& [id, value] : settings) {
-    GObjectBase* held = document->FindById(id);
-    if (held == nullptr || !SetIntegerValue(held, value)) {
-      document->AddChild(new GValueAttribute(value, id));
-    }
-  }
-  return devMode.StoreSettings(stored.get()) != 0;
-}
 
 // Sets the job attributes the options choose (the graphics mode, 255, and
 // the colour selection, 296) in the driver's job settings; false when the
@@ -195,20 +164,7 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       }
       delete settings;
     }
-    if (devMode != nullptr && language != 0 && !StoreLanguageSelection(*devMode, language))
-      devMode = nullptr;
-    if (devMode != nullptr && !StoreDocumentSettings(*devMode, DocumentSettings(options))) {
-      devMode = nullptr;
-    }
-    if (devMode != nullptr) {
-      // The filter settings travel in the packed settings, as the user
-      // interface stores them.
-      std::unique_ptr<GAttributeComposite> settings(devMode->RestoreSettings());
-      if (settings == nullptr || !ApplyJobFilterSettings(options, settings.get()) ||
-          devMode->StoreSettings(settings.get()) == 0) {
-        devMode = nullptr;
-      }
-    }
+    if (devMode != nullptr && !StoreJobSettings(*devMode, options, language)) devMode = nullptr;
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
       if (devMode->CopyTo(record.data()) == 0) record.clear();

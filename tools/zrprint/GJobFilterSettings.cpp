@@ -2,6 +2,8 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GManualDuplexFilter.h"
+#include "device/GReverseFilter.h"
 #include "device/GValueAttribute.h"
 
 namespace {
@@ -24,5 +26,10 @@ bool ApplyJobFilterSettings(const GPrintOptions& options, GAttributeBase* settin
   nup->AddChild(new GValueAttribute(options.nupOrder, AttributeId::kNupPageOrder));
   nup->AddChild(new GValueAttribute(options.nupBorder ? 1 : 0, AttributeId::kNupBorder));
   Replace(*document, nup);
+  // Reverse order and manual duplex keep the printer's defaults unless asked.
+  if (options.reverseOrder)
+    Replace(*document, new GValueAttribute(1, GReverseFilter::kReverseOrder));
+  if (options.manualDuplex)
+    Replace(*document, new GValueAttribute(1, GManualDuplexFilter::kManualDuplex));
   return true;
 }
