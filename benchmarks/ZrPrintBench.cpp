@@ -21,6 +21,14 @@
 // driver_peak_KiB staying flat from 2 pages to 256 shows that the driver's
 // memory does not grow with the number of pages.
 //
+// The raster sample jobs print the sample pages in graphics mode 3 (each
+// page painted by the engine band by band and sent as raster) and add
+//   engine_bitmap_peak_KiB   the most the engine held in bitmap bits at once
+//                            (the band bitmap and the engine's temporary
+//                            bitmaps);
+//   engine_bitmap_growth_B_per_job  bitmap bytes live after the measured
+//                            jobs that were not live before them, per job.
+//
 // Three documents of our own stand beside the sample, each one page repeated:
 // the path page (about 450 paths: lines of every pen width and style,
 // polylines, Béziers, filled circles and stars under both fill rules, grey
@@ -52,6 +60,7 @@
 #include <string>
 #include <system_error>
 
+#include "ddi/DdiHost.h"
 #include "ddi/DdiMemory.h"
 #include "kernel/KernelMemory.h"
 #include "zrprint/GModelCatalog.h"
@@ -490,7 +499,65 @@ void PrintSamplePages(benchmark::State& state) {
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }
 
+// The sample pages in graphics mode 3: the engine paints each page band by
+// band into the driver's band bitmap, which goes out as raster.
+void PrintRasterSamplePages(benchmark::State& state) {
+  GBenchSession& session = Session();
+  if (!session.Open()) {
+    ++gFailedJobs;
+    state.SkipWithError(session.Error().c_str());
+    return;
+  }
+  const int64_t pages = state.range(0);
+  const GScriptDocument document = session.Document(pages);
+  GPrintOptions options = session.Options();
+  options.graphicsMode = 3;
+  GPrintJob job(options, session.ModelFile(), [](const std::string&) {});
+  job.UseLoadedDriver(session.Driver());
+  std::string error;
+  if (job.Run(document, &error) != kExitSuccess) {
+    ++gFailedJobs;
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const DdiAllocationTotals before = DdiTaggedAllocations(kKernelPoolTag);
+  const DdiBitmapTotals bitmapsBefore = DdiBitmapMemory();
+  DdiResetAllocationPeak(kKernelPoolTag);
+  DdiResetBitmapPeak();
+
+  uintmax_t bytes = 0;
+  int64_t jobs = 0;
+  for (auto _ : state) {
+    if (job.Run(document, &error) != kExitSuccess) {
+      ++gFailedJobs;
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    bytes += job.BytesWritten();
+    ++jobs;
+  }
+  if (jobs == 0) return;
+
+  const DdiAllocationTotals after = DdiTaggedAllocations(kKernelPoolTag);
+  const DdiBitmapTotals bitmapsAfter = DdiBitmapMemory();
+  state.SetItemsProcessed(jobs * pages);
+  using benchmark::Counter;
+  state.counters["bytes_per_page"] =
+      Counter(static_cast<double>(bytes) / static_cast<double>(jobs * pages));
+  state.counters["driver_peak_KiB"] = Counter(static_cast<double>(after.peakBytes) / 1024.0);
+  state.counters["engine_bitmap_peak_KiB"] =
+      Counter(static_cast<double>(bitmapsAfter.peakBytes) / 1024.0);
+  state.counters["driver_growth_B_per_job"] =
+      Counter((static_cast<double>(after.liveBytes) - static_cast<double>(before.liveBytes)) /
+              static_cast<double>(jobs));
+  state.counters["engine_bitmap_growth_B_per_job"] = Counter(
+      (static_cast<double>(bitmapsAfter.liveBytes) - static_cast<double>(bitmapsBefore.liveBytes)) /
+      static_cast<double>(jobs));
+  state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
+}
+
 BENCHMARK(PrintSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintRasterSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);

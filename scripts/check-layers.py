@@ -21,6 +21,8 @@ import sys
 
 # Include roots: the first folder of an include is looked up under each.
 ROOTS = ["platform", "core", "gfx", "tools"]
+# Layers whose files are included from the project root ("ui/...").
+TOP_LAYERS = ["ui"]
 
 # Rank of each layer; equal ranks may include each other.
 RANK = {
@@ -33,6 +35,7 @@ RANK = {
     "pdl": 5,
     "assembly": 6,
     "gfx": 7,
+    "ui": 7,
     "tools": 8,
 }
 
@@ -51,8 +54,40 @@ ALLOWED = {
     ("core/device/GPrinter.cpp", "graphics/GPageCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
+    # The page filters that place pages rewrite the commands they pass on
+    # and ask the job's recorder to match media.
+    ("core/device/GPageFilterTransform.cpp", "graphics/GCommandBase.h"),
+    ("core/device/GPageFilterTransform.cpp", "graphics/GCommandComposite.h"),
+    ("core/device/GPageFilterTransform.cpp", "graphics/GControlCommands.h"),
+    ("core/device/GPageFilterTransform.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GBrush.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GClipBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GColorPaint.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GCommandComposite.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GControlCommands.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GFillMode.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GPageCommandBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GPen.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GPointListGraphicBase.h"),
+    ("core/device/GNupFilter.cpp", "graphics/GRasterOperation.h"),
     # Pass-through data is recorded as commands by the recorder.
     ("core/device/GPassThroughBuffer.cpp", "graphics/GCommandRecorder.h"),
+    # The spooling page filters keep a job's pages as command composites on
+    # disk, save the recorder's fonts beside them and hand the pages on.
+    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandComposite.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandCompositeOnDisk.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GControlCommands.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GSpoolingFilter.cpp", "graphics/GPageCommandBase.h"),
+    ("core/device/GReverseFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GManualDuplexFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GManualDuplexFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GManualDuplexFilter.cpp", "graphics/GPageCommandBase.h"),
     # The font-object registry keeps the drawing objects a font refers to.
     ("core/device/GFontObjectRegistry.cpp", "graphics/GBrush.h"),
     ("core/device/GFontObjectRegistry.cpp", "graphics/GFontBase.h"),
@@ -67,7 +102,7 @@ def layer_of(path):
         return "platform"
     if parts[0] == "core" and len(parts) > 2:
         return parts[1]
-    if parts[0] in ("gfx", "tools"):
+    if parts[0] in ("gfx", "tools", "ui"):
         return parts[0]
     return None
 
@@ -77,7 +112,7 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.M)
 
 def check(root):
     problems = []
-    for top in ROOTS:
+    for top in ROOTS + TOP_LAYERS:
         for folder, subfolders, files in os.walk(os.path.join(root, top)):
             subfolders.sort()
             for name in sorted(files):
@@ -95,6 +130,9 @@ def check(root):
                     line = text.count("\n", 0, match.start()) + 1
                     target = next((f"{r}/{included}" for r in ROOTS
                                    if os.path.isfile(os.path.join(root, r, included))), None)
+                    if (target is None and included.split("/")[0] in TOP_LAYERS
+                            and os.path.isfile(os.path.join(root, included))):
+                        target = included
                     if target is None:
                         problems.append(f'{path}:{line}: includes "{included}", '
                                         f"which is under no include root")

@@ -20,6 +20,10 @@ inline constexpr int32_t kPrinterLanguageChain   = 101;  // peripheral         t
                                                          //                    chain: the back end
 inline constexpr int32_t kJobControlChain        = 106;  // peripheral         the printer object's job-control
                                                          //                    chain: the PJL peripheral
+inline constexpr int32_t kPrinterLanguageChoices = 2001; // printer's          the back ends the model offers
+                                                         // configuration      besides its default one (101);
+                                                         //                    a job's selection copies one of
+                                                         //                    them into chain 101
 inline constexpr int32_t kConfiguration          = 198;  // GConfiguration     a peripheral's configuration
 inline constexpr int32_t kPeripheralState        = 243;  // GState             a peripheral's current state and its
                                                          //                    default state
@@ -155,8 +159,36 @@ inline constexpr int32_t kBookletMode            = 279;  // document state     b
 inline constexpr int32_t kDeviceCollates         = 310;  // installed options  1 when the installed device collates
 inline constexpr int32_t kPrinterLanguageName    = 373;  // peripheral state   the printer language the job-control
                                                          //                    header hands the printer over to
+inline constexpr int32_t kPrinterLanguageSelection = 2002;  // job options  the class ID of the back end
+                                                         //                    the job prints through; absent
+                                                         //                    or 0: the model's default
 inline constexpr int32_t kExtendedPrintArea      = 442;  // settings           1: print to the device's fixed
                                                          //                    margins (extended print area)
+
+// Settings of the page filters that place pages, in the document state (the
+// host and the user interface set them in the document template, 362).
+//                                                 ID    held by               meaning
+inline constexpr int32_t kNupSettings            = 329;  // document state     composite: the N-up settings below
+inline constexpr int32_t kNupPagesPerSheet       = 266;  // N-up settings      1, 2, 4, 6, 9 or 16 logical pages
+inline constexpr int32_t kNupBorder              = 267;  // N-up settings      nonzero: a frame round every cell
+inline constexpr int32_t kNupPageOrder           = 268;  // N-up settings      0 rows left to right, 1 columns top
+                                                         //                    to bottom, 2 rows right to left,
+                                                         //                    3 columns from the right
+inline constexpr int32_t kScalePercent           = 269;  // document state     scale page: percent, 100 off
+inline constexpr int32_t kFitToSize              = 270;  // document state     1: fit every page to kFitMedia
+inline constexpr int32_t kFitProportional        = 271;  // document state     nonzero: fit scales, 0 only moves
+inline constexpr int32_t kFitPaperSize           = 272;  // document template  the paper value (as kPaperSize) the
+                                                         //                    recorder turns into kFitMedia
+inline constexpr int32_t kFitMedia               = 273;  // document state     GMedia: the paper fit to size
+                                                         //                    prints on
+inline constexpr int32_t kEmulateMarginsScale    = 711;  // document state     1: scale pages into the device's
+                                                         //                    margins
+inline constexpr int32_t kEmulateMarginsEqual    = 712;  // document state     (read with 711; no effect)
+inline constexpr int32_t kEmulateMarginsReplace  = 713;  // document state     1: put the device's medium in place
+                                                         //                    of the page's
+inline constexpr int32_t kColorClass             = 339;  // device configuration  0 monochrome, 1 colour; any
+                                                         //                    other value turns colour matching
+                                                         //                    off
 
 // Values of kDuplex, the same everywhere. The DEVMODE duplex field names the
 // binding edge relative to the paper, so it depends on the orientation:

@@ -158,6 +158,7 @@ bool IndexInUse(const std::vector<GObjectBase*>& entries, int16_t index) {
 GDriverContextBase::GDriverContextBase() = default;
 
 GDriverContextBase::~GDriverContextBase() {
+  delete defaultBackEnd_;
   delete printer_;
   delete resourceMappings_;
   delete trayMappings_;
@@ -431,6 +432,8 @@ int32_t GDriverContextBase::ApplyNamedEntry(const RWWString& name, GAttributeBas
 
 void GDriverContextBase::SetPrinter(GPeripheralBase* printer) {
   if (printer == printer_) return;
+  delete defaultBackEnd_;
+  defaultBackEnd_ = nullptr;
   delete printer_;
   printer_ = printer;
 }
@@ -723,4 +726,65 @@ int32_t GDriverContextBase::WritePrinterDataObject(const RWWString& name,
                                                    const GObjectBase* object) {
   GOSFactory* factory = GetOSFactory();
   return factory != nullptr ? factory->StorePrinterDataObject(this, name, object) : 0;
+}
+
+// --- The printer language of a job ---------------------------------------------
+
+namespace {
+
+// The offered back end of class `classId` in the device configuration's
+// choices, or null.
+GPdlDeviceBase* FindOfferedBackEnd(GObjectBase* configuration, int32_t classId) {
+  for (GObjectBase* child :
+       ChildrenOf(FindIn(configuration, AttributeId::kPrinterLanguageChoices))) {
+    if (child->IsKindOf(GDriverContextBase::kPdlDeviceClassId) &&
+        static_cast<int32_t>(child->isA()) == classId)
+      return static_cast<GPdlDeviceBase*>(child);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t GDriverContextBase::OffersPrinterLanguage(int32_t classId) {
+  if (classId == 0) return 1;
+  const GPdlDeviceBase* current = defaultBackEnd_ != nullptr ? defaultBackEnd_ : GetPdlDevice();
+  if (current != nullptr && static_cast<int32_t>(current->isA()) == classId) return 1;
+  return FindOfferedBackEnd(GetDeviceConfiguration(), classId) != nullptr ? 1 : 0;
+}
+
+int32_t GDriverContextBase::SelectPrinterLanguage(int32_t classId) {
+  GPeripheralBase* device = GetDevicePeripheral();
+  GPdlDeviceBase* current = GetPdlDevice();
+  if (device == nullptr || current == nullptr) return classId == 0 ? 1 : 0;
+  // Until a selection first replaces it, the chain holds the default.
+  const auto defaultClass =
+      static_cast<int32_t>(defaultBackEnd_ != nullptr ? defaultBackEnd_->isA() : current->isA());
+  const int32_t wanted = classId == 0 ? defaultClass : classId;
+  if (static_cast<int32_t>(current->isA()) == wanted) return 1;
+
+  GPdlDeviceBase* source = wanted == defaultClass
+                               ? defaultBackEnd_
+                               : FindOfferedBackEnd(GetDeviceConfiguration(), wanted);
+  if (source == nullptr) return 0;
+  if (defaultBackEnd_ == nullptr) {
+    GObjectBase* copy = current->Clone();
+    if (copy == nullptr || !copy->IsKindOf(kPdlDeviceClassId)) {
+      delete copy;
+      return 0;
+    }
+    defaultBackEnd_ = static_cast<GPdlDeviceBase*>(copy);
+    // The copy keeps the chain's listener links; it stays out of the tree.
+    while (defaultBackEnd_->ListenerCount() != 0)
+      defaultBackEnd_->RemoveListener(defaultBackEnd_->ListenerAt(0));
+  }
+  source->ApplyTo(device);
+  GPdlDeviceBase* now = GetPdlDevice();
+  return now != nullptr && static_cast<int32_t>(now->isA()) == wanted ? 1 : 0;
+}
+
+int32_t GDriverContextBase::ApplyPrinterLanguageSelection() {
+  GObjectBase* jobOptions = FindIn(GetJobSettings(), AttributeId::kJobOptions);
+  return SelectPrinterLanguage(
+      IntegerValueIn(jobOptions, AttributeId::kPrinterLanguageSelection, 0));
 }

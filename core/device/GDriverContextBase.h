@@ -285,6 +285,22 @@ class GDriverContextBase {
   // that `added` does not hold, then merges `added` into them.
   void MergeMassStorageFonts(GDeviceFontListComposite* added);
 
+  // --- The printer language of a job -----------------------------------------
+  // A model may offer back ends besides the default one its printer-language
+  // chain (101) holds: the device configuration's kPrinterLanguageChoices.
+
+  // 1 when the model offers the back end of class `classId` (0 names the
+  // model's default), else 0.
+  int32_t OffersPrinterLanguage(int32_t classId);
+  // Puts the back end of class `classId` (0: the model's default) into the
+  // printer-language chain through the printer's chain replacement, from a
+  // copy of the offered object; the default one is kept aside the first time
+  // it is replaced, so a later job gets it back. 1 when the chain holds that
+  // back end, 0 when the model does not offer it (the chain stays as it was).
+  int32_t SelectPrinterLanguage(int32_t classId);
+  // SelectPrinterLanguage with the job options' kPrinterLanguageSelection.
+  int32_t ApplyPrinterLanguageSelection();
+
   // Printer data of this context's printer through the services object.
   GObjectBase* ReadPrinterDataObject(const RWWString& name);
   int32_t WritePrinterDataObject(const RWWString& name, const GObjectBase* object);
@@ -316,4 +332,7 @@ class GDriverContextBase {
   GResourceMappingList* formMappings_ = nullptr;
   GAttributeBase* jobSettings_ = nullptr;
   GMediaPool* symmetricPool_ = nullptr;
+  // The model's default back end, copied before a job's selection first
+  // replaced it; null until then.
+  GPdlDeviceBase* defaultBackEnd_ = nullptr;
 };

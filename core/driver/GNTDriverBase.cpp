@@ -24,6 +24,10 @@ void GNTDriverBase::ExchangeDevMode(GNTDriverBase& other) {
   if (other.devMode_ != nullptr) other.devMode_->SetDriver(&other);
 }
 
+void GNTDriverBase::ReplaceDevMode(std::unique_ptr<GPrinterDevMode> devMode) {
+  devMode_ = std::move(devMode);
+}
+
 int32_t GNTDriverBase::RebuildDevMode(const void* devMode) {
   devMode_.reset();
   devMode_.reset(new (std::nothrow) GPrinterDevMode(this, GetPrinterHandle()));

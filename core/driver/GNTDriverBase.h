@@ -121,6 +121,9 @@ class GNTDriverBase : public virtual GDriverContextBase {
 
   // The current record; null before the first RebuildDevMode.
   GPrinterDevMode* GetDevMode() const { return devMode_.get(); }
+  // Puts `devMode` (may be null) in place of the current record, deleting
+  // it; the spooler's conversions and queries work on a record of their own.
+  void ReplaceDevMode(std::unique_ptr<GPrinterDevMode> devMode);
   // This object and `other` exchange their records; each record is then
   // bound to its new owner.
   void ExchangeDevMode(GNTDriverBase& other);

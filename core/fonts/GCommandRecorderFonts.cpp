@@ -1,6 +1,8 @@
-// The recorder's operations on its font database. The graphics folder does
-// not see the fonts headers, so they are defined here.
+// The recorder's operations on its font database, and the saving of a font
+// spool file. The graphics folder does not see the fonts headers, so they
+// are defined here.
 #include "fonts/GFontDatabase.h"
+#include "graphics/GCommandCompositeOnDisk.h"
 #include "graphics/GCommandRecorder.h"
 
 GFontDatabase* GCommandRecorder::NewFontDatabase(GCommandRecorder* owner) {
@@ -16,4 +18,9 @@ void GCommandRecorder::ReleaseAllFonts(GFontDatabase* database) {
 int32_t GCommandRecorder::LoadFontFile(const RWWString& path) {
   GFontDatabase* database = GetFontDatabase();
   return database != nullptr && database->LoadFromFile(path) == 1 ? 1 : 0;
+}
+
+int32_t SaveSpooledFonts(GCommandRecorder* recorder, const RWWString& path) {
+  GFontDatabase* database = recorder != nullptr ? recorder->GetFontDatabase() : nullptr;
+  return database != nullptr && database->SaveToFile(path) == 1 ? 1 : 0;
 }

@@ -211,4 +211,11 @@ inline constexpr RWClassID GFontMetricsUser = 867;
 
 // The spooler's port handler (the "Basic Spooler" provider).
 inline constexpr RWClassID GSpoolerProvider = 953;
+// The page filters that place pages on the sheet and change their colours.
+inline constexpr RWClassID GNupFilter = 1101;
+inline constexpr RWClassID GWatermarkFilter = 1102;
+inline constexpr RWClassID GFitToSizeFilter = 1103;
+inline constexpr RWClassID GScalePageFilter = 1104;
+inline constexpr RWClassID GChromaWiseFilter = 1107;
+inline constexpr RWClassID GEmulateMarginsFilter = 1108;
 }  // namespace ClassId

@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 
+#include "foundation/GClassKinds.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/MPersistentComposite.h"
 #include "rw/RWFile.h"
@@ -22,7 +24,10 @@ struct GKindTable {
 };
 
 GKindTable& Kinds() {
-  static GKindTable* table = new GKindTable;  // outlives every registration
+  // Outlives every registration; built in static storage, so that the table
+  // itself takes nothing from the heap a library's blocks are counted in.
+  alignas(GKindTable) static unsigned char storage[sizeof(GKindTable)];
+  static GKindTable* table = new (storage) GKindTable;
   return *table;
 }
 
@@ -52,6 +57,12 @@ bool AcceptsStoredClass(RWClassID stored, RWClassID expected) {
 }
 
 }  // namespace
+
+void GForgetClassKinds() {
+  GKindTable& table = Kinds();
+  std::lock_guard<std::mutex> guard(table.lock);
+  std::map<std::pair<RWuserCreator, RWClassID>, bool>().swap(table.answers);
+}
 
 int32_t NextObjectSerial() {
   int32_t current = gSerialCounter.load(std::memory_order_relaxed);

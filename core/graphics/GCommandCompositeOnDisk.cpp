@@ -3,9 +3,6 @@
 #include <cstdlib>
 
 #include "device/GDriverServer.h"
-#include "device/GFatalError.h"
-#include "device/GLockBase.h"
-#include "device/GOSFactory.h"
 #include "device/GPeripheralBase.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GStatusCodes.h"
@@ -17,9 +14,6 @@ G_DEFINE_COLLECTABLE(GCommandCompositeOnDisk)
 namespace {
 
 constexpr RWspace kVersionSize = 4;
-constexpr const char* kSourceFile = "cmdcmpdk";
-
-GLockBase* gSpoolLock = nullptr;
 
 // The non-empty text of string attribute `id` of `state`, or null.
 const RWCString* SpoolText(GObjectBase* state, int32_t id) {
@@ -178,24 +172,3 @@ GSpoolIterator::GSpoolIterator(GCommandCompositeOnDisk& composite)
 }
 
 GSpoolIterator::~GSpoolIterator() { delete walk_; }
-
-// The spool lock
-
-GLockBase* GetSpoolLock() {
-  if (gSpoolLock == nullptr) {
-    if (GOSFactory* factory = GetOSFactory()) factory->EnsureLock(&gSpoolLock);
-  }
-  return gSpoolLock;
-}
-
-GSpoolLockHolder::GSpoolLockHolder() : lock_(GetSpoolLock()) {
-  if (lock_ != nullptr && lock_->Acquire() != 0) {
-    ReportFatalError(kFatalShutdown, kErrorLockAcquire, "", __LINE__, kSourceFile);
-  }
-}
-
-GSpoolLockHolder::~GSpoolLockHolder() {
-  if (lock_ != nullptr && lock_->Release() != 0) {
-    ReportFatalError(kFatalShutdown, kErrorLockRelease, "", __LINE__, kSourceFile);
-  }
-}

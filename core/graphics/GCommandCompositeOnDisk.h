@@ -13,7 +13,7 @@
 //
 // The iterator (CreateIterator) first reloads the font spool file into the
 // font database of the recorder the driver server lists under that handle,
-// under the spool lock, then walks the records with the store held open. When
+// under the spool lock (GSpoolingFilter.h), then walks the records with the store held open. When
 // any of that information is missing, no font database is touched and the
 // records are walked all the same.
 //
@@ -23,11 +23,12 @@
 
 #include <cstdint>
 
+#include "device/GSpoolingFilter.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
 #include "graphics/GCommandBase.h"
 #include "rw/RWWString.h"
 
-class GLockBase;
+class GCommandRecorder;
 
 class GCommandCompositeOnDisk : public GCommandBase {
   G_DECLARE_COLLECTABLE(GCommandCompositeOnDisk)
@@ -140,20 +141,7 @@ class GSpoolIterator : public GNullIterator {
   int32_t loadedFonts_ = 0;
 };
 
-// The process-wide spool lock: every load and save of a font spool file
-// happens under it (this iterator and the spooling filters). Made through the
-// services object when first needed; null while there is no services object.
-GLockBase* GetSpoolLock();
-
-// Holds the spool lock for one scope (nothing when there is none). A lock
-// that cannot be acquired or released is a fatal error.
-class GSpoolLockHolder {
- public:
-  GSpoolLockHolder();
-  GSpoolLockHolder(const GSpoolLockHolder&) = delete;
-  GSpoolLockHolder& operator=(const GSpoolLockHolder&) = delete;
-  ~GSpoolLockHolder();
-
- private:
-  GLockBase* lock_;
-};
+// Saves the font database of `recorder` (GetFontDatabase) into a font spool
+// file; 0 without a recorder or a font database or when the file cannot be
+// written, else 1. The caller holds the spool lock. Defined with the fonts.
+int32_t SaveSpooledFonts(GCommandRecorder* recorder, const RWWString& path);

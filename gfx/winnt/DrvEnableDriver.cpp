@@ -6,6 +6,7 @@
 #include "device/GOSFactory.h"
 #include "device/GTTFontPoolBase.h"
 #include "fonts/GFontDatabase.h"
+#include "foundation/GClassKinds.h"
 #include "foundation/GPortRegistry.h"
 #include "kernel/KernelRuntime.h"
 #include "pdl/GReserveNewHandler.h"
@@ -13,6 +14,7 @@
 #include "rw/RWCString.h"
 #include "winnt/DrvEntry.h"
 #include "winnt/DrvEntryFrame.h"
+#include "winnt/GNTFontRecords.h"
 #include "winnt/GOSFactoryNT.h"
 #include "winnt/GTTFontPoolNT.h"
 
@@ -145,6 +147,11 @@ void DrvDisableDriver() {
     gDriverServer = nullptr;
     delete gOwnedFactory;
     gOwnedFactory = nullptr;
+    // The process-wide tables the driver filled while it served jobs: the
+    // library may stay loaded (or be loaded again), and none of its blocks
+    // may outlive the disable.
+    ForgetFontIdsNT();
+    GForgetClassKinds();
   });
   gRuntimeStarted = false;
   KernelRuntimeEnd();

@@ -18,7 +18,10 @@ struct FontIds {
 };
 
 FontIds& Ids() {
-  static FontIds* ids = new FontIds;  // kept past static destruction
+  // Kept past static destruction, in static storage: only the entries take
+  // engine memory, and ForgetFontIdsNT frees them.
+  alignas(FontIds) static unsigned char storage[sizeof(FontIds)];
+  static FontIds* ids = new (storage) FontIds;
   return *ids;
 }
 
@@ -51,6 +54,13 @@ void ReleaseConsumerRecord(FONTOBJ* font) {
     font->pvConsumer = nullptr;
   }
   DropId(font);
+}
+
+void ForgetFontIdsNT() {
+  FontIds& table = Ids();
+  std::lock_guard<std::mutex> guard(table.mutex);
+  std::unordered_map<FONTOBJ*, uint32_t>().swap(table.ids);
+  std::unordered_map<uint32_t, FONTOBJ*>().swap(table.fonts);
 }
 
 uint32_t FontIdOfNT(FONTOBJ* font) {

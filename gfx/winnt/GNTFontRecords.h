@@ -50,6 +50,9 @@ void ReleaseConsumerRecord(FONTOBJ* font);
 // The font's ID, given out on first request; 0 when memory runs out or there
 // is no font.
 uint32_t FontIdOfNT(FONTOBJ* font);
+// Forgets every font ID and frees the tables (DrvDisableDriver: no font of
+// the driver's is live then).
+void ForgetFontIdsNT();
 // The font of an ID; null for 0 or an ID no live font has.
 FONTOBJ* FontOfIdNT(uint32_t id);
 // The FONTOBJ a service's font source stands for (see above); null for none.

@@ -32,6 +32,7 @@
 
 #include "ddi/DdiObjects.h"
 #include "driver/GNTDriverBase.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/GStatusCodes.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GCommandRecorder.h"
@@ -382,8 +383,11 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   // True when the clip exists, is DC_COMPLEX and the recorder's option flag
   // is off: the clip then goes out as a list of rectangles.
   bool UsesClipRectangleList(const CLIPOBJ* clip) const;
-  // A new clip attribute for the engine's clip (the recorded clip path when
-  // there is one); null when the clip cannot be expressed.
+  // A clip attribute for the engine's clip (the recorded clip path when
+  // there is one); null when the clip cannot be expressed. It is shared by
+  // count: the clip path of a region may be handed out again for the same
+  // region on the same page, so the caller keeps it in a bundle or a
+  // GCountedPtr and never deletes it.
   GClipBase* ClipFromClipObj(CLIPOBJ* clip);
   // The engine path as a new path command carrying `bundle`, or a rectangle
   // command when the path is a plain rectangle; null for no path or no
@@ -554,4 +558,20 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   // The last surface converted to a bitmap and its unique number (0: none).
   GBitmap bitmapCache_;
   ULONG bitmapCacheUniq_ = 0;
+  // The clip paths made last on this page from engine regions, under each
+  // region's iUniq (0: none), bounds and mode: drawing many paths under one
+  // clip converts its outline once, and the back end sees the same clip
+  // object again. A few are kept, so that a one-off region between two
+  // drawings under the same clip does not push it out. Forgotten when a page
+  // starts or ends.
+  struct GClipPathEntry {
+    GCountedPtr clip;
+    ULONG uniq = 0;
+    RECTL bounds{};
+    BYTE mode = 0;
+    uint64_t used = 0;
+  };
+  std::array<GClipPathEntry, 4> clipPaths_;
+  uint64_t clipPathUse_ = 0;
+  void ForgetClipPaths();
 };

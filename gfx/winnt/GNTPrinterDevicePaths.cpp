@@ -9,6 +9,7 @@
 // Rectangles are always kept normalised.
 //
 // Curves stay Bezier curves: paths go to the printer as vectors.
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -381,13 +382,39 @@ GClipBase* GNTPrinterDevice::ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limi
                               GGraphicBundle::kClipId);
 }
 
+void GNTPrinterDevice::ForgetClipPaths() {
+  for (GClipPathEntry& entry : clipPaths_) entry = GClipPathEntry{};
+  clipPathUse_ = 0;
+}
+
 GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
+  // The same region with the same bounds and mode on the same page: the
+  // clip made for it before, shared. (A region moved for another band has
+  // other bounds.)
+  GClipPathEntry* oldest = &clipPaths_[0];
+  for (GClipPathEntry& entry : clipPaths_) {
+    if (clip->iUniq != 0 && entry.uniq == clip->iUniq && !entry.clip.IsEmpty() &&
+        std::memcmp(&entry.bounds, &clip->rclBounds, sizeof(RECTL)) == 0 &&
+        entry.mode == clip->iMode) {
+      entry.used = ++clipPathUse_;
+      return static_cast<GClipBase*>(entry.clip.Get());
+    }
+    if (entry.used < oldest->used) oldest = &entry;
+  }
   PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);
   if (outline == nullptr) return nullptr;
   // A clip needs a path, so the outline never becomes a rectangle command.
   GGraphicBase* converted = ConvertPath(outline, nullptr, false);
   EngDeletePath(outline);
   if (converted == nullptr) return nullptr;
-  return new GClipToPath(static_cast<GPathGraphic*>(converted), GClipBase::kInside,
-                         GClipBase::kAlternate, GGraphicBundle::kClipId);
+  auto* result = new GClipToPath(static_cast<GPathGraphic*>(converted), GClipBase::kInside,
+                                 GClipBase::kAlternate, GGraphicBundle::kClipId);
+  if (clip->iUniq != 0) {
+    oldest->clip = result;
+    oldest->uniq = clip->iUniq;
+    oldest->bounds = clip->rclBounds;
+    oldest->mode = clip->iMode;
+    oldest->used = ++clipPathUse_;
+  }
+  return result;
 }

@@ -115,6 +115,9 @@ int32_t GNTPrinterDevice::EnablePDEV(GPdevRecord* record, DEVMODEW* devMode, LPW
   pdevRecord_ = record;
   RebuildDevMode(devMode);
   if (GAttributeBase* settings = BuildJobSettings()) ReplaceJobSettings(settings);
+  // The job's printer language is in the chain before anything reads the
+  // back end; a language the model does not offer fails the PDEV.
+  if (ApplyPrinterLanguageSelection() == 0) return 0;
   ResetForJob();
   SetLastCapabilityFlag(GetCapabilityFlag());
   vdp_.Clear();

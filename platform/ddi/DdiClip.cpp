@@ -1,6 +1,7 @@
 #include "ddi/DdiClip.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -404,8 +405,19 @@ bool AppendPolygons(const ClipOutline& outline, PATHOBJ* path) {
   return true;
 }
 
+// Region numbers: each new region gets its own, never 0 (0 tells a driver
+// the region has none).
+std::atomic<ULONG> nextRegionUniq{1};
+
+ULONG NewRegionUniq() {
+  ULONG uniq = nextRegionUniq++;
+  while (uniq == 0) uniq = nextRegionUniq++;
+  return uniq;
+}
+
 DdiClip* NewClip() {
   auto* clip = new (std::nothrow) DdiClip;
+  if (clip != nullptr) clip->co.iUniq = NewRegionUniq();
   if (clip != nullptr && !Clips().Add(clip)) {
     delete clip;
     return nullptr;

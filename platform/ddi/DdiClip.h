@@ -5,6 +5,10 @@
 // its bounds (DC_RECT, DC_TRIVIAL), each cut to the bounds; empty ones are
 // skipped. A driver may change the bounds and the complexity of any clip
 // object; enumeration reads them when it starts.
+//
+// Every clip object gets its own iUniq (never 0) when it is made; its region
+// never changes after that, so a driver may keep what it made of a region
+// under that number, together with the bounds and complexity it saw.
 #pragma once
 
 #include "ddi/DdiObjects.h"

@@ -5,7 +5,8 @@
 // Every call first works out which pixels it covers (a coverage mask of the
 // call's bounds cut to the surface and the clip), then paints them with the
 // ROP of the call. Paths are rasterised by cairo without anti-aliasing, a
-// pixel being covered when its centre is; cosmetic lines are the one-pixel
+// pixel (the square from (x, y) to (x + 1, y + 1)) being covered when its
+// centre is; cosmetic lines are the one-pixel
 // lines the clip-line enumeration describes. Pixel values are combined bit
 // by bit in the target's format, so a ROP means the same on 1-, 8- and
 // 24-bit targets.
@@ -506,10 +507,11 @@ struct CairoCanvas {
   }
 };
 
-// Replays the path into cairo, with pixel centres on whole 28.4 values.
+// Replays the path into cairo: pixel (x, y) is the square from (x, y) to
+// (x + 1, y + 1), covered when its centre is inside.
 void AddPath(cairo_t* cr, PATHOBJ* path, const RECTL& box) {
-  auto x = [&](FIX v) { return v / 16.0 - box.left + 0.5; };
-  auto y = [&](FIX v) { return v / 16.0 - box.top + 0.5; };
+  auto x = [&](FIX v) { return v / 16.0 - box.left; };
+  auto y = [&](FIX v) { return v / 16.0 - box.top; };
   PATHOBJ_vEnumStart(path);
   PATHDATA data{};
   BOOL more = TRUE;

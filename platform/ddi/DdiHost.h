@@ -3,6 +3,8 @@
 // drawing functions the driver hands calls back to.
 #pragma once
 
+#include <cstdint>
+
 #include "ddi/DdiObjects.h"
 
 // A new engine device (the `hdev` a driver receives); null when out of
@@ -33,6 +35,15 @@ enum class DdiDrawingCall {
   kEraseSurface,
   kCount,
 };
+// The bytes of bits the engine holds for its bitmaps (those it allocated
+// itself), now and at most since the last reset of the peak.
+struct DdiBitmapTotals {
+  uint64_t liveBytes = 0;
+  uint64_t peakBytes = 0;
+};
+DdiBitmapTotals DdiBitmapMemory();
+void DdiResetBitmapPeak();
+
 // Calls of that function since the last reset, whether carried out or not.
 ULONG DdiDrawingCallCount(DdiDrawingCall call);
 void DdiResetDrawingCalls();

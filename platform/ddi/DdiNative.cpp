@@ -21,6 +21,7 @@ struct OpenFile {
   int fd = -1;
   std::string hostPath;
   bool deleteOnClose = false;
+  bool directory = false;
 };
 
 // Open files by handle value; handles are small multiples of 4, never 0.
@@ -90,6 +91,33 @@ NTSTATUS Finish(IO_STATUS_BLOCK* ioStatus, NTSTATUS status, ULONG_PTR informatio
   return status;
 }
 
+// ZwCreateFile with FILE_DIRECTORY_FILE: opens a directory (FILE_OPEN) or
+// creates one that only the user can enter (FILE_CREATE); other dispositions
+// are refused. Nothing is read or written through the handle.
+NTSTATUS OpenDirectory(HANDLE* fileHandle, ACCESS_MASK desiredAccess, IO_STATUS_BLOCK* ioStatus,
+                       const std::string& hostPath, ULONG createDisposition, ULONG createOptions) {
+  ULONG_PTR information = FILE_OPENED;
+  if (createDisposition == FILE_CREATE) {
+    if (mkdir(hostPath.c_str(), 0700) != 0) return Finish(ioStatus, StatusOf(errno), 0);
+    information = FILE_CREATED;
+  } else if (createDisposition != FILE_OPEN) {
+    return Finish(ioStatus, STATUS_INVALID_PARAMETER, 0);
+  }
+  const int fd = open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Finish(ioStatus, StatusOf(errno), 0);
+  OpenFile file;
+  file.fd = fd;
+  file.hostPath = hostPath;
+  file.directory = true;
+  file.deleteOnClose = (createOptions & FILE_DELETE_ON_CLOSE) != 0;
+  if (file.deleteOnClose && (desiredAccess & DELETE) == 0) {
+    close(fd);
+    return Finish(ioStatus, STATUS_ACCESS_DENIED, 0);
+  }
+  *fileHandle = Handles().Add(file);
+  return Finish(ioStatus, STATUS_SUCCESS, information);
+}
+
 }  // namespace
 
 NTSTATUS ZwCreateFile(HANDLE* fileHandle, ACCESS_MASK desiredAccess,
@@ -105,6 +133,14 @@ NTSTATUS ZwCreateFile(HANDLE* fileHandle, ACCESS_MASK desiredAccess,
   std::string hostPath;
   if (!DdiMapNtPath(name.Buffer, name.Length / sizeof(WCHAR), &hostPath)) {
     return Finish(ioStatus, STATUS_OBJECT_NAME_INVALID, 0);
+  }
+
+  if ((createOptions & FILE_DIRECTORY_FILE) != 0) {
+    if ((createOptions & FILE_NON_DIRECTORY_FILE) != 0) {
+      return Finish(ioStatus, STATUS_INVALID_PARAMETER, 0);
+    }
+    return OpenDirectory(fileHandle, desiredAccess, ioStatus, hostPath, createDisposition,
+                         createOptions);
   }
 
   bool wantRead = (desiredAccess & GENERIC_READ) != 0;
@@ -166,8 +202,16 @@ NTSTATUS ZwCreateFile(HANDLE* fileHandle, ACCESS_MASK desiredAccess,
 NTSTATUS ZwClose(HANDLE handle) {
   OpenFile file;
   if (!Handles().Remove(handle, &file)) return STATUS_INVALID_HANDLE;
-  if (file.deleteOnClose) unlink(file.hostPath.c_str());
-  return close(file.fd) == 0 ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+  // A directory that is not empty stays, and the close says so.
+  bool removed = true;
+  if (file.deleteOnClose) {
+    if (file.directory) {
+      removed = rmdir(file.hostPath.c_str()) == 0;
+    } else {
+      unlink(file.hostPath.c_str());
+    }
+  }
+  return close(file.fd) == 0 && removed ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
 }
 
 NTSTATUS ZwReadFile(HANDLE fileHandle, HANDLE /*event*/, PVOID /*apcRoutine*/, PVOID /*apcContext*/,

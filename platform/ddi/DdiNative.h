@@ -3,13 +3,19 @@
 // the sandbox root (DdiSandbox.h).
 //
 // Every file operation is synchronous; a read or write without a byte offset
-// uses and advances the handle's current position.
+// uses and advances the handle's current position. FILE_DIRECTORY_FILE opens
+// a directory (FILE_OPEN) or makes one only the user can enter (FILE_CREATE);
+// deleting it on close removes it when it is empty.
 // Stand-in differences: share access is not enforced; security descriptors,
 // allocation sizes and extended attributes are ignored; a read-only file
 // attribute at creation makes the host file read-only.
 #pragma once
 
 #include "ddi/DdiTypes.h"
+
+// Directory access and the create option that opens a directory.
+inline constexpr ACCESS_MASK FILE_LIST_DIRECTORY = 0x00000001;
+inline constexpr ULONG FILE_DIRECTORY_FILE = 0x0001;
 
 NTSTATUS ZwCreateFile(HANDLE* fileHandle, ACCESS_MASK desiredAccess,
                       OBJECT_ATTRIBUTES* objectAttributes, IO_STATUS_BLOCK* ioStatus,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct DdiSurfaceHandle {
   FLONG hooks = 0;
   bool banding = false;
   void* ownedBits = nullptr;
+  uint64_t ownedBytes = 0;
   ULONG locks = 0;
   bool deleted = false;
 };
@@ -40,6 +42,17 @@ DdiLiveSet<DdiPaletteHandle>& Palettes() {
 }
 
 std::atomic<ULONG> nextUniq{1};
+
+// The bytes of the bits the engine allocated for its bitmaps.
+std::mutex bitmapBytesMutex;
+DdiBitmapTotals bitmapBytes;
+
+void CountBitmapBytes(int64_t change) {
+  std::lock_guard<std::mutex> guard(bitmapBytesMutex);
+  bitmapBytes.liveBytes =
+      static_cast<uint64_t>(static_cast<int64_t>(bitmapBytes.liveBytes) + change);
+  bitmapBytes.peakBytes = std::max(bitmapBytes.peakBytes, bitmapBytes.liveBytes);
+}
 std::atomic<ULONG> failingBitmaps{0};
 
 // The live surface behind a handle or a record of it; null for anything
@@ -51,6 +64,7 @@ DdiSurfaceHandle* Find(const void* pointer) {
 
 void Destroy(DdiSurfaceHandle* surface) {
   Surfaces().Remove(surface);
+  if (surface->ownedBits != nullptr) CountBitmapBytes(-static_cast<int64_t>(surface->ownedBytes));
   std::free(surface->ownedBits);
   delete surface;
 }
@@ -63,6 +77,7 @@ HSURF Register(DdiSurfaceHandle* surface) {
     delete surface;
     return nullptr;
   }
+  if (surface->ownedBits != nullptr) CountBitmapBytes(static_cast<int64_t>(surface->ownedBytes));
   return surface;
 }
 
@@ -89,6 +104,16 @@ ULONG DdiBitsPerPixel(ULONG format) {
 
 void DdiFailNextBitmaps(ULONG count) { failingBitmaps = count; }
 
+DdiBitmapTotals DdiBitmapMemory() {
+  std::lock_guard<std::mutex> guard(bitmapBytesMutex);
+  return bitmapBytes;
+}
+
+void DdiResetBitmapPeak() {
+  std::lock_guard<std::mutex> guard(bitmapBytesMutex);
+  bitmapBytes.peakBytes = bitmapBytes.liveBytes;
+}
+
 HSURF EngCreateDeviceSurface(DHSURF driverSurface, SIZEL size, ULONG format) {
   if (size.cx <= 0 || size.cy <= 0) return nullptr;
   auto* surface = new (std::nothrow) DdiSurfaceHandle;
@@ -114,6 +139,7 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID
   if (surface == nullptr) return nullptr;
   if (bits == nullptr) {
     bits = surface->ownedBits = std::calloc(static_cast<size_t>(total), 1);
+    surface->ownedBytes = static_cast<uint64_t>(total);
     if (bits == nullptr) {
       delete surface;
       return nullptr;
@@ -197,7 +223,20 @@ BOOL EngEraseSurface(SURFOBJ* surface, RECTL* rect, ULONG color) {
   const RECTL area{std::max(rect->left, 0), std::max(rect->top, 0),
                    std::min(rect->right, surface->sizlBitmap.cx),
                    std::min(rect->bottom, surface->sizlBitmap.cy)};
+  if (area.left >= area.right || area.top >= area.bottom) return TRUE;
+  // Rows of one repeated byte (8 bits, or grey and black and white on 24
+  // bits) are set a row at a time.
+  const ULONG format = surface->iBitmapFormat;
+  const BYTE low = static_cast<BYTE>(color);
+  const bool oneByte =
+      format == BMF_8BPP || (format == BMF_24BPP && (color & 0xFFFFFF) == low * 0x010101u);
   for (LONG y = area.top; y < area.bottom; ++y) {
+    if (oneByte) {
+      const size_t bytes = format == BMF_8BPP ? 1 : 3;
+      std::memset(DdiRow(surface, y) + area.left * bytes, low,
+                  static_cast<size_t>(area.right - area.left) * bytes);
+      continue;
+    }
     for (LONG x = area.left; x < area.right; ++x) DdiSetPixel(surface, x, y, color);
   }
   return TRUE;
@@ -238,4 +277,10 @@ BOOL EngDeletePalette(HPALETTE palette) {
 
 ULONG DdiGetPaletteMode(HPALETTE palette) {
   return palette != nullptr && Palettes().Contains(palette) ? palette->mode : 0;
+}
+
+ULONG DdiGetPaletteSize(HPALETTE palette) {
+  return palette != nullptr && Palettes().Contains(palette)
+             ? static_cast<ULONG>(palette->colors.size())
+             : 0;
 }

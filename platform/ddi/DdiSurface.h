@@ -51,9 +51,13 @@ HPALETTE EngCreatePalette(ULONG mode, ULONG count, ULONG* colors, FLONG red, FLO
 BOOL EngDeletePalette(HPALETTE palette);
 // The mode a palette was made with; 0 for an unknown palette.
 ULONG DdiGetPaletteMode(HPALETTE palette);
+// The number of colours of an indexed palette; 0 for another or an unknown
+// palette.
+ULONG DdiGetPaletteSize(HPALETTE palette);
 
 // The engine's drawing functions. Paths fill under FP_ALTERNATEMODE or
-// FP_WINDINGMODE, a pixel being inside when its centre is; geometric lines
+// FP_WINDINGMODE, pixel (x, y) (the square from (x, y) to (x + 1, y + 1))
+// being inside when its centre is; geometric lines
 // (LA_GEOMETRIC) are stroked with their width, joins, caps, miter limit and
 // dashes in world units under the transform; other lines are one pixel wide,
 // the pixels of PATHOBJ_vEnumStartClipLines (LA_ALTERNATE: every other one).

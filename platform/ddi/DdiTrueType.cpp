@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
+#include FT_SYNTHESIS_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -58,6 +59,12 @@ constexpr BYTE kSymbolCharset = 2;
 constexpr size_t kCharsetSlots = 16;
 
 constexpr ULONG kTechTrueType = 0x1;
+
+// Simulations: a face of a weight class below semibold is emboldened for a
+// bold request; a slanted face leans its glyphs by this much of their height
+// (about 12 degrees).
+constexpr USHORT kSemiboldWeight = 600;
+constexpr double kObliqueShear = 0.2126;
 
 // The faces by their file bytes and face index, for iTTUniq.
 std::mutex uniqMutex;
@@ -322,13 +329,22 @@ class TrueTypeSource : public DdiGlyphSource {
     // Exact quarter turns stay exact.
     if (std::fabs(cos_) < 1e-12) cos_ = 0;
     if (std::fabs(sin_) < 1e-12) sin_ = 0;
-    rotation_.xx = static_cast<FT_Fixed>(std::lround(cos_ * 65536));
-    rotation_.xy = static_cast<FT_Fixed>(std::lround(-sin_ * 65536));
-    rotation_.yx = static_cast<FT_Fixed>(std::lround(sin_ * 65536));
-    rotation_.yy = static_cast<FT_Fixed>(std::lround(cos_ * 65536));
+    Simulate(false, false);
     symbol_ = FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0 &&
               FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL) == 0;
     return true;
+  }
+
+  // Bold and italic simulations: `embolden` widens every glyph, `slant`
+  // leans it right (x + shear * y, y up) before the turn.
+  void Simulate(bool embolden, bool slant) {
+    embolden_ = embolden;
+    const double shear = slant ? kObliqueShear : 0;
+    rotation_.xx = static_cast<FT_Fixed>(std::lround(cos_ * 65536));
+    rotation_.xy = static_cast<FT_Fixed>(std::lround((cos_ * shear - sin_) * 65536));
+    rotation_.yx = static_cast<FT_Fixed>(std::lround(sin_ * 65536));
+    rotation_.yy = static_cast<FT_Fixed>(std::lround((sin_ * shear + cos_) * 65536));
+    advances_.clear();
   }
 
   FT_Face Face() const { return face_; }
@@ -353,7 +369,10 @@ class TrueTypeSource : public DdiGlyphSource {
     if (found != advances_.end()) return found->second;
     FT_Set_Transform(face_, nullptr, nullptr);
     FT_Pos advance = 0;
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) advance = face_->glyph->advance.x;
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
+      Embolden();
+      advance = face_->glyph->advance.x;
+    }
     try {
       advances_.emplace(glyph, advance);
     } catch (const std::bad_alloc&) {
@@ -366,8 +385,9 @@ class TrueTypeSource : public DdiGlyphSource {
     const FT_Pos advance = Advance(glyph);
     std::lock_guard<std::mutex> guard(mutex_);
     FT_Set_Transform(face_, &rotation_, nullptr);
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
-        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) {
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return false;
+    Embolden();
+    if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) {
       return false;
     }
     const FT_Bitmap& bitmap = face_->glyph->bitmap;
@@ -400,6 +420,7 @@ class TrueTypeSource : public DdiGlyphSource {
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
       return nullptr;
     }
+    Embolden();
     PathBuilder builder;
     builder.path = EngCreatePath();
     if (builder.path == nullptr) return nullptr;
@@ -422,6 +443,12 @@ class TrueTypeSource : public DdiGlyphSource {
   }
 
  private:
+  // A simulated bold widens the loaded glyph's strokes, its box and its
+  // advance by a 24th of the em.
+  void Embolden() {
+    if (embolden_) FT_GlyphSlot_Embolden(face_->glyph);
+  }
+
   // The advance (26.6, unturned) as the glyph's metrics: fxD in 28.4 along
   // the baseline and ptqD as the turned vector in 32.32.
   void FillMetrics(FT_Pos advance, GLYPHDATA* metrics) const {
@@ -444,6 +471,7 @@ class TrueTypeSource : public DdiGlyphSource {
   double cos_ = 1;
   double sin_ = 0;
   bool symbol_ = false;
+  bool embolden_ = false;
   std::mutex mutex_;
   std::unordered_map<HGLYPH, FT_Pos> advances_;
 };
@@ -497,6 +525,11 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
   FT_Face face = source->Face();
 
   IFIMETRICS fixed = Metrics(face, params.resolution);
+  // The face's own weight and slant decide the simulations.
+  const bool simulateBold = params.bold && fixed.usWinWeight < kSemiboldWeight;
+  const bool simulateItalic =
+      params.italic && (fixed.fsSelection & 1) == 0 && fixed.lItalicAngle == 0;
+  source->Simulate(simulateBold, simulateItalic);
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const std::vector<BYTE> charsets =
       Charsets(face, os2 != nullptr && os2->version != 0xFFFF ? os2 : nullptr);
@@ -523,7 +556,8 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
   fontParams.fields.iFace = params.face + 1;
   fontParams.fields.cxMax =
       static_cast<ULONG>(std::lround(std::max<long>(fixed.fwdMaxCharInc, 0) * scale));
-  fontParams.fields.flFontType = FO_TYPE_TRUETYPE;
+  fontParams.fields.flFontType =
+      FO_TYPE_TRUETYPE | (simulateBold ? FO_SIM_BOLD : 0) | (simulateItalic ? FO_SIM_ITALIC : 0);
   fontParams.fields.iTTUniq = uniq;
   fontParams.fields.iFile = uniq;
   fontParams.fields.sizLogResPpi = params.resolution;

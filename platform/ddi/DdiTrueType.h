@@ -25,6 +25,11 @@ struct DdiTrueTypeFontParams {
   double emPixels = 0;  // the em height in device pixels; above 0
   double angle = 0;     // degrees, counter-clockwise
   SIZEL resolution{};   // sizLogResPpi: the device's dots per inch
+  // A bold or an italic face asked for. A face lighter than semibold is
+  // emboldened and an upright face slanted, as the engine simulates them;
+  // the font's flFontType then carries FO_SIM_BOLD or FO_SIM_ITALIC.
+  bool bold = false;
+  bool italic = false;
 };
 // A font as the engine hands it to a driver (DdiDeleteFont deletes it). Null
 // and a reason in `*error` when the file is missing or unreadable, is not a

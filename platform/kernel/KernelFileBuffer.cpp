@@ -155,3 +155,15 @@ bool KernelRWFileSystem::Exists(const char* name) {
 }
 
 bool KernelRWFileSystem::Remove(const char* name) { return KMFileDelete(name) == 0; }
+
+bool KernelRWFileSystem::CreateNew(const char* name) {
+  HANDLE handle = KMFileOpen(name, kOpenWriteOnly | kOpenCreate | kOpenExclusive | kOpenBinary,
+                             kPermissionRead | kPermissionWrite);
+  if (handle == nullptr) return false;
+  KMFileClose(handle);
+  return true;
+}
+
+bool KernelRWFileSystem::MakeDirectory(const char* name) { return KMDirectoryCreate(name) == 0; }
+
+bool KernelRWFileSystem::RemoveDirectory(const char* name) { return KMDirectoryDelete(name) == 0; }

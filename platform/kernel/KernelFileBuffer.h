@@ -65,4 +65,7 @@ class KernelRWFileSystem final : public RWFileSystem {
   std::unique_ptr<std::streambuf> Open(const char* name, RWFileAccess access) override;
   bool Exists(const char* name) override;
   bool Remove(const char* name) override;
+  bool CreateNew(const char* name) override;
+  bool MakeDirectory(const char* name) override;
+  bool RemoveDirectory(const char* name) override;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ddi/DdiModules.h"
+#include "ddi/DdiNative.h"
 #include "ddi/DdiText.h"
 #include "kernel/KernelFilesPriv.h"
 #include "kernel/KernelMemory.h"
@@ -330,6 +331,21 @@ int32_t KMFileDelete(const char* name) {
       OpenWide(&unicode, DELETE | SYNCHRONIZE, FILE_ATTRIBUTE_NORMAL, 0, FILE_OPEN,
                FILE_DELETE_ON_CLOSE | FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT);
   KernelFree(wide);
+  if (handle == nullptr) return -1;
+  return NT_SUCCESS(native.close(handle)) ? 0 : -1;
+}
+
+int32_t KMDirectoryCreate(const char* name) {
+  HANDLE handle = OpenNarrow(name, FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_ATTRIBUTE_NORMAL, 0,
+                             FILE_CREATE, FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT);
+  if (handle == nullptr) return -1;
+  return NT_SUCCESS(native.close(handle)) ? 0 : -1;
+}
+
+int32_t KMDirectoryDelete(const char* name) {
+  HANDLE handle =
+      OpenNarrow(name, DELETE | SYNCHRONIZE, FILE_ATTRIBUTE_NORMAL, 0, FILE_OPEN,
+                 FILE_DELETE_ON_CLOSE | FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT);
   if (handle == nullptr) return -1;
   return NT_SUCCESS(native.close(handle)) ? 0 : -1;
 }

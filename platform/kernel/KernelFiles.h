@@ -62,3 +62,8 @@ int32_t KMFileLength(HANDLE handle);
 int32_t KMFileTell(HANDLE handle);
 // 0, or -1.
 int32_t KMFileDelete(const char* name);
+// Makes a directory only the user can enter; -1 when any entry of that name
+// exists or it cannot be made. 0 on success.
+int32_t KMDirectoryCreate(const char* name);
+// Deletes an empty directory; 0, or -1.
+int32_t KMDirectoryDelete(const char* name);

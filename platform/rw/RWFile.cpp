@@ -1,6 +1,8 @@
 #include "rw/RWFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <bit>
@@ -51,6 +53,14 @@ class HostFileSystem final : public RWFileSystem {
     return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
   }
   bool Remove(const char* name) override { return std::remove(name) == 0; }
+  bool CreateNew(const char* name) override {
+    const int fd = open(name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+  }
+  bool MakeDirectory(const char* name) override { return mkdir(name, 0700) == 0; }
+  bool RemoveDirectory(const char* name) override { return rmdir(name) == 0; }
 };
 
 HostFileSystem gHostFileSystem;
@@ -98,6 +108,18 @@ bool RWFile::Exists(const char* name) {
 
 bool RWFile::Remove(const char* name) {
   return name != nullptr && *name != '\0' && FileSystem().Remove(name);
+}
+
+bool RWFile::CreateNew(const char* name) {
+  return name != nullptr && *name != '\0' && FileSystem().CreateNew(name);
+}
+
+bool RWFile::MakeDirectory(const char* name) {
+  return name != nullptr && *name != '\0' && FileSystem().MakeDirectory(name);
+}
+
+bool RWFile::RemoveDirectory(const char* name) {
+  return name != nullptr && *name != '\0' && FileSystem().RemoveDirectory(name);
 }
 
 bool RWFile::Read(void* bytes, size_t n) {

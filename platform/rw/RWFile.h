@@ -33,6 +33,15 @@ class RWFileSystem {
   virtual bool Exists(const char* name) = 0;
   // Deletes the file; false when there was none or it could not be deleted.
   virtual bool Remove(const char* name) = 0;
+  // Creates an empty file only the user can read and write; false when any
+  // entry of that name exists (so of racing callers exactly one succeeds) or
+  // it cannot be made.
+  virtual bool CreateNew(const char* name) = 0;
+  // Creates a directory only the user can enter; false when any entry of
+  // that name exists or it cannot be made (its parent must exist).
+  virtual bool MakeDirectory(const char* name) = 0;
+  // Deletes an empty directory; false otherwise.
+  virtual bool RemoveDirectory(const char* name) = 0;
 
  protected:
   ~RWFileSystem() = default;
@@ -50,6 +59,11 @@ class RWFile {
   static bool Exists(const char* name);
   // Deletes the named file; false when nothing was deleted.
   static bool Remove(const char* name);
+  // The file system's CreateNew, MakeDirectory and RemoveDirectory; false for
+  // an empty name.
+  static bool CreateNew(const char* name);
+  static bool MakeDirectory(const char* name);
+  static bool RemoveDirectory(const char* name);
 
   // Installs the process's file system (null: the host's files again) and
   // answers the one installed before. Files already open keep theirs.

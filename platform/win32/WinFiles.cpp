@@ -5,6 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "win32/WinLoader.h"
+
 BOOL WinFileExists(const char* path) {
   if (path == nullptr || *path == '\0') return FALSE;
   struct stat info {};
@@ -31,4 +38,23 @@ BOOL WinMakePrivateDirectory(const char* path) {
   if (usable && (info.st_mode & 07777) != 0700) usable = fchmod(directory, 0700) == 0;
   close(directory);
   return usable ? TRUE : FALSE;
+}
+
+HFILE OpenFile(const char* fileName, OFSTRUCT* record, DWORD style) {
+  if (record != nullptr) std::memset(record, 0, sizeof(*record));
+  if (style != OF_EXIST || fileName == nullptr) return HFILE_ERROR;
+  const std::string_view name(fileName);
+  if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos ||
+      name.find("..") != std::string_view::npos)
+    return HFILE_ERROR;
+  const std::string directory = WinDriverDirectory();
+  if (directory.empty()) return HFILE_ERROR;
+  const std::string path = directory + "/" + std::string(name);
+  if (record != nullptr) {
+    record->cBytes = sizeof(*record);
+    const size_t length = std::min(path.size(), sizeof(record->szPathName) - 1);
+    std::memcpy(record->szPathName, path.data(), length);
+  }
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 1 : HFILE_ERROR;
 }

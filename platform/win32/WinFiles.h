@@ -20,3 +20,23 @@ BOOL WinCreateNewFile(const char* path);
 // directory the user owns. FALSE when the path is a symbolic link, not a
 // directory, belongs to someone else, or cannot be created or changed.
 BOOL WinMakePrivateDirectory(const char* path);
+
+// OpenFile's record and styles; only OF_EXIST is served.
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  WORD nErrCode;
+  WORD Reserved1;
+  WORD Reserved2;
+  char szPathName[128];
+};
+using HFILE = int32_t;
+inline constexpr HFILE HFILE_ERROR = -1;
+inline constexpr DWORD OF_EXIST = 0x4000;
+
+// With OF_EXIST: 1 when the file exists, else HFILE_ERROR; the record (may
+// be null) receives the path tested, cut to 127 bytes. Any other style is
+// HFILE_ERROR. Stand-in difference: only a bare file name is looked for, in
+// the driver directory (where the loader takes libraries from); a name with
+// a path separator, a drive colon or ".." is not found.
+HFILE OpenFile(const char* fileName, OFSTRUCT* record, DWORD style);

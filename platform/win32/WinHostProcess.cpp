@@ -162,3 +162,9 @@ std::string WinSignalName(int signal) {
       return "signal " + std::to_string(signal);
   }
 }
+
+void WinSetEnvironmentDefault(const char* name, const std::string& value) {
+  const char* current = getenv(name);
+  if (current != nullptr && current[0] != '\0') return;
+  setenv(name, value.c_str(), 1);
+}

@@ -69,3 +69,7 @@ void WinCatchTerminationSignals();
 int WinTerminationSignal();
 // "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
 std::string WinSignalName(int signal);
+
+// Sets the environment variable `name` to `value` for this process and the
+// libraries it loads, unless it is set already (and not empty).
+void WinSetEnvironmentDefault(const char* name, const std::string& value);

@@ -21,9 +21,14 @@ using FARPROC = intptr_t (*)();
 std::string WinDriverDirectory();
 
 // Loads `fileName` (a bare file name, used as it is: no extension is added)
-// from the driver directory. Null when the name is refused or the library
-// cannot be loaded. Every non-null result must be released once with
+// from the driver directory. A resource data file (WinResourceFile.h) loads
+// as a module without code: no DllMain, no entry points, only its resources. Null when the name is
+// refused or the library cannot be loaded. Every non-null result must be released once with
 // FreeLibrary; loading one library twice gives the same handle.
+// A library that exports DllMain (BOOL (HMODULE, DWORD reason, void*)) has it
+// called with process attach (1) after its first load, and with process
+// detach (0) before its last release; an attach answering FALSE fails the
+// load. DllMain may itself load and release libraries.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 
 // The entry point `name` of a module from LoadLibraryW; null when the module
@@ -40,3 +45,9 @@ BOOL FreeLibrary(HMODULE module);
 // is returned. 0 for an unknown module or an empty buffer.
 // Stand-in difference: the path is this machine's own path, not a Windows path.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// Copies the string resource `id` (16 bits) of a module without code into
+// `buffer`, at most size - 1 units and a terminator; the units copied. 0 (an
+// empty buffer) when the module has no such string, is not a resource
+// module, or `size` is not positive.
+int32_t LoadStringW(HMODULE module, uint32_t id, LPWSTR buffer, int32_t size);

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "rw/RWWString.h"
 #include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
+#include "win32/WinLoader.h"
 #include "win32/WinRegistry.h"
 #include "win32/WinSpoolerPriv.h"
 
 struct WinPrinter {
   std::u16string printerKey;  // the printer's key below HKEY_LOCAL_MACHINE
+  DWORD access;               // the rights the handle was opened with
 };
 
 namespace {
@@ -33,6 +36,9 @@ constexpr char16_t kDevModeValue[] = u"Default DevMode";
 constexpr char16_t kDriverPathValue[] = u"Driver";
 constexpr char16_t kDataFileValue[] = u"Data File";
 constexpr char16_t kConfigFileValue[] = u"Configuration File";
+// REG_DWORD 1 in a printer's key: printer data is written only through a
+// handle opened with administering rights.
+constexpr char16_t kRestrictedDataValue[] = u"Restricted Printer Data";
 
 // DEVMODE fields the spooler reads to know the record's size.
 constexpr size_t kDmSizeOffset = 68;
@@ -128,7 +134,29 @@ bool CheckAnswerArguments(DWORD level, DWORD expectedLevel, BYTE* buffer, DWORD 
   return true;
 }
 
+bool IsPrinterDataRestricted(const std::u16string& printerKey) {
+  GKey key;
+  if (key.Open(printerKey, KEY_READ) != ERROR_SUCCESS) return false;
+  DWORD type = 0;
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  return RegQueryValueExW(key.Get(), kRestrictedDataValue, nullptr, &type,
+                          reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+         type == REG_DWORD && size == sizeof value && value == 1;
+}
+
 }  // namespace
+
+BOOL WinRestrictPrinterData(LPCWSTR printerName, BOOL restricted) {
+  if (printerName == nullptr || *printerName == u'\0') return FALSE;
+  GKey key;
+  if (key.Open(PrinterKeyFor(printerName), KEY_ALL_ACCESS) != ERROR_SUCCESS) return FALSE;
+  const DWORD value = restricted != FALSE ? 1 : 0;
+  return RegSetValueExW(key.Get(), kRestrictedDataValue, 0, REG_DWORD,
+                        reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS
+             ? TRUE
+             : FALSE;
+}
 
 bool WinPrinterKeyOf(HANDLE printer, std::u16string* key) {
   std::lock_guard<std::mutex> guard(gPrintersMutex);
@@ -138,11 +166,14 @@ bool WinPrinterKeyOf(HANDLE printer, std::u16string* key) {
   return true;
 }
 
-BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void*) {
+BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void* defaults) {
   if (printer == nullptr) return FALSE;
   *printer = nullptr;
   if (printerName == nullptr || *printerName == u'\0') return FALSE;
-  auto* opened = new WinPrinter{PrinterKeyFor(printerName)};
+  const auto* asked = static_cast<const PRINTER_DEFAULTSW*>(defaults);
+  const DWORD access =
+      asked != nullptr && asked->DesiredAccess != 0 ? asked->DesiredAccess : PRINTER_ACCESS_USE;
+  auto* opened = new WinPrinter{PrinterKeyFor(printerName), access};
   std::lock_guard<std::mutex> guard(gPrintersMutex);
   gOpenPrinters.insert(opened);
   *printer = opened;
@@ -159,7 +190,16 @@ BOOL ClosePrinter(HANDLE printer) {
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size) {
   std::u16string printerKey;
-  if (!WinPrinterKeyOf(printer, &printerKey)) return ERROR_INVALID_HANDLE;
+  DWORD access = 0;
+  {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    auto* opened = static_cast<WinPrinter*>(printer);
+    if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return ERROR_INVALID_HANDLE;
+    printerKey = opened->printerKey;
+    access = opened->access;
+  }
+  if ((access & PRINTER_ACCESS_ADMINISTER) == 0 && IsPrinterDataRestricted(printerKey))
+    return ERROR_ACCESS_DENIED;
   GKey key;
   const LSTATUS status = key.Create(printerKey + kDataKey);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
@@ -217,8 +257,10 @@ HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
     status = WriteDevMode(key, info->pDevMode);
   // The driver name goes last: it is what makes the printer installed.
   if (status == ERROR_SUCCESS) status = key.WriteString(kDriverValue, info->pDriverName);
+  // The one who installs the printer administers it.
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
-  if (status != ERROR_SUCCESS || !OpenPrinterW(info->pPrinterName, &handle, nullptr)) {
+  if (status != ERROR_SUCCESS || !OpenPrinterW(info->pPrinterName, &handle, &administer)) {
     SetLastError(static_cast<DWORD>(status != ERROR_SUCCESS ? status : ERROR_INVALID_PARAMETER));
     return nullptr;
   }
@@ -333,5 +375,17 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, BYTE* buffer, DWORD 
   *needed = static_cast<DWORD>(pack(nullptr));
   if (size < *needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
   pack(buffer);
+  return TRUE;
+}
+
+BOOL GetPrinterDriverDirectoryW(LPWSTR, LPWSTR, DWORD level, BYTE* buffer, DWORD size,
+                                DWORD* needed) {
+  if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (needed == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  const std::u16string directory = RWUtf8ToUtf16(WinDriverDirectory());
+  const size_t bytes = (directory.size() + 1) * sizeof(char16_t);
+  *needed = static_cast<DWORD>(bytes);
+  if (buffer == nullptr || size < bytes) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(buffer, directory.c_str(), bytes);
   return TRUE;
 }

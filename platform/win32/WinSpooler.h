@@ -109,6 +109,14 @@ BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, BYTE* driverInfo);
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, BYTE* buffer, DWORD size,
                        DWORD* needed);
 
+// Level 1: the directory that holds the printer drivers' files, as a
+// terminated string; `*needed` is its size in bytes with the terminator.
+// ERROR_INVALID_LEVEL, ERROR_INSUFFICIENT_BUFFER. Stand-in difference: the
+// driver directory the loader uses (WinDriverDirectory), as this machine's
+// path; `serverName` and `environment` are ignored.
+BOOL GetPrinterDriverDirectoryW(LPWSTR serverName, LPWSTR environment, DWORD level, BYTE* buffer,
+                                DWORD size, DWORD* needed);
+
 // The spooler's forms: first the built-in ones (FORM_BUILTIN; the standard
 // paper sizes in the order of their public paper codes, 1 = Letter), then the
 // others in the order they were added. Form names compare with ASCII letter
@@ -136,9 +144,28 @@ BOOL SetFormW(HANDLE printer, LPCWSTR formName, DWORD level, BYTE* form);
 // Deletes an added form, with the same errors as SetFormW.
 BOOL DeleteFormW(HANDLE printer, LPCWSTR formName);
 
+// Access rights a printer handle is opened with.
+inline constexpr DWORD PRINTER_ACCESS_ADMINISTER = 0x4;
+inline constexpr DWORD PRINTER_ACCESS_USE = 0x8;
+inline constexpr DWORD PRINTER_ALL_ACCESS = 0xF000C;
+
+struct PRINTER_DEFAULTSW {
+  LPWSTR pDatatype;
+  DEVMODEW* pDevMode;
+  DWORD DesiredAccess;
+};
+
 // Opens the printer of that name; TRUE and a handle for ClosePrinter, or
-// FALSE for a null or empty name. `defaults` is ignored.
+// FALSE for a null or empty name. `defaults` (a PRINTER_DEFAULTSW, may be
+// null) gives the rights asked for: none (or 0) is PRINTER_ACCESS_USE. Only
+// the rights matter, never the data type or DEVMODE.
 BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void* defaults);
+
+// Stand-in only: an installed printer whose printer data is written only
+// through handles with PRINTER_ACCESS_ADMINISTER (others get
+// ERROR_ACCESS_DENIED), as for an ordinary user's handle. FALSE for a printer
+// that is not installed.
+BOOL WinRestrictPrinterData(LPCWSTR printerName, BOOL restricted);
 
 // Closes a handle from OpenPrinterW; FALSE for anything else.
 BOOL ClosePrinter(HANDLE printer);

@@ -3,7 +3,9 @@
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -114,4 +116,22 @@ void _ftime(_timeb* now) {
   now->millitm = milliseconds;
   now->timezone = static_cast<int16_t>(timezone / 60);
   now->dstflag = local.tm_isdst > 0 ? 1 : 0;
+}
+
+namespace {
+
+std::atomic<WinSleepFunction> sleepForTesting{nullptr};
+
+}  // namespace
+
+void Sleep(DWORD milliseconds) {
+  if (WinSleepFunction replaced = sleepForTesting.load()) {
+    replaced(milliseconds);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+WinSleepFunction WinSetSleepForTesting(WinSleepFunction sleep) {
+  return sleepForTesting.exchange(sleep);
 }

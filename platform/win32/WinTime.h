@@ -62,3 +62,12 @@ void _ftime(_timeb* now);
 // Makes _ftime answer `seconds` (and no milliseconds) from now on; a
 // negative value goes back to the system clock.
 void WinSetClockForTesting(int64_t seconds);
+
+// Suspends the calling thread for `milliseconds`.
+// Stand-in difference: a test can have the wait handed to a function of its
+// own instead (WinSetSleepForTesting), so no test really waits.
+void Sleep(DWORD milliseconds);
+
+using WinSleepFunction = void (*)(DWORD milliseconds);
+// Makes Sleep call `sleep` (null: wait again); answers the previous one.
+WinSleepFunction WinSetSleepForTesting(WinSleepFunction sleep);

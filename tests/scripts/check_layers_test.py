@@ -54,6 +54,18 @@ code, out = run(plant(unrooted))
 expect(code == 1 and 'core/device/GState.cpp:1: includes "GState.h"' in out,
        f"an include without its layer fails: {out!r}")
 
+# The user interface includes its own files from the project root ("ui/...")
+# and sits above core: core reaching into it fails.
+ui = dict(base)
+ui["ui/winnt40/GDriver.h"] = '#pragma once\n#include "device/GState.h"\n'
+ui["ui/GLoader.cpp"] = '#include "ui/winnt40/GDriver.h"\n'
+code, out = run(plant(ui))
+expect(code == 0 and out == "", f"the user interface includes core and itself (got {code}: {out!r})")
+ui["core/device/GState.cpp"] = '#include "device/GState.h"\n#include "ui/winnt40/GDriver.h"\n'
+code, out = run(plant(ui))
+expect(code == 1 and 'core/device/GState.cpp:2: includes "ui/winnt40/GDriver.h" (ui is above device)'
+       in out, f"core including the user interface fails: {out!r}")
+
 code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))
 expect(code == 0, f"the project's tree keeps its layers:\n{out}")
 print("check-layers: all cases passed")

@@ -15,6 +15,7 @@
 #include "device/GDisplayString.h"
 #include "device/GEnumAttribute.h"
 #include "device/GFormToTrayDatabase.h"
+#include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GPaperHandlingDevice.h"
@@ -23,6 +24,7 @@
 #include "device/GPrinter.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
+#include "device/GReverseFilter.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -420,6 +422,11 @@ std::vector<PersistableSample> BuiltInSamples() {
                                                     AttributeId::kPrinterLanguageChain, 0, 6, 2));
          return printer;
        }},
+      // The spooling filters persist their peripheral part and what they are
+      // configured with, never a job.
+      {"GReverseFilter", GReverseFilter::kClassId, [] { return new GReverseFilter(1109); }},
+      {"GManualDuplexFilter", GManualDuplexFilter::kClassId,
+       [] { return new GManualDuplexFilter(4, 1110); }},
       {"GPeripheralProxy", ClassId::GPeripheralProxy,
        [] {
          auto* proxy =

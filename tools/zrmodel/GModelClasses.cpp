@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -10,23 +11,31 @@
 #include "device/GBin.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
 #include "device/GDisplayString.h"
 #include "device/GEnumAttribute.h"
+#include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
+#include "device/GNupFilter.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
+#include "device/GReverseFilter.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GTray.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GDitherMatrix.h"
 #include "foundation/MPersistentComposite.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
+#include "pdl/postscript/GPostScript.h"
 #include "zrmodel/GMediaSet.h"
 #include "zrmodel/GModelFields.h"
 
@@ -757,6 +766,162 @@ void DumpPrinter(GModelDumper& dumper, const GObjectBase& object, const GModelLo
   DumpPeripheralParts(dumper, printer, where, out);
 }
 
+// --- dither matrices and device fonts --------------------------------------------
+
+constexpr GIntRange kByteRange{0, 255};
+constexpr GIntRange kUInt32Range{0, std::numeric_limits<uint32_t>::max()};
+
+ObjectPtr ReadDitherMatrix(GModelReader&, GModelFields& fields, int32_t id) {
+  const int64_t width = fields.Integer("width", GIntRange{1, 255});
+  const int64_t height = fields.Integer("height", GIntRange{1, 255});
+  const std::vector<GSourceValue> items = fields.Items("thresholds");
+  if (static_cast<int64_t>(items.size()) != width * height) {
+    ThrowModelError(fields.Where("thresholds"), "expected " + std::to_string(width * height) +
+                                                    " thresholds (width x height), not " +
+                                                    std::to_string(items.size()));
+  }
+  std::vector<uint8_t> thresholds;
+  for (const GSourceValue& item : items) {
+    thresholds.push_back(
+        static_cast<uint8_t>(CheckInteger(*item.value, item.location, kByteRange)));
+  }
+  fields.Out()["thresholds"] = GJson(std::vector<int64_t>(thresholds.begin(), thresholds.end()));
+  const auto resolution = static_cast<uint16_t>(fields.Integer("resolution", kUInt16Range));
+  const auto state = static_cast<uint32_t>(fields.Integer("state", kUInt32Range, 0));
+  auto matrix = std::make_unique<GDitherMatrix>(
+      static_cast<uint8_t>(width), static_cast<uint8_t>(height), thresholds.data(), resolution, id);
+  matrix->SetState(state);
+  return matrix;
+}
+
+void DumpDitherMatrix(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
+  const auto& matrix = static_cast<const GDitherMatrix&>(object);
+  out["width"] = matrix.GetWidth();
+  out["height"] = matrix.GetHeight();
+  GJson thresholds = GJson::array();
+  for (uint32_t row = 0; row < matrix.GetHeight(); ++row) {
+    for (uint32_t column = 0; column < matrix.GetWidth(); ++column) {
+      thresholds.push_back(matrix.GetValue(row, column));
+    }
+  }
+  out["thresholds"] = thresholds;
+  out["resolution"] = matrix.GetParameter();
+  out["state"] = matrix.GetState();
+}
+
+ObjectPtr ReadDeviceFont(GModelReader&, GModelFields& fields, int32_t id) {
+  const std::string faceNames = fields.String("faceNames");
+  const std::string deviceName = fields.String("deviceName");
+  const auto symbolSet = static_cast<int32_t>(fields.Integer("symbolSet", kInt32Range, 0));
+  std::vector<int32_t> symbolSets;
+  for (const GSourceValue& item : fields.Items("symbolSets")) {
+    symbolSets.push_back(
+        static_cast<int32_t>(CheckInteger(*item.value, item.location, kInt32Range)));
+  }
+  fields.Out()["symbolSets"] = GJson(symbolSets);
+  const auto weight = static_cast<uint16_t>(fields.Integer("weight", kUInt16Range, 400));
+  const auto style = static_cast<int32_t>(fields.Integer("style", kInt32Range, 0));
+  const auto typefaceClass = static_cast<int32_t>(fields.Integer("typefaceClass", kInt32Range, 0));
+  const auto flag = static_cast<int32_t>(fields.Integer("flag", kInt32Range, 0));
+  const auto technology = static_cast<int32_t>(fields.Integer("technology", kInt32Range, 1));
+  const auto height = static_cast<int16_t>(fields.Integer("height", kInt16Range, 0));
+  const auto fontNumber = static_cast<uint16_t>(fields.Integer("fontNumber", kUInt16Range, 0));
+  const auto sourceKind = static_cast<int32_t>(
+      fields.Integer("sourceKind", GIntRange{0, GDeviceFontDescription::kSourceDimm}, 0));
+  auto font = std::make_unique<GDeviceFontDescription>(
+      RWCString(faceNames), RWCString(deviceName), symbolSet, symbolSets, weight, style,
+      typefaceClass, flag, technology, height, fontNumber, sourceKind);
+  font->SetId(id);
+  return font;
+}
+
+void DumpDeviceFont(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
+  const auto& font = static_cast<const GDeviceFontDescription&>(object);
+  out["faceNames"] = font.GetFaceNames().str();
+  out["deviceName"] = font.GetDeviceName().str();
+  out["symbolSet"] = font.GetSymbolSet();
+  out["symbolSets"] = GJson(font.GetSymbolSets().Values());
+  out["weight"] = font.GetWeight();
+  out["style"] = font.GetStyle();
+  out["typefaceClass"] = font.GetTypefaceClass();
+  out["flag"] = font.GetFlag();
+  out["technology"] = font.GetScalability();
+  out["height"] = font.GetHeight();
+  out["fontNumber"] = font.GetFontNumber();
+  out["sourceKind"] = font.GetSourceKind();
+}
+
+const GModelSlot kDeviceFontSlot{
+    GDeviceFontDescription::kClassId, "a device font", "GDeviceFontDescription", {}};
+const GModelSlot kDeviceFontListSlot{
+    GDeviceFontList::kClassId, "a device font list", "GDeviceFontList", {}};
+
+ObjectPtr ReadDeviceFontList(GModelReader& reader, GModelFields& fields, int32_t id) {
+  auto list = std::make_unique<GDeviceFontList>(id);
+  list->SetRevision(static_cast<uint32_t>(fields.Integer("revision", kUInt32Range, 0)));
+  ReadChildren(reader, fields, "fonts", kDeviceFontSlot,
+               [&list](ObjectPtr object, const GModelLocation&) {
+                 list->Add(static_cast<const GDeviceFontDescription&>(*object));
+               });
+  return list;
+}
+
+void DumpDeviceFontList(GModelDumper& dumper, const GObjectBase& object,
+                        const GModelLocation& where, GJson& out) {
+  const auto& list = static_cast<const GDeviceFontList&>(object);
+  out["revision"] = list.GetRevision();
+  GJson fonts = GJson::array();
+  for (uint32_t i = 0; i < list.GetCount(); ++i) {
+    fonts.push_back(dumper.DumpObject(*list.At(i), where.Key("fonts").Index(i)));
+  }
+  out["fonts"] = fonts;
+}
+
+ObjectPtr ReadDeviceFontLists(GModelReader& reader, GModelFields& fields, int32_t id) {
+  auto lists = std::make_unique<GDeviceFontListComposite>(id);
+  ReadChildren(
+      reader, fields, "lists", kDeviceFontListSlot,
+      [&lists](ObjectPtr object, const GModelLocation&) { lists->AddList(object.release()); });
+  return lists;
+}
+
+void DumpDeviceFontLists(GModelDumper& dumper, const GObjectBase& object,
+                         const GModelLocation& where, GJson& out) {
+  const auto& lists = static_cast<const GDeviceFontListComposite&>(object);
+  out["lists"] = DumpChildren(dumper, lists.Children(), where.Key("lists"));
+}
+
+// --- page filters --------------------------------------------------------------
+
+// A page filter configured by its attribute ID alone.
+template <typename T>
+ObjectPtr ReadFilter(GModelReader&, GModelFields&, int32_t id) {
+  return std::make_unique<T>(id);
+}
+
+void DumpFilter(GModelDumper&, const GObjectBase&, const GModelLocation&, GJson&) {}
+
+ObjectPtr ReadManualDuplexFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  const auto tray = static_cast<int16_t>(fields.Integer("tray", kInt16Range, 0));
+  return std::make_unique<GManualDuplexFilter>(tray, id);
+}
+
+void DumpManualDuplexFilter(GModelDumper&, const GObjectBase& object, const GModelLocation&,
+                            GJson& out) {
+  out["tray"] = static_cast<const GManualDuplexFilter&>(object).GetConfiguredTray();
+}
+
+// A page filter: a named peripheral without children; its settings come
+// from each job's document state.
+template <typename T>
+ObjectPtr ReadNamedFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  return std::make_unique<T>(RWCString(fields.String("name", "")), nullptr, nullptr, id);
+}
+
+void DumpNamedFilter(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
+  out["name"] = static_cast<const GPeripheralBase&>(object).GetName().str();
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -940,6 +1105,57 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GOcelin>,
        &ReadStage<GOcelin>,
        &DumpPeripheralComposite},
+      {"GPostScript",
+       GPostScript::kClassId,
+       AttributeId::kPrinterLanguageChain,
+       {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
+        "children"},
+       &Make<GPostScript>,
+       &ReadStage<GPostScript>,
+       &DumpPeripheralComposite},
+      {"GDitherMatrix",
+       GDitherMatrix::kClassId,
+       0,
+       {"width", "height", "thresholds", "resolution", "state"},
+       &Make<GDitherMatrix>,
+       &ReadDitherMatrix,
+       &DumpDitherMatrix},
+      {"GDeviceFontDescription",
+       GDeviceFontDescription::kClassId,
+       0,
+       {"faceNames", "deviceName", "symbolSet", "symbolSets", "weight", "style", "typefaceClass",
+        "flag", "technology", "height", "fontNumber", "sourceKind"},
+       &Make<GDeviceFontDescription>,
+       &ReadDeviceFont,
+       &DumpDeviceFont},
+      {"GDeviceFontList",
+       GDeviceFontList::kClassId,
+       0,
+       {"revision", "fonts"},
+       &Make<GDeviceFontList>,
+       &ReadDeviceFontList,
+       &DumpDeviceFontList},
+      {"GDeviceFontListComposite",
+       GDeviceFontListComposite::kClassId,
+       AttributeId::kDeviceFontLists,
+       {"lists"},
+       &Make<GDeviceFontListComposite>,
+       &ReadDeviceFontLists,
+       &DumpDeviceFontLists},
+      {"GReverseFilter",
+       GReverseFilter::kClassId,
+       GReverseFilter::kClassId,
+       {},
+       &Make<GReverseFilter>,
+       &ReadFilter<GReverseFilter>,
+       &DumpFilter},
+      {"GManualDuplexFilter",
+       GManualDuplexFilter::kClassId,
+       GManualDuplexFilter::kClassId,
+       {"tray"},
+       &Make<GManualDuplexFilter>,
+       &ReadManualDuplexFilter,
+       &DumpManualDuplexFilter},
       {"GPrinter",
        GPrinter::kClassId,
        AttributeId::kPrinter,
@@ -947,6 +1163,13 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GPrinter>,
        &ReadPrinter,
        &DumpPrinter},
+      {"GNupFilter",
+       GNupFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GNupFilter>,
+       &ReadNamedFilter<GNupFilter>,
+       &DumpNamedFilter},
   };
   return table;
 }

@@ -19,7 +19,6 @@ constexpr MIX kCopyPen = R2_COPYPEN | (R2_COPYPEN << 8);
 constexpr ULONG kPatternBrush = 0xFFFFFFFFu;
 constexpr ULONG kWhite = 0x00FFFFFF;
 constexpr ROP4 kSourceCopy = 0xCCCC;
-constexpr ROP4 kPatternCopy = 0xF0F0;
 constexpr ULONG kHalftoneStretch = 4;  // HALFTONE
 // The engine's hatch bitmaps: 8 x 8, one bit per pixel, rows top down with
 // the leftmost pixel in the high bit; a 1 bit is a line pixel (translation
@@ -227,65 +226,6 @@ std::vector<GEdge> EdgesOfFigures(const std::vector<GFixFigure>& figures) {
   return edges;
 }
 
-// A closed figure of pixel points, turned so that it runs the positive way
-// round (then overlapping pieces add up under the winding rule).
-GFixFigure PositiveFigure(std::vector<GPixelPoint> points) {
-  double area = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const auto& a = points[i];
-    const auto& b = points[(i + 1) % points.size()];
-    area += a.first * b.second - b.first * a.second;
-  }
-  if (area < 0) std::reverse(points.begin(), points.end());
-  auto fix = [](const GPixelPoint& point) {
-    return GFixPoint{static_cast<int32_t>(std::lround(point.first * 16)),
-                     static_cast<int32_t>(std::lround(point.second * 16))};
-  };
-  GFixFigure figure;
-  figure.start = fix(points[0]);
-  GFixSegment lines;
-  for (size_t i = 1; i < points.size(); ++i) lines.points.push_back(fix(points[i]));
-  figure.segments.push_back(std::move(lines));
-  figure.closed = true;
-  return figure;
-}
-
-// The outline a solid pen of `width` pixels with round joins and caps
-// paints along the figures: a band along each piece and a disc on each
-// point, all running the same way round (their union under the winding
-// rule).
-std::vector<GFixFigure> WidenFigures(const std::vector<GFixFigure>& figures, double width) {
-  constexpr int kDiscPoints = 16;
-  const double half = width / 2;
-  std::vector<GFixFigure> pieces;
-  for (const auto& figure : figures) {
-    const std::vector<GPixelPoint> outline = FlattenFigure(figure);
-    const size_t count = figure.closed ? outline.size() : outline.size() - 1;
-    for (size_t i = 0; i < count; ++i) {
-      const auto& a = outline[i];
-      const auto& b = outline[(i + 1) % outline.size()];
-      const double length = std::hypot(b.first - a.first, b.second - a.second);
-      if (length == 0) continue;
-      const double nx = -(b.second - a.second) / length * half;
-      const double ny = (b.first - a.first) / length * half;
-      pieces.push_back(PositiveFigure({{a.first + nx, a.second + ny},
-                                       {b.first + nx, b.second + ny},
-                                       {b.first - nx, b.second - ny},
-                                       {a.first - nx, a.second - ny}}));
-    }
-    for (const auto& point : outline) {
-      std::vector<GPixelPoint> disc;
-      for (int k = 0; k < kDiscPoints; ++k) {
-        const double angle = 2 * std::numbers::pi * k / kDiscPoints;
-        disc.emplace_back(point.first + half * std::cos(angle),
-                          point.second + half * std::sin(angle));
-      }
-      pieces.push_back(PositiveFigure(std::move(disc)));
-    }
-  }
-  return pieces;
-}
-
 }  // namespace
 
 std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool winding,
@@ -466,7 +406,18 @@ bool GEnginePlayer::SetClipRectangles(const GScriptOperation& operation,
 }
 
 ULONG GEnginePlayer::DeviceColor(GScriptColor color) const {
+  if (paletteMode_ == PAL_INDEXED) {
+    const ULONG grey =
+        (30 * (color >> 16 & 0xFF) + 59 * (color >> 8 & 0xFF) + 11 * (color & 0xFF)) / 100;
+    return paletteSize_ == 2 ? (grey >= 128 ? 1 : 0) : grey;
+  }
   return ToEngineColor(color, paletteMode_);
+}
+
+BRUSHOBJ* GEnginePlayer::SolidBrush(GScriptColor color) const {
+  BRUSHOBJ* brush = DdiCreateBrush(DeviceColor(color), surface_, nullptr, nullptr, nullptr, 0);
+  if (brush != nullptr) DdiSetBrushRgb(brush, color & 0x00FFFFFF);
+  return brush;
 }
 
 bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
@@ -485,51 +436,6 @@ bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDevice
     return false;
   }
   return true;
-}
-
-bool GEnginePlayer::FillAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
-                                 BRUSHOBJ* brush) {
-  return PaintRegion(BuildFigures(operation, mapping), operation.fillMode == GFillMode::kWinding,
-                     brush);
-}
-
-bool GEnginePlayer::StrokeAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
-                                   BRUSHOBJ* brush) {
-  // Styled lines would need their dashes: left to the engine.
-  if (!operation.pen || operation.pen->style != GPenStyle::kSolid || operation.pen->width <= 0)
-    return false;
-  return PaintRegion(
-      WidenFigures(BuildFigures(operation, mapping), mapping.LengthToPixels(operation.pen->width)),
-      true, brush);
-}
-
-bool GEnginePlayer::PaintRegion(const std::vector<GFixFigure>& figures, bool winding,
-                                BRUSHOBJ* brush) {
-  if ((hooks_ & HOOK_BITBLT) == 0 || functions_.bitBlt == nullptr) return false;
-  const RECTL surface{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
-  std::vector<RECTL> shape = RegionOfFigures(figures, winding, surface);
-  if (regionClip_ != nullptr) {
-    std::vector<RECTL> visible;
-    for (const RECTL& piece : shape) {
-      for (const RECTL& clip : clipRects_) {
-        const RECTL part{std::max(piece.left, clip.left), std::max(piece.top, clip.top),
-                         std::min(piece.right, clip.right), std::min(piece.bottom, clip.bottom)};
-        if (part.left < part.right && part.top < part.bottom) visible.push_back(part);
-      }
-    }
-    shape = std::move(visible);
-  }
-  // Nothing of the shape shows: drawn.
-  if (shape.empty()) return true;
-  CLIPOBJ* region = DdiCreateRegionClip(shape.data(), static_cast<ULONG>(shape.size()));
-  if (region == nullptr) return false;
-  RECTL bounds = region->rclBounds;
-  POINTL brushOrigin{0, 0};
-  ++counts_.driverCalls;
-  const BOOL drawn = functions_.bitBlt(surface_, nullptr, nullptr, region, nullptr, &bounds,
-                                       nullptr, nullptr, brush, &brushOrigin, kPatternCopy);
-  EngDeleteClip(region);
-  return drawn != FALSE;
 }
 
 bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceMapping& mapping,
@@ -653,7 +559,7 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
   if (operation.brush) {
     const GScriptBrush& brush = *operation.brush;
     if (brush.hatch == GHatchStyle::kNone) {
-      fill.reset(DdiCreateBrush(DeviceColor(brush.color), surface_, nullptr, nullptr, nullptr, 0));
+      fill.reset(SolidBrush(brush.color));
     } else {
       // A hatch: the engine's hatch bitmap, its 0 bits white and its 1 bits
       // the brush colour; the driver realizes it when it first reads it.
@@ -681,8 +587,7 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
   std::vector<FLOAT_LONG> style;
   LINEATTRS lineAttributes{};
   if (operation.pen) {
-    stroke.reset(
-        DdiCreateBrush(DeviceColor(operation.pen->color), surface_, nullptr, nullptr, nullptr, 0));
+    stroke.reset(SolidBrush(operation.pen->color));
     if (!stroke) {
       *error = "the engine could not make the pen's brush";
       return false;
@@ -711,7 +616,6 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
       drawn = functions_.fillPath(surface_, path.get(), clip, fill.get(), &brushOrigin, kCopyPen,
                                   fillMode) != 0;
     }
-    if (!drawn) drawn = FillAsRegion(operation, mapping, fill.get());
     if (!drawn) {
       ++counts_.engineCalls;
       EngFillPath(surface_, path.get(), clip, fill.get(), &brushOrigin, kCopyPen, fillMode);
@@ -724,7 +628,6 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
       drawn = functions_.strokePath(surface_, path.get(), clip, identity_, stroke.get(),
                                     &brushOrigin, &lineAttributes, kCopyPen) != 0;
     }
-    if (!drawn) drawn = StrokeAsRegion(operation, mapping, stroke.get());
     if (!drawn) {
       ++counts_.engineCalls;
       EngStrokePath(surface_, path.get(), clip, identity_, stroke.get(), &brushOrigin,

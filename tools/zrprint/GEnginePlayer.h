@@ -47,6 +47,9 @@ class GEnginePlayer {
   // The kind of the device's palette (DEVINFO's hpalDefault): colours are
   // handed to the driver in its order. PAL_BGR (0x00RRGGBB) until set.
   void SetPaletteMode(ULONG mode) { paletteMode_ = mode; }
+  // The number of colours of an indexed palette: 2 (black, white) or 256
+  // greys, whose index a colour takes by its grey level.
+  void SetPaletteSize(ULONG size) { paletteSize_ = size; }
   // The job's engine fonts (kept by the caller); text fails without them.
   void SetFonts(GJobFonts* fonts) { fonts_ = fonts; }
 
@@ -76,18 +79,6 @@ class GEnginePlayer {
                          std::string* error);
   bool SetClipPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
                    std::string* error);
-  // The engine's fill of a shape the driver did not fill: the shape's
-  // region cut by the clip, painted with the brush through the driver's
-  // DrvBitBlt (a pattern copy). False when the driver has no DrvBitBlt or
-  // declines.
-  bool FillAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
-                    BRUSHOBJ* brush);
-  // The same for a stroke of a solid pen the driver did not draw: the
-  // region the pen covers (round joins and caps). False for styled and
-  // cosmetic pens.
-  bool StrokeAsRegion(const GScriptOperation& operation, const GDeviceMapping& mapping,
-                      BRUSHOBJ* brush);
-  bool PaintRegion(const std::vector<GFixFigure>& figures, bool winding, BRUSHOBJ* brush);
   bool DrawBitmap(const GScriptOperation& operation, const GDeviceMapping& mapping,
                   std::string* error);
   bool DrawText(const GScriptOperation& operation, const GDeviceMapping& mapping,
@@ -95,6 +86,9 @@ class GEnginePlayer {
   // A brush of the colour or hatch; null when the engine cannot make it.
   BRUSHOBJ* MakeBrush(const GScriptBrush& brush, XLATEOBJ** translation, HSURF* pattern);
   ULONG DeviceColor(GScriptColor color) const;
+  // A solid brush of the colour in the device's palette, carrying the colour
+  // itself for the engine's own drawing; null when out of memory.
+  BRUSHOBJ* SolidBrush(GScriptColor color) const;
   void ResetClip();
   // The clip to pass: the current region, or the whole surface.
   CLIPOBJ* CurrentClip();
@@ -108,6 +102,7 @@ class GEnginePlayer {
   CLIPOBJ* surfaceClip_ = nullptr;  // the trivial clip of the whole surface; owned
   XFORMOBJ* identity_ = nullptr;    // owned
   ULONG paletteMode_ = PAL_BGR;
+  ULONG paletteSize_ = 0;
   GJobFonts* fonts_ = nullptr;
   bool clippedAway_ = false;      // the clip region is empty
   std::vector<RECTL> clipRects_;  // the region's rectangles

@@ -46,7 +46,8 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
     return false;
   }
   std::string problem;
-  FONTOBJ* font = fonts_->Get(operation.fontFile, operation.fontSize, operation.angle, &problem);
+  FONTOBJ* font = fonts_->Get(operation.fontFile, operation.fontSize, operation.angle,
+                              operation.bold, operation.italic, &problem);
   if (font == nullptr) {
     *error = "font file '" + operation.fontFile + "': " + problem;
     return false;
@@ -62,12 +63,10 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
   params.extra = mapping.LengthToPixels(operation.extra);
   DdiTextLayout layout;
   GString string(DdiCreateTextString(font, params, &layout));
-  GBrush foreground(
-      DdiCreateBrush(DeviceColor(operation.textColor), surface_, nullptr, nullptr, nullptr, 0));
+  GBrush foreground(SolidBrush(operation.textColor));
   GBrush background;
   if (operation.background) {
-    background.reset(
-        DdiCreateBrush(DeviceColor(*operation.background), surface_, nullptr, nullptr, nullptr, 0));
+    background.reset(SolidBrush(*operation.background));
   }
   if (!string || !foreground || (operation.background && !background)) {
     *error = "the engine could not make the text's string or brushes";

@@ -1,14 +1,22 @@
 #include "zrprint/GHostDevMode.h"
 
+#include <memory>
+#include <utility>
+
 #include "assembly/GOSFactoryUser.h"
 #include "device/GAttributeBase.h"
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GDriverServer.h"
 #include "device/GUIDriverContext.h"
+#include "device/GValueAttribute.h"
 #include "driver/GNTDriverBase.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
+#include "foundation/GClassIds.h"
 #include "rw/RWWString.h"
 #include "zrprint/GHostWatermark.h"
+#include "zrprint/GJobFilterSettings.h"
 #include "zrprint/GPrintJob.h"
 
 namespace {
@@ -43,6 +51,37 @@ class GHostServices : public GOSFactoryUser {
   std::string modelFile_;
 };
 
+// The class of the back end a language names; 0 for PCL XL, the default
+// back end of every model.
+int32_t LanguageClassId(GPrintLanguage language) {
+  switch (language) {
+    case GPrintLanguage::kPclXl:
+      return 0;
+    case GPrintLanguage::kPcl5e:
+      return ClassId::GPcl5e;
+    case GPrintLanguage::kPostScript:
+      return ClassId::GPostScript;
+  }
+  return 0;
+}
+
+// Writes the job's printer-language selection (0: the model's default) and
+// its page-filter settings into the record's settings object, as the user
+// interface stores them; false when the settings cannot be read or stored.
+bool StoreJobSettings(GPrinterDevMode& devMode, const GPrintOptions& options, int32_t classId) {
+  const std::unique_ptr<GAttributeComposite> settings(devMode.RestoreSettings());
+  if (!settings) return false;
+  if (classId != 0) {
+    GObjectBase* jobOptions = settings->FindById(AttributeId::kJobOptions);
+    if (jobOptions == nullptr) return false;
+    delete jobOptions->RemoveChildById(AttributeId::kPrinterLanguageSelection);
+    jobOptions->AddChild(
+        new GValueAttribute(static_cast<int16_t>(classId), AttributeId::kPrinterLanguageSelection));
+  }
+  return ApplyJobFilterSettings(options, settings.get()) &&
+         devMode.StoreSettings(settings.get()) != 0;
+}
+
 // Installs the services for one scope and puts back what was installed.
 class GScopedServices {
  public:
@@ -56,6 +95,28 @@ class GScopedServices {
  private:
   GOSFactory* previous_;
 };
+
+// Sets the job attributes the options choose (the graphics mode, 255, and
+// the colour selection, 296) in the driver's job settings; false when the
+// settings cannot be built or taken.
+bool ApplyJobAttributes(const GPrintOptions& options, GHostDriver* driver) {
+  constexpr int32_t kGraphicsModeId = 255;
+  std::vector<std::pair<int32_t, int16_t>> values;
+  if (options.graphicsMode != 0) values.emplace_back(kGraphicsModeId, options.graphicsMode);
+  if (options.colourSelection >= 0) {
+    values.emplace_back(AttributeId::kColorMode, options.colourSelection);
+  }
+  if (values.empty()) return true;
+  std::unique_ptr<GAttributeBase> settings(driver->BuildJobSettings());
+  if (settings == nullptr) return false;
+  GObjectBase* jobOptions = settings->FindById(AttributeId::kJobOptions);
+  if (jobOptions == nullptr) return false;
+  for (const auto& [id, value] : values) {
+    delete jobOptions->RemoveChildById(id);
+    jobOptions->AddChild(new GValueAttribute(value, id));
+  }
+  return driver->ApplySettings(settings.get(), 0) == 1;
+}
 
 }  // namespace
 
@@ -80,9 +141,18 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       *error = "printer model file '" + modelFile + "' cannot be loaded";
       return {};
     }
+    const int32_t language = LanguageClassId(options.language);
+    if (driver->OffersPrinterLanguage(language) == 0) {
+      server.ReleaseDriverObject(handle);
+      *error = std::string("printer language '") + LanguageName(options.language) +
+               "' is not offered by model " + options.model;
+      return {};
+    }
     const std::vector<uint8_t> requested = BuildPublicDevMode(options, printerName);
     GPrinterDevMode* devMode =
-        driver->RebuildDevMode(requested.data()) != 0 ? driver->GetDevMode() : nullptr;
+        driver->RebuildDevMode(requested.data()) != 0 && ApplyJobAttributes(options, driver)
+            ? driver->GetDevMode()
+            : nullptr;
     if (devMode != nullptr && !options.watermark.empty()) {
       // The definition goes to printer data and the choice into the record.
       GAttributeBase* settings = driver->BuildCurrentSettings();
@@ -94,6 +164,7 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       }
       delete settings;
     }
+    if (devMode != nullptr && !StoreJobSettings(*devMode, options, language)) devMode = nullptr;
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
       if (devMode->CopyTo(record.data()) == 0) record.clear();

@@ -5,8 +5,9 @@
 
 GJobFonts::~GJobFonts() { Release(nullptr); }
 
-FONTOBJ* GJobFonts::Get(const std::string& file, double points, double angle, std::string* error) {
-  const auto key = std::make_tuple(file, points, angle);
+FONTOBJ* GJobFonts::Get(const std::string& file, double points, double angle, bool bold,
+                        bool italic, std::string* error) {
+  const auto key = std::make_tuple(file, points, angle, bold, italic);
   const auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second;
   DdiTrueTypeFontParams params;
@@ -14,6 +15,8 @@ FONTOBJ* GJobFonts::Get(const std::string& file, double points, double angle, st
   params.emPixels = points * yResolution_ / 72.0;
   params.angle = angle;
   params.resolution = SIZEL{xResolution_, yResolution_};
+  params.bold = bold;
+  params.italic = italic;
   FONTOBJ* font = DdiCreateTrueTypeFont(params, error);
   if (font == nullptr) return nullptr;
   fonts_.emplace(key, font);

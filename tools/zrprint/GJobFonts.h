@@ -1,5 +1,5 @@
-// The engine fonts of one print job: one FONTOBJ per font file, size and
-// angle, made on first use and kept until the job ends. Before the host
+// The engine fonts of one print job: one FONTOBJ per font file, size,
+// angle and style, made on first use and kept until the job ends. Before the host
 // disables the PDEV it hands every font to the driver's DrvDestroyFont
 // (Release), as the engine does when an application's font goes away, so
 // the driver drops what it cached for them; then they are deleted.
@@ -22,9 +22,10 @@ class GJobFonts {
   GJobFonts& operator=(const GJobFonts&) = delete;
 
   // The font of that file at `points` (the em height) turned `angle`
-  // degrees counter-clockwise; null and a reason when the file cannot be
-  // read as a TrueType font.
-  FONTOBJ* Get(const std::string& file, double points, double angle, std::string* error);
+  // degrees counter-clockwise, bold and italic as asked; null and a reason
+  // when the file cannot be read as a TrueType font.
+  FONTOBJ* Get(const std::string& file, double points, double angle, bool bold, bool italic,
+               std::string* error);
   // Each font to `destroy` (when given), then deleted.
   void Release(DrvDestroyFontFunction destroy);
 
@@ -33,5 +34,5 @@ class GJobFonts {
  private:
   int32_t xResolution_;
   int32_t yResolution_;
-  std::map<std::tuple<std::string, double, double>, FONTOBJ*> fonts_;
+  std::map<std::tuple<std::string, double, double, bool, bool>, FONTOBJ*> fonts_;
 };

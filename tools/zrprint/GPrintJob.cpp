@@ -225,6 +225,19 @@ bool PlaceModelFile(const std::string& modelFile, const std::string& model, std:
   return true;
 }
 
+// Makes the engine's spool directory, where the page filters that hold a
+// whole job keep its pages; only the user can enter a folder made here. A
+// job that needs the folder and cannot use it fails in the driver.
+void MakeSpoolDirectory() {
+  const std::filesystem::path folder =
+      std::filesystem::path(DdiEngineRoot()) / "SystemRoot" / "System32" / "Spool" / "Printers";
+  std::error_code code;
+  if (std::filesystem::create_directories(folder, code)) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, code);
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options,
@@ -240,7 +253,7 @@ std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options,
   L::WriteU16(bytes, L::kDriverExtra, 0);
   L::WriteU32(bytes, L::kFields,
               L::kOrientationBit | L::kPaperSizeBit | L::kCopiesBit | L::kPrintQualityBit |
-                  L::kYResolutionBit);
+                  L::kYResolutionBit | L::kDuplexBit);
   L::WriteI16(bytes, L::kOrientation,
               options.orientation == GPrintOrientation::kLandscape ? L::kLandscape : L::kPortrait);
   L::WriteI16(bytes, L::kPaperSize, options.paperCode);
@@ -248,6 +261,15 @@ std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options,
   L::WriteI16(bytes, L::kCopies, options.copies);
   L::WriteI16(bytes, L::kPrintQuality, options.resolution);
   L::WriteI16(bytes, L::kYResolution, options.resolution);
+  // The field names the binding edge relative to the paper, so it follows
+  // the orientation.
+  const bool landscape = options.orientation == GPrintOrientation::kLandscape;
+  int16_t duplex = L::kSimplex;
+  if (options.duplex == GPrintDuplex::kLongEdge)
+    duplex = landscape ? L::kDuplexHorizontal : L::kDuplexVertical;
+  if (options.duplex == GPrintDuplex::kShortEdge)
+    duplex = landscape ? L::kDuplexVertical : L::kDuplexHorizontal;
+  L::WriteI16(bytes, L::kDuplex, duplex);
   return record;
 }
 
@@ -413,6 +435,7 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
 int GPrintJob::SetUpEngineDevice(GJobSession& session, std::string* error) {
   std::u16string modelPath;
   if (!PlaceModelFile(modelFile_, options_.model, &modelPath, error)) return kExitPrinting;
+  MakeSpoolDirectory();
   session.hdev = DdiCreateDevice();
   if (session.hdev == nullptr) {
     *error = "the engine could not make a device";
@@ -443,6 +466,9 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   // The user interface stamps the DEVMODE the driver gets with what only
   // the application's side knows.
   void* devMode = session.devMode.data();
+  // The user interface finds the printer's model where the host found it.
+  WinSetEnvironmentDefault("ZR_MODEL_DIR",
+                           std::filesystem::path(modelFile_).parent_path().string());
   const bool withUi =
       session.ui.Load() && session.ui.CreateDcPre(session.printer, session.printerName,
                                                   session.devMode.data(), &devMode);
@@ -529,6 +555,7 @@ int GPrintJob::PrintPages(GJobSession& session, GPageSource& pages, std::string*
   if (session.devInfo.hpalDefault != nullptr) {
     const ULONG paletteMode = DdiGetPaletteMode(session.devInfo.hpalDefault);
     if (paletteMode != 0) player.SetPaletteMode(paletteMode);
+    player.SetPaletteSize(DdiGetPaletteSize(session.devInfo.hpalDefault));
   }
   session.fonts = std::make_unique<GJobFonts>(static_cast<int32_t>(session.gdiInfo.ulLogPixelsX),
                                               static_cast<int32_t>(session.gdiInfo.ulLogPixelsY));

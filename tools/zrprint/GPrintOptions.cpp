@@ -169,6 +169,85 @@ bool SetWatermarkFont(const std::string& option, const std::string& value, GPrin
   return false;
 }
 
+bool SetDuplex(const std::string&, const std::string& value, GPrintOptions* parsed,
+               std::string* error) {
+  const std::string name = Lower(value);
+  if (name == "none") {
+    parsed->duplex = GPrintDuplex::kNone;
+  } else if (name == "long") {
+    parsed->duplex = GPrintDuplex::kLongEdge;
+  } else if (name == "short") {
+    parsed->duplex = GPrintDuplex::kShortEdge;
+  } else {
+    *error = "duplex must be none, long or short, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+bool SetReverse(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->reverseOrder = true;
+  return true;
+}
+
+bool SetManualDuplex(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->manualDuplex = true;
+  return true;
+}
+
+bool SetGraphicsMode(const std::string&, const std::string& value, GPrintOptions* parsed,
+                     std::string* error) {
+  int64_t mode = 0;
+  if (!ParseInteger(value, 1, 3, &mode)) {
+    *error = "graphics mode must be 1 (commands), 2 or 3 (raster), not '" + value + "'";
+    return false;
+  }
+  parsed->graphicsMode = static_cast<int16_t>(mode);
+  return true;
+}
+
+bool SetColourSelection(const std::string&, const std::string& value, GPrintOptions* parsed,
+                        std::string* error) {
+  int64_t selection = 0;
+  if (!ParseInteger(value, 0, 3, &selection)) {
+    *error = "colour selection must be 0 (colour) or 1 to 3 (monochrome), not '" + value + "'";
+    return false;
+  }
+  parsed->colourSelection = static_cast<int16_t>(selection);
+  return true;
+}
+
+bool SetPagesPerSheet(const std::string&, const std::string& value, GPrintOptions* parsed,
+                      std::string* error) {
+  int64_t pages = 0;
+  if (!ParseInteger(value, 0, 100000, &pages) ||
+      (pages != 1 && pages != 2 && pages != 4 && pages != 6 && pages != 9 && pages != 16)) {
+    *error = "--nup must be 1, 2, 4, 6, 9 or 16 pages per sheet, not '" + value + "'";
+    return false;
+  }
+  parsed->pagesPerSheet = static_cast<int16_t>(pages);
+  return true;
+}
+
+bool SetNupOrder(const std::string&, const std::string& value, GPrintOptions* parsed,
+                 std::string* error) {
+  int64_t order = 0;
+  if (!ParseInteger(value, 0, 3, &order)) {
+    *error =
+        "--nup-order must be 0 (rows), 1 (columns), 2 (rows from the right) or 3 "
+        "(columns from the right), not '" +
+        value + "'";
+    return false;
+  }
+  parsed->nupOrder = static_cast<int16_t>(order);
+  return true;
+}
+
+bool SetNupBorder(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->nupBorder = true;
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -183,6 +262,14 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--watermark", true, &SetWatermark},
     {nullptr, "--watermark-first-page", false, &SetWatermarkFirstPage},
     {nullptr, "--watermark-font", true, &SetWatermarkFont},
+    {nullptr, "--duplex", true, &SetDuplex},
+    {nullptr, "--reverse", false, &SetReverse},
+    {nullptr, "--manual-duplex", false, &SetManualDuplex},
+    {nullptr, "--graphics-mode", true, &SetGraphicsMode},
+    {nullptr, "--colour", true, &SetColourSelection},
+    {nullptr, "--nup", true, &SetPagesPerSheet},
+    {nullptr, "--nup-order", true, &SetNupOrder},
+    {nullptr, "--nup-border", false, &SetNupBorder},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -303,6 +390,19 @@ std::string PrintUsage() {
          "      --watermark-first-page  the watermark on the first page only\n"
          "      --watermark-font FILE   the watermark's TrueType font (default: a\n"
          "                           font of this machine)\n"
+         "      --duplex EDGE        none, long or short: the binding edge of\n"
+         "                           two-sided printing (default none)\n"
+         "      --reverse            print the last page first\n"
+         "      --manual-duplex      two-sided printing by hand: odd pages, then\n"
+         "                           the even pages as a second job\n"
+         "      --graphics-mode N    1 the page as commands, 2 raster graphics with\n"
+         "                           text as commands, 3 all raster (default: the\n"
+         "                           model's)\n"
+         "      --colour N           0 colour, 1 or 3 monochrome (default: the model's)\n"
+         "      --nup N              N pages on each sheet: 1, 2, 4, 6, 9 or 16\n"
+         "      --nup-order K        0 rows left to right (default), 1 columns top to\n"
+         "                           bottom, 2 rows right to left, 3 columns from the right\n"
+         "      --nup-border         a frame round every page on the sheet\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

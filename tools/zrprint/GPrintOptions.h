@@ -15,6 +15,8 @@ inline constexpr int kExitPrinting = 4;  // the driver or the engine failed the 
 
 enum class GPrintLanguage { kPclXl, kPcl5e, kPostScript };
 enum class GPrintOrientation { kPortrait, kLandscape };
+// Two-sided printing: which edge the sheets are bound at.
+enum class GPrintDuplex { kNone, kLongEdge, kShortEdge };
 
 struct GPrintOptions {
   std::string script;  // empty: the built-in sample document
@@ -33,6 +35,16 @@ struct GPrintOptions {
   std::string watermark;
   bool watermarkFirstPage = false;
   std::string watermarkFont;
+  GPrintDuplex duplex = GPrintDuplex::kNone;
+  bool reverseOrder = false;     // last page first
+  bool manualDuplex = false;     // both sides through the user's hands
+  int16_t graphicsMode = 0;      // job attribute 255: 1 to 3; 0 the model's
+  int16_t colourSelection = -1;  // job attribute 296: 0 to 3; -1 the model's
+  // Page filters that place pages, set in the job's settings as the driver's
+  // user interface sets them.
+  int16_t pagesPerSheet = 1;  // N-up: 1, 2, 4, 6, 9 or 16
+  int16_t nupOrder = 0;       // 0 to 3, see GNupFilter
+  bool nupBorder = false;
   bool quiet = false;
   bool help = false;
 };

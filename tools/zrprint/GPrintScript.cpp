@@ -442,7 +442,8 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GIma
       if (const Json* extra = reader.Optional("extra"))
         op->extra = Number(*extra, reader.Field("extra"), -kMaxFontSize, kMaxFontSize);
       for (const auto& [name, flag] :
-           {std::pair{"underline", &op->underline}, std::pair{"strike-out", &op->strikeOut}}) {
+           {std::pair{"underline", &op->underline}, std::pair{"strike-out", &op->strikeOut},
+            std::pair{"bold", &op->bold}, std::pair{"italic", &op->italic}}) {
         if (const Json* value = reader.Optional(name)) {
           if (!value->is_boolean()) Fail(reader.Field(name) + " must be true or false");
           *flag = value->get<bool>();

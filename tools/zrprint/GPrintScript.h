@@ -140,7 +140,8 @@ struct GScriptOperation {
   // text: the TrueType file, the size in points, the string as UTF-16 and
   // its colour; `at` is the start of the baseline. The angle in degrees
   // counter-clockwise, points added to each advance, the bars, and the
-  // colour of an opaque rectangle behind the text.
+  // colour of an opaque rectangle behind the text. Bold and italic ask for
+  // those styles of the face: the engine simulates what the file lacks.
   std::string fontFile;
   double fontSize = 0;
   std::u16string text;
@@ -149,6 +150,8 @@ struct GScriptOperation {
   double extra = 0;
   bool underline = false;
   bool strikeOut = false;
+  bool bold = false;
+  bool italic = false;
   std::optional<GScriptColor> background;
 };
 

@@ -46,10 +46,12 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   const GModelCatalog catalog;
   std::string modelFile;
   if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
-  // The PCL XL back end is the one the printer models carry today.
-  if (options.language != GPrintLanguage::kPclXl) {
+  // The back ends the driver prints through; a model offers some of them
+  // (the job's DEVMODE refuses a language its model does not offer). PCL 5e
+  // joins them once the models offer it: drop it from here then.
+  if (options.language == GPrintLanguage::kPcl5e) {
     return Fail(kExitInput, std::string("printer language '") + LanguageName(options.language) +
-                                "' is not built into the driver yet (built: pclxl)");
+                                "' is not built into the driver yet (built: pclxl, postscript)");
   }
 
   // The sample is built in memory; a script is checked whole, then read
@@ -70,10 +72,6 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
                 [&options](const std::string& message) { Note(options, message); });
   const int result = job.Run(*pages, &error);
   if (result != kExitSuccess) return Fail(result, error);
-  if (job.EngineCalls() > 0) {
-    Note(options, std::to_string(job.EngineCalls()) +
-                      " drawing call(s) were left to the engine and are not on the page");
-  }
   if (job.Aborted()) {
     Note(options, "job aborted after page " + std::to_string(job.PagesSent()) + " as asked; " +
                       std::to_string(job.BytesWritten()) + " bytes in " + options.output);

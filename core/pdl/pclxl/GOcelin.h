@@ -357,6 +357,11 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // per job, wrapping to 0 past the largest int32.
   int32_t fontNameCounter_ = 0;
   int32_t useStampCounter_ = 0;
-  // A copy of the clip in force on the printer; empty when unknown.
+  // A copy of the clip in force on the printer; empty when unknown. With it
+  // the clip object it was copied from, held so that its address stays its
+  // own: a driver that hands the same clip object again (it keeps one per
+  // region within a page) is known to ask for the same clip without
+  // comparing every point.
   GCountedPtr clipInForce_;
+  GCountedPtr clipInForceSource_;
 };

@@ -422,12 +422,21 @@ void GOcelin::WriteClipMode(int32_t fillMode) {
 }
 
 bool GOcelin::IsClipInForce(const GClipBase& clip) const {
-  return !clipInForce_.IsEmpty() && clipInForce_->IsSame(clip) != 0;
+  if (clipInForce_.IsEmpty()) return false;
+  return clipInForceSource_.Get() == &clip || clipInForce_->IsSame(clip) != 0;
 }
 
-void GOcelin::RememberClip(const GClipBase& clip) { clipInForce_ = clip.Clone(); }
+void GOcelin::RememberClip(const GClipBase& clip) {
+  clipInForce_ = clip.Clone();
+  // Only a clip shared by count can be held (one owned outright would be
+  // deleted by its owner, or by us).
+  clipInForceSource_ = clip.References() > 0 ? const_cast<GClipBase*>(&clip) : nullptr;
+}
 
-void GOcelin::ForgetClip() { clipInForce_ = nullptr; }
+void GOcelin::ForgetClip() {
+  clipInForce_ = nullptr;
+  clipInForceSource_ = nullptr;
+}
 
 namespace {
 uint8_t ClipRegion(int32_t region) {

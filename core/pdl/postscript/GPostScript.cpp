@@ -222,6 +222,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   // A back end kept between jobs starts each job with a good sink and a
   // fresh writer.
   ResetSink();
+  ClearTextState();
   if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
   writer_->Reset();
   outputMode_ = kOutputNone;
@@ -478,6 +479,7 @@ int16_t GPostScript::PlayDocumentEnd(GDocumentEnd*) {
   }
   writer_->Flush();
   SetDocumentStarted(0);
+  ClearTextState();
   int16_t status = Status();
   if (OwnsChannel() != 0 && GetChannel() != nullptr) {
     if (const int16_t ended = GetChannel()->EndJob()) status = ended;

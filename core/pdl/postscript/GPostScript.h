@@ -17,9 +17,11 @@
 // application's own PostScript: no DSC structure and no page device are
 // written, and pass-through data goes to the channel unbuffered.
 //
-// Text, font download, paths handed over by the driver (PlayPath as an
-// escape) and forms on the printer's disk are not printed yet: those
-// operations answer 0 and send nothing.
+// Text (GPostScriptText.cpp) goes through printer-resident fonts selected by
+// name, or as Type 42 fonts when the job's font format asks for them (other
+// downloads are not made yet: their text prints nothing). Paths handed over
+// by the driver (PlayPath as an escape) and forms on the printer's disk are
+// not printed yet: those operations answer 0 and send nothing.
 //
 // Persisted form after the device base: version word 1, int16 marker word
 // (always 1), int16 pending status, int32 channel good, int16 x and y
@@ -36,7 +38,14 @@
 #include "rw/RWCString.h"
 
 class GBitmap;
+class GDeviceFontDescription;
+class GDownloadedFontBase;
+class GFontBase;
 class GPaletteTable;
+class GTTFont;
+struct FontDescription;
+struct GPostScriptTextState;
+struct GPostScriptType42Font;
 class GPoint16;
 class GRect16;
 class PsWriter;
@@ -134,7 +143,18 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int16_t ApplyRange(GRangeAttribute* attribute) override;
   int16_t ApplyTransform(GTransformAttribute* attribute) override;
 
-  // Fonts are not downloaded yet, so none is removed.
+  // Text: the font's record (found in the job's cache, a resident font, or a
+  // new Type 42 download), the glyphs the printer lacks, then the string in
+  // runs of one sub-font, each selecting its font again.
+  int16_t PlayTextString(GTextStringGraphic* command) override;
+  // The resident font lists answer the driver's device-font query: 0x20 in
+  // mode 0, 0x30 in modes 1 and 2 (4 otherwise), plus 8 and the match for a
+  // resident font; 0x80 for vertical faces in modes 1 and 2 and for the
+  // character sets 17 to 23.
+  int32_t FindDeviceFont(const FontDescription& description, int32_t mode, int32_t coverageKind,
+                         const RWCString** coverage, int32_t italic, int32_t weight,
+                         const GDeviceFontDescription** match) override;
+  // Fonts stay on the printer for the job, so none is removed.
   void RemoveDownloadedFont(const RWCString& fontName) override;
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;
@@ -198,6 +218,28 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   void WritePoints(const GPoint16* points, uint32_t count);
   void WriteClipRegionMode(int32_t clipMode);
 
+  // Text (GPostScriptText.cpp).
+  GPostScriptTextState& TextState();
+  void ClearTextState();
+  const GDeviceFontDescription* FindResidentDescription(const FontDescription& description);
+  GDownloadedFontBase* FindResidentFont(GFontBase* font);
+  GDownloadedFontBase* CreateType42Font(GFontBase* font, int32_t encoding);
+  // Defines sub-font `subFont` of font `index` once per job: its sfnt
+  // tables, empty 'glyf' strings and the glyphs of its 256 codes. False when
+  // the font cannot go as Type 42.
+  bool DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont);
+  // Puts the glyph's outline into its 'glyf' string once per sub-font; a
+  // composite glyph's components follow, no deeper than a bound.
+  void SendType42Glyph(GPostScriptType42Font& kept, int32_t index, int32_t subFont, uint32_t glyph,
+                       int depth);
+  void WriteFontSelection(GFontBase* font, const std::string& name, bool scaled);
+  void ShowRun(GFontBase* font, const std::string& name, const uint8_t* codes,
+               const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
+               int32_t y, bool scaled);
+  // The re-encoding table `table` into the procedure set's mappings, once
+  // per job.
+  void WriteEncodingTable(int32_t table);
+
   std::unique_ptr<PsWriter> writer_;
   int16_t marker_ = 1;
   GCountedPtr currentMedia_;
@@ -221,4 +263,6 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int16_t fontFormat_ = 1;
   int32_t applicationMode_ = 0;
   int32_t scanLine_ = 0;
+  // The job's fonts; made at the first text, dropped at the document's end.
+  std::shared_ptr<GPostScriptTextState> text_;
 };

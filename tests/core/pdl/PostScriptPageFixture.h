@@ -1,7 +1,6 @@
 // PostScript jobs for the back-end tests: a job channel that keeps the
-// bytes, a fixture that starts a document and pages on a GPostScript, and a
-// renderer that hands a job to Ghostscript (started with an argument vector)
-// and reads the pages back as grey or RGB rasters to probe.
+// bytes and a fixture that starts a document and pages on a GPostScript.
+// Ghostscript renders the jobs (tests/support/PsRender.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@
 #include "graphics/GPageCommandBase.h"
 #include "pdl/postscript/GPostScript.h"
 #include "rw/RWWString.h"
-#include "tests/support/TestPrograms.h"
+#include "tests/support/PsRender.h"
 
 // Keeps every byte written; from write number `failFrom` on (when nonzero)
 // every write fails with status 12.
@@ -45,104 +44,6 @@ class PsCapturingChannel : public GJobChannel {
   int writes = 0;
   int failFrom = 0;
 };
-
-// One page of a rendering: 1 (grey) or 3 (RGB) bytes per pixel.
-struct PsRaster {
-  int width = 0;
-  int height = 0;
-  int channels = 1;
-  std::vector<uint8_t> pixels;
-
-  // The grey level (or, for RGB, the channel `c`) at (x, y); 255 outside.
-  int At(int x, int y, int c = 0) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 255;
-    return pixels[(static_cast<size_t>(y) * width + x) * channels + c];
-  }
-  bool Inked(int x, int y) const {
-    for (int c = 0; c < channels; ++c) {
-      if (At(x, y, c) < 128) return true;
-    }
-    return false;
-  }
-  // Inked pixels in the half-open box.
-  int InkIn(int left, int top, int right, int bottom) const {
-    int count = 0;
-    for (int y = top; y < bottom; ++y) {
-      for (int x = left; x < right; ++x) count += Inked(x, y) ? 1 : 0;
-    }
-    return count;
-  }
-  int InkOutside(int left, int top, int right, int bottom) const {
-    return InkIn(0, 0, width, height) - InkIn(left, top, right, bottom);
-  }
-};
-
-// The job's pages rendered by Ghostscript at `dpi` (grey, or RGB with
-// `color`); empty when Ghostscript failed. TBCP quoting is undone first.
-inline std::vector<PsRaster> RenderPostScript(std::string job, int dpi, bool color,
-                                              const std::string& name) {
-  std::vector<PsRaster> pages;
-  const auto gs = FindOnPath("gs");
-  if (!gs) return pages;
-  if (job.rfind("\x01M", 0) == 0) {
-    std::string plain;
-    for (size_t i = 2; i < job.size(); ++i) {
-      if (job[i] == '\x01' && i + 1 < job.size()) {
-        plain += static_cast<char>(job[++i] ^ 0x40);
-      } else {
-        plain += job[i];
-      }
-    }
-    job = plain;
-  }
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("zr_ps_" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path input = dir / "job.ps";
-  std::ofstream(input, std::ios::binary) << job;
-  const std::filesystem::path errors = dir / "errors.txt";
-  const int status = RunProgramCapturingErrors(
-      *gs,
-      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r" + std::to_string(dpi),
-       color ? "-sDEVICE=ppmraw" : "-sDEVICE=pgmraw",
-       "-sOutputFile=" + (dir / "page-%d.pnm").string(), input.string()},
-      errors);
-  std::ifstream errorText(errors);
-  const std::string messages((std::istreambuf_iterator<char>(errorText)),
-                             std::istreambuf_iterator<char>());
-  EXPECT_EQ(status, 0) << messages;
-  EXPECT_EQ(messages, "");
-  for (int n = 1;; ++n) {
-    std::ifstream in(dir / ("page-" + std::to_string(n) + ".pnm"), std::ios::binary);
-    if (!in) break;
-    // "P5" or "P6", comment lines, width, height, maximum value.
-    std::vector<int> numbers;
-    std::string magic;
-    in >> magic;
-    while (numbers.size() < 3 && in) {
-      in >> std::ws;
-      if (in.peek() == '#') {
-        std::string comment;
-        std::getline(in, comment);
-        continue;
-      }
-      int number = 0;
-      in >> number;
-      numbers.push_back(number);
-    }
-    in.get();
-    if (numbers.size() < 3) break;
-    PsRaster page;
-    page.width = numbers[0];
-    page.height = numbers[1];
-    page.channels = magic == "P6" ? 3 : 1;
-    page.pixels.resize(static_cast<size_t>(page.width) * page.height * page.channels);
-    in.read(reinterpret_cast<char*>(page.pixels.data()),
-            static_cast<std::streamsize>(page.pixels.size()));
-    pages.push_back(std::move(page));
-  }
-  return pages;
-}
 
 class PostScriptPageTest : public ::testing::Test {
  protected:

@@ -390,10 +390,10 @@ std::vector<BYTE> Ghostscript(const std::string& name, const std::string& body) 
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zr_ddi_draw";
   std::filesystem::create_directories(dir);
   const std::filesystem::path input = dir / (name + ".ps"), output = dir / (name + ".pbm");
-  // Device space: y down, pixel (x, y) centred on (x, y); a pixel is painted
-  // when its centre is inside, as the engine paints.
+  // Device space: y down, pixel (x, y) from (x, y) to (x + 1, y + 1); a
+  // pixel is painted when its centre is inside, as the engine paints.
   std::ofstream(input) << "%!PS\n/.setfilladjust2 where { pop 0 0 .setfilladjust2 } if\n"
-                       << "0 " << kHeight << " translate 1 -1 scale 0.5 0.5 translate\n"
+                       << "0 " << kHeight << " translate 1 -1 scale\n"
                        << body << "\nshowpage\n";
   const int status =
       RunProgram(*gs, {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pbmraw", "-r72",
@@ -592,9 +592,8 @@ TEST(DdiDrawTest, OnADeviceSurfaceTheCoveredRegionGoesThroughTheDriver) {
   DdiSetBitBltHook(&RecordBitBlt);
   paintedRegions.clear();
   // A rectangle and an L shape: one and two rectangles, y-x banded.
-  Path box = Polygon({{9.5, 9.5}, {19.5, 9.5}, {19.5, 19.5}, {9.5, 19.5}});
-  Path ell =
-      Polygon({{39.5, 39.5}, {50.5, 39.5}, {50.5, 44.5}, {45.5, 44.5}, {45.5, 50.5}, {39.5, 50.5}});
+  Path box = Polygon({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+  Path ell = Polygon({{40, 40}, {51, 40}, {51, 45}, {46, 45}, {46, 51}, {40, 51}});
   Brush brush = Solid(0x123456);
   EXPECT_TRUE(EngFillPath(so, box.get(), nullptr, brush.get(), nullptr, R2_COPYPEN, 0));
   EXPECT_TRUE(EngFillPath(so, ell.get(), nullptr, brush.get(), nullptr, R2_COPYPEN, 0));

@@ -79,11 +79,14 @@ std::u16string Name(const IFIMETRICS* metrics, PTRDIFF offset) {
 
 float Float(FLOATL bits) { return std::bit_cast<float>(bits); }
 
-FONTOBJ* MakeFont(const std::string& path, double em, double angle = 0) {
+FONTOBJ* MakeFont(const std::string& path, double em, double angle = 0, bool bold = false,
+                  bool italic = false) {
   DdiTrueTypeFontParams params;
   params.path = path;
   params.emPixels = em;
   params.angle = angle;
+  params.bold = bold;
+  params.italic = italic;
   params.resolution = SIZEL{600, 600};
   std::string error;
   FONTOBJ* font = DdiCreateTrueTypeFont(params, &error);
@@ -328,6 +331,79 @@ TEST(DdiTrueTypeFontTest, PositionsFollowHintedAdvancesAlongTheAngle) {
     // Glyph handles are the face's glyph indices: "l" twice, one handle.
     EXPECT_EQ(string->pgp[2].hg, string->pgp[3].hg);
     EXPECT_NE(string->pgp[0].hg, string->pgp[1].hg);
+    DdiDeleteString(string);
+    DdiDeleteFont(font);
+  }
+}
+
+TEST(DdiTrueTypeFontTest, BoldAndItalicAreSimulatedOnlyWhereTheFaceLacksThem) {
+  const std::string kSansOblique = kFonts + "DejaVuSans-Oblique.ttf";
+  struct Case {
+    std::string path;
+    bool bold;
+    bool italic;
+    FLONG simulations;
+  };
+  const Case cases[] = {
+      {kSans, true, false, FO_SIM_BOLD},
+      {kSans, false, true, FO_SIM_ITALIC},
+      {kSans, true, true, FO_SIM_BOLD | FO_SIM_ITALIC},
+      {kSansBold, true, true, FO_SIM_ITALIC},  // weight class 700
+      {kSansOblique, true, true, FO_SIM_BOLD},
+      {kSerifItalic, false, true, 0},
+  };
+  // At one pixel per font unit "I" is its 'glyf' box: a bar of the face's
+  // stem width.
+  const Sfnt file(ReadBytes(kSans));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
+    FONTOBJ* font = MakeFont(c.path, 2048, 0, c.bold, c.italic);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC), c.simulations);
+    if (c.path != kSans) {
+      DdiDeleteFont(font);
+      continue;
+    }
+    STROBJ* string = Layout(font, u"I", POINTL{0, 0});
+    ASSERT_NE(string, nullptr);
+    HGLYPH glyph = string->pgp[0].hg;
+    const std::vector<int16_t> bounds = file.GlyphBounds(glyph);  // xMin yMin xMax yMax
+    const LONG width = bounds[2] - bounds[0], height = bounds[3] - bounds[1];
+    const LONG advance = LONG(file.AdvanceWidth(glyph));
+    // Emboldening adds a 24th of the em to the stem and the advance; the
+    // slant leans the bar by 0.2126 of its height and leaves the advance.
+    const LONG extra = (c.simulations & FO_SIM_BOLD) != 0 ? 2048 / 24 : 0;
+    const double lean = (c.simulations & FO_SIM_ITALIC) != 0 ? 0.2126 : 0;
+
+    GLYPHDATA* data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &glyph, reinterpret_cast<PVOID*>(&data)), 1u);
+    EXPECT_NEAR(data->fxD, (advance + extra) * 16, 16);
+    RECTFX box{};
+    PATHOBJ_vGetBounds(data->gdf.ppo, &box);
+    const double boxHeight = (box.yBottom - box.yTop) / 16.0;
+    EXPECT_NEAR(boxHeight, height + extra, 3);
+    // The left ends of the top and the bottom edge.
+    PATHOBJ_vEnumStart(data->gdf.ppo);
+    PATHDATA batch{};
+    double topLeft = 1e9, bottomLeft = 1e9;
+    BOOL more = TRUE;
+    while (more) {
+      more = PATHOBJ_bEnum(data->gdf.ppo, &batch);
+      for (ULONG i = 0; i < batch.count; ++i) {
+        const double x = batch.pptfx[i].x / 16.0;
+        if (std::abs(batch.pptfx[i].y - box.yTop) <= 16) topLeft = std::min(topLeft, x);
+        if (std::abs(batch.pptfx[i].y - box.yBottom) <= 16) bottomLeft = std::min(bottomLeft, x);
+      }
+    }
+    EXPECT_NEAR((topLeft - bottomLeft) / boxHeight, lean, 0.005);
+    const double stem = (box.xRight - box.xLeft) / 16.0 - lean * boxHeight;
+    EXPECT_NEAR(stem, width + extra, 3);
+
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &glyph, reinterpret_cast<PVOID*>(&data)),
+              1u);
+    EXPECT_NEAR(data->gdf.pgb->sizlBitmap.cx, (box.xRight - box.xLeft) / 16.0, 3);
+    EXPECT_NEAR(data->gdf.pgb->sizlBitmap.cy, boxHeight, 3);
+    EXPECT_NEAR(data->fxD, (advance + extra) * 16, 16);
     DdiDeleteString(string);
     DdiDeleteFont(font);
   }

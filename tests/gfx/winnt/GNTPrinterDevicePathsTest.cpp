@@ -13,6 +13,7 @@
 #include "device/GConfiguration.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
+#include "foundation/GCountedPtr.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -210,13 +211,13 @@ TEST_F(GNTPrinterDevicePathsTest, MixesMapThroughTheRop2Table) {
 }
 
 TEST_F(GNTPrinterDevicePathsTest, ClipsBecomePageRectangleOrRectangleListClips) {
-  std::unique_ptr<GClipBase> none(device_.ClipFromClipObj(nullptr));
-  EXPECT_NE(dynamic_cast<GClipToPage*>(none.get()), nullptr);
+  GCountedPtr none(device_.ClipFromClipObj(nullptr));
+  EXPECT_NE(dynamic_cast<GClipToPage*>(none.Get()), nullptr);
 
   ScopedClip single({RECTL{5, 6, 70, 80}});
   ASSERT_EQ(single.get()->iDComplexity, DC_RECT);
-  std::unique_ptr<GClipBase> rect(device_.ClipFromClipObj(single.get()));
-  auto* one = dynamic_cast<GClipToRectangle*>(rect.get());
+  GCountedPtr rect(device_.ClipFromClipObj(single.get()));
+  auto* one = dynamic_cast<GClipToRectangle*>(rect.Get());
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->GetRectangles(), (std::vector<GRect16>{GRect16(5, 6, 70, 80)}));
   EXPECT_EQ(one->GetClipRegion(), 0);
@@ -230,8 +231,8 @@ TEST_F(GNTPrinterDevicePathsTest, ClipsBecomePageRectangleOrRectangleListClips) 
   ASSERT_EQ(complex.get()->iDComplexity, DC_COMPLEX);
   ASSERT_EQ(device_.GetOptionFlag(), 0);
   EXPECT_TRUE(device_.UsesClipRectangleList(complex.get()));
-  std::unique_ptr<GClipBase> list(device_.ClipFromClipObj(complex.get()));
-  auto* rectangles = dynamic_cast<GClipToRectangle*>(list.get());
+  GCountedPtr list(device_.ClipFromClipObj(complex.get()));
+  auto* rectangles = dynamic_cast<GClipToRectangle*>(list.Get());
   ASSERT_NE(rectangles, nullptr);
   ASSERT_EQ(rectangles->GetRectangleCount(), 101u);
   EXPECT_EQ(rectangles->GetRectangle(100), GRect16(1000, 0, 1005, 5));
@@ -270,15 +271,15 @@ TEST_F(GNTPrinterDevicePathsTest, WithTheOptionFlagLongRectangleListsGoAsAClipPa
     ScopedClip clip(rects);
     clip.get()->iMode = c.mode;
     EXPECT_FALSE(device_.UsesClipRectangleList(clip.get()));
-    std::unique_ptr<GClipBase> converted(device_.ClipFromClipObj(clip.get()));
+    GCountedPtr converted(device_.ClipFromClipObj(clip.get()));
     if (c.kind == 0) {
-      EXPECT_EQ(converted, nullptr) << c.name;
+      EXPECT_TRUE(converted.IsEmpty()) << c.name;
     } else if (c.kind == 1) {
-      auto* list = dynamic_cast<GClipToRectangle*>(converted.get());
+      auto* list = dynamic_cast<GClipToRectangle*>(converted.Get());
       ASSERT_NE(list, nullptr) << c.name;
       EXPECT_EQ(list->GetRectangleCount(), static_cast<uint32_t>(c.count)) << c.name;
     } else {
-      auto* path = dynamic_cast<GClipToPath*>(converted.get());
+      auto* path = dynamic_cast<GClipToPath*>(converted.Get());
       ASSERT_NE(path, nullptr) << c.name;
       ASSERT_NE(path->GetPath(), nullptr) << c.name;
       // One closed sub-path a rectangle, never a rectangle command.
@@ -287,6 +288,43 @@ TEST_F(GNTPrinterDevicePathsTest, WithTheOptionFlagLongRectangleListsGoAsAClipPa
       EXPECT_EQ(path->GetClipMode(), 0);
     }
   }
+}
+
+TEST_F(GNTPrinterDevicePathsTest, AClipPathIsMadeOncePerRegionBoundsAndPage) {
+  SetOptionFlag(device_);
+  auto rectangles = [](LONG count, LONG top) {
+    std::vector<RECTL> rects;
+    for (LONG i = 0; i < count; ++i) rects.push_back(RECTL{i * 10, top, i * 10 + 5, top + 5});
+    return rects;
+  };
+  auto entries = [](const GCountedPtr& clip) -> uint32_t {
+    auto* path = dynamic_cast<GClipToPath*>(clip.Get());
+    return path != nullptr && path->GetPath() != nullptr ? path->GetPath()->Entries() : 0;
+  };
+  ScopedClip region(rectangles(120, 0));
+  ASSERT_NE(region.get()->iUniq, 0u);
+  const GCountedPtr first(device_.ClipFromClipObj(region.get()));
+  ASSERT_EQ(entries(first), 120u);
+  // The same region again, also after a one-off region in between: the
+  // same clip object.
+  ScopedClip other(rectangles(110, 50));
+  EXPECT_NE(other.get()->iUniq, region.get()->iUniq);
+  const GCountedPtr between(device_.ClipFromClipObj(other.get()));
+  EXPECT_EQ(entries(between), 110u);
+  EXPECT_EQ(GCountedPtr(device_.ClipFromClipObj(region.get())).Get(), first.Get());
+  // Other bounds: the region is cut to them, in a new clip.
+  const RECTL whole = region.get()->rclBounds;
+  region.get()->rclBounds.right = 1100;
+  const GCountedPtr cut(device_.ClipFromClipObj(region.get()));
+  EXPECT_NE(cut.Get(), first.Get());
+  EXPECT_EQ(entries(cut), 110u);
+  region.get()->rclBounds = whole;
+  // A new page starts from nothing.
+  ASSERT_EQ(device_.SendPage(), TRUE);
+  ASSERT_EQ(device_.StartPage(nullptr), TRUE);
+  const GCountedPtr nextPage(device_.ClipFromClipObj(region.get()));
+  EXPECT_NE(nextPage.Get(), first.Get());
+  EXPECT_EQ(entries(nextPage), 120u);
 }
 
 TEST_F(GNTPrinterDevicePathsTest, PaintFillsTheRegionOutlineWithoutAClip) {
@@ -323,8 +361,8 @@ TEST_F(GNTPrinterDevicePathsTest, RecordedPathsCollectAndOverrideTheClip) {
   ASSERT_NE(device_.GetCurrentPath(), nullptr);
   EXPECT_EQ(device_.GetCurrentPath()->Entries(), 1u);
   ScopedClip single({RECTL{5, 6, 70, 80}});
-  std::unique_ptr<GClipBase> clip(device_.ClipFromClipObj(single.get()));
-  EXPECT_NE(dynamic_cast<GClipToPath*>(clip.get()), nullptr);
+  GCountedPtr clip(device_.ClipFromClipObj(single.get()));
+  EXPECT_NE(dynamic_cast<GClipToPath*>(clip.Get()), nullptr);
 }
 
 TEST_F(GNTPrinterDevicePathsTest, RefusedIgnoredAndFailedCalls) {

@@ -97,3 +97,49 @@ TEST_F(WinLoaderTest, ModuleFileNameIsTheLoadedPathCutToTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadLog(const std::filesystem::path& path) {
+  std::string text;
+  if (FILE* file = fopen(path.c_str(), "r")) {
+    char buffer[256];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+    fclose(file);
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(WinLoaderTest, DllMainHearsTheFirstLoadAndTheLastRelease) {
+  ScopedTemporaryDirectory directory;
+  const std::filesystem::path log = directory.Path() / "dllmain.log";
+  ScopedEnvironmentVariable logVariable("ZR_TEST_DLLMAIN_LOG", log.c_str());
+
+  HMODULE first = LoadLibraryW(u"zrtestdllmain.so");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ReadLog(log), "attach\n");
+  HMODULE second = LoadLibraryW(u"zrtestdllmain.so");
+  EXPECT_EQ(second, first);
+  EXPECT_TRUE(FreeLibrary(second));
+  EXPECT_EQ(ReadLog(log), "attach\n") << "a load is still held";
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_EQ(ReadLog(log), "attach\ndetach\n");
+}
+
+TEST_F(WinLoaderTest, RefusedAttachFailsTheLoadAndHoldsNothing) {
+  ScopedTemporaryDirectory directory;
+  const std::filesystem::path log = directory.Path() / "dllmain.log";
+  ScopedEnvironmentVariable logVariable("ZR_TEST_DLLMAIN_LOG", log.c_str());
+  {
+    ScopedEnvironmentVariable refuse("ZR_TEST_DLLMAIN_REFUSE", "1");
+    EXPECT_EQ(LoadLibraryW(u"zrtestdllmain.so"), nullptr);
+  }
+  EXPECT_EQ(ReadLog(log), "attach\n") << "no detach for a refused attach";
+  HMODULE module = LoadLibraryW(u"zrtestdllmain.so");
+  ASSERT_NE(module, nullptr) << "the next load attaches afresh";
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(ReadLog(log), "attach\nattach\ndetach\n");
+}

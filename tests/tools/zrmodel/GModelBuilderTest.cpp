@@ -251,7 +251,11 @@ constexpr const char* kEveryClass = R"({
       {"class": "GEnumAttribute", "id": 11, "current": 1, "children": [
         {"class": "GStringAttribute", "value": "a"}, {"class": "GStringAttribute", "value": "b"}]}
     ],
-    "children": [{
+    "children": [
+      {"class": "GNupFilter", "name": "N"},
+      {"class": "GReverseFilter"},
+      {"class": "GManualDuplexFilter", "id": 1111, "tray": 5},
+      {
       "class": "GPrinter", "name": "P", "printerMode": 1,
       "configuration": [
         {"class": "GMediaPool", "id": 189, "current": 1, "media": [
@@ -278,7 +282,21 @@ constexpr const char* kEveryClass = R"({
         {"class": "GRangeAttribute", "id": 202, "minimum": 100, "maximum": 900, "step": 100,
          "value": 300},
         {"class": "MPersistentComposite", "id": 112, "children": [
-          {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]}
+          {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]},
+        {"class": "MPersistentComposite", "id": 2001, "children": [
+          {"class": "GPostScript", "name": "PS", "addOnKind": 2,
+           "configuration": [
+             {"class": "GValueAttribute", "id": 577, "value": 1},
+             {"class": "GDeviceFontListComposite", "lists": [
+               {"class": "GDeviceFontList", "id": 416, "revision": 3, "fonts": [
+                 {"faceNames": "Face,Other Face", "deviceName": "Face-Bold", "symbolSet": 5,
+                  "symbolSets": [5, 16], "weight": 700, "style": 1, "typefaceClass": 2,
+                  "flag": 1, "technology": 0, "height": 12, "fontNumber": 9,
+                  "sourceKind": 2}]}]},
+             {"class": "MPersistentComposite", "id": 330, "children": [
+               {"class": "GDitherMatrix", "width": 2, "height": 1, "thresholds": [64, 192],
+                "resolution": 600, "state": 1}]}],
+           "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "PS"}]}]}
       ],
       "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}],
       "children": [
@@ -312,17 +330,22 @@ TEST(ModelBuilder, EveryClassSurvivesTheModelFile) {
   EXPECT_EQ(JsonDifference(build.normalised, dumped), "");
 
   // Members come out in table order (key mod 16, then as added) with the
-  // first of them selected; bits sorted; the media set expanded.
-  const GJson& device = dumped["deviceTree"]["children"][0]["configuration"][1]["children"][0];
+  // first of them selected; bits sorted; the media set expanded. The page
+  // filters stand ahead of the printer, so it is found by its class.
+  const GJson* printer = nullptr;
+  for (const GJson& child : dumped["deviceTree"]["children"]) {
+    if (child["class"] == "GPrinter") printer = &child;
+  }
+  ASSERT_NE(printer, nullptr);
+  const GJson& device = (*printer)["configuration"][1]["children"][0];
   EXPECT_EQ(device["members"][0]["key"], 17);
   EXPECT_EQ(device["members"][1]["key"], 1);
   EXPECT_EQ(device["members"][2]["key"], 2);
   EXPECT_EQ(device["selected"], 17);
-  const GJson& letter = dumped["deviceTree"]["children"][0]["configuration"][0]["media"][1];
+  const GJson& letter = (*printer)["configuration"][0]["media"][1];
   EXPECT_EQ(letter["size"], GJson::array({3300, 2550}));
   EXPECT_EQ(letter["orientation"], 270);
-  EXPECT_EQ(dumped["deviceTree"]["children"][0]["configuration"][3]["children"][0]["bits"],
-            GJson::array({0, 9}));
+  EXPECT_EQ((*printer)["configuration"][3]["children"][0]["bits"], GJson::array({0, 9}));
 }
 
 TEST(ModelBuilder, ReadingRefusesWhatIsNotAModelFile) {

@@ -718,6 +718,19 @@ class EnginePlayerTransfers : public EnginePlayer {
     functions_.copyBits = FakeCopyBits;
     functions_.stretchBlt = FakeStretchBlt;
   }
+  void TearDown() override {
+    DdiSetBitBltHook(nullptr);
+    if (device_ != nullptr) DdiDeleteDevice(device_);
+    EnginePlayer::TearDown();
+  }
+  // The surface's driver hooked DrvBitBlt, which the engine paints
+  // through, as the host sets it up.
+  void PaintThroughTheDriver() {
+    device_ = DdiCreateDevice();
+    ASSERT_TRUE(EngAssociateSurface(handle_, device_, HOOK_BITBLT));
+    DdiSetBitBltHook(FakeBitBlt);
+  }
+  HDEV device_ = nullptr;
 };
 
 TEST_F(EnginePlayerTransfers, BitmapsGoToTheHookedTransferBySize) {
@@ -809,6 +822,7 @@ TEST_F(EnginePlayerTransfers, AFillTheDriverDeclinesIsPaintedThroughItsRegion) {
     FakeFillPath(surface, path, clip, brush, origin, mix, options);
     return FALSE;
   };
+  PaintThroughTheDriver();
   std::string error;
   ASSERT_TRUE(Play({clip, ellipse}, HOOK_FILLPATH | HOOK_BITBLT, &error)) << error;
   ASSERT_EQ(gCalls.size(), 1u);
@@ -831,7 +845,7 @@ TEST_F(EnginePlayerTransfers, AFillTheDriverDeclinesIsPaintedThroughItsRegion) {
     }
   }
   EXPECT_EQ(paint.target, (RECTL{0, 0, 600, 600}));
-  EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kFillPath), 0u);
+  EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kFillPath), 1u);
 }
 
 TEST_F(EnginePlayerTransfers, AWideStrokeTheDriverDeclinesIsPaintedThroughItsRegion) {
@@ -850,6 +864,7 @@ TEST_F(EnginePlayerTransfers, AWideStrokeTheDriverDeclinesIsPaintedThroughItsReg
     FakeStrokePath(surface, path, clip, transform, brush, origin, line, mix);
     return FALSE;
   };
+  PaintThroughTheDriver();
   std::string error;
   ASSERT_TRUE(Play({clip, line}, HOOK_STROKEPATH | HOOK_BITBLT, &error)) << error;
   ASSERT_EQ(gCalls.size(), 1u);
@@ -864,14 +879,25 @@ TEST_F(EnginePlayerTransfers, AWideStrokeTheDriverDeclinesIsPaintedThroughItsReg
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.right, rect.top < 300 ? 600 : 300) << rect.top;
   }
-  EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStrokePath), 0u);
+  EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStrokePath), 1u);
 
-  // A dashed pen is left to the engine.
+  // A dashed pen too: the engine paints its dashes (their round caps close
+  // most of the gaps at this width).
+  auto pixels = [](const GSeenTransfer& transfer) {
+    int64_t count = 0;
+    for (const RECTL& rect : transfer.clipRects) {
+      count += int64_t{rect.right - rect.left} * (rect.bottom - rect.top);
+    }
+    return count;
+  };
+  const int64_t solid = pixels(paint);
   gTransfers.clear();
   line.pen->style = GPenStyle::kDash;
   ASSERT_TRUE(Play({clip, line}, HOOK_STROKEPATH | HOOK_BITBLT, &error)) << error;
-  EXPECT_TRUE(gTransfers.empty());
-  EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStrokePath), 1u);
+  ASSERT_EQ(gTransfers.size(), 1u);
+  EXPECT_LT(pixels(gTransfers[0]), solid);
+  EXPECT_GT(pixels(gTransfers[0]), solid / 2);
+  EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStrokePath), 2u);
 }
 
 }  // namespace

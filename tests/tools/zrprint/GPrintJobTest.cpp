@@ -232,6 +232,7 @@ TEST(PublicDevMode, CarriesTheOptions) {
   options.orientation = GPrintOrientation::kLandscape;
   options.paperCode = 9;
   options.resolution = 1200;
+  options.duplex = GPrintDuplex::kLongEdge;
   const std::vector<uint8_t> record = BuildPublicDevMode(options, u"Printer");
   ASSERT_EQ(record.size(), 220u);
   auto u16 = [&record](size_t at) { return record[at] | record[at + 1] << 8; };
@@ -239,11 +240,13 @@ TEST(PublicDevMode, CarriesTheOptions) {
   EXPECT_EQ(u16(64), 0x401) << "dmSpecVersion";
   EXPECT_EQ(u16(68), 220) << "dmSize";
   EXPECT_EQ(u16(70), 0) << "dmDriverExtra";
-  EXPECT_EQ(u16(72) | u16(74) << 16, 0x1 | 0x2 | 0x100 | 0x400 | 0x2000) << "dmFields";
+  EXPECT_EQ(u16(72) | u16(74) << 16, 0x1 | 0x2 | 0x100 | 0x400 | 0x1000 | 0x2000) << "dmFields";
   EXPECT_EQ(u16(76), 2) << "dmOrientation";
   EXPECT_EQ(u16(78), 9) << "dmPaperSize";
   EXPECT_EQ(u16(86), 3) << "dmCopies";
   EXPECT_EQ(u16(90), 1200) << "dmPrintQuality";
+  // Long-edge binding of landscape sheets: DMDUP_HORIZONTAL.
+  EXPECT_EQ(u16(94), 3) << "dmDuplex";
   EXPECT_EQ(u16(96), 1200) << "dmYResolution";
 }
 

@@ -26,9 +26,27 @@ TEST(PrintOptions, DefaultsWithoutArguments) {
 TEST(PrintOptions, EveryOptionInBothSpellings) {
   GPrintOptions options;
   std::string error;
-  ASSERT_TRUE(ParsePrintOptions({"-o", "job.pjl", "-m", "office-colour", "-l", "PCLXL", "-c", "3",
-                                 "--orientation", "landscape", "--paper", "A4", "--resolution=1200",
-                                 "--abort-after-page", "1", "-q", "docs/report.json"},
+  ASSERT_TRUE(ParsePrintOptions({"-o",
+                                 "job.pjl",
+                                 "-m",
+                                 "office-colour",
+                                 "-l",
+                                 "PCLXL",
+                                 "-c",
+                                 "3",
+                                 "--orientation",
+                                 "landscape",
+                                 "--paper",
+                                 "A4",
+                                 "--resolution=1200",
+                                 "--abort-after-page",
+                                 "1",
+                                 "-q",
+                                 "--duplex",
+                                 "SHORT",
+                                 "--reverse",
+                                 "--manual-duplex",
+                                 "docs/report.json"},
                                 &options, &error))
       << error;
   EXPECT_EQ(options.output, "job.pjl");
@@ -41,6 +59,9 @@ TEST(PrintOptions, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.resolution, 1200);
   EXPECT_EQ(options.abortAfterPage, 1);
   EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(options.duplex, GPrintDuplex::kShortEdge);
+  EXPECT_TRUE(options.reverseOrder);
+  EXPECT_TRUE(options.manualDuplex);
   EXPECT_EQ(options.script, "docs/report.json");
 
   ASSERT_TRUE(ParsePrintOptions({"--output=a.pjl", "--model", "m", "--language", "postscript",
@@ -83,7 +104,13 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
     std::vector<std::string> arguments;
     const char* message;
   } cases[] = {
-      {"unknown option", {"--colour"}, "unknown option '--colour' (try --help)"},
+      {"unknown option", {"--sparkle"}, "unknown option '--sparkle' (try --help)"},
+      {"graphics mode out of range",
+       {"--graphics-mode", "4"},
+       "graphics mode must be 1 (commands), 2 or 3 (raster), not '4'"},
+      {"colour selection out of range",
+       {"--colour", "9"},
+       "colour selection must be 0 (colour) or 1 to 3 (monochrome), not '9'"},
       {"value missing at the end", {"-o"}, "option '-o' needs a value"},
       {"empty output name", {"--output="}, "option '--output' needs a file name"},
       {"unknown language",
@@ -107,6 +134,8 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
       {"abort page zero",
        {"--abort-after-page", "0"},
        "--abort-after-page needs a page number of at least 1, not '0'"},
+      {"duplex edge", {"--duplex", "top"}, "duplex must be none, long or short, not 'top'"},
+      {"value on the reverse flag", {"--reverse=1"}, "option '--reverse' takes no value"},
       {"two scripts",
        {"a.json", "b.json"},
        "only one script can be printed at a time ('a.json' and 'b.json')"},

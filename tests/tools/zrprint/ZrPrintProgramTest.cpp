@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -412,9 +414,13 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
        3,
        "unknown printer model 'office-plotter' (known: office-colour, office-mono)"},
       {"back end not built",
-       {"-l", "postscript"},
+       {"-l", "pcl5e"},
        3,
-       "printer language 'postscript' is not built into the driver yet (built: pclxl)"},
+       "printer language 'pcl5e' is not built into the driver yet (built: pclxl, postscript)"},
+      {"back end the model does not offer",
+       {"-m", "office-mono", "-l", "postscript"},
+       3,
+       "printer language 'postscript' is not offered by model office-mono"},
       {"missing font file",
        {missingFont},
        3,
@@ -475,7 +481,19 @@ TEST_F(ZrPrintProgram, TextGoesOutAsSoftFontsAndTextRuns) {
       EXPECT_EQ(sent.size(), 1u) << name << ", code " << code;
     }
   }
-  EXPECT_EQ(CountOperators(xl, xl::kText), 8);
+  EXPECT_EQ(CountOperators(xl, xl::kText), 9);
+  // The bold italic line is made from the regular face: the engine reports
+  // both simulations and the printer is asked to embolden (0.015) and slant
+  // (0.31623) the downloaded font.
+  std::vector<double> bold, shear;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kSetCharBoldValue) bold.push_back(op.Number(xl::kCharBoldValue));
+    if (op.code == xl::kSetCharShear) shear.push_back(op.Number(xl::kCharShear));
+  }
+  ASSERT_FALSE(bold.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(bold.back()), 0.015f);
+  ASSERT_FALSE(shear.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(shear.back()), 0.31623f);
 }
 
 TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
@@ -483,4 +501,205 @@ TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
   EXPECT_EQ(errors_, "");
 }
 
+// The colour model offers PostScript besides PCL XL: each job prints in the
+// language it selects, and Ghostscript renders the PostScript ones with the
+// script's pages on the job's paper and orientation.
+TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  constexpr int kDpi = 36;
+  const struct {
+    std::string script;  // empty: the built-in sample
+    std::vector<std::string> options;
+    int width, height;  // pixels at kDpi
+  } cases[] = {
+      {"", {}, 306, 396},
+      {"shapes.json", {}, 306, 396},
+      {"image.json", {"--orientation", "landscape"}, 396, 306},
+      {"text-and-image.json", {"--paper", "a4"}, 298, 842 * kDpi / 72},
+      {"text-styles.json", {}, 306, 396},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.script.empty() ? "sample" : c.script;
+    std::vector<std::string> arguments = {"-q",         "-m", "office-colour", "-l",
+                                          "postscript", "-o", Output()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    int pages = 2;
+    if (!c.script.empty()) {
+      const std::string script = std::string(ZR_SAMPLES_DIR) + "/" + c.script;
+      arguments.push_back(script);
+      GScriptDocument document;
+      std::string error;
+      ASSERT_TRUE(LoadScript(script, &document, &error)) << error;
+      pages = static_cast<int>(document.pages.size());
+    }
+    ASSERT_EQ(Run(arguments), 0) << name << ": " << errors_;
+    EXPECT_EQ(errors_, "") << name;
+    const std::string job = ReadFile(Output());
+    EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0"), std::string::npos)
+        << name;
+    const auto rendered = RenderPostScript(PostScriptOfJob(job), kDpi, true, "zrprint");
+    ASSERT_EQ(static_cast<int>(rendered.size()), pages) << name;
+    for (const PsRaster& page : rendered) {
+      EXPECT_EQ(page.width, c.width) << name;
+      EXPECT_EQ(page.height, c.height) << name;
+      EXPECT_GT(page.InkIn(0, 0, page.width, page.height), 0) << name;
+    }
+  }
+
+  // Without a selection the same model prints PCL XL.
+  ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output()}), 0) << errors_;
+  const std::string job = ReadFile(Output());
+  EXPECT_NE(job.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
+  EXPECT_EQ(job.find("%!PS"), std::string::npos);
+  XLJob xl = DecodeXL(job);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 2);
+}
+
+// Text on the colour model in PostScript goes as Type 42 fonts that
+// Ghostscript draws: the ink of a line lies where the line was put (the
+// printable area starts about 12 points in) and moves with it, and each
+// glyph's outline travels once.
+TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(sans)) GTEST_SKIP() << sans << " is not installed";
+  const auto print = [&](int x, int y) {
+    const std::string script =
+        Write("text.json", R"({"pages": [{"operations": [{"op": "text", "font": ")" + sans +
+                               R"(", "size": 24, "at": [)" + std::to_string(x) + ", " +
+                               std::to_string(y) + R"(], "string": "Hello, Hello"}]}]})");
+    EXPECT_EQ(Run({"-q", "-m", "office-colour", "-l", "postscript", "-o", Output(), script}), 0)
+        << errors_;
+    return ReadFile(Output());
+  };
+  // The bounding box of the ink at 72 dpi (one pixel a point).
+  struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  };
+  const auto inkBox = [](const std::string& job) {
+    Box box;
+    const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, "text");
+    if (pages.size() != 1) return box;
+    for (int y = 0; y < pages[0].height; ++y) {
+      for (int x = 0; x < pages[0].width; ++x) {
+        if (!pages[0].Inked(x, y)) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+    }
+    return box;
+  };
+
+  const std::string job = print(72, 96);
+  EXPECT_NE(job.find("/FontType 42 def"), std::string::npos);
+  const Box first = inkBox(job);
+  ASSERT_GE(first.right, 0) << "no ink";
+  // 24-point text a dozen characters long on its baseline.
+  EXPECT_GE(first.left, 72);
+  EXPECT_LE(first.left, 92);
+  EXPECT_GT(first.right - first.left, 100);
+  EXPECT_LT(first.right - first.left, 180);
+  EXPECT_GE(first.top, 96 - 24);
+  EXPECT_LE(first.bottom, 96 + 12 + 8);
+  // Each outline goes into its string once: no string and offset twice.
+  std::set<std::string> places;
+  size_t puts = 0;
+  for (size_t at = job.find(" get<"); at != std::string::npos; at = job.find(" get<", at + 1)) {
+    const size_t from = job.rfind("fontstring", at);
+    const size_t end = job.find(" exch putinterval", at);
+    ASSERT_NE(end, std::string::npos);
+    const size_t offset = job.rfind('>', end);
+    places.insert(job.substr(from, at - from) + job.substr(offset, end - offset));
+    ++puts;
+  }
+  EXPECT_GE(puts, 5u) << "H e l o ,";
+  EXPECT_EQ(places.size(), puts);
+
+  const Box moved = inkBox(print(172, 196));
+  EXPECT_EQ(moved.left - first.left, 100);
+  EXPECT_EQ(moved.top - first.top, 100);
+  EXPECT_EQ(moved.right - first.right, 100);
+}
+
 }  // namespace
+
+namespace {
+
+// The band images of a page (images under source AND target): their
+// source heights.
+struct PageImages {
+  std::vector<int> heights;
+};
+
+PageImages ImagesOf(const std::vector<const XLOperator*>& page) {
+  PageImages images;
+  int rop = 252;  // the page's default
+  for (const XLOperator* op : page) {
+    if (op->code == xl::kSetROP) rop = static_cast<int>(op->Number(xl::kROP3));
+    if (op->code == xl::kBeginImage && rop == 0x88) {
+      images.heights.push_back(static_cast<int>(op->Number(xl::kSourceHeight)));
+    }
+  }
+  return images;
+}
+
+}  // namespace
+
+TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsBandImages) {
+  // The sample, the scripts and a text script, in graphics modes 2 and 3 on
+  // the monochrome model (8-bit grey bands) and the colour one (24 bits).
+  const std::string samples = ZR_SAMPLES_DIR;
+  const struct {
+    const char* model;
+    std::string script;  // empty: the sample document
+  } cases[] = {
+      {"office-mono", ""},
+      {"office-colour", ""},
+      {"office-colour", samples + "/shapes.json"},
+      {"office-colour", samples + "/image.json"},
+      {"office-colour", samples + "/text-and-image.json"},
+      {"office-mono", samples + "/text-styles.json"},
+  };
+  for (const auto& c : cases) {
+    for (const char* mode : {"2", "3"}) {
+      // Mode 2 draws what mode 3 draws but its text: once is enough.
+      if (mode[0] == '2' && c.model != std::string("office-mono")) continue;
+      SCOPED_TRACE(std::string(c.model) + " " + c.script + " mode " + mode);
+      std::vector<std::string> arguments = {"-o", Output(), "-m", c.model, "--graphics-mode", mode};
+      if (!c.script.empty()) arguments.push_back(c.script);
+      ASSERT_EQ(Run(arguments), 0) << errors_;
+      XLJob xl = DecodeXL(ReadFile(Output()));
+      ASSERT_TRUE(xl.error.empty()) << xl.error;
+      EXPECT_EQ(CheckXLStructure(xl), "");
+      const auto pages = Pages(xl);
+      ASSERT_FALSE(pages.empty());
+      for (const auto& page : pages) {
+        const PageImages images = ImagesOf(page);
+        if (mode[0] == '2') {
+          // Mode 2 keeps its page as one band.
+          ASSERT_EQ(images.heights.size(), 1u);
+          EXPECT_GT(images.heights[0], 6000);
+          continue;
+        }
+        // A letter page at 600 dpi takes four bands of a multiple of 16
+        // rows, the last one the rest, each under source AND target.
+        ASSERT_EQ(images.heights.size(), 4u);
+        EXPECT_EQ(images.heights[0] % 16, 0);
+        for (size_t i = 1; i < 3; ++i) EXPECT_EQ(images.heights[i], images.heights[0]);
+        EXPECT_GT(images.heights[3], 0);
+        EXPECT_LE(images.heights[3], images.heights[0]);
+      }
+    }
+  }
+}
+
+TEST_F(ZrPrintProgram, GraphicsModesOutsideOneToThreeAreUsageErrors) {
+  for (const char* mode : {"0", "4", "-1", "raster"}) {
+    EXPECT_EQ(Run({"-o", Output(), "--graphics-mode", mode}), 2) << mode;
+    EXPECT_NE(errors_.find("graphics mode"), std::string::npos) << errors_;
+  }
+  EXPECT_EQ(Run({"-o", Output(), "--colour", "7"}), 2);
+}

@@ -1,0 +1,33 @@
+// Samples of the page filters that place pages, for the persistence walk.
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
+#include "device/GMedia.h"
+#include "device/GNupFilter.h"
+#include "device/GState.h"
+#include "device/GValueAttribute.h"
+#include "tests/support/PersistableSamples.h"
+
+namespace {
+
+// A 4-up filter configured for a letter sheet, so that its stored margins
+// and media are the sheet's.
+GNupFilter* ConfiguredNup() {
+  auto* filter = new GNupFilter("N-up", nullptr, nullptr, 0);
+  GState document(AttributeId::kDocumentState);
+  document.SetAttribute(new GMedia("Letter", GPoint16(5100, 6600), GPoint16(4902, 6402),
+                                   GPoint16(99, 99), 0, 1, 600, 600, AttributeId::kMedia, 1,
+                                   nullptr, nullptr));
+  auto* settings = new GAttributeComposite(AttributeId::kNupSettings);
+  settings->AddChild(new GValueAttribute(4, AttributeId::kNupPagesPerSheet));
+  settings->AddChild(new GValueAttribute(3, AttributeId::kNupPageOrder));
+  settings->AddChild(new GValueAttribute(1, AttributeId::kNupBorder));
+  document.SetAttribute(settings);
+  filter->Configure(&document);
+  return filter;
+}
+
+PersistableSampleRegistration registration({
+    {"GNupFilter", ClassId::GNupFilter, [] { return ConfiguredNup(); }},
+});
+
+}  // namespace

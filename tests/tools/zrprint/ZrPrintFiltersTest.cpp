@@ -1,0 +1,210 @@
+// Jobs printed by the built zrprint program through the page filters that
+// place pages, read back with the tests' PCL XL reader. The script's page k
+// draws k bars, so every logical page is recognised by its bar count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestPrograms.h"
+#include "tests/support/XLDecoder.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// `pages` pages; page k holds k black bars of one inch by a tenth.
+std::string BarsScript(int pages) {
+  std::string script = R"({"pages": [)";
+  for (int page = 1; page <= pages; ++page) {
+    if (page > 1) script += ",";
+    script += R"({"operations": [)";
+    for (int bar = 0; bar < page; ++bar) {
+      if (bar > 0) script += ",";
+      const int top = 20 + bar * 20;
+      script += R"({"op": "rectangle", "rect": [20, )" + std::to_string(top) + ", 92, " +
+                std::to_string(top + 7) + R"(], "brush": {"color": "#000000"}})";
+    }
+    script += "]}";
+  }
+  return script + "]}";
+}
+
+// One logical page as the printer receives it: the page transform the
+// filter set and the bars drawn under it.
+struct LogicalPage {
+  int sheet = 0;        // 1-based
+  int orientation = 0;  // of the sheet: 0 portrait, 1 landscape
+  double originX = 0, originY = 0, angle = 0, scaleX = 0, scaleY = 0;
+  int bars = 0;
+  int frames = 0;  // rectangles drawn at scale 1 (the cell frames)
+};
+
+// Splits the job at each SetPageDefaultCTM that a SetPageScale other than 1
+// follows: a logical page. Rectangles drawn at scale 1 after a page (the
+// frames) count as frames of the page before them.
+std::vector<LogicalPage> LogicalPages(const XLJob& job) {
+  std::vector<LogicalPage> pages;
+  int sheet = 0;
+  int orientation = 0;
+  LogicalPage current;
+  bool scaled = false;
+  bool open = false;
+  for (const XLOperator& op : job.operators) {
+    switch (op.code) {
+      case xl::kBeginPage:
+        ++sheet;
+        orientation = static_cast<int>(op.Number(xl::kOrientation));
+        break;
+      case xl::kSetPageOrigin:
+        current.originX = op.Number(xl::kPageOrigin, 0);
+        current.originY = op.Number(xl::kPageOrigin, 1);
+        break;
+      case xl::kSetPageRotation:
+        current.angle = op.Number(xl::kPageAngle);
+        break;
+      case xl::kSetPageScale:
+        current.scaleX = op.Number(xl::kPageScale, 0);
+        current.scaleY = op.Number(xl::kPageScale, 1);
+        scaled = current.scaleX != 1.0;
+        if (scaled) {
+          current.sheet = sheet;
+          current.orientation = orientation;
+          current.bars = 0;
+          current.frames = 0;
+          pages.push_back(current);
+          open = true;
+        }
+        break;
+      case xl::kRectanglePath:
+        if (!open) break;
+        if (scaled) {
+          ++pages.back().bars;
+        } else {
+          ++pages.back().frames;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return pages;
+}
+
+class ZrPrintFilters : public ::testing::Test {
+ protected:
+  // Prints `pages` pages of bars with the options; the decoded job.
+  XLJob Print(int pages, std::vector<std::string> options) {
+    const auto scriptPath = dir_.Path() / "bars.json";
+    std::ofstream(scriptPath, std::ios::binary) << BarsScript(pages);
+    const auto output = dir_.Path() / "job.pjl";
+    options.insert(options.begin(), {"zrprint", "-q", "-o", output.string()});
+    options.push_back(scriptPath.string());
+    const auto errors = dir_.Path() / "stderr.txt";
+    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors);
+    EXPECT_EQ(code, 0) << ReadFile(errors);
+    XLJob job = DecodeXL(ReadFile(output));
+    EXPECT_TRUE(job.error.empty()) << job.error;
+    EXPECT_EQ(CheckXLStructure(job), "");
+    return job;
+  }
+
+  // Runs zrprint with options it must refuse: exit 2, one line, no job.
+  void ExpectRefused(std::vector<std::string> options, const std::string& phrase) {
+    const auto output = dir_.Path() / "refused.pjl";
+    options.insert(options.begin(), {"zrprint", "-q", "-o", output.string()});
+    const auto errors = dir_.Path() / "stderr.txt";
+    EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors), 2);
+    const std::string message = ReadFile(errors);
+    EXPECT_NE(message.find(phrase), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+
+  ScopedTemporaryDirectory dir_;
+};
+
+// Letter at 600 dpi keeps 99 dots (4.2 mm) on every side. Two pages a sheet
+// turn it: cells of 3182 x 4898 at (101, 101) and (3313, 101); a portrait
+// letter page fits by width, s = 3182 / 5100, and sits at
+// (x + trunc(99 s), y + trunc((4898 - 6600 s) / 2 + 99 s)).
+TEST_F(ZrPrintFilters, TwoUpPlacesEachPageInItsCell) {
+  const XLJob job = Print(5, {"--nup", "2"});
+  EXPECT_EQ(job.pages, 3);
+  const std::vector<LogicalPage> pages = LogicalPages(job);
+  ASSERT_EQ(pages.size(), 5U);
+  const double s = 3182.0 / 5100.0;
+  const double u = std::trunc(99 * s);
+  const double v = std::trunc((4898 - 6600 * s) / 2 + 99 * s);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("logical page " + std::to_string(i + 1));
+    const LogicalPage& page = pages[i];
+    EXPECT_EQ(page.bars, static_cast<int>(i + 1));
+    EXPECT_EQ(page.sheet, static_cast<int>(i / 2 + 1));
+    EXPECT_EQ(page.orientation, 1);
+    EXPECT_EQ(page.originX, (i % 2 == 0 ? 101 : 3313) + u);
+    EXPECT_EQ(page.originY, 101 + v);
+    EXPECT_EQ(page.angle, 0);
+    EXPECT_NEAR(page.scaleX, s, 1e-6);
+    EXPECT_NEAR(page.scaleY, s, 1e-6);
+    EXPECT_EQ(page.frames, 0);
+  }
+}
+
+// Four pages a sheet in each order: where pages 1 to 4 land in the 2 x 2
+// grid (row, column), and a frame after every page when asked.
+TEST_F(ZrPrintFilters, FourUpFollowsThePageOrder) {
+  const struct {
+    const char* order;
+    const char* cells;
+  } cases[] = {
+      {"0", "00 01 10 11"},
+      {"1", "00 10 01 11"},
+      {"2", "01 00 11 10"},
+      {"3", "01 11 00 10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("order ") + c.order);
+    const XLJob job = Print(4, {"--nup", "4", "--nup-order", c.order, "--nup-border"});
+    EXPECT_EQ(job.pages, 1);
+    const std::vector<LogicalPage> pages = LogicalPages(job);
+    ASSERT_EQ(pages.size(), 4U);
+    double minX = pages[0].originX;
+    double minY = pages[0].originY;
+    for (const LogicalPage& page : pages) {
+      minX = std::min(minX, page.originX);
+      minY = std::min(minY, page.originY);
+    }
+    std::string cells;
+    for (size_t i = 0; i < pages.size(); ++i) {
+      if (!cells.empty()) cells += ' ';
+      cells += pages[i].originY == minY ? '0' : '1';
+      cells += pages[i].originX == minX ? '0' : '1';
+      EXPECT_EQ(pages[i].bars, static_cast<int>(i + 1));
+      EXPECT_EQ(pages[i].frames, 1);
+      EXPECT_EQ(pages[i].orientation, 0);
+    }
+    EXPECT_EQ(cells, c.cells);
+  }
+}
+
+TEST_F(ZrPrintFilters, OnePagePerSheetLeavesTheJobAlone) {
+  const XLJob job = Print(3, {"--nup", "1"});
+  EXPECT_EQ(job.pages, 3);
+  EXPECT_TRUE(LogicalPages(job).empty());
+}
+
+TEST_F(ZrPrintFilters, BadFilterOptionsAreRefused) {
+  ExpectRefused({"--nup", "3"}, "--nup must be 1, 2, 4, 6, 9 or 16");
+  ExpectRefused({"--nup", "2", "--nup-order", "4"}, "--nup-order must be");
+}
+
+}  // namespace

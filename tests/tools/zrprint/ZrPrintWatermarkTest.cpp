@@ -1,0 +1,137 @@
+// zrprint --watermark end to end: the driver's user interface draws the text
+// at each page's end through the host's device context, and the graphics
+// driver prints it in the watermark's colour under the watermark raster
+// operation, read back with the tests' PCL XL reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestPrograms.h"
+#include "tests/support/XLDecoder.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// What a page's last text was printed with: the ROP, the source and pattern
+// transparency, the brush (a pattern: the share of its 16 x 16 pixels that
+// are white, from the last raster pattern sent), and whether anything was
+// drawn after it.
+struct GLastText {
+  bool found = false;
+  double rop = -1;
+  bool patternBrush = false;
+  int whitePixels = -1;
+  double sourceMode = -1;
+  double patternMode = -1;
+  bool drawnAfter = false;
+};
+
+// White pixels of a 16 x 16 one-bit pattern (rows of 4 bytes, index 1
+// white, as the driver sends its dither patterns).
+int WhitePixels(const std::vector<uint8_t>& rows) {
+  int white = 0;
+  for (size_t row = 0; row + 4 <= rows.size() && row < 64; row += 4)
+    for (size_t byte = 0; byte < 2; ++byte)
+      for (int bit = 0; bit < 8; ++bit) white += (rows[row + byte] >> bit) & 1;
+  return white;
+}
+
+std::vector<GLastText> LastTextOfEachPage(const XLJob& job) {
+  std::vector<GLastText> pages;
+  double rop = -1, sourceMode = -1, patternMode = -1;
+  bool patternBrush = false;
+  int white = -1;
+  std::vector<uint8_t> pattern;
+  for (const XLOperator& op : job.operators) {
+    switch (op.code) {
+      case xl::kBeginPage:
+        pages.emplace_back();
+        break;
+      case xl::kSetROP:
+        rop = op.Number(xl::kROP3);
+        break;
+      case xl::kSetSourceTxMode:
+        sourceMode = op.Number(xl::kTxMode);
+        break;
+      case xl::kSetPatternTxMode:
+        patternMode = op.Number(xl::kTxMode);
+        break;
+      case xl::kReadRastPattern:
+        pattern = op.data;
+        break;
+      case xl::kSetBrushSource:
+        patternBrush = !op.Has(xl::kGrayLevel) && !op.Has(xl::kRGBColor);
+        white = patternBrush ? WhitePixels(pattern) : -1;
+        break;
+      case xl::kText:
+        if (!pages.empty())
+          pages.back() = GLastText{true, rop, patternBrush, white, sourceMode, patternMode, false};
+        break;
+      default:
+        if (!pages.empty() && pages.back().found && op.code >= 0x90 && op.code != xl::kEndPage)
+          pages.back().drawnAfter = true;
+        break;
+    }
+  }
+  return pages;
+}
+
+class ZrPrintWatermark : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"zrprint", "-q", "-o", Output()});
+    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_);
+    errors_ = ReadAll(errorFile_);
+    return code;
+  }
+  std::string Output() const { return (dir_.Path() / "job.pjl").string(); }
+
+  ScopedTemporaryDirectory dir_;
+  std::filesystem::path errorFile_ = dir_.Path() / "stderr.txt";
+  std::string errors_;
+};
+
+// The watermark's grey 160 as the driver dithers it: 160 of 256 pixels
+// white, give or take the dither's rounding.
+bool IsWatermarkGrey(const GLastText& text) {
+  return text.patternBrush && text.whitePixels >= 150 && text.whitePixels <= 170;
+}
+
+TEST_F(ZrPrintWatermark, EveryPageEndsWithTheWatermarkTextInItsGrey) {
+  ASSERT_EQ(Run({"--watermark", "DRAFT"}), 0) << errors_;
+  XLJob job = DecodeXL(ReadAll(Output()));
+  ASSERT_TRUE(job.error.empty()) << job.error;
+  EXPECT_EQ(CheckXLStructure(job), "");
+  const std::vector<GLastText> pages = LastTextOfEachPage(job);
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    ASSERT_TRUE(pages[i].found) << "page " << i + 1;
+    EXPECT_FALSE(pages[i].drawnAfter) << "page " << i + 1;
+    EXPECT_TRUE(IsWatermarkGrey(pages[i])) << "page " << i + 1 << ": " << pages[i].whitePixels;
+    // Copy pen over a transparent background: what lies under it shows.
+    EXPECT_EQ(pages[i].rop, 252) << "page " << i + 1;
+    EXPECT_EQ(pages[i].sourceMode, 1) << "page " << i + 1 << ": transparent";
+    EXPECT_EQ(pages[i].patternMode, 1) << "page " << i + 1 << ": transparent";
+  }
+}
+
+TEST_F(ZrPrintWatermark, FirstPageOnly) {
+  ASSERT_EQ(Run({"--watermark", "DRAFT", "--watermark-first-page"}), 0) << errors_;
+  XLJob job = DecodeXL(ReadAll(Output()));
+  ASSERT_TRUE(job.error.empty()) << job.error;
+  const std::vector<GLastText> pages = LastTextOfEachPage(job);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(IsWatermarkGrey(pages[0])) << pages[0].whitePixels;
+  EXPECT_FALSE(IsWatermarkGrey(pages[1]) && pages[1].rop == 252);
+}
+
+}  // namespace
