@@ -119,11 +119,14 @@ class GPcl5eTextTest : public Pcl5eColorTest {
                                nullptr, nullptr);
     return backEnd_.PlayTextString(&command);
   }
-  // The data of every token with text starting `prefix`.
+  // The data of every data-carrying escape (parameter W) whose text starts
+  // with `prefix`: ")s" font headers, "(s" characters.
   static std::vector<std::string> Data(const PclJob& job, const std::string& prefix) {
     std::vector<std::string> found;
     for (const PclToken& t : job.tokens) {
-      if (t.Text().rfind(prefix, 0) == 0 && t.kind == PclToken::kEscape) found.push_back(t.data);
+      if (t.kind == PclToken::kEscape && t.parameter == 'W' && t.Text().rfind(prefix, 0) == 0) {
+        found.push_back(t.data);
+      }
     }
     return found;
   }
@@ -316,7 +319,7 @@ TEST_F(GPcl5eTextTest, TrueTypeCharactersCarryTheirGlyphsAndComponentsOnce) {
   ASSERT_EQ(chars.size(), 4u);
   std::vector<uint32_t> glyphs;
   for (const std::string& c : chars) {
-    EXPECT_EQ(c.substr(0, 4), "\x0F\x00\x02\x0F");
+    EXPECT_EQ(c.substr(0, 4), std::string("\x0F\x00\x02\x0F", 4));
     EXPECT_EQ(Big16(c, 4), c.size() - 6) << "data size: glyph length + 4";
     EXPECT_EQ(ByteSum(c, 4, c.size()), 0) << "checksum over size, glyph ID and data";
     glyphs.push_back(Big16(c, 6));
@@ -430,6 +433,7 @@ std::optional<std::filesystem::path> PythonWithFontTools() {
 struct FontFileCase {
   const char* path;
   const char* face;
+  uint16_t lastChar;
   bool textOption;
   int sizeBytes;
   std::u16string text;
@@ -446,7 +450,7 @@ TEST_P(GPcl5eFontFileTest, RealFontsGoOutWithTheirOwnTables) {
     const FontFileCase& c = GetParam();
     ASSERT_TRUE(std::filesystem::exists(c.path)) << "missing " << c.path;
     StartWith(c.textOption);
-    GTTFont font(0x7E00A001, Description(c.face, 32, 0xFFFD), FontRequest(), nullptr,
+    GTTFont font(0x7E00A001, Description(c.face, 32, c.lastChar), FontRequest(), nullptr,
                  RWWString(RWUtf8ToUtf16(c.path)));
     ASSERT_NE(font.GetTableLength(Table::kHead), 0u) << c.path;
     ASSERT_EQ(Draw(font, c.text), 0);
@@ -458,9 +462,30 @@ TEST_P(GPcl5eFontFileTest, RealFontsGoOutWithTheirOwnTables) {
     ASSERT_EQ(h.error, "") << c.face;
     EXPECT_EQ(static_cast<uint8_t>(h.fixed[2]), c.textOption ? 16 : 15) << c.face;
     const std::vector<std::string> chars = Data(job, "(s");
+    // Each character under its own code once, the components of composite
+    // glyphs under code 65535, and with the text option glyph 0 as 65535
+    // first; no glyph twice.
+    std::vector<uint32_t> codes;
+    for (const PclToken& t : job.tokens) {
+      if (t.kind == PclToken::kEscape && t.Text().rfind("*c", 0) == 0 && t.parameter == 'E') {
+        codes.push_back(static_cast<uint32_t>(t.Number()));
+      }
+    }
+    ASSERT_EQ(codes.size(), chars.size()) << c.face << ": a code before every character";
     const std::set<char16_t> distinct(c.text.begin(), c.text.end());
-    EXPECT_EQ(chars.size(), distinct.size() + (c.textOption ? 1 : 0))
-        << c.face << ": each character once, and glyph 0 with the text option";
+    std::set<uint32_t> glyphs;
+    size_t ownCodes = 0;
+    for (size_t k = 0; k < chars.size(); ++k) {
+      ownCodes += codes[k] != 65535 ? 1 : 0;
+      EXPECT_TRUE(glyphs.insert(Big16(chars[k], 6)).second)
+          << c.face << ": glyph " << Big16(chars[k], 6) << " twice";
+    }
+    EXPECT_EQ(ownCodes, distinct.size()) << c.face << ": each character once";
+    if (c.textOption) {
+      ASSERT_FALSE(chars.empty());
+      EXPECT_EQ(codes[0], 65535u);
+      EXPECT_EQ(Big16(chars[0], 6), 0u) << c.face << ": glyph 0 first with the text option";
+    }
     if (!python) GTEST_SKIP() << "no python3 with fontTools: tables not compared";
     const std::string& gt = *h.Segment("GT");
     const std::filesystem::path listing = std::filesystem::path(::testing::TempDir()) / "pcl5e.txt";
@@ -490,9 +515,13 @@ TEST_P(GPcl5eFontFileTest, RealFontsGoOutWithTheirOwnTables) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, GPcl5eFontFileTest,
+    // DejaVu Sans as an 8-bit font (its "Ä" a composite of two glyphs);
+    // DroidSansFallbackFull, too large for 16-bit segment sizes, with the
+    // text option over its whole range.
     ::testing::Values(FontFileCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVu Sans",
-                                   false, 2, u"Hello, \u00C4"},
+                                   255, false, 2, u"Hello, \u00C4"},
                       FontFileCase{"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-                                   "Droid Sans Fallback", true, 4, u"A\u4E2D\u6587"}));
+                                   "Droid Sans Fallback", 0xFFFD, true, 4,
+                                   u"\u4E2D\u6587\u5B57\u4E2D"}));
 
 }  // namespace
