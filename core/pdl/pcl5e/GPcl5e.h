@@ -273,6 +273,9 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // font with `description` under `pclFontId`.
   std::vector<uint8_t> FillBitmapHeader(const FontDescription& description,
                                         int32_t pclFontId) const;
+  // The same in format 16 (`wide`) or 20.
+  std::vector<uint8_t> FillBitmapHeader(const FontDescription& description, int32_t pclFontId,
+                                        bool wide) const;
   void DownloadBitmapFontHeader(GScaledFont& font);
   void DownloadBitmapChars(GScaledFont& font, const GTextString& text, const GTextString& codes);
   // Writes one bitmap character (a 16-byte format-4 descriptor and `size`
@@ -304,6 +307,47 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   void WriteText(GDownloadedFontBase& record, const GPoint16& start, const GTextString& text,
                  const GTextEscapements* escapements, const FontDescription& metrics,
                  int32_t unconverted);
+
+  // Graphics text (GPcl5eGraphicsText.cpp): the road for fonts that cannot
+  // go as fonts without the text option. Each character is downloaded into a
+  // bitmap font of 256 download codes (one PCL font per block) and printed
+  // in PCL mode when the text area holds it whole, as a vector-mode label
+  // (clipped by the input window) when the area cuts it, and not at all,
+  // nor downloaded, when it lies outside.
+  int16_t DrawTextAsGraphics(GTextStringGraphic* command);
+  // True when `font` goes by graphics text: without the text option, a font
+  // with codes past 255 that is not a device font, simulated bold or
+  // italic, or a TrueType-only font whose tables a 16-bit segment size
+  // cannot carry.
+  bool NeedsGraphicsText(GFontBase* font) const;
+  // The text area in device dots: the page's imageable area, narrowed to
+  // a rectangle clip.
+  struct TextArea {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+  };
+  TextArea GetTextClipArea(const TextTransform& transform);
+  // Where a glyph at device (x, y) lies against `area`.
+  static constexpr int32_t kGlyphInside = 0;
+  static constexpr int32_t kGlyphCut = 1;
+  static constexpr int32_t kGlyphOutside = 2;
+  static int32_t ClassifyGlyph(GFontBase* font, uint16_t character, const TextTransform& transform,
+                               int32_t x, int32_t y, const TextArea& area);
+  // The 68-byte format-20 header of a block font.
+  std::vector<uint8_t> FillBlockFontHeader(const FontDescription& description,
+                                           int32_t blockFontId) const;
+  void DownloadBlockFontHeader(GScaledFont& font, GDownloadedFontBase& record, int32_t blockFontId);
+  // `character`'s glyph under the low byte of `code`; a glyph without a
+  // bitmap leaves the code not downloaded.
+  void DownloadBlockChar(GScaledFont& font, GDownloadedFontBase& record, uint16_t character,
+                         uint16_t code, int32_t blockFontId);
+  void SelectBlockFont(GScaledFont& font, int32_t blockFontId);
+  void WriteBlockChar(uint16_t code);
+  // The label of `code`'s low byte in block font `blockFontId` at (x, y),
+  // the command's own coordinates.
+  void WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockFontId);
 
   // The printer's font as this back end last selected it.
   struct FontState {

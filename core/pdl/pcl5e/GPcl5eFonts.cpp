@@ -234,13 +234,9 @@ GDownloadedFontBase* GPcl5e::FindResidentFont(GFontBase* font) {
 
 GDownloadedFontBase* GPcl5e::CreateDownloadedFont(GFontBase* font, int32_t encoding) {
   const int32_t kinds = font->GetDownloadKinds();
-  bool trueType = (kinds & 2) != 0 && font->IsKindOf(ClassId::GTTFont);
-  // Without the text option a "GT" segment has a 16-bit size: a font whose
-  // tables do not fit it goes as bitmap glyphs when it can.
-  if (trueType && textOption_ == 0 && (kinds & 1) != 0 &&
-      TrueTypeTablesSize(static_cast<GTTFont*>(font)) > 0xFFFF) {
-    trueType = false;
-  }
+  // (Without the text option a TrueType font whose tables overflow a 16-bit
+  // segment size never comes here: it goes as graphics text.)
+  const bool trueType = (kinds & 2) != 0 && font->IsKindOf(ClassId::GTTFont);
   const bool bitmap = !trueType && (kinds & 1) != 0;
   // A font with neither kind gets no record: its text is skipped.
   if (!trueType && !bitmap) return nullptr;
@@ -280,7 +276,11 @@ GDownloadedFontBase* GPcl5e::CreateDownloadedFont(GFontBase* font, int32_t encod
 // Bitmap fonts.
 
 std::vector<uint8_t> GPcl5e::FillBitmapHeader(const FontDescription& d, int32_t pclFontId) const {
-  const bool wide = textOption_ != 0;
+  return FillBitmapHeader(d, pclFontId, textOption_ != 0);
+}
+
+std::vector<uint8_t> GPcl5e::FillBitmapHeader(const FontDescription& d, int32_t pclFontId,
+                                              bool wide) const {
   Bytes h;
   h.U16(wide ? 72 : 68);
   h.U8(wide ? 16 : 20);

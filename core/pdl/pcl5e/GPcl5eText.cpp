@@ -12,9 +12,12 @@
 
 #include "device/GAttributeIds.h"
 #include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
 #include "device/GMedia.h"
 #include "device/GState.h"
 #include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
 #include "fonts/GDownloadedFontBase.h"
 #include "fonts/GScaledFont.h"
 #include "fonts/GTTFont.h"
@@ -224,6 +227,7 @@ int16_t GPcl5e::PlayTextString(GTextStringGraphic* command) {
   GFontBase* font = command->GetFont();
   const GTextString* text = command->GetTextString();
   if (font == nullptr || text == nullptr || fontCache_ == nullptr) return Status();
+  if (NeedsGraphicsText(font)) return DrawTextAsGraphics(command);
   int32_t encoding = text->GetEncoding();
 
   GDownloadedFontBase* record = font->GetDownloadedFont();
@@ -302,6 +306,34 @@ int16_t GPcl5e::PlayTextString(GTextStringGraphic* command) {
       break;
   }
   return Status();
+}
+
+bool GPcl5e::NeedsGraphicsText(GFontBase* font) const {
+  if (textOption_ != 0) return false;
+  if (font->GetLastChar() > 255 && (font->GetRequestFlags() & FontRequest::kDeviceFont) == 0) {
+    return true;
+  }
+  if (font->GetEffectiveWeight() > font->GetWeight()) return true;
+  if (font->IsEffectiveItalic() == 1 && font->IsItalic() == 0) return true;
+  // A TrueType font whose "GT" segment a 16-bit size cannot carry goes as
+  // bitmap glyphs, unless the printer has it.
+  if ((font->GetDownloadKinds() & 2) == 0 || !font->IsKindOf(ClassId::GTTFont)) return false;
+  if (TrueTypeTablesSize(static_cast<GTTFont*>(font)) <= 0xFFFF) return false;
+  const GDownloadedFontBase* record = font->GetDownloadedFont();
+  if (record != nullptr && record->GetState() != 0 &&
+      record->GetKind() == GDownloadedFontImpBase::kKindDeviceFont) {
+    return false;
+  }
+  if ((font->GetRequestFlags() & FontRequest::kDownloadedGlyphs) != 0) return true;
+  GDeviceFontListComposite* lists = const_cast<GPcl5e*>(this)->GetDeviceFontList();
+  for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
+    const GDeviceFontList* list = lists->GetList(i);
+    for (uint32_t j = 0; list != nullptr && j < list->GetCount(); ++j) {
+      const GDeviceFontDescription* device = list->At(j);
+      if (device != nullptr && MatchDeviceFont(*device, font->GetDescription()) != 0) return false;
+    }
+  }
+  return true;
 }
 
 void GPcl5e::WriteText(GDownloadedFontBase& record, const GPoint16& start, const GTextString& text,

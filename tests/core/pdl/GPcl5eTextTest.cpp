@@ -25,6 +25,8 @@
 #include "fonts/GDownloadedFontBase.h"
 #include "fonts/GTTFont.h"
 #include "fonts/GTTFontFileImpBase.h"
+#include "foundation/GByteBuffer.h"
+#include "graphics/GClipBase.h"
 #include "graphics/GTextGraphic.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
@@ -382,6 +384,141 @@ TEST_F(GPcl5eTextTest, ResidentFontsAreSelectedThroughTheirTemplates) {
             (std::vector<std::string>{"(s0P", "(s20.00H", "(s6.00V", "(s0S", "(s0B", "(s4099T"}));
   EXPECT_EQ(job.Count("(19U"), 1) << "the same font is not selected again";
 }
+
+// Graphics text: fonts that cannot go as fonts without the text option.
+class GPcl5eGraphicsTextTest : public GPcl5eTextTest {
+ protected:
+  // Renders each character once with the glyph cache on, so the renderer
+  // knows its metrics (32 x 8 dots, origin (1, 8)).
+  static void Realize(GBitmapFont& font, const std::u16string& text) {
+    for (char16_t ch : text) {
+      GGlyphMetrics metrics;
+      GByteBuffer* bitmap = nullptr;
+      font.GetGlyphBitmap(static_cast<uint16_t>(ch), 1, &metrics, &bitmap);
+      delete bitmap;
+    }
+  }
+  int16_t DrawWith(GFontBase& font, const std::u16string& text, std::vector<int16_t> advances,
+                   int16_t x = 300, int16_t y = 400) {
+    GTextStringGraphic command(static_cast<GFontBase*>(font.copy()), 16, text.data(),
+                               advances.data(), static_cast<uint16_t>(text.size()), GPoint16(x, y),
+                               nullptr, nullptr);
+    return backEnd_.PlayTextString(&command);
+  }
+  // The font IDs of "*c#D", in order.
+  static std::vector<int> FontIds(const PclJob& job) {
+    std::vector<int> ids;
+    for (const PclToken& t : job.tokens) {
+      if (t.kind == PclToken::kEscape && t.Text().rfind("*c", 0) == 0 && t.parameter == 'D') {
+        ids.push_back(static_cast<int>(t.Number()));
+      }
+    }
+    return ids;
+  }
+  // Checks a block font's format-20 header.
+  static void ExpectBlockHeader(const std::string& h) {
+    ASSERT_EQ(h.size(), 68u);
+    EXPECT_EQ(Big16(h, 0), 68u);
+    EXPECT_EQ(static_cast<uint8_t>(h[2]), 20);
+    EXPECT_EQ(Big16(h, 14), 309u) << "symbol set";
+    EXPECT_EQ(static_cast<uint8_t>(h[25]), 254) << "typeface low byte";
+    EXPECT_EQ(Big16(h, 38), 255u);
+  }
+};
+
+// Four characters at x = 50, 150, 380 and 500 against a clip from x = 100 to
+// 400: the first and last lie outside and are neither downloaded nor
+// printed, the second prints in PCL mode, the third (cut by the right edge)
+// as a label.
+TEST_F(GPcl5eGraphicsTextTest, CharactersPrintByWhereTheClipLeavesThem) {
+  StartWith(false);
+  GBitmapFont font(1, Description("Wide Sans", 32, 0x4000), FontRequest(), nullptr);
+  const std::u16string text = u"\u4E00\u4E01\u4E02\u4E03";
+  Realize(font, text);
+  backEnd_.GetStateFor(244)->SetAttribute(
+      new GClipToSingleRectangle(GRect16(100, 0, 400, 1000), 0, 2, 177));
+  ASSERT_EQ(DrawWith(font, text, {100, 230, 120, 0}, 50), 0);
+  const PclJob job = Finish();
+  ASSERT_EQ(job.error, "");
+  const std::vector<std::string> headers = Data(job, ")s");
+  ASSERT_EQ(headers.size(), 1u) << "one block font";
+  ExpectBlockHeader(headers[0]);
+  // Download codes 0x8004 to 0x8007 in order: the second and third
+  // characters go as codes 5 and 6 of the block font.
+  EXPECT_EQ(Data(job, "(s").size(), 2u);
+  EXPECT_EQ(job.Count("*c5E"), 1);
+  EXPECT_EQ(job.Count("*c6E"), 1);
+  EXPECT_EQ(job.Count("*c4E") + job.Count("*c7E"), 0);
+  const std::vector<int> ids = FontIds(job);
+  ASSERT_FALSE(ids.empty());
+  const int id = ids[0];
+  for (int each : ids) EXPECT_EQ(each, id);
+  // The second character at raw x 150, less the imageable origin's 100.
+  const int move = job.Find("*p50X");
+  ASSERT_NE(move, -1);
+  EXPECT_EQ(Texts(job, move, move + 4),
+            (std::vector<std::string>{"*p50X", "*p400Y", "(" + std::to_string(id) + "X",
+                                      std::string("&p1X\x05")}))
+      << "a code below 32 goes as transparent data";
+  // The third as a label at its raw position.
+  const auto labels = job.Gl2("LB");
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0]->parameters, "\x06");
+  const int label = job.Find("LB\x06");
+  EXPECT_EQ(
+      Texts(job, label - 5, label),
+      (std::vector<std::string>{"DI", "PU380,400", "LO21", "SB1", "FI" + std::to_string(id)}));
+}
+
+// 252 new 16-bit codes fill the first block (0x8004 to 0x80FF); the next one
+// opens a second block font with a header of its own.
+TEST_F(GPcl5eGraphicsTextTest, A253rdCodeOpensASecondBlockFont) {
+  StartWith(false);
+  GBitmapFont font(1, Description("Wide Sans", 32, 0xFFFF), FontRequest(), nullptr);
+  std::u16string text;
+  for (char16_t ch = 0x4E00; ch < 0x4E00 + 253; ++ch) text += ch;
+  Realize(font, text);
+  ASSERT_EQ(DrawWith(font, text, std::vector<int16_t>(text.size(), 0)), 0);
+  ASSERT_EQ(DrawWith(font, text, std::vector<int16_t>(text.size(), 0), 300, 600), 0);
+  const PclJob job = Finish();
+  ASSERT_EQ(job.error, "");
+  const std::vector<std::string> headers = Data(job, ")s");
+  ASSERT_EQ(headers.size(), 2u);
+  for (const std::string& h : headers) ExpectBlockHeader(h);
+  EXPECT_EQ(Data(job, "(s").size(), 253u) << "each character once";
+  const std::vector<int> ids = FontIds(job);
+  const std::set<int> distinct(ids.begin(), ids.end());
+  EXPECT_EQ(distinct.size(), 2u);
+  EXPECT_EQ(job.Count("*c255E"), 1) << "the first block's last code";
+  EXPECT_EQ(job.Count("*c0E"), 1) << "the second block's first code";
+}
+
+// Without the text option a TrueType font goes as graphics text when its
+// glyphs run past code 255, or when its tables overflow a 16-bit segment
+// size (DroidSansFallbackFull), never as a TrueType font.
+class GPcl5eLargeFontTest : public GPcl5eGraphicsTextTest,
+                            public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(GPcl5eLargeFontTest, LargeTrueTypeFontsGoAsBitmapGlyphsWithoutTheTextOption) {
+  const char* path = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  ASSERT_TRUE(std::filesystem::exists(path)) << "missing " << path;
+  StartWith(false);
+  GTTFont font(0x7E00A001, Description("Droid Sans Fallback", 32, GetParam()), FontRequest(),
+               nullptr, RWWString(RWUtf8ToUtf16(path)));
+  ASSERT_GT(GPcl5e::TrueTypeTablesSize(&font), 0xFFFFu);
+  const std::u16string text = u"\u4E2D\u6587\u4E2D";
+  Realize(font, text);
+  ASSERT_EQ(DrawWith(font, text, {40, 40, 40}), 0);
+  const PclJob job = Finish();
+  ASSERT_EQ(job.error, "");
+  const std::vector<std::string> headers = Data(job, ")s");
+  ASSERT_EQ(headers.size(), 1u);
+  ExpectBlockHeader(headers[0]);
+  EXPECT_EQ(Data(job, "(s").size(), 2u);
+  EXPECT_EQ(job.Count("(16A"), 0) << "no TrueType font selected";
+}
+
+INSTANTIATE_TEST_SUITE_P(LastCodes, GPcl5eLargeFontTest, ::testing::Values(0xFFFD, 255));
 
 // Checks, with fontTools, that every "table" line's bytes are the font's
 // table padded with zeros and every "glyph" line's bytes its "glyf" entry.
