@@ -11,12 +11,15 @@
 #include "device/GAttributeIds.h"
 #include "device/GBin.h"
 #include "device/GCapabilities.h"
+#include "device/GChromaWiseFilter.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GDisplayString.h"
+#include "device/GEmulateMarginsFilter.h"
 #include "device/GEnumAttribute.h"
+#include "device/GFitToSizeFilter.h"
 #include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
@@ -27,6 +30,7 @@
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
 #include "device/GReverseFilter.h"
+#include "device/GScalePageFilter.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -974,6 +978,11 @@ ObjectPtr ReadPcl5e(GModelReader& reader, GModelFields& fields, int32_t id) {
   return stage;
 }
 
+ObjectPtr ReadChromaWiseFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  return std::make_unique<GChromaWiseFilter>(RWCString(fields.String("name", "")), nullptr, nullptr,
+                                             id, nullptr);
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -1229,6 +1238,34 @@ const std::vector<ClassEntry>& ClassTable() {
        {"name"},
        &Make<GNupFilter>,
        &ReadNamedFilter<GNupFilter>,
+       &DumpNamedFilter},
+      {"GFitToSizeFilter",
+       GFitToSizeFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GFitToSizeFilter>,
+       &ReadNamedFilter<GFitToSizeFilter>,
+       &DumpNamedFilter},
+      {"GScalePageFilter",
+       GScalePageFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GScalePageFilter>,
+       &ReadNamedFilter<GScalePageFilter>,
+       &DumpNamedFilter},
+      {"GEmulateMarginsFilter",
+       GEmulateMarginsFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GEmulateMarginsFilter>,
+       &ReadNamedFilter<GEmulateMarginsFilter>,
+       &DumpNamedFilter},
+      {"GChromaWiseFilter",
+       GChromaWiseFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GChromaWiseFilter>,
+       &ReadChromaWiseFilter,
        &DumpNamedFilter},
   };
   return table;

@@ -265,7 +265,11 @@ constexpr const char* kEveryClass = R"({
         {"class": "GStringAttribute", "value": "a"}, {"class": "GStringAttribute", "value": "b"}]}
     ],
     "children": [
+      {"class": "GChromaWiseFilter", "name": "C"},
+      {"class": "GFitToSizeFilter", "name": "F"},
+      {"class": "GScalePageFilter", "name": "S"},
       {"class": "GNupFilter", "name": "N"},
+      {"class": "GEmulateMarginsFilter", "name": "E"},
       {"class": "GReverseFilter"},
       {"class": "GManualDuplexFilter", "id": 1111, "tray": 5},
       {
