@@ -15,6 +15,7 @@
 #include "ui/winnt40/UIPrintQuery.h"
 #include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
+#include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
 #include "win32/WinTime.h"
 
@@ -186,6 +187,21 @@ TEST_F(UIPrinterEventsTest, PrintQuery) {
   query.cchErrorStr = 8;
   EXPECT_FALSE(DevQueryPrintEx(&query));
   EXPECT_LE(std::char_traits<char16_t>::length(message), 7u);
+
+  // Both resolutions refused (fields 0x2400): the resolution string of the
+  // resource module that configuration string 401 names.
+  HMODULE strings = LoadLibraryW(u"zruiext.res");
+  ASSERT_NE(strings, nullptr);
+  char16_t expected[256];
+  const int32_t length = LoadStringW(strings, 12002, expected, 256);
+  FreeLibrary(strings);
+  ASSERT_GT(length, 0);
+  char16_t whole[256] = {};
+  query.pszErrorStr = whole;
+  query.cchErrorStr = 256;
+  EXPECT_FALSE(DevQueryPrintEx(&query));
+  EXPECT_EQ(std::u16string(whole), std::u16string(expected));
+  EXPECT_EQ(query.cchNeeded, static_cast<DWORD>(length + 1));
 
   query.cbSize = sizeof query - 1;
   EXPECT_FALSE(DevQueryPrintEx(&query));
