@@ -361,9 +361,10 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Prints jobs of `state.range(0)` copies of the document's one page.
-void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
-                       size_t sampleBytes) {
+// Prints jobs of `state.range(0)` copies of the document's one page in
+// `language`.
+void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document, size_t sampleBytes,
+                       GPrintLanguage language = GPrintLanguage::kPclXl) {
   GBenchSession& session = Session();
   if (!session.Open() || document.pages.empty()) {
     ++gFailedJobs;
@@ -378,7 +379,9 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
   double cpuAfterFirstPage = 0;
   size_t pageIndex = 0;
   // Called at the start of each page: the second one ends the first.
-  GPrintJob job(session.Options(), session.ModelFile(), [&](const std::string&) {
+  GPrintOptions options = session.Options();
+  options.language = language;
+  GPrintJob job(options, session.ModelFile(), [&](const std::string&) {
     if (++pageIndex == 2) {
       firstPageEnd = Clock::now();
       cpuAfterFirstPage = ProcessCpuSeconds();
@@ -445,7 +448,7 @@ void PrintTextPages(benchmark::State& state) {
   PrintRepeatedPage(state, document, 0);
 }
 
-void PrintSamplePages(benchmark::State& state) {
+void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   GBenchSession& session = Session();
   if (!session.Open()) {
     ++gFailedJobs;
@@ -456,7 +459,9 @@ void PrintSamplePages(benchmark::State& state) {
   const GScriptDocument document = session.Document(pages);
   int32_t blocksPeak = 0;
   // Called at the start of each page.
-  GPrintJob job(session.Options(), session.ModelFile(), [&blocksPeak](const std::string&) {
+  GPrintOptions options = session.Options();
+  options.language = language;
+  GPrintJob job(options, session.ModelFile(), [&blocksPeak](const std::string&) {
     blocksPeak = std::max(blocksPeak, DdiTaggedAllocations(kKernelPoolTag).liveBlocks);
   });
   job.UseLoadedDriver(session.Driver());
@@ -497,6 +502,25 @@ void PrintSamplePages(benchmark::State& state) {
       Counter((static_cast<double>(after.liveBytes) - static_cast<double>(before.liveBytes)) /
               static_cast<double>(jobs));
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
+}
+
+void PrintSamplePages(benchmark::State& state) {
+  PrintSamplePagesIn(state, GPrintLanguage::kPclXl);
+}
+
+// The same pages in PCL 5e.
+void PrintPcl5eSamplePages(benchmark::State& state) {
+  PrintSamplePagesIn(state, GPrintLanguage::kPcl5e);
+}
+
+void PrintPcl5ePathPages(benchmark::State& state) {
+  static const GScriptDocument document = PathPage();
+  PrintRepeatedPage(state, document, 0, GPrintLanguage::kPcl5e);
+}
+
+void PrintPcl5eTextPages(benchmark::State& state) {
+  static const GScriptDocument document = TextPage();
+  PrintRepeatedPage(state, document, 0, GPrintLanguage::kPcl5e);
 }
 
 // The sample pages in graphics mode 3: the engine paints each page band by
@@ -561,6 +585,9 @@ BENCHMARK(PrintRasterSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kM
 BENCHMARK(PrintPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPcl5eSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPcl5ePathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPcl5eTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

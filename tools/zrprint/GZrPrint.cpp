@@ -46,14 +46,6 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   const GModelCatalog catalog;
   std::string modelFile;
   if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
-  // The back ends the driver prints through; a model offers some of them
-  // (the job's DEVMODE refuses a language its model does not offer). PCL 5e
-  // joins them once the models offer it: drop it from here then.
-  if (options.language == GPrintLanguage::kPcl5e) {
-    return Fail(kExitInput, std::string("printer language '") + LanguageName(options.language) +
-                                "' is not built into the driver yet (built: pclxl, postscript)");
-  }
-
   // The sample is built in memory; a script is checked whole, then read
   // again page by page as the job prints it.
   GScriptDocument sample;
