@@ -29,6 +29,9 @@
 //   engine_bitmap_growth_B_per_job  bitmap bytes live after the measured
 //                            jobs that were not live before them, per job.
 //
+// Every document is also printed as a PostScript job on the colour model
+// (the PrintPostScript... benchmarks), with the same figures.
+//
 // Three documents of our own stand beside the sample, each one page repeated:
 // the path page (about 450 paths: lines of every pen width and style,
 // polylines, Béziers, filled circles and stars under both fill rules, grey
@@ -361,13 +364,33 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Prints jobs of `state.range(0)` copies of the document's one page.
-void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
-                       size_t sampleBytes) {
+// The options and model file of PostScript jobs: the colour model, whose
+// PostScript back end the job selects. False (with the reason) when the
+// model is not there.
+bool PostScriptJob(const GPrintOptions& base, GPrintOptions* options, std::string* modelFile,
+                   std::string* error) {
+  *options = base;
+  options->model = "office-colour";
+  options->language = GPrintLanguage::kPostScript;
+  return GModelCatalog().Find(options->model, modelFile, error);
+}
+
+// Prints jobs of `state.range(0)` copies of the document's one page, in
+// PostScript with `postScript`.
+void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document, size_t sampleBytes,
+                       bool postScript = false) {
   GBenchSession& session = Session();
   if (!session.Open() || document.pages.empty()) {
     ++gFailedJobs;
     state.SkipWithError(document.pages.empty() ? "the page was not made" : session.Error().c_str());
+    return;
+  }
+  GPrintOptions options = session.Options();
+  std::string modelFile = session.ModelFile();
+  std::string modelError;
+  if (postScript && !PostScriptJob(session.Options(), &options, &modelFile, &modelError)) {
+    ++gFailedJobs;
+    state.SkipWithError(modelError.c_str());
     return;
   }
   const int64_t pages = state.range(0);
@@ -378,7 +401,7 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
   double cpuAfterFirstPage = 0;
   size_t pageIndex = 0;
   // Called at the start of each page: the second one ends the first.
-  GPrintJob job(session.Options(), session.ModelFile(), [&](const std::string&) {
+  GPrintJob job(options, modelFile, [&](const std::string&) {
     if (++pageIndex == 2) {
       firstPageEnd = Clock::now();
       cpuAfterFirstPage = ProcessCpuSeconds();
@@ -445,18 +468,26 @@ void PrintTextPages(benchmark::State& state) {
   PrintRepeatedPage(state, document, 0);
 }
 
-void PrintSamplePages(benchmark::State& state) {
+void PrintSamplePagesIn(benchmark::State& state, bool postScript) {
   GBenchSession& session = Session();
   if (!session.Open()) {
     ++gFailedJobs;
     state.SkipWithError(session.Error().c_str());
     return;
   }
+  GPrintOptions options = session.Options();
+  std::string modelFile = session.ModelFile();
+  std::string modelError;
+  if (postScript && !PostScriptJob(session.Options(), &options, &modelFile, &modelError)) {
+    ++gFailedJobs;
+    state.SkipWithError(modelError.c_str());
+    return;
+  }
   const int64_t pages = state.range(0);
   const GScriptDocument document = session.Document(pages);
   int32_t blocksPeak = 0;
   // Called at the start of each page.
-  GPrintJob job(session.Options(), session.ModelFile(), [&blocksPeak](const std::string&) {
+  GPrintJob job(options, modelFile, [&blocksPeak](const std::string&) {
     blocksPeak = std::max(blocksPeak, DdiTaggedAllocations(kKernelPoolTag).liveBlocks);
   });
   job.UseLoadedDriver(session.Driver());
@@ -497,6 +528,27 @@ void PrintSamplePages(benchmark::State& state) {
       Counter((static_cast<double>(after.liveBytes) - static_cast<double>(before.liveBytes)) /
               static_cast<double>(jobs));
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
+}
+
+void PrintSamplePages(benchmark::State& state) { PrintSamplePagesIn(state, false); }
+
+// The same documents as PostScript jobs on the colour model.
+void PrintPostScriptSamplePages(benchmark::State& state) { PrintSamplePagesIn(state, true); }
+
+void PrintPostScriptPathPages(benchmark::State& state) {
+  static const GScriptDocument document = PathPage();
+  PrintRepeatedPage(state, document, 0, true);
+}
+
+void PrintPostScriptImagePages(benchmark::State& state) {
+  static size_t sampleBytes = 0;
+  static const GScriptDocument document = ImagePage(&sampleBytes);
+  PrintRepeatedPage(state, document, sampleBytes, true);
+}
+
+void PrintPostScriptTextPages(benchmark::State& state) {
+  static const GScriptDocument document = TextPage();
+  PrintRepeatedPage(state, document, 0, true);
 }
 
 // The sample pages in graphics mode 3: the engine paints each page band by
@@ -561,6 +613,10 @@ BENCHMARK(PrintRasterSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kM
 BENCHMARK(PrintPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
