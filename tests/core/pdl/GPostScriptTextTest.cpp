@@ -24,6 +24,7 @@
 #include "fonts/GTTFont.h"
 #include "graphics/GDownloadFace.h"
 #include "graphics/GTextGraphic.h"
+#include "pdl/postscript/PsEncodings.h"
 #include "pdl/postscript/PsType1.h"
 #include "rw/RWWString.h"
 #include "tests/core/pdl/PostScriptPageFixture.h"
@@ -293,6 +294,51 @@ TEST_F(GPostScriptTextTest, ADownloadedFaceCarriesItsGlyphsAheadOfTheText) {
   const auto pages = RenderPostScript(job, 75, false, "face");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_GT(pages[0].InkIn(70, 100, 240, 130), 50);
+}
+
+// After text in an East Asian character set, Type 3 fonts are defined
+// afresh at each page's end, so the next page sends its glyphs again.
+TEST_F(GPostScriptTextTest, EastAsianBitmapFontsAreSentAgainEachPage) {
+  StartDocument();
+  for (int page = 0; page < 2; ++page) {
+    StartPage();
+    Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans", 17), FontRequest(), nullptr),
+         u"Kana", 600, 1000);
+    EndPage();
+  }
+  const std::string job = EndDocument();
+  EXPECT_EQ(Count(job, "0 0 150 150 DefineNewFont"), 2u);
+  EXPECT_EQ(Count(job, "0 0 100 100 DefineNewFont /F000000 /DDL000000 t3mF %Font Delete"), 2u);
+  EXPECT_EQ(Count(job, "[0 75 200 0 "), 2u) << "K on both pages";
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 75, false, "type3-pages");
+  ASSERT_EQ(pages.size(), 2u);
+  for (const PsRaster& page : pages) EXPECT_GT(page.InkIn(70, 100, 200, 130), 30);
+}
+
+// Every glyph name of the re-encoding tables is one Ghostscript's resident
+// fonts know: the Windows code pages in its sans face, the symbol set in its
+// symbol face; each table holds 256 names.
+TEST(PsEncodingTable, EveryNameIsAGlyphOfTheResidentFonts) {
+  for (int32_t table = 0; table <= 4; ++table) {
+    const std::string text = PsEncodingTable(table);
+    EXPECT_EQ(text.rfind("mappings " + std::to_string(table) + " [", 0), 0u);
+    EXPECT_EQ(Count(text, "/"), 256u) << table;
+  }
+  EXPECT_EQ(PsEncodingTable(5), "mappings 5 [] put ");
+  EXPECT_EQ(PsEncodingTable(9), PsEncodingTable(0));
+  if (!FindOnPath("gs")) return;
+  std::string program = "%!PS\n/mappings 5 array def\n";
+  for (int32_t table = 0; table <= 4; ++table) program += PsEncodingTable(table);
+  program +=
+      "0 1 4 {dup 4 eq {/StandardSymbolsPS} {/NimbusSans-Regular} ifelse findfont\n"
+      " /CharStrings get exch mappings exch get {2 copy known {pop}\n"
+      " {/.notdef eq {} {100 100 50 50 rectfill} ifelse} ifelse} forall pop} "
+      "for\n"
+      "showpage\n";
+  const auto pages = RenderPostScript(program, 10, false, "encodings");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].InkIn(0, 0, pages[0].width, pages[0].height), 0) << "a name is missing";
 }
 
 }  // namespace
