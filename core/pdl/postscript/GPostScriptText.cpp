@@ -1,13 +1,16 @@
-// GPostScript's text: printer-resident fonts selected by name, and TrueType
-// fonts sent as Type 42 fonts whose glyph outlines go to the printer as text
-// needs them.
+// GPostScript's text: printer-resident fonts selected by name under a
+// re-encoding table; TrueType fonts sent as Type 42 or Type 1 fonts and
+// bitmap fonts as Type 3 fonts, their glyphs going to the printer as text
+// needs them, each once per job.
 //
 // A downloaded font is split into sub-fonts of 256 codes: sub-font s holds
-// the codes whose high byte is s. Codes are Unicode values for text in a
-// character encoding and glyph indexes for glyph-index text. Each sub-font is
-// a Type 42 font "/F<index><sub-font>" whose 'glyf' strings are allocated
-// empty when it is defined; a glyph's outline is put into its string the
-// first time the sub-font shows it.
+// the codes whose high byte is s, each sub-font a font "/F<index><sub-font>"
+// of its own. Codes are Unicode values for text in a character encoding and
+// glyph indexes for glyph-index text. A Type 42 sub-font's 'glyf' strings
+// are allocated empty when it is defined and a glyph's outline is put into
+// its string the first time the sub-font shows it; a Type 1 sub-font gets
+// the charstrings of new codes in encrypted sections; a Type 3 sub-font the
+// bitmaps of new codes.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -121,7 +121,7 @@ class GPostScriptTextTest : public PostScriptPageTest {
 
 TEST_F(GPostScriptTextTest, OneStringInkLandsAlikeThroughType42Type1AndType3) {
   if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
-  const std::u16string text = u"Hamburg";
+  const std::u16string text = u"H\u00C4mburg";  // the A with diaeresis is a composite glyph
   constexpr int16_t kX = 600;
   constexpr int16_t kY = 1000;
   struct Format {
