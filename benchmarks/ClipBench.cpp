@@ -6,7 +6,10 @@
 //   RandomClipRegion/N   the engine's region of the path (the host's scan of
 //                        the figure into runs), for reference;
 //   RandomClipOutline/N  CLIPOBJ_ppoGetPath: the region's outline, which the
-//                        driver sends as the clip path;
+//                        driver sends as the clip path, traced afresh for a
+//                        new clip object each time;
+//   DiscClipOutline/R    the same for a disc of radius R pixels (the path
+//                        page's circular clip at R = 1,667);
 //   RandomClipPathFill/N the PCL XL back end setting a clip path of the N
 //                        points and filling a rectangle under it, twice (the
 //                        second clip is the one in force and costs nothing).
@@ -14,6 +17,7 @@
 // outline), bytes (PCL XL bytes of one job).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -57,19 +61,21 @@ void RandomClipRegion(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(runs);
 }
 
-void RandomClipOutline(benchmark::State& state) {
-  const std::vector<RECTL> region = RandomRegion(state.range(0));
-  CLIPOBJ* clip = DdiCreateRegionClip(region.data(), static_cast<ULONG>(region.size()));
-  if (clip == nullptr) {
-    state.SkipWithError("the engine could not make the clip region");
-    return;
-  }
+// The outline of `region` as CLIPOBJ_ppoGetPath gives it, traced afresh
+// each time (a new clip object each time, as the host makes one a page).
+void ClipOutline(benchmark::State& state, const std::vector<RECTL>& region) {
   size_t corners = 0;
   for (auto _ : state) {
+    CLIPOBJ* clip = DdiCreateRegionClip(region.data(), static_cast<ULONG>(region.size()));
+    if (clip == nullptr) {
+      state.SkipWithError("the engine could not make the clip region");
+      return;
+    }
     PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);
     if (outline == nullptr) {
+      EngDeleteClip(clip);
       state.SkipWithError("no outline");
-      break;
+      return;
     }
     corners = 0;
     PATHOBJ_vEnumStart(outline);
@@ -80,15 +86,35 @@ void RandomClipOutline(benchmark::State& state) {
       corners += batch.count;
     }
     EngDeletePath(outline);
+    EngDeleteClip(clip);
   }
-  EngDeleteClip(clip);
   state.counters["runs"] = static_cast<double>(region.size());
   state.counters["corners"] = static_cast<double>(corners);
+}
+
+void RandomClipOutline(benchmark::State& state) {
+  ClipOutline(state, RandomRegion(state.range(0)));
+}
+
+// A disc of radius N pixels in the page's middle (the path page's clip has
+// radius 1,667 at 600 dpi): one run a row.
+void DiscClipOutline(benchmark::State& state) {
+  const LONG radius = static_cast<LONG>(state.range(0));
+  std::vector<RECTL> region;
+  for (LONG y = -radius; y < radius; ++y) {
+    const double middle = y + 0.5;
+    const LONG half = static_cast<LONG>(std::sqrt(double(radius) * radius - middle * middle));
+    if (half > 0)
+      region.push_back(RECTL{kPageWidth / 2 - half, kPageHeight / 2 + y, kPageWidth / 2 + half,
+                             kPageHeight / 2 + y + 1});
+  }
+  ClipOutline(state, region);
 }
 
 }  // namespace
 
 BENCHMARK(RandomClipRegion)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RandomClipOutline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DiscClipOutline)->Arg(1667)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

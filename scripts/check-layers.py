@@ -73,6 +73,16 @@ ALLOWED = {
     ("core/device/GNupFilter.cpp", "graphics/GPen.h"),
     ("core/device/GNupFilter.cpp", "graphics/GPointListGraphicBase.h"),
     ("core/device/GNupFilter.cpp", "graphics/GRasterOperation.h"),
+    ("core/device/GScalePageFilter.cpp", "graphics/GCommandBase.h"),
+    ("core/device/GFitToSizeFilter.cpp", "graphics/GCommandBase.h"),
+    ("core/device/GEmulateMarginsFilter.cpp", "graphics/GCommandBase.h"),
+    ("core/device/GEmulateMarginsFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GEmulateMarginsFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GChromaWiseFilter.cpp", "graphics/GColorMap.h"),
+    ("core/device/GChromaWiseFilter.cpp", "graphics/GCommandBase.h"),
+    ("core/device/GChromaWiseFilter.cpp", "graphics/GCommandRecorder.h"),
+    ("core/device/GChromaWiseFilter.cpp", "graphics/GDocumentCommandBase.h"),
+    ("core/device/GChromaWiseFilter.cpp", "graphics/GHalftone.h"),
     # Pass-through data is recorded as commands by the recorder.
     ("core/device/GPassThroughBuffer.cpp", "graphics/GCommandRecorder.h"),
     # The spooling page filters keep a job's pages as command composites on

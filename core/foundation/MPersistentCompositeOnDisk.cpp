@@ -70,6 +70,25 @@ void InsertNode(std::list<GOnDiskAttachment>& nodes, const RWCString& name,
   nodes.insert(found, GOnDiskAttachment{name, imp});
 }
 
+// The last part of a path (after its last separator of either kind).
+RWCString BareName(const RWCString& path) {
+  const size_t slash = path.str().find_last_of("/\\");
+  return slash == std::string::npos ? path : RWCString(path.str().substr(slash + 1).c_str());
+}
+
+// A name a stream may give: a file name alone, not "." or "..", with no
+// separator, no "..", no control byte.
+bool IsBareFileName(const RWCString& name) {
+  const std::string& text = name.str();
+  if (text.empty() || text == "." || text.find("..") != std::string::npos) return false;
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
+  });
+}
+
+thread_local const GOnDiskFolderScope* tFolderScope = nullptr;
+
 MPersistentCompositeOnDiskImp* FindLive(GOnDiskStoreState& state, const RWCString& name) {
   for (MPersistentCompositeOnDiskImp* imp : state.live) {
     if (imp->References() != 0 && SameName(imp->GetFileName(), name)) return imp;
@@ -87,11 +106,17 @@ MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const RWWString& fileName
                                                        const int32_t& mode, const int32_t& id)
     : GObjectBase(id), mode_(mode) {
   WideToNarrow(fileName, fileName_);
+  storedName_ = BareName(fileName_);
   Attach(fileName_);
 }
 
 MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const MPersistentCompositeOnDisk& other)
-    : GObjectBase(other), fileName_(other.fileName_), mode_(other.mode_) {
+    : GObjectBase(other),
+      fileName_(other.fileName_),
+      storedName_(other.storedName_),
+      restored_(other.restored_),
+      storedState_(other.storedState_),
+      mode_(other.mode_) {
   imp_ = other.imp_;
   Attach(fileName_);
 }
@@ -105,6 +130,9 @@ MPersistentCompositeOnDisk& MPersistentCompositeOnDisk::operator=(
   GObjectBase::operator=(other);
   mode_ = other.mode_;
   fileName_ = other.fileName_;
+  storedName_ = other.storedName_;
+  restored_ = other.restored_;
+  storedState_ = other.storedState_;
   imp_ = other.imp_;
   openedStore_ = other.openedStore_;
   lastError_ = other.lastError_;
@@ -142,7 +170,7 @@ void MPersistentCompositeOnDisk::Attach(const RWCString& name) const {
     MPersistentCompositeOnDiskImp* live = FindLive(state, name);
     if (live == nullptr) {
       imp_ = nullptr;
-      live = new MPersistentCompositeOnDiskImp(name, GetId());
+      live = new MPersistentCompositeOnDiskImp(name, GetId(), !restored_);
     }
     imp_ = live;
     state.attachments.push_back(GOnDiskAttachment{name, imp_});
@@ -182,12 +210,14 @@ int32_t MPersistentCompositeOnDisk::GetError() const {
 }
 
 RWspace MPersistentCompositeOnDisk::binaryStoreSize() const {
-  return GObjectBase::binaryStoreSize() + 16 + static_cast<RWspace>(fileName_.length());
+  return GObjectBase::binaryStoreSize() + 16 + static_cast<RWspace>(storedName_.length());
 }
 
 void MPersistentCompositeOnDisk::saveGuts(RWvostream& stream) const {
   GObjectBase::saveGuts(stream);
-  stream << kVersion << state_ << fileName_ << mode_;
+  // A restored composite not yet used writes back the state it read.
+  const int32_t state = restored_ && imp_.IsEmpty() ? storedState_ : state_;
+  stream << kVersion << state << storedName_ << mode_;
 }
 
 void MPersistentCompositeOnDisk::restoreGuts(RWvistream& stream) {
@@ -199,9 +229,18 @@ void MPersistentCompositeOnDisk::restoreGuts(RWvistream& stream) {
   stream >> storedState >> name >> mode;
   if (stream.fail()) return;
   Detach();
-  fileName_ = name;
+  restored_ = true;
+  storedState_ = storedState;
+  openedStore_ = false;
+  storedName_ = name;
   mode_ = mode;
-  Attach(fileName_);
+  fileName_ = RWCString();
+  const RWCString* folder = GOnDiskFolderScope::Current();
+  if (folder != nullptr && !folder->isNull() && IsBareFileName(name)) {
+    fileName_ = *folder;
+    fileName_.str() += '/';
+    fileName_.str() += name.str();
+  }
 }
 
 int MPersistentCompositeOnDisk::IsKindOf(RWClassID classId) const {
@@ -212,10 +251,10 @@ int MPersistentCompositeOnDisk::IsSame(const GObjectBase& other) const {
   if (this == &other) return 1;
   if (isA() != other.isA()) return 0;
   const auto& composite = static_cast<const MPersistentCompositeOnDisk&>(other);
-  return SameName(fileName_, composite.fileName_) && state_ == composite.state_ &&
-                 imp_ == composite.imp_ && mode_ == composite.mode_
-             ? 1
-             : 0;
+  if (!SameName(storedName_, composite.storedName_) || mode_ != composite.mode_) return 0;
+  // Two attached composites must share the implementation; a restored one
+  // not yet used has none.
+  return imp_.IsEmpty() || composite.imp_.IsEmpty() || imp_ == composite.imp_ ? 1 : 0;
 }
 
 void MPersistentCompositeOnDisk::AddCountedChild(GCountedPtr& child) {
@@ -274,4 +313,15 @@ int MPersistentCompositeOnDisk::ReplaceStoredSame(GObjectBase*& object, GCounted
 
 void MPersistentCompositeOnDisk::ForEachChild(ChildFunction function, void* user) {
   GetImp()->ForEachChild(function, user);
+}
+
+GOnDiskFolderScope::GOnDiskFolderScope(const RWCString& folder)
+    : folder_(folder), outer_(tFolderScope) {
+  tFolderScope = this;
+}
+
+GOnDiskFolderScope::~GOnDiskFolderScope() { tFolderScope = outer_; }
+
+const RWCString* GOnDiskFolderScope::Current() {
+  return tFolderScope != nullptr ? &tFolderScope->folder_ : nullptr;
 }

@@ -23,6 +23,15 @@
 //
 // Locking: one process-wide recursive lock guards the attachment list, open
 // and close, and every operation of an implementation.
+//
+// Names from streams: a composite saves the bare name of its file, never its
+// folder. A restored composite reads and keeps that name and nothing more; it
+// opens the file only when first used, only inside the folder its owner put
+// in force for the restore (GOnDiskFolderScope; a store reading its own
+// records puts its own folder in force), and only a file that already
+// exists. A name with a separator, "..", or a control byte, or a restore with
+// no folder in force, leaves it without a file: its operations find and
+// store nothing and GetError() is nonzero.
 #pragma once
 
 #include <cstdint>
@@ -79,14 +88,16 @@ class MPersistentCompositeOnDisk : public GObjectBase {
   int32_t GetError() const;
 
   RWspace binaryStoreSize() const override;
-  // Restoring reads the description and opens the file under the stored name
-  // (the stored state is read but not used: a restored composite is open).
+  // Restoring reads the description only: the composite stays closed and
+  // opens its file when first used (see "Names from streams" above; the
+  // stored state is read but not used).
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
   using GObjectBase::restoreGuts;
   using GObjectBase::saveGuts;
   int IsKindOf(RWClassID classId) const override;
-  // Same class, byte-equal file names, same state, same implementation, same mode.
+  // Same class, byte-equal saved names, same mode, and the same
+  // implementation when both are attached.
   int IsSame(const GObjectBase& other) const override;
 
   // Forwarded to the implementation, opening first when closed.
@@ -115,7 +126,14 @@ class MPersistentCompositeOnDisk : public GObjectBase {
   void Attach(const RWCString& name) const;
   void Detach() const;
 
+  // The file opened: the owner's path, or for a restored composite the
+  // stored name inside the folder in force (empty when refused).
   RWCString fileName_;
+  // The bare name saved (the last part of the owner's path, or the name read).
+  RWCString storedName_;
+  // Restored from a stream: opens only an existing file.
+  bool restored_ = false;
+  int32_t storedState_ = kStateClosed;  // the state read, saved until used
   int32_t mode_ = 0;
   // Attachment state, changed on demand also by const operations (a closed
   // composite opens itself when asked for its entries).
@@ -136,8 +154,10 @@ class MPersistentCompositeOnDiskImp : public GObjectBase {
 
   // No file.
   MPersistentCompositeOnDiskImp();
-  // Opens (or creates) the file.
-  MPersistentCompositeOnDiskImp(const RWCString& fileName, const int32_t& id);
+  // Opens the file, creating it when `mayCreate` (else a missing file fails
+  // the store). An empty name fails the store.
+  MPersistentCompositeOnDiskImp(const RWCString& fileName, const int32_t& id,
+                                bool mayCreate = true);
   // Same id and serial; no file, empty index, empty name.
   MPersistentCompositeOnDiskImp(const MPersistentCompositeOnDiskImp& other);
   MPersistentCompositeOnDiskImp& operator=(const MPersistentCompositeOnDiskImp&) = delete;
@@ -207,7 +227,26 @@ class MPersistentCompositeOnDiskImp : public GObjectBase {
   RWBTreeOnDisk* tree_ = nullptr;
   GRecordComposite index_;
   RWCString fileName_;
+  bool mayCreate_ = true;
   int32_t failed_ = 0;
+};
+
+// Puts a folder in force for the on-disk composites restored on this thread
+// while the scope lives: they open their stored names inside it. Scopes
+// nest; the innermost holds.
+class GOnDiskFolderScope {
+ public:
+  explicit GOnDiskFolderScope(const RWCString& folder);
+  ~GOnDiskFolderScope();
+  GOnDiskFolderScope(const GOnDiskFolderScope&) = delete;
+  GOnDiskFolderScope& operator=(const GOnDiskFolderScope&) = delete;
+
+  // The innermost folder in force on this thread, or null.
+  static const RWCString* Current();
+
+ private:
+  RWCString folder_;
+  const GOnDiskFolderScope* outer_;
 };
 
 // Iterator over a store's top-level records. Current() is always null:

@@ -9,6 +9,7 @@
 
 #include "foundation/MPersistentCompositeOnDiskPriv.h"
 #include "rw/RWBTreeOnDisk.h"
+#include "rw/RWFile.h"
 #include "rw/RWFileManager.h"
 
 G_DEFINE_COLLECTABLE(MPersistentCompositeOnDiskImp)
@@ -66,13 +67,46 @@ class OpeningScope {
   GOnDiskStoreState& state_;
 };
 
+// The folder of a store's file: what precedes its last separator ("." for a
+// bare name).
+RWCString FolderOf(const RWCString& path) {
+  const size_t slash = path.str().find_last_of('/');
+  if (slash == std::string::npos) return RWCString(".");
+  return RWCString(path.data(), slash == 0 ? 1 : slash);
+}
+
+// Marks a store as being searched for as long as it lives. A search that
+// reaches a store already being searched on this path (a proxy naming its own
+// store, or a cycle of stores), or goes deeper than kMaxNestedOpens stores,
+// finds nothing there.
+class SearchScope {
+ public:
+  SearchScope(GOnDiskStoreState& state, const MPersistentCompositeOnDiskImp* store)
+      : state_(state),
+        refused_(state.searching.size() >= kMaxNestedOpens ||
+                 std::find(state.searching.begin(), state.searching.end(), store) !=
+                     state.searching.end()) {
+    if (!refused_) state_.searching.push_back(store);
+  }
+  ~SearchScope() {
+    if (!refused_) state_.searching.pop_back();
+  }
+  SearchScope(const SearchScope&) = delete;
+  SearchScope& operator=(const SearchScope&) = delete;
+  bool Refused() const { return refused_; }
+
+ private:
+  GOnDiskStoreState& state_;
+  bool refused_;
+};
+
 }  // namespace
 
 MPersistentCompositeOnDiskImp::MPersistentCompositeOnDiskImp() = default;
 
 MPersistentCompositeOnDiskImp::MPersistentCompositeOnDiskImp(const RWCString& fileName,
-                                                             const int32_t& id)
-    : GObjectBase(id), fileName_(fileName) {
+                                                             const int32_t& id, bool mayCreate)
+    : GObjectBase(id), fileName_(fileName), mayCreate_(mayCreate) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
   OpenFile();
   UpdateRegistration();
@@ -120,7 +154,8 @@ int32_t MPersistentCompositeOnDiskImp::OpenFile() {
   // opened again from inside its own opening.
   const bool alreadyOpening =
       std::find(state.opening.begin(), state.opening.end(), fileName_.str()) != state.opening.end();
-  if (alreadyOpening || state.opening.size() >= kMaxNestedOpens) {
+  if (alreadyOpening || state.opening.size() >= kMaxNestedOpens || fileName_.isNull() ||
+      (!mayCreate_ && !RWFile::Exists(fileName_.data()))) {
     failed_ = 1;
     return GetError();
   }
@@ -158,6 +193,7 @@ void MPersistentCompositeOnDiskImp::RestoreIndex() {
     return;
   }
   RWCollectable* restored = nullptr;
+  const GOnDiskFolderScope folder(FolderOf(fileName_));
   RWCollectable::tryRecursiveRestore(*fileManager_, restored, RWRestoreSlot::Owned);
   const std::unique_ptr<RWCollectable> owned(restored);
   auto* index = dynamic_cast<GRecordComposite*>(restored);
@@ -273,6 +309,7 @@ GObjectBase* MPersistentCompositeOnDiskImp::ReadObjectAt(int64_t offset) {
   }
   if (!fileManager_->SeekTo(static_cast<uint64_t>(offset))) return nullptr;
   GObjectBase* object = nullptr;
+  const GOnDiskFolderScope folder(FolderOf(fileName_));
   *fileManager_ >> object;
   return object;
 }
@@ -382,34 +419,46 @@ void MPersistentCompositeOnDiskImp::InsertCountedChild(GCountedPtr& child) {
 
 GCountedPtr& MPersistentCompositeOnDiskImp::TakeSame(GCountedPtr& out, GObjectBase*& object) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return out = GCountedPtr();
   return index_.TakeIfSerial(out, object, *this);
 }
 
 GCountedPtr& MPersistentCompositeOnDiskImp::TakeById(GCountedPtr& out, const int32_t& id) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return out = GCountedPtr();
   return index_.TakeIfId(out, id, *this);
 }
 
 GCountedPtr& MPersistentCompositeOnDiskImp::TakeByClassId(GCountedPtr& out,
                                                           const RWClassID& classId) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return out = GCountedPtr();
   return index_.TakeIfClassId(out, classId, *this);
 }
 
 int MPersistentCompositeOnDiskImp::ReplaceStoredById(const int32_t& id, GCountedPtr& replacement) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return 0;
   return index_.ReplaceIfId(id, replacement, *this);
 }
 
 int MPersistentCompositeOnDiskImp::ReplaceStoredByClassId(const RWClassID& classId,
                                                           GCountedPtr& replacement) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return 0;
   return index_.ReplaceIfClassId(classId, replacement, *this);
 }
 
 int MPersistentCompositeOnDiskImp::ReplaceStoredSame(GObjectBase*& object,
                                                      GCountedPtr& replacement) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return 0;
   return index_.ReplaceIfSerial(object, replacement, *this);
 }
 
@@ -428,18 +477,24 @@ void MPersistentCompositeOnDiskImp::Clear() {
 // Loads take the lock as well: they move the file position that stores use.
 GCountedPtr& MPersistentCompositeOnDiskImp::FindCountedById(GCountedPtr& out, const int32_t& id) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return out = GCountedPtr();
   return index_.LoadIfId(out, id, *this);
 }
 
 GCountedPtr& MPersistentCompositeOnDiskImp::FindCountedByClassId(GCountedPtr& out,
                                                                  const RWClassID& classId) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return out = GCountedPtr();
   return index_.LoadIfClassId(out, classId, *this);
 }
 
 GCountedPtr& MPersistentCompositeOnDiskImp::FindCountedSame(GCountedPtr& out,
                                                             GObjectBase*& object) {
   const GOnDiskLock guard(OnDiskStoreState().lock);
+  const SearchScope search(OnDiskStoreState(), this);
+  if (search.Refused()) return out = GCountedPtr();
   return index_.LoadIfSerial(out, object, *this);
 }
 

@@ -31,6 +31,9 @@ struct GOnDiskStoreState {
   // Files being opened (an index being read may name another store; a store
   // naming itself, or a chain deeper than kMaxNestedOpens, fails to open).
   std::vector<std::string> opening;
+  // Stores being searched on the current path (a proxy's search reaches the
+  // store it names).
+  std::vector<const MPersistentCompositeOnDiskImp*> searching;
   // Class ID of the last object stored by any store (all ones at first).
   RWClassID lastStoredClassId = 0xFFFF;
   // Depth of composite flattening in progress.

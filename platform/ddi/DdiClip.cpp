@@ -36,6 +36,7 @@ struct ClipCut {
 struct DdiClip {
   CLIPOBJ co{};  // first, so that the record and the object convert
   std::vector<RECTL> region;
+  RECTL regionBounds{};  // the union of the region's rectangles
   // Kept while the bounds and the complexity stay the same, so that counting
   // the rectangles for each drawing call under one clip does not cut them
   // again.
@@ -106,13 +107,68 @@ bool SameSpans(const GBands& region, const GBand& band, const std::vector<GSpan>
   return true;
 }
 
+// Whether the rectangles are already bands, as the engine makes regions: top
+// to bottom, the rectangles of a band sharing its top and bottom and lying
+// left to right without overlapping, bands not overlapping each other.
+bool IsBanded(const std::vector<RECTL>& rects) {
+  for (size_t i = 1; i < rects.size(); ++i) {
+    const RECTL& before = rects[i - 1];
+    const RECTL& rect = rects[i];
+    if (rect.top == before.top) {
+      if (rect.bottom != before.bottom || rect.left < before.right) return false;
+    } else if (rect.top < before.bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends the band [top, bottom) with `spans`, or lengthens the band above
+// when it touches and has the same spans.
+void AddBand(GBands* result, LONG top, LONG bottom, const std::vector<GSpan>& spans) {
+  if (spans.empty()) return;
+  if (!result->bands.empty() && result->bands.back().bottom == top &&
+      SameSpans(*result, result->bands.back(), spans)) {
+    result->bands.back().bottom = bottom;
+    return;
+  }
+  result->bands.push_back(GBand{top, bottom, result->spans.size(), spans.size()});
+  result->spans.insert(result->spans.end(), spans.begin(), spans.end());
+}
+
+// Banded rectangles as bands in one pass: touching rectangles of a band
+// become one span.
+GBands BandsOfBanded(const std::vector<RECTL>& rects) {
+  GBands result;
+  std::vector<GSpan> spans;
+  size_t first = 0;
+  while (first < rects.size()) {
+    const LONG top = rects[first].top;
+    const LONG bottom = rects[first].bottom;
+    spans.clear();
+    size_t next = first;
+    for (; next < rects.size() && rects[next].top == top; ++next) {
+      const RECTL& rect = rects[next];
+      if (!spans.empty() && spans.back().right == rect.left) {
+        spans.back().right = rect.right;
+      } else {
+        spans.push_back(GSpan{rect.left, rect.right});
+      }
+    }
+    AddBand(&result, top, bottom, spans);
+    first = next;
+  }
+  return result;
+}
+
 // A sweep from top to bottom over the rectangles' edges. Each row of bands
 // costs the rectangles that cover it, so a region of runs (rectangles one
 // band high that do not overlap, as the engine makes them) costs
-// O(n log n) for n runs.
+// O(n log n) for n runs; rectangles that are bands already cost O(n).
 GBands UnionBands(const std::vector<RECTL>& rects) {
   GBands result;
   if (rects.empty()) return result;
+  if (IsBanded(rects)) return BandsOfBanded(rects);
   std::vector<LONG> rows;
   rows.reserve(2 * rects.size());
   for (const RECTL& rect : rects) {
@@ -149,14 +205,7 @@ GBands UnionBands(const std::vector<RECTL>& rects) {
         merged.push_back(span);
       }
     }
-    if (merged.empty()) continue;
-    if (!result.bands.empty() && result.bands.back().bottom == top &&
-        SameSpans(result, result.bands.back(), merged)) {
-      result.bands.back().bottom = bottom;
-      continue;
-    }
-    result.bands.push_back(GBand{top, bottom, result.spans.size(), merged.size()});
-    result.spans.insert(result.spans.end(), merged.begin(), merged.end());
+    AddBand(&result, top, bottom, merged);
   }
   return result;
 }
@@ -208,25 +257,25 @@ void AddRowEdges(LONG y, const GSpan* above, size_t aboveCount, const GSpan* bel
 }
 
 // Every edge of the bands' boundary, ordered by start point (top to bottom,
-// then left to right): the horizontal edges where a band meets the one
-// above (or nothing), and two upright edges per span, each listed on the row
-// where it starts. Each row's edges are found by the row's y first, so that
-// a walk from corner to corner looks in a short list.
+// then left to right) in rows: the horizontal edges where a band meets the
+// one above (or nothing), and two upright edges per span, each listed on the
+// row where it starts. Rows are made in the order of their y, one where a
+// band starts and one where a band ends without another starting there, so
+// an upright edge ends on the row next to its own: a band's left edge runs
+// up to the row before, its right edge down to the row after. A walk from
+// corner to corner therefore looks only in one short row.
 struct GOutlineEdges {
   std::vector<GEdge> edges;
-  std::vector<LONG> rowY;
-  std::vector<size_t> rowFirst;  // one more than rowY: the end of the last row
+  std::vector<size_t> rowFirst;  // one more than the rows: the end of the last row
 
-  // The index of the first edge starting at `at` (or after it in its row).
-  size_t FirstFrom(const POINTL& at) const {
-    const auto row = std::lower_bound(rowY.begin(), rowY.end(), at.y);
-    if (row == rowY.end() || *row != at.y) return edges.size();
-    const size_t index = static_cast<size_t>(row - rowY.begin());
-    const auto first = edges.begin() + static_cast<std::ptrdiff_t>(rowFirst[index]);
-    const auto last = edges.begin() + static_cast<std::ptrdiff_t>(rowFirst[index + 1]);
+  size_t Rows() const { return rowFirst.size() - 1; }
+  // The first edge of row `row` starting at x or after it.
+  size_t FirstFrom(size_t row, LONG x) const {
+    const auto first = edges.begin() + static_cast<std::ptrdiff_t>(rowFirst[row]);
+    const auto last = edges.begin() + static_cast<std::ptrdiff_t>(rowFirst[row + 1]);
     return static_cast<size_t>(
-        std::lower_bound(first, last, at.x,
-                         [](const GEdge& edge, LONG x) { return edge.from.x < x; }) -
+        std::lower_bound(first, last, x,
+                         [](const GEdge& edge, LONG value) { return edge.from.x < value; }) -
         edges.begin());
   }
 };
@@ -235,61 +284,70 @@ struct GOutlineEdges {
 // ending there (`above`, null for none) and the band starting there
 // (`below`, null for none).
 void AddRow(const GBands& region, LONG y, const GBand* above, const GBand* below,
-            std::vector<GEdge>* row, GOutlineEdges* outline) {
+            GOutlineEdges* outline) {
   const GSpan* upper = above != nullptr ? region.spans.data() + above->first : nullptr;
   const GSpan* lower = below != nullptr ? region.spans.data() + below->first : nullptr;
   const size_t upperCount = above != nullptr ? above->count : 0;
   const size_t lowerCount = below != nullptr ? below->count : 0;
-  row->clear();
-  AddRowEdges(y, upper, upperCount, lower, lowerCount, row);
+  std::vector<GEdge>& edges = outline->edges;
+  const size_t first = edges.size();
+  AddRowEdges(y, upper, upperCount, lower, lowerCount, &edges);
   for (size_t i = 0; i < upperCount; ++i)
-    row->push_back(GEdge{{upper[i].left, y}, {upper[i].left, above->top}});
+    edges.push_back(GEdge{{upper[i].left, y}, {upper[i].left, above->top}});
   for (size_t i = 0; i < lowerCount; ++i)
-    row->push_back(GEdge{{lower[i].right, y}, {lower[i].right, below->bottom}});
-  std::sort(row->begin(), row->end(),
+    edges.push_back(GEdge{{lower[i].right, y}, {lower[i].right, below->bottom}});
+  std::sort(edges.begin() + static_cast<std::ptrdiff_t>(first), edges.end(),
             [](const GEdge& a, const GEdge& b) { return a.from.x < b.from.x; });
-  outline->rowY.push_back(y);
-  outline->rowFirst.push_back(outline->edges.size());
-  outline->edges.insert(outline->edges.end(), row->begin(), row->end());
+  outline->rowFirst.push_back(first);
 }
 
 GOutlineEdges OutlineEdges(const GBands& region) {
   GOutlineEdges outline;
-  outline.edges.reserve(4 * region.spans.size());
-  std::vector<GEdge> row;
+  // Each span gives two upright edges and at most two level ones.
+  outline.edges.reserve(4 * region.spans.size() + 4);
+  outline.rowFirst.reserve(2 * region.bands.size() + 1);
   const GBand* previous = nullptr;
   for (const GBand& band : region.bands) {
     const bool touches = previous != nullptr && previous->bottom == band.top;
     if (previous != nullptr && !touches)
-      AddRow(region, previous->bottom, previous, nullptr, &row, &outline);
-    AddRow(region, band.top, touches ? previous : nullptr, &band, &row, &outline);
+      AddRow(region, previous->bottom, previous, nullptr, &outline);
+    AddRow(region, band.top, touches ? previous : nullptr, &band, &outline);
     previous = &band;
   }
-  if (previous != nullptr) AddRow(region, previous->bottom, previous, nullptr, &row, &outline);
+  if (previous != nullptr) AddRow(region, previous->bottom, previous, nullptr, &outline);
   outline.rowFirst.push_back(outline.edges.size());
   return outline;
+}
+
+// The row an edge heading that way from row `row` ends on.
+size_t RowAfter(size_t row, const POINTL& heading) {
+  if (heading.y < 0) return row - 1;
+  return heading.y > 0 ? row + 1 : row;
 }
 
 // Links the outline's edges into closed polygons and hands each to `emit`
 // (its corners, first the top-left one; points where the outline runs
 // straight on are left out). Where two polygons touch at a corner the
-// walk turns right, keeping them apart. False when `emit` fails.
+// walk turns right, keeping them apart. False when `emit` fails. Each step
+// looks in one row, so a region of n runs costs O(n log n) at most.
 template <typename Emit>
 bool TraceOutline(const GBands& region, Emit emit) {
   const GOutlineEdges outline = OutlineEdges(region);
   const std::vector<GEdge>& edges = outline.edges;
-  std::vector<bool> used(edges.size(), false);
+  std::vector<uint8_t> used(edges.size(), 0);
   auto direction = [](const GEdge& edge) {
     return POINTL{(edge.to.x > edge.from.x) - (edge.to.x < edge.from.x),
                   (edge.to.y > edge.from.y) - (edge.to.y < edge.from.y)};
   };
-  // The unused edge leaving `at` that turns most to the right of `heading`.
-  auto nextEdge = [&](const POINTL& at, const POINTL& heading) {
+  // The unused edge of row `row` leaving `at` that turns most to the right
+  // of `heading`.
+  auto nextEdge = [&](size_t row, const POINTL& at, const POINTL& heading) {
     size_t best = edges.size();
     LONG bestTurn = 0;
-    for (size_t index = outline.FirstFrom(at); index < edges.size() && Same(edges[index].from, at);
+    const size_t end = outline.rowFirst[row + 1];
+    for (size_t index = outline.FirstFrom(row, at.x); index < end && edges[index].from.x == at.x;
          ++index) {
-      if (used[index]) continue;
+      if (used[index] != 0) continue;
       const POINTL turn = direction(edges[index]);
       const LONG cross = heading.x * turn.y - heading.y * turn.x;
       if (best == edges.size() || cross > bestTurn) {
@@ -300,23 +358,29 @@ bool TraceOutline(const GBands& region, Emit emit) {
     return best;
   };
   std::vector<POINTL> polygon;
-  for (size_t start = 0; start < edges.size(); ++start) {
-    if (used[start]) continue;
-    used[start] = true;
-    polygon.clear();
-    polygon.push_back(edges[start].from);
-    POINTL heading = direction(edges[start]);
-    POINTL at = edges[start].to;
-    while (!Same(at, edges[start].from)) {
-      const size_t next = nextEdge(at, heading);
-      assert(next < edges.size() && "an outline's corners have as many edges out as in");
-      used[next] = true;
-      const POINTL turn = direction(edges[next]);
-      if (turn.x != heading.x || turn.y != heading.y) polygon.push_back(at);
-      heading = turn;
-      at = edges[next].to;
+  for (size_t startRow = 0; startRow < outline.Rows(); ++startRow) {
+    for (size_t start = outline.rowFirst[startRow]; start < outline.rowFirst[startRow + 1];
+         ++start) {
+      if (used[start] != 0) continue;
+      used[start] = 1;
+      polygon.clear();
+      polygon.push_back(edges[start].from);
+      POINTL heading = direction(edges[start]);
+      POINTL at = edges[start].to;
+      size_t row = RowAfter(startRow, heading);
+      while (!Same(at, edges[start].from)) {
+        const size_t next = nextEdge(row, at, heading);
+        assert(next < edges.size() && "an outline's corners have as many edges out as in");
+        if (next >= edges.size()) return false;
+        used[next] = 1;
+        const POINTL turn = direction(edges[next]);
+        if (turn.x != heading.x || turn.y != heading.y) polygon.push_back(at);
+        heading = turn;
+        at = edges[next].to;
+        row = RowAfter(row, heading);
+      }
+      if (!emit(polygon)) return false;
     }
-    if (!emit(polygon)) return false;
   }
   return true;
 }
@@ -347,9 +411,18 @@ bool SameRect(const RECTL& a, const RECTL& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// The clip's rectangles for its bounds and complexity now, cut again only
-// when they changed. Throws std::bad_alloc when out of memory.
+bool Contains(const RECTL& outer, const RECTL& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+// The clip's rectangles for its bounds and complexity now: the region itself
+// while the bounds take it all in, else cut again only when they changed.
+// Throws std::bad_alloc when out of memory.
 const std::vector<RECTL>& CutOf(DdiClip* clip) {
+  if (clip->co.iDComplexity == DC_COMPLEX && !clip->region.empty() &&
+      Contains(clip->co.rclBounds, clip->regionBounds))
+    return clip->region;
   ClipCut& cut = clip->cut;
   if (!cut.cut || cut.complexity != clip->co.iDComplexity ||
       !SameRect(cut.bounds, clip->co.rclBounds)) {
@@ -468,6 +541,7 @@ CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count) {
     co.rclBounds.right = std::max(co.rclBounds.right, rect.right);
     co.rclBounds.bottom = std::max(co.rclBounds.bottom, rect.bottom);
   }
+  clip->regionBounds = co.rclBounds;
   co.iDComplexity = kept == 1 ? DC_RECT : DC_COMPLEX;
   co.iFComplexity = kept == 1 ? FC_RECT : kept <= 4 ? FC_RECT4 : FC_COMPLEX;
   return &co;

@@ -1,6 +1,7 @@
 #include "zrmodel/GModelClasses.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -10,12 +11,15 @@
 #include "device/GAttributeIds.h"
 #include "device/GBin.h"
 #include "device/GCapabilities.h"
+#include "device/GChromaWiseFilter.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GDisplayString.h"
+#include "device/GEmulateMarginsFilter.h"
 #include "device/GEnumAttribute.h"
+#include "device/GFitToSizeFilter.h"
 #include "device/GManualDuplexFilter.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
@@ -26,6 +30,7 @@
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
 #include "device/GReverseFilter.h"
+#include "device/GScalePageFilter.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -33,6 +38,8 @@
 #include "device/GValueAttribute.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/MPersistentComposite.h"
+#include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pcl5e/PclTemplateWriter.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
 #include "pdl/postscript/GPostScript.h"
@@ -922,6 +929,60 @@ void DumpNamedFilter(GModelDumper&, const GObjectBase& object, const GModelLocat
   out["name"] = static_cast<const GPeripheralBase&>(object).GetName().str();
 }
 
+// --- the PCL 5e back end ---------------------------------------------------------
+
+// The templates a PCL 5e back end takes from its model must expand cleanly:
+// the page-size commands (192) and the selection strings of the resident
+// fonts (414) not on a disk (a disk font's device name is data).
+void CheckPcl5eTemplates(const GPcl5e& backEnd, const GModelLocation& where) {
+  GConfiguration* configuration = backEnd.GetConfiguration();
+  if (configuration == nullptr) return;
+  if (auto* papers =
+          dynamic_cast<MAssociationList*>(configuration->FindById(AttributeId::kPaperList))) {
+    for (uint32_t i = 0; i < papers->Children().Count(); ++i) {
+      auto* entry = dynamic_cast<MPersistentAssociation*>(papers->Children().At(i).Get());
+      auto* text = entry != nullptr ? dynamic_cast<GSelectionString*>(entry->GetValue()) : nullptr;
+      if (text == nullptr) continue;
+      const std::string problem = PclTemplateWriter::Check(text->GetString().data());
+      if (!problem.empty()) {
+        ThrowModelError(where, "page-size command '" + std::string(text->GetString().data()) +
+                                   "' (192): " + problem);
+      }
+    }
+  }
+  auto* lists = dynamic_cast<GDeviceFontListComposite*>(
+      configuration->FindById(AttributeId::kDeviceFontLists));
+  for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
+    const GDeviceFontList* list = lists->GetList(i);
+    for (uint32_t j = 0; list != nullptr && j < list->GetCount(); ++j) {
+      const GDeviceFontDescription* font = list->At(j);
+      if (font == nullptr || font->GetSourceKind() == GDeviceFontDescription::kSourceDisk) continue;
+      std::string selection = font->GetDeviceName().data();
+      for (const char* placeholder : {"#HEIGHT", "#WIDTH", "#PITCH"}) {
+        const size_t at = selection.find(placeholder);
+        if (at != std::string::npos) selection.replace(at, std::strlen(placeholder), "%fA%A0");
+      }
+      const std::string problem = PclTemplateWriter::Check(selection.c_str());
+      if (!problem.empty()) {
+        ThrowModelError(where, "resident font selection '" +
+                                   std::string(font->GetDeviceName().data()) +
+                                   "' (414): " + problem);
+      }
+    }
+  }
+}
+
+ObjectPtr ReadPcl5e(GModelReader& reader, GModelFields& fields, int32_t id) {
+  ObjectPtr stage = ReadStage<GPcl5e>(reader, fields, id);
+  CheckPcl5eTemplates(static_cast<const GPcl5e&>(*stage), fields.Where("configuration"));
+  return stage;
+}
+
+ObjectPtr ReadChromaWiseFilter(GModelReader&, GModelFields& fields, int32_t id) {
+  return std::make_unique<GChromaWiseFilter>(RWCString(fields.String("name", "")), nullptr, nullptr,
+                                             id, nullptr);
+}
+
 // --- the table -------------------------------------------------------------------
 
 template <typename T>
@@ -1105,6 +1166,14 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GOcelin>,
        &ReadStage<GOcelin>,
        &DumpPeripheralComposite},
+      {"GPcl5e",
+       GPcl5e::kClassId,
+       AttributeId::kPrinterLanguageChain,
+       {"name", "addOnListId", "addOnKind", "addOnMode", "configuration", "defaultState",
+        "children"},
+       &Make<GPcl5e>,
+       &ReadPcl5e,
+       &DumpPeripheralComposite},
       {"GPostScript",
        GPostScript::kClassId,
        AttributeId::kPrinterLanguageChain,
@@ -1169,6 +1238,34 @@ const std::vector<ClassEntry>& ClassTable() {
        {"name"},
        &Make<GNupFilter>,
        &ReadNamedFilter<GNupFilter>,
+       &DumpNamedFilter},
+      {"GFitToSizeFilter",
+       GFitToSizeFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GFitToSizeFilter>,
+       &ReadNamedFilter<GFitToSizeFilter>,
+       &DumpNamedFilter},
+      {"GScalePageFilter",
+       GScalePageFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GScalePageFilter>,
+       &ReadNamedFilter<GScalePageFilter>,
+       &DumpNamedFilter},
+      {"GEmulateMarginsFilter",
+       GEmulateMarginsFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GEmulateMarginsFilter>,
+       &ReadNamedFilter<GEmulateMarginsFilter>,
+       &DumpNamedFilter},
+      {"GChromaWiseFilter",
+       GChromaWiseFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GChromaWiseFilter>,
+       &ReadChromaWiseFilter,
        &DumpNamedFilter},
   };
   return table;

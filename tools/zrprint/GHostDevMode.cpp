@@ -67,8 +67,10 @@ int32_t LanguageClassId(GPrintLanguage language) {
 
 // Writes the job's printer-language selection (0: the model's default) and
 // its page-filter settings into the record's settings object, as the user
-// interface stores them; false when the settings cannot be read or stored.
-bool StoreJobSettings(GPrinterDevMode& devMode, const GPrintOptions& options, int32_t classId) {
+// interface stores them; false when the settings cannot be read or stored,
+// with `error` set when the settings themselves are refused.
+bool StoreJobSettings(GPrinterDevMode& devMode, const GPrintOptions& options, int32_t classId,
+                      GDriverContextBase& driver, std::string* error) {
   const std::unique_ptr<GAttributeComposite> settings(devMode.RestoreSettings());
   if (!settings) return false;
   if (classId != 0) {
@@ -78,7 +80,7 @@ bool StoreJobSettings(GPrinterDevMode& devMode, const GPrintOptions& options, in
     jobOptions->AddChild(
         new GValueAttribute(static_cast<int16_t>(classId), AttributeId::kPrinterLanguageSelection));
   }
-  return ApplyJobFilterSettings(options, settings.get()) &&
+  return ApplyJobFilterSettings(options, driver, settings.get(), error) &&
          devMode.StoreSettings(settings.get()) != 0;
 }
 
@@ -167,7 +169,13 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       }
       delete settings;
     }
-    if (devMode != nullptr && !StoreJobSettings(*devMode, options, language)) devMode = nullptr;
+    if (devMode != nullptr) {
+      std::string refusal = "the filter settings cannot be stored";
+      if (!StoreJobSettings(*devMode, options, language, *driver, &refusal)) {
+        devMode = nullptr;
+        *error = refusal + " for printer model '" + options.model + "'";
+      }
+    }
     if (devMode != nullptr) {
       record.resize(devMode->GetSize());
       if (devMode->CopyTo(record.data()) == 0) record.clear();

@@ -3,11 +3,17 @@
 // carries the settings the filters read from the document state.
 #pragma once
 
+#include <string>
+
 #include "zrprint/GPrintOptions.h"
 
 class GAttributeBase;
+class GDriverContextBase;
 
 // Writes the options' filter settings into `settings` (the settings object of
-// the DEVMODE's private part), replacing what the printer's defaults had.
-// False when the settings have no document template.
-bool ApplyJobFilterSettings(const GPrintOptions& options, GAttributeBase* settings);
+// the DEVMODE's private part), replacing what the printer's defaults had;
+// `driver` maps a public paper code to the printer's paper value. False and
+// a one-line message when the settings have no document template or the
+// printer has no paper for the fit-to paper.
+bool ApplyJobFilterSettings(const GPrintOptions& options, GDriverContextBase& driver,
+                            GAttributeBase* settings, std::string* error);

@@ -263,6 +263,50 @@ bool SetNupBorder(const std::string&, const std::string&, GPrintOptions* parsed,
   return true;
 }
 
+bool SetFitTo(const std::string&, const std::string& value, GPrintOptions* parsed,
+              std::string* error) {
+  const std::string name = Lower(value);
+  for (const auto& paper : KnownPapers()) {
+    if (name == paper.name) {
+      parsed->fitPaperCode = paper.code;
+      return true;
+    }
+  }
+  *error = "unknown paper '" + value + "' for --fit-to (known: " + PaperList() + ")";
+  return false;
+}
+
+bool SetFitProportional(const std::string&, const std::string&, GPrintOptions* parsed,
+                        std::string*) {
+  parsed->fitProportional = true;
+  return true;
+}
+
+bool SetScale(const std::string&, const std::string& value, GPrintOptions* parsed,
+              std::string* error) {
+  int64_t percent = 0;
+  if (!ParseInteger(value, 10, 400, &percent)) {
+    *error = "--scale must be a percentage from 10 to 400, not '" + value + "'";
+    return false;
+  }
+  parsed->scalePercent = static_cast<int16_t>(percent);
+  return true;
+}
+
+bool SetEmulateMargins(const std::string&, const std::string& value, GPrintOptions* parsed,
+                       std::string* error) {
+  const std::string mode = Lower(value);
+  if (mode == "scale") {
+    parsed->emulateMargins = GEmulateMargins::kScale;
+  } else if (mode == "replace") {
+    parsed->emulateMargins = GEmulateMargins::kReplace;
+  } else {
+    *error = "--emulate-margins must be scale or replace, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
@@ -286,6 +330,10 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--nup", true, &SetPagesPerSheet},
     {nullptr, "--nup-order", true, &SetNupOrder},
     {nullptr, "--nup-border", false, &SetNupBorder},
+    {nullptr, "--fit-to", true, &SetFitTo},
+    {nullptr, "--fit-proportional", false, &SetFitProportional},
+    {nullptr, "--scale", true, &SetScale},
+    {nullptr, "--emulate-margins", true, &SetEmulateMargins},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -421,6 +469,11 @@ std::string PrintUsage() {
          "      --nup-order K        0 rows left to right (default), 1 columns top to\n"
          "                           bottom, 2 rows right to left, 3 columns from the right\n"
          "      --nup-border         a frame round every page on the sheet\n"
+         "      --fit-to NAME        print every page on paper NAME, centred\n"
+         "      --fit-proportional   with --fit-to: also scale each page to the paper\n"
+         "      --scale PERCENT      scale every page, 10 to 400 (100: as drawn)\n"
+         "      --emulate-margins M  keep pages inside the printer's margins: scale\n"
+         "                           them into them, or replace the paper only\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -17,6 +17,9 @@ enum class GPrintLanguage { kPclXl, kPcl5e, kPostScript };
 enum class GPrintOrientation { kPortrait, kLandscape };
 // Two-sided printing: which edge the sheets are bound at.
 enum class GPrintDuplex { kNone, kLongEdge, kShortEdge };
+// Emulated margins: off, pages scaled into the printer's margins, or the
+// printer's medium put in place of the page's.
+enum class GEmulateMargins { kOff, kScale, kReplace };
 
 struct GPrintOptions {
   std::string script;  // empty: the built-in sample document
@@ -48,6 +51,10 @@ struct GPrintOptions {
   int16_t pagesPerSheet = 1;  // N-up: 1, 2, 4, 6, 9 or 16
   int16_t nupOrder = 0;       // 0 to 3, see GNupFilter
   bool nupBorder = false;
+  int16_t fitPaperCode = 0;  // fit to size: the public code of the target paper, 0 off
+  bool fitProportional = false;
+  int16_t scalePercent = 100;  // scale page: 100 off
+  GEmulateMargins emulateMargins = GEmulateMargins::kOff;
   bool quiet = false;
   bool help = false;
 };

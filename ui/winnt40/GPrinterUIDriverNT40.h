@@ -72,6 +72,61 @@ class GPrinterUIDriverNT40 : public GNTDriverBase, public GUIDriverContext {
   virtual int DocumentEvent(HANDLE printer, HDC dc, int escape, ULONG inSize, void* input,
                             ULONG outSize, void* output);
 
+  // --- Capability queries ----------------------------------------------------
+  // DeviceCapabilities rebuilds the record from the caller's DEVMODE, answers
+  // the index through one of these and drops the record again. Each answers
+  // a count or value, or -1 when what it reads is missing (GetDuplex and
+  // GetCollate: 0). `output` may be null: the count alone.
+
+  // dmFields, dmSize, dmSpecVersion, dmDriverVersion of the record; dmDriverExtra
+  // unless the calling program gets only the public record (then 0).
+  virtual int32_t GetFields();
+  virtual int32_t GetDevModeSize();
+  using GNTDriverBase::GetDevModeSize;
+  virtual int32_t GetDriverExtra();
+  virtual int32_t GetSpecVersion();
+  virtual int32_t GetDriverVersion();
+  // The usable forms of the spooler's list: their 1-based positions (16-bit
+  // each), sizes (two 32-bit numbers each, tenths of a millimetre) or names
+  // (64-character fields).
+  virtual int32_t GetPapers(void* output);
+  virtual int32_t GetPaperSizes(void* output);
+  virtual int32_t GetPaperNames(void* output);
+  // The smallest and largest custom paper at the record's resolution, width
+  // in the low and height in the high 16 bits (tenths of a millimetre).
+  virtual int32_t GetMinExtent();
+  virtual int32_t GetMaxExtent();
+  // The installed trays' public codes (16-bit each) and names (24-character
+  // fields, cut to 23 and terminated); the single bin 15, "Form Select",
+  // while forms are assigned to trays.
+  virtual int32_t GetBins(void* output);
+  virtual int32_t GetBinNames(void* output);
+  // 1 when the printer prints on both sides (duplex range admits 1 or 2).
+  virtual int32_t GetDuplex();
+  // The distinct neighbouring resolution pairs (two 32-bit numbers each).
+  virtual int32_t EnumResolutions(void* output);
+  // None: an empty string, 0.
+  virtual int32_t GetFileDependencies(void* output);
+  virtual int32_t GetTrueType();
+  // The turn of landscape pages: 270 or 90; 0 without an orientation.
+  virtual int32_t GetOrientation();
+  // The copies range's maximum.
+  virtual int32_t GetCopies();
+  // 1 when the printer collates (configuration value 310 is 1).
+  virtual int32_t GetCollate();
+  // The help record of the private index kHelpInfoIndex: its size, and the
+  // record when `output` is given.
+  virtual int32_t GetHelpInfo(void* output);
+  // Any index not answered: -1.
+  virtual int32_t GetOther();
+  // The forms of the spooler's list usable at the record's resolution and
+  // orientation, into whichever outputs are given; -1 when there are none.
+  virtual int32_t EnumSupportedForms(void* names, void* numbers, void* sizes);
+
+  // The private capability index of the help record, and the record's size.
+  static constexpr uint16_t kHelpInfoIndex = 20552;
+  static constexpr int32_t kHelpInfoSize = 1538;
+
   // --- Write access ------------------------------------------------------------
 
   // Opens the write handle (closing one that is open first); 1, or 0 with no

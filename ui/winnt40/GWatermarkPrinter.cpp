@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "device/GAttributeIds.h"
@@ -84,7 +85,8 @@ int32_t GWatermarkPrinter::Prepare(GObjectBase* settings) {
 }
 
 int32_t GWatermarkPrinter::BuildRecord(GObjectBase* entry) {
-  if (record_ == nullptr) record_ = std::make_unique<GWatermarkDrawing>();
+  if (record_ == nullptr) record_.reset(new (std::nothrow) GWatermarkDrawing());
+  if (record_ == nullptr) return 1;
   GWatermarkDrawing& record = *record_;
   record.font = LOGFONTW{};
   record.font.lfCharSet = DEFAULT_CHARSET;

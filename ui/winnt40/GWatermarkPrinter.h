@@ -49,7 +49,8 @@ class GWatermarkPrinter {
   };
 
   // At STARTDOCPOST: decides the mode from the job settings (`settings` may
-  // be null) and builds the record from the chosen definition. 1.
+  // be null) and builds the record from the chosen definition. 1. When the
+  // record cannot be made the mode stays and the pages fail to draw.
   int32_t Prepare(GObjectBase* settings);
   // At ENDPAGE: draws on `dc` when the mode is every page, or first page only
   // and `pageCount` is 1, with the device context's graphics mode, origins
@@ -57,12 +58,15 @@ class GWatermarkPrinter {
   // without drawing (also when the state cannot be saved), else Draw's
   // answer.
   int32_t PrintPage(HDC dc, int32_t pageCount);
-  // Fills the record from one definition (an entry of the list). 1.
+  // Fills the record from one definition (an entry of the list), making it
+  // first when there is none. 1, also when no record can be made.
   int32_t BuildRecord(GObjectBase* entry);
   // Draws the record's text centred on the page; 0 without a record, else 1.
   int32_t Draw(HDC dc);
 
   Mode GetMode() const { return mode_; }
+  // Sets the mode as Prepare would, leaving the record as it is.
+  void SetMode(Mode mode) { mode_ = mode; }
   // Null until a job had a watermark.
   const GWatermarkDrawing* GetRecord() const { return record_.get(); }
 

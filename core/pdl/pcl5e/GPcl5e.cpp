@@ -274,6 +274,7 @@ void GPcl5e::ResetFields() {
   paletteObjectType_ = kObjectNone;
   rasterPresentationPending_ = 1;
   ResetColorShadows();
+  ResetFontState();
 }
 
 void GPcl5e::ResetColorShadows() {
@@ -402,6 +403,7 @@ void GPcl5e::ResetPageShadows() {
   cursorYInvalid_ = 1;
   lastColorTreatment_ = 10;
   ResetColorShadows();
+  ResetFontState();
 }
 
 int32_t GPcl5e::DitherWidth() const {
@@ -664,6 +666,7 @@ int16_t GPcl5e::PlayDocumentEnd(GDocumentEnd*) {
   EnterIdle();
   if (stream_ == nullptr) return Status::kFailed;
   if (fontCache_ != nullptr) fontCache_->ReleaseAll();
+  ResetFontState();
   PclStream::Flush(stream_);
   SetDocumentStarted(0);
   int16_t status = Status();
@@ -696,12 +699,4 @@ int16_t GPcl5e::PlayPassThrough(GPassThroughCommand* command) {
   int32_t written = 0;
   return channel->Write(reinterpret_cast<const char*>(command->GetData()), command->GetLength(),
                         written);
-}
-
-void GPcl5e::RemoveDownloadedFont(const RWCString&) {}
-
-void GPcl5e::DeleteFont(int32_t fontId) {
-  if (stream_ == nullptr) return;
-  LeaveVectorMode(0);
-  Reg('A', fontId).Write("#1B*c%fA%A0d2F");
 }

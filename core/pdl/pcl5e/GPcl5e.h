@@ -46,6 +46,16 @@
 
 class GBitmap;
 class GClipBase;
+class GDeviceFontDescription;
+class GDownloadedFontBase;
+class GFontBase;
+class GPcl5eDownloadedFont;
+class GScaledFont;
+class GTTFont;
+class GTextEscapements;
+class GTextString;
+struct FontDescription;
+struct GGlyphMetrics;
 class GColorMap;
 class GHalftone;
 class GMedia;
@@ -223,10 +233,132 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   };
   TextTransform GetTextTransform();
 
+  // Fonts (GPcl5eFonts.cpp) and text (GPcl5eText.cpp).
+  // Prints a text with a resident font or a bitmap or TrueType soft font,
+  // downloading the header and the characters the printer lacks.
+  int16_t PlayTextString(GTextStringGraphic* command) override;
+  // Nothing: downloaded fonts go with their records.
   void RemoveDownloadedFont(const RWCString& fontName) override;
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;
-  // called by a PCL 5e download record's Release.
+  // called by a PCL 5e download record's Release. A selected font of that
+  // ID is forgotten.
   virtual void DeleteFont(int32_t fontId);
+  // The driver's questions before it realizes a font: 128 when this back
+  // end cannot print it (without the text option: multi-byte charsets,
+  // simulated bold or italic, codes past 255 without a resident match), 8
+  // or 72 for a resident match, else the soft-font kinds.
+  int32_t FindDeviceFont(const FontDescription& description, int32_t mode, int32_t coverageKind,
+                         const RWCString** coverage, int32_t italic, int32_t weight,
+                         const GDeviceFontDescription** match) override;
+  int32_t QueryFontSupport(GFontBase* font) override;
+  // The PCL symbol-set value (number x 32 + letter - 64) of an encoding.
+  static int32_t SymbolSetFor(int32_t encoding);
+  // The encoding a new soft font is made for: download codes for the
+  // multi-byte encodings and glyph indexes.
+  static int32_t DownloadEncodingFor(int32_t encoding);
+  // The font header's stroke weight (-5 .. 5) of a weight.
+  static int8_t StrokeWeight(int32_t weight);
+  // The byte that makes the covered bytes sum to 0 modulo 256.
+  static uint8_t HeaderChecksum(const uint8_t* bytes, size_t count);
+  // The sum of a table as big-endian 32-bit words, the last one padded.
+  static uint32_t TableChecksum(const uint8_t* table, uint32_t length);
+  // 1 when the resident font `device` prints `description`: the whole face
+  // name, weight, style and charset, and for a fixed-size font the height
+  // at scale 1.
+  static int32_t MatchDeviceFont(const GDeviceFontDescription& device,
+                                 const FontDescription& description);
+  GDownloadedFontBase* FindResidentFont(GFontBase* font);
+  GDownloadedFontBase* CreateDownloadedFont(GFontBase* font, int32_t encoding);
+  // The bitmap font header (format 20, or 16 with the text option) of a
+  // font with `description` under `pclFontId`.
+  std::vector<uint8_t> FillBitmapHeader(const FontDescription& description,
+                                        int32_t pclFontId) const;
+  // The same in format 16 (`wide`) or 20.
+  std::vector<uint8_t> FillBitmapHeader(const FontDescription& description, int32_t pclFontId,
+                                        bool wide) const;
+  void DownloadBitmapFontHeader(GScaledFont& font);
+  void DownloadBitmapChars(GScaledFont& font, const GTextString& text, const GTextString& codes);
+  // Writes one bitmap character (a 16-byte format-4 descriptor and `size`
+  // bitmap bytes) under `code`: in one command while it fits, else in
+  // continuation blocks. The bytes it takes.
+  uint32_t WriteBitmapChar(uint16_t code, const GGlyphMetrics& metrics, const uint8_t* data,
+                           uint32_t size);
+  // 0 (nothing sent) when the font lacks a required table or, without the
+  // text option, its tables overflow a 16-bit segment size.
+  int32_t DownloadTrueTypeFontHeader(GTTFont* font);
+  void DownloadInitialTrueTypeChars(GTTFont* font);
+  void DownloadTrueTypeChars(GTTFont* font, const GTextString& text, const GTextString& codes);
+  uint32_t DownloadTrueTypeGlyph(GTTFont* font, GDownloadedFontBase& record, uint32_t glyph,
+                                 uint16_t code);
+  // The glyph of `code` in the font's (3, 1) or else (1, 0) character map,
+  // read inside the table; 0 when none.
+  static uint16_t GlyphForCode(GTTFont* font, uint16_t code);
+  static uint16_t GetSpaceAdvance(GTTFont* font);
+  // The "GT" segment's size: offset table, directory and padded tables.
+  static uint64_t TrueTypeTablesSize(GTTFont* font);
+
+  void SelectDeviceFont(GFontBase* font, const GDeviceFontDescription& device,
+                        int32_t symbolSetEncoding);
+  void SelectTrueTypeFont(GFontBase* font, GPcl5eDownloadedFont& record, int32_t downloadId);
+  void SelectBitmapFont(GScaledFont& font, GPcl5eDownloadedFont& record, int32_t downloadId);
+  void SelectFontById(int32_t id);
+  void SetTextPath(int32_t value);
+  void SetTextDirection(float rotation);
+  void WriteText(GDownloadedFontBase& record, const GPoint16& start, const GTextString& text,
+                 const GTextEscapements* escapements, const FontDescription& metrics,
+                 int32_t unconverted);
+
+  // Graphics text (GPcl5eGraphicsText.cpp): the road for fonts that cannot
+  // go as fonts without the text option. Each character is downloaded into a
+  // bitmap font of 256 download codes (one PCL font per block) and printed
+  // in PCL mode when the text area holds it whole, as a vector-mode label
+  // (clipped by the input window) when the area cuts it, and not at all,
+  // nor downloaded, when it lies outside.
+  int16_t DrawTextAsGraphics(GTextStringGraphic* command);
+  // True when `font` goes by graphics text: without the text option, a font
+  // with codes past 255 that is not a device font, simulated bold or
+  // italic, or a TrueType-only font whose tables a 16-bit segment size
+  // cannot carry.
+  bool NeedsGraphicsText(GFontBase* font) const;
+  // The text area in device dots: the page's imageable area, narrowed to
+  // a rectangle clip.
+  struct TextArea {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+  };
+  TextArea GetTextClipArea(const TextTransform& transform);
+  // Where a glyph at device (x, y) lies against `area`.
+  static constexpr int32_t kGlyphInside = 0;
+  static constexpr int32_t kGlyphCut = 1;
+  static constexpr int32_t kGlyphOutside = 2;
+  static int32_t ClassifyGlyph(GFontBase* font, uint16_t character, const TextTransform& transform,
+                               int32_t x, int32_t y, const TextArea& area);
+  // The 68-byte format-20 header of a block font.
+  std::vector<uint8_t> FillBlockFontHeader(const FontDescription& description,
+                                           int32_t blockFontId) const;
+  void DownloadBlockFontHeader(GScaledFont& font, GDownloadedFontBase& record, int32_t blockFontId);
+  // `character`'s glyph under the low byte of `code`; a glyph without a
+  // bitmap leaves the code not downloaded.
+  void DownloadBlockChar(GScaledFont& font, GDownloadedFontBase& record, uint16_t character,
+                         uint16_t code, int32_t blockFontId);
+  void SelectBlockFont(GScaledFont& font, int32_t blockFontId);
+  void WriteBlockChar(uint16_t code);
+  // The label of `code`'s low byte in block font `blockFontId` at (x, y),
+  // the command's own coordinates.
+  void WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockFontId);
+
+  // The printer's font as this back end last selected it.
+  struct FontState {
+    RWCString name;
+    int32_t id = 0;
+    float height = 0.0f;
+    int32_t symbolSet = 0;
+    float rotation = 0.0f;
+    int32_t vertical = 0;
+  };
+  const FontState& GetFontState() const { return fontState_; }
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;
   int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
@@ -357,6 +489,17 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int32_t ReadColorCapability() const;
   // The brush's solid colour: the set colour, else the shadow's.
   Rgb BrushColor() const;
+  void ResetFontState();
+  int32_t NextUseStamp();
+  // Evicts the oldest fonts until `bytes` of printer memory are free or
+  // none is left to evict.
+  void MakeRoom(int64_t bytes);
+  struct TrueTypeEntry {
+    const char* tag;
+    uint32_t index;
+    uint32_t length;
+  };
+  static std::vector<TrueTypeEntry> TrueTypeDirectory(GTTFont* font);
   // A pen's paint, width and paint-mask bit.
   void TakePen(GPen& pen);
   void SetClipRectangle(const GRect16& rectangle);
@@ -432,6 +575,13 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   uint8_t paletteObjectType_ = kObjectNone;
   int32_t rasterPresentationPending_ = 1;
   std::unique_ptr<GPclPatternCache> patternCache_;
+
+  // Fonts and text.
+  FontState fontState_;
+  int16_t fontIdShadow_ = -1;
+  int8_t textPathShadow_ = 0;
+  int32_t fontNameCounter_ = 0;
+  int32_t useStamp_ = 0;
 
   // Job and page.
   int16_t lastPaperId_ = -1;

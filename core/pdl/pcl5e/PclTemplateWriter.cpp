@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "pdl/pcl5e/PclStream.h"
 
@@ -318,4 +319,116 @@ void PclTemplateWriter::Skip(int32_t& i, char target) {
       ++i;
     }
   }
+}
+
+std::string PclTemplateWriter::Check(const char* text) {
+  if (text == nullptr) return "no template";
+  const std::string t(text);
+  const size_t n = t.size();
+  auto at = [](const std::string& what, size_t i) {
+    return what + " at offset " + std::to_string(i);
+  };
+  auto isHex = [](char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  // Open conditionals: 'i' until its "%e", then 'e' until its "%E".
+  std::vector<char> open;
+  size_t i = 0;
+  while (i < n) {
+    const char c = t[i];
+    if (c == '#') {
+      if (i + 2 >= n || !isHex(t[i + 1]) || !isHex(t[i + 2])) {
+        return at("'#' without two hexadecimal digits", i);
+      }
+      i += 3;
+      continue;
+    }
+    if (c != '%') {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    if (i + 1 >= n) return at("'%' at the end", i);
+    const char directive = t[i + 1];
+    i += 2;
+    if (directive == '%' || directive == '0') continue;
+    if (directive == 'e') {
+      if (open.empty() || open.back() != 'i') return at("'%e' without its '%i'", start);
+      open.back() = 'e';
+      continue;
+    }
+    if (directive == 'E') {
+      if (open.empty() || open.back() != 'e') return at("'%E' without its '%e'", start);
+      open.pop_back();
+      continue;
+    }
+    if (directive == 'f' || directive == 'i') {
+      int32_t depth = 0;
+      while (i < n && t[i] != '%') {
+        const char e = t[i];
+        if ((e >= 'A' && e <= 'H')) {
+          if (++depth > kStackSize) return at("expression deeper than the stack", i);
+          ++i;
+        } else if (IsDigit(e) || e == '.') {
+          const size_t number = i;
+          int32_t digits = 0;
+          for (; i < n && (IsDigit(t[i]) || t[i] == '.'); ++i) digits += IsDigit(t[i]) ? 1 : 0;
+          if (digits > kMaxNumberDigits) return at("number with too many digits", number);
+          if (++depth > kStackSize) return at("expression deeper than the stack", number);
+        } else if (e == ' ' || e == ',') {
+          ++i;
+        } else if (e == '+' || e == '-' || e == '*' || e == '/' || e == '<' || e == '=' ||
+                   e == '>') {
+          if (depth < 2) return at("operator without two values", i);
+          --depth;
+          ++i;
+        } else if (e == '!' || e == 'i') {
+          if (depth < 1) return at("operator without a value", i);
+          ++i;
+        } else {
+          return at(std::string("unknown character '") + e + "' in an expression", i);
+        }
+      }
+      if (depth < 1) return at("expression without a value", start);
+      if (directive == 'i') open.push_back('i');
+    } else if (directive >= '1' && directive <= '9') {
+      int32_t digits = 1;
+      for (; i < n && t[i] != '%'; ++i) {
+        if (!IsDigit(t[i])) return at("literal with a character that is not a digit", i);
+        if (++digits > kMaxLiteralDigits) return at("literal with too many digits", i);
+      }
+    } else if (directive >= 'A' && directive <= 'H') {
+      if (i < n && t[i] != '%') return at("register followed by more than its letter", i);
+    } else {
+      return at(std::string("unknown directive '%") + directive + "'", start);
+    }
+    // The format: '%', its letter and, but for 's', a width.
+    if (i + 1 >= n || t[i] != '%') return at("value without a format", start);
+    const char letter = t[i + 1];
+    i += 2;
+    if (letter == 's') continue;
+    if (i >= n) return at("format without a width", start);
+    const char width = t[i++];
+    bool fits = false;
+    switch (letter) {
+      case 'A':
+        fits = width >= '0' && width <= '7';
+        break;
+      case 'F':
+        fits = width >= '0' && width <= '4';
+        break;
+      case 'G':
+        fits = IsDigit(width);
+        break;
+      case 'I':
+      case 'H':
+        fits = width >= '0' && width <= '4';
+        break;
+      default:
+        return at(std::string("unknown format '") + letter + "'", start);
+    }
+    if (!fits) return at(std::string("format '") + letter + "' with width '" + width + "'", start);
+  }
+  if (!open.empty()) return "'%i' not closed by '%e' and '%E'";
+  return {};
 }

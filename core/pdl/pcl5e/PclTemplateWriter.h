@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct PclStream;
 
@@ -59,6 +60,15 @@ class PclTemplateWriter {
   // Expands the template into `buffer` from its first byte; bytes past
   // `capacity` are counted but not stored. The bytes produced.
   int32_t CaptureTemplate(uint8_t* buffer, int32_t capacity);
+
+  // Whether `text` expands cleanly, for templates read from printer models:
+  // every "#" followed by two hexadecimal digits, every "%" by a known
+  // directive, expressions of known tokens that never pop an empty stack nor
+  // push past kStackSize and leave a value, number literals within their
+  // digits, a format letter with a width it takes after every value, and
+  // each "%i" closed by "%e" and "%E". Empty when it does, else what is
+  // wrong and at which offset.
+  static std::string Check(const char* text);
 
  private:
   int32_t Run();

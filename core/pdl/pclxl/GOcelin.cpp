@@ -108,6 +108,7 @@ GOcelin& GOcelin::operator=(const GOcelin& other) {
   lastMediaSource_ = other.lastMediaSource_;
   lastMediaType_ = other.lastMediaType_;
   ForgetClip();
+  ForgetDrawingState();
   CreateStream();
   CreateFontBookkeeping();
   ResetTextState();
@@ -182,6 +183,7 @@ void GOcelin::Reset() {
   CreateFontBookkeeping();
   ResetTextState();
   ForgetClip();
+  ForgetDrawingState();
 }
 
 void GOcelin::ClearJobState() {
@@ -193,12 +195,14 @@ void GOcelin::ClearJobState() {
   fontNameCounter_ = 0;
   useStampCounter_ = 0;
   ForgetClip();
+  ForgetDrawingState();
 }
 
 int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
   // A back end kept between jobs starts each job with a good sink.
   ResetSink();
   ForgetClip();
+  ForgetDrawingState();
   if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
   if (stream_ == nullptr) return Status::kFailed;
 
@@ -273,8 +277,9 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
     }
   }
   ResetTextState();
-  // BeginPage gives the printer a clip of its own.
+  // BeginPage gives the printer a clip and drawing settings of its own.
   ForgetClip();
+  ForgetDrawingState();
 
   GState* page = GetStateFor(AttributeId::kPageState);
   uint8_t orientation = XLEnum::Orientation::kPortrait;
@@ -401,6 +406,7 @@ int16_t GOcelin::PlayPageEnd(GPageEnd*) {
   SetBuildingClipPath(0);
   currentMedia_ = nullptr;
   ForgetClip();
+  ForgetDrawingState();
   return Status();
 }
 
@@ -440,6 +446,7 @@ int16_t GOcelin::PlayPassThrough(GPassThroughCommand* command) {
   if (command->GetKind() != kPassThroughKind) return Status::kSuccess;
   // The bytes may set a clip of their own.
   ForgetClip();
+  ForgetDrawingState();
   if (stream_ != nullptr) XLStream::Flush(stream_);
   if (const int16_t status = Status()) return status;
   GJobChannel* channel = GetChannel();
@@ -461,10 +468,10 @@ void GOcelin::WriteSolidSource(GColorPaint* paint, uint8_t op) {
   GRGBColor rgb;
   if (paint != nullptr && paint->GetColor() != nullptr) paint->GetColor()->ToRGB(rgb);
   if (colorOutput_ != 0) {
-    XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kRGB);
+    SetPlainColorSpace(XLEnum::ColorSpace::kRGB);
     XLStream::SetSourceRGB(stream_, op, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
   } else {
-    XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kGray);
+    SetPlainColorSpace(XLEnum::ColorSpace::kGray);
     const int32_t gray = (30 * rgb.GetRed() + 59 * rgb.GetGreen() + 11 * rgb.GetBlue()) / 100;
     XLStream::SetSourceGray(stream_, op, static_cast<uint8_t>(gray));
   }
@@ -522,8 +529,20 @@ void GOcelin::PaintPath() {
 }
 
 void GOcelin::WriteTransferModes(uint8_t mode) {
-  XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, mode, XLOp::kSetPatternTxMode);
-  XLStream::SetUByteOperator(stream_, XLAttr::kTxMode, mode, XLOp::kSetSourceTxMode);
+  SetDrawingValue(&drawingState_.patternTxMode, XLAttr::kTxMode, mode, XLOp::kSetPatternTxMode);
+  SetDrawingValue(&drawingState_.sourceTxMode, XLAttr::kTxMode, mode, XLOp::kSetSourceTxMode);
+}
+
+void GOcelin::SetDrawingValue(int16_t* inForce, uint8_t attribute, uint8_t value, uint8_t op) {
+  if (*inForce == value) return;
+  XLStream::SetUByteOperator(stream_, attribute, value, op);
+  *inForce = value;
+}
+
+void GOcelin::SetPlainColorSpace(uint8_t colorSpace) {
+  if (drawingState_.colorSpace == colorSpace) return;
+  XLStream::SetColorSpace(stream_, colorSpace);
+  drawingState_.colorSpace = colorSpace;
 }
 
 bool GOcelin::WrapsTransparency(bool penCounts) const {

@@ -15,7 +15,9 @@
 // Like the media and the font, the clip is kept as the printer has it: a clip
 // the same as the one in force costs no bytes. It is forgotten where the
 // printer's clip may change without it: BeginPage, a new page transform, and
-// bytes passed through.
+// bytes passed through. The drawing settings each call repeats (transfer
+// modes, raster operation, colour space, line cap and join, fill mode) are
+// kept the same way and written only when they change.
 //
 // Persisted form after the device base: version word 1, int16 marker word
 // (always 1), int16 pending status, int32 channel good, int16 x and y
@@ -314,6 +316,14 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // transform changes, when bytes pass through to the printer, and for a new
   // job.
   void ForgetClip();
+  // Writes `op` setting the one-byte `attribute` to `value`, unless `*inForce`
+  // (a member of drawingState_) already holds that value; then takes it.
+  void SetDrawingValue(int16_t* inForce, uint8_t attribute, uint8_t value, uint8_t op);
+  // SetColorSpace without a palette, unless that space is in force.
+  void SetPlainColorSpace(uint8_t colorSpace);
+  // The drawing settings in force become unknown, at the same points as the
+  // clip (and for the same reasons).
+  void ForgetDrawingState() { drawingState_ = DrawingState(); }
 
   void CreateFontBookkeeping();
 
@@ -364,4 +374,18 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // comparing every point.
   GCountedPtr clipInForce_;
   GCountedPtr clipInForceSource_;
+  // The drawing settings last written to the printer, like the clip: a
+  // setting equal to the one in force is not written again. -1 where the
+  // printer's value is unknown; the colour space is known only when it was
+  // set without a palette.
+  struct DrawingState {
+    int16_t patternTxMode = -1;
+    int16_t sourceTxMode = -1;
+    int16_t rop = -1;
+    int16_t colorSpace = -1;
+    int16_t lineCap = -1;
+    int16_t lineJoin = -1;
+    int16_t fillMode = -1;
+  };
+  DrawingState drawingState_;
 };

@@ -45,7 +45,7 @@ int16_t GOcelin::ApplyCap(GCap* attribute) {
                                   XLEnum::LineCap::kButtCap};
   const int32_t style = attribute->GetStyle();
   if (style >= 0 && style <= 2) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kLineCapStyle, kCaps[style], XLOp::kSetLineCap);
+    SetDrawingValue(&drawingState_.lineCap, XLAttr::kLineCapStyle, kCaps[style], XLOp::kSetLineCap);
   }
   return Status();
 }
@@ -110,10 +110,9 @@ int16_t GOcelin::ApplyFillMode(GFillMode* attribute) {
   attribute->ClearChanged();
   const int32_t mode = attribute->GetMode();
   if (mode == 0 || mode == 1) {
-    XLStream::SetUByteOperator(
-        stream_, XLAttr::kFillMode,
-        mode == 0 ? XLEnum::FillMode::kEvenOdd : XLEnum::FillMode::kNonZeroWinding,
-        XLOp::kSetFillMode);
+    SetDrawingValue(&drawingState_.fillMode, XLAttr::kFillMode,
+                    mode == 0 ? XLEnum::FillMode::kEvenOdd : XLEnum::FillMode::kNonZeroWinding,
+                    XLOp::kSetFillMode);
   }
   return Status();
 }
@@ -124,8 +123,8 @@ int16_t GOcelin::ApplyJoint(GJoint* attribute) {
   attribute->ClearChanged();
   const int32_t style = attribute->GetStyle();
   if (style >= 0 && style <= 3) {
-    XLStream::SetUByteOperator(stream_, XLAttr::kLineJoinStyle, static_cast<uint8_t>(style),
-                               XLOp::kSetLineJoin);
+    SetDrawingValue(&drawingState_.lineJoin, XLAttr::kLineJoinStyle, static_cast<uint8_t>(style),
+                    XLOp::kSetLineJoin);
   }
   return Status();
 }
@@ -138,8 +137,8 @@ int16_t GOcelin::ApplyMiterJoint(GMiterJoint* attribute) {
   const uint16_t length =
       limit > 0.0f ? static_cast<uint16_t>(std::min(limit, 65535.0f)) : static_cast<uint16_t>(0);
   XLStream::SetMiterLimit(stream_, length);
-  XLStream::SetUByteOperator(stream_, XLAttr::kLineJoinStyle, XLEnum::LineJoin::kMiterJoin,
-                             XLOp::kSetLineJoin);
+  SetDrawingValue(&drawingState_.lineJoin, XLAttr::kLineJoinStyle, XLEnum::LineJoin::kMiterJoin,
+                  XLOp::kSetLineJoin);
   return Status();
 }
 
@@ -168,8 +167,8 @@ int16_t GOcelin::ApplyRasterOperation(GRasterOperation* attribute) {
   } else if (attribute->GetMode() != 0) {
     return Status();
   }
-  XLStream::SetUByteOperator(stream_, XLAttr::kROP3, static_cast<uint8_t>(code & 0xFF),
-                             XLOp::kSetROP);
+  SetDrawingValue(&drawingState_.rop, XLAttr::kROP3, static_cast<uint8_t>(code & 0xFF),
+                  XLOp::kSetROP);
   return Status();
 }
 
@@ -193,6 +192,7 @@ int16_t GOcelin::ApplyTransform(GTransformAttribute* attribute) {
   attribute->GetScale(&scale);
   // A clip set before lies elsewhere in the new page coordinates.
   ForgetClip();
+  ForgetDrawingState();
   XLStream::PutOperator(stream_, XLOp::kSetPageDefaultCTM);
   XLStream::SetPageOrigin(stream_, XLCoord::kSInt16, offset.GetX(), offset.GetY());
   XLStream::SetPageRotation(stream_, attribute->GetRotation());

@@ -259,7 +259,9 @@ int32_t GOcelin::DefinePattern(GRasterPaint* paint, int16_t patternId) {
 int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
   const uint32_t entries = PaletteEntries(bitsPerPixel);
   if (palette == nullptr || entries == 0) {
+    // Always written: the image's own set-up stays whole.
     XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kRGB);
+    drawingState_.colorSpace = XLEnum::ColorSpace::kRGB;
     return XLEnum::ColorMapping::kDirectPixel;
   }
   std::vector<uint8_t> data(3 * entries, 0);
@@ -271,13 +273,16 @@ int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPix
   }
   XLStream::SetColorSpacePalette(stream_, XLEnum::ColorSpace::kRGB, XLEnum::ColorDepth::k8Bit,
                                  data.data(), static_cast<uint16_t>(data.size()));
+  drawingState_.colorSpace = -1;  // a palette of its own
   return XLEnum::ColorMapping::kIndexedPixel;
 }
 
 int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPixel) {
   const uint32_t entries = PaletteEntries(bitsPerPixel);
   if (palette == nullptr || entries == 0) {
+    // Always written: the image's own set-up stays whole.
     XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kGray);
+    drawingState_.colorSpace = XLEnum::ColorSpace::kGray;
     return XLEnum::ColorMapping::kDirectPixel;
   }
   std::vector<uint8_t> data(entries, 0);
@@ -288,5 +293,6 @@ int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPi
   }
   XLStream::SetColorSpacePalette(stream_, XLEnum::ColorSpace::kGray, XLEnum::ColorDepth::k8Bit,
                                  data.data(), static_cast<uint16_t>(data.size()));
+  drawingState_.colorSpace = -1;  // a palette of its own
   return XLEnum::ColorMapping::kIndexedPixel;
 }

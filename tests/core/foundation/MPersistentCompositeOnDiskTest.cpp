@@ -353,10 +353,12 @@ TEST_F(OnDiskStore, TemporaryModeDeletesTheFile) {
   EXPECT_EQ(StoredKeys(path_).count("IndexOfRecords"), 1u);
 }
 
-TEST_F(OnDiskStore, PersistedFormReopensTheStore) {
+TEST_F(OnDiskStore, PersistedFormReopensTheStoreInTheOwnersFolder) {
   auto store = Make(0, 17);
   Add(*store, Leaf(1, 1));
-  EXPECT_EQ(store->binaryStoreSize(), 12 + 16 + path_.size());
+  const std::filesystem::path path(path_);
+  EXPECT_EQ(store->binaryStoreSize(), 12 + 16 + path.filename().string().size())
+      << "the bare name is saved, not the folder";
   std::ostringstream bytes;
   {
     RWpostream out(bytes);
@@ -366,14 +368,145 @@ TEST_F(OnDiskStore, PersistedFormReopensTheStore) {
   std::istringstream in(bytes.str());
   RWpistream stream(in);
   GObjectBase* restored = nullptr;
-  stream >> restored;
+  {
+    const GOnDiskFolderScope folder(RWCString(path.parent_path().string().c_str()));
+    stream >> restored;
+  }
   const std::unique_ptr<GObjectBase> owned(restored);
   ASSERT_NE(owned, nullptr);
   auto& copy = static_cast<MPersistentCompositeOnDisk&>(*owned);
-  EXPECT_EQ(copy.GetState(), MPersistentCompositeOnDisk::kStateOpen);
-  EXPECT_TRUE(copy.IsSame(*store));
+  EXPECT_EQ(copy.GetState(), MPersistentCompositeOnDisk::kStateClosed) << "opened when used";
   EXPECT_EQ(copy.GetId(), 17);
   EXPECT_EQ(copy.Entries(), 1u);
+  EXPECT_TRUE(copy.IsSame(*store));
+}
+
+// The description of a store named `name`: one saved under a placeholder
+// name, the name put in its place.
+std::string DescriptionNamed(const std::string& saved, const std::string& name) {
+  const std::string placeholder = "PLACEHOLDER";
+  const size_t at = saved.find(placeholder);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos || at < 4) return saved;
+  const auto length = static_cast<uint32_t>(name.size());
+  std::string bytes = saved.substr(0, at - 4);
+  bytes.append(reinterpret_cast<const char*>(&length), 4);
+  bytes += name;
+  bytes += saved.substr(at + placeholder.size());
+  return bytes;
+}
+
+std::unique_ptr<GObjectBase> RestoreBinary(const std::string& bytes) {
+  std::istringstream in(bytes);
+  RWbistream stream(in);
+  GObjectBase* restored = nullptr;
+  stream >> restored;
+  return std::unique_ptr<GObjectBase>(restored);
+}
+
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A stream never chooses a file the process writes: a restored store opens
+// its name only inside the owner's folder, only once used, only when the file
+// exists, and never a name with a separator, "..", or a control byte.
+TEST_F(OnDiskStore, RestoredNamesOpenOnlyExistingFilesInTheOwnersFolder) {
+  namespace fs = std::filesystem;
+  const fs::path folder = UniqueTempPath("owner");
+  fs::create_directory(folder);
+  std::string saved;
+  {
+    MPersistentCompositeOnDisk store(Wide((folder / "PLACEHOLDER").string()), 0, 3);
+    Add(store, Leaf(1, 1));
+    std::ostringstream bytes;
+    RWbostream out(bytes);
+    out << static_cast<GObjectBase*>(&store);
+    saved = bytes.str();
+  }
+  const std::set<std::string> before = FilesIn(folder);
+  ASSERT_EQ(before, std::set<std::string>{"PLACEHOLDER"});
+  const RWCString folderName(folder.string().c_str());
+
+  {
+    // No folder in force: nothing is opened, not even an existing name.
+    const auto restored = RestoreBinary(saved);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->Entries(), 0u);
+    EXPECT_NE(static_cast<MPersistentCompositeOnDisk&>(*restored).GetError(), 0);
+  }
+  {
+    const GOnDiskFolderScope scope(folderName);
+    const auto restored = RestoreBinary(saved);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->Entries(), 1u) << "an existing file in the owner's folder opens";
+  }
+
+  const std::string escape = "escape_" + fs::path(folder).filename().string();
+  const std::vector<std::string> refused{"missing.zst",
+                                         "../" + escape,
+                                         "..",
+                                         ".",
+                                         "",
+                                         "sub/inner.zst",
+                                         "sub\\inner.zst",
+                                         (fs::path(folder).parent_path() / escape).string(),
+                                         std::string("line\nfeed"),
+                                         std::string("nul\0byte", 8),
+                                         "esc\x1b[2J"};
+  for (const std::string& name : refused) {
+    SCOPED_TRACE(name);
+    for (bool scoped : {false, true}) {
+      std::unique_ptr<GObjectBase> restored;
+      {
+        std::unique_ptr<GOnDiskFolderScope> scope;
+        if (scoped) scope = std::make_unique<GOnDiskFolderScope>(folderName);
+        restored = RestoreBinary(DescriptionNamed(saved, name));
+      }
+      ASSERT_NE(restored, nullptr);
+      auto& store = static_cast<MPersistentCompositeOnDisk&>(*restored);
+      Add(store, Leaf(2, 2));
+      EXPECT_EQ(store.Entries(), 0u);
+      EXPECT_NE(store.GetError(), 0);
+      restored.reset();
+      EXPECT_EQ(FilesIn(folder), before);
+      EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / escape));
+      if (!name.empty() && name != "." && name != "..") {
+        EXPECT_FALSE(fs::exists(name));
+      }
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// A store whose index holds a proxy naming the store itself finds nothing
+// through it, and stops.
+TEST_F(OnDiskStore, AProxyNamingItsOwnStoreEndsTheSearch) {
+  namespace fs = std::filesystem;
+  const fs::path folder = UniqueTempPath("selfproxy");
+  fs::create_directory(folder);
+  {
+    MPersistentCompositeOnDisk inner(Wide((folder / "inner.zst").string()), 0, 40);
+    MPersistentCompositeOnDisk outer(Wide((folder / "outer.zst").string()), 0, 0);
+    Add(outer, Leaf(1, 1));
+    Add(outer, new MPersistentCompositeOnDisk(inner));
+  }
+  // The outer file takes the inner one's name: its proxy now names itself.
+  fs::rename(folder / "outer.zst", folder / "inner.zst");
+  {
+    MPersistentCompositeOnDisk store(Wide((folder / "inner.zst").string()), 0, 0);
+    GCountedPtr found;
+    store.FindCountedById(found, 99);
+    EXPECT_TRUE(found.IsEmpty());
+    store.TakeByClassId(found, ClassId::GPersistableULong);
+    EXPECT_TRUE(found.IsEmpty());
+    store.FindCountedById(found, 1);
+    EXPECT_FALSE(found.IsEmpty());
+  }
+  fs::remove_all(folder);
 }
 
 TEST_F(OnDiskStore, CopiesAndAssignmentsAttachOnTheirOwn) {

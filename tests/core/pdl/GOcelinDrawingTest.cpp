@@ -10,7 +10,13 @@
 
 #include "device/GScalePair.h"
 #include "device/GTransformAttribute.h"
+#include "foundation/GColorBase.h"
+#include "foundation/GPaletteTable.h"
+#include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
+#include "graphics/GColorPaint.h"
+#include "graphics/GFillMode.h"
+#include "graphics/GJoint.h"
 #include "graphics/GPassThroughCommand.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointArray.h"
@@ -18,6 +24,7 @@
 #include "graphics/GRasterOperation.h"
 #include "graphics/GScanLineGraphic.h"
 #include "pdl/pclxl/GOcelin.h"
+#include "pdl/pclxl/XLStream.h"
 #include "tests/core/pdl/OcelinPageFixture.h"
 
 namespace {
@@ -231,10 +238,90 @@ TEST_F(GOcelinDrawingTest, TransparentRopWrapsThePaint) {
   GRasterOperation opaque(0x00CC, 1, 0);
   backEnd_.ApplyRasterOperation(&opaque);
   backEnd_.PlayRectangle(&box);
+  // The second raster operation is the one in force: only the transfer
+  // modes change.
   EXPECT_EQ(Codes(Drawn()),
             "SetPatternTxMode SetSourceTxMode SetROP NewPath RectanglePath SetPatternTxMode "
             "SetSourceTxMode PaintPath SetPatternTxMode SetSourceTxMode SetPatternTxMode "
-            "SetSourceTxMode SetROP NewPath RectanglePath PaintPath");
+            "SetSourceTxMode NewPath RectanglePath PaintPath");
+}
+
+// Applies the drawing settings a driver call carries, grey fill included.
+void ApplySettings(GOcelin& backEnd, uint8_t grey, int32_t cap, int32_t join, int32_t fillMode,
+                   uint16_t rop) {
+  GColorPaint paint(new GRGBColor(grey, grey, grey, 0));
+  backEnd.SetBrushColor(&paint);
+  GCap capAttribute(cap, 0);
+  backEnd.ApplyCap(&capAttribute);
+  GJoint joinAttribute(join, 0);
+  backEnd.ApplyJoint(&joinAttribute);
+  GFillMode fill(fillMode, 0);
+  backEnd.ApplyFillMode(&fill);
+  GRasterOperation operation(rop, 1, 0);
+  backEnd.ApplyRasterOperation(&operation);
+}
+
+TEST_F(GOcelinDrawingTest, DrawingSettingsAreWrittenOnlyWhenTheyChange) {
+  const std::string all =
+      "SetColorSpace SetBrushSource SetLineCap SetLineJoin SetFillMode SetPatternTxMode "
+      "SetSourceTxMode SetROP";
+  struct Step {
+    const char* name;
+    std::function<void(GOcelin&)> before;  // what happens between two calls
+    uint8_t grey;
+    int32_t cap, join, fillMode;
+    uint16_t rop;
+    std::string written;
+  } steps[] = {
+      {"first call", nullptr, 10, 0, 1, 0, 0xCC, all},
+      {"the same again", nullptr, 10, 0, 1, 0, 0xCC, "SetBrushSource"},
+      {"another grey and cap", nullptr, 20, 1, 1, 0, 0xCC, "SetBrushSource SetLineCap"},
+      {"join, fill mode and raster operation", nullptr, 20, 1, 2, 1, 0xF0,
+       "SetBrushSource SetLineJoin SetFillMode SetROP"},
+      {"a palette of an image's own",
+       [](GOcelin& backEnd) {
+         GRGBColor black(0, 0, 0, 0);
+         std::vector<GColorBase*> entries{&black, &black};
+         GPaletteTable two(entries);
+         backEnd.SetGrayPalette(&two, 1);
+       },
+       20, 1, 2, 1, 0xF0, "SetColorSpace SetColorSpace SetBrushSource"},
+      {"bytes passed through",
+       [](GOcelin& backEnd) {
+         const uint8_t raw[] = {0x85};
+         GPassThroughCommand passed(raw, 0, GOcelin::kPassThroughKind);
+         backEnd.PlayPassThrough(&passed);
+       },
+       20, 1, 2, 1, 0xF0, all},
+      {"a new page transform",
+       [](GOcelin& backEnd) {
+         GTransformAttribute moved(0, GPoint16(100, 100), GScalePair());
+         backEnd.ApplyTransform(&moved);
+       },
+       20, 1, 2, 1, 0xF0, "SetPageDefaultCTM SetPageOrigin SetPageRotation SetPageScale " + all},
+      {"a new page",
+       [](GOcelin& backEnd) {
+         GPageEnd end(3);
+         backEnd.PlayPageEnd(&end);
+         GPageStart page(2);
+         backEnd.PlayPageStart(&page);
+       },
+       20, 1, 2, 1, 0xF0, "EndPage BeginPage SetClipMode " + all},
+  };
+  size_t before = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    XLStream::Flush(backEnd_.GetStream());
+    before = DecodeXL(channel_.bytes).operators.size();
+    if (step.before) step.before(backEnd_);
+    ApplySettings(backEnd_, step.grey, step.cap, step.join, step.fillMode, step.rop);
+    XLStream::Flush(backEnd_.GetStream());
+    const std::vector<XLOperator> all = DecodeXL(channel_.bytes).operators;
+    EXPECT_EQ(Codes(std::vector<XLOperator>(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                            all.end())),
+              step.written);
+  }
+  Drawn();
 }
 
 TEST(GOcelinRop, TwoOperandTable) {

@@ -132,6 +132,48 @@ TEST(PclTemplateWriter, IsSafeOnAnyText) {
   }
 }
 
+// The check the model builder runs on templates from models: what expands
+// cleanly passes, and each kind of fault is named with its offset.
+TEST(PclTemplateWriter, CheckNamesWhatDoesNotExpandCleanly) {
+  std::string deep = "%f";
+  for (int i = 0; i < 101; ++i) deep += "1 ";
+  deep += "%A0";
+  const struct {
+    std::string text;
+    std::string problem;
+  } cases[] = {
+      {"#1B&l26A", ""},
+      {"#1B(s1p%f25 2/A+25/i25*100/%F2V", ""},
+      {"%fA%G0%fB%G0;", ""},
+      {"%f1C-%A0O%%%0", ""},
+      {"%iA%A0 yes %e no %E", ""},
+      {"%123%I2%A%A0%fA%s", ""},
+      {"ab#", "'#' without two hexadecimal digits at offset 2"},
+      {"#4G", "'#' without two hexadecimal digits at offset 0"},
+      {"ab%", "'%' at the end at offset 2"},
+      {"ab%fA", "value without a format at offset 2"},
+      {"ab%fA%A", "format without a width at offset 2"},
+      {"%fA%A9", "format 'A' with width '9' at offset 0"},
+      {"%fA%Q0", "unknown format 'Q' at offset 0"},
+      {"%q", "unknown directive '%q' at offset 0"},
+      {"%f+%A0", "operator without two values at offset 2"},
+      {"%f!%A0", "operator without a value at offset 2"},
+      {"%f%A0", "expression without a value at offset 0"},
+      {"%fA$%A0", "unknown character '$' in an expression at offset 3"},
+      {"%f123456789%A0", "number with too many digits at offset 2"},
+      {"%123456789012%A0", "literal with too many digits at offset 12"},
+      {"%12x%A0", "literal with a character that is not a digit at offset 3"},
+      {"%AB%A0", "register followed by more than its letter at offset 2"},
+      {deep, "expression deeper than the stack at offset 202"},
+      {"%e", "'%e' without its '%i' at offset 0"},
+      {"%iA%A0 %E", "'%E' without its '%e' at offset 7"},
+      {"%iA%A0 x %e y", "'%i' not closed by '%e' and '%E'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PclTemplateWriter::Check(c.text.c_str()), c.problem) << c.text;
+  }
+}
+
 TEST(PclTemplateWriter, CaptureCountsWhatDoesNotFit) {
   PclTemplateWriter writer;
   writer.Set('A', 123456);

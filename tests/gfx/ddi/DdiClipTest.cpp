@@ -275,6 +275,7 @@ TEST(DdiClipTest, OutlineFillsExactlyTheRegion) {
       {"overlapping rectangles in any order", {{5, 5, 15, 15}, {0, 0, 10, 10}}, 1, 8},
       {"a square around a hole", {{0, 0, 9, 3}, {0, 3, 3, 6}, {6, 3, 9, 6}, {0, 6, 9, 9}}, 2, 8},
       {"checkerboard", Checkerboard(8, 4), 32, 128},
+      {"one top, two bottoms", {{0, 0, 10, 10}, {10, 0, 20, 5}}, 1, 6},
       {"one run", {{-3, 7, 4, 8}}, 1, 4},
   };
   for (const Case& test : cases) {

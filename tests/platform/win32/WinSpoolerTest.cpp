@@ -247,4 +247,62 @@ TEST_F(WinSpoolerTest, FormsListBuiltInsFirstThenAddedFormsInOrder) {
   ClosePrinter(printer);
 }
 
+TEST_F(WinSpoolerTest, RestrictedPrinterDataIsWrittenOnlyWithFullAccess) {
+  HANDLE installer = Install(u"Locked", u"KQ Model 5", u"LPT1:");
+  ASSERT_NE(installer, nullptr);
+  EXPECT_FALSE(WinRestrictPrinterData(u"Not Installed", TRUE));
+  ASSERT_TRUE(WinRestrictPrinterData(u"Locked", TRUE));
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  PRINTER_DEFAULTSW none{nullptr, nullptr, 0};
+  HANDLE plain = nullptr, user = nullptr, zero = nullptr, full = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Locked", &plain, nullptr));
+  ASSERT_TRUE(OpenPrinterW(u"locked", &user, &use));
+  ASSERT_TRUE(OpenPrinterW(u"Locked", &zero, &none));
+  ASSERT_TRUE(OpenPrinterW(u"Locked", &full, &all));
+  const BYTE value[] = {7};
+  for (HANDLE refused : {plain, user, zero})
+    EXPECT_EQ(SetPrinterDataW(refused, u"Test", REG_BINARY, value, 1),
+              static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  DWORD needed = 0;
+  EXPECT_EQ(GetPrinterDataW(plain, u"Test", nullptr, nullptr, 0, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND))
+      << "nothing was written";
+  EXPECT_EQ(SetPrinterDataW(installer, u"Test", REG_BINARY, value, 1),
+            static_cast<DWORD>(ERROR_SUCCESS))
+      << "the installer's handle administers the printer";
+  EXPECT_EQ(SetPrinterDataW(full, u"Test", REG_BINARY, value, 1),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  BYTE read = 0;
+  EXPECT_EQ(GetPrinterDataW(plain, u"Test", nullptr, &read, 1, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS))
+      << "reading needs no more than use";
+  EXPECT_EQ(read, 7);
+
+  ASSERT_TRUE(WinRestrictPrinterData(u"Locked", FALSE));
+  EXPECT_EQ(SetPrinterDataW(plain, u"Test", REG_BINARY, value, 1),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  for (HANDLE handle : {installer, plain, user, zero, full}) ClosePrinter(handle);
+}
+
+TEST_F(WinSpoolerTest, DriverDirectoryIsTheLoadersWithItsSize) {
+  ScopedEnvironmentVariable drivers("ZR_DRIVER_DIR", "/opt/zr/drivers");
+  const std::u16string expected = u"/opt/zr/drivers";
+  const DWORD size = static_cast<DWORD>((expected.size() + 1) * 2);
+  DWORD needed = 0;
+  SetLastError(0);
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, size);
+  std::vector<BYTE> buffer(size + 4, 0xEE);
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buffer.data(), size - 1, &needed));
+  EXPECT_EQ(buffer[0], 0xEE) << "nothing written into a short buffer";
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buffer.data(), size, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buffer.data())), expected);
+  EXPECT_EQ(buffer[size], 0xEE);
+  SetLastError(0);
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 2, buffer.data(), size, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 // Samples of the page filters that place pages, for the persistence walk.
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GChromaWiseFilter.h"
+#include "device/GEmulateMarginsFilter.h"
+#include "device/GFitToSizeFilter.h"
 #include "device/GMedia.h"
 #include "device/GNupFilter.h"
+#include "device/GScalePageFilter.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
 #include "tests/support/PersistableSamples.h"
@@ -28,6 +32,17 @@ GNupFilter* ConfiguredNup() {
 
 PersistableSampleRegistration registration({
     {"GNupFilter", ClassId::GNupFilter, [] { return ConfiguredNup(); }},
+    {"GFitToSizeFilter", ClassId::GFitToSizeFilter,
+     [] { return new GFitToSizeFilter("Fit to size", nullptr, nullptr, 0); }},
+    {"GScalePageFilter", ClassId::GScalePageFilter,
+     [] { return new GScalePageFilter("Scale page", nullptr, nullptr, 0); }},
+    {"GEmulateMarginsFilter", ClassId::GEmulateMarginsFilter,
+     [] { return new GEmulateMarginsFilter("Emulate margins", nullptr, nullptr, 0); }},
+    {"GChromaWiseFilter", ClassId::GChromaWiseFilter,
+     [] {
+       const int16_t option = 1;
+       return new GChromaWiseFilter("ChromaWise", nullptr, nullptr, 0, &option);
+     }},
 });
 
 }  // namespace

@@ -179,6 +179,19 @@ TEST(ModelBuilder, RefusesBadSourcesNamingThePlace) {
        at + "/$include: cannot read included file \"no-such-file.json\""},
       {"field beside an include", WithConfiguration(R"({"$include": "x.json", "id": 3})"),
        at + "/id: unknown field \"id\" beside \"$include\""},
+      {"PCL 5e page size that does not expand cleanly",
+       WithConfiguration(R"({"class": "MPersistentComposite", "id": 2001, "children": [
+           {"class": "GPcl5e", "configuration": [{"class": "MAssociationList", "id": 192,
+             "entries": [{"key": {"class": "GValueAttribute", "value": 1},
+                          "value": {"class": "GSelectionString", "text": "#1B&l%fA2", "value": 1}}]}]}]})"),
+       at + "/children/0/configuration: page-size command '#1B&l%fA2' (192): value without a "
+            "format at offset 5"},
+      {"PCL 5e resident font whose selection does not expand cleanly",
+       WithConfiguration(R"({"class": "MPersistentComposite", "id": 2001, "children": [
+           {"class": "GPcl5e", "configuration": [{"class": "GDeviceFontListComposite", "lists": [
+             {"fonts": [{"faceNames": "F", "deviceName": "#1B(s#HEIGHTv#HEIGHT"}]}]}]}]})"),
+       at + "/children/0/configuration: resident font selection '#1B(s#HEIGHTv#HEIGHT' (414): "
+            "'#' without two hexadecimal digits at offset 12"},
   };
   for (const Case& c : cases) {
     const std::string message = BuildError(c.source);
@@ -252,7 +265,11 @@ constexpr const char* kEveryClass = R"({
         {"class": "GStringAttribute", "value": "a"}, {"class": "GStringAttribute", "value": "b"}]}
     ],
     "children": [
+      {"class": "GChromaWiseFilter", "name": "C"},
+      {"class": "GFitToSizeFilter", "name": "F"},
+      {"class": "GScalePageFilter", "name": "S"},
       {"class": "GNupFilter", "name": "N"},
+      {"class": "GEmulateMarginsFilter", "name": "E"},
       {"class": "GReverseFilter"},
       {"class": "GManualDuplexFilter", "id": 1111, "tray": 5},
       {
@@ -296,7 +313,13 @@ constexpr const char* kEveryClass = R"({
              {"class": "MPersistentComposite", "id": 330, "children": [
                {"class": "GDitherMatrix", "width": 2, "height": 1, "thresholds": [64, 192],
                 "resolution": 600, "state": 1}]}],
-           "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "PS"}]}]}
+           "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "PS"}]},
+          {"class": "GPcl5e", "name": "PCL",
+           "configuration": [
+             {"class": "MAssociationList", "id": 192, "entries": [
+               {"key": {"class": "GValueAttribute", "value": 23},
+                "value": {"class": "GSelectionString", "text": "#1B&l26A", "value": 23}}]}],
+           "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "PCL"}]}]}
       ],
       "defaultState": [{"class": "GStringAttribute", "id": 373, "value": "XL"}],
       "children": [

@@ -87,7 +87,7 @@ TEST_F(ModelsThroughServer, JobsSelectTheBackEndsTheModelOffers) {
     EXPECT_EQ(object->GetPdlDevice()->isA(), ClassId::GOcelin);
     EXPECT_EQ(object->OffersPrinterLanguage(0), 1);
     EXPECT_EQ(object->OffersPrinterLanguage(ClassId::GOcelin), 1);
-    EXPECT_EQ(object->OffersPrinterLanguage(ClassId::GPcl5e), 0);
+    EXPECT_EQ(object->OffersPrinterLanguage(ClassId::GPcl5e), 1);
     EXPECT_EQ(object->OffersPrinterLanguage(ClassId::GPostScript), model.offersPostScript ? 1 : 0);
 
     const struct {
@@ -99,8 +99,7 @@ TEST_F(ModelsThroughServer, JobsSelectTheBackEndsTheModelOffers) {
         {ClassId::GPostScript, model.offersPostScript ? 1 : 0,
          model.offersPostScript ? ClassId::GPostScript : ClassId::GOcelin,
          model.offersPostScript ? "POSTSCRIPT" : "PCLXL"},
-        {ClassId::GPcl5e, 0, model.offersPostScript ? ClassId::GPostScript : ClassId::GOcelin,
-         model.offersPostScript ? "POSTSCRIPT" : "PCLXL"},
+        {ClassId::GPcl5e, 1, ClassId::GPcl5e, "PCL"},
         {0, 1, ClassId::GOcelin, "PCLXL"},
         {ClassId::GPostScript, model.offersPostScript ? 1 : 0,
          model.offersPostScript ? ClassId::GPostScript : ClassId::GOcelin,

@@ -202,9 +202,97 @@ TEST_F(ZrPrintFilters, OnePagePerSheetLeavesTheJobAlone) {
   EXPECT_TRUE(LogicalPages(job).empty());
 }
 
+// The page transforms the printer receives, in order.
+std::vector<LogicalPage> PageTransforms(const XLJob& job) {
+  std::vector<LogicalPage> transforms;
+  LogicalPage current;
+  for (const XLOperator& op : job.operators) {
+    if (op.code == xl::kSetPageOrigin) {
+      current.originX = op.Number(xl::kPageOrigin, 0);
+      current.originY = op.Number(xl::kPageOrigin, 1);
+    } else if (op.code == xl::kSetPageScale) {
+      current.scaleX = op.Number(xl::kPageScale, 0);
+      current.scaleY = op.Number(xl::kPageScale, 1);
+      transforms.push_back(current);
+    }
+  }
+  return transforms;
+}
+
+std::vector<std::string> MediaSizes(const XLJob& job) {
+  std::vector<std::string> sizes;
+  for (const XLOperator& op : job.operators) {
+    if (op.code != xl::kBeginPage || !op.Has(xl::kMediaSize)) continue;
+    const XLValue& media = op.attributes.at(xl::kMediaSize);
+    sizes.emplace_back(media.bytes.begin(), media.bytes.end());
+  }
+  return sizes;
+}
+
+// Half size: every page's transform keeps the printable corner and halves
+// the scale.
+TEST_F(ZrPrintFilters, ScaleHalvesEveryPage) {
+  const XLJob job = Print(2, {"--scale", "50"});
+  EXPECT_EQ(job.pages, 2);
+  const std::vector<LogicalPage> transforms = PageTransforms(job);
+  ASSERT_FALSE(transforms.empty());
+  for (const LogicalPage& t : transforms) {
+    EXPECT_EQ(t.originX, 99);
+    EXPECT_EQ(t.originY, 99);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.scaleX), 0.5F);
+  }
+}
+
+// A letter job fitted to A4 prints on A4; in proportion, at the ratio of
+// the printable widths (A4's 4763 dots to letter's 4902: the width limits).
+TEST_F(ZrPrintFilters, FitToPrintsOnTheTargetPaper) {
+  const XLJob moved = Print(2, {"--fit-to", "a4"});
+  EXPECT_EQ(MediaSizes(moved), (std::vector<std::string>{"A4", "A4"}));
+  for (const LogicalPage& t : PageTransforms(moved)) EXPECT_EQ(t.scaleX, 1.0);
+
+  const XLJob scaled = Print(2, {"--fit-to", "a4", "--fit-proportional"});
+  EXPECT_EQ(MediaSizes(scaled), (std::vector<std::string>{"A4", "A4"}));
+  const std::vector<LogicalPage> transforms = PageTransforms(scaled);
+  ASSERT_FALSE(transforms.empty());
+  for (const LogicalPage& t : transforms) {
+    EXPECT_FLOAT_EQ(static_cast<float>(t.scaleX), 4763.0F / 4902.0F);
+  }
+}
+
+// While margins are emulated the job is laid out on the alternative media
+// (letter with 2 mm margins: 47 dots, 5006 x 6506 printable) and leaves on
+// the device's letter (99-dot margins, 4902 x 6402). Scaling: the width
+// limits, s = 4902 / 5006, x = 99 - round(47 s), y centred in the spare
+// height: (trunc((1 - s) 6600) + 1) / 2; composed with the page's own
+// transform (its printable corner, 47 dots, scaled by s). Replacing: the
+// page keeps scale 1 at its own printable corner.
+TEST_F(ZrPrintFilters, EmulatedMarginsPrintOnTheDevicesMedium) {
+  const float s = 4902.0F / 5006.0F;
+  const int x = 99 - static_cast<int>(47 * s + 0.5F);
+  const int y = (static_cast<int>((1.0F - s) * 6600) + 1) / 2;
+  const int corner = static_cast<int>(47 * s);
+  const XLJob scaled = Print(2, {"--emulate-margins", "scale"});
+  EXPECT_EQ(MediaSizes(scaled), (std::vector<std::string>{"LETTER", "LETTER"}));
+  std::vector<LogicalPage> transforms = PageTransforms(scaled);
+  ASSERT_EQ(transforms.size(), 2U);
+  for (const LogicalPage& t : transforms) {
+    EXPECT_EQ(t.originX, x + corner);
+    EXPECT_EQ(t.originY, y + corner);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.scaleX), s);
+    EXPECT_FLOAT_EQ(static_cast<float>(t.scaleY), s);
+  }
+
+  const XLJob replaced = Print(2, {"--emulate-margins", "replace"});
+  EXPECT_EQ(MediaSizes(replaced), (std::vector<std::string>{"LETTER", "LETTER"}));
+  for (const LogicalPage& t : PageTransforms(replaced)) EXPECT_EQ(t.scaleX, 1.0);
+}
+
 TEST_F(ZrPrintFilters, BadFilterOptionsAreRefused) {
   ExpectRefused({"--nup", "3"}, "--nup must be 1, 2, 4, 6, 9 or 16");
   ExpectRefused({"--nup", "2", "--nup-order", "4"}, "--nup-order must be");
+  ExpectRefused({"--fit-to", "tabloid"}, "unknown paper 'tabloid' for --fit-to");
+  ExpectRefused({"--scale", "5"}, "--scale must be a percentage from 10 to 400");
+  ExpectRefused({"--emulate-margins", "stretch"}, "--emulate-margins must be scale or replace");
 }
 
 }  // namespace

@@ -134,4 +134,34 @@ TEST_F(ZrPrintWatermark, FirstPageOnly) {
   EXPECT_FALSE(IsWatermarkGrey(pages[1]) && pages[1].rop == 252);
 }
 
+// The plug-in in the driver directory hears the job zrprint prints through
+// the user interface: its start, each page and its end.
+TEST_F(ZrPrintWatermark, ThePluginHearsTheJobItsPagesAndItsEnd) {
+  const std::filesystem::path drivers = dir_.Path() / "drivers";
+  std::filesystem::create_directory(drivers);
+  const std::filesystem::path library = ZR_UI_LIBRARY;
+  for (const auto& [name, target] :
+       {std::pair<std::string, std::filesystem::path>{"libzrgfx.so", ZR_GFX_LIBRARY},
+        {"libzrui.so", library},
+        {"zruiext.res", library.parent_path() / "zruiext.res"},
+        {"libzrkeys32.so", ZR_TEST_KEYS_PLUGIN}})
+    std::filesystem::create_symlink(target, drivers / name);
+  const std::filesystem::path log = dir_.Path() / "keys.log";
+  ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", drivers.c_str());
+  ScopedEnvironmentVariable keysLog("ZR_TEST_KEYS_LOG", log.c_str());
+
+  ASSERT_EQ(Run({"--watermark", "DRAFT"}), 0) << errors_;
+  XLJob job = DecodeXL(ReadAll(Output()));
+  ASSERT_TRUE(job.error.empty()) << job.error;
+  const std::vector<GLastText> pages = LastTextOfEachPage(job);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(IsWatermarkGrey(pages[1])) << pages[1].whitePixels;
+
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"ksBeginJobEx", "ksEndPage", "ksEndPage", "ksEndJob"}));
+}
+
 }  // namespace

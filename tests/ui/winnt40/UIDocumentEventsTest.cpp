@@ -177,4 +177,40 @@ TEST_F(UIDocumentEventsTest, WatermarkAndPluginFollowTheJobsOfADeviceContext) {
   }
 }
 
+// A page whose watermark cannot be drawn (a mode without a record) fails its
+// ENDPAGE, and the plug-in still hears of the page.
+TEST_F(UIDocumentEventsTest, EndPageFailsWhenTheWatermarkCannotBeDrawn) {
+  ScopedTemporaryDirectory temporary;
+  const std::filesystem::path log = temporary.Path() / "keys.log";
+  ScopedEnvironmentVariable keysLog("ZR_TEST_KEYS_LOG", log.c_str());
+  ScopedEnvironmentVariable keys("ZR_DRIVER_DIR", ZR_TEST_KEYS_FULL_DIR);
+  GPrinterUIDriverNT40 driver(nullptr, RWWString(u"Office"), RWWString(u"office-mono"),
+                              RWWString(u"LPT1:"));
+  WinRecordingGdiSink sink(4800, 6600, 600, 600);
+  HDC dc = WinCreateDeviceContext(&sink);
+  DOCINFOW document{static_cast<int>(sizeof(DOCINFOW)), u"Report", nullptr, nullptr, 0};
+  DOCINFOW* pointer = &document;
+  auto event = [&](int escape, void* input = nullptr) {
+    return DocumentEventOf(driver, nullptr, dc, escape, 0, input, 0, nullptr);
+  };
+  EXPECT_EQ(event(DOCUMENTEVENT_STARTDOC, &pointer), 1);
+  EXPECT_EQ(event(DOCUMENTEVENT_STARTDOCPOST), 0);
+  GWatermarkPrinter& watermark = driver.GetDocumentEventState().Watermark();
+  ASSERT_EQ(watermark.GetRecord(), nullptr);
+  watermark.SetMode(GWatermarkPrinter::kEveryPage);
+  EXPECT_EQ(event(DOCUMENTEVENT_STARTPAGE), 1);
+  EXPECT_EQ(event(DOCUMENTEVENT_ENDPAGE), -1);
+  EXPECT_TRUE(sink.Calls().empty()) << "nothing drawn";
+  watermark.SetMode(GWatermarkPrinter::kNone);
+  EXPECT_EQ(event(DOCUMENTEVENT_STARTPAGE), 1);
+  EXPECT_EQ(event(DOCUMENTEVENT_ENDPAGE), 1);
+  EXPECT_EQ(event(DOCUMENTEVENT_ENDDOCPOST), 0);
+  DeleteDC(dc);
+  const std::vector<std::string> lines = ReadLines(log);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].rfind("ksEndPage job=42", 0), 0u) << "the failed page is reported";
+  EXPECT_EQ(lines[2].rfind("ksEndPage job=42", 0), 0u);
+  EXPECT_EQ(lines[3], "ksEndJob job=42 aborted=0");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/winnt40/UIPrintQuery.h"
 #include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
+#include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
 #include "win32/WinTime.h"
 
@@ -187,6 +188,21 @@ TEST_F(UIPrinterEventsTest, PrintQuery) {
   EXPECT_FALSE(DevQueryPrintEx(&query));
   EXPECT_LE(std::char_traits<char16_t>::length(message), 7u);
 
+  // Both resolutions refused (fields 0x2400): the resolution string of the
+  // resource module that configuration string 401 names.
+  HMODULE strings = LoadLibraryW(u"zruiext.res");
+  ASSERT_NE(strings, nullptr);
+  char16_t expected[256];
+  const int32_t length = LoadStringW(strings, 12002, expected, 256);
+  FreeLibrary(strings);
+  ASSERT_GT(length, 0);
+  char16_t whole[256] = {};
+  query.pszErrorStr = whole;
+  query.cchErrorStr = 256;
+  EXPECT_FALSE(DevQueryPrintEx(&query));
+  EXPECT_EQ(std::u16string(whole), std::u16string(expected));
+  EXPECT_EQ(query.cchNeeded, static_cast<DWORD>(length + 1));
+
   query.cbSize = sizeof query - 1;
   EXPECT_FALSE(DevQueryPrintEx(&query));
   ClosePrinter(printer);
@@ -202,6 +218,60 @@ TEST(QueryPrintMessageTest, RefusedFieldsChooseTheirString) {
                         {0x2400, 12002},  {0x1000, 12005}, {0x8000, 12006}, {0x6, 12001},
                         {0x1, 12001}};
   for (const Case& c : cases) EXPECT_EQ(QueryPrintMessageId(c.fields), c.string) << c.fields;
+}
+
+// The printer's stored default DEVMODE, from its level-2 information.
+std::vector<uint8_t> StoredDevMode(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  if (info->pDevMode == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(info->pDevMode);
+  const size_t size = (bytes[68] | bytes[69] << 8) + (bytes[70] | bytes[71] << 8);
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+TEST_F(UIPrinterEventsTest, UpgradeRenewsTheSettingsAndKeepsTheOldRecordsChoices) {
+  char16_t name[] = u"Office";
+  // The old driver's record: landscape, 3 copies.
+  std::vector<uint8_t> old = PublicDevMode();
+  const uint32_t fields = 0x1 | 0x100;
+  for (int i = 0; i < 4; ++i) old[72 + i] = static_cast<uint8_t>(fields >> (8 * i));
+  old[76] = 2;  // dmOrientation
+  old[86] = 3;  // dmCopies
+  std::u16string driver = u"office-mono", port = u"FILE:";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name;
+  info.pDriverName = driver.data();
+  info.pPortName = port.data();
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(old.data());
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  ASSERT_NE(printer, nullptr);
+  ASSERT_FALSE(HasPrinterData(printer, u"365"));
+
+  char16_t directory[] = u"old";
+  DRIVER_UPGRADE_INFO_1 upgrade{name, directory};
+  EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<BYTE*>(&upgrade)));
+  for (const char16_t* value : {u"365", u"366", u"368"})
+    EXPECT_TRUE(HasPrinterData(printer, value)) << RWUtf16ToUtf8(value);
+  const std::vector<uint8_t> stored = StoredDevMode(printer);
+  ASSERT_EQ(stored.size(), static_cast<size_t>(kFullSize));
+  EXPECT_EQ(GPrinterDevMode::IsOwnDevMode(stored.data()), 1) << "the driver's own record now";
+  EXPECT_EQ(stored[76], 2) << "landscape kept";
+  EXPECT_EQ(stored[86], 3) << "copies kept";
+
+  // A second upgrade finds the record current and changes nothing.
+  const char16_t* probe = u"365";
+  SetPrinterDataW(printer, probe, 3, reinterpret_cast<const BYTE*>("x"), 1);
+  EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<BYTE*>(&upgrade)));
+  EXPECT_EQ(StoredDevMode(printer), stored);
+  DWORD type = 0, needed = 0;
+  BYTE byte = 0;
+  EXPECT_EQ(GetPrinterDataW(printer, probe, &type, &byte, 1, &needed), 0u);
+  EXPECT_EQ(byte, 'x') << "the stored settings are left alone";
+  ClosePrinter(printer);
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The ChromaWise filter: the halftone and colour map it adds to each kind of
+// drawing, and when it stays out of the way.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device/GChromaWiseAttribute.h"
+#include "device/GChromaWiseFilter.h"
+#include "graphics/GColorMap.h"
+#include "graphics/GHalftone.h"
+#include "graphics/GPathGraphic.h"
+#include "graphics/GRasterGraphic.h"
+#include "graphics/GTextGraphic.h"
+#include "tests/core/device/PageFilterSupport.h"
+#include "tests/support/TestRecorder.h"
+
+using namespace filtertest;
+
+namespace {
+
+// A recorder whose printer has a chosen colour class.
+class ColourClassRecorder : public TestRecorder {
+ public:
+  explicit ColourClassRecorder(int16_t colorClass) : colorClass_(colorClass) {}
+  int16_t GetCachedConfigurationValue() override { return colorClass_; }
+
+ private:
+  int16_t colorClass_;
+};
+
+GCommandBase* StartFor(GCommandRecorder* recorder, GState* state) {
+  return new GDocumentStart(RWWString(u"doc"), RWWString(u"out"), recorder, state,
+                            AttributeId::kDocumentState);
+}
+
+// Column 0 colour map, column 1 halftone, per kind (text, graphics, images).
+GState* ChromaDocument() {
+  GState* state = DocumentState();
+  state->SetAttribute(new GChromaWiseAttribute(AttributeId::kChromaWise, 1, 2, 3, 4, 5, 6));
+  return state;
+}
+
+int32_t SelectorOf(GCommandBase* command, RWClassID classId) {
+  auto* state = static_cast<GState*>(command->GetAttachedObject());
+  GObjectBase* found = state->FindByClassId(classId);
+  if (found == nullptr) return -100;
+  if (auto* halftone = dynamic_cast<GHalftone*>(found)) return halftone->GetSelector();
+  return static_cast<GColorMap*>(found)->GetSelector();
+}
+
+}  // namespace
+
+// Each kind of drawing gets its own kind's selectors.
+TEST(GChromaWiseFilterTest, EachKindOfDrawingGetsItsSelectors) {
+  ColourClassRecorder recorder(1);
+  GChromaWiseFilter filter("ChromaWise", nullptr, nullptr, 0, nullptr);
+  std::vector<GCountedPtr> held;
+  held.emplace_back(filter.ProcessCommand(StartFor(&recorder, ChromaDocument())));
+  ASSERT_TRUE(filter.IsEnabled());
+  const struct {
+    const char* kind;
+    GCommandBase* drawing;
+    int32_t colorMap, halftone;
+  } cases[] = {
+      {"rectangle", Drawing(), 3, 4},
+      {"path", new GPathGraphic(new GGraphicBundle, 0), 3, 4},
+      {"text", new GTextGraphic(), 1, 2},
+      {"raster", new GRasterGraphic(), 5, 6},
+  };
+  for (const auto& c : cases) {
+    if (c.drawing->GetAttachedObject() == nullptr) c.drawing->Attach(new GGraphicBundle);
+    held.emplace_back(c.drawing);
+    // Composites (text) are walked by the chain; the filter itself matches
+    // the command it is handed.
+    GCommandBase* out = filter.PlayCommand(c.drawing);
+    EXPECT_EQ(SelectorOf(out, GColorMap::kClassId), c.colorMap) << c.kind;
+    EXPECT_EQ(SelectorOf(out, GHalftone::kClassId), c.halftone) << c.kind;
+  }
+}
+
+TEST(GChromaWiseFilterTest, MissingSettingsGiveSelectorMinusOne) {
+  for (int16_t colorClass : {0, 1}) {
+    ColourClassRecorder recorder(colorClass);
+    GChromaWiseFilter filter("ChromaWise", nullptr, nullptr, 0, nullptr);
+    std::vector<GCountedPtr> held;
+    held.emplace_back(filter.ProcessCommand(StartFor(&recorder, DocumentState())));
+    ASSERT_TRUE(filter.IsEnabled()) << colorClass;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      EXPECT_EQ(filter.GetSelector(kind, 0), -1);
+      EXPECT_EQ(filter.GetSelector(kind, 1), -1);
+    }
+    GCommandBase* drawing = Drawing();
+    held.emplace_back(drawing);
+    GCommandBase* out = filter.ProcessCommand(drawing);
+    EXPECT_EQ(SelectorOf(out, GHalftone::kClassId), -1);
+    EXPECT_EQ(SelectorOf(out, GColorMap::kClassId), -1);
+  }
+}
+
+TEST(GChromaWiseFilterTest, OtherColourClassesOrNoDriverDisableIt) {
+  ColourClassRecorder other(2);
+  for (GCommandRecorder* recorder :
+       {static_cast<GCommandRecorder*>(&other), static_cast<GCommandRecorder*>(nullptr)}) {
+    GChromaWiseFilter filter("ChromaWise", nullptr, nullptr, 0, nullptr);
+    std::vector<GCountedPtr> held;
+    held.emplace_back(filter.ProcessCommand(StartFor(recorder, ChromaDocument())));
+    EXPECT_FALSE(filter.IsEnabled());
+    EXPECT_FALSE(filter.IsActive());
+  }
+}
+
+// A bundle that already has a halftone keeps it; only the colour map is
+// added, and a bundle shared with another holder is left as it was.
+TEST(GChromaWiseFilterTest, ExistingHalftoneStaysAndSharedBundlesAreCopied) {
+  ColourClassRecorder recorder(1);
+  GChromaWiseFilter filter("ChromaWise", nullptr, nullptr, 0, nullptr);
+  std::vector<GCountedPtr> held;
+  held.emplace_back(filter.ProcessCommand(StartFor(&recorder, ChromaDocument())));
+  auto* bundle = new GGraphicBundle;
+  bundle->SetAttribute(new GHalftone(77, 0));
+  GCountedPtr shared(bundle);
+  auto* drawing = new GRectangleGraphic(GRect16(0, 0, 5, 5), bundle);
+  held.emplace_back(drawing);
+  GCommandBase* out = filter.ProcessCommand(drawing);
+  EXPECT_EQ(SelectorOf(out, GHalftone::kClassId), 77);
+  EXPECT_EQ(SelectorOf(out, GColorMap::kClassId), 3);
+  EXPECT_EQ(bundle->FindByClassId(GColorMap::kClassId), nullptr);
+}
+
+TEST(GChromaWiseFilterTest, SettingLookUpAnswersNoSettingOutOfRange) {
+  GCountedPtr document(ChromaDocument());
+  EXPECT_EQ(GetChromaWiseSetting(3, 0, document.Get()), 0xFFFF);
+  EXPECT_EQ(GetChromaWiseSetting(0, 2, document.Get()), 0xFFFF);
+  EXPECT_EQ(GetImageHalftoneSetting(document.Get()), 6);
+  EXPECT_EQ(GetTextColorMapSetting(nullptr), 0xFFFF);
+}
