@@ -29,6 +29,9 @@
 //   engine_bitmap_growth_B_per_job  bitmap bytes live after the measured
 //                            jobs that were not live before them, per job.
 //
+// Every document is also printed as a PostScript job on the colour model
+// (the PrintPostScript... benchmarks), with the same figures.
+//
 // Three documents of our own stand beside the sample, each one page repeated:
 // the path page (about 450 paths: lines of every pen width and style,
 // polylines, Béziers, filled circles and stars under both fill rules, grey
@@ -361,6 +364,18 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The options and model file of jobs in `language`. PostScript jobs go to
+// the colour model, the one whose configuration offers that back end. False
+// (with the reason) when the model is not there.
+bool LanguageJob(const GPrintOptions& base, GPrintLanguage language, GPrintOptions* options,
+                 std::string* modelFile, std::string* error) {
+  *options = base;
+  options->language = language;
+  if (language != GPrintLanguage::kPostScript) return true;
+  options->model = "office-colour";
+  return GModelCatalog().Find(options->model, modelFile, error);
+}
+
 // Prints jobs of `state.range(0)` copies of the document's one page in
 // `language`.
 void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document, size_t sampleBytes,
@@ -371,6 +386,14 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
     state.SkipWithError(document.pages.empty() ? "the page was not made" : session.Error().c_str());
     return;
   }
+  GPrintOptions options = session.Options();
+  std::string modelFile = session.ModelFile();
+  std::string modelError;
+  if (!LanguageJob(session.Options(), language, &options, &modelFile, &modelError)) {
+    ++gFailedJobs;
+    state.SkipWithError(modelError.c_str());
+    return;
+  }
   const int64_t pages = state.range(0);
   GRepeatedPage source(document, static_cast<size_t>(pages));
   using Clock = std::chrono::steady_clock;
@@ -379,9 +402,7 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
   double cpuAfterFirstPage = 0;
   size_t pageIndex = 0;
   // Called at the start of each page: the second one ends the first.
-  GPrintOptions options = session.Options();
-  options.language = language;
-  GPrintJob job(options, session.ModelFile(), [&](const std::string&) {
+  GPrintJob job(options, modelFile, [&](const std::string&) {
     if (++pageIndex == 2) {
       firstPageEnd = Clock::now();
       cpuAfterFirstPage = ProcessCpuSeconds();
@@ -455,13 +476,19 @@ void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
     state.SkipWithError(session.Error().c_str());
     return;
   }
+  GPrintOptions options = session.Options();
+  std::string modelFile = session.ModelFile();
+  std::string modelError;
+  if (!LanguageJob(session.Options(), language, &options, &modelFile, &modelError)) {
+    ++gFailedJobs;
+    state.SkipWithError(modelError.c_str());
+    return;
+  }
   const int64_t pages = state.range(0);
   const GScriptDocument document = session.Document(pages);
   int32_t blocksPeak = 0;
   // Called at the start of each page.
-  GPrintOptions options = session.Options();
-  options.language = language;
-  GPrintJob job(options, session.ModelFile(), [&blocksPeak](const std::string&) {
+  GPrintJob job(options, modelFile, [&blocksPeak](const std::string&) {
     blocksPeak = std::max(blocksPeak, DdiTaggedAllocations(kKernelPoolTag).liveBlocks);
   });
   job.UseLoadedDriver(session.Driver());
@@ -521,6 +548,27 @@ void PrintPcl5ePathPages(benchmark::State& state) {
 void PrintPcl5eTextPages(benchmark::State& state) {
   static const GScriptDocument document = TextPage();
   PrintRepeatedPage(state, document, 0, GPrintLanguage::kPcl5e);
+}
+
+// The same documents as PostScript jobs on the colour model.
+void PrintPostScriptSamplePages(benchmark::State& state) {
+  PrintSamplePagesIn(state, GPrintLanguage::kPostScript);
+}
+
+void PrintPostScriptPathPages(benchmark::State& state) {
+  static const GScriptDocument document = PathPage();
+  PrintRepeatedPage(state, document, 0, GPrintLanguage::kPostScript);
+}
+
+void PrintPostScriptImagePages(benchmark::State& state) {
+  static size_t sampleBytes = 0;
+  static const GScriptDocument document = ImagePage(&sampleBytes);
+  PrintRepeatedPage(state, document, sampleBytes, GPrintLanguage::kPostScript);
+}
+
+void PrintPostScriptTextPages(benchmark::State& state) {
+  static const GScriptDocument document = TextPage();
+  PrintRepeatedPage(state, document, 0, GPrintLanguage::kPostScript);
 }
 
 // The sample pages in graphics mode 3: the engine paints each page band by
@@ -588,6 +636,10 @@ BENCHMARK(PrintTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMilliseco
 BENCHMARK(PrintPcl5eSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPcl5ePathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPcl5eTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPostScriptTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -300,6 +300,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   size_t GetSavedStateCount() const { return saved_.size(); }
 
  protected:
+  // Forgets the recorded paths and their depth.
+  void DropPaths();
   // For a device that stands a font database of its own in (overriding
   // GetFontDatabase): the recorder never makes one.
   struct GWithoutFontDatabase {};
@@ -330,7 +332,6 @@ class GCommandRecorder : public virtual GDriverContextBase {
   void DeriveJobFlags();
   // Sets the clip to none and puts a new clip-to-page into the bundle.
   void ClipToPage();
-  void DropPaths();
 
   GFontObjectRegistry* registry_ = nullptr;
   GFontDatabase* fontDatabase_ = nullptr;

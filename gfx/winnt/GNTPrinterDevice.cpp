@@ -167,8 +167,8 @@ void GNTPrinterDevice::ResetCachedState(const GPrinterQueueBase& identifier) {
   GCommandRecorder::ReleaseJobResources();
   GCommandRecorder::ResetCachedState(identifier);
   DeletePendingRaster();
-  vdp_.secondFormId = -1;
-  vdp_.currentFormId = 0;
+  vdp_.formsAvailable = -1;
+  vdp_.currentFormKey = 0;
   if (const auto* printer = dynamic_cast<const GNTPrinterIdentifier*>(&identifier)) {
     TakeIdentifier(printer->GetHandle(), printer->GetPrinterName(), printer->GetModelName(),
                    printer->GetPortName());
@@ -259,10 +259,10 @@ bool GNTPrinterDevice::UsesClipRectangleList(const CLIPOBJ* clip) const {
 void GNTPrinterDevice::GVdpFormState::Clear() {
   for (auto& bucket : table) bucket.clear();
   entryCount = 0;
-  currentFormId = -1;
-  secondFormId = -1;
-  formCount = 0;
-  fieldCount = 0;
-  definitionOpen = 0;
-  firstUse = 1;
+  formsAvailable = -1;
+  capabilities = -1;
+  currentFormKey = 0;
+  requestedNameKey = 0;
+  formOpen = 0;
+  formCounter = 1;
 }

@@ -28,11 +28,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ddi/DdiObjects.h"
 #include "driver/GNTDriverBase.h"
 #include "foundation/GCountedPtr.h"
+#include "foundation/GReal.h"
 #include "foundation/GStatusCodes.h"
 #include "graphics/GBitmap.h"
 #include "graphics/GCommandRecorder.h"
@@ -229,6 +231,23 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
                                        PVOID output);
   virtual ULONG QueryPostScriptEscape(ULONG number);
   virtual ULONG PostScriptPassThrough(const uint8_t* data, ULONG size);
+  // The VDP form escapes (GNTPrinterDeviceVdp.cpp): each request is a
+  // 76-byte record; 1 on success, 0 (nothing sent) otherwise.
+  int16_t BeginVdpForm(void* request);
+  int16_t EndVdpForm(void* request, void* reply);
+  int16_t PlayVdpForm(void* request);
+  int16_t DeleteVdpForm(void* request);
+  // Stores the low 16 bits of the printer's VDP capability word.
+  int16_t GetVdpCapability(void* output);
+  // Whether forms may be used now: the job enables them, no stage
+  // rearranges pages, and the printer's capability word allows them.
+  int16_t CheckVdpFormsAvailable();
+  // Keeps the application's name (a zero-terminated 32-byte buffer) or
+  // writes a generated one over it; 0 for a null buffer.
+  int16_t SetVdpFormName(void* name);
+  // `value` as form-matrix text (sign or space, digits, four decimals when
+  // there are any, a space), new[]-allocated; null for a value without one.
+  static char* FormatVdpNumber(const GReal& value);
   virtual ULONG DownloadHeader(const void* input, ULONG inputSize, void* output, ULONG outputSize);
   // GETFACENAME and DOWNLOADFACE: 1 in every case.
   virtual ULONG GetFaceName(FONTOBJ* font, ULONG outputSize, void* output);
@@ -469,21 +488,29 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   // The capability-768 flag of the device enabled last (any PDEV).
   static int32_t GetLastCapabilityFlag();
 
-  // VDP form state.
+  // VDP form state: the forms stored on the printer's disk during this
+  // device's life, by the hash of their names.
   struct GVdpFormEntry {
     uint32_t key = 0;
-    RWWString name;
+    std::string name;
   };
   struct GVdpFormState {
     static constexpr uint32_t kBuckets = 64;
-    int32_t currentFormId = -1;
-    int32_t secondFormId = -1;
-    int32_t formCount = 0;
-    int32_t fieldCount = 0;
-    int32_t definitionOpen = 0;
-    int32_t firstUse = 1;
+    // The last answer of CheckVdpFormsAvailable, and the printer's VDP
+    // capability word (-1 until first computed).
+    int32_t formsAvailable = -1;
+    int32_t capabilities = -1;
+    // The form being defined, and the name the application gave at begin.
+    uint32_t currentFormKey = 0;
+    uint32_t requestedNameKey = 0;
+    int32_t formOpen = 0;
+    // The number of the next generated name.
+    uint16_t formCounter = 1;
     std::array<std::vector<GVdpFormEntry>, kBuckets> table;
     uint32_t entryCount = 0;
+    GVdpFormEntry* Find(uint32_t key);
+    void Add(uint32_t key, const std::string& name);
+    void Remove(uint32_t key);
     // Empties the table and resets every value.
     void Clear();
   };
@@ -501,6 +528,9 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static void SetLastCapabilityFlag(int32_t flag);
 
  private:
+  // Sends `text` to the back end as one pass-through command; 1 when it
+  // was played.
+  int16_t SendVdpText(const std::string& text);
   // Paths (GNTPrinterDevicePaths.cpp).
   BOOL DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
                 LINEATTRS* lineAttributes, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix,

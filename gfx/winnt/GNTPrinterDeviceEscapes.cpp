@@ -51,6 +51,13 @@ constexpr ULONG kDownloadHeaderEscape = 4111;
 constexpr ULONG kCloseChannel = 4112;
 constexpr ULONG kEpsPrintingOff = 4113;
 constexpr ULONG kPostScriptPassThrough = 4115;
+// The VDP form escapes and the size of their request records.
+constexpr ULONG kVdpBegin = 20552;
+constexpr ULONG kVdpEnd = 20553;
+constexpr ULONG kVdpPlay = 20554;
+constexpr ULONG kVdpDelete = 20556;
+constexpr ULONG kVdpCapability = 20557;
+constexpr ULONG kVdpRequestSize = 76;
 constexpr ULONG kPassThroughToPclXlEscape = 19025;
 constexpr ULONG kGetFaceName = 513;
 constexpr ULONG kDownloadFace = 514;
@@ -434,9 +441,19 @@ ULONG GNTPrinterDevice::HandlePostScriptEscape(ULONG escape, ULONG inputSize, PV
       hasEpsPrinting_ = 1;
       epsPrinting_ = 0;
       return kAnswerYes;
+    // VDP forms: every request is read only within the sizes given.
+    case kVdpBegin:
+      return inputSize >= kVdpRequestSize ? static_cast<uint16_t>(BeginVdpForm(input)) : 0;
+    case kVdpEnd:
+      if (inputSize < kVdpRequestSize || outputSize < kVdpRequestSize) return 0;
+      return static_cast<uint16_t>(EndVdpForm(input, output));
+    case kVdpPlay:
+      return inputSize >= kVdpRequestSize ? static_cast<uint16_t>(PlayVdpForm(input)) : 0;
+    case kVdpDelete:
+      return inputSize >= kVdpRequestSize ? static_cast<uint16_t>(DeleteVdpForm(input)) : 0;
+    case kVdpCapability:
+      return outputSize >= 2 ? static_cast<uint16_t>(GetVdpCapability(output)) : 0;
     default:
-      // The VDP forms on the printer disk (20552 and the others) are not
-      // kept yet; like every other escape they answer 0.
       return 0;
   }
 }

@@ -98,16 +98,19 @@ class GScopedServices {
   GOSFactory* previous_;
 };
 
-// Sets the job attributes the options choose (the graphics mode, 255, and
-// the colour selection, 296) in the driver's job settings; false when the
-// settings cannot be built or taken.
+// Sets the job attributes the options choose (the graphics mode, 255, the
+// colour selection, 296, and the PostScript font format, 570) in the
+// driver's job settings; false when the settings cannot be built or taken.
 bool ApplyJobAttributes(const GPrintOptions& options, GHostDriver* driver) {
   constexpr int32_t kGraphicsModeId = 255;
+  constexpr int32_t kPostScriptFontsId = 570;
   std::vector<std::pair<int32_t, int16_t>> values;
   if (options.graphicsMode != 0) values.emplace_back(kGraphicsModeId, options.graphicsMode);
   if (options.colourSelection >= 0) {
     values.emplace_back(AttributeId::kColorMode, options.colourSelection);
   }
+  if (options.postScriptFonts >= 0)
+    values.emplace_back(kPostScriptFontsId, options.postScriptFonts);
   if (values.empty()) return true;
   std::unique_ptr<GAttributeBase> settings(driver->BuildJobSettings());
   if (settings == nullptr) return false;

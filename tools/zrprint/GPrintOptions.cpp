@@ -206,6 +206,21 @@ bool SetGraphicsMode(const std::string&, const std::string& value, GPrintOptions
   return true;
 }
 
+bool SetPostScriptFonts(const std::string&, const std::string& value, GPrintOptions* parsed,
+                        std::string* error) {
+  if (value == "type42") {
+    parsed->postScriptFonts = 0;
+  } else if (value == "bitmap") {
+    parsed->postScriptFonts = 1;
+  } else if (value == "type1") {
+    parsed->postScriptFonts = 2;
+  } else {
+    *error = "PostScript fonts must be type42, type1 or bitmap, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
 bool SetColourSelection(const std::string&, const std::string& value, GPrintOptions* parsed,
                         std::string* error) {
   int64_t selection = 0;
@@ -311,6 +326,7 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--manual-duplex", false, &SetManualDuplex},
     {nullptr, "--graphics-mode", true, &SetGraphicsMode},
     {nullptr, "--colour", true, &SetColourSelection},
+    {nullptr, "--ps-fonts", true, &SetPostScriptFonts},
     {nullptr, "--nup", true, &SetPagesPerSheet},
     {nullptr, "--nup-order", true, &SetNupOrder},
     {nullptr, "--nup-border", false, &SetNupBorder},
@@ -447,6 +463,8 @@ std::string PrintUsage() {
          "                           text as commands, 3 all raster (default: the\n"
          "                           model's)\n"
          "      --colour N           0 colour, 1 or 3 monochrome (default: the model's)\n"
+         "      --ps-fonts KIND      TrueType text in PostScript jobs as type42, type1\n"
+         "                           or bitmap (Type 3) fonts (default: the model's)\n"
          "      --nup N              N pages on each sheet: 1, 2, 4, 6, 9 or 16\n"
          "      --nup-order K        0 rows left to right (default), 1 columns top to\n"
          "                           bottom, 2 rows right to left, 3 columns from the right\n"

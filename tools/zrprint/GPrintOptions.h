@@ -43,6 +43,9 @@ struct GPrintOptions {
   bool manualDuplex = false;     // both sides through the user's hands
   int16_t graphicsMode = 0;      // job attribute 255: 1 to 3; 0 the model's
   int16_t colourSelection = -1;  // job attribute 296: 0 to 3; -1 the model's
+  // How PostScript jobs send TrueType text (job attribute 570): 0 Type 42,
+  // 1 bitmaps as Type 3, 2 Type 1; -1 the model's.
+  int16_t postScriptFonts = -1;
   // Page filters that place pages, set in the job's settings as the driver's
   // user interface sets them.
   int16_t pagesPerSheet = 1;  // N-up: 1, 2, 4, 6, 9 or 16

@@ -200,7 +200,7 @@ void GPostScript::ClearJobState() {
   SetBuildingClipPath(0);
 }
 
-const char* GPostScript::GetProcsetName(int32_t) const { return nullptr; }
+const char* GPostScript::GetProcsetName(int32_t) const { return "KQ_Standard_Proc"; }
 
 std::string GPostScript::MapString(int32_t mapId, int32_t value) {
   GConfiguration* configuration = GetConfiguration();
@@ -461,6 +461,7 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
 
 int16_t GPostScript::PlayPageEnd(GPageEnd*) {
   EnterDocument();
+  CleanUpType3Fonts();
   if (applicationMode_ == 0) {
     writer_->WritePageTrailer();
     writer_->Flush();

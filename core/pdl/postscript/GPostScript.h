@@ -18,10 +18,8 @@
 // written, and pass-through data goes to the channel unbuffered.
 //
 // Text (GPostScriptText.cpp) goes through printer-resident fonts selected by
-// name, or as Type 42 fonts when the job's font format asks for them (other
-// downloads are not made yet: their text prints nothing). Paths handed over
-// by the driver (PlayPath as an escape) and forms on the printer's disk are
-// not printed yet: those operations answer 0 and send nothing.
+// name, TrueType fonts as Type 42 fonts when the job's font format asks for
+// them and as Type 1 fonts otherwise, bitmap fonts as Type 3 fonts.
 //
 // Persisted form after the device base: version word 1, int16 marker word
 // (always 1), int16 pending status, int32 channel good, int16 x and y
@@ -31,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
@@ -43,9 +42,10 @@ class GDownloadedFontBase;
 class GFontBase;
 class GPaletteTable;
 class GTTFont;
+class GTextString;
 struct FontDescription;
 struct GPostScriptTextState;
-struct GPostScriptType42Font;
+struct GPostScriptTrueTypeFont;
 class GPoint16;
 class GRect16;
 class PsWriter;
@@ -147,6 +147,10 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   // new Type 42 download), the glyphs the printer lacks, then the string in
   // runs of one sub-font, each selecting its font again.
   int16_t PlayTextString(GTextStringGraphic* command) override;
+  // A face downloaded ahead of its text: a TrueType face as a Type 42 font
+  // holding every glyph of its first 256 codes, a bitmap face as a Type 3
+  // font with those glyphs.
+  int16_t PlayDownloadFace(GDownloadFace* command) override;
   // The resident font lists answer the driver's device-font query: 0x20 in
   // mode 0, 0x30 in modes 1 and 2 (4 otherwise), plus 8 and the match for a
   // resident font; 0x80 for vertical faces in modes 1 and 2 and for the
@@ -154,6 +158,10 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int32_t FindDeviceFont(const FontDescription& description, int32_t mode, int32_t coverageKind,
                          const RWCString** coverage, int32_t italic, int32_t weight,
                          const GDeviceFontDescription** match) override;
+  // At a page end after text in East Asian character sets: every Type 3
+  // sub-font is defined again and its glyphs forgotten, so that the next
+  // page sends them afresh.
+  void CleanUpType3Fonts();
   // Fonts stay on the printer for the job, so none is removed.
   void RemoveDownloadedFont(const RWCString& fontName) override;
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
@@ -182,10 +190,8 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   // Switches between the driver's drawing (1) and the application's own
   // PostScript (2), restoring or leaving the driver's coordinate system.
   void SetOutputMode(int32_t mode);
-  // The name of the procedure set that DOWNLOADHEADER sends (whatever `id`
-  // asks for), or null when there is none. Null for now: the escape that
-  // asks for it is answered together with the text and the forms on the
-  // printer's disk.
+  // The name of the procedure set that DOWNLOADHEADER sends: the drawing
+  // procedure set's, whatever `id` asks for.
   virtual const char* GetProcsetName(int32_t id) const;
 
   PsWriter* GetWriter() const { return writer_.get(); }
@@ -223,19 +229,40 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   void ClearTextState();
   const GDeviceFontDescription* FindResidentDescription(const FontDescription& description);
   GDownloadedFontBase* FindResidentFont(GFontBase* font);
-  GDownloadedFontBase* CreateType42Font(GFontBase* font, int32_t encoding);
+  // A TrueType font's record of `kind` (Type 42 or Type 1) with the tables
+  // its downloads read; null when the font cannot be sent.
+  GDownloadedFontBase* CreateTrueTypeFont(GFontBase* font, int32_t encoding, int32_t kind);
   // Defines sub-font `subFont` of font `index` once per job: its sfnt
   // tables, empty 'glyf' strings and the glyphs of its 256 codes. False when
   // the font cannot go as Type 42.
   bool DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont);
   // Puts the glyph's outline into its 'glyf' string once per sub-font; a
   // composite glyph's components follow, no deeper than a bound.
-  void SendType42Glyph(GPostScriptType42Font& kept, int32_t index, int32_t subFont, uint32_t glyph,
-                       int depth);
-  void WriteFontSelection(GFontBase* font, const std::string& name, bool scaled);
+  void SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, int32_t subFont,
+                       uint32_t glyph, int depth);
+  // Defines sub-font `subFont` of font `index` as a Type 1 font once per
+  // job: its public part and encrypted private part.
+  bool DefineType1SubFont(int32_t index, int32_t subFont);
+  // The charstrings of the codes not sent yet, in encrypted sections of
+  // bounded size.
+  void DownloadType1Glyphs(int32_t index, int32_t subFont, const uint8_t* codes, uint32_t count);
+  // `plain` encrypted as an eexec section in hexadecimal lines, the zeros
+  // that end it and "cleartomark".
+  void WriteEexecData(const std::vector<uint8_t>& plain);
+  // A bitmap font's record, sent as Type 3 fonts.
+  GDownloadedFontBase* CreateType3Font(GFontBase* font, int32_t encoding);
+  void DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont);
+  // The bitmaps of characters `from` to `to` of `text` not sent yet.
+  void DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text, uint32_t from,
+                           uint32_t to, const int16_t* xAdvances);
+  void WriteFontSelection(GFontBase* font, const std::string& name, bool bitmapGlyphs);
   void ShowRun(GFontBase* font, const std::string& name, const uint8_t* codes,
                const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
-               int32_t y, bool scaled);
+               int32_t y, bool bitmapGlyphs, int32_t pseudoBold);
+  // Resident-font text, in a single-byte character set the font has.
+  void ShowResidentText(GFontBase* font, const GDeviceFontDescription& device,
+                        const GTextString& text, const int16_t* xAdvances, const int16_t* yAdvances,
+                        const GPoint16& start);
   // The re-encoding table `table` into the procedure set's mappings, once
   // per job.
   void WriteEncodingTable(int32_t table);

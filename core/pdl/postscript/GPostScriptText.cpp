@@ -1,13 +1,16 @@
-// GPostScript's text: printer-resident fonts selected by name, and TrueType
-// fonts sent as Type 42 fonts whose glyph outlines go to the printer as text
-// needs them.
+// GPostScript's text: printer-resident fonts selected by name under a
+// re-encoding table; TrueType fonts sent as Type 42 or Type 1 fonts and
+// bitmap fonts as Type 3 fonts, their glyphs going to the printer as text
+// needs them, each once per job.
 //
 // A downloaded font is split into sub-fonts of 256 codes: sub-font s holds
-// the codes whose high byte is s. Codes are Unicode values for text in a
-// character encoding and glyph indexes for glyph-index text. Each sub-font is
-// a Type 42 font "/F<index><sub-font>" whose 'glyf' strings are allocated
-// empty when it is defined; a glyph's outline is put into its string the
-// first time the sub-font shows it.
+// the codes whose high byte is s, each sub-font a font "/F<index><sub-font>"
+// of its own. Codes are Unicode values for text in a character encoding and
+// glyph indexes for glyph-index text. A Type 42 sub-font's 'glyf' strings
+// are allocated empty when it is defined and a glyph's outline is put into
+// its string the first time the sub-font shows it; a Type 1 sub-font gets
+// the charstrings of new codes in encrypted sections; a Type 3 sub-font the
+// bitmaps of new codes.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,14 +26,19 @@
 #include "device/GDeviceFontListComposite.h"
 #include "fonts/FontDescription.h"
 #include "fonts/FontRequest.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GGlyphCacheNode.h"
 #include "fonts/GTTFont.h"
 #include "fonts/GTextEscapements.h"
 #include "fonts/GTextString.h"
 #include "foundation/GByteBuffer.h"
+#include "graphics/GDownloadFace.h"
 #include "graphics/GFontBase.h"
 #include "graphics/GTextGraphic.h"
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/GPostScriptFontCache.h"
+#include "pdl/postscript/PsEncodings.h"
+#include "pdl/postscript/PsType1.h"
 #include "pdl/postscript/PsWriter.h"
 
 namespace {
@@ -71,6 +79,73 @@ constexpr char kType42Definitions[] = R"PS(%%BeginResource: procset KQ_Type42_Su
  dup length 1 add string dup 0 (G) putinterval dup 3 -1 roll 1 exch putinterval cvn put} for} bind def
 /Type42DictBegin {/PaintType 0 def /FontType 42 def /FontMatrix [1 0 0 1 0 0] def
  /FontBBox [0 0 0 0] def /sfnts} bind def
+%%EndResource
+)PS";
+
+// The support definitions of Type 1 fonts, written once per document. A
+// font is defined in two steps: DefineNewType1Font makes its public part
+// and reads the encrypted private part that follows it; glyphs are added
+// later in encrypted sections of their own. Glyph names are "G" and the
+// code in two hexadecimal digits.
+constexpr char kType1Definitions[] = R"PS(%%BeginResource: procset KQ_Type1_Support 1.0 0
+% string pos n -> string: n as three decimal digits at pos
+/t1p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
+/GBufHex (0123456789ABCDEF) def
+% -> : the Encoding of G-names
+/GInitEncoding {/Encoding 256 array def 0 1 255 {3 string dup 0 71 put
+ dup 1 GBufHex 4 index -4 bitshift get put dup 2 GBufHex 4 index 15 and get put
+ cvn Encoding 3 1 roll put} for} bind def
+% id sub -> : the name of the sub-font's base font
+/T1InitFont {/T1S exch def /T1I exch def
+ /T1Name (DDL000000) dup length string copy 3 T1I t1p3 6 T1S t1p3 cvn def} bind def
+% unitsPerEm sub id -> font: the public part; the private part follows
+/DefineNewType1Font {exch T1InitFont /T1Size exch def
+ 11 dict dup begin /FontType 1 def /PaintType 0 def /FontName T1Name def
+ /FontMatrix [1 T1Size div 0 0 1 T1Size div 0 0] def GInitEncoding
+ /FontBBox {0 0 0 0} def /FontInfo 1 dict def end
+ currentfile eexec} bind def
+% new base -> : the font text selects, a copy of the base font
+/t1mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
+ currentdict end definefont pop} bind def
+%%EndResource
+)PS";
+
+// Encrypted Type 1 sections stay below this many bytes of plain text.
+constexpr size_t kType1BlockLimit = 31500;
+
+// The support definitions of Type 3 fonts, written once per document. A
+// font's glyphs are device-pixel bitmaps, y down from the baseline; each
+// glyph is stored as [advance x y width height data], its rows read from the
+// job in hexadecimal when it is added.
+constexpr char kType3Definitions[] = R"PS(%%BeginResource: procset KQ_Type3_Support 1.0 0
+% string pos n -> string: n as three decimal digits at pos
+/t3p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
+% id sub -> name: the sub-font's base font
+/T3FontName {/T3S exch def /T3I exch def (DDL000000) dup length string copy 3 T3I t3p3 6 T3S t3p3 cvn}
+ bind def
+% font code -> : draws the glyph of the code
+/T3BuildChar {1 index /Encoding get exch get exch /CharProcs get exch
+ 2 copy known {get} {pop pop null} ifelse
+ dup null eq {pop 0 0 0 0 0 0 setcachedevice} {aload pop
+  6 dict begin /D exch def /H exch def /W exch def /Y exch def /X exch def /A exch def
+  A 0 X Y X W add Y H add 1 add setcachedevice
+  W 0 gt H 0 gt and D length 0 gt and {W H true [1 0 0 1 X neg Y neg] {D} imagemask} if end}
+ ifelse} bind def
+% id sub width size -> : defines the sub-font's base font
+/DefineNewFont {/T3Sz exch def /T3W exch def T3FontName /T3Name exch def
+ 8 dict begin /FontType 3 def /FontMatrix [1 T3W div 0 0 -1 T3Sz div 0 0] def
+ /FontBBox [0 0 0 0] def /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for
+ /CharProcs 257 dict def /BuildChar /T3BuildChar load def /FontName T3Name def
+ T3Name currentdict end definefont pop} bind def
+% [id code advance 0 x y width height sub] -> : the glyph, its rows following
+/AddImg {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
+ /T3A exch def /T3C exch def T3Sb T3FontName findfont /T3F exch def
+ T3Wd 7 add 8 idiv T3H mul dup 0 gt {string currentfile exch readhexstring pop} {pop ()} ifelse
+ /T3D exch def /T3N (p000) dup length string copy 1 T3C t3p3 cvn def
+ T3F /CharProcs get T3N [T3A T3X T3Y T3Wd T3H T3D] put T3F /Encoding get T3C T3N put} bind def
+% new base -> : the font text selects, a copy of the base font
+/t3mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
+ currentdict end definefont pop} bind def
 %%EndResource
 )PS";
 
@@ -160,9 +235,14 @@ class GCharacterMap {
 
 }  // namespace
 
-// What one job keeps of a font it sent as Type 42.
-struct GPostScriptType42Font {
+// What one job keeps of a TrueType font it sent as Type 42 or Type 1.
+struct GPostScriptTrueTypeFont {
   std::vector<uint8_t> glyf;
+  // Advances and left side bearings ('hmtx', the first `longMetrics` glyphs
+  // with both) and the design units per em, for Type 1 charstrings.
+  std::vector<uint8_t> hmtx;
+  uint32_t longMetrics = 0;
+  int32_t unitsPerEm = 2048;
   // Glyph offsets in 'glyf' (glyph count + 1 of them).
   std::vector<uint32_t> loca;
   // The start of each 'glyf' string; the last entry is the table's end.
@@ -171,8 +251,15 @@ struct GPostScriptType42Font {
   bool glyphIndexes = false;
   // The strings the tables before 'glyf' take; the 'glyf' strings follow.
   int32_t tableStrings = 1;
-  // Per sub-font: the glyph of each code, and the glyphs already sent.
+  // Per sub-font: the glyph of each code (the sub-font is defined once it
+  // has them), and the glyphs (Type 42) or codes (Type 1) already sent.
   std::map<int32_t, std::vector<uint32_t>> codes;
+  std::map<int32_t, std::set<uint32_t>> sent;
+};
+
+// What one job keeps of a bitmap font it sent as Type 3: the sub-fonts
+// defined and, per sub-font, the codes whose glyphs were sent.
+struct GPostScriptBitmapFont {
   std::map<int32_t, std::set<uint32_t>> sent;
 };
 
@@ -180,11 +267,32 @@ struct GPostScriptTextState {
   GPostScriptFontCache cache;
   int32_t fontCounter = 0;
   bool type42Written = false;
+  bool type1Written = false;
+  bool type3Written = false;
+  // Set by text in East Asian character sets: Type 3 fonts are defined and
+  // their glyphs sent afresh on each page.
+  bool type3CleanUp = false;
   std::set<int32_t> encodingsWritten;
-  std::map<int32_t, std::unique_ptr<GPostScriptType42Font>> type42;
+  std::map<int32_t, std::unique_ptr<GPostScriptTrueTypeFont>> trueType;
+  std::map<int32_t, GPostScriptBitmapFont> bitmaps;
 };
 
 namespace {
+
+// The glyph of each code of sub-font `subFont` (0 for none): codes 32 to
+// 255 in sub-font 0 of text in characters, all 256 otherwise. Kept as the
+// sub-font's mark.
+const std::vector<uint32_t>& BuildCodeTable(GPostScriptTrueTypeFont& kept, int32_t subFont) {
+  std::vector<uint32_t>& codes = kept.codes[subFont];
+  codes.assign(256, 0);
+  const uint32_t glyphs = static_cast<uint32_t>(kept.loca.size() - 1);
+  for (uint32_t low = subFont == 0 && !kept.glyphIndexes ? 32 : 0; low < 256; ++low) {
+    const uint32_t code = static_cast<uint32_t>(subFont) * 256 + low;
+    const uint32_t glyph = kept.glyphIndexes ? code : kept.map.Glyph(code);
+    if (glyph != 0 && glyph < glyphs) codes[low] = glyph;
+  }
+  return codes;
+}
 
 int32_t FontIndexFromName(const RWCString& name) {
   int32_t value = 0;
@@ -222,6 +330,35 @@ bool NamesInclude(const RWCString& names, const RWCString& face) {
     from = comma + 1;
   }
   return false;
+}
+
+// Text encodings of one byte a character: the Windows code pages, the
+// symbol set and the symbol fonts' own sets.
+bool IsSingleByteTextEncoding(int32_t encoding) {
+  return (encoding >= 3 && encoding <= 9) || encoding == 12 || encoding == 14 || encoding == 15 ||
+         (encoding >= 53 && encoding <= 55);
+}
+
+// The re-encoding table of a text encoding: Central European, Turkish and
+// Baltic have tables of their own, symbol text the symbol table and symbol
+// fonts the empty one; every other encoding takes Windows Latin 1.
+int32_t EncodingTableOf(int32_t encoding) {
+  switch (encoding) {
+    case 5:
+      return 1;
+    case 6:
+      return 2;
+    case 12:
+      return 3;
+    case GTextString::kEncodingSymbol:
+      return 4;
+    case 53:
+    case 54:
+    case 55:
+      return 5;
+    default:
+      return 0;
+  }
 }
 
 bool Matches(const GDeviceFontDescription& candidate, const FontDescription& description) {
@@ -312,11 +449,12 @@ GDownloadedFontBase* GPostScript::FindResidentFont(GFontBase* font) {
   return record;
 }
 
-GDownloadedFontBase* GPostScript::CreateType42Font(GFontBase* font, int32_t encoding) {
+GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t encoding,
+                                                     int32_t kind) {
   if ((font->GetDownloadKinds() & 2) == 0 || !font->IsKindOf(ClassId::GTTFont)) return nullptr;
   GPostScriptTextState& state = TextState();
   auto& trueType = static_cast<GTTFont&>(*font);
-  auto kept = std::make_unique<GPostScriptType42Font>();
+  auto kept = std::make_unique<GPostScriptTrueTypeFont>();
   kept->glyphIndexes = encoding == GTextString::kEncodingGlyphIndex;
   if (!kept->map.Load(ReadTable(trueType, kCmap)) && !kept->glyphIndexes) return nullptr;
   // Glyph offsets from 'loca' in the format 'head' gives, bounded by 'glyf'.
@@ -325,6 +463,12 @@ GDownloadedFontBase* GPostScript::CreateType42Font(GFontBase* font, int32_t enco
   const std::vector<uint8_t> maxp = ReadTable(trueType, kMaxp);
   const std::vector<uint8_t> loca = ReadTable(trueType, kLoca);
   if (head.size() < 54 || maxp.size() < 6 || loca.empty()) return nullptr;
+  kept->unitsPerEm = Be16(&head[18]) != 0 ? Be16(&head[18]) : 2048;
+  if (kind == GDownloadedFontImpBase::kKindTrueType) {
+    const std::vector<uint8_t> hhea = ReadTable(trueType, kHhea);
+    kept->hmtx = ReadTable(trueType, kHmtx);
+    if (hhea.size() >= 36) kept->longMetrics = Be16(&hhea[34]);
+  }
   const bool longOffsets = Be16(&head[50]) != 0;
   const uint32_t glyphs = Be16(&maxp[4]);
   const size_t entry = longOffsets ? 4 : 2;
@@ -335,17 +479,22 @@ GDownloadedFontBase* GPostScript::CreateType42Font(GFontBase* font, int32_t enco
     if (!kept->loca.empty()) offset = std::max(offset, kept->loca.back());
     kept->loca.push_back(offset);
   }
-  // 'glyf' strings cut at glyph boundaries; a glyph longer than a string
-  // stays whole in one of its own.
+  // 'glyf' strings cut at glyph boundaries of even offset: the interpreter
+  // takes every string but the last as an even number of 'glyf' bytes, so a
+  // string of odd length would shift the glyphs after it. A glyph longer
+  // than a string stays whole in one of its own.
   kept->chunks.push_back(0);
-  for (uint32_t g = 1; g <= glyphs; ++g) {
-    if (kept->loca[g] - kept->chunks.back() > kMaxString && kept->loca[g - 1] > kept->chunks.back())
-      kept->chunks.push_back(kept->loca[g - 1]);
+  uint32_t evenBoundary = 0;
+  for (uint32_t g = 0; g <= glyphs; ++g) {
+    const uint32_t at = kept->loca[g];
+    if (at - kept->chunks.back() > kMaxString && evenBoundary > kept->chunks.back())
+      kept->chunks.push_back(evenBoundary);
+    if (at % 2 == 0) evenBoundary = at;
   }
   kept->chunks.push_back(static_cast<uint32_t>(kept->glyf.size()));
 
   auto* record = new GPostScriptDownloadedFont(this);
-  record->SetKind(GDownloadedFontImpBase::kKindTrueTypeSecondForm);
+  record->SetKind(kind);
   RWCString name(Format("%dTT", state.fontCounter, 0).c_str());
   name += font->GetFaceName();
   state.fontCounter = state.fontCounter == 999999 ? 0 : state.fontCounter + 1;
@@ -356,30 +505,22 @@ GDownloadedFontBase* GPostScript::CreateType42Font(GFontBase* font, int32_t enco
     delete record;
     return nullptr;
   }
-  state.type42[FontIndexFromName(name)] = std::move(kept);
+  state.trueType[FontIndexFromName(name)] = std::move(kept);
   state.cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
   return record;
 }
 
 bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont) {
   GPostScriptTextState& state = TextState();
-  auto found = state.type42.find(index);
-  if (found == state.type42.end()) return false;
-  GPostScriptType42Font& kept = *found->second;
+  auto found = state.trueType.find(index);
+  if (found == state.trueType.end()) return false;
+  GPostScriptTrueTypeFont& kept = *found->second;
   if (kept.codes.count(subFont) != 0) return true;
   if (!state.type42Written) {
     state.type42Written = true;
     writer_->WriteText(kType42Definitions);
   }
-  // The glyph of each code of the sub-font.
-  std::vector<uint32_t>& codes = kept.codes[subFont];
-  codes.assign(256, 0);
-  const uint32_t glyphs = static_cast<uint32_t>(kept.loca.size() - 1);
-  for (uint32_t low = subFont == 0 && !kept.glyphIndexes ? 32 : 0; low < 256; ++low) {
-    const uint32_t code = static_cast<uint32_t>(subFont) * 256 + low;
-    const uint32_t glyph = kept.glyphIndexes ? code : kept.map.Glyph(code);
-    if (glyph != 0 && glyph < glyphs) codes[low] = glyph;
-  }
+  const std::vector<uint32_t>& codes = BuildCodeTable(kept, subFont);
 
   // The sfnt without 'glyf' data: the directory, then the tables padded to
   // four bytes; 'glyf' follows in strings of its own.
@@ -481,7 +622,7 @@ bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subF
   return true;
 }
 
-void GPostScript::SendType42Glyph(GPostScriptType42Font& kept, int32_t index, int32_t subFont,
+void GPostScript::SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, int32_t subFont,
                                   uint32_t glyph, int depth) {
   if (depth > kMaxCompositeDepth || glyph + 1 >= kept.loca.size()) return;
   if (!kept.sent[subFont].insert(glyph).second) return;
@@ -519,33 +660,229 @@ void GPostScript::SendType42Glyph(GPostScriptType42Font& kept, int32_t index, in
   }
 }
 
-void GPostScript::WriteFontSelection(GFontBase* font, const std::string& name, bool scaled) {
+bool GPostScript::DefineType1SubFont(int32_t index, int32_t subFont) {
+  GPostScriptTextState& state = TextState();
+  auto found = state.trueType.find(index);
+  if (found == state.trueType.end()) return false;
+  GPostScriptTrueTypeFont& kept = *found->second;
+  if (kept.codes.count(subFont) != 0) return true;
+  if (!state.type1Written) {
+    state.type1Written = true;
+    writer_->WriteText(kType1Definitions);
+  }
+  BuildCodeTable(kept, subFont);
+  // The private part: the charstring procedures, an empty .notdef and the
+  // font's definition; it ends by closing the encrypted section.
+  const std::vector<uint8_t> notdef = Type1Encrypt(Type1CharString({}, 0, 0), kCharStringKey);
+  std::string plain(4, '\0');
+  plain +=
+      "dup/Private 8 dict dup begin/RD{string currentfile exch readstring pop}def/ND{\r\n"
+      "def}def/NP{put}def/BlueValues[-250 0 2200 2200]def/MinFeature{16 16}def\r\n"
+      "/password 5839 def/Subrs 43 array def 2 index/CharStrings 256 dict dup begin\r\n"
+      "/.notdef " +
+      std::to_string(notdef.size()) + " RD ";
+  plain.append(notdef.begin(), notdef.end());
+  plain +=
+      " ND end end put put dup/FontName get exch definefont pop mark currentfile\r\n"
+      "closefile ";
+  writer_->WriteText("\r\n\r\n" + std::to_string(kept.unitsPerEm) + " " + std::to_string(subFont) +
+                     " " + std::to_string(index) + " DefineNewType1Font\r\n");
+  WriteEexecData(std::vector<uint8_t>(plain.begin(), plain.end()));
+  writer_->WriteText(Format("/F%03d%03d ", index, subFont) +
+                     Format("/DDL%03d%03d t1mF \r\n", index, subFont));
+  return true;
+}
+
+void GPostScript::WriteEexecData(const std::vector<uint8_t>& plain) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const std::vector<uint8_t> cipher = Type1Encrypt(plain, kEexecKey);
+  std::string line;
+  for (const uint8_t byte : cipher) {
+    line += kDigits[byte >> 4];
+    line += kDigits[byte & 15];
+    if (line.size() == 64) {
+      writer_->WriteText(line + "\r\n");
+      line.clear();
+    }
+  }
+  if (!line.empty()) writer_->WriteText(line + "\r\n");
+  // The zeros that end an encrypted section, and the mark it left.
+  for (int i = 0; i < 8; ++i) writer_->WriteText(std::string(64, '0') + "\r\n");
+  writer_->WriteText("cleartomark\r\n");
+}
+
+void GPostScript::DownloadType1Glyphs(int32_t index, int32_t subFont, const uint8_t* codes,
+                                      uint32_t count) {
+  GPostScriptTextState& state = TextState();
+  auto found = state.trueType.find(index);
+  if (found == state.trueType.end()) return;
+  GPostScriptTrueTypeFont& kept = *found->second;
+  const std::vector<uint32_t>& glyphs = kept.codes[subFont];
+  std::set<uint32_t>& sent = kept.sent[subFont];
+  const std::string opening = std::string(4, '\0') + Format("/DDL%03d%03d ", index, subFont) +
+                              "findfont dup /Private get begin /CharStrings get begin";
+  const std::string closing = "end end mark currentfile closefile ";
+  std::string block;
+  const auto flush = [&]() {
+    if (block.empty()) return;
+    block += closing;
+    writer_->WriteText("currentfile eexec\r\n");
+    WriteEexecData(std::vector<uint8_t>(block.begin(), block.end()));
+    block.clear();
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t code = codes[i];
+    if (!sent.insert(code).second || glyphs.size() != 256 || glyphs[code] == 0) continue;
+    const uint32_t glyph = glyphs[code];
+    // Advance and side bearing from 'hmtx': glyphs past the long metrics
+    // keep the last advance.
+    int32_t advance = 0;
+    int32_t bearing = 0;
+    if (kept.longMetrics > 0 && kept.hmtx.size() >= 4 * kept.longMetrics) {
+      const uint32_t metric = std::min(glyph, kept.longMetrics - 1);
+      advance = Be16(&kept.hmtx[4 * metric]);
+      if (glyph < kept.longMetrics) {
+        bearing = static_cast<int16_t>(Be16(&kept.hmtx[4 * glyph + 2]));
+      } else if (4 * kept.longMetrics + 2 * (glyph - kept.longMetrics) + 2 <= kept.hmtx.size()) {
+        bearing = static_cast<int16_t>(
+            Be16(&kept.hmtx[4 * kept.longMetrics + 2 * (glyph - kept.longMetrics)]));
+      }
+    }
+    const std::vector<uint8_t> charString = Type1Encrypt(
+        Type1CharString(ReadTrueTypeOutline(kept.glyf, kept.loca, glyph), bearing, advance),
+        kCharStringKey);
+    if (block.empty()) block = opening;
+    block += Format("/G%02X %d RD ", code, static_cast<int32_t>(charString.size()));
+    block.append(charString.begin(), charString.end());
+    block += " ND ";
+    if (block.size() > kType1BlockLimit) flush();
+  }
+  flush();
+}
+
+GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encoding) {
+  if ((font->GetDownloadKinds() & 1) == 0 || !font->IsKindOf(ClassId::GBitmapFont)) return nullptr;
+  GPostScriptTextState& state = TextState();
+  auto* record = new GPostScriptDownloadedFont(this);
+  record->SetKind(GDownloadedFontImpBase::kKindBitmap);
+  RWCString name(Format("%dBM", state.fontCounter, 0).c_str());
+  name += font->GetFaceName();
+  state.fontCounter = state.fontCounter == 999999 ? 0 : state.fontCounter + 1;
+  record->SetName(name);
+  record->SetDownloadId(encoding);
+  font->SetDownloadedFont(record);
+  if (font->GetDownloadedFont() != record) {
+    delete record;
+    return nullptr;
+  }
+  state.bitmaps[FontIndexFromName(name)];
+  state.cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
+  const int32_t charset = font->GetDescription().charsetCode;
+  if (charset >= 17 && charset <= 23) state.type3CleanUp = true;
+  return record;
+}
+
+void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont) {
+  GPostScriptTextState& state = TextState();
+  if (!state.type3Written) {
+    state.type3Written = true;
+    writer_->WriteText(kType3Definitions);
+  }
+  GPostScriptBitmapFont& kept = state.bitmaps[index];
+  if (kept.sent.count(subFont) != 0) return;
+  kept.sent[subFont];
+  // The glyphs are drawn one device pixel a unit.
+  const int32_t em = std::max<int32_t>(1, font->GetHeight());
+  writer_->WriteText(Format("%d %d ", index, subFont) + Format("%d %d DefineNewFont ", em, em) +
+                     Format("/F%03d%03d ", index, subFont) +
+                     Format("/DDL%03d%03d t3mF \r\n\r\n", index, subFont));
+}
+
+void GPostScript::DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text,
+                                      uint32_t from, uint32_t to, const int16_t* xAdvances) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  auto& bitmapFont = static_cast<GBitmapFont&>(*font);
+  GPostScriptBitmapFont& kept = TextState().bitmaps[index];
+  for (uint32_t i = from; i < to; ++i) {
+    const uint16_t code = text.GetCharAt(i);
+    const int32_t subFont = code >> 8;
+    if (!kept.sent[subFont].insert(code & 0xFF).second) continue;
+    GGlyphMetrics metrics;
+    GByteBuffer* bitmap = nullptr;
+    const int32_t got = bitmapFont.GetGlyphBitmap(code, 0, &metrics, &bitmap);
+    std::unique_ptr<GByteBuffer> owned(bitmap);
+    const int32_t advance = xAdvances != nullptr ? xAdvances[i] : metrics.width;
+    const int32_t rowBytes = (std::max<int32_t>(metrics.width, 0) + 7) / 8;
+    const int32_t paddedRow = (rowBytes + 3) / 4 * 4;
+    // A glyph whose rows do not fit one PostScript string is defined empty.
+    const bool usable = got > 0 && bitmap != nullptr && rowBytes > 0 && metrics.height > 0 &&
+                        static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength() &&
+                        static_cast<int64_t>(rowBytes) * metrics.height <= kMaxString;
+    std::string head = "[" + std::to_string(index) + " " + std::to_string(code & 0xFF) + " " +
+                       std::to_string(advance) + " 0 ";
+    if (!usable) {
+      writer_->WriteText(head + "0 0 0 0 " + std::to_string(subFont) + "] AddImg \r\n\r\n");
+      continue;
+    }
+    head += std::to_string(metrics.xOrigin) + " " + std::to_string(-metrics.yOrigin) + " " +
+            std::to_string(metrics.width) + " " + std::to_string(metrics.height) + " " +
+            std::to_string(subFont) + "] AddImg\r\n";
+    writer_->WriteText(head);
+    std::string row;
+    for (int32_t y = 0; y < metrics.height; ++y) {
+      row.clear();
+      const uint8_t* bits = bitmap->GetData() + static_cast<size_t>(y) * paddedRow;
+      for (int32_t x = 0; x < rowBytes; ++x) {
+        row += kDigits[bits[x] >> 4];
+        row += kDigits[bits[x] & 15];
+      }
+      writer_->WriteText(row + "\r\n");
+    }
+    writer_->WriteText("\r\n");
+  }
+}
+
+void GPostScript::CleanUpType3Fonts() {
+  if (!text_ || !text_->type3CleanUp) return;
+  for (auto& [index, kept] : text_->bitmaps) {
+    for (const auto& entry : kept.sent) {
+      const int32_t subFont = entry.first;
+      writer_->WriteText(Format("%d %d 100 100 DefineNewFont ", index, subFont) +
+                         Format("/F%03d%03d ", index, subFont) +
+                         Format("/DDL%03d%03d t3mF %%Font Delete \r\n\r\n", index, subFont));
+    }
+    kept.sent.clear();
+  }
+}
+
+void GPostScript::WriteFontSelection(GFontBase* font, const std::string& name, bool bitmapGlyphs) {
+  // Bitmap glyphs are drawn as they are: no skew, scale or rotation.
   double size = font->GetHeight();
   if (size == 0) size = 0.01;
   const FontDescription& description = font->GetDescription();
-  double scaleX = scaled ? RealToFloat(description.horizontalScale) : 1.0;
-  double scaleY = scaled ? RealToFloat(description.verticalScale) : 1.0;
+  double scaleX = bitmapGlyphs ? 1.0 : RealToFloat(description.horizontalScale);
+  double scaleY = bitmapGlyphs ? 1.0 : RealToFloat(description.verticalScale);
   if (scaleX == 0) scaleX = 0.01;
   if (scaleY == 0) scaleY = 0.01;
   const bool synthesizedItalic = font->IsItalic() == 0 && font->GetRequest().effectiveItalic != 0;
-  const double skew = synthesizedItalic ? 0.31623 : 0.0;
+  const double skew = synthesizedItalic && !bitmapGlyphs ? 0.31623 : 0.0;
   writer_->WriteText("[ ");
   writer_->WriteReal(size * scaleX);
   writer_->WriteReal(0);
   writer_->WriteReal(skew * size * scaleX);
   writer_->WriteReal(-(size * scaleY));
   writer_->WriteText("0 0 ] ");
-  writer_->WriteReal(-font->GetOrientation().GetDegrees());
+  writer_->WriteReal(bitmapGlyphs ? 0.0 : -font->GetOrientation().GetDegrees());
   writer_->WriteText(name + " DF ");
 }
 
 void GPostScript::ShowRun(GFontBase* font, const std::string& name, const uint8_t* codes,
                           const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count,
-                          int32_t x, int32_t y, bool scaled) {
+                          int32_t x, int32_t y, bool bitmapGlyphs, int32_t pseudoBold) {
   writer_->WriteInt(x);
   writer_->WriteInt(y);
   writer_->WriteText("Q\r\n");
-  WriteFontSelection(font, name, scaled);
+  WriteFontSelection(font, name, bitmapGlyphs);
   writer_->WriteText("\r\n<");
   static const char kDigits[] = "0123456789ABCDEF";
   std::string hex;
@@ -562,10 +899,10 @@ void GPostScript::ShowRun(GFontBase* font, const std::string& name, const uint8_
       if (withX) writer_->WriteInt(xAdvances[i]);
       if (withY) writer_->WriteInt(yAdvances[i]);
     }
-    writer_->WriteText("] 0  ");
+    writer_->WriteText("] " + std::to_string(pseudoBold) + "  ");
     writer_->WriteText(withX && withY ? "XYS\r\n" : withX ? "XS\r\n" : "YS\r\n");
   } else {
-    writer_->WriteText(" 0  SH\r\n");
+    writer_->WriteText(" " + std::to_string(pseudoBold) + "  SH\r\n");
   }
 }
 
@@ -587,10 +924,16 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   if (record == nullptr && encoding != GTextString::kEncodingGlyphIndex) {
     record = FindResidentFont(font);
   }
-  if (record == nullptr && fontFormat_ == 8) {
-    record = CreateType42Font(font, encoding == GTextString::kEncodingGlyphIndex
-                                        ? GTextString::kEncodingGlyphIndex
-                                        : GTextString::kEncodingUnicode);
+  if (record == nullptr && (font->GetDownloadKinds() & 2) != 0) {
+    // TrueType as Type 42 when the job asks for it, else as Type 1.
+    record = CreateTrueTypeFont(font,
+                                encoding == GTextString::kEncodingGlyphIndex
+                                    ? GTextString::kEncodingGlyphIndex
+                                    : GTextString::kEncodingUnicode,
+                                fontFormat_ == 8 ? GDownloadedFontImpBase::kKindTrueTypeSecondForm
+                                                 : GDownloadedFontImpBase::kKindTrueType);
+  } else if (record == nullptr && (font->GetDownloadKinds() & 1) != 0) {
+    record = CreateType3Font(font, encoding);
   }
   if (record == nullptr) return Status();
 
@@ -603,90 +946,187 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   if (record->GetKind() == GDownloadedFontImpBase::kKindDeviceFont) {
     const GDeviceFontDescription* device = record->GetDeviceFont();
     if (device == nullptr) return Status();
-    // Resident fonts take single-byte Windows Latin 1 text, re-encoded by
-    // the first encoding table.
-    const GTextString latin(*text, 5, nullptr);
-    std::vector<uint8_t> codes(latin.GetLength());
-    for (uint32_t i = 0; i < latin.GetLength(); ++i)
-      codes[i] = static_cast<uint8_t>(latin.GetCharAt(i));
-    WriteEncodingTable(0);
-    std::string name = "(";
-    for (size_t i = 0; i < device->GetDeviceName().length(); ++i) {
-      const char c = device->GetDeviceName().data()[i];
-      if (c > 0x20 && c < 0x7F && c != '(' && c != ')' && c != '\\') name += c;
-    }
-    name += "000)";
-    ShowRun(font, name, codes.data(), xAdvances, yAdvances, latin.GetLength(), start.GetX(),
-            start.GetY(), true);
+    ShowResidentText(font, *device, *text, xAdvances, yAdvances, start);
     return Status();
   }
 
-  if (record->GetKind() != GDownloadedFontImpBase::kKindTrueTypeSecondForm ||
+  const int32_t kind = record->GetKind();
+  const int32_t index = FontIndexFromName(record->GetName());
+  // Runs of one sub-font (the high byte of the code) each: the sub-font is
+  // defined and the run's missing glyphs sent, then the run is shown.
+  const auto showRuns = [&](const GTextString& codes, const auto& prepare, bool bitmapGlyphs,
+                            int32_t pseudoBold) {
+    const uint32_t count = codes.GetLength();
+    int32_t x = start.GetX();
+    int32_t y = start.GetY();
+    uint32_t from = 0;
+    while (from < count) {
+      const int32_t subFont = codes.GetCharAt(from) >> 8;
+      uint32_t to = from;
+      while (to < count && (codes.GetCharAt(to) >> 8) == subFont) ++to;
+      std::vector<uint8_t> low;
+      for (uint32_t i = from; i < to; ++i) low.push_back(static_cast<uint8_t>(codes.GetCharAt(i)));
+      if (!prepare(subFont, from, to, low)) return;
+      ShowRun(font, Format("/F%03d%03d", index, subFont), low.data(),
+              xAdvances != nullptr ? xAdvances + from : nullptr,
+              yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, bitmapGlyphs,
+              pseudoBold);
+      for (uint32_t i = from; i < to; ++i) {
+        x += xAdvances != nullptr ? xAdvances[i] : 0;
+        y += yAdvances != nullptr ? yAdvances[i] : 0;
+      }
+      from = to;
+    }
+  };
+
+  if (kind == GDownloadedFontImpBase::kKindBitmap) {
+    if (!font->IsKindOf(ClassId::GBitmapFont)) return Status();
+    showRuns(
+        *text,
+        [&](int32_t subFont, uint32_t from, uint32_t to, const std::vector<uint8_t>&) {
+          DefineType3SubFont(font, index, subFont);
+          DownloadType3Glyphs(font, index, *text, from, to, xAdvances);
+          return true;
+        },
+        true, 0);
+    return Status();
+  }
+
+  if ((kind != GDownloadedFontImpBase::kKindTrueTypeSecondForm &&
+       kind != GDownloadedFontImpBase::kKindTrueType) ||
       !font->IsKindOf(ClassId::GTTFont))
     return Status();
-  const int32_t index = FontIndexFromName(record->GetName());
-  auto found = state.type42.find(index);
-  if (found == state.type42.end()) return Status();
-  GPostScriptType42Font& kept = *found->second;
+  auto found = state.trueType.find(index);
+  if (found == state.trueType.end()) return Status();
+  GPostScriptTrueTypeFont& kept = *found->second;
   auto& trueType = static_cast<GTTFont&>(*font);
   const GTextString converted = kept.glyphIndexes || encoding == GTextString::kEncodingUnicode
                                     ? GTextString(*text)
                                     : GTextString(*text, GTextString::kEncodingUnicode, nullptr);
+  // Synthesized bold overprints each run a little to the right.
+  const uint16_t wanted = font->GetEffectiveWeight();
+  const int32_t pseudoBold = font->GetWeight() < wanted && wanted >= 600
+                                 ? static_cast<int32_t>(font->GetHeight() * 0.029909)
+                                 : 0;
+  if (kind == GDownloadedFontImpBase::kKindTrueType) {
+    showRuns(
+        converted,
+        [&](int32_t subFont, uint32_t, uint32_t, const std::vector<uint8_t>& low) {
+          if (!DefineType1SubFont(index, subFont)) return false;
+          DownloadType1Glyphs(index, subFont, low.data(), static_cast<uint32_t>(low.size()));
+          return true;
+        },
+        false, pseudoBold);
+    return Status();
+  }
+  showRuns(
+      converted,
+      [&](int32_t subFont, uint32_t, uint32_t, const std::vector<uint8_t>& low) {
+        if (!DefineType42SubFont(trueType, index, subFont)) return false;
+        const std::vector<uint32_t>& glyphs = kept.codes[subFont];
+        for (const uint8_t code : low) {
+          if (glyphs[code] != 0) SendType42Glyph(kept, index, subFont, glyphs[code], 0);
+        }
+        return true;
+      },
+      false, pseudoBold);
+  return Status();
+}
 
-  // Runs of one sub-font each; their glyphs first go to the printer.
-  const uint32_t count = converted.GetLength();
-  int32_t x = start.GetX();
-  int32_t y = start.GetY();
-  uint32_t from = 0;
-  while (from < count) {
-    const int32_t subFont = converted.GetCharAt(from) >> 8;
-    uint32_t to = from;
-    while (to < count && (converted.GetCharAt(to) >> 8) == subFont) ++to;
-    if (!DefineType42SubFont(trueType, index, subFont)) return Status();
-    const std::vector<uint32_t>& codes = kept.codes[subFont];
-    std::vector<uint8_t> low;
-    for (uint32_t i = from; i < to; ++i) {
-      const uint32_t code = converted.GetCharAt(i) & 0xFF;
-      low.push_back(static_cast<uint8_t>(code));
-      if (codes[code] != 0) SendType42Glyph(kept, index, subFont, codes[code], 0);
+int16_t GPostScript::PlayDownloadFace(GDownloadFace* command) {
+  GFontBase* face = command != nullptr ? command->GetFace() : nullptr;
+  if (face == nullptr) return Status();
+  GPostScriptTextState& state = TextState();
+  GDownloadedFontBase* record = face->GetDownloadedFont();
+  if (record != nullptr && record->GetState() == 0) {
+    delete face->TakeDownloadedFont();
+    record = nullptr;
+  }
+  if (record == nullptr) record = state.cache.Lookup(*face);
+  // The face's first 256 codes go ahead of the text that uses them: a
+  // TrueType face as a Type 42 font with every glyph, a bitmap face as a
+  // Type 3 font.
+  if (record == nullptr && (face->GetDownloadKinds() & 2) != 0) {
+    record = CreateTrueTypeFont(face, GTextString::kEncodingUnicode,
+                                GDownloadedFontImpBase::kKindTrueTypeSecondForm);
+  } else if (record == nullptr && (face->GetDownloadKinds() & 1) != 0) {
+    record = CreateType3Font(face, GTextString::kEncodingUnicode);
+  }
+  if (record == nullptr) return Status();
+  const int32_t index = FontIndexFromName(record->GetName());
+  if (record->GetKind() == GDownloadedFontImpBase::kKindTrueTypeSecondForm &&
+      face->IsKindOf(ClassId::GTTFont)) {
+    auto found = state.trueType.find(index);
+    if (found == state.trueType.end() ||
+        !DefineType42SubFont(static_cast<GTTFont&>(*face), index, 0))
+      return Status();
+    GPostScriptTrueTypeFont& kept = *found->second;
+    for (const uint32_t glyph : kept.codes[0]) {
+      if (glyph != 0) SendType42Glyph(kept, index, 0, glyph, 0);
     }
-    ShowRun(font, Format("/F%03d%03d", index, subFont), low.data(),
-            xAdvances != nullptr ? xAdvances + from : nullptr,
-            yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, true);
-    for (uint32_t i = from; i < to; ++i) {
-      x += xAdvances != nullptr ? xAdvances[i] : 0;
-      y += yAdvances != nullptr ? yAdvances[i] : 0;
-    }
-    from = to;
+  } else if (record->GetKind() == GDownloadedFontImpBase::kKindBitmap &&
+             face->IsKindOf(ClassId::GBitmapFont)) {
+    std::vector<uint16_t> codes;
+    for (uint16_t code = 32; code < 256; ++code) codes.push_back(code);
+    const GTextString all(new GCharArray(codes.data(), static_cast<uint32_t>(codes.size())),
+                          static_cast<uint16_t>(codes.size()), 2, GTextString::kEncodingUnicode);
+    DefineType3SubFont(face, index, 0);
+    DownloadType3Glyphs(face, index, all, 0, all.GetLength(), nullptr);
   }
   return Status();
+}
+
+void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription& device,
+                                   const GTextString& text, const int16_t* xAdvances,
+                                   const int16_t* yAdvances, const GPoint16& start) {
+  // Single-byte text goes as it is; other text is converted into the first
+  // single-byte character set of the font in which every character has a
+  // code, and shows nothing when there is none. Symbol text keeps its codes:
+  // in a symbol font under the font's own encoding, else under the symbol
+  // table.
+  int32_t encoding = text.GetEncoding();
+  if (encoding == GTextString::kEncodingSymbol) {
+    for (int32_t symbolFont = 53; symbolFont <= 55; ++symbolFont) {
+      if (device.GetSymbolSets().IndexOf(symbolFont) >= 0) {
+        encoding = symbolFont;
+        break;
+      }
+    }
+  }
+  std::vector<uint8_t> codes;
+  if (IsSingleByteTextEncoding(encoding)) {
+    for (uint32_t i = 0; i < text.GetLength(); ++i)
+      codes.push_back(static_cast<uint8_t>(text.GetCharAt(i)));
+  } else {
+    bool converted = false;
+    for (const int32_t candidate : device.GetSymbolSets().Values()) {
+      if (!IsSingleByteTextEncoding(candidate) || candidate == GTextString::kEncodingSymbol ||
+          candidate >= 53)
+        continue;
+      const GTextString target(text, candidate, nullptr);
+      bool complete = target.GetLength() == text.GetLength();
+      for (uint32_t i = 0; complete && i < text.GetLength(); ++i)
+        complete = target.GetCharAt(i) != 0 || text.GetCharAt(i) == 0;
+      if (!complete) continue;
+      for (uint32_t i = 0; i < target.GetLength(); ++i)
+        codes.push_back(static_cast<uint8_t>(target.GetCharAt(i)));
+      encoding = candidate;
+      converted = true;
+      break;
+    }
+    if (!converted) return;
+  }
+  const int32_t table = EncodingTableOf(encoding);
+  WriteEncodingTable(table);
+  const std::string name =
+      PsString(std::string(device.GetDeviceName().data(), device.GetDeviceName().length()) +
+               Format("%03d", table, 0));
+  ShowRun(font, name, codes.data(), xAdvances, yAdvances, static_cast<uint32_t>(codes.size()),
+          start.GetX(), start.GetY(), false, 0);
 }
 
 void GPostScript::WriteEncodingTable(int32_t table) {
   GPostScriptTextState& state = TextState();
   if (applicationMode_ != 0 || !state.encodingsWritten.insert(table).second) return;
-  // Windows Latin 1: the standard names of its printable characters.
-  static const char* const kNames[] = {
-      "space",       "exclam",    "quotedbl",   "numbersign", "dollar", "percent", "ampersand",
-      "quotesingle", "parenleft", "parenright", "asterisk",   "plus",   "comma",   "hyphen",
-      "period",      "slash",     "zero",       "one",        "two",    "three",   "four",
-      "five",        "six",       "seven",      "eight",      "nine",   "colon",   "semicolon",
-      "less",        "equal",     "greater",    "question",   "at"};
-  std::string text = "mappings " + std::to_string(table) + " [";
-  for (int code = 0; code < 256; ++code) {
-    std::string name = ".notdef";
-    if (code >= 32 && code <= 64) {
-      name = kNames[code - 32];
-    } else if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z')) {
-      name = std::string(1, static_cast<char>(code));
-    } else if (code >= 91 && code <= 126) {
-      static const char* const kMore[] = {"bracketleft", "backslash",  "bracketright",
-                                          "asciicircum", "underscore", "grave"};
-      static const char* const kLast[] = {"braceleft", "bar", "braceright", "asciitilde"};
-      name = code <= 96 ? kMore[code - 91] : kLast[code - 123];
-    }
-    text += "/" + name + (code % 8 == 7 ? "\r\n" : " ");
-  }
-  text += "] put\r\n";
-  writer_->WriteText(text);
+  writer_->WriteText(PsEncodingTable(table));
 }

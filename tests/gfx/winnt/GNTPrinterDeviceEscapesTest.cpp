@@ -5,7 +5,9 @@
 // and carry their data to the back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "assembly/GOSFactoryUser.h"
 #include "ddi/DdiPrinter.h"
+#include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
@@ -22,14 +25,17 @@
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
 #include "device/GState.h"
+#include "device/GValueAttribute.h"
 #include "driver/WatermarkRecord.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GDownloadHeaderCommand.h"
 #include "graphics/GPassThroughCommand.h"
+#include "graphics/GPathGraphic.h"
 #include "pdl/postscript/GPostScript.h"
 #include "rw/RWWString.h"
 #include "tests/core/pdl/OcelinPageFixture.h"
 #include "tests/platform/kernel/KernelHostFiles.h"
+#include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinProfile.h"
@@ -50,6 +56,9 @@ constexpr ULONG kDownloadHeader = 4111;
 constexpr ULONG kCloseChannel = 4112;
 constexpr ULONG kEpsPrintingOff = 4113;
 constexpr ULONG kPostScriptPassThrough = 4115;
+constexpr ULONG kBeginPath = 4096;
+constexpr ULONG kClipToPath = 4097;
+constexpr ULONG kEndPath = 4098;
 constexpr ULONG kPassThroughToPclXl = 19025;
 constexpr ULONG kWatermark = 0x303EB8ED;
 // Font management: whether a PostScript escape is supported.
@@ -101,6 +110,12 @@ class EscapeDevice : public GNTPrinterDevice {
     return start;
   }
   GJobChannel* channel = nullptr;
+  // Job settings the device builds, when set (a copy each time).
+  GAttributeBase* BuildJobSettings() override {
+    return jobSettings != nullptr ? static_cast<GAttributeBase*>(jobSettings->Clone())
+                                  : GNTPrinterDevice::BuildJobSettings();
+  }
+  std::unique_ptr<GAttributeBase> jobSettings;
 };
 
 // The models the build made, beside the test program's folder.
@@ -412,7 +427,14 @@ class KeepingPostScript : public GPostScript {
     return 0;
   }
   const char* GetProcsetName(int32_t) const override { return "KQ_Standard_Proc"; }
+  int16_t PlayPath(GPathGraphic* command) override {
+    paths.push_back(command->IsClosed());
+    pathChildren.push_back(command->Children().Children().Count());
+    return 0;
+  }
 
+  std::vector<int32_t> paths;  // the closed mark of each path played
+  std::vector<uint32_t> pathChildren;
   std::vector<uint16_t> kinds;
   std::vector<uint8_t> data;
   std::vector<int32_t> headers;
@@ -552,6 +574,253 @@ TEST_F(PostScriptEscapes, DownloadHeaderNamesTheProcedureSetWhereItFits) {
     EXPECT_EQ(output, c.expected) << c.name;
   }
   EXPECT_EQ(backEnd_->headers, (std::vector<int32_t>{19, 19, 19}));
+}
+
+// --- VDP forms and recorded paths ----------------------------------------------------------------
+
+constexpr ULONG kVdpBegin = 20552;
+constexpr ULONG kVdpEnd = 20553;
+constexpr ULONG kVdpPlay = 20554;
+constexpr ULONG kVdpDelete = 20556;
+constexpr ULONG kVdpCapability = 20557;
+
+// A 76-byte VDP request: `name` (copied as it is, at most 32 bytes), the
+// form intent, the bounding box and the form matrix.
+std::vector<uint8_t> VdpRequest(const std::string& name, uint16_t intent = 0,
+                                std::array<uint16_t, 4> box = {0, 0, 100, 50},
+                                std::array<float, 6> matrix = {1, 0, 0, 1, 0, 0}) {
+  std::vector<uint8_t> request(76, 0);
+  request[0] = 76;
+  std::memcpy(request.data() + 4, name.data(), std::min<size_t>(name.size(), 32));
+  std::memcpy(request.data() + 38, &intent, 2);
+  std::memcpy(request.data() + 40, box.data(), 8);
+  std::memcpy(request.data() + 52, matrix.data(), 24);
+  return request;
+}
+
+// The printer's VDP capability set and the job setting that enables forms.
+class VdpForms : public PostScriptEscapes {
+ protected:
+  void SetUp() override {
+    PostScriptEscapes::SetUp();
+    GConfiguration* configuration = device_.GetDeviceConfiguration();
+    auto* sets =
+        dynamic_cast<GConfiguration*>(configuration->FindById(AttributeId::kCapabilitySets));
+    ASSERT_NE(sets, nullptr);
+    const uint32_t bits[] = {1, 2};
+    sets->AddChild(new GCapabilities(750, 12, bits, 2));
+    EnableForms(1);
+    device_.SetDocumentPending(u"Forms", u"out");
+    ASSERT_EQ(device_.StartDocumentIfPending(0), 0);
+  }
+  void EnableForms(int16_t value) {
+    auto settings = std::make_unique<GAttributeComposite>(0);
+    auto* document = new GAttributeComposite(AttributeId::kDocumentTemplate);
+    document->AddChild(new GValueAttribute(value, 702));
+    settings->AddChild(document);
+    device_.jobSettings = std::move(settings);
+  }
+  // What the back end received since the last call.
+  std::string Sent() {
+    EXPECT_EQ(device_.GetCommandStage().Flush(), 0);
+    std::string text(backEnd_->data.begin(), backEnd_->data.end());
+    backEnd_->data.clear();
+    return text;
+  }
+  ULONG End(const std::string& name, std::vector<uint8_t>* reply) {
+    reply->assign(76, 0xEE);
+    return Escape(kVdpEnd, VdpRequest(name), 76, reply->data());
+  }
+};
+
+// The store preamble, exactly as the printer's STORE and nfexec need it.
+const std::string kStorePreamble =
+    "            /STORE % <pathname> store -\n"
+    "            {\n"
+    "                /tempstr 2024 string def\n"
+    "                /tmpfile exch (w)file def\n"
+    "                /srcfile currentfile 0 (%%VDP_ENDFORM) /SubFileDecode filter def\n"
+    "                {\n"
+    "                    srcfile tempstr readstring\n"
+    "                    {tmpfile exch writestring}\n"
+    "                    {dup length 0 ne\n"
+    "                        {tmpfile exch writestring}\n"
+    "                        {pop}ifelse\n"
+    "                        tmpfile flushfile tmpfile closefile\n"
+    "                        srcfile closefile exit\n"
+    "                    }ifelse\n"
+    "                }loop\n"
+    "            } bind def\n"
+    "            \n"
+    "            /nfexec { /Form findresource /KQ_execform where {pop KQ_execform}\n"
+    "                {execform}ifelse } bind def\n"
+    "            \n"
+    "            /";
+
+TEST_F(VdpForms, ALogoIsStoredPlayedTwiceAndDeleted) {
+  ASSERT_EQ(kStorePreamble.size(), 795u);
+  std::array<uint8_t, 2> capability{};
+  EXPECT_EQ(Escape(kVdpCapability, {}, 2, capability.data()), 1u);
+  EXPECT_EQ(capability[0] | capability[1] << 8, 0x3) << "capability bits 1 and 2";
+
+  ASSERT_EQ(Escape(kVdpBegin, VdpRequest("Logo", 1, {10, 20, 300, 400})), 1u);
+  EXPECT_EQ(Sent(), kStorePreamble +
+                        "Logo\n<<\n /FormType 1\n /Matrix [ 1 0 0 1 0 0 ]\n /FormIntent 1"
+                        "\n  /PaintProc\n {\n    begin\n     1 dict begin\n     gsave\n"
+                        "     (%disk0%KQ_VDP1.0/Logo.ps) run\n     grestore\n     end\n    end\n"
+                        " } bind\n /BBox [ 10 20 300 400 ]\n>> /Form defineresource pop\n"
+                        "(%disk0%KQ_VDP1.0/Logo.ps) STORE\n\n  /showpage {} def\n");
+  EXPECT_EQ(backEnd_->headers, (std::vector<int32_t>{19}));
+  EXPECT_EQ(Escape(kVdpPlay, VdpRequest("Logo")), 0u) << "no play while the form is open";
+
+  std::vector<uint8_t> reply;
+  ASSERT_EQ(End("Logo", &reply), 1u);
+  EXPECT_EQ(Sent(), "%%VDP_ENDFORM\n");
+  EXPECT_EQ(reply[0], 76);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reply.data()) + 4), "Logo");
+  EXPECT_EQ(reply[36] | reply[37] << 8, 0x0600);
+
+  ASSERT_EQ(Escape(kVdpPlay, VdpRequest("Logo", 0, {}, {1, 0, 0, 0.5f, -2.25f, 0.0003f})), 1u);
+  EXPECT_EQ(Sent(),
+            "gsave\n[  1   0   0   .5000  -2.2500   .0003   ] concat\n/Logo nfexec\ngrestore\n");
+  ASSERT_EQ(Escape(kVdpPlay, VdpRequest("Logo", 0, {}, {2, 0, 0, 2, 100, 200})), 1u);
+  EXPECT_NE(Sent().find("[  2   0   0   2   100   200   ] concat"), std::string::npos);
+
+  ASSERT_EQ(Escape(kVdpDelete, VdpRequest("Logo")), 1u);
+  EXPECT_EQ(Sent(), "(%disk0%KQ_VDP1.0/Logo.ps) deletefile\n");
+  EXPECT_EQ(Escape(kVdpDelete, VdpRequest("Logo")), 0u);
+  EXPECT_EQ(Escape(kVdpPlay, VdpRequest("Logo")), 0u);
+  EXPECT_EQ(Sent(), "");
+}
+
+TEST_F(VdpForms, UnsafeOrTakenNamesAreReplacedAndBadRequestsSendNothing) {
+  struct Case {
+    std::string name;  // as the application sends it
+    std::string stored;
+  };
+  const Case cases[] = {{"my form", "KQVDPFORM1"},
+                        {"", "KQVDPFORM2"},
+                        {"../up", "KQVDPFORM3"},
+                        {"a(b)", "KQVDPFORM4"},
+                        {std::string(32, 'x'), "KQVDPFORM5"},
+                        {"Good-name_1.v2", "Good-name_1.v2"},
+                        {"Good-name_1.v2", "KQVDPFORM6"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Escape(kVdpBegin, VdpRequest(c.name)), 1u) << c.name;
+    const std::string sent = Sent();
+    EXPECT_EQ(sent.compare(795, c.stored.size() + 3, c.stored + "\n<<"), 0) << c.name;
+    EXPECT_NE(sent.find("(%disk0%KQ_VDP1.0/" + c.stored + ".ps) STORE"), std::string::npos);
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(End(c.name, &reply), 1u) << "the end repeats the name sent at begin: " << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(reply.data()) + 4), c.stored);
+    Sent();
+  }
+
+  // An end under another name fails and forgets the form.
+  ASSERT_EQ(Escape(kVdpBegin, VdpRequest("Dropped")), 1u);
+  Sent();
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(End("Other", &reply), 0u);
+  EXPECT_EQ(Escape(kVdpPlay, VdpRequest("Dropped")), 0u);
+
+  const auto refused = [&](const char* what, ULONG escape, std::vector<uint8_t> request) {
+    EXPECT_EQ(Escape(escape, request), 0u) << what;
+    EXPECT_EQ(Sent(), "") << what;
+  };
+  std::vector<uint8_t> wrongSize = VdpRequest("KQVDPFORM1");
+  wrongSize[0] = 75;
+  refused("record size 75", kVdpPlay, wrongSize);
+  const std::vector<uint8_t> whole = VdpRequest("KQVDPFORM1");
+  refused("60 bytes given", kVdpPlay, std::vector<uint8_t>(whole.begin(), whole.begin() + 60));
+  refused("never defined", kVdpPlay, VdpRequest("Never"));
+  refused("no zero in 32 bytes", kVdpPlay, VdpRequest(std::string(32, 'x')));
+  refused("not a number", kVdpPlay,
+          VdpRequest("KQVDPFORM1", 0, {}, {1, 0, 0, 1, std::nanf(""), 0}));
+  refused("beyond 32 bits", kVdpPlay, VdpRequest("KQVDPFORM1", 0, {}, {1, 0, 0, 1, 3e9f, 0}));
+  refused("delete of a stranger", kVdpDelete, VdpRequest("Never"));
+  refused("20555", 20555, VdpRequest("KQVDPFORM1"));
+  EXPECT_EQ(Escape(kVdpPlay, VdpRequest("KQVDPFORM1")), 1u);
+  EXPECT_NE(Sent().find("/KQVDPFORM1 nfexec"), std::string::npos);
+}
+
+TEST_F(VdpForms, FormsNeedTheJobSetting) {
+  EnableForms(0);
+  EXPECT_EQ(Escape(kVdpBegin, VdpRequest("Logo")), 0u);
+  EXPECT_EQ(Sent(), "");
+  EnableForms(1);
+  EXPECT_EQ(Escape(kVdpBegin, VdpRequest("Logo")), 1u);
+}
+
+// A printer without VDP capabilities computes a capability word of 0 at the
+// first check, and every later check answers 0.
+TEST_F(PostScriptEscapes, WithoutCapabilitiesFormsEndAfterTheFirstCheck) {
+  auto settings = std::make_unique<GAttributeComposite>(0);
+  auto* document = new GAttributeComposite(AttributeId::kDocumentTemplate);
+  document->AddChild(new GValueAttribute(1, 702));
+  settings->AddChild(document);
+  device_.jobSettings = std::move(settings);
+  EXPECT_EQ(Escape(kVdpBegin, VdpRequest("Logo")), 1u);
+  std::vector<uint8_t> reply(76);
+  EXPECT_EQ(Escape(kVdpEnd, VdpRequest("Logo"), 76, reply.data()), 0u);
+  EXPECT_EQ(Escape(kVdpBegin, VdpRequest("Logo")), 0u);
+}
+
+// A form stored on Ghostscript's RAM disk shows only where it is played.
+TEST_F(VdpForms, GhostscriptDrawsTheFormOnlyWherePlayed) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  std::string job = "%!PS\n";
+  ASSERT_EQ(Escape(kVdpBegin, VdpRequest("Logo", 0, {0, 0, 72, 72})), 1u);
+  job += Sent();
+  job += "0 0 72 36 rectfill\n";  // the form's content, stored and not drawn
+  std::vector<uint8_t> reply;
+  ASSERT_EQ(End("Logo", &reply), 1u);
+  job += Sent();
+  ASSERT_EQ(Escape(kVdpPlay, VdpRequest("Logo", 0, {}, {1, 0, 0, 1, 100, 100})), 1u);
+  ASSERT_EQ(Escape(kVdpPlay, VdpRequest("Logo", 0, {}, {1, 0, 0, 1, 300, 500})), 1u);
+  ASSERT_EQ(Escape(kVdpDelete, VdpRequest("Logo")), 1u);
+  job += Sent() + "showpage\n";
+  for (size_t at = job.find("%disk0%"); at != std::string::npos; at = job.find("%disk0%"))
+    job.replace(at, 7, "%ram%");
+  const auto pages = RenderPostScript(job, 72, false, "vdp");
+  ASSERT_EQ(pages.size(), 1u);
+  const PsRaster& page = pages[0];
+  // PostScript y grows upwards: a play at (x, y) inks rows H-y-36 .. H-y.
+  const auto inkAt = [&](int x, int y) {
+    return page.InkIn(x, page.height - y - 36, x + 72, page.height - y);
+  };
+  EXPECT_NEAR(inkAt(100, 100), 72 * 36, 72 + 36);
+  EXPECT_NEAR(inkAt(300, 500), 72 * 36, 72 + 36);
+  EXPECT_NEAR(page.InkIn(0, 0, page.width, page.height), 2 * 72 * 36, 2 * (72 + 36))
+      << "nowhere else";
+}
+
+TEST_F(PostScriptEscapes, RecordedPathsAreDrawnWhenShownAndKeptForClipping) {
+  device_.SetDocumentPending(u"Paths", u"out");
+  ASSERT_EQ(device_.StartDocumentIfPending(0), 0);
+  const auto record = [&](uint16_t renderMode, bool nested) {
+    EXPECT_EQ(Escape(kBeginPath, {}), 1u);
+    device_.GetOrCreateCurrentPath()->AddChild(new GPathGraphic);
+    if (nested) {
+      EXPECT_EQ(Escape(kBeginPath, {}), 2u);
+      device_.GetOrCreateCurrentPath()->AddChild(new GPathGraphic);
+      EXPECT_EQ(Escape(kEndPath, Word16(2)), 1u);
+    }
+    EXPECT_EQ(Escape(kEndPath, Word16(renderMode)), 0u) << "the depth after closing";
+  };
+  record(1, false);
+  record(2, true);
+  ASSERT_EQ(device_.GetCommandStage().Flush(), 0);
+  EXPECT_EQ(backEnd_->paths, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(backEnd_->pathChildren, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(device_.GetCurrentPath(), nullptr) << "a drawn path is forgotten";
+
+  // Without display the path waits for the clip that takes it.
+  record(0, false);
+  ASSERT_EQ(device_.GetCommandStage().Flush(), 0);
+  EXPECT_EQ(backEnd_->paths.size(), 2u);
+  ASSERT_NE(device_.GetCurrentPath(), nullptr);
+  EXPECT_EQ(Escape(kClipToPath, Word16(2)), 1u);
+  EXPECT_EQ(device_.GetCurrentPath(), nullptr);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(SpooledDeviceTest, ACachedDeviceIsReattachedToAnEqualPdev) {
   GNTSpooledDevice* device = Acquire(hdev_, &handle);
   ASSERT_NE(device, nullptr);
   device->SetWatermark(1, 0x123456);
-  device->GetVdpFormState().currentFormId = 9;
+  device->GetVdpFormState().currentFormKey = 9;
   SURFOBJ page{};
   device->StartPage(&page);  // refused, but the page surface is kept
   EXPECT_EQ(device->GetPageSurface(), &page);
@@ -110,8 +110,8 @@ TEST_F(SpooledDeviceTest, ACachedDeviceIsReattachedToAnEqualPdev) {
   ASSERT_EQ(reused, device);
   EXPECT_EQ(reused->GetWatermarkMode(), 0);
   EXPECT_EQ(reused->GetPageSurface(), nullptr);
-  EXPECT_EQ(reused->GetVdpFormState().currentFormId, 0);
-  EXPECT_EQ(reused->GetVdpFormState().secondFormId, -1);
+  EXPECT_EQ(reused->GetVdpFormState().currentFormKey, 0u);
+  EXPECT_EQ(reused->GetVdpFormState().formsAvailable, -1);
   EXPECT_EQ(reused->GetPrinterHandle(), printer_);
   EXPECT_EQ(reused->GetIdentifierDevice(), hdev_);
   EXPECT_NE(reused->GetFontDatabase(), nullptr);

@@ -1,0 +1,344 @@
+// PostScript text rendered by Ghostscript: one string through Type 42,
+// Type 1 and Type 3 fonts lands in the same place; Type 1 glyphs travel once
+// each in encrypted sections of bounded size; a printer-resident font is
+// selected by name under a re-encoding table and drawn in Ghostscript's
+// font of that name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "assembly/GOSFactoryUser.h"
+#include "device/GAttributeIds.h"
+#include "device/GConfiguration.h"
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
+#include "fonts/FontDescription.h"
+#include "fonts/FontRequest.h"
+#include "fonts/GBitmapFont.h"
+#include "fonts/GTTFont.h"
+#include "graphics/GDownloadFace.h"
+#include "graphics/GTextGraphic.h"
+#include "pdl/postscript/PsEncodings.h"
+#include "pdl/postscript/PsType1.h"
+#include "rw/RWWString.h"
+#include "tests/core/pdl/PostScriptPageFixture.h"
+#include "win32/WinFontEngine.h"
+
+namespace {
+
+constexpr char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr uint32_t kBitmapFontId = 9301;
+constexpr int16_t kEm = 150;  // dots at 600 dpi
+constexpr int32_t kFontFormat = 570;
+
+FontDescription Description(const char* face, int32_t charset = 16) {
+  FontDescription description;
+  description.resolutionX = description.resolutionY = 600;
+  description.height = kEm;
+  description.weight = 400;
+  description.charsetCode = charset;
+  description.firstChar = 32;
+  description.lastChar = 0xFFFD;
+  description.SetFaceName(face);
+  return description;
+}
+
+// The ink box of one character cell of a rendering.
+struct Box {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+
+Box InkBox(const PsRaster& page, int left, int top, int right, int bottom) {
+  Box box;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (!page.Inked(x, y)) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The decrypted eexec sections of a job, in order.
+std::vector<std::string> EexecSections(const std::string& job) {
+  std::vector<std::string> sections;
+  for (size_t at = job.find("eexec\r\n"); at != std::string::npos;
+       at = job.find("eexec\r\n", at + 1)) {
+    std::vector<uint8_t> cipher;
+    size_t i = at + 7;
+    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+    while (i + 1 < job.size() && std::isxdigit(static_cast<unsigned char>(job[i]))) {
+      cipher.push_back(static_cast<uint8_t>(digit(job[i]) << 4 | digit(job[i + 1])));
+      i += 2;
+      if (job.compare(i, 2, "\r\n") == 0) i += 2;
+      if (job.compare(i, 8, "00000000") == 0) break;
+    }
+    const std::vector<uint8_t> plain = Type1Decrypt(cipher, kEexecKey);
+    sections.emplace_back(plain.begin() + std::min<size_t>(4, plain.size()), plain.end());
+  }
+  return sections;
+}
+
+class GPostScriptTextTest : public PostScriptPageTest {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+    InstallUserOSFactory();
+    ASSERT_TRUE(WinRegisterFont(kBitmapFontId, {kSans, 0, kEm, WinFontCodes::kUnicode}));
+  }
+  void TearDown() override { WinUnregisterFont(kBitmapFontId); }
+
+  // Draws `text` with `font` (taken over) from `x`, `y`, each character
+  // `advance` dots after the one before.
+  void Draw(GFontBase* font, const std::u16string& text, int16_t x, int16_t y,
+            int16_t advance = 200) {
+    std::vector<int16_t> advances(text.size(), advance);
+    GTextStringGraphic command(font, 16, text.data(), advances.data(),
+                               static_cast<uint16_t>(text.size()), GPoint16(x, y), nullptr,
+                               nullptr);
+    EXPECT_EQ(backEnd_.PlayTextString(&command), 0);
+  }
+  GTTFont* Sans() {
+    return new GTTFont(0x7E00B001, Description("DejaVu Sans"), FontRequest(), nullptr,
+                       RWWString(RWUtf8ToUtf16(kSans)));
+  }
+};
+
+TEST_F(GPostScriptTextTest, OneStringInkLandsAlikeThroughType42Type1AndType3) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::u16string text = u"H\u00C4mburg";  // the A with diaeresis is a composite glyph
+  constexpr int16_t kX = 600;
+  constexpr int16_t kY = 1000;
+  struct Format {
+    const char* name;
+    int32_t setting;  // 570: 0 Type 42, 2 Type 1; -1 a bitmap font
+    const char* marker;
+  };
+  const Format formats[] = {{"Type 42", 0, "/FontType 42 def"},
+                            {"Type 1", 2, "DefineNewType1Font"},
+                            {"Type 3", -1, "DefineNewFont"}};
+  std::vector<std::vector<Box>> cells;
+  for (const Format& format : formats) {
+    channel_.bytes.clear();
+    backEnd_.Reset();
+    const std::string job = OnePage(
+        [&] {
+          if (format.setting >= 0) {
+            Draw(Sans(), text, kX, kY);
+          } else {
+            Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr),
+                 text, kX, kY);
+          }
+        },
+        {{kFontFormat, std::max(format.setting, 0)}});
+    EXPECT_NE(job.find(format.marker), std::string::npos) << format.name;
+    const auto pages = RenderPostScript(job, 600, false, "text3");
+    ASSERT_EQ(pages.size(), 1u) << format.name;
+    std::vector<Box> boxes;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const int left = kX + 200 * static_cast<int>(i) - 40;
+      boxes.push_back(InkBox(pages[0], left, kY - kEm, left + 200, kY + kEm / 2));
+      EXPECT_GE(boxes.back().right, 0) << format.name << ": no ink for character " << i;
+    }
+    cells.push_back(boxes);
+  }
+  for (size_t f = 1; f < cells.size(); ++f) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const Box& a = cells[0][i];
+      const Box& b = cells[f][i];
+      EXPECT_NEAR(a.left, b.left, 2) << formats[f].name << ", character " << i;
+      EXPECT_NEAR(a.right, b.right, 2) << formats[f].name << ", character " << i;
+      EXPECT_NEAR(a.top, b.top, 2) << formats[f].name << ", character " << i;
+      EXPECT_NEAR(a.bottom, b.bottom, 2) << formats[f].name << ", character " << i;
+    }
+  }
+}
+
+// Every Cyrillic letter twice, then Latin: two sub-fonts, each defined once,
+// each glyph's charstring sent once, sections below the plain-text bound.
+TEST_F(GPostScriptTextTest, Type1GlyphsTravelOnceInBoundedSections) {
+  std::u16string cyrillic;
+  for (char16_t c = 0x400; c <= 0x4FF; ++c) cyrillic += c;
+  const std::string job = OnePage(
+      [&] {
+        Draw(Sans(), cyrillic, 100, 800, 20);
+        Draw(Sans(), cyrillic.substr(16, 40), 100, 1200, 20);
+        Draw(Sans(), u"Type one", 100, 1600);
+      },
+      {{kFontFormat, 2}});
+  EXPECT_EQ(job.find("%%BeginResource: procset KQ_Type1_Support"),
+            job.rfind("%%BeginResource: procset KQ_Type1_Support"));
+  std::map<std::string, int> defined;
+  const std::regex definition("(\\d+) (\\d+) (\\d+) DefineNewType1Font");
+  for (std::sregex_iterator it(job.begin(), job.end(), definition), end; it != end; ++it) {
+    EXPECT_EQ((*it)[1], "2048") << "DejaVu's units per em";
+    ++defined[(*it)[2].str() + "/" + (*it)[3].str()];
+  }
+  EXPECT_EQ(defined, (std::map<std::string, int>{{"0/0", 1}, {"4/0", 1}}));
+
+  std::map<std::string, int> glyphs;
+  size_t glyphSections = 0;
+  for (const std::string& section : EexecSections(job)) {
+    if (section.rfind("dup/Private", 0) == 0) continue;
+    ++glyphSections;
+    EXPECT_LT(section.size(), 31500u + 2000u) << "a section stops growing past the bound";
+    const std::regex glyph("/G([0-9A-F]{2}) (\\d+) RD ");
+    const std::string font = section.substr(0, section.find(' '));
+    for (std::sregex_iterator it(section.begin(), section.end(), glyph), end; it != end; ++it)
+      ++glyphs[font + (*it)[1].str()];
+  }
+  EXPECT_GE(glyphSections, 3u) << "sub-font 4 needs two sections, sub-font 0 one";
+  for (const auto& [name, count] : glyphs) EXPECT_EQ(count, 1) << name;
+  EXPECT_EQ(glyphs.count("/DDL000004" + std::string("41")), 1u) << "U+0441";
+  EXPECT_EQ(glyphs.count("/DDL000000" + std::string("54")), 1u) << "T";
+
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 75, false, "type1");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GT(pages[0].InkIn(0, 1600 / 8 - 20, 400, 1600 / 8 + 5), 50) << "the Latin line";
+}
+
+// A face the printer has goes by its name, re-encoded for the text's
+// character set: nothing is downloaded and Ghostscript draws its own font
+// of that name where the text was put.
+TEST_F(GPostScriptTextTest, ResidentFontsAreSelectedByNameAndReEncoded) {
+  auto* configuration = new GConfiguration(1);
+  auto* list = new GDeviceFontList(424);  // the list that font matching mode 2 reads
+  list->Add(GDeviceFontDescription(RWCString("Office Sans,DejaVu Sans"),
+                                   RWCString("NimbusSans-Regular"), 4, {4, 5, 16}, 400, 0, 0, 0, 1,
+                                   0, 0, 0));
+  auto* lists = new GDeviceFontListComposite(AttributeId::kDeviceFontLists);
+  lists->AddList(list);
+  configuration->AddChild(lists);
+  backEnd_.SetConfiguration(configuration);
+
+  // "Zolw" with a Central European l-stroke: encoding 5 (code page 1250).
+  const std::string latin2 = "\xA3\xF3\x64\xBC";
+  const std::string job = OnePage([&] {
+    Draw(Sans(), u"Resident", 600, 1000);
+    Draw(Sans(), u"Sans", 600, 1400);
+    std::vector<int16_t> advances(latin2.size(), 200);
+    GTextStringGraphic command(Sans(), 5, latin2.data(), advances.data(),
+                               static_cast<uint16_t>(latin2.size()), GPoint16(600, 1800), nullptr,
+                               nullptr);
+    EXPECT_EQ(backEnd_.PlayTextString(&command), 0);
+  });
+  EXPECT_EQ(job.find("sfnts"), std::string::npos);
+  EXPECT_EQ(job.find("DefineNewType1Font"), std::string::npos);
+  EXPECT_NE(job.find("(NimbusSans-Regular000) DF"), std::string::npos);
+  EXPECT_NE(job.find("(NimbusSans-Regular001) DF"), std::string::npos);
+  EXPECT_EQ(job.find("mappings 0 ["), job.rfind("mappings 0 [")) << "each table once";
+  EXPECT_NE(job.find("mappings 1 ["), std::string::npos);
+  EXPECT_NE(job.find("/Lslash"), std::string::npos);
+
+  if (!FindOnPath("gs")) return;
+  // The same characters in Ghostscript's font of that name, by hand: 600
+  // dots are 72 points, and the page's top is at 792.
+  const auto pages = RenderPostScript(job, 150, false, "resident");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string byHand =
+      "%!PS\n<< /PageSize [612 792] >> setpagedevice\n"
+      "/NimbusSans-Regular findfont 18 scalefont setfont\n"
+      "72 672 moveto (R) show 96 672 moveto (e) show showpage\n";
+  const auto expected = RenderPostScript(byHand, 150, false, "resident-by-hand");
+  ASSERT_EQ(expected.size(), 1u);
+  // Each character's cell in both renderings (150 dpi: a dot is a quarter
+  // pixel).
+  const struct { int x, baseline; } cells[] = {{600, 1000}, {800, 1000}};
+  for (const auto& cell : cells) {
+    const Box got = InkBox(pages[0], cell.x / 4 - 4, cell.baseline / 4 - 40, cell.x / 4 + 46,
+                           cell.baseline / 4 + 10);
+    const Box want = InkBox(expected[0], cell.x / 4 - 4, cell.baseline / 4 - 40, cell.x / 4 + 46,
+                            cell.baseline / 4 + 10);
+    ASSERT_GE(want.right, 0);
+    SCOPED_TRACE(std::to_string(got.left) + "," + std::to_string(got.top) + " against " +
+                 std::to_string(want.left) + "," + std::to_string(want.top));
+    EXPECT_NEAR(got.left, want.left, 1);
+    EXPECT_NEAR(got.right, want.right, 1);
+    EXPECT_NEAR(got.top, want.top, 1);
+    EXPECT_NEAR(got.bottom, want.bottom, 1);
+  }
+}
+
+// A face downloaded ahead of its text carries the glyphs of its first 256
+// codes; the text that follows sends none of them again.
+TEST_F(GPostScriptTextTest, ADownloadedFaceCarriesItsGlyphsAheadOfTheText) {
+  std::unique_ptr<GTTFont> face(Sans());
+  std::string job = OnePage([&] {
+    GDownloadFace download(static_cast<GFontBase*>(face->copy()), 7);
+    EXPECT_EQ(backEnd_.PlayDownloadFace(&download), 0);
+    Draw(static_cast<GFontBase*>(face->copy()), u"Faces", 600, 1000);
+  });
+  const size_t text = job.find("/F000000 DF");
+  ASSERT_NE(text, std::string::npos);
+  const size_t before = Count(job.substr(0, text), " exch putinterval");
+  EXPECT_GT(before, 150u) << "the printable Latin 1 glyphs";
+  EXPECT_EQ(Count(job.substr(text), " exch putinterval"), 0u);
+  EXPECT_EQ(Count(job, "initFont\r\n"), 1u);
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 75, false, "face");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GT(pages[0].InkIn(70, 100, 240, 130), 50);
+}
+
+// After text in an East Asian character set, Type 3 fonts are defined
+// afresh at each page's end, so the next page sends its glyphs again.
+TEST_F(GPostScriptTextTest, EastAsianBitmapFontsAreSentAgainEachPage) {
+  StartDocument();
+  for (int page = 0; page < 2; ++page) {
+    StartPage();
+    Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans", 17), FontRequest(), nullptr),
+         u"Kana", 600, 1000);
+    EndPage();
+  }
+  const std::string job = EndDocument();
+  EXPECT_EQ(Count(job, "0 0 150 150 DefineNewFont"), 2u);
+  EXPECT_EQ(Count(job, "0 0 100 100 DefineNewFont /F000000 /DDL000000 t3mF %Font Delete"), 2u);
+  EXPECT_EQ(Count(job, "[0 75 200 0 "), 2u) << "K on both pages";
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 75, false, "type3-pages");
+  ASSERT_EQ(pages.size(), 2u);
+  for (const PsRaster& page : pages) EXPECT_GT(page.InkIn(70, 100, 200, 130), 30);
+}
+
+// Every glyph name of the re-encoding tables is one Ghostscript's resident
+// fonts know: the Windows code pages in its sans face, the symbol set in its
+// symbol face; each table holds 256 names.
+TEST(PsEncodingTable, EveryNameIsAGlyphOfTheResidentFonts) {
+  for (int32_t table = 0; table <= 4; ++table) {
+    const std::string text = PsEncodingTable(table);
+    EXPECT_EQ(text.rfind("mappings " + std::to_string(table) + " [", 0), 0u);
+    EXPECT_EQ(Count(text, "/"), 256u) << table;
+  }
+  EXPECT_EQ(PsEncodingTable(5), "mappings 5 [] put ");
+  EXPECT_EQ(PsEncodingTable(9), PsEncodingTable(0));
+  if (!FindOnPath("gs")) return;
+  std::string program = "%!PS\n/mappings 5 array def\n";
+  for (int32_t table = 0; table <= 4; ++table) program += PsEncodingTable(table);
+  program +=
+      "0 1 4 {dup 4 eq {/StandardSymbolsPS} {/NimbusSans-Regular} ifelse findfont\n"
+      " /CharStrings get exch mappings exch get {2 copy known {pop}\n"
+      " {/.notdef eq {} {100 100 50 50 rectfill} ifelse} ifelse} forall pop} "
+      "for\n"
+      "showpage\n";
+  const auto pages = RenderPostScript(program, 10, false, "encodings");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].InkIn(0, 0, pages[0].width, pages[0].height), 0) << "a name is missing";
+}
+
+}  // namespace

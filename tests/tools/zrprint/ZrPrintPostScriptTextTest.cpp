@@ -1,0 +1,143 @@
+// PostScript text through the built zrprint program on the colour model:
+// each font format the job may ask for draws the text where it was put,
+// defining each font once; a large fallback font with characters beyond the
+// first 256 codes prints them through Type 42.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/PsRender.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestPrograms.h"
+
+namespace {
+
+constexpr char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kFallback[] = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+struct Box {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+
+Box InkBox(const PsRaster& page, int left, int top, int right, int bottom) {
+  Box box;
+  for (int y = std::max(top, 0); y < std::min(bottom, page.height); ++y) {
+    for (int x = std::max(left, 0); x < std::min(right, page.width); ++x) {
+      if (!page.Inked(x, y)) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+class ZrPrintPostScriptText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  }
+  // Prints `script` on office-colour in PostScript with `options`; the job.
+  std::string Print(const std::string& script, std::vector<std::string> options = {}) {
+    const auto scriptFile = dir_.Path() / "script.json";
+    std::ofstream(scriptFile, std::ios::binary) << script;
+    const auto output = dir_.Path() / "job.pjl";
+    std::vector<std::string> arguments = {"zrprint", "-q",         "-m", "office-colour",
+                                          "-l",      "postscript", "-o", output.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(scriptFile.string());
+    EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_), 0)
+        << ReadBytes(errorFile_);
+    return ReadBytes(output);
+  }
+
+  ScopedTemporaryDirectory dir_;
+  std::filesystem::path errorFile_ = dir_.Path() / "stderr.txt";
+};
+
+// The same line through Type 42, Type 1 and bitmap (Type 3) fonts: the ink
+// lies in the same place within a pixel at 72 dpi, and each font is defined
+// once however often it is used.
+TEST_F(ZrPrintPostScriptText, EveryFontFormatDrawsTheLineInItsPlace) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  const std::string line = std::string(R"({"op": "text", "font": ")") + kSans +
+                           R"(", "size": 24, "at": [72, 120], "string": "Formats, formats"})";
+  const std::string again = std::string(R"({"op": "text", "font": ")") + kSans +
+                            R"(", "size": 24, "at": [72, 220], "string": "Format once"})";
+  const std::string script = R"({"pages": [{"operations": [)" + line + ", " + again +
+                             "]}, {\"operations\": [" + again + "]}]}";
+  const struct {
+    const char* option;
+    const char* definition;
+  } formats[] = {
+      {"type42", "/FontType 42 def"}, {"type1", "DefineNewType1Font\r\n"}, {"bitmap", "] AddImg"}};
+  std::vector<Box> boxes;
+  for (const auto& format : formats) {
+    const std::string job = Print(script, {"--ps-fonts", format.option});
+    EXPECT_NE(job.find(format.definition), std::string::npos) << format.option;
+    const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, format.option);
+    ASSERT_EQ(pages.size(), 2u) << format.option;
+    boxes.push_back(InkBox(pages[0], 0, 80, pages[0].width, 140));
+    EXPECT_GE(boxes.back().right, 0) << format.option;
+    EXPECT_GT(InkBox(pages[1], 0, 180, pages[1].width, 240).right, 0) << format.option;
+    if (std::string(format.option) != "bitmap") {
+      // One definition of the font for the whole job.
+      const std::string definition =
+          std::string(format.option) == "type42" ? "initFont\r\n" : "DefineNewType1Font\r\n";
+      EXPECT_EQ(Count(job, definition), 1u) << format.option;
+    }
+  }
+  for (size_t f = 1; f < boxes.size(); ++f) {
+    EXPECT_NEAR(boxes[f].left, boxes[0].left, 1) << formats[f].option;
+    EXPECT_NEAR(boxes[f].right, boxes[0].right, 1) << formats[f].option;
+    EXPECT_NEAR(boxes[f].top, boxes[0].top, 1) << formats[f].option;
+    EXPECT_NEAR(boxes[f].bottom, boxes[0].bottom, 1) << formats[f].option;
+  }
+}
+
+// DroidSansFallbackFull ('loca' and 'hmtx' each over 65,535 bytes, glyphs
+// at odd offsets) prints Chinese characters through Type 42 sub-fonts
+// beyond the first. The face has no Latin letters.
+TEST_F(ZrPrintPostScriptText, FallbackFontPrintsCodesAbove255) {
+  if (!std::filesystem::exists(kFallback)) GTEST_SKIP() << kFallback << " is not installed";
+  const std::string job = Print(std::string(R"({"pages": [{"operations": [
+    {"op": "text", "font": ")") +
+                                kFallback +
+                                R"(", "size": 36, "at": [72, 120], "string": "\u4e2d\u6587"}
+  ]}]})");
+  EXPECT_NE(job.find("/FontType 42 def"), std::string::npos);
+  // Sub-fonts 0x4E and 0x65 hold the two characters.
+  EXPECT_NE(job.find(" 78 initFont"), std::string::npos);
+  EXPECT_NE(job.find(" 101 initFont"), std::string::npos);
+  const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, "fallback");
+  ASSERT_EQ(pages.size(), 1u);
+  // Two square characters of about 36 points each, one in each half.
+  const Box first = InkBox(pages[0], 60, 80, 110, 130);
+  const Box second = InkBox(pages[0], 110, 80, 160, 130);
+  ASSERT_GE(first.right, 0) << "no ink for U+4E2D";
+  ASSERT_GE(second.right, 0) << "no ink for U+6587";
+  EXPECT_GT(first.right - first.left, 20);
+  EXPECT_GT(second.right - second.left, 20);
+  EXPECT_GT(first.bottom - first.top, 20);
+}
+
+}  // namespace
