@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "device/GAttributeComposite.h"
 #include "device/GDriverContextBase.h"
+#include "device/GValueAttribute.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/ui/winnt40/UiSettingsSamples.h"
 #include "ui/winnt40/GJobNotifier.h"
@@ -116,6 +118,16 @@ TEST(GKeysPluginTest, IncompletePluginIsNotBound) {
   EXPECT_FALSE(plugin.IsLoaded());
   EXPECT_EQ(plugin.EndPage(), 0);
   EXPECT_EQ(plugin.EndJob(0), 0);
+}
+
+TEST(GJobRecordTest, TheConfigurationsPluginValueGoesAt12) {
+  GAttributeComposite configuration(0);
+  configuration.AddChild(new GValueAttribute(434, 434));
+  const GKeysPlugin::JobRecord record = GJobNotifier::BuildJobRecord(nullptr, &configuration);
+  EXPECT_EQ(record[12] | record[13] << 8, 434);
+  EXPECT_EQ(record[10] | record[11] << 8, 1) << "no settings: 1 copy";
+  const GKeysPlugin::JobRecord without = GJobNotifier::BuildJobRecord(nullptr, nullptr);
+  EXPECT_EQ(without[12] | without[13] << 8, 2);
 }
 
 }  // namespace
