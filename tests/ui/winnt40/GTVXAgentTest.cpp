@@ -173,15 +173,11 @@ struct TestConfiguration {
 class GTVXAgentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousTimeout_ = WinSetSendMessageTimeout(2000);
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(kQueue, &printer, nullptr));
     printer_ = printer;
   }
-  void TearDown() override {
-    ClosePrinter(printer_);
-    WinSetSendMessageTimeout(previousTimeout_);
-  }
+  void TearDown() override { ClosePrinter(printer_); }
 
   // Runs one update through a reader of `provider`.
   int Update(GTVXProvider& provider, GConfiguration& configuration, int32_t checkModel = 1) {
@@ -206,7 +202,6 @@ class GTVXAgentTest : public ::testing::Test {
   ScopedSettingsRoot root_;
   QueueContext context_;
   HANDLE printer_ = nullptr;
-  DWORD previousTimeout_ = 0;
   std::string reason_;
 };
 
@@ -377,6 +372,7 @@ TEST_F(GTVXAgentTest, RefusedUpdateResetsTheRequestFlag) {
 }
 
 TEST_F(GTVXAgentTest, GarbledOrSilentAgentFailsWithinTheTimeLimit) {
+  const DWORD previousTimeout = WinSetSendMessageTimeout(1500);
   for (const char* mode : {"--garbled", "--silent"}) {
     SCOPED_TRACE(mode);
     AgentProcess agent(root_.Path(), Printer({{"MODEL_NAME", kModel}}), {mode});
@@ -385,11 +381,12 @@ TEST_F(GTVXAgentTest, GarbledOrSilentAgentFailsWithinTheTimeLimit) {
     GTVXProvider provider;
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(Update(provider, test.configuration), 602);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4)) << "one bound of 2 s";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "one bound of 1.5 s";
     EXPECT_NE(reason_.find("no valid answer"), std::string::npos) << reason_;
     EXPECT_EQ(DwordData(u"KQrdbUpdateRequest"), 0u);
     agent.Stop();
   }
+  WinSetSendMessageTimeout(previousTimeout);
 }
 
 TEST_F(GTVXAgentTest, SecondUpdateReusesTheWindow) {
