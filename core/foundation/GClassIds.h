@@ -11,6 +11,8 @@ namespace ClassId {
 inline constexpr RWClassID GLocaleInfo = 3;
 inline constexpr RWClassID GDynamicLibrary = 780;
 inline constexpr RWClassID GPortHandler = 952;
+// The device-configuration agent's provider (the user interface registers it).
+inline constexpr RWClassID GTVXProvider = 957;
 inline constexpr RWClassID GPMLDescriptor = 956;
 inline constexpr RWClassID GPMDVersionInfo = 1051;
 

@@ -82,6 +82,9 @@ GJobChannel* GPortRegistry::OpenChannel(void* context, const RWWString& portName
 GPrinterDataBase* GPortRegistry::OpenProvider(void* context, const void* extra, uint32_t mask) {
   for (const GEntry& entry : Snapshot(providers_)) {
     if (!ContainsEveryBit(entry.handler->GetCapabilityMask(), mask)) continue;
+    // A handler that cannot serve now (the agent's provider without an
+    // agent) is not asked.
+    if (!entry.handler->Supports(mask)) continue;
     if (GPrinterDataBase* provider = entry.handler->OpenProvider(context, entry.name, mask, extra))
       return provider;
   }

@@ -46,8 +46,8 @@ class GPortRegistry {
   // `mask`, in order, for a channel on `portName`; the first channel (the
   // caller owns it), or null.
   GJobChannel* OpenChannel(void* context, const RWWString& portName, uint32_t mask);
-  // The same over the provider list; the first provider (the caller owns it),
-  // or null.
+  // The same over the provider list, asking only handlers whose Supports
+  // answers true for `mask`; the first provider (the caller owns it), or null.
   GPrinterDataBase* OpenProvider(void* context, const void* extra, uint32_t mask);
   // Channel handlers that support `mask` when its low 16 bits are not all 0,
   // plus provider handlers that support it when it has bits above 0xFFFF.

@@ -1,5 +1,10 @@
 #include "win32/WinRegistry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +220,33 @@ LSTATUS SaveHive(uint32_t index, const GHive& hive) {
   return error ? ERROR_CANTWRITE : ERROR_SUCCESS;
 }
 
+// Holds the hive's lock file (registry/<hive>.lock) locked for one call, so
+// that processes sharing the settings root read and rewrite a hive one at a
+// time. When the lock file cannot be opened (a root that cannot be written)
+// the call goes ahead unlocked: it can only read then.
+class GHiveLock {
+ public:
+  explicit GHiveLock(uint32_t index) {
+    std::filesystem::path path = HivePath(index);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    path.replace_extension(".lock");
+    descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor_ < 0) return;
+    while (::flock(descriptor_, LOCK_EX) != 0) {
+      if (errno != EINTR) break;
+    }
+  }
+  ~GHiveLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);  // closing lets the lock go
+  }
+  GHiveLock(const GHiveLock&) = delete;
+  GHiveLock& operator=(const GHiveLock&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
+
 bool IsPredefined(HKEY key) {
   const auto value = reinterpret_cast<uintptr_t>(key);
   return value >= 0x80000000u && value < 0x80000000u + kHiveCount;
@@ -249,6 +281,7 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
   for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
     parts.push_back(std::move(part));
 
+  GHiveLock lock(hive);
   GHive keys;
   if (const LSTATUS status = LoadHive(hive, &keys); status != ERROR_SUCCESS) return status;
   bool created = false;
@@ -288,6 +321,7 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   REGSAM access = 0;
   if (!Resolve(key, &hive, &path, &access)) return ERROR_INVALID_HANDLE;
   if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
+  GHiveLock lock(hive);
   GHive keys;
   if (const LSTATUS status = LoadHive(hive, &keys); status != ERROR_SUCCESS) return status;
   auto found = keys.find(Fold(path));

@@ -7,6 +7,7 @@
 #include "device/GOSFactory.h"
 #include "pdl/GReserveNewHandler.h"
 #include "ui/winnt40/GOSFactoryNT40.h"
+#include "ui/winnt40/GTVXProvider.h"
 #include "ui/winnt40/UIDocumentEvents.h"
 #include "ui/winnt40/UIEntryPoints.h"
 
@@ -26,7 +27,9 @@ BOOL AttachProcess(HINSTANCE instance) {
   GDriverServer* server = GetDriverServer();
   if (server == nullptr) return FALSE;
   gServer = server;
-  return StartDocumentEvents();
+  if (!StartDocumentEvents()) return FALSE;
+  StartAgentProvider();
+  return TRUE;
 }
 
 BOOL DetachProcess() {
@@ -35,6 +38,7 @@ BOOL DetachProcess() {
     server->ReleaseCachedObjects();
     server->ReleaseAllDriverObjects();
   }
+  EndAgentProvider();
   gInstance = nullptr;
   RemoveReserveNewHandler();
   return TRUE;

@@ -144,6 +144,18 @@ TEST_F(GPortRegistryTest, CountHandlersAsksSupports) {
   EXPECT_EQ(registry_.FindHandler("neither"), nullptr);
 }
 
+TEST_F(GPortRegistryTest, OpenProviderSkipsHandlersThatCannotServe) {
+  GRecordingHandler absent(0x10000, false, false);
+  GRecordingHandler present(0x10000);
+  Register(&absent, "absent");
+  Register(&present, "present");
+  const RWWString port(u"LPT1:");
+  std::unique_ptr<GPrinterDataBase> provider(registry_.OpenProvider(nullptr, &port, 0x10000));
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(static_cast<GNamedProvider*>(provider.get())->handler, "present");
+  EXPECT_TRUE(absent.asked.empty()) << "Supports answered no";
+}
+
 TEST_F(GPortRegistryTest, NamesAreExactAndUnique) {
   GRecordingHandler first(0x1);
   GRecordingHandler second(0x10000);

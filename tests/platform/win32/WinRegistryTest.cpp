@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -207,6 +209,50 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
               ERROR_BADDB);
     EXPECT_EQ(std::filesystem::file_size(path), damage.bytes.size());
   }
+}
+
+// Two processes writing the same hive at once: each call locks the hive's
+// file, so no process writes back a hive that misses the other's values.
+TEST_F(WinRegistryTest, ProcessesSharingTheRootLoseNoWrites) {
+  constexpr int kEach = 60;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared");
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  const auto writeAll = [](const std::u16string& prefix) {
+    HKEY own = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, KEY_ALL_ACCESS, &own) !=
+        ERROR_SUCCESS)
+      return false;
+    bool written = true;
+    for (DWORD i = 0; i < kEach; ++i) {
+      std::u16string name = prefix;
+      for (const char digit : std::to_string(i)) name += static_cast<char16_t>(digit);
+      written &= RegSetValueExW(own, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i),
+                                4) == ERROR_SUCCESS;
+    }
+    RegCloseKey(own);
+    return written;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(writeAll(u"child-") ? 0 : 1);
+  EXPECT_TRUE(writeAll(u"parent-"));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Shared", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  DWORD count = 0;
+  for (;; ++count) {
+    char16_t name[32];
+    DWORD nameSize = 32;
+    if (RegEnumValueW(key, count, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+  }
+  EXPECT_EQ(count, 2u * kEach);
+  RegCloseKey(key);
 }
 
 }  // namespace

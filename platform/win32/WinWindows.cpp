@@ -1,0 +1,597 @@
+#include "win32/WinWindows.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
+#include "win32/WinSettingsRoot.h"
+
+struct WinWindow {
+  uint64_t id;
+  uint32_t process;
+  uint16_t port;
+  std::u16string className;
+  std::u16string title;
+  WNDPROC procedure;  // null for a window of another process
+  bool published;
+};
+
+namespace {
+
+constexpr char kWindowMagic[4] = {'Z', 'R', 'W', 'N'};
+constexpr char kMessagesMagic[4] = {'Z', 'R', 'W', 'R'};
+constexpr char kFrameMagic[4] = {'Z', 'R', 'W', 'M'};
+constexpr char kAnswerMagic[4] = {'Z', 'R', 'W', 'A'};
+constexpr uint32_t kFormat = 1;
+constexpr size_t kFrameSize = 40;
+constexpr size_t kAnswerSize = 24;
+// How long a receiver waits for the rest of a frame once a sender connected.
+constexpr int kReceiveMilliseconds = 2000;
+// How often GetMessageW looks at its queue while it waits for senders.
+constexpr int kPollMilliseconds = 100;
+
+using Clock = std::chrono::steady_clock;
+
+struct GWindowClass {
+  std::u16string name;
+  WNDPROC procedure;
+};
+
+std::mutex gMutex;
+std::vector<GWindowClass> gClasses;
+std::vector<std::unique_ptr<WinWindow>> gWindows;  // this process's and found ones
+uint32_t gNextLocalWindow = 1;
+int gListener = -1;
+uint16_t gListenerPort = 0;
+std::atomic<DWORD> gTimeout{5000};
+std::atomic<DWORD> gAnswerMode{kWinAnswerNormally};
+thread_local std::optional<int> tQuitCode;
+
+char16_t FoldUnit(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+  }
+  return true;
+}
+
+std::filesystem::path WindowsDirectory() {
+  return std::filesystem::path(WinSettingsRoot()) / "windows";
+}
+
+// --- Little-endian records ------------------------------------------------
+
+class GRecordWriter {
+ public:
+  void Raw(const char* bytes, size_t count) { bytes_.insert(bytes_.end(), bytes, bytes + count); }
+  void U32(uint32_t value) { Number(value, 4); }
+  void U64(uint64_t value) { Number(value, 8); }
+  void Units(std::u16string_view text) {
+    U32(static_cast<uint32_t>(text.size()));
+    for (char16_t unit : text) Number(unit, 2);
+  }
+  const std::vector<char>& Bytes() const { return bytes_; }
+
+ private:
+  void Number(uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+  std::vector<char> bytes_;
+};
+
+class GRecordReader {
+ public:
+  GRecordReader(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+
+  bool Magic(const char (&magic)[4]) {
+    if (size_ - at_ < 4 || std::memcmp(bytes_ + at_, magic, 4) != 0) return false;
+    at_ += 4;
+    return true;
+  }
+  bool U32(uint32_t* value) {
+    uint64_t wide = 0;
+    if (!Number(&wide, 4)) return false;
+    *value = static_cast<uint32_t>(wide);
+    return true;
+  }
+  bool U64(uint64_t* value) { return Number(value, 8); }
+  bool Units(std::u16string* text) {
+    uint32_t count = 0;
+    if (!U32(&count) || (size_ - at_) / 2 < count) return false;
+    text->resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t unit = 0;
+      Number(&unit, 2);
+      (*text)[i] = static_cast<char16_t>(unit);
+    }
+    return true;
+  }
+  bool AtEnd() const { return at_ == size_; }
+
+ private:
+  bool Number(uint64_t* value, int count) {
+    if (size_ - at_ < static_cast<size_t>(count)) return false;
+    *value = 0;
+    for (int i = 0; i < count; ++i)
+      *value |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[at_ + i])) << (8 * i);
+    at_ += count;
+    return true;
+  }
+  const char* bytes_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Writes a new file and moves it over `path`, so a reader sees the old or the
+// new contents, never a part.
+bool ReplaceFile(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  std::filesystem::path temporary = path;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+// Holds windows/.lock locked: one process at a time reads and rewrites what
+// is published.
+class GDirectoryLock {
+ public:
+  GDirectoryLock() {
+    std::error_code error;
+    const std::filesystem::path directory = WindowsDirectory();
+    std::filesystem::create_directories(directory, error);
+    descriptor_ = ::open((directory / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor_ < 0) return;
+    while (::flock(descriptor_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+        return;
+      }
+    }
+  }
+  ~GDirectoryLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  GDirectoryLock(const GDirectoryLock&) = delete;
+  GDirectoryLock& operator=(const GDirectoryLock&) = delete;
+  bool Held() const { return descriptor_ >= 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+std::filesystem::path PublicationPath(uint64_t id) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.window", static_cast<unsigned long long>(id));
+  return WindowsDirectory() / name;
+}
+
+bool Publish(const WinWindow& window) {
+  GDirectoryLock lock;
+  if (!lock.Held()) return false;
+  GRecordWriter writer;
+  writer.Raw(kWindowMagic, 4);
+  writer.U32(kFormat);
+  writer.U64(window.id);
+  writer.U32(window.process);
+  writer.U32(window.port);
+  writer.Units(window.className);
+  writer.Units(window.title);
+  return ReplaceFile(PublicationPath(window.id), writer.Bytes());
+}
+
+void Withdraw(uint64_t id) {
+  GDirectoryLock lock;
+  std::error_code error;
+  std::filesystem::remove(PublicationPath(id), error);
+}
+
+std::optional<WinWindow> ParsePublication(const std::vector<char>& bytes) {
+  GRecordReader reader(bytes.data(), bytes.size());
+  WinWindow window{0, 0, 0, {}, {}, nullptr, true};
+  uint32_t format = 0;
+  uint32_t port = 0;
+  if (!reader.Magic(kWindowMagic) || !reader.U32(&format) || format != kFormat ||
+      !reader.U64(&window.id) || !reader.U32(&window.process) || !reader.U32(&port) || port == 0 ||
+      port > 0xFFFF || !reader.Units(&window.className) || !reader.Units(&window.title) ||
+      !reader.AtEnd())
+    return std::nullopt;
+  window.port = static_cast<uint16_t>(port);
+  return window;
+}
+
+bool ProcessRuns(uint32_t process) {
+  if (process == 0 || process > 0x7FFFFFFF) return false;  // 0 would name a process group
+  return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
+}
+
+// The listening socket of this process on 127.0.0.1, made on first use on a
+// port the system picks (caller holds gMutex).
+bool EnsureListener() {
+  if (gListener >= 0) return true;
+  const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (descriptor < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(descriptor, 16) != 0 ||
+      ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::close(descriptor);
+    return false;
+  }
+  gListener = descriptor;
+  gListenerPort = ntohs(address.sin_port);
+  return true;
+}
+
+// The record behind a handle, or null (caller holds gMutex).
+WinWindow* Lookup(HWND window) {
+  for (const auto& known : gWindows) {
+    if (known.get() == window) return known.get();
+  }
+  return nullptr;
+}
+
+int RemainingMilliseconds(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on the socket until the deadline; false on time-out or
+// error.
+bool WaitFor(int descriptor, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd entry{descriptor, events, 0};
+    const int ready = ::poll(&entry, 1, RemainingMilliseconds(deadline));
+    if (ready > 0) return (entry.revents & (events | POLLHUP | POLLERR)) != 0;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+bool SendAll(int descriptor, const char* bytes, size_t count, Clock::time_point deadline) {
+  while (count > 0) {
+    if (!WaitFor(descriptor, POLLOUT, deadline)) return false;
+    const ssize_t sent = ::send(descriptor, bytes, count, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    bytes += sent;
+    count -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+// Reads exactly `count` bytes; false on time-out, error or an early end.
+bool ReceiveAll(int descriptor, char* bytes, size_t count, Clock::time_point deadline) {
+  while (count > 0) {
+    if (!WaitFor(descriptor, POLLIN, deadline)) return false;
+    const ssize_t received = ::recv(descriptor, bytes, count, 0);
+    if (received == 0) return false;
+    if (received < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    bytes += received;
+    count -= static_cast<size_t>(received);
+  }
+  return true;
+}
+
+class GSocket {
+ public:
+  explicit GSocket(int descriptor) : descriptor_(descriptor) {}
+  ~GSocket() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  GSocket(const GSocket&) = delete;
+  GSocket& operator=(const GSocket&) = delete;
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+LRESULT NotDelivered(DWORD error) {
+  SetLastError(error);
+  return kWinMessageNotDelivered;
+}
+
+LRESULT SendToProcess(uint64_t id, uint16_t port, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(gTimeout.load());
+  GSocket connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (connection.Get() < 0) return NotDelivered(ERROR_TIMEOUT);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(connection.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS || !WaitFor(connection.Get(), POLLOUT, deadline))
+      return NotDelivered(ERROR_TIMEOUT);
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (::getsockopt(connection.Get(), SOL_SOCKET, SO_ERROR, &failure, &length) != 0 ||
+        failure != 0)
+      return NotDelivered(ERROR_TIMEOUT);
+  }
+  GRecordWriter frame;
+  frame.Raw(kFrameMagic, 4);
+  frame.U32(kFormat);
+  frame.U64(id);
+  frame.U32(message);
+  frame.U32(0);
+  frame.U64(static_cast<uint64_t>(wParam));
+  frame.U64(static_cast<uint64_t>(lParam));
+  if (!SendAll(connection.Get(), frame.Bytes().data(), kFrameSize, deadline))
+    return NotDelivered(ERROR_TIMEOUT);
+  std::array<char, kAnswerSize> answer{};
+  if (!ReceiveAll(connection.Get(), answer.data(), answer.size(), deadline))
+    return NotDelivered(ERROR_TIMEOUT);
+  GRecordReader reader(answer.data(), answer.size());
+  uint32_t format = 0;
+  uint64_t answeredId = 0;
+  uint64_t result = 0;
+  if (!reader.Magic(kAnswerMagic) || !reader.U32(&format) || format != kFormat ||
+      !reader.U64(&answeredId) || answeredId != id || !reader.U64(&result))
+    return NotDelivered(ERROR_TIMEOUT);
+  return static_cast<LRESULT>(result);
+}
+
+// Takes one message from a sender that connected, hands it to the window's
+// procedure and answers.
+void ServeConnection(int listener) {
+  GSocket connection(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (connection.Get() < 0) return;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReceiveMilliseconds);
+  std::array<char, kFrameSize> frame{};
+  if (!ReceiveAll(connection.Get(), frame.data(), frame.size(), deadline)) return;
+  GRecordReader reader(frame.data(), frame.size());
+  uint32_t format = 0;
+  uint64_t id = 0;
+  uint32_t message = 0;
+  uint32_t reserved = 0;
+  uint64_t wParam = 0;
+  uint64_t lParam = 0;
+  if (!reader.Magic(kFrameMagic) || !reader.U32(&format) || format != kFormat || !reader.U64(&id) ||
+      !reader.U32(&message) || !reader.U32(&reserved) || !reader.U64(&wParam) ||
+      !reader.U64(&lParam))
+    return;
+  HWND target = nullptr;
+  WNDPROC procedure = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(gMutex);
+    for (const auto& window : gWindows) {
+      if (window->id == id && window->procedure != nullptr) {
+        target = window.get();
+        procedure = window->procedure;
+      }
+    }
+  }
+  if (procedure == nullptr) return;  // no such window here: the sender gets no answer
+  const LRESULT result =
+      procedure(target, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+  GRecordWriter answer;
+  answer.Raw(gAnswerMode.load() == kWinAnswerGarbled ? kFrameMagic : kAnswerMagic, 4);
+  answer.U32(kFormat);
+  answer.U64(id);
+  answer.U64(static_cast<uint64_t>(result));
+  SendAll(connection.Get(), answer.Bytes().data(), kAnswerSize,
+          Clock::now() + std::chrono::milliseconds(kReceiveMilliseconds));
+}
+
+}  // namespace
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass) {
+  if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
+      windowClass->lpszClassName == nullptr || *windowClass->lpszClassName == u'\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(gMutex);
+  for (const GWindowClass& known : gClasses) {
+    if (SameIgnoringCase(known.name, windowClass->lpszClassName)) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return 0;
+    }
+  }
+  gClasses.push_back({windowClass->lpszClassName, windowClass->lpfnWndProc});
+  return static_cast<ATOM>(kWinFirstRegisteredMessage + gClasses.size());
+}
+
+HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD, int, int, int, int,
+                     HWND parent, HANDLE, HANDLE, void*) {
+  std::unique_ptr<WinWindow> window;
+  {
+    std::lock_guard<std::mutex> guard(gMutex);
+    const GWindowClass* found = nullptr;
+    for (const GWindowClass& known : gClasses) {
+      if (className != nullptr && SameIgnoringCase(known.name, className)) found = &known;
+    }
+    if (found == nullptr || (parent != nullptr && Lookup(parent) == nullptr)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    if (parent == nullptr && !EnsureListener()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    const auto process = static_cast<uint32_t>(::getpid());
+    window.reset(new WinWindow{static_cast<uint64_t>(process) << 32 | gNextLocalWindow++, process,
+                               gListenerPort, found->name, windowName != nullptr ? windowName : u"",
+                               found->procedure, parent == nullptr});
+  }
+  if (window->published && !Publish(*window)) {
+    SetLastError(ERROR_CANTWRITE);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> guard(gMutex);
+  gWindows.push_back(std::move(window));
+  return gWindows.back().get();
+}
+
+BOOL DestroyWindow(HWND window) {
+  uint64_t id = 0;
+  bool published = false;
+  {
+    std::lock_guard<std::mutex> guard(gMutex);
+    WinWindow* known = Lookup(window);
+    if (known == nullptr || known->procedure == nullptr) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    id = known->id;
+    published = known->published;
+    std::erase_if(gWindows, [&](const auto& entry) { return entry.get() == known; });
+  }
+  if (published) Withdraw(id);
+  return TRUE;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  std::optional<WinWindow> match;
+  {
+    GDirectoryLock lock;
+    std::error_code error;
+    std::vector<std::filesystem::path> stale;
+    for (const auto& entry : std::filesystem::directory_iterator(WindowsDirectory(), error)) {
+      if (entry.path().extension() != ".window") continue;
+      const std::optional<std::vector<char>> bytes = ReadFile(entry.path());
+      if (!bytes) continue;
+      std::optional<WinWindow> window = ParsePublication(*bytes);
+      if (!window) continue;
+      if (!ProcessRuns(window->process)) {
+        stale.push_back(entry.path());
+        continue;
+      }
+      if (className != nullptr && !SameIgnoringCase(window->className, className)) continue;
+      if (windowName != nullptr && !SameIgnoringCase(window->title, windowName)) continue;
+      // The window made first wins when several match.
+      if (!match || window->id < match->id) match = std::move(window);
+    }
+    for (const auto& path : stale) std::filesystem::remove(path, error);
+  }
+  if (!match) return nullptr;
+  std::lock_guard<std::mutex> guard(gMutex);
+  for (const auto& known : gWindows) {
+    if (known->id == match->id) return known.get();
+  }
+  gWindows.push_back(std::make_unique<WinWindow>(std::move(*match)));
+  return gWindows.back().get();
+}
+
+UINT RegisterWindowMessageW(LPCWSTR name) {
+  if (name == nullptr || *name == u'\0') return 0;
+  GDirectoryLock lock;
+  if (!lock.Held()) return 0;
+  const std::filesystem::path path = WindowsDirectory() / "messages";
+  std::vector<std::pair<uint32_t, std::u16string>> entries;
+  if (const std::optional<std::vector<char>> bytes = ReadFile(path)) {
+    GRecordReader reader(bytes->data(), bytes->size());
+    uint32_t count = 0;
+    if (!reader.Magic(kMessagesMagic) || !reader.U32(&count)) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t number = 0;
+      std::u16string known;
+      if (!reader.U32(&number) || !reader.Units(&known)) return 0;
+      if (SameIgnoringCase(known, name)) return number;
+      entries.emplace_back(number, std::move(known));
+    }
+  }
+  const uint32_t number = kWinFirstRegisteredMessage + static_cast<uint32_t>(entries.size());
+  if (number > kWinLastRegisteredMessage) return 0;
+  entries.emplace_back(number, name);
+  GRecordWriter writer;
+  writer.Raw(kMessagesMagic, 4);
+  writer.U32(static_cast<uint32_t>(entries.size()));
+  for (const auto& [known, text] : entries) {
+    writer.U32(known);
+    writer.Units(text);
+  }
+  return ReplaceFile(path, writer.Bytes()) ? number : 0;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC procedure = nullptr;
+  uint64_t id = 0;
+  uint16_t port = 0;
+  {
+    std::lock_guard<std::mutex> guard(gMutex);
+    const WinWindow* known = Lookup(window);
+    if (known == nullptr) return NotDelivered(ERROR_INVALID_WINDOW_HANDLE);
+    procedure = known->procedure;
+    id = known->id;
+    port = known->port;
+  }
+  if (procedure != nullptr) return procedure(window, message, wParam, lParam);
+  return SendToProcess(id, port, message, wParam, lParam);
+}
+
+BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {
+  if (message == nullptr) return -1;
+  for (;;) {
+    if (tQuitCode) {
+      *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(*tQuitCode), 0, 0};
+      tQuitCode.reset();
+      return 0;
+    }
+    int listener = -1;
+    {
+      std::lock_guard<std::mutex> guard(gMutex);
+      listener = gListener;
+    }
+    if (listener < 0) return -1;
+    pollfd entry{listener, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, kPollMilliseconds);
+    if (ready > 0 && (entry.revents & POLLIN) != 0) ServeConnection(listener);
+    if (ready < 0 && errno != EINTR) return -1;
+  }
+}
+
+void PostQuitMessage(int exitCode) { tQuitCode = exitCode; }
+
+DWORD WinSetSendMessageTimeout(DWORD milliseconds) { return gTimeout.exchange(milliseconds); }
+
+void WinSetSentMessageAnswers(DWORD mode) { gAnswerMode = mode; }
