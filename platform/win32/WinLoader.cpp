@@ -219,3 +219,13 @@ int32_t LoadStringW(HMODULE module, uint32_t id, LPWSTR buffer, int32_t size) {
   buffer[units] = u'\0';
   return static_cast<int32_t>(units);
 }
+
+bool WinFindResource(HMODULE module, uint16_t type, uint16_t id, std::vector<uint8_t>* bytes) {
+  std::lock_guard<std::recursive_mutex> guard(gModulesMutex);
+  auto data = gDataModules.find(reinterpret_cast<void*>(module));
+  if (data == gDataModules.end()) return false;
+  auto found = data->second->resources.find({type, id});
+  if (found == data->second->resources.end()) return false;
+  *bytes = found->second;
+  return true;
+}

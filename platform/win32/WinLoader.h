@@ -5,7 +5,9 @@
 // a path separator ('/' or '\'), a drive colon or ".." is refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "win32/WinTypes.h"
 
@@ -51,3 +53,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // empty buffer) when the module has no such string, is not a resource
 // module, or `size` is not positive.
 int32_t LoadStringW(HMODULE module, uint32_t id, LPWSTR buffer, int32_t size);
+
+// The bytes of the resource (type, id) of a module without code (for a
+// dialog, the record WinDecodeDialog reads); false when there is none.
+bool WinFindResource(HMODULE module, uint16_t type, uint16_t id, std::vector<uint8_t>* bytes);

@@ -104,11 +104,146 @@ bool ParseStringEntry(std::string_view line, uint16_t* id, std::string* text, st
   return true;
 }
 
+// The blank-separated words of a line; a quoted word keeps its quotes off
+// and is marked quoted. False when a quote is not closed.
+struct Word {
+  std::string text;
+  bool quoted = false;
+};
+
+bool SplitWords(std::string_view line, std::vector<Word>* words) {
+  size_t at = 0;
+  while (true) {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    if (at == line.size()) return true;
+    Word word;
+    if (line[at] == '"') {
+      word.quoted = true;
+      if (!ReadQuoted(line, &at, &word.text)) return false;
+    } else {
+      while (at < line.size() && !IsBlank(line[at])) word.text.push_back(line[at++]);
+    }
+    words->push_back(std::move(word));
+  }
+}
+
+// A decimal or 0x hexadecimal number, possibly negative, within [low, high].
+bool ParseNumber(const Word& word, int64_t low, int64_t high, int64_t* value) {
+  if (word.quoted || word.text.empty()) return false;
+  std::string_view text = word.text;
+  const bool negative = text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty() || text.size() > 10) return false;
+  int64_t result = 0;
+  for (const char c : text) {
+    int digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
+    result = result * base + digit;
+  }
+  if (negative) result = -result;
+  if (result < low || result > high) return false;
+  *value = result;
+  return true;
+}
+
+bool ParseRect(const std::vector<Word>& words, size_t first, int16_t* x, int16_t* y, int16_t* cx,
+               int16_t* cy) {
+  int16_t* out[4] = {x, y, cx, cy};
+  for (size_t i = 0; i < 4; ++i) {
+    int64_t value = 0;
+    if (!ParseNumber(words[first + i], -32768, 32767, &value)) return false;
+    *out[i] = static_cast<int16_t>(value);
+  }
+  return true;
+}
+
+void PutText(std::vector<uint8_t>* out, const std::u16string& text) {
+  Put16(out, static_cast<uint16_t>(text.size()));
+  for (const char16_t unit : text) Put16(out, static_cast<uint16_t>(unit));
+}
+
+void PutRect(std::vector<uint8_t>* out, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+  for (const int16_t v : {x, y, cx, cy}) Put16(out, static_cast<uint16_t>(v));
+}
+
 }  // namespace
+
+std::vector<uint8_t> WinEncodeDialog(const WinDialogTemplate& dialog) {
+  std::vector<uint8_t> out;
+  PutText(&out, dialog.caption);
+  PutRect(&out, dialog.x, dialog.y, dialog.cx, dialog.cy);
+  Put16(&out, static_cast<uint16_t>(dialog.items.size()));
+  for (const WinDialogItem& item : dialog.items) {
+    Put16(&out, item.id);
+    Put16(&out, static_cast<uint16_t>(item.className.size()));
+    out.insert(out.end(), item.className.begin(), item.className.end());
+    Put32(&out, item.style);
+    PutText(&out, item.text);
+    PutRect(&out, item.x, item.y, item.cx, item.cy);
+  }
+  return out;
+}
+
+bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialog) {
+  *dialog = WinDialogTemplate();
+  size_t at = 0;
+  const auto have = [&](size_t count) { return bytes.size() - at >= count; };
+  const auto get16 = [&] {
+    const uint16_t value = Get16(bytes.data() + at);
+    at += 2;
+    return value;
+  };
+  const auto getText = [&](std::u16string* text) {
+    if (!have(2)) return false;
+    const uint16_t units = get16();
+    if (!have(2u * units)) return false;
+    for (uint16_t i = 0; i < units; ++i) text->push_back(static_cast<char16_t>(get16()));
+    return true;
+  };
+  const auto getRect = [&](int16_t* x, int16_t* y, int16_t* cx, int16_t* cy) {
+    if (!have(8)) return false;
+    *x = static_cast<int16_t>(get16());
+    *y = static_cast<int16_t>(get16());
+    *cx = static_cast<int16_t>(get16());
+    *cy = static_cast<int16_t>(get16());
+    return true;
+  };
+  if (!getText(&dialog->caption) || !getRect(&dialog->x, &dialog->y, &dialog->cx, &dialog->cy) ||
+      !have(2))
+    return false;
+  const uint16_t count = get16();
+  for (uint16_t i = 0; i < count; ++i) {
+    WinDialogItem item;
+    if (!have(4)) return false;
+    item.id = get16();
+    const uint16_t classLength = get16();
+    if (!have(classLength + 4u)) return false;
+    item.className.assign(reinterpret_cast<const char*>(bytes.data() + at), classLength);
+    at += classLength;
+    item.style = Get32(bytes.data() + at);
+    at += 4;
+    if (!getText(&item.text) || !getRect(&item.x, &item.y, &item.cx, &item.cy)) return false;
+    dialog->items.push_back(std::move(item));
+  }
+  return at == bytes.size();
+}
 
 bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error) {
   table->clear();
   size_t lineNumber = 0;
+  uint16_t currentDialog = 0;
   while (!source.empty()) {
     ++lineNumber;
     const size_t end = source.find('\n');
@@ -117,6 +252,46 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
     size_t first = 0;
     while (first < line.size() && IsBlank(line[first])) ++first;
     if (first == line.size() || line[first] == '#') continue;
+    const std::string_view rest = line.substr(first);
+    if (rest.substr(0, 7) == "dialog " || rest.substr(0, 8) == "control ") {
+      const auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        table->clear();
+        return false;
+      };
+      std::vector<Word> words;
+      if (!SplitWords(rest, &words)) return fail("a quoted text is not closed");
+      int64_t id = 0;
+      if (words[0].text == "dialog") {
+        WinDialogTemplate dialog;
+        if (words.size() != 7 || !ParseNumber(words[1], 1, 0xFFFF, &id) || !words[2].quoted ||
+            !ParseRect(words, 3, &dialog.x, &dialog.y, &dialog.cx, &dialog.cy))
+          return fail("expected dialog ID \"caption\" X Y WIDTH HEIGHT");
+        dialog.caption = RWUtf8ToUtf16(words[2].text);
+        const auto key = std::make_pair(kWinResourceDialog, static_cast<uint16_t>(id));
+        if (!table->emplace(key, WinEncodeDialog(dialog)).second)
+          return fail("dialog " + std::to_string(id) + " is given twice");
+        currentDialog = key.second;
+        continue;
+      }
+      WinDialogItem item;
+      int64_t style = 0;
+      if (words.size() != 9 || !ParseNumber(words[1], 0, 0xFFFF, &id) || !words[2].quoted ||
+          !ParseNumber(words[3], 0, 0xFFFFFFFF, &style) || !words[4].quoted ||
+          !ParseRect(words, 5, &item.x, &item.y, &item.cx, &item.cy))
+        return fail("expected control ID \"class\" STYLE \"text\" X Y WIDTH HEIGHT");
+      if (currentDialog == 0) return fail("a control outside a dialog");
+      item.id = static_cast<uint16_t>(id);
+      item.className = words[2].text;
+      item.style = static_cast<uint32_t>(style);
+      item.text = RWUtf8ToUtf16(words[4].text);
+      std::vector<uint8_t>& bytes = (*table)[{kWinResourceDialog, currentDialog}];
+      WinDialogTemplate dialog;
+      WinDecodeDialog(bytes, &dialog);
+      dialog.items.push_back(std::move(item));
+      bytes = WinEncodeDialog(dialog);
+      continue;
+    }
     uint16_t id = 0;
     std::string text;
     std::string why;
@@ -173,7 +348,10 @@ bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* ta
     const bool ordered = i == 0 || key > last;
     const bool oddString = key.first == kWinResourceString && length % 2 != 0;
     if (length > size - at || !ordered || oddString) break;
-    table->emplace(key, std::vector<uint8_t>(bytes + at, bytes + at + length));
+    std::vector<uint8_t> record(bytes + at, bytes + at + length);
+    WinDialogTemplate dialog;
+    if (key.first == kWinResourceDialog && !WinDecodeDialog(record, &dialog)) break;
+    table->emplace(key, std::move(record));
     at += length;
     last = key;
   }

@@ -1,17 +1,22 @@
-// The resource module: the strings (and later the dialogs and bitmaps) of
-// the user interface, kept in a data file that LoadLibraryW loads as a module
-// without code and LoadStringW reads.
+// The resource module: the strings and dialog templates of the user
+// interface, kept in a data file that LoadLibraryW loads as a module without
+// code and LoadStringW and WinFindResource read.
 //
 // Source (readable text, UTF-8), one entry a line; blank lines and lines
 // starting with '#' are skipped:
 //
 //     string 12001 "The text, with \" \\ \n and \t escapes"
+//     dialog 3000 "Caption" X Y WIDTH HEIGHT
+//     control 101 "button" 0x50010003 "Text" X Y WIDTH HEIGHT
+//
+// A control line belongs to the dialog line above it (numbers are decimal
+// or 0x hexadecimal; a position may be negative).
 //
 // Data file (little-endian): the 4 bytes "ZRRS", the 16-bit format version 1,
 // 16 bits 0, a 32-bit record count, then per record a 16-bit type (6 =
-// string), a 16-bit ID, a 32-bit length and that many bytes (a string's UTF-16
-// units, no terminator). Records are in ascending (type, ID) order, each
-// (type, ID) once.
+// string, 5 = dialog), a 16-bit ID, a 32-bit length and that many bytes (a
+// string's UTF-16 units, no terminator; a dialog as WinEncodeDialog writes it). Records are in
+// ascending (type, ID) order, each (type, ID) once.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,31 @@
 #include "win32/WinTypes.h"
 
 inline constexpr uint16_t kWinResourceString = 6;
+inline constexpr uint16_t kWinResourceDialog = 5;
+
+// One item of a dialog template: its ID, window class ("button", "edit",
+// "static", "combobox", "listbox", "msctls_updown32"), style, text and
+// rectangle in dialog units.
+struct WinDialogItem {
+  uint16_t id = 0;
+  std::string className;
+  uint32_t style = 0;
+  std::u16string text;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct WinDialogTemplate {
+  std::u16string caption;
+  int16_t x = 0, y = 0, cx = 0, cy = 0;
+  std::vector<WinDialogItem> items;
+};
+
+// A dialog record: the caption (16-bit unit count and units), the rectangle
+// (four 16-bit values), a 16-bit item count, then per item its ID, class
+// (16-bit length and ASCII bytes), 32-bit style, text and rectangle.
+std::vector<uint8_t> WinEncodeDialog(const WinDialogTemplate& dialog);
+// False when the bytes are not exactly one such record.
+bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialog);
 
 // (type, ID) -> bytes.
 using WinResourceTable = std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>>;

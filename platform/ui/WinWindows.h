@@ -1,0 +1,267 @@
+// user32 in the driver's process: windows, dialogs built from the resource
+// module's templates, the standard controls, and message boxes.
+//
+// Stand-in difference: nothing is shown. Windows live in this process's
+// registry of windows (a handle is valid from its creation to its
+// destruction; other values are refused), messages are delivered by direct
+// calls, and the person at the screen is the model's driver: a test, or a
+// program that turns requests into the same calls (UiClick, UiType,
+// UiSelect, UiSpin, UiPaint, UiHelp). Owner-drawn items paint into a
+// recording device context whose calls are kept in the window's log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win32/WinDriverUI.h"
+#include "win32/WinGdi.h"
+#include "win32/WinLoader.h"
+#include "win32/WinResourceFile.h"
+
+using LRESULT = intptr_t;
+using INT_PTR = intptr_t;
+using UINT_PTR = uintptr_t;
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// Messages.
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_GETTEXT = 0x000D;
+inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_DRAWITEM = 0x002B;
+inline constexpr UINT WM_NOTIFY = 0x004E;
+inline constexpr UINT WM_HELP = 0x0053;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_INITDIALOG = 0x0110;
+inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_USER = 0x0400;
+inline constexpr UINT DM_GETDEFID = WM_USER;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+
+// Buttons.
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr DWORD BS_PUSHBUTTON = 0x0;
+inline constexpr DWORD BS_CHECKBOX = 0x2;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+inline constexpr DWORD BS_RADIOBUTTON = 0x4;
+inline constexpr DWORD BS_GROUPBOX = 0x7;
+inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+inline constexpr DWORD BS_OWNERDRAW = 0xB;
+inline constexpr DWORD BS_TYPEMASK = 0xF;
+inline constexpr DWORD SS_BITMAP = 0xE;
+inline constexpr DWORD SS_OWNERDRAW = 0xD;
+inline constexpr DWORD SS_TYPEMASK = 0x1F;
+
+// Edits, combo boxes, list boxes, up-downs.
+inline constexpr WORD EN_CHANGE = 0x0300;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_GETCOUNT = 0x0146;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_GETLBTEXT = 0x0148;
+inline constexpr UINT CB_RESETCONTENT = 0x014B;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr UINT CB_GETITEMDATA = 0x0150;
+inline constexpr UINT CB_SETITEMDATA = 0x0151;
+inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr UINT LB_GETITEMDATA = 0x0199;
+inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr LRESULT CB_ERR = -1;
+inline constexpr UINT UDM_SETRANGE32 = WM_USER + 111;
+inline constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
+inline constexpr UINT UDM_SETPOS32 = WM_USER + 113;
+inline constexpr UINT UDM_GETPOS32 = WM_USER + 114;
+inline constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_ENDSCROLL = 8;
+
+// Property-sheet page notifications.
+inline constexpr UINT PSN_SETACTIVE = static_cast<UINT>(-200);
+inline constexpr UINT PSN_KILLACTIVE = static_cast<UINT>(-201);
+inline constexpr UINT PSN_APPLY = static_cast<UINT>(-202);
+inline constexpr UINT PSN_RESET = static_cast<UINT>(-203);
+inline constexpr UINT PSN_HELP = static_cast<UINT>(-205);
+
+// Window data slots of a dialog (GetWindowLongPtrW / SetWindowLongPtrW).
+inline constexpr int DWLP_MSGRESULT = 0;
+inline constexpr int DWLP_DLGPROC = 8;
+inline constexpr int DWLP_USER = 16;
+inline constexpr int DWL_USER = DWLP_USER;
+
+// Message boxes.
+inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_OKCANCEL = 0x1;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+inline constexpr WORD LOWORD(uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
+inline constexpr WORD HIWORD(uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
+  return static_cast<WPARAM>(low) | static_cast<WPARAM>(high) << 16;
+}
+// An integer resource ID in place of a name.
+inline LPCWSTR MAKEINTRESOURCEW(uint16_t id) {
+  return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id));
+}
+
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+struct NMUPDOWN {
+  NMHDR hdr;
+  int iPos;
+  int iDelta;
+};
+struct PSHNOTIFY {
+  NMHDR hdr;
+  LPARAM lParam;
+};
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  ULONG_PTR dwContextId;
+  POINT MousePos;
+};
+inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODT_STATIC = 5;
+inline constexpr UINT ODA_DRAWENTIRE = 1;
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues the message for UiPumpMessages; FALSE for an unknown window.
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+
+BOOL IsWindow(HWND window);
+BOOL DestroyWindow(HWND window);
+HWND GetParent(HWND window);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND window);
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+BOOL EnableWindow(HWND window, BOOL enable);  // answers whether it was disabled
+BOOL IsWindowEnabled(HWND window);
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOW = 5;
+BOOL ShowWindow(HWND window, int command);  // answers whether it was visible
+BOOL IsWindowVisible(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+int GetWindowTextW(HWND window, LPWSTR buffer, int size);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// A modeless dialog from the template `name` (an integer resource) of the
+// resource module `instance`; its procedure receives WM_INITDIALOG with
+// `param`. Null when the module has no such template or the procedure
+// ended the dialog during WM_INITDIALOG.
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
+                        LPARAM param);
+// A modal dialog: created as above, then handed to the modal driver
+// (UiSetModalDriver) until EndDialog; answers EndDialog's result, or -1
+// when the dialog could not be made or no driver ended it.
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
+                        LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+// Recorded (UiMessageBoxes) and answered from the queue UiQueueMessageBoxAnswer
+// fills, else IDOK (IDYES for MB_YESNO).
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// Help requests are recorded only (UiHelpRequests).
+BOOL WinHelpA(HWND window, const char* file, UINT command, ULONG_PTR data);
+
+// What the model's driver uses and sees.
+// The in-process delivery behind SendMessageW.
+LRESULT UiDispatchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Delivers the posted messages in order (those posted meanwhile too); the number delivered.
+size_t UiPumpMessages();
+
+struct UiWindowInfo {
+  std::string className;  // "dialog" for a dialog
+  uint16_t id = 0;
+  DWORD style = 0;
+  RECT rect{};  // in dialog units, relative to the dialog
+  std::u16string text;
+  bool enabled = true;
+  bool visible = true;
+  int check = 0;
+  std::vector<std::u16string> items;  // combo and list boxes
+  int selection = -1;
+  int position = 0, low = 0, high = 0;  // up-down
+  uint16_t defaultId = 0;               // a dialog's DM_SETDEFID
+  bool ended = false;                   // a dialog's EndDialog
+  INT_PTR endResult = 0;
+};
+// False for an unknown window.
+bool UiGetWindowInfo(HWND window, UiWindowInfo* info);
+// The controls of a dialog in template order.
+std::vector<HWND> UiChildren(HWND dialog);
+
+// A click on a button: check boxes toggle, radio buttons take the check from
+// the other radio buttons of their group, then the parent hears BN_CLICKED.
+// A disabled or hidden control ignores input (false).
+bool UiClick(HWND control);
+// Replaces an edit's text; the parent hears EN_CHANGE.
+bool UiType(HWND control, const std::u16string& text);
+// Selects an item of a combo or list box; the parent hears the selection change.
+bool UiSelect(HWND control, int index);
+// One step of an up-down: the parent hears UDN_DELTAPOS (a nonzero answer
+// refuses the step), then the position moves within the range and the
+// parent hears WM_VSCROLL with SB_THUMBPOSITION.
+bool UiSpin(HWND control, int delta);
+// Paints an owner-drawn item: the parent hears WM_DRAWITEM with a recording
+// device context; the calls it made are the item's log.
+bool UiPaint(HWND control, std::vector<std::string>* log);
+// F1 on a control: the dialog hears WM_HELP.
+bool UiHelp(HWND control);
+
+using UiModalDriver = std::function<void(HWND dialog)>;
+// The driver that runs modal dialogs (DialogBoxParamW); none ends them at once with -1.
+void UiSetModalDriver(UiModalDriver driver);
+void UiQueueMessageBoxAnswer(int answer);
+struct UiMessageBox {
+  std::u16string text, caption;
+  UINT type;
+};
+std::vector<UiMessageBox> UiMessageBoxes();
+std::vector<std::string> UiHelpRequests();
+// Forgets the recorded boxes, help requests, answers and posted messages.
+void UiResetRecords();
+// A window without a template or procedure that holds other windows (a
+// property sheet's frame); DestroyWindow frees it.
+HWND UiCreateFrame(HWND parent, const std::u16string& title);
+// The number of live windows.
+size_t UiWindowCount();
