@@ -288,11 +288,29 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LP
 
 BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
 
-BOOL DestroyWindow(HWND window) {
+namespace {
+
+// Destroys a dialog or control with its children; reached through
+// DestroyWindow, which hands the model the windows that are its own.
+BOOL DestroyModelWindow(HWND window) {
   if (Find(window) == nullptr) return FALSE;
   DestroyTree(window);
   return TRUE;
 }
+
+bool OwnsWindow(HWND window) { return Find(window) != nullptr; }
+
+// SendMessageW and DestroyWindow live in the library below, beside the
+// windows of other processes; they reach this model's windows through these
+// hooks, installed when this library loads.
+const WinWindowModelHooks kModelHooks{OwnsWindow, UiDispatchMessage, DestroyModelWindow};
+
+struct InstallModelHooks {
+  InstallModelHooks() { WinSetWindowModelHooks(&kModelHooks); }
+  ~InstallModelHooks() { WinSetWindowModelHooks(nullptr); }
+} gInstallModelHooks;
+
+}  // namespace
 
 HWND GetParent(HWND window) {
   WinWindow* found = Find(window);

@@ -19,6 +19,7 @@
 #include "win32/WinGdi.h"
 #include "win32/WinLoader.h"
 #include "win32/WinResourceFile.h"
+#include "win32/WinWindows.h"
 
 using LRESULT = intptr_t;
 using INT_PTR = intptr_t;
@@ -38,7 +39,6 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
-inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT DM_GETDEFID = WM_USER;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 
@@ -158,13 +158,11 @@ inline constexpr UINT ODT_BUTTON = 4;
 inline constexpr UINT ODT_STATIC = 5;
 inline constexpr UINT ODA_DRAWENTIRE = 1;
 
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message for UiPumpMessages; FALSE for an unknown window.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
 BOOL IsWindow(HWND window);
-BOOL DestroyWindow(HWND window);
 HWND GetParent(HWND window);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
@@ -204,7 +202,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL WinHelpA(HWND window, const char* file, UINT command, ULONG_PTR data);
 
 // What the model's driver uses and sees.
-// The in-process delivery behind SendMessageW.
+// The in-process delivery behind SendMessageW for the model's windows.
 LRESULT UiDispatchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Delivers the posted messages in order (those posted meanwhile too); the number delivered.
 size_t UiPumpMessages();

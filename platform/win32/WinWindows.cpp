@@ -68,6 +68,13 @@ int gListener = -1;
 uint16_t gListenerPort = 0;
 std::atomic<DWORD> gTimeout{5000};
 std::atomic<DWORD> gAnswerMode{kWinAnswerNormally};
+std::atomic<const WinWindowModelHooks*> gModelHooks{nullptr};
+
+// The window model's hooks when `window` is one of its windows, else null.
+const WinWindowModelHooks* ModelWindow(HWND window) {
+  const WinWindowModelHooks* hooks = gModelHooks.load();
+  return hooks != nullptr && hooks->owns(window) ? hooks : nullptr;
+}
 thread_local std::optional<int> tQuitCode;
 
 char16_t FoldUnit(char16_t unit) {
@@ -475,16 +482,27 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD, int, i
 BOOL DestroyWindow(HWND window) {
   uint64_t id = 0;
   bool published = false;
+  bool gone = false;
   {
     std::lock_guard<std::mutex> guard(gMutex);
     WinWindow* known = Lookup(window);
-    if (known == nullptr || known->procedure == nullptr) {
+    if (known == nullptr) {
+      gone = true;
+    } else if (known->procedure != nullptr) {
+      id = known->id;
+      published = known->published;
+      std::erase_if(gWindows, [&](const auto& entry) { return entry.get() == known; });
+    } else {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    id = known->id;
-    published = known->published;
-    std::erase_if(gWindows, [&](const auto& entry) { return entry.get() == known; });
+  }
+  // Not a window of this library: perhaps one of the window model's, asked
+  // without holding the lock, since destroying a dialog sends it messages.
+  if (gone) {
+    if (const WinWindowModelHooks* model = ModelWindow(window)) return model->destroy(window);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
   }
   if (published) Withdraw(id);
   return TRUE;
@@ -553,17 +571,30 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
   return ReplaceFile(path, writer.Bytes()) ? number : 0;
 }
 
+void WinSetWindowModelHooks(const WinWindowModelHooks* hooks) { gModelHooks = hooks; }
+
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool gone = false;
   WNDPROC procedure = nullptr;
   uint64_t id = 0;
   uint16_t port = 0;
   {
     std::lock_guard<std::mutex> guard(gMutex);
     const WinWindow* known = Lookup(window);
-    if (known == nullptr) return NotDelivered(ERROR_INVALID_WINDOW_HANDLE);
-    procedure = known->procedure;
-    id = known->id;
-    port = known->port;
+    if (known == nullptr) {
+      gone = true;
+    } else {
+      procedure = known->procedure;
+      id = known->id;
+      port = known->port;
+    }
+  }
+  // Not a window of this library: perhaps one of the window model's, asked
+  // without holding the lock, since its dialogs send messages in turn.
+  if (gone) {
+    const WinWindowModelHooks* model = ModelWindow(window);
+    if (model == nullptr) return NotDelivered(ERROR_INVALID_WINDOW_HANDLE);
+    return model->send(window, message, wParam, lParam);
   }
   if (procedure != nullptr) return procedure(window, message, wParam, lParam);
   return SendToProcess(id, port, message, wParam, lParam);

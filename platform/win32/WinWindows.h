@@ -116,6 +116,18 @@ BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last);
 // Puts WM_QUIT with `exitCode` in wParam into this thread's queue.
 void PostQuitMessage(int exitCode);
 
+// Stand-in only: dialogs and controls live in the user-interface stand-in's
+// window model, a library above this one. When it loads it installs these
+// hooks, and SendMessageW and DestroyWindow hand it every handle that is not
+// one of the windows made here or found in another process.
+struct WinWindowModelHooks {
+  bool (*owns)(HWND window);
+  LRESULT (*send)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL (*destroy)(HWND window);
+};
+// Installs (or with null, removes) the window model's hooks.
+void WinSetWindowModelHooks(const WinWindowModelHooks* hooks);
+
 // Stand-in only: the bound on SendMessageW's wait for another process, in
 // milliseconds (5000 at start); answers the bound before.
 DWORD WinSetSendMessageTimeout(DWORD milliseconds);
