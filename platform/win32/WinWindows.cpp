@@ -29,7 +29,7 @@
 #include "win32/WinLastError.h"
 #include "win32/WinSettingsRoot.h"
 
-struct WinWindow {
+struct WinProcessWindow {
   uint64_t id;
   uint32_t process;
   uint16_t port;
@@ -62,7 +62,12 @@ struct GWindowClass {
 
 std::mutex gMutex;
 std::vector<GWindowClass> gClasses;
-std::vector<std::unique_ptr<WinWindow>> gWindows;  // this process's and found ones
+std::vector<std::unique_ptr<WinProcessWindow>> gWindows;  // this process's and found ones
+
+// A window's handle is its record's address. The record is not the type
+// HWND points to (that one belongs to the dialog and control model), so the
+// address is converted, never dereferenced through the handle type.
+HWND AsHandle(WinProcessWindow* window) { return reinterpret_cast<HWND>(window); }
 uint32_t gNextLocalWindow = 1;
 int gListener = -1;
 uint16_t gListenerPort = 0;
@@ -212,7 +217,7 @@ std::filesystem::path PublicationPath(uint64_t id) {
   return WindowsDirectory() / name;
 }
 
-bool Publish(const WinWindow& window) {
+bool Publish(const WinProcessWindow& window) {
   GDirectoryLock lock;
   if (!lock.Held()) return false;
   GRecordWriter writer;
@@ -232,9 +237,9 @@ void Withdraw(uint64_t id) {
   std::filesystem::remove(PublicationPath(id), error);
 }
 
-std::optional<WinWindow> ParsePublication(const std::vector<char>& bytes) {
+std::optional<WinProcessWindow> ParsePublication(const std::vector<char>& bytes) {
   GRecordReader reader(bytes.data(), bytes.size());
-  WinWindow window{0, 0, 0, {}, {}, nullptr, true};
+  WinProcessWindow window{0, 0, 0, {}, {}, nullptr, true};
   uint32_t format = 0;
   uint32_t port = 0;
   if (!reader.Magic(kWindowMagic) || !reader.U32(&format) || format != kFormat ||
@@ -274,9 +279,9 @@ bool EnsureListener() {
 }
 
 // The record behind a handle, or null (caller holds gMutex).
-WinWindow* Lookup(HWND window) {
+WinProcessWindow* Lookup(HWND window) {
   for (const auto& known : gWindows) {
-    if (known.get() == window) return known.get();
+    if (AsHandle(known.get()) == window) return known.get();
   }
   return nullptr;
 }
@@ -412,7 +417,7 @@ void ServeConnection(int listener) {
     std::lock_guard<std::mutex> guard(gMutex);
     for (const auto& window : gWindows) {
       if (window->id == id && window->procedure != nullptr) {
-        target = window.get();
+        target = AsHandle(window.get());
         procedure = window->procedure;
       }
     }
@@ -450,7 +455,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
 
 HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD, int, int, int, int,
                      HWND parent, HANDLE, HANDLE, void*) {
-  std::unique_ptr<WinWindow> window;
+  std::unique_ptr<WinProcessWindow> window;
   {
     std::lock_guard<std::mutex> guard(gMutex);
     const GWindowClass* found = nullptr;
@@ -466,9 +471,10 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD, int, i
       return nullptr;
     }
     const auto process = static_cast<uint32_t>(::getpid());
-    window.reset(new WinWindow{static_cast<uint64_t>(process) << 32 | gNextLocalWindow++, process,
-                               gListenerPort, found->name, windowName != nullptr ? windowName : u"",
-                               found->procedure, parent == nullptr});
+    window.reset(new WinProcessWindow{static_cast<uint64_t>(process) << 32 | gNextLocalWindow++,
+                                      process, gListenerPort, found->name,
+                                      windowName != nullptr ? windowName : u"", found->procedure,
+                                      parent == nullptr});
   }
   if (window->published && !Publish(*window)) {
     SetLastError(ERROR_CANTWRITE);
@@ -476,7 +482,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD, int, i
   }
   std::lock_guard<std::mutex> guard(gMutex);
   gWindows.push_back(std::move(window));
-  return gWindows.back().get();
+  return AsHandle(gWindows.back().get());
 }
 
 BOOL DestroyWindow(HWND window) {
@@ -485,7 +491,7 @@ BOOL DestroyWindow(HWND window) {
   bool gone = false;
   {
     std::lock_guard<std::mutex> guard(gMutex);
-    WinWindow* known = Lookup(window);
+    WinProcessWindow* known = Lookup(window);
     if (known == nullptr) {
       gone = true;
     } else if (known->procedure != nullptr) {
@@ -509,7 +515,7 @@ BOOL DestroyWindow(HWND window) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-  std::optional<WinWindow> match;
+  std::optional<WinProcessWindow> match;
   {
     GDirectoryLock lock;
     std::error_code error;
@@ -518,7 +524,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
       if (entry.path().extension() != ".window") continue;
       const std::optional<std::vector<char>> bytes = ReadFile(entry.path());
       if (!bytes) continue;
-      std::optional<WinWindow> window = ParsePublication(*bytes);
+      std::optional<WinProcessWindow> window = ParsePublication(*bytes);
       if (!window) continue;
       if (!ProcessRuns(window->process)) {
         stale.push_back(entry.path());
@@ -534,10 +540,10 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (!match) return nullptr;
   std::lock_guard<std::mutex> guard(gMutex);
   for (const auto& known : gWindows) {
-    if (known->id == match->id) return known.get();
+    if (known->id == match->id) return AsHandle(known.get());
   }
-  gWindows.push_back(std::make_unique<WinWindow>(std::move(*match)));
-  return gWindows.back().get();
+  gWindows.push_back(std::make_unique<WinProcessWindow>(std::move(*match)));
+  return AsHandle(gWindows.back().get());
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {
@@ -580,7 +586,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   uint16_t port = 0;
   {
     std::lock_guard<std::mutex> guard(gMutex);
-    const WinWindow* known = Lookup(window);
+    const WinProcessWindow* known = Lookup(window);
     if (known == nullptr) {
       gone = true;
     } else {

@@ -63,7 +63,7 @@ INT_PTR RecordingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return FALSE;
 }
 
-class WinWindowsTest : public ::testing::Test {
+class UiWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WinResourceTable table;
@@ -141,7 +141,7 @@ TEST(WinDialogTemplateTest, SourceLinesBecomeRecordsAndBadLinesNameTheirLine) {
   EXPECT_FALSE(WinReadResourceFile(damagedBytes.data(), damagedBytes.size(), &read));
 }
 
-TEST_F(WinWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
+TEST_F(UiWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   int parameter = 0;
   HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(100), nullptr, RecordingProcedure,
                                    reinterpret_cast<LPARAM>(&parameter));
@@ -229,12 +229,12 @@ TEST_F(WinWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   EXPECT_FALSE(IsWindow(edit));
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_FALSE(PostMessageW(dialog, WM_USER, 0, 0));
-  EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), kWinMessageNotDelivered);
   EXPECT_EQ(CreateDialogParamW(module_, MAKEINTRESOURCEW(555), nullptr, RecordingProcedure, 0),
             nullptr);
 }
 
-TEST_F(WinWindowsTest, ModalDialogRunsItsDriverUntilEndDialogAndMessageBoxesAreRecorded) {
+TEST_F(UiWindowsTest, ModalDialogRunsItsDriverUntilEndDialogAndMessageBoxesAreRecorded) {
   UiSetModalDriver([](HWND dialog) { UiClick(GetDlgItem(dialog, 1)); });
   EXPECT_EQ(DialogBoxParamW(module_, MAKEINTRESOURCEW(101), nullptr, RecordingProcedure, 0), 42);
   UiSetModalDriver(nullptr);
@@ -327,7 +327,7 @@ LONG SheetFunction(PROPSHEETUI_INFO* info, LPARAM lParam) {
   }
 }
 
-TEST_F(WinWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
+TEST_F(UiWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
   const struct {
     const char* name;
     LONG initAnswer;
