@@ -48,6 +48,11 @@
 //                            of the first page;
 //   image_sample_bytes       (image page) the bytes of the images' own
 //                            samples, to hold bytes_per_page against.
+//
+// PrintRandomClipFill/N prints one-page jobs filling a rectangle under a
+// clip path through N random points over the whole page (the even-odd
+// region of 10,000 of them has millions of runs): the time is the whole
+// job's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,6 +68,7 @@
 #include <string>
 #include <system_error>
 
+#include "ClipBenchPoints.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiMemory.h"
 #include "kernel/KernelMemory.h"
@@ -358,6 +364,35 @@ GScriptDocument ImagePage(size_t* sampleBytes) {
   return document;
 }
 
+// A page filling a rectangle of 6.5 x 9 inches under a clip path through
+// `count` random points anywhere on the page (the points of zrclip_bench),
+// under the even-odd rule.
+GScriptDocument RandomClipPage(int64_t count) {
+  GScriptOperation clip;
+  clip.kind = GOperationKind::kClipPath;
+  clip.name = "clip-path";
+  GScriptFigure figure;
+  const auto points = RandomClipPoints(count);
+  constexpr double kPointsPerPixel = 72.0 / 600.0;
+  figure.start = {points[0].first * kPointsPerPixel, points[0].second * kPointsPerPixel};
+  GScriptSegment lines;
+  for (size_t i = 1; i < points.size(); ++i)
+    lines.points.push_back({points[i].first * kPointsPerPixel, points[i].second * kPointsPerPixel});
+  figure.segments.push_back(std::move(lines));
+  figure.closed = true;
+  clip.figures.push_back(std::move(figure));
+  GScriptOperation fill;
+  fill.kind = GOperationKind::kRectangle;
+  fill.name = "rectangle";
+  fill.rect = {72, 72, 540, 720};
+  fill.brush = GScriptBrush{0x404040};
+  GScriptDocument document;
+  document.title = "random clip";
+  document.pages.emplace_back();
+  document.pages.back().operations = {std::move(clip), std::move(fill)};
+  return document;
+}
+
 double ProcessCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -467,6 +502,36 @@ void PrintImagePages(benchmark::State& state) {
 void PrintTextPages(benchmark::State& state) {
   static const GScriptDocument document = TextPage();
   PrintRepeatedPage(state, document, 0);
+}
+
+// One-page jobs of the random clip page: the whole job's time, with its
+// bytes.
+void PrintRandomClipFill(benchmark::State& state) {
+  GBenchSession& session = Session();
+  const GScriptDocument document = RandomClipPage(state.range(0));
+  if (!session.Open()) {
+    ++gFailedJobs;
+    state.SkipWithError(session.Error().c_str());
+    return;
+  }
+  GPrintJob job(session.Options(), session.ModelFile(), [](const std::string&) {});
+  job.UseLoadedDriver(session.Driver());
+  std::string error;
+  uintmax_t bytes = 0;
+  int64_t jobs = 0;
+  for (auto _ : state) {
+    if (job.Run(document, &error) != kExitSuccess) {
+      ++gFailedJobs;
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    bytes += job.BytesWritten();
+    ++jobs;
+  }
+  if (jobs == 0) return;
+  state.counters["bytes_per_page"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(jobs));
+  state.counters["rss_peak_MiB"] = benchmark::Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }
 
 void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
@@ -640,6 +705,7 @@ BENCHMARK(PrintPostScriptSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark
 BENCHMARK(PrintPostScriptPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPostScriptImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPostScriptTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintRandomClipFill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <utility>
 
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPriv.h"
@@ -37,6 +39,12 @@ struct DdiClip {
   CLIPOBJ co{};  // first, so that the record and the object convert
   std::vector<RECTL> region;
   RECTL regionBounds{};  // the union of the region's rectangles
+  // A clip of a path: the path, the bounds it was made with, and what makes
+  // its region (until it is made). Owned; kept apart so that the record
+  // stays of standard layout.
+  PATHOBJ* path = nullptr;
+  RECTL pathBounds{};
+  std::function<std::vector<RECTL>()>* makeRegion = nullptr;
   // Kept while the bounds and the complexity stay the same, so that counting
   // the rectangles for each drawing call under one clip does not cut them
   // again.
@@ -61,6 +69,30 @@ DdiLiveSet<DdiClip>& Clips() {
   return clips;
 }
 
+// A path clip's region, made on first need. Throws std::bad_alloc when out
+// of memory.
+void MakeRegion(DdiClip* clip) {
+  if (clip->makeRegion == nullptr) return;
+  std::vector<RECTL> rects = (*clip->makeRegion)();
+  clip->region.clear();
+  for (const RECTL& rect : rects) {
+    if (rect.left < rect.right && rect.top < rect.bottom) clip->region.push_back(rect);
+  }
+  clip->regionBounds = RECTL{};
+  for (size_t i = 0; i < clip->region.size(); ++i) {
+    const RECTL& rect = clip->region[i];
+    RECTL& bounds = clip->regionBounds;
+    bounds = i == 0
+                 ? rect
+                 : RECTL{std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
+                         std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom)};
+  }
+  delete clip->makeRegion;
+  clip->makeRegion = nullptr;
+}
+
+// The clip object's record (a path clip's region is made by MakeRegion
+// where it is needed).
 DdiClip* Find(const CLIPOBJ* clip) {
   if (clip == nullptr || !Clips().Contains(clip)) return nullptr;
   return reinterpret_cast<DdiClip*>(const_cast<CLIPOBJ*>(clip));
@@ -138,9 +170,7 @@ void AddBand(GBands* result, LONG top, LONG bottom, const std::vector<GSpan>& sp
 
 // Banded rectangles as bands in one pass: touching rectangles of a band
 // become one span.
-GBands BandsOfBanded(const std::vector<RECTL>& rects) {
-  GBands result;
-  std::vector<GSpan> spans;
+void BandsOfBanded(const std::vector<RECTL>& rects, GBands& result, std::vector<GSpan>& spans) {
   size_t first = 0;
   while (first < rects.size()) {
     const LONG top = rects[first].top;
@@ -158,17 +188,21 @@ GBands BandsOfBanded(const std::vector<RECTL>& rects) {
     AddBand(&result, top, bottom, spans);
     first = next;
   }
-  return result;
 }
 
 // A sweep from top to bottom over the rectangles' edges. Each row of bands
 // costs the rectangles that cover it, so a region of runs (rectangles one
 // band high that do not overlap, as the engine makes them) costs
 // O(n log n) for n runs; rectangles that are bands already cost O(n).
-GBands UnionBands(const std::vector<RECTL>& rects) {
-  GBands result;
-  if (rects.empty()) return result;
-  if (IsBanded(rects)) return BandsOfBanded(rects);
+// Into `result` (emptied first); `spans` is room to work in.
+void UnionBands(const std::vector<RECTL>& rects, GBands& result, std::vector<GSpan>& spans) {
+  result.bands.clear();
+  result.spans.clear();
+  if (rects.empty()) return;
+  if (IsBanded(rects)) {
+    BandsOfBanded(rects, result, spans);
+    return;
+  }
   std::vector<LONG> rows;
   rows.reserve(2 * rects.size());
   for (const RECTL& rect : rects) {
@@ -207,7 +241,6 @@ GBands UnionBands(const std::vector<RECTL>& rects) {
     }
     AddBand(&result, top, bottom, merged);
   }
-  return result;
 }
 
 // A directed edge of the outline, with the inside on its right as seen on
@@ -301,8 +334,10 @@ void AddRow(const GBands& region, LONG y, const GBand* above, const GBand* below
   outline->rowFirst.push_back(first);
 }
 
-GOutlineEdges OutlineEdges(const GBands& region) {
-  GOutlineEdges outline;
+// Into `outline` (emptied first).
+void OutlineEdges(const GBands& region, GOutlineEdges& outline) {
+  outline.edges.clear();
+  outline.rowFirst.clear();
   // Each span gives two upright edges and at most two level ones.
   outline.edges.reserve(4 * region.spans.size() + 4);
   outline.rowFirst.reserve(2 * region.bands.size() + 1);
@@ -316,7 +351,33 @@ GOutlineEdges OutlineEdges(const GBands& region) {
   }
   if (previous != nullptr) AddRow(region, previous->bottom, previous, nullptr, &outline);
   outline.rowFirst.push_back(outline.edges.size());
-  return outline;
+}
+
+// The working memory of tracing, kept by each thread from one trace to the
+// next, so that a clip traced for every page does not take fresh memory
+// from the system each time. What a trace of a very large region needed is
+// given back after it.
+struct GTraceScratch {
+  std::vector<GSpan> spans;
+  GBands bands;
+  GOutlineEdges outline;
+  std::vector<uint8_t> used;
+  std::vector<POINTL> polygon;
+
+  static constexpr size_t kKeptBytes = 4u << 20;
+  void GiveBackIfLarge() {
+    const size_t bytes = spans.capacity() * sizeof(GSpan) + bands.bands.capacity() * sizeof(GBand) +
+                         bands.spans.capacity() * sizeof(GSpan) +
+                         outline.edges.capacity() * sizeof(GEdge) +
+                         outline.rowFirst.capacity() * sizeof(size_t) + used.capacity() +
+                         polygon.capacity() * sizeof(POINTL);
+    if (bytes > kKeptBytes) *this = GTraceScratch();
+  }
+};
+
+GTraceScratch& TraceScratch() {
+  thread_local GTraceScratch scratch;
+  return scratch;
 }
 
 // The row an edge heading that way from row `row` ends on.
@@ -331,10 +392,14 @@ size_t RowAfter(size_t row, const POINTL& heading) {
 // walk turns right, keeping them apart. False when `emit` fails. Each step
 // looks in one row, so a region of n runs costs O(n log n) at most.
 template <typename Emit>
-bool TraceOutline(const GBands& region, Emit emit) {
-  const GOutlineEdges outline = OutlineEdges(region);
+bool TraceOutline(const std::vector<RECTL>& rects, Emit emit) {
+  GTraceScratch& scratch = TraceScratch();
+  UnionBands(rects, scratch.bands, scratch.spans);
+  GOutlineEdges& outline = scratch.outline;
+  OutlineEdges(scratch.bands, outline);
   const std::vector<GEdge>& edges = outline.edges;
-  std::vector<uint8_t> used(edges.size(), 0);
+  std::vector<uint8_t>& used = scratch.used;
+  used.assign(edges.size(), 0);
   auto direction = [](const GEdge& edge) {
     return POINTL{(edge.to.x > edge.from.x) - (edge.to.x < edge.from.x),
                   (edge.to.y > edge.from.y) - (edge.to.y < edge.from.y)};
@@ -357,7 +422,7 @@ bool TraceOutline(const GBands& region, Emit emit) {
     }
     return best;
   };
-  std::vector<POINTL> polygon;
+  std::vector<POINTL>& polygon = scratch.polygon;
   for (size_t startRow = 0; startRow < outline.Rows(); ++startRow) {
     for (size_t start = outline.rowFirst[startRow]; start < outline.rowFirst[startRow + 1];
          ++start) {
@@ -448,13 +513,13 @@ void Trace(const CLIPOBJ* clip, ClipOutline* outline) {
   DdiClip* own = Find(clip);
   std::vector<RECTL> foreign;
   if (own == nullptr && clip != nullptr) CutRegion(nullptr, *clip, &foreign);
-  TraceOutline(UnionBands(own != nullptr ? CutOf(own) : foreign),
-               [&](const std::vector<POINTL>& polygon) {
-                 for (const POINTL& point : polygon)
-                   outline->points.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
-                 outline->sizes.push_back(polygon.size());
-                 return true;
-               });
+  TraceOutline(own != nullptr ? CutOf(own) : foreign, [&](const std::vector<POINTL>& polygon) {
+    for (const POINTL& point : polygon)
+      outline->points.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
+    outline->sizes.push_back(polygon.size());
+    return true;
+  });
+  TraceScratch().GiveBackIfLarge();
   if (clip != nullptr) {
     outline->bounds = clip->rclBounds;
     outline->complexity = clip->iDComplexity;
@@ -474,6 +539,29 @@ bool AppendPolygons(const ClipOutline& outline, PATHOBJ* path) {
         PATHOBJ_bCloseFigure(path) == FALSE)
       return false;
     points += size;
+  }
+  return true;
+}
+
+// Adds the figures of `from` to `to`. False when out of memory.
+bool CopyPath(PATHOBJ* from, PATHOBJ* to) {
+  PATHOBJ_vEnumStart(from);
+  PATHDATA batch{};
+  BOOL more = TRUE;
+  while (more != FALSE) {
+    more = PATHOBJ_bEnum(from, &batch);
+    if (batch.count == 0 || batch.pptfx == nullptr) continue;
+    POINTFIX* points = batch.pptfx;
+    ULONG count = batch.count;
+    if ((batch.flags & PD_BEGINSUBPATH) != 0) {
+      if (PATHOBJ_bMoveTo(to, points[0]) == FALSE) return false;
+      ++points;
+      --count;
+    }
+    const BOOL added = (batch.flags & PD_BEZIERS) != 0 ? PATHOBJ_bPolyBezierTo(to, points, count)
+                                                       : PATHOBJ_bPolyLineTo(to, points, count);
+    if (added == FALSE) return false;
+    if ((batch.flags & PD_CLOSEFIGURE) != 0 && PATHOBJ_bCloseFigure(to) == FALSE) return false;
   }
   return true;
 }
@@ -503,7 +591,9 @@ DdiClip* NewClip() {
 std::vector<RECTL> DdiClipRectangles(const CLIPOBJ* clip, bool* whole) {
   *whole = clip == nullptr || clip->iDComplexity == DC_TRIVIAL;
   std::vector<RECTL> rects;
-  if (clip != nullptr) CutRegion(Find(clip), *clip, &rects);
+  DdiClip* own = Find(clip);
+  if (own != nullptr) MakeRegion(own);
+  if (clip != nullptr) CutRegion(own, *clip, &rects);
   return rects;
 }
 
@@ -516,6 +606,8 @@ void EngDeleteClip(CLIPOBJ* record) {
   DdiClip* clip = Find(record);
   if (clip == nullptr) return;
   Clips().Remove(clip);
+  if (clip->path != nullptr) EngDeletePath(clip->path);
+  delete clip->makeRegion;
   delete clip;
 }
 
@@ -557,6 +649,7 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* record, BOOL, ULONG type, ULONG direction, ULO
   size_t count = 0;
   if (type == CT_RECTANGLES) {
     try {
+      MakeRegion(clip);
       count = CutOf(clip).size();
     } catch (const std::bad_alloc&) {
       count = CountRegion(clip, clip->co);
@@ -571,6 +664,7 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* record, ULONG bytes, ULONG* buffer) {
   if (clip == nullptr || buffer == nullptr || bytes < sizeof(ULONG)) return FALSE;
   if (!clip->listed) {
     try {
+      MakeRegion(clip);
       const CLIPOBJ& started = clip->started;
       if (clip->cut.cut && clip->cut.complexity == started.iDComplexity &&
           SameRect(clip->cut.bounds, started.rclBounds)) {
@@ -612,6 +706,13 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* record) {
   if (path == nullptr) return nullptr;
   try {
     DdiClip* own = Find(record);
+    if (own != nullptr && own->path != nullptr && record->iDComplexity == DC_COMPLEX &&
+        SameRect(record->rclBounds, own->pathBounds)) {
+      if (CopyPath(own->path, path)) return path;
+      EngDeletePath(path);
+      return nullptr;
+    }
+    if (own != nullptr) MakeRegion(own);
     ClipOutline fresh;
     ClipOutline* outline = own != nullptr ? &own->outline : &fresh;
     if (!IsTracedFor(*outline, record)) {
@@ -623,4 +724,24 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* record) {
   }
   EngDeletePath(path);
   return nullptr;
+}
+
+CLIPOBJ* DdiCreatePathClip(PATHOBJ* path, const RECTL& bounds,
+                           std::function<std::vector<RECTL>()> region) {
+  DdiClip* clip = NewClip();
+  if (clip == nullptr) return nullptr;
+  clip->path = EngCreatePath();
+  clip->makeRegion = new (std::nothrow) std::function<std::vector<RECTL>()>(std::move(region));
+  if (clip->path == nullptr || clip->makeRegion == nullptr || !*clip->makeRegion ||
+      !CopyPath(path, clip->path)) {
+    EngDeleteClip(&clip->co);
+    return nullptr;
+  }
+  CLIPOBJ& co = clip->co;
+  co.iMode = TC_PATHOBJ;
+  co.iDComplexity = DC_COMPLEX;
+  co.iFComplexity = FC_COMPLEX;
+  co.rclBounds = bounds;
+  clip->pathBounds = bounds;
+  return &co;
 }

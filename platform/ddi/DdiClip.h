@@ -11,6 +11,9 @@
 // under that number, together with the bounds and complexity it saw.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "ddi/DdiObjects.h"
 
 // A clip object without a region: DC_TRIVIAL, empty bounds. Null when out
@@ -46,3 +49,14 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 // DC_TRIVIAL for none; bounds are the rectangles' union, mode TC_RECTANGLES.
 // Empty rectangles are dropped. Null when out of memory.
 CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count);
+
+// A clip object of a path, for a clip path whose region would be too large
+// to hand out: mode TC_PATHOBJ, DC_COMPLEX, FC_COMPLEX, `bounds` as given.
+// While its bounds and complexity stay so, CLIPOBJ_ppoGetPath hands out a
+// copy of the path (closed figures, filled under the even-odd rule), in time
+// and memory linear in its points. Its rectangles (an enumeration, the
+// engine's own drawing, or an outline for other bounds) are made by
+// `region` (rectangles in the order DdiCreateRegionClip takes) when first
+// needed. The path stays the caller's. Null when out of memory.
+CLIPOBJ* DdiCreatePathClip(PATHOBJ* path, const RECTL& bounds,
+                           std::function<std::vector<RECTL>()> region);

@@ -1,22 +1,57 @@
 #include "ddi/DdiMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <new>
+#include <vector>
 
 namespace {
 
-struct LiveBlock {
+// Each block starts with a header of its tag and size, a check value that
+// tells the engine's blocks from others, and its links in the list of live
+// blocks (so the engine holds every block it gave out until it is freed).
+struct BlockHeader {
   ULONG tag;
   ULONG bytes;
+  uint64_t check;
+  BlockHeader* previous;
+  BlockHeader* next;
+};
+static_assert(sizeof(BlockHeader) == 32, "the block stays aligned for any type");
+constexpr uint64_t kCheck = 0x5A52454E47494E45u;
+
+uint64_t CheckOf(const BlockHeader* header) {
+  return kCheck ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(header));
+}
+
+// The totals of each tag seen, in the order first seen: few tags, so a
+// short list.
+struct TagTotals {
+  ULONG tag;
+  DdiAllocationTotals totals;
 };
 
 struct EngineHeap {
   std::mutex lock;
-  std::unordered_map<PVOID, LiveBlock> blocks;            // live block -> its tag and size
-  std::unordered_map<ULONG, DdiAllocationTotals> totals;  // per tag
-  int32_t allocationsLeft = -1;                           // -1: no limit
+  BlockHeader* newest = nullptr;  // the live blocks
+  std::vector<TagTotals> totals;
+  int32_t allocationsLeft = -1;  // -1: no limit
+
+  DdiAllocationTotals& TotalsOf(ULONG tag) {
+    for (TagTotals& entry : totals) {
+      if (entry.tag == tag) return entry.totals;
+    }
+    totals.push_back(TagTotals{tag, {}});
+    return totals.back().totals;
+  }
+  const DdiAllocationTotals* Find(ULONG tag) const {
+    for (const TagTotals& entry : totals) {
+      if (entry.tag == tag) return &entry.totals;
+    }
+    return nullptr;
+  }
 };
 
 EngineHeap& Heap() {
@@ -30,32 +65,50 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   EngineHeap& heap = Heap();
   std::lock_guard<std::mutex> guard(heap.lock);
   if (heap.allocationsLeft == 0) return nullptr;
-  PVOID block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block == nullptr) return nullptr;
+  if (bytes > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
+  if (header == nullptr) return nullptr;
+  try {
+    DdiAllocationTotals& totals = heap.TotalsOf(tag);
+    ++totals.liveBlocks;
+    totals.liveBytes += bytes;
+    if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
+  } catch (const std::bad_alloc&) {
+    std::free(header);
+    return nullptr;
+  }
   if (heap.allocationsLeft > 0) --heap.allocationsLeft;
+  header->tag = tag;
+  header->bytes = bytes;
+  header->check = CheckOf(header);
+  header->previous = nullptr;
+  header->next = heap.newest;
+  if (heap.newest != nullptr) heap.newest->previous = header;
+  heap.newest = header;
+  PVOID block = header + 1;
   if ((flags & FL_ZERO_MEMORY) != 0) std::memset(block, 0, bytes);
-  heap.blocks[block] = LiveBlock{tag, bytes};
-  DdiAllocationTotals& totals = heap.totals[tag];
-  ++totals.liveBlocks;
-  totals.liveBytes += bytes;
-  if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
   return block;
 }
 
 void EngFreeMem(PVOID block) {
   if (block == nullptr) return;
+  auto* header = static_cast<BlockHeader*>(block) - 1;
   EngineHeap& heap = Heap();
   {
     std::lock_guard<std::mutex> guard(heap.lock);
-    const auto found = heap.blocks.find(block);
-    if (found != heap.blocks.end()) {
-      DdiAllocationTotals& totals = heap.totals[found->second.tag];
-      --totals.liveBlocks;
-      totals.liveBytes -= found->second.bytes;
-      heap.blocks.erase(found);
+    if (header->check != CheckOf(header)) return;  // not a block of the engine's
+    header->check = 0;
+    if (header->previous != nullptr) {
+      header->previous->next = header->next;
+    } else {
+      heap.newest = header->next;
     }
+    if (header->next != nullptr) header->next->previous = header->previous;
+    DdiAllocationTotals& totals = heap.TotalsOf(header->tag);
+    --totals.liveBlocks;
+    totals.liveBytes -= header->bytes;
   }
-  std::free(block);
+  std::free(header);
 }
 
 void DdiFailAllocationsAfter(int32_t count) {
@@ -67,21 +120,20 @@ void DdiFailAllocationsAfter(int32_t count) {
 int32_t DdiLiveAllocations(ULONG tag) {
   EngineHeap& heap = Heap();
   std::lock_guard<std::mutex> guard(heap.lock);
-  int32_t count = 0;
-  for (const auto& [block, live] : heap.blocks) count += live.tag == tag ? 1 : 0;
-  return count;
+  const DdiAllocationTotals* totals = heap.Find(tag);
+  return totals != nullptr ? totals->liveBlocks : 0;
 }
 
 DdiAllocationTotals DdiTaggedAllocations(ULONG tag) {
   EngineHeap& heap = Heap();
   std::lock_guard<std::mutex> guard(heap.lock);
-  const auto found = heap.totals.find(tag);
-  return found == heap.totals.end() ? DdiAllocationTotals{} : found->second;
+  const DdiAllocationTotals* totals = heap.Find(tag);
+  return totals != nullptr ? *totals : DdiAllocationTotals{};
 }
 
 void DdiResetAllocationPeak(ULONG tag) {
   EngineHeap& heap = Heap();
   std::lock_guard<std::mutex> guard(heap.lock);
-  const auto found = heap.totals.find(tag);
-  if (found != heap.totals.end()) found->second.peakBytes = found->second.liveBytes;
+  DdiAllocationTotals* totals = const_cast<DdiAllocationTotals*>(heap.Find(tag));
+  if (totals != nullptr) totals->peakBytes = totals->liveBytes;
 }

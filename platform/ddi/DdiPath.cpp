@@ -8,10 +8,18 @@
 
 namespace {
 
-// A stretch of lines (one point each) or curves (three points each).
+// A stretch of lines (one point each) or curves (three points each). The
+// first stretch of a sub-path holds the sub-path's start point first, so
+// that its batch is its own points, handed out without a copy.
 struct Stretch {
   bool curves = false;
+  bool withStart = false;
   std::vector<POINTFIX> points;
+
+  // The lines' or curves' own points.
+  const POINTFIX* begin() const { return points.data() + (withStart ? 1 : 0); }
+  const POINTFIX* end() const { return points.data() + points.size(); }
+  size_t size() const { return points.size() - (withStart ? 1 : 0); }
 };
 
 struct SubPath {
@@ -36,7 +44,6 @@ struct DdiPath {
   // Batch enumeration.
   size_t subPath = 0;
   size_t stretch = 0;
-  std::vector<POINTFIX> batch;
   // Clip-line enumeration.
   std::vector<ClipLine> clipLines;
   size_t clipLine = 0;
@@ -73,7 +80,9 @@ BOOL AddPoints(PATHOBJ* record, POINTFIX* points, ULONG count, bool curves) {
     }
     std::vector<Stretch>& stretches = path->subPaths.back().stretches;
     if (stretches.empty() || stretches.back().curves != curves) {
-      stretches.push_back(Stretch{curves, {}});
+      const bool first = stretches.empty();
+      stretches.push_back(Stretch{curves, first, {}});
+      if (first) stretches.back().points.push_back(path->subPaths.back().start);
     }
     stretches.back().points.insert(stretches.back().points.end(), points, points + count);
   } catch (const std::bad_alloc&) {
@@ -200,20 +209,16 @@ BOOL PATHOBJ_bEnum(PATHOBJ* record, PATHDATA* data) {
   const SubPath& sub = path->subPaths[path->subPath];
   const Stretch& stretch = sub.stretches[path->stretch];
   FLONG flags = stretch.curves ? PD_BEZIERS : 0;
-  path->batch.clear();
-  if (path->stretch == 0) {
-    flags |= PD_BEGINSUBPATH;
-    path->batch.push_back(sub.start);
-  }
-  path->batch.insert(path->batch.end(), stretch.points.begin(), stretch.points.end());
+  if (path->stretch == 0) flags |= PD_BEGINSUBPATH;
   if (++path->stretch == sub.stretches.size()) {
     flags |= PD_ENDSUBPATH | (sub.closed ? PD_CLOSEFIGURE : 0);
     path->stretch = 0;
     path->subPath = NextDrawn(*path, path->subPath + 1);
   }
   data->flags = flags;
-  data->count = static_cast<ULONG>(path->batch.size());
-  data->pptfx = path->batch.data();
+  // The first stretch holds the start point already.
+  data->count = static_cast<ULONG>(stretch.points.size());
+  data->pptfx = const_cast<POINTFIX*>(stretch.points.data());
   return path->subPath < path->subPaths.size() ? TRUE : FALSE;
 }
 
@@ -275,7 +280,7 @@ void PATHOBJ_vGetBounds(PATHOBJ* record, RECTFX* bounds) {
     if (sub.stretches.empty()) continue;
     add(sub.start);
     for (const Stretch& stretch : sub.stretches) {
-      for (const POINTFIX& point : stretch.points) add(point);
+      for (const POINTFIX& point : stretch) add(point);
     }
   }
 }
@@ -304,11 +309,11 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surfac
       std::vector<POINTFIX> points{sub.start};
       for (const Stretch& stretch : sub.stretches) {
         if (!stretch.curves) {
-          points.insert(points.end(), stretch.points.begin(), stretch.points.end());
+          points.insert(points.end(), stretch.begin(), stretch.end());
           continue;
         }
-        for (size_t i = 0; i + 2 < stretch.points.size(); i += 3) {
-          FlattenCurve(points.back(), &stretch.points[i], &points);
+        for (size_t i = 0; i + 2 < stretch.size(); i += 3) {
+          FlattenCurve(points.back(), stretch.begin() + i, &points);
         }
       }
       if (sub.closed) points.push_back(sub.start);

@@ -86,12 +86,14 @@ void* Allocate(size_t size, const void* caller) {
   if (size > UINT32_MAX - kOverhead - kMinimumUserArea) return nullptr;
   uint32_t size32 = static_cast<uint32_t>(size);
   size_t userSize = size < kMinimumUserArea ? kMinimumUserArea : size;
-  {
-    GAllocatorLock guard;
-    CountAllocation(size32);
-  }
+  // Counted whether or not the engine gives the block; under the lock that
+  // links it, so that each allocation takes the lock once.
   void* block = EngAllocMem(0, static_cast<ULONG>(userSize + kOverhead), kKernelPoolTag);
   if (block == nullptr) {
+    {
+      GAllocatorLock guard;
+      CountAllocation(size32);
+    }
     bool handlerInstalled;
     {
       HSEMAPHORE semaphore = KernelLazySemaphore(handlerLock);
@@ -111,6 +113,7 @@ void* Allocate(size_t size, const void* caller) {
   header->caller = caller;
   std::memcpy(UserAreaOf(header) + userSize, &kKernelRearGuard, sizeof kKernelRearGuard);
   GAllocatorLock guard;
+  CountAllocation(size32);
   header->previous = nullptr;
   header->next = newest;
   if (newest != nullptr) newest->previous = header;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "ddi/DdiBrush.h"
@@ -82,6 +85,28 @@ class GLockedBitmap {
   HBITMAP handle_ = nullptr;
   SURFOBJ* surface_ = nullptr;
 };
+
+// Row crossings of a clip path's edges beyond which its region is not made
+// up front (about half a million runs).
+constexpr int64_t kPathClipRowCrossings = int64_t{1} << 20;
+
+// The rows the figures' edges cross in all, closing each figure: the work of
+// making their region, and about twice its runs. A Bézier counts by its
+// control points, whose polygon holds the curve.
+int64_t RowCrossings(const std::vector<GFixFigure>& figures) {
+  int64_t crossings = 0;
+  for (const GFixFigure& figure : figures) {
+    int32_t y = figure.start.y;
+    for (const GFixSegment& segment : figure.segments) {
+      for (const GFixPoint& point : segment.points) {
+        crossings += std::abs(int64_t{point.y} - y) / 16 + 1;
+        y = point.y;
+      }
+    }
+    crossings += std::abs(int64_t{figure.start.y} - y) / 16 + 1;
+  }
+  return crossings;
+}
 
 // The engine path of the figures; null when the engine refuses a piece.
 GPath MakePath(const std::vector<GFixFigure>& figures) {
@@ -316,7 +341,6 @@ GEnginePlayer::~GEnginePlayer() {
 void GEnginePlayer::ResetClip() {
   if (regionClip_ != nullptr) EngDeleteClip(regionClip_);
   regionClip_ = nullptr;
-  clipRects_.clear();
   clippedAway_ = false;
 }
 
@@ -397,7 +421,6 @@ bool GEnginePlayer::SetClipRectangles(const GScriptOperation& operation,
   }
   ResetClip();
   regionClip_ = DdiCreateRegionClip(rects.data(), static_cast<ULONG>(rects.size()));
-  clipRects_ = std::move(rects);
   if (regionClip_ == nullptr) {
     *error = "the engine could not make the clip region";
     return false;
@@ -423,14 +446,39 @@ BRUSHOBJ* GEnginePlayer::SolidBrush(GScriptColor color) const {
 bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
                                 std::string* error) {
   const RECTL surface{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
-  const std::vector<RECTL> region = RegionOfFigures(
-      BuildFigures(operation, mapping), operation.fillMode == GFillMode::kWinding, surface);
+  std::vector<GFixFigure> figures = BuildFigures(operation, mapping);
+  const bool winding = operation.fillMode == GFillMode::kWinding;
+  if (!winding && RowCrossings(figures) > kPathClipRowCrossings) {
+    ResetClip();
+    // A region this large would cost far more than the drawing under it:
+    // the clip goes as its path, its region made only if something asks
+    // for its rectangles.
+    for (GFixFigure& figure : figures) figure.closed = true;
+    GPath path = MakePath(figures);
+    RECTFX fix{};
+    if (path) PATHOBJ_vGetBounds(path.get(), &fix);
+    const RECTL bounds{std::max<LONG>(surface.left, fix.xLeft >> 4),
+                       std::max<LONG>(surface.top, fix.yTop >> 4),
+                       std::min<LONG>(surface.right, (fix.xRight + 15) >> 4),
+                       std::min<LONG>(surface.bottom, (fix.yBottom + 15) >> 4)};
+    clippedAway_ = bounds.left >= bounds.right || bounds.top >= bounds.bottom;
+    if (path) {
+      regionClip_ = DdiCreatePathClip(path.get(), bounds, [figures = std::move(figures), surface] {
+        return RegionOfFigures(figures, false, surface);
+      });
+    }
+    if (regionClip_ == nullptr) {
+      *error = "the engine could not make the clip region";
+      return false;
+    }
+    return true;
+  }
+  const std::vector<RECTL> region = RegionOfFigures(figures, winding, surface);
   ResetClip();
   // A path that encloses nothing on the surface clips everything away; the
   // engine then calls nobody until the clip changes.
   clippedAway_ = region.empty();
   regionClip_ = DdiCreateRegionClip(region.data(), static_cast<ULONG>(region.size()));
-  clipRects_ = region;
   if (regionClip_ == nullptr) {
     *error = "the engine could not make the clip region";
     return false;

@@ -104,8 +104,7 @@ class GEnginePlayer {
   ULONG paletteMode_ = PAL_BGR;
   ULONG paletteSize_ = 0;
   GJobFonts* fonts_ = nullptr;
-  bool clippedAway_ = false;      // the clip region is empty
-  std::vector<RECTL> clipRects_;  // the region's rectangles
+  bool clippedAway_ = false;  // the clip region is empty
   Counts counts_;
 };
 

@@ -1,8 +1,11 @@
 #include "zrprint/GPrintJob.h"
 
+#include <malloc.h>
+
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -324,8 +327,27 @@ void GLoadedDriver::Unload() {
   ddi_ = GDdiFunctions();
 }
 
+namespace {
+
+// Each page makes and frees the same engine objects again (the clip's
+// region and outline, paths, the driver's commands): the process heap keeps
+// up to a few MiB that were freed for the next page instead of handing them
+// back to the system at the end of each page and taking them again, page
+// fault by page fault, on the next.
+void KeepFreedMemoryForTheNextPage() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 2 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  });
+}
+
+}  // namespace
+
 GPrintJob::GPrintJob(const GPrintOptions& options, std::string modelFile, Progress progress)
-    : options_(options), modelFile_(std::move(modelFile)), progress_(std::move(progress)) {}
+    : options_(options), modelFile_(std::move(modelFile)), progress_(std::move(progress)) {
+  KeepFreedMemoryForTheNextPage();
+}
 
 int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
   GDocumentPages pages(document);

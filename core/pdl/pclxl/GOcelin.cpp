@@ -469,12 +469,30 @@ void GOcelin::WriteSolidSource(GColorPaint* paint, uint8_t op) {
   if (paint != nullptr && paint->GetColor() != nullptr) paint->GetColor()->ToRGB(rgb);
   if (colorOutput_ != 0) {
     SetPlainColorSpace(XLEnum::ColorSpace::kRGB);
-    XLStream::SetSourceRGB(stream_, op, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
+    SetSourceOnce(op, rgb.GetRed() << 16 | rgb.GetGreen() << 8 | rgb.GetBlue());
   } else {
     SetPlainColorSpace(XLEnum::ColorSpace::kGray);
     const int32_t gray = (30 * rgb.GetRed() + 59 * rgb.GetGreen() + 11 * rgb.GetBlue()) / 100;
-    XLStream::SetSourceGray(stream_, op, static_cast<uint8_t>(gray));
+    SetSourceOnce(op, kGraySource | (gray & 0xFF));
   }
+}
+
+int32_t& GOcelin::SourceInForce(uint8_t op) {
+  return op == XLOp::kSetPenSource ? drawingState_.penSource : drawingState_.brushSource;
+}
+
+void GOcelin::SetSourceOnce(uint8_t op, int32_t source) {
+  int32_t& inForce = SourceInForce(op);
+  if (inForce == source) return;
+  if (source == kNullSource) {
+    XLStream::SetSourceNull(stream_, op);
+  } else if ((source & kGraySource) != 0) {
+    XLStream::SetSourceGray(stream_, op, static_cast<uint8_t>(source & 0xFF));
+  } else {
+    XLStream::SetSourceRGB(stream_, op, static_cast<uint8_t>(source >> 16),
+                           static_cast<uint8_t>(source >> 8), static_cast<uint8_t>(source));
+  }
+  inForce = source;
 }
 
 int16_t GOcelin::SetPenColor(GColorPaint* paint) {
@@ -495,8 +513,9 @@ int16_t GOcelin::SetPenRasterPaint(GRasterPaint* paint) {
   penKind_ = paint->GetPatternFlags() == 0 ? kPaintPatternNoForeground : kPaintPattern;
   if (DefinePattern(paint, 1) != 0) {
     XLStream::SetSourcePattern(stream_, XLOp::kSetPenSource, 1);
+    SourceInForce(XLOp::kSetPenSource) = -1;
   } else {
-    XLStream::SetSourceNull(stream_, XLOp::kSetPenSource);
+    SetSourceOnce(XLOp::kSetPenSource, kNullSource);
   }
   return Status();
 }
@@ -507,8 +526,9 @@ int16_t GOcelin::SetBrushRasterPaint(GRasterPaint* paint) {
   brushKind_ = paint->GetPatternFlags() == 0 ? kPaintPatternNoForeground : kPaintPattern;
   if (DefinePattern(paint, 1) != 0) {
     XLStream::SetSourcePattern(stream_, XLOp::kSetBrushSource, 1);
+    SourceInForce(XLOp::kSetBrushSource) = -1;
   } else {
-    XLStream::SetSourceNull(stream_, XLOp::kSetBrushSource);
+    SetSourceOnce(XLOp::kSetBrushSource, kNullSource);
   }
   return Status();
 }
@@ -542,7 +562,13 @@ void GOcelin::SetDrawingValue(int16_t* inForce, uint8_t attribute, uint8_t value
 void GOcelin::SetPlainColorSpace(uint8_t colorSpace) {
   if (drawingState_.colorSpace == colorSpace) return;
   XLStream::SetColorSpace(stream_, colorSpace);
+  ColorSpaceWritten(colorSpace);
+}
+
+void GOcelin::ColorSpaceWritten(int16_t colorSpace) {
   drawingState_.colorSpace = colorSpace;
+  drawingState_.brushSource = -1;
+  drawingState_.penSource = -1;
 }
 
 bool GOcelin::WrapsTransparency(bool penCounts) const {

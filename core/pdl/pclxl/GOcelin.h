@@ -16,8 +16,9 @@
 // the same as the one in force costs no bytes. It is forgotten where the
 // printer's clip may change without it: BeginPage, a new page transform, and
 // bytes passed through. The drawing settings each call repeats (transfer
-// modes, raster operation, colour space, line cap and join, fill mode) are
-// kept the same way and written only when they change.
+// modes, raster operation, colour space, line cap and join, fill mode, pen
+// width and line dash) are kept the same way and written only when they
+// change.
 //
 // Persisted form after the device base: version word 1, int16 marker word
 // (always 1), int16 pending status, int32 channel good, int16 x and y
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
@@ -321,6 +323,9 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   void SetDrawingValue(int16_t* inForce, uint8_t attribute, uint8_t value, uint8_t op);
   // SetColorSpace without a palette, unless that space is in force.
   void SetPlainColorSpace(uint8_t colorSpace);
+  // After a SetColorSpace: the space in force (-1 for one with a palette),
+  // and the sources unknown.
+  void ColorSpaceWritten(int16_t colorSpace);
   // The drawing settings in force become unknown, at the same points as the
   // clip (and for the same reasons).
   void ForgetDrawingState() { drawingState_ = DrawingState(); }
@@ -386,6 +391,27 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
     int16_t lineCap = -1;
     int16_t lineJoin = -1;
     int16_t fillMode = -1;
+    int32_t penWidth = -1;
+    // The line dash: known, and then solid or its dashes and offset.
+    bool dashKnown = false;
+    bool solidLine = false;
+    std::vector<uint16_t> dashes;
+    uint16_t dashOffset = 0;
+    // The brush's and the pen's source: -1 unknown (a pattern, or not yet
+    // set), else null or a solid colour (a grey level, or red, green and
+    // blue packed). A new colour space makes both unknown.
+    int32_t brushSource = -1;
+    int32_t penSource = -1;
   };
+  static constexpr int32_t kNullSource = 1 << 24;
+  static constexpr int32_t kGraySource = 1 << 25;
+  // Writes the brush (op kSetBrushSource) or pen source `source` (kNullSource,
+  // kGraySource | level, or 0xRRGGBB) unless it is the one in force.
+  void SetSourceOnce(uint8_t op, int32_t source);
+  int32_t& SourceInForce(uint8_t op);
   DrawingState drawingState_;
+  // SetPenWidth and SetLineDash (SetSolidLine for null dashes), each unless
+  // the same is in force.
+  void SetPenWidthOnce(uint16_t width);
+  void SetLineDashOnce(const std::vector<uint16_t>* dashes, uint16_t offset);
 };

@@ -87,9 +87,8 @@ int16_t GOcelin::ApplyDashedPen(GDashedPen* attribute) {
   for (uint32_t i = 0; i < count; ++i) {
     dashes[i] = static_cast<uint16_t>(std::max<int16_t>(attribute->GetDashArray()[i], 0));
   }
-  XLStream::SetLineDash(stream_, dashes.data(), static_cast<uint16_t>(count),
-                        static_cast<uint16_t>(std::max<int16_t>(attribute->GetDashOffset(), 0)));
-  XLStream::SetPenWidth(stream_, PenWidth(attribute->GetWidth()));
+  SetLineDashOnce(&dashes, static_cast<uint16_t>(std::max<int16_t>(attribute->GetDashOffset(), 0)));
+  SetPenWidthOnce(PenWidth(attribute->GetWidth()));
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
   return Status();
 }
@@ -98,8 +97,8 @@ int16_t GOcelin::ApplyPen(GPen* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
-  XLStream::SetSolidLine(stream_);
-  XLStream::SetPenWidth(stream_, PenWidth(attribute->GetWidth()));
+  SetLineDashOnce(nullptr, 0);
+  SetPenWidthOnce(PenWidth(attribute->GetWidth()));
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
   return Status();
 }
@@ -145,14 +144,14 @@ int16_t GOcelin::ApplyMiterJoint(GMiterJoint* attribute) {
 int16_t GOcelin::ApplyNoBrush(GNoBrush* attribute) {
   if (attribute != nullptr) attribute->ClearChanged();
   brushKind_ = kPaintNone;
-  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetBrushSource);
+  if (stream_ != nullptr) SetSourceOnce(XLOp::kSetBrushSource, kNullSource);
   return Status();
 }
 
 int16_t GOcelin::ApplyNoPen(GNoPen* attribute) {
   if (attribute != nullptr) attribute->ClearChanged();
   penKind_ = kPaintNone;
-  if (stream_ != nullptr) XLStream::SetSourceNull(stream_, XLOp::kSetPenSource);
+  if (stream_ != nullptr) SetSourceOnce(XLOp::kSetPenSource, kNullSource);
   return Status();
 }
 
@@ -198,4 +197,28 @@ int16_t GOcelin::ApplyTransform(GTransformAttribute* attribute) {
   XLStream::SetPageRotation(stream_, attribute->GetRotation());
   XLStream::SetPageScale(stream_, scale.GetX(), scale.GetY());
   return Status();
+}
+
+void GOcelin::SetPenWidthOnce(uint16_t width) {
+  if (drawingState_.penWidth == width) return;
+  XLStream::SetPenWidth(stream_, width);
+  drawingState_.penWidth = width;
+}
+
+void GOcelin::SetLineDashOnce(const std::vector<uint16_t>* dashes, uint16_t offset) {
+  DrawingState& state = drawingState_;
+  const bool solid = dashes == nullptr;
+  if (state.dashKnown && state.solidLine == solid &&
+      (solid || (state.dashes == *dashes && state.dashOffset == offset)))
+    return;
+  if (solid) {
+    XLStream::SetSolidLine(stream_);
+    state.dashes.clear();
+  } else {
+    XLStream::SetLineDash(stream_, dashes->data(), static_cast<uint16_t>(dashes->size()), offset);
+    state.dashes = *dashes;
+  }
+  state.dashKnown = true;
+  state.solidLine = solid;
+  state.dashOffset = offset;
 }

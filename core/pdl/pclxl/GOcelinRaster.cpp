@@ -261,7 +261,7 @@ int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPix
   if (palette == nullptr || entries == 0) {
     // Always written: the image's own set-up stays whole.
     XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kRGB);
-    drawingState_.colorSpace = XLEnum::ColorSpace::kRGB;
+    ColorSpaceWritten(XLEnum::ColorSpace::kRGB);
     return XLEnum::ColorMapping::kDirectPixel;
   }
   std::vector<uint8_t> data(3 * entries, 0);
@@ -273,7 +273,7 @@ int32_t GOcelin::SetRGBPalette(const GPaletteTable* palette, uint32_t bitsPerPix
   }
   XLStream::SetColorSpacePalette(stream_, XLEnum::ColorSpace::kRGB, XLEnum::ColorDepth::k8Bit,
                                  data.data(), static_cast<uint16_t>(data.size()));
-  drawingState_.colorSpace = -1;  // a palette of its own
+  ColorSpaceWritten(-1);  // a palette of its own
   return XLEnum::ColorMapping::kIndexedPixel;
 }
 
@@ -282,7 +282,7 @@ int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPi
   if (palette == nullptr || entries == 0) {
     // Always written: the image's own set-up stays whole.
     XLStream::SetColorSpace(stream_, XLEnum::ColorSpace::kGray);
-    drawingState_.colorSpace = XLEnum::ColorSpace::kGray;
+    ColorSpaceWritten(XLEnum::ColorSpace::kGray);
     return XLEnum::ColorMapping::kDirectPixel;
   }
   std::vector<uint8_t> data(entries, 0);
@@ -293,6 +293,6 @@ int32_t GOcelin::SetGrayPalette(const GPaletteTable* palette, uint32_t bitsPerPi
   }
   XLStream::SetColorSpacePalette(stream_, XLEnum::ColorSpace::kGray, XLEnum::ColorDepth::k8Bit,
                                  data.data(), static_cast<uint16_t>(data.size()));
-  drawingState_.colorSpace = -1;  // a palette of its own
+  ColorSpaceWritten(-1);  // a palette of its own
   return XLEnum::ColorMapping::kIndexedPixel;
 }

@@ -12,6 +12,7 @@
 #include "device/GTransformAttribute.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GPaletteTable.h"
+#include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GColorPaint.h"
@@ -19,6 +20,7 @@
 #include "graphics/GJoint.h"
 #include "graphics/GPassThroughCommand.h"
 #include "graphics/GPathGraphic.h"
+#include "graphics/GPen.h"
 #include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterOperation.h"
@@ -274,10 +276,32 @@ TEST_F(GOcelinDrawingTest, DrawingSettingsAreWrittenOnlyWhenTheyChange) {
     std::string written;
   } steps[] = {
       {"first call", nullptr, 10, 0, 1, 0, 0xCC, all},
-      {"the same again", nullptr, 10, 0, 1, 0, 0xCC, "SetBrushSource"},
+      {"the same again", nullptr, 10, 0, 1, 0, 0xCC, ""},
       {"another grey and cap", nullptr, 20, 1, 1, 0, 0xCC, "SetBrushSource SetLineCap"},
       {"join, fill mode and raster operation", nullptr, 20, 1, 2, 1, 0xF0,
-       "SetBrushSource SetLineJoin SetFillMode SetROP"},
+       "SetLineJoin SetFillMode SetROP"},
+      {"no brush, then the grey again",
+       [](GOcelin& backEnd) {
+         GNoBrush none;
+         backEnd.ApplyNoBrush(&none);
+         backEnd.ApplyNoBrush(&none);
+       },
+       20, 1, 2, 1, 0xF0, "SetBrushSource SetBrushSource"},
+      {"pens: dashed, solid, solid, dashed alike",
+       [](GOcelin& backEnd) {
+         auto dashed = [] {
+           return std::make_unique<GDashedPen>(new int16_t[2]{5, 3}, 2, 4, nullptr, 0, 0);
+         };
+         backEnd.ApplyDashedPen(dashed().get());
+         GPen solid(4, nullptr, 0);
+         backEnd.ApplyPen(&solid);
+         GPen wider(6, nullptr, 0);
+         backEnd.ApplyPen(&wider);
+         backEnd.ApplyDashedPen(dashed().get());
+         backEnd.ApplyDashedPen(dashed().get());
+       },
+       20, 1, 2, 1, 0xF0,
+       "SetLineDash SetPenWidth SetLineDash SetPenWidth SetLineDash SetPenWidth"},
       {"a palette of an image's own",
        [](GOcelin& backEnd) {
          GRGBColor black(0, 0, 0, 0);

@@ -409,4 +409,67 @@ TEST(DdiClipTest, OutlineAskedAgainFollowsTheClipsChanges) {
   EngDeleteClip(clip);
 }
 
+TEST(DdiClipTest, APathClipHandsOutItsPathAndMakesItsRegionWhenAsked) {
+  // A square of 10 x 10 pixels with a square hole, as one path of two
+  // figures; its region as the host would make it.
+  PATHOBJ* source = EngCreatePath();
+  auto figure = [&](std::vector<POINTL> corners) {
+    ASSERT_TRUE(PATHOBJ_bMoveTo(source, POINTFIX{corners[0].x * 16, corners[0].y * 16}));
+    std::vector<POINTFIX> rest;
+    for (size_t i = 1; i < corners.size(); ++i)
+      rest.push_back(POINTFIX{corners[i].x * 16, corners[i].y * 16});
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(source, rest.data(), static_cast<ULONG>(rest.size())));
+    ASSERT_TRUE(PATHOBJ_bCloseFigure(source));
+  };
+  const Polygon outer{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const Polygon hole{{3, 3}, {3, 6}, {6, 6}, {6, 3}};
+  figure(outer);
+  figure(hole);
+  const std::vector<RECTL> region{{0, 0, 10, 3}, {0, 3, 3, 6}, {6, 3, 10, 6}, {0, 6, 10, 10}};
+  int made = 0;
+  CLIPOBJ* clip = DdiCreatePathClip(source, RECTL{0, 0, 10, 10}, [&] {
+    ++made;
+    return region;
+  });
+  EngDeletePath(source);  // the clip keeps a copy
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->iMode, TC_PATHOBJ);
+  EXPECT_EQ(clip->iDComplexity, DC_COMPLEX);
+
+  // The path itself, as often as asked, without the region.
+  for (int request = 0; request < 2; ++request) {
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(Figures(path), (std::vector<Polygon>{outer, hole}));
+    EngDeletePath(path);
+  }
+  EXPECT_EQ(made, 0);
+
+  // Its rectangles, made once.
+  EXPECT_EQ(CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0), 4u);
+  EXPECT_EQ(EnumerateAll(clip), region);
+  EXPECT_EQ(CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0), 4u);
+  EXPECT_EQ(made, 1);
+
+  // Bounds the driver narrows give the outline of the region they cut.
+  clip->rclBounds = RECTL{0, 0, 10, 5};
+  PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+  const std::vector<Polygon> cut = Figures(path);
+  EXPECT_EQ(Fill(cut, RECTL{-2, -2, 12, 12}).evenOdd,
+            Pixels({{0, 0, 10, 3}, {0, 3, 3, 5}, {6, 3, 10, 5}}));
+  EngDeletePath(path);
+  EngDeleteClip(clip);
+
+  // A clip deleted before its region was ever asked for never makes it.
+  source = EngCreatePath();
+  figure(outer);
+  clip = DdiCreatePathClip(source, RECTL{0, 0, 10, 10}, [&] {
+    ++made;
+    return region;
+  });
+  EngDeletePath(source);
+  EngDeleteClip(clip);
+  EXPECT_EQ(made, 1);
+}
+
 }  // namespace

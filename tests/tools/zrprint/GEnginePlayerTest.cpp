@@ -36,7 +36,9 @@ struct GSeenCall {
   std::vector<PATHDATA> batches;  // flags and counts
   std::vector<POINTFIX> points;   // every point, in order
   BYTE clipComplexity = 0;
+  BYTE clipMode = 0;
   RECTL clipBounds{};
+  std::vector<POINTFIX> clipPath;  // the path of a TC_PATHOBJ clip
   std::vector<RECTL> clipRects;
   ULONG strokeColor = 0;
   ULONG fillColor = 0;
@@ -63,7 +65,15 @@ void ReadPath(PATHOBJ* path, GSeenCall* call) {
 
 void ReadClip(CLIPOBJ* clip, GSeenCall* call) {
   call->clipComplexity = clip->iDComplexity;
+  call->clipMode = clip->iMode;
   call->clipBounds = clip->rclBounds;
+  if (clip->iMode == TC_PATHOBJ) {
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+    GSeenCall read;
+    ReadPath(path, &read);
+    call->clipPath = read.points;
+    EngDeletePath(path);
+  }
   CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
   BOOL more = TRUE;
   while (more) {
@@ -624,6 +634,43 @@ TEST_F(EnginePlayer, AClipPathBecomesTheRegionItEncloses) {
   EXPECT_TRUE(gCalls.empty());
   EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kFillPath), 0u);
   EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kStrokePath), 0u);
+}
+
+TEST_F(EnginePlayer, AClipPathTooLargeForItsRegionGoesAsItsPath) {
+  // A zigzag of 200 corners from the page's top to its bottom: its edges
+  // cross 1.3 million rows.
+  std::vector<GScriptPoint> corners;
+  for (int i = 0; i < 200; ++i) corners.push_back({i * 1.5, i % 2 == 0 ? 0.0 : 792.0});
+  GScriptOperation fill = FilledRectangle();
+  fill.pen.reset();
+  for (const GFillMode mode : {GFillMode::kAlternate, GFillMode::kWinding}) {
+    SCOPED_TRACE(mode == GFillMode::kAlternate ? "even-odd" : "winding");
+    gCalls.clear();
+    GScriptOperation clip = ClipPath(corners);
+    clip.fillMode = mode;
+    std::string error;
+    ASSERT_TRUE(Play({clip, fill}, HOOK_FILLPATH, &error)) << error;
+    ASSERT_EQ(gCalls.size(), 1u);
+    const GSeenCall& call = gCalls[0];
+    EXPECT_EQ(call.clipComplexity, DC_COMPLEX);
+    if (mode == GFillMode::kWinding) {
+      // The driver would fill a clip object's path under the even-odd rule:
+      // a winding clip stays a region.
+      EXPECT_EQ(call.clipMode, TC_RECTANGLES);
+      continue;
+    }
+    // Its rectangles, made when asked for, are the region it encloses.
+    const GDeviceMapping mapping(600, 600);
+    EXPECT_EQ(call.clipRects,
+              RegionOfFigures(BuildFigures(clip, mapping), false, {0, 0, 5100, 6600}));
+    EXPECT_EQ(call.clipMode, TC_PATHOBJ);
+    EXPECT_EQ(call.clipBounds, (RECTL{0, 0, 2488, 6600}));
+    ASSERT_EQ(call.clipPath.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+      EXPECT_EQ(call.clipPath[i].x, mapping.ToFix(corners[i]).x) << i;
+      EXPECT_EQ(call.clipPath[i].y, mapping.ToFix(corners[i]).y) << i;
+    }
+  }
 }
 
 // --- Bit-block transfers ------------------------------------------------------------------

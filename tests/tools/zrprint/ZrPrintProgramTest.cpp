@@ -137,10 +137,11 @@ TEST_F(ZrPrintProgram, PrintsTheSampleDocumentAsTwoPagesOfPclXl) {
   EXPECT_EQ(Count(shapes, xl::kBeginRastPattern), 8) << "one pattern per hatched fill";
   EXPECT_EQ(Count(shapes, xl::kReadRastPattern), 8);
   EXPECT_EQ(Count(shapes, xl::kEndRastPattern), 8);
-  EXPECT_EQ(Count(shapes, xl::kSetFillMode), Count(shapes, xl::kSetBrushSource) -
-                                                 Count(shapes, xl::kSetPenSource) +
-                                                 Count(shapes, xl::kSetFillMode))
-      << "every fill states its fill mode";
+  // Fill modes are stated where they change, and only there.
+  const auto fillModes = Sources(shapes, xl::kSetFillMode, xl::kFillMode);
+  EXPECT_GE(fillModes.size(), 2u);
+  EXPECT_EQ(std::adjacent_find(fillModes.begin(), fillModes.end()), fillModes.end())
+      << "a fill mode repeated";
   // Office-mono prints grey levels: the red polygon #C00000 (0.3 x 192),
   // the blue dashed polyline #0000C0 (0.11 x 192) and the black line.
   const auto brushes = Sources(shapes, xl::kSetBrushSource, xl::kGrayLevel);
