@@ -174,6 +174,14 @@ inline constexpr int32_t kNupBorder              = 267;  // N-up settings      n
 inline constexpr int32_t kNupPageOrder           = 268;  // N-up settings      0 rows left to right, 1 columns top
                                                          //                    to bottom, 2 rows right to left,
                                                          //                    3 columns from the right
+inline constexpr int32_t kBookletSheetOrder      = 288;  // document state     booklet: 1 innermost sheet first,
+                                                         //                    any other value outermost first
+inline constexpr int32_t kBookletPaperSize       = 280;  // document template  the paper value (as kPaperSize) the
+                                                         //                    recorder turns into kBookletMedia
+inline constexpr int32_t kBookletMedia           = 281;  // document state     GMedia: the booklet's sheet paper
+inline constexpr int32_t kReverseOrder           = 710;  // document state     1: the job prints last page first
+inline constexpr int32_t kManualDuplex           = 245;  // document state     nonzero: both sides through the
+                                                         //                    user's hands, even on a duplexer
 inline constexpr int32_t kScalePercent           = 269;  // document state     scale page: percent, 100 off
 inline constexpr int32_t kFitToSize              = 270;  // document state     1: fit every page to kFitMedia
 inline constexpr int32_t kFitProportional        = 271;  // document state     nonzero: fit scales, 0 only moves

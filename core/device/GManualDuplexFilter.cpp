@@ -105,10 +105,6 @@ int GManualDuplexFilter::IsSame(const GObjectBase& other) const {
          filter->configuredTray_ == configuredTray_;
 }
 
-GScalePair GManualDuplexFilter::GetPageScale(GState*, GState*, int32_t, int32_t*) {
-  return GScalePair(1.0F, 1.0F);
-}
-
 void GManualDuplexFilter::Discard() {
   secondStart_ = nullptr;
   GSpoolingFilter::Discard();
@@ -119,7 +115,7 @@ int16_t GManualDuplexFilter::PlayDocumentStart(GDocumentStart* command) {
   GConfiguration* device = driver != nullptr ? driver->GetDeviceConfiguration() : nullptr;
   const int32_t deviceDuplex = IntegerValueIn(device, kDeviceDuplex, 1);
   GObjectBase* state = command->GetAttachedObject();
-  manualRequest_ = IntegerValueIn(state, kManualDuplex, 0);
+  manualRequest_ = IntegerValueIn(state, AttributeId::kManualDuplex, 0);
   const int32_t duplex = IntegerValueIn(state, AttributeId::kDuplex, 0);
   if ((deviceDuplex != 0 && manualRequest_ == 0) || duplex == 0) {
     Disable();

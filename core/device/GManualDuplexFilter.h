@@ -8,7 +8,7 @@
 //
 // Enabled at document start when the job asks for duplex (kDuplex nonzero)
 // and either the device cannot duplex (device configuration kDeviceDuplex 0)
-// or the job asks for manual duplex (kManualDuplex nonzero). The pages of one
+// or the job asks for manual duplex (AttributeId::kManualDuplex nonzero). The pages of one
 // parity are fed from the turn tray (the configured tray, else the first
 // page's paper source) and, for short-edge binding, turned by 180 degrees.
 //
@@ -24,10 +24,7 @@ class GManualDuplexFilter : public GSpoolingFilter {
   G_DECLARE_COLLECTABLE(GManualDuplexFilter)
 
  public:
-  // The page filters are the 1100 family.
-  static constexpr RWClassID kClassId = 1110;
-  // Document state: nonzero asks for manual duplex.
-  static constexpr int32_t kManualDuplex = 245;
+  static constexpr RWClassID kClassId = ClassId::GManualDuplexFilter;
   // Document state: the output bin.
   static constexpr int32_t kOutputBin = 248;
   // Device configuration: 0 when the device cannot duplex (missing: it can).
@@ -37,7 +34,6 @@ class GManualDuplexFilter : public GSpoolingFilter {
   static constexpr int32_t kMessageText = 800;
   static constexpr int32_t kMessageKind = 801;
   static constexpr const char* kOperatorMessage = "TURN STACK, PRESS GO";
-  static constexpr int kPageHandlingFlags = 4;
 
   GManualDuplexFilter() : GManualDuplexFilter(0, 0) {}
   GManualDuplexFilter(const int16_t& tray, const int32_t& attributeId);
@@ -54,11 +50,6 @@ class GManualDuplexFilter : public GSpoolingFilter {
   int IsKindOf(RWClassID classId) const override;
   // The peripheral rule and the same configured tray.
   int IsSame(const GObjectBase& other) const override;
-
-  // (1.0, 1.0): the pages keep their size.
-  GScalePair GetPageScale(GState* jobState, GState* pageState, int32_t pageNumber,
-                          int32_t* kind) override;
-  int GetPageHandlingFlags() override { return kPageHandlingFlags; }
 
   int16_t PlayDocumentStart(GDocumentStart* command) override;
   int16_t PlayPageStart(GPageStart* command) override;

@@ -1,5 +1,6 @@
 #include "device/GReverseFilter.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "graphics/GDocumentCommandBase.h"
 
@@ -27,22 +28,14 @@ int GReverseFilter::IsKindOf(RWClassID classId) const {
   return classId == kClassId || GSpoolingFilter::IsKindOf(classId);
 }
 
-GScalePair GReverseFilter::GetPageScale(GState*, GState*, int32_t, int32_t*) {
-  return GScalePair(1.0F, 1.0F);
-}
-
 int16_t GReverseFilter::PlayDocumentStart(GDocumentStart* command) {
-  if (IntegerValueIn(command->GetAttachedObject(), kReverseOrder) != 1) {
+  if (IntegerValueIn(command->GetAttachedObject(), AttributeId::kReverseOrder) != 1) {
     Disable();
     return 0;
   }
   Enable();
   return BeginSpool(command);
 }
-
-int16_t GReverseFilter::PlayPageStart(GPageStart* command) { return SpoolPageStart(command, true); }
-
-int16_t GReverseFilter::PlayPageEnd(GPageEnd* command) { return SpoolPageEnd(command, false); }
 
 int16_t GReverseFilter::PlayDocumentEnd(GDocumentEnd* command) {
   if (!CheckSpooledPages()) return kSpoolFailure;

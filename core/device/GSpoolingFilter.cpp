@@ -252,6 +252,16 @@ void GSpoolingFilter::Reset() {
   GPeripheralBase::Reset();
 }
 
+GScalePair GSpoolingFilter::GetPageScale(GState*, GState*, int32_t, int32_t*) {
+  return GScalePair(1.0F, 1.0F);
+}
+
+int16_t GSpoolingFilter::PlayPageStart(GPageStart* command) {
+  return SpoolPageStart(command, true);
+}
+
+int16_t GSpoolingFilter::PlayPageEnd(GPageEnd* command) { return SpoolPageEnd(command, false); }
+
 int16_t GSpoolingFilter::PlayJobAbort(GJobAbort*) {
   Discard();
   Disable();
@@ -310,6 +320,7 @@ int16_t GSpoolingFilter::SpoolPageEnd(GPageEnd* command, bool takeLock) {
   page->Close();
   if (page->GetError() != 0) return Fail();
   pages_.push_back(currentPage_);
+  fontFiles_.push_back(currentFontFile_);
   currentPage_ = nullptr;
   if (driver_ == nullptr || SaveSpooledFonts(driver_, currentFontFile_) == 0) return Fail();
   GiveBackSpoolLock();
@@ -335,6 +346,7 @@ bool GSpoolingFilter::CheckSpooledPages() {
 void GSpoolingFilter::FinishSpool() {
   driver_ = nullptr;
   pages_.clear();
+  fontFiles_.clear();
   folder_ = nullptr;
 }
 
@@ -347,6 +359,7 @@ int16_t GSpoolingFilter::Fail() {
 void GSpoolingFilter::Discard() {
   currentPage_ = nullptr;
   pages_.clear();
+  fontFiles_.clear();
   output_ = nullptr;
   folder_ = nullptr;
   pageCount_ = 0;
@@ -363,6 +376,76 @@ GCommandComposite* GSpoolingFilter::GetOutput() const {
   return static_cast<GCommandComposite*>(output_.Get());
 }
 
+GCountedPtr GSpoolingFilter::RespoolThrough(GCommandBase* page, GPeripheralBase& stage,
+                                            int32_t number, int16_t* status) {
+  *status = 0;
+  if (page == nullptr) return GCountedPtr();
+  auto* spooled = dynamic_cast<GCommandCompositeOnDisk*>(page);
+  GCountedPtr result;
+  if (spooled != nullptr) {
+    GOSFactory* services = GetOSFactory();
+    if (folder_ == nullptr) {
+      *status = Fail();
+      return GCountedPtr();
+    }
+    const uint32_t handle = driver_ != nullptr ? driver_->GetDeviceHandle() : 0;
+    RWWString name = folder_->Path();
+    name.str() += services != nullptr ? services->GetPathSeparator() : u'\\';
+    name.str() += PageStem(handle, number).str();
+    name.str() += pageExtension_.str();
+    name.str() += u"n";
+    if (!RWFile::CreateNew(Narrow(name).data())) {
+      *status = Fail();
+      return GCountedPtr();
+    }
+    // The font file of the page, saved at its page end.
+    RWWString fontFile;
+    for (size_t i = 0; i < pages_.size() && i < fontFiles_.size(); ++i) {
+      if (pages_[i].Get() == page) fontFile = fontFiles_[i];
+    }
+    result = new GCommandCompositeOnDisk(name, GCommandCompositeOnDisk::kModeTemporary,
+                                         new GSpoolInfo(fontFile, handle, folder_), 0);
+  } else {
+    result = new GCommandComposite;
+  }
+  const std::unique_ptr<GIteratorBase> walk(page->CreateIterator());
+  auto* counted = dynamic_cast<GNullIterator*>(walk.get());
+  while (walk != nullptr && walk->Advance()) {
+    GCountedPtr record;
+    if (counted != nullptr) counted->CurrentCounted(record);
+    if (record.IsEmpty()) record = walk->Current();
+    auto* command = dynamic_cast<GCommandBase*>(record.Get());
+    if (command == nullptr) continue;
+    GCountedPtr played(stage.ProcessCommand(command));
+    if (played.IsEmpty() || played->isA() == ClassId::GNoCommand) continue;
+    if (played->isA() == ClassId::GErrorCommand) {
+      *status = static_cast<GErrorCommand*>(played.Get())->GetErrorNumber();
+      if (*status == 0) *status = kSpoolFailure;
+      return GCountedPtr();
+    }
+    if (spooled == nullptr) {
+      static_cast<GCommandComposite*>(result.Get())->AddChild(played.Get());
+      continue;
+    }
+    auto* respooled = static_cast<GCommandCompositeOnDisk*>(result.Get());
+    respooled->AddCountedChild(played);
+    if (respooled->GetError() != 0) {
+      *status = Fail();
+      return GCountedPtr();
+    }
+  }
+  if (auto* respooled = dynamic_cast<GCommandCompositeOnDisk*>(result.Get())) {
+    respooled->Close();
+    if (respooled->GetError() != 0) {
+      *status = Fail();
+      return GCountedPtr();
+    }
+  }
+  return result;
+}
+
 void GSpoolingFilter::AddPage(GCommandBase* page) {
-  if (page != nullptr) pages_.emplace_back(page);
+  if (page == nullptr) return;
+  pages_.emplace_back(page);
+  fontFiles_.emplace_back();
 }

@@ -86,6 +86,8 @@ class GSpoolingFilter : public GPeripheralBase {
  public:
   // The status of every spool failure.
   static constexpr int16_t kSpoolFailure = 2;
+  // The page-handling flags of a filter that changes the order of pages.
+  static constexpr int kRearrangedPages = 4;
 
   ~GSpoolingFilter() override;
 
@@ -102,10 +104,23 @@ class GSpoolingFilter : public GPeripheralBase {
   void MergeState(GAttributeBase*) override {}
   void ApplyStateFor(const int32_t&) override {}
   int QueryPageHandling() override { return 1; }
+  // (1.0, 1.0): the pages keep their size.
+  GScalePair GetPageScale(GState* jobState, GState* pageState, int32_t pageNumber,
+                          int32_t* kind) override;
+  // kRearrangedPages: the pages leave in another order.
+  int GetPageHandlingFlags() override { return kRearrangedPages; }
   // The peripheral reset; the job's pages and files are dropped.
   void Reset() override;
   // Drops everything the job left (0).
   int16_t PlayJobAbort(GJobAbort* command) override;
+  // Each filter decides at document start whether it spools the job
+  // (BeginSpool) and arranges the pages at the document end.
+  int16_t PlayDocumentStart(GDocumentStart* command) override = 0;
+  int16_t PlayDocumentEnd(GDocumentEnd* command) override = 0;
+  // Spools the page, holding the spool lock from page start to page end
+  // (SpoolPageStart and SpoolPageEnd).
+  int16_t PlayPageStart(GPageStart* command) override;
+  int16_t PlayPageEnd(GPageEnd* command) override;
 
   // The job's folder (empty outside a job) and the number of pages spooled.
   RWWString GetSpoolFolder() const;
@@ -150,6 +165,16 @@ class GSpoolingFilter : public GPeripheralBase {
   const std::vector<GCountedPtr>& GetPages() const { return pages_; }
   // Appends a page made up by the filter (a blank page, say).
   void AddPage(GCommandBase* page);
+  // Puts every record of `page` through `stage` (its ProcessCommand) and
+  // keeps what comes back, GNoCommands left out, as a new page: a spooled
+  // page becomes a new spooled page in the job's folder (number `number`)
+  // that reloads the same font file, a page in memory a page in memory.
+  // Spooled records cannot be replaced where they lie, so a stage that
+  // rewrites pages (the booklet's N-up) sees them this way. Null and
+  // `status` set to the error command's number, or kSpoolFailure (the
+  // filter then fails), when the stage or the spool fails.
+  GCountedPtr RespoolThrough(GCommandBase* page, GPeripheralBase& stage, int32_t number,
+                             int16_t* status);
   GCommandRecorder* GetDriver() const { return driver_; }
 
  private:
@@ -162,6 +187,7 @@ class GSpoolingFilter : public GPeripheralBase {
   RWWString fontExtension_;
   std::shared_ptr<GSpoolFolder> folder_;
   std::vector<GCountedPtr> pages_;
+  std::vector<RWWString> fontFiles_;  // of each spooled page in pages_
   GCountedPtr output_;
   GCountedPtr currentPage_;
   RWWString currentFontFile_;

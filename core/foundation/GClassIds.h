@@ -218,6 +218,9 @@ inline constexpr RWClassID GNupFilter = 1101;
 inline constexpr RWClassID GWatermarkFilter = 1102;
 inline constexpr RWClassID GFitToSizeFilter = 1103;
 inline constexpr RWClassID GScalePageFilter = 1104;
+inline constexpr RWClassID GBookletFilter = 1105;
 inline constexpr RWClassID GChromaWiseFilter = 1107;
 inline constexpr RWClassID GEmulateMarginsFilter = 1108;
+inline constexpr RWClassID GReverseFilter = 1109;
+inline constexpr RWClassID GManualDuplexFilter = 1110;
 }  // namespace ClassId

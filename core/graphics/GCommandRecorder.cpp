@@ -253,7 +253,9 @@ void GCommandRecorder::SetDocumentPending(const RWWString& documentName,
 
 uint32_t GCommandRecorder::GetDeviceHandle() { return 0; }
 
-void* GCommandRecorder::PrepareWatermark(GAttributeBase*, int32_t, int32_t) { return nullptr; }
+void* GCommandRecorder::PrepareWatermark(const GWatermarkDescription*, const GPoint16*) {
+  return nullptr;
+}
 
 void GCommandRecorder::ReleaseWatermark(void**) {}
 

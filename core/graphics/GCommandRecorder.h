@@ -54,7 +54,9 @@ class GMedia;
 class GPageEnd;
 class GPageStart;
 class GPathGraphic;
+class GPoint16;
 class GState;
+struct GWatermarkDescription;
 
 class GCommandRecorder : public virtual GDriverContextBase {
  public:
@@ -114,9 +116,13 @@ class GCommandRecorder : public virtual GDriverContextBase {
   // filters build their file names from it. The device supplies it; the
   // recorder itself answers 0 (also while it is being destroyed).
   virtual uint32_t GetDeviceHandle();
-  // Watermark hooks of the derived device: the base draws no watermark.
-  virtual void* PrepareWatermark(GAttributeBase* description, int32_t pageWidth,
-                                 int32_t pageHeight);
+  // Watermark hooks of the derived device, called by the watermark filter:
+  // a handle for the watermark described on pages of `pageSize` (width and
+  // height in dots), the command that draws it with that handle, and the
+  // handle's release (which clears it). The base draws no watermark: it
+  // answers null and does nothing.
+  virtual void* PrepareWatermark(const GWatermarkDescription* description,
+                                 const GPoint16* pageSize);
   virtual void ReleaseWatermark(void** handle);
   virtual GCommandBase* CreateWatermarkCommand(const RWWString& text, void* handle,
                                                const GRGBColor& colour, GMedia* media,

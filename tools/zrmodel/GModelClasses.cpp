@@ -10,7 +10,9 @@
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "device/GBin.h"
+#include "device/GBookletFilter.h"
 #include "device/GCapabilities.h"
+#include "device/GChromaWiseAttribute.h"
 #include "device/GChromaWiseFilter.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontDescription.h"
@@ -36,6 +38,7 @@
 #include "device/GStringAttribute.h"
 #include "device/GTray.h"
 #include "device/GValueAttribute.h"
+#include "device/GWatermarkFilter.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/MPersistentComposite.h"
 #include "pdl/pcl5e/GPcl5e.h"
@@ -278,6 +281,32 @@ ObjectPtr ReadValue(GModelReader&, GModelFields& fields, int32_t id) {
 
 void DumpValue(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
   out["value"] = static_cast<const GValueAttribute&>(object).GetValue();
+}
+
+// The ChromaWise settings: for text, graphics and images a pair of the
+// colour-map selector (column 0) and the halftone selector (column 1).
+constexpr const char* kChromaWiseKinds[] = {"text", "graphics", "images"};
+
+ObjectPtr ReadChromaWise(GModelReader&, GModelFields& fields, int32_t id) {
+  auto chroma = std::make_unique<GChromaWiseAttribute>(id);
+  constexpr GIntRange kSelector{0, 255};
+  for (int32_t kind = 0; kind < GChromaWiseAttribute::kKinds; ++kind) {
+    const auto [colorMap, halftone] = fields.Pair(kChromaWiseKinds[kind], kSelector);
+    chroma->SetSetting(kind, 0, static_cast<uint8_t>(colorMap));
+    chroma->SetSetting(kind, 1, static_cast<uint8_t>(halftone));
+  }
+  return chroma;
+}
+
+void DumpChromaWise(GModelDumper&, const GObjectBase& object, const GModelLocation&, GJson& out) {
+  const auto& chroma = static_cast<const GChromaWiseAttribute&>(object);
+  for (int32_t kind = 0; kind < GChromaWiseAttribute::kKinds; ++kind) {
+    uint8_t colorMap = 0;
+    uint8_t halftone = 0;
+    chroma.GetSetting(kind, 0, &colorMap);
+    chroma.GetSetting(kind, 1, &halftone);
+    out[kChromaWiseKinds[kind]] = GJson::array({colorMap, halftone});
+  }
 }
 
 ObjectPtr ReadValue32(GModelReader&, GModelFields& fields, int32_t id) {
@@ -1048,6 +1077,13 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GValue32Attribute>,
        &ReadValue32,
        &DumpValue32},
+      {"GChromaWiseAttribute",
+       GChromaWiseAttribute::kClassId,
+       0,
+       {"text", "graphics", "images"},
+       &Make<GChromaWiseAttribute>,
+       &ReadChromaWise,
+       &DumpChromaWise},
       {"GRangeAttribute",
        GRangeAttribute::kClassId,
        0,
@@ -1211,6 +1247,13 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GDeviceFontListComposite>,
        &ReadDeviceFontLists,
        &DumpDeviceFontLists},
+      {"GBookletFilter",
+       GBookletFilter::kClassId,
+       GBookletFilter::kClassId,
+       {},
+       &Make<GBookletFilter>,
+       &ReadFilter<GBookletFilter>,
+       &DumpFilter},
       {"GReverseFilter",
        GReverseFilter::kClassId,
        GReverseFilter::kClassId,
@@ -1259,6 +1302,13 @@ const std::vector<ClassEntry>& ClassTable() {
        {"name"},
        &Make<GEmulateMarginsFilter>,
        &ReadNamedFilter<GEmulateMarginsFilter>,
+       &DumpNamedFilter},
+      {"GWatermarkFilter",
+       GWatermarkFilter::kClassId,
+       0,
+       {"name"},
+       &Make<GWatermarkFilter>,
+       &ReadNamedFilter<GWatermarkFilter>,
        &DumpNamedFilter},
       {"GChromaWiseFilter",
        GChromaWiseFilter::kClassId,

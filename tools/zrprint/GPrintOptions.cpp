@@ -1,5 +1,6 @@
 #include "zrprint/GPrintOptions.h"
 
+#include <array>
 #include <charconv>
 #include <filesystem>
 
@@ -276,6 +277,78 @@ bool SetFitTo(const std::string&, const std::string& value, GPrintOptions* parse
   return false;
 }
 
+// Three selectors for text, graphics and images, each from 0 to `maximum`.
+bool ParseSelectors(const std::string& option, const std::string& value, int64_t maximum,
+                    std::array<int16_t, 3>* selectors, std::string* error) {
+  std::array<int16_t, 3> parsed{};
+  size_t start = 0;
+  for (size_t kind = 0; kind < parsed.size(); ++kind) {
+    const size_t comma = value.find(',', start);
+    const bool last = kind + 1 == parsed.size();
+    const std::string item = value.substr(
+        start, (last || comma == std::string::npos) ? std::string::npos : comma - start);
+    int64_t selector = 0;
+    if ((!last && comma == std::string::npos) || !ParseInteger(item, 0, maximum, &selector)) {
+      *error = option + " must be three numbers from 0 to " + std::to_string(maximum) +
+               " for text, graphics and images (T,G,I), not '" + value + "'";
+      return false;
+    }
+    parsed[kind] = static_cast<int16_t>(selector);
+    start = comma + 1;
+  }
+  *selectors = parsed;
+  return true;
+}
+
+bool SetHalftone(const std::string& option, const std::string& value, GPrintOptions* parsed,
+                 std::string* error) {
+  parsed->chooseHalftone = ParseSelectors(option, value, 2, &parsed->halftone, error);
+  return parsed->chooseHalftone;
+}
+
+bool SetColourMap(const std::string& option, const std::string& value, GPrintOptions* parsed,
+                  std::string* error) {
+  parsed->chooseColourMap = ParseSelectors(option, value, 3, &parsed->colourMap, error);
+  return parsed->chooseColourMap;
+}
+
+bool SetBooklet(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  if (parsed->bookletMode == 0) parsed->bookletMode = 1;
+  return true;
+}
+
+bool SetBookletSwap(const std::string&, const std::string&, GPrintOptions* parsed, std::string*) {
+  parsed->bookletMode = 2;
+  return true;
+}
+
+bool SetBookletOrder(const std::string&, const std::string& value, GPrintOptions* parsed,
+                     std::string* error) {
+  const std::string order = Lower(value);
+  if (order == "inner") {
+    parsed->bookletInnerFirst = true;
+  } else if (order == "outer") {
+    parsed->bookletInnerFirst = false;
+  } else {
+    *error = "--booklet-order must be inner or outer, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+bool SetBookletPaper(const std::string&, const std::string& value, GPrintOptions* parsed,
+                     std::string* error) {
+  const std::string name = Lower(value);
+  for (const auto& paper : KnownPapers()) {
+    if (name == paper.name) {
+      parsed->bookletPaperCode = paper.code;
+      return true;
+    }
+  }
+  *error = "unknown paper '" + value + "' for --booklet-paper (known: " + PaperList() + ")";
+  return false;
+}
+
 bool SetFitProportional(const std::string&, const std::string&, GPrintOptions* parsed,
                         std::string*) {
   parsed->fitProportional = true;
@@ -334,6 +407,12 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--fit-proportional", false, &SetFitProportional},
     {nullptr, "--scale", true, &SetScale},
     {nullptr, "--emulate-margins", true, &SetEmulateMargins},
+    {nullptr, "--halftone", true, &SetHalftone},
+    {nullptr, "--colour-map", true, &SetColourMap},
+    {nullptr, "--booklet", false, &SetBooklet},
+    {nullptr, "--booklet-swap", false, &SetBookletSwap},
+    {nullptr, "--booklet-order", true, &SetBookletOrder},
+    {nullptr, "--booklet-paper", true, &SetBookletPaper},
 };
 
 // The option spelled `name`, or null when there is none (a script, or an
@@ -427,6 +506,16 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
              "' needs --watermark";
     return false;
   }
+  if (parsed.bookletMode != 0 && parsed.pagesPerSheet != 1) {
+    *error = "--booklet places two pages on each side itself and cannot be combined with --nup";
+    return false;
+  }
+  if (parsed.bookletMode == 0 && (parsed.bookletInnerFirst || parsed.bookletPaperCode != 0)) {
+    *error = std::string("option '") +
+             (parsed.bookletInnerFirst ? "--booklet-order" : "--booklet-paper") +
+             "' needs --booklet";
+    return false;
+  }
   *options = parsed;
   return true;
 }
@@ -474,6 +563,15 @@ std::string PrintUsage() {
          "      --scale PERCENT      scale every page, 10 to 400 (100: as drawn)\n"
          "      --emulate-margins M  keep pages inside the printer's margins: scale\n"
          "                           them into them, or replace the paper only\n"
+         "      --booklet            a booklet: two pages on each side of sheets folded\n"
+         "                           in the middle, printed on both sides\n"
+         "      --booklet-swap       a booklet with the two pages of every side swapped\n"
+         "      --booklet-order O    inner: the innermost sheet first; outer (default)\n"
+         "      --booklet-paper NAME the booklet's sheets (default: the job's paper)\n"
+         "      --halftone T,G,I     halftone for text, graphics and images: 0 the\n"
+         "                           printer's, 1 detail, 2 smooth\n"
+         "      --colour-map T,G,I   colour map for text, graphics and images: 0 the\n"
+         "                           printer's, 1 vivid, 2 screen match, 3 none\n"
          "  -q, --quiet              no progress messages\n"
          "  -h, --help               this text\n"
          "\n"

@@ -3,6 +3,7 @@
 // DEVMODE the host hands the driver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,17 @@ struct GPrintOptions {
   bool fitProportional = false;
   int16_t scalePercent = 100;  // scale page: 100 off
   GEmulateMargins emulateMargins = GEmulateMargins::kOff;
+  // Booklet: 0 off, 1 on, 2 with the pages of every side swapped; the sheet
+  // order; the public code of the sheets' paper, 0 the job's paper.
+  int16_t bookletMode = 0;
+  bool bookletInnerFirst = false;
+  int16_t bookletPaperCode = 0;
+  // Colour matching: the halftone and colour-map selectors for text,
+  // graphics and images, when chosen (else the model's).
+  bool chooseHalftone = false;
+  std::array<int16_t, 3> halftone{};
+  bool chooseColourMap = false;
+  std::array<int16_t, 3> colourMap{};
   bool quiet = false;
   bool help = false;
 };

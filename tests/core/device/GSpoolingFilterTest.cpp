@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
+#include "device/GBookletFilter.h"
 #include "device/GLockBase.h"
 #include "device/GManualDuplexFilter.h"
+#include "device/GMedia.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GReverseFilter.h"
 #include "device/GSpoolingFilter.h"
@@ -38,7 +41,9 @@ class TraceStage : public GPeripheralBase {
  public:
   int GetPageHandlingFlags() override { return 0; }
   int16_t PlayDocumentStart(GDocumentStart* c) override {
-    lines.push_back("start duplex=" + Value(c->GetAttachedObject(), AttributeId::kDuplex));
+    GObjectBase* state = c->GetAttachedObject();
+    lines.push_back("start duplex=" + Value(state, AttributeId::kDuplex) +
+                    (state->FindById(AttributeId::kNupSettings) != nullptr ? " nup" : ""));
     return 0;
   }
   int16_t PlayPageStart(GPageStart* c) override {
@@ -181,7 +186,7 @@ std::vector<std::string> Reversed(const std::string& label = "") {
 TEST_F(SpoolingFilterTest, ReverseOrderReleasesTheLastPageFirstWithItsPassThroughData) {
   GReverseFilter filter(1109);
   const JobResult job =
-      SpoolJob(&recorder_, &filter, &next_).Run({{GReverseFilter::kReverseOrder, 1}}, 3);
+      SpoolJob(&recorder_, &filter, &next_).Run({{AttributeId::kReverseOrder, 1}}, 3);
   EXPECT_EQ(job.status, 0);
   EXPECT_EQ(next_.lines, Reversed());
   // Once the pages have been played and let go, nothing is left on disk.
@@ -196,7 +201,7 @@ TEST_F(SpoolingFilterTest, ReverseOrderLeavesOtherJobsAlone) {
     GReverseFilter filter(1109);
     TraceStage next;
     std::vector<std::pair<int32_t, int16_t>> settings;
-    if (value) settings.emplace_back(GReverseFilter::kReverseOrder, *value);
+    if (value) settings.emplace_back(AttributeId::kReverseOrder, *value);
     SpoolJob job(&recorder_, &filter, &next);
     EXPECT_EQ(job.Start(settings), 0);
     EXPECT_FALSE(filter.IsEnabled());
@@ -235,7 +240,7 @@ TEST_F(SpoolingFilterTest, ManualDuplexSendsOddPagesThenEvenPagesDescending) {
     TraceStage next;
     const JobResult job =
         SpoolJob(&recorder_, &filter, &next)
-            .Run({{AttributeId::kDuplex, c.duplex}, {GManualDuplexFilter::kManualDuplex, 1}}, 5);
+            .Run({{AttributeId::kDuplex, c.duplex}, {AttributeId::kManualDuplex, 1}}, 5);
     EXPECT_EQ(job.status, 0);
     EXPECT_EQ(next.lines, c.expected);
     EXPECT_EQ(filter.GetParitySelector(), 3);
@@ -251,11 +256,11 @@ TEST_F(SpoolingFilterTest, ManualDuplexStaysOutOfJobsItCannotHelp) {
   };
   // Without a device configuration the device counts as duplexing.
   const Case cases[] = {
-      {"one-sided job", {{AttributeId::kDuplex, 0}, {GManualDuplexFilter::kManualDuplex, 1}}},
-      {"no duplex setting", {{GManualDuplexFilter::kManualDuplex, 1}}},
+      {"one-sided job", {{AttributeId::kDuplex, 0}, {AttributeId::kManualDuplex, 1}}},
+      {"no duplex setting", {{AttributeId::kManualDuplex, 1}}},
       {"the device duplexes", {{AttributeId::kDuplex, 2}}},
       {"the device duplexes, no manual request",
-       {{AttributeId::kDuplex, 2}, {GManualDuplexFilter::kManualDuplex, 0}}},
+       {{AttributeId::kDuplex, 2}, {AttributeId::kManualDuplex, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,9 +274,8 @@ TEST_F(SpoolingFilterTest, ManualDuplexStaysOutOfJobsItCannotHelp) {
 
 TEST_F(SpoolingFilterTest, ManualDuplexOfOnePageSendsAnEmptySecondJob) {
   GManualDuplexFilter filter(0, 1110);
-  const JobResult job =
-      SpoolJob(&recorder_, &filter, &next_)
-          .Run({{AttributeId::kDuplex, 2}, {GManualDuplexFilter::kManualDuplex, 1}}, 1);
+  const JobResult job = SpoolJob(&recorder_, &filter, &next_)
+                            .Run({{AttributeId::kDuplex, 2}, {AttributeId::kManualDuplex, 1}}, 1);
   EXPECT_EQ(job.status, 0);
   EXPECT_EQ(next_.lines, (std::vector<std::string>{
                              "start duplex=0", "page source=7 orientation=0", "page 1", "page end",
@@ -290,9 +294,9 @@ TEST_F(SpoolingFilterTest, ManualDuplexTakesTheReversedJobPageByPage) {
   root.AddChild(trace);
   TraceStage unused;
   const JobResult job = SpoolJob(&recorder_, &root, &unused)
-                            .Run({{GReverseFilter::kReverseOrder, 1},
+                            .Run({{AttributeId::kReverseOrder, 1},
                                   {AttributeId::kDuplex, AttributeId::kDuplexLongEdge},
-                                  {GManualDuplexFilter::kManualDuplex, 1}},
+                                  {AttributeId::kManualDuplex, 1}},
                                  5);
   EXPECT_EQ(job.status, 0);
   std::vector<std::string> pages;
@@ -307,6 +311,115 @@ TEST_F(SpoolingFilterTest, ManualDuplexTakesTheReversedJobPageByPage) {
   EXPECT_TRUE(SpoolLockFree());
 }
 
+TEST(BookletFilter, PutsThePagesInBookletOrder) {
+  struct Case {
+    int32_t pages;
+    int16_t sheetOrder;
+    int16_t mode;
+    std::vector<int32_t> order;
+  };
+  const Case cases[] = {
+      {8, 1, 1, {6, 3, 4, 5, 8, 1, 2, 7}},  // innermost sheet first
+      {8, 0, 1, {8, 1, 2, 7, 6, 3, 4, 5}},  // outermost sheet first
+      {8, 1, 2, {3, 6, 5, 4, 1, 8, 7, 2}},  // the pages of every pair swapped
+      {8, 0, 2, {1, 8, 7, 2, 3, 6, 5, 4}},
+      {4, 1, 1, {4, 1, 2, 3}},
+      {4, 5, 1, {4, 1, 2, 3}},  // any order but 1 is outermost first
+      {0, 1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pages) + " pages, order " + std::to_string(c.sheetOrder) +
+                 ", mode " + std::to_string(c.mode));
+    EXPECT_EQ(GBookletFilter::BookletOrder(c.pages, c.sheetOrder, c.mode), c.order);
+  }
+}
+
+// Five pages become a booklet of eight: blank pages with the first page's
+// state fill the last sheet, the pass-through data of every page arrives with
+// its page, and the job asks for long-edge duplex without the N-up settings.
+// (Without a medium the inner N-up leaves the pages whole.)
+TEST_F(SpoolingFilterTest, BookletPadsFivePagesToEightInBookletOrder) {
+  GBookletFilter filter(1105);
+  const JobResult job =
+      SpoolJob(&recorder_, &filter, &next_).Run({{AttributeId::kBookletMode, 1}}, 5);
+  EXPECT_EQ(job.status, 0);
+  EXPECT_EQ(filter.GetPageHandlingFlags(), GBookletFilter::kBookletFlags);
+  std::vector<std::string> expected = {"start duplex=2"};
+  for (const int page : {8, 1, 2, 7, 6, 3, 4, 5}) {
+    expected.emplace_back("page source=7 orientation=0");
+    if (page <= 5) expected.push_back("page " + std::to_string(page));
+    expected.emplace_back("page end");
+  }
+  expected.emplace_back("end message=none kind=-");
+  EXPECT_EQ(next_.lines, expected);
+  EXPECT_EQ(FilesUnder(SpoolDirectory()), std::vector<std::string>{});
+  EXPECT_TRUE(SpoolLockFree());
+}
+
+// With the job's medium the inner N-up puts two pages on each side: of the
+// eight pages of a five-page booklet, four page starts and four page ends
+// reach the next stage, the pass-through data of every page in booklet
+// order.
+TEST_F(SpoolingFilterTest, BookletImposesTwoPagesOnEachSide) {
+  GBookletFilter filter(1105);
+  std::vector<GCountedPtr> held;
+  auto play = [&](GCommandBase* command) {
+    held.emplace_back(command);
+    GCommandBase* result = filter.ProcessCommand(command);
+    held.emplace_back(result);
+    ASSERT_NE(result->isA(), ClassId::GErrorCommand);
+    if (result->isA() != ClassId::GNoCommand) next_.ProcessCommand(result);
+  };
+  auto* document = new GState(AttributeId::kDocumentState);
+  document->SetAttribute(new GMedia("Letter", GPoint16(5100, 6600), GPoint16(4900, 6400),
+                                    GPoint16(100, 100), 0, 1, 600, 600, AttributeId::kMedia, 1,
+                                    nullptr, nullptr));
+  document->AddChild(new GValueAttribute(0, AttributeId::kOrientation));
+  document->AddChild(new GValueAttribute(1, AttributeId::kBookletMode));
+  play(new GDocumentStart(u"job", u"out", &recorder_, document, 0));
+  for (int page = 1; page <= 5; ++page) {
+    auto* state = new GState(AttributeId::kPageState);
+    state->SetAttribute(new GMedia("Letter", GPoint16(5100, 6600), GPoint16(4900, 6400),
+                                   GPoint16(100, 100), 0, 1, 600, 600, AttributeId::kMedia, 1,
+                                   nullptr, nullptr));
+    state->AddChild(new GValueAttribute(0, AttributeId::kOrientation));
+    state->AddChild(new GValueAttribute(7, AttributeId::kPaperSource));
+    play(new GPageStart(state, 0));
+    const std::string text = "page " + std::to_string(page);
+    play(new GPassThroughCommand(reinterpret_cast<const uint8_t*>(text.data()),
+                                 static_cast<uint16_t>(text.size()), 767));
+    play(new GPageEnd(new GState(AttributeId::kPageState), 0));
+  }
+  play(new GDocumentEnd(u"job", u"out", 0));
+  held.clear();
+  // Each side turned to landscape, which makes the booklet's long-edge
+  // duplex a short-edge one; the N-up settings gone.
+  EXPECT_EQ(next_.lines,
+            (std::vector<std::string>{"start duplex=1", "page source=7 orientation=90", "page 1",
+                                      "page end", "page source=7 orientation=90", "page 2",
+                                      "page end", "page source=7 orientation=90", "page 3",
+                                      "page end", "page source=7 orientation=90", "page 4",
+                                      "page 5", "page end", "end message=none kind=-"}));
+  EXPECT_EQ(FilesUnder(SpoolDirectory()), std::vector<std::string>{});
+  EXPECT_TRUE(SpoolLockFree());
+}
+
+TEST_F(SpoolingFilterTest, BookletLeavesOtherJobsAlone) {
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "booklet mode 0" : "no booklet mode");
+    GBookletFilter filter(1105);
+    TraceStage next;
+    std::vector<std::pair<int32_t, int16_t>> settings;
+    if (present) settings.emplace_back(AttributeId::kBookletMode, 0);
+    const JobResult job = SpoolJob(&recorder_, &filter, &next).Run(settings, 2);
+    EXPECT_EQ(job.status, 0);
+    EXPECT_FALSE(filter.IsEnabled());
+    EXPECT_EQ(filter.GetPageHandlingFlags(), 0);
+    EXPECT_EQ(next.lines.front(), "start duplex=-");
+    EXPECT_EQ(next.lines.size(), 8u);
+  }
+}
+
 TEST_F(SpoolingFilterTest, AnAbortedJobLeavesNoFileAndTheLockFree) {
   // Aborted inside a page (the reverse filter holds the lock from page start
   // to page end) and between pages.
@@ -314,7 +427,7 @@ TEST_F(SpoolingFilterTest, AnAbortedJobLeavesNoFileAndTheLockFree) {
     SCOPED_TRACE(insidePage ? "inside a page" : "between pages");
     GReverseFilter filter(1109);
     SpoolJob job(&recorder_, &filter, &next_);
-    ASSERT_EQ(job.Start({{GReverseFilter::kReverseOrder, 1}}), 0);
+    ASSERT_EQ(job.Start({{AttributeId::kReverseOrder, 1}}), 0);
     ASSERT_EQ(job.StartPage(), 0);
     ASSERT_EQ(job.Draw(1), 0);
     ASSERT_EQ(job.EndPage(), 0);
@@ -331,6 +444,19 @@ TEST_F(SpoolingFilterTest, AnAbortedJobLeavesNoFileAndTheLockFree) {
     EXPECT_TRUE(SpoolLockFree());
     EXPECT_FALSE(filter.IsEnabled());
   }
+  {
+    SCOPED_TRACE("a booklet aborted inside a page");
+    GBookletFilter filter(1105);
+    SpoolJob job(&recorder_, &filter, &next_);
+    ASSERT_EQ(job.Start({{AttributeId::kBookletMode, 1}}), 0);
+    ASSERT_EQ(job.StartPage(), 0);
+    ASSERT_EQ(job.Draw(1), 0);
+    EXPECT_TRUE(IsSpoolLockHeldHere());
+    EXPECT_EQ(job.Play(new GJobAbort), 0);
+    EXPECT_EQ(FilesUnder(SpoolDirectory()), std::vector<std::string>{});
+    EXPECT_TRUE(SpoolLockFree());
+    EXPECT_FALSE(filter.IsEnabled());
+  }
 }
 
 TEST_F(SpoolingFilterTest, SpoolFailuresFailTheJobAndLeaveNothingBehind) {
@@ -339,7 +465,7 @@ TEST_F(SpoolingFilterTest, SpoolFailuresFailTheJobAndLeaveNothingBehind) {
     std::ofstream(SpoolDirectory()) << "not a directory";
     GReverseFilter filter(1109);
     SpoolJob job(&recorder_, &filter, &next_);
-    EXPECT_EQ(job.Start({{GReverseFilter::kReverseOrder, 1}}), GSpoolingFilter::kSpoolFailure);
+    EXPECT_EQ(job.Start({{AttributeId::kReverseOrder, 1}}), GSpoolingFilter::kSpoolFailure);
     EXPECT_FALSE(filter.IsEnabled());
     fs::remove(SpoolDirectory());
   }
@@ -347,7 +473,7 @@ TEST_F(SpoolingFilterTest, SpoolFailuresFailTheJobAndLeaveNothingBehind) {
     SCOPED_TRACE("a page file damaged before it is replayed");
     GReverseFilter filter(1109);
     SpoolJob job(&recorder_, &filter, &next_);
-    ASSERT_EQ(job.Start({{GReverseFilter::kReverseOrder, 1}}), 0);
+    ASSERT_EQ(job.Start({{AttributeId::kReverseOrder, 1}}), 0);
     for (int page = 1; page <= 2; ++page) {
       ASSERT_EQ(job.StartPage(), 0);
       ASSERT_EQ(job.Draw(page), 0);
@@ -366,7 +492,7 @@ TEST_F(SpoolingFilterTest, SpoolFailuresFailTheJobAndLeaveNothingBehind) {
     recorder_.fontDatabase = nullptr;
     GManualDuplexFilter filter(0, 1110);
     SpoolJob job(&recorder_, &filter, &next_);
-    ASSERT_EQ(job.Start({{AttributeId::kDuplex, 2}, {GManualDuplexFilter::kManualDuplex, 1}}), 0);
+    ASSERT_EQ(job.Start({{AttributeId::kDuplex, 2}, {AttributeId::kManualDuplex, 1}}), 0);
     ASSERT_EQ(job.StartPage(), 0);
     EXPECT_EQ(job.EndPage(), GSpoolingFilter::kSpoolFailure);
     EXPECT_FALSE(filter.IsEnabled());
@@ -394,11 +520,11 @@ TEST_F(SpoolingFilterTest, TwoJobsAtOnceKeepTheirOwnPages) {
   JobResult other;
   std::thread a([&] {
     first = SpoolJob(&firstRecorder, &firstFilter, &firstNext, "A ")
-                .Run({{GReverseFilter::kReverseOrder, 1}}, 3);
+                .Run({{AttributeId::kReverseOrder, 1}}, 3);
   });
   std::thread b([&] {
     other = SpoolJob(&otherRecorder, &otherFilter, &otherNext, "B ")
-                .Run({{GReverseFilter::kReverseOrder, 1}}, 3);
+                .Run({{AttributeId::kReverseOrder, 1}}, 3);
   });
   a.join();
   b.join();

@@ -1,6 +1,7 @@
 // Samples of the page filters that place pages, for the persistence walk.
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GBookletFilter.h"
 #include "device/GChromaWiseFilter.h"
 #include "device/GEmulateMarginsFilter.h"
 #include "device/GFitToSizeFilter.h"
@@ -9,6 +10,7 @@
 #include "device/GScalePageFilter.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
+#include "device/GWatermarkFilter.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {
@@ -38,6 +40,9 @@ PersistableSampleRegistration registration({
      [] { return new GScalePageFilter("Scale page", nullptr, nullptr, 0); }},
     {"GEmulateMarginsFilter", ClassId::GEmulateMarginsFilter,
      [] { return new GEmulateMarginsFilter("Emulate margins", nullptr, nullptr, 0); }},
+    {"GWatermarkFilter", ClassId::GWatermarkFilter,
+     [] { return new GWatermarkFilter("Watermark", nullptr, nullptr, 0); }},
+    {"GBookletFilter", ClassId::GBookletFilter, [] { return new GBookletFilter(1105); }},
     {"GChromaWiseFilter", ClassId::GChromaWiseFilter,
      [] {
        const int16_t option = 1;

@@ -261,6 +261,8 @@ constexpr const char* kEveryClass = R"({
       {"class": "GState", "id": 246, "children": [
         {"class": "GValueAttribute", "id": 265, "value": 90}]},
       {"class": "GDisplayStringAttribute", "id": 10, "resourceId": 5, "text": "x", "module": "y"},
+      {"class": "GChromaWiseAttribute", "id": 295, "text": [1, 2], "graphics": [3, 0],
+       "images": [255, 4]},
       {"class": "GEnumAttribute", "id": 11, "current": 1, "children": [
         {"class": "GStringAttribute", "value": "a"}, {"class": "GStringAttribute", "value": "b"}]}
     ],
@@ -269,7 +271,9 @@ constexpr const char* kEveryClass = R"({
       {"class": "GFitToSizeFilter", "name": "F"},
       {"class": "GScalePageFilter", "name": "S"},
       {"class": "GNupFilter", "name": "N"},
+      {"class": "GBookletFilter"},
       {"class": "GEmulateMarginsFilter", "name": "E"},
+      {"class": "GWatermarkFilter", "name": "W"},
       {"class": "GReverseFilter"},
       {"class": "GManualDuplexFilter", "id": 1111, "tray": 5},
       {

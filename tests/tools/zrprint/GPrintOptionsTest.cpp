@@ -159,3 +159,24 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
 }
 
 }  // namespace
+
+TEST(PrintOptions, BookletAndColourMatching) {
+  GPrintOptions options;
+  std::string error;
+  ASSERT_TRUE(
+      ParsePrintOptions({"--booklet-swap", "--booklet", "--booklet-order", "INNER",
+                         "--booklet-paper", "A4", "--halftone", "2,0,1", "--colour-map=3,2,1"},
+                        &options, &error))
+      << error;
+  EXPECT_EQ(options.bookletMode, 2);  // --booklet keeps the swap
+  EXPECT_TRUE(options.bookletInnerFirst);
+  EXPECT_EQ(options.bookletPaperCode, 9);
+  EXPECT_TRUE(options.chooseHalftone);
+  EXPECT_EQ(options.halftone, (std::array<int16_t, 3>{2, 0, 1}));
+  EXPECT_TRUE(options.chooseColourMap);
+  EXPECT_EQ(options.colourMap, (std::array<int16_t, 3>{3, 2, 1}));
+
+  for (const char* selectors : {"1,2,", ",1,2", "1,2,3,4", "1;2;3", "-1,0,0"}) {
+    EXPECT_FALSE(ParsePrintOptions({"--halftone", selectors}, &options, &error)) << selectors;
+  }
+}

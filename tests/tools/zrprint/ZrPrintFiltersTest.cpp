@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -287,12 +288,124 @@ TEST_F(ZrPrintFilters, EmulatedMarginsPrintOnTheDevicesMedium) {
   for (const LogicalPage& t : PageTransforms(replaced)) EXPECT_EQ(t.scaleX, 1.0);
 }
 
+// Five pages as a booklet: padded to eight, two pages a side on four sides
+// (two sheets printed on both sides), the pairs (8 | 1), (2 | 7), (6 | 3),
+// (4 | 5) on the booklet's paper, turned to landscape, which makes the
+// long-edge duplex the booklet asks for a short-edge one.
+TEST_F(ZrPrintFilters, BookletPrintsFivePagesOnTwoSheets) {
+  const XLJob job = Print(5, {"--booklet", "--booklet-paper", "legal"});
+  EXPECT_EQ(job.pages, 4);
+  EXPECT_EQ(MediaSizes(job), (std::vector<std::string>(4, "LEGAL")));
+  const std::vector<LogicalPage> pages = LogicalPages(job);
+  std::vector<std::pair<int, int>> placed;
+  for (const LogicalPage& page : pages) placed.emplace_back(page.sheet, page.bars);
+  EXPECT_EQ(placed, (std::vector<std::pair<int, int>>{
+                        {1, 0}, {1, 1}, {2, 2}, {2, 0}, {3, 0}, {3, 3}, {4, 4}, {4, 5}}));
+  for (const LogicalPage& page : pages) EXPECT_EQ(page.orientation, 1);
+  const std::string header = ReadFile(dir_.Path() / "job.pjl");
+  EXPECT_NE(header.find("DUPLEX=ON"), std::string::npos);
+  EXPECT_NE(header.find("BINDING=SHORTEDGE"), std::string::npos);
+}
+
+// The chosen halftone and colour map arrive before the drawings: the bars
+// are graphics, so their selectors are the middle ones; without a choice
+// the model's (0, the printer's own).
+TEST_F(ZrPrintFilters, ColourMatchingMarksEachDrawing) {
+  struct Case {
+    std::vector<std::string> options;
+    double colourMap, halftone;
+  };
+  const Case cases[] = {
+      {{"--halftone", "0,2,1", "--colour-map", "1,3,2"}, 3, 2},
+      {{"--colour-map", "0,1,0"}, 1, 0},
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "the model's" : c.options[1]);
+    const XLJob job = Print(2, c.options);
+    double colourMap = -1;
+    double halftone = -1;
+    int marked = 0;
+    for (const XLOperator& op : job.operators) {
+      if (op.code == xl::kVendorUnique) {
+        const auto code = static_cast<uint32_t>(op.Number(xl::kVUExtension)) & 0xFFFF;
+        (code == 0x1001 ? colourMap : halftone) = op.Number(xl::kVUAttr1);
+      } else if (op.code == xl::kPaintPath) {
+        EXPECT_EQ(colourMap, c.colourMap);
+        EXPECT_EQ(halftone, c.halftone);
+        ++marked;
+      }
+    }
+    EXPECT_EQ(marked, 3);
+  }
+}
+
+// The same jobs in PostScript, rendered by Ghostscript at 36 dpi: the right
+// number of sheets, landscape letter (or legal for the booklet), and on each
+// sheet the ink of each logical page in its half. Page k draws k bars of the
+// same size, so the ink of a half is proportional to its page's number.
+TEST_F(ZrPrintFilters, PostScriptJobsRenderEachPageInItsCell) {
+  struct Case {
+    const char* name;
+    int pages;
+    std::vector<std::string> options;
+    int width, height;
+    std::vector<std::pair<int, int>> halves;  // bars left and right, per sheet
+  };
+  const Case cases[] = {
+      {"2-up", 3, {"--nup", "2"}, 396, 306, {{1, 2}, {3, 0}}},
+      {"booklet",
+       5,
+       {"--booklet", "--booklet-paper", "legal"},
+       504,
+       306,
+       {{0, 1}, {2, 0}, {0, 3}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scriptPath = dir_.Path() / "bars.json";
+    std::ofstream(scriptPath, std::ios::binary) << BarsScript(c.pages);
+    const auto output = dir_.Path() / "job.ps.pjl";
+    std::vector<std::string> arguments = {"zrprint", "-q",         "-m", "office-colour",
+                                          "-l",      "postscript", "-o", output.string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(scriptPath.string());
+    const auto errors = dir_.Path() / "stderr.txt";
+    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors), 0) << ReadFile(errors);
+    const auto sheets = RenderPostScript(PostScriptOfJob(ReadFile(output)), 36, false, c.name);
+    ASSERT_EQ(sheets.size(), c.halves.size());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      SCOPED_TRACE("sheet " + std::to_string(i + 1));
+      const PsRaster& sheet = sheets[i];
+      EXPECT_EQ(sheet.width, c.width);
+      EXPECT_EQ(sheet.height, c.height);
+      const int middle = sheet.width / 2;
+      const int left = sheet.InkIn(0, 0, middle, sheet.height);
+      const int right = sheet.InkIn(middle, 0, sheet.width, sheet.height);
+      const auto [leftBars, rightBars] = c.halves[i];
+      EXPECT_EQ(left == 0, leftBars == 0) << left;
+      EXPECT_EQ(right == 0, rightBars == 0) << right;
+      if (leftBars != 0 && rightBars != 0) {
+        EXPECT_NEAR(static_cast<double>(right) / left, static_cast<double>(rightBars) / leftBars,
+                    0.25 * rightBars / leftBars);
+      }
+    }
+  }
+}
+
 TEST_F(ZrPrintFilters, BadFilterOptionsAreRefused) {
   ExpectRefused({"--nup", "3"}, "--nup must be 1, 2, 4, 6, 9 or 16");
   ExpectRefused({"--nup", "2", "--nup-order", "4"}, "--nup-order must be");
   ExpectRefused({"--fit-to", "tabloid"}, "unknown paper 'tabloid' for --fit-to");
   ExpectRefused({"--scale", "5"}, "--scale must be a percentage from 10 to 400");
   ExpectRefused({"--emulate-margins", "stretch"}, "--emulate-margins must be scale or replace");
+  ExpectRefused({"--booklet", "--nup", "2"}, "cannot be combined with --nup");
+  ExpectRefused({"--booklet", "--booklet-paper", "tabloid"},
+                "unknown paper 'tabloid' for --booklet-paper");
+  ExpectRefused({"--booklet", "--booklet-order", "middle"}, "--booklet-order must be inner or");
+  ExpectRefused({"--booklet-order", "inner"}, "'--booklet-order' needs --booklet");
+  ExpectRefused({"--halftone", "1,2"}, "--halftone must be three numbers from 0 to 2");
+  ExpectRefused({"--colour-map", "0,4,0"}, "--colour-map must be three numbers from 0 to 3");
 }
 
 }  // namespace
