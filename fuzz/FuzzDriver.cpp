@@ -1,11 +1,15 @@
-// A standalone driver for a fuzz target when the compiler has no libFuzzer:
-// it runs the target on every file of the corpus given (files or folders;
-// the target's own seeds when none is given), then on `-runs=N` inputs made
-// from them by random byte changes, insertions, deletions and splices
-// (`-seed=S` repeats a run; `-max_len=L` bounds an input). An input that
-// crashes the target stops the run under the sanitizers; the last input is
-// kept in `-artifact=FILE` (default: fuzz-input.bin in the current folder)
-// before each call, so that it can be replayed.
+// A standalone driver for a fuzz target when the compiler has no libFuzzer,
+// taking the same flags as libFuzzer for what it does: it runs the target on
+// every file of the corpus given (files or folders; the target's own seeds
+// when none is given), then on `-runs=N` inputs made from them by random byte
+// changes, insertions, deletions and splices, or as many as
+// `-max_total_time=S` seconds allow (`-seed=S` repeats a run; `-max_len=L`
+// bounds an input; other libFuzzer flags are accepted and ignored). An input
+// that crashes the target stops the run under the sanitizers; the last input
+// is kept in `<-artifact_prefix>input.bin` before each call, so that it can
+// be replayed. The number of inputs run is printed as libFuzzer's final
+// statistics print it.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +72,7 @@ std::string Mutate(std::string input, const std::vector<std::string>& pool, std:
 
 int main(int argc, char** argv) {
   long runs = 0;
+  long seconds = 0;
   unsigned seed = 1;
   size_t maxLength = 1 << 16;
   std::string artifact = "fuzz-input.bin";
@@ -80,8 +85,12 @@ int main(int argc, char** argv) {
       seed = static_cast<unsigned>(std::strtoul(argument.c_str() + 6, nullptr, 10));
     } else if (argument.rfind("-max_len=", 0) == 0) {
       maxLength = std::strtoul(argument.c_str() + 9, nullptr, 10);
-    } else if (argument.rfind("-artifact=", 0) == 0) {
-      artifact = argument.substr(10);
+    } else if (argument.rfind("-max_total_time=", 0) == 0) {
+      seconds = std::strtol(argument.c_str() + 16, nullptr, 10);
+    } else if (argument.rfind("-artifact_prefix=", 0) == 0) {
+      artifact = argument.substr(17) + "input.bin";
+    } else if (argument.rfind("-", 0) == 0) {
+      // Another libFuzzer flag.
     } else if (std::filesystem::is_directory(argument)) {
       for (const auto& entry : std::filesystem::directory_iterator(argument))
         if (entry.is_regular_file()) pool.push_back(ReadWhole(entry.path()));
@@ -98,13 +107,18 @@ int main(int argc, char** argv) {
   for (const std::string& input : pool) run(input);
   std::mt19937 random(seed);
   const size_t seeds = pool.size();
-  for (long i = 0; i < runs; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  if (seconds > 0 && runs == 0) runs = -1;
+  long made = 0;
+  for (; runs < 0 || made < runs; ++made) {
+    if (seconds > 0 && made % 64 == 0 && std::chrono::steady_clock::now() >= end) break;
     std::string input = Mutate(pool[random() % pool.size()], pool, random, maxLength);
     run(input);
     // Keep a few of the made inputs to build on.
     if (pool.size() < seeds + 256 && random() % 64 == 0) pool.push_back(std::move(input));
   }
-  std::printf("%zu seed(s), %ld made input(s): no crash\n", seeds, runs);
+  std::printf("%zu seed(s), %ld made input(s): no crash\n", seeds, made);
+  std::printf("stat::number_of_executed_units: %ld\n", static_cast<long>(seeds) + made);
   std::remove(artifact.c_str());
   return 0;
 }

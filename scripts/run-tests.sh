@@ -2,14 +2,17 @@
 # Checks that includes keep the layers and sources keep the checked-in
 # formatting, then builds every test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs them all; the benchmarks are built too and run once as a smoke test
-# (no figure checked), so they keep building.
+# (no figure checked), so they keep building, and the fuzz targets are built
+# (with the standalone driver under gcc) and each runs a few seconds on its
+# seeds as a test (about a minute in all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # The layering and formatting checks come first: they take seconds.
 python3 scripts/check-layers.py
 bash scripts/check-format.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON >/dev/null
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON \
+  -DZR_BUILD_FUZZERS=ON >/dev/null
 cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -6,6 +6,7 @@
 // major number in its high 16 bits and the minor number in its low 16 bits.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 class GOSVersion {

@@ -319,7 +319,9 @@ void MPersistentCompositeOnDiskImp::PutBackChildren(GObjectBase& object, GRecord
   const std::vector<GCountedRecord> children = records.Records();
   for (const GCountedRecord& child : children) {
     GCountedPtr restored = take ? TakeRecord(*child) : LoadRecord(*child);
-    if (restored.IsEmpty()) continue;
+    // A damaged file may hold a leaf where its index says a composite: the
+    // children it cannot take go with `restored`.
+    if (restored.IsEmpty() || !object.IsComposite()) continue;
     if (IsStoredAsProxy(child->GetRecordClassId())) {
       object.AddCountedChild(restored);
     } else {

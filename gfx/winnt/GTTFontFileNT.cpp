@@ -453,7 +453,10 @@ uint32_t GTTFontFileNT::GetGlyphData(void* font, int32_t useCache, uint32_t glyp
   if (end < start) return 0;
   const uint8_t* bytes = nullptr;
   const uint32_t length = end - start;
-  if (MapTableBytes(font, TagOf(kGlyf), start, &bytes, length) != length) return 0;
+  // A missing "glyf" answers kMissing with no bytes, which a damaged "loca"
+  // can make look like the length asked for.
+  if (MapTableBytes(font, TagOf(kGlyf), start, &bytes, length) != length || bytes == nullptr)
+    return 0;
   *buffer = new (std::nothrow) GByteBuffer(const_cast<uint8_t*>(bytes), length, 0);
   if (*buffer == nullptr) return 0;
   if (useCache != 0) {

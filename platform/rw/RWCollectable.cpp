@@ -64,6 +64,8 @@ struct ReadEntry {
 
 struct ReadContext {
   std::vector<ReadEntry> read;
+  // Where each object read so far stands in `read`.
+  std::unordered_map<const RWCollectable*, size_t> indexOf;
   int depth = 0;
 };
 
@@ -93,6 +95,18 @@ class ContextScope {
   Context*& slot_;
   std::unique_ptr<Context> owned_;
 };
+
+}  // namespace
+
+RWCollectable::~RWCollectable() {
+  if (tReadContext == nullptr) return;
+  const auto found = tReadContext->indexOf.find(this);
+  if (found == tReadContext->indexOf.end()) return;
+  tReadContext->read[found->second].object = nullptr;
+  tReadContext->indexOf.erase(found);
+}
+
+namespace {
 
 RWCollectable* RestoreFailed(RWvistream& stream, RWCollectable*& out) {
   stream.markFailed();
@@ -225,6 +239,7 @@ RWvistream& RWCollectable::tryRecursiveRestore(RWvistream& stream, RWCollectable
   }
   const size_t index = context->read.size();
   context->read.push_back({object, false, slot == RWRestoreSlot::Shared});
+  context->indexOf[object] = index;
   object->restoreGuts(stream);
   if (stream.fail()) {
     context->read[index].object = nullptr;

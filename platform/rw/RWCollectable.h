@@ -53,7 +53,9 @@ struct RWClassCheck {
 
 class RWCollectable {
  public:
-  virtual ~RWCollectable() = default;
+  // An object deleted while a restore on this thread is reading is struck
+  // from that restore's table, so no later back-reference reaches it.
+  virtual ~RWCollectable();
 
   virtual RWCollectable* newSpecies() const;
   virtual RWCollectable* copy() const;

@@ -617,4 +617,42 @@ TEST_F(OnDiskStore, DamagedStoreFilesFailWithAStatusNeverACrash) {
   std::remove(damagedPath.c_str());
 }
 
+// A composite's shell record damaged into a leaf (its class ID changed) still
+// has child records in the index: loading or taking it frees the children it
+// cannot hold (the leak checker of the test build sees any that stay).
+TEST_F(OnDiskStore, AShellDamagedIntoALeafFreesTheChildrenItCannotHold) {
+  {
+    auto store = Make();
+    Add(*store, Nested());
+  }
+  std::vector<char> good;
+  {
+    std::ifstream in(path_, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string damagedPath = UniqueTempPath("ondisk_leaf_shell");
+  int damaged = 0;
+  for (size_t at = 0; at + 1 < good.size(); ++at) {
+    const auto low = static_cast<uint8_t>(good[at]);
+    const auto high = static_cast<uint8_t>(good[at + 1]);
+    if ((low | high << 8) != ClassId::MPersistentComposite) continue;
+    SCOPED_TRACE(at);
+    std::vector<char> bytes = good;
+    bytes[at] = static_cast<char>(ClassId::GPersistableLong & 0xFF);
+    bytes[at + 1] = static_cast<char>(ClassId::GPersistableLong >> 8);
+    {
+      std::ofstream out(damagedPath, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    MPersistentCompositeOnDisk store(Wide(damagedPath), 0, 0);
+    IdsInOrder(store);
+    GCountedPtr found;
+    store.FindCountedById(found, 1);
+    if (!found.IsEmpty() && found->isA() == ClassId::GPersistableLong) ++damaged;
+    store.TakeById(found, 1);
+  }
+  EXPECT_GE(damaged, 1) << "some shell was read back as a leaf";
+  std::remove(damagedPath.c_str());
+}
+
 }  // namespace

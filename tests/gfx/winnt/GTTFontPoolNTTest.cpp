@@ -329,6 +329,21 @@ class GTTFontFileNTTest : public ::testing::Test {
   GTTFontFileNT reader_{1};
 };
 
+// A face without "glyf" whose long "loca" gives glyph 0 the length a
+// missing table answers (0xFFFFFFFF) reads nothing, as any missing glyph.
+TEST_F(GTTFontFileNTTest, AGlyphOfAFaceWithoutGlyfReadsNothing) {
+  Bytes head(54, 0);
+  head[51] = 1;  // long 'loca' offsets
+  Bytes loca;
+  for (uint32_t offset : {0u, 0xFFFFFFFFu}) Put32(&loca, offset);
+  Bytes file = Face({{"head", head}, {"loca", loca}});
+  GTTFaceViewNT view{file.data(), Size(file), 0};
+  GTTFontFileNT reader(2);
+  GByteBuffer* buffer = nullptr;
+  EXPECT_EQ(reader.GetGlyphData(&view, 0, 0, &buffer), 0u);
+  EXPECT_EQ(buffer, nullptr);
+}
+
 TEST_F(GTTFontFileNTTest, GlyphDataBorrowsTheView) {
   GByteBuffer* buffer = nullptr;
   ASSERT_EQ(reader_.GetGlyphData(Font(), 1, 0, &buffer), 8u);

@@ -61,15 +61,34 @@ class Pair : public RWCollectable {
   RWCollectable* second = nullptr;
 };
 
+// Two shared children, where the restore lets go of the first (as a reader
+// refusing it, or keeping a later duplicate, deletes it) before reading the
+// second.
+constexpr RWClassID kDroppingId = 60003;
+class Dropping : public Pair {
+ public:
+  RWClassID isA() const override { return kDroppingId; }
+  void restoreGuts(RWvistream& s) override {
+    RWCollectable::tryRecursiveRestore(s, first, RWRestoreSlot::Shared);
+    delete first;
+    first = nullptr;
+    RWCollectable::tryRecursiveRestore(s, second, RWRestoreSlot::Shared);
+  }
+  using RWCollectable::restoreGuts;
+};
+
 class PointerForm : public ::testing::Test {
  protected:
   void SetUp() override {
     rwAddToFactory([]() -> RWCollectable* { return new Node; }, kNodeId, RWStringID("Node"));
     rwAddToFactory([]() -> RWCollectable* { return new Pair; }, kPairId, RWStringID("Pair"));
+    rwAddToFactory([]() -> RWCollectable* { return new Dropping; }, kDroppingId,
+                   RWStringID("Dropping"));
   }
   void TearDown() override {
     rwRemoveFromFactory(kNodeId);
     rwRemoveFromFactory(RWStringID("Pair"));
+    rwRemoveFromFactory(kDroppingId);
   }
 
   static std::string Save(const RWCollectable* object) {
@@ -174,6 +193,22 @@ TEST_F(PointerForm, BadInputsFail) {
     EXPECT_EQ(Restore(c.bytes, &ok, RWRestoreSlot::Shared), nullptr) << c.name;
     EXPECT_FALSE(ok) << c.name;
   }
+}
+
+// A back-reference to an object deleted earlier in the same restore fails
+// the stream; it never hands out (or asks anything of) the deleted object.
+TEST_F(PointerForm, AReferenceToAnObjectDeletedDuringTheRestoreFails) {
+  Node leaf;
+  leaf.value = 5;
+  Dropping dropping;
+  dropping.first = &leaf;
+  dropping.second = &leaf;
+  const std::string bytes = Save(&dropping);
+  dropping.first = dropping.second = nullptr;
+  bool ok = true;
+  std::unique_ptr<RWCollectable> restored(Restore(bytes, &ok));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(restored, nullptr);
 }
 
 TEST_F(PointerForm, NestingIsLimited) {
