@@ -4,6 +4,7 @@
 // headless window model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "device/GAttributeComposite.h"
+#include "device/GStringAttribute.h"
+#include "foundation/GCountedPtr.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/GUIExtensionHost.h"
 #include "ui/WinPropertySheet.h"
@@ -163,6 +167,41 @@ TEST_F(UIPropertySheetsTest, DocumentSheetOkCopiesTheEditedRecordAndCancelGivesT
   EXPECT_EQ(GetPrinterDataW(printer_, u"RegWriteTest", &type, reinterpret_cast<BYTE*>(&value), 4,
                             &needed),
             ERROR_SUCCESS);
+}
+
+TEST_F(UIPropertySheetsTest, ARecordNamingAnotherExtensionLoadsOnlyTheModelsOwn) {
+  Install(u"office-uitest");
+  std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / "zrtestuiext-evil.so");
+  ScopedEnvironmentVariable modes("ZR_TEST_UIEXT",
+                                  "libzrtestuiext.so=poison;zrtestuiext-second.so=0");
+  std::vector<uint8_t> record;
+  EXPECT_EQ(Document(
+                DM_PROMPT | DM_COPY, [](UiSheet* sheet) { UiSheetOk(sheet); }, &record),
+            1);
+
+  std::filesystem::remove(log_.Path() / "log");
+  std::vector<uint8_t> out(1172, 0);
+  size_t pages = 0;
+  std::string named;
+  UiSetSheetDriver([&](UiSheet* sheet) {
+    const UiSheetView view = UiViewSheet(sheet);
+    pages = view.pages.size();
+    ASSERT_EQ(pages, 1u);
+    // The sheet edits the record's settings, which name the other library.
+    GObjectBase* names = ParametersOf(view.pages[0])->info->jobSettings->FindById(63);
+    ASSERT_NE(names, nullptr);
+    std::unique_ptr<GIteratorBase> children(names->CreateIterator());
+    while (children->Advance())
+      named += static_cast<GStringAttribute*>(children->Current())->GetValue().data();
+  });
+  EXPECT_EQ(DrvDocumentProperties(
+                nullptr, printer_, name_.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                reinterpret_cast<DEVMODEW*>(record.data()), DM_PROMPT | DM_COPY | 8),
+            2);
+  EXPECT_EQ(pages, 1u);
+  EXPECT_EQ(Log(),
+            "libzrtestuiext.so build 0\nzrtestuiext-second.so build 1\n"
+            "libzrtestuiext.so destroy\nzrtestuiext-second.so destroy\n");
 }
 
 TEST_F(UIPropertySheetsTest, MarkerModeReplacesThePrivatePart) {
