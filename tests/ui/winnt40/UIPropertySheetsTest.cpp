@@ -89,6 +89,14 @@ class UIPropertySheetsTest : public ::testing::Test {
     return text.str();
   }
 
+  bool HasDefaultRecord() {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<uint8_t> buffer(needed);
+    return GetPrinterW(printer_, 2, buffer.data(), needed, &needed) &&
+           reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode != nullptr;
+  }
+
   static int16_t Get16(const std::vector<uint8_t>& bytes, size_t at) {
     int16_t value = 0;
     std::memcpy(&value, bytes.data() + at, 2);
@@ -204,6 +212,46 @@ TEST_F(UIPropertySheetsTest, ARecordNamingAnotherExtensionLoadsOnlyTheModelsOwn)
             "libzrtestuiext.so destroy\nzrtestuiext-second.so destroy\n");
 }
 
+TEST_F(UIPropertySheetsTest, AConnectionMayNotStoreAndIsNotProbed) {
+  name_ = u"\\\\hub\\Office";
+  Install(u"office-uitest");
+  uint32_t permissions = 99;
+  std::vector<uint8_t> out;
+  EXPECT_EQ(Document(
+                DM_PROMPT,
+                [&](UiSheet* sheet) {
+                  const UiSheetView view = UiViewSheet(sheet);
+                  ASSERT_EQ(view.pages.size(), 1u);
+                  permissions = ParametersOf(view.pages[0])->info->permissions;
+                },
+                &out),
+            2);
+  EXPECT_EQ(permissions, 2u);
+  DWORD type = 0, value = 0, needed = 0;
+  EXPECT_NE(GetPrinterDataW(printer_, u"RegWriteTest", &type, reinterpret_cast<BYTE*>(&value), 4,
+                            &needed),
+            ERROR_SUCCESS);
+}
+
+TEST_F(UIPropertySheetsTest, DeviceSheetWithoutPermissionStoresNothing) {
+  Install(u"office-uitest");
+  uint32_t permissions = 99;
+  UiSetSheetDriver([&](UiSheet* sheet) {
+    const UiSheetView view = UiViewSheet(sheet);
+    ASSERT_EQ(view.pages.size(), 1u);
+    permissions = ParametersOf(view.pages[0])->info->permissions;
+    EXPECT_TRUE(UiSheetOk(sheet));
+  });
+  DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 1, printer_, name_.data()};
+  DWORD result = 0;
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, DrvDevicePropertySheets,
+                                   reinterpret_cast<LPARAM>(&header), &result),
+            1);
+  EXPECT_EQ(result, 1u) << "OK is reported";
+  EXPECT_EQ(permissions, 1u);
+  EXPECT_FALSE(HasDefaultRecord()) << "but nothing is stored";
+}
+
 TEST_F(UIPropertySheetsTest, MarkerModeReplacesThePrivatePart) {
   Install(u"office-uitest");
   std::vector<uint8_t> out;
@@ -314,17 +362,13 @@ TEST_F(UIPropertySheetsTest, DeviceSheetOkStoresTheOptionAndTheDefaultRecord) {
     EXPECT_TRUE(UiClick(GetDlgItem(view.pages[0], 20)));
     EXPECT_TRUE(UiSheetOk(sheet));
   });
+  EXPECT_FALSE(HasDefaultRecord());
   EXPECT_TRUE(PrinterProperties(nullptr, printer_));
   EXPECT_EQ(
       Log(),
       "libzrtestuiext.so build 0\nzrtestuiext-second.so build 1\n"
       "libzrtestuiext.so option 1\nlibzrtestuiext.so destroy\nzrtestuiext-second.so destroy\n");
-  DWORD needed = 0;
-  GetPrinterW(printer_, 2, nullptr, 0, &needed);
-  std::vector<uint8_t> buffer(needed);
-  ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), needed, &needed));
-  EXPECT_NE(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode, nullptr)
-      << "the default record was stored";
+  EXPECT_TRUE(HasDefaultRecord()) << "the default record was stored";
 }
 
 }  // namespace
