@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GDriverServer.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GCountedPtr.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/GUIExtensionHost.h"
 #include "ui/WinPropertySheet.h"
+#include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
+#include "ui/winnt40/UIModule.h"
 #include "win32/WinResourceFile.h"
 #include "win32/WinSpooler.h"
 
@@ -250,6 +253,30 @@ TEST_F(UIPropertySheetsTest, DeviceSheetWithoutPermissionStoresNothing) {
   EXPECT_EQ(result, 1u) << "OK is reported";
   EXPECT_EQ(permissions, 1u);
   EXPECT_FALSE(HasDefaultRecord()) << "but nothing is stored";
+}
+
+TEST_F(UIPropertySheetsTest, AnApplicationLimitedToThePublicPartIsToldItsSize) {
+  Install(u"office-uitest");
+  class GFlaggedDriver : public GPrinterUIDriverNT40 {
+   public:
+    using GDriverContextBase::SetAppFlags;
+    using GPrinterUIDriverNT40::GPrinterUIDriverNT40;
+  };
+  GFlaggedDriver driver(printer_, RWWString(name_), RWWString(u"office-uitest"),
+                        RWWString(u"FILE:"));
+  ASSERT_NE(GetUIModuleDriverServer()->LoadPrinterModel(&driver), 0);
+  driver.SetAppFlags(GNTDriverBase::kPublicOnlyAppFlags);
+  std::vector<uint8_t> out(1172, 0);
+  EXPECT_EQ(driver.DocumentProperties(nullptr, printer_, name_.data(),
+                                      reinterpret_cast<DEVMODEW*>(out.data()), nullptr, 0),
+            220);
+  // The marker block needs the full record's room, which this caller was not told of.
+  EXPECT_EQ(driver.DocumentProperties(nullptr, printer_, name_.data(),
+                                      reinterpret_cast<DEVMODEW*>(out.data()), nullptr, 0x100A),
+            1);
+  EXPECT_EQ(Get16(out, 68), 220);
+  EXPECT_EQ(Get16(out, 70), 0);
+  EXPECT_EQ(out[220], 0) << "nothing past the public part";
 }
 
 TEST_F(UIPropertySheetsTest, MarkerModeReplacesThePrivatePart) {
