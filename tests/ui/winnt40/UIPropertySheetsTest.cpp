@@ -107,7 +107,7 @@ class UIPropertySheetsTest : public ::testing::Test {
   }
 
   ScopedSettingsRoot root_;
-  ScopedEnvironmentVariable models_{"ZR_MODEL_DIR", ZR_MODEL_BUILD_DIR};
+  ScopedEnvironmentVariable models_{"ZR_MODEL_DIR", ZR_UITEST_MODEL_DIR};
   ScopedTemporaryDirectory drivers_;
   ScopedEnvironmentVariable driverDirectory_{"ZR_DRIVER_DIR", drivers_.Path().c_str()};
   ScopedTemporaryDirectory log_;
