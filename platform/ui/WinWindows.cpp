@@ -639,6 +639,13 @@ bool UiHelp(HWND control) {
   return true;
 }
 
+bool UiContextMenu(HWND control) {
+  WinWindow* window = Find(control);
+  if (window == nullptr || window->parent == nullptr) return false;
+  SendMessageW(window->parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), -1);
+  return true;
+}
+
 void UiSetModalDriver(UiModalDriver driver) { Ui().modalDriver = std::move(driver); }
 
 void UiQueueMessageBoxAnswer(int answer) {

@@ -245,6 +245,9 @@ bool UiSpin(HWND control, int delta);
 bool UiPaint(HWND control, std::vector<std::string>* log);
 // F1 on a control: the dialog hears WM_HELP.
 bool UiHelp(HWND control);
+// A right click on a control: the dialog hears WM_CONTEXTMENU with the
+// control and the position -1 (from the keyboard).
+bool UiContextMenu(HWND control);
 
 using UiModalDriver = std::function<void(HWND dialog)>;
 // The driver that runs modal dialogs (DialogBoxParamW); none ends them at once with -1.

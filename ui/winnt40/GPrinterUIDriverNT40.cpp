@@ -36,7 +36,10 @@ GPrinterUIDriverNT40::GPrinterUIDriverNT40(void* printerHandle, const RWWString&
   LoadAppFlags();
 }
 
-GPrinterUIDriverNT40::~GPrinterUIDriverNT40() { CloseForWrite(); }
+GPrinterUIDriverNT40::~GPrinterUIDriverNT40() {
+  CloseSheet();
+  CloseForWrite();
+}
 
 GPrinterUIDriverNT40* GPrinterUIDriverNT40::FromContext(GUIDriverContext* context) {
   return dynamic_cast<GPrinterUIDriverNT40*>(context);

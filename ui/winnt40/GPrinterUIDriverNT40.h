@@ -30,6 +30,8 @@
 #include "win32/WinDriverUI.h"
 
 class GDocumentEventState;
+class GUIExtensionHost;
+struct GSheetRecord;
 
 class GPrinterUIDriverNT40 : public GNTDriverBase, public GUIDriverContext {
  public:
@@ -155,6 +157,20 @@ class GPrinterUIDriverNT40 : public GNTDriverBase, public GUIDriverContext {
   void SetServerHandle(uint32_t handle) { serverHandle_ = handle; }
   uint32_t GetServerHandle() const { return serverHandle_; }
 
+  // The record and extension host of the open property sheet; null when none.
+  GSheetRecord* GetSheetRecord() const { return sheetRecord_; }
+  GUIExtensionHost* GetExtensionHost() const { return extensionHost_; }
+
+  // DrvDocumentProperties without a user interface: rebuilds the record
+  // (from the header's input for DM_PROMPT or DM_MODIFY), copies it out for
+  // DM_UPDATE or DM_COPY, and for the exact mode 0x100A replaces the
+  // output's private part by the marker block.
+  LONG ApplyDocumentProperties(DOCUMENTPROPERTYHEADER* header);
+  // The sheet (DM_PROMPT) or ApplyDocumentProperties; the sheet's result
+  // is 0 unless it reports one.
+  LONG ShowDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
+                              DEVMODEW* input, DWORD mode);
+
   // The document events' per-job state; created with the object.
   GDocumentEventState& GetDocumentEventState() { return *documentEvents_; }
 
@@ -173,4 +189,10 @@ class GPrinterUIDriverNT40 : public GNTDriverBase, public GUIDriverContext {
   int32_t useWriteHandle_ = 0;
   uint32_t serverHandle_ = 0;
   std::unique_ptr<GDocumentEventState> documentEvents_;
+  GSheetRecord* sheetRecord_ = nullptr;
+  GUIExtensionHost* extensionHost_ = nullptr;
+  // A write handle the document sheet opened for its probe, closed at DESTROY.
+  bool sheetOpenedWriteHandle_ = false;
+  // Ends the sheet: pages, host and record.
+  void CloseSheet();
 };

@@ -1,17 +1,248 @@
-// The property-sheet operations of the driver object. Until the sheets are
-// built each answers its failure value.
+// The property-sheet operations of the driver object: the document sheet
+// (one job's settings, edited in a DEVMODE), the device sheet (the
+// printer's installed options and defaults), and the document-properties
+// path without a user interface. The pages come from the UI extensions.
+#include <cstring>
+
+#include "device/GAttributeComposite.h"
+#include "device/GOSFactory.h"
+#include "driver/GPrinterDevMode.h"
+#include "ui/GUIExtensionHost.h"
+#include "ui/WinPropertySheet.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
+#include "ui/winnt40/UIEntryPoints.h"
+#include "win32/WinSpooler.h"
 
-LONG GPrinterUIDriverNT40::DocumentProperties(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD) {
-  return -1;
+namespace {
+
+constexpr DWORD DM_UPDATE = 1;
+constexpr DWORD DM_COPY = 2;
+constexpr DWORD DM_PROMPT = 4;
+constexpr DWORD DM_MODIFY = 8;
+constexpr DWORD DM_ADVANCED = 0x10;
+constexpr DWORD DM_NOPERMISSION = 0x20;
+constexpr DWORD DM_USER_DEFAULT = 0x40;
+// Asked by a caller that wants the private part marked instead of filled.
+constexpr DWORD kMarkerMode = 0x100A;
+constexpr WORD kMarkerSize = 152;
+constexpr uint32_t kFullDevModeSize = 1172;
+constexpr WORD DPS_NOPERMISSION = 1;
+
+// Byte offsets of dmSize and dmDriverExtra in the public record.
+constexpr size_t kSizeOffset = 68;
+constexpr size_t kDriverExtraOffset = 70;
+
+// DESTROY belongs to the sheet this object holds only.
+bool IsOwnSheet(const GSheetRecord* record, const PROPSHEETUI_INFO* info) {
+  return record != nullptr && record->sheetHandle == info->hComPropSheet;
 }
 
-LONG GPrinterUIDriverNT40::AdvancedDocumentProperties(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*) {
-  return 0;
+}  // namespace
+
+LONG GPrinterUIDriverNT40::DocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName,
+                                              DEVMODEW* output, DEVMODEW* input, DWORD mode) {
+  if (mode == 0 || output == nullptr) return static_cast<LONG>(GetDevModeSize(1));
+  const LONG result = ShowDocumentProperties(window, printer, deviceName, output, input, mode);
+  if (result > 0) return 1;
+  return result == 0 ? 2 : result;
 }
 
-BOOL GPrinterUIDriverNT40::PrinterProperties(HWND, HANDLE) { return FALSE; }
+LONG GPrinterUIDriverNT40::AdvancedDocumentProperties(HWND window, HANDLE printer,
+                                                      LPWSTR deviceName, DEVMODEW* output,
+                                                      DEVMODEW* input) {
+  if (output == nullptr) return static_cast<LONG>(GetDevModeSize(1));
+  return ShowDocumentProperties(window, printer, deviceName, output, input,
+                                DM_ADVANCED | DM_PROMPT | DM_COPY) > 0
+             ? 1
+             : 0;
+}
 
-LONG GPrinterUIDriverNT40::DocumentPropertySheets(PROPSHEETUI_INFO*, LPARAM) { return -1; }
+LONG GPrinterUIDriverNT40::ShowDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName,
+                                                  DEVMODEW* output, DEVMODEW* input, DWORD mode) {
+  DOCUMENTPROPERTYHEADER header{
+      sizeof(DOCUMENTPROPERTYHEADER), 0, printer, deviceName, input, output, 0, mode};
+  if ((mode & DM_PROMPT) == 0) return ApplyDocumentProperties(&header);
+  // A sheet that never reports a result applies nothing.
+  DWORD result = 0;
+  CommonPropertySheetUIW(window, DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                         &result);
+  return static_cast<LONG>(result);
+}
 
-LONG GPrinterUIDriverNT40::DevicePropertySheets(PROPSHEETUI_INFO*, LPARAM) { return -1; }
+LONG GPrinterUIDriverNT40::ApplyDocumentProperties(DOCUMENTPROPERTYHEADER* header) {
+  const uint32_t size = GetDevModeSize(1);
+  if (header->fMode == 0 || header->pdmOut == nullptr) return static_cast<LONG>(size);
+  RebuildDevMode((header->fMode & (DM_PROMPT | DM_MODIFY)) != 0 ? header->pdmIn : nullptr);
+  LONG result = 1;
+  if ((header->fMode & (DM_UPDATE | DM_COPY)) != 0 && GetDevMode() != nullptr)
+    result = GetDevMode()->CopyTo(header->pdmOut);
+  // The marker block needs the room of the full record the caller was told of.
+  if (header->fMode == kMarkerMode && size == kFullDevModeSize) {
+    auto* bytes = reinterpret_cast<uint8_t*>(header->pdmOut);
+    WORD publicSize = 0;
+    std::memcpy(&publicSize, bytes + kSizeOffset, 2);
+    const WORD extra = kFullDevModeSize - publicSize > kMarkerSize
+                           ? static_cast<WORD>(kFullDevModeSize - publicSize)
+                           : kMarkerSize;
+    std::memcpy(bytes + kDriverExtraOffset, &extra, 2);
+    uint8_t* marker = bytes + publicSize;
+    std::memset(marker, 0, kMarkerSize);
+    std::memcpy(marker, "QKQK", 4);
+    std::memcpy(marker + 4, &kMarkerSize, 2);
+  }
+  return result;
+}
+
+BOOL GPrinterUIDriverNT40::PrinterProperties(HWND window, HANDLE printer) {
+  DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, printer, nullptr};
+  DWORD result = 1;
+  CommonPropertySheetUIW(window, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header),
+                         &result);
+  return result != 0 ? TRUE : FALSE;
+}
+
+void GPrinterUIDriverNT40::CloseSheet() {
+  if (extensionHost_ != nullptr && sheetRecord_ != nullptr) extensionHost_->EndSheet(sheetRecord_);
+  delete extensionHost_;
+  extensionHost_ = nullptr;
+  DeleteSheetRecord(sheetRecord_);
+  sheetRecord_ = nullptr;
+  if (sheetOpenedWriteHandle_) {
+    SetUseWriteHandle(0);
+    CloseForWrite();
+    sheetOpenedWriteHandle_ = false;
+  }
+}
+
+LONG GPrinterUIDriverNT40::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  auto* header =
+      reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info != nullptr ? info->lParamInit : lParam);
+  if (header == nullptr) return -1;
+  if (info == nullptr) return ApplyDocumentProperties(header);
+  const DWORD mode = header->fMode;
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      // One sheet at a time on one driver object.
+      if (sheetRecord_ != nullptr) return 0;
+      RebuildDevMode((mode & DM_MODIFY) != 0 ? header->pdmIn : nullptr);
+      sheetRecord_ = NewSheetRecord(this);
+      if (sheetRecord_ == nullptr) return 0;
+      extensionHost_ = new GUIExtensionHost;
+      sheetRecord_->sheetHandle = info->hComPropSheet;
+      sheetRecord_->sheetCallback = info->pfnComPropSheet;
+      sheetRecord_->sheetKind = kUISheetDocument;
+      sheetRecord_->permissions = 0;
+      if ((mode & DM_NOPERMISSION) != 0) {
+        sheetRecord_->permissions = kUIPermissionReadOnly;
+      } else if ((mode & DM_ADVANCED) != 0) {
+        sheetRecord_->permissions = kUIPermissionNoStore;
+      } else if ((mode & DM_USER_DEFAULT) == 0) {
+        if (IsNetworkPrinter() != 0) {
+          sheetRecord_->permissions = kUIPermissionNoStore;
+        } else {
+          GOSFactory* services = GetOSFactory();
+          const auto probe = [&] {
+            return services != nullptr &&
+                   services->SetPrinterDataDword(this, RWWString(kWriteTestName), 1) != 0;
+          };
+          if (!probe()) {
+            if (OpenForWrite() == 0) {
+              sheetRecord_->permissions = kUIPermissionNoStore;
+            } else {
+              SetUseWriteHandle(1);
+              if (!probe()) {
+                SetUseWriteHandle(0);
+                CloseForWrite();
+                sheetRecord_->permissions = kUIPermissionNoStore;
+              } else {
+                sheetOpenedWriteHandle_ = true;
+              }
+            }
+          }
+        }
+      }
+      const int16_t started = extensionHost_->StartSheet(sheetRecord_);
+      info->Result = 0;
+      return started > 0 ? 1 : 0;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* infoHeader = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+      if (infoHeader == nullptr) return 0;
+      infoHeader->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      if ((mode & DM_USER_DEFAULT) != 0) infoHeader->Flags |= PSUIHDRF_DEFTITLE;
+      infoHeader->pTitle = header->pszPrinterName;
+      GOSFactory* services = GetOSFactory();
+      infoHeader->hInst =
+          static_cast<HINSTANCE>(services != nullptr ? services->GetModuleHandle() : nullptr);
+      infoHeader->IconID = 0;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+      if (IsOwnSheet(sheetRecord_, info)) CloseSheet();
+      return 1;
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      const auto* result = reinterpret_cast<SETRESULT_INFO*>(lParam);
+      if (result == nullptr) return 0;
+      if (result->Result == CPSUI_OK && sheetRecord_ != nullptr && sheetRecord_->info != nullptr) {
+        // The block's composite: an extension may have replaced the record's.
+        ApplySettings(sheetRecord_->info->jobSettings, sheetRecord_->permissions == 0 ? 1 : 0);
+        if ((mode & (DM_UPDATE | DM_COPY)) != 0 && header->pdmOut != nullptr &&
+            GetDevMode() != nullptr)
+          GetDevMode()->CopyTo(header->pdmOut);
+      }
+      info->Result = static_cast<ULONG_PTR>(result->Result);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+LONG GPrinterUIDriverNT40::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (info == nullptr) return -1;
+  auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
+  if (header == nullptr) return -1;
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+      if (sheetRecord_ != nullptr) return 0;
+      RebuildDevMode(nullptr);
+      sheetRecord_ = NewSheetRecord(this);
+      if (sheetRecord_ != nullptr) {
+        extensionHost_ = new GUIExtensionHost;
+        sheetRecord_->sheetHandle = info->hComPropSheet;
+        sheetRecord_->sheetCallback = info->pfnComPropSheet;
+        sheetRecord_->sheetKind = kUISheetDevice;
+        sheetRecord_->permissions =
+            (header->Flags & DPS_NOPERMISSION) != 0 ? kUIPermissionReadOnly : kUIPermissionNoStore;
+        extensionHost_->StartSheet(sheetRecord_);
+      }
+      info->Result = 0;
+      return 1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* infoHeader = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam);
+      if (infoHeader == nullptr) return 0;
+      infoHeader->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      infoHeader->pTitle = header->pszPrinterName;
+      GOSFactory* services = GetOSFactory();
+      infoHeader->hInst =
+          static_cast<HINSTANCE>(services != nullptr ? services->GetModuleHandle() : nullptr);
+      infoHeader->IconID = IDI_CPSUI_PRINTER;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+      if (IsOwnSheet(sheetRecord_, info)) CloseSheet();
+      return 1;
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      const auto* result = reinterpret_cast<SETRESULT_INFO*>(lParam);
+      if (result == nullptr) return 0;
+      if (result->Result == CPSUI_OK && sheetRecord_ != nullptr && sheetRecord_->info != nullptr &&
+          (sheetRecord_->permissions & kUIPermissionReadOnly) == 0 &&
+          ApplySettings(sheetRecord_->info->jobSettings, 1) != 0)
+        StoreDevModeAsDefault();
+      info->Result = static_cast<ULONG_PTR>(result->Result);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}

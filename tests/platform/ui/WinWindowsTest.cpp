@@ -213,6 +213,9 @@ TEST_F(UiWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   EXPECT_TRUE(UiHelp(GetDlgItem(dialog, 13)));
   EXPECT_EQ(gHelpControl, 13);
   EXPECT_EQ(gHeard.back().message, WM_HELP);
+  EXPECT_TRUE(UiContextMenu(GetDlgItem(dialog, 16)));
+  EXPECT_EQ(gHeard.back().message, WM_CONTEXTMENU);
+  EXPECT_EQ(gHeard.back().wParam, reinterpret_cast<WPARAM>(GetDlgItem(dialog, 16)));
 
   // Posted messages wait for the pump; destroying ends the handles.
   gHeard.clear();

@@ -1,0 +1,33 @@
+# The property-sheet tests in zrui_tests: the test UI extension (copied by
+# the tests into a driver directory under the names the test model lists).
+add_library(zrtestuiext MODULE ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/TestUIExtension.cpp)
+target_include_directories(zrtestuiext PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(zrtestuiext PRIVATE zrcore zrwinui)
+target_compile_definitions(zrui_tests PRIVATE ZR_TEST_UIEXT_LIBRARY="$<TARGET_FILE:zrtestuiext>")
+add_dependencies(zrui_tests zrtestuiext)
+
+# The test model office-uitest (office-mono whose default settings name the
+# test extension) is built beside a copy of the shipped models' shared parts,
+# into a model directory of its own that also holds office-mono.
+set(ZR_UITEST_MODEL_SOURCE_DIR ${CMAKE_CURRENT_BINARY_DIR}/uitest-model-source)
+set(ZR_UITEST_MODEL_DIR ${CMAKE_CURRENT_BINARY_DIR}/uitest-models)
+file(MAKE_DIRECTORY ${ZR_UITEST_MODEL_SOURCE_DIR})
+file(GLOB_RECURSE ZR_UITEST_MODEL_FRAGMENTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/models/*/*.json)
+add_custom_command(
+  OUTPUT ${ZR_UITEST_MODEL_DIR}/office-uitest.zrm ${ZR_UITEST_MODEL_DIR}/office-mono.zrm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZR_UITEST_MODEL_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/models/family
+          ${ZR_UITEST_MODEL_SOURCE_DIR}/family
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/office-uitest.json
+          ${ZR_UITEST_MODEL_SOURCE_DIR}/office-uitest.json
+  COMMAND zrmodel office-uitest.json ${ZR_UITEST_MODEL_DIR}/office-uitest.zrm
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/models/office-mono.zrm
+          ${ZR_UITEST_MODEL_DIR}/office-mono.zrm
+  DEPENDS zrmodel zrmodels ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/office-uitest.json
+          ${ZR_UITEST_MODEL_FRAGMENTS}
+  WORKING_DIRECTORY ${ZR_UITEST_MODEL_SOURCE_DIR}
+  COMMENT "Building the test printer model office-uitest"
+  VERBATIM)
+add_custom_target(zruitestmodel DEPENDS ${ZR_UITEST_MODEL_DIR}/office-uitest.zrm)
+add_dependencies(zrui_tests zruitestmodel)
+target_compile_definitions(zrui_tests PRIVATE ZR_UITEST_MODEL_DIR="${ZR_UITEST_MODEL_DIR}")
