@@ -391,6 +391,10 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
     int16_t lineCap = -1;
     int16_t lineJoin = -1;
     int16_t fillMode = -1;
+    // The colour map and halftone selectors last sent as vendor-unique
+    // commands.
+    int16_t colorMap = -1;
+    int16_t halftone = -1;
     int32_t penWidth = -1;
     // The line dash: known, and then solid or its dashes and offset.
     bool dashKnown = false;

@@ -65,7 +65,12 @@ int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const GCountedPtr settings(GetConfiguration());
-  XLStream::VendorUnique(stream_, 0x1001, static_cast<uint8_t>(attribute->MapSelector(settings)));
+  const auto selector = static_cast<uint8_t>(attribute->MapSelector(settings));
+  // Every drawing carries its own copy of the setting; the printer hears it
+  // only when it differs from the one in force.
+  if (drawingState_.colorMap == selector) return Status();
+  drawingState_.colorMap = selector;
+  XLStream::VendorUnique(stream_, 0x1001, selector);
   return Status();
 }
 
@@ -74,7 +79,12 @@ int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
   const GCountedPtr settings(GetConfiguration());
-  XLStream::VendorUnique(stream_, 0x1002, static_cast<uint8_t>(attribute->MapSelector(settings)));
+  const auto selector = static_cast<uint8_t>(attribute->MapSelector(settings));
+  // Every drawing carries its own copy of the setting; the printer hears it
+  // only when it differs from the one in force.
+  if (drawingState_.halftone == selector) return Status();
+  drawingState_.halftone = selector;
+  XLStream::VendorUnique(stream_, 0x1002, selector);
   return Status();
 }
 

@@ -15,8 +15,10 @@
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
+#include "graphics/GColorMap.h"
 #include "graphics/GColorPaint.h"
 #include "graphics/GFillMode.h"
+#include "graphics/GHalftone.h"
 #include "graphics/GJoint.h"
 #include "graphics/GPassThroughCommand.h"
 #include "graphics/GPathGraphic.h"
@@ -287,6 +289,16 @@ TEST_F(GOcelinDrawingTest, DrawingSettingsAreWrittenOnlyWhenTheyChange) {
          backEnd.ApplyNoBrush(&none);
        },
        20, 1, 2, 1, 0xF0, "SetBrushSource SetBrushSource"},
+      {"halftone and colour map, each twice alike",
+       [](GOcelin& backEnd) {
+         for (int i = 0; i < 2; ++i) {
+           GHalftone halftone(1, 0);
+           backEnd.ApplyHalftone(&halftone);
+           GColorMap map(2, 0);
+           backEnd.ApplyColorMap(&map);
+         }
+       },
+       20, 1, 2, 1, 0xF0, "VendorUnique VendorUnique"},
       {"pens: dashed, solid, solid, dashed alike",
        [](GOcelin& backEnd) {
          auto dashed = [] {
