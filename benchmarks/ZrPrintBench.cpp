@@ -399,6 +399,48 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Stops the benchmark with `why` and counts the failure.
+void Fail(benchmark::State& state, const std::string& why) {
+  ++gFailedJobs;
+  state.SkipWithError(why.c_str());
+}
+
+// Prints `source` with `job` once per benchmark iteration, calling
+// `beforeEach` before each job and `afterEach` after each one that printed,
+// and adds up the bytes written. The number of jobs printed; 0 when a job
+// failed (the benchmark is then stopped with its reason).
+template <class Source, class Before, class After>
+int64_t RunEachIteration(benchmark::State& state, GPrintJob& job, Source& source, uintmax_t* bytes,
+                         Before beforeEach, After afterEach) {
+  std::string error;
+  int64_t jobs = 0;
+  for (auto _ : state) {
+    beforeEach();
+    if (job.Run(source, &error) != kExitSuccess) {
+      Fail(state, error);
+      return 0;
+    }
+    afterEach();
+    *bytes += job.BytesWritten();
+    ++jobs;
+  }
+  return jobs;
+}
+
+template <class Source>
+int64_t RunEachIteration(benchmark::State& state, GPrintJob& job, Source& source,
+                         uintmax_t* bytes) {
+  return RunEachIteration(
+      state, job, source, bytes, [] {}, [] {});
+}
+
+// Driver bytes live after the measured jobs that were not live before them,
+// per job.
+double GrowthPerJob(uint64_t liveBefore, uint64_t liveAfter, int64_t jobs) {
+  return (static_cast<double>(liveAfter) - static_cast<double>(liveBefore)) /
+         static_cast<double>(jobs);
+}
+
 // The options and model file of jobs in `language`. PostScript jobs go to
 // the colour model, the one whose configuration offers that back end. False
 // (with the reason) when the model is not there.
@@ -417,16 +459,14 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
                        GPrintLanguage language = GPrintLanguage::kPclXl) {
   GBenchSession& session = Session();
   if (!session.Open() || document.pages.empty()) {
-    ++gFailedJobs;
-    state.SkipWithError(document.pages.empty() ? "the page was not made" : session.Error().c_str());
+    Fail(state, document.pages.empty() ? "the page was not made" : session.Error());
     return;
   }
   GPrintOptions options = session.Options();
   std::string modelFile = session.ModelFile();
   std::string modelError;
   if (!LanguageJob(session.Options(), language, &options, &modelFile, &modelError)) {
-    ++gFailedJobs;
-    state.SkipWithError(modelError.c_str());
+    Fail(state, modelError);
     return;
   }
   const int64_t pages = state.range(0);
@@ -446,31 +486,26 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
   job.UseLoadedDriver(session.Driver());
   std::string error;
   if (job.Run(source, &error) != kExitSuccess) {
-    ++gFailedJobs;
-    state.SkipWithError(error.c_str());
+    Fail(state, error);
     return;
   }
   DdiResetAllocationPeak(kKernelPoolTag);
   uintmax_t bytes = 0;
-  int64_t jobs = 0;
   double cpuBeyondFirst = 0;
   double firstPage = 0;
-  for (auto _ : state) {
-    pageIndex = 0;
-    jobStart = Clock::now();
-    if (job.Run(source, &error) != kExitSuccess) {
-      ++gFailedJobs;
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    const double cpuEnd = ProcessCpuSeconds();
-    if (pages > 1) {
-      cpuBeyondFirst += cpuEnd - cpuAfterFirstPage;
-      firstPage += std::chrono::duration<double>(firstPageEnd - jobStart).count();
-    }
-    bytes += job.BytesWritten();
-    ++jobs;
-  }
+  const int64_t jobs = RunEachIteration(
+      state, job, source, &bytes,
+      [&] {
+        pageIndex = 0;
+        jobStart = Clock::now();
+      },
+      [&] {
+        const double cpuEnd = ProcessCpuSeconds();
+        if (pages > 1) {
+          cpuBeyondFirst += cpuEnd - cpuAfterFirstPage;
+          firstPage += std::chrono::duration<double>(firstPageEnd - jobStart).count();
+        }
+      });
   if (jobs == 0) return;
   const DdiAllocationTotals after = DdiTaggedAllocations(kKernelPoolTag);
   state.SetItemsProcessed(jobs * pages);
@@ -510,24 +545,13 @@ void PrintRandomClipFill(benchmark::State& state) {
   GBenchSession& session = Session();
   const GScriptDocument document = RandomClipPage(state.range(0));
   if (!session.Open()) {
-    ++gFailedJobs;
-    state.SkipWithError(session.Error().c_str());
+    Fail(state, session.Error());
     return;
   }
   GPrintJob job(session.Options(), session.ModelFile(), [](const std::string&) {});
   job.UseLoadedDriver(session.Driver());
-  std::string error;
   uintmax_t bytes = 0;
-  int64_t jobs = 0;
-  for (auto _ : state) {
-    if (job.Run(document, &error) != kExitSuccess) {
-      ++gFailedJobs;
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    bytes += job.BytesWritten();
-    ++jobs;
-  }
+  const int64_t jobs = RunEachIteration(state, job, document, &bytes);
   if (jobs == 0) return;
   state.counters["bytes_per_page"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(jobs));
@@ -537,16 +561,14 @@ void PrintRandomClipFill(benchmark::State& state) {
 void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   GBenchSession& session = Session();
   if (!session.Open()) {
-    ++gFailedJobs;
-    state.SkipWithError(session.Error().c_str());
+    Fail(state, session.Error());
     return;
   }
   GPrintOptions options = session.Options();
   std::string modelFile = session.ModelFile();
   std::string modelError;
   if (!LanguageJob(session.Options(), language, &options, &modelFile, &modelError)) {
-    ++gFailedJobs;
-    state.SkipWithError(modelError.c_str());
+    Fail(state, modelError);
     return;
   }
   const int64_t pages = state.range(0);
@@ -562,8 +584,7 @@ void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   // One job first, so what the driver keeps from its first job (caches, the
   // font pool) is in place before memory is measured.
   if (job.Run(document, &error) != kExitSuccess) {
-    ++gFailedJobs;
-    state.SkipWithError(error.c_str());
+    Fail(state, error);
     return;
   }
   const DdiAllocationTotals before = DdiTaggedAllocations(kKernelPoolTag);
@@ -571,16 +592,7 @@ void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   blocksPeak = 0;
 
   uintmax_t bytes = 0;
-  int64_t jobs = 0;
-  for (auto _ : state) {
-    if (job.Run(document, &error) != kExitSuccess) {
-      ++gFailedJobs;
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    bytes += job.BytesWritten();
-    ++jobs;
-  }
+  const int64_t jobs = RunEachIteration(state, job, document, &bytes);
   if (jobs == 0) return;
 
   const DdiAllocationTotals after = DdiTaggedAllocations(kKernelPoolTag);
@@ -591,8 +603,7 @@ void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   state.counters["driver_peak_KiB"] = Counter(static_cast<double>(after.peakBytes) / 1024.0);
   state.counters["driver_blocks_peak"] = Counter(blocksPeak);
   state.counters["driver_growth_B_per_job"] =
-      Counter((static_cast<double>(after.liveBytes) - static_cast<double>(before.liveBytes)) /
-              static_cast<double>(jobs));
+      Counter(GrowthPerJob(before.liveBytes, after.liveBytes, jobs));
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }
 
@@ -641,8 +652,7 @@ void PrintPostScriptTextPages(benchmark::State& state) {
 void PrintRasterSamplePages(benchmark::State& state) {
   GBenchSession& session = Session();
   if (!session.Open()) {
-    ++gFailedJobs;
-    state.SkipWithError(session.Error().c_str());
+    Fail(state, session.Error());
     return;
   }
   const int64_t pages = state.range(0);
@@ -653,8 +663,7 @@ void PrintRasterSamplePages(benchmark::State& state) {
   job.UseLoadedDriver(session.Driver());
   std::string error;
   if (job.Run(document, &error) != kExitSuccess) {
-    ++gFailedJobs;
-    state.SkipWithError(error.c_str());
+    Fail(state, error);
     return;
   }
   const DdiAllocationTotals before = DdiTaggedAllocations(kKernelPoolTag);
@@ -663,16 +672,7 @@ void PrintRasterSamplePages(benchmark::State& state) {
   DdiResetBitmapPeak();
 
   uintmax_t bytes = 0;
-  int64_t jobs = 0;
-  for (auto _ : state) {
-    if (job.Run(document, &error) != kExitSuccess) {
-      ++gFailedJobs;
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    bytes += job.BytesWritten();
-    ++jobs;
-  }
+  const int64_t jobs = RunEachIteration(state, job, document, &bytes);
   if (jobs == 0) return;
 
   const DdiAllocationTotals after = DdiTaggedAllocations(kKernelPoolTag);
@@ -685,11 +685,9 @@ void PrintRasterSamplePages(benchmark::State& state) {
   state.counters["engine_bitmap_peak_KiB"] =
       Counter(static_cast<double>(bitmapsAfter.peakBytes) / 1024.0);
   state.counters["driver_growth_B_per_job"] =
-      Counter((static_cast<double>(after.liveBytes) - static_cast<double>(before.liveBytes)) /
-              static_cast<double>(jobs));
-  state.counters["engine_bitmap_growth_B_per_job"] = Counter(
-      (static_cast<double>(bitmapsAfter.liveBytes) - static_cast<double>(bitmapsBefore.liveBytes)) /
-      static_cast<double>(jobs));
+      Counter(GrowthPerJob(before.liveBytes, after.liveBytes, jobs));
+  state.counters["engine_bitmap_growth_B_per_job"] =
+      Counter(GrowthPerJob(bitmapsBefore.liveBytes, bitmapsAfter.liveBytes, jobs));
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }
 
