@@ -53,9 +53,6 @@ DdiLiveSet<DdiXform>& Xforms() {
   return xforms;
 }
 
-std::mutex realizeMutex;
-DdiRealizeBrushFunction realizeHook = nullptr;
-
 // Realizations of brushes the engine did not make, by brush record; freed
 // when the same record gets another one, on DdiReleaseForeignRealizations or
 // at exit.
@@ -123,11 +120,6 @@ LONG Round(double value) {
 
 }  // namespace
 
-void DdiSetRealizeBrushHook(DdiRealizeBrushFunction realize) {
-  std::lock_guard<std::mutex> guard(realizeMutex);
-  realizeHook = realize;
-}
-
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes) {
   if (brush == nullptr) return nullptr;
   void* block = std::calloc(bytes != 0 ? bytes : 1, 1);
@@ -150,10 +142,13 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush) {
   if (brush == nullptr) return nullptr;
   if (brush->pvRbrush != nullptr) return brush->pvRbrush;
   DdiBrush* own = FindBrush(brush);
-  DdiRealizeBrushFunction realize;
-  {
-    std::lock_guard<std::mutex> guard(realizeMutex);
-    realize = realizeHook;
+  DdiRealizeBrushFunction realize = nullptr;
+  if (own != nullptr && own->target != nullptr) {
+    // Through the generic function type, which any function pointer
+    // converts to and from.
+    if (const PFN function = DdiDeviceFunction(own->target->hdev, INDEX_DrvRealizeBrush)) {
+      realize = reinterpret_cast<DdiRealizeBrushFunction>(reinterpret_cast<void (*)()>(function));
+    }
   }
   // The driver is asked once at a time; a realization that asks for the
   // brush again gets nothing.

@@ -11,16 +11,17 @@
 // The driver's DrvRealizeBrush as the engine calls it.
 using DdiRealizeBrushFunction = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern,
                                          SURFOBJ* mask, XLATEOBJ* translation, ULONG hatch);
-// The function BRUSHOBJ_pvGetRbrush calls; null removes it.
-void DdiSetRealizeBrushHook(DdiRealizeBrushFunction realize);
 
 // `bytes` zeroed bytes for the driver's realization of the brush, stored in
 // pvRbrush (a previous realization is freed); null when out of memory. The
 // engine frees it with the brush.
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes);
-// The realization; when there is none, the engine asks the driver (the
-// hook) with what the brush was made from and answers what the driver
-// allocated, or null when it declined.
+// The realization; when there is none, the engine asks the driver with
+// what the brush was made from and answers what the driver allocated, or
+// null when it declined. The driver is the one of the device the brush's
+// target surface is associated with (its DrvRealizeBrush in the device's
+// function table, DdiHost.h); a brush without such a target is not
+// realized.
 PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush);
 // The solid colour (0xFFFFFFFF for a pattern brush).
 ULONG BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* brush);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
@@ -13,6 +14,7 @@ struct DdiDeviceHandle {
   std::u16string dataFile;
   bool hasDriverName = false;
   std::u16string driverName;
+  std::vector<PFN> functions;  // by function index; null where none
 };
 
 namespace {
@@ -21,6 +23,9 @@ DdiLiveSet<DdiDeviceHandle>& Devices() {
   static DdiLiveSet<DdiDeviceHandle> devices;
   return devices;
 }
+
+// Function indices of driver tables go up to about a hundred.
+constexpr ULONG kMaxFunctionIndex = 1024;
 
 // Guards the devices' fields; the set guards only membership.
 std::mutex deviceFieldsMutex;
@@ -64,6 +69,42 @@ void DdiSetDevicePdev(HDEV device, DHPDEV pdev) {
   if (!Devices().Contains(device)) return;
   std::lock_guard<std::mutex> guard(deviceFieldsMutex);
   device->pdev = pdev;
+}
+
+BOOL DdiSetDeviceFunctions(HDEV device, const DRVFN* table, ULONG count) {
+  if (!Devices().Contains(device)) return FALSE;
+  std::vector<PFN> functions;
+  try {
+    for (ULONG i = 0; table != nullptr && i < count; ++i) {
+      const ULONG index = table[i].iFunc;
+      // Far past any entry point the engine calls: not a table entry.
+      if (index >= kMaxFunctionIndex || table[i].pfn == nullptr) continue;
+      if (functions.size() <= index) functions.resize(index + 1, nullptr);
+      if (functions[index] == nullptr) functions[index] = table[i].pfn;
+    }
+  } catch (const std::bad_alloc&) {
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  device->functions.swap(functions);
+  return TRUE;
+}
+
+PFN DdiDeviceFunction(HDEV device, ULONG index) {
+  if (device == nullptr || !Devices().Contains(device)) return nullptr;
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  return index < device->functions.size() ? device->functions[index] : nullptr;
+}
+
+DdiBitBltHook DdiDeviceBitBlt(const SURFOBJ* surface) {
+  if (surface == nullptr || surface->iType == STYPE_BITMAP) return nullptr;
+  if ((DdiGetSurfaceHooks(surface->hsurf) & HOOK_BITBLT) == 0) return nullptr;
+  const PFN function = DdiDeviceFunction(surface->hdev, INDEX_DrvBitBlt);
+  // Through the generic function type, which any function pointer converts
+  // to and from.
+  return function != nullptr
+             ? reinterpret_cast<DdiBitBltHook>(reinterpret_cast<void (*)()>(function))
+             : nullptr;
 }
 
 bool DdiIsLiveDevice(HDEV device) { return device != nullptr && Devices().Contains(device); }

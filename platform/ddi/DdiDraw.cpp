@@ -392,11 +392,7 @@ bool BltOnBitmap(const Blt& b) {
 
 // The driver's DrvBitBlt for a device surface that hooked it; null when the
 // engine has nobody to paint through.
-DdiBitBltHook DeviceBitBlt(SURFOBJ* surface) {
-  if (surface == nullptr || surface->iType == STYPE_BITMAP) return nullptr;
-  if ((DdiGetSurfaceHooks(surface->hsurf) & HOOK_BITBLT) == 0) return nullptr;
-  return DdiCurrentBitBltHook();
-}
+DdiBitBltHook DeviceBitBlt(SURFOBJ* surface) { return DdiDeviceBitBlt(surface); }
 
 // Clears the covered pixels outside the clip.
 void CutByClip(Coverage* coverage, CLIPOBJ* clip) {

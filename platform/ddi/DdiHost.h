@@ -1,6 +1,7 @@
 // What the driver host uses of the engine beside the driver's calls: engine
-// devices, the surfaces' hooks and banding marks, and a log of the engine
-// drawing functions the driver hands calls back to.
+// devices with the driver's function table, the surfaces' hooks and banding
+// marks, and a log of the engine drawing functions the driver hands calls
+// back to.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,15 @@ void DdiDeleteDevice(HDEV device);
 // The driver's PDEV handle for the device; the surfaces associated with the
 // device report it in SURFOBJ::dhpdev.
 void DdiSetDevicePdev(HDEV device, DHPDEV pdev);
+// The function table of the driver behind the device (what its
+// DrvEnableDriver handed back), copied; an index listed twice keeps its
+// first entry. The engine calls the driver through the table of the device
+// a surface is associated with: DrvBitBlt to paint a device surface that
+// hooked HOOK_BITBLT, DrvRealizeBrush for a brush made for such a surface.
+// So devices of different drivers in one process each reach their own.
+// A null table or no entries leaves the device without one. FALSE for an
+// unknown device or when out of memory.
+BOOL DdiSetDeviceFunctions(HDEV device, const DRVFN* table, ULONG count);
 
 // The hooks a surface was associated with (EngAssociateSurface); 0 for an
 // unknown surface.

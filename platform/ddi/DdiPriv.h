@@ -141,8 +141,14 @@ inline bool DdiIsBitmap(const SURFOBJ* surface) {
          DdiBitsPerPixel(surface->iBitmapFormat) != 0;
 }
 
-// The driver's DrvBitBlt that the engine paints device surfaces through;
-// null for none (DdiSetBitBltHook).
+// The driver's entry point of that index in the device's function table
+// (DdiSetDeviceFunctions); null for none or an unknown device.
+PFN DdiDeviceFunction(HDEV device, ULONG index);
+
+// The driver's DrvBitBlt that the engine paints a device surface through:
+// the entry of the table of the device the surface is associated with,
+// when the surface hooked HOOK_BITBLT; null for an engine bitmap or when
+// the engine has nobody to paint through.
 using DdiBitBltHook = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
                                POINTL*, BRUSHOBJ*, POINTL*, ROP4);
-DdiBitBltHook DdiCurrentBitBltHook();
+DdiBitBltHook DdiDeviceBitBlt(const SURFOBJ* surface);

@@ -7,7 +7,8 @@
 // memory and a negative lDelta).
 // The drawing functions (DdiDraw.cpp) draw on engine bitmaps of 1, 4, 8, 16,
 // 24 and 32 bits, and paint device surfaces through the driver's DrvBitBlt
-// (DdiSetBitBltHook) when the surface hooked HOOK_BITBLT; without it a call
+// (the device's function table, DdiSetDeviceFunctions) when the surface
+// was associated with HOOK_BITBLT; without it a call
 // on a device surface is only counted (DdiHost.h). Calls with a null or
 // unusable object answer FALSE and leave the target as it was. A solid brush
 // colour is a pixel value of the target's format unless the brush carries
@@ -97,14 +98,15 @@ BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
                    XLATEOBJ* translation, void* colorAdjustment, POINTL* halftoneOrigin,
                    RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode);
 // On a device surface associated with HOOK_BITBLT, and with the driver's
-// DrvBitBlt set (DdiSetBitBltHook): the opaque rectangle with the opaque
+// DrvBitBlt in its device's function table: the opaque rectangle with the opaque
 // brush (ROP 0xF0F0), then the string's glyph bits (FO_GLYPHBITS) gathered
 // into one 1-bpp bitmap over the glyphs' box, handed over as the source of
 // ROP 0xB8B8 with the foreground brush (ink bits black, the rest white, so
 // the brush lands where the ink is), then each extra rectangle (the list ends
 // at an empty one) with the foreground brush. FALSE when the driver declines
 // a call or an engine object cannot be made; TRUE and only counted without
-// the hook. On an engine bitmap the same steps go through EngBitBlt.
+// the driver's DrvBitBlt. On an engine bitmap the same steps go through
+// EngBitBlt.
 BOOL EngTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                 RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin,
                 MIX mix);
@@ -112,9 +114,6 @@ using DdiBitBltFunction = BOOL (*)(SURFOBJ* target, SURFOBJ* source, SURFOBJ* ma
                                    XLATEOBJ* translation, RECTL* targetRect, POINTL* sourcePoint,
                                    POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin,
                                    ROP4 rop4);
-// The driver's DrvBitBlt that EngTextOut paints device surfaces with; null
-// for none.
-void DdiSetBitBltHook(DdiBitBltFunction bitBlt);
 
 // Test control: the next `count` EngCreateBitmap calls fail.
 void DdiFailNextBitmaps(ULONG count);

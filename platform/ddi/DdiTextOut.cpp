@@ -16,9 +16,6 @@
 
 namespace {
 
-std::mutex bitBltMutex;
-DdiBitBltFunction bitBltHook = nullptr;
-
 constexpr ROP4 kPatternCopy = 0xF0F0;
 // Pattern where the source is black, the target kept where it is white.
 constexpr ROP4 kPatternThroughSource = 0xB8B8;
@@ -117,25 +114,11 @@ bool PaintGlyphs(DdiBitBltFunction bitBlt, SURFOBJ* surface, const std::vector<P
 
 }  // namespace
 
-void DdiSetBitBltHook(DdiBitBltFunction bitBlt) {
-  std::lock_guard<std::mutex> guard(bitBltMutex);
-  bitBltHook = bitBlt;
-}
-
-DdiBitBltHook DdiCurrentBitBltHook() {
-  std::lock_guard<std::mutex> guard(bitBltMutex);
-  return bitBltHook;
-}
-
 BOOL EngTextOut(SURFOBJ* surface, STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
                 RECTL* opaque, BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX) {
   DdiCountDrawingCall(DdiDrawingCall::kTextOut);
   if (surface == nullptr || string == nullptr) return FALSE;
-  DdiBitBltFunction bitBlt = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(bitBltMutex);
-    bitBlt = bitBltHook;
-  }
+  DdiBitBltFunction bitBlt = DdiDeviceBitBlt(surface);
   if (DdiIsBitmap(surface)) {
     // The engine's own bitmap: the same steps through its own bit-block
     // transfer.

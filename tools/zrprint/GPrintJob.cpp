@@ -117,10 +117,11 @@ class GJobSession {
   HSURF surface = nullptr;
   SURFOBJ* surfaceObject = nullptr;
   bool inDocument = false;
-  bool realizeHookSet = false;
+  // The driver realizes brushes (and may have realized some the engine did
+  // not make, which go with the session).
+  bool realizesBrushes = false;
   uint64_t bytesOut = 0;    // what reached the job output, counted when it is closed
   ULONG outputFailure = 0;  // why the job output refused a write, read when it is closed
-  bool bitBltHookSet = false;
   // The job's engine fonts; each goes to DrvDestroyFont before the PDEV is
   // disabled.
   std::unique_ptr<GJobFonts> fonts;
@@ -138,11 +139,8 @@ class GJobSession {
   bool banding = false;
 
   void Close() {
-    if (realizeHookSet) {
-      DdiSetRealizeBrushHook(nullptr);
-      DdiReleaseForeignRealizations();
-    }
-    realizeHookSet = false;
+    if (realizesBrushes) DdiReleaseForeignRealizations();
+    realizesBrushes = false;
     if (inDocument) ui.AbortDoc();
     if (inDocument && ddi.endDoc != nullptr) ddi.endDoc(surfaceObject, ED_ABORTDOC);
     inDocument = false;
@@ -152,8 +150,6 @@ class GJobSession {
     dc = nullptr;
     if (fonts) fonts->Release(pdev != nullptr ? ddi.destroyFont : nullptr);
     fonts.reset();
-    if (bitBltHookSet) DdiSetBitBltHook(nullptr);
-    bitBltHookSet = false;
     if (surfaceObject != nullptr) EngUnlockSurface(surfaceObject);
     surfaceObject = nullptr;
     if (surface != nullptr && ddi.disableSurface != nullptr) ddi.disableSurface(pdev);
@@ -307,6 +303,7 @@ bool GLoadedDriver::Load(std::string* error) {
   }
   GDdiFunctions& ddi = ddi_;
   ddi.FromTable(enableData.pdrvfn, enableData.c);
+  table_.assign(enableData.pdrvfn, enableData.pdrvfn + enableData.c);
   if (ddi.enablePdev == nullptr || ddi.completePdev == nullptr || ddi.disablePdev == nullptr ||
       ddi.enableSurface == nullptr || ddi.disableSurface == nullptr || ddi.startDoc == nullptr ||
       ddi.endDoc == nullptr || ddi.startPage == nullptr || ddi.sendPage == nullptr) {
@@ -325,6 +322,7 @@ void GLoadedDriver::Unload() {
   if (module_ != nullptr) FreeLibrary(module_);
   module_ = nullptr;
   ddi_ = GDdiFunctions();
+  table_.clear();
 }
 
 namespace {
@@ -474,16 +472,15 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   session.ddi = driver->Functions();
   GDdiFunctions& ddi = session.ddi;
 
-  // The engine realizes brushes on demand by calling the driver.
-  if (ddi.realizeBrush != nullptr) {
-    DdiSetRealizeBrushHook(ddi.realizeBrush);
-    session.realizeHookSet = true;
+  // The engine calls the driver through the device's own function table:
+  // it realizes brushes on demand, and its drawing (text among it) paints
+  // the device surface through DrvBitBlt.
+  if (!DdiSetDeviceFunctions(session.hdev, driver->Table().data(),
+                             static_cast<ULONG>(driver->Table().size()))) {
+    *error = "the engine could not keep the driver's function table";
+    return kExitPrinting;
   }
-  // The engine's text output paints glyphs through the driver's DrvBitBlt.
-  if (ddi.bitBlt != nullptr) {
-    DdiSetBitBltHook(ddi.bitBlt);
-    session.bitBltHookSet = true;
-  }
+  session.realizesBrushes = ddi.realizeBrush != nullptr;
 
   // The user interface stamps the DEVMODE the driver gets with what only
   // the application's side knows.

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32/WinHostProcess.h"
 #include "win32/WinLoader.h"
@@ -53,6 +54,9 @@ class GLoadedDriver {
   void Unload();
   bool IsLoaded() const { return ready_; }
   const GDdiFunctions& Functions() const { return ddi_; }
+  // The function table as DrvEnableDriver handed it back, which the engine
+  // keeps for each device of the driver.
+  const std::vector<DRVFN>& Table() const { return table_; }
 
  private:
   HMODULE module_ = nullptr;
@@ -60,6 +64,7 @@ class GLoadedDriver {
   bool enabled_ = false;
   bool ready_ = false;  // loaded, enabled and its table checked
   GDdiFunctions ddi_;
+  std::vector<DRVFN> table_;
 };
 
 class GEnginePlayer;

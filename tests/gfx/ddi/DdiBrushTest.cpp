@@ -1,14 +1,23 @@
-// Brushes realized through the driver's hook, colour translations and
-// transforms.
+// Brushes realized through the driver of their target's device, colour
+// translations and transforms.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ddi/DdiBrush.h"
 #include "ddi/DdiFloat.h"
+#include "ddi/DdiHost.h"
+#include "ddi/DdiSurface.h"
 #include "tests/gfx/ddi/DdiRecordCompare.h"
 
 namespace {
+
+// A driver entry point as a function-table entry (through the generic
+// function type, which any function pointer converts to and from).
+template <typename Function>
+PFN Entry(Function* function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
 
 struct RealizeCall {
   int calls = 0;
@@ -29,18 +38,32 @@ BOOL Realize(BRUSHOBJ* brush, SURFOBJ*, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ*, U
   return realizeCall.answer;
 }
 
+const DRVFN kRealizingDriver[] = {{INDEX_DrvRealizeBrush, Entry(&Realize)}};
+
+// Brushes for a device surface whose device's driver realizes them.
 class DdiBrushTest : public ::testing::Test {
  protected:
   void SetUp() override {
     realizeCall = RealizeCall{};
-    DdiSetRealizeBrushHook(&Realize);
+    device_ = DdiCreateDevice();
+    handle_ = EngCreateDeviceSurface(nullptr, SIZEL{10, 10}, BMF_24BPP);
+    ASSERT_TRUE(EngAssociateSurface(handle_, device_, 0));
+    target_ = EngLockSurface(handle_);
+    ASSERT_TRUE(DdiSetDeviceFunctions(device_, kRealizingDriver, 1));
   }
-  void TearDown() override { DdiSetRealizeBrushHook(nullptr); }
+  void TearDown() override {
+    EngUnlockSurface(target_);
+    EngDeleteSurface(handle_);
+    DdiDeleteDevice(device_);
+  }
+  HDEV device_ = nullptr;
+  HSURF handle_ = nullptr;
+  SURFOBJ* target_ = nullptr;
 };
 
 TEST_F(DdiBrushTest, PatternBrushIsRealizedOnceThroughTheDriver) {
   SURFOBJ pattern{};
-  BRUSHOBJ* brush = DdiCreateBrush(0xFFFFFFFF, nullptr, &pattern, nullptr, nullptr, 3);
+  BRUSHOBJ* brush = DdiCreateBrush(0xFFFFFFFF, target_, &pattern, nullptr, nullptr, 3);
   ASSERT_NE(brush, nullptr);
   EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(brush), 0xFFFFFFFFu);
   auto* realized = static_cast<ULONG*>(BRUSHOBJ_pvGetRbrush(brush));
@@ -56,20 +79,25 @@ TEST_F(DdiBrushTest, PatternBrushIsRealizedOnceThroughTheDriver) {
 
 TEST_F(DdiBrushTest, DeclinedOrImpossibleRealizationsGiveNothing) {
   realizeCall.answer = FALSE;
-  BRUSHOBJ* brush = DdiCreateBrush(0xFFFFFFFF, nullptr, nullptr, nullptr, nullptr, 0);
+  BRUSHOBJ* brush = DdiCreateBrush(0xFFFFFFFF, target_, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(BRUSHOBJ_pvGetRbrush(brush), nullptr);
   EXPECT_EQ(brush->pvRbrush, nullptr);
   EXPECT_EQ(realizeCall.calls, 1);
   DdiDeleteBrush(brush);
 
-  DdiSetRealizeBrushHook(nullptr);
+  // No target, or a device without a driver table: nobody to ask.
   brush = DdiCreateBrush(0xFFFFFFFF, nullptr, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(BRUSHOBJ_pvGetRbrush(brush), nullptr);
   DdiDeleteBrush(brush);
+  ASSERT_TRUE(DdiSetDeviceFunctions(device_, nullptr, 0));
+  brush = DdiCreateBrush(0xFFFFFFFF, target_, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(brush), nullptr);
+  DdiDeleteBrush(brush);
+  EXPECT_EQ(realizeCall.calls, 1);
 
   // A brush the driver made itself is not realized by the engine, but may
   // hold a realization the driver allocates.
-  DdiSetRealizeBrushHook(&Realize);
+  ASSERT_TRUE(DdiSetDeviceFunctions(device_, kRealizingDriver, 1));
   BRUSHOBJ local{};
   local.iSolidColor = 0x00FF8000;
   EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(&local), 0x00FF8000u);

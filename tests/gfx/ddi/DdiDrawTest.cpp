@@ -21,6 +21,13 @@
 
 namespace {
 
+// A driver entry point as a function-table entry (through the generic
+// function type, which any function pointer converts to and from).
+template <typename Function>
+PFN Entry(Function* function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+
 // A locked engine bitmap, deleted at the end of the scope.
 class Bitmap {
  public:
@@ -589,7 +596,8 @@ TEST(DdiDrawTest, OnADeviceSurfaceTheCoveredRegionGoesThroughTheDriver) {
   HSURF surface = EngCreateDeviceSurface(nullptr, SIZEL{100, 100}, BMF_24BPP);
   ASSERT_TRUE(EngAssociateSurface(surface, device, HOOK_BITBLT));
   SURFOBJ* so = EngLockSurface(surface);
-  DdiSetBitBltHook(&RecordBitBlt);
+  const DRVFN table[] = {{INDEX_DrvBitBlt, Entry(&RecordBitBlt)}};
+  ASSERT_TRUE(DdiSetDeviceFunctions(device, table, 1));
   paintedRegions.clear();
   // A rectangle and an L shape: one and two rectangles, y-x banded.
   Path box = Polygon({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
@@ -597,7 +605,6 @@ TEST(DdiDrawTest, OnADeviceSurfaceTheCoveredRegionGoesThroughTheDriver) {
   Brush brush = Solid(0x123456);
   EXPECT_TRUE(EngFillPath(so, box.get(), nullptr, brush.get(), nullptr, R2_COPYPEN, 0));
   EXPECT_TRUE(EngFillPath(so, ell.get(), nullptr, brush.get(), nullptr, R2_COPYPEN, 0));
-  DdiSetBitBltHook(nullptr);
   ASSERT_EQ(paintedRegions.size(), 2u);
   ASSERT_EQ(paintedRegions[0].size(), 1u);
   EXPECT_EQ(paintedRegions[0][0].left, 10);
@@ -611,6 +618,73 @@ TEST(DdiDrawTest, OnADeviceSurfaceTheCoveredRegionGoesThroughTheDriver) {
   EngUnlockSurface(so);
   EngDeleteSurface(surface);
   DdiDeleteDevice(device);
+}
+
+// Two drivers in one process, each behind engine devices of its own: what
+// the engine paints and the brushes it has realized reach the driver of the
+// surface's device, and a device without a table reaches nobody.
+struct DriverLog {
+  int paints = 0;
+  int realizations = 0;
+};
+DriverLog firstDriver, secondDriver;
+template <DriverLog* log>
+BOOL LoggedBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                  BRUSHOBJ*, POINTL*, ROP4) {
+  log->paints++;
+  return TRUE;
+}
+template <DriverLog* log>
+BOOL LoggedRealize(BRUSHOBJ* brush, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+  log->realizations++;
+  return BRUSHOBJ_pvAllocRbrush(brush, 4) != nullptr;
+}
+
+TEST(DdiDrawTest, EachEngineDeviceCallsItsOwnDriver) {
+  const DRVFN first[] = {{INDEX_DrvBitBlt, Entry(&LoggedBitBlt<&firstDriver>)},
+                         {INDEX_DrvRealizeBrush, Entry(&LoggedRealize<&firstDriver>)},
+                         // A second entry for an index does not replace the first.
+                         {INDEX_DrvBitBlt, Entry(&LoggedBitBlt<&secondDriver>)}};
+  const DRVFN second[] = {{INDEX_DrvRealizeBrush, Entry(&LoggedRealize<&secondDriver>)},
+                          {INDEX_DrvBitBlt, Entry(&LoggedBitBlt<&secondDriver>)}};
+  struct Device {
+    HDEV hdev = DdiCreateDevice();
+    HSURF handle = EngCreateDeviceSurface(nullptr, SIZEL{100, 100}, BMF_24BPP);
+    SURFOBJ* so = nullptr;
+  } devices[3];
+  for (Device& device : devices) {
+    ASSERT_TRUE(EngAssociateSurface(device.handle, device.hdev, HOOK_BITBLT));
+    device.so = EngLockSurface(device.handle);
+  }
+  ASSERT_TRUE(DdiSetDeviceFunctions(devices[0].hdev, first, 3));
+  ASSERT_TRUE(DdiSetDeviceFunctions(devices[1].hdev, second, 2));
+  EXPECT_FALSE(DdiSetDeviceFunctions(nullptr, first, 3));
+  firstDriver = secondDriver = DriverLog{};
+  Path box = Polygon({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+  auto paint = [&](Device& device) {
+    Brush brush(DdiCreateBrush(0x123456, device.so, nullptr, nullptr, nullptr, 0));
+    BRUSHOBJ_pvGetRbrush(brush.get());
+    EXPECT_TRUE(EngFillPath(device.so, box.get(), nullptr, brush.get(), nullptr, R2_COPYPEN, 0));
+  };
+  paint(devices[0]);
+  paint(devices[1]);
+  paint(devices[1]);
+  paint(devices[2]);
+  EXPECT_EQ(firstDriver.paints, 1);
+  EXPECT_EQ(firstDriver.realizations, 1);
+  EXPECT_EQ(secondDriver.paints, 2);
+  EXPECT_EQ(secondDriver.realizations, 2);
+  // A device's table goes with it; the other device keeps its own.
+  EngUnlockSurface(devices[0].so);
+  EngDeleteSurface(devices[0].handle);
+  DdiDeleteDevice(devices[0].hdev);
+  paint(devices[1]);
+  EXPECT_EQ(secondDriver.paints, 3);
+  for (size_t i = 1; i < 3; ++i) {
+    EngUnlockSurface(devices[i].so);
+    EngDeleteSurface(devices[i].handle);
+    DdiDeleteDevice(devices[i].hdev);
+  }
 }
 
 }  // namespace

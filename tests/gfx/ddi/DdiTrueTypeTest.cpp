@@ -21,6 +21,13 @@
 
 namespace {
 
+// A driver entry point as a function-table entry (through the generic
+// function type, which any function pointer converts to and from).
+template <typename Function>
+PFN Entry(Function* function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+
 const std::string kFonts = "/usr/share/fonts/truetype/dejavu/";
 const std::string kSans = kFonts + "DejaVuSans.ttf";
 const std::string kSansBold = kFonts + "DejaVuSans-Bold.ttf";
@@ -479,6 +486,9 @@ BOOL RecordBitBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ* trans
   return answer;
 }
 
+// A driver whose function table has only the recorder.
+const DRVFN kRecordingDriver[] = {{INDEX_DrvBitBlt, Entry(&RecordBitBlt)}};
+
 class DdiEngTextOutTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -489,10 +499,9 @@ class DdiEngTextOutTest : public testing::Test {
     ASSERT_TRUE(EngAssociateSurface(surfaceHandle_, device_, HOOK_BITBLT | HOOK_TEXTOUT));
     surface_ = EngLockSurface(surfaceHandle_);
     font_ = MakeFont(kSans, 60);
-    DdiSetBitBltHook(&RecordBitBlt);
+    ASSERT_TRUE(DdiSetDeviceFunctions(device_, kRecordingDriver, 1));
   }
   void TearDown() override {
-    DdiSetBitBltHook(nullptr);
     DdiDeleteFont(font_);
     EngUnlockSurface(surface_);
     EngDeleteSurface(surfaceHandle_);
@@ -559,10 +568,10 @@ TEST_F(DdiEngTextOutTest, PaintsOpaqueGlyphsAndBarsThroughTheDriver) {
 TEST_F(DdiEngTextOutTest, WithoutTheHookOrOnABitmapItOnlyCounts) {
   STROBJ* string = Layout(font_, u"x", POINTL{100, 300});
   BRUSHOBJ foreground{};
-  DdiSetBitBltHook(nullptr);
+  ASSERT_TRUE(DdiSetDeviceFunctions(device_, nullptr, 0));
   EXPECT_TRUE(EngTextOut(surface_, string, font_, nullptr, nullptr, nullptr, &foreground, nullptr,
                          nullptr, 0x0D0D));
-  DdiSetBitBltHook(&RecordBitBlt);
+  ASSERT_TRUE(DdiSetDeviceFunctions(device_, kRecordingDriver, 1));
   HBITMAP bitmap = EngCreateBitmap(SIZEL{64, 64}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
   SURFOBJ* bits = EngLockSurface(bitmap);
   EXPECT_TRUE(EngTextOut(bits, string, font_, nullptr, nullptr, nullptr, &foreground, nullptr,

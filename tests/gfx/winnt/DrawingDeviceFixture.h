@@ -15,6 +15,7 @@
 
 #include "ddi/DdiBrush.h"
 #include "ddi/DdiClip.h"
+#include "ddi/DdiHost.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
@@ -26,6 +27,13 @@
 #include "winnt/GNTPrinterDevice.h"
 
 namespace drawing {
+
+// A driver entry point as a function-table entry (through the generic
+// function type, which any function pointer converts to and from).
+template <typename Function>
+PFN Entry(Function* function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
 
 // A device in a document and a page; submitted commands are kept (not
 // played, so borrowed pixels stay borrowed) and answered with
@@ -174,19 +182,35 @@ class ScopedXlate {
   XLATEOBJ* xlate_;
 };
 
-// Routes the engine's requests to realize a brush to `device` for the scope.
+// Routes the engine's requests to realize a brush to `device` for the scope:
+// brushes made for Target() (a device surface of an engine device whose
+// driver table holds DrvRealizeBrush) are realized by the device.
 class ScopedRealizeHook {
  public:
-  explicit ScopedRealizeHook(GNTPrinterDevice* device) {
+  explicit ScopedRealizeHook(GNTPrinterDevice* device)
+      : hdev_(DdiCreateDevice()),
+        handle_(EngCreateDeviceSurface(nullptr, SIZEL{100, 100}, BMF_24BPP)) {
     Device() = device;
-    DdiSetRealizeBrushHook(&Realize);
+    EXPECT_TRUE(EngAssociateSurface(handle_, hdev_, 0));
+    Target() = EngLockSurface(handle_);
+    const DRVFN table[] = {{INDEX_DrvRealizeBrush, Entry(&Realize)}};
+    EXPECT_TRUE(DdiSetDeviceFunctions(hdev_, table, 1));
   }
   ~ScopedRealizeHook() {
-    DdiSetRealizeBrushHook(nullptr);
+    if (Target() != nullptr) EngUnlockSurface(Target());
+    EngDeleteSurface(handle_);
+    DdiDeleteDevice(hdev_);
+    Target() = nullptr;
     Device() = nullptr;
   }
   ScopedRealizeHook(const ScopedRealizeHook&) = delete;
   ScopedRealizeHook& operator=(const ScopedRealizeHook&) = delete;
+
+  // The surface brushes are made for.
+  static SURFOBJ*& Target() {
+    static SURFOBJ* target = nullptr;
+    return target;
+  }
 
  private:
   static GNTPrinterDevice*& Device() {
@@ -198,6 +222,8 @@ class ScopedRealizeHook {
     return Device() != nullptr ? Device()->RealizeBrush(brush, pattern, mask, translation, hatch)
                                : FALSE;
   }
+  HDEV hdev_;
+  HSURF handle_;
 };
 
 }  // namespace drawing

@@ -39,11 +39,13 @@ using drawing::ScopedXlate;
 
 constexpr ULONG kHatchCross = 4;
 
-// An engine brush deleted with the scope.
+// An engine brush for the realizing device's surface, deleted with the
+// scope.
 class ScopedBrush {
  public:
   ScopedBrush(ULONG solid, SURFOBJ* pattern, XLATEOBJ* translation, ULONG hatch)
-      : brush_(DdiCreateBrush(solid, nullptr, pattern, nullptr, translation, hatch)) {}
+      : brush_(DdiCreateBrush(solid, ScopedRealizeHook::Target(), pattern, nullptr, translation,
+                              hatch)) {}
   ~ScopedBrush() { DdiDeleteBrush(brush_); }
   ScopedBrush(const ScopedBrush&) = delete;
   ScopedBrush& operator=(const ScopedBrush&) = delete;

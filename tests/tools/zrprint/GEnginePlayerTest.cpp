@@ -29,6 +29,13 @@ void PrintTo(const RECTL& r, std::ostream* out) {
 
 namespace {
 
+// A driver entry point as a function-table entry (through the generic
+// function type, which any function pointer converts to and from).
+template <typename Function>
+PFN Entry(Function* function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+
 // What one driver call received, read through the engine's services while
 // the objects were alive.
 struct GSeenCall {
@@ -371,13 +378,13 @@ class EnginePlayerText : public EnginePlayer {
     gTextAnswer = TRUE;
     functions_.textOut = FakeTextOut;
     functions_.bitBlt = FakeTextBitBlt;
-    DdiSetBitBltHook(FakeTextBitBlt);
     // The engine paints through DrvBitBlt on a surface that hooks it.
     device_ = DdiCreateDevice();
     ASSERT_TRUE(EngAssociateSurface(handle_, device_, HOOK_TEXTOUT | HOOK_BITBLT));
+    const DRVFN table[] = {{INDEX_DrvBitBlt, Entry(&FakeTextBitBlt)}};
+    ASSERT_TRUE(DdiSetDeviceFunctions(device_, table, 1));
   }
   void TearDown() override {
-    DdiSetBitBltHook(nullptr);
     DdiDeleteDevice(device_);
     fonts_.Release(nullptr);
     EnginePlayer::TearDown();
@@ -521,7 +528,11 @@ TEST_F(EnginePlayer, HatchBrushesAreRealizedByTheDriverFromTheEnginesPattern) {
   };
   functions_.fillPath = RealizingFillPath;
   gSurface = surface_;
-  DdiSetRealizeBrushHook(FakeRealizeBrush);
+  // The engine asks the driver of the surface's device.
+  HDEV device = DdiCreateDevice();
+  ASSERT_TRUE(EngAssociateSurface(handle_, device, 0));
+  const DRVFN table[] = {{INDEX_DrvRealizeBrush, Entry(&FakeRealizeBrush)}};
+  ASSERT_TRUE(DdiSetDeviceFunctions(device, table, 1));
   for (const auto& c : cases) {
     gCalls.clear();
     gRealized = {};
@@ -543,7 +554,7 @@ TEST_F(EnginePlayer, HatchBrushesAreRealizedByTheDriverFromTheEnginesPattern) {
     // 0 bits are the white background, 1 bits the hatch lines.
     EXPECT_EQ(gRealized.colors, (std::vector<ULONG>{0xFFFFFF, 0x123456})) << c.index;
   }
-  DdiSetRealizeBrushHook(nullptr);
+  DdiDeleteDevice(device);
   EXPECT_EQ(DdiDrawingCallCount(DdiDrawingCall::kFillPath), 0u) << "the driver drew every fill";
 }
 
@@ -766,7 +777,6 @@ class EnginePlayerTransfers : public EnginePlayer {
     functions_.stretchBlt = FakeStretchBlt;
   }
   void TearDown() override {
-    DdiSetBitBltHook(nullptr);
     if (device_ != nullptr) DdiDeleteDevice(device_);
     EnginePlayer::TearDown();
   }
@@ -775,7 +785,8 @@ class EnginePlayerTransfers : public EnginePlayer {
   void PaintThroughTheDriver() {
     device_ = DdiCreateDevice();
     ASSERT_TRUE(EngAssociateSurface(handle_, device_, HOOK_BITBLT));
-    DdiSetBitBltHook(FakeBitBlt);
+    const DRVFN table[] = {{INDEX_DrvBitBlt, Entry(&FakeBitBlt)}};
+    ASSERT_TRUE(DdiSetDeviceFunctions(device_, table, 1));
   }
   HDEV device_ = nullptr;
 };
