@@ -31,3 +31,13 @@ add_custom_command(
 add_custom_target(zruitestmodel DEPENDS ${ZR_UITEST_MODEL_DIR}/office-uitest.zrm)
 add_dependencies(zrui_tests zruitestmodel)
 target_compile_definitions(zrui_tests PRIVATE ZR_UITEST_MODEL_DIR="${ZR_UITEST_MODEL_DIR}")
+
+# The web view: zrsheets and zrprint run as programs of their own over a
+# driver directory the tests gather (the user interface, the graphics driver
+# and the test extension), talked to over HTTP and, when Chromium is
+# installed, from a headless browser.
+target_compile_definitions(zrui_tests PRIVATE ZR_SHEETS_TOOL="$<TARGET_FILE:zrsheets>"
+                           ZR_PRINT_TOOL="$<TARGET_FILE:zrprint>"
+                           ZR_GFX_LIBRARY="$<TARGET_FILE:zrgfx>")
+target_link_libraries(zrui_tests PRIVATE PkgConfig::ZR_HTTPLIB)
+add_dependencies(zrui_tests zrsheets zrprint zrgfx)
