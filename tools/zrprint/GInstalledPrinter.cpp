@@ -77,6 +77,17 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
   return done;
 }
 
+// Installed printers outlive the program only under a settings root the
+// programs share; without one each run has a private root that goes with it.
+bool HasSharedSettingsRoot(std::string* error) {
+  const char* root = std::getenv("ZR_SETTINGS_ROOT");
+  if (root != nullptr && root[0] != '\0') return true;
+  *error =
+      "installed printers are kept under the settings root: set ZR_SETTINGS_ROOT to a folder "
+      "that the programs share";
+  return false;
+}
+
 }  // namespace
 
 std::string InstalledModelDirectory() {
@@ -86,6 +97,7 @@ std::string InstalledModelDirectory() {
 }
 
 bool InstallPrinter(const std::string& name, const std::string& model, std::string* error) {
+  if (!HasSharedSettingsRoot(error)) return false;
   std::string file, modelName;
   if (!ResolveModel(model, &file, &modelName, error)) return false;
   const std::string folder = InstalledModelDirectory();
@@ -123,6 +135,7 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
 
 bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
                           std::string* modelFile, std::string* error) {
+  if (!HasSharedSettingsRoot(error)) return false;
   const std::u16string printerName = RWUtf8ToUtf16(name);
   *printer = nullptr;
   if (!OpenPrinterW(printerName.c_str(), printer, nullptr)) {

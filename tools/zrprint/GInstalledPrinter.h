@@ -3,6 +3,9 @@
 // its printer data and its default DEVMODE there, so that one program can
 // change its settings and another print with them.
 //
+// Both need ZR_SETTINGS_ROOT set: without it each run has a private root
+// that is removed at its end.
+//
 // The model file goes with the printer: installing copies it into the
 // root's models folder, and the programs point the driver's user interface
 // (ZR_MODEL_DIR) there.

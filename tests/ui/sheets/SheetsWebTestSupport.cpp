@@ -11,26 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "win32/WinResourceFile.h"
-
 extern char** environ;
-
-namespace {
-
-// The test extension's dialogs: the document page (copies in an edit with an
-// up-down, portrait and landscape, an owner-drawn picture) and the device
-// page (one installed option).
-constexpr const char* kTemplates = R"(dialog 100 "Layout" 0 0 200 120
-control 10 "edit" 0x50010000 "" 5 5 40 12
-control 11 "msctls_updown32" 0x50000000 "" 45 5 10 12
-control 12 "button" 0x50020009 "Portrait" 5 20 60 10
-control 13 "button" 0x50000009 "Landscape" 5 30 60 10
-control 14 "static" 0x5000000D "" 100 5 90 90
-dialog 200 "Device" 0 0 200 120
-control 20 "button" 0x50010003 "Tray 3" 5 5 60 10
-)";
-
-}  // namespace
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& output, const std::filesystem::path& errors,
@@ -86,14 +67,7 @@ SheetsWebEnvironment::SheetsWebEnvironment()
   std::filesystem::create_symlink(lib / "zruiext.res", drivers_.Path() / "zruiext.res");
   for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
     std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / name);
-  WinResourceTable table;
-  std::string error;
-  if (WinParseResourceSource(kTemplates, &table, &error)) {
-    const std::vector<uint8_t> bytes = WinWriteResourceFile(table);
-    std::ofstream(drivers_.Path() / "testuiext.res", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
+  std::filesystem::copy_file(ZR_TEST_UIEXT_RESOURCES, drivers_.Path() / "testuiext.res");
 }
 
 SheetsWebEnvironment::~SheetsWebEnvironment() { StopSheets(); }

@@ -2,10 +2,12 @@
 // request changes nothing; and zrprint's installed-printer options.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
@@ -194,6 +196,46 @@ TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {
             3);
   EXPECT_NE(ReadWholeFile(errors).find("no printer 'Nobody' is installed"), std::string::npos)
       << ReadWholeFile(errors);
+}
+
+// zrsheets refuses a command line or an input it cannot serve with one line.
+TEST(ZrSheetsProgramTest, BadCommandLinesAndInputsEndWithOneLine) {
+  ScopedSettingsRoot root;
+  ScopedTemporaryDirectory work;
+  const std::filesystem::path notRecord = work.Path() / "not.devmode";
+  std::ofstream(notRecord) << "not a record";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool withRoot;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"no printer", {}, true, 2, "--printer NAME is needed"},
+      {"an unknown option", {"--printer", "Office", "--colour", "1"}, true, 2, "unknown option"},
+      {"a bad port", {"--printer", "Office", "--port", "70000"}, true, 2, "--port must be"},
+      {"no settings root", {"--printer", "Office"}, false, 3, "set ZR_SETTINGS_ROOT"},
+      {"no such printer", {"--printer", "Office"}, true, 3, "no printer 'Office' is installed"},
+      {"an unknown model",
+       {"--printer", "Office", "--model", "office-none"},
+       true,
+       3,
+       "unknown printer model 'office-none'"},
+  };
+  const std::filesystem::path output = work.Path() / "out", errors = work.Path() / "err";
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"zrsheets"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::optional<ScopedEnvironmentVariable> unset;
+    if (!c.withRoot) unset.emplace("ZR_SETTINGS_ROOT", nullptr);
+    const pid_t pid = SpawnProgram(ZR_SHEETS_TOOL, arguments, output, errors);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.name;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << c.name;
+    const std::string text = ReadWholeFile(errors);
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.name << ": " << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.name << ": one line";
+  }
 }
 
 }  // namespace
