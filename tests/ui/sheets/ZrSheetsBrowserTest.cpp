@@ -278,7 +278,7 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
     ASSERT_NE(options, nullptr);
     auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
     ASSERT_NE(tray, nullptr);
-    EXPECT_EQ(std::string(tray->GetValue().data()), "Tray3");
+    EXPECT_STREQ(tray->GetValue().data(), "Tray3");
   }
   ClosePrinter(printer);
   EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
