@@ -4,10 +4,11 @@
 # and runs them all; the benchmarks are built too and run once as a smoke test
 # (no figure checked), so they keep building, and the fuzz targets are built
 # (with the standalone driver under gcc) and each runs a few seconds on its
-# seeds as a test (about a minute in all).
+# seeds as a test (about a minute in all). The setup adds Chromium, which
+# the web view's browser test drives headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 # The layering and formatting checks come first: they take seconds.
 python3 scripts/check-layers.py
 bash scripts/check-format.sh

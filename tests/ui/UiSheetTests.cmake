@@ -5,6 +5,18 @@ target_include_directories(zrtestuiext PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(zrtestuiext PRIVATE zrcore zrwinui)
 target_compile_definitions(zrui_tests PRIVATE ZR_TEST_UIEXT_LIBRARY="$<TARGET_FILE:zrtestuiext>")
 add_dependencies(zrui_tests zrtestuiext)
+# Its dialogs, built into testuiext.res beside it (the test build's driver
+# directory holds both, so zrsheets can show the test model's sheets there).
+set(ZR_TEST_UIEXT_RESOURCES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/testuiext.res)
+add_custom_command(
+  OUTPUT ${ZR_TEST_UIEXT_RESOURCES}
+  COMMAND zrres ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/testuiext.rc ${ZR_TEST_UIEXT_RESOURCES}
+  DEPENDS zrres ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/testuiext.rc
+  COMMENT "Building the test UI extension's resource module testuiext.res"
+  VERBATIM)
+add_custom_target(zrtestuiextresources DEPENDS ${ZR_TEST_UIEXT_RESOURCES})
+add_dependencies(zrtestuiext zrtestuiextresources)
+target_compile_definitions(zrui_tests PRIVATE ZR_TEST_UIEXT_RESOURCES="${ZR_TEST_UIEXT_RESOURCES}")
 
 # The test model office-uitest (office-mono whose default settings name the
 # test extension) is built beside a copy of the shipped models' shared parts,
@@ -31,3 +43,13 @@ add_custom_command(
 add_custom_target(zruitestmodel DEPENDS ${ZR_UITEST_MODEL_DIR}/office-uitest.zrm)
 add_dependencies(zrui_tests zruitestmodel)
 target_compile_definitions(zrui_tests PRIVATE ZR_UITEST_MODEL_DIR="${ZR_UITEST_MODEL_DIR}")
+
+# The web view: zrsheets and zrprint run as programs of their own over a
+# driver directory the tests gather (the user interface, the graphics driver
+# and the test extension), talked to over HTTP and, when Chromium is
+# installed, from a headless browser.
+target_compile_definitions(zrui_tests PRIVATE ZR_SHEETS_TOOL="$<TARGET_FILE:zrsheets>"
+                           ZR_PRINT_TOOL="$<TARGET_FILE:zrprint>"
+                           ZR_GFX_LIBRARY="$<TARGET_FILE:zrgfx>")
+target_link_libraries(zrui_tests PRIVATE PkgConfig::ZR_HTTPLIB)
+add_dependencies(zrui_tests zrsheets zrprint zrgfx)

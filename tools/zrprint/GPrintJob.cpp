@@ -406,7 +406,8 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
 int GPrintJob::PrintThroughDriver(GJobSession& session, GPageSource& pages,
                                   const std::string& temporary, std::string* error) {
   const std::u16string model = RWUtf8ToUtf16(options_.model);
-  session.printerName = u"zrprint " + model;
+  session.printerName =
+      options_.printer.empty() ? u"zrprint " + model : RWUtf8ToUtf16(options_.printer);
   if (!options_.watermark.empty()) {
     watermarkFont_ = options_.watermarkFont.empty() ? FindSampleFont() : options_.watermarkFont;
     if (watermarkFont_.empty()) {
@@ -430,19 +431,33 @@ int GPrintJob::PrintThroughDriver(GJobSession& session, GPageSource& pages,
 
 int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
                             const std::string& temporary, std::string* error) {
-  session.printer = SetUpPrinter(session.printerName, model, error);
-  if (session.printer == nullptr) return kExitPrinting;
+  if (!options_.printer.empty()) {
+    // An installed printer: its settings are the user's, left as they are.
+    if (!OpenPrinterW(session.printerName.c_str(), &session.printer, nullptr)) {
+      session.printer = nullptr;
+      *error = "the spooler cannot open the printer '" + Escaped(options_.printer) + "'";
+      return kExitPrinting;
+    }
+  } else {
+    session.printer = SetUpPrinter(session.printerName, model, error);
+    if (session.printer == nullptr) return kExitPrinting;
+  }
   if (!DdiSetJobOutput(session.printer, temporary.c_str())) {
     *error = "the job file '" + Escaped(options_.output) + "' cannot be written";
     return kExitPrinting;
   }
   session.outputOpen = true;
+  if (!printerDevMode_.empty()) {
+    session.devMode = printerDevMode_;
+    return kExitSuccess;
+  }
 
   // The printer's default DEVMODE, as the driver's user interface leaves
   // it: the model's defaults with the options merged; the job gets the same.
   session.devMode = BuildDriverDevMode(options_, session.printer, session.printerName, kPortName,
                                        modelFile_, watermarkFace_, error);
   if (session.devMode.empty()) return kExitInput;
+  if (!options_.printer.empty()) return kExitSuccess;
   PRINTER_INFO_2W stored{};
   stored.pDevMode = reinterpret_cast<DEVMODEW*>(session.devMode.data());
   if (!SetPrinterW(session.printer, 2, reinterpret_cast<BYTE*>(&stored), 0)) {
@@ -514,8 +529,10 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   }
   session.palette = session.devInfo.hpalDefault;
   DdiSetDevicePdev(session.hdev, session.pdev);
-  if (gdiInfo.ulLogPixelsX != static_cast<ULONG>(options_.resolution) ||
-      gdiInfo.ulLogPixelsY != static_cast<ULONG>(options_.resolution)) {
+  // An installed printer's DEVMODE chooses the resolution itself.
+  if (options_.printer.empty() &&
+      (gdiInfo.ulLogPixelsX != static_cast<ULONG>(options_.resolution) ||
+       gdiInfo.ulLogPixelsY != static_cast<ULONG>(options_.resolution))) {
     *error = "printer model '" + options_.model + "' does not print at " +
              std::to_string(options_.resolution) + " dpi (the driver chose " +
              std::to_string(gdiInfo.ulLogPixelsX) + " x " + std::to_string(gdiInfo.ulLogPixelsY) +

@@ -88,6 +88,11 @@ class GPrintJob {
   // after the job; it outlives the job) instead of loading the library for
   // this job alone.
   void UseLoadedDriver(GLoadedDriver* driver) { driver_ = driver; }
+  // Print on the installed printer options.printer with this DEVMODE (the
+  // driver's own record) instead of installing a printer for the model and
+  // building the record from the options; empty: the printer's model
+  // defaults.
+  void UsePrinterDevMode(std::vector<uint8_t> devMode) { printerDevMode_ = std::move(devMode); }
 
   int PagesSent() const { return pagesSent_; }
   bool Aborted() const { return aborted_; }
@@ -138,6 +143,7 @@ class GPrintJob {
   // The watermark's font file and its family name (empty: no watermark).
   std::string watermarkFont_;
   std::string watermarkFace_;
+  std::vector<uint8_t> printerDevMode_;
 };
 
 // The public part of a DEVMODE (220 bytes, no private part) for the options,

@@ -380,11 +380,33 @@ bool SetEmulateMargins(const std::string&, const std::string& value, GPrintOptio
   return true;
 }
 
+bool SetPrinter(const std::string& option, const std::string& value, GPrintOptions* parsed,
+                std::string* error) {
+  if (value.empty()) {
+    *error = "option '" + option + "' needs a printer name";
+    return false;
+  }
+  parsed->printer = value;
+  return true;
+}
+
+bool SetDevModeFile(const std::string& option, const std::string& value, GPrintOptions* parsed,
+                    std::string* error) {
+  if (value.empty()) {
+    *error = "option '" + option + "' needs a file name";
+    return false;
+  }
+  parsed->devModeFile = value;
+  return true;
+}
+
 constexpr GOptionSpec kOptionTable[] = {
     {"-h", "--help", false, &SetHelp},
     {"-q", "--quiet", false, &SetQuiet},
     {"-o", "--output", true, &SetOutput},
     {"-m", "--model", true, &SetModel},
+    {nullptr, "--printer", true, &SetPrinter},
+    {nullptr, "--devmode", true, &SetDevModeFile},
     {"-l", "--language", true, &SetLanguage},
     {"-c", "--copies", true, &SetCopies},
     {nullptr, "--orientation", true, &SetOrientation},
@@ -414,6 +436,16 @@ constexpr GOptionSpec kOptionTable[] = {
     {nullptr, "--booklet-order", true, &SetBookletOrder},
     {nullptr, "--booklet-paper", true, &SetBookletPaper},
 };
+
+// Options that choose the program's input, output or printer rather than a
+// setting the job's DEVMODE holds.
+bool IsJobOption(const GOptionSpec& spec) {
+  for (const char* name : {"--help", "--quiet", "--output", "--model", "--printer", "--devmode",
+                           "--abort-after-page"}) {
+    if (std::string(spec.longName) == name) return false;
+  }
+  return true;
+}
 
 // The option spelled `name`, or null when there is none (a script, or an
 // unknown option).
@@ -490,6 +522,8 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
       *error = Escaped(*error);
       return false;
     }
+    if (spec->set == &SetModel) parsed.modelGiven = true;
+    if (parsed.firstJobOption.empty() && IsJobOption(*spec)) parsed.firstJobOption = option;
     // Help ends the parsing, whatever follows it.
     if (parsed.help) {
       *options = parsed;
@@ -516,6 +550,15 @@ bool ParsePrintOptions(const std::vector<std::string>& arguments, GPrintOptions*
              "' needs --booklet";
     return false;
   }
+  if (!parsed.devModeFile.empty() && parsed.printer.empty()) {
+    *error = "option '--devmode' needs --printer";
+    return false;
+  }
+  if (!parsed.printer.empty() && !parsed.firstJobOption.empty()) {
+    *error = "option '" + parsed.firstJobOption +
+             "' cannot be combined with --printer: the printer's DEVMODE holds the job's settings";
+    return false;
+  }
   *options = parsed;
   return true;
 }
@@ -528,7 +571,15 @@ std::string PrintUsage() {
          "\n"
          "  -o, --output FILE        the job file (default out/<script name>.pjl,\n"
          "                           out/sample.pjl for the sample document)\n"
-         "  -m, --model NAME         the printer model (default office-mono)\n"
+         "  -m, --model NAME         the printer model (default office-mono); with\n"
+         "                           --printer: install that printer with model NAME\n"
+         "                           (a model name or a built .zrm file) first\n"
+         "      --printer NAME       print with printer NAME installed under the\n"
+         "                           settings root (ZR_SETTINGS_ROOT) and its stored\n"
+         "                           default DEVMODE; the job options below that\n"
+         "                           the DEVMODE holds are refused with it\n"
+         "      --devmode FILE       with --printer: the job's DEVMODE from FILE (a\n"
+         "                           record the printer's sheets saved)\n"
          "  -l, --language LANG      pclxl, pcl5e or postscript (default pclxl)\n"
          "  -c, --copies N           copies, 1 to 999 (default 1)\n"
          "      --orientation O      portrait or landscape (default portrait)\n"

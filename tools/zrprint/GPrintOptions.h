@@ -26,6 +26,15 @@ struct GPrintOptions {
   std::string script;  // empty: the built-in sample document
   std::string output;  // empty: out/<script stem or "sample">.pjl
   std::string model = "office-mono";
+  bool modelGiven = false;
+  // An installed printer to print with (GInstalledPrinter.h): its stored
+  // default DEVMODE, or the record in devModeFile, decides the job; with
+  // modelGiven the printer is installed with `model` first.
+  std::string printer;
+  std::string devModeFile;
+  // The first option given that sets a job setting the DEVMODE holds (empty:
+  // none); such options cannot be combined with `printer`.
+  std::string firstJobOption;
   GPrintLanguage language = GPrintLanguage::kPclXl;
   int16_t copies = 1;
   GPrintOrientation orientation = GPrintOrientation::kPortrait;

@@ -5,6 +5,8 @@
 
 #include "win32/WinHostProcess.h"
 #include "win32/WinProcessRoot.h"
+#include "win32/WinSpooler.h"
+#include "zrprint/GInstalledPrinter.h"
 #include "zrprint/GMessageText.h"
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
@@ -21,6 +23,20 @@ int Fail(int code, const std::string& message) {
 
 void Note(const GPrintOptions& options, const std::string& message) {
   if (!options.quiet) std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
+}
+
+// The installed printer (installed first when a model was given), its model
+// and the job's DEVMODE: the file's, else the printer's stored default.
+bool OpenPrinterSettings(GPrintOptions* options, std::string* modelFile,
+                         std::vector<uint8_t>* devMode, std::string* error) {
+  if (options->modelGiven && !InstallPrinter(options->printer, options->model, error)) return false;
+  HANDLE printer = nullptr;
+  if (!OpenInstalledPrinter(options->printer, &printer, &options->model, modelFile, error))
+    return false;
+  *devMode = StoredDevMode(printer);
+  ClosePrinter(printer);
+  if (!options->devModeFile.empty()) return ReadDevModeFile(options->devModeFile, devMode, error);
+  return true;
 }
 
 }  // namespace
@@ -43,9 +59,14 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   WinOutputTarget target;
   if (!ResolveOutput(options.output, &target, &error)) return Fail(kExitInput, error);
 
-  const GModelCatalog catalog;
   std::string modelFile;
-  if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
+  std::vector<uint8_t> devMode;
+  if (options.printer.empty()) {
+    const GModelCatalog catalog;
+    if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
+  } else if (!OpenPrinterSettings(&options, &modelFile, &devMode, &error)) {
+    return Fail(kExitInput, error);
+  }
   // The sample is built in memory; a script is checked whole, then read
   // again page by page as the job prints it.
   GScriptDocument sample;
@@ -62,6 +83,7 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
 
   GPrintJob job(options, modelFile,
                 [&options](const std::string& message) { Note(options, message); });
+  if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
   const int result = job.Run(*pages, &error);
   if (result != kExitSuccess) return Fail(result, error);
   if (job.Aborted()) {

@@ -396,6 +396,14 @@ TEST_F(UIPropertySheetsTest, DeviceSheetOkStoresTheOptionAndTheDefaultRecord) {
       "libzrtestuiext.so build 0\nzrtestuiext-second.so build 1\n"
       "libzrtestuiext.so option 1\nlibzrtestuiext.so destroy\nzrtestuiext-second.so destroy\n");
   EXPECT_TRUE(HasDefaultRecord()) << "the default record was stored";
+  // The option the page set is in the installed options, kept in printer data.
+  GPrinterUIDriverNT40 driver(printer_, RWWString(name_), RWWString(u"office-uitest"),
+                              RWWString(u"FILE:"));
+  std::unique_ptr<GAttributeComposite> options(driver.LoadSettingsObject(365));
+  ASSERT_NE(options, nullptr);
+  auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
+  ASSERT_NE(tray, nullptr);
+  EXPECT_STREQ(tray->GetValue().data(), "Tray3");
 }
 
 }  // namespace

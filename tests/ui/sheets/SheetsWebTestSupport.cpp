@@ -1,0 +1,111 @@
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& output, const std::filesystem::path& errors,
+                   int pipeIn, int pipeOut) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  bool ready = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+               posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0644) == 0 &&
+               posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0644) == 0;
+  if (ready && pipeIn >= 0 && pipeOut >= 0)
+    ready = posix_spawn_file_actions_adddup2(&actions, pipeIn, 3) == 0 &&
+            posix_spawn_file_actions_adddup2(&actions, pipeOut, 4) == 0;
+  pid_t pid = -1;
+  if (ready && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int StopProgram(pid_t pid, int milliseconds) {
+  if (pid <= 0) return -1;
+  kill(pid, SIGTERM);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+SheetsWebEnvironment::SheetsWebEnvironment()
+    : driverDirectory_("ZR_DRIVER_DIR", drivers_.Path().c_str()) {
+  const std::filesystem::path lib = std::filesystem::path(ZR_UI_LIBRARY).parent_path();
+  std::filesystem::create_symlink(ZR_UI_LIBRARY, drivers_.Path() / "libzrui.so");
+  std::filesystem::create_symlink(ZR_GFX_LIBRARY, drivers_.Path() / "libzrgfx.so");
+  std::filesystem::create_symlink(lib / "zruiext.res", drivers_.Path() / "zruiext.res");
+  for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
+    std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / name);
+  std::filesystem::copy_file(ZR_TEST_UIEXT_RESOURCES, drivers_.Path() / "testuiext.res");
+}
+
+SheetsWebEnvironment::~SheetsWebEnvironment() { StopSheets(); }
+
+bool SheetsWebEnvironment::StartSheets(bool install) {
+  std::vector<std::string> arguments{"zrsheets", "--printer", "Office", "--devmode",
+                                     DevModeFile().string()};
+  if (install) {
+    arguments.push_back("--model");
+    arguments.push_back(std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm");
+  }
+  const std::filesystem::path output = work_.Path() / "zrsheets.out";
+  sheets_ = SpawnProgram(ZR_SHEETS_TOOL, arguments, output, work_.Path() / "zrsheets.err");
+  if (sheets_ < 0) return false;
+  // Installing waits for the user interface's INITIALIZE (a few seconds).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string text = ReadWholeFile(output);
+    const size_t at = text.find("http://127.0.0.1:");
+    const size_t end = text.find('\n', at);
+    if (at != std::string::npos && end != std::string::npos) {
+      address_ = text.substr(at, end - at);
+      port_ = std::stoi(address_.substr(17));
+      token_ = address_.substr(address_.find("?t=") + 3);
+      return true;
+    }
+    int status = 0;
+    if (waitpid(sheets_, &status, WNOHANG) == sheets_) {
+      sheets_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int SheetsWebEnvironment::StopSheets() {
+  const int code = StopProgram(sheets_, 10000);
+  sheets_ = -1;
+  return code;
+}

@@ -1,0 +1,56 @@
+// What the web view's tests share: a driver directory with the user
+// interface, the graphics driver and the test UI extension (named by the
+// test model office-uitest); a settings root the programs share with the
+// test; zrsheets started as a process of its own and stopped by its id.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScopedEnvironment.h"
+
+// Starts `program` with `arguments` (argv[0] first), its standard output and
+// error into the files, and, when `pipeIn` and `pipeOut` are given, those
+// descriptors as its descriptors 3 and 4; the process id, or -1.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& output, const std::filesystem::path& errors,
+                   int pipeIn = -1, int pipeOut = -1);
+// Stops a process by its id: SIGTERM, then SIGKILL when it has not ended
+// within `milliseconds`. The exit code, or -1 when a signal ended it.
+int StopProgram(pid_t pid, int milliseconds);
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+class SheetsWebEnvironment {
+ public:
+  SheetsWebEnvironment();
+  ~SheetsWebEnvironment();
+
+  // Starts zrsheets for printer "Office" (installed with the test model on
+  // the first start) with the DEVMODE file DevModeFile(); waits for its
+  // address. False when it did not print one.
+  bool StartSheets(bool install);
+  // Stops it by its process id; its exit code.
+  int StopSheets();
+
+  const std::string& Address() const { return address_; }  // http://127.0.0.1:PORT/?t=TOKEN
+  int Port() const { return port_; }
+  const std::string& Token() const { return token_; }
+  std::filesystem::path DevModeFile() const { return work_.Path() / "document.devmode"; }
+  const std::filesystem::path& Work() const { return work_.Path(); }
+  std::string SheetsErrors() const { return ReadWholeFile(work_.Path() / "zrsheets.err"); }
+
+ private:
+  ScopedSettingsRoot root_;
+  ScopedTemporaryDirectory drivers_;
+  ScopedTemporaryDirectory work_;
+  ScopedEnvironmentVariable driverDirectory_;
+  ScopedEnvironmentVariable modes_{"ZR_TEST_UIEXT", "zrtestuiext-second.so=0"};
+  pid_t sheets_ = -1;
+  std::string address_;
+  std::string token_;
+  int port_ = 0;
+};

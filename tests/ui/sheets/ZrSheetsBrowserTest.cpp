@@ -1,0 +1,287 @@
+// The web view in a browser: headless Chromium, driven through its DevTools
+// protocol over --remote-debugging-pipe, opens zrsheets' page, sets copies
+// and landscape on the document sheet by clicks and keys and presses OK, then
+// ticks and applies the device sheet's option. zrprint prints with the saved
+// record, and the option is in the printer's data. Skipped only when
+// Chromium is not installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "device/GAttributeComposite.h"
+#include "device/GDriverServer.h"
+#include "device/GStringAttribute.h"
+#include "tests/support/TestPrograms.h"
+#include "tests/support/XLDecoder.h"
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+#include "ui/winnt40/GPrinterUIDriverNT40.h"
+#include "ui/winnt40/UIEntryPoints.h"
+#include "ui/winnt40/UIModule.h"
+#include "win32/WinSpooler.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// One browser, its own profile, and the protocol over two pipes: messages
+// are JSON, each ended by a NUL byte.
+class HeadlessBrowser {
+ public:
+  ~HeadlessBrowser() { Stop(); }
+
+  bool Start(const std::filesystem::path& program, const std::filesystem::path& folder) {
+    int toBrowser[2] = {-1, -1}, fromBrowser[2] = {-1, -1};
+    if (pipe2(toBrowser, O_CLOEXEC) != 0 || pipe2(fromBrowser, O_CLOEXEC) != 0) return false;
+    pid_ = SpawnProgram(
+        program.string(),
+        {"chromium", "--headless=new", "--no-sandbox", "--remote-debugging-pipe",
+         "--user-data-dir=" + (folder / "profile").string(), "--no-first-run",
+         "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--disable-dev-shm-usage", "--password-store=basic", "--mute-audio", "about:blank"},
+        folder / "chromium.out", folder / "chromium.err", toBrowser[0], fromBrowser[1]);
+    close(toBrowser[0]);
+    close(fromBrowser[1]);
+    write_ = toBrowser[1];
+    read_ = fromBrowser[0];
+    return pid_ > 0;
+  }
+
+  // Stops the browser by its process id; its exit code.
+  int Stop() {
+    if (write_ >= 0) close(write_);
+    if (read_ >= 0) close(read_);
+    write_ = read_ = -1;
+    const int code = StopProgram(pid_, 5000);
+    pid_ = -1;
+    return code;
+  }
+
+  // Sends a command (to the page's session once attached) and waits for its
+  // answer's result; null and the error in `error_` when it failed.
+  Json Call(const std::string& method, Json params = Json::object(), bool toPage = true) {
+    Json message{{"id", ++lastId_}, {"method", method}, {"params", std::move(params)}};
+    if (toPage && !session_.empty()) message["sessionId"] = session_;
+    const std::string text = message.dump() + '\0';
+    if (::write(write_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      error_ = "cannot write to the browser";
+      return nullptr;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      std::optional<Json> answer = Next(deadline);
+      if (!answer) break;
+      if (answer->value("id", -1) != lastId_) continue;  // an event
+      if (answer->contains("error")) {
+        error_ = method + ": " + (*answer)["error"].dump();
+        return nullptr;
+      }
+      return (*answer)["result"];
+    }
+    error_ = method + ": no answer";
+    return nullptr;
+  }
+
+  // Opens `url` in a new page and talks to that page from now on.
+  bool Open(const std::string& url) {
+    Json target = Call("Target.createTarget", {{"url", url}}, false);
+    if (target.is_null()) return false;
+    Json attached =
+        Call("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}}, false);
+    if (attached.is_null()) return false;
+    session_ = attached["sessionId"];
+    return !Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}).is_null();
+  }
+
+  // The value of a script expression in the page.
+  Json Evaluate(const std::string& expression) {
+    Json result = Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
+    if (result.is_null() || result.contains("exceptionDetails")) return nullptr;
+    return result["result"].value("value", Json());
+  }
+
+  // Waits until the expression is true and the page has no request pending.
+  bool WaitFor(const std::string& condition) {
+    const std::string expression =
+        "document.body !== null && document.body.dataset.busy === '0' && !!(" + condition + ")";
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < deadline) {
+      if (Evaluate(expression) == Json(true)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    error_ = "timed out waiting for " + condition;
+    return false;
+  }
+
+  // A left click at the centre of the element `selector` finds.
+  bool Click(const std::string& selector) {
+    const Json box = Evaluate("(() => { const r = document.querySelector('" + selector +
+                              "').getBoundingClientRect(); return [r.x + r.width / 2, "
+                              "r.y + r.height / 2]; })()");
+    if (!box.is_array()) {
+      error_ = "no element " + selector;
+      return false;
+    }
+    for (const char* type : {"mousePressed", "mouseReleased"}) {
+      if (Call(
+              "Input.dispatchMouseEvent",
+              {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}})
+              .is_null())
+        return false;
+    }
+    return true;
+  }
+
+  // A key pressed and released on the focused element.
+  bool Press(const std::string& key, int keyCode) {
+    for (const char* type : {"rawKeyDown", "keyUp"}) {
+      if (Call("Input.dispatchKeyEvent",
+               {{"type", type}, {"key", key}, {"code", key}, {"windowsVirtualKeyCode", keyCode}})
+              .is_null())
+        return false;
+    }
+    return true;
+  }
+
+  const std::string& Error() const { return error_; }
+
+ private:
+  // The next message, or nothing at the deadline or the pipe's end.
+  std::optional<Json> Next(Clock::time_point deadline) {
+    while (true) {
+      const size_t end = buffer_.find('\0');
+      if (end != std::string::npos) {
+        Json message = Json::parse(buffer_.substr(0, end), nullptr, false);
+        buffer_.erase(0, end + 1);
+        return message;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd ready{read_, POLLIN, 0};
+      if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      char chunk[65536];
+      const ssize_t got = ::read(read_, chunk, sizeof(chunk));
+      if (got <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<size_t>(got));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int write_ = -1;
+  int read_ = -1;
+  int lastId_ = 0;
+  std::string session_;
+  std::string buffer_;
+  std::string error_;
+};
+
+// The element of control `id` on the shown page.
+std::string Control(int id, const std::string& inside = "") {
+  return ".page [data-id=\"" + std::to_string(id) + "\"]" + (inside.empty() ? "" : " " + inside);
+}
+
+TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  // The two start side by side: the browser first, then zrsheets, which
+  // installs the printer.
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+
+  // The document sheet: copies up by a click on the up-down, then the up
+  // arrow key on it; landscape by a click.
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  EXPECT_EQ(
+      browser.Evaluate("document.querySelector('" + Control(14, "svg text") + "').textContent"),
+      "P")
+      << "the owner-drawn picture as SVG";
+  ASSERT_TRUE(browser.Click(Control(11, ".up"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(10) + "').value === '2'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Press("ArrowUp", 38)) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(10) + "').value === '3'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(13, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(13, "input") + "').checked"))
+      << browser.Error();
+  EXPECT_EQ(
+      browser.Evaluate("document.querySelector('" + Control(14, "svg text") + "').textContent"),
+      "L");
+  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.getElementById('message').textContent"),
+            "the document settings were saved in " + environment.DevModeFile().string());
+
+  // The device sheet: the option ticked and applied.
+  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(20, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(20, "input") + "').checked"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-apply")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(
+      "document.getElementById('message').textContent === 'the printer\\'s settings were "
+      "applied'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL,
+                                      {"zrprint", "-q", "--printer", "Office", "--devmode",
+                                       environment.DevModeFile().string(), "-o", job.string()},
+                                      errors),
+            0)
+      << ReadWholeFile(errors);
+  const std::string bytes = ReadWholeFile(job);
+  EXPECT_EQ(bytes.find("\x1b%-12345X@PJL JOB NAME=\"zrprint sample document\"\r\n"), 0u);
+  EXPECT_NE(bytes.find("@PJL SET PAPER=LETTER\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
+  XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kBeginPage) {
+      ++pages;
+      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
+    }
+    if (op.code == xl::kEndPage) EXPECT_EQ(op.Number(xl::kPageCopies), 3) << "copies";
+  }
+  EXPECT_EQ(pages, 2);
+
+  // The installed option, read back from the printer's data.
+  ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  {
+    GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-uitest"),
+                                RWWString(u"FILE:"));
+    std::unique_ptr<GAttributeComposite> options(driver.LoadSettingsObject(365));
+    ASSERT_NE(options, nullptr);
+    auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
+    ASSERT_NE(tray, nullptr);
+    EXPECT_STREQ(tray->GetValue().data(), "Tray3");
+  }
+  ClosePrinter(printer);
+  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "zrprint/GInstalledPrinter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "rw/RWWString.h"
+#include "win32/WinLastError.h"
+#include "win32/WinLoader.h"
+#include "win32/WinSettingsRoot.h"
+#include "win32/WinSpooler.h"
+#include "zrprint/GDriverUi.h"
+#include "zrprint/GMessageText.h"
+#include "zrprint/GModelCatalog.h"
+
+namespace {
+
+constexpr char16_t kPortName[] = u"FILE:";
+constexpr DWORD kErrorPrinterAlreadyExists = 1802;
+constexpr int kPrinterEventInitialize = 3;
+// A DEVMODE file is one record; anything much larger is not one.
+constexpr uintmax_t kDevModeFileLimit = 64 * 1024;
+
+using PrinterEventFunction = BOOL (*)(LPWSTR printerName, int event, DWORD flags, intptr_t lParam);
+
+// The model's built file and its name: a path names a file, anything else a
+// model of the catalog.
+bool ResolveModel(const std::string& model, std::string* file, std::string* name,
+                  std::string* error) {
+  const std::filesystem::path path(model);
+  if (model.find('/') != std::string::npos || path.extension() == ".zrm") {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+      *error = "printer model file '" + Escaped(model) + "' is not a readable file";
+      return false;
+    }
+    *file = model;
+    *name = path.stem().string();
+    return !name->empty();
+  }
+  *name = model;
+  return GModelCatalog().Find(model, file, error);
+}
+
+// The printer's driver (= model) name; empty when the spooler gives none.
+std::u16string DriverNameOf(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return info->pDriverName != nullptr ? std::u16string(info->pDriverName) : std::u16string();
+}
+
+bool SendInitialize(const std::u16string& printerName, std::string* error) {
+  HMODULE ui = LoadLibraryW(kDriverUiLibraryName);
+  if (ui == nullptr) {
+    *error = "the driver's user interface '" + RWUtf16ToUtf8(kDriverUiLibraryName) +
+             "' cannot be loaded from '" + WinDriverDirectory() + "'";
+    return false;
+  }
+  auto event = reinterpret_cast<PrinterEventFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ui, "DrvPrinterEvent")));
+  std::u16string name = printerName;
+  const bool done = event != nullptr && event(name.data(), kPrinterEventInitialize, 0, 0) != FALSE;
+  FreeLibrary(ui);
+  if (!done)
+    *error = "the driver's user interface refused to initialize the printer '" +
+             Escaped(RWUtf16ToUtf8(printerName)) + "'";
+  return done;
+}
+
+// Installed printers outlive the program only under a settings root the
+// programs share; without one each run has a private root that goes with it.
+bool HasSharedSettingsRoot(std::string* error) {
+  const char* root = std::getenv("ZR_SETTINGS_ROOT");
+  if (root != nullptr && root[0] != '\0') return true;
+  *error =
+      "installed printers are kept under the settings root: set ZR_SETTINGS_ROOT to a folder "
+      "that the programs share";
+  return false;
+}
+
+}  // namespace
+
+std::string InstalledModelDirectory() {
+  const std::string root = WinSettingsRoot();
+  if (root.empty()) return {};
+  return (std::filesystem::path(root) / "models").string();
+}
+
+bool InstallPrinter(const std::string& name, const std::string& model, std::string* error) {
+  if (!HasSharedSettingsRoot(error)) return false;
+  std::string file, modelName;
+  if (!ResolveModel(model, &file, &modelName, error)) return false;
+  const std::string folder = InstalledModelDirectory();
+  std::error_code code;
+  if (folder.empty() || (std::filesystem::create_directories(folder, code), code) ||
+      (std::filesystem::copy_file(file, std::filesystem::path(folder) / (modelName + ".zrm"),
+                                  std::filesystem::copy_options::overwrite_existing, code),
+       code)) {
+    *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
+             (code ? " (" + code.message() + ")" : std::string());
+    return false;
+  }
+  setenv("ZR_MODEL_DIR", folder.c_str(), 1);
+
+  std::u16string printerName = RWUtf8ToUtf16(name);
+  std::u16string driver = RWUtf8ToUtf16(modelName);
+  std::u16string port = kPortName;
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = printerName.data();
+  info.pDriverName = driver.data();
+  info.pPortName = port.data();
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  if (printer == nullptr) {
+    const bool exists = GetLastError() == kErrorPrinterAlreadyExists &&
+                        OpenPrinterW(printerName.c_str(), &printer, nullptr);
+    if (!exists || !SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
+      if (printer != nullptr) ClosePrinter(printer);
+      *error = "the spooler refused the printer '" + Escaped(name) + "'";
+      return false;
+    }
+  }
+  ClosePrinter(printer);
+  return SendInitialize(printerName, error);
+}
+
+bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
+                          std::string* modelFile, std::string* error) {
+  if (!HasSharedSettingsRoot(error)) return false;
+  const std::u16string printerName = RWUtf8ToUtf16(name);
+  *printer = nullptr;
+  if (!OpenPrinterW(printerName.c_str(), printer, nullptr)) {
+    *printer = nullptr;
+    *error = "no printer '" + Escaped(name) + "' is installed under the settings root '" +
+             Escaped(WinSettingsRoot()) + "' (install it with --model)";
+    return false;
+  }
+  *model = RWUtf16ToUtf8(DriverNameOf(*printer));
+  if (model->empty()) {
+    ClosePrinter(*printer);
+    *printer = nullptr;
+    *error = "no printer '" + Escaped(name) + "' is installed under the settings root '" +
+             Escaped(WinSettingsRoot()) + "' (install it with --model)";
+    return false;
+  }
+  const std::string folder = InstalledModelDirectory();
+  const std::filesystem::path file = std::filesystem::path(folder) / (*model + ".zrm");
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(file, code)) {
+    *error = "the model '" + Escaped(*model) + "' of printer '" + Escaped(name) +
+             "' is not installed under the settings root (install the printer again with --model)";
+    ClosePrinter(*printer);
+    *printer = nullptr;
+    return false;
+  }
+  *modelFile = file.string();
+  setenv("ZR_MODEL_DIR", folder.c_str(), 1);
+  return true;
+}
+
+std::vector<uint8_t> StoredDevMode(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (needed == 0 || !GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  if (info->pDevMode == nullptr || GPrinterDevMode::IsOwnDevMode(info->pDevMode) == 0) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(info->pDevMode);
+  return std::vector<uint8_t>(bytes, bytes + DevModeLayout::kTotalSize);
+}
+
+bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error) {
+  std::error_code code;
+  const bool regular = std::filesystem::is_regular_file(path, code);
+  const uintmax_t size = regular ? std::filesystem::file_size(path, code) : 0;
+  if (!regular || code) {
+    *error = "DEVMODE file '" + Escaped(path) + "' is not a readable file";
+    return false;
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min(size, kDevModeFileLimit)));
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    *error = "DEVMODE file '" + Escaped(path) + "' cannot be read";
+    return false;
+  }
+  if (size != DevModeLayout::kTotalSize ||
+      GPrinterDevMode::IsOwnDevMode(GDevModeInput(bytes.data(), bytes.size())) == 0 ||
+      DevModeLayout::ReadU16(bytes.data(), DevModeLayout::kUsedLength) >
+          DevModeLayout::kDataCapacity) {
+    *error = "DEVMODE file '" + Escaped(path) + "' is not this driver's DEVMODE record (" +
+             std::to_string(size) + " bytes)";
+    return false;
+  }
+  *record = std::move(bytes);
+  return true;
+}
+
+bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& record,
+                      std::string* error) {
+  const std::filesystem::path target(path);
+  std::mt19937_64 random(std::random_device{}());
+  const std::filesystem::path temporary =
+      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
+                              "." + std::to_string(random() & 0xFFFFFF) + ".partial");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record.data()),
+              static_cast<std::streamsize>(record.size()));
+    if (!out.flush()) {
+      *error = "DEVMODE file '" + Escaped(path) + "' cannot be written";
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code code;
+  std::filesystem::rename(temporary, target, code);
+  if (code) {
+    *error = "DEVMODE file '" + Escaped(path) + "' cannot be written (" + code.message() + ")";
+    std::filesystem::remove(temporary, code);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,50 @@
+// Printers installed under the settings root (ZR_SETTINGS_ROOT), shared by
+// zrprint and zrsheets: a printer is installed once with a model and keeps
+// its printer data and its default DEVMODE there, so that one program can
+// change its settings and another print with them.
+//
+// Both need ZR_SETTINGS_ROOT set: without it each run has a private root
+// that is removed at its end.
+//
+// The model file goes with the printer: installing copies it into the
+// root's models folder, and the programs point the driver's user interface
+// (ZR_MODEL_DIR) there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win32/WinTypes.h"
+
+// The folder under the settings root that holds the installed printers' model
+// files; empty when the root cannot be made.
+std::string InstalledModelDirectory();
+
+// Installs the printer `name` with `model` (a model name the catalog knows,
+// or the path of a built model file) in the spooler, or points the printer
+// of that name at the model; then the driver's user interface (libzrui.so
+// in the driver directory) hears INITIALIZE for it. False and a one-line
+// message when the model is unknown, the spooler refuses the printer or the
+// user interface cannot be loaded or refuses the event.
+bool InstallPrinter(const std::string& name, const std::string& model, std::string* error);
+
+// Opens the installed printer `name`; its model (the driver name) and the
+// model's installed file. Sets ZR_MODEL_DIR to the installed models' folder.
+// False and a one-line message when there is no such printer or its model
+// file is missing.
+bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
+                          std::string* modelFile, std::string* error);
+
+// The printer's stored default DEVMODE when it is the driver's own record;
+// empty otherwise.
+std::vector<uint8_t> StoredDevMode(HANDLE printer);
+
+// Reads a DEVMODE file: false and a one-line message when it cannot be read or
+// is not one of the driver's own records (its size, sizes, versions, the
+// private header and the packed settings' lengths).
+bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error);
+// Writes the record to `path` through a temporary file beside it, renamed
+// into place; false and a one-line message on failure.
+bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& record,
+                      std::string* error);

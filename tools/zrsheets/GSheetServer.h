@@ -1,0 +1,49 @@
+// The web view's HTTP side: serves the page and its script, and turns the
+// page's requests into actions for the sheets (GSheetRequests), on
+// 127.0.0.1 only.
+//
+// Every request must carry the token (the page's address has it in its
+// query, the page's own requests in the X-Zr-Token header; compared in
+// constant time) and name this server in its Host header, so that neither
+// another user of the machine nor a web site the browser visits (through a
+// name that resolves to 127.0.0.1) can work the sheets. A refused request
+// changes nothing: 403 without the right token, 421 for another host, 413
+// for a body larger than 4 KiB, 400 for a body that is not a JSON action.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "zrsheets/GSheetSession.h"
+
+namespace httplib {
+class Server;
+}
+
+class GSheetServer {
+ public:
+  GSheetServer(GSheetRequests& requests, std::string token);
+  ~GSheetServer();
+  GSheetServer(const GSheetServer&) = delete;
+  GSheetServer& operator=(const GSheetServer&) = delete;
+
+  // Binds 127.0.0.1:`port` (0: a free port); the port, or -1.
+  int Bind(int port);
+  // Serves on a thread of its own until Stop.
+  void Start();
+  void Stop();
+
+ private:
+  GSheetRequests& requests_;
+  std::string token_;
+  int port_ = -1;
+  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<std::thread> thread_;
+};
+
+// 32 hexadecimal digits from the system's random source; empty when it
+// cannot be read.
+std::string MakeToken();
+// Equal strings, compared without stopping at the first difference.
+bool SameToken(const std::string& given, const std::string& expected);

@@ -1,0 +1,420 @@
+#include "zrsheets/GSheetSession.h"
+
+#include <sstream>
+
+#include "driver/DevModeLayout.h"
+#include "rw/RWWString.h"
+#include "zrprint/GInstalledPrinter.h"
+
+namespace {
+
+constexpr DWORD DM_COPY = 2;
+constexpr DWORD DM_PROMPT = 4;
+constexpr DWORD DM_MODIFY = 8;
+constexpr LONG kIdOk = 1;
+constexpr char16_t kUiLibrary[] = u"libzrui.so";
+constexpr DWORD kButtonTypeMask = 0xF;
+constexpr DWORD kStaticTypeMask = 0x1F;
+
+GSheetAnswer Refuse(int status, const std::string& message) {
+  return {status, nlohmann::json{{"error", message}}};
+}
+
+// A control's class name in lower case (class names compare without case).
+std::string ClassOf(const UiWindowInfo& info) {
+  std::string name;
+  for (const char c : info.className)
+    name.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  return name;
+}
+
+// What the page draws for a control: the kind of widget its class and style make.
+std::string KindOf(const UiWindowInfo& info) {
+  const std::string name = ClassOf(info);
+  if (name == "button") {
+    switch (info.style & kButtonTypeMask) {
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+        return "check";
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON:
+        return "radio";
+      case BS_GROUPBOX:
+        return "group";
+      case BS_OWNERDRAW:
+        return "drawn";
+      default:
+        return "button";
+    }
+  }
+  if (name == "static") {
+    const DWORD type = info.style & kStaticTypeMask;
+    if (type == SS_OWNERDRAW) return "drawn";
+    return type == SS_BITMAP ? "picture" : "text";
+  }
+  if (name == "edit") return "edit";
+  if (name == "combobox") return "combo";
+  if (name == "listbox") return "list";
+  if (name == "msctls_updown32") return "updown";
+  return "other";
+}
+
+// The drawing of an owner-drawn item from the calls it made, one entry per
+// call the page can draw ("TextOut X Y TEXT").
+nlohmann::json Drawing(const std::vector<std::string>& log) {
+  nlohmann::json drawing = nlohmann::json::array();
+  for (const std::string& line : log) {
+    std::istringstream in(line);
+    std::string call;
+    int x = 0, y = 0;
+    if (!(in >> call) || call != "TextOut" || !(in >> x >> y)) continue;
+    std::string text;
+    std::getline(in, text);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    drawing.push_back({{"op", "text"}, {"x", x}, {"y", y}, {"text", text}});
+  }
+  return drawing;
+}
+
+nlohmann::json Describe(HWND control) {
+  UiWindowInfo info;
+  if (!UiGetWindowInfo(control, &info)) return nullptr;
+  const std::string kind = KindOf(info);
+  nlohmann::json out{{"id", info.id},
+                     {"kind", kind},
+                     {"text", RWUtf16ToUtf8(info.text)},
+                     {"x", info.rect.left},
+                     {"y", info.rect.top},
+                     {"width", info.rect.right - info.rect.left},
+                     {"height", info.rect.bottom - info.rect.top},
+                     {"enabled", info.enabled},
+                     {"visible", info.visible}};
+  if (kind == "check" || kind == "radio") out["checked"] = info.check != 0;
+  if (kind == "combo" || kind == "list") {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : info.items) items.push_back(RWUtf16ToUtf8(item));
+    out["items"] = items;
+    out["selection"] = info.selection;
+  }
+  if (kind == "updown") {
+    out["position"] = info.position;
+    out["low"] = info.low;
+    out["high"] = info.high;
+  }
+  if (kind == "drawn") {
+    std::vector<std::string> log;
+    UiPaint(control, &log);
+    out["drawing"] = Drawing(log);
+    out["clickable"] = ClassOf(info) == "button";
+  }
+  return out;
+}
+
+// The control `id` of the open sheet's page `page`; null when there is none.
+HWND FindControl(UiSheet* sheet, const nlohmann::json& action) {
+  const UiSheetView view = UiViewSheet(sheet);
+  const auto page = action.find("page");
+  const auto id = action.find("control");
+  if (page == action.end() || !page->is_number_unsigned() || id == action.end() ||
+      !id->is_number_unsigned() || page->get<uint64_t>() >= view.pages.size() ||
+      id->get<uint64_t>() > 0xFFFF)
+    return nullptr;
+  HWND dialog = view.pages[page->get<size_t>()];
+  for (HWND child : UiChildren(dialog)) {
+    if (GetDlgCtrlID(child) == id->get<int>()) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::future<GSheetAnswer> GSheetRequests::Submit(nlohmann::json action) {
+  GSheetRequest request;
+  request.action = std::move(action);
+  std::future<GSheetAnswer> answer = request.answer.get_future();
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (closed_) {
+    request.answer.set_value(Refuse(503, "the sheets are closing"));
+    return answer;
+  }
+  queue_.push_back(std::move(request));
+  ready_.notify_one();
+  return answer;
+}
+
+bool GSheetRequests::Next(GSheetRequest* request, int milliseconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!ready_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                       [&] { return !queue_.empty(); }))
+    return false;
+  *request = std::move(queue_.front());
+  queue_.pop_front();
+  return true;
+}
+
+void GSheetRequests::Close() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  closed_ = true;
+  for (GSheetRequest& request : queue_)
+    request.answer.set_value(Refuse(503, "the sheets are closing"));
+  queue_.clear();
+}
+
+GSheetSession::GSheetSession(HANDLE printer, std::string printerName, std::string devModeFile,
+                             std::vector<uint8_t> devMode)
+    : printer_(printer),
+      printerName_(std::move(printerName)),
+      printerName16_(RWUtf8ToUtf16(printerName_)),
+      devModeFile_(std::move(devModeFile)),
+      devMode_(std::move(devMode)) {}
+
+GSheetSession::~GSheetSession() {
+  UiSetSheetDriver(nullptr);
+  if (ui_ != nullptr) FreeLibrary(ui_);
+}
+
+bool GSheetSession::Load(std::string* error) {
+  ui_ = LoadLibraryW(kUiLibrary);
+  if (ui_ != nullptr) {
+    documentProperties_ = reinterpret_cast<DocumentPropertiesFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(ui_, "DrvDocumentProperties")));
+    printerProperties_ = reinterpret_cast<PrinterPropertiesFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(ui_, "PrinterProperties")));
+  }
+  if (documentProperties_ == nullptr || printerProperties_ == nullptr) {
+    *error = "the driver's user interface '" + RWUtf16ToUtf8(kUiLibrary) +
+             "' cannot be loaded from '" + WinDriverDirectory() + "'";
+    return false;
+  }
+  // The sheets' modal loop: the page's requests work the open sheet until
+  // it closes.
+  UiSetSheetDriver([this](UiSheet* sheet) {
+    sheet_ = sheet;
+    sheetClosed_ = false;
+    if (opening_ != nullptr) {
+      opening_->answer.set_value({200, State()});
+      opening_.reset();
+    }
+    Serve(*requests_, *stop_);
+    sheet_ = nullptr;
+  });
+  return true;
+}
+
+void GSheetSession::Run(GSheetRequests& requests, const std::function<bool()>& stop) {
+  requests_ = &requests;
+  stop_ = &stop;
+  Serve(requests, stop);
+}
+
+void GSheetSession::Serve(GSheetRequests& requests, const std::function<bool()>& stop) {
+  while (!stop() && !(sheet_ != nullptr && sheetClosed_)) {
+    GSheetRequest request;
+    if (requests.Next(&request, 100)) Handle(request);
+  }
+}
+
+void GSheetSession::Handle(GSheetRequest& request) {
+  const nlohmann::json& action = request.action;
+  const std::string name = action.value("action", "");
+  if (name == "state") {
+    request.answer.set_value({200, State()});
+    return;
+  }
+  if (name == "open") {
+    const std::string sheet = action.value("sheet", "");
+    if (sheet != "document" && sheet != "device") {
+      request.answer.set_value(Refuse(400, "no such sheet"));
+      return;
+    }
+    if (sheet_ != nullptr) {
+      request.answer.set_value(Refuse(409, "a sheet is open already"));
+      return;
+    }
+    opening_ = std::make_unique<GSheetRequest>(std::move(request));
+    sheetKind_ = sheet;
+    message_.clear();
+    if (sheet == "document") {
+      OpenDocumentSheet();
+    } else {
+      OpenDeviceSheet();
+    }
+    sheetKind_.clear();
+    if (opening_ != nullptr) {
+      // The driver showed no sheet.
+      opening_->answer.set_value(Refuse(409, message_));
+      opening_.reset();
+    }
+    if (closing_ != nullptr) {
+      closing_->answer.set_value({200, State()});
+      closing_.reset();
+    }
+    return;
+  }
+  if (sheet_ == nullptr) {
+    request.answer.set_value(Refuse(409, "no sheet is open"));
+    return;
+  }
+  GSheetAnswer answer;
+  if (Act(action, &answer)) {
+    request.answer.set_value(std::move(answer));
+  } else {
+    closing_ = std::make_unique<GSheetRequest>(std::move(request));
+  }
+}
+
+bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
+  const std::string name = action.value("action", "");
+  if (name == "ok" || name == "cancel") {
+    if (name == "ok" && !UiSheetOk(sheet_)) {
+      *answer = Refuse(409, "the page kept the sheet open");
+      return true;
+    }
+    if (name == "cancel") UiSheetCancel(sheet_);
+    sheetClosed_ = true;
+    return false;
+  }
+  if (name == "apply") {
+    if (!UiSheetApply(sheet_)) {
+      *answer = Refuse(409, "the page refused to apply");
+      return true;
+    }
+    if (sheetKind_ == "document") {
+      KeepDocumentRecord(&message_);
+    } else {
+      message_ = "the printer's settings were applied";
+    }
+    *answer = {200, State()};
+    return true;
+  }
+  if (name == "help") {
+    UiSheetHelp(sheet_);
+    *answer = {200, State()};
+    return true;
+  }
+  if (name == "page") {
+    const auto page = action.find("page");
+    if (page == action.end() || !page->is_number_unsigned() ||
+        page->get<uint64_t>() >= UiViewSheet(sheet_).pages.size()) {
+      *answer = Refuse(404, "no such page");
+      return true;
+    }
+    if (!UiSheetSelectPage(sheet_, page->get<size_t>())) {
+      *answer = Refuse(409, "the page kept the focus");
+      return true;
+    }
+    *answer = {200, State()};
+    return true;
+  }
+  if (name != "click" && name != "type" && name != "select" && name != "spin") {
+    *answer = Refuse(400, "unknown action");
+    return true;
+  }
+  HWND control = FindControl(sheet_, action);
+  if (control == nullptr) {
+    *answer = Refuse(404, "no such control");
+    return true;
+  }
+  bool taken = false;
+  if (name == "click") {
+    taken = UiClick(control);
+  } else if (name == "type") {
+    const auto text = action.find("text");
+    if (text == action.end() || !text->is_string()) {
+      *answer = Refuse(400, "type needs a text");
+      return true;
+    }
+    taken = UiType(control, RWUtf8ToUtf16(text->get<std::string>()));
+  } else if (name == "select") {
+    const auto index = action.find("index");
+    taken =
+        index != action.end() && index->is_number_integer() && UiSelect(control, index->get<int>());
+  } else {
+    const auto delta = action.find("delta");
+    taken = delta != action.end() && delta->is_number_integer() &&
+            (delta->get<int>() == 1 || delta->get<int>() == -1) &&
+            UiSpin(control, delta->get<int>());
+  }
+  UiPumpMessages();
+  *answer = taken ? GSheetAnswer{200, State()} : Refuse(409, "the control did not take it");
+  return true;
+}
+
+void GSheetSession::OpenDocumentSheet() {
+  const LONG size =
+      documentProperties_(nullptr, printer_, printerName16_.data(), nullptr, nullptr, 0);
+  if (size <= 0) {
+    message_ = "the driver does not say how large its DEVMODE is";
+    return;
+  }
+  output_.assign(static_cast<size_t>(size), 0);
+  DEVMODEW* input = devMode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devMode_.data());
+  const LONG result = documentProperties_(nullptr, printer_, printerName16_.data(),
+                                          reinterpret_cast<DEVMODEW*>(output_.data()), input,
+                                          DM_PROMPT | DM_COPY | (input != nullptr ? DM_MODIFY : 0));
+  if (opening_ != nullptr) {
+    message_ = "the driver showed no document sheet (the printer's model names no UI extension)";
+    return;
+  }
+  if (result == kIdOk) {
+    KeepDocumentRecord(&message_);
+  } else if (message_.empty()) {
+    message_ = "the document sheet was cancelled";
+  }
+}
+
+void GSheetSession::OpenDeviceSheet() {
+  const BOOL result = printerProperties_(nullptr, printer_);
+  if (opening_ != nullptr) {
+    message_ = "the driver showed no device sheet";
+    return;
+  }
+  message_ = result ? "the printer's settings were stored" : "the device sheet was cancelled";
+}
+
+bool GSheetSession::KeepDocumentRecord(std::string* message) {
+  // The driver copies its record out when the sheet reports OK; before that
+  // the buffer is as it was handed in.
+  if (output_.size() < DevModeLayout::kHeaderBytes ||
+      DevModeLayout::ReadU16(output_.data(), DevModeLayout::kSize) == 0) {
+    *message = "the document sheet returned no DEVMODE";
+    return false;
+  }
+  devMode_ = output_;
+  if (devModeFile_.empty()) {
+    *message = "the document settings were not kept: no --devmode file was given";
+    return false;
+  }
+  std::string error;
+  if (!WriteDevModeFile(devModeFile_, output_, &error)) {
+    *message = error;
+    return false;
+  }
+  *message = "the document settings were saved in " + devModeFile_;
+  return true;
+}
+
+nlohmann::json GSheetSession::State() {
+  nlohmann::json state{{"printer", printerName_}, {"message", message_}, {"sheet", nullptr}};
+  if (sheet_ == nullptr || sheetClosed_) return state;
+  const UiSheetView view = UiViewSheet(sheet_);
+  nlohmann::json pages = nlohmann::json::array();
+  for (HWND page : view.pages) {
+    UiWindowInfo info;
+    if (!UiGetWindowInfo(page, &info)) continue;
+    nlohmann::json controls = nlohmann::json::array();
+    for (HWND child : UiChildren(page)) {
+      nlohmann::json control = Describe(child);
+      if (!control.is_null()) controls.push_back(std::move(control));
+    }
+    pages.push_back({{"title", RWUtf16ToUtf8(info.text)},
+                     {"width", info.rect.right - info.rect.left},
+                     {"height", info.rect.bottom - info.rect.top},
+                     {"controls", std::move(controls)}});
+  }
+  state["sheet"] = {{"kind", sheetKind_},
+                    {"title", RWUtf16ToUtf8(view.title)},
+                    {"active", view.active},
+                    {"pages", std::move(pages)}};
+  return state;
+}

@@ -1,0 +1,160 @@
+#include "zrsheets/GZrSheets.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "rw/RWWString.h"
+#include "win32/WinHostProcess.h"
+#include "win32/WinSpooler.h"
+#include "zrprint/GInstalledPrinter.h"
+#include "zrprint/GMessageText.h"
+#include "zrsheets/GSheetServer.h"
+#include "zrsheets/GSheetSession.h"
+
+namespace {
+
+constexpr int kExitStopped = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitInput = 3;
+constexpr int kExitFailed = 4;
+
+struct GSheetsOptions {
+  std::string printer;
+  std::string model;
+  std::string devModeFile;
+  int port = 0;
+  bool help = false;
+};
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "zrsheets: %s\n", Escaped(message).c_str());
+  return code;
+}
+
+std::string Usage() {
+  return "usage: zrsheets --printer NAME [--model MODEL] [--devmode FILE] [--port N]\n"
+         "\n"
+         "Serves the document and device sheets of printer NAME, installed under the\n"
+         "settings root (ZR_SETTINGS_ROOT), to a browser on 127.0.0.1, and prints\n"
+         "the address to open (it carries the session's token). Runs until SIGTERM,\n"
+         "SIGINT or SIGHUP.\n"
+         "\n"
+         "  --printer NAME   the printer\n"
+         "  --model MODEL    install printer NAME with MODEL first (a model name or\n"
+         "                   a built .zrm file)\n"
+         "  --devmode FILE   the document sheet starts from the DEVMODE in FILE when\n"
+         "                   it exists, and its OK or Apply saves the record there\n"
+         "                   (print it with zrprint --printer NAME --devmode FILE)\n"
+         "  --port N         listen on port N (default: a free port)\n"
+         "\n"
+         "The device sheet's OK or Apply stores the printer's data and default\n"
+         "DEVMODE, which zrprint --printer NAME prints with.\n"
+         "\n"
+         "Exit status: 0 stopped by a signal, 2 bad command line, 3 bad input (no\n"
+         "such printer or model, a DEVMODE file that is not the driver's own), 4 the\n"
+         "driver's user interface or the server could not be started.\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, GSheetsOptions* options,
+                  std::string* error) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string option = arguments[i];
+    if (option == "-h" || option == "--help") {
+      options->help = true;
+      return true;
+    }
+    std::string value;
+    const size_t equals = option.find('=');
+    if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = option.substr(equals + 1);
+      option.resize(equals);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      *error = option.rfind("--", 0) == 0 ? "option '" + option + "' needs a value"
+                                          : "unexpected argument '" + option + "'";
+      return false;
+    }
+    if (option == "--printer") {
+      options->printer = value;
+    } else if (option == "--model") {
+      options->model = value;
+    } else if (option == "--devmode") {
+      options->devModeFile = value;
+    } else if (option == "--port") {
+      char* end = nullptr;
+      const long port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port < 1 || port > 65535) {
+        *error = "--port must be a port number from 1 to 65535, not '" + value + "'";
+        return false;
+      }
+      options->port = static_cast<int>(port);
+    } else {
+      *error = "unknown option '" + option + "' (try --help)";
+      return false;
+    }
+    if (value.empty()) {
+      *error = "option '" + option + "' needs a value";
+      return false;
+    }
+  }
+  if (options->printer.empty()) {
+    *error = "--printer NAME is needed (try --help)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunZrSheets(const std::vector<std::string>& arguments) {
+  GSheetsOptions options;
+  std::string error;
+  if (!ParseOptions(arguments, &options, &error)) return Fail(kExitUsage, error);
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return kExitStopped;
+  }
+  WinCatchTerminationSignals();
+  std::signal(SIGPIPE, SIG_IGN);
+
+  if (!options.model.empty() && !InstallPrinter(options.printer, options.model, &error))
+    return Fail(kExitInput, error);
+  HANDLE printer = nullptr;
+  std::string model, modelFile;
+  if (!OpenInstalledPrinter(options.printer, &printer, &model, &modelFile, &error))
+    return Fail(kExitInput, error);
+  struct GClosePrinter {
+    HANDLE printer;
+    ~GClosePrinter() { ClosePrinter(printer); }
+  } closePrinter{printer};
+  // The document sheet starts from the saved record when there is one.
+  std::vector<uint8_t> devMode;
+  std::error_code code;
+  if (!options.devModeFile.empty() && std::filesystem::exists(options.devModeFile, code) &&
+      !ReadDevModeFile(options.devModeFile, &devMode, &error))
+    return Fail(kExitInput, error);
+
+  GSheetSession session(printer, options.printer, options.devModeFile, std::move(devMode));
+  if (!session.Load(&error)) return Fail(kExitFailed, error);
+  const std::string token = MakeToken();
+  if (token.empty()) return Fail(kExitFailed, "the system's random source cannot be read");
+  GSheetRequests requests;
+  GSheetServer server(requests, token);
+  const int port = server.Bind(options.port);
+  if (port <= 0)
+    return Fail(kExitFailed,
+                "cannot listen on 127.0.0.1" +
+                    (options.port != 0 ? ":" + std::to_string(options.port) : std::string()));
+  server.Start();
+  std::printf("zrsheets: the sheets of printer '%s' (model %s) are at http://127.0.0.1:%d/?t=%s\n",
+              Escaped(options.printer).c_str(), Escaped(model).c_str(), port, token.c_str());
+  std::fflush(stdout);
+
+  session.Run(requests, [] { return WinTerminationSignal() != 0; });
+  requests.Close();
+  server.Stop();
+  return kExitStopped;
+}
