@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
           python3 clang-format ghostscript nlohmann-json3-dev
           libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback
-          python3-fonttools clang libclang-rt-14-dev)
+          python3-fonttools python3-pil clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
