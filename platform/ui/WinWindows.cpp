@@ -14,6 +14,8 @@ struct WinWindow {
   LONG_PTR user = 0;
   std::vector<LONG_PTR> itemData;
   std::vector<HWND> children;
+  HGDIOBJ image = nullptr;       // a static control's picture
+  HGDIOBJ ownedImage = nullptr;  // the one loaded from its template, deleted with it
 };
 
 namespace {
@@ -119,6 +121,16 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
     }
     case UDM_GETPOS32:
       return info.position;
+    case STM_SETIMAGE: {
+      if (!IsClass(control, "static") || wParam != IMAGE_BITMAP) return 0;
+      HGDIOBJ previous = control->image;
+      control->image = reinterpret_cast<HGDIOBJ>(lParam);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE:
+      return IsClass(control, "static") && wParam == IMAGE_BITMAP
+                 ? reinterpret_cast<LRESULT>(control->image)
+                 : 0;
     default:
       break;
   }
@@ -233,6 +245,19 @@ class PaintSink : public WinGdiSink {
   std::vector<std::string>* log_;
 };
 
+// The bitmap a picture control's template text names: "#" and the decimal
+// ID of a bitmap resource of `instance`; null for any other text.
+HGDIOBJ LoadPictureNamed(HINSTANCE instance, const std::u16string& text) {
+  if (text.size() < 2 || text.size() > 6 || text[0] != u'#') return nullptr;
+  uint32_t id = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return nullptr;
+    id = id * 10 + static_cast<uint32_t>(text[i] - u'0');
+  }
+  if (id == 0 || id > 0xFFFF) return nullptr;
+  return LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<uint16_t>(id)));
+}
+
 void DestroyTree(HWND window) {
   WinWindow* found = Find(window);
   if (found == nullptr) return;
@@ -246,6 +271,7 @@ void DestroyTree(HWND window) {
     std::erase_if(ui.posted, [&](const Posted& posted) { return posted.window == window; });
   }
   if (WinWindow* parent = Find(found->parent)) std::erase(parent->children, window);
+  if (found->ownedImage != nullptr) DeleteObject(found->ownedImage);
   delete found;
 }
 
@@ -442,6 +468,27 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
   return static_cast<UINT>(SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0));
 }
 
+HGDIOBJ LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  std::vector<uint8_t> bytes;
+  if (id == 0 || id > 0xFFFF ||
+      !WinFindResource(instance, kWinResourceBitmap, static_cast<uint16_t>(id), &bytes))
+    return nullptr;
+  return WinCreateBitmapFromDib(bytes.data(), bytes.size());
+}
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (type != IMAGE_BITMAP || (flags & (LR_SHARED | LR_LOADFROMFILE)) != 0) return nullptr;
+  HGDIOBJ bitmap = LoadBitmapW(instance, name);
+  BITMAP size{};
+  if (bitmap == nullptr || GetObjectW(bitmap, sizeof size, &size) == 0) return nullptr;
+  if ((cx != 0 && cx != size.bmWidth) || (cy != 0 && cy != size.bmHeight)) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  return reinterpret_cast<HANDLE>(bitmap);
+}
+
 HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
                         LPARAM param) {
   const auto id = reinterpret_cast<uintptr_t>(name);
@@ -470,6 +517,8 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
     control->info.rect = {item.x, item.y, item.x + item.cx, item.y + item.cy};
     control->info.enabled = (item.style & WS_DISABLED) == 0;
     control->info.visible = (item.style & WS_VISIBLE) != 0;
+    if (IsClass(control, "static") && (item.style & SS_TYPEMASK) == SS_BITMAP)
+      control->image = control->ownedImage = LoadPictureNamed(instance, item.text);
     dialog->children.push_back(control);
     if (firstControl == nullptr) firstControl = control;
   }
@@ -629,6 +678,12 @@ bool UiPaint(HWND control, std::vector<std::string>* log) {
   SendMessageW(window->parent, WM_DRAWITEM, window->info.id, reinterpret_cast<LPARAM>(&item));
   DeleteDC(dc);
   return true;
+}
+
+bool UiGetPicture(HWND control, WinDibImage* image) {
+  WinWindow* found = Find(control);
+  return found != nullptr && IsClass(found, "static") && found->image != nullptr &&
+         WinGetBitmapImage(found->image, image);
 }
 
 bool UiHelp(HWND control) {

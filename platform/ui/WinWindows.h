@@ -60,6 +60,16 @@ inline constexpr DWORD SS_BITMAP = 0xE;
 inline constexpr DWORD SS_OWNERDRAW = 0xD;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 
+// Pictures: LoadImageW's kind and flags, a static control's image.
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_LOADFROMFILE = 0x0010;
+inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+inline constexpr UINT LR_SHARED = 0x8000;
+inline constexpr UINT STM_SETIMAGE = 0x0172;
+inline constexpr UINT STM_GETIMAGE = 0x0173;
+
 // Edits, combo boxes, list boxes, up-downs.
 inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
@@ -183,6 +193,15 @@ UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
+// The bitmap resource `name` (an integer resource) of the resource module
+// `instance`; the caller deletes it with DeleteObject. Null when the module
+// has no such bitmap.
+HGDIOBJ LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// LoadBitmapW for IMAGE_BITMAP. Stand-in differences: pictures are not
+// scaled, so `cx` and `cy` must be 0 or the bitmap's own size; LR_SHARED and
+// LR_LOADFROMFILE are refused (null), every other flag is ignored.
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+
 // A modeless dialog from the template `name` (an integer resource) of the
 // resource module `instance`; its procedure receives WM_INITDIALOG with
 // `param`. Null when the module has no such template or the procedure
@@ -243,6 +262,11 @@ bool UiSpin(HWND control, int delta);
 // Paints an owner-drawn item: the parent hears WM_DRAWITEM with a recording
 // device context; the calls it made are the item's log.
 bool UiPaint(HWND control, std::vector<std::string>* log);
+// The picture a static control shows (SS_BITMAP): the bitmap its template
+// text names ("#ID", from the dialog's resource module, deleted with the
+// control) or the one STM_SETIMAGE gave it (the caller's). False when the
+// control shows none.
+bool UiGetPicture(HWND control, WinDibImage* image);
 // F1 on a control: the dialog hears WM_HELP.
 bool UiHelp(HWND control);
 // A right click on a control: the dialog hears WM_CONTEXTMENU with the

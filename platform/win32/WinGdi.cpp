@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
 struct WinGdiObject {
-  enum class Kind { kFont, kRegion };
+  enum class Kind { kFont, kRegion, kBitmap };
   Kind kind = Kind::kFont;
   LOGFONTW font{};
   RECT rect{};
+  WinDibImage image;
   int selections = 0;  // device contexts that have it selected
 };
 
@@ -183,6 +185,43 @@ BOOL DeleteObject(HGDIOBJ object) {
   if (object == nullptr || object->selections > 0) return FALSE;
   delete object;
   return TRUE;
+}
+
+HGDIOBJ WinCreateBitmapFromDib(const uint8_t* dib, size_t size) {
+  WinDibImage image;
+  std::string why;
+  if (!WinDecodeDib(dib, size, &image, &why)) return nullptr;
+  auto* object = new WinGdiObject;
+  object->kind = WinGdiObject::Kind::kBitmap;
+  object->image = std::move(image);
+  return object;
+}
+
+int GetObjectW(HGDIOBJ object, int size, void* buffer) {
+  if (object == nullptr || buffer == nullptr || size < 0) return 0;
+  if (object->kind == WinGdiObject::Kind::kBitmap) {
+    if (static_cast<size_t>(size) < sizeof(BITMAP)) return 0;
+    BITMAP bitmap{};
+    bitmap.bmWidth = object->image.width;
+    bitmap.bmHeight = object->image.height;
+    bitmap.bmWidthBytes = object->image.width * 4;
+    bitmap.bmPlanes = 1;
+    bitmap.bmBitsPixel = 32;
+    std::memcpy(buffer, &bitmap, sizeof bitmap);
+    return static_cast<int>(sizeof bitmap);
+  }
+  if (object->kind == WinGdiObject::Kind::kFont) {
+    if (static_cast<size_t>(size) < sizeof(LOGFONTW)) return 0;
+    std::memcpy(buffer, &object->font, sizeof(LOGFONTW));
+    return static_cast<int>(sizeof(LOGFONTW));
+  }
+  return 0;
+}
+
+bool WinGetBitmapImage(HGDIOBJ bitmap, WinDibImage* image) {
+  if (bitmap == nullptr || bitmap->kind != WinGdiObject::Kind::kBitmap) return false;
+  *image = bitmap->image;
+  return true;
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ddi/DdiObjects.h"
+#include "win32/WinDib.h"
 #include "win32/WinTypes.h"
 
 using INT = int32_t;
@@ -180,6 +181,28 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // RGN_ERROR for a null device context or an object that is not a region.
 int SelectClipRgn(HDC dc, HRGN region);
 BOOL DeleteObject(HGDIOBJ object);
+
+// What GetObjectW tells of a bitmap.
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  void* bmBits;
+};
+// A bitmap of the picture a packed DIB holds (WinDib.h); null when the bytes
+// do not decode. Stand-in differences: bitmaps are pictures only, which a
+// device context does not select or draw; their handles are HGDIOBJ, since
+// HBITMAP names the graphics engine's surfaces here.
+HGDIOBJ WinCreateBitmapFromDib(const uint8_t* dib, size_t size);
+// A bitmap's BITMAP (32 bits a pixel, no bits pointer) or a font's LOGFONTW
+// into `buffer`; the bytes written, 0 when `size` is too small or the object
+// is of another kind.
+int GetObjectW(HGDIOBJ object, int size, void* buffer);
+// The picture a bitmap holds; false for another object.
+bool WinGetBitmapImage(HGDIOBJ bitmap, WinDibImage* image);
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
 int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output);

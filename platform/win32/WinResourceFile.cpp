@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rw/RWWString.h"
+#include "win32/WinDib.h"
 
 namespace {
 
@@ -240,7 +241,8 @@ bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialo
   return at == bytes.size();
 }
 
-bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error) {
+bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error,
+                            const WinResourceFileReader& readFile) {
   table->clear();
   size_t lineNumber = 0;
   uint16_t currentDialog = 0;
@@ -253,6 +255,29 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
     while (first < line.size() && IsBlank(line[first])) ++first;
     if (first == line.size() || line[first] == '#') continue;
     const std::string_view rest = line.substr(first);
+    if (rest.substr(0, 7) == "bitmap ") {
+      const auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        table->clear();
+        return false;
+      };
+      std::vector<Word> words;
+      int64_t id = 0;
+      if (!SplitWords(rest, &words) || words.size() != 3 ||
+          !ParseNumber(words[1], 1, 0xFFFF, &id) || !words[2].quoted || words[2].text.empty())
+        return fail("expected bitmap ID \"file\"");
+      std::vector<uint8_t> file, dib;
+      std::string why;
+      if (!readFile || !readFile(words[2].text, &file))
+        return fail("cannot read the bitmap file \"" + words[2].text + "\"");
+      if (!WinDibFromBmpFile(file, &dib, &why)) return fail(words[2].text + ": " + why);
+      if (!table
+               ->emplace(std::make_pair(kWinResourceBitmap, static_cast<uint16_t>(id)),
+                         std::move(dib))
+               .second)
+        return fail("bitmap " + std::to_string(id) + " is given twice");
+      continue;
+    }
     if (rest.substr(0, 7) == "dialog " || rest.substr(0, 8) == "control ") {
       const auto fail = [&](const std::string& why) {
         *error = "line " + std::to_string(lineNumber) + ": " + why;
@@ -351,6 +376,11 @@ bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* ta
     std::vector<uint8_t> record(bytes + at, bytes + at + length);
     WinDialogTemplate dialog;
     if (key.first == kWinResourceDialog && !WinDecodeDialog(record, &dialog)) break;
+    WinDibImage image;
+    std::string why;
+    if (key.first == kWinResourceBitmap &&
+        !WinDecodeDib(record.data(), record.size(), &image, &why))
+      break;
     table->emplace(key, std::move(record));
     at += length;
     last = key;

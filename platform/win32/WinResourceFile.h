@@ -1,6 +1,6 @@
-// The resource module: the strings and dialog templates of the user
-// interface, kept in a data file that LoadLibraryW loads as a module without
-// code and LoadStringW and WinFindResource read.
+// The resource module: the strings, dialog templates and bitmaps of the
+// user interface, kept in a data file that LoadLibraryW loads as a module
+// without code and LoadStringW and WinFindResource read.
 //
 // Source (readable text, UTF-8), one entry a line; blank lines and lines
 // starting with '#' are skipped:
@@ -8,18 +8,23 @@
 //     string 12001 "The text, with \" \\ \n and \t escapes"
 //     dialog 3000 "Caption" X Y WIDTH HEIGHT
 //     control 101 "button" 0x50010003 "Text" X Y WIDTH HEIGHT
+//     bitmap 2100 "pictures/printer.bmp"
 //
 // A control line belongs to the dialog line above it (numbers are decimal
-// or 0x hexadecimal; a position may be negative).
+// or 0x hexadecimal; a position may be negative). A bitmap line names a BMP
+// file, read through the caller's file reader (zrres: relative to the
+// source's folder) and kept as a packed DIB (WinDib.h).
 //
 // Data file (little-endian): the 4 bytes "ZRRS", the 16-bit format version 1,
 // 16 bits 0, a 32-bit record count, then per record a 16-bit type (6 =
-// string, 5 = dialog), a 16-bit ID, a 32-bit length and that many bytes (a
-// string's UTF-16 units, no terminator; a dialog as WinEncodeDialog writes it). Records are in
+// string, 5 = dialog, 2 = bitmap), a 16-bit ID, a 32-bit length and that
+// many bytes (a string's UTF-16 units, no terminator; a dialog as
+// WinEncodeDialog writes it; a bitmap's packed DIB). Records are in
 // ascending (type, ID) order, each (type, ID) once.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,6 +35,7 @@
 
 inline constexpr uint16_t kWinResourceString = 6;
 inline constexpr uint16_t kWinResourceDialog = 5;
+inline constexpr uint16_t kWinResourceBitmap = 2;
 
 // One item of a dialog template: its ID, window class ("button", "edit",
 // "static", "combobox", "listbox", "msctls_updown32"), style, text and
@@ -58,14 +64,22 @@ bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialo
 // (type, ID) -> bytes.
 using WinResourceTable = std::map<std::pair<uint16_t, uint16_t>, std::vector<uint8_t>>;
 
+// Reads the file a bitmap line names into `bytes`; false when it cannot.
+using WinResourceFileReader =
+    std::function<bool(const std::string& name, std::vector<uint8_t>* bytes)>;
+
 // Parses a source; false with a message naming the line when an entry is
-// malformed, its ID is 0 or out of 16 bits, or an ID is given twice.
-bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error);
+// malformed, its ID is 0 or out of 16 bits, or an ID is given twice, or a
+// bitmap's file cannot be read (no reader: none can) or is not a BMP file
+// of a kind WinDib serves.
+bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error,
+                            const WinResourceFileReader& readFile = nullptr);
 // The data file's bytes.
 std::vector<uint8_t> WinWriteResourceFile(const WinResourceTable& table);
 // True when the bytes start like a data file (a module without code).
 bool WinIsResourceFile(const uint8_t* bytes, size_t size);
 // Reads a data file; false (table empty) when it is damaged: a wrong head,
 // a count or length past the end, records out of order or repeated, bytes
-// left over, or a string of an odd length.
+// left over, a string of an odd length, or a dialog or bitmap record that
+// does not decode.
 bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* table);

@@ -2,14 +2,18 @@
 // read and written through the UI driver object's own handle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "device/GDriverServer.h"
 #include "device/GOSFactory.h"
+#include "driver/GNTPrinterIdentifier.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/winnt40/GOSFactoryNT40.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
+#include "ui/winnt40/UIModule.h"
 #include "win32/WinErrors.h"
 #include "win32/WinRegistry.h"
 #include "win32/WinSpooler.h"
@@ -127,6 +131,49 @@ TEST_F(GOSFactoryNT40Test, WritesGoThroughTheObjectsHandle) {
   EXPECT_EQ(services_->SetPrinterDataDword(&named, name, 7), 0);
   EXPECT_EQ(services_->GetPrinterDataDword(&named, name, 0), 0u);
   EXPECT_EQ(services_->GetPrinterDataDword(nullptr, name, 0), 0u);
+}
+
+// The printer model file is the data file the spooler registered for the
+// printer's driver, taken from the driver directory; a printer whose driver
+// registered none has its model found by the model's name.
+TEST_F(GOSFactoryNT40Test, ModelFileIsTheDriversDataFileInTheDriverDirectory) {
+  ScopedTemporaryDirectory drivers, models;
+  ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", drivers.Path().c_str());
+  ScopedEnvironmentVariable modelDirectory("ZR_MODEL_DIR", models.Path().c_str());
+  GPrinterUIDriverNT40 driver(nullptr, RWWString(u"Office"), RWWString(u"office-mono"),
+                              RWWString(u"FILE:"));
+  const auto path = [](const std::filesystem::path& file) { return RWUtf8ToUtf16(file.string()); };
+  EXPECT_EQ(services_->GetModelFileName(&driver).str(), path(models.Path() / "office-mono.zrm"))
+      << "no driver registered: by the model's name";
+
+  const auto registerDataFile = [](std::u16string dataFile) {
+    std::u16string name = u"office-mono", empty;
+    DRIVER_INFO_2W files{};
+    files.pName = name.data();
+    files.pDriverPath = empty.data();
+    files.pConfigFile = empty.data();
+    files.pDataFile = dataFile.data();
+    return AddPrinterDriverW(nullptr, 2, reinterpret_cast<BYTE*>(&files));
+  };
+  ASSERT_TRUE(registerDataFile(u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\renamed.zrm"));
+  EXPECT_EQ(services_->GetModelFileName(&driver).str(), path(drivers.Path() / "renamed.zrm"));
+
+  // The driver server loads the printer's model from there.
+  std::filesystem::copy_file(std::filesystem::path(ZR_MODEL_BUILD_DIR) / "office-mono.zrm",
+                             drivers.Path() / "renamed.zrm");
+  uint32_t handle = 0;
+  GUIDriverContext* loaded = GetUIModuleDriverServer()->AcquireDriverObject(
+      new GNTPrinterIdentifier(nullptr, RWWString(u"Office")), &handle);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(GPrinterUIDriverNT40::FromContext(loaded)->GetDeviceConfiguration(), nullptr);
+  GetUIModuleDriverServer()->ReleaseDriverObject(handle);
+
+  for (const char16_t* dataFile : {u"C:\\drivers\\..", u"C:\\drivers\\", u"renamed:zrm"}) {
+    ASSERT_TRUE(registerDataFile(dataFile));
+    EXPECT_EQ(services_->GetModelFileName(&driver).str(), u"") << "names no plain file";
+  }
+  ASSERT_TRUE(registerDataFile(u"renamed.zrm"));
+  EXPECT_EQ(services_->GetModelFileName(&driver).str(), path(drivers.Path() / "renamed.zrm"));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 //
 //     zrres SOURCE OUTPUT
 //
+// Bitmap files are named relative to the source's folder.
 // Exit status 0 on success; 1 with a message naming the source and the line
 // when the source is malformed or a file cannot be read or written.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,7 +28,14 @@ int main(int argc, char** argv) {
                            std::istreambuf_iterator<char>());
   WinResourceTable table;
   std::string error;
-  if (!WinParseResourceSource(source, &table, &error)) {
+  const std::filesystem::path folder = std::filesystem::path(argv[1]).parent_path();
+  const auto readFile = [&folder](const std::string& name, std::vector<uint8_t>* bytes) {
+    std::ifstream file(folder / name, std::ios::binary);
+    if (!file) return false;
+    bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+  };
+  if (!WinParseResourceSource(source, &table, &error, readFile)) {
     std::fprintf(stderr, "zrres: '%s' %s\n", argv[1], error.c_str());
     return 1;
   }

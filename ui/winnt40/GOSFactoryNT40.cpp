@@ -1,12 +1,15 @@
 #include "ui/winnt40/GOSFactoryNT40.h"
 
+#include <filesystem>
 #include <new>
+#include <string>
 
 #include "device/GLockBase.h"
 #include "device/GPrinterDataAccess.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "win32/WinErrors.h"
+#include "win32/WinLoader.h"
 #include "win32/WinSpooler.h"
 
 namespace {
@@ -47,6 +50,22 @@ GDriverContextBase* GOSFactoryNT40::CreateUIDriver(const GPrinterQueueBase& iden
   if (printer == nullptr) return nullptr;
   return new (std::nothrow) GPrinterUIDriverNT40(printer->GetHandle(), printer->GetPrinterName(),
                                                  printer->GetModelName(), printer->GetPortName());
+}
+
+RWWString GOSFactoryNT40::GetModelFileName(GDriverContextBase* context) {
+  GPrinterUIDriverNT40* driver = UIDriverOf(context);
+  const RWWString dataFile = driver != nullptr ? driver->GetDriverDataFile() : RWWString();
+  if (dataFile.length() == 0) return GOSFactoryUser::GetModelFileName(context);
+  const std::u16string path(dataFile.data(), dataFile.length());
+  const size_t separator = path.find_last_of(u"\\/");
+  const std::u16string name = separator == std::u16string::npos ? path : path.substr(separator + 1);
+  const std::string directory = WinDriverDirectory();
+  if (name.empty() || name == u"." || name == u".." ||
+      name.find_first_of(u':') != std::u16string::npos ||
+      name.find(u'\0') != std::u16string::npos || directory.empty())
+    return RWWString();
+  return RWWString(
+      RWUtf8ToUtf16((std::filesystem::path(directory) / RWUtf16ToUtf8(name)).string()));
 }
 
 int32_t GOSFactoryNT40::SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,

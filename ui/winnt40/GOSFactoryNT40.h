@@ -8,6 +8,14 @@
 // handle the object opened with full access when the spooler's handle may
 // not write; an object without a handle reads and writes nothing (defaults,
 // 0). Printer data of any other context is the user-mode services object's.
+//
+// A UI driver object's printer model file is the data file the spooler
+// registered for the printer's driver (GPrinterUIDriverNT40::
+// GetDriverDataFile). Stand-in difference: the spooler keeps file names
+// only, so the name after the last '\' or '/' is taken from the driver
+// directory (WinDriverDirectory), as the loader takes libraries; a printer
+// whose driver registered no data file has its model found by model name
+// (GOSFactoryUser::GetModelFileName).
 #pragma once
 
 #include "assembly/GOSFactoryUser.h"
@@ -20,6 +28,9 @@ class GOSFactoryNT40 : public GOSFactoryUser {
   // A new GPrinterUIDriverNT40 from the identifier's handle and three names;
   // null for an identifier of another kind or when memory runs out.
   GDriverContextBase* CreateUIDriver(const GPrinterQueueBase& identifier) override;
+  // The driver's data file in the driver directory; empty for a data file
+  // that names no plain file. See above for a driver without one.
+  RWWString GetModelFileName(GDriverContextBase* context) override;
 
   int32_t SetPrinterDataDword(GDriverContextBase* context, const RWWString& name,
                               uint32_t value) override;

@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
+#include "device/GAttributeComposite.h"
 #include "device/GOSFactory.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
+#include "ui/GUIExtensionHost.h"
 #include "ui/winnt40/UIConvertDevMode.h"
 #include "ui/winnt40/UIDocumentEvents.h"
 #include "ui/winnt40/UIPrintQuery.h"
@@ -148,6 +151,28 @@ RWWString GPrinterUIDriverNT40::GetDriverDataFile() {
 }
 
 // --- Driver-context operations ------------------------------------------------
+
+int16_t GPrinterUIDriverNT40::UpdateFromDeviceStatus(int32_t flag) {
+  const int16_t status = GDriverContextBase::UpdateFromDeviceStatus();
+  if (status != 0 || flag != 0) return status;
+  if (GetJobSettings() == nullptr) ReplaceJobSettings(BuildDefaultSettings());
+
+  std::u16string model(GetModelName().data(), GetModelName().length());
+  std::u16string printer(GetPrinterName().data(), GetPrinterName().length());
+  std::u16string port(GetPortName().data(), GetPortName().length());
+  GUIExtensionInfo info{};
+  info.size = sizeof(GUIExtensionInfo);
+  info.driverContext = this;
+  info.jobSettings = dynamic_cast<GAttributeComposite*>(GetJobSettings());
+  info.printer = GetPrinter();
+  if (GOSFactory* services = GetOSFactory()) info.hostModule = services->GetModuleHandle();
+  info.modelName = model.data();
+  info.printerName = printer.data();
+  info.portName = port.data();
+  // The list unloads every extension when it goes.
+  GUIExtensionList extensions;
+  return extensions.ConfigToSettings(&info) != 0 ? 1 : status;
+}
 
 void GPrinterUIDriverNT40::ResetCachedState(const GPrinterQueueBase& identifier) {
   GUIDriverContext::ResetCachedState(identifier);

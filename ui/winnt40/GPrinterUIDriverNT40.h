@@ -176,6 +176,16 @@ class GPrinterUIDriverNT40 : public GNTDriverBase, public GUIDriverContext {
 
   // --- Driver-context operations --------------------------------------------
 
+  // Refreshes the device configuration from the device status (the base's
+  // update through the status provider). A nonzero status, or a nonzero
+  // `flag` (the caller copies the configuration into its settings itself),
+  // is the answer. Otherwise every UI extension the model names copies the
+  // configuration into the current settings (built from the defaults when
+  // there are none) through UI_CONFIGTOSETTINGS, loaded for this call only:
+  // 1 when one of them answered nonzero, else 0.
+  int16_t UpdateFromDeviceStatus(int32_t flag);
+  using GDriverContextBase::UpdateFromDeviceStatus;
+
   // Releases the cached state and takes the identifier's handle and names,
   // then reloads the application flags.
   void ResetCachedState(const GPrinterQueueBase& identifier) override;

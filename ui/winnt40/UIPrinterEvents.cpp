@@ -96,7 +96,7 @@ BOOL OnInitialize(GPrinterUIDriverNT40& driver) {
       GAttributeBase* settings = driver.GetJobSettings();
       GObjectBase* jobOptions =
           settings != nullptr ? settings->FindById(AttributeId::kJobOptions) : nullptr;
-      if (IntegerValueIn(jobOptions, kUpdateFromDeviceId, 0) == 1) driver.UpdateFromDeviceStatus();
+      if (IntegerValueIn(jobOptions, kUpdateFromDeviceId, 0) == 1) driver.UpdateFromDeviceStatus(0);
       if (settings != nullptr) driver.ApplySettings(settings, 1);
       InstallFormsOf(driver);
       driver.ReplaceDevMode(nullptr);

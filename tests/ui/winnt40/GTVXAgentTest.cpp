@@ -2,6 +2,7 @@
 // agent running as a process of its own (tests/ui/fixtures/TestAgent.cpp):
 // the request values in the printer's data, the window messages to another
 // process, and the answers read back into a device configuration.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -33,6 +34,7 @@
 #include "foundation/GStreamWrappers.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
+#include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/GTVXConfigurationReader.h"
 #include "ui/winnt40/GTVXProvider.h"
 #include "ui/winnt40/UIEntryPoints.h"
@@ -49,6 +51,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char16_t kQueue[] = u"Agent Queue";
 constexpr char kModel[] = "ZR Agent Printer";
+constexpr char kShippedModel[] = "ZR Office Laser M42";
 
 // The stand-in agent, started on a free port of its own and stopped by its
 // process id.
@@ -423,46 +426,173 @@ TEST_F(GTVXAgentTest, WithoutAnAgentTheProviderIsNotOffered) {
   EXPECT_EQ(provider.IsAgentKnown(), 1);
 }
 
-// zrui's start-up registers the provider, and the driver context's update
-// from the device status reaches the agent for the installed printer.
-TEST_F(GTVXAgentTest, DriverContextUpdatesThroughTheRegisteredProvider) {
-  ScopedEnvironmentVariable models("ZR_MODEL_DIR", ZR_MODEL_BUILD_DIR);
-  std::u16string name(kQueue), driverName(u"office-mono"), port(u"LPT1:");
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = name.data();
-  info.pDriverName = driverName.data();
-  info.pPortName = port.data();
-  HANDLE installed = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  ASSERT_NE(installed, nullptr);
-  ClosePrinter(installed);
+// The bytes a persisted object stores: two equal byte strings are the same
+// object, down to every value.
+std::vector<unsigned char> Stored(GObjectBase& object) {
+  std::vector<unsigned char> bytes(object.binaryStoreSize());
+  GStreamWriter writer(bytes.data(), bytes.size(), kStreamPortable);
+  object.saveGuts(*writer.GetStream());
+  EXPECT_EQ(writer.GetPosition(), bytes.size());
+  return bytes;
+}
 
-  ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(this), DLL_PROCESS_ATTACH, nullptr));
-  EXPECT_NE(GetPortRegistry().FindHandler("KQTVX 1.0"), nullptr);
-  EXPECT_EQ(GetPortRegistry().CountHandlers(0x10000), 0) << "no agent yet";
-  GDriverServer* server = GetUIModuleDriverServer();
-  uint32_t handle = 0;
-  GUIDriverContext* driver =
-      server->AcquireDriverObject(new GNTPrinterIdentifier(nullptr, RWWString(kQueue)), &handle);
+GPaperHandlingDevice* DeviceNamed(GObjectBase* devices, const char* name) {
+  GPaperHandlingDevice* found = nullptr;
+  std::unique_ptr<GIteratorBase> iterator(devices->CreateIterator());
+  while (iterator->Advance())
+    if (auto* device = dynamic_cast<GPaperHandlingDevice*>(iterator->Current());
+        device != nullptr && device->GetName() == name)
+      found = device;
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+std::string FirstBinName(GPaperHandlingDevice* device) {
+  auto* bins = static_cast<GAttributeComposite*>(device->FindMember(1));
+  return static_cast<GBin*>(bins->Children().At(0).Get())->GetName().str();
+}
+
+// A printer of a built model, installed under the settings root, and its
+// driver object from zrui's driver server (zrui attached for the test).
+class GTVXInstalledPrinterTest : public GTVXAgentTest {
+ protected:
+  void TearDown() override {
+    if (handle_ != 0) GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
+    if (attached_) {
+      EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+    }
+    GTVXAgentTest::TearDown();
+  }
+  GPrinterUIDriverNT40* Install(const char16_t* model) {
+    std::u16string name(kQueue), driverName(model), port(u"LPT1:");
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driverName.data();
+    info.pPortName = port.data();
+    HANDLE installed = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (installed == nullptr) return nullptr;
+    ClosePrinter(installed);
+    attached_ = DllMain(reinterpret_cast<HINSTANCE>(this), DLL_PROCESS_ATTACH, nullptr);
+    GUIDriverContext* context = GetUIModuleDriverServer()->AcquireDriverObject(
+        new GNTPrinterIdentifier(nullptr, RWWString(kQueue)), &handle_);
+    return GPrinterUIDriverNT40::FromContext(context);
+  }
+
+  uint32_t handle_ = 0;
+  bool attached_ = false;
+};
+
+// zrui's start-up registers the provider, and the driver context's update
+// from the device status reaches the agent for a printer of a shipped model,
+// which holds every object the agent is asked for and the models it accepts.
+TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvider) {
+  ScopedEnvironmentVariable models("ZR_MODEL_DIR", ZR_MODEL_BUILD_DIR);
+  GPrinterUIDriverNT40* driver = Install(u"office-mono");
   ASSERT_NE(driver, nullptr);
   GDriverContextBase& context = *driver;
+  EXPECT_NE(GetPortRegistry().FindHandler("KQTVX 1.0"), nullptr);
+  EXPECT_EQ(GetPortRegistry().CountHandlers(0x10000), 0) << "no agent yet";
   EXPECT_EQ(context.UpdateFromDeviceStatus(), 603) << "no agent, no provider";
-
-  AgentProcess agent(root_.Path(), Printer({{"MODEL_NAME", "ZR Office Laser M42"},
-                                            {"HOST-APPLICATION-AVAILABLE-MEMORY", 3200 * 10486},
-                                            {"MOPY_MODE", 5}}));
-  ASSERT_TRUE(agent.Ready());
   GConfiguration* configuration = context.GetDeviceConfiguration();
   ASSERT_NE(configuration, nullptr);
-  // The model names no accepted models: the reported one is refused.
-  EXPECT_EQ(context.UpdateFromDeviceStatus(), 8);
-  configuration->AddChild(Composite(230, {new GStringAttribute("ZR Office Laser M42", 0)}));
-  EXPECT_EQ(context.UpdateFromDeviceStatus(), 0);
   GObjectBase* options = configuration->FindById(228);
+  ASSERT_NE(options, nullptr);
+
+  // Another model of the family is refused: 313 = 1 and nothing else moves.
+  const json answers = {{"HOST-APPLICATION-AVAILABLE-MEMORY", 3200 * 10486},
+                        {"hrMemorySize", 32768},
+                        {"MOPY_MODE", 5},
+                        {"prtMediaPathType2", 1},
+                        {"hrDiskStorageMedia1", 3},
+                        {"HELD-JOB-ENABLE", 2},
+                        {"MEDIA1-NAME", "Plain"},
+                        {"MEDIA2-NAME", "Recycled"},
+                        {"PHD1-MODEL", "ZR 500-SHEET STACKER"},
+                        {"prtInputMaxCapacity2", 250},
+                        {"prtInputMaxCapacity4", 500},
+                        {"prtInputMaxCapacity5", 100},
+                        {"prtOutputName1", "Face down"},
+                        {"prtOutputName2", "Stacker"}};
+  json reported = answers;
+  reported["MODEL_NAME"] = "ZR Office Laser C42";
+  AgentProcess agent(root_.Path(), Printer(reported));
+  ASSERT_TRUE(agent.Ready());
+  const std::vector<unsigned char> before = Stored(*configuration);
+  EXPECT_EQ(context.UpdateFromDeviceStatus(), 8);
+  EXPECT_EQ(ValueOf(configuration, 313), 1);
+  static_cast<GValueAttribute*>(configuration->FindById(313))->SetValue(0);
+  EXPECT_EQ(Stored(*configuration), before) << "only 313 changed";
+
+  reported["MODEL_NAME"] = kShippedModel;
+  agent.Describe(Printer(reported));
+  EXPECT_EQ(context.UpdateFromDeviceStatus(), 0);
+  EXPECT_EQ(ValueOf(configuration, 313), 2);
+  EXPECT_EQ(static_cast<GStringAttribute*>(configuration->FindById(229))->GetValue().str(),
+            kShippedModel);
   EXPECT_EQ(ValueOf(options, 202), 3200) << "answers are counted in units of 10486 bytes";
+  EXPECT_EQ(ValueOf(options, 201), 32);
   EXPECT_EQ(ValueOf(options, 231), 1);
-  server->ReleaseDriverObject(handle);
-  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
-  EXPECT_EQ(GetPortRegistry().FindHandler("KQTVX 1.0"), nullptr);
+  EXPECT_EQ(ValueOf(options, 204), 1);
+  EXPECT_EQ(ValueOf(options, 226), 1);
+  EXPECT_EQ(ValueOf(options, 441), 1);
+  EXPECT_EQ(StringsOf(options->FindById(701)), (std::vector<std::string>{"Plain", "Recycled"}));
+  GObjectBase* devices = options->FindById(90);
+  ASSERT_NE(devices, nullptr) << "the paper-handling devices are installed options";
+  EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 1) << "500 sheets at input 4";
+  EXPECT_EQ(DeviceNamed(devices, "Stacker")->IsInstalled(), 1) << "named by the reported model";
+  EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Output")), "Face down");
+  EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Stacker")), "Stacker");
+
+  // A printer without the accessories takes them out again.
+  reported.erase("PHD1-MODEL");
+  reported["prtInputMaxCapacity4"] = 0;
+  agent.Describe(Printer(reported));
+  EXPECT_EQ(context.UpdateFromDeviceStatus(), 0);
+  EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 0);
+  EXPECT_EQ(DeviceNamed(devices, "Stacker")->IsInstalled(), 0);
+}
+
+// With flag 0 (a printer being installed), a successful update goes on to
+// every UI extension the model names, loaded for the call; with flag 1 or a
+// failed update none is called.
+TEST_F(GTVXInstalledPrinterTest, UpdateWithoutFlagRunsEveryExtensionsConfigurationCopy) {
+  ScopedEnvironmentVariable models("ZR_MODEL_DIR", ZR_UITEST_MODEL_DIR);
+  ScopedTemporaryDirectory drivers, logDirectory;
+  for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
+    std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers.Path() / name);
+  ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", drivers.Path().c_str());
+  const std::filesystem::path logFile = logDirectory.Path() / "log";
+  ScopedEnvironmentVariable log("ZR_TEST_UIEXT_LOG", logFile.c_str());
+  const auto readLog = [&] {
+    std::ifstream in(logFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(logFile);
+    return text;
+  };
+  GPrinterUIDriverNT40* driver = Install(u"office-uitest");
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(driver->UpdateFromDeviceStatus(0), 603) << "no agent";
+  EXPECT_EQ(readLog(), "");
+
+  AgentProcess agent(root_.Path(), Printer({{"MODEL_NAME", kShippedModel}, {"MOPY_MODE", 4}}));
+  ASSERT_TRUE(agent.Ready());
+  EXPECT_EQ(driver->UpdateFromDeviceStatus(1), 0);
+  EXPECT_EQ(readLog(), "") << "the caller copies the configuration itself";
+  EXPECT_EQ(driver->UpdateFromDeviceStatus(0), 0);
+  EXPECT_EQ(readLog(),
+            "libzrtestuiext.so config-to-settings\nzrtestuiext-second.so config-to-settings\n");
+  EXPECT_NE(driver->GetJobSettings(), nullptr) << "built from the defaults for the extensions";
+
+  ScopedEnvironmentVariable modes("ZR_TEST_UIEXT", "zrtestuiext-second.so=c7");
+  EXPECT_EQ(driver->UpdateFromDeviceStatus(0), 1) << "an extension answered nonzero";
+  EXPECT_EQ(readLog(),
+            "libzrtestuiext.so config-to-settings\nzrtestuiext-second.so config-to-settings\n");
+  for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"}) {
+    const std::string path = (drivers.Path() / name).string();
+    void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(loaded, nullptr) << name << " is unloaded";
+    if (loaded != nullptr) dlclose(loaded);
+  }
 }
 
 TEST(GTVXProviderTest, KeepsAndCopiesItsCompositesAndForgetsTheWindowOnRestore) {

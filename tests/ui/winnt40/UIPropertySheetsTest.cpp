@@ -2,6 +2,7 @@
 // points, with the pages of the test UI extension that the test model names
 // (twice: libzrtestuiext.so and zrtestuiext-second.so), driven through the
 // headless window model.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +99,14 @@ class UIPropertySheetsTest : public ::testing::Test {
     std::vector<uint8_t> buffer(needed);
     return GetPrinterW(printer_, 2, buffer.data(), needed, &needed) &&
            reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode != nullptr;
+  }
+
+  // Whether the copy `name` of the test extension is loaded in the process.
+  bool IsLoaded(const char* name) const {
+    const std::string path = (drivers_.Path() / name).string();
+    void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (loaded != nullptr) dlclose(loaded);
+    return loaded != nullptr;
   }
 
   static int16_t Get16(const std::vector<uint8_t>& bytes, size_t at) {
@@ -218,6 +227,11 @@ TEST_F(UIPropertySheetsTest, ARecordNamingAnotherExtensionLoadsOnlyTheModelsOwn)
 TEST_F(UIPropertySheetsTest, AConnectionMayNotStoreAndIsNotProbed) {
   name_ = u"\\\\hub\\Office";
   Install(u"office-uitest");
+  // The printer's data can be written, so a probe would have left its value.
+  const DWORD one = 1;
+  ASSERT_EQ(
+      SetPrinterDataW(printer_, u"Writable", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+      ERROR_SUCCESS);
   uint32_t permissions = 99;
   std::vector<uint8_t> out;
   EXPECT_EQ(Document(
@@ -298,6 +312,7 @@ TEST_F(UIPropertySheetsTest, ExtensionsAreCountedBuiltAndOfferedInOrder) {
     std::vector<uintptr_t> pages;  // the page objects offered, in order
     uint16_t pageCount;            // counted
     const char* log;
+    const char* unloaded = nullptr;  // a copy no longer loaded while the sheet is open
   } cases[] = {
       {"3 and 2 pages from indexes 0 and 3",
        "libzrtestuiext.so=3;zrtestuiext-second.so=2",
@@ -316,7 +331,8 @@ TEST_F(UIPropertySheetsTest, ExtensionsAreCountedBuiltAndOfferedInOrder) {
        "libzrtestuiext.so=v3;zrtestuiext-second.so=1",
        {200},
        1,
-       "zrtestuiext-second.so build 0\nzrtestuiext-second.so destroy\n"},
+       "zrtestuiext-second.so build 0\nzrtestuiext-second.so destroy\n",
+       "libzrtestuiext.so"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(log_.Path() / "log");
@@ -330,6 +346,10 @@ TEST_F(UIPropertySheetsTest, ExtensionsAreCountedBuiltAndOfferedInOrder) {
                     for (HWND page : UiViewSheet(sheet).pages) {
                       offered.push_back(reinterpret_cast<uintptr_t>(ParametersOf(page)->page));
                       pageCount = ParametersOf(page)->info->pageCount;
+                    }
+                    if (c.unloaded != nullptr) {
+                      EXPECT_FALSE(IsLoaded(c.unloaded)) << c.name;
+                      EXPECT_TRUE(IsLoaded("zrtestuiext-second.so")) << "the check sees a copy";
                     }
                   },
                   &out),
