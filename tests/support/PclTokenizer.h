@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -473,4 +474,65 @@ inline std::vector<PclPattern> PclPatterns(const PclJob& job) {
     if (t.parameter == 'W') patterns.push_back({id, t.data});
   }
   return patterns;
+}
+
+// A character a job prints in PCL mode: the selected font ID, the byte, and
+// where the printer's cursor stood (dots; NaN where the job left it to the
+// printer: after a character of no known delta X).
+struct PclPrintedChar {
+  int font = 0;
+  uint8_t code = 0;
+  double x = 0;
+  double y = 0;
+};
+
+// Replays a job's text as the printer places it: cursor positioning in
+// dots (absolute, or relative with a sign), font selection by ID, and each
+// character moving the cursor right by the delta X (quarter dots) of the
+// bitmap character downloaded under its font and code. The printable bytes
+// are those between escape sequences in PCL mode (control codes aside) and
+// the data of transparent-print commands. A form feed starts the next page
+// with the cursor unknown.
+inline std::vector<PclPrintedChar> PclPrintedChars(const PclJob& job) {
+  constexpr size_t kDescriptorSize = 16;
+  const double unknown = std::nan("");
+  std::vector<PclPrintedChar> printed;
+  std::map<std::pair<int, int>, int> deltaX;
+  int downloadFont = 0;
+  int downloadCode = 0;
+  int font = 0;
+  double x = unknown;
+  double y = unknown;
+  auto move = [](const PclToken& t, double at) {
+    const bool relative = !t.value.empty() && (t.value[0] == '+' || t.value[0] == '-');
+    return relative ? at + t.Number() : t.Number();
+  };
+  auto print = [&](uint8_t code) {
+    printed.push_back({font, code, x, y});
+    const auto found = deltaX.find({font, code});
+    x = found != deltaX.end() ? x + found->second / 4.0 : unknown;
+  };
+  for (const PclToken& t : job.tokens) {
+    if (t.kind == PclToken::kByte) {
+      if (t.byte == pcl_tokenizer::kFormFeed) x = y = unknown;
+      if (t.byte >= 32) print(t.byte);
+      continue;
+    }
+    if (t.kind != PclToken::kEscape) continue;
+    const char p = t.parameterized, g = t.group, c = t.parameter;
+    if (p == '*' && g == 'c' && c == 'D') downloadFont = static_cast<int>(t.Number());
+    if (p == '*' && g == 'c' && c == 'E') downloadCode = static_cast<int>(t.Number());
+    if (p == '(' && g == 's' && c == 'W' && t.data.size() >= kDescriptorSize && t.data[0] == 4 &&
+        t.data[1] == 0) {
+      deltaX[{downloadFont, downloadCode}] =
+          static_cast<uint8_t>(t.data[14]) * 256 + static_cast<uint8_t>(t.data[15]);
+    }
+    if (p == '(' && g == 0 && c == 'X') font = static_cast<int>(t.Number());
+    if (p == '*' && g == 'p' && c == 'X') x = move(t, x);
+    if (p == '*' && g == 'p' && c == 'Y') y = move(t, y);
+    if (p == '&' && g == 'p' && c == 'X') {
+      for (char byte : t.data) print(static_cast<uint8_t>(byte));
+    }
+  }
+  return printed;
 }

@@ -280,9 +280,10 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   void DownloadBitmapChars(GScaledFont& font, const GTextString& text, const GTextString& codes);
   // Writes one bitmap character (a 16-byte format-4 descriptor and `size`
   // bitmap bytes) under `code`: in one command while it fits, else in
-  // continuation blocks. The bytes it takes.
+  // continuation blocks. Its delta X is `deltaX` quarter dots, or 4 x its
+  // width when that is negative. The bytes it takes.
   uint32_t WriteBitmapChar(uint16_t code, const GGlyphMetrics& metrics, const uint8_t* data,
-                           uint32_t size);
+                           uint32_t size, int32_t deltaX = -1);
   // 0 (nothing sent) when the font lacks a required table or, without the
   // text option, its tables overflow a 16-bit segment size.
   int32_t DownloadTrueTypeFontHeader(GTTFont* font);
@@ -339,12 +340,22 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   std::vector<uint8_t> FillBlockFontHeader(const FontDescription& description,
                                            int32_t blockFontId) const;
   void DownloadBlockFontHeader(GScaledFont& font, GDownloadedFontBase& record, int32_t blockFontId);
-  // `character`'s glyph under the low byte of `code`; a glyph without a
-  // bitmap leaves the code not downloaded.
-  void DownloadBlockChar(GScaledFont& font, GDownloadedFontBase& record, uint16_t character,
-                         uint16_t code, int32_t blockFontId);
+  // `character`'s glyph under the low byte of `code`, with `advance` dots
+  // as its delta X (4 x its width when `advance` is negative), noted in the
+  // record; a glyph without a bitmap leaves the code not downloaded.
+  void DownloadBlockChar(GScaledFont& font, GPcl5eDownloadedFont& record, uint16_t character,
+                         uint16_t code, int32_t blockFontId, int32_t advance);
   void SelectBlockFont(GScaledFont& font, int32_t blockFontId);
-  void WriteBlockChar(uint16_t code);
+  // Writes the low bytes of block characters that print one after another
+  // with no command between them: as they are, or, when one falls below 32
+  // (which the printer would take as a control code), all of them in one
+  // transparent-print block.
+  void WriteBlockChars(const std::vector<uint8_t>& run);
+  // After a character printed at device x, its delta X has moved the
+  // printer's cursor: the x shadow follows it (advance in dots) when that
+  // lands inside `right`, else the shadow is made invalid so the next
+  // character is placed afresh.
+  void FollowCursor(int32_t x, int32_t advance, int32_t right);
   // The label of `code`'s low byte in block font `blockFontId` at (x, y),
   // the command's own coordinates.
   void WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockFontId);

@@ -45,6 +45,7 @@ void GPcl5eDownloadedFontImp::Release() {
   }
   // The base release removes a font by name unless it is printer-resident;
   // PCL 5e fonts are gone by ID already, so the base sees a resident font.
+  deltaX.clear();
   const int32_t kind = GetKind();
   SetKind(kKindDeviceFont);
   GDownloadedFontImpBase::Release();
@@ -98,6 +99,16 @@ int32_t GPcl5eDownloadedFont::GetBlockFontId(uint16_t code) {
 
 int32_t GPcl5eDownloadedFont::IsBlockHeaderSent(uint16_t code) const {
   return Record().blocks[BlockOf(code)].headerSent;
+}
+
+void GPcl5eDownloadedFont::SetCharDeltaX(uint16_t code, uint16_t quarterDots) {
+  Record().deltaX[code] = quarterDots;
+}
+
+int32_t GPcl5eDownloadedFont::GetCharDeltaX(uint16_t code) const {
+  const auto& deltaX = Record().deltaX;
+  const auto found = deltaX.find(code);
+  return found != deltaX.end() ? found->second : -1;
 }
 
 int32_t GPcl5eDownloadedFont::AddGlyphEntry(uint16_t key, uint16_t first, uint16_t second) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "fonts/GDownloadedFontBase.h"
 #include "foundation/GCodeAllocatorBase.h"
@@ -42,6 +43,9 @@ class GPcl5eDownloadedFontImp : public GDownloadedFontImpBase {
   int32_t pclFontId = 0;  // 0 until first asked for
   Block blocks[kBlockCount];
   int32_t flagWord = 0;
+  // The delta X (quarter dots) each downloaded block character went with;
+  // forgotten on release.
+  std::unordered_map<uint16_t, uint16_t> deltaX;
 };
 
 class GPcl5eDownloadedFont : public GDownloadedFontBase {
@@ -76,6 +80,11 @@ class GPcl5eDownloadedFont : public GDownloadedFontBase {
   // call.
   virtual int32_t GetBlockFontId(uint16_t code);
   virtual int32_t IsBlockHeaderSent(uint16_t code) const;
+  // The delta X (quarter dots) block character `code` went to the printer
+  // with, which moves the printer's cursor after it prints; -1 when none
+  // was noted since the record was last released.
+  void SetCharDeltaX(uint16_t code, uint16_t quarterDots);
+  int32_t GetCharDeltaX(uint16_t code) const;
 
   // Appends an entry, growing the array by kGlyphEntryStep when it is full;
   // 1, or 0 (nothing added, the entries as they were) when it cannot grow.

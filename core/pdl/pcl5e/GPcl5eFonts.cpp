@@ -24,6 +24,7 @@
 #include "fonts/GTextString.h"
 #include "foundation/GByteBuffer.h"
 #include "graphics/GFontBase.h"
+#include "pdl/GFontRecords.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
 #include "pdl/pcl5e/PclStream.h"
@@ -35,7 +36,6 @@ using Table = GTTFontFileImpBase;
 // The glyph-ID marks of the downloaded set sit above every character code.
 constexpr uint32_t kGlyphMark = 0x10000;
 constexpr uint16_t kMissingGlyphCode = 0xFFFF;
-constexpr int32_t kCharsetJapanese = 17;
 constexpr uint32_t kHeaderOverhead = 1674;
 constexpr int64_t kTrueTypeCharWait = 250;
 constexpr uint32_t kMaxBitmapChars = 1024;
@@ -79,27 +79,6 @@ std::vector<uint8_t> TableCopy(GTTFont* font, uint32_t index) {
     std::copy_n(buffer->GetData(), std::min({got, length, buffer->GetLength()}), bytes.begin());
   }
   return bytes;
-}
-
-// The component glyphs of a composite glyph, read only inside its bytes.
-std::vector<uint32_t> ComponentGlyphs(const uint8_t* data, uint32_t length) {
-  std::vector<uint32_t> components;
-  if (data == nullptr || length < 10 || static_cast<int16_t>(Big16(data)) >= 0) return components;
-  uint32_t at = 10;
-  while (at + 4 <= length) {
-    const uint32_t flags = Big16(data + at);
-    components.push_back(Big16(data + at + 2));
-    at += 4 + ((flags & 0x0001) != 0 ? 4 : 2);
-    if ((flags & 0x0080) != 0) {
-      at += 8;
-    } else if ((flags & 0x0040) != 0) {
-      at += 4;
-    } else if ((flags & 0x0008) != 0) {
-      at += 2;
-    }
-    if ((flags & 0x0020) == 0) break;
-  }
-  return components;
 }
 
 GPcl5eDownloadedFont& Pcl(GDownloadedFontBase& record) {
@@ -175,9 +154,7 @@ uint32_t GPcl5e::TableChecksum(const uint8_t* table, uint32_t length) {
 int32_t GPcl5e::NextUseStamp() { return useStamp_ == INT32_MAX ? useStamp_ : useStamp_++; }
 
 void GPcl5e::MakeRoom(int64_t bytes) {
-  while (static_cast<int64_t>(GetPrinterMemory().GetAvailable()) < bytes) {
-    if (fontCache_ == nullptr || fontCache_->EvictOldest() == 0) break;
-  }
+  MakeRoomForFonts(GetPrinterMemory(), fontCache_.get(), bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -218,12 +195,7 @@ GDownloadedFontBase* GPcl5e::FindResidentFont(GFontBase* font) {
       const uint32_t wide = span < 256 ? 0 : 1;
       record->AddReservedBytes((blocks + wide + 1) * 1024);
       fontCache_->Add(description, font->GetRequest(), record->Clone());
-      font->SetDownloadedFont(record);
-      if (font->GetDownloadedFont() != record) {
-        delete record;
-        return nullptr;
-      }
-      return record;
+      return AttachDownloadedFont(*font, record);
     }
   }
   return nullptr;
@@ -240,21 +212,12 @@ GDownloadedFontBase* GPcl5e::CreateDownloadedFont(GFontBase* font, int32_t encod
   const bool bitmap = !trueType && (kinds & 1) != 0;
   // A font with neither kind gets no record: its text is skipped.
   if (!trueType && !bitmap) return nullptr;
-  auto* record = new GPcl5eDownloadedFont(this);
-  char number[16];
-  std::snprintf(number, sizeof number, trueType ? "%dTT" : "%dBM", fontNameCounter_);
+  GDownloadedFontBase* record = NameDownloadedFont(
+      *font, new GPcl5eDownloadedFont(this),
+      trueType ? GDownloadedFontImpBase::kKindTrueType : GDownloadedFontImpBase::kKindBitmap,
+      fontNameCounter_, encoding);
   if (fontNameCounter_ < INT32_MAX) ++fontNameCounter_;
-  RWCString name(number);
-  name += font->GetFaceName();
-  record->SetKind(trueType ? GDownloadedFontImpBase::kKindTrueType
-                           : GDownloadedFontImpBase::kKindBitmap);
-  record->SetName(name);
-  record->SetDownloadId(encoding);
-  font->SetDownloadedFont(record);
-  if (font->GetDownloadedFont() != record) {
-    delete record;
-    return nullptr;
-  }
+  if (record == nullptr) return nullptr;
   if (trueType) {
     auto* trueTypeFont = static_cast<GTTFont*>(font);
     if (DownloadTrueTypeFontHeader(trueTypeFont) != 0) {
@@ -368,14 +331,8 @@ void GPcl5e::DownloadBitmapChars(GScaledFont& font, const GTextString& text,
   GDownloadedFontBase* record = font.GetDownloadedFont();
   if (record == nullptr) return;
   const uint32_t length = text.GetLength();
-  int64_t missing = 0;
-  for (uint32_t i = 0; i < length; ++i)
-    missing += record->IsCharDownloaded(codes.GetCharAt(i)) == 0;
+  const int64_t missing = CharsToDownload(*record, codes, length);
   if (missing == 0) return;
-  if (static_cast<uint16_t>(record->GetFontNumber()) < missing + record->GetGlyphCount()) {
-    record->Release();
-    missing = length;
-  }
   const int64_t h = font.GetHeight();
   MakeRoom(missing * (h / 8) * h);
   if (record->GetReservedBytes() == 0) DownloadBitmapFontHeader(font);
@@ -405,7 +362,7 @@ void GPcl5e::DownloadBitmapChars(GScaledFont& font, const GTextString& text,
 }
 
 uint32_t GPcl5e::WriteBitmapChar(uint16_t code, const GGlyphMetrics& metrics, const uint8_t* data,
-                                 uint32_t size) {
+                                 uint32_t size, int32_t deltaX) {
   Bytes d;
   d.U8(4);
   d.U8(0);
@@ -417,7 +374,7 @@ uint32_t GPcl5e::WriteBitmapChar(uint16_t code, const GGlyphMetrics& metrics, co
   d.U16(static_cast<uint16_t>(metrics.yOrigin));
   d.U16(static_cast<uint16_t>(metrics.width));
   d.U16(static_cast<uint16_t>(metrics.height));
-  d.U16(static_cast<uint16_t>(4 * metrics.width));
+  d.U16(static_cast<uint16_t>(deltaX >= 0 ? deltaX : 4 * metrics.width));
   const uint32_t total = size + kCharDescriptor;
   Reg('A', code).Write("#1B*c%fA%A0E");
   if (total <= kMaxDataCount) {
@@ -663,23 +620,11 @@ void GPcl5e::DownloadInitialTrueTypeChars(GTTFont* font) {
     record->MarkCharDownloaded(kMissingGlyphCode);
     bytes = DownloadTrueTypeGlyph(font, *record, 0, kMissingGlyphCode);
   }
-  if (font->GetCharsetCode() == kCharsetJapanese) {
-    const int32_t id = record->GetDownloadId();
-    uint16_t code = 0;
-    uint32_t glyph = 0;
-    if (id == kCharsetJapanese || id == GTextString::kEncodingDownloadCode) {
-      code = 165;
-      record->MarkCharDownloaded(code);
-      glyph = font->CharToGlyph(code, kCharsetJapanese);
-    } else if (id == GTextString::kEncodingUnicode) {
-      code = 0xFF65;
-      record->MarkCharDownloaded(code);
-      glyph = font->CharToGlyph(code, GTextString::kEncodingUnicode);
-    }
-    if (glyph != 0) {
-      bytes += DownloadTrueTypeGlyph(font, *record, glyph, code);
-      record->AddGlyphCount(1);
-    }
+  uint16_t code = 0;
+  const uint32_t glyph = JapanesePlaceholderGlyph(*font, *record, &code);
+  if (glyph != 0) {
+    bytes += DownloadTrueTypeGlyph(font, *record, glyph, code);
+    record->AddGlyphCount(1);
   }
   record->AddReservedBytes(bytes);
 }
@@ -688,15 +633,10 @@ void GPcl5e::DownloadTrueTypeChars(GTTFont* font, const GTextString& text,
                                    const GTextString& codes) {
   GDownloadedFontBase* record = font->GetDownloadedFont();
   if (record == nullptr) return;
+  if (record->GetFontNumber() == 0) return;
   const uint32_t length = text.GetLength();
-  int64_t missing = 0;
-  for (uint32_t i = 0; i < length; ++i)
-    missing += record->IsCharDownloaded(codes.GetCharAt(i)) == 0;
-  if (missing == 0 || record->GetFontNumber() == 0) return;
-  if (static_cast<uint16_t>(record->GetFontNumber()) < missing + record->GetGlyphCount()) {
-    record->Release();
-    missing = length;
-  }
+  const int64_t missing = CharsToDownload(*record, codes, length);
+  if (missing == 0) return;
   MakeRoom(missing * kTrueTypeCharWait);
   if (record->GetReservedBytes() == 0) {
     if (DownloadTrueTypeFontHeader(font) == 0) return;
@@ -753,7 +693,7 @@ uint32_t GPcl5e::DownloadTrueTypeGlyph(GTTFont* font, GDownloadedFontBase& recor
   const uint32_t length = load(glyph, data);
   uint32_t bytes = send(glyph, code, length != 0 ? data->GetData() : nullptr, length);
   if (length != 0) {
-    for (uint32_t component : ComponentGlyphs(data->GetData(), length)) {
+    for (uint32_t component : CompositeComponents(data->GetData(), length)) {
       if (record.IsCharDownloaded(component + kGlyphMark) != 0) continue;
       std::unique_ptr<GByteBuffer> part;
       const uint32_t partLength = load(component, part);

@@ -28,6 +28,7 @@
 #include "graphics/GClipBase.h"
 #include "graphics/GFontBase.h"
 #include "graphics/GTextGraphic.h"
+#include "pdl/GFontRecords.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
 #include "pdl/pcl5e/PclStream.h"
@@ -47,6 +48,11 @@ constexpr int32_t kLabelOrigin = 21;
 constexpr uint16_t kLabelTerminator = 3;
 // The symbol set the font state records for a block font.
 constexpr int32_t kBlockFontSymbolSet = 2;
+// The largest advance a block character's delta X (16-bit, quarter dots)
+// carries.
+constexpr int32_t kMaxAdvance = 0xFFFF / 4;
+// The most characters one transparent-print block carries.
+constexpr size_t kMaxRun = 4096;
 
 int32_t Trunc(double value) {
   if (!(value > -2147483648.0)) return value != value ? 0 : INT32_MIN;
@@ -133,8 +139,8 @@ void GPcl5e::DownloadBlockFontHeader(GScaledFont& font, GDownloadedFontBase& rec
   record.SetSequence(NextUseStamp());
 }
 
-void GPcl5e::DownloadBlockChar(GScaledFont& font, GDownloadedFontBase& record, uint16_t character,
-                               uint16_t code, int32_t blockFontId) {
+void GPcl5e::DownloadBlockChar(GScaledFont& font, GPcl5eDownloadedFont& record, uint16_t character,
+                               uint16_t code, int32_t blockFontId, int32_t advance) {
   LeaveVectorMode(0);
   Reg('A', blockFontId).Write("#1B*c%fA%A0D");
   record.AddGlyphCount(1);
@@ -146,9 +152,11 @@ void GPcl5e::DownloadBlockChar(GScaledFont& font, GDownloadedFontBase& record, u
     record.AddReservedBytes(0);
     return;
   }
+  const auto deltaX = static_cast<uint16_t>(4 * (advance >= 0 ? advance : metrics.width));
   const uint32_t bytes = WriteBitmapChar(static_cast<uint16_t>(code & 0xFF), metrics,
-                                         bitmap->GetData(), static_cast<uint32_t>(got));
+                                         bitmap->GetData(), static_cast<uint32_t>(got), deltaX);
   record.MarkCharDownloaded(code);
+  record.SetCharDeltaX(code, deltaX);
   record.AddReservedBytes(bytes);
 }
 
@@ -164,10 +172,20 @@ void GPcl5e::SelectBlockFont(GScaledFont& font, int32_t blockFontId) {
   SelectFontById(blockFontId);
 }
 
-void GPcl5e::WriteBlockChar(uint16_t code) {
-  const auto low = static_cast<uint8_t>(code & 0xFF);
-  if (low < 32) Run("#1B&p1X");
-  PclStream::PutByte(stream_, low);
+void GPcl5e::WriteBlockChars(const std::vector<uint8_t>& run) {
+  if (run.empty()) return;
+  if (std::any_of(run.begin(), run.end(), [](uint8_t low) { return low < 32; })) {
+    Reg('A', static_cast<int32_t>(run.size())).Write("#1B&p%fA%A0X");
+  }
+  PclStream::PutBytes(stream_, run.data(), static_cast<uint32_t>(run.size()));
+}
+
+void GPcl5e::FollowCursor(int32_t x, int32_t advance, int32_t right) {
+  if (advance < 0 || x + advance > right || x + advance > INT16_MAX) {
+    cursorXInvalid_ = 1;
+    return;
+  }
+  cursorX_ = static_cast<int16_t>(x + advance);
 }
 
 void GPcl5e::WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockFontId) {
@@ -232,13 +250,7 @@ int16_t GPcl5e::DrawTextAsGraphics(GTextStringGraphic* command) {
   const TextTransform t = GetTextTransform();
   GScaledFont scaled(font, t.scaleX, t.scaleY);
   const uint32_t length = std::min<uint32_t>(text->GetLength(), codes.GetLength());
-  int64_t missing = 0;
-  for (uint32_t i = 0; i < length; ++i)
-    missing += record->IsCharDownloaded(codes.GetCharAt(i)) == 0;
-  if (static_cast<uint16_t>(record->GetFontNumber()) < missing + record->GetGlyphCount()) {
-    record->Release();
-    missing = length;
-  }
+  const int64_t missing = CharsToDownload(*record, codes, length);
   LeaveVectorMode(kPendingLogicalOperation);
   SetSourceTransparency(1);
   SelectPaint(brushColorKind_, 2);
@@ -252,6 +264,13 @@ int16_t GPcl5e::DrawTextAsGraphics(GTextStringGraphic* command) {
   const GPoint16& start = command->GetStartPoint();
   int16_t ax = 0;
   int16_t ay = 0;
+  // The first character printed is placed afresh; after it, the cursor
+  // shadows follow the printer's cursor, which each character's delta X
+  // moves, so a character standing where the one before left the cursor
+  // (text set at the font's own advances) needs no cursor command, and one
+  // elsewhere on the same line only "*p#X".
+  bool placed = false;
+  std::vector<uint8_t> run;
   for (uint32_t i = 0; i < length; ++i) {
     const uint16_t code = codes.GetCharAt(i);
     const uint16_t character = text->GetCharAt(i);
@@ -266,12 +285,29 @@ int16_t GPcl5e::DrawTextAsGraphics(GTextStringGraphic* command) {
     }
     const int32_t kind = ClassifyGlyph(font, character, t, x, y, area);
     if (kind == kGlyphOutside) continue;
+    // The characters gathered so far go before any command this one needs.
+    const bool follows = kind == kGlyphInside && placed && cursorXInvalid_ == 0 &&
+                         cursorYInvalid_ == 0 && x == cursorX_ && y == cursorY_ &&
+                         blockFontId == fontIdShadow_ && record->IsCharDownloaded(code) != 0;
+    if (!follows || run.size() >= kMaxRun) {
+      WriteBlockChars(run);
+      run.clear();
+    }
     if (record->IsCharDownloaded(code) == 0) {
       if (pcl.IsBlockHeaderSent(code) == 0) {
         DownloadBlockFontHeader(scaled, *record, blockFontId);
         pcl.MarkBlockHeaderSent(code);
       }
-      DownloadBlockChar(scaled, *record, character, code, blockFontId);
+      // The character's advance is the distance to the next one on its
+      // line, as this text sets it; the last of a text, or one followed
+      // elsewhere, keeps its width.
+      int32_t advance = -1;
+      if (i + 1 < length && escapements != nullptr) {
+        const int32_t nextX = Trunc((start.GetX() + ax) * t.scaleX - ox + t.offsetX);
+        const int32_t nextY = Trunc((start.GetY() + ay) * t.scaleY + t.offsetY);
+        if (nextY == y && nextX >= x && nextX - x <= kMaxAdvance) advance = nextX - x;
+      }
+      DownloadBlockChar(scaled, pcl, character, code, blockFontId, advance);
     }
     if (kind == kGlyphCut) {
       // A label ends at the byte 3: a code with that low byte cannot be one,
@@ -279,10 +315,16 @@ int16_t GPcl5e::DrawTextAsGraphics(GTextStringGraphic* command) {
       if ((code & 0xFF) != kLabelTerminator) WriteGlyphLabel(rawX, rawY, code, blockFontId);
       continue;
     }
-    MoveCursor(static_cast<int16_t>(x), static_cast<int16_t>(y), true, true);
+    MoveCursor(static_cast<int16_t>(x), static_cast<int16_t>(y), !placed, !placed);
+    placed = true;
     SelectBlockFont(scaled, blockFontId);
-    WriteBlockChar(code);
+    run.push_back(static_cast<uint8_t>(code & 0xFF));
+    // A character that is not in the font moves the cursor by what the
+    // printer chooses: the next one is placed afresh.
+    const int32_t deltaX = record->IsCharDownloaded(code) != 0 ? pcl.GetCharDeltaX(code) : -1;
+    FollowCursor(x, deltaX >= 0 ? deltaX / 4 : -1, area.right);
   }
+  WriteBlockChars(run);
   record->SetSequence(NextUseStamp());
   return Status();
 }

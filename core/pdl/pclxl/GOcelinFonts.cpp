@@ -16,6 +16,7 @@
 #include "fonts/GTTFontFileImpBase.h"
 #include "fonts/GTextString.h"
 #include "foundation/GByteBuffer.h"
+#include "pdl/GFontRecords.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pclxl/GOcelinFontCache.h"
 #include "pdl/pclxl/GOcelinFontsPriv.h"
@@ -49,8 +50,6 @@ constexpr int16_t kUnreportedDescender = -36;
 
 // The next multiple of 4 (0 stays 0).
 uint32_t Raised(uint32_t length) { return length == 0 ? 0 : length - ((length - 1) & 3) + 3; }
-
-uint32_t BigEndian16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
 
 struct Range {
   uint16_t first;
@@ -137,31 +136,6 @@ constexpr SymbolSetEntry kSymbolSets[] = {
 };
 // clang-format on
 
-// The component glyphs a composite glyph's records name, read only inside
-// its `length` bytes.
-std::vector<uint32_t> ComponentGlyphs(const uint8_t* data, uint32_t length) {
-  std::vector<uint32_t> components;
-  if (data == nullptr || length < 10) return components;
-  if (static_cast<int16_t>(BigEndian16(data)) >= 0) return components;
-  uint32_t at = 10;
-  for (;;) {
-    if (at + 4 > length) break;
-    const uint32_t flags = BigEndian16(data + at);
-    components.push_back(BigEndian16(data + at + 2));
-    at += 4;
-    at += (flags & 0x0001) != 0 ? 4 : 2;
-    if ((flags & 0x0080) != 0) {
-      at += 8;
-    } else if ((flags & 0x0040) != 0) {
-      at += 4;
-    } else if ((flags & 0x0008) != 0) {
-      at += 2;
-    }
-    if ((flags & 0x0020) == 0) break;
-  }
-  return components;
-}
-
 void PutFontName(XLStream* stream, const RWCString& name) {
   const size_t length = std::min<size_t>(name.length(), 0xFFFF);
   XLStream::PutUByteArray(stream, reinterpret_cast<const uint8_t*>(name.data()),
@@ -216,9 +190,7 @@ int32_t GOcelin::NextUseStamp() {
 }
 
 void GOcelin::MakeRoom(int64_t needed) {
-  while (static_cast<int64_t>(GetPrinterMemory().GetAvailable()) < needed) {
-    if (fontCache_->EvictOldest() == 0) break;
-  }
+  MakeRoomForFonts(GetPrinterMemory(), fontCache_.get(), needed);
 }
 
 void GOcelin::BeginChar(const GDownloadedFontBase& record) {
@@ -234,23 +206,14 @@ GDownloadedFontBase* GOcelin::CreateDownloadedFont(GFontBase* font, int32_t down
   const bool bitmap = !trueType && (kinds & 1) != 0 && font->IsKindOf(ClassId::GBitmapFont);
   if (!trueType && !bitmap) return nullptr;
 
-  auto* record = new GOcelinDownloadedFont(this);
-  char number[16];
-  std::snprintf(number, sizeof number, trueType ? "%dTT" : "%dBM", fontNameCounter_);
-  fontNameCounter_ = fontNameCounter_ == INT32_MAX ? 0 : fontNameCounter_ + 1;
-  record->SetKind(trueType ? GDownloadedFontImpBase::kKindTrueType
-                           : GDownloadedFontImpBase::kKindBitmap);
-  RWCString name(number);
-  name += font->GetFaceName();
-  record->SetName(name);
-  record->SetDownloadId(downloadId);
   // The font keeps the record; one it held before (from a cache that has
   // gone) was taken and deleted by the caller.
-  font->SetDownloadedFont(record);
-  if (font->GetDownloadedFont() != record) {
-    delete record;
-    return nullptr;
-  }
+  GDownloadedFontBase* record = NameDownloadedFont(
+      *font, new GOcelinDownloadedFont(this),
+      trueType ? GDownloadedFontImpBase::kKindTrueType : GDownloadedFontImpBase::kKindBitmap,
+      fontNameCounter_, downloadId);
+  fontNameCounter_ = fontNameCounter_ == INT32_MAX ? 0 : fontNameCounter_ + 1;
+  if (record == nullptr) return nullptr;
   if (trueType) {
     auto* trueTypeFont = static_cast<GTTFont*>(font);
     if (DownloadTrueTypeFontHeader(trueTypeFont, encoding) != 0) {
@@ -480,23 +443,11 @@ void GOcelin::DownloadInitialGlyphs(GTTFont* font) {
   BeginChar(*record);
   record->MarkCharDownloaded(kMissingGlyphCode);
   uint32_t sent = DownloadTrueTypeGlyph(font, *record, 0, kMissingGlyphCode);
-  if (font->GetCharsetCode() == kCharsetJapanese) {
-    const int32_t id = record->GetDownloadId();
-    uint16_t code = 0;
-    uint32_t glyph = 0;
-    if (id == GTextString::kEncodingDownloadCode || id == kCharsetJapanese) {
-      code = 165;
-      record->MarkCharDownloaded(code);
-      glyph = font->CharToGlyph(code, kCharsetJapanese);
-    } else if (id == GTextString::kEncodingUnicode) {
-      code = 0xFF65;
-      record->MarkCharDownloaded(code);
-      glyph = font->CharToGlyph(code, GTextString::kEncodingUnicode);
-    }
-    if (glyph != 0) {
-      sent += DownloadTrueTypeGlyph(font, *record, glyph, code);
-      record->AddGlyphCount(1);
-    }
+  uint16_t code = 0;
+  const uint32_t glyph = JapanesePlaceholderGlyph(*font, *record, &code);
+  if (glyph != 0) {
+    sent += DownloadTrueTypeGlyph(font, *record, glyph, code);
+    record->AddGlyphCount(1);
   }
   XLStream::PutOperator(stream_, XLOp::kEndChar);
   record->AddReservedBytes(sent);
@@ -548,7 +499,7 @@ uint32_t GOcelin::DownloadTrueTypeGlyph(GTTFont* font, GDownloadedFontBase& reco
       uint32_t sent = headSize + length;
 
       if (length == 0 || depth >= kMaxComponentDepth) return sent;
-      for (uint32_t component : ComponentGlyphs(data->GetData(), length)) {
+      for (uint32_t component : CompositeComponents(data->GetData(), length)) {
         if (record.IsCharDownloaded(component + kGlyphMark) != 0) continue;
         sent += Send(component, kMissingGlyphCode, depth + 1);
       }
@@ -563,16 +514,10 @@ void GOcelin::DownloadTrueTypeChars(GTTFont* font, const GTextString& text,
                                     const GTextString& downloadText) {
   GDownloadedFontBase* record = font->GetDownloadedFont();
   assert(record != nullptr && "characters go for a record the font holds");
+  if (record->GetFontNumber() == 0) return;
   const uint32_t length = text.GetLength();
-  int64_t missing = 0;
-  for (uint32_t i = 0; i < length; ++i) {
-    if (record->IsCharDownloaded(downloadText.GetCharAt(i)) == 0) ++missing;
-  }
-  if (missing == 0 || record->GetFontNumber() == 0) return;
-  if (record->GetGlyphCount() + missing > record->GetFontNumber()) {
-    record->Release();
-    missing = length;
-  }
+  const int64_t missing = CharsToDownload(*record, downloadText, length);
+  if (missing == 0) return;
   MakeRoom(missing * kTrueTypeCharWait);
   if (record->GetReservedBytes() == 0) {
     if (DownloadTrueTypeFontHeader(font, text.GetEncoding()) == 0) {
@@ -603,15 +548,8 @@ void GOcelin::DownloadBitmapChars(GBitmapFont* font, const GTextString& text,
   GDownloadedFontBase* record = font->GetDownloadedFont();
   assert(record != nullptr && "characters go for a record the font holds");
   const uint32_t length = text.GetLength();
-  int64_t missing = 0;
-  for (uint32_t i = 0; i < length; ++i) {
-    if (record->IsCharDownloaded(downloadText.GetCharAt(i)) == 0) ++missing;
-  }
+  const int64_t missing = CharsToDownload(*record, downloadText, length);
   if (missing == 0) return;
-  if (record->GetGlyphCount() + missing > record->GetFontNumber()) {
-    record->Release();
-    missing = length;
-  }
   const int64_t height = font->GetHeight();
   MakeRoom(height * (height / 8) * missing);
   if (record->GetReservedBytes() == 0) DownloadBitmapFontHeader(font);

@@ -35,6 +35,7 @@
 #include "graphics/GDownloadFace.h"
 #include "graphics/GFontBase.h"
 #include "graphics/GTextGraphic.h"
+#include "pdl/GFontRecords.h"
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/GPostScriptFontCache.h"
 #include "pdl/postscript/PsEncodings.h"
@@ -441,12 +442,7 @@ GDownloadedFontBase* GPostScript::FindResidentFont(GFontBase* font) {
   const int32_t span = static_cast<int32_t>(font->GetLastChar()) - font->GetFirstChar();
   record->AddReservedBytes(span > 255 ? static_cast<uint32_t>(span / 256 + 3) * 1024 : 2 * 1024);
   TextState().cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
-  font->SetDownloadedFont(record);
-  if (font->GetDownloadedFont() != record) {
-    delete record;
-    return nullptr;
-  }
-  return record;
+  return AttachDownloadedFont(*font, record);
 }
 
 GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t encoding,
@@ -493,19 +489,11 @@ GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t en
   }
   kept->chunks.push_back(static_cast<uint32_t>(kept->glyf.size()));
 
-  auto* record = new GPostScriptDownloadedFont(this);
-  record->SetKind(kind);
-  RWCString name(Format("%dTT", state.fontCounter, 0).c_str());
-  name += font->GetFaceName();
+  GDownloadedFontBase* record = NameDownloadedFont(*font, new GPostScriptDownloadedFont(this), kind,
+                                                   state.fontCounter, encoding);
   state.fontCounter = state.fontCounter == 999999 ? 0 : state.fontCounter + 1;
-  record->SetName(name);
-  record->SetDownloadId(encoding);
-  font->SetDownloadedFont(record);
-  if (font->GetDownloadedFont() != record) {
-    delete record;
-    return nullptr;
-  }
-  state.trueType[FontIndexFromName(name)] = std::move(kept);
+  if (record == nullptr) return nullptr;
+  state.trueType[FontIndexFromName(record->GetName())] = std::move(kept);
   state.cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
   return record;
 }
@@ -639,24 +627,8 @@ void GPostScript::SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, 
                      " exch putinterval \r\n");
 
   // A composite glyph's components follow, read inside the glyph only.
-  const uint8_t* data = kept.glyf.data() + start;
-  const uint32_t length = end - start;
-  if (length < 10 || static_cast<int16_t>(Be16(data)) >= 0) return;
-  uint32_t at = 10;
-  for (;;) {
-    if (at + 4 > length) return;
-    const uint16_t flags = Be16(data + at);
-    const uint16_t component = Be16(data + at + 2);
+  for (uint32_t component : CompositeComponents(kept.glyf.data() + start, end - start)) {
     SendType42Glyph(kept, index, subFont, component, depth + 1);
-    at += 4 + ((flags & 1) != 0 ? 4 : 2);
-    if ((flags & 8) != 0) {
-      at += 2;
-    } else if ((flags & 0x40) != 0) {
-      at += 4;
-    } else if ((flags & 0x80) != 0) {
-      at += 8;
-    }
-    if ((flags & 0x20) == 0) return;
   }
 }
 
@@ -763,19 +735,12 @@ void GPostScript::DownloadType1Glyphs(int32_t index, int32_t subFont, const uint
 GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encoding) {
   if ((font->GetDownloadKinds() & 1) == 0 || !font->IsKindOf(ClassId::GBitmapFont)) return nullptr;
   GPostScriptTextState& state = TextState();
-  auto* record = new GPostScriptDownloadedFont(this);
-  record->SetKind(GDownloadedFontImpBase::kKindBitmap);
-  RWCString name(Format("%dBM", state.fontCounter, 0).c_str());
-  name += font->GetFaceName();
+  GDownloadedFontBase* record =
+      NameDownloadedFont(*font, new GPostScriptDownloadedFont(this),
+                         GDownloadedFontImpBase::kKindBitmap, state.fontCounter, encoding);
   state.fontCounter = state.fontCounter == 999999 ? 0 : state.fontCounter + 1;
-  record->SetName(name);
-  record->SetDownloadId(encoding);
-  font->SetDownloadedFont(record);
-  if (font->GetDownloadedFont() != record) {
-    delete record;
-    return nullptr;
-  }
-  state.bitmaps[FontIndexFromName(name)];
+  if (record == nullptr) return nullptr;
+  state.bitmaps[FontIndexFromName(record->GetName())];
   state.cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
   const int32_t charset = font->GetDescription().charsetCode;
   if (charset >= 17 && charset <= 23) state.type3CleanUp = true;

@@ -493,6 +493,52 @@ TEST_F(GPcl5eGraphicsTextTest, A253rdCodeOpensASecondBlockFont) {
   EXPECT_EQ(job.Count("*c0E"), 1) << "the second block's first code";
 }
 
+// Characters set at the advances they went with follow one another without
+// cursor commands: each was downloaded with the distance to the next as its
+// delta X, so the printer's cursor already stands at the next one. One set
+// elsewhere on its line gets an x move alone. Replaying the job as the
+// printer places text puts every character where the text set it.
+TEST_F(GPcl5eGraphicsTextTest, CharactersAtTheirAdvancesNeedNoCursorCommands) {
+  StartWith(false);
+  GBitmapFont font(1, Description("Wide Sans", 32, 0x4000), FontRequest(), nullptr);
+  const std::u16string first = u"\u4E00\u4E01\u4E02\u4E00\u4E01";
+  Realize(font, first);
+  ASSERT_EQ(DrawWith(font, first, {40, 36, 50, 40, 0}), 0);
+  // The second character 45 dots on, not the 40 its first one went with.
+  ASSERT_EQ(DrawWith(font, first.substr(0, 3), {45, 36, 0}, 300, 600), 0);
+  const PclJob job = Finish();
+  ASSERT_EQ(job.error, "");
+  // Device x is the text's less the imageable origin's 100.
+  const std::vector<std::pair<double, double>> expected = {{200, 400}, {240, 400}, {276, 400},
+                                                           {326, 400}, {366, 400}, {200, 600},
+                                                           {245, 600}, {281, 600}};
+  const std::vector<PclPrintedChar> printed = PclPrintedChars(job);
+  ASSERT_EQ(printed.size(), expected.size());
+  for (size_t i = 0; i < printed.size(); ++i) {
+    EXPECT_EQ(std::make_pair(printed[i].x, printed[i].y), expected[i]) << "character " << i;
+  }
+  // The cursor commands after those of the page's start.
+  const int text = job.Find("*p200X");
+  ASSERT_NE(text, -1);
+  int xMoves = 0;
+  int yMoves = 0;
+  std::vector<size_t> runs;
+  for (size_t i = static_cast<size_t>(text); i < job.tokens.size(); ++i) {
+    const PclToken& t = job.tokens[i];
+    if (t.kind != PclToken::kEscape) continue;
+    xMoves += t.parameterized == '*' && t.group == 'p' && t.parameter == 'X';
+    yMoves += t.parameterized == '*' && t.group == 'p' && t.parameter == 'Y';
+    if (t.parameterized == '&' && t.group == 'p' && t.parameter == 'X')
+      runs.push_back(t.data.size());
+  }
+  EXPECT_EQ(xMoves, 3);
+  EXPECT_EQ(yMoves, 2);
+  // Codes from 0x8004 on have low bytes below 32: each run of characters
+  // goes as one transparent-print block, ended by a download (the first
+  // line's new characters) or a cursor command.
+  EXPECT_EQ(runs, (std::vector<size_t>{1, 1, 3, 1, 2}));
+}
+
 // Without the text option a TrueType font goes as graphics text when its
 // glyphs run past code 255, or when its tables overflow a 16-bit segment
 // size (DroidSansFallbackFull), never as a TrueType font.

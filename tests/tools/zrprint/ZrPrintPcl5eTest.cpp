@@ -6,6 +6,7 @@
 // header and character sent once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,6 +176,65 @@ TEST_F(ZrPrintPcl5e, TheSampleScriptsPrint) {
     }
   }
   EXPECT_GT(scripts, 0);
+}
+
+// Text lands where the engine set it on both models. On office-mono it goes
+// as graphics text: each character was downloaded with its advance as its
+// delta X, so a line takes one cursor command and the printer's cursor
+// carries the rest. On office-colour it goes as TrueType, each character
+// placed by a cursor command of its own. Replayed as the printer places
+// text, both print every character at the same dots; the second page
+// downloads nothing and its text costs little more than its characters.
+TEST_F(ZrPrintPcl5e, TextLandsWhereTheEngineSetItOnBothModels) {
+  const char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  const std::string line =
+      R"({"op": "text", "font": ")" + std::string(kSans) + R"(", "size": 10, "at": [54, Y],
+         "string": "The quick brown fox, 0123456789 (jumps!) over the lazy dog."})";
+  std::string operations;
+  for (int y = 72; y <= 144; y += 12) {
+    std::string text = line;
+    text.replace(text.find('Y'), 1, std::to_string(y));
+    operations += (operations.empty() ? "" : ",") + text;
+  }
+  const std::string page = R"({"operations": [)" + operations + "]}";
+  const std::string script = Write("text.json", R"({"pages": [)" + page + "," + page + "]}");
+  std::map<std::string, std::vector<PclPrintedChar>> printed;
+  for (const std::string model : {"office-mono", "office-colour"}) {
+    SCOPED_TRACE(model);
+    const PclJob job = Print({"-m", model, script});
+    ASSERT_EQ(job.error, "");
+    ASSERT_EQ(job.pages, 2);
+    printed[model] = PclPrintedChars(job);
+    ASSERT_EQ(printed[model].size(), 2u * 7 * 59);
+    for (const PclPrintedChar& c : printed[model]) {
+      ASSERT_FALSE(std::isnan(c.x) || std::isnan(c.y)) << "a character left where it fell";
+    }
+    if (model != "office-mono") continue;
+    // The second page: one cursor command a line, and nothing else besides
+    // font selection, the characters and the page's own commands.
+    const int second = job.Find("FF");
+    ASSERT_NE(second, -1);
+    int moves = 0;
+    size_t bytes = 0;
+    for (size_t i = static_cast<size_t>(second) + 1; i < job.tokens.size(); ++i) {
+      const PclToken& t = job.tokens[i];
+      if (t.kind == PclToken::kEscape && t.parameterized == '*' && t.group == 'p' &&
+          (t.parameter == 'X' || t.parameter == 'Y')) {
+        ++moves;
+      }
+      if (t.kind == PclToken::kEscape && t.parameter == 'W') ADD_FAILURE() << "a download";
+      bytes += t.Text().size() + 1;
+    }
+    EXPECT_EQ(moves, 2 * 7 + 2) << "x and y for each line and the page's start";
+    EXPECT_LT(bytes, 2u * 7 * 59) << "the characters and little more";
+  }
+  for (size_t i = 0; i < printed["office-mono"].size(); ++i) {
+    const PclPrintedChar& mono = printed["office-mono"][i];
+    const PclPrintedChar& colour = printed["office-colour"][i];
+    ASSERT_EQ(std::make_pair(mono.x, mono.y), std::make_pair(colour.x, colour.y))
+        << "character " << i;
+  }
 }
 
 // Shapes land on their device dots at 600 dpi: a stroked rectangle as an
