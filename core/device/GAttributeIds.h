@@ -67,6 +67,13 @@ inline constexpr int32_t kResolutionList         = 206;  // device configuration
 inline constexpr int32_t kDeviceTree             = 353;  // model file         the printer's device tree
 inline constexpr int32_t kDeviceFontLists        = 414;  // configuration      the device font lists
                                                          //                    (GDeviceFontListComposite)
+inline constexpr int32_t kHalftoneMapping        = 533;  // configuration      association list: a ChromaWise
+                                                         //                    halftone setting (GValueAttribute)
+                                                         //                    to the device's halftone value or
+                                                         //                    string
+inline constexpr int32_t kColorMapMapping        = 537;  // configuration      association list: a ChromaWise
+                                                         //                    colour-map setting to the device's
+                                                         //                    colour-map value or string
 
 // The settings object and its groups. The recorder builds a job's document
 // state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page

@@ -17,7 +17,6 @@ G_DEFINE_COLLECTABLE(GChromaWiseFilter)
 namespace {
 
 constexpr uint32_t kVersion = 1;
-constexpr uint16_t kNoSetting = 0xFFFF;
 
 // The object kind a drawing command of `classId` is matched as, or -1 for a
 // command that gets no colour-matching objects.
@@ -40,35 +39,25 @@ int32_t KindOf(RWClassID classId) {
 
 }  // namespace
 
-uint16_t GetChromaWiseSetting(int32_t kind, int32_t column, GObjectBase* settings) {
-  auto* chroma = dynamic_cast<GChromaWiseAttribute*>(
-      settings != nullptr ? settings->FindById(AttributeId::kChromaWise) : nullptr);
-  uint8_t value = 0;
-  if (chroma == nullptr || !chroma->GetSetting(kind, column, &value)) return kNoSetting;
-  return value;
-}
-
 GChromaWiseFilter::GChromaWiseFilter() = default;
 
 GChromaWiseFilter::GChromaWiseFilter(const RWCString& name, GState* state,
                                      GConfiguration* configuration, const int32_t& attributeId,
                                      const int16_t* option)
-    : GPeripheralBase(name, state, configuration, attributeId, 0, kDefaultAddOnKind, kNoAddOns),
+    : GPageFilter(name, state, configuration, attributeId),
       option_(option != nullptr ? *option : 0) {}
 
 GChromaWiseFilter::~GChromaWiseFilter() = default;
 
-RWspace GChromaWiseFilter::binaryStoreSize() const {
-  return GPeripheralBase::binaryStoreSize() + 6;
-}
+RWspace GChromaWiseFilter::binaryStoreSize() const { return GPageFilter::binaryStoreSize() + 6; }
 
 void GChromaWiseFilter::saveGuts(RWvostream& stream) const {
-  GPeripheralBase::saveGuts(stream);
+  GPageFilter::saveGuts(stream);
   stream << kVersion << static_cast<int16_t>(option_);
 }
 
 void GChromaWiseFilter::restoreGuts(RWvistream& stream) {
-  GPeripheralBase::restoreGuts(stream);
+  GPageFilter::restoreGuts(stream);
   if (stream.fail() || !GReadVersion(stream, kVersion)) return;
   int16_t option = 0;
   stream >> option;
@@ -76,7 +65,7 @@ void GChromaWiseFilter::restoreGuts(RWvistream& stream) {
 }
 
 int GChromaWiseFilter::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+  return classId == kClassId || GPageFilter::IsKindOf(classId);
 }
 
 int16_t GChromaWiseFilter::PlayDocumentStart(GDocumentStart* command) {

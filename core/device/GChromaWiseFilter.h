@@ -17,11 +17,12 @@
 
 #include <cstdint>
 
-#include "device/GPeripheralBase.h"
+#include "device/GColorOptions.h"
+#include "device/GPageFilter.h"
 
 class GCommandRecorder;
 
-class GChromaWiseFilter : public GPeripheralBase {
+class GChromaWiseFilter : public GPageFilter {
   G_DECLARE_COLLECTABLE(GChromaWiseFilter)
 
  public:
@@ -45,19 +46,12 @@ class GChromaWiseFilter : public GPeripheralBase {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralBase::restoreGuts;
-  using GPeripheralBase::saveGuts;
+  using GPageFilter::restoreGuts;
+  using GPageFilter::saveGuts;
   // True for 1107, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
 
   GCommandBase* PlayCommand(GCommandBase* command) override;
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
-  int QueryPageHandling() override { return 1; }
-  GScalePair GetPageScale(GState*, GState*, int32_t, int32_t*) override {
-    return GScalePair(1.0F, 1.0F);
-  }
-  int GetPageHandlingFlags() override { return 0; }
   int16_t PlayDocumentStart(GDocumentStart* command) override;
   int16_t PlayDocumentEnd(GDocumentEnd* command) override;
   int16_t PlayJobAbort(GJobAbort* command) override;
@@ -78,26 +72,3 @@ class GChromaWiseFilter : public GPeripheralBase {
   int32_t settingsRead_ = 0;
   int32_t selectors_[3][2] = {{0, 0}, {0, 0}, {0, 0}};
 };
-
-// The ChromaWise setting of `column` (0 colour map, 1 halftone) for object
-// `kind` (0 text, 1 graphics, 2 images) in the settings' attribute 295, or
-// 0xFFFF when there is none or the indexes are out of range.
-uint16_t GetChromaWiseSetting(int32_t kind, int32_t column, GObjectBase* settings);
-inline uint16_t GetTextColorMapSetting(GObjectBase* settings) {
-  return GetChromaWiseSetting(0, 0, settings);
-}
-inline uint16_t GetGraphicsColorMapSetting(GObjectBase* settings) {
-  return GetChromaWiseSetting(1, 0, settings);
-}
-inline uint16_t GetImageColorMapSetting(GObjectBase* settings) {
-  return GetChromaWiseSetting(2, 0, settings);
-}
-inline uint16_t GetTextHalftoneSetting(GObjectBase* settings) {
-  return GetChromaWiseSetting(0, 1, settings);
-}
-inline uint16_t GetGraphicsHalftoneSetting(GObjectBase* settings) {
-  return GetChromaWiseSetting(1, 1, settings);
-}
-inline uint16_t GetImageHalftoneSetting(GObjectBase* settings) {
-  return GetChromaWiseSetting(2, 1, settings);
-}

@@ -33,21 +33,21 @@ GEmulateMarginsFilter::GEmulateMarginsFilter() = default;
 GEmulateMarginsFilter::GEmulateMarginsFilter(const RWCString& name, GState* state,
                                              GConfiguration* configuration,
                                              const int32_t& attributeId)
-    : GPeripheralBase(name, state, configuration, attributeId, 0, kDefaultAddOnKind, kNoAddOns) {}
+    : GPageFilter(name, state, configuration, attributeId) {}
 
 GEmulateMarginsFilter::~GEmulateMarginsFilter() = default;
 
 RWspace GEmulateMarginsFilter::binaryStoreSize() const {
-  return GPeripheralBase::binaryStoreSize() + 4;
+  return GPageFilter::binaryStoreSize() + 4;
 }
 
 void GEmulateMarginsFilter::saveGuts(RWvostream& stream) const {
-  GPeripheralBase::saveGuts(stream);
+  GPageFilter::saveGuts(stream);
   stream << kVersion;
 }
 
 void GEmulateMarginsFilter::restoreGuts(RWvistream& stream) {
-  GPeripheralBase::restoreGuts(stream);
+  GPageFilter::restoreGuts(stream);
   if (stream.fail() || !GReadVersion(stream, kVersion)) return;
   mode_ = kScaleMode;
   own_ = GTransformAttribute();
@@ -56,7 +56,7 @@ void GEmulateMarginsFilter::restoreGuts(RWvistream& stream) {
 }
 
 int GEmulateMarginsFilter::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+  return classId == kClassId || GPageFilter::IsKindOf(classId);
 }
 
 GMediaPool* GEmulateMarginsFilter::MediaList() const {

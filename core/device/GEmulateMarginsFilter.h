@@ -22,13 +22,13 @@
 #include <cstdint>
 
 #include "device/GMedia.h"
-#include "device/GPeripheralBase.h"
+#include "device/GPageFilter.h"
 #include "device/GTransformAttribute.h"
 
 class GCommandRecorder;
 class GMediaPool;
 
-class GEmulateMarginsFilter : public GPeripheralBase {
+class GEmulateMarginsFilter : public GPageFilter {
   G_DECLARE_COLLECTABLE(GEmulateMarginsFilter)
 
  public:
@@ -50,15 +50,12 @@ class GEmulateMarginsFilter : public GPeripheralBase {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralBase::restoreGuts;
-  using GPeripheralBase::saveGuts;
+  using GPageFilter::restoreGuts;
+  using GPageFilter::saveGuts;
   // True for 1108, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
 
   GCommandBase* PlayCommand(GCommandBase* command) override;
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
-  int QueryPageHandling() override { return 1; }
   // (0, 0) for kind 3; with the job state's 711 = 1 the placement's scale
   // for the page state's medium (computed as at a page start); else (1, 1).
   GScalePair GetPageScale(GState* jobState, GState* pageState, int32_t pageNumber,

@@ -32,21 +32,21 @@ GFitToSizeFilter::GFitToSizeFilter() = default;
 
 GFitToSizeFilter::GFitToSizeFilter(const RWCString& name, GState* state,
                                    GConfiguration* configuration, const int32_t& attributeId)
-    : GPeripheralBase(name, state, configuration, attributeId, 0, kDefaultAddOnKind, kNoAddOns) {}
+    : GPageFilter(name, state, configuration, attributeId) {}
 
 GFitToSizeFilter::~GFitToSizeFilter() = default;
 
 RWspace GFitToSizeFilter::binaryStoreSize() const {
-  return GPeripheralBase::binaryStoreSize() + 4 + rwStoreSizeOf(&target_);
+  return GPageFilter::binaryStoreSize() + 4 + rwStoreSizeOf(&target_);
 }
 
 void GFitToSizeFilter::saveGuts(RWvostream& stream) const {
-  GPeripheralBase::saveGuts(stream);
+  GPageFilter::saveGuts(stream);
   stream << kVersion << &target_;
 }
 
 void GFitToSizeFilter::restoreGuts(RWvistream& stream) {
-  GPeripheralBase::restoreGuts(stream);
+  GPageFilter::restoreGuts(stream);
   if (stream.fail() || !GReadVersion(stream, kVersion)) return;
   GMedia* target = nullptr;
   GRestoreOwned(stream, target);
@@ -61,7 +61,7 @@ void GFitToSizeFilter::restoreGuts(RWvistream& stream) {
 }
 
 int GFitToSizeFilter::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+  return classId == kClassId || GPageFilter::IsKindOf(classId);
 }
 
 GMedia GFitToSizeFilter::LayOut(const GMedia& target, const GMedia& page, int32_t orientation) {

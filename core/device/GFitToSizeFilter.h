@@ -21,10 +21,10 @@
 #include <cstdint>
 
 #include "device/GMedia.h"
-#include "device/GPeripheralBase.h"
+#include "device/GPageFilter.h"
 #include "device/GTransformAttribute.h"
 
-class GFitToSizeFilter : public GPeripheralBase {
+class GFitToSizeFilter : public GPageFilter {
   G_DECLARE_COLLECTABLE(GFitToSizeFilter)
 
  public:
@@ -41,15 +41,12 @@ class GFitToSizeFilter : public GPeripheralBase {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralBase::restoreGuts;
-  using GPeripheralBase::saveGuts;
+  using GPageFilter::restoreGuts;
+  using GPageFilter::saveGuts;
   // True for 1103, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
 
   GCommandBase* PlayCommand(GCommandBase* command) override;
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
-  int QueryPageHandling() override { return 1; }
   // (0, 0) for kind 3; the fit's scale for a page whose medium is not the
   // job state's target; else (1, 1).
   GScalePair GetPageScale(GState* jobState, GState* pageState, int32_t pageNumber,

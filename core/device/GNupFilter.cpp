@@ -50,19 +50,18 @@ GNupFilter::GNupFilter() = default;
 
 GNupFilter::GNupFilter(const RWCString& name, GState* state, GConfiguration* configuration,
                        const int32_t& attributeId, GCommandRecorder* driver)
-    : GPeripheralBase(name, state, configuration, attributeId, 0, kDefaultAddOnKind, kNoAddOns),
-      driver_(driver) {}
+    : GPageFilter(name, state, configuration, attributeId), driver_(driver) {}
 
 GNupFilter::~GNupFilter() = default;
 
 RWspace GNupFilter::binaryStoreSize() const {
   // Version, four margins, two gaps, pages and order, two orientations, border.
-  return GPeripheralBase::binaryStoreSize() + 4 + 8 + 8 + 4 + 4 + 4 + rwStoreSizeOf(&pageMedia_) +
+  return GPageFilter::binaryStoreSize() + 4 + 8 + 8 + 4 + 4 + 4 + rwStoreSizeOf(&pageMedia_) +
          rwStoreSizeOf(&sheetMedia_);
 }
 
 void GNupFilter::saveGuts(RWvostream& stream) const {
-  GPeripheralBase::saveGuts(stream);
+  GPageFilter::saveGuts(stream);
   stream << kVersion << left_ << right_ << top_ << bottom_ << rowGap_ << columnGap_
          << pagesPerSheet_ << pageOrder_ << static_cast<int16_t>(jobOrientation_)
          << static_cast<int16_t>(pageOrientation_) << border_;
@@ -70,7 +69,7 @@ void GNupFilter::saveGuts(RWvostream& stream) const {
 }
 
 void GNupFilter::restoreGuts(RWvistream& stream) {
-  GPeripheralBase::restoreGuts(stream);
+  GPageFilter::restoreGuts(stream);
   if (stream.fail() || !GReadVersion(stream, kVersion)) return;
   int16_t margins[4] = {0, 0, 0, 0};
   int32_t rowGap = 0;
@@ -117,11 +116,11 @@ void GNupFilter::restoreGuts(RWvistream& stream) {
 }
 
 int GNupFilter::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+  return classId == kClassId || GPageFilter::IsKindOf(classId);
 }
 
 void GNupFilter::Reset() {
-  GPeripheralBase::Reset();
+  GPageFilter::Reset();
   ResetLayout();
 }
 

@@ -31,13 +31,13 @@
 #include <vector>
 
 #include "device/GMedia.h"
-#include "device/GPeripheralBase.h"
+#include "device/GPageFilter.h"
 #include "device/GTransformAttribute.h"
 #include "foundation/GRect16.h"
 
 class GCommandRecorder;
 
-class GNupFilter : public GPeripheralBase {
+class GNupFilter : public GPageFilter {
   G_DECLARE_COLLECTABLE(GNupFilter)
 
  public:
@@ -62,16 +62,13 @@ class GNupFilter : public GPeripheralBase {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralBase::restoreGuts;
-  using GPeripheralBase::saveGuts;
+  using GPageFilter::restoreGuts;
+  using GPageFilter::saveGuts;
   // True for 1101, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
 
   GCommandBase* PlayCommand(GCommandBase* command) override;
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
   void Reset() override;
-  int QueryPageHandling() override { return 1; }
   // (0, 0) for kind 3; (1, 1) with one page per sheet; otherwise the scale of
   // the placement of page `pageNumber` (configuring from `jobState` first
   // when the job has not been configured yet).

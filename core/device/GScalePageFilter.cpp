@@ -24,30 +24,30 @@ GScalePageFilter::GScalePageFilter() = default;
 
 GScalePageFilter::GScalePageFilter(const RWCString& name, GState* state,
                                    GConfiguration* configuration, const int32_t& attributeId)
-    : GPeripheralBase(name, state, configuration, attributeId, 0, kDefaultAddOnKind, kNoAddOns) {}
+    : GPageFilter(name, state, configuration, attributeId) {}
 
 GScalePageFilter::~GScalePageFilter() = default;
 
-RWspace GScalePageFilter::binaryStoreSize() const { return GPeripheralBase::binaryStoreSize() + 4; }
+RWspace GScalePageFilter::binaryStoreSize() const { return GPageFilter::binaryStoreSize() + 4; }
 
 void GScalePageFilter::saveGuts(RWvostream& stream) const {
-  GPeripheralBase::saveGuts(stream);
+  GPageFilter::saveGuts(stream);
   stream << kVersion;
 }
 
 void GScalePageFilter::restoreGuts(RWvistream& stream) {
-  GPeripheralBase::restoreGuts(stream);
+  GPageFilter::restoreGuts(stream);
   if (stream.fail() || !GReadVersion(stream, kVersion)) return;
   own_ = GTransformAttribute();
   scale_ = 1.0F;
 }
 
 int GScalePageFilter::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+  return classId == kClassId || GPageFilter::IsKindOf(classId);
 }
 
 void GScalePageFilter::Reset() {
-  GPeripheralBase::Reset();
+  GPageFilter::Reset();
   own_ = GTransformAttribute();
   scale_ = 1.0F;
   active_ = 0;

@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
-#include "device/GPeripheralBase.h"
+#include "device/GPageFilter.h"
 #include "device/GTransformAttribute.h"
 
-class GScalePageFilter : public GPeripheralBase {
+class GScalePageFilter : public GPageFilter {
   G_DECLARE_COLLECTABLE(GScalePageFilter)
 
  public:
@@ -32,16 +32,13 @@ class GScalePageFilter : public GPeripheralBase {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralBase::restoreGuts;
-  using GPeripheralBase::saveGuts;
+  using GPageFilter::restoreGuts;
+  using GPageFilter::saveGuts;
   // True for 1104, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
 
   GCommandBase* PlayCommand(GCommandBase* command) override;
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
   void Reset() override;
-  int QueryPageHandling() override { return 1; }
   // (0, 0) for kind 3; otherwise the job state's percentage as a factor on
   // both axes, (1, 1) without one.
   GScalePair GetPageScale(GState* jobState, GState* pageState, int32_t pageNumber,

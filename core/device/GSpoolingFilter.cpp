@@ -165,17 +165,17 @@ GSpoolLockHolder::~GSpoolLockHolder() {
 
 GSpoolingFilter::GSpoolingFilter(const int32_t& attributeId, const char16_t* pageExtension,
                                  const char16_t* fontExtension)
-    : GPeripheralBase(attributeId), pageExtension_(pageExtension), fontExtension_(fontExtension) {}
+    : GPageFilter(attributeId), pageExtension_(pageExtension), fontExtension_(fontExtension) {}
 
 GSpoolingFilter::GSpoolingFilter(const GSpoolingFilter& other)
-    : GPeripheralBase(other),
+    : GPageFilter(other),
       pageExtension_(other.pageExtension_),
       fontExtension_(other.fontExtension_) {}
 
 GSpoolingFilter& GSpoolingFilter::operator=(const GSpoolingFilter& other) {
   if (this == &other) return *this;
   Discard();
-  GPeripheralBase::operator=(other);
+  GPageFilter::operator=(other);
   pageExtension_ = other.pageExtension_;
   fontExtension_ = other.fontExtension_;
   return *this;
@@ -230,7 +230,7 @@ GCommandBase* GSpoolingFilter::PlayCommand(GCommandBase* command) {
 
 GCommandBase* GSpoolingFilter::PlayComposite(GCommandBase* composite) {
   if (composite == nullptr || composite->isA() != ClassId::GCommandCompositeOnDisk) {
-    return GPeripheralBase::PlayComposite(composite);
+    return GPageFilter::PlayComposite(composite);
   }
   const std::unique_ptr<GIteratorBase> walk(composite->CreateIterator());
   auto* records = dynamic_cast<GNullIterator*>(walk.get());
@@ -249,11 +249,7 @@ GCommandBase* GSpoolingFilter::PlayComposite(GCommandBase* composite) {
 
 void GSpoolingFilter::Reset() {
   Discard();
-  GPeripheralBase::Reset();
-}
-
-GScalePair GSpoolingFilter::GetPageScale(GState*, GState*, int32_t, int32_t*) {
-  return GScalePair(1.0F, 1.0F);
+  GPageFilter::Reset();
 }
 
 int16_t GSpoolingFilter::PlayPageStart(GPageStart* command) {

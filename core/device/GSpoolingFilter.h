@@ -44,7 +44,7 @@
 #include <memory>
 #include <vector>
 
-#include "device/GPeripheralBase.h"
+#include "device/GPageFilter.h"
 #include "foundation/GCountedPtr.h"
 #include "rw/RWCString.h"
 #include "rw/RWWString.h"
@@ -82,7 +82,7 @@ class GSpoolLockHolder {
 
 class GSpoolFolder;
 
-class GSpoolingFilter : public GPeripheralBase {
+class GSpoolingFilter : public GPageFilter {
  public:
   // The status of every spool failure.
   static constexpr int16_t kSpoolFailure = 2;
@@ -100,13 +100,6 @@ class GSpoolingFilter : public GPeripheralBase {
   // is answered: a new GNoCommand once this filter has taken every record,
   // or the first error command. Other composites: the peripheral's walk.
   GCommandBase* PlayComposite(GCommandBase* composite) override;
-  // A filter keeps no copy of the commands' states.
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
-  int QueryPageHandling() override { return 1; }
-  // (1.0, 1.0): the pages keep their size.
-  GScalePair GetPageScale(GState* jobState, GState* pageState, int32_t pageNumber,
-                          int32_t* kind) override;
   // kRearrangedPages: the pages leave in another order.
   int GetPageHandlingFlags() override { return kRearrangedPages; }
   // The peripheral reset; the job's pages and files are dropped.

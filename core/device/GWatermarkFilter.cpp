@@ -34,29 +34,29 @@ GWatermarkFilter::GWatermarkFilter() = default;
 
 GWatermarkFilter::GWatermarkFilter(const RWCString& name, GState* state,
                                    GConfiguration* configuration, const int32_t& attributeId)
-    : GPeripheralBase(name, state, configuration, attributeId, 0, kDefaultAddOnKind, kNoAddOns) {}
+    : GPageFilter(name, state, configuration, attributeId) {}
 
-GWatermarkFilter::GWatermarkFilter(const GWatermarkFilter& other) : GPeripheralBase(other) {}
+GWatermarkFilter::GWatermarkFilter(const GWatermarkFilter& other) : GPageFilter(other) {}
 
 GWatermarkFilter& GWatermarkFilter::operator=(const GWatermarkFilter& other) {
   if (this != &other) {
     EndWatermark();
-    GPeripheralBase::operator=(other);
+    GPageFilter::operator=(other);
   }
   return *this;
 }
 
 GWatermarkFilter::~GWatermarkFilter() = default;
 
-RWspace GWatermarkFilter::binaryStoreSize() const { return GPeripheralBase::binaryStoreSize() + 4; }
+RWspace GWatermarkFilter::binaryStoreSize() const { return GPageFilter::binaryStoreSize() + 4; }
 
 void GWatermarkFilter::saveGuts(RWvostream& stream) const {
-  GPeripheralBase::saveGuts(stream);
+  GPageFilter::saveGuts(stream);
   stream << kVersion;
 }
 
 void GWatermarkFilter::restoreGuts(RWvistream& stream) {
-  GPeripheralBase::restoreGuts(stream);
+  GPageFilter::restoreGuts(stream);
   if (stream.fail() || !GReadVersion(stream, kVersion)) return;
   EndWatermark();
   driver_ = nullptr;
@@ -66,7 +66,7 @@ void GWatermarkFilter::restoreGuts(RWvistream& stream) {
 }
 
 int GWatermarkFilter::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralBase::IsKindOf(classId);
+  return classId == kClassId || GPageFilter::IsKindOf(classId);
 }
 
 void GWatermarkFilter::MakeTint(uint16_t level, uint8_t& red, uint8_t& green, uint8_t& blue) {

@@ -18,14 +18,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "device/GPeripheralBase.h"
+#include "device/GPageFilter.h"
 #include "device/GWatermarkDescription.h"
 #include "foundation/GCountedPtr.h"
 
 class GCommandRecorder;
 class GMedia;
 
-class GWatermarkFilter : public GPeripheralBase {
+class GWatermarkFilter : public GPageFilter {
   G_DECLARE_COLLECTABLE(GWatermarkFilter)
 
  public:
@@ -47,19 +47,12 @@ class GWatermarkFilter : public GPeripheralBase {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralBase::restoreGuts;
-  using GPeripheralBase::saveGuts;
+  using GPageFilter::restoreGuts;
+  using GPageFilter::saveGuts;
   // True for 1102, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
 
   GCommandBase* PlayCommand(GCommandBase* command) override;
-  void MergeState(GAttributeBase*) override {}
-  void ApplyStateFor(const int32_t&) override {}
-  int QueryPageHandling() override { return 1; }
-  GScalePair GetPageScale(GState*, GState*, int32_t, int32_t*) override {
-    return GScalePair(1.0F, 1.0F);
-  }
-  int GetPageHandlingFlags() override { return 0; }
   int16_t PlayDocumentStart(GDocumentStart* command) override;
   int16_t PlayDocumentEnd(GDocumentEnd* command) override;
   int16_t PlayJobAbort(GJobAbort* command) override;

@@ -1,7 +1,7 @@
 #include "graphics/GColorMap.h"
 
+#include "device/GColorOptions.h"
 #include "device/GPeripheralBase.h"
-#include "graphics/GRenderingSelectorPriv.h"
 
 G_DEFINE_COLLECTABLE(GColorMap)
 
@@ -40,5 +40,5 @@ int16_t GColorMap::ApplyTo(GPeripheralBase* peripheral) {
 }
 
 int16_t GColorMap::MapSelector(const GCountedPtr& settings) const {
-  return MapRenderingSelector(settings, kMappingId, selector_);
+  return GetColorMapOption(settings, selector_);
 }

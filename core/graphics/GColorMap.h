@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "device/GAttributeIds.h"
 #include "graphics/GRenderingAttributeBase.h"
 
 class GColorMap : public GRenderingAttributeBase {
@@ -18,7 +19,7 @@ class GColorMap : public GRenderingAttributeBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GColorMap;
   // Attribute ID of the settings' mapping from selectors to device values.
-  static constexpr int32_t kMappingId = 537;
+  static constexpr int32_t kMappingId = AttributeId::kColorMapMapping;
 
   // Selector 15, attribute ID 0.
   GColorMap() = default;

@@ -1,7 +1,7 @@
 #include "graphics/GHalftone.h"
 
+#include "device/GColorOptions.h"
 #include "device/GPeripheralBase.h"
-#include "graphics/GRenderingSelectorPriv.h"
 
 G_DEFINE_COLLECTABLE(GHalftone)
 
@@ -40,5 +40,5 @@ int16_t GHalftone::ApplyTo(GPeripheralBase* peripheral) {
 }
 
 int16_t GHalftone::MapSelector(const GCountedPtr& settings) const {
-  return MapRenderingSelector(settings, kMappingId, selector_);
+  return GetHalftoneOption(settings, selector_);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "device/GAttributeIds.h"
 #include "graphics/GRenderingAttributeBase.h"
 
 class GHalftone : public GRenderingAttributeBase {
@@ -18,7 +19,7 @@ class GHalftone : public GRenderingAttributeBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GHalftone;
   // Attribute ID of the settings' mapping from selectors to device values.
-  static constexpr int32_t kMappingId = 533;
+  static constexpr int32_t kMappingId = AttributeId::kHalftoneMapping;
 
   // Selector 40, attribute ID 0.
   GHalftone() = default;

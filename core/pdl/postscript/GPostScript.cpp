@@ -8,12 +8,11 @@
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GChromaWiseAttribute.h"
+#include "device/GColorOptions.h"
 #include "device/GConfiguration.h"
 #include "device/GDriverContextBase.h"
 #include "device/GMedia.h"
-#include "device/GSelectionString.h"
 #include "device/GState.h"
-#include "device/GStringAttribute.h"
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GColorBase.h"
@@ -63,8 +62,6 @@ constexpr int32_t kDitherMatrices = 330;
 constexpr int32_t kTrayTable = 85;
 constexpr int32_t kSetupLine1Map = 607;
 constexpr int32_t kSetupLine2Map = 609;
-constexpr int32_t kColorMapMap = 537;
-constexpr int32_t kHalftoneMap = 533;
 constexpr RWClassID kTransformClassId = 103;
 constexpr RWClassID kMediaKind = 1002;
 // Tray codes: 253 is manual feed (sent as position 3); 254 and 255 send
@@ -203,19 +200,8 @@ void GPostScript::ClearJobState() {
 const char* GPostScript::GetProcsetName(int32_t) const { return "KQ_Standard_Proc"; }
 
 std::string GPostScript::MapString(int32_t mapId, int32_t value) {
-  GConfiguration* configuration = GetConfiguration();
-  if (configuration == nullptr) return {};
-  auto* map = dynamic_cast<MAssociationList*>(configuration->FindById(mapId));
-  if (map == nullptr) return {};
-  GValueAttribute key(static_cast<int16_t>(value), 0);
-  GObjectBase* found = map->FindValue(key);
-  if (auto* selection = dynamic_cast<GSelectionString*>(found)) {
-    return std::string(selection->GetString().data(), selection->GetString().length());
-  }
-  if (auto* text = dynamic_cast<GStringAttribute*>(found)) {
-    return std::string(text->GetValue().data(), text->GetValue().length());
-  }
-  return {};
+  const RWCString text = GetAttributeMapString(mapId, GCountedPtr(GetConfiguration()), value);
+  return std::string(text.data(), text.length());
 }
 
 int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
@@ -348,8 +334,8 @@ void GPostScript::SendColorAdjustments(GState* job) {
     uint8_t halftone = 0;
     chroma->GetSetting(kind, 0, &colorMap);
     chroma->GetSetting(kind, 1, &halftone);
-    lines[2 * kind] = MapString(kColorMapMap, colorMap);
-    lines[2 * kind + 1] = MapString(kHalftoneMap, halftone);
+    lines[2 * kind] = MapString(AttributeId::kColorMapMapping, colorMap);
+    lines[2 * kind + 1] = MapString(AttributeId::kHalftoneMapping, halftone);
   }
   writer_->SetColorAdjustments(lines);
 }

@@ -6,6 +6,9 @@
 
 #include "device/GChromaWiseAttribute.h"
 #include "device/GChromaWiseFilter.h"
+#include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
+#include "foundation/MPersistentComposite.h"
 #include "graphics/GColorMap.h"
 #include "graphics/GHalftone.h"
 #include "graphics/GPathGraphic.h"
@@ -133,4 +136,64 @@ TEST(GChromaWiseFilterTest, SettingLookUpAnswersNoSettingOutOfRange) {
   EXPECT_EQ(GetChromaWiseSetting(0, 2, document.Get()), 0xFFFF);
   EXPECT_EQ(GetImageHalftoneSetting(document.Get()), 6);
   EXPECT_EQ(GetTextColorMapSetting(nullptr), 0xFFFF);
+}
+
+namespace {
+
+// Settings holding, one level down, the colour-map map (537: 1 -> 11,
+// 2 -> -12, 3 -> a string), the halftone map (533: 1 -> 21) and a map of
+// lines (607: 1 -> "econo", 2 -> a value).
+GCountedPtr MappedSettings() {
+  auto* colorMaps = new MAssociationList(537);
+  colorMaps->Insert(
+      new MPersistentAssociation(new GValueAttribute(1, 0), new GValueAttribute(11, 0), 1));
+  colorMaps->Insert(
+      new MPersistentAssociation(new GValueAttribute(2, 0), new GValueAttribute(-12, 0), 2));
+  colorMaps->Insert(
+      new MPersistentAssociation(new GValueAttribute(3, 0), new GStringAttribute("x", 0), 3));
+  auto* halftones = new MAssociationList(533);
+  halftones->Insert(
+      new MPersistentAssociation(new GValueAttribute(1, 0), new GValueAttribute(21, 0), 1));
+  auto* lines = new MAssociationList(607);
+  lines->Insert(
+      new MPersistentAssociation(new GValueAttribute(1, 0), new GStringAttribute("econo", 0), 1));
+  lines->Insert(
+      new MPersistentAssociation(new GValueAttribute(2, 0), new GValueAttribute(5, 0), 2));
+  auto* nested = new MPersistentComposite(363);
+  nested->AddChild(colorMaps);
+  nested->AddChild(halftones);
+  nested->AddChild(lines);
+  auto* settings = new MPersistentComposite(362);
+  settings->AddChild(nested);
+  return GCountedPtr(settings);
+}
+
+}  // namespace
+
+TEST(GChromaWiseFilterTest, AttributeMapsGiveTheDeviceValueOfAChoice) {
+  const GCountedPtr settings = MappedSettings();
+  EXPECT_EQ(GetColorMapOption(settings, 1), 11);
+  EXPECT_EQ(GetColorMapOption(settings, 2), -12) << "a signed 16-bit value";
+  EXPECT_EQ(GetHalftoneOption(settings, 1), 21) << "each option reads its own map";
+  // Nothing found: 0 and the empty string.
+  const struct {
+    const char* what;
+    int32_t map, key;
+    GCountedPtr holder;
+  } missing[] = {
+      {"a key the halftone map does not hold", 533, 2, settings},
+      {"a map the settings do not hold", 538, 1, settings},
+      {"no settings", 537, 1, GCountedPtr()},
+      {"settings without maps", 537, 1, GCountedPtr(DocumentState())},
+  };
+  for (const auto& m : missing) {
+    EXPECT_EQ(GetAttributeMapValue(m.map, m.holder, m.key), 0) << m.what;
+    EXPECT_EQ(GetAttributeMapString(m.map, m.holder, m.key), RWCString()) << m.what;
+  }
+  EXPECT_EQ(GetAttributeMapString(607, settings, 1), RWCString("econo"));
+  // An entry of the other kind counts as missing.
+  EXPECT_EQ(GetColorMapOption(settings, 3), 0);
+  EXPECT_EQ(GetAttributeMapString(537, settings, 3), RWCString("x"));
+  EXPECT_EQ(GetAttributeMapString(607, settings, 2), RWCString());
+  EXPECT_EQ(GetAttributeMapValue(607, settings, 2), 5);
 }
