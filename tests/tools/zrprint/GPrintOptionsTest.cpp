@@ -147,6 +147,13 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
       {"first page only without a watermark",
        {"--watermark-first-page"},
        "option '--watermark-first-page' needs --watermark"},
+      {"a DEVMODE file without a printer",
+       {"--devmode", "a.devmode"},
+       "option '--devmode' needs --printer"},
+      {"a job setting with a printer",
+       {"--printer", "Office", "-m", "office-mono", "--paper", "a4", "-c", "2"},
+       "option '--paper' cannot be combined with --printer: the printer's DEVMODE holds the "
+       "job's settings"},
   };
   for (const auto& c : cases) {
     GPrintOptions options;
@@ -159,6 +166,21 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
 }
 
 }  // namespace
+
+TEST(PrintOptions, AnInstalledPrinterWithItsModelAndRecord) {
+  GPrintOptions options;
+  std::string error;
+  ASSERT_TRUE(ParsePrintOptions({"--printer=Office", "--devmode", "office.devmode", "-o", "a.pjl",
+                                 "--abort-after-page", "1", "-q", "-m", "office-colour"},
+                                &options, &error))
+      << error;
+  EXPECT_EQ(options.printer, "Office");
+  EXPECT_EQ(options.devModeFile, "office.devmode");
+  EXPECT_TRUE(options.modelGiven) << "the printer is installed with the model first";
+  EXPECT_EQ(options.firstJobOption, "");
+  ASSERT_TRUE(ParsePrintOptions({}, &options, &error));
+  EXPECT_FALSE(options.modelGiven);
+}
 
 TEST(PrintOptions, BookletAndColourMatching) {
   GPrintOptions options;
