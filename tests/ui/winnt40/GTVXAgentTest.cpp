@@ -542,6 +542,7 @@ TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvid
   EXPECT_EQ(DeviceNamed(devices, "Stacker")->IsInstalled(), 1) << "named by the reported model";
   EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Output")), "Face down");
   EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Stacker")), "Stacker");
+  EXPECT_EQ(driver->UpdateFromDeviceStatus(0), 0) << "a model that names no UI extension";
 
   // A printer without the accessories takes them out again.
   reported.erase("PHD1-MODEL");
