@@ -31,6 +31,7 @@
 #include "graphics/GPassThroughCommand.h"
 #include "pdl/postscript/GPostScript.h"
 #include "winnt/GNTPrinterDevice.h"
+#include "winnt/GNTVdpForms.h"
 
 namespace {
 
@@ -52,12 +53,12 @@ constexpr ULONG kCloseChannel = 4112;
 constexpr ULONG kEpsPrintingOff = 4113;
 constexpr ULONG kPostScriptPassThrough = 4115;
 // The VDP form escapes and the size of their request records.
-constexpr ULONG kVdpBegin = 20552;
-constexpr ULONG kVdpEnd = 20553;
-constexpr ULONG kVdpPlay = 20554;
-constexpr ULONG kVdpDelete = 20556;
-constexpr ULONG kVdpCapability = 20557;
-constexpr ULONG kVdpRequestSize = 76;
+constexpr ULONG kVdpBegin = vdp::kBeginEscape;
+constexpr ULONG kVdpEnd = vdp::kEndEscape;
+constexpr ULONG kVdpPlay = vdp::kPlayEscape;
+constexpr ULONG kVdpDelete = vdp::kDeleteEscape;
+constexpr ULONG kVdpCapability = vdp::kCapabilityEscape;
+constexpr ULONG kVdpRequestSize = vdp::kRequestSize;
 constexpr ULONG kPassThroughToPclXlEscape = 19025;
 constexpr ULONG kGetFaceName = 513;
 constexpr ULONG kDownloadFace = 514;

@@ -26,17 +26,19 @@
 #include "graphics/GDownloadHeaderCommand.h"
 #include "graphics/GPassThroughCommand.h"
 #include "winnt/GNTPrinterDevice.h"
+#include "winnt/GNTVdpForms.h"
 
 namespace {
 
-constexpr uint16_t kRequestSize = 76;
-constexpr size_t kNameOffset = 4;
-constexpr size_t kNameSize = 32;
-constexpr size_t kStatusOffset = 36;
-constexpr size_t kIntentOffset = 38;
-constexpr size_t kBoxOffset = 40;
-constexpr size_t kMatrixOffset = 52;
-constexpr uint16_t kEndStatus = 0x0600;
+using vdp::kBoxOffset;
+using vdp::kEndStatus;
+using vdp::kIntentOffset;
+using vdp::kMatrixOffset;
+using vdp::kNameOffset;
+using vdp::kNameSize;
+using vdp::kRequestSize;
+using vdp::kStatusOffset;
+using vdp::kStorePreamble;
 // The job setting that lets a job use forms (in the document template).
 constexpr int32_t kFormsEnabledId = 702;
 // The capability set of the printer's VDP features.
@@ -47,30 +49,6 @@ constexpr uint32_t kRearrangingStages = 0x34;
 // set again.
 constexpr int32_t kProcsetHeader = 19;
 
-// Reads the STORE procedure's path from the stack, then copies the job
-// stream into that file up to the end marker.
-constexpr char kStorePreamble[] =
-    "            /STORE % <pathname> store -\n"
-    "            {\n"
-    "                /tempstr 2024 string def\n"
-    "                /tmpfile exch (w)file def\n"
-    "                /srcfile currentfile 0 (%%VDP_ENDFORM) /SubFileDecode filter def\n"
-    "                {\n"
-    "                    srcfile tempstr readstring\n"
-    "                    {tmpfile exch writestring}\n"
-    "                    {dup length 0 ne\n"
-    "                        {tmpfile exch writestring}\n"
-    "                        {pop}ifelse\n"
-    "                        tmpfile flushfile tmpfile closefile\n"
-    "                        srcfile closefile exit\n"
-    "                    }ifelse\n"
-    "                }loop\n"
-    "            } bind def\n"
-    "            \n"
-    "            /nfexec { /Form findresource /KQ_execform where {pop KQ_execform}\n"
-    "                {execform}ifelse } bind def\n"
-    "            \n"
-    "            /";
 constexpr char kEndForm[] = "%%VDP_ENDFORM\n";
 constexpr char kDiskPath[] = "(%disk0%KQ_VDP1.0/";
 

@@ -321,15 +321,19 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // italic, or a TrueType-only font whose tables a 16-bit segment size
   // cannot carry.
   bool NeedsGraphicsText(GFontBase* font) const;
-  // The text area in device dots: the page's imageable area, narrowed to
-  // a rectangle clip.
+  // The text area in device dots: the page's imageable area (less the
+  // imageable origin's x, `originX`), narrowed to a rectangle clip whose
+  // left edge moves `leftAllowance` text units further left. With
+  // `rotated` the clip's own bounds stand as the area, untransformed.
   struct TextArea {
     int32_t left = 0;
     int32_t right = 0;
     int32_t top = 0;
     int32_t bottom = 0;
+    int32_t originX = 0;
   };
-  TextArea GetTextClipArea(const TextTransform& transform);
+  TextArea GetTextClipArea(const TextTransform& transform, int32_t leftAllowance = 0,
+                           bool rotated = false);
   // Where a glyph at device (x, y) lies against `area`.
   static constexpr int32_t kGlyphInside = 0;
   static constexpr int32_t kGlyphCut = 1;

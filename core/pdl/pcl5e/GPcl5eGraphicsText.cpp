@@ -62,7 +62,8 @@ int32_t Trunc(double value) {
 
 }  // namespace
 
-GPcl5e::TextArea GPcl5e::GetTextClipArea(const TextTransform& t) {
+GPcl5e::TextArea GPcl5e::GetTextClipArea(const TextTransform& t, int32_t leftAllowance,
+                                         bool rotated) {
   const GMedia* media = CurrentMedia();
   GRect16 imageable(0, 0, 0x7FFF, 0x7FFF);
   int32_t ox = 0;
@@ -74,14 +75,20 @@ GPcl5e::TextArea GPcl5e::GetTextClipArea(const TextTransform& t) {
   const int32_t r0 = imageable.GetRight() - ox;
   const int32_t t0 = std::max<int32_t>(0, imageable.GetTop());
   const int32_t b0 = imageable.GetBottom();
-  TextArea area{l0, r0, t0, b0};
+  TextArea area{l0, r0, t0, b0, ox};
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
   const auto* clip =
       graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
   GRect16 bounds;
-  if (clip != nullptr && clip->GetClipRegion() == 0 && clip->GetBounds(bounds)) {
-    area.left =
-        std::clamp(Trunc(bounds.GetLeft() * t.scaleX - ox + t.offsetX), l0, std::max(l0, r0));
+  if (clip == nullptr || clip->GetClipRegion() != 0 || !clip->GetBounds(bounds)) return area;
+  if (rotated) {
+    area.left = bounds.GetLeft();
+    area.right = bounds.GetRight();
+    area.top = bounds.GetTop();
+    area.bottom = bounds.GetBottom();
+  } else {
+    area.left = std::clamp(Trunc((bounds.GetLeft() - leftAllowance) * t.scaleX - ox + t.offsetX),
+                           l0, std::max(l0, r0));
     area.right =
         std::clamp(Trunc(bounds.GetRight() * t.scaleX - ox + t.offsetX), l0, std::max(l0, r0));
     area.top = std::clamp(Trunc(bounds.GetTop() * t.scaleY + t.offsetY), t0, std::max(t0, b0));
@@ -258,8 +265,7 @@ int16_t GPcl5e::DrawTextAsGraphics(GTextStringGraphic* command) {
   MakeRoom(h * (h / 8 * missing));
 
   const TextArea area = GetTextClipArea(t);
-  const GMedia* media = CurrentMedia();
-  const int32_t ox = media != nullptr ? media->GetImageableOrigin().GetX() : 0;
+  const int32_t ox = area.originX;
   const GTextEscapements* escapements = command->GetEscapements();
   const GPoint16& start = command->GetStartPoint();
   int16_t ax = 0;

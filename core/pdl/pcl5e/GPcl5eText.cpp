@@ -14,7 +14,6 @@
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
-#include "device/GMedia.h"
 #include "device/GState.h"
 #include "fonts/FontDescription.h"
 #include "fonts/FontRequest.h"
@@ -24,7 +23,6 @@
 #include "fonts/GTextEscapements.h"
 #include "fonts/GTextString.h"
 #include "foundation/GStatusCodes.h"
-#include "graphics/GClipBase.h"
 #include "graphics/GFontBase.h"
 #include "graphics/GTextGraphic.h"
 #include "pdl/pcl5e/GPcl5e.h"
@@ -33,7 +31,6 @@
 
 namespace {
 
-constexpr RWClassID kClipKind = 756;
 constexpr int32_t kSourceDisk = 2;
 constexpr const char* kDownloadedFontName = "No Font";
 // Point sizes: the hundredths in A to the nearest quarter point, and the
@@ -343,42 +340,13 @@ void GPcl5e::WriteText(GDownloadedFontBase& record, const GPoint16& start, const
   if (size != 1 && size != 2) return;
   const bool rotated =
       fontState_.rotation != 0.0f && record.GetKind() != GDownloadedFontImpBase::kKindBitmap;
-  const GMedia* media = CurrentMedia();
-  GRect16 imageable(0, 0, 0x7FFF, 0x7FFF);
-  int32_t ox = 0;
-  if (media != nullptr) {
-    media->GetImageableRect(imageable);
-    ox = media->GetImageableOrigin().GetX();
-  }
-  const int32_t l0 = std::max(0, imageable.GetLeft() - ox);
-  const int32_t r0 = imageable.GetRight() - ox;
-  const int32_t t0 = std::max<int32_t>(0, imageable.GetTop());
-  const int32_t b0 = imageable.GetBottom();
   const TextTransform t = GetTextTransform();
-  int32_t left = l0;
-  int32_t right = r0;
-  int32_t top = t0;
-  int32_t bottom = b0;
-  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
-  const auto* clip =
-      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
-  GRect16 bounds;
-  if (clip != nullptr && clip->GetClipRegion() == 0 && clip->GetBounds(bounds)) {
-    if (rotated) {
-      left = bounds.GetLeft();
-      right = bounds.GetRight();
-      top = bounds.GetTop();
-      bottom = bounds.GetBottom();
-    } else {
-      left = std::clamp(
-          Trunc((bounds.GetLeft() - metrics.averageWidth / 4) * t.scaleX - ox + t.offsetX), l0,
-          std::max(l0, r0));
-      right =
-          std::clamp(Trunc(bounds.GetRight() * t.scaleX - ox + t.offsetX), l0, std::max(l0, r0));
-      top = std::clamp(Trunc(bounds.GetTop() * t.scaleY + t.offsetY), t0, std::max(t0, b0));
-      bottom = std::clamp(Trunc(bounds.GetBottom() * t.scaleY + t.offsetY), t0, std::max(t0, b0));
-    }
-  }
+  const TextArea area = GetTextClipArea(t, metrics.averageWidth / 4, rotated);
+  const int32_t left = area.left;
+  const int32_t right = area.right;
+  const int32_t top = area.top;
+  const int32_t bottom = area.bottom;
+  const int32_t ox = area.originX;
   const int32_t x0 = rotated ? start.GetX() : Trunc(start.GetX() * t.scaleX - ox + t.offsetX);
   const int32_t y0 = rotated ? start.GetY() : Trunc(start.GetY() * t.scaleY + t.offsetY);
   const bool hasX = escapements != nullptr && escapements->GetXEscapements() != nullptr;

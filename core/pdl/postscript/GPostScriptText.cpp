@@ -295,6 +295,19 @@ const std::vector<uint32_t>& BuildCodeTable(GPostScriptTrueTypeFont& kept, int32
   return codes;
 }
 
+// Writes a procedure set's definitions the first time a job needs them.
+void WriteDefinitionsOnce(PsWriter& writer, bool* written, const char* definitions) {
+  if (*written) return;
+  *written = true;
+  writer.WriteText(definitions);
+}
+
+// The TrueType font kept under `index`, or null.
+GPostScriptTrueTypeFont* FindTrueType(GPostScriptTextState& state, int32_t index) {
+  const auto found = state.trueType.find(index);
+  return found != state.trueType.end() ? found->second.get() : nullptr;
+}
+
 int32_t FontIndexFromName(const RWCString& name) {
   int32_t value = 0;
   bool negative = false;
@@ -500,14 +513,11 @@ GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t en
 
 bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont) {
   GPostScriptTextState& state = TextState();
-  auto found = state.trueType.find(index);
-  if (found == state.trueType.end()) return false;
-  GPostScriptTrueTypeFont& kept = *found->second;
+  GPostScriptTrueTypeFont* found = FindTrueType(state, index);
+  if (found == nullptr) return false;
+  GPostScriptTrueTypeFont& kept = *found;
   if (kept.codes.count(subFont) != 0) return true;
-  if (!state.type42Written) {
-    state.type42Written = true;
-    writer_->WriteText(kType42Definitions);
-  }
+  WriteDefinitionsOnce(*writer_, &state.type42Written, kType42Definitions);
   const std::vector<uint32_t>& codes = BuildCodeTable(kept, subFont);
 
   // The sfnt without 'glyf' data: the directory, then the tables padded to
@@ -634,14 +644,11 @@ void GPostScript::SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, 
 
 bool GPostScript::DefineType1SubFont(int32_t index, int32_t subFont) {
   GPostScriptTextState& state = TextState();
-  auto found = state.trueType.find(index);
-  if (found == state.trueType.end()) return false;
-  GPostScriptTrueTypeFont& kept = *found->second;
+  GPostScriptTrueTypeFont* found = FindTrueType(state, index);
+  if (found == nullptr) return false;
+  GPostScriptTrueTypeFont& kept = *found;
   if (kept.codes.count(subFont) != 0) return true;
-  if (!state.type1Written) {
-    state.type1Written = true;
-    writer_->WriteText(kType1Definitions);
-  }
+  WriteDefinitionsOnce(*writer_, &state.type1Written, kType1Definitions);
   BuildCodeTable(kept, subFont);
   // The private part: the charstring procedures, an empty .notdef and the
   // font's definition; it ends by closing the encrypted section.
@@ -686,9 +693,9 @@ void GPostScript::WriteEexecData(const std::vector<uint8_t>& plain) {
 void GPostScript::DownloadType1Glyphs(int32_t index, int32_t subFont, const uint8_t* codes,
                                       uint32_t count) {
   GPostScriptTextState& state = TextState();
-  auto found = state.trueType.find(index);
-  if (found == state.trueType.end()) return;
-  GPostScriptTrueTypeFont& kept = *found->second;
+  GPostScriptTrueTypeFont* found = FindTrueType(state, index);
+  if (found == nullptr) return;
+  GPostScriptTrueTypeFont& kept = *found;
   const std::vector<uint32_t>& glyphs = kept.codes[subFont];
   std::set<uint32_t>& sent = kept.sent[subFont];
   const std::string opening = std::string(4, '\0') + Format("/DDL%03d%03d ", index, subFont) +
@@ -749,10 +756,7 @@ GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encod
 
 void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont) {
   GPostScriptTextState& state = TextState();
-  if (!state.type3Written) {
-    state.type3Written = true;
-    writer_->WriteText(kType3Definitions);
-  }
+  WriteDefinitionsOnce(*writer_, &state.type3Written, kType3Definitions);
   GPostScriptBitmapFont& kept = state.bitmaps[index];
   if (kept.sent.count(subFont) != 0) return;
   kept.sent[subFont];
@@ -961,9 +965,9 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
        kind != GDownloadedFontImpBase::kKindTrueType) ||
       !font->IsKindOf(ClassId::GTTFont))
     return Status();
-  auto found = state.trueType.find(index);
-  if (found == state.trueType.end()) return Status();
-  GPostScriptTrueTypeFont& kept = *found->second;
+  GPostScriptTrueTypeFont* found = FindTrueType(state, index);
+  if (found == nullptr) return Status();
+  GPostScriptTrueTypeFont& kept = *found;
   auto& trueType = static_cast<GTTFont&>(*font);
   const GTextString converted = kept.glyphIndexes || encoding == GTextString::kEncodingUnicode
                                     ? GTextString(*text)

@@ -41,6 +41,7 @@
 #include "win32/WinProfile.h"
 #include "win32/WinSpooler.h"
 #include "winnt/GNTPrinterDevice.h"
+#include "winnt/GNTVdpForms.h"
 
 namespace {
 
@@ -578,23 +579,24 @@ TEST_F(PostScriptEscapes, DownloadHeaderNamesTheProcedureSetWhereItFits) {
 
 // --- VDP forms and recorded paths ----------------------------------------------------------------
 
-constexpr ULONG kVdpBegin = 20552;
-constexpr ULONG kVdpEnd = 20553;
-constexpr ULONG kVdpPlay = 20554;
-constexpr ULONG kVdpDelete = 20556;
-constexpr ULONG kVdpCapability = 20557;
+constexpr ULONG kVdpBegin = vdp::kBeginEscape;
+constexpr ULONG kVdpEnd = vdp::kEndEscape;
+constexpr ULONG kVdpPlay = vdp::kPlayEscape;
+constexpr ULONG kVdpDelete = vdp::kDeleteEscape;
+constexpr ULONG kVdpCapability = vdp::kCapabilityEscape;
 
 // A 76-byte VDP request: `name` (copied as it is, at most 32 bytes), the
 // form intent, the bounding box and the form matrix.
 std::vector<uint8_t> VdpRequest(const std::string& name, uint16_t intent = 0,
                                 std::array<uint16_t, 4> box = {0, 0, 100, 50},
                                 std::array<float, 6> matrix = {1, 0, 0, 1, 0, 0}) {
-  std::vector<uint8_t> request(76, 0);
-  request[0] = 76;
-  std::memcpy(request.data() + 4, name.data(), std::min<size_t>(name.size(), 32));
-  std::memcpy(request.data() + 38, &intent, 2);
-  std::memcpy(request.data() + 40, box.data(), 8);
-  std::memcpy(request.data() + 52, matrix.data(), 24);
+  std::vector<uint8_t> request(vdp::kRequestSize, 0);
+  request[0] = vdp::kRequestSize;
+  std::memcpy(request.data() + vdp::kNameOffset, name.data(),
+              std::min<size_t>(name.size(), vdp::kNameSize));
+  std::memcpy(request.data() + vdp::kIntentOffset, &intent, 2);
+  std::memcpy(request.data() + vdp::kBoxOffset, box.data(), 8);
+  std::memcpy(request.data() + vdp::kMatrixOffset, matrix.data(), 24);
   return request;
 }
 
@@ -633,32 +635,19 @@ class VdpForms : public PostScriptEscapes {
   }
 };
 
-// The store preamble, exactly as the printer's STORE and nfexec need it.
-const std::string kStorePreamble =
-    "            /STORE % <pathname> store -\n"
-    "            {\n"
-    "                /tempstr 2024 string def\n"
-    "                /tmpfile exch (w)file def\n"
-    "                /srcfile currentfile 0 (%%VDP_ENDFORM) /SubFileDecode filter def\n"
-    "                {\n"
-    "                    srcfile tempstr readstring\n"
-    "                    {tmpfile exch writestring}\n"
-    "                    {dup length 0 ne\n"
-    "                        {tmpfile exch writestring}\n"
-    "                        {pop}ifelse\n"
-    "                        tmpfile flushfile tmpfile closefile\n"
-    "                        srcfile closefile exit\n"
-    "                    }ifelse\n"
-    "                }loop\n"
-    "            } bind def\n"
-    "            \n"
-    "            /nfexec { /Form findresource /KQ_execform where {pop KQ_execform}\n"
-    "                {execform}ifelse } bind def\n"
-    "            \n"
-    "            /";
+// The store preamble: the STORE procedure copying the job stream into the
+// file up to the end marker, and nfexec, with the form's name after the
+// closing "/".
+const std::string kStorePreamble = vdp::kStorePreamble;
 
 TEST_F(VdpForms, ALogoIsStoredPlayedTwiceAndDeleted) {
   ASSERT_EQ(kStorePreamble.size(), 795u);
+  for (const char* part : {"/STORE % <pathname> store -\n",
+                           "/srcfile currentfile 0 (%%VDP_ENDFORM) /SubFileDecode filter def\n",
+                           "/nfexec { /Form findresource /KQ_execform where {pop KQ_execform}\n"}) {
+    EXPECT_NE(kStorePreamble.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(kStorePreamble.back(), '/');
   std::array<uint8_t, 2> capability{};
   EXPECT_EQ(Escape(kVdpCapability, {}, 2, capability.data()), 1u);
   EXPECT_EQ(capability[0] | capability[1] << 8, 0x3) << "capability bits 1 and 2";
