@@ -119,6 +119,22 @@ class ZrPrintFilters : public ::testing::Test {
     return job;
   }
 
+  // Prints `pages` pages of bars in PostScript on the colour model with the
+  // options; true and the job file in `job` when zrprint succeeded.
+  bool PrintPostScript(int pages, std::vector<std::string> options, std::string* job) {
+    const auto scriptPath = dir_.Path() / "bars.json";
+    std::ofstream(scriptPath, std::ios::binary) << BarsScript(pages);
+    const auto output = dir_.Path() / "job.ps.pjl";
+    options.insert(options.begin(), {"zrprint", "-q", "-m", "office-colour", "-l", "postscript",
+                                     "-o", output.string()});
+    options.push_back(scriptPath.string());
+    const auto errors = dir_.Path() / "stderr.txt";
+    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors);
+    EXPECT_EQ(code, 0) << ReadFile(errors);
+    *job = ReadFile(output);
+    return code == 0;
+  }
+
   // Runs zrprint with options it must refuse: exit 2, one line, no job.
   void ExpectRefused(std::vector<std::string> options, const std::string& phrase) {
     const auto output = dir_.Path() / "refused.pjl";
@@ -364,16 +380,9 @@ TEST_F(ZrPrintFilters, PostScriptJobsRenderEachPageInItsCell) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto scriptPath = dir_.Path() / "bars.json";
-    std::ofstream(scriptPath, std::ios::binary) << BarsScript(c.pages);
-    const auto output = dir_.Path() / "job.ps.pjl";
-    std::vector<std::string> arguments = {"zrprint", "-q",         "-m", "office-colour",
-                                          "-l",      "postscript", "-o", output.string()};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.push_back(scriptPath.string());
-    const auto errors = dir_.Path() / "stderr.txt";
-    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors), 0) << ReadFile(errors);
-    const auto sheets = RenderPostScript(PostScriptOfJob(ReadFile(output)), 36, false, c.name);
+    std::string job;
+    ASSERT_TRUE(PrintPostScript(c.pages, c.options, &job));
+    const auto sheets = RenderPostScript(PostScriptOfJob(job), 36, false, c.name);
     ASSERT_EQ(sheets.size(), c.halves.size());
     for (size_t i = 0; i < sheets.size(); ++i) {
       SCOPED_TRACE("sheet " + std::to_string(i + 1));
@@ -508,16 +517,9 @@ TEST_F(ZrPrintFilters, PostScriptJobsPlaceEachPageWhereTheFilterPutsIt) {
   constexpr double kPixelsPerDot = 36.0 / 600.0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto scriptPath = dir_.Path() / "bars.json";
-    std::ofstream(scriptPath, std::ios::binary) << BarsScript(c.pages);
-    const auto output = dir_.Path() / "job.ps.pjl";
-    std::vector<std::string> arguments = {"zrprint", "-q",         "-m", "office-colour",
-                                          "-l",      "postscript", "-o", output.string()};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.push_back(scriptPath.string());
-    const auto errors = dir_.Path() / "stderr.txt";
-    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors), 0) << ReadFile(errors);
-    const std::vector<std::string> documents = PostScriptDocuments(ReadFile(output));
+    std::string job;
+    ASSERT_TRUE(PrintPostScript(c.pages, c.options, &job));
+    const std::vector<std::string> documents = PostScriptDocuments(job);
     ASSERT_EQ(documents.size(), c.bars.size());
     for (size_t d = 0; d < documents.size(); ++d) {
       const auto sheets =
