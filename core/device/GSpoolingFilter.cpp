@@ -149,6 +149,11 @@ void GiveBackSpoolLock() {
 
 bool IsSpoolLockHeldHere() { return gSpoolLockHeldHere; }
 
+void DestroySpoolLock() {
+  delete gSpoolLock;
+  gSpoolLock = nullptr;
+}
+
 GSpoolLockHolder::GSpoolLockHolder() : lock_(GetSpoolLock()) {
   if (lock_ != nullptr && lock_->Acquire() != 0) {
     ReportFatalError(kFatalShutdown, kErrorLockAcquire, "", __LINE__, kSourceFile);

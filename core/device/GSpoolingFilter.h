@@ -65,6 +65,9 @@ void TakeSpoolLock();
 void GiveBackSpoolLock();
 // True while this thread's mark is set.
 bool IsSpoolLockHeldHere();
+// Deletes the spool lock (the driver does so when it is disabled); the next
+// TakeSpoolLock makes a new one.
+void DestroySpoolLock();
 
 // Holds the spool lock for one scope without touching the thread's mark
 // (nothing when there is no lock). A lock that cannot be acquired or released

@@ -68,8 +68,9 @@ class GTTFontPoolBase {
   int32_t Release(uint32_t fontId);
   int32_t Contains(uint32_t fontId);
   void ReleaseAllReaders();
-  // Forgets every live reader, empties the dictionary without deleting its
-  // readers and sets the stamp counter to 0.
+  // Takes the dictionary's use away from every reader it lists (deleting
+  // those nothing else uses), forgets every live reader, empties the
+  // dictionary and sets the stamp counter to 0.
   void Clear();
   // Drops `device` from the holders of every registered reader and deletes
   // those that no longer serve anybody.

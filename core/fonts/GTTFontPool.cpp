@@ -245,6 +245,11 @@ void GTTFontPoolBase::ReleaseAllReaders() {
 
 void GTTFontPoolBase::Clear() {
   GPoolGuard guard(*this);
+  // The dictionary's use of each reader goes with the dictionary: a reader
+  // that only the dictionary still used (one a spooled page was written or
+  // replayed with, after its last handle went) is deleted, since no device is
+  // left to replay a page with it; one that handles still use stays theirs.
+  ReleaseAllReaders();
   live_.clear();
   dictionary_->RemoveAll();
   stamp_ = 0;

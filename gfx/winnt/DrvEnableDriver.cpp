@@ -4,6 +4,7 @@
 
 #include "device/GDriverServer.h"
 #include "device/GOSFactory.h"
+#include "device/GSpoolingFilter.h"
 #include "device/GTTFontPoolBase.h"
 #include "fonts/GFontDatabase.h"
 #include "foundation/GClassKinds.h"
@@ -138,6 +139,7 @@ void DrvDisableDriver() {
     delete gSpoolerProvider;
     gSpoolerProvider = nullptr;
     DestroyFontDatabaseLock();
+    DestroySpoolLock();
     GTTFontPoolBase::DestroyInstance();
     RemoveReserveNewHandler();
     // The server and the services object go too, so that nothing of the

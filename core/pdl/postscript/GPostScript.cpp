@@ -81,6 +81,17 @@ std::string Narrow(const RWWString& text) {
   return out;
 }
 
+// Marks every drawing setting held in `composite`, at any depth, as not yet
+// sent; the page's transform keeps its own flag.
+void MarkSettingsUnsent(GAttributeComposite& composite) {
+  for (uint32_t i = 0; i < composite.Children().Count(); ++i) {
+    GObjectBase* child = composite.Children().At(i).Get();
+    if (child == nullptr || child->isA() == kTransformClassId) continue;
+    if (auto* nested = dynamic_cast<GAttributeComposite*>(child)) MarkSettingsUnsent(*nested);
+    if (auto* attribute = dynamic_cast<GAttributeBase*>(child)) attribute->MarkChanged();
+  }
+}
+
 }  // namespace
 
 GPostScript::GPostScript() { CreateWriter(); }
@@ -313,6 +324,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();
   firstPagePending_ = 1;
+  ++documentsStarted_;
   if (job != nullptr) job->ClearAllChanged();
   EnterDocument();
   return Status();
@@ -375,6 +387,13 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
       }
       GPeripheralBase::ConfigurationChanged(this);
     }
+  }
+  // The printer starts every job afresh, so on the first page of a later
+  // document none of the drawing settings an earlier one sent is in force:
+  // each goes out again before it is used (a manual-duplex job sends its
+  // second half as a document of its own).
+  if (firstPagePending_ != 0 && documentsStarted_ > 1) {
+    if (GState* graphics = GetStateFor(AttributeId::kGraphicsState)) MarkSettingsUnsent(*graphics);
   }
 
   GState* job = GetStateFor(AttributeId::kDocumentState);

@@ -278,6 +278,9 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int16_t imageCompression_ = 3;
   GCountedPtr ditherMatrix_;
   int32_t firstPagePending_ = 0;
+  // Documents started on this back end; from the second on, the first page
+  // sends every drawing setting again.
+  int32_t documentsStarted_ = 0;
   int32_t pageCount_ = 0;
   int32_t applicationState_ = 0;
   int32_t outputMode_ = kOutputNone;

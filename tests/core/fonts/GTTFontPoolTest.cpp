@@ -159,18 +159,28 @@ TEST_F(GTTFontPoolTest, ClearEmptiesThePoolAndResetsTheStamp) {
   handle->MarkForSpool(kDeviceA);
   GTTFontFileImpBase* reader = handle->GetReader();
 
+  EXPECT_EQ(reader->GetUseCount(), 2);
+
   pool_->Clear();
   EXPECT_EQ(pool_->NextStamp(), 0u);
   EXPECT_EQ(pool_->Contains(kFontId), 0);
   EXPECT_EQ(pool_->GetLiveReaderCount(), 0u);
 
-  // Clear does not delete readers: the handle still works and leaves the
-  // dictionary's use behind.
+  // Clear takes the dictionary's use away: the reader stays the handle's and
+  // goes with it (the leak checker sees a reader left behind).
+  EXPECT_EQ(reader->GetUseCount(), 1);
   uint16_t count = 0;
   EXPECT_NE(handle->GetGlyphCount(nullptr, &count), 0);
   handle.reset();
-  EXPECT_EQ(reader->GetUseCount(), 1);
-  delete reader;
+
+  // A reader that only the dictionary still uses goes at once.
+  Handle spooled(pool_->OpenFontFile(kFontId, FontName()));
+  ASSERT_NE(spooled, nullptr);
+  spooled->MarkForSpool(kDeviceA);
+  spooled.reset();
+  EXPECT_EQ(pool_->Contains(kFontId), 1);
+  pool_->Clear();
+  EXPECT_EQ(pool_->Contains(kFontId), 0);
 
   // The driver server's entry point reaches the installed pool.
   GTTFontPoolBase::Instance().NextStamp();

@@ -1,7 +1,8 @@
 // The real driver library, loaded by the host as the engine does: after
 // printing jobs (text included) and DrvDisableDriver, none of its blocks is
 // left in engine memory, whether or not the library really goes away when
-// it is unloaded.
+// it is unloaded. The same holds for jobs that the page filters spool to
+// disk and replay (reverse order, manual duplex).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,12 +20,12 @@ namespace {
 
 // Runs in a child process started afresh (no other load of the driver in
 // it); exits 0 when no driver block is left, else with the step that failed.
-[[noreturn]] void PrintThenUnload(const std::string& model) {
+[[noreturn]] void PrintThenUnload(const std::string& model, const GPrintOptions& filters) {
   const int32_t before = DdiLiveAllocations(kKernelPoolTag);
   GScriptDocument document = BuildSampleDocument(FindSampleFont());
   if (document.pages.empty()) std::_Exit(2);
   ScopedTemporaryDirectory out;
-  GPrintOptions options;
+  GPrintOptions options = filters;
   options.output = (out.Path() / "job.pjl").string();
   options.quiet = true;
   {
@@ -57,9 +58,21 @@ TEST(DriverMemory, NothingOfTheDriverIsLeftAfterItIsDisabled) {
   ScopedEnvironmentVariable engineVariable("ZR_ENGINE_ROOT", engineRoot.Path().c_str());
   ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", library.parent_path().c_str());
   const std::string model = std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm";
+  GPrintOptions reverse;
+  reverse.reverseOrder = true;
+  GPrintOptions manualDuplex;
+  manualDuplex.duplex = GPrintDuplex::kLongEdge;
+  manualDuplex.manualDuplex = true;
+  const struct {
+    const char* name;
+    GPrintOptions options;
+  } cases[] = {{"plain", GPrintOptions()}, {"reverse", reverse}, {"manual duplex", manualDuplex}};
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(PrintThenUnload(model), ::testing::ExitedWithCode(0), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(PrintThenUnload(model, c.options), ::testing::ExitedWithCode(0), "");
+  }
   GTEST_FLAG_SET(death_test_style, style);
 }
 

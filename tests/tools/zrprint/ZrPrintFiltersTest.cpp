@@ -3,6 +3,7 @@
 // draws k bars, so every logical page is recognised by its bar count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,22 @@ class ZrPrintFilters : public ::testing::Test {
     EXPECT_TRUE(job.error.empty()) << job.error;
     EXPECT_EQ(CheckXLStructure(job), "");
     return job;
+  }
+
+  // Prints `pages` pages of bars in PostScript on the colour model with the
+  // options; true and the job file in `job` when zrprint succeeded.
+  bool PrintPostScript(int pages, std::vector<std::string> options, std::string* job) {
+    const auto scriptPath = dir_.Path() / "bars.json";
+    std::ofstream(scriptPath, std::ios::binary) << BarsScript(pages);
+    const auto output = dir_.Path() / "job.ps.pjl";
+    options.insert(options.begin(), {"zrprint", "-q", "-m", "office-colour", "-l", "postscript",
+                                     "-o", output.string()});
+    options.push_back(scriptPath.string());
+    const auto errors = dir_.Path() / "stderr.txt";
+    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors);
+    EXPECT_EQ(code, 0) << ReadFile(errors);
+    *job = ReadFile(output);
+    return code == 0;
   }
 
   // Runs zrprint with options it must refuse: exit 2, one line, no job.
@@ -363,16 +380,9 @@ TEST_F(ZrPrintFilters, PostScriptJobsRenderEachPageInItsCell) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto scriptPath = dir_.Path() / "bars.json";
-    std::ofstream(scriptPath, std::ios::binary) << BarsScript(c.pages);
-    const auto output = dir_.Path() / "job.ps.pjl";
-    std::vector<std::string> arguments = {"zrprint", "-q",         "-m", "office-colour",
-                                          "-l",      "postscript", "-o", output.string()};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.push_back(scriptPath.string());
-    const auto errors = dir_.Path() / "stderr.txt";
-    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors), 0) << ReadFile(errors);
-    const auto sheets = RenderPostScript(PostScriptOfJob(ReadFile(output)), 36, false, c.name);
+    std::string job;
+    ASSERT_TRUE(PrintPostScript(c.pages, c.options, &job));
+    const auto sheets = RenderPostScript(PostScriptOfJob(job), 36, false, c.name);
     ASSERT_EQ(sheets.size(), c.halves.size());
     for (size_t i = 0; i < sheets.size(); ++i) {
       SCOPED_TRACE("sheet " + std::to_string(i + 1));
@@ -388,6 +398,147 @@ TEST_F(ZrPrintFilters, PostScriptJobsRenderEachPageInItsCell) {
       if (leftBars != 0 && rightBars != 0) {
         EXPECT_NEAR(static_cast<double>(right) / left, static_cast<double>(rightBars) / leftBars,
                     0.25 * rightBars / leftBars);
+      }
+    }
+  }
+}
+
+// The PostScript documents of a job file, each from "%!PS" to the universal
+// exit language that ends it.
+std::vector<std::string> PostScriptDocuments(const std::string& file) {
+  std::vector<std::string> documents;
+  size_t from = file.find("%!PS");
+  while (from != std::string::npos) {
+    size_t to = file.find("\x1B%-12345X", from);
+    if (to == std::string::npos) to = file.size();
+    documents.push_back(file.substr(from, to - from));
+    from = file.find("%!PS", to);
+  }
+  return documents;
+}
+
+// The box that holds every inked pixel of a sheet (right and bottom
+// exclusive); all -1 on a blank sheet.
+struct InkBox {
+  int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+InkBox InkBoxOf(const PsRaster& sheet) {
+  InkBox box;
+  for (int y = 0; y < sheet.height; ++y) {
+    for (int x = 0; x < sheet.width; ++x) {
+      if (!sheet.Inked(x, y)) continue;
+      if (box.left < 0 || x < box.left) box.left = x;
+      if (box.top < 0) box.top = y;
+      box.right = std::max(box.right, x + 1);
+      box.bottom = y + 1;
+    }
+  }
+  return box;
+}
+
+// The separate runs of ink down column `x`: the bars a page drew.
+int BarsDownColumn(const PsRaster& sheet, int x) {
+  int runs = 0;
+  bool inRun = false;
+  for (int y = 0; y < sheet.height; ++y) {
+    const bool inked = sheet.Inked(x, y);
+    if (inked && !inRun) ++runs;
+    inRun = inked;
+  }
+  return runs;
+}
+
+// The filters that keep one page a sheet, in PostScript rendered at 36 dpi:
+// the sheets of each PostScript document (manual duplex sends two) in the
+// filter's order, each of the sheet's size, and the ink of each page exactly
+// where the filter put it. A page's placement is the paper position of its
+// printable corner (in dots at 600 dpi) and its scale; bar k of the script
+// spans x 20 to 92 and y 20 + 20k to 27 + 20k in points, so a page of n bars
+// inks (O + 20 d s, O + 92 d s) across and (O + 20 d s, O + (7 + 20 n) d s)
+// down, d = 600 / 72. Letter keeps 99 dots on every side.
+TEST_F(ZrPrintFilters, PostScriptJobsPlaceEachPageWhereTheFilterPutsIt) {
+  struct Placement {
+    double x, y, scale;
+  };
+  struct Case {
+    const char* name;
+    int pages;
+    std::vector<std::string> options;
+    int width, height;
+    std::vector<std::vector<int>> bars;  // per document, per sheet
+    Placement placement;
+  };
+  // Fit to A4 (4961 x 7016, 99-dot margins, 4763 printable across): moved,
+  // the letter page is centred, its printable corner at
+  // ((4961 - 5100) / 2 + 99, (7016 - 6600) / 2 + 99) with the integer
+  // halves truncated; in proportion the printable corners meet across and
+  // the height is centred: ((7016 - trunc(6600 s)) >> 1) + 99.
+  const float fit = 4763.0F / 4902.0F;
+  // Emulated margins (see EmulatedMarginsPrintOnTheDevicesMedium): laid out
+  // with 47-dot margins and scaled by 4902 / 5006 into the device's; when
+  // the medium is only replaced, the letter page keeps its own printable
+  // corner, the device's.
+  const float emulated = 4902.0F / 5006.0F;
+  const double emulatedX =
+      99 - static_cast<int>(47 * emulated + 0.5F) + static_cast<int>(47 * emulated);
+  const double emulatedY =
+      (static_cast<int>((1.0F - emulated) * 6600) + 1) / 2 + static_cast<int>(47 * emulated);
+  const Case cases[] = {
+      {"reverse", 3, {"--reverse"}, 306, 396, {{3, 2, 1}}, {99, 99, 1}},
+      // Manual duplex: two documents, each rendered as the printer starts a
+      // job afresh, so the second must send its drawing settings again.
+      {"manual duplex",
+       5,
+       {"--duplex", "long", "--manual-duplex"},
+       306,
+       396,
+       {{1, 3, 5}, {4, 2}},
+       {99, 99, 1}},
+      {"scale", 2, {"--scale", "50"}, 306, 396, {{1, 2}}, {99, 99, 0.5}},
+      {"fit", 2, {"--fit-to", "a4"}, 298, 421, {{1, 2}}, {30, 307, 1}},
+      {"fit in proportion",
+       2,
+       {"--fit-to", "a4", "--fit-proportional"},
+       298,
+       421,
+       {{1, 2}},
+       {99, static_cast<double>(((7016 - static_cast<int>(6600 * fit)) >> 1) + 99), fit}},
+      {"emulated margins",
+       2,
+       {"--emulate-margins", "scale"},
+       306,
+       396,
+       {{1, 2}},
+       {emulatedX, emulatedY, emulated}},
+      {"replaced margins", 2, {"--emulate-margins", "replace"}, 306, 396, {{1, 2}}, {99, 99, 1}},
+  };
+  constexpr double kDotsPerPoint = 600.0 / 72.0;
+  constexpr double kPixelsPerDot = 36.0 / 600.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string job;
+    ASSERT_TRUE(PrintPostScript(c.pages, c.options, &job));
+    const std::vector<std::string> documents = PostScriptDocuments(job);
+    ASSERT_EQ(documents.size(), c.bars.size());
+    for (size_t d = 0; d < documents.size(); ++d) {
+      const auto sheets =
+          RenderPostScript(documents[d], 36, false, std::string(c.name) + std::to_string(d));
+      ASSERT_EQ(sheets.size(), c.bars[d].size());
+      for (size_t i = 0; i < sheets.size(); ++i) {
+        SCOPED_TRACE("document " + std::to_string(d + 1) + ", sheet " + std::to_string(i + 1));
+        const PsRaster& sheet = sheets[i];
+        EXPECT_EQ(sheet.width, c.width);
+        EXPECT_EQ(sheet.height, c.height);
+        const int bars = c.bars[d][i];
+        const Placement& at = c.placement;
+        const double unit = kDotsPerPoint * at.scale;
+        const InkBox box = InkBoxOf(sheet);
+        EXPECT_NEAR(box.left, (at.x + 20 * unit) * kPixelsPerDot, 1.5);
+        EXPECT_NEAR(box.right, (at.x + 92 * unit) * kPixelsPerDot, 1.5);
+        EXPECT_NEAR(box.top, (at.y + 20 * unit) * kPixelsPerDot, 1.5);
+        EXPECT_NEAR(box.bottom, (at.y + (7 + 20 * bars) * unit) * kPixelsPerDot, 1.5);
+        EXPECT_EQ(BarsDownColumn(sheet, (box.left + box.right) / 2), bars);
       }
     }
   }
