@@ -117,6 +117,18 @@ uint32_t GPackBitsStage::EncodeRow(const uint8_t* row, uint8_t* out) const {
         }
         break;
     }
+    // A repeat takes the rest of its run of equal row bytes at once.
+    if (state == State::kRepeat && i + 1 < rowBytes_) {
+      const uint32_t limit = std::min(rowBytes_ - (i + 1), kMaxPacket - count);
+      uint32_t run = 0;
+      while (run < limit && row[i + 1 + run] == row[i]) ++run;
+      if (run != 0) {
+        i += run;
+        count += run;
+        out[header] = static_cast<uint8_t>(1 - static_cast<int32_t>(count));
+        if (count == kMaxPacket) state = State::kNone;
+      }
+    }
   }
   return position;
 }
