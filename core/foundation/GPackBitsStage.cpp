@@ -1,6 +1,7 @@
 #include "foundation/GPackBitsStage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -116,6 +117,25 @@ uint32_t GPackBitsStage::EncodeRow(const uint8_t* row, uint8_t* out) const {
           state = State::kSingle;
         }
         break;
+    }
+    // A repeat takes the rest of its run of equal row bytes at once.
+    if (state == State::kRepeat && i + 1 < rowBytes_) {
+      const uint32_t limit = std::min(rowBytes_ - (i + 1), kMaxPacket - count);
+      const uint8_t value = row[i];
+      const uint64_t eight = 0x0101010101010101ULL * value;
+      uint32_t run = 0;
+      // Eight bytes at a time, then byte by byte.
+      for (uint64_t word = 0; run + 8 <= limit; run += 8) {
+        std::memcpy(&word, row + i + 1 + run, sizeof word);
+        if (word != eight) break;
+      }
+      while (run < limit && row[i + 1 + run] == value) ++run;
+      if (run != 0) {
+        i += run;
+        count += run;
+        out[header] = static_cast<uint8_t>(1 - static_cast<int32_t>(count));
+        if (count == kMaxPacket) state = State::kNone;
+      }
     }
   }
   return position;

@@ -442,10 +442,12 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   bool BitmapFromSurface(SURFOBJ* surface, XLATEOBJ* translation, bool flipRows, GBitmap& result);
   // Brings `*source` to the target's format and to the destination's size:
   // a new engine bitmap whose locked surface replaces `*source` (the caller
-  // unlocks and deletes it), or null when nothing was converted.
+  // unlocks and deletes it), or null when nothing was converted. With
+  // `part` (inside the destination) only that part is converted: the
+  // bitmap is the part's size, its first pixel the part's corner.
   HBITMAP MatchSurfaceToTarget(SURFOBJ* target, SURFOBJ** source, XLATEOBJ* translation,
-                               RECTL* destinationRect, POINTL* sourcePoint, LONG width,
-                               LONG height);
+                               RECTL* destinationRect, POINTL* sourcePoint, LONG width, LONG height,
+                               const RECTL* part = nullptr);
 
   // The ignore-output flag (escape POSTSCRIPT_IGNORE): while set, drawing
   // operations succeed without recording anything.

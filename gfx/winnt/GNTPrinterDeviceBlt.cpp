@@ -395,9 +395,71 @@ bool GNTPrinterDevice::ReducedBitmapFromSurface(SURFOBJ* surface, const GRect16&
 
 // --- Engine bitmaps ----------------------------------------------------------------------
 
+namespace {
+
+// The part of a transfer's target rectangle that can change pixels: inside
+// the target bitmap and the clip's bounds. Empty when nothing can.
+RECTL VisiblePart(const SURFOBJ* target, const CLIPOBJ* clip, const RECTL& rect) {
+  RECTL part{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+             std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+  part.left = std::max<LONG>(part.left, 0);
+  part.top = std::max<LONG>(part.top, 0);
+  part.right = std::min(part.right, target->sizlBitmap.cx);
+  part.bottom = std::min(part.bottom, target->sizlBitmap.cy);
+  if (clip != nullptr && clip->iDComplexity != DC_TRIVIAL) {
+    part.left = std::max(part.left, clip->rclBounds.left);
+    part.top = std::max(part.top, clip->rclBounds.top);
+    part.right = std::min(part.right, clip->rclBounds.right);
+    part.bottom = std::min(part.bottom, clip->rclBounds.bottom);
+  }
+  if (part.left >= part.right || part.top >= part.bottom) return RECTL{0, 0, 0, 0};
+  return part;
+}
+
+// A point of a surface that is read from `rect`'s corner, moved to the
+// corner of `part` inside it.
+POINTL MovedPoint(const POINTL& point, const RECTL& rect, const RECTL& part) {
+  return POINTL{point.x + (part.left - rect.left), point.y + (part.top - rect.top)};
+}
+
+// The bytes of converted rows a transfer into a band holds at once.
+constexpr int64_t kStripBytes = 256 * 1024;
+
+// Whether a transfer's surface must be brought to the target's format or
+// to the target rectangle's size (MatchSurfaceToTarget converts it).
+bool NeedsMatching(const SURFOBJ* target, const SURFOBJ* surface, const RECTL* rect, LONG width,
+                   LONG height) {
+  if (target == nullptr || surface == nullptr || rect == nullptr) return false;
+  return surface->iBitmapFormat != target->iBitmapFormat || width != rect->right - rect->left ||
+         height != rect->bottom - rect->top;
+}
+
+// Calls `transfer` with each strip of rows of the visible part of `rect`,
+// top to bottom, each of at most kStripBytes in the target's format; stops
+// when it answers false.
+template <typename Transfer>
+void ForEachStrip(const SURFOBJ* target, const CLIPOBJ* clip, const RECTL& rect,
+                  Transfer transfer) {
+  const RECTL part = VisiblePart(target, clip, rect);
+  if (part.left >= part.right) return;
+  const int64_t rowBytes = (static_cast<int64_t>(part.right - part.left) *
+                                UncompressedBitsPerPixel(target->iBitmapFormat) +
+                            7) /
+                               8 +
+                           4;
+  const LONG rows = static_cast<LONG>(std::max<int64_t>(1, kStripBytes / rowBytes));
+  for (LONG top = part.top; top < part.bottom; top += std::min(rows, part.bottom - top)) {
+    const RECTL strip{part.left, top, part.right, std::min(part.bottom, top + rows)};
+    if (!transfer(strip)) return;
+  }
+}
+
+}  // namespace
+
 HBITMAP GNTPrinterDevice::MatchSurfaceToTarget(SURFOBJ* target, SURFOBJ** source,
                                                XLATEOBJ* translation, RECTL* destinationRect,
-                                               POINTL* sourcePoint, LONG width, LONG height) {
+                                               POINTL* sourcePoint, LONG width, LONG height,
+                                               const RECTL* part) {
   if (target == nullptr || source == nullptr || *source == nullptr || destinationRect == nullptr ||
       sourcePoint == nullptr)
     return nullptr;
@@ -416,8 +478,14 @@ HBITMAP GNTPrinterDevice::MatchSurfaceToTarget(SURFOBJ* target, SURFOBJ** source
       return nullptr;
   }
   if (targetWidth <= 0 || targetHeight <= 0) return nullptr;
+  // The converted bitmap covers the part (the whole destination without
+  // one), its first pixel at the part's corner.
+  const RECTL covered = part != nullptr ? *part : *destinationRect;
+  const LONG coveredWidth = covered.right - covered.left;
+  const LONG coveredHeight = covered.bottom - covered.top;
+  if (coveredWidth <= 0 || coveredHeight <= 0) return nullptr;
 
-  HBITMAP converted = EngCreateBitmap(SIZEL{targetWidth, targetHeight}, 0, target->iBitmapFormat,
+  HBITMAP converted = EngCreateBitmap(SIZEL{coveredWidth, coveredHeight}, 0, target->iBitmapFormat,
                                       (*source)->fjBitmap & BMF_TOPDOWN, nullptr);
   if (converted == nullptr) return nullptr;
   EngAssociateSurface(converted, target->hdev, 0);
@@ -427,14 +495,14 @@ HBITMAP GNTPrinterDevice::MatchSurfaceToTarget(SURFOBJ* target, SURFOBJ** source
     return nullptr;
   }
 
-  RECTL to{0, 0, targetWidth, targetHeight};
+  RECTL to{destinationRect->left - covered.left, destinationRect->top - covered.top,
+           destinationRect->right - covered.left, destinationRect->bottom - covered.top};
   RECTL from{sourcePoint->x, sourcePoint->y, sourcePoint->x + width, sourcePoint->y + height};
   // Keeps the halftone cells aligned with the band's position on the page.
-  POINTL halftoneOrigin{(16 - destinationRect->left % 16) % 16,
-                        (16 - destinationRect->top % 16) % 16};
+  POINTL halftoneOrigin{(16 - covered.left % 16) % 16, (16 - covered.top % 16) % 16};
   const ULONG mode = (*source)->iBitmapFormat == BMF_1BPP ? kBlackOnWhite : kHalftone;
   CLIPOBJ* clip = EngCreateClip();
-  if (clip != nullptr) clip->rclBounds = to;
+  if (clip != nullptr) clip->rclBounds = RECTL{0, 0, coveredWidth, coveredHeight};
   EngStretchBlt(locked, *source, nullptr, clip, translation, nullptr, &halftoneOrigin, &to, &from,
                 nullptr, mode);
   if (clip != nullptr) EngDeleteClip(clip);
@@ -446,33 +514,60 @@ BOOL GNTPrinterDevice::BitBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ*
                                       CLIPOBJ* clip, XLATEOBJ* translation, RECTL* targetRect,
                                       POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
                                       POINTL* brushOrigin, ROP4 rop4, LONG width, LONG height) {
-  POINTL zeroSource{0, 0};
-  POINTL zeroMask{0, 0};
-  HBITMAP convertedMask = nullptr;
-  HBITMAP convertedSource = nullptr;
-  if (mask != nullptr && maskPoint != nullptr) {
-    convertedMask =
-        MatchSurfaceToTarget(target, &mask, nullptr, targetRect, maskPoint, width, height);
-    if (convertedMask != nullptr) maskPoint = &zeroMask;
+  const bool convertSource = source != nullptr && sourcePoint != nullptr &&
+                             NeedsMatching(target, source, targetRect, width, height);
+  const bool convertMask = mask != nullptr && maskPoint != nullptr &&
+                           NeedsMatching(target, mask, targetRect, width, height);
+  if (!convertSource && !convertMask) {
+    return EngBitBlt(target, source, mask, clip, translation, targetRect, sourcePoint, maskPoint,
+                     brush, brushOrigin, rop4);
   }
-  if (source != nullptr && sourcePoint != nullptr) {
-    convertedSource =
-        MatchSurfaceToTarget(target, &source, translation, targetRect, sourcePoint, width, height);
-    if (convertedSource != nullptr) {
-      sourcePoint = &zeroSource;
-      translation = nullptr;  // the colours are converted already
+  // Only the visible part is converted, a strip of rows at a time, and
+  // each strip is transferred on its own: the band never gets a converted
+  // copy of a larger image beside it.
+  BOOL result = TRUE;
+  ForEachStrip(target, clip, *targetRect, [&](RECTL strip) {
+    POINTL stripSource{};
+    POINTL stripMask{};
+    SURFOBJ* stripSourceSurface = source;
+    SURFOBJ* stripMaskSurface = mask;
+    XLATEOBJ* stripTranslation = translation;
+    HBITMAP convertedMask = nullptr;
+    HBITMAP convertedSource = nullptr;
+    if (convertMask) {
+      convertedMask = MatchSurfaceToTarget(target, &stripMaskSurface, nullptr, targetRect,
+                                           maskPoint, width, height, &strip);
     }
-  }
-  const BOOL result = EngBitBlt(target, source, mask, clip, translation, targetRect, sourcePoint,
-                                maskPoint, brush, brushOrigin, rop4);
-  if (convertedSource != nullptr) {
-    EngUnlockSurface(source);
-    EngDeleteSurface(convertedSource);
-  }
-  if (convertedMask != nullptr) {
-    EngUnlockSurface(mask);
-    EngDeleteSurface(convertedMask);
-  }
+    if (convertSource) {
+      convertedSource = MatchSurfaceToTarget(target, &stripSourceSurface, translation, targetRect,
+                                             sourcePoint, width, height, &strip);
+      if (convertedSource != nullptr) stripTranslation = nullptr;  // converted already
+    }
+    // Converted surfaces start at the strip's corner; the others are read
+    // from the strip's corner of the target rectangle.
+    if (sourcePoint != nullptr) {
+      stripSource =
+          convertedSource != nullptr ? POINTL{0, 0} : MovedPoint(*sourcePoint, *targetRect, strip);
+    }
+    if (maskPoint != nullptr) {
+      stripMask =
+          convertedMask != nullptr ? POINTL{0, 0} : MovedPoint(*maskPoint, *targetRect, strip);
+    }
+    if (EngBitBlt(target, stripSourceSurface, stripMaskSurface, clip, stripTranslation, &strip,
+                  sourcePoint != nullptr ? &stripSource : nullptr,
+                  maskPoint != nullptr ? &stripMask : nullptr, brush, brushOrigin, rop4) == FALSE) {
+      result = FALSE;
+    }
+    if (convertedSource != nullptr) {
+      EngUnlockSurface(stripSourceSurface);
+      EngDeleteSurface(convertedSource);
+    }
+    if (convertedMask != nullptr) {
+      EngUnlockSurface(stripMaskSurface);
+      EngDeleteSurface(convertedMask);
+    }
+    return result != FALSE;
+  });
   return result;
 }
 
@@ -490,20 +585,27 @@ BOOL GNTPrinterDevice::StretchBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURF
 BOOL GNTPrinterDevice::CopyBitsOnBitmap(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
                                         XLATEOBJ* translation, RECTL* destinationRect,
                                         POINTL* sourcePoint, LONG width, LONG height) {
-  POINTL zero{0, 0};
-  HBITMAP converted = nullptr;
-  if (source != nullptr && sourcePoint != nullptr) {
-    converted = MatchSurfaceToTarget(target, &source, translation, destinationRect, sourcePoint,
-                                     width, height);
-    if (converted != nullptr) {
-      sourcePoint = &zero;
-      translation = nullptr;
+  if (source == nullptr || sourcePoint == nullptr ||
+      !NeedsMatching(target, source, destinationRect, width, height)) {
+    return EngCopyBits(target, source, clip, translation, destinationRect, sourcePoint);
+  }
+  // As BitBltOnBitmap: the visible part converted and copied strip by strip.
+  BOOL result = TRUE;
+  ForEachStrip(target, clip, *destinationRect, [&](RECTL strip) {
+    SURFOBJ* converted = source;
+    HBITMAP bitmap = MatchSurfaceToTarget(target, &converted, translation, destinationRect,
+                                          sourcePoint, width, height, &strip);
+    POINTL from =
+        bitmap != nullptr ? POINTL{0, 0} : MovedPoint(*sourcePoint, *destinationRect, strip);
+    if (EngCopyBits(target, converted, clip, bitmap != nullptr ? nullptr : translation, &strip,
+                    &from) == FALSE) {
+      result = FALSE;
     }
-  }
-  const BOOL result = EngCopyBits(target, source, clip, translation, destinationRect, sourcePoint);
-  if (converted != nullptr) {
-    EngUnlockSurface(source);
-    EngDeleteSurface(converted);
-  }
+    if (bitmap != nullptr) {
+      EngUnlockSurface(converted);
+      EngDeleteSurface(bitmap);
+    }
+    return result != FALSE;
+  });
   return result;
 }

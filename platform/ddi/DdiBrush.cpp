@@ -234,13 +234,22 @@ ULONG* XLATEOBJ_piVector(XLATEOBJ* translation) {
   return own != nullptr && !own->vector.empty() ? own->vector.data() : nullptr;
 }
 
-ULONG XLATEOBJ_iXlate(XLATEOBJ* translation, ULONG index) {
-  if (translation == nullptr || (translation->flXlate & XO_TRIVIAL) != 0) return index;
+const ULONG* DdiXlateTable(XLATEOBJ* translation, size_t* count) {
+  *count = 0;
+  if (translation == nullptr) return nullptr;
   const ULONG* vector = XLATEOBJ_piVector(translation);
   DdiXlate* own = FindXlate(translation);
-  const size_t count = own != nullptr && translation->pulXlate == nullptr ? own->vector.size()
-                                                                          : translation->cEntries;
-  return vector != nullptr && index < count ? vector[index] : 0;
+  *count = own != nullptr && translation->pulXlate == nullptr ? own->vector.size()
+                                                              : translation->cEntries;
+  if (vector == nullptr) *count = 0;
+  return vector;
+}
+
+ULONG XLATEOBJ_iXlate(XLATEOBJ* translation, ULONG index) {
+  if (translation == nullptr || (translation->flXlate & XO_TRIVIAL) != 0) return index;
+  size_t count = 0;
+  const ULONG* vector = DdiXlateTable(translation, &count);
+  return index < count ? vector[index] : 0;
 }
 
 ULONG XLATEOBJ_cGetPalette(XLATEOBJ* translation, ULONG which, ULONG count, ULONG* colors) {

@@ -72,8 +72,9 @@ ULONG Grey(ULONG rgb) {
 }
 
 // The 16 x 16 ordered threshold matrix (values 0..255), anchored at the
-// bitmap's first pixel. Band bitmaps start on page rows that are multiples
-// of 16, so bands join without seams.
+// bitmap's first pixel (a stretch may move it: its halftone origin). Band
+// bitmaps start on page rows that are multiples of 16, so bands join
+// without seams.
 const std::array<BYTE, 256>& Thresholds() {
   static const std::array<BYTE, 256> matrix = [] {
     static constexpr BYTE kCell[2][2] = {{0, 2}, {3, 1}};
@@ -179,6 +180,9 @@ class SourceReader {
     const bool table = translation != nullptr && (translation->flXlate & XO_TABLE) != 0;
     const bool trivial = translation == nullptr || (translation->flXlate & XO_TRIVIAL) != 0;
     kind_ = table ? kTable : trivial ? kIdentity : kColour;
+    // A table that is trivial as well translates nothing.
+    if (kind_ == kTable && (translation->flXlate & XO_TRIVIAL) != 0) kind_ = kIdentity;
+    if (kind_ == kTable) table_ = DdiXlateTable(translation, &tableSize_);
     if (translation != nullptr) {
       const ULONG count = XLATEOBJ_cGetPalette(translation, XO_SRCPALETTE, 0, nullptr);
       if (count != 0 && count <= 256) {
@@ -194,12 +198,15 @@ class SourceReader {
       case kIdentity:
         return value;
       case kTable:
-        return XLATEOBJ_iXlate(translation_, value);
+        return value < tableSize_ ? table_[value] : 0;
       default:
         return FromRgb(targetFormat_, Rgb(value), x, y);
     }
   }
   ULONG Rgb(ULONG value) const { return SourceRgb(source_, translation_, palette_, value); }
+  // True when a source value becomes the same target pixel wherever it
+  // lands (only colours halftoned onto 1 bit depend on the place).
+  bool PlaceFree() const { return kind_ != kColour || targetFormat_ != BMF_1BPP; }
 
  private:
   enum Kind { kIdentity, kTable, kColour };
@@ -207,6 +214,8 @@ class SourceReader {
   XLATEOBJ* translation_;
   ULONG targetFormat_;
   Kind kind_ = kIdentity;
+  const ULONG* table_ = nullptr;
+  size_t tableSize_ = 0;
   std::vector<ULONG> palette_;
 };
 
@@ -240,7 +249,33 @@ class Ink {
     pattern_ = pattern;
     reader_.emplace_back(pattern, translation, format_);
     if (origin != nullptr) origin_ = *origin;
+    // A pattern whose pixels do not depend on their place is translated
+    // once, cell by cell.
+    const SourceReader& reader = reader_.front();
+    const LONG w = pattern->sizlBitmap.cx, h = pattern->sizlBitmap.cy;
+    if (reader.PlaceFree() && static_cast<int64_t>(w) * h <= kMaxCachedCells) {
+      cells_.resize(static_cast<size_t>(w) * h);
+      for (LONG y = 0; y < h; ++y) {
+        for (LONG x = 0; x < w; ++x) {
+          cells_[static_cast<size_t>(y) * w + x] = reader.Translate(reader.Raw(x, y), x, y);
+        }
+      }
+    }
     return true;
+  }
+  // The pattern's target pixels, row by row (empty when not kept).
+  const std::vector<ULONG>& Cells() const { return cells_; }
+  // The pattern cell at target pixel (x, y), wrapped.
+  void Cell(LONG x, LONG y, LONG* px, LONG* py) const {
+    const int64_t w = pattern_->sizlBitmap.cx, h = pattern_->sizlBitmap.cy;
+    *px = static_cast<LONG>(((static_cast<int64_t>(x) - origin_.x) % w + w) % w);
+    *py = static_cast<LONG>(((static_cast<int64_t>(y) - origin_.y) % h + h) % h);
+  }
+  LONG PatternWidth() const { return pattern_ != nullptr ? pattern_->sizlBitmap.cx : 0; }
+  // True with the pixel value when every pixel gets the same one.
+  bool Solid(ULONG* value) const {
+    *value = solid_;
+    return kind_ == kSolid;
   }
   ULONG At(LONG x, LONG y) const {
     switch (kind_) {
@@ -249,11 +284,11 @@ class Ink {
       case kRgb:
         return FromRgb(format_, rgb_, x, y);
       default: {
-        const int64_t w = pattern_->sizlBitmap.cx, h = pattern_->sizlBitmap.cy;
-        const int64_t px = ((static_cast<int64_t>(x) - origin_.x) % w + w) % w;
-        const int64_t py = ((static_cast<int64_t>(y) - origin_.y) % h + h) % h;
+        LONG px = 0, py = 0;
+        Cell(x, y, &px, &py);
+        if (!cells_.empty()) return cells_[static_cast<size_t>(py) * PatternWidth() + px];
         const SourceReader& reader = reader_.front();
-        return reader.Translate(reader.Raw(static_cast<LONG>(px), static_cast<LONG>(py)), x, y);
+        return reader.Translate(reader.Raw(px, py), x, y);
       }
     }
   }
@@ -264,8 +299,11 @@ class Ink {
   ULONG format_ = 0;
   ULONG solid_ = 0;
   ULONG rgb_ = 0;
+  // Patterns of more cells are translated pixel by pixel.
+  static constexpr int64_t kMaxCachedCells = 1 << 16;
   SURFOBJ* pattern_ = nullptr;
   std::vector<SourceReader> reader_;
+  std::vector<ULONG> cells_;
   POINTL origin_{0, 0};
 };
 
@@ -363,6 +401,78 @@ bool BltOnBitmap(const Blt& b) {
         before[static_cast<size_t>(y - area.top) * areaWidth + (x - area.left)] =
             reader.front().Raw(static_cast<LONG>(x + sx0), static_cast<LONG>(y + sy0));
       }
+    }
+  }
+  // A solid colour or a pattern of known pixels painted over the target
+  // (PATCOPY, no mask): runs of the ink's pixels, without reading the
+  // target.
+  ULONG solid = 0;
+  const bool solidInk = b.ink != nullptr && b.ink->Solid(&solid);
+  if (low == 0xF0 && !masked && b.ink != nullptr && (solidInk || !b.ink->Cells().empty())) {
+    const ULONG bytesPerPixel = DdiBitsPerPixel(b.target->iBitmapFormat) / 8;
+    const bool wholeBytes = bytesPerPixel == 1 || bytesPerPixel == 3 || bytesPerPixel == 4;
+    solid &= pixelMask;
+    auto put = [&](BYTE* row, LONG y, LONG x, ULONG value) {
+      switch (bytesPerPixel) {
+        case 1:
+          row[x] = static_cast<BYTE>(value);
+          break;
+        case 3:
+          row[3 * x] = static_cast<BYTE>(value);
+          row[3 * x + 1] = static_cast<BYTE>(value >> 8);
+          row[3 * x + 2] = static_cast<BYTE>(value >> 16);
+          break;
+        case 4:
+          for (int i = 0; i < 4; ++i) row[4 * x + i] = static_cast<BYTE>(value >> (8 * i));
+          break;
+        default:
+          DdiSetPixel(b.target, x, y, value);
+          break;
+      }
+    };
+    auto fill = [&](LONG y, LONG from, LONG to) {
+      BYTE* row = DdiRow(b.target, y);
+      if (solidInk) {
+        if (bytesPerPixel == 1) {
+          std::memset(row + from, static_cast<BYTE>(solid), static_cast<size_t>(to - from));
+        } else {
+          for (LONG x = from; x < to; ++x) put(row, y, x, solid);
+        }
+        return;
+      }
+      LONG px = 0, py = 0;
+      b.ink->Cell(from, y, &px, &py);
+      const LONG width = b.ink->PatternWidth();
+      const ULONG* cells = b.ink->Cells().data() + static_cast<size_t>(py) * width;
+      for (LONG x = from; x < to; ++x) {
+        put(row, y, x, cells[px] & pixelMask);
+        if (++px == width) px = 0;
+      }
+    };
+    // 1- and 4-bit targets go pixel by pixel either way.
+    if (wholeBytes || !solidInk) {
+      for (const RECTL& piece : pieces) {
+        for (LONG y = piece.top; y < piece.bottom; ++y) {
+          if (b.coverage == nullptr) {
+            fill(y, piece.left, piece.right);
+            continue;
+          }
+          const BYTE* on = b.coverage->on.data() +
+                           static_cast<size_t>(y - b.coverage->box.top) * b.coverage->Width();
+          const LONG left = b.coverage->box.left;
+          for (LONG x = piece.left; x < piece.right;) {
+            if (on[x - left] == 0) {
+              ++x;
+              continue;
+            }
+            LONG end = x + 1;
+            while (end < piece.right && on[end - left] != 0) ++end;
+            fill(y, x, end);
+            x = end;
+          }
+        }
+      }
+      return true;
     }
   }
   for (const RECTL& piece : pieces) {
@@ -782,7 +892,7 @@ BOOL BitBltOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cl
 // either is inverted) of an engine bitmap.
 BOOL StretchOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                      XLATEOBJ* translation, const RECTL& targetRect, const RECTL& sourceRect,
-                     const POINTL* maskPoint, ULONG mode) {
+                     const POINTL* maskPoint, ULONG mode, POINTL halftoneOrigin) {
   if (!DdiIsBitmap(source)) return FALSE;
   if (mask != nullptr && (!DdiIsBitmap(mask) || mask->iBitmapFormat != BMF_1BPP)) return FALSE;
   const RECTL trg = Ordered(targetRect), src = Ordered(sourceRect);
@@ -803,13 +913,23 @@ BOOL StretchOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* c
     *first = origin + j * s / n;
     *end = std::max(*first + 1, origin + (j + 1) * s / n);
   };
-  for (const RECTL& piece : Pieces(clip, Intersect(trg, Bounds(target)))) {
+  // The source columns behind each target column, worked out once.
+  const RECTL reach = Intersect(trg, Bounds(target));
+  std::vector<int64_t> columns;
+  if (!IsEmpty(reach)) {
+    columns.resize(2 * static_cast<size_t>(reach.right - reach.left));
+    for (LONG x = reach.left; x < reach.right; ++x) {
+      const size_t at = 2 * static_cast<size_t>(x - reach.left);
+      span(x - trg.left, tw, sw, src.left, flipX, &columns[at], &columns[at + 1]);
+    }
+  }
+  for (const RECTL& piece : Pieces(clip, reach)) {
     for (LONG y = piece.top; y < piece.bottom; ++y) {
       int64_t y0 = 0, y1 = 0;
       span(y - trg.top, th, sh, src.top, flipY, &y0, &y1);
       for (LONG x = piece.left; x < piece.right; ++x) {
-        int64_t x0 = 0, x1 = 0;
-        span(x - trg.left, tw, sw, src.left, flipX, &x0, &x1);
+        const size_t at = 2 * static_cast<size_t>(x - reach.left);
+        const int64_t x0 = columns[at], x1 = columns[at + 1];
         if (x0 < sourceBounds.left || x0 >= sourceBounds.right || y0 < sourceBounds.top ||
             y0 >= sourceBounds.bottom) {
           continue;
@@ -828,7 +948,8 @@ BOOL StretchOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* c
             (x1 - x0 > 1 || y1 - y0 > 1);
         if (!combine) {
           const ULONG raw = reader.Raw(static_cast<LONG>(x0), static_cast<LONG>(y0));
-          value = mode == kHalftone ? FromRgb(target->iBitmapFormat, reader.Rgb(raw), x, y)
+          value = mode == kHalftone ? FromRgb(target->iBitmapFormat, reader.Rgb(raw),
+                                              x - halftoneOrigin.x, y - halftoneOrigin.y)
                                     : reader.Translate(raw, x, y);
         } else {
           // Up to kMaxSamples per axis, spread over the span.
@@ -858,7 +979,7 @@ BOOL StretchOnBitmap(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* c
           if (mode == kHalftone) {
             const ULONG rgb = static_cast<ULONG>(r / count) << 16 |
                               static_cast<ULONG>(g / count) << 8 | static_cast<ULONG>(bl / count);
-            value = FromRgb(target->iBitmapFormat, rgb, x, y);
+            value = FromRgb(target->iBitmapFormat, rgb, x - halftoneOrigin.x, y - halftoneOrigin.y);
           } else {
             value = reader.Translate(combined & PixelMask(source->iBitmapFormat), x, y);
           }
@@ -956,12 +1077,13 @@ BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tran
 }
 
 BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
-                   XLATEOBJ* translation, void*, POINTL*, RECTL* targetRect, RECTL* sourceRect,
-                   POINTL* maskPoint, ULONG mode) {
+                   XLATEOBJ* translation, void*, POINTL* halftoneOrigin, RECTL* targetRect,
+                   RECTL* sourceRect, POINTL* maskPoint, ULONG mode) {
   DdiCountDrawingCall(DdiDrawingCall::kStretchBlt);
   if (target == nullptr || source == nullptr || targetRect == nullptr || sourceRect == nullptr) {
     return FALSE;
   }
+  const POINTL origin = halftoneOrigin != nullptr ? *halftoneOrigin : POINTL{0, 0};
   try {
     HBITMAP decoded = DecodeRunLength(source);
     SURFOBJ* decodedSurface = decoded != nullptr ? EngLockSurface(decoded) : nullptr;
@@ -969,7 +1091,7 @@ BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
     BOOL result = FALSE;
     if (DdiIsBitmap(target)) {
       result = StretchOnBitmap(target, source, mask, clip, translation, *targetRect, *sourceRect,
-                               maskPoint, mode);
+                               maskPoint, mode, origin);
     } else if (DdiBitBltHook bitBlt = DeviceBitBlt(target)) {
       // Through a bitmap of the target rectangle in the device's format,
       // copied with the driver's transfer.
@@ -990,8 +1112,11 @@ BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
           local.bottom -= trg.top;
           RECTL whole = Bounds(band);
           EngEraseSurface(band, &whole, format == BMF_1BPP ? 1 : PixelMask(format));
+          // The temporary bitmap's first pixel is the target's (trg.left,
+          // trg.top): the halftone keeps its place on the target.
+          const POINTL bandOrigin{origin.x - trg.left, origin.y - trg.top};
           if (StretchOnBitmap(band, source, mask, nullptr, translation, local, *sourceRect,
-                              maskPoint, mode) != FALSE) {
+                              maskPoint, mode, bandOrigin) != FALSE) {
             RECTL at = trg;
             POINTL origin{0, 0};
             result = bitBlt(target, band, nullptr, clip, nullptr, &at, &origin, nullptr, nullptr,

@@ -82,6 +82,10 @@ ULONG DdiBitsPerPixel(ULONG format);
 // when the brush carries the application's colour (DdiSetBrushRgb).
 bool DdiBrushParts(BRUSHOBJ* brush, SURFOBJ** pattern, XLATEOBJ** translation, ULONG* rgb);
 
+// The translation's vector and its length as XLATEOBJ_iXlate reads it
+// (null and 0 for none), for callers that translate many pixels.
+const ULONG* DdiXlateTable(XLATEOBJ* translation, size_t* count);
+
 // Pixel values of an engine bitmap in its own format (an index, or
 // 0x00RRGGBB for 24 and 32 bits); the coordinates must lie inside.
 inline BYTE* DdiRow(const SURFOBJ* surface, LONG y) {

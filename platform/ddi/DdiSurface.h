@@ -91,8 +91,9 @@ BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* tran
 // is inverted. COLORONCOLOR (3) takes one source pixel per target pixel;
 // when shrinking, BLACKONWHITE (1) ANDs and WHITEONBLACK (2) ORs the source
 // pixel values behind a target pixel, and HALFTONE (4) averages their
-// colours and halftones the result on 1 bit. At most 4 x 4 source pixels
-// are read per target pixel. On a device surface: through a bitmap of the
+// colours and halftones the result on 1 bit, the threshold matrix's first
+// cell at the halftone origin (target pixels; (0, 0) when null). At most
+// 4 x 4 source pixels are read per target pixel. On a device surface: through a bitmap of the
 // target rectangle, copied with the driver's DrvBitBlt.
 BOOL EngStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                    XLATEOBJ* translation, void* colorAdjustment, POINTL* halftoneOrigin,

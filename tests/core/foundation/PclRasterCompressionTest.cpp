@@ -169,6 +169,11 @@ TEST(PclRasterCompression, EncodesRowsToTheExactBytes) {
        PlainRows({{1, 2, 3, 4, 5}}), {0x04, 1, 2, 3, 4, 5, 0xFE, 0x00}},
       {"packbits: the row is inverted, the padding is not", packBitsBy4Inverted,
        PlainRows({{0x00, 0xFF}}), {0x00, 0xFF, 0xFE, 0x00}},
+      {"packbits: a long run stops at the row's end, before the padding", packBitsBy4,
+       PlainRows({Repeat(130, 'x')}), {0x81, 'x', 0xFF, 'x', 0xFF, 0x00}},
+      {"packbits: a long inverted run leaves its last byte to the padding's literal",
+       packBitsBy4Inverted, PlainRows({Concat({{7}, Repeat(129, 0x00)})}),
+       {0x00, 0xF8, 0x81, 0xFF, 0x02, 0xFF, 0x00, 0x00}},
 
       {"delta: a row equal to the seed encodes to nothing", deltaRow,
        PlainRows({Repeat(4, 0)}), {}},

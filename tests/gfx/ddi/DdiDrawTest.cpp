@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -589,6 +590,60 @@ BOOL RecordBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, RECTL*
   }
   paintedRegions.push_back(rects);
   return TRUE;
+}
+
+// The graphics model's run-length BMP files and their decoded indices
+// (tests/core/graphics/fixtures): EngCopyBits of the file's bits equals
+// them, on a top-down and on a bottom-up target.
+TEST(DdiDrawTest, RunLengthFilesCopyToTheirDecodedIndices) {
+  const std::filesystem::path fixtures =
+      std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "core" /
+      "graphics" / "fixtures";
+  const struct {
+    const char* bmp;
+    const char* expected;
+    ULONG format;
+  } cases[] = {{"rle8.bmp", "rle8.expected.txt", BMF_8RLE},
+               {"rle4.bmp", "rle4.expected.txt", BMF_4RLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bmp);
+    std::ifstream in(fixtures / c.bmp, std::ios::binary);
+    const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    ASSERT_GE(file.size(), 54u);
+    auto little = [&](size_t at) {
+      return static_cast<ULONG>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+                                static_cast<ULONG>(file[at + 3]) << 24);
+    };
+    const LONG width = static_cast<LONG>(little(18)), height = static_cast<LONG>(little(22));
+    std::vector<BYTE> bits(file.begin() + little(10), file.end());
+    std::ifstream text(fixtures / c.expected);
+    LONG expectedWidth = 0, expectedHeight = 0;
+    text >> expectedWidth >> expectedHeight;
+    ASSERT_EQ(width, expectedWidth);
+    ASSERT_EQ(height, expectedHeight);
+    std::vector<ULONG> expected(static_cast<size_t>(width * height));
+    for (ULONG& index : expected) text >> index;
+    SURFOBJ source{};
+    source.iType = STYPE_BITMAP;
+    source.iBitmapFormat = c.format;
+    source.sizlBitmap = SIZEL{width, height};
+    source.pvBits = bits.data();
+    source.cjBits = static_cast<ULONG>(bits.size());
+    for (FLONG flags : {FLONG{BMF_TOPDOWN}, FLONG{0}}) {
+      Bitmap target(width, height, BMF_8BPP, flags);
+      target.Fill(0xEE);
+      RECTL rect{0, 0, width, height};
+      POINTL origin{0, 0};
+      ASSERT_TRUE(EngCopyBits(target.so(), &source, nullptr, nullptr, &rect, &origin));
+      for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+          ASSERT_EQ(target.At(x, y), expected[static_cast<size_t>(y * width + x)])
+              << x << "," << y << " flags " << flags;
+        }
+      }
+    }
+  }
 }
 
 TEST(DdiDrawTest, OnADeviceSurfaceTheCoveredRegionGoesThroughTheDriver) {

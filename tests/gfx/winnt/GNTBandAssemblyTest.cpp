@@ -173,6 +173,26 @@ void DrawSamplePage(SURFOBJ* surface, LONG top) {
   POINTL from{0, 0};
   EXPECT_TRUE(DrvBitBlt(surface, imageSurface, nullptr, nullptr, nullptr, &copyAt, &from, nullptr,
                         nullptr, nullptr, 0xCCCC));
+  // An 8-bit grey image taller than a band at its own size, once whole and
+  // once through the L-shaped clip.
+  HBITMAP tall = EngCreateBitmap(SIZEL{90, 330}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  SURFOBJ* tallSurface = EngLockSurface(tall);
+  for (LONG y = 0; y < 330; ++y) {
+    RECTL row{0, y, 90, y + 1};
+    EngEraseSurface(tallSurface, &row, static_cast<ULONG>(y * 7 % 256));
+  }
+  ULONG greys[256];
+  for (ULONG i = 0; i < 256; ++i) greys[i] = i * 0x010101;
+  XLATEOBJ* greyXlate =
+      DdiCreateXlate(XO_TABLE, PAL_INDEXED, PAL_RGB, greys, 256, TRUE, greys, 256, nullptr, 0);
+  RECTL tallAt{250, 40 - top, 340, 370 - top};
+  EXPECT_TRUE(DrvBitBlt(surface, tallSurface, nullptr, nullptr, greyXlate, &tallAt, &from, nullptr,
+                        nullptr, nullptr, 0xCCCC));
+  RECTL clippedAt{380, 30 - top, 470, 360 - top};
+  EXPECT_TRUE(DrvCopyBits(surface, tallSurface, clip, greyXlate, &clippedAt, &from));
+  DdiDeleteXlate(greyXlate);
+  EngUnlockSurface(tallSurface);
+  EngDeleteSurface(tall);
   RECTL stretchAt{450, 230 - top, 570, 320 - top};
   RECTL whole{0, 0, 40, 30};
   EXPECT_TRUE(DrvStretchBlt(surface, imageSurface, nullptr, nullptr, nullptr, nullptr, nullptr,
