@@ -49,12 +49,21 @@
 //   image_sample_bytes       (image page) the bytes of the images' own
 //                            samples, to hold bytes_per_page against.
 //
+// StartUpToFirstPage runs the host program zrprint afresh for each
+// iteration, printing a one-page script of one filled rectangle: the wall
+// time of the whole process (start, loading the libraries, the model and
+// the driver, the page, the job's end), an upper bound of the start-up to
+// the first page, as first_page_ms, and the process's CPU time as
+// first_page_cpu_ms.
+//
 // PrintRandomClipFill/N prints one-page jobs filling a rectangle under a
 // clip path through N random points over the whole page (the even-odd
 // region of 10,000 of them has millions of runs): the time is the whole
 // job's.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +76,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ClipBenchPoints.h"
 #include "ddi/DdiHost.h"
@@ -558,6 +568,75 @@ void PrintRandomClipFill(benchmark::State& state) {
   state.counters["rss_peak_MiB"] = benchmark::Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }
 
+// The host program beside this one.
+std::filesystem::path HostProgram() {
+  std::error_code code;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", code);
+  return code ? std::filesystem::path() : self.parent_path() / "zrprint";
+}
+
+// Runs `arguments` (the program first) and waits; its exit status, or -1
+// when it could not be started or did not exit normally.
+int RunProgram(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void StartUpToFirstPage(benchmark::State& state) {
+  GBenchSession& session = Session();
+  if (!session.Open()) {
+    Fail(state, session.Error());
+    return;
+  }
+  const std::filesystem::path program = HostProgram();
+  const std::filesystem::path folder =
+      std::filesystem::path(session.Options().output).parent_path();
+  const std::string script = (folder / "one-page.json").string();
+  if (FILE* file = std::fopen(script.c_str(), "w")) {
+    std::fputs(
+        R"({"title": "one page", "pages": [{"operations": [)"
+        R"({"op": "rectangle", "rect": [72, 72, 288, 288], "brush": {"color": [64, 64, 64]}}]}]})",
+        file);
+    std::fclose(file);
+  }
+  const std::vector<std::string> arguments = {program.string(),
+                                              "--quiet",
+                                              "-m",
+                                              session.Options().model,
+                                              "-o",
+                                              (folder / "one-page.pjl").string(),
+                                              script};
+  auto childCpu = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  };
+  const double cpuBefore = childCpu();
+  double wall = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunProgram(arguments);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) {
+      Fail(state, "zrprint did not print the page (status " + std::to_string(status) + ")");
+      return;
+    }
+    ++runs;
+  }
+  if (runs == 0) return;
+  state.counters["first_page_ms"] = benchmark::Counter(1000.0 * wall / static_cast<double>(runs));
+  state.counters["first_page_cpu_ms"] =
+      benchmark::Counter(1000.0 * (childCpu() - cpuBefore) / static_cast<double>(runs));
+}
+
 void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   GBenchSession& session = Session();
   if (!session.Open()) {
@@ -703,6 +782,7 @@ BENCHMARK(PrintPostScriptSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark
 BENCHMARK(PrintPostScriptPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPostScriptImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPostScriptTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PrintRandomClipFill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

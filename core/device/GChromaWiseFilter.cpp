@@ -6,6 +6,7 @@
 #include "device/GChromaWiseAttribute.h"
 #include "device/GPageFilterTransform.h"
 #include "device/GState.h"
+#include "foundation/GKindCast.h"
 #include "graphics/GColorMap.h"
 #include "graphics/GCommandBase.h"
 #include "graphics/GCommandRecorder.h"
@@ -113,7 +114,7 @@ GCommandBase* GChromaWiseFilter::PlayCommand(GCommandBase* command) {
   }
   const int32_t kind = KindOf(classId);
   if (option_ == 0 || kind < 0) return command;
-  auto* bundle = dynamic_cast<GState*>(command->GetAttachedObject());
+  auto* bundle = GKindCast<GState>(command->GetAttachedObject());
   if (bundle == nullptr) return command;
   const bool needsHalftone = bundle->FindByClassId(GHalftone::kClassId) == nullptr;
   const bool needsColorMap = bundle->FindByClassId(GColorMap::kClassId) == nullptr;

@@ -5,6 +5,7 @@
 #include <ios>
 
 #include "device/GAttributeBase.h"
+#include "foundation/GKindCast.h"
 #include "rw/RWFile.h"
 
 // Disposes of an object a container refused. Only an object handed over and
@@ -17,7 +18,7 @@ inline void DisposeRefused(GObjectBase* object) {
 // The object as an attribute, or null when it is none (a restored composite
 // may hold children that never passed the kind test).
 inline GAttributeBase* AsAttribute(GObjectBase* object) {
-  return dynamic_cast<GAttributeBase*>(object);
+  return GKindCast<GAttributeBase>(object);
 }
 
 // GRestoreOwned over a record file: the file read as a portable stream.

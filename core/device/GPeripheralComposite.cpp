@@ -9,6 +9,7 @@
 #include "device/GPeripheralProxy.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "foundation/GKindCast.h"
 #include "foundation/GStringConversion.h"
 #include "graphics/GCommandBase.h"
 
@@ -19,9 +20,7 @@ namespace {
 GState* NewPeripheralState() { return new GState(AttributeId::kPeripheralState); }
 GConfiguration* NewConfiguration() { return new GConfiguration(AttributeId::kConfiguration); }
 
-GPeripheralBase* AsPeripheral(GObjectBase* object) {
-  return dynamic_cast<GPeripheralBase*>(object);
-}
+GPeripheralBase* AsPeripheral(GObjectBase* object) { return GKindCast<GPeripheralBase>(object); }
 
 // 1 when both are absent, or both present and the same.
 int SameOrBothAbsent(const GObjectBase* a, const GObjectBase* b) {
@@ -41,6 +40,28 @@ std::vector<GCountedPtr> Snapshot(const MPersistentComposite& list) {
   for (uint32_t i = 0; i < list.Children().Count(); ++i) children.push_back(list.Children().At(i));
   return children;
 }
+
+// Snapshot for the walk of every command: up to eight children are held
+// without taking memory.
+class GHeldChildren {
+ public:
+  explicit GHeldChildren(const MPersistentComposite& list) : count_(list.Children().Count()) {
+    if (count_ > kInline) {
+      more_.reserve(count_);
+      for (uint32_t i = 0; i < count_; ++i) more_.push_back(list.Children().At(i));
+      return;
+    }
+    for (uint32_t i = 0; i < count_; ++i) inline_[i] = list.Children().At(i);
+  }
+  const GCountedPtr* begin() const { return count_ > kInline ? more_.data() : inline_; }
+  const GCountedPtr* end() const { return begin() + count_; }
+
+ private:
+  static constexpr uint32_t kInline = 8;
+  uint32_t count_;
+  GCountedPtr inline_[kInline];
+  std::vector<GCountedPtr> more_;
+};
 
 bool IsOrContains(GCommandBase* command, RWClassID classId) {
   return command != nullptr && command->FindByClassId(classId) != nullptr;
@@ -329,7 +350,7 @@ GIteratorBase* GPeripheralComposite::CreateIterator() { return configured_->Crea
 GCommandBase* GPeripheralComposite::ProcessCommand(GCommandBase* command) {
   if (command == nullptr) return nullptr;
   if (IsOrContains(command, ClassId::GDocumentStart)) return StartDocument(command);
-  for (const GCountedPtr& held : Snapshot(active_)) {
+  for (const GCountedPtr& held : GHeldChildren(active_)) {
     GPeripheralBase* child = AsPeripheral(held.Get());
     if (child == nullptr || !child->IsEnabled()) continue;
     command = child->ProcessCommand(command);

@@ -92,26 +92,38 @@ bool IsPathRectangle(PATHOBJ* path, const PATHDATA& batch) {
   return corners[0] != corners[2] && corners[1] != corners[3];
 }
 
-// The batch's points in pixels, in an array of their own.
-GPointArray PointsFromPathData(const PATHDATA& batch) {
-  std::vector<GPoint16> points;
-  points.reserve(batch.count);
-  for (ULONG i = 0; i < batch.count; ++i)
-    points.emplace_back(PixelFromFix(batch.pptfx[i].x), PixelFromFix(batch.pptfx[i].y));
-  return GPointArray::CopyOf(points.data(), static_cast<uint32_t>(points.size()));
-}
+// Points of a batch converted on the stack; longer batches take a block.
+constexpr ULONG kStackPoints = 64;
 
-// The piece for one batch: a batch that begins a sub-path starts at its
-// first point, any other continues from the current point.
+// The piece for one batch, holding the batch's points in pixels in a block
+// of its own: a batch that begins a sub-path starts at its first point, any
+// other continues from the current point. The points are converted into a
+// buffer, lent to the piece and copied once into its own storage (Retain).
 GGraphicBase* PieceFromPathData(const PATHDATA& batch) {
-  const GPointArray points = PointsFromPathData(batch);
-  const bool begins = (batch.flags & PD_BEGINSUBPATH) != 0;
-  if ((batch.flags & PD_BEZIERS) != 0) {
-    if (begins) return new GPolyBezierGraphic(points, nullptr);
-    return new GPolyBezierToGraphic(points, nullptr);
+  GPoint16 onStack[kStackPoints];
+  std::unique_ptr<GPoint16[]> onHeap;
+  GPoint16* points = onStack;
+  if (batch.count > kStackPoints) {
+    onHeap.reset(new GPoint16[batch.count]);
+    points = onHeap.get();
   }
-  if (begins) return new GPolyLineGraphic(points, nullptr);
-  return new GPolyLineToGraphic(points, nullptr);
+  for (ULONG i = 0; i < batch.count; ++i)
+    points[i] = GPoint16(PixelFromFix(batch.pptfx[i].x), PixelFromFix(batch.pptfx[i].y));
+  const GPointArray lent(points, static_cast<uint32_t>(batch.count));
+  const bool begins = (batch.flags & PD_BEGINSUBPATH) != 0;
+  GPointListGraphicBase* piece = nullptr;
+  if ((batch.flags & PD_BEZIERS) != 0) {
+    piece = begins ? static_cast<GPointListGraphicBase*>(new GPolyBezierGraphic(lent, nullptr))
+                   : new GPolyBezierToGraphic(lent, nullptr);
+  } else {
+    piece = begins ? static_cast<GPointListGraphicBase*>(new GPolyLineGraphic(lent, nullptr))
+                   : new GPolyLineToGraphic(lent, nullptr);
+  }
+  piece->Retain();
+  // Without storage of its own the piece keeps no points rather than the
+  // buffer's, which end with this call.
+  if (!piece->GetPointArray().IsOwned()) piece->SetPoints(GPointArray());
+  return piece;
 }
 
 // Hands the finished sub-path `current` to where it belongs: into the

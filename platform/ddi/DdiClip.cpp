@@ -386,6 +386,44 @@ size_t RowAfter(size_t row, const POINTL& heading) {
   return heading.y > 0 ? row + 1 : row;
 }
 
+// The outline of a stack of bands of one span each, every band meeting the
+// one above along an edge (a disc, an ellipse, any region convex row by
+// row): one polygon, the same the walk below makes (its top-left corner
+// first, clockwise, only corners where the outline turns), traced here
+// directly, down the right side and up the left. False (and `polygon` left
+// as it is) for any other region.
+bool TraceSpanStack(const GBands& region, std::vector<POINTL>& polygon) {
+  const std::vector<GBand>& bands = region.bands;
+  if (bands.empty()) return false;
+  auto span = [&](size_t band) -> const GSpan& { return region.spans[bands[band].first]; };
+  for (size_t i = 0; i < bands.size(); ++i) {
+    if (bands[i].count != 1) return false;
+    if (i == 0) continue;
+    const GSpan& above = span(i - 1);
+    const GSpan& below = span(i);
+    if (bands[i - 1].bottom != bands[i].top ||
+        std::max(above.left, below.left) >= std::min(above.right, below.right))
+      return false;
+  }
+  const size_t last = bands.size() - 1;
+  polygon.clear();
+  polygon.push_back(POINTL{span(0).left, bands[0].top});
+  polygon.push_back(POINTL{span(0).right, bands[0].top});
+  for (size_t i = 1; i <= last; ++i) {
+    if (span(i).right == span(i - 1).right) continue;
+    polygon.push_back(POINTL{span(i - 1).right, bands[i].top});
+    polygon.push_back(POINTL{span(i).right, bands[i].top});
+  }
+  polygon.push_back(POINTL{span(last).right, bands[last].bottom});
+  polygon.push_back(POINTL{span(last).left, bands[last].bottom});
+  for (size_t i = last; i >= 1; --i) {
+    if (span(i).left == span(i - 1).left) continue;
+    polygon.push_back(POINTL{span(i).left, bands[i].top});
+    polygon.push_back(POINTL{span(i - 1).left, bands[i].top});
+  }
+  return true;
+}
+
 // Links the outline's edges into closed polygons and hands each to `emit`
 // (its corners, first the top-left one; points where the outline runs
 // straight on are left out). Where two polygons touch at a corner the
@@ -395,6 +433,8 @@ template <typename Emit>
 bool TraceOutline(const std::vector<RECTL>& rects, Emit emit) {
   GTraceScratch& scratch = TraceScratch();
   UnionBands(rects, scratch.bands, scratch.spans);
+  std::vector<POINTL>& polygon = scratch.polygon;
+  if (TraceSpanStack(scratch.bands, polygon)) return emit(polygon);
   GOutlineEdges& outline = scratch.outline;
   OutlineEdges(scratch.bands, outline);
   const std::vector<GEdge>& edges = outline.edges;
@@ -422,7 +462,6 @@ bool TraceOutline(const std::vector<RECTL>& rects, Emit emit) {
     }
     return best;
   };
-  std::vector<POINTL>& polygon = scratch.polygon;
   for (size_t startRow = 0; startRow < outline.Rows(); ++startRow) {
     for (size_t start = outline.rowFirst[startRow]; start < outline.rowFirst[startRow + 1];
          ++start) {

@@ -5,8 +5,12 @@
 #include <new>
 #include <thread>
 
+// A plain mutex with its owner beside it. Only the owning thread ever writes
+// its own id into `owner`, so a thread that reads its own id there holds the
+// semaphore and only counts the nesting; relaxed order is enough for that
+// test, and the mutex orders everything the holders do.
 struct DdiSemaphore {
-  std::recursive_mutex mutex;
+  std::mutex mutex;
   std::atomic<std::thread::id> owner{};
   int32_t depth = 0;  // changed only by the owner
 };
@@ -17,18 +21,29 @@ void EngDeleteSemaphore(HSEMAPHORE semaphore) { delete semaphore; }
 
 void EngAcquireSemaphore(HSEMAPHORE semaphore) {
   if (semaphore == nullptr) return;
+  const std::thread::id self = std::this_thread::get_id();
+  if (semaphore->owner.load(std::memory_order_relaxed) == self) {
+    ++semaphore->depth;
+    return;
+  }
   semaphore->mutex.lock();
-  if (semaphore->depth++ == 0) semaphore->owner.store(std::this_thread::get_id());
+  semaphore->owner.store(self, std::memory_order_relaxed);
+  semaphore->depth = 1;
 }
 
 void EngReleaseSemaphore(HSEMAPHORE semaphore) {
   if (semaphore == nullptr) return;
-  if (semaphore->owner.load() != std::this_thread::get_id()) return;  // not held here
-  if (--semaphore->depth == 0) semaphore->owner.store(std::thread::id());
+  if (semaphore->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+    return;  // not held here
+  }
+  if (--semaphore->depth != 0) return;
+  semaphore->owner.store(std::thread::id(), std::memory_order_relaxed);
   semaphore->mutex.unlock();
 }
 
 BOOL EngIsSemaphoreOwnedByCurrentThread(HSEMAPHORE semaphore) {
-  return semaphore != nullptr && semaphore->owner.load() == std::this_thread::get_id() ? TRUE
-                                                                                       : FALSE;
+  return semaphore != nullptr &&
+                 semaphore->owner.load(std::memory_order_relaxed) == std::this_thread::get_id()
+             ? TRUE
+             : FALSE;
 }

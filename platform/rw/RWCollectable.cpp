@@ -1,5 +1,6 @@
 #include "rw/RWCollectable.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,7 +63,17 @@ struct ReadEntry {
   bool shareable;
 };
 
+// Read contexts open in any thread. Every object's destructor looks for
+// itself in its thread's read context; while no thread has one (nearly
+// always), this count spares it the look at thread-local storage. A thread
+// that opened a context counted it itself, so it never reads zero then.
+std::atomic<int32_t> gOpenReadContexts{0};
+
 struct ReadContext {
+  ReadContext() { gOpenReadContexts.fetch_add(1, std::memory_order_relaxed); }
+  ~ReadContext() { gOpenReadContexts.fetch_sub(1, std::memory_order_relaxed); }
+  ReadContext(const ReadContext&) = delete;
+  ReadContext& operator=(const ReadContext&) = delete;
   std::vector<ReadEntry> read;
   // Where each object read so far stands in `read`.
   std::unordered_map<const RWCollectable*, size_t> indexOf;
@@ -99,7 +110,7 @@ class ContextScope {
 }  // namespace
 
 RWCollectable::~RWCollectable() {
-  if (tReadContext == nullptr) return;
+  if (gOpenReadContexts.load(std::memory_order_relaxed) == 0 || tReadContext == nullptr) return;
   const auto found = tReadContext->indexOf.find(this);
   if (found == tReadContext->indexOf.end()) return;
   tReadContext->read[found->second].object = nullptr;

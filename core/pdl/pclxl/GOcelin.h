@@ -395,6 +395,13 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
     // commands.
     int16_t colorMap = -1;
     int16_t halftone = -1;
+    // The selectors those values were mapped from, and the settings that
+    // mapped them: the same selector under the same settings maps to the
+    // same value, so it is not looked up again.
+    int32_t colorMapSelector = -1;
+    int32_t halftoneSelector = -1;
+    const GObjectBase* colorMapSettings = nullptr;
+    const GObjectBase* halftoneSettings = nullptr;
     int32_t penWidth = -1;
     // The line dash: known, and then solid or its dashes and offset.
     bool dashKnown = false;

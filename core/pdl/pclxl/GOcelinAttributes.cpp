@@ -64,8 +64,15 @@ int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
-  const GCountedPtr settings(GetConfiguration());
+  GObjectBase* configuration = GetConfiguration();
+  if (drawingState_.colorMap >= 0 && drawingState_.colorMapSelector == attribute->GetSelector() &&
+      drawingState_.colorMapSettings == configuration) {
+    return Status();
+  }
+  const GCountedPtr settings(configuration);
   const auto selector = static_cast<uint8_t>(attribute->MapSelector(settings));
+  drawingState_.colorMapSelector = attribute->GetSelector();
+  drawingState_.colorMapSettings = configuration;
   // Every drawing carries its own copy of the setting; the printer hears it
   // only when it differs from the one in force.
   if (drawingState_.colorMap == selector) return Status();
@@ -78,8 +85,15 @@ int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   if (stream_ == nullptr) return Status();
   attribute->ClearChanged();
-  const GCountedPtr settings(GetConfiguration());
+  GObjectBase* configuration = GetConfiguration();
+  if (drawingState_.halftone >= 0 && drawingState_.halftoneSelector == attribute->GetSelector() &&
+      drawingState_.halftoneSettings == configuration) {
+    return Status();
+  }
+  const GCountedPtr settings(configuration);
   const auto selector = static_cast<uint8_t>(attribute->MapSelector(settings));
+  drawingState_.halftoneSelector = attribute->GetSelector();
+  drawingState_.halftoneSettings = configuration;
   // Every drawing carries its own copy of the setting; the printer hears it
   // only when it differs from the one in force.
   if (drawingState_.halftone == selector) return Status();
@@ -225,7 +239,13 @@ void GOcelin::SetLineDashOnce(const std::vector<uint16_t>* dashes, uint16_t offs
     XLStream::SetSolidLine(stream_);
     state.dashes.clear();
   } else {
-    XLStream::SetLineDash(stream_, dashes->data(), static_cast<uint16_t>(dashes->size()), offset);
+    // A zero offset is the printer's default and goes unsaid.
+    const auto count = static_cast<uint16_t>(dashes->size());
+    if (offset == 0) {
+      XLStream::SetLineDashFromStart(stream_, dashes->data(), count);
+    } else {
+      XLStream::SetLineDash(stream_, dashes->data(), count, offset);
+    }
     state.dashes = *dashes;
   }
   state.dashKnown = true;

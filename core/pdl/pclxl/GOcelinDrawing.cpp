@@ -3,8 +3,10 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "foundation/GKindCast.h"
 #include "foundation/MPersistentComposite.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GPathGraphic.h"
@@ -14,6 +16,9 @@
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
+
+// Points and differences of lists up to this long are worked on the stack.
+constexpr uint32_t kStackPoints = 64;
 
 struct Difference {
   int32_t dx;
@@ -55,8 +60,7 @@ void WriteRun(XLStream* stream, uint8_t op, const Difference* first, uint32_t co
 // runs elsewhere, with a hysteresis that keeps runs long (a 16-bit run gives
 // way to a byte run only after more than five fitting points). `unit` points
 // go together (three for a Bezier segment) and fit only together.
-void WriteRuns(XLStream* stream, uint8_t op, const std::vector<Difference>& diffs, uint32_t unit) {
-  const uint32_t n = static_cast<uint32_t>(diffs.size());
+void WriteRuns(XLStream* stream, uint8_t op, const Difference* diffs, uint32_t n, uint32_t unit) {
   auto unitFits = [&](uint32_t at) {
     for (uint32_t k = 0; k < unit && at + k < n; ++k) {
       if (!Fits(diffs[at + k])) return false;
@@ -71,7 +75,7 @@ void WriteRuns(XLStream* stream, uint8_t op, const std::vector<Difference>& diff
   uint32_t markIndex = 0;
   uint32_t markCount = 0;
   auto endRun = [&](bool bytes) {
-    WriteRun(stream, op, diffs.data() + start, count, bytes);
+    WriteRun(stream, op, diffs + start, count, bytes);
     start = i;
     count = 0;
   };
@@ -137,13 +141,20 @@ const GPoint16* PointAt(const GPointListGraphicBase* command, uint32_t index) {
 void GOcelin::WriteRelativePoints(const GPoint16* points, uint32_t count, uint32_t unit,
                                   uint8_t op) {
   if (stream_ == nullptr || count == 0) return;
-  std::vector<Difference> diffs;
-  diffs.reserve(count);
+  // The differences of short lists (nearly all) stay on the stack.
+  Difference onStack[kStackPoints];
+  std::unique_ptr<Difference[]> onHeap;
+  Difference* diffs = onStack;
+  if (count > kStackPoints) {
+    onHeap.reset(new Difference[count]);
+    diffs = onHeap.get();
+  }
+  uint32_t n = 0;
   if (unit == 1) {
     int32_t x = currentX_;
     int32_t y = currentY_;
     for (uint32_t i = 0; i < count; ++i) {
-      diffs.push_back({points[i].GetX() - x, points[i].GetY() - y});
+      diffs[n++] = {points[i].GetX() - x, points[i].GetY() - y};
       x = points[i].GetX();
       y = points[i].GetY();
     }
@@ -153,17 +164,17 @@ void GOcelin::WriteRelativePoints(const GPoint16* points, uint32_t count, uint32
     int32_t y = currentY_;
     for (uint32_t i = 0; i + unit <= count; i += unit) {
       for (uint32_t k = 0; k < unit; ++k) {
-        diffs.push_back({points[i + k].GetX() - x, points[i + k].GetY() - y});
+        diffs[n++] = {points[i + k].GetX() - x, points[i + k].GetY() - y};
       }
       x = points[i + unit - 1].GetX();
       y = points[i + unit - 1].GetY();
     }
-    if (diffs.empty()) return;
+    if (n == 0) return;
   }
   const GPoint16& last = points[unit == 1 ? count - 1 : (count / unit) * unit - 1];
   currentX_ = last.GetX();
   currentY_ = last.GetY();
-  WriteRuns(stream_, op, diffs, unit);
+  WriteRuns(stream_, op, diffs, n, unit);
 }
 
 void GOcelin::BeginShape() {
@@ -283,7 +294,7 @@ int16_t GOcelin::PlayPath(GPathGraphic* command) {
   SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
   const GCountedPtrVector& pieces = command->Children().Children();
   for (uint32_t i = 0; i < pieces.Count(); ++i) {
-    if (auto* piece = dynamic_cast<GCommandBase*>(pieces.At(i).Get())) piece->Play(this);
+    if (auto* piece = GKindCast<GCommandBase>(pieces.At(i).Get())) piece->Play(this);
   }
   SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
   if (IsInsidePath()) {
@@ -311,15 +322,21 @@ int16_t GOcelin::PlayPolyLine(GPolyLineGraphic* command) {
   // The line starts at its start point: the first run begins with a zero
   // difference.
   const GPoint16& first = command->GetStartPoint();
-  std::vector<GPoint16> points;
-  points.reserve(command->GetPointCount() + 1);
-  points.push_back(first);
-  for (uint32_t i = 0; i < command->GetPointCount(); ++i) points.push_back(*PointAt(command, i));
+  const uint32_t count = command->GetPointCount() + 1;
+  GPoint16 onStack[kStackPoints];
+  std::unique_ptr<GPoint16[]> onHeap;
+  GPoint16* points = onStack;
+  if (count > kStackPoints) {
+    onHeap.reset(new GPoint16[count]);
+    points = onHeap.get();
+  }
+  points[0] = first;
+  for (uint32_t i = 1; i < count; ++i) points[i] = *PointAt(command, i - 1);
   XLStream::SetCursor(stream_, XLCoord::kSInt16, first.GetX(), first.GetY());
   currentX_ = first.GetX();
   currentY_ = first.GetY();
   SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
-  WriteRelativePoints(points.data(), static_cast<uint32_t>(points.size()), 1, XLOp::kLineRelPath);
+  WriteRelativePoints(points, count, 1, XLOp::kLineRelPath);
   SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
   EndShape();
   return Status();

@@ -568,6 +568,12 @@ void XLStream::SetLineDash(XLStream* s, const uint16_t* dashes, uint16_t count, 
   PutOperator(s, XLOp::kSetLineDash);
 }
 
+void XLStream::SetLineDashFromStart(XLStream* s, const uint16_t* dashes, uint16_t count) {
+  PutUInt16Array(s, dashes, count);
+  PutAttribute(s, XLAttr::kLineDashStyle);
+  PutOperator(s, XLOp::kSetLineDash);
+}
+
 void XLStream::SetSolidLine(XLStream* s) {
   PutUByte(s, 0);
   PutAttribute(s, XLAttr::kSolidLine);

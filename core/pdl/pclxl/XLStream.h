@@ -257,6 +257,9 @@ struct XLStream : GOutputBuffer {
   static void SetPenWidth(XLStream* s, uint16_t width);
   static void SetMiterLimit(XLStream* s, uint16_t length);
   static void SetLineDash(XLStream* s, const uint16_t* dashes, uint16_t count, uint16_t offset);
+  // SetLineDash without DashOffset: the dashes start at their beginning, the
+  // printer's own default, and the five bytes of a zero offset are saved.
+  static void SetLineDashFromStart(XLStream* s, const uint16_t* dashes, uint16_t count);
   static void SetSolidLine(XLStream* s);
   static void SetClipRectangle(XLStream* s, XLCoord type, double x1, double y1, double x2,
                                double y2, uint8_t region);

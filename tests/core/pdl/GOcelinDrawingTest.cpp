@@ -360,6 +360,24 @@ TEST_F(GOcelinDrawingTest, DrawingSettingsAreWrittenOnlyWhenTheyChange) {
   Drawn();
 }
 
+// A dash pattern that starts at its beginning leaves DashOffset to the
+// printer's default; any other offset is written.
+TEST_F(GOcelinDrawingTest, ADashOffsetOfZeroGoesUnsaid) {
+  GDashedPen fromStart(new int16_t[2]{5, 3}, 2, 4, nullptr, 0, 0);
+  backEnd_.ApplyDashedPen(&fromStart);
+  GDashedPen shifted(new int16_t[2]{5, 3}, 2, 4, nullptr, 2, 0);
+  backEnd_.ApplyDashedPen(&shifted);
+  XLStream::Flush(backEnd_.GetStream());
+  std::vector<XLOperator> dashes;
+  for (const XLOperator& op : DecodeXL(channel_.bytes).operators)
+    if (op.code == xl::kSetLineDash) dashes.push_back(op);
+  ASSERT_EQ(dashes.size(), 2u);
+  EXPECT_FALSE(dashes[0].Has(xl::kDashOffset));
+  EXPECT_EQ(dashes[0].attributes.at(xl::kLineDashStyle).numbers, (std::vector<double>{5, 3}));
+  EXPECT_EQ(dashes[1].Number(xl::kDashOffset), 2);
+  EXPECT_EQ(dashes[1].attributes.at(xl::kLineDashStyle).numbers, (std::vector<double>{5, 3}));
+}
+
 TEST(GOcelinRop, TwoOperandTable) {
   GOcelin backEnd;
   EXPECT_EQ(backEnd.MapRop2ToRop3(1), 0xCC);

@@ -277,6 +277,8 @@ TEST(DdiClipTest, OutlineFillsExactlyTheRegion) {
       {"checkerboard", Checkerboard(8, 4), 32, 128},
       {"one top, two bottoms", {{0, 0, 10, 10}, {10, 0, 20, 5}}, 1, 6},
       {"one run", {{-3, 7, 4, 8}}, 1, 4},
+      {"a slanted stack of runs", {{0, 0, 10, 2}, {3, 2, 13, 4}, {6, 4, 16, 6}}, 1, 12},
+      {"runs meeting only at corners", {{0, 0, 5, 1}, {5, 1, 10, 2}, {10, 2, 15, 3}}, 3, 12},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
