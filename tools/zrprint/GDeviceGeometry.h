@@ -44,6 +44,9 @@ class GDeviceMapping {
   // bottom exclusive), shifted by the band origin.
   void ToPixelRect(const GScriptRect& rect, int32_t* left, int32_t* top, int32_t* right,
                    int32_t* bottom) const;
+  // The band's top-left corner on the page, in device pixels.
+  int32_t BandX() const { return bandX_; }
+  int32_t BandY() const { return bandY_; }
 
  private:
   int32_t xResolution_;

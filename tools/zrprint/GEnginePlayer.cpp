@@ -644,7 +644,9 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
   }
   const FLONG fillMode =
       operation.fillMode == GFillMode::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE;
-  POINTL brushOrigin{0, 0};
+  // Brush patterns are anchored at the page's top-left corner, so that a
+  // pattern continues from one band into the next.
+  POINTL brushOrigin{-mapping.BandX(), -mapping.BandY()};
 
   // Both: one call when the driver takes it; otherwise, or when it answers
   // FALSE, the fill and then the outline.

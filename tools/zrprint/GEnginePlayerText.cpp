@@ -101,7 +101,7 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
   }
   RECTL opaque = string->rclBkGround;
   CLIPOBJ* clip = CurrentClip();
-  POINTL brushOrigin{0, 0};
+  POINTL brushOrigin{-mapping.BandX(), -mapping.BandY()};
   RECTL* extraRects = level && extra.size() > 1 ? extra.data() : nullptr;
   RECTL* opaqueRect = background ? &opaque : nullptr;
   BOOL drawn = FALSE;

@@ -53,6 +53,7 @@ struct GSeenCall {
   float lineWidth = 0;
   MIX mix = 0;
   FLONG fillMode = 0;
+  POINTL brushOrigin{};
 };
 
 std::vector<GSeenCall> gCalls;
@@ -104,10 +105,11 @@ BOOL FakeStrokePath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ*
   return gAnswer;
 }
 
-BOOL FakeFillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX mix,
-                  FLONG options) {
+BOOL FakeFillPath(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
+                  MIX mix, FLONG options) {
   GSeenCall call;
   call.function = "FillPath";
+  call.brushOrigin = *brushOrigin;
   ReadPath(path, &call);
   ReadClip(clip, &call);
   call.fillColor = brush->iSolidColor;
@@ -304,6 +306,19 @@ TEST_F(EnginePlayer, CurvesAndBandsArriveInDeviceTerms) {
   // Starts at 3 o'clock: (600, 900) on the page, row 400 of the band.
   EXPECT_EQ(call.points[0].x, 600 * 16);
   EXPECT_EQ(call.points[0].y, 400 * 16);
+}
+
+TEST_F(EnginePlayer, BrushPatternsStayAnchoredAtThePageCornerInEveryBand) {
+  // A band's drawing is shifted up by the band's top; the brush origin goes
+  // with it, so a pattern continues across the seam whatever its size.
+  for (const POINTL band : {POINTL{0, 0}, POINTL{0, 2192}, POINTL{0, 4384}}) {
+    gCalls.clear();
+    std::string error;
+    ASSERT_TRUE(Play({FilledRectangle()}, HOOK_FILLPATH, &error, band)) << error;
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_EQ(gCalls[0].brushOrigin.x, -band.x);
+    EXPECT_EQ(gCalls[0].brushOrigin.y, -band.y) << "band at row " << band.y;
+  }
 }
 
 TEST_F(EnginePlayer, AnRgbPaletteGetsRedInTheLowByte) {
