@@ -19,6 +19,7 @@
 #include "tests/support/PclTokenizer.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
+#include "tests/support/ZrPrintFixture.h"
 
 namespace {
 
@@ -81,20 +82,8 @@ SoftFonts ReadSoftFonts(const PclJob& job) {
   return fonts;
 }
 
-class ZrPrintPcl5e : public ::testing::Test {
+class ZrPrintPcl5e : public ZrPrintFixture {
  protected:
-  int Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "zrprint");
-    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_);
-    errors_ = ReadFile(errorFile_);
-    return code;
-  }
-  std::string Output() const { return (out_.Path() / "job.pjl").string(); }
-  std::string Write(const std::string& name, const std::string& text) {
-    const auto path = dir_.Path() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
   // Prints with `arguments` in PCL 5e and reads the job back, checked.
   PclJob Print(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), {"-q", "-l", "pcl5e", "-o", Output()});
@@ -121,11 +110,6 @@ class ZrPrintPcl5e : public ::testing::Test {
       EXPECT_EQ(count, 1) << what << ": font " << key.first << " code " << key.second;
     }
   }
-
-  ScopedTemporaryDirectory dir_;
-  ScopedTemporaryDirectory out_;
-  std::filesystem::path errorFile_ = dir_.Path() / "stderr.txt";
-  std::string errors_;
 };
 
 // The sample on both models: two pages, drawn in the vector mode with its

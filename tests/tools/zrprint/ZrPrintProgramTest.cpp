@@ -17,6 +17,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
+#include "tests/support/ZrPrintFixture.h"
 #include "zrprint/GPrintScript.h"
 #include "zrprint/GSampleDocument.h"
 
@@ -74,28 +75,10 @@ bool Contains(const std::vector<std::vector<double>>& list, const std::vector<do
 
 constexpr char kLeftToTheEngine[] = "left to the engine";
 
-class ZrPrintProgram : public ::testing::Test {
+class ZrPrintProgram : public ZrPrintFixture {
  protected:
-  // Runs zrprint with `arguments`; its standard error ends up in errors_.
-  int Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "zrprint");
-    const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_);
-    errors_ = ReadFile(errorFile_);
-    return code;
-  }
-  std::string Output() const { return (out_.Path() / "job.pjl").string(); }
-  std::string Write(const std::string& name, const std::string& text) {
-    const auto path = dir_.Path() / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
   // Nothing at all was left in the output folder.
   bool OutputFolderEmpty() const { return std::filesystem::is_empty(out_.Path()); }
-
-  ScopedTemporaryDirectory dir_;
-  ScopedTemporaryDirectory out_;
-  std::filesystem::path errorFile_ = dir_.Path() / "stderr.txt";
-  std::string errors_;
 };
 
 TEST_F(ZrPrintProgram, PrintsTheSampleDocumentAsTwoPagesOfPclXl) {
