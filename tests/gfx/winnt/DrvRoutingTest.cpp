@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
+#include "tests/core/pdl/OcelinPageFixture.h"
 #include "tests/gfx/winnt/DrawingDeviceFixture.h"
 #include "winnt/DrvEntry.h"
 #include "winnt/DrvRoutingPriv.h"
@@ -412,6 +414,187 @@ TEST(DrvRoutingTest, PatternTransferThroughComplexClipBecomesPolygonFill) {
   EXPECT_EQ(device.fills[0].options, FP_WINDINGMODE);
   EXPECT_EQ(device.fills[0].clip, nullptr) << "the polygon is the clip";
   EXPECT_EQ(device.fills[0].outline, kStaircaseOutline);
+}
+
+// --- Pattern transfers under a clip path, as the printer fills them ---------------------------
+
+// A device behind a device surface of its own whose commands play into the
+// PCL XL back end as they come.
+class PclXlPageDevice : public drawing::DrawingDevice {
+ public:
+  explicit PclXlPageDevice(GPeripheralBase* backEnd) : backEnd_(backEnd) {
+    record_.device = this;
+    SetPdevRecord(&record_);
+    surface.iType = STYPE_DEVICE;
+    surface.dhpdev = &record_;
+    surface.sizlBitmap = SIZEL{1000, 1000};
+    SetGraphicsMode(0);
+  }
+  int16_t SubmitCommand(GCommandBase* command) override {
+    std::unique_ptr<GCommandBase> owned(command);
+    if (command == nullptr) return 0;
+    if (GGraphicBundle* bundle = BundleOf(command)) bundle->ApplyTo(backEnd_);
+    return command->Play(backEnd_);
+  }
+
+  SURFOBJ surface{};
+
+ private:
+  GPdevRecord record_{};
+  GPeripheralBase* backEnd_;
+};
+
+// A path the page painted: its polygons (each closed implicitly) in page
+// units and the fill rule in force.
+struct PaintedPath {
+  std::vector<std::vector<std::pair<double, double>>> polygons;
+  bool evenOdd = false;
+
+  // Whether the printer paints the point: its winding number over all
+  // polygons, judged by the fill rule.
+  bool Covers(double x, double y) const {
+    int winding = 0;
+    for (const auto& polygon : polygons) {
+      for (size_t i = 0; i < polygon.size(); ++i) {
+        const auto& [x0, y0] = polygon[i];
+        const auto& [x1, y1] = polygon[(i + 1) % polygon.size()];
+        if ((y0 <= y) == (y1 <= y)) continue;
+        const double crossing = x0 + (y - y0) * (x1 - x0) / (y1 - y0);
+        if (crossing > x) winding += y1 > y0 ? 1 : -1;
+      }
+    }
+    return evenOdd ? winding % 2 != 0 : winding != 0;
+  }
+};
+
+// The line paths a page paints, read from its operators: SetCursor starts
+// a polygon, LinePath and LineRelPath (an end point or embedded points)
+// extend it; the fill rule starts as non-zero winding.
+std::vector<PaintedPath> PaintedPaths(const std::vector<XLOperator>& ops) {
+  std::vector<PaintedPath> painted;
+  PaintedPath current;
+  bool evenOdd = false;
+  double x = 0;
+  double y = 0;
+  for (const XLOperator& op : ops) {
+    switch (op.code) {
+      case xl::kSetFillMode:
+        evenOdd = op.Number(xl::kFillMode) == 1;
+        break;
+      case xl::kNewPath:
+        current = PaintedPath{};
+        break;
+      case xl::kSetCursor:
+        x = op.Number(xl::kPoint, 0);
+        y = op.Number(xl::kPoint, 1);
+        current.polygons.push_back({{x, y}});
+        break;
+      case xl::kLinePath:
+      case xl::kLineRelPath: {
+        if (current.polygons.empty()) current.polygons.push_back({{x, y}});
+        const bool relative = op.code == xl::kLineRelPath;
+        std::vector<std::pair<double, double>> points;
+        if (op.Has(xl::kEndPoint)) {
+          points.emplace_back(op.Number(xl::kEndPoint, 0), op.Number(xl::kEndPoint, 1));
+        } else {
+          // Point types: 0 ubyte, 1 sbyte, 2 uint16, 3 sint16 (little-endian).
+          const int type = static_cast<int>(op.Number(xl::kPointType));
+          const size_t size = type < 2 ? 1 : 2;
+          auto element = [&](size_t at) -> double {
+            const uint8_t* p = op.data.data() + at * size;
+            if (size == 1) return type == 0 ? p[0] : static_cast<int8_t>(p[0]);
+            const uint16_t value = static_cast<uint16_t>(p[0] | p[1] << 8);
+            return type == 2 ? value : static_cast<int16_t>(value);
+          };
+          const size_t count = static_cast<size_t>(op.Number(xl::kNumberOfPoints));
+          for (size_t i = 0; i < count && (2 * i + 2) * size <= op.data.size(); ++i)
+            points.emplace_back(element(2 * i), element(2 * i + 1));
+        }
+        for (const auto& [px, py] : points) {
+          x = relative ? x + px : px;
+          y = relative ? y + py : py;
+          current.polygons.back().emplace_back(x, y);
+        }
+        break;
+      }
+      case xl::kPaintPath:
+        current.evenOdd = evenOdd;
+        painted.push_back(current);
+        break;
+      default:
+        break;
+    }
+  }
+  return painted;
+}
+
+class DrvRoutingPclXlTest : public OcelinPageTest {
+ protected:
+  PclXlPageDevice device_{&backEnd_};
+};
+
+TEST_F(DrvRoutingPclXlTest, FillsOfAnEvenOddClipPathLeaveItsHolesEmpty) {
+  // A clip path the engine keeps as a path (a region too large to list),
+  // filled under the even-odd rule: a self-crossing star, whose centre lies
+  // inside twice, and a ring of two squares drawn the same way round. Both
+  // a pattern transfer and a rectangle filled under the winding rule
+  // become fills of the clip's path.
+  using Points = std::vector<std::pair<LONG, LONG>>;
+  struct Case {
+    const char* name;
+    std::vector<Points> figures;
+    std::pair<double, double> hole;
+    std::pair<double, double> inside;
+  };
+  const Case cases[] = {
+      {"star", {{{200, 50}, {288, 321}, {57, 154}, {343, 154}, {112, 321}}}, {200, 200}, {200, 80}},
+      {"ring",
+       {{{100, 100}, {300, 100}, {300, 300}, {100, 300}},
+        {{150, 150}, {250, 150}, {250, 250}, {150, 250}}},
+       {200, 200},
+       {120, 200}},
+  };
+  const char* const calls[] = {"pattern transfer", "rectangle fill"};
+  StartPage();
+  for (const Case& c : cases) {
+    ScopedPath outline;
+    for (const Points& figure : c.figures) {
+      outline.MoveTo(Pixel(figure[0].first, figure[0].second));
+      std::vector<POINTFIX> rest;
+      for (size_t i = 1; i < figure.size(); ++i)
+        rest.push_back(Pixel(figure[i].first, figure[i].second));
+      outline.LinesTo(rest).Close();
+    }
+    const RECTL bounds{50, 50, 350, 330};
+    CLIPOBJ* clip =
+        DdiCreatePathClip(outline.get(), bounds, [bounds] { return std::vector<RECTL>{bounds}; });
+    ASSERT_NE(clip, nullptr) << c.name;
+    ASSERT_EQ(clip->iMode, TC_PATHOBJ) << c.name;
+    RECTL target{0, 0, 400, 400};
+    BRUSHOBJ brush{0x00FF0000, nullptr, 0};
+    EXPECT_EQ(DrvBitBlt(&device_.surface, nullptr, nullptr, clip, nullptr, &target, nullptr,
+                        nullptr, &brush, nullptr, 0xF0F0),
+              TRUE)
+        << c.name;
+    ScopedPath rectangle;
+    rectangle.MoveTo(Pixel(0, 0)).LinesTo({Pixel(400, 0), Pixel(400, 400), Pixel(0, 400)}).Close();
+    EXPECT_EQ(DrvFillPath(&device_.surface, rectangle.get(), clip, &brush, nullptr, 0x0D0D,
+                          FP_WINDINGMODE),
+              TRUE)
+        << c.name;
+    EngDeleteClip(clip);
+  }
+
+  const std::vector<PaintedPath> painted = PaintedPaths(Drawn());
+  ASSERT_EQ(painted.size(), 4u);
+  for (size_t i = 0; i < painted.size(); ++i) {
+    const Case& c = cases[i / 2];
+    SCOPED_TRACE(std::string(c.name) + ", " + calls[i % 2]);
+    EXPECT_TRUE(painted[i].evenOdd) << "filled with the clip path's own rule";
+    EXPECT_EQ(painted[i].polygons.size(), c.figures.size());
+    EXPECT_FALSE(painted[i].Covers(c.hole.first, c.hole.second)) << "hole painted";
+    EXPECT_TRUE(painted[i].Covers(c.inside.first, c.inside.second));
+  }
 }
 
 TEST(DrvRoutingTest, OtherTransfersReachTheDeviceUnchanged) {
