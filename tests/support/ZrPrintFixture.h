@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 
@@ -20,8 +20,7 @@ class ZrPrintFixture : public ::testing::Test {
   int Run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "zrprint");
     const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_);
-    std::ifstream stream(errorFile_, std::ios::binary);
-    errors_.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    errors_ = ReadWholeFile(errorFile_);
     return code;
   }
   // Where the job goes: job.pjl in the output folder.

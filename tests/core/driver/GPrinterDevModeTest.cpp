@@ -5,12 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/core/driver/GPrinterDevModeTestFixture.h"
+#include "tests/support/Files.h"
 #include "win32/WinErrors.h"
 #include "win32/WinRegistry.h"
 
@@ -35,12 +34,7 @@ std::string Hexdump(const uint8_t* bytes, size_t length) {
 }
 
 std::string ReadFixture(const char* name) {
-  const std::filesystem::path path =
-      std::filesystem::path(__FILE__).parent_path() / "fixtures" / name;
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return ReadWholeFile(std::filesystem::path(__FILE__).parent_path() / "fixtures" / name);
 }
 
 class GPrinterDevModeTest : public DevModeTest {

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "foundation/GPortRegistry.h"
 #include "pdl/GSpoolerProvider.h"
 #include "rw/RWvstream.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -22,11 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 RWWString Wide(const fs::path& path) { return RWWString(RWUtf8ToUtf16(path.string())); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int16_t WriteText(GJobChannel& channel, const std::string& text, int32_t& written) {
   return channel.Write(text.data(), static_cast<int32_t>(text.size()), written);
@@ -57,7 +51,7 @@ TEST_F(GSpoolerProviderTest, RegisteredProviderOpensASpoolerChannelWithAHandleAn
   int32_t written = 0;
   EXPECT_EQ(WriteText(*spooled, "to the spooler", written), 0);
   EXPECT_EQ(spooled->EndJob(), 0);
-  EXPECT_EQ(ReadFile(GOSFactoryUser::SpoolerFilePathFor(u"LPT1:")), "to the spooler");
+  EXPECT_EQ(ReadWholeFile(GOSFactoryUser::SpoolerFilePathFor(u"LPT1:")), "to the spooler");
 
   // Without one, through the registry: the file the output name names.
   const fs::path output = Root() / "job.prn";
@@ -68,8 +62,8 @@ TEST_F(GSpoolerProviderTest, RegisteredProviderOpensASpoolerChannelWithAHandleAn
   EXPECT_EQ(file->BeginJob(u"Letter", 0), 0);
   EXPECT_EQ(WriteText(*file, "to the file", written), 0);
   EXPECT_EQ(file->EndJob(), 0);
-  EXPECT_EQ(ReadFile(output), "to the file");
-  EXPECT_EQ(ReadFile(GOSFactoryUser::SpoolerFilePathFor(u"LPT1:")), "to the spooler");
+  EXPECT_EQ(ReadWholeFile(output), "to the file");
+  EXPECT_EQ(ReadWholeFile(GOSFactoryUser::SpoolerFilePathFor(u"LPT1:")), "to the spooler");
 
   EXPECT_EQ(registry.Unregister("Basic Spooler"), 0);
   EXPECT_EQ(registry.FindHandler("Basic Spooler"), nullptr);

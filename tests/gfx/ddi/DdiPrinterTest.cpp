@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,16 +14,12 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiModules.h"
 #include "ddi/DdiPrinter.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLastError.h"
 #include "win32/WinSpooler.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class DdiPrinterTest : public ::testing::Test {
  protected:
@@ -60,13 +55,13 @@ TEST_F(DdiPrinterTest, WritePrinterAppendsToTheJobFile) {
   EXPECT_TRUE(EngWritePrinter(printer_, second, 3, &written));
   EXPECT_TRUE(EngWritePrinter(printer_, nullptr, 0, &written));
   EXPECT_EQ(written, 0u);
-  EXPECT_EQ(ReadFile(path), "\x1B%-12345X@PJLabc");
+  EXPECT_EQ(ReadWholeFile(path), "\x1B%-12345X@PJLabc");
 
   // Naming the output again starts the file over.
   ASSERT_TRUE(DdiSetJobOutput(printer_, path.c_str()));
   EXPECT_TRUE(EngWritePrinter(printer_, second, 3, &written));
   DdiCloseJobOutput(printer_);
-  EXPECT_EQ(ReadFile(path), "abc");
+  EXPECT_EQ(ReadWholeFile(path), "abc");
 }
 
 TEST_F(DdiPrinterTest, WritePrinterFaultsAndRefusals) {
@@ -87,7 +82,7 @@ TEST_F(DdiPrinterTest, WritePrinterFaultsAndRefusals) {
 
   // The fault applies once.
   EXPECT_TRUE(EngWritePrinter(printer_, data, 2, &written));
-  EXPECT_EQ(ReadFile(path), "0123401");
+  EXPECT_EQ(ReadWholeFile(path), "0123401");
 
   int other = 0;
   EXPECT_FALSE(EngWritePrinter(&other, data, 10, &written));

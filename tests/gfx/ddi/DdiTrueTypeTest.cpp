@@ -18,6 +18,7 @@
 #include "ddi/DdiPath.h"
 #include "ddi/DdiSurface.h"
 #include "ddi/DdiTrueType.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ const std::string kSans = kFonts + "DejaVuSans.ttf";
 const std::string kSansBold = kFonts + "DejaVuSans-Bold.ttf";
 const std::string kSerifItalic = kFonts + "DejaVuSerif-Italic.ttf";
 const std::string kMono = kFonts + "DejaVuSansMono.ttf";
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 // A minimal sfnt reader: big-endian fields of the file's tables.
 class Sfnt {
@@ -126,7 +119,7 @@ TEST(DdiTrueTypeFontTest, MetricsComeFromTheFilesTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const Sfnt file(ReadBytes(c.path));
+    const Sfnt file(ReadWholeFile<std::vector<uint8_t>>(c.path));
     FONTOBJ* font = MakeFont(c.path, 100);
     ASSERT_NE(font, nullptr);
     const IFIMETRICS* m = FONTOBJ_pifi(font);
@@ -223,7 +216,7 @@ TEST(DdiTrueTypeFontTest, TransformScalesAndTurnsCounterClockwise) {
 }
 
 TEST(DdiTrueTypeFontTest, GlyphBitsAndOutlinesOnDemand) {
-  const Sfnt file(ReadBytes(kSans));
+  const Sfnt file(ReadWholeFile<std::vector<uint8_t>>(kSans));
   struct Case {
     double angle;
     bool tall;  // the bar of "I" stands upright
@@ -299,7 +292,7 @@ TEST(DdiTrueTypeFontTest, GlyphBitsAndOutlinesOnDemand) {
 }
 
 TEST(DdiTrueTypeFontTest, PositionsFollowHintedAdvancesAlongTheAngle) {
-  const Sfnt file(ReadBytes(kMono));
+  const Sfnt file(ReadWholeFile<std::vector<uint8_t>>(kMono));
   // A fixed-pitch face: every advance is the same hmtx width.
   const double em = 2048.0 / 4;  // a quarter pixel per font unit
   struct Case {
@@ -361,7 +354,7 @@ TEST(DdiTrueTypeFontTest, BoldAndItalicAreSimulatedOnlyWhereTheFaceLacksThem) {
   };
   // At one pixel per font unit "I" is its 'glyf' box: a bar of the face's
   // stem width.
-  const Sfnt file(ReadBytes(kSans));
+  const Sfnt file(ReadWholeFile<std::vector<uint8_t>>(kSans));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
     FONTOBJ* font = MakeFont(c.path, 2048, 0, c.bold, c.italic);
@@ -423,7 +416,7 @@ TEST(DdiTrueTypeFontTest, BadFilesAndSizesAreRefused) {
   const std::string cut = directory + "cut.ttf";
   std::ofstream(empty, std::ios::binary).close();
   std::ofstream(text, std::ios::binary) << "this is not a font\n";
-  const std::vector<uint8_t> sans = ReadBytes(kSans);
+  const std::vector<uint8_t> sans = ReadWholeFile<std::vector<uint8_t>>(kSans);
   std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(sans.data()), 200);
   struct Case {
     std::string path;

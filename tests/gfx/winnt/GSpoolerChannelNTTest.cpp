@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "pdl/GSpoolerProvider.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "tests/platform/kernel/KernelHostFiles.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "winnt/GSpoolerChannelNT.h"
 
@@ -20,11 +19,6 @@ namespace {
 
 using kernelservices::KernelServicesTest;
 using kernelservices::KernelTestDevice;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // A spooler handle with a job output file of its own; any address serves as
 // the engine's handle.
@@ -38,7 +32,7 @@ class SpoolerOutput {
   HANDLE Handle() { return &anchor_; }
   std::string Bytes() {
     DdiCloseJobOutput(Handle());
-    return ReadFile(path_);
+    return ReadWholeFile(path_);
   }
 
  private:
@@ -152,7 +146,7 @@ TEST_F(BasicSpoolerTest, ADeviceDocumentGoesToEngWritePrinter) {
   EXPECT_EQ(channel->Write("PCL", 3, written), 0);
   EXPECT_EQ(channel->EndJob(), 0);
   DdiCloseJobOutput(device.GetPrinterHandle());
-  EXPECT_EQ(ReadFile(path), "PCL");
+  EXPECT_EQ(ReadWholeFile(path), "PCL");
 }
 
 TEST_F(BasicSpoolerTest, ADocumentWithoutDriverGoesIntoItsFile) {
@@ -169,7 +163,7 @@ TEST_F(BasicSpoolerTest, ADocumentWithoutDriverGoesIntoItsFile) {
   EXPECT_EQ(written, 3);
   EXPECT_EQ(channel->EndJob(), 0);
   EXPECT_EQ(channel->IsUsable(), 1);
-  EXPECT_EQ(ReadFile(engineRoot_.Path() / "c" / "spool" / "out.prn"), "PCL");
+  EXPECT_EQ(ReadWholeFile(engineRoot_.Path() / "c" / "spool" / "out.prn"), "PCL");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rw/RWFileManager.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ std::string TempPath(const std::string& name) {
   const std::string path = (std::filesystem::path(::testing::TempDir()) / name).string();
   std::remove(path.c_str());
   return path;
-}
-
-std::vector<char> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteAll(const std::string& path, const std::vector<char>& bytes) {
@@ -141,7 +137,7 @@ TEST(RWFileManager, DamagedFilesAreRefusedWithAStatus) {
     file.deallocate(blocks[0]);
     file.deallocate(blocks[2]);
   }
-  const std::vector<char> good = ReadAll(path);
+  const std::vector<char> good = ReadWholeFile<std::vector<char>>(path);
 
   struct Damage {
     const char* what;

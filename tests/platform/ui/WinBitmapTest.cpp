@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "ui/WinWindows.h"
@@ -55,11 +56,6 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
              static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class WinBitmapTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteFile(pictures_.Path() / "nibble.bmp", NibbleBmp()); }
@@ -99,7 +95,7 @@ TEST_F(WinBitmapTest, PicturesComeOutAsAnOutsideDecoderReadsTheirFiles) {
   ASSERT_EQ(RunProgram(kPython, {"python3", "-c", "import PIL"}), 0)
       << "the tests need Debian's python3-pil (scripts/setup.sh installs it)";
   const std::string folder = pictures_.Path().string();
-  ASSERT_EQ(Reference({"make", folder}), 0) << ReadText(pictures_.Path() / "errors");
+  ASSERT_EQ(Reference({"make", folder}), 0) << ReadWholeFile(pictures_.Path() / "errors");
   HMODULE module = BuildModule(
       "bitmap 1 \"mono.bmp\"\n"
       "bitmap 2 \"palette.bmp\"\n"
@@ -131,7 +127,7 @@ TEST_F(WinBitmapTest, PicturesComeOutAsAnOutsideDecoderReadsTheirFiles) {
   pairs.insert(pairs.end(), {"nibble.bmp", "out-5.bmp"});
   EXPECT_TRUE(DestroyWindow(dialog));
 
-  EXPECT_EQ(Reference(pairs), 0) << ReadText(pictures_.Path() / "errors");
+  EXPECT_EQ(Reference(pairs), 0) << ReadWholeFile(pictures_.Path() / "errors");
 }
 
 TEST_F(WinBitmapTest, LoadImageAndThePictureControlFollowTheirRules) {

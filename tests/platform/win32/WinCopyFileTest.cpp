@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "rw/RWWString.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinCopyFile.h"
 #include "win32/WinErrors.h"
@@ -19,13 +19,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(WinCopyFileTest, ServerShareCopiesOverALocalFile) {
   ScopedSettingsRoot root;
   WriteFile(root.Path() / "shares/srv/print$/w32x86/2/fonts.dat", "from the server");
@@ -35,9 +28,9 @@ TEST(WinCopyFileTest, ServerShareCopiesOverALocalFile) {
   const std::u16string target = RWUtf8ToUtf16(root.Path().string() + "/driver\\fonts.dat");
   EXPECT_FALSE(CopyFileW(u"\\\\srv\\print$\\w32x86\\2\\fonts.dat", target.c_str(), TRUE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
-  EXPECT_EQ(ReadFile(local), "old");
+  EXPECT_EQ(ReadWholeFile(local), "old");
   EXPECT_TRUE(CopyFileW(u"\\\\srv\\print$\\w32x86\\2\\fonts.dat", target.c_str(), FALSE));
-  EXPECT_EQ(ReadFile(local), "from the server");
+  EXPECT_EQ(ReadWholeFile(local), "from the server");
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "driver/fonts.dat.partial"));
 }
 

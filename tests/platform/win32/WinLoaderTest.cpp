@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rw/RWWString.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLoader.h"
 
@@ -98,21 +99,6 @@ TEST_F(WinLoaderTest, ModuleFileNameIsTheLoadedPathCutToTheBuffer) {
 
 }  // namespace
 
-namespace {
-
-std::string ReadLog(const std::filesystem::path& path) {
-  std::string text;
-  if (FILE* file = fopen(path.c_str(), "r")) {
-    char buffer[256];
-    size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
-    fclose(file);
-  }
-  return text;
-}
-
-}  // namespace
-
 TEST_F(WinLoaderTest, DllMainHearsTheFirstLoadAndTheLastRelease) {
   ScopedTemporaryDirectory directory;
   const std::filesystem::path log = directory.Path() / "dllmain.log";
@@ -120,13 +106,13 @@ TEST_F(WinLoaderTest, DllMainHearsTheFirstLoadAndTheLastRelease) {
 
   HMODULE first = LoadLibraryW(u"zrtestdllmain.so");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(ReadLog(log), "attach\n");
+  EXPECT_EQ(ReadWholeFile(log), "attach\n");
   HMODULE second = LoadLibraryW(u"zrtestdllmain.so");
   EXPECT_EQ(second, first);
   EXPECT_TRUE(FreeLibrary(second));
-  EXPECT_EQ(ReadLog(log), "attach\n") << "a load is still held";
+  EXPECT_EQ(ReadWholeFile(log), "attach\n") << "a load is still held";
   EXPECT_TRUE(FreeLibrary(first));
-  EXPECT_EQ(ReadLog(log), "attach\ndetach\n");
+  EXPECT_EQ(ReadWholeFile(log), "attach\ndetach\n");
 }
 
 TEST_F(WinLoaderTest, RefusedAttachFailsTheLoadAndHoldsNothing) {
@@ -137,9 +123,9 @@ TEST_F(WinLoaderTest, RefusedAttachFailsTheLoadAndHoldsNothing) {
     ScopedEnvironmentVariable refuse("ZR_TEST_DLLMAIN_REFUSE", "1");
     EXPECT_EQ(LoadLibraryW(u"zrtestdllmain.so"), nullptr);
   }
-  EXPECT_EQ(ReadLog(log), "attach\n") << "no detach for a refused attach";
+  EXPECT_EQ(ReadWholeFile(log), "attach\n") << "no detach for a refused attach";
   HMODULE module = LoadLibraryW(u"zrtestdllmain.so");
   ASSERT_NE(module, nullptr) << "the next load attaches afresh";
   EXPECT_TRUE(FreeLibrary(module));
-  EXPECT_EQ(ReadLog(log), "attach\nattach\ndetach\n");
+  EXPECT_EQ(ReadWholeFile(log), "attach\nattach\ndetach\n");
 }

@@ -10,6 +10,7 @@
 
 #include "ddi/DdiHost.h"
 #include "ddi/DdiObjects.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLoader.h"
 #include "zrprint/GPrintJob.h"
@@ -19,11 +20,6 @@ namespace {
 using ConfigureFunction = void (*)(int failStartPageAt, int writeNothing, int banding, ULONG hooks);
 using LogFunction = const char* (*)();
 using FailAtFunction = void (*)(const char* call, int page, ULONG error);
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 class PrintJob : public ::testing::Test {
  protected:
@@ -88,7 +84,7 @@ TEST_F(PrintJob, DrivesTheDocumentPageByPage) {
   ASSERT_EQ(Run(&error), kExitSuccess) << error;
   EXPECT_EQ(Log(),
             std::string(kEnable) + "StartPage SendPage StartPage SendPage EndDoc " + kDisable);
-  EXPECT_EQ(ReadFile(options_.output), "<doc><page></page><page></page></doc>");
+  EXPECT_EQ(ReadWholeFile(options_.output), "<doc><page></page><page></page></doc>");
   EXPECT_EQ(FilesInOutputFolder(), 1u) << "the temporary file became the output";
   EXPECT_EQ(pages_, 2);
   EXPECT_FALSE(aborted_);
@@ -100,7 +96,7 @@ TEST_F(PrintJob, AbortAfterAPageEndsTheDocumentWithAnAbort) {
   std::string error;
   ASSERT_EQ(Run(&error), kExitSuccess) << error;
   EXPECT_EQ(Log(), std::string(kEnable) + "StartPage SendPage EndDoc(abort) " + kDisable);
-  EXPECT_EQ(ReadFile(options_.output), "<doc><page></page><abort>");
+  EXPECT_EQ(ReadWholeFile(options_.output), "<doc><page></page><abort>");
   EXPECT_TRUE(aborted_);
   EXPECT_EQ(pages_, 1);
 }
@@ -149,7 +145,7 @@ TEST_F(PrintJob, FailuresLeaveTheOldOutputAndNoTemporaryFile) {
     EXPECT_EQ(Run(&error), c.code) << c.edge;
     EXPECT_EQ(error, c.message) << c.edge;
     EXPECT_EQ(Log(), c.log) << c.edge;
-    EXPECT_EQ(ReadFile(options_.output), "old") << c.edge;
+    EXPECT_EQ(ReadWholeFile(options_.output), "old") << c.edge;
     EXPECT_EQ(FilesInOutputFolder(), 1u) << c.edge << ": a temporary file was left";
   }
 }

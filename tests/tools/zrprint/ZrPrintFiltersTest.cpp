@@ -7,21 +7,16 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // `pages` pages; page k holds k black bars of one inch by a tenth.
 std::string BarsScript(int pages) {
@@ -112,8 +107,8 @@ class ZrPrintFilters : public ::testing::Test {
     options.push_back(scriptPath.string());
     const auto errors = dir_.Path() / "stderr.txt";
     const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors);
-    EXPECT_EQ(code, 0) << ReadFile(errors);
-    XLJob job = DecodeXL(ReadFile(output));
+    EXPECT_EQ(code, 0) << ReadWholeFile(errors);
+    XLJob job = DecodeXL(ReadWholeFile(output));
     EXPECT_TRUE(job.error.empty()) << job.error;
     EXPECT_EQ(CheckXLStructure(job), "");
     return job;
@@ -130,8 +125,8 @@ class ZrPrintFilters : public ::testing::Test {
     options.push_back(scriptPath.string());
     const auto errors = dir_.Path() / "stderr.txt";
     const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors);
-    EXPECT_EQ(code, 0) << ReadFile(errors);
-    *job = ReadFile(output);
+    EXPECT_EQ(code, 0) << ReadWholeFile(errors);
+    *job = ReadWholeFile(output);
     return code == 0;
   }
 
@@ -141,7 +136,7 @@ class ZrPrintFilters : public ::testing::Test {
     options.insert(options.begin(), {"zrprint", "-q", "-o", output.string()});
     const auto errors = dir_.Path() / "stderr.txt";
     EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors), 2);
-    const std::string message = ReadFile(errors);
+    const std::string message = ReadWholeFile(errors);
     EXPECT_NE(message.find(phrase), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_FALSE(std::filesystem::exists(output));
@@ -319,7 +314,7 @@ TEST_F(ZrPrintFilters, BookletPrintsFivePagesOnTwoSheets) {
   EXPECT_EQ(placed, (std::vector<std::pair<int, int>>{
                         {1, 0}, {1, 1}, {2, 2}, {2, 0}, {3, 0}, {3, 3}, {4, 4}, {4, 5}}));
   for (const LogicalPage& page : pages) EXPECT_EQ(page.orientation, 1);
-  const std::string header = ReadFile(dir_.Path() / "job.pjl");
+  const std::string header = ReadWholeFile(dir_.Path() / "job.pjl");
   EXPECT_NE(header.find("DUPLEX=ON"), std::string::npos);
   EXPECT_NE(header.find("BINDING=SHORTEDGE"), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 
@@ -25,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUel[] = "\x1B%-12345X";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // A script of `pages` pages of a few shapes each: long enough to stop in the
 // middle of.
@@ -54,7 +50,7 @@ class ZrPrintHostSafety : public ::testing::Test {
   // directory; its standard error ends up in errors_.
   int Run(const std::vector<std::string>& arguments) {
     const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, Arguments(arguments), errorFile_);
-    errors_ = ReadFile(errorFile_);
+    errors_ = ReadWholeFile(errorFile_);
     return code;
   }
   std::string Write(const std::string& name, const std::string& text) {
@@ -146,13 +142,13 @@ TEST_F(ZrPrintHostSafety, OutputsThatAreNotRegularFilesAreRefusedOrWrittenThroug
   fs::create_symlink(target, link);
   ASSERT_EQ(Run({"-q", "-o", link.string()}), 0) << errors_;
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadFile(target).substr(0, sizeof(kUel) - 1), kUel);
+  EXPECT_EQ(ReadWholeFile(target).substr(0, sizeof(kUel) - 1), kUel);
   EXPECT_TRUE(Named(dir_.Path(), ".target.pjl.").empty()) << "no partial file left";
 
   // A new name in folders that do not exist yet: they are made.
   const fs::path deep = out_.Path() / "a" / "b" / "job.pjl";
   ASSERT_EQ(Run({"-q", "-o", deep.string()}), 0) << errors_;
-  EXPECT_EQ(ReadFile(deep).substr(0, sizeof(kUel) - 1), kUel);
+  EXPECT_EQ(ReadWholeFile(deep).substr(0, sizeof(kUel) - 1), kUel);
 }
 
 TEST_F(ZrPrintHostSafety, ACharacterDeviceIsWrittenThroughAndAFullOneFailsTheJob) {
@@ -227,7 +223,7 @@ TEST_F(ZrPrintHostSafety, TerminationSignalsEndTheJobCleanly) {
     ASSERT_EQ(kill(pid, signal), 0);
     int ending = 0;
     EXPECT_EQ(WaitForProgram(pid, &ending), 4) << name << " ended it as signal " << ending;
-    errors_ = ReadFile(errorFile_);
+    errors_ = ReadWholeFile(errorFile_);
     EXPECT_EQ(errors_.rfind("zrprint: the job was stopped by " + name + " after ", 0), 0u)
         << errors_;
     EXPECT_NE(errors_.find("; the document was aborted and no job file was kept\n"),

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/PclTokenizer.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
@@ -24,11 +24,6 @@
 namespace {
 
 constexpr char kUel[] = "\x1B%-12345X";
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // The PCL between the job header's language switch and the closing
 // universal exit; empty when the job has no such part.
@@ -91,7 +86,7 @@ class ZrPrintPcl5e : public ZrPrintFixture {
     const int code = Run(arguments);
     EXPECT_EQ(code, 0) << errors_;
     if (code != 0) return job;
-    const std::string bytes = ReadFile(Output());
+    const std::string bytes = ReadWholeFile(Output());
     EXPECT_EQ(bytes.substr(0, sizeof(kUel) - 1), kUel);
     const std::string pcl = PclOfJob(bytes);
     EXPECT_FALSE(pcl.empty()) << "no PCL part after the job header";

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -23,11 +23,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // The unprintable border every model keeps on each side of the paper,
 // 4.2 mm, in whole device pixels.
@@ -137,8 +132,8 @@ class ZrPrintPlacement : public ::testing::Test {
     options.push_back(scriptPath.string());
     const auto errors = dir_.Path() / "stderr.txt";
     const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, options, errors);
-    EXPECT_EQ(code, 0) << ReadFile(errors);
-    XLJob job = DecodeXL(ReadFile(output));
+    EXPECT_EQ(code, 0) << ReadWholeFile(errors);
+    XLJob job = DecodeXL(ReadWholeFile(output));
     EXPECT_TRUE(job.error.empty()) << job.error;
     EXPECT_EQ(CheckXLStructure(job), "");
     EXPECT_EQ(job.pages, 1);

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
@@ -21,11 +21,6 @@ namespace {
 
 constexpr char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr char kFallback[] = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t count = 0;
@@ -66,8 +61,8 @@ class ZrPrintPostScriptText : public ::testing::Test {
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(scriptFile.string());
     EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_), 0)
-        << ReadBytes(errorFile_);
-    return ReadBytes(output);
+        << ReadWholeFile(errorFile_);
+    return ReadWholeFile(output);
   }
 
   ScopedTemporaryDirectory dir_;

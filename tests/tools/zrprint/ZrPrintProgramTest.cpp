@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr char kUel[] = "\x1B%-12345X";
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 int CountOperators(const XLJob& job, uint8_t code) {
   int count = 0;
@@ -83,7 +79,7 @@ class ZrPrintProgram : public ZrPrintFixture {
 
 TEST_F(ZrPrintProgram, PrintsTheSampleDocumentAsTwoPagesOfPclXl) {
   ASSERT_EQ(Run({"-o", Output()}), 0) << errors_;
-  const std::string job = ReadFile(Output());
+  const std::string job = ReadWholeFile(Output());
   ASSERT_GE(job.size(), sizeof(kUel) - 1);
   EXPECT_EQ(job.substr(0, sizeof(kUel) - 1), kUel);
   XLJob xl = DecodeXL(job);
@@ -166,7 +162,7 @@ TEST_F(ZrPrintProgram, ShapesLandOnTheirDevicePixelsInTheirColours) {
     {"op": "line", "from": [0, 50], "to": [200, 50], "pen": {"width": 0, "color": "#808080"}}
   ]}]})");
   ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output(), script}), 0) << errors_;
-  XLJob xl = DecodeXL(ReadFile(Output()));
+  XLJob xl = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   EXPECT_EQ(CheckXLStructure(xl), "");
   const auto pages = Pages(xl);
@@ -240,7 +236,7 @@ TEST_F(ZrPrintProgram, ImagesKeepTheirPaletteColoursAndSize) {
   const std::string script = Write("image.json", R"({"pages": [{"operations": [
     {"op": "bitmap", "file": "palette.bmp", "at": [72, 72], "size": [72, 36]}]}]})");
   ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output(), script}), 0) << errors_;
-  XLJob xl = DecodeXL(ReadFile(Output()));
+  XLJob xl = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   EXPECT_EQ(CheckXLStructure(xl), "");
   const XLOperator* colourSpace = nullptr;
@@ -274,7 +270,7 @@ TEST_F(ZrPrintProgram, AWideDashedLineUnderARegionPrints) {
   ]}]})");
   ASSERT_EQ(Run({"-o", Output(), script}), 0) << errors_;
   EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << errors_;
-  XLJob xl = DecodeXL(ReadFile(Output()));
+  XLJob xl = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   EXPECT_GE(CountOperators(xl, xl::kSetLineDash), 1);
   EXPECT_GE(CountOperators(xl, xl::kSetClipReplace), 1);
@@ -294,7 +290,7 @@ TEST_F(ZrPrintProgram, TheSampleScriptsPrintFully) {
     const std::string script = std::string(ZR_SAMPLES_DIR) + "/" + c.script;
     ASSERT_EQ(Run({"-o", Output(), script}), 0) << c.script << ": " << errors_;
     EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << c.script << ": " << errors_;
-    XLJob xl = DecodeXL(ReadFile(Output()));
+    XLJob xl = DecodeXL(ReadWholeFile(Output()));
     ASSERT_TRUE(xl.error.empty()) << c.script << ": " << xl.error;
     EXPECT_EQ(CheckXLStructure(xl), "") << c.script;
     EXPECT_EQ(CountOperators(xl, xl::kBeginPage), c.pages) << c.script;
@@ -312,13 +308,13 @@ TEST_F(ZrPrintProgram, TheSampleScriptsPrintFully) {
 TEST_F(ZrPrintProgram, TheShapesSampleJobMatchesItsListing) {
   const std::string script = std::string(ZR_SAMPLES_DIR) + "/shapes.json";
   ASSERT_EQ(Run({"-q", "-o", Output(), script}), 0) << errors_;
-  const std::string listing = ListXLJob(ReadFile(Output()));
+  const std::string listing = ListXLJob(ReadWholeFile(Output()));
   const auto golden =
       std::filesystem::path(__FILE__).parent_path() / "fixtures" / "shapes.listing.txt";
   if (const char* update = std::getenv("ZR_UPDATE_GOLDEN"); update != nullptr && *update != '\0') {
     std::ofstream(golden, std::ios::binary) << listing;
   }
-  const std::string expected = ReadFile(golden);
+  const std::string expected = ReadWholeFile(golden);
   ASSERT_FALSE(expected.empty()) << golden << " is missing; set ZR_UPDATE_GOLDEN=1 to write it";
   EXPECT_EQ(listing, expected) << "the job changed; if that is meant, rewrite " << golden
                                << " with ZR_UPDATE_GOLDEN=1";
@@ -330,7 +326,7 @@ TEST_F(ZrPrintProgram, OptionsReachTheJob) {
             0)
       << errors_;
   EXPECT_EQ(errors_, "") << "--quiet prints nothing on success";
-  const std::string job = ReadFile(Output());
+  const std::string job = ReadWholeFile(Output());
   EXPECT_NE(job.find("@PJL SET PAPER=A4\r\n"), std::string::npos) << job.substr(0, 200);
   EXPECT_NE(job.find("@PJL SET RESOLUTION=1200\r\n"), std::string::npos) << job.substr(0, 200);
   XLJob xl = DecodeXL(job);
@@ -356,7 +352,7 @@ TEST_F(ZrPrintProgram, OptionsReachTheJob) {
 TEST_F(ZrPrintProgram, AbortAfterTheFirstPageEndsTheJobCleanly) {
   ASSERT_EQ(Run({"-o", Output(), "--abort-after-page", "1"}), 0) << errors_;
   EXPECT_NE(errors_.find("job aborted after page 1"), std::string::npos) << errors_;
-  const std::string job = ReadFile(Output());
+  const std::string job = ReadWholeFile(Output());
   XLJob xl = DecodeXL(job);
   EXPECT_LE(CountOperators(xl, xl::kBeginPage), 1) << "no second page";
   EXPECT_EQ(CountOperators(xl, xl::kBeginPage), CountOperators(xl, xl::kEndPage))
@@ -432,7 +428,7 @@ TEST_F(ZrPrintProgram, TheTextSamplesPrint) {
     const std::string script = std::string(ZR_SAMPLES_DIR) + "/" + name;
     ASSERT_EQ(Run({"-o", Output(), script}), 0) << name << ": " << errors_;
     EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << name << ": " << errors_;
-    XLJob xl = DecodeXL(ReadFile(Output()));
+    XLJob xl = DecodeXL(ReadWholeFile(Output()));
     ASSERT_TRUE(xl.error.empty()) << name << ": " << xl.error;
     EXPECT_EQ(CheckXLStructure(xl), "") << name;
     EXPECT_EQ(CountOperators(xl, xl::kBeginPage), 1) << name;
@@ -447,7 +443,7 @@ TEST_F(ZrPrintProgram, TextGoesOutAsSoftFontsAndTextRuns) {
   const std::string script = std::string(ZR_SAMPLES_DIR) + "/text-styles.json";
   ASSERT_EQ(Run({"-o", Output(), script}), 0) << errors_;
   EXPECT_EQ(errors_.find(kLeftToTheEngine), std::string::npos) << errors_;
-  XLJob xl = DecodeXL(ReadFile(Output()));
+  XLJob xl = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(xl.error.empty()) << xl.error;
   const std::map<std::string, XLSoftFont> fonts = ListXLSoftFonts(xl);
   ASSERT_FALSE(fonts.empty());
@@ -514,7 +510,7 @@ TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders)
     }
     ASSERT_EQ(Run(arguments), 0) << name << ": " << errors_;
     EXPECT_EQ(errors_, "") << name;
-    const std::string job = ReadFile(Output());
+    const std::string job = ReadWholeFile(Output());
     EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0"), std::string::npos)
         << name;
     const auto rendered = RenderPostScript(PostScriptOfJob(job), kDpi, true, "zrprint");
@@ -528,7 +524,7 @@ TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders)
 
   // Without a selection the same model prints PCL XL.
   ASSERT_EQ(Run({"-q", "-m", "office-colour", "-o", Output()}), 0) << errors_;
-  const std::string job = ReadFile(Output());
+  const std::string job = ReadWholeFile(Output());
   EXPECT_NE(job.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
   EXPECT_EQ(job.find("%!PS"), std::string::npos);
   XLJob xl = DecodeXL(job);
@@ -551,7 +547,7 @@ TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
                                std::to_string(y) + R"(], "string": "Hello, Hello"}]}]})");
     EXPECT_EQ(Run({"-q", "-m", "office-colour", "-l", "postscript", "-o", Output(), script}), 0)
         << errors_;
-    return ReadFile(Output());
+    return ReadWholeFile(Output());
   };
   // The bounding box of the ink at 72 dpi (one pixel a point).
   struct Box {
@@ -651,7 +647,7 @@ TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsBandImages) {
       std::vector<std::string> arguments = {"-o", Output(), "-m", c.model, "--graphics-mode", mode};
       if (!c.script.empty()) arguments.push_back(c.script);
       ASSERT_EQ(Run(arguments), 0) << errors_;
-      XLJob xl = DecodeXL(ReadFile(Output()));
+      XLJob xl = DecodeXL(ReadWholeFile(Output()));
       ASSERT_TRUE(xl.error.empty()) << xl.error;
       EXPECT_EQ(CheckXLStructure(xl), "");
       const auto pages = Pages(xl);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "device/GPdlDeviceBase.h"
 #include "device/GPeripheralComposite.h"
 #include "foundation/MPersistentComposite.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -29,11 +29,6 @@
 namespace {
 
 constexpr char kSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
@@ -102,7 +97,7 @@ class ZrPrintResidentFonts : public ::testing::Test {
     backEnd->GetConfiguration()->AddChild(lists);
     WriteModelFile(*root, (models_.Path() / "resident-fonts.zrm").string());
 
-    const std::string symbol = SymbolVariant(ReadBytes(kSans));
+    const std::string symbol = SymbolVariant(ReadWholeFile(kSans));
     ASSERT_FALSE(symbol.empty());
     std::ofstream(dir_.Path() / "symbol.ttf", std::ios::binary) << symbol;
   }
@@ -116,8 +111,8 @@ class ZrPrintResidentFonts : public ::testing::Test {
         ZR_PRINT_TOOL,
         {"zrprint", "-m", "resident-fonts", "-o", output.string(), scriptFile.string()},
         errorFile_);
-    EXPECT_EQ(code, 0) << ReadBytes(errorFile_);
-    XLJob job = DecodeXL(ReadBytes(output));
+    EXPECT_EQ(code, 0) << ReadWholeFile(errorFile_);
+    XLJob job = DecodeXL(ReadWholeFile(output));
     EXPECT_EQ(CheckXLStructure(job), "");
     return job;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -17,11 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // A script of `pages` pages; page k draws k bars.
 std::string BarsScript(int pages) {
@@ -75,7 +71,7 @@ class ZrPrintSpooling : public ::testing::Test {
     return RunProgramCapturingErrors(ZR_PRINT_TOOL, options, dir_.Path() / "stderr.txt");
   }
   fs::path Output() const { return dir_.Path() / "job.pjl"; }
-  std::string Errors() const { return ReadFile(dir_.Path() / "stderr.txt"); }
+  std::string Errors() const { return ReadWholeFile(dir_.Path() / "stderr.txt"); }
   fs::path SpoolDirectory() const {
     return engineRoot_.Path() / "SystemRoot" / "System32" / "Spool" / "Printers";
   }
@@ -95,7 +91,7 @@ class ZrPrintSpooling : public ::testing::Test {
 
 TEST_F(ZrPrintSpooling, ReverseOrderPrintsTheLastPageFirst) {
   ASSERT_EQ(Print(4, {"--reverse"}), 0) << Errors();
-  XLJob job = DecodeXL(ReadFile(Output()));
+  XLJob job = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(job.error.empty()) << job.error;
   EXPECT_EQ(CheckXLStructure(job), "");
   EXPECT_EQ(BarsPerPage(job), (std::vector<int>{4, 3, 2, 1}));
@@ -104,7 +100,7 @@ TEST_F(ZrPrintSpooling, ReverseOrderPrintsTheLastPageFirst) {
 
 TEST_F(ZrPrintSpooling, ManualDuplexSendsOddPagesThenEvenPagesAsASecondJob) {
   ASSERT_EQ(Print(5, {"--duplex", "long", "--manual-duplex"}), 0) << Errors();
-  const std::vector<std::string> jobs = PjlJobs(ReadFile(Output()));
+  const std::vector<std::string> jobs = PjlJobs(ReadWholeFile(Output()));
   ASSERT_EQ(jobs.size(), 2u);
   const std::vector<std::vector<int>> expected = {{1, 3, 5}, {4, 2}};
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -141,7 +137,7 @@ TEST_F(ZrPrintSpooling, DuplexOptionSetsTheBindingTheDeviceDoesItself) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options[1] + (c.options.size() > 2 ? " landscape" : ""));
     ASSERT_EQ(Print(1, c.options), 0) << Errors();
-    const std::string header = Header(ReadFile(Output()));
+    const std::string header = Header(ReadWholeFile(Output()));
     if (c.binding == nullptr) {
       EXPECT_EQ(header.find("DUPLEX=ON"), std::string::npos) << header;
     } else {
@@ -161,7 +157,7 @@ TEST_F(ZrPrintSpooling, ASpoolDirectoryThatCannotBeUsedFailsTheJob) {
   std::ofstream(SpoolDirectory()) << "not a directory";
   EXPECT_EQ(Print(2, {"--reverse"}), 4) << Errors();
   EXPECT_FALSE(fs::exists(Output()));
-  EXPECT_EQ(ReadFile(SpoolDirectory()), "not a directory");
+  EXPECT_EQ(ReadWholeFile(SpoolDirectory()), "not a directory");
 }
 
 }  // namespace

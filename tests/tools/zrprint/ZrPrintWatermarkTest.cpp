@@ -6,20 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
 
 // What a page's last text was printed with: the ROP, the source and pattern
 // transparency, the brush (a pattern: the share of its 16 x 16 pixels that
@@ -90,7 +85,7 @@ class ZrPrintWatermark : public ::testing::Test {
   int Run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"zrprint", "-q", "-o", Output()});
     const int code = RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_);
-    errors_ = ReadAll(errorFile_);
+    errors_ = ReadWholeFile(errorFile_);
     return code;
   }
   std::string Output() const { return (dir_.Path() / "job.pjl").string(); }
@@ -108,7 +103,7 @@ bool IsWatermarkGrey(const GLastText& text) {
 
 TEST_F(ZrPrintWatermark, EveryPageEndsWithTheWatermarkTextInItsGrey) {
   ASSERT_EQ(Run({"--watermark", "DRAFT"}), 0) << errors_;
-  XLJob job = DecodeXL(ReadAll(Output()));
+  XLJob job = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(job.error.empty()) << job.error;
   EXPECT_EQ(CheckXLStructure(job), "");
   const std::vector<GLastText> pages = LastTextOfEachPage(job);
@@ -126,7 +121,7 @@ TEST_F(ZrPrintWatermark, EveryPageEndsWithTheWatermarkTextInItsGrey) {
 
 TEST_F(ZrPrintWatermark, FirstPageOnly) {
   ASSERT_EQ(Run({"--watermark", "DRAFT", "--watermark-first-page"}), 0) << errors_;
-  XLJob job = DecodeXL(ReadAll(Output()));
+  XLJob job = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(job.error.empty()) << job.error;
   const std::vector<GLastText> pages = LastTextOfEachPage(job);
   ASSERT_EQ(pages.size(), 2u);
@@ -151,7 +146,7 @@ TEST_F(ZrPrintWatermark, ThePluginHearsTheJobItsPagesAndItsEnd) {
   ScopedEnvironmentVariable keysLog("ZR_TEST_KEYS_LOG", log.c_str());
 
   ASSERT_EQ(Run({"--watermark", "DRAFT"}), 0) << errors_;
-  XLJob job = DecodeXL(ReadAll(Output()));
+  XLJob job = DecodeXL(ReadWholeFile(Output()));
   ASSERT_TRUE(job.error.empty()) << job.error;
   const std::vector<GLastText> pages = LastTextOfEachPage(job);
   ASSERT_EQ(pages.size(), 2u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 
 // Starts `program` with `arguments` (argv[0] first), its standard output and
@@ -21,8 +22,6 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
 // Stops a process by its id: SIGTERM, then SIGKILL when it has not ended
 // within `milliseconds`. The exit code, or -1 when a signal ended it.
 int StopProgram(pid_t pid, int milliseconds);
-
-std::string ReadWholeFile(const std::filesystem::path& path);
 
 class SheetsWebEnvironment {
  public:
