@@ -25,6 +25,7 @@
 #include "graphics/GGraphicBundle.h"
 #include "rw/RWWString.h"
 #include "winnt/GNTPrinterDevice.h"
+#include "winnt/GPdevRecord.h"
 
 namespace drawing {
 
@@ -79,6 +80,32 @@ class DrawingDevice : public GNTPrinterDevice {
 
   std::vector<std::unique_ptr<GCommandBase>> submitted;
   int16_t submitStatus = 0;
+};
+
+// A device behind a device surface of its own, in graphics mode `mode`,
+// whose commands play into `peripheral` as they come, the way the printer
+// object plays them (so borrowed pixels are read while they are there).
+class PlayingDevice : public DrawingDevice {
+ public:
+  PlayingDevice(GPeripheralBase* peripheral, int32_t mode) : peripheral_(peripheral) {
+    record_.device = this;
+    SetPdevRecord(&record_);
+    surface.iType = STYPE_DEVICE;
+    surface.dhpdev = &record_;
+    SetGraphicsMode(mode);
+  }
+  int16_t SubmitCommand(GCommandBase* command) override {
+    std::unique_ptr<GCommandBase> owned(command);
+    if (command == nullptr) return 0;
+    if (GGraphicBundle* bundle = BundleOf(command)) bundle->ApplyTo(peripheral_);
+    return command->Play(peripheral_);
+  }
+
+  SURFOBJ surface{};
+
+ private:
+  GPdevRecord record_{};
+  GPeripheralBase* peripheral_;
 };
 
 // A colour's red, green and blue, comparable and printable.

@@ -25,6 +25,7 @@
 #include "pdl/GSpoolerProvider.h"
 #include "rw/RWCString.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
+#include "tests/support/DriverLibraryScope.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinLoader.h"
 #include "winnt/DrvEntry.h"
@@ -359,16 +360,9 @@ TEST_F(DrvEnablePdevTest, ThrowingPdevOperationsLeaveNoDeviceRegistered) {
 TEST(DriverLibraryTest, EnableThenDisableLeavesNoKernelBlock) {
   const std::filesystem::path path(ZR_GFX_LIBRARY);
   ASSERT_TRUE(std::filesystem::exists(path)) << path;
-  ScopedSettingsRoot settingsRoot;
-  ScopedTemporaryDirectory engineRoot;
-  ScopedEnvironmentVariable engineVariable("ZR_ENGINE_ROOT", engineRoot.Path().c_str());
-  ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", path.parent_path().c_str());
-  // A child of its own, started afresh: no thread of this process goes along.
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScopedDriverLibraryRun run(path);
   EXPECT_EXIT(EnableAndDisableInLibrary(path.filename().u16string()), ::testing::ExitedWithCode(0),
               "");
-  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -418,32 +417,6 @@ TEST(DrvRoutingTest, PatternTransferThroughComplexClipBecomesPolygonFill) {
 
 // --- Pattern transfers under a clip path, as the printer fills them ---------------------------
 
-// A device behind a device surface of its own whose commands play into the
-// PCL XL back end as they come.
-class PclXlPageDevice : public drawing::DrawingDevice {
- public:
-  explicit PclXlPageDevice(GPeripheralBase* backEnd) : backEnd_(backEnd) {
-    record_.device = this;
-    SetPdevRecord(&record_);
-    surface.iType = STYPE_DEVICE;
-    surface.dhpdev = &record_;
-    surface.sizlBitmap = SIZEL{1000, 1000};
-    SetGraphicsMode(0);
-  }
-  int16_t SubmitCommand(GCommandBase* command) override {
-    std::unique_ptr<GCommandBase> owned(command);
-    if (command == nullptr) return 0;
-    if (GGraphicBundle* bundle = BundleOf(command)) bundle->ApplyTo(backEnd_);
-    return command->Play(backEnd_);
-  }
-
-  SURFOBJ surface{};
-
- private:
-  GPdevRecord record_{};
-  GPeripheralBase* backEnd_;
-};
-
 // A path the page painted: its polygons (each closed implicitly) in page
 // units and the fill rule in force.
 struct PaintedPath {
@@ -530,7 +503,7 @@ std::vector<PaintedPath> PaintedPaths(const std::vector<XLOperator>& ops) {
 
 class DrvRoutingPclXlTest : public OcelinPageTest {
  protected:
-  PclXlPageDevice device_{&backEnd_};
+  drawing::PlayingDevice device_{&backEnd_, 0};
 };
 
 TEST_F(DrvRoutingPclXlTest, FillsOfAnEvenOddClipPathLeaveItsHolesEmpty) {

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,36 +23,15 @@
 #include "tests/support/XLImages.h"
 #include "winnt/DrvEntry.h"
 #include "winnt/GNTBandingSurface.h"
-#include "winnt/GPdevRecord.h"
 
 namespace {
 
-using drawing::DrawingDevice;
-
-// A raster-mode device behind a device surface of its own whose commands
-// play into the back end as they come (a band's pixels are borrowed, and
-// the band bitmap is drawn over for the next band).
-class BandDevice : public DrawingDevice {
+// A raster-mode device whose commands play into the back end as they come
+// (a band's pixels are borrowed, and the band bitmap is drawn over for the
+// next band).
+class BandDevice : public drawing::PlayingDevice {
  public:
-  explicit BandDevice(GPeripheralBase* backEnd) : backEnd_(backEnd) {
-    record_.device = this;
-    SetPdevRecord(&record_);
-    surface.iType = STYPE_DEVICE;
-    surface.dhpdev = &record_;
-    SetGraphicsMode(3);
-  }
-  int16_t SubmitCommand(GCommandBase* command) override {
-    std::unique_ptr<GCommandBase> owned(command);
-    if (command == nullptr) return 0;
-    if (GGraphicBundle* bundle = BundleOf(command)) bundle->ApplyTo(backEnd_);
-    return command->Play(backEnd_);
-  }
-
-  SURFOBJ surface{};
-
- private:
-  GPdevRecord record_{};
-  GPeripheralBase* backEnd_;
+  explicit BandDevice(GPeripheralBase* backEnd) : PlayingDevice(backEnd, 3) {}
 };
 
 FLOATL Bits(float value) {

@@ -12,6 +12,7 @@
 
 #include "ddi/DdiMemory.h"
 #include "kernel/KernelMemory.h"
+#include "tests/support/DriverLibraryScope.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GSampleDocument.h"
@@ -53,10 +54,7 @@ namespace {
 TEST(DriverMemory, NothingOfTheDriverIsLeftAfterItIsDisabled) {
   const std::filesystem::path library(ZR_GFX_LIBRARY);
   ASSERT_TRUE(std::filesystem::exists(library)) << library;
-  ScopedSettingsRoot settings;
-  ScopedTemporaryDirectory engineRoot;
-  ScopedEnvironmentVariable engineVariable("ZR_ENGINE_ROOT", engineRoot.Path().c_str());
-  ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", library.parent_path().c_str());
+  ScopedDriverLibraryRun run(library);
   const std::string model = std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm";
   GPrintOptions reverse;
   reverse.reverseOrder = true;
@@ -67,13 +65,10 @@ TEST(DriverMemory, NothingOfTheDriverIsLeftAfterItIsDisabled) {
     const char* name;
     GPrintOptions options;
   } cases[] = {{"plain", GPrintOptions()}, {"reverse", reverse}, {"manual duplex", manualDuplex}};
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(PrintThenUnload(model, c.options), ::testing::ExitedWithCode(0), "");
   }
-  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "ddi/DdiHost.h"
+#include "tests/support/DriverLibraryScope.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/XLImages.h"
 #include "zrprint/GPrintJob.h"
@@ -86,10 +86,7 @@ GScriptDocument RasterPages(int copies) {
     peaks[run] = DdiBitmapMemory().peakBytes - live;
     if (DdiBitmapMemory().liveBytes != live) std::_Exit(5);
     // The page's raster: the band images' width and their heights added.
-    std::ifstream stream(options.output, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(stream)),
-                            std::istreambuf_iterator<char>());
-    const XLJob xl = DecodeXL(bytes);
+    const XLJob xl = DecodeXL(ReadWholeFile(options.output));
     uint64_t width = 0, height = 0;
     for (const XLImage& image : DecodeXLImages(xl.operators, false)) {
       if (image.rop != 0x88) continue;
@@ -115,18 +112,12 @@ GScriptDocument RasterPages(int copies) {
 TEST(RasterMemory, ModeThreeHoldsOneBandBitmapAndAFixedAmount) {
   const std::filesystem::path library(ZR_GFX_LIBRARY);
   ASSERT_TRUE(std::filesystem::exists(library)) << library;
-  ScopedSettingsRoot settings;
-  ScopedTemporaryDirectory engineRoot;
-  ScopedEnvironmentVariable engineVariable("ZR_ENGINE_ROOT", engineRoot.Path().c_str());
-  ScopedEnvironmentVariable driverDirectory("ZR_DRIVER_DIR", library.parent_path().c_str());
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ScopedDriverLibraryRun run(library);
   // 8-bit grey bands on the monochrome model, 24 bits on the colour one.
   EXPECT_EXIT(PrintRasterJobs(std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm", 1),
               ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(PrintRasterJobs(std::string(ZR_MODEL_BUILD_DIR) + "/office-colour.zrm", 3),
               ::testing::ExitedWithCode(0), "");
-  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
