@@ -1,24 +1,10 @@
 #include "win32/WinDib.h"
 
+#include "win32/WinBytesPriv.h"
+
 namespace {
 
 constexpr uint32_t kUncompressed = 0;
-
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-
-uint32_t Get32(const uint8_t* at) {
-  return static_cast<uint32_t>(Get16(at)) | static_cast<uint32_t>(Get16(at + 2)) << 16;
-}
-
-void Put16(std::vector<uint8_t>* out, uint16_t value) {
-  out->push_back(static_cast<uint8_t>(value));
-  out->push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>* out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value));
-  Put16(out, static_cast<uint16_t>(value >> 16));
-}
 
 // What an info header says, checked: the picture's size, its depth, and the
 // sizes of the colour table and the rows that follow the header.
@@ -37,14 +23,14 @@ bool ReadLayout(const uint8_t* header, size_t headerSize, DibLayout* layout, std
     *why = reason;
     return false;
   };
-  if (headerSize < kWinDibHeaderSize || Get32(header) < kWinDibHeaderSize)
+  if (headerSize < kWinDibHeaderSize || WinGet32(header) < kWinDibHeaderSize)
     return fail("the info header is shorter than 40 bytes");
-  const auto width = static_cast<int32_t>(Get32(header + 4));
-  const auto height = static_cast<int32_t>(Get32(header + 8));
-  const uint16_t planes = Get16(header + 12);
-  const uint16_t bits = Get16(header + 14);
-  const uint32_t compression = Get32(header + 16);
-  const uint32_t used = Get32(header + 32);
+  const auto width = static_cast<int32_t>(WinGet32(header + 4));
+  const auto height = static_cast<int32_t>(WinGet32(header + 8));
+  const uint16_t planes = WinGet16(header + 12);
+  const uint16_t bits = WinGet16(header + 14);
+  const uint32_t compression = WinGet32(header + 16);
+  const uint32_t used = WinGet32(header + 32);
   if (width < 1 || width > kWinDibMaxSide || height == 0 || height < -kWinDibMaxSide ||
       height > kWinDibMaxSide)
     return fail("a size of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -73,7 +59,7 @@ bool WinDecodeDib(const uint8_t* bytes, size_t size, WinDibImage* image, std::st
   *image = WinDibImage();
   DibLayout layout;
   if (bytes == nullptr || !ReadLayout(bytes, size, &layout, why)) return false;
-  const size_t headerSize = Get32(bytes);
+  const size_t headerSize = WinGet32(bytes);
   if (headerSize != kWinDibHeaderSize) {
     *why = "an info header of " + std::to_string(headerSize) + " bytes (40 only)";
     return false;
@@ -130,9 +116,9 @@ bool WinDibFromBmpFile(const std::vector<uint8_t>& file, std::vector<uint8_t>* d
   const size_t available = file.size() - kWinBmpFileHeaderSize;
   DibLayout layout;
   if (!ReadLayout(header, available, &layout, why)) return false;
-  const size_t headerSize = Get32(header);
+  const size_t headerSize = WinGet32(header);
   const size_t tableSize = layout.bits <= 8 ? static_cast<size_t>(layout.colours) * 4 : 0;
-  const size_t rowsAt = Get32(file.data() + 10);
+  const size_t rowsAt = WinGet32(file.data() + 10);
   if (headerSize > available || tableSize > available - headerSize ||
       rowsAt < kWinBmpFileHeaderSize + headerSize + tableSize || rowsAt > file.size() ||
       layout.rowBytes > file.size() - rowsAt) {
@@ -159,20 +145,20 @@ std::vector<uint8_t> WinEncodeBmpFile(const WinDibImage& image) {
   const size_t rowBytes = stride * static_cast<size_t>(image.height);
   const auto offset = static_cast<uint32_t>(kWinBmpFileHeaderSize + kWinDibHeaderSize);
   std::vector<uint8_t> out{'B', 'M'};
-  Put32(&out, static_cast<uint32_t>(offset + rowBytes));
-  Put32(&out, 0);
-  Put32(&out, offset);
-  Put32(&out, static_cast<uint32_t>(kWinDibHeaderSize));
-  Put32(&out, static_cast<uint32_t>(image.width));
-  Put32(&out, static_cast<uint32_t>(image.height));
-  Put16(&out, 1);
-  Put16(&out, 24);
-  Put32(&out, kUncompressed);
-  Put32(&out, static_cast<uint32_t>(rowBytes));
-  Put32(&out, 2835);  // 72 dpi, in pixels a metre
-  Put32(&out, 2835);
-  Put32(&out, 0);
-  Put32(&out, 0);
+  WinPut32(&out, static_cast<uint32_t>(offset + rowBytes));
+  WinPut32(&out, 0);
+  WinPut32(&out, offset);
+  WinPut32(&out, static_cast<uint32_t>(kWinDibHeaderSize));
+  WinPut32(&out, static_cast<uint32_t>(image.width));
+  WinPut32(&out, static_cast<uint32_t>(image.height));
+  WinPut16(&out, 1);
+  WinPut16(&out, 24);
+  WinPut32(&out, kUncompressed);
+  WinPut32(&out, static_cast<uint32_t>(rowBytes));
+  WinPut32(&out, 2835);  // 72 dpi, in pixels a metre
+  WinPut32(&out, 2835);
+  WinPut32(&out, 0);
+  WinPut32(&out, 0);
   for (int32_t y = image.height - 1; y >= 0; --y) {
     const size_t rowStart = out.size();
     for (int32_t x = 0; x < image.width; ++x) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rw/RWWString.h"
+#include "win32/WinBytesPriv.h"
 #include "win32/WinDib.h"
 
 namespace {
@@ -11,22 +12,6 @@ constexpr char kMagic[4] = {'Z', 'R', 'R', 'S'};
 constexpr uint16_t kVersion = 1;
 constexpr size_t kHeadSize = 12;
 constexpr size_t kRecordHeadSize = 8;
-
-void Put16(std::vector<uint8_t>* out, uint16_t value) {
-  out->push_back(static_cast<uint8_t>(value));
-  out->push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>* out, uint32_t value) {
-  Put16(out, static_cast<uint16_t>(value));
-  Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
-uint16_t Get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-
-uint32_t Get32(const uint8_t* at) {
-  return static_cast<uint32_t>(Get16(at)) | static_cast<uint32_t>(Get16(at + 2)) << 16;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -171,12 +156,12 @@ bool ParseRect(const std::vector<Word>& words, size_t first, int16_t* x, int16_t
 }
 
 void PutText(std::vector<uint8_t>* out, const std::u16string& text) {
-  Put16(out, static_cast<uint16_t>(text.size()));
-  for (const char16_t unit : text) Put16(out, static_cast<uint16_t>(unit));
+  WinPut16(out, static_cast<uint16_t>(text.size()));
+  for (const char16_t unit : text) WinPut16(out, static_cast<uint16_t>(unit));
 }
 
 void PutRect(std::vector<uint8_t>* out, int16_t x, int16_t y, int16_t cx, int16_t cy) {
-  for (const int16_t v : {x, y, cx, cy}) Put16(out, static_cast<uint16_t>(v));
+  for (const int16_t v : {x, y, cx, cy}) WinPut16(out, static_cast<uint16_t>(v));
 }
 
 }  // namespace
@@ -185,12 +170,12 @@ std::vector<uint8_t> WinEncodeDialog(const WinDialogTemplate& dialog) {
   std::vector<uint8_t> out;
   PutText(&out, dialog.caption);
   PutRect(&out, dialog.x, dialog.y, dialog.cx, dialog.cy);
-  Put16(&out, static_cast<uint16_t>(dialog.items.size()));
+  WinPut16(&out, static_cast<uint16_t>(dialog.items.size()));
   for (const WinDialogItem& item : dialog.items) {
-    Put16(&out, item.id);
-    Put16(&out, static_cast<uint16_t>(item.className.size()));
+    WinPut16(&out, item.id);
+    WinPut16(&out, static_cast<uint16_t>(item.className.size()));
     out.insert(out.end(), item.className.begin(), item.className.end());
-    Put32(&out, item.style);
+    WinPut32(&out, item.style);
     PutText(&out, item.text);
     PutRect(&out, item.x, item.y, item.cx, item.cy);
   }
@@ -202,7 +187,7 @@ bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialo
   size_t at = 0;
   const auto have = [&](size_t count) { return bytes.size() - at >= count; };
   const auto get16 = [&] {
-    const uint16_t value = Get16(bytes.data() + at);
+    const uint16_t value = WinGet16(bytes.data() + at);
     at += 2;
     return value;
   };
@@ -233,7 +218,7 @@ bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialo
     if (!have(classLength + 4u)) return false;
     item.className.assign(reinterpret_cast<const char*>(bytes.data() + at), classLength);
     at += classLength;
-    item.style = Get32(bytes.data() + at);
+    item.style = WinGet32(bytes.data() + at);
     at += 4;
     if (!getText(&item.text) || !getRect(&item.x, &item.y, &item.cx, &item.cy)) return false;
     dialog->items.push_back(std::move(item));
@@ -327,7 +312,7 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
     }
     const std::u16string wide = RWUtf8ToUtf16(text);
     std::vector<uint8_t> bytes;
-    for (const char16_t unit : wide) Put16(&bytes, static_cast<uint16_t>(unit));
+    for (const char16_t unit : wide) WinPut16(&bytes, static_cast<uint16_t>(unit));
     if (!table->emplace(std::make_pair(kWinResourceString, id), std::move(bytes)).second) {
       *error = "line " + std::to_string(lineNumber) + ": string " + std::to_string(id) +
                " is given twice";
@@ -340,13 +325,13 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
 
 std::vector<uint8_t> WinWriteResourceFile(const WinResourceTable& table) {
   std::vector<uint8_t> out(kMagic, kMagic + sizeof kMagic);
-  Put16(&out, kVersion);
-  Put16(&out, 0);
-  Put32(&out, static_cast<uint32_t>(table.size()));
+  WinPut16(&out, kVersion);
+  WinPut16(&out, 0);
+  WinPut32(&out, static_cast<uint32_t>(table.size()));
   for (const auto& [key, bytes] : table) {
-    Put16(&out, key.first);
-    Put16(&out, key.second);
-    Put32(&out, static_cast<uint32_t>(bytes.size()));
+    WinPut16(&out, key.first);
+    WinPut16(&out, key.second);
+    WinPut32(&out, static_cast<uint32_t>(bytes.size()));
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
   return out;
@@ -359,16 +344,16 @@ bool WinIsResourceFile(const uint8_t* bytes, size_t size) {
 
 bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* table) {
   table->clear();
-  if (!WinIsResourceFile(bytes, size) || size < kHeadSize || Get16(bytes + 4) != kVersion ||
-      Get16(bytes + 6) != 0)
+  if (!WinIsResourceFile(bytes, size) || size < kHeadSize || WinGet16(bytes + 4) != kVersion ||
+      WinGet16(bytes + 6) != 0)
     return false;
-  const uint32_t count = Get32(bytes + 8);
+  const uint32_t count = WinGet32(bytes + 8);
   size_t at = kHeadSize;
   std::pair<uint16_t, uint16_t> last{0, 0};
   for (uint32_t i = 0; i < count; ++i) {
     if (size - at < kRecordHeadSize) break;
-    const std::pair<uint16_t, uint16_t> key{Get16(bytes + at), Get16(bytes + at + 2)};
-    const uint32_t length = Get32(bytes + at + 4);
+    const std::pair<uint16_t, uint16_t> key{WinGet16(bytes + at), WinGet16(bytes + at + 2)};
+    const uint32_t length = WinGet32(bytes + at + 4);
     at += kRecordHeadSize;
     const bool ordered = i == 0 || key > last;
     const bool oddString = key.first == kWinResourceString && length % 2 != 0;
