@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +29,7 @@
 #include "foundation/MPersistentComposite.h"
 #include "rw/RWvstream.h"
 #include "tests/core/device/TestDriverContexts.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestRecorder.h"
 
@@ -38,11 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 
 RWWString Wide(const std::string& text) { return RWWString(RWUtf8ToUtf16(text)); }
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t WordAt(const std::string& bytes, size_t offset) {
   uint32_t value = 0;
@@ -470,7 +465,7 @@ TEST_F(GFontDatabaseTest, RegisterLookupAndRelease) {
 TEST_F(GFontDatabaseTest, SavesWriteMarkedImplementationsOnceAndDropUnusedOnes) {
   GFontDatabase database(&recorder_);
   EXPECT_EQ(database.SaveToFile(Path("empty.spool")), 1);
-  EXPECT_EQ(FileBytes(File("empty.spool")), std::string(8, '\0'));
+  EXPECT_EQ(ReadWholeFile(File("empty.spool")), std::string(8, '\0'));
 
   GBitmapFontImp* kept = NewFont("Kept");
   GBitmapFontImp* spooled = NewFont("Spooled");
@@ -481,7 +476,7 @@ TEST_F(GFontDatabaseTest, SavesWriteMarkedImplementationsOnceAndDropUnusedOnes) 
   DropTestUse(spooled);  // now only the database uses it
 
   EXPECT_EQ(database.SaveToFile(Path("first.spool")), 1);
-  const std::string first = FileBytes(File("first.spool"));
+  const std::string first = ReadWholeFile(File("first.spool"));
   EXPECT_EQ(WordAt(first, 0), 0u);  // no TrueType files
   EXPECT_EQ(WordAt(first, 4), 2u);
   EXPECT_EQ(kept->GetSaveMark(), 0);
@@ -490,7 +485,7 @@ TEST_F(GFontDatabaseTest, SavesWriteMarkedImplementationsOnceAndDropUnusedOnes) 
   EXPECT_EQ(database.GetCount(), 1u);
 
   EXPECT_EQ(database.SaveToFile(Path("second.spool")), 1);
-  EXPECT_EQ(FileBytes(File("second.spool")), std::string(8, '\0'));
+  EXPECT_EQ(ReadWholeFile(File("second.spool")), std::string(8, '\0'));
 
   // Every file written goes with ReleaseAll, which gives the uses back.
   EXPECT_EQ(database.SaveToFile(Path("missing/dir.spool")), 0);
@@ -572,7 +567,7 @@ TEST_F(GFontDatabaseTest, AFileLoadedLastIsNotReadAgain) {
   EXPECT_EQ(reader.GetLastLoadedFile(), Path("b.copy"));
 
   // A damaged file: what was read before the damage stays, the name goes.
-  std::string bytes = FileBytes(File("b.copy"));
+  std::string bytes = ReadWholeFile(File("b.copy"));
   bytes.resize(bytes.size() - 5);
   std::ofstream(File("cut.copy"), std::ios::binary) << bytes;
   EXPECT_EQ(reader.LoadFromFile(Path("cut.copy")), 0);

@@ -416,7 +416,7 @@ TEST(GTTFontFileImpBaseTest, DamagedDirectoriesAreRejectedWithAMessage) {
 // Random damage from a fixed seed inside the tables the reader interprets:
 // every operation must fail cleanly (the sanitizers catch any bad read).
 TEST(GTTFontFileImpBaseTest, DamagedDejaVuNeverReadsOutOfBounds) {
-  const Bytes original = ReadFile(std::string(kDejaVuDir) + "DejaVuSansMono.ttf");
+  const Bytes original = ReadWholeFile<Bytes>(std::string(kDejaVuDir) + "DejaVuSansMono.ttf");
   ASSERT_GT(original.size(), 1000u);
   GTTFontFileUser pristine(1, original, "mono");
   std::vector<std::pair<uint32_t, uint32_t>> ranges;  // offset, length of interpreted tables

@@ -8,11 +8,11 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/Files.h"
 
 namespace ttbuild {
 
@@ -125,11 +125,6 @@ inline Bytes Cmap(const std::vector<CmapRecord>& records) {
   }
   for (const CmapRecord& r : records) b.insert(b.end(), r.subtable.begin(), r.subtable.end());
   return b;
-}
-
-inline Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu/";

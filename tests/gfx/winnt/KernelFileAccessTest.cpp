@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,6 +24,7 @@
 #include "rw/RWvstream.h"
 #include "tests/gfx/winnt/KernelServicesFixture.h"
 #include "tests/platform/kernel/KernelRuntimeFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -53,10 +52,7 @@ class KernelFileAccessTest : public KernelRuntimeTest {
     std::replace(ntName.begin(), ntName.end(), '\\', '/');
     return root_.Path() / fs::path(ntName).relative_path();
   }
-  std::string Contents(const std::string& ntName) const {
-    std::ifstream in(HostPath(ntName), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Contents(const std::string& ntName) const { return ReadWholeFile(HostPath(ntName)); }
 
  private:
   int32_t liveAtStart_ = 0;

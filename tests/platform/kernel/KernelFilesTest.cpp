@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ddi/DdiModules.h"
@@ -11,6 +10,7 @@
 #include "kernel/KernelMappedFile.h"
 #include "kernel/KernelMemory.h"
 #include "tests/platform/kernel/KernelRuntimeFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ class KernelFilesTest : public KernelRuntimeTest {
   }
 
   std::filesystem::path HostPath(const char* relative) const { return root_.Path() / relative; }
-  std::string Contents(const char* relative) const {
-    std::ifstream in(HostPath(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Contents(const char* relative) const { return ReadWholeFile(HostPath(relative)); }
   void Put(const char* relative, const std::string& bytes) const {
     std::ofstream(HostPath(relative), std::ios::binary) << bytes;
   }
