@@ -509,9 +509,10 @@ class DrvRoutingPclXlTest : public OcelinPageTest {
 TEST_F(DrvRoutingPclXlTest, FillsOfAnEvenOddClipPathLeaveItsHolesEmpty) {
   // A clip path the engine keeps as a path (a region too large to list),
   // filled under the even-odd rule: a self-crossing star, whose centre lies
-  // inside twice, and a ring of two squares drawn the same way round. Both
-  // a pattern transfer and a rectangle filled under the winding rule
-  // become fills of the clip's path.
+  // inside twice, and a ring of two squares drawn the same way round. A
+  // pattern transfer, a rectangle filled under the winding rule and a paint
+  // each become a fill of the clip's path; before each, a triangle filled
+  // under the winding rule leaves that rule in force on the page.
   using Points = std::vector<std::pair<LONG, LONG>>;
   struct Case {
     const char* name;
@@ -527,9 +528,18 @@ TEST_F(DrvRoutingPclXlTest, FillsOfAnEvenOddClipPathLeaveItsHolesEmpty) {
        {200, 200},
        {120, 200}},
   };
-  const char* const calls[] = {"pattern transfer", "rectangle fill"};
+  const char* const calls[] = {"pattern transfer", "rectangle fill", "paint"};
+  BRUSHOBJ brush{0x00FF0000, nullptr, 0};
+  ScopedPath triangle;
+  triangle.MoveTo(Pixel(500, 500)).LinesTo({Pixel(520, 500), Pixel(510, 520)}).Close();
+  auto windingInForce = [&] {
+    EXPECT_EQ(DrvFillPath(&device_.surface, triangle.get(), nullptr, &brush, nullptr, 0x0D0D,
+                          FP_WINDINGMODE),
+              TRUE);
+  };
   StartPage();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScopedPath outline;
     for (const Points& figure : c.figures) {
       outline.MoveTo(Pixel(figure[0].first, figure[0].second));
@@ -541,28 +551,31 @@ TEST_F(DrvRoutingPclXlTest, FillsOfAnEvenOddClipPathLeaveItsHolesEmpty) {
     const RECTL bounds{50, 50, 350, 330};
     CLIPOBJ* clip =
         DdiCreatePathClip(outline.get(), bounds, [bounds] { return std::vector<RECTL>{bounds}; });
-    ASSERT_NE(clip, nullptr) << c.name;
-    ASSERT_EQ(clip->iMode, TC_PATHOBJ) << c.name;
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->iMode, TC_PATHOBJ);
     RECTL target{0, 0, 400, 400};
-    BRUSHOBJ brush{0x00FF0000, nullptr, 0};
+    windingInForce();
     EXPECT_EQ(DrvBitBlt(&device_.surface, nullptr, nullptr, clip, nullptr, &target, nullptr,
                         nullptr, &brush, nullptr, 0xF0F0),
-              TRUE)
-        << c.name;
+              TRUE);
     ScopedPath rectangle;
     rectangle.MoveTo(Pixel(0, 0)).LinesTo({Pixel(400, 0), Pixel(400, 400), Pixel(0, 400)}).Close();
+    windingInForce();
     EXPECT_EQ(DrvFillPath(&device_.surface, rectangle.get(), clip, &brush, nullptr, 0x0D0D,
                           FP_WINDINGMODE),
-              TRUE)
-        << c.name;
+              TRUE);
+    windingInForce();
+    EXPECT_EQ(DrvPaint(&device_.surface, clip, &brush, nullptr, 0x0D0D), TRUE);
     EngDeleteClip(clip);
   }
 
+  // Per case: triangle, transfer, triangle, rectangle, triangle, paint.
   const std::vector<PaintedPath> painted = PaintedPaths(Drawn());
-  ASSERT_EQ(painted.size(), 4u);
-  for (size_t i = 0; i < painted.size(); ++i) {
-    const Case& c = cases[i / 2];
-    SCOPED_TRACE(std::string(c.name) + ", " + calls[i % 2]);
+  ASSERT_EQ(painted.size(), 12u);
+  for (size_t i = 1; i < painted.size(); i += 2) {
+    const Case& c = cases[i / 6];
+    SCOPED_TRACE(std::string(c.name) + ", " + calls[i % 6 / 2]);
+    EXPECT_FALSE(painted[i - 1].evenOdd) << "the triangle before it";
     EXPECT_TRUE(painted[i].evenOdd) << "filled with the clip path's own rule";
     EXPECT_EQ(painted[i].polygons.size(), c.figures.size());
     EXPECT_FALSE(painted[i].Covers(c.hole.first, c.hole.second)) << "hole painted";
