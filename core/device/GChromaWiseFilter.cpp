@@ -83,11 +83,36 @@ int16_t GChromaWiseFilter::PlayJobAbort(GJobAbort*) { return ClearSettingsRead()
 
 int16_t GChromaWiseFilter::ClearSettingsRead() {
   settingsRead_ = 0;
+  ForgetMade();
   return 0;
+}
+
+void GChromaWiseFilter::ForgetMade() {
+  for (auto& kind : made_) {
+    for (GCountedPtr& made : kind) made = nullptr;
+  }
+}
+
+GAttributeBase* GChromaWiseFilter::Selector(int32_t kind, int32_t column) {
+  GCountedPtr& slot = made_[kind][column];
+  auto* held = static_cast<GAttributeBase*>(slot.Get());
+  if (held != nullptr && held->IsChanged() == 0) {
+    held->MarkChanged();
+    return held;
+  }
+  GAttributeBase* made = nullptr;
+  if (column == kHalftoneColumn) {
+    made = new GHalftone(selectors_[kind][column], 0);
+  } else {
+    made = new GColorMap(selectors_[kind][column], 0);
+  }
+  slot = made;
+  return made;
 }
 
 int16_t GChromaWiseFilter::ReadChromaWiseSettings(GState* state) {
   option_ = 0;
+  ForgetMade();
   if (driver_ == nullptr || state == nullptr || settingsRead_ != 0) return 0;
   settingsRead_ = 1;
   // Colour matching is for printers of colour class 0 (monochrome) or 1
@@ -112,6 +137,7 @@ GCommandBase* GChromaWiseFilter::PlayCommand(GCommandBase* command) {
                                : PlayDocumentEnd(static_cast<GDocumentEnd*>(command));
     return CommandForStatus(status, command);
   }
+  if (classId == ClassId::GPageStart || classId == ClassId::GPageEnd) ForgetMade();
   const int32_t kind = KindOf(classId);
   if (option_ == 0 || kind < 0) return command;
   auto* bundle = GKindCast<GState>(command->GetAttachedObject());
@@ -120,8 +146,8 @@ GCommandBase* GChromaWiseFilter::PlayCommand(GCommandBase* command) {
   const bool needsColorMap = bundle->FindByClassId(GColorMap::kClassId) == nullptr;
   if (!needsHalftone && !needsColorMap) return command;
   GState* owned = TakeStateForChange(*command);
-  if (needsHalftone) owned->SetAttribute(new GHalftone(selectors_[kind][kHalftoneColumn], 0));
-  if (needsColorMap) owned->SetAttribute(new GColorMap(selectors_[kind][kColorMapColumn], 0));
+  if (needsHalftone) owned->SetAttribute(Selector(kind, kHalftoneColumn));
+  if (needsColorMap) owned->SetAttribute(Selector(kind, kColorMapColumn));
   command->Attach(owned);
   return command;
 }

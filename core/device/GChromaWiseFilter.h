@@ -19,6 +19,7 @@
 
 #include "device/GColorOptions.h"
 #include "device/GPageFilter.h"
+#include "foundation/GCountedPtr.h"
 
 class GCommandRecorder;
 
@@ -71,4 +72,11 @@ class GChromaWiseFilter : public GPageFilter {
   int32_t option_ = 0;
   int32_t settingsRead_ = 0;
   int32_t selectors_[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+  // The halftone and colour map made last for each kind, shared by the
+  // bundles of a page: one goes into another bundle only once a device has
+  // applied it (its changed flag is clear), and is then marked changed. Let
+  // go when a page starts or ends and when the selectors are read.
+  GCountedPtr made_[3][2];
+  void ForgetMade();
+  GAttributeBase* Selector(int32_t kind, int32_t column);
 };

@@ -1,6 +1,7 @@
 #include "device/GPeripheralComposite.h"
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "device/GAttributeIds.h"
@@ -51,15 +52,25 @@ class GHeldChildren {
       for (uint32_t i = 0; i < count_; ++i) more_.push_back(list.Children().At(i));
       return;
     }
-    for (uint32_t i = 0; i < count_; ++i) inline_[i] = list.Children().At(i);
+    // Only the entries in use are made (and unmade).
+    for (uint32_t i = 0; i < count_; ++i) new (&Inline()[i]) GCountedPtr(list.Children().At(i));
   }
-  const GCountedPtr* begin() const { return count_ > kInline ? more_.data() : inline_; }
+  ~GHeldChildren() {
+    if (count_ > kInline) return;
+    for (uint32_t i = count_; i > 0; --i) Inline()[i - 1].~GCountedPtr();
+  }
+  GHeldChildren(const GHeldChildren&) = delete;
+  GHeldChildren& operator=(const GHeldChildren&) = delete;
+  const GCountedPtr* begin() const {
+    return count_ > kInline ? more_.data() : reinterpret_cast<const GCountedPtr*>(inline_);
+  }
   const GCountedPtr* end() const { return begin() + count_; }
 
  private:
   static constexpr uint32_t kInline = 8;
+  GCountedPtr* Inline() { return reinterpret_cast<GCountedPtr*>(inline_); }
   uint32_t count_;
-  GCountedPtr inline_[kInline];
+  alignas(GCountedPtr) unsigned char inline_[kInline * sizeof(GCountedPtr)];
   std::vector<GCountedPtr> more_;
 };
 

@@ -32,8 +32,11 @@ int GState::IsKindOf(RWClassID classId) const {
 
 int32_t GState::IndexOfSlot(const GAttributeBase& attribute) const {
   const GCountedPtrVector& children = Children();
+  const int32_t id = attribute.GetId();
+  const RWClassID classId = attribute.GetClassId();
   for (uint32_t i = 0; i < children.Count(); ++i) {
-    if (IsSameClassAndId(*children.At(i), attribute)) return static_cast<int32_t>(i);
+    const GObjectBase& child = *children.At(i);
+    if (child.GetId() == id && child.GetClassId() == classId) return static_cast<int32_t>(i);
   }
   return -1;
 }

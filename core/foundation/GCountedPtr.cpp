@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -15,33 +16,6 @@ const GClassRegistration gCountedPtrRegistration(&CreateCountedPtr, GCountedPtr:
                                                  "GCountedPtr");
 
 }  // namespace
-
-GCountedPtr::GCountedPtr(GObjectBase* pointee) : pointee_(pointee) {
-  if (pointee_ != nullptr) pointee_->AddReference();
-}
-
-GCountedPtr::GCountedPtr(const GCountedPtr& other)
-    : RWCollectable(other), pointee_(other.pointee_) {
-  if (pointee_ != nullptr) pointee_->AddReference();
-}
-
-GCountedPtr::~GCountedPtr() { Drop(); }
-
-void GCountedPtr::Drop() {
-  GObjectBase* old = pointee_;
-  pointee_ = nullptr;
-  if (old != nullptr && old->RemoveReference() == 0) delete old;
-}
-
-GCountedPtr& GCountedPtr::operator=(const GCountedPtr& other) { return *this = other.pointee_; }
-
-GCountedPtr& GCountedPtr::operator=(GObjectBase* pointee) {
-  if (pointee == pointee_) return *this;
-  if (pointee != nullptr) pointee->AddReference();
-  Drop();
-  pointee_ = pointee;
-  return *this;
-}
 
 RWspace GCountedPtr::binaryStoreSize() const {
   return RWCollectable::binaryStoreSize() + rwStoreSizeOf(pointee_);
@@ -93,41 +67,62 @@ uint32_t GrownCapacity(uint32_t count) {
 }  // namespace
 
 GCountedPtrVector::GCountedPtrVector(uint32_t capacity)
-    : capacity_(capacity), entries_(capacity ? new GCountedPtr[capacity] : nullptr) {}
+    : capacity_(capacity), entries_(StorageFor(capacity)) {}
 
 GCountedPtrVector::GCountedPtrVector(const GCountedPtrVector& other)
-    : capacity_(other.capacity_),
-      entries_(other.capacity_ ? new GCountedPtr[other.capacity_] : nullptr),
-      count_(other.count_) {
-  for (uint32_t i = 0; i < count_; ++i) entries_[i] = other.entries_[i];
+    : capacity_(other.capacity_), entries_(StorageFor(other.capacity_)) {
+  for (; count_ < other.count_; ++count_)
+    new (&entries_[count_]) GCountedPtr(other.entries_[count_]);
 }
 
 GCountedPtrVector& GCountedPtrVector::operator=(const GCountedPtrVector& other) {
   if (this == &other) return *this;
+  // Held until the end: releasing this vector's entries may delete the
+  // objects that own `other`.
   GCountedPtrVector copy(other);
-  std::swap(capacity_, copy.capacity_);
-  std::swap(entries_, copy.entries_);
-  std::swap(count_, copy.count_);
+  ReleaseAll();
+  FreeStorage();
+  capacity_ = copy.capacity_;
+  entries_ = StorageFor(capacity_);
+  for (; count_ < copy.count_; ++count_)
+    new (&entries_[count_]) GCountedPtr(std::move(copy.entries_[count_]));
   return *this;
 }
 
-GCountedPtrVector::~GCountedPtrVector() { delete[] entries_; }
+GCountedPtrVector::~GCountedPtrVector() {
+  while (count_ > 0) entries_[--count_].~GCountedPtr();
+  FreeStorage();
+}
 
-void GCountedPtrVector::CheckIndex(uint32_t index) const {
-  if (index >= count_) {
-    throw RWBoundsErr("counted pointer vector: index " + std::to_string(index) +
-                      " out of range (count " + std::to_string(count_) + ")");
+GCountedPtr* GCountedPtrVector::StorageFor(uint32_t capacity) {
+  if (capacity <= kInlineEntries) return InlineEntries();
+  return static_cast<GCountedPtr*>(::operator new(sizeof(GCountedPtr) * capacity));
+}
+
+void GCountedPtrVector::FreeStorage() {
+  if (entries_ != InlineEntries()) ::operator delete(entries_);
+  entries_ = InlineEntries();
+}
+
+void GCountedPtrVector::MoveTo(uint32_t capacity) {
+  GCountedPtr* const old = entries_;
+  const bool wasInline = old == InlineEntries();
+  const bool toInline = capacity <= kInlineEntries;
+  if (!(wasInline && toInline)) {
+    GCountedPtr* entries = toInline ? InlineEntries() : StorageFor(capacity);
+    for (uint32_t i = 0; i < count_; ++i) {
+      new (&entries[i]) GCountedPtr(std::move(old[i]));
+      old[i].~GCountedPtr();
+    }
+    if (!wasInline) ::operator delete(old);
+    entries_ = entries;
   }
+  capacity_ = capacity;
 }
 
-GCountedPtr& GCountedPtrVector::At(uint32_t index) {
-  CheckIndex(index);
-  return entries_[index];
-}
-
-const GCountedPtr& GCountedPtrVector::At(uint32_t index) const {
-  CheckIndex(index);
-  return entries_[index];
+void GCountedPtrVector::ThrowIndex(uint32_t index) const {
+  throw RWBoundsErr("counted pointer vector: index " + std::to_string(index) +
+                    " out of range (count " + std::to_string(count_) + ")");
 }
 
 int32_t GCountedPtrVector::IndexOf(const GCountedPtr& ptr) const {
@@ -158,24 +153,20 @@ uint32_t GCountedPtrVector::RemoveAll(const GCountedPtr& ptr) {
   uint32_t kept = 0;
   for (uint32_t i = 0; i < count_; ++i) {
     if (entries_[i] == target) continue;
-    if (kept != i) entries_[kept] = entries_[i];
+    if (kept != i) entries_[kept] = std::move(entries_[i]);
     ++kept;
   }
   const uint32_t removed = count_ - kept;
   for (uint32_t i = kept; i < count_; ++i) entries_[i] = nullptr;
-  count_ = kept;
+  while (count_ > kept) entries_[--count_].~GCountedPtr();
   return removed;
 }
 
 void GCountedPtrVector::Reshape(uint32_t capacity) {
   if (capacity == capacity_) return;
-  auto* entries = capacity ? new GCountedPtr[capacity] : nullptr;
-  const uint32_t kept = count_ < capacity ? count_ : capacity;
-  for (uint32_t i = 0; i < kept; ++i) entries[i] = entries_[i];
-  delete[] entries_;
-  entries_ = entries;
-  capacity_ = capacity;
-  count_ = kept;
+  for (uint32_t i = capacity; i < count_; ++i) entries_[i] = nullptr;
+  while (count_ > capacity) entries_[--count_].~GCountedPtr();
+  MoveTo(capacity);
 }
 
 void GCountedPtrVector::InsertAt(uint32_t index, const GCountedPtr& ptr) {
@@ -183,25 +174,29 @@ void GCountedPtrVector::InsertAt(uint32_t index, const GCountedPtr& ptr) {
     throw RWBoundsErr("counted pointer vector: insert at " + std::to_string(index) +
                       " beyond count " + std::to_string(count_));
   }
-  const GCountedPtr held(ptr);  // ptr may be an entry of this vector
-  if (count_ == capacity_) Reshape(GrownCapacity(count_));
-  for (uint32_t i = count_; i > index; --i) entries_[i] = entries_[i - 1];
-  entries_[index] = held;
+  GCountedPtr held(ptr);  // ptr may be an entry of this vector
+  if (count_ == capacity_) MoveTo(GrownCapacity(count_));
+  if (index == count_) {
+    new (&entries_[count_]) GCountedPtr(std::move(held));
+  } else {
+    new (&entries_[count_]) GCountedPtr(std::move(entries_[count_ - 1]));
+    for (uint32_t i = count_ - 1; i > index; --i) entries_[i] = std::move(entries_[i - 1]);
+    entries_[index] = std::move(held);
+  }
   ++count_;
 }
 
 GCountedPtr GCountedPtrVector::RemoveAt(uint32_t index) {
-  CheckIndex(index);
-  GCountedPtr removed(entries_[index]);
-  for (uint32_t i = index; i + 1 < count_; ++i) entries_[i] = entries_[i + 1];
-  entries_[count_ - 1] = nullptr;
-  --count_;
+  if (index >= count_) ThrowIndex(index);
+  GCountedPtr removed(std::move(entries_[index]));
+  for (uint32_t i = index; i + 1 < count_; ++i) entries_[i] = std::move(entries_[i + 1]);
+  entries_[--count_].~GCountedPtr();
   return removed;
 }
 
 void GCountedPtrVector::ReleaseAll() {
   for (uint32_t i = 0; i < count_; ++i) entries_[i] = nullptr;
-  count_ = 0;
+  while (count_ > 0) entries_[--count_].~GCountedPtr();
 }
 
 RWspace GChildListStoreSize(const GCountedPtrVector& children) {

@@ -13,11 +13,34 @@ class GCountedPtr : public RWCollectable {
   static constexpr RWClassID kClassId = ClassId::GCountedPtr;
 
   GCountedPtr() = default;
-  GCountedPtr(GObjectBase* pointee);  // NOLINT: holds and counts the pointer
-  GCountedPtr(const GCountedPtr& other);
-  ~GCountedPtr() override;
-  GCountedPtr& operator=(const GCountedPtr& other);
-  GCountedPtr& operator=(GObjectBase* pointee);
+  GCountedPtr(GObjectBase* pointee) : pointee_(pointee) {  // NOLINT: holds and counts the pointer
+    if (pointee_ != nullptr) pointee_->AddReference();
+  }
+  GCountedPtr(const GCountedPtr& other) : RWCollectable(other), pointee_(other.pointee_) {
+    if (pointee_ != nullptr) pointee_->AddReference();
+  }
+  // Takes over the other pointer's reference; the other is left empty.
+  GCountedPtr(GCountedPtr&& other) noexcept : RWCollectable(other), pointee_(other.pointee_) {
+    other.pointee_ = nullptr;
+  }
+  ~GCountedPtr() override { Drop(); }
+  GCountedPtr& operator=(const GCountedPtr& other) { return *this = other.pointee_; }
+  GCountedPtr& operator=(GCountedPtr&& other) noexcept {
+    if (this != &other) {
+      GObjectBase* taken = other.pointee_;
+      other.pointee_ = nullptr;
+      Drop();
+      pointee_ = taken;
+    }
+    return *this;
+  }
+  GCountedPtr& operator=(GObjectBase* pointee) {
+    if (pointee == pointee_) return *this;
+    if (pointee != nullptr) pointee->AddReference();
+    Drop();
+    pointee_ = pointee;
+    return *this;
+  }
 
   // A counted pointer is never created on its own (its create function gives
   // null), only restored as part of the object that saves it.
@@ -49,12 +72,21 @@ class GCountedPtr : public RWCollectable {
   GObjectBase* Exchange(GObjectBase* pointee);
 
  private:
-  void Drop();
+  void Drop() {
+    GObjectBase* old = pointee_;
+    pointee_ = nullptr;
+    if (old != nullptr && old->RemoveReference() == 0) delete old;
+  }
   GObjectBase* pointee_ = nullptr;
 };
 
+// Entries [0, Count()) are live counted pointers; the rest of the capacity is
+// raw storage. Up to kInlineEntries entries live inside the vector itself, so
+// a composite with few children takes no block of its own for them.
 class GCountedPtrVector {
  public:
+  static constexpr uint32_t kInlineEntries = 10;
+
   explicit GCountedPtrVector(uint32_t capacity = 10);
   GCountedPtrVector(const GCountedPtrVector& other);
   GCountedPtrVector& operator=(const GCountedPtrVector& other);
@@ -82,15 +114,30 @@ class GCountedPtrVector {
   uint32_t Count() const { return count_; }
   uint32_t Capacity() const { return capacity_; }
   // Entry access; an index at or beyond Count() raises RWBoundsErr.
-  GCountedPtr& At(uint32_t index);
-  const GCountedPtr& At(uint32_t index) const;
+  GCountedPtr& At(uint32_t index) {
+    if (index >= count_) ThrowIndex(index);
+    return entries_[index];
+  }
+  const GCountedPtr& At(uint32_t index) const {
+    if (index >= count_) ThrowIndex(index);
+    return entries_[index];
+  }
   GCountedPtr& operator[](uint32_t index) { return At(index); }
 
  private:
-  void CheckIndex(uint32_t index) const;
+  [[noreturn]] void ThrowIndex(uint32_t index) const;
+  GCountedPtr* InlineEntries() { return reinterpret_cast<GCountedPtr*>(inline_); }
+  // Storage for `capacity` entries: the inline area when it fits, else a new
+  // raw block.
+  GCountedPtr* StorageFor(uint32_t capacity);
+  void FreeStorage();
+  // Moves the live entries into storage for `capacity` (count_ <= capacity).
+  void MoveTo(uint32_t capacity);
+
   uint32_t capacity_ = 0;
-  GCountedPtr* entries_ = nullptr;
   uint32_t count_ = 0;
+  GCountedPtr* entries_ = nullptr;
+  alignas(GCountedPtr) unsigned char inline_[kInlineEntries * sizeof(GCountedPtr)];
 };
 
 // The persisted child list of the composites: an unsigned 32-bit count, then

@@ -10,10 +10,12 @@
 // adjustment. GKindCast asks dynamic_cast once per class and keeps the answer
 // in a small table per target class, keyed by the object's type_info.
 //
-// The table has a fixed number of slots; a class whose slot another class
-// holds is simply cast again (and takes the slot over). Each slot is one
-// 64-bit word (type_info address in the high 48 bits, the adjustment in the
-// low 16), written and read whole, so threads may share the table.
+// The table has a fixed number of slots. A class looks for its entry in
+// the slot its type_info hashes to and in the next few; a class found in
+// none of them is cast again and takes an empty one of them, or the first
+// when all are taken. Each slot is one 64-bit word (type_info address in the
+// high 48 bits, the adjustment in the low 16), written and read whole, so
+// threads may share the table.
 #pragma once
 
 #include <atomic>
@@ -23,13 +25,17 @@
 namespace g_kind_cast {
 
 inline constexpr uint32_t kSlots = 64;
+// The slots a class may use: its own and the next ones.
+inline constexpr uint32_t kProbes = 4;
 // The low 16 bits of a slot whose class is not of the target kind.
 inline constexpr uint64_t kNotOfKind = 0xFFFF;
 // Adjustments are kept biased by this, in 0 .. 0xFFFE.
 inline constexpr int64_t kBias = 0x8000;
 
+// The top bits of a Fibonacci hash of the address: type_info objects of
+// neighbouring classes, a few dozen bytes apart, land in different slots.
 inline uint32_t SlotOf(uintptr_t type) {
-  return static_cast<uint32_t>((type >> 4) ^ (type >> 10)) % kSlots;
+  return static_cast<uint32_t>((static_cast<uint64_t>(type) * 0x9E3779B97F4A7C15ull) >> 58);
 }
 
 }  // namespace g_kind_cast
@@ -42,10 +48,17 @@ T* GKindCast(From* object) {
   if (object == nullptr) return nullptr;
   static std::atomic<uint64_t> slots[kSlots];
   const auto type = reinterpret_cast<uintptr_t>(&typeid(*object));
-  std::atomic<uint64_t>& slot = slots[SlotOf(type)];
-  const uint64_t entry = slot.load(std::memory_order_relaxed);
+  const uint32_t first = SlotOf(type);
+  std::atomic<uint64_t>* empty = nullptr;
   auto* bytes = reinterpret_cast<char*>(const_cast<std::remove_const_t<From>*>(object));
-  if (entry != 0 && (entry >> 16) == type) {
+  for (uint32_t probe = 0; probe < kProbes; ++probe) {
+    std::atomic<uint64_t>& slot = slots[(first + probe) % kSlots];
+    const uint64_t entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) {
+      empty = &slot;
+      break;
+    }
+    if ((entry >> 16) != type) continue;
     const uint64_t low = entry & 0xFFFF;
     if (low == kNotOfKind) return nullptr;
     return reinterpret_cast<T*>(bytes + (static_cast<int64_t>(low) - kBias));
@@ -61,6 +74,7 @@ T* GKindCast(From* object) {
     if (adjustment < -kBias || adjustment >= kBias - 1) return cast;
     low = static_cast<uint64_t>(adjustment + kBias);
   }
+  std::atomic<uint64_t>& slot = empty != nullptr ? *empty : slots[first];
   slot.store(static_cast<uint64_t>(type) << 16 | low, std::memory_order_relaxed);
   return cast;
 }

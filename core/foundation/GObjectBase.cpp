@@ -14,7 +14,7 @@
 
 namespace {
 
-std::atomic<int32_t> gSerialCounter{0};
+std::atomic<uint32_t> gSerialCounter{0};
 
 // The kind answers learned so far, by the factory's create function of the
 // stored class and the kind asked for.
@@ -65,13 +65,11 @@ void GForgetClassKinds() {
 }
 
 int32_t NextObjectSerial() {
-  int32_t current = gSerialCounter.load(std::memory_order_relaxed);
+  // The counter runs through every 32-bit value; the one that lands on 0
+  // after a wrap takes the next instead.
   for (;;) {
-    const int32_t serial = current == 0 ? 1 : current;
-    // Unsigned arithmetic so that the wrap past INT32_MAX is defined.
-    const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(serial) + 1u);
-    if (gSerialCounter.compare_exchange_weak(current, next, std::memory_order_relaxed))
-      return serial;
+    const uint32_t serial = gSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1u;
+    if (serial != 0) return static_cast<int32_t>(serial);
   }
 }
 
@@ -230,7 +228,6 @@ GCountedPtr& GObjectBase::FindCountedSame(GCountedPtr& out, GObjectBase*& object
 }
 
 int GObjectBase::IsComposite() const { return 0; }
-const int32_t& GObjectBase::GetId() const { return id_; }
 int32_t GObjectBase::GetSerial() const { return serial_; }
 uint32_t GObjectBase::Entries() const { return 1; }
 uint32_t GObjectBase::CountObjects() const { return 1; }
@@ -248,10 +245,6 @@ GObjectBase* GObjectBase::Clone() const {
     if (GObjectBase* child = it->Current()) clone->AddChild(child->Clone());
   }
   return clone;
-}
-
-int IsSameClassAndId(const GObjectBase& a, const GObjectBase& b) {
-  return a.GetClassId() == b.GetClassId() && a.GetId() == b.GetId();
 }
 
 bool GReadVersion(RWvistream& stream, uint32_t version) {

@@ -99,7 +99,7 @@ class GObjectBase : public RWCollectable {
   virtual GCountedPtr& FindCountedSame(GCountedPtr& out, GObjectBase*& object);
 
   virtual int IsComposite() const;
-  virtual const int32_t& GetId() const;
+  const int32_t& GetId() const { return id_; }
   virtual int32_t GetSerial() const;
   virtual uint32_t Entries() const;
   virtual uint32_t CountObjects() const;
@@ -116,7 +116,9 @@ class GObjectBase : public RWCollectable {
 };
 
 // 1 when both objects have the same class ID and the same id.
-int IsSameClassAndId(const GObjectBase& a, const GObjectBase& b);
+inline int IsSameClassAndId(const GObjectBase& a, const GObjectBase& b) {
+  return a.GetId() == b.GetId() && a.GetClassId() == b.GetClassId();
+}
 
 // Next serial number of the process: 1, 2, 3 ... skipping 0 after a wrap.
 int32_t NextObjectSerial();

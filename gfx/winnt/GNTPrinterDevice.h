@@ -45,6 +45,7 @@
 class GBrush;
 class GCap;
 class GClipBase;
+class GFillMode;
 class GDeviceFontDescription;
 class GFontBase;
 class GTextStringGraphic;
@@ -605,5 +606,36 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   };
   std::array<GClipPathEntry, 4> clipPaths_;
   uint64_t clipPathUse_ = 0;
-  void ForgetClipPaths();
+  // Attributes that most drawing calls repeat (the page clip, no brush, no
+  // pen, the caps, joins, fill modes and the raster operation of the last
+  // mix): one object each, held here and put into every bundle that needs an
+  // equal one instead of a new object per call. An object is handed out
+  // again only after a device has applied it (its changed flag is clear)
+  // and is then marked changed for its new bundle; while a bundle that holds
+  // it waits unapplied, later bundles get objects of their own. Forgotten
+  // when a page starts or ends.
+  struct GSharedAttributes {
+    GCountedPtr clipToPage;
+    GCountedPtr noBrush;
+    GCountedPtr noPen;
+    std::array<GCountedPtr, 3> caps;    // flat, round, square
+    std::array<GCountedPtr, 3> joints;  // default, round, bevel
+    GCountedPtr miterJoint;
+    FLOATL miterLimit = 0;
+    GCountedPtr rasterOperation;
+    uint16_t rasterOperationCode = 0;
+    std::array<GCountedPtr, 2> fillModes;  // alternate, winding
+  };
+  GSharedAttributes shared_;
+  // Forgets the clip paths and the shared attributes of the page.
+  void ForgetPageAttributes();
+  // The bundle's parts, shared where they can be (see GSharedAttributes).
+  GClipBase* BundleClip(CLIPOBJ* clip);
+  GBrush* BundleBrush(BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
+  GPen* BundlePen(BRUSHOBJ* strokeBrush, POINTL* brushOrigin, MIX mix, LINEATTRS* lineAttributes,
+                  XFORMOBJ* transform);
+  GJoint* BundleJoint(LINEATTRS* lineAttributes);
+  GCap* BundleCap(LINEATTRS* lineAttributes);
+  GRasterOperation* BundleRasterOperation(MIX mix);
+  GFillMode* BundleFillMode(FLONG options);
 };

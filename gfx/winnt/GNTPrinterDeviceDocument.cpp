@@ -144,7 +144,7 @@ BOOL GNTPrinterDevice::StartPageOnBitmap(SURFOBJ*) { return FALSE; }
 BOOL GNTPrinterDevice::StartPage(SURFOBJ* pageSurface) {
   pageSurface_ = pageSurface;
   if (CheckCallState(kOpStartPage) != kCallAllowed) return FALSE;
-  ForgetClipPaths();
+  ForgetPageAttributes();
   int16_t status = 0;
   if (IsDocumentPending() != 0) status = StartDocumentIfPending(0);
   if (status == 0) status = PlayCommand(CreatePageStart());
@@ -169,7 +169,7 @@ BOOL GNTPrinterDevice::SendPageOnBitmap(SURFOBJ*) { return FALSE; }
 
 BOOL GNTPrinterDevice::SendPage() {
   if (CheckCallState(kOpSendPage) != kCallAllowed) return FALSE;
-  ForgetClipPaths();
+  ForgetPageAttributes();
   if (IsRasterMode()) banding_.FinishSingleBandPage();
   const int16_t status = GetJobState() == kJobFailed ? static_cast<int16_t>(kCallAfterFailure)
                                                      : PlayCommand(CreatePageEnd());

@@ -147,6 +147,23 @@ GRasterOperation* NewRasterOperation(uint16_t code) {
                               GGraphicBundle::kRasterOperationId);
 }
 
+// The attribute held in `slot` when it may go into another bundle: a device
+// has applied it since it was last handed out (its changed flag is clear).
+// It is marked changed, so that its new bundle applies it. Otherwise (none
+// held, or one a bundle still waits to apply) `make()` gives a new one, which
+// the slot keeps from then on.
+template <class T, class Make>
+T* SharedOrMade(GCountedPtr& slot, Make make) {
+  auto* held = static_cast<T*>(slot.Get());
+  if (held != nullptr && held->IsChanged() == 0) {
+    held->MarkChanged();
+    return held;
+  }
+  T* made = make();
+  slot = made;
+  return made;
+}
+
 }  // namespace
 
 // --- The four path calls ------------------------------------------------------------
@@ -195,13 +212,7 @@ BOOL GNTPrinterDevice::DrawPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transfor
   if (!recording) {
     bundle = BuildDrawingBundle(clip, fillBrush, brushOrigin, strokeBrush, brushOrigin,
                                 lineAttributes, transform, mix);
-    if (bundle != nullptr) {
-      if ((options & FP_ALTERNATEMODE) != 0) {
-        bundle->AddChild(new GFillMode(GFillMode::kAlternate, 0));
-      } else if ((options & FP_WINDINGMODE) != 0) {
-        bundle->AddChild(new GFillMode(GFillMode::kWinding, 0));
-      }
-    }
+    if (bundle != nullptr) bundle->AddChild(BundleFillMode(options));
   }
 
   GGraphicBase* converted = PathFromPathObj(path, bundle);
@@ -296,27 +307,106 @@ GGraphicBundle* GNTPrinterDevice::BuildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fi
                                                      LINEATTRS* lineAttributes, XFORMOBJ* transform,
                                                      MIX mix) {
   auto* bundle = new GGraphicBundle;
-  if (GClipBase* converted = ClipFromClipObj(clip)) bundle->SetClip(converted);
-  bundle->SetBrush(BrushFromBrushObj(fillBrush, fillOrigin, mix));
-  bundle->SetPen(PenFromLineAttrs(strokeBrush, strokeOrigin, mix, lineAttributes, transform));
+  if (GClipBase* converted = BundleClip(clip)) bundle->SetClip(converted);
+  bundle->SetBrush(BundleBrush(fillBrush, fillOrigin, mix));
+  bundle->SetPen(BundlePen(strokeBrush, strokeOrigin, mix, lineAttributes, transform));
   if (lineAttributes != nullptr) {
-    bundle->SetJoint(JointFromLineAttrs(lineAttributes));
-    bundle->SetCap(CapFromLineAttrs(lineAttributes));
+    bundle->SetJoint(BundleJoint(lineAttributes));
+    bundle->SetCap(BundleCap(lineAttributes));
   }
   if (GetWatermarkMode() != 0) {
     bundle->SetRasterOperation(WatermarkRasterOperation());
   } else if (mix != kNoMix) {
-    bundle->SetRasterOperation(RasterOperationFromMix(mix));
+    bundle->SetRasterOperation(BundleRasterOperation(mix));
   }
   return bundle;
 }
 
 GGraphicBundle* GNTPrinterDevice::BuildTextBundle(CLIPOBJ* clip, BRUSHOBJ* textBrush) {
   auto* bundle = new GGraphicBundle;
-  if (GClipBase* converted = ClipFromClipObj(clip)) bundle->SetClip(converted);
+  if (GClipBase* converted = BundleClip(clip)) bundle->SetClip(converted);
   bundle->SetBrush(TextBrushFromBrushObj(textBrush, nullptr, 0));
   if (GetWatermarkMode() != 0) bundle->SetRasterOperation(WatermarkRasterOperation());
   return bundle;
+}
+
+// --- Shared bundle parts ----------------------------------------------------------
+
+void GNTPrinterDevice::ForgetPageAttributes() {
+  for (GClipPathEntry& entry : clipPaths_) entry = GClipPathEntry{};
+  clipPathUse_ = 0;
+  shared_ = GSharedAttributes{};
+}
+
+GClipBase* GNTPrinterDevice::BundleClip(CLIPOBJ* clip) {
+  if (GetCurrentClip() == nullptr && (clip == nullptr || clip->iDComplexity == DC_TRIVIAL))
+    return SharedOrMade<GClipBase>(shared_.clipToPage, [] { return new GClipToPage; });
+  return ClipFromClipObj(clip);
+}
+
+GBrush* GNTPrinterDevice::BundleBrush(BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
+  if (brush == nullptr && GetWatermarkMode() == 0)
+    return SharedOrMade<GBrush>(shared_.noBrush,
+                                [&] { return new GNoBrush(GGraphicBundle::kBrushId); });
+  return BrushFromBrushObj(brush, brushOrigin, mix);
+}
+
+GPen* GNTPrinterDevice::BundlePen(BRUSHOBJ* strokeBrush, POINTL* brushOrigin, MIX mix,
+                                  LINEATTRS* lineAttributes, XFORMOBJ* transform) {
+  if (strokeBrush == nullptr) return SharedOrMade<GPen>(shared_.noPen, [] { return new GNoPen; });
+  return PenFromLineAttrs(strokeBrush, brushOrigin, mix, lineAttributes, transform);
+}
+
+GJoint* GNTPrinterDevice::BundleJoint(LINEATTRS* lineAttributes) {
+  if (lineAttributes == nullptr) return nullptr;
+  auto make = [lineAttributes] { return JointFromLineAttrs(lineAttributes); };
+  switch (lineAttributes->iJoin) {
+    case JOIN_MITER:
+      if (shared_.miterLimit != lineAttributes->eMiterLimit) shared_.miterJoint = nullptr;
+      shared_.miterLimit = lineAttributes->eMiterLimit;
+      return SharedOrMade<GJoint>(shared_.miterJoint, make);
+    case JOIN_ROUND:
+      return SharedOrMade<GJoint>(shared_.joints[1], make);
+    case JOIN_BEVEL:
+      return SharedOrMade<GJoint>(shared_.joints[2], make);
+    default:
+      return SharedOrMade<GJoint>(shared_.joints[0], make);
+  }
+}
+
+GCap* GNTPrinterDevice::BundleCap(LINEATTRS* lineAttributes) {
+  if (lineAttributes == nullptr) return nullptr;
+  auto make = [lineAttributes] { return CapFromLineAttrs(lineAttributes); };
+  switch (lineAttributes->iEndCap) {
+    case ENDCAP_ROUND:
+      return SharedOrMade<GCap>(shared_.caps[1], make);
+    case ENDCAP_SQUARE:
+      return SharedOrMade<GCap>(shared_.caps[2], make);
+    default:
+      return SharedOrMade<GCap>(shared_.caps[0], make);
+  }
+}
+
+GRasterOperation* GNTPrinterDevice::BundleRasterOperation(MIX mix) {
+  const uint8_t foreground = Rop3FromRop2(mix & 0xFF);
+  const uint8_t background = Rop3FromRop2((mix >> 8) & 0xFF);
+  const auto code = static_cast<uint16_t>(background << 8 | foreground);
+  if (shared_.rasterOperationCode != code) shared_.rasterOperation = nullptr;
+  shared_.rasterOperationCode = code;
+  return SharedOrMade<GRasterOperation>(shared_.rasterOperation,
+                                        [code] { return NewRasterOperation(code); });
+}
+
+GFillMode* GNTPrinterDevice::BundleFillMode(FLONG options) {
+  if ((options & FP_ALTERNATEMODE) != 0) {
+    return SharedOrMade<GFillMode>(shared_.fillModes[0],
+                                   [] { return new GFillMode(GFillMode::kAlternate, 0); });
+  }
+  if ((options & FP_WINDINGMODE) != 0) {
+    return SharedOrMade<GFillMode>(shared_.fillModes[1],
+                                   [] { return new GFillMode(GFillMode::kWinding, 0); });
+  }
+  return nullptr;
 }
 
 // --- Raster operations ------------------------------------------------------------
@@ -398,11 +488,6 @@ GClipBase* GNTPrinterDevice::ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limi
                               GGraphicBundle::kClipId);
 }
 
-void GNTPrinterDevice::ForgetClipPaths() {
-  for (GClipPathEntry& entry : clipPaths_) entry = GClipPathEntry{};
-  clipPathUse_ = 0;
-}
-
 GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
   // The same region with the same bounds and mode on the same page: the
   // clip made for it before, shared. (A region moved for another band has
@@ -413,7 +498,12 @@ GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
         std::memcmp(&entry.bounds, &clip->rclBounds, sizeof(RECTL)) == 0 &&
         entry.mode == clip->iMode) {
       entry.used = ++clipPathUse_;
-      return static_cast<GClipBase*>(entry.clip.Get());
+      // Marked changed for the bundle it goes into, like the shared
+      // attributes; while a bundle still waits to apply it, a copy.
+      auto* made = static_cast<GClipBase*>(entry.clip.Get());
+      if (made->IsChanged() != 0) return static_cast<GClipBase*>(made->Clone());
+      made->MarkChanged();
+      return made;
     }
     if (entry.used < oldest->used) oldest = &entry;
   }

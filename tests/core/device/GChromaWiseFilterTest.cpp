@@ -11,6 +11,7 @@
 #include "foundation/MPersistentComposite.h"
 #include "graphics/GColorMap.h"
 #include "graphics/GHalftone.h"
+#include "graphics/GPageCommandBase.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GTextGraphic.h"
@@ -128,6 +129,41 @@ TEST(GChromaWiseFilterTest, ExistingHalftoneStaysAndSharedBundlesAreCopied) {
   EXPECT_EQ(SelectorOf(out, GHalftone::kClassId), 77);
   EXPECT_EQ(SelectorOf(out, GColorMap::kClassId), 3);
   EXPECT_EQ(bundle->FindByClassId(GColorMap::kClassId), nullptr);
+}
+
+// The selectors of a kind are one pair of objects for the drawings of a page
+// once a device has applied them (marked changed again for each drawing);
+// a drawing whose selectors still wait to be applied keeps its own, and a
+// new page makes new ones.
+TEST(GChromaWiseFilterTest, AppliedSelectorsAreSharedByTheNextDrawingsOfThePage) {
+  ColourClassRecorder recorder(1);
+  GChromaWiseFilter filter("ChromaWise", nullptr, nullptr, 0, nullptr);
+  std::vector<GCountedPtr> held;
+  held.emplace_back(filter.ProcessCommand(StartFor(&recorder, ChromaDocument())));
+  auto halftoneOf = [](GCommandBase* command) {
+    return static_cast<GHalftone*>(
+        static_cast<GState*>(command->GetAttachedObject())->FindByClassId(GHalftone::kClassId));
+  };
+  auto draw = [&] {
+    GCommandBase* drawing = Drawing();
+    held.emplace_back(drawing);
+    return halftoneOf(filter.ProcessCommand(drawing));
+  };
+  GHalftone* first = draw();
+  GHalftone* waiting = draw();
+  EXPECT_NE(waiting, first);
+  first->ClearChanged();
+  waiting->ClearChanged();
+  GHalftone* again = draw();
+  EXPECT_TRUE(again == first || again == waiting);
+  EXPECT_EQ(again->IsChanged(), 1);
+  EXPECT_EQ(again->GetSelector(), 4);
+  again->ClearChanged();
+  held.emplace_back(filter.ProcessCommand(new GPageEnd(0)));
+  held.emplace_back(filter.ProcessCommand(new GPageStart(0)));
+  GHalftone* nextPage = draw();
+  EXPECT_NE(nextPage, again);
+  EXPECT_EQ(nextPage->GetSelector(), 4);
 }
 
 TEST(GChromaWiseFilterTest, SettingLookUpAnswersNoSettingOutOfRange) {

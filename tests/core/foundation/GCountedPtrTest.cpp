@@ -80,6 +80,50 @@ TEST(GCountedPtrVector, GrowsAndRemovesInOrder) {
   EXPECT_THROW(vector.At(5), RWBoundsErr);
 }
 
+TEST(GCountedPtrVector, KeepsEntriesAndCountsAcrossEveryStorageChange) {
+  // A small vector keeps its entries in itself, a grown one in a block:
+  // growing, shrinking, inserting in the middle, copying and assigning
+  // between the two keep the order and the reference counts.
+  std::vector<GCountedPtr> objects;
+  for (int i = 0; i < 20; ++i) objects.emplace_back(new GPersistableLong(i));
+  auto values = [](const GCountedPtrVector& vector) {
+    std::vector<int> read;
+    for (uint32_t i = 0; i < vector.Count(); ++i)
+      read.push_back(static_cast<GPersistableLong*>(vector.At(i).Get())->GetValue());
+    return read;
+  };
+  auto references = [&objects] {
+    uint32_t total = 0;
+    for (const GCountedPtr& object : objects) total += object->References();
+    return total;
+  };
+  {
+    GCountedPtrVector vector(10);
+    for (int i = 0; i < 10; ++i) vector.Append(objects[i]);
+    vector.InsertAt(3, objects[15]);  // grows into a block
+    EXPECT_EQ(vector.Capacity(), 74u);
+    EXPECT_EQ(values(vector), (std::vector<int>{0, 1, 2, 15, 3, 4, 5, 6, 7, 8, 9}));
+    GCountedPtrVector small(4);
+    small.Append(objects[19]);
+    small = vector;  // a block's entries into a small vector
+    EXPECT_EQ(values(small), values(vector));
+    vector.Reshape(5);  // back into itself, the rest let go
+    EXPECT_EQ(vector.Capacity(), 5u);
+    EXPECT_EQ(values(vector), (std::vector<int>{0, 1, 2, 15, 3}));
+    const GCountedPtrVector copy(vector);
+    EXPECT_EQ(values(copy), values(vector));
+    EXPECT_EQ(vector.RemoveAt(3), objects[15]);
+    EXPECT_EQ(values(vector), (std::vector<int>{0, 1, 2, 3}));
+    vector = small;  // and into a block again
+    EXPECT_EQ(vector.Capacity(), 74u);
+    EXPECT_EQ(values(vector), values(small));
+    EXPECT_EQ(references(), 20u + 11 + 11 + 5);
+    small.ReleaseAll();
+    EXPECT_EQ(small.Count(), 0u);
+  }
+  EXPECT_EQ(references(), 20u);
+}
+
 TEST(GCompositeIterator, WalksInsertsAndReplaces) {
   MPersistentComposite empty;
   GCompositeIterator none(empty);

@@ -305,13 +305,21 @@ TEST_F(GNTPrinterDevicePathsTest, AClipPathIsMadeOncePerRegionBoundsAndPage) {
   ASSERT_NE(region.get()->iUniq, 0u);
   const GCountedPtr first(device_.ClipFromClipObj(region.get()));
   ASSERT_EQ(entries(first), 120u);
-  // The same region again, also after a one-off region in between: the
-  // same clip object.
+  // Asked again before a device applied it: a copy, so that each waiting
+  // bundle applies its own.
+  auto* made = static_cast<GClipToPath*>(first.Get());
+  const GCountedPtr waiting(device_.ClipFromClipObj(region.get()));
+  EXPECT_NE(waiting.Get(), first.Get());
+  EXPECT_EQ(entries(waiting), 120u);
+  // Once applied, the same region again, also after a one-off region in
+  // between: the same clip object, marked changed for its new bundle.
+  made->ClearChanged();
   ScopedClip other(rectangles(110, 50));
   EXPECT_NE(other.get()->iUniq, region.get()->iUniq);
   const GCountedPtr between(device_.ClipFromClipObj(other.get()));
   EXPECT_EQ(entries(between), 110u);
   EXPECT_EQ(GCountedPtr(device_.ClipFromClipObj(region.get())).Get(), first.Get());
+  EXPECT_EQ(made->IsChanged(), 1);
   // Other bounds: the region is cut to them, in a new clip.
   const RECTL whole = region.get()->rclBounds;
   region.get()->rclBounds.right = 1100;
@@ -478,6 +486,72 @@ TEST_F(GNTPrinterDevicePclXlTest, AHundredFillsUnderOneClipRegionSendItsOutlineO
   EXPECT_EQ(replaced, 1);
   EXPECT_EQ(closedInClip, 1) << "the disc's outline, not a sub-path per run";
   EXPECT_EQ(painted, 100);
+}
+
+TEST_F(GNTPrinterDevicePclXlTest, AClipPathMadeBeforeIsSentAgainAfterAnotherClip) {
+  // Region A, region B, region A again: the third fill reuses A's clip path
+  // and must put it back in force, not stay under B.
+  SetOptionFlag(device_);
+  StartPage();
+  auto rows = [](LONG left) {
+    std::vector<RECTL> rects;
+    for (LONG i = 0; i < 3; ++i)
+      rects.push_back(RECTL{left + i * 10, i * 10, left + 100, i * 10 + 10});
+    return rects;
+  };
+  ScopedClip a(rows(0));
+  ScopedClip b(rows(300));
+  a.get()->iMode = TC_PATHOBJ;
+  b.get()->iMode = TC_PATHOBJ;
+  BRUSHOBJ red{0x00FF0000, nullptr, 0};
+  for (CLIPOBJ* clip : {a.get(), b.get(), a.get()}) {
+    ScopedPath box;
+    box.MoveTo(Pixel(0, 0)).LinesTo({Pixel(400, 0), Pixel(390, 50), Pixel(0, 50)}).Close();
+    ASSERT_EQ(device_.FillPath(box.get(), clip, &red, nullptr, 0x0D0D, 0), TRUE);
+  }
+  device_.PlayInto(&backEnd_);
+
+  int replaced = 0;
+  for (const XLOperator& op : Drawn()) replaced += op.code == xl::kSetClipReplace ? 1 : 0;
+  EXPECT_EQ(replaced, 3);
+}
+
+TEST_F(GNTPrinterDevicePclXlTest, SharedAttributesComeBackIntoForceAfterOthers) {
+  // Each stroke is played as soon as it is made, as the printer plays them:
+  // the round cap, the join, the raster operation and the page clip of the
+  // first stroke are the same objects in the third, and the round cap must
+  // still replace the square one of the second.
+  StartPage();
+  BRUSHOBJ black{0, nullptr, 0};
+  std::vector<GGraphicBundle*> bundles;
+  for (ULONG cap : {ENDCAP_ROUND, ENDCAP_SQUARE, ENDCAP_ROUND}) {
+    ScopedPath line;
+    line.MoveTo(Pixel(10, 10)).LinesTo({Pixel(100, 40)});
+    LINEATTRS attributes{};
+    attributes.iJoin = JOIN_BEVEL;
+    attributes.iEndCap = cap;
+    attributes.elWidth.l = 3;
+    ASSERT_EQ(
+        device_.StrokePath(line.get(), nullptr, nullptr, &black, nullptr, &attributes, 0x0D0D),
+        TRUE);
+    GCommandBase* command = device_.submitted.back().get();
+    bundles.push_back(DrawingDevice::BundleOf(command));
+    ASSERT_NE(bundles.back(), nullptr);
+    bundles.back()->ApplyTo(&backEnd_);
+    ASSERT_EQ(command->Play(&backEnd_), 0);
+  }
+  EXPECT_EQ(bundles[2]->GetCap(), bundles[0]->GetCap());
+  EXPECT_NE(bundles[1]->GetCap(), bundles[0]->GetCap());
+  EXPECT_EQ(bundles[2]->GetJoint(), bundles[1]->GetJoint());
+  EXPECT_EQ(bundles[2]->GetRasterOperation(), bundles[0]->GetRasterOperation());
+  EXPECT_EQ(bundles[2]->GetClip(), bundles[0]->GetClip());
+  EXPECT_EQ(bundles[2]->GetBrush(), bundles[0]->GetBrush());
+
+  std::vector<double> caps;
+  for (const XLOperator& op : Drawn()) {
+    if (op.code == xl::kSetLineCap) caps.push_back(op.Number(xl::kLineCapStyle));
+  }
+  EXPECT_EQ(caps, (std::vector<double>{1, 2, 1}));  // round, square, round
 }
 
 }  // namespace
