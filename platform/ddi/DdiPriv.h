@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddi/DdiHost.h"
+#include "ddi/DdiLock.h"
 #include "ddi/DdiObjects.h"
 
 // The live objects of one kind, so that a stale or foreign pointer is
@@ -18,7 +19,7 @@ class DdiLiveSet {
  public:
   // False when out of memory.
   bool Add(T* object) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<DdiLock> guard(lock_);
     try {
       objects_.insert(object);
     } catch (const std::bad_alloc&) {
@@ -27,16 +28,16 @@ class DdiLiveSet {
     return true;
   }
   bool Remove(T* object) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<DdiLock> guard(lock_);
     return objects_.erase(object) != 0;
   }
   bool Contains(const void* object) const {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<DdiLock> guard(lock_);
     return objects_.count(static_cast<T*>(const_cast<void*>(object))) != 0;
   }
 
  private:
-  mutable std::mutex mutex_;
+  mutable DdiLock lock_;
   std::unordered_set<T*> objects_;
 };
 
