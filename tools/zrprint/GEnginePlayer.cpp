@@ -251,6 +251,13 @@ std::vector<GEdge> EdgesOfFigures(const std::vector<GFixFigure>& figures) {
   return edges;
 }
 
+// static_cast<LONG>(std::ceil(value)) for a value that a LONG holds,
+// without a call into the maths library.
+LONG CeilToLong(double value) {
+  const auto whole = static_cast<int64_t>(value);  // towards zero
+  return static_cast<LONG>(static_cast<double>(whole) < value ? whole + 1 : whole);
+}
+
 }  // namespace
 
 std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool winding,
@@ -265,6 +272,48 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
   }
   const LONG firstRow = std::max<LONG>(bounds.top, static_cast<LONG>(std::floor(top)));
   const LONG endRow = std::min<LONG>(bounds.bottom, static_cast<LONG>(std::ceil(bottom)));
+  if (firstRow >= endRow) return region;
+
+  // A row looks at the edges that reach across its centre, y = row + 0.5:
+  // those whose top lies at or above it and whose bottom below it. The
+  // edges are put in order of the first row they reach (a counting sort),
+  // each with what its crossings need.
+  struct GActiveEdge {
+    double x0, y0, dx, dy;  // from (x0, y0), by (dx, dy)
+    double bottom;
+    int direction;  // 1 downward, -1 upward
+  };
+  const size_t rows = static_cast<size_t>(endRow - firstRow);
+  auto firstRowOf = [&](double edgeTop) -> size_t {
+    // The first row whose centre lies at or below the edge's top.
+    if (edgeTop <= firstRow + 0.5) return 0;
+    double row = std::ceil(edgeTop - 0.5);
+    if (!(row < static_cast<double>(endRow))) return rows;
+    auto index = static_cast<LONG>(row);
+    while (index > firstRow && edgeTop <= (index - 1) + 0.5) --index;
+    while (index < endRow && edgeTop > index + 0.5) ++index;
+    return static_cast<size_t>(index - firstRow);
+  };
+  std::vector<uint32_t> rowStart(rows + 2, 0);
+  std::vector<uint32_t> edgeRow(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    edgeRow[i] = static_cast<uint32_t>(firstRowOf(std::min(edges[i].y0, edges[i].y1)));
+    ++rowStart[edgeRow[i] + 1];
+  }
+  for (size_t row = 1; row < rowStart.size(); ++row) rowStart[row] += rowStart[row - 1];
+  std::vector<GActiveEdge> byRow(edges.size());
+  {
+    std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const GEdge& edge = edges[i];
+      byRow[next[edgeRow[i]]++] = GActiveEdge{edge.x0,
+                                              edge.y0,
+                                              edge.x1 - edge.x0,
+                                              edge.y1 - edge.y0,
+                                              std::max(edge.y0, edge.y1),
+                                              edge.y1 > edge.y0 ? 1 : -1};
+    }
+  }
 
   // The spans of the rows since `groupTop` (all equal), emitted as
   // rectangles when a row differs.
@@ -274,39 +323,45 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
     for (const auto& [left, right] : group)
       region.push_back(RECTL{left, groupTop, right, groupBottom});
   };
-  // Edges by their top; each row looks only at the edges that reach it.
-  std::vector<const GEdge*> byTop;
-  byTop.reserve(edges.size());
-  for (const auto& edge : edges) byTop.push_back(&edge);
-  std::sort(byTop.begin(), byTop.end(), [](const GEdge* a, const GEdge* b) {
-    return std::min(a->y0, a->y1) < std::min(b->y0, b->y1);
-  });
-  size_t nextEdge = 0;
-  std::vector<const GEdge*> active;
+  std::vector<GActiveEdge> active;
+  // The highest bottom among the active edges: no edge ends above it.
+  double firstEnd = HUGE_VAL;
   std::vector<std::pair<double, int>> crossings;
   std::vector<std::pair<LONG, LONG>> spans;
   for (LONG row = firstRow; row < endRow; ++row) {
     const double y = row + 0.5;
-    while (nextEdge < byTop.size() && std::min(byTop[nextEdge]->y0, byTop[nextEdge]->y1) <= y)
-      active.push_back(byTop[nextEdge++]);
-    std::erase_if(active, [y](const GEdge* edge) { return std::max(edge->y0, edge->y1) <= y; });
-    crossings.clear();
-    for (const GEdge* edge : active) {
-      const bool down = edge->y1 > edge->y0;
-      const double x = edge->x0 + (y - edge->y0) * (edge->x1 - edge->x0) / (edge->y1 - edge->y0);
-      crossings.emplace_back(x, down ? 1 : -1);
+    const size_t index = static_cast<size_t>(row - firstRow);
+    for (uint32_t i = rowStart[index]; i < rowStart[index + 1]; ++i) {
+      active.push_back(byRow[i]);
+      firstEnd = std::min(firstEnd, byRow[i].bottom);
     }
-    std::sort(crossings.begin(), crossings.end());
+    if (firstEnd <= y) {
+      std::erase_if(active, [y](const GActiveEdge& edge) { return edge.bottom <= y; });
+      firstEnd = HUGE_VAL;
+      for (const GActiveEdge& edge : active) firstEnd = std::min(firstEnd, edge.bottom);
+    }
+    crossings.clear();
+    for (const GActiveEdge& edge : active)
+      crossings.emplace_back(edge.x0 + (y - edge.y0) * edge.dx / edge.dy, edge.direction);
+    // Crossings keep nearly their order from row to row, and rows have few.
+    if (crossings.size() <= 16) {
+      for (size_t i = 1; i < crossings.size(); ++i) {
+        const auto crossing = crossings[i];
+        size_t j = i;
+        for (; j > 0 && crossing < crossings[j - 1]; --j) crossings[j] = crossings[j - 1];
+        crossings[j] = crossing;
+      }
+    } else {
+      std::sort(crossings.begin(), crossings.end());
+    }
     spans.clear();
     int count = 0;
     for (size_t i = 0; i + 1 < crossings.size(); ++i) {
       count = winding ? count + crossings[i].second : count ^ 1;
       if (count == 0) continue;
       // Pixels whose centres lie between the two crossings.
-      const LONG left =
-          std::max<LONG>(bounds.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
-      const LONG right =
-          std::min<LONG>(bounds.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
+      const LONG left = std::max<LONG>(bounds.left, CeilToLong(crossings[i].first - 0.5));
+      const LONG right = std::min<LONG>(bounds.right, CeilToLong(crossings[i + 1].first - 0.5));
       if (left >= right) continue;
       if (!spans.empty() && spans.back().second >= left) {
         spans.back().second = std::max(spans.back().second, right);
@@ -316,7 +371,7 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
     }
     if (spans != group) {
       emit(row);
-      group = spans;
+      std::swap(group, spans);
       groupTop = row;
     }
   }
