@@ -1,6 +1,7 @@
 #include "zrprint/GEnginePlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,57 @@ GPath MakePath(const std::vector<GFixFigure>& figures) {
   return path;
 }
 
+// Puts the figures straight into an engine path as they are made, a batch
+// of points at a time (the engine adds points of one kind to the same
+// piece however many calls bring them). Ok() is false once the engine
+// refused a piece.
+class GPathSink : public GFigureSink {
+ public:
+  explicit GPathSink(PATHOBJ* path) : path_(path) {}
+  void Start(GFixPoint start) override {
+    if (ok_) ok_ = PATHOBJ_bMoveTo(path_, ToPointFix(start)) != FALSE;
+  }
+  void Add(bool bezier, GFixPoint point) override {
+    if (count_ != 0 && (bezier != bezier_ || count_ == kBatch)) Flush();
+    bezier_ = bezier;
+    batch_[count_++] = ToPointFix(point);
+  }
+  void Finish(bool closed) override {
+    Flush();
+    if (closed && ok_) ok_ = PATHOBJ_bCloseFigure(path_) != FALSE;
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  // Whole curves of three points each.
+  static constexpr ULONG kBatch = 63;
+
+  void Flush() {
+    if (count_ != 0 && ok_) {
+      ok_ = (bezier_ ? PATHOBJ_bPolyBezierTo(path_, batch_, count_)
+                     : PATHOBJ_bPolyLineTo(path_, batch_, count_)) != FALSE;
+    }
+    count_ = 0;
+  }
+
+  PATHOBJ* path_;
+  bool ok_ = true;
+  bool bezier_ = false;
+  ULONG count_ = 0;
+  POINTFIX batch_[kBatch];
+};
+
+// The engine path of a drawing operation's figures; null when the engine
+// refuses a piece.
+GPath MakePath(const GScriptOperation& operation, const GDeviceMapping& mapping) {
+  GPath path(EngCreatePath());
+  if (!path) return path;
+  GPathSink sink(path.get());
+  BuildFigures(operation, mapping, sink);
+  if (!sink.Ok()) return nullptr;
+  return path;
+}
+
 // The engine's hatch index of a hatch style (HS_HORIZONTAL .. HS_DIAGCROSS).
 ULONG HatchIndex(GHatchStyle hatch) {
   switch (hatch) {
@@ -154,7 +206,7 @@ ULONG HatchIndex(GHatchStyle hatch) {
 // Style arrays are in pixels for geometric lines and in style steps for
 // cosmetic ones; `style` keeps the array alive.
 LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
-                         std::vector<FLOAT_LONG>* style) {
+                         std::array<FLOAT_LONG, 4>* style) {
   LINEATTRS attributes{};
   const double width = mapping.LengthToPixels(pen.width);
   const bool geometric = pen.width > 0;
@@ -167,33 +219,41 @@ LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
   } else {
     attributes.elWidth.l = 1;
   }
-  std::vector<double> lengths;  // in pen widths
+  // In pen widths.
+  static constexpr double kDash[] = {3, 1};
+  static constexpr double kDot[] = {1, 1};
+  static constexpr double kDashDot[] = {3, 1, 1, 1};
+  const double* lengths = nullptr;
+  size_t count = 0;
   switch (pen.style) {
     case GPenStyle::kSolid:
       break;
     case GPenStyle::kDash:
-      lengths = {3, 1};
+      lengths = kDash;
+      count = std::size(kDash);
       break;
     case GPenStyle::kDot:
-      lengths = {1, 1};
+      lengths = kDot;
+      count = std::size(kDot);
       break;
     case GPenStyle::kDashDot:
-      lengths = {3, 1, 1, 1};
+      lengths = kDashDot;
+      count = std::size(kDashDot);
       break;
   }
-  if (!lengths.empty()) {
+  if (count != 0) {
     const double unit = geometric ? std::max(width, 1.0) * 2 : 2;
-    for (double length : lengths) {
-      FLOAT_LONG entry{};
+    for (size_t i = 0; i < count; ++i) {
+      FLOAT_LONG& entry = (*style)[i];
+      entry = FLOAT_LONG{};
       if (geometric) {
-        entry.e = FloatBits(static_cast<float>(length * unit));
+        entry.e = FloatBits(static_cast<float>(lengths[i] * unit));
       } else {
-        entry.l = static_cast<LONG>(length * unit);
+        entry.l = static_cast<LONG>(lengths[i] * unit);
       }
-      style->push_back(entry);
     }
     attributes.fl |= LA_STYLED;
-    attributes.cstyle = static_cast<ULONG>(style->size());
+    attributes.cstyle = static_cast<ULONG>(count);
     attributes.pstyle = style->data();
   }
   return attributes;
@@ -643,7 +703,7 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
 bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
                              std::string* error) {
   if (clippedAway_) return true;
-  GPath path = MakePath(BuildFigures(operation, mapping));
+  GPath path = MakePath(operation, mapping);
   CLIPOBJ* clip = CurrentClip();
   if (!path || clip == nullptr) {
     *error = "the engine could not make the path";
@@ -687,7 +747,7 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
     }
   }
   GBrush stroke;
-  std::vector<FLOAT_LONG> style;
+  std::array<FLOAT_LONG, 4> style{};
   LINEATTRS lineAttributes{};
   if (operation.pen) {
     stroke.reset(SolidBrush(operation.pen->color));
