@@ -1,11 +1,17 @@
 // A small lock for the engine's own tables and semaphores: taking it when
 // nobody holds it is one atomic exchange, giving it back one more; a thread
 // that finds it held sleeps in the kernel (a futex) until it is given back.
+// While the process has only ever had one thread (the C library's
+// __libc_single_threaded, which turns false before a second thread starts
+// and stays so), nobody else can hold or wait for the lock, and it is taken
+// and given back with plain loads and stores: a driver takes engine locks
+// several times for each of its thousands of small allocations a page.
 // Not recursive. Shared between the engine stand-in's sources; not for the
 // driver.
 #pragma once
 
 #include <linux/futex.h>
+#include <sys/single_threaded.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +25,11 @@ class DdiLock {
   DdiLock& operator=(const DdiLock&) = delete;
 
   void lock() {
+    if (__libc_single_threaded != 0 && state_.load(std::memory_order_relaxed) == kFree) {
+      state_.store(kHeld, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_acquire);
+      return;
+    }
     uint32_t expected = kFree;
     if (state_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
                                        std::memory_order_relaxed))
@@ -33,6 +44,12 @@ class DdiLock {
   }
 
   void unlock() {
+    if (__libc_single_threaded != 0) {
+      // Nobody can be waiting: a waiter would be a second thread.
+      std::atomic_signal_fence(std::memory_order_release);
+      state_.store(kFree, std::memory_order_relaxed);
+      return;
+    }
     if (state_.exchange(kFree, std::memory_order_release) == kWaitedFor) Wake();
   }
 

@@ -376,18 +376,31 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
   }
 
   // The spans of the rows since `groupTop` (all equal), emitted as
-  // rectangles when a row differs.
-  std::vector<std::pair<LONG, LONG>> group;
+  // rectangles when a row differs; a row's spans are made in `spans` and
+  // the two swap places when they differ.
+  struct GSpan {
+    LONG left, right;
+  };
+  std::vector<GSpan> group;
+  std::vector<GSpan> spans;
   LONG groupTop = firstRow;
   auto emit = [&](LONG groupBottom) {
-    for (const auto& [left, right] : group)
-      region.push_back(RECTL{left, groupTop, right, groupBottom});
+    for (const GSpan& span : group)
+      region.push_back(RECTL{span.left, groupTop, span.right, groupBottom});
   };
+  struct GCrossing {
+    double x;
+    int direction;
+  };
+  auto before = [](const GCrossing& a, const GCrossing& b) {
+    return a.x < b.x || (a.x == b.x && a.direction < b.direction);
+  };
+  // About a rectangle a row, as for a disc.
+  region.reserve(rows);
   std::vector<GActiveEdge> active;
   // The highest bottom among the active edges: no edge ends above it.
   double firstEnd = HUGE_VAL;
-  std::vector<std::pair<double, int>> crossings;
-  std::vector<std::pair<LONG, LONG>> spans;
+  std::vector<GCrossing> crossings;
   for (LONG row = firstRow; row < endRow; ++row) {
     const double y = row + 0.5;
     const size_t index = static_cast<size_t>(row - firstRow);
@@ -400,36 +413,45 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
       firstEnd = HUGE_VAL;
       for (const GActiveEdge& edge : active) firstEnd = std::min(firstEnd, edge.bottom);
     }
-    crossings.clear();
-    for (const GActiveEdge& edge : active)
-      crossings.emplace_back(edge.x0 + (y - edge.y0) * edge.dx / edge.dy, edge.direction);
+    const size_t count = active.size();
+    if (crossings.size() < count) crossings.resize(count);
+    GCrossing* const crossing = crossings.data();
+    for (size_t i = 0; i < count; ++i) {
+      const GActiveEdge& edge = active[i];
+      crossing[i] = GCrossing{edge.x0 + (y - edge.y0) * edge.dx / edge.dy, edge.direction};
+    }
     // Crossings keep nearly their order from row to row, and rows have few.
-    if (crossings.size() <= 16) {
-      for (size_t i = 1; i < crossings.size(); ++i) {
-        const auto crossing = crossings[i];
+    if (count <= 16) {
+      for (size_t i = 1; i < count; ++i) {
+        const GCrossing moving = crossing[i];
         size_t j = i;
-        for (; j > 0 && crossing < crossings[j - 1]; --j) crossings[j] = crossings[j - 1];
-        crossings[j] = crossing;
+        for (; j > 0 && before(moving, crossing[j - 1]); --j) crossing[j] = crossing[j - 1];
+        crossing[j] = moving;
       }
     } else {
-      std::sort(crossings.begin(), crossings.end());
+      std::sort(crossing, crossing + count, before);
     }
     spans.clear();
-    int count = 0;
-    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-      count = winding ? count + crossings[i].second : count ^ 1;
-      if (count == 0) continue;
+    int inside = 0;
+    for (size_t i = 0; i + 1 < count; ++i) {
+      inside = winding ? inside + crossing[i].direction : inside ^ 1;
+      if (inside == 0) continue;
       // Pixels whose centres lie between the two crossings.
-      const LONG left = std::max<LONG>(bounds.left, CeilToLong(crossings[i].first - 0.5));
-      const LONG right = std::min<LONG>(bounds.right, CeilToLong(crossings[i + 1].first - 0.5));
+      const LONG left = std::max<LONG>(bounds.left, CeilToLong(crossing[i].x - 0.5));
+      const LONG right = std::min<LONG>(bounds.right, CeilToLong(crossing[i + 1].x - 0.5));
       if (left >= right) continue;
-      if (!spans.empty() && spans.back().second >= left) {
-        spans.back().second = std::max(spans.back().second, right);
+      if (!spans.empty() && spans.back().right >= left) {
+        spans.back().right = std::max(spans.back().right, right);
       } else {
-        spans.emplace_back(left, right);
+        spans.push_back(GSpan{left, right});
       }
     }
-    if (spans != group) {
+    const bool same =
+        spans.size() == group.size() &&
+        std::equal(spans.begin(), spans.end(), group.begin(), [](const GSpan& a, const GSpan& b) {
+          return a.left == b.left && a.right == b.right;
+        });
+    if (!same) {
       emit(row);
       std::swap(group, spans);
       groupTop = row;

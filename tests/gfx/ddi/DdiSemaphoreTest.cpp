@@ -2,12 +2,34 @@
 // lock between threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "ddi/DdiSemaphore.h"
 
 namespace {
+
+// Taken while the process may still have a single thread (when this test
+// runs first), and held while a second thread starts and asks for it.
+TEST(DdiSemaphore, KeepsOutAThreadStartedWhileItIsHeld) {
+  HSEMAPHORE semaphore = EngCreateSemaphore();
+  ASSERT_NE(semaphore, nullptr);
+  EngAcquireSemaphore(semaphore);
+  std::atomic<bool> got{false};
+  std::thread other([&] {
+    EngAcquireSemaphore(semaphore);
+    got = true;
+    EngReleaseSemaphore(semaphore);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(got) << "the other thread got in while the semaphore was held";
+  EngReleaseSemaphore(semaphore);
+  other.join();
+  EXPECT_TRUE(got);
+  EngDeleteSemaphore(semaphore);
+}
 
 TEST(DdiSemaphore, NestsForItsOwnerAndIgnoresOthersReleases) {
   HSEMAPHORE semaphore = EngCreateSemaphore();
