@@ -62,7 +62,7 @@ struct ForeignRealizations {
     for (auto& entry : blocks) std::free(entry.second);
   }
 };
-std::mutex foreignMutex;
+DdiLock foreignLock;
 ForeignRealizations& Foreign() {
   static ForeignRealizations foreign;
   return foreign;
@@ -124,7 +124,7 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes) {
   if (brush == nullptr) return nullptr;
   void* block = std::calloc(bytes != 0 ? bytes : 1, 1);
   if (block == nullptr) return nullptr;
-  std::lock_guard<std::mutex> guard(foreignMutex);
+  std::lock_guard<DdiLock> guard(foreignLock);
   auto& blocks = FindBrush(brush) != nullptr ? Owned() : Foreign().blocks;
   try {
     void*& slot = blocks[brush];
@@ -158,7 +158,7 @@ PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush) {
       realize(brush, own->target, own->pattern, own->mask, own->translation, own->hatch);
   own->realizing = false;
   if (realized == FALSE) {
-    std::lock_guard<std::mutex> guard(foreignMutex);
+    std::lock_guard<DdiLock> guard(foreignLock);
     auto entry = Owned().find(brush);
     if (entry != Owned().end()) {
       std::free(entry->second);
@@ -210,7 +210,7 @@ void DdiDeleteBrush(BRUSHOBJ* record) {
   DdiBrush* brush = FindBrush(record);
   if (brush == nullptr) return;
   {
-    std::lock_guard<std::mutex> guard(foreignMutex);
+    std::lock_guard<DdiLock> guard(foreignLock);
     auto entry = Owned().find(record);
     if (entry != Owned().end()) {
       std::free(entry->second);
@@ -222,7 +222,7 @@ void DdiDeleteBrush(BRUSHOBJ* record) {
 }
 
 void DdiReleaseForeignRealizations() {
-  std::lock_guard<std::mutex> guard(foreignMutex);
+  std::lock_guard<DdiLock> guard(foreignLock);
   for (auto& entry : Foreign().blocks) std::free(entry.second);
   Foreign().blocks.clear();
 }

@@ -169,24 +169,42 @@ void AddBand(GBands* result, LONG top, LONG bottom, const std::vector<GSpan>& sp
 }
 
 // Banded rectangles as bands in one pass: touching rectangles of a band
-// become one span.
-void BandsOfBanded(const std::vector<RECTL>& rects, GBands& result, std::vector<GSpan>& spans) {
+// become one span. Each band's spans are made in place and taken back when
+// the band only lengthens the one above (as AddBand does).
+void BandsOfBanded(const std::vector<RECTL>& rects, GBands& result) {
+  std::vector<GSpan>& spans = result.spans;
   size_t first = 0;
   while (first < rects.size()) {
     const LONG top = rects[first].top;
     const LONG bottom = rects[first].bottom;
-    spans.clear();
+    const size_t start = spans.size();
     size_t next = first;
     for (; next < rects.size() && rects[next].top == top; ++next) {
       const RECTL& rect = rects[next];
-      if (!spans.empty() && spans.back().right == rect.left) {
+      if (spans.size() > start && spans.back().right == rect.left) {
         spans.back().right = rect.right;
       } else {
         spans.push_back(GSpan{rect.left, rect.right});
       }
     }
-    AddBand(&result, top, bottom, spans);
     first = next;
+    const size_t count = spans.size() - start;
+    if (count == 0) continue;
+    if (!result.bands.empty()) {
+      GBand& above = result.bands.back();
+      if (above.bottom == top && above.count == count &&
+          std::equal(spans.begin() + static_cast<std::ptrdiff_t>(above.first),
+                     spans.begin() + static_cast<std::ptrdiff_t>(above.first + count),
+                     spans.begin() + static_cast<std::ptrdiff_t>(start),
+                     [](const GSpan& a, const GSpan& b) {
+                       return a.left == b.left && a.right == b.right;
+                     })) {
+        above.bottom = bottom;
+        spans.resize(start);
+        continue;
+      }
+    }
+    result.bands.push_back(GBand{top, bottom, start, count});
   }
 }
 
@@ -194,13 +212,13 @@ void BandsOfBanded(const std::vector<RECTL>& rects, GBands& result, std::vector<
 // costs the rectangles that cover it, so a region of runs (rectangles one
 // band high that do not overlap, as the engine makes them) costs
 // O(n log n) for n runs; rectangles that are bands already cost O(n).
-// Into `result` (emptied first); `spans` is room to work in.
-void UnionBands(const std::vector<RECTL>& rects, GBands& result, std::vector<GSpan>& spans) {
+// Into `result` (emptied first).
+void UnionBands(const std::vector<RECTL>& rects, GBands& result) {
   result.bands.clear();
   result.spans.clear();
   if (rects.empty()) return;
   if (IsBanded(rects)) {
-    BandsOfBanded(rects, result, spans);
+    BandsOfBanded(rects, result);
     return;
   }
   std::vector<LONG> rows;
@@ -358,7 +376,6 @@ void OutlineEdges(const GBands& region, GOutlineEdges& outline) {
 // from the system each time. What a trace of a very large region needed is
 // given back after it.
 struct GTraceScratch {
-  std::vector<GSpan> spans;
   GBands bands;
   GOutlineEdges outline;
   std::vector<uint8_t> used;
@@ -366,16 +383,17 @@ struct GTraceScratch {
 
   static constexpr size_t kKeptBytes = 4u << 20;
   void GiveBackIfLarge() {
-    const size_t bytes = spans.capacity() * sizeof(GSpan) + bands.bands.capacity() * sizeof(GBand) +
-                         bands.spans.capacity() * sizeof(GSpan) +
-                         outline.edges.capacity() * sizeof(GEdge) +
-                         outline.rowFirst.capacity() * sizeof(size_t) + used.capacity() +
-                         polygon.capacity() * sizeof(POINTL);
+    const size_t bytes =
+        bands.bands.capacity() * sizeof(GBand) + bands.spans.capacity() * sizeof(GSpan) +
+        outline.edges.capacity() * sizeof(GEdge) + outline.rowFirst.capacity() * sizeof(size_t) +
+        used.capacity() + polygon.capacity() * sizeof(POINTL);
     if (bytes > kKeptBytes) *this = GTraceScratch();
   }
 };
 
-GTraceScratch& TraceScratch() {
+// Not inlined: its callers then hold the scratch as a plain reference
+// instead of looking up the thread's copy again for each access.
+[[gnu::noinline]] GTraceScratch& TraceScratch() {
   thread_local GTraceScratch scratch;
   return scratch;
 }
@@ -432,7 +450,7 @@ bool TraceSpanStack(const GBands& region, std::vector<POINTL>& polygon) {
 template <typename Emit>
 bool TraceOutline(const std::vector<RECTL>& rects, Emit emit) {
   GTraceScratch& scratch = TraceScratch();
-  UnionBands(rects, scratch.bands, scratch.spans);
+  UnionBands(rects, scratch.bands);
   std::vector<POINTL>& polygon = scratch.polygon;
   if (TraceSpanStack(scratch.bands, polygon)) return emit(polygon);
   GOutlineEdges& outline = scratch.outline;
@@ -553,8 +571,13 @@ void Trace(const CLIPOBJ* clip, ClipOutline* outline) {
   std::vector<RECTL> foreign;
   if (own == nullptr && clip != nullptr) CutRegion(nullptr, *clip, &foreign);
   TraceOutline(own != nullptr ? CutOf(own) : foreign, [&](const std::vector<POINTL>& polygon) {
-    for (const POINTL& point : polygon)
-      outline->points.push_back(POINTFIX{ToFix(point.x), ToFix(point.y)});
+    std::vector<POINTFIX>& points = outline->points;
+    const size_t first = points.size();
+    if (points.capacity() - first < polygon.size())
+      points.reserve(std::max(first + polygon.size(), 2 * points.capacity()));
+    points.resize(first + polygon.size());
+    POINTFIX* to = points.data() + first;
+    for (const POINTL& point : polygon) *to++ = POINTFIX{ToFix(point.x), ToFix(point.y)};
     outline->sizes.push_back(polygon.size());
     return true;
   });

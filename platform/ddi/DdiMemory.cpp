@@ -7,6 +7,14 @@
 #include <new>
 #include <vector>
 
+#include "ddi/DdiLock.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 // Each block starts with a header of its tag and size, a check value that
@@ -33,17 +41,41 @@ struct TagTotals {
   DdiAllocationTotals totals;
 };
 
+// Small blocks are made in sizes of whole granules, and a freed one is kept
+// on the free list of its size for the next request of that size, up to
+// kKeptBytes in all: a driver makes and drops thousands of small objects a
+// page, which then cost the heap nothing.
+constexpr size_t kGranule = 16;
+constexpr size_t kKeptSizes = 32;  // blocks up to 512 bytes
+constexpr size_t kKeptBytes = size_t{1} << 20;
+
+// The size list of a block of `bytes`; kKeptSizes for a block too large to
+// keep.
+size_t SizeListOf(ULONG bytes) {
+  const size_t list = bytes == 0 ? 0 : (bytes - 1) / kGranule;
+  return list < kKeptSizes ? list : kKeptSizes;
+}
+
 struct EngineHeap {
-  std::mutex lock;
+  DdiLock lock;
   BlockHeader* newest = nullptr;  // the live blocks
   std::vector<TagTotals> totals;
+  size_t lastTag = 0;            // the entry of the last tag asked for
   int32_t allocationsLeft = -1;  // -1: no limit
+  // Freed blocks kept for reuse, linked through `next`, by size list.
+  BlockHeader* kept[kKeptSizes] = {};
+  size_t keptBytes = 0;
 
   DdiAllocationTotals& TotalsOf(ULONG tag) {
-    for (TagTotals& entry : totals) {
-      if (entry.tag == tag) return entry.totals;
+    if (lastTag < totals.size() && totals[lastTag].tag == tag) return totals[lastTag].totals;
+    for (size_t i = 0; i < totals.size(); ++i) {
+      if (totals[i].tag == tag) {
+        lastTag = i;
+        return totals[i].totals;
+      }
     }
     totals.push_back(TagTotals{tag, {}});
+    lastTag = totals.size() - 1;
     return totals.back().totals;
   }
   const DdiAllocationTotals* Find(ULONG tag) const {
@@ -59,21 +91,49 @@ EngineHeap& Heap() {
   return *heap;
 }
 
+// A kept block's own bytes are out of bounds to everybody until it is given
+// out again, and a block's room beyond the bytes asked for always is, so
+// that the address sanitizer still catches a use after free and an overrun.
+void Keep(BlockHeader* header, size_t room) { ASAN_POISON_MEMORY_REGION(header + 1, room); }
+void GiveOut(BlockHeader* header, size_t bytes, size_t room) {
+  ASAN_UNPOISON_MEMORY_REGION(header + 1, bytes);
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header + 1) + bytes, room - bytes);
+}
+
 }  // namespace
 
 PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
-  EngineHeap& heap = Heap();
-  std::lock_guard<std::mutex> guard(heap.lock);
-  if (heap.allocationsLeft == 0) return nullptr;
   if (bytes > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
-  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
-  if (header == nullptr) return nullptr;
+  EngineHeap& heap = Heap();
+  const size_t list = SizeListOf(bytes);
+  std::unique_lock<DdiLock> guard(heap.lock);
+  if (heap.allocationsLeft == 0) return nullptr;
+  const size_t room = list < kKeptSizes ? (list + 1) * kGranule : bytes;
+  BlockHeader* header = nullptr;
+  if (list < kKeptSizes && heap.kept[list] != nullptr) {
+    header = heap.kept[list];
+    heap.kept[list] = header->next;
+    heap.keptBytes -= room;
+  } else {
+    // The heap is asked without the lock held.
+    guard.unlock();
+    header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + room));
+    if (header == nullptr) return nullptr;
+    guard.lock();
+    if (heap.allocationsLeft == 0) {
+      guard.unlock();
+      std::free(header);
+      return nullptr;
+    }
+  }
+  GiveOut(header, bytes, room);
   try {
     DdiAllocationTotals& totals = heap.TotalsOf(tag);
     ++totals.liveBlocks;
     totals.liveBytes += bytes;
     if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
   } catch (const std::bad_alloc&) {
+    guard.unlock();
     std::free(header);
     return nullptr;
   }
@@ -85,6 +145,7 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   header->next = heap.newest;
   if (heap.newest != nullptr) heap.newest->previous = header;
   heap.newest = header;
+  guard.unlock();
   PVOID block = header + 1;
   if ((flags & FL_ZERO_MEMORY) != 0) std::memset(block, 0, bytes);
   return block;
@@ -95,7 +156,7 @@ void EngFreeMem(PVOID block) {
   auto* header = static_cast<BlockHeader*>(block) - 1;
   EngineHeap& heap = Heap();
   {
-    std::lock_guard<std::mutex> guard(heap.lock);
+    std::lock_guard<DdiLock> guard(heap.lock);
     if (header->check != CheckOf(header)) return;  // not a block of the engine's
     header->check = 0;
     if (header->previous != nullptr) {
@@ -107,33 +168,42 @@ void EngFreeMem(PVOID block) {
     DdiAllocationTotals& totals = heap.TotalsOf(header->tag);
     --totals.liveBlocks;
     totals.liveBytes -= header->bytes;
+    const size_t list = SizeListOf(header->bytes);
+    const size_t room = (list + 1) * kGranule;
+    if (list < kKeptSizes && heap.keptBytes + room <= kKeptBytes) {
+      header->next = heap.kept[list];
+      heap.kept[list] = header;
+      heap.keptBytes += room;
+      Keep(header, room);
+      return;
+    }
   }
   std::free(header);
 }
 
 void DdiFailAllocationsAfter(int32_t count) {
   EngineHeap& heap = Heap();
-  std::lock_guard<std::mutex> guard(heap.lock);
+  std::lock_guard<DdiLock> guard(heap.lock);
   heap.allocationsLeft = count < 0 ? -1 : count;
 }
 
 int32_t DdiLiveAllocations(ULONG tag) {
   EngineHeap& heap = Heap();
-  std::lock_guard<std::mutex> guard(heap.lock);
+  std::lock_guard<DdiLock> guard(heap.lock);
   const DdiAllocationTotals* totals = heap.Find(tag);
   return totals != nullptr ? totals->liveBlocks : 0;
 }
 
 DdiAllocationTotals DdiTaggedAllocations(ULONG tag) {
   EngineHeap& heap = Heap();
-  std::lock_guard<std::mutex> guard(heap.lock);
+  std::lock_guard<DdiLock> guard(heap.lock);
   const DdiAllocationTotals* totals = heap.Find(tag);
   return totals != nullptr ? *totals : DdiAllocationTotals{};
 }
 
 void DdiResetAllocationPeak(ULONG tag) {
   EngineHeap& heap = Heap();
-  std::lock_guard<std::mutex> guard(heap.lock);
+  std::lock_guard<DdiLock> guard(heap.lock);
   DdiAllocationTotals* totals = const_cast<DdiAllocationTotals*>(heap.Find(tag));
   if (totals != nullptr) totals->peakBytes = totals->liveBytes;
 }

@@ -1,8 +1,9 @@
 // Engine memory: EngAllocMem and EngFreeMem, with a pool tag per block.
 //
-// Stand-in difference: blocks come from the process heap; the engine keeps a
-// count of live blocks per tag so tests can see what a driver left behind,
-// and a test can make allocations fail.
+// Stand-in difference: blocks come from the process heap, small freed ones
+// kept for reuse (up to 1 MiB in all); the engine keeps a count of live
+// blocks per tag so tests can see what a driver left behind, and a test can
+// make allocations fail.
 #pragma once
 
 #include "ddi/DdiTypes.h"

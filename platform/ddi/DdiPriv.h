@@ -2,42 +2,100 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "ddi/DdiHost.h"
+#include "ddi/DdiLock.h"
 #include "ddi/DdiObjects.h"
 
 // The live objects of one kind, so that a stale or foreign pointer is
-// recognised instead of being used.
+// recognised instead of being used. An open-addressed table of the
+// objects' addresses (linear probing, at most half full; a removal moves
+// later entries of its run back), so that adding and removing an object
+// takes no memory of its own.
 template <typename T>
 class DdiLiveSet {
  public:
+  DdiLiveSet() = default;
+  DdiLiveSet(const DdiLiveSet&) = delete;
+  DdiLiveSet& operator=(const DdiLiveSet&) = delete;
+
   // False when out of memory.
   bool Add(T* object) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    try {
-      objects_.insert(object);
-    } catch (const std::bad_alloc&) {
-      return false;
+    std::lock_guard<DdiLock> guard(lock_);
+    if (object == nullptr) return false;
+    if (2 * (count_ + 1) > slots_.size() && !Grow()) return false;
+    size_t at = SlotOf(object);
+    while (slots_[at] != nullptr) {
+      if (slots_[at] == object) return true;
+      at = (at + 1) & (slots_.size() - 1);
     }
+    slots_[at] = object;
+    ++count_;
     return true;
   }
   bool Remove(T* object) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return objects_.erase(object) != 0;
+    std::lock_guard<DdiLock> guard(lock_);
+    if (object == nullptr || count_ == 0) return false;
+    const size_t mask = slots_.size() - 1;
+    size_t at = SlotOf(object);
+    while (slots_[at] != object) {
+      if (slots_[at] == nullptr) return false;
+      at = (at + 1) & mask;
+    }
+    // Entries after the hole that could sit in it move back into it.
+    size_t hole = at;
+    for (size_t next = (hole + 1) & mask; slots_[next] != nullptr; next = (next + 1) & mask) {
+      const size_t home = SlotOf(slots_[next]);
+      if (((next - home) & mask) >= ((next - hole) & mask)) {
+        slots_[hole] = slots_[next];
+        hole = next;
+      }
+    }
+    slots_[hole] = nullptr;
+    --count_;
+    return true;
   }
   bool Contains(const void* object) const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return objects_.count(static_cast<T*>(const_cast<void*>(object))) != 0;
+    std::lock_guard<DdiLock> guard(lock_);
+    if (object == nullptr || count_ == 0) return false;
+    size_t at = SlotOf(object);
+    while (slots_[at] != nullptr) {
+      if (slots_[at] == object) return true;
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    return false;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::unordered_set<T*> objects_;
+  size_t SlotOf(const void* object) const {
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
+  }
+  bool Grow() {
+    std::vector<T*> old;
+    try {
+      old.assign(slots_.size() < 16 ? 16 : 2 * slots_.size(), nullptr);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    old.swap(slots_);
+    for (T* object : old) {
+      if (object == nullptr) continue;
+      size_t at = SlotOf(object);
+      while (slots_[at] != nullptr) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = object;
+    }
+    return true;
+  }
+
+  mutable DdiLock lock_;
+  std::vector<T*> slots_;  // a power of two long, or empty
+  size_t count_ = 0;
 };
 
 // The rectangles a clip object stands for (DdiClip.h), in the region's

@@ -1,16 +1,17 @@
 #include "ddi/DdiSemaphore.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
 #include <thread>
 
-// A plain mutex with its owner beside it. Only the owning thread ever writes
+#include "ddi/DdiLock.h"
+
+// A plain lock with its owner beside it. Only the owning thread ever writes
 // its own id into `owner`, so a thread that reads its own id there holds the
 // semaphore and only counts the nesting; relaxed order is enough for that
-// test, and the mutex orders everything the holders do.
+// test, and the lock orders everything the holders do.
 struct DdiSemaphore {
-  std::mutex mutex;
+  DdiLock lock;
   std::atomic<std::thread::id> owner{};
   int32_t depth = 0;  // changed only by the owner
 };
@@ -26,7 +27,7 @@ void EngAcquireSemaphore(HSEMAPHORE semaphore) {
     ++semaphore->depth;
     return;
   }
-  semaphore->mutex.lock();
+  semaphore->lock.lock();
   semaphore->owner.store(self, std::memory_order_relaxed);
   semaphore->depth = 1;
 }
@@ -38,7 +39,7 @@ void EngReleaseSemaphore(HSEMAPHORE semaphore) {
   }
   if (--semaphore->depth != 0) return;
   semaphore->owner.store(std::thread::id(), std::memory_order_relaxed);
-  semaphore->mutex.unlock();
+  semaphore->lock.unlock();
 }
 
 BOOL EngIsSemaphoreOwnedByCurrentThread(HSEMAPHORE semaphore) {

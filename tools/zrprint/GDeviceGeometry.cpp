@@ -8,33 +8,42 @@ namespace {
 constexpr double kPointsPerInch = 72;
 constexpr double kFixOne = 16;
 
-// Builds one figure from script points; every point passes the mapping.
+// Builds one figure from script points into a sink; every point passes the
+// mapping.
 class GFigureBuilder {
  public:
-  GFigureBuilder(const GDeviceMapping& mapping, const GScriptPoint& start) : mapping_(mapping) {
-    figure_.start = mapping.ToFix(start);
+  GFigureBuilder(const GDeviceMapping& mapping, const GScriptPoint& start, GFigureSink& sink)
+      : mapping_(mapping), sink_(sink) {
+    sink_.Start(mapping.ToFix(start));
   }
-  void LineTo(const GScriptPoint& point) { Add(false, point); }
+  void LineTo(const GScriptPoint& point) { sink_.Add(false, mapping_.ToFix(point)); }
   void BezierTo(const GScriptPoint& c1, const GScriptPoint& c2, const GScriptPoint& end) {
-    Add(true, c1);
-    Add(true, c2);
-    Add(true, end);
+    sink_.Add(true, mapping_.ToFix(c1));
+    sink_.Add(true, mapping_.ToFix(c2));
+    sink_.Add(true, mapping_.ToFix(end));
   }
-  GFixFigure Finish(bool closed) {
-    figure_.closed = closed;
-    return std::move(figure_);
-  }
+  void Finish(bool closed) { sink_.Finish(closed); }
 
  private:
-  // Consecutive points of one kind share a segment.
-  void Add(bool bezier, const GScriptPoint& point) {
-    if (figure_.segments.empty() || figure_.segments.back().bezier != bezier)
-      figure_.segments.push_back(GFixSegment{bezier, {}});
-    figure_.segments.back().points.push_back(mapping_.ToFix(point));
-  }
-
   const GDeviceMapping& mapping_;
-  GFixFigure figure_;
+  GFigureSink& sink_;
+};
+
+// Keeps the figures: consecutive points of one kind share a segment.
+class GFigureCollector : public GFigureSink {
+ public:
+  explicit GFigureCollector(std::vector<GFixFigure>* figures) : figures_(figures) {}
+  void Start(GFixPoint start) override { figures_->push_back(GFixFigure{start, {}, false}); }
+  void Add(bool bezier, GFixPoint point) override {
+    std::vector<GFixSegment>& segments = figures_->back().segments;
+    if (segments.empty() || segments.back().bezier != bezier)
+      segments.push_back(GFixSegment{bezier, {}});
+    segments.back().points.push_back(point);
+  }
+  void Finish(bool closed) override { figures_->back().closed = closed; }
+
+ private:
+  std::vector<GFixFigure>* figures_;
 };
 
 // The point of the ellipse inscribed in `rect` at `degrees`, counted
@@ -73,21 +82,25 @@ void AddArc(GFigureBuilder* builder, const GEllipse& ellipse, double startDegree
   }
 }
 
-GFixFigure Rectangle(const GScriptRect& r, const GDeviceMapping& mapping) {
-  GFigureBuilder builder(mapping, {r.left, r.top});
+void Rectangle(const GScriptRect& r, const GDeviceMapping& mapping, GFigureSink& sink) {
+  GFigureBuilder builder(mapping, {r.left, r.top}, sink);
   builder.LineTo({r.right, r.top});
   builder.LineTo({r.right, r.bottom});
   builder.LineTo({r.left, r.bottom});
-  return builder.Finish(true);
+  builder.Finish(true);
 }
 
 // Clockwise on the page from the top edge: top, top-right corner, right,
 // bottom-right corner, bottom, bottom-left corner, left, top-left corner.
-GFixFigure RoundRect(const GScriptRect& r, double rx, double ry, const GDeviceMapping& mapping) {
-  if (rx <= 0 || ry <= 0) return Rectangle(r, mapping);
+void RoundRect(const GScriptRect& r, double rx, double ry, const GDeviceMapping& mapping,
+               GFigureSink& sink) {
+  if (rx <= 0 || ry <= 0) {
+    Rectangle(r, mapping, sink);
+    return;
+  }
   const double hx = rx * kQuarterArcHandle;
   const double hy = ry * kQuarterArcHandle;
-  GFigureBuilder builder(mapping, {r.left + rx, r.top});
+  GFigureBuilder builder(mapping, {r.left + rx, r.top}, sink);
   builder.LineTo({r.right - rx, r.top});
   builder.BezierTo({r.right - rx + hx, r.top}, {r.right, r.top + ry - hy}, {r.right, r.top + ry});
   builder.LineTo({r.right, r.bottom - ry});
@@ -98,7 +111,7 @@ GFixFigure RoundRect(const GScriptRect& r, double rx, double ry, const GDeviceMa
                    {r.left, r.bottom - ry});
   builder.LineTo({r.left, r.top + ry});
   builder.BezierTo({r.left, r.top + ry - hy}, {r.left + rx - hx, r.top}, {r.left + rx, r.top});
-  return builder.Finish(true);
+  builder.Finish(true);
 }
 
 }  // namespace
@@ -130,48 +143,47 @@ void GDeviceMapping::ToPixelRect(const GScriptRect& rect, int32_t* left, int32_t
   *bottom = ToPixelsY(rect.bottom) - bandY_;
 }
 
-std::vector<GFixFigure> BuildFigures(const GScriptOperation& op, const GDeviceMapping& mapping) {
-  std::vector<GFixFigure> figures;
+void BuildFigures(const GScriptOperation& op, const GDeviceMapping& mapping, GFigureSink& sink) {
   switch (op.kind) {
     case GOperationKind::kLine:
     case GOperationKind::kPolyline:
     case GOperationKind::kPolygon: {
-      GFigureBuilder builder(mapping, op.points.front());
+      GFigureBuilder builder(mapping, op.points.front(), sink);
       for (size_t i = 1; i < op.points.size(); ++i) builder.LineTo(op.points[i]);
-      figures.push_back(builder.Finish(op.kind == GOperationKind::kPolygon));
+      builder.Finish(op.kind == GOperationKind::kPolygon);
       break;
     }
     case GOperationKind::kBezier: {
-      GFigureBuilder builder(mapping, op.points.front());
+      GFigureBuilder builder(mapping, op.points.front(), sink);
       for (size_t i = 1; i + 2 < op.points.size(); i += 3)
         builder.BezierTo(op.points[i], op.points[i + 1], op.points[i + 2]);
-      figures.push_back(builder.Finish(false));
+      builder.Finish(false);
       break;
     }
     case GOperationKind::kRectangle:
-      figures.push_back(Rectangle(op.rect, mapping));
+      Rectangle(op.rect, mapping, sink);
       break;
     case GOperationKind::kRoundRect:
-      figures.push_back(RoundRect(op.rect, op.radiusX, op.radiusY, mapping));
+      RoundRect(op.rect, op.radiusX, op.radiusY, mapping, sink);
       break;
     case GOperationKind::kEllipse: {
       const GEllipse ellipse(op.rect);
-      GFigureBuilder builder(mapping, ellipse.At(0));
+      GFigureBuilder builder(mapping, ellipse.At(0), sink);
       AddArc(&builder, ellipse, 0, 360);
-      figures.push_back(builder.Finish(true));
+      builder.Finish(true);
       break;
     }
     case GOperationKind::kArc: {
       const GEllipse ellipse(op.rect);
-      GFigureBuilder builder(mapping, ellipse.At(op.startAngle * std::numbers::pi / 180));
+      GFigureBuilder builder(mapping, ellipse.At(op.startAngle * std::numbers::pi / 180), sink);
       AddArc(&builder, ellipse, op.startAngle, op.sweepAngle);
-      figures.push_back(builder.Finish(false));
+      builder.Finish(false);
       break;
     }
     case GOperationKind::kPath:
     case GOperationKind::kClipPath:
       for (const auto& figure : op.figures) {
-        GFigureBuilder builder(mapping, figure.start);
+        GFigureBuilder builder(mapping, figure.start, sink);
         for (const auto& segment : figure.segments) {
           if (!segment.bezier) {
             for (const auto& point : segment.points) builder.LineTo(point);
@@ -180,7 +192,7 @@ std::vector<GFixFigure> BuildFigures(const GScriptOperation& op, const GDeviceMa
           for (size_t i = 0; i + 2 < segment.points.size(); i += 3)
             builder.BezierTo(segment.points[i], segment.points[i + 1], segment.points[i + 2]);
         }
-        figures.push_back(builder.Finish(figure.closed));
+        builder.Finish(figure.closed);
       }
       break;
     case GOperationKind::kClipRectangles:
@@ -189,5 +201,11 @@ std::vector<GFixFigure> BuildFigures(const GScriptOperation& op, const GDeviceMa
     case GOperationKind::kText:
       break;
   }
+}
+
+std::vector<GFixFigure> BuildFigures(const GScriptOperation& op, const GDeviceMapping& mapping) {
+  std::vector<GFixFigure> figures;
+  GFigureCollector collector(&figures);
+  BuildFigures(op, mapping, collector);
   return figures;
 }

@@ -64,3 +64,16 @@ inline constexpr double kQuarterArcHandle = 0.55228474983079339840;
 // figures. Other kinds give none.
 std::vector<GFixFigure> BuildFigures(const GScriptOperation& operation,
                                      const GDeviceMapping& mapping);
+
+// Takes the figures BuildFigures makes as they are made, without holding
+// them: for each figure its start, its points in order (consecutive points
+// of one kind make one segment; Béziers come three to a curve) and its end.
+class GFigureSink {
+ public:
+  virtual ~GFigureSink() = default;
+  virtual void Start(GFixPoint start) = 0;
+  virtual void Add(bool bezier, GFixPoint point) = 0;
+  virtual void Finish(bool closed) = 0;
+};
+void BuildFigures(const GScriptOperation& operation, const GDeviceMapping& mapping,
+                  GFigureSink& sink);

@@ -1,6 +1,7 @@
 #include "zrprint/GEnginePlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +129,57 @@ GPath MakePath(const std::vector<GFixFigure>& figures) {
   return path;
 }
 
+// Puts the figures straight into an engine path as they are made, a batch
+// of points at a time (the engine adds points of one kind to the same
+// piece however many calls bring them). Ok() is false once the engine
+// refused a piece.
+class GPathSink : public GFigureSink {
+ public:
+  explicit GPathSink(PATHOBJ* path) : path_(path) {}
+  void Start(GFixPoint start) override {
+    if (ok_) ok_ = PATHOBJ_bMoveTo(path_, ToPointFix(start)) != FALSE;
+  }
+  void Add(bool bezier, GFixPoint point) override {
+    if (count_ != 0 && (bezier != bezier_ || count_ == kBatch)) Flush();
+    bezier_ = bezier;
+    batch_[count_++] = ToPointFix(point);
+  }
+  void Finish(bool closed) override {
+    Flush();
+    if (closed && ok_) ok_ = PATHOBJ_bCloseFigure(path_) != FALSE;
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  // Whole curves of three points each.
+  static constexpr ULONG kBatch = 63;
+
+  void Flush() {
+    if (count_ != 0 && ok_) {
+      ok_ = (bezier_ ? PATHOBJ_bPolyBezierTo(path_, batch_, count_)
+                     : PATHOBJ_bPolyLineTo(path_, batch_, count_)) != FALSE;
+    }
+    count_ = 0;
+  }
+
+  PATHOBJ* path_;
+  bool ok_ = true;
+  bool bezier_ = false;
+  ULONG count_ = 0;
+  POINTFIX batch_[kBatch];
+};
+
+// The engine path of a drawing operation's figures; null when the engine
+// refuses a piece.
+GPath MakePath(const GScriptOperation& operation, const GDeviceMapping& mapping) {
+  GPath path(EngCreatePath());
+  if (!path) return path;
+  GPathSink sink(path.get());
+  BuildFigures(operation, mapping, sink);
+  if (!sink.Ok()) return nullptr;
+  return path;
+}
+
 // The engine's hatch index of a hatch style (HS_HORIZONTAL .. HS_DIAGCROSS).
 ULONG HatchIndex(GHatchStyle hatch) {
   switch (hatch) {
@@ -154,7 +206,7 @@ ULONG HatchIndex(GHatchStyle hatch) {
 // Style arrays are in pixels for geometric lines and in style steps for
 // cosmetic ones; `style` keeps the array alive.
 LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
-                         std::vector<FLOAT_LONG>* style) {
+                         std::array<FLOAT_LONG, 4>* style) {
   LINEATTRS attributes{};
   const double width = mapping.LengthToPixels(pen.width);
   const bool geometric = pen.width > 0;
@@ -167,33 +219,41 @@ LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
   } else {
     attributes.elWidth.l = 1;
   }
-  std::vector<double> lengths;  // in pen widths
+  // In pen widths.
+  static constexpr double kDash[] = {3, 1};
+  static constexpr double kDot[] = {1, 1};
+  static constexpr double kDashDot[] = {3, 1, 1, 1};
+  const double* lengths = nullptr;
+  size_t count = 0;
   switch (pen.style) {
     case GPenStyle::kSolid:
       break;
     case GPenStyle::kDash:
-      lengths = {3, 1};
+      lengths = kDash;
+      count = std::size(kDash);
       break;
     case GPenStyle::kDot:
-      lengths = {1, 1};
+      lengths = kDot;
+      count = std::size(kDot);
       break;
     case GPenStyle::kDashDot:
-      lengths = {3, 1, 1, 1};
+      lengths = kDashDot;
+      count = std::size(kDashDot);
       break;
   }
-  if (!lengths.empty()) {
+  if (count != 0) {
     const double unit = geometric ? std::max(width, 1.0) * 2 : 2;
-    for (double length : lengths) {
-      FLOAT_LONG entry{};
+    for (size_t i = 0; i < count; ++i) {
+      FLOAT_LONG& entry = (*style)[i];
+      entry = FLOAT_LONG{};
       if (geometric) {
-        entry.e = FloatBits(static_cast<float>(length * unit));
+        entry.e = FloatBits(static_cast<float>(lengths[i] * unit));
       } else {
-        entry.l = static_cast<LONG>(length * unit);
+        entry.l = static_cast<LONG>(lengths[i] * unit);
       }
-      style->push_back(entry);
     }
     attributes.fl |= LA_STYLED;
-    attributes.cstyle = static_cast<ULONG>(style->size());
+    attributes.cstyle = static_cast<ULONG>(count);
     attributes.pstyle = style->data();
   }
   return attributes;
@@ -251,6 +311,13 @@ std::vector<GEdge> EdgesOfFigures(const std::vector<GFixFigure>& figures) {
   return edges;
 }
 
+// static_cast<LONG>(std::ceil(value)) for a value that a LONG holds,
+// without a call into the maths library.
+LONG CeilToLong(double value) {
+  const auto whole = static_cast<int64_t>(value);  // towards zero
+  return static_cast<LONG>(static_cast<double>(whole) < value ? whole + 1 : whole);
+}
+
 }  // namespace
 
 std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool winding,
@@ -265,58 +332,128 @@ std::vector<RECTL> RegionOfFigures(const std::vector<GFixFigure>& figures, bool 
   }
   const LONG firstRow = std::max<LONG>(bounds.top, static_cast<LONG>(std::floor(top)));
   const LONG endRow = std::min<LONG>(bounds.bottom, static_cast<LONG>(std::ceil(bottom)));
+  if (firstRow >= endRow) return region;
+
+  // A row looks at the edges that reach across its centre, y = row + 0.5:
+  // those whose top lies at or above it and whose bottom below it. The
+  // edges are put in order of the first row they reach (a counting sort),
+  // each with what its crossings need.
+  struct GActiveEdge {
+    double x0, y0, dx, dy;  // from (x0, y0), by (dx, dy)
+    double bottom;
+    int direction;  // 1 downward, -1 upward
+  };
+  const size_t rows = static_cast<size_t>(endRow - firstRow);
+  auto firstRowOf = [&](double edgeTop) -> size_t {
+    // The first row whose centre lies at or below the edge's top.
+    if (edgeTop <= firstRow + 0.5) return 0;
+    double row = std::ceil(edgeTop - 0.5);
+    if (!(row < static_cast<double>(endRow))) return rows;
+    auto index = static_cast<LONG>(row);
+    while (index > firstRow && edgeTop <= (index - 1) + 0.5) --index;
+    while (index < endRow && edgeTop > index + 0.5) ++index;
+    return static_cast<size_t>(index - firstRow);
+  };
+  std::vector<uint32_t> rowStart(rows + 2, 0);
+  std::vector<uint32_t> edgeRow(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) {
+    edgeRow[i] = static_cast<uint32_t>(firstRowOf(std::min(edges[i].y0, edges[i].y1)));
+    ++rowStart[edgeRow[i] + 1];
+  }
+  for (size_t row = 1; row < rowStart.size(); ++row) rowStart[row] += rowStart[row - 1];
+  std::vector<GActiveEdge> byRow(edges.size());
+  {
+    std::vector<uint32_t> next(rowStart.begin(), rowStart.end() - 1);
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const GEdge& edge = edges[i];
+      byRow[next[edgeRow[i]]++] = GActiveEdge{edge.x0,
+                                              edge.y0,
+                                              edge.x1 - edge.x0,
+                                              edge.y1 - edge.y0,
+                                              std::max(edge.y0, edge.y1),
+                                              edge.y1 > edge.y0 ? 1 : -1};
+    }
+  }
 
   // The spans of the rows since `groupTop` (all equal), emitted as
-  // rectangles when a row differs.
-  std::vector<std::pair<LONG, LONG>> group;
+  // rectangles when a row differs; a row's spans are made in `spans` and
+  // the two swap places when they differ.
+  struct GSpan {
+    LONG left, right;
+  };
+  std::vector<GSpan> group;
+  std::vector<GSpan> spans;
   LONG groupTop = firstRow;
   auto emit = [&](LONG groupBottom) {
-    for (const auto& [left, right] : group)
-      region.push_back(RECTL{left, groupTop, right, groupBottom});
+    for (const GSpan& span : group)
+      region.push_back(RECTL{span.left, groupTop, span.right, groupBottom});
   };
-  // Edges by their top; each row looks only at the edges that reach it.
-  std::vector<const GEdge*> byTop;
-  byTop.reserve(edges.size());
-  for (const auto& edge : edges) byTop.push_back(&edge);
-  std::sort(byTop.begin(), byTop.end(), [](const GEdge* a, const GEdge* b) {
-    return std::min(a->y0, a->y1) < std::min(b->y0, b->y1);
-  });
-  size_t nextEdge = 0;
-  std::vector<const GEdge*> active;
-  std::vector<std::pair<double, int>> crossings;
-  std::vector<std::pair<LONG, LONG>> spans;
+  struct GCrossing {
+    double x;
+    int direction;
+  };
+  auto before = [](const GCrossing& a, const GCrossing& b) {
+    return a.x < b.x || (a.x == b.x && a.direction < b.direction);
+  };
+  // About a rectangle a row, as for a disc.
+  region.reserve(rows);
+  std::vector<GActiveEdge> active;
+  // The highest bottom among the active edges: no edge ends above it.
+  double firstEnd = HUGE_VAL;
+  std::vector<GCrossing> crossings;
   for (LONG row = firstRow; row < endRow; ++row) {
     const double y = row + 0.5;
-    while (nextEdge < byTop.size() && std::min(byTop[nextEdge]->y0, byTop[nextEdge]->y1) <= y)
-      active.push_back(byTop[nextEdge++]);
-    std::erase_if(active, [y](const GEdge* edge) { return std::max(edge->y0, edge->y1) <= y; });
-    crossings.clear();
-    for (const GEdge* edge : active) {
-      const bool down = edge->y1 > edge->y0;
-      const double x = edge->x0 + (y - edge->y0) * (edge->x1 - edge->x0) / (edge->y1 - edge->y0);
-      crossings.emplace_back(x, down ? 1 : -1);
+    const size_t index = static_cast<size_t>(row - firstRow);
+    for (uint32_t i = rowStart[index]; i < rowStart[index + 1]; ++i) {
+      active.push_back(byRow[i]);
+      firstEnd = std::min(firstEnd, byRow[i].bottom);
     }
-    std::sort(crossings.begin(), crossings.end());
+    if (firstEnd <= y) {
+      std::erase_if(active, [y](const GActiveEdge& edge) { return edge.bottom <= y; });
+      firstEnd = HUGE_VAL;
+      for (const GActiveEdge& edge : active) firstEnd = std::min(firstEnd, edge.bottom);
+    }
+    const size_t count = active.size();
+    if (crossings.size() < count) crossings.resize(count);
+    GCrossing* const crossing = crossings.data();
+    for (size_t i = 0; i < count; ++i) {
+      const GActiveEdge& edge = active[i];
+      crossing[i] = GCrossing{edge.x0 + (y - edge.y0) * edge.dx / edge.dy, edge.direction};
+    }
+    // Crossings keep nearly their order from row to row, and rows have few.
+    if (count <= 16) {
+      for (size_t i = 1; i < count; ++i) {
+        const GCrossing moving = crossing[i];
+        size_t j = i;
+        for (; j > 0 && before(moving, crossing[j - 1]); --j) crossing[j] = crossing[j - 1];
+        crossing[j] = moving;
+      }
+    } else {
+      std::sort(crossing, crossing + count, before);
+    }
     spans.clear();
-    int count = 0;
-    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-      count = winding ? count + crossings[i].second : count ^ 1;
-      if (count == 0) continue;
+    int inside = 0;
+    for (size_t i = 0; i + 1 < count; ++i) {
+      inside = winding ? inside + crossing[i].direction : inside ^ 1;
+      if (inside == 0) continue;
       // Pixels whose centres lie between the two crossings.
-      const LONG left =
-          std::max<LONG>(bounds.left, static_cast<LONG>(std::ceil(crossings[i].first - 0.5)));
-      const LONG right =
-          std::min<LONG>(bounds.right, static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5)));
+      const LONG left = std::max<LONG>(bounds.left, CeilToLong(crossing[i].x - 0.5));
+      const LONG right = std::min<LONG>(bounds.right, CeilToLong(crossing[i + 1].x - 0.5));
       if (left >= right) continue;
-      if (!spans.empty() && spans.back().second >= left) {
-        spans.back().second = std::max(spans.back().second, right);
+      if (!spans.empty() && spans.back().right >= left) {
+        spans.back().right = std::max(spans.back().right, right);
       } else {
-        spans.emplace_back(left, right);
+        spans.push_back(GSpan{left, right});
       }
     }
-    if (spans != group) {
+    const bool same =
+        spans.size() == group.size() &&
+        std::equal(spans.begin(), spans.end(), group.begin(), [](const GSpan& a, const GSpan& b) {
+          return a.left == b.left && a.right == b.right;
+        });
+    if (!same) {
       emit(row);
-      group = spans;
+      std::swap(group, spans);
       groupTop = row;
     }
   }
@@ -588,7 +725,7 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
 bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
                              std::string* error) {
   if (clippedAway_) return true;
-  GPath path = MakePath(BuildFigures(operation, mapping));
+  GPath path = MakePath(operation, mapping);
   CLIPOBJ* clip = CurrentClip();
   if (!path || clip == nullptr) {
     *error = "the engine could not make the path";
@@ -632,7 +769,7 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
     }
   }
   GBrush stroke;
-  std::vector<FLOAT_LONG> style;
+  std::array<FLOAT_LONG, 4> style{};
   LINEATTRS lineAttributes{};
   if (operation.pen) {
     stroke.reset(SolidBrush(operation.pen->color));

@@ -45,15 +45,28 @@ void WriteRun(XLStream* stream, uint8_t op, const Difference* first, uint32_t co
   XLStream::PutAttribute(stream, XLAttr::kPointType);
   XLStream::PutOperator(stream, op);
   XLStream::PutDataLength(stream, (bytes ? 2u : 4u) * count);
+  // The points go to the stream a block at a time: little-endian 16-bit
+  // pairs, or pairs of signed bytes.
+  uint8_t block[512];
+  uint32_t used = 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (bytes) {
-      XLStream::PutRawByte(stream, static_cast<uint8_t>(static_cast<int8_t>(first[i].dx)));
-      XLStream::PutRawByte(stream, static_cast<uint8_t>(static_cast<int8_t>(first[i].dy)));
+      block[used++] = static_cast<uint8_t>(static_cast<int8_t>(first[i].dx));
+      block[used++] = static_cast<uint8_t>(static_cast<int8_t>(first[i].dy));
     } else {
-      XLStream::PutRaw16(stream, static_cast<uint16_t>(Clamp16(first[i].dx)));
-      XLStream::PutRaw16(stream, static_cast<uint16_t>(Clamp16(first[i].dy)));
+      const auto dx = static_cast<uint16_t>(Clamp16(first[i].dx));
+      const auto dy = static_cast<uint16_t>(Clamp16(first[i].dy));
+      block[used++] = static_cast<uint8_t>(dx);
+      block[used++] = static_cast<uint8_t>(dx >> 8);
+      block[used++] = static_cast<uint8_t>(dy);
+      block[used++] = static_cast<uint8_t>(dy >> 8);
+    }
+    if (used > sizeof(block) - 4) {
+      XLStream::PutRawBytes(stream, block, used);
+      used = 0;
     }
   }
+  if (used != 0) XLStream::PutRawBytes(stream, block, used);
 }
 
 // Splits the differences into runs: byte runs where they are small, 16-bit

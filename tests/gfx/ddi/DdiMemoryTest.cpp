@@ -2,6 +2,10 @@
 // program reads to see how much a driver held at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "ddi/DdiMemory.h"
 
 namespace {
@@ -60,6 +64,34 @@ TEST(DdiMemoryTotals, RefusedAllocationsAndUnknownTagsCountNothing) {
   const DdiAllocationTotals after = DdiTaggedAllocations(kTag);
   EXPECT_EQ(after.liveBlocks, before.liveBlocks);
   EXPECT_EQ(after.liveBytes, before.liveBytes);
+}
+
+TEST(DdiMemoryBlocks, ReusedBlocksAreWholeAndZeroedWhenAsked) {
+  // Every small size, twice over: the second round gets the blocks the
+  // first gave back. Each block is filled to its last byte (the address
+  // sanitizer checks the bounds) and must not overlap another live one.
+  const DdiAllocationTotals start = DdiTaggedAllocations(kTag);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<uint8_t*> blocks;
+    for (ULONG bytes = 0; bytes <= 600; bytes += 7) {
+      auto* block = static_cast<uint8_t*>(EngAllocMem(FL_ZERO_MEMORY, bytes, kTag));
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << bytes;
+      for (ULONG i = 0; i < bytes; ++i) ASSERT_EQ(block[i], 0) << bytes << " byte " << i;
+      std::memset(block, static_cast<int>(bytes & 0xFF) | 1, bytes);
+      blocks.push_back(block);
+    }
+    ULONG bytes = 0;
+    for (uint8_t* block : blocks) {
+      for (ULONG i = 0; i < bytes; ++i)
+        ASSERT_EQ(block[i], static_cast<uint8_t>(bytes & 0xFF) | 1) << "overwritten: " << bytes;
+      bytes += 7;
+    }
+    for (uint8_t* block : blocks) EngFreeMem(block);
+  }
+  const DdiAllocationTotals end = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(end.liveBlocks, start.liveBlocks);
+  EXPECT_EQ(end.liveBytes, start.liveBytes);
 }
 
 }  // namespace

@@ -308,6 +308,65 @@ TEST_F(EnginePlayer, CurvesAndBandsArriveInDeviceTerms) {
   EXPECT_EQ(call.points[0].y, 400 * 16);
 }
 
+TEST_F(EnginePlayer, LongFiguresArriveWholeWithOneBatchPerRunOfLinesOrCurves) {
+  // Runs longer than the player hands the engine at once: 150 lines, 40
+  // curves, 70 lines in a closed figure, then an open figure of 100 curves.
+  GScriptOperation path;
+  path.kind = GOperationKind::kPath;
+  path.name = "path";
+  path.pen = GScriptPen();
+  auto at = [](int i) { return GScriptPoint{10 + (i % 97) * 5.25, 20 + (i % 89) * 7.5}; };
+  GScriptFigure first;
+  first.start = at(0);
+  first.closed = true;
+  int next = 1;
+  for (const auto& [bezier, count] : {std::pair{false, 150}, {true, 120}, {false, 70}}) {
+    GScriptSegment segment;
+    segment.bezier = bezier;
+    for (int i = 0; i < count; ++i) segment.points.push_back(at(next++));
+    first.segments.push_back(segment);
+  }
+  GScriptFigure second;
+  second.start = at(next++);
+  GScriptSegment curves;
+  curves.bezier = true;
+  for (int i = 0; i < 300; ++i) curves.points.push_back(at(next++));
+  second.segments.push_back(curves);
+  path.figures = {first, second};
+
+  std::string error;
+  ASSERT_TRUE(Play({path}, HOOK_STROKEPATH, &error)) << error;
+  ASSERT_EQ(gCalls.size(), 1u);
+  const GSeenCall& call = gCalls[0];
+  const std::vector<GFixFigure> figures = BuildFigures(path, GDeviceMapping(600, 600));
+  std::vector<POINTFIX> expected;
+  std::vector<std::pair<FLONG, ULONG>> expectedBatches;
+  for (const GFixFigure& figure : figures) {
+    for (size_t k = 0; k < figure.segments.size(); ++k) {
+      const GFixSegment& segment = figure.segments[k];
+      FLONG flags = segment.bezier ? PD_BEZIERS : 0;
+      if (k == 0) {
+        flags |= PD_BEGINSUBPATH;
+        expected.push_back(POINTFIX{figure.start.x, figure.start.y});
+      }
+      if (k + 1 == figure.segments.size())
+        flags |= PD_ENDSUBPATH | (figure.closed ? PD_CLOSEFIGURE : 0);
+      for (const GFixPoint& point : segment.points) expected.push_back(POINTFIX{point.x, point.y});
+      expectedBatches.emplace_back(flags, segment.points.size() + (k == 0 ? 1 : 0));
+    }
+  }
+  ASSERT_EQ(call.batches.size(), expectedBatches.size());
+  for (size_t i = 0; i < expectedBatches.size(); ++i) {
+    EXPECT_EQ(call.batches[i].flags, expectedBatches[i].first) << "batch " << i;
+    EXPECT_EQ(call.batches[i].count, expectedBatches[i].second) << "batch " << i;
+  }
+  ASSERT_EQ(call.points.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(call.points[i].x, expected[i].x) << i;
+    EXPECT_EQ(call.points[i].y, expected[i].y) << i;
+  }
+}
+
 TEST_F(EnginePlayer, BrushPatternsStayAnchoredAtThePageCornerInEveryBand) {
   // A band's drawing is shifted up by the band's top; the brush origin goes
   // with it, so a pattern continues across the seam whatever its size.
