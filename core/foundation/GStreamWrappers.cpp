@@ -3,6 +3,7 @@
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
 #include "rw/RWMemoryBuf.h"
+#include "rw/RWReadAheadBuf.h"
 
 namespace {
 
@@ -10,6 +11,14 @@ std::string NarrowName(const RWWString& fileName) {
   RWCString narrow;
   WideToNarrow(fileName, narrow);
   return narrow.str();
+}
+
+// The named file read in blocks, or null when it cannot be opened.
+std::unique_ptr<std::streambuf> OpenForReading(const RWWString& fileName) {
+  std::unique_ptr<std::streambuf> file =
+      RWFile::FileSystem().Open(NarrowName(fileName).c_str(), RWFileAccess::kRead);
+  if (file == nullptr) return nullptr;
+  return std::make_unique<RWReadAheadBuf>(std::move(file));
 }
 
 }  // namespace
@@ -22,10 +31,11 @@ GStreamReader::GStreamReader(const void* buffer, size_t length, int32_t kind)
 
 // The file comes from the process's file system (RWFile.h): the host's files,
 // or the engine's in the graphics driver. A file that cannot be opened leaves
-// a stream that fails every read.
+// a stream that fails every read. Restores ask the position and the bytes
+// left before each item; the read-ahead buffer answers them without a call to
+// the file.
 GStreamReader::GStreamReader(const RWWString& fileName, int32_t kind)
-    : buffer_(RWFile::FileSystem().Open(NarrowName(fileName).c_str(), RWFileAccess::kRead)),
-      bytes_(std::make_unique<std::istream>(buffer_.get())) {
+    : buffer_(OpenForReading(fileName)), bytes_(std::make_unique<std::istream>(buffer_.get())) {
   Wrap(kind);
 }
 

@@ -10,7 +10,6 @@
 // lines the clip-line enumeration describes. Pixel values are combined bit
 // by bit in the target's format, so a ROP means the same on 1-, 8- and
 // 24-bit targets.
-#include <cairo.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "ddi/DdiBrush.h"
+#include "ddi/DdiCairo.h"
 #include "ddi/DdiClip.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPriv.h"
@@ -605,17 +605,19 @@ RECTL PathBox(PATHOBJ* path, const RECTL& limit, int64_t pad) {
 }
 
 struct CairoCanvas {
+  explicit CairoCanvas(const DdiCairoFunctions& functions) : cairo(functions) {}
+  ~CairoCanvas() {
+    if (cr != nullptr) cairo.destroy(cr);
+    if (surface != nullptr) cairo.surface_destroy(surface);
+  }
+  const DdiCairoFunctions& cairo;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  ~CairoCanvas() {
-    if (cr != nullptr) cairo_destroy(cr);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-  }
 };
 
 // Replays the path into cairo: pixel (x, y) is the square from (x, y) to
 // (x + 1, y + 1), covered when its centre is inside.
-void AddPath(cairo_t* cr, PATHOBJ* path, const RECTL& box) {
+void AddPath(const DdiCairoFunctions& cairo, cairo_t* cr, PATHOBJ* path, const RECTL& box) {
   auto x = [&](FIX v) { return v / 16.0 - box.left; };
   auto y = [&](FIX v) { return v / 16.0 - box.top; };
   PATHOBJ_vEnumStart(path);
@@ -627,21 +629,21 @@ void AddPath(cairo_t* cr, PATHOBJ* path, const RECTL& box) {
     if (data.count == 0 || data.pptfx == nullptr) continue;
     ULONG first = 0;
     if ((data.flags & PD_BEGINSUBPATH) != 0 || !open) {
-      cairo_move_to(cr, x(data.pptfx[0].x), y(data.pptfx[0].y));
+      cairo.move_to(cr, x(data.pptfx[0].x), y(data.pptfx[0].y));
       first = 1;
       open = true;
     }
     if ((data.flags & PD_BEZIERS) != 0) {
       for (ULONG i = first; i + 2 < data.count; i += 3) {
         const POINTFIX* p = data.pptfx + i;
-        cairo_curve_to(cr, x(p[0].x), y(p[0].y), x(p[1].x), y(p[1].y), x(p[2].x), y(p[2].y));
+        cairo.curve_to(cr, x(p[0].x), y(p[0].y), x(p[1].x), y(p[1].y), x(p[2].x), y(p[2].y));
       }
     } else {
       for (ULONG i = first; i < data.count; ++i) {
-        cairo_line_to(cr, x(data.pptfx[i].x), y(data.pptfx[i].y));
+        cairo.line_to(cr, x(data.pptfx[i].x), y(data.pptfx[i].y));
       }
     }
-    if ((data.flags & PD_CLOSEFIGURE) != 0) cairo_close_path(cr);
+    if ((data.flags & PD_CLOSEFIGURE) != 0) cairo.close_path(cr);
     if ((data.flags & PD_ENDSUBPATH) != 0) open = false;
   }
 }
@@ -653,57 +655,60 @@ bool RasterisePath(PATHOBJ* path, const RECTL& box, FLONG fillOptions, XFORMOBJ*
   coverage->Reset(box);
   if (IsEmpty(coverage->box)) return true;
   const LONG width = coverage->Width(), height = box.bottom - box.top;
-  CairoCanvas canvas;
-  canvas.surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  if (cairo_surface_status(canvas.surface) != CAIRO_STATUS_SUCCESS) return false;
-  canvas.cr = cairo_create(canvas.surface);
-  if (cairo_status(canvas.cr) != CAIRO_STATUS_SUCCESS) return false;
+  const DdiCairoFunctions* functions = DdiCairo();
+  if (functions == nullptr) return false;
+  const DdiCairoFunctions& cairo = *functions;
+  CairoCanvas canvas(cairo);
+  canvas.surface = cairo.image_surface_create(CAIRO_FORMAT_A8, width, height);
+  if (cairo.surface_status(canvas.surface) != CAIRO_STATUS_SUCCESS) return false;
+  canvas.cr = cairo.create(canvas.surface);
+  if (cairo.status(canvas.cr) != CAIRO_STATUS_SUCCESS) return false;
   cairo_t* cr = canvas.cr;
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  AddPath(cr, path, box);
+  cairo.set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo.set_source_rgba(cr, 0, 0, 0, 1);
+  AddPath(cairo, cr, path, box);
   if (lineAttributes == nullptr) {
-    cairo_set_fill_rule(cr, (fillOptions & FP_WINDINGMODE) != 0 ? CAIRO_FILL_RULE_WINDING
+    cairo.set_fill_rule(cr, (fillOptions & FP_WINDINGMODE) != 0 ? CAIRO_FILL_RULE_WINDING
                                                                 : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr);
+    cairo.fill(cr);
   } else {
     // The pen's width, miter and dashes are in world units: stroke under
     // the transform's linear part.
     XFORML x{};
     XFORMOBJ_iGetXform(transform, &x);
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, ToFloat(x.eM11), ToFloat(x.eM12), ToFloat(x.eM21), ToFloat(x.eM22),
+    cairo.matrix_init(&matrix, ToFloat(x.eM11), ToFloat(x.eM12), ToFloat(x.eM21), ToFloat(x.eM22),
                       0, 0);
-    if (cairo_matrix_invert(&matrix) == CAIRO_STATUS_SUCCESS) {
-      cairo_matrix_invert(&matrix);
-      cairo_set_matrix(cr, &matrix);
+    if (cairo.matrix_invert(&matrix) == CAIRO_STATUS_SUCCESS) {
+      cairo.matrix_invert(&matrix);
+      cairo.set_matrix(cr, &matrix);
     }
     const double lineWidth = ToFloat(lineAttributes->elWidth.e);
-    cairo_set_line_width(cr, std::isfinite(lineWidth) && lineWidth > 0 ? lineWidth : 0);
+    cairo.set_line_width(cr, std::isfinite(lineWidth) && lineWidth > 0 ? lineWidth : 0);
     switch (lineAttributes->iJoin) {
       case JOIN_BEVEL:
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+        cairo.set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
         break;
       case JOIN_MITER:
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo.set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         break;
       default:
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo.set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         break;
     }
     switch (lineAttributes->iEndCap) {
       case ENDCAP_SQUARE:
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        cairo.set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
         break;
       case ENDCAP_BUTT:
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo.set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         break;
       default:
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo.set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         break;
     }
     const double miter = ToFloat(lineAttributes->eMiterLimit);
-    cairo_set_miter_limit(cr, std::isfinite(miter) && miter >= 1 ? miter : 1);
+    cairo.set_miter_limit(cr, std::isfinite(miter) && miter >= 1 ? miter : 1);
     if (lineAttributes->cstyle != 0 && lineAttributes->pstyle != nullptr) {
       std::vector<double> dashes;
       double total = 0;
@@ -714,14 +719,14 @@ bool RasterisePath(PATHOBJ* path, const RECTL& box, FLONG fillOptions, XFORMOBJ*
       }
       if (total > 0) {
         const double offset = (lineAttributes->fl & LA_STARTGAP) != 0 ? dashes[0] : 0;
-        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), offset);
+        cairo.set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), offset);
       }
     }
-    cairo_stroke(cr);
+    cairo.stroke(cr);
   }
-  cairo_surface_flush(canvas.surface);
-  const unsigned char* data = cairo_image_surface_get_data(canvas.surface);
-  const int stride = cairo_image_surface_get_stride(canvas.surface);
+  cairo.surface_flush(canvas.surface);
+  const unsigned char* data = cairo.image_surface_get_data(canvas.surface);
+  const int stride = cairo.image_surface_get_stride(canvas.surface);
   if (data == nullptr) return false;
   for (LONG y = 0; y < height; ++y) {
     const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;

@@ -22,13 +22,20 @@ T SwapBytes(T v) {
 
 RWvistream::RWvistream(std::istream& in) : in_(in) {}
 
+// Items are read from the byte stream's buffer directly: the stream's own
+// read and seek functions set up a sentry per call, which costs more than
+// reading a number. The stream's state ends as its own read would leave it.
 bool RWvistream::readRaw(void* bytes, size_t n) {
   if (failed_) {
     std::memset(bytes, 0, n);
     return false;
   }
-  in_.read(static_cast<char*>(bytes), static_cast<std::streamsize>(n));
-  if (static_cast<size_t>(in_.gcount()) != n || !in_) {
+  std::streambuf* buffer = in_.rdbuf();
+  const bool read = in_.good() && buffer != nullptr &&
+                    static_cast<size_t>(buffer->sgetn(static_cast<char*>(bytes),
+                                                      static_cast<std::streamsize>(n))) == n;
+  if (!read) {
+    in_.setstate(std::ios::eofbit | std::ios::failbit);
     failed_ = true;
     std::memset(bytes, 0, n);
     return false;
@@ -66,11 +73,16 @@ RWvistream& RWvistream::get(void* bytes, size_t n) {
 
 size_t RWvistream::bytesRemaining() {
   if (failed_ || !in_) return 0;
-  const std::streampos here = in_.tellg();
+  std::streambuf* buffer = in_.rdbuf();
+  if (buffer == nullptr) return 0;
+  in_.clear(in_.rdstate() & ~std::ios::eofbit);  // as a seek does
+  const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
   if (here == std::streampos(-1)) return 0;
-  in_.seekg(0, std::ios::end);
-  const std::streampos end = in_.tellg();
-  in_.seekg(here);
+  const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+  if (buffer->pubseekpos(here, std::ios::in) == std::streampos(-1)) {
+    in_.setstate(std::ios::failbit);
+    return 0;
+  }
   if (end == std::streampos(-1) || end < here) return 0;
   return static_cast<size_t>(end - here);
 }

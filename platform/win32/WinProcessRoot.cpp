@@ -1,9 +1,13 @@
 #include "win32/WinProcessRoot.h"
 
+#include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "win32/WinHostProcess.h"
 
@@ -17,13 +21,13 @@ std::filesystem::path TemporaryDirectory() {
 
 // The process id of a root name "<prefix>.<pid>.XXXXXX", or 0 when the name
 // has another form.
-int64_t OwnerOf(const std::string& name, const std::string& prefix) {
+int64_t OwnerOf(std::string_view name, std::string_view prefix) {
   if (name.size() <= prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0 ||
       name[prefix.size()] != '.')
     return 0;
   const size_t start = prefix.size() + 1;
   const size_t dot = name.find('.', start);
-  if (dot == std::string::npos || dot == start || dot - start > 10 || name.size() - dot != 7)
+  if (dot == std::string_view::npos || dot == start || dot - start > 10 || name.size() - dot != 7)
     return 0;
   int64_t pid = 0;
   for (size_t i = start; i < dot; ++i) {
@@ -61,17 +65,35 @@ std::string WinProcessRoot::Path() {
   return temporary_;
 }
 
-int WinProcessRoot::SweepAbandoned(const char* prefix) {
-  int removed = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(TemporaryDirectory(), error)) {
-    const std::string name = entry.path().filename().string();
-    const int64_t pid = OwnerOf(name, prefix);
+int WinProcessRoot::SweepAbandoned(std::initializer_list<const char*> prefixes) {
+  // The temporary directory can hold thousands of entries: one pass for all
+  // the prefixes, looking at nothing but the name of an entry that is not a
+  // root's.
+  const std::filesystem::path folder = TemporaryDirectory();
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return 0;
+  std::vector<std::filesystem::path> abandoned;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    int64_t pid = 0;
+    for (const char* prefix : prefixes) {
+      pid = OwnerOf(name, prefix);
+      if (pid != 0) break;
+    }
     if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
-    if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
-    if (!WinOwnedByThisUser(entry.path().string())) continue;
+    const std::filesystem::path path = folder / name;
+    bool isDirectory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat status {};
+      isDirectory = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    }
+    if (isDirectory && WinOwnedByThisUser(path.string())) abandoned.push_back(path);
+  }
+  ::closedir(directory);
+  int removed = 0;
+  for (const std::filesystem::path& path : abandoned) {
     std::error_code ignored;
-    if (std::filesystem::remove_all(entry.path(), ignored) > 0) ++removed;
+    if (std::filesystem::remove_all(path, ignored) > 0) ++removed;
   }
   return removed;
 }

@@ -11,6 +11,7 @@
 // was killed before it could (SweepAbandoned).
 #pragma once
 
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -24,11 +25,12 @@ class WinProcessRoot {
   // Path of the root (UTF-8); empty when it cannot be made.
   std::string Path();
 
-  // Removes the temporary roots "<prefix>.<pid>.XXXXXX" in the temporary
-  // directory that belong to this user and whose process no longer runs;
-  // answers how many went. Roots of running processes, of other users and
-  // names of any other form are left alone.
-  static int SweepAbandoned(const char* prefix);
+  // Removes the temporary roots "<prefix>.<pid>.XXXXXX", for any of the
+  // prefixes, in the temporary directory that belong to this user and whose
+  // process no longer runs; answers how many went. Roots of running
+  // processes, of other users, entries that are not directories and names of
+  // any other form are left alone.
+  static int SweepAbandoned(std::initializer_list<const char*> prefixes);
 
  private:
   std::string variable_;

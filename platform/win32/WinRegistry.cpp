@@ -2,15 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,15 +37,17 @@ struct GHiveValue {
   std::u16string name;
   DWORD type = REG_NONE;
   std::vector<uint8_t> data;
+  bool operator==(const GHiveValue&) const = default;
 };
 
 struct GHiveKey {
   std::u16string path;
   std::vector<GHiveValue> values;
+  bool operator==(const GHiveKey&) const = default;
 };
 
 // Keys by folded path; the root key ("") always exists.
-using GHive = std::map<std::u16string, GHiveKey>;
+using GHive = std::map<std::u16string, GHiveKey, std::less<>>;
 
 std::mutex gRegistryMutex;
 std::set<WinRegistryKey*> gOpenKeys;
@@ -81,8 +83,13 @@ std::u16string JoinPath(const std::vector<std::u16string>& parts, size_t count) 
   return joined;
 }
 
-std::filesystem::path HivePath(uint32_t hive) {
-  return std::filesystem::path(WinSettingsRoot()) / "registry" / kHiveFileNames[hive];
+// The hive's file, spelt the same way on every call (the cache compares it).
+std::string HivePath(uint32_t hive) {
+  std::string path = WinSettingsRoot();
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += "registry/";
+  path += kHiveFileNames[hive];
+  return path;
 }
 
 // Reads little-endian fields from a hive file, checking every length against
@@ -174,24 +181,107 @@ bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
   return reader.Remaining() == 0;
 }
 
-LSTATUS LoadHive(uint32_t index, GHive* hive) {
-  hive->clear();
-  (*hive)[u""] = GHiveKey{};
-  std::error_code error;
-  const std::filesystem::path path = HivePath(index);
-  if (!std::filesystem::exists(path, error)) return ERROR_SUCCESS;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ERROR_BADDB;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  if (!ParseHive(bytes, hive)) return ERROR_BADDB;
-  if (hive->find(u"") == hive->end()) (*hive)[u""] = GHiveKey{};
+// What this process last read or wrote of a hive: the file, held open so
+// that no other file can take its identity while it is held, its bytes and
+// the keys parsed from them. Before a call uses the keys it checks that the
+// hive's path still names that file and that the file still holds those
+// bytes (a stat and a read of a few kilobytes), so a hive another process
+// renamed into place or changed in place is read again at the next call,
+// and an unchanged one is not parsed again.
+struct GHiveCache {
+  bool valid = false;
+  std::string path;
+  int descriptor = -1;  // -1 with `valid`: there was no file, the hive is empty
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::vector<uint8_t> bytes;
+  GHive keys;
+};
+
+GHiveCache gHiveCaches[kHiveCount];
+std::vector<uint8_t> gHiveScratch;
+
+void Forget(GHiveCache& cache) {
+  if (cache.descriptor >= 0) ::close(cache.descriptor);
+  cache = GHiveCache{};
+}
+
+// Reads the whole of the open file from its start; false on an error. A file
+// of the `expected` size is read in one call.
+bool ReadWhole(int descriptor, size_t expected, std::vector<uint8_t>* bytes) {
+  bytes->resize(expected + 1);
+  size_t at = 0;
+  for (;;) {
+    if (bytes->size() == at) bytes->resize(2 * at + 4096);
+    const ssize_t got =
+        ::pread(descriptor, bytes->data() + at, bytes->size() - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    at += static_cast<size_t>(got);
+    // Short of the room given: the end (a file growing meanwhile is read
+    // again at the next call, its bytes then differing).
+    if (got == 0 || at < bytes->size()) break;
+  }
+  bytes->resize(at);
+  return true;
+}
+
+// True when `cache` still holds the file `named` names, with the same bytes.
+bool StillHolds(const GHiveCache& cache, const std::string& path, const struct stat& named) {
+  if (!cache.valid || cache.descriptor < 0 || cache.path != path) return false;
+  if (named.st_dev != cache.device || named.st_ino != cache.inode ||
+      static_cast<size_t>(named.st_size) != cache.bytes.size())
+    return false;
+  return ReadWhole(cache.descriptor, cache.bytes.size(), &gHiveScratch) &&
+         gHiveScratch == cache.bytes;
+}
+
+// The hive's keys as its file holds them now (no file: only the root key).
+// The keys stay the cache's: valid until the next call on the hive (caller
+// holds gRegistryMutex).
+LSTATUS LoadHive(uint32_t index, GHive** keys) {
+  GHiveCache& cache = gHiveCaches[index];
+  const std::string path = HivePath(index);
+  struct stat named {};
+  const bool exists = ::stat(path.c_str(), &named) == 0;
+  if (exists && StillHolds(cache, path, named)) {
+    *keys = &cache.keys;
+    return ERROR_SUCCESS;
+  }
+  if (!exists && cache.valid && cache.descriptor < 0 && cache.path == path) {
+    *keys = &cache.keys;
+    return ERROR_SUCCESS;
+  }
+  Forget(cache);
+  GHiveCache fresh;
+  fresh.path = path;
+  if (exists) {
+    fresh.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fresh.descriptor < 0 && errno != ENOENT) return ERROR_BADDB;
+  }
+  if (fresh.descriptor >= 0) {
+    struct stat opened {};
+    const bool parsed =
+        ::fstat(fresh.descriptor, &opened) == 0 &&
+        ReadWhole(fresh.descriptor, static_cast<size_t>(opened.st_size), &fresh.bytes) &&
+        ParseHive(fresh.bytes, &fresh.keys);
+    if (!parsed) {
+      ::close(fresh.descriptor);
+      return ERROR_BADDB;
+    }
+    fresh.device = opened.st_dev;
+    fresh.inode = opened.st_ino;
+  }
+  if (fresh.keys.find(u"") == fresh.keys.end()) fresh.keys[u""] = GHiveKey{};
+  fresh.valid = true;
+  cache = std::move(fresh);
+  *keys = &cache.keys;
   return ERROR_SUCCESS;
 }
 
 // Writes the hive to a new file and moves it over the old one, so a reader
-// never sees half a hive.
-LSTATUS SaveHive(uint32_t index, const GHive& hive) {
+// never sees half a hive; the new file and `hive` become the cache.
+LSTATUS SaveHive(uint32_t index, GHive hive) {
   GHiveWriter writer;
   writer.WriteU32(kHiveFormat);
   writer.WriteU32(static_cast<uint32_t>(hive.size()));
@@ -204,20 +294,43 @@ LSTATUS SaveHive(uint32_t index, const GHive& hive) {
       writer.WriteBytes(value.data);
     }
   }
+  std::vector<uint8_t> bytes(kHiveMagic, kHiveMagic + sizeof(kHiveMagic));
+  bytes.insert(bytes.end(), writer.Bytes().begin(), writer.Bytes().end());
+
   std::error_code error;
   const std::filesystem::path path = HivePath(index);
   std::filesystem::create_directories(path.parent_path(), error);
   std::filesystem::path temporary = path;
   temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(kHiveMagic, sizeof(kHiveMagic));
-    out.write(reinterpret_cast<const char*>(writer.Bytes().data()),
-              static_cast<std::streamsize>(writer.Bytes().size()));
-    if (!out) return ERROR_CANTWRITE;
+  const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return ERROR_CANTWRITE;
+  bool written = true;
+  for (size_t at = 0; written && at < bytes.size();) {
+    const ssize_t put = ::write(descriptor, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) at += static_cast<size_t>(put);
+  }
+  struct stat opened {};
+  if (!written || ::fstat(descriptor, &opened) != 0) {
+    ::close(descriptor);
+    return ERROR_CANTWRITE;
   }
   std::filesystem::rename(temporary, path, error);
-  return error ? ERROR_CANTWRITE : ERROR_SUCCESS;
+  if (error) {
+    ::close(descriptor);
+    return ERROR_CANTWRITE;
+  }
+  GHiveCache& cache = gHiveCaches[index];
+  Forget(cache);
+  cache.valid = true;
+  cache.path = path.string();
+  cache.descriptor = descriptor;
+  cache.device = opened.st_dev;
+  cache.inode = opened.st_ino;
+  cache.bytes = std::move(bytes);
+  cache.keys = std::move(hive);
+  return ERROR_SUCCESS;
 }
 
 // Holds the hive's lock file (registry/<hive>.lock) locked for one call, so
@@ -281,32 +394,55 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
   for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
     parts.push_back(std::move(part));
 
-  GHiveLock lock(hive);
-  GHive keys;
-  if (const LSTATUS status = LoadHive(hive, &keys); status != ERROR_SUCCESS) return status;
+  // Only a call that may create keys rewrites the hive: it alone takes the
+  // hive's file lock. A reader sees the old file or the new one whole.
+  std::optional<GHiveLock> lock;
+  if (create) lock.emplace(hive);
+  GHive* loaded = nullptr;
+  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  // Keys being made go into a copy, which replaces the cached keys once saved.
+  std::optional<GHive> changed;
+  const GHive* keys = loaded;
   bool created = false;
+  // Each key along the way is a leading part of the whole path.
+  const std::u16string whole = JoinPath(parts, parts.size());
+  const std::u16string folded = Fold(whole);
+  size_t end = 0;
   for (size_t count = 1; count <= parts.size(); ++count) {
-    const std::u16string path = JoinPath(parts, count);
-    const std::u16string folded = Fold(path);
-    if (keys.find(folded) != keys.end()) continue;
+    end += (count > 1 ? 1 : 0) + parts[count - 1].size();
+    const std::u16string_view leading = std::u16string_view(folded).substr(0, end);
+    if (keys->find(leading) != keys->end()) continue;
     if (!create) return ERROR_FILE_NOT_FOUND;
-    keys[folded] = GHiveKey{path, {}};
+    if (!changed) {
+      changed.emplace(*loaded);
+      keys = &*changed;
+    }
+    changed->emplace(std::u16string(leading), GHiveKey{whole.substr(0, end), {}});
     created = true;
   }
+  const std::u16string openedPath = keys->find(std::u16string_view(folded))->second.path;
   if (created) {
-    if (const LSTATUS status = SaveHive(hive, keys); status != ERROR_SUCCESS) return status;
+    if (const LSTATUS status = SaveHive(hive, std::move(*changed)); status != ERROR_SUCCESS)
+      return status;
   }
-  auto* opened = new WinRegistryKey{hive, keys[Fold(JoinPath(parts, parts.size()))].path, access};
+  auto* opened = new WinRegistryKey{hive, openedPath, access};
   gOpenKeys.insert(opened);
   *result = opened;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
 
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+  }
+  return true;
+}
+
 GHiveValue* FindValue(GHiveKey& key, std::u16string_view name) {
-  const std::u16string folded = Fold(name);
   for (GHiveValue& value : key.values) {
-    if (Fold(value.name) == folded) return &value;
+    if (SameName(value.name, name)) return &value;
   }
   return nullptr;
 }
@@ -321,14 +457,28 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   REGSAM access = 0;
   if (!Resolve(key, &hive, &path, &access)) return ERROR_INVALID_HANDLE;
   if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
-  GHiveLock lock(hive);
-  GHive keys;
-  if (const LSTATUS status = LoadHive(hive, &keys); status != ERROR_SUCCESS) return status;
-  auto found = keys.find(Fold(path));
-  if (found == keys.end()) return ERROR_KEY_DELETED;
-  const LSTATUS status = operation(found->second);
-  if (status != ERROR_SUCCESS || !modifies) return status;
-  return SaveHive(hive, keys);
+  // Only a call that changes the hive takes its file lock (see OpenKey).
+  std::optional<GHiveLock> lock;
+  if (modifies) lock.emplace(hive);
+  GHive* loaded = nullptr;
+  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  if (!modifies) {
+    auto found = loaded->find(Fold(path));
+    if (found == loaded->end()) return ERROR_KEY_DELETED;
+    return operation(found->second);
+  }
+  // A change is made to a copy of the key; a key left as it was (a value set
+  // to what it held) leaves the file alone. The changed key goes into a copy
+  // of the hive, which replaces the cached keys once saved.
+  const std::u16string folded = Fold(path);
+  auto found = loaded->find(folded);
+  if (found == loaded->end()) return ERROR_KEY_DELETED;
+  GHiveKey changed = found->second;
+  const LSTATUS status = operation(changed);
+  if (status != ERROR_SUCCESS || changed == found->second) return status;
+  GHive keys = *loaded;
+  keys[folded] = std::move(changed);
+  return SaveHive(hive, std::move(keys));
 }
 
 }  // namespace

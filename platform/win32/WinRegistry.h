@@ -2,10 +2,13 @@
 // values.
 //
 // Stand-in difference: each hive is one file under the settings root
-// (registry/<hive>.hive, read and rewritten whole on every call). A call holds
-// a process-wide lock and a file lock on registry/<hive>.lock, and a rewritten
-// hive replaces the old file in one rename, so processes sharing the root see
-// each other's changes at their next call and never half a hive. Key and value
+// (registry/<hive>.hive, rewritten whole on every change). A call holds a
+// process-wide lock; a call that changes a hive also holds a file lock on
+// registry/<hive>.lock, and a rewritten hive replaces the old file in one
+// rename, so processes sharing the root see each other's changes at their
+// next call and never half a hive. The process keeps the keys it last read
+// or wrote with the file they came from, and parses the file again only when
+// the hive's path names another file or the file's bytes changed. Key and value
 // names compare with ASCII letter case ignored. A damaged hive file makes every
 // call on that hive fail with ERROR_BADDB and is never overwritten.
 #pragma once

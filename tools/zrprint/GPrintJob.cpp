@@ -4,8 +4,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -201,7 +204,17 @@ HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& mod
   return printer;
 }
 
-// Copies the model file into the engine's file space; the NT path the driver
+// The whole content of a file; nullopt when it cannot be read.
+std::optional<std::string> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Copies the model file into the engine's file space, unless the copy there
+// (an earlier job's) already holds the same bytes; the NT path the driver
 // opens it by.
 bool PlaceModelFile(const std::string& modelFile, const std::string& model, std::u16string* ntPath,
                     std::string* error) {
@@ -211,10 +224,20 @@ bool PlaceModelFile(const std::string& modelFile, const std::string& model, std:
     return false;
   }
   const std::filesystem::path folder = std::filesystem::path(root) / "c" / "zrprint";
+  const std::filesystem::path placed = folder / (model + ".zrm");
   std::error_code code;
   std::filesystem::create_directories(folder, code);
-  std::filesystem::copy_file(modelFile, folder / (model + ".zrm"),
-                             std::filesystem::copy_options::overwrite_existing, code);
+  const uintmax_t size = std::filesystem::file_size(modelFile, code);
+  bool same = !code && std::filesystem::file_size(placed, code) == size && !code;
+  if (same) {
+    const std::optional<std::string> source = FileBytes(modelFile);
+    same = source && source == FileBytes(placed);
+  }
+  code.clear();
+  if (!same) {
+    std::filesystem::copy_file(modelFile, placed, std::filesystem::copy_options::overwrite_existing,
+                               code);
+  }
   if (code) {
     *error = "the model file '" + modelFile + "' cannot be copied into the engine's file space (" +
              code.message() + ")";

@@ -53,8 +53,7 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   // A signal from here on ends the job cleanly instead of the process.
   WinCatchTerminationSignals();
   // What runs of ours killed before they could clean up left behind.
-  WinProcessRoot::SweepAbandoned("zrsettings");
-  WinProcessRoot::SweepAbandoned("zrengine");
+  WinProcessRoot::SweepAbandoned({"zrsettings", "zrengine"});
   SweepAbandonedPartials(options.output);
   WinOutputTarget target;
   if (!ResolveOutput(options.output, &target, &error)) return Fail(kExitInput, error);

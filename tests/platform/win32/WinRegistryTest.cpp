@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -209,6 +210,52 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
               ERROR_BADDB);
     EXPECT_EQ(std::filesystem::file_size(path), damage.bytes.size());
   }
+}
+
+// A hive changed behind this process's back, by another process through the
+// registry (a new file renamed into place) or by rewriting the file in place
+// with bytes of the same length, is read again at the next call.
+TEST_F(WinRegistryTest, AHiveChangedElsewhereIsSeenAtTheNextCall) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  SetString(key, u"Model", u"Laser 4000");
+  const auto read = [key] {
+    char16_t text[32] = {};
+    DWORD size = sizeof(text);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"Model", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+        ERROR_SUCCESS);
+    return std::u16string(text);
+  };
+  EXPECT_EQ(read(), u"Laser 4000");
+  const auto path = root_.Path() / "registry" / "HKLM.hive";
+  std::vector<char> before(std::filesystem::file_size(path));
+  std::ifstream(path, std::ios::binary)
+      .read(before.data(), static_cast<std::streamsize>(before.size()));
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HKEY own = nullptr;
+    const std::u16string text = u"Laser 5000";
+    const bool done =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_ALL_ACCESS, &own) ==
+            ERROR_SUCCESS &&
+        RegSetValueExW(own, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * 2)) == ERROR_SUCCESS;
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read(), u"Laser 5000");
+
+  // The old bytes written over the file in place: same length, same file.
+  ASSERT_EQ(std::filesystem::file_size(path), before.size());
+  std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+      .write(before.data(), static_cast<std::streamsize>(before.size()));
+  EXPECT_EQ(read(), u"Laser 4000");
+  RegCloseKey(key);
 }
 
 // Two processes writing the same hive at once: each call locks the hive's
