@@ -673,6 +673,28 @@ void EngDeleteClip(CLIPOBJ* record) {
   delete clip;
 }
 
+namespace {
+
+// Sets the clip's bounds, complexity and mode from its region.
+void DescribeRegion(DdiClip* clip) {
+  CLIPOBJ& co = clip->co;
+  co.iMode = TC_RECTANGLES;
+  const size_t kept = clip->region.size();
+  if (kept == 0) return;
+  co.rclBounds = clip->region[0];
+  for (const RECTL& rect : clip->region) {
+    co.rclBounds.left = std::min(co.rclBounds.left, rect.left);
+    co.rclBounds.top = std::min(co.rclBounds.top, rect.top);
+    co.rclBounds.right = std::max(co.rclBounds.right, rect.right);
+    co.rclBounds.bottom = std::max(co.rclBounds.bottom, rect.bottom);
+  }
+  clip->regionBounds = co.rclBounds;
+  co.iDComplexity = kept == 1 ? DC_RECT : DC_COMPLEX;
+  co.iFComplexity = kept == 1 ? FC_RECT : kept <= 4 ? FC_RECT4 : FC_COMPLEX;
+}
+
+}  // namespace
+
 CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count) {
   DdiClip* clip = NewClip();
   if (clip == nullptr) return nullptr;
@@ -684,21 +706,17 @@ CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count) {
     EngDeleteClip(&clip->co);
     return nullptr;
   }
-  CLIPOBJ& co = clip->co;
-  co.iMode = TC_RECTANGLES;
-  const size_t kept = clip->region.size();
-  if (kept == 0) return &co;
-  co.rclBounds = clip->region[0];
-  for (const RECTL& rect : clip->region) {
-    co.rclBounds.left = std::min(co.rclBounds.left, rect.left);
-    co.rclBounds.top = std::min(co.rclBounds.top, rect.top);
-    co.rclBounds.right = std::max(co.rclBounds.right, rect.right);
-    co.rclBounds.bottom = std::max(co.rclBounds.bottom, rect.bottom);
-  }
-  clip->regionBounds = co.rclBounds;
-  co.iDComplexity = kept == 1 ? DC_RECT : DC_COMPLEX;
-  co.iFComplexity = kept == 1 ? FC_RECT : kept <= 4 ? FC_RECT4 : FC_COMPLEX;
-  return &co;
+  DescribeRegion(clip);
+  return &clip->co;
+}
+
+CLIPOBJ* DdiCreateRegionClip(std::vector<RECTL>&& rects) {
+  DdiClip* clip = NewClip();
+  if (clip == nullptr) return nullptr;
+  std::erase_if(rects, [](const RECTL& rect) { return IsEmpty(rect); });
+  clip->region = std::move(rects);
+  DescribeRegion(clip);
+  return &clip->co;
 }
 
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* record, BOOL, ULONG type, ULONG direction, ULONG limit) {

@@ -49,6 +49,8 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 // DC_TRIVIAL for none; bounds are the rectangles' union, mode TC_RECTANGLES.
 // Empty rectangles are dropped. Null when out of memory.
 CLIPOBJ* DdiCreateRegionClip(const RECTL* rects, ULONG count);
+// The same, taking the rectangles over instead of copying them.
+CLIPOBJ* DdiCreateRegionClip(std::vector<RECTL>&& rects);
 
 // A clip object of a path, for a clip path whose region would be too large
 // to hand out: mode TC_PATHOBJ, DC_COMPLEX, FC_COMPLEX, `bounds` as given.

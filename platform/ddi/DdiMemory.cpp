@@ -66,6 +66,11 @@ struct EngineHeap {
   BlockHeader* kept[kKeptSizes] = {};
   size_t keptBytes = 0;
 
+  // The totals of the tag asked for last, when it is `tag`.
+  DdiAllocationTotals* LastTotals(ULONG tag) {
+    return lastTag < totals.size() && totals[lastTag].tag == tag ? &totals[lastTag].totals
+                                                                 : nullptr;
+  }
   DdiAllocationTotals& TotalsOf(ULONG tag) {
     if (lastTag < totals.size() && totals[lastTag].tag == tag) return totals[lastTag].totals;
     for (size_t i = 0; i < totals.size(); ++i) {
@@ -86,10 +91,16 @@ struct EngineHeap {
   }
 };
 
-EngineHeap& Heap() {
-  static EngineHeap* heap = new EngineHeap;  // outlives every static destructor
-  return *heap;
-}
+// Made before any code runs and never destroyed, so that it outlives every
+// static destructor that frees a block.
+union GHeapStorage {
+  EngineHeap heap;
+  constexpr GHeapStorage() : heap() {}
+  ~GHeapStorage() {}
+};
+constinit GHeapStorage heapStorage;
+
+EngineHeap& Heap() { return heapStorage.heap; }
 
 // A kept block's own bytes are out of bounds to everybody until it is given
 // out again, and a block's room beyond the bytes asked for always is, so
@@ -102,7 +113,27 @@ void GiveOut(BlockHeader* header, size_t bytes, size_t room) {
 
 }  // namespace
 
-PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
+namespace {
+
+void CountIn(DdiAllocationTotals& totals, ULONG bytes) {
+  ++totals.liveBlocks;
+  totals.liveBytes += bytes;
+  if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
+}
+
+void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
+  header->tag = tag;
+  header->bytes = bytes;
+  header->check = CheckOf(header);
+  header->previous = nullptr;
+  header->next = heap.newest;
+  if (heap.newest != nullptr) heap.newest->previous = header;
+  heap.newest = header;
+}
+
+// A block from the C library (or one kept, on a first request of a tag),
+// with every check.
+[[gnu::noinline]] PVOID AllocateAnew(ULONG flags, ULONG bytes, ULONG tag) {
   if (bytes > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
   EngineHeap& heap = Heap();
   const size_t list = SizeListOf(bytes);
@@ -128,27 +159,46 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   }
   GiveOut(header, bytes, room);
   try {
-    DdiAllocationTotals& totals = heap.TotalsOf(tag);
-    ++totals.liveBlocks;
-    totals.liveBytes += bytes;
-    if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
+    CountIn(heap.TotalsOf(tag), bytes);
   } catch (const std::bad_alloc&) {
     guard.unlock();
     std::free(header);
     return nullptr;
   }
   if (heap.allocationsLeft > 0) --heap.allocationsLeft;
-  header->tag = tag;
-  header->bytes = bytes;
-  header->check = CheckOf(header);
-  header->previous = nullptr;
-  header->next = heap.newest;
-  if (heap.newest != nullptr) heap.newest->previous = header;
-  heap.newest = header;
+  Link(heap, header, tag, bytes);
   guard.unlock();
   PVOID block = header + 1;
   if ((flags & FL_ZERO_MEMORY) != 0) std::memset(block, 0, bytes);
   return block;
+}
+
+}  // namespace
+
+PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
+  // The common case first: a kept block of the size, for the tag of the
+  // last request, with no test limit in force.
+  const size_t list = SizeListOf(bytes);
+  if (list < kKeptSizes) {
+    EngineHeap& heap = Heap();
+    heap.lock.lock();
+    BlockHeader* header = heap.kept[list];
+    DdiAllocationTotals* totals = heap.LastTotals(tag);
+    if (header != nullptr && totals != nullptr && heap.allocationsLeft < 0) {
+      const size_t room = (list + 1) * kGranule;
+      heap.kept[list] = header->next;
+      heap.keptBytes -= room;
+      CountIn(*totals, bytes);
+      Link(heap, header, tag, bytes);
+      heap.lock.unlock();
+      GiveOut(header, bytes, room);
+      PVOID block = header + 1;
+      if ((flags & FL_ZERO_MEMORY) != 0) std::memset(block, 0, bytes);
+      return block;
+    }
+    heap.lock.unlock();
+  }
+  return AllocateAnew(flags, bytes, tag);
 }
 
 void EngFreeMem(PVOID block) {

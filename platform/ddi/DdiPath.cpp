@@ -82,6 +82,8 @@ BOOL AddPoints(PATHOBJ* record, POINTFIX* points, ULONG count, bool curves) {
     if (stretches.empty() || stretches.back().curves != curves) {
       const bool first = stretches.empty();
       stretches.push_back(Stretch{curves, first, {}});
+      // Room for these points at once (most paths come in one call).
+      stretches.back().points.reserve(count + (first ? 1 : 0));
       if (first) stretches.back().points.push_back(path->subPaths.back().start);
     }
     stretches.back().points.insert(stretches.back().points.end(), points, points + count);

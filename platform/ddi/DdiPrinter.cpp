@@ -29,7 +29,9 @@ DdiWriteFault nextFault = DdiWriteFault::kNone;
 
 std::atomic<BOOL> aborted{FALSE};
 
-thread_local ULONG engineLastError = 0;
+// At a fixed offset from the thread pointer (the engine library is loaded
+// with the program): the host reads and clears it around every drawing call.
+thread_local ULONG engineLastError __attribute__((tls_model("initial-exec"))) = 0;
 
 std::mutex timeMutex;
 bool timeFixed = false;

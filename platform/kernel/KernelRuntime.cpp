@@ -28,7 +28,7 @@ void FreeDestructorList() {
 
 }  // namespace
 
-HSEMAPHORE KernelLazySemaphore(std::atomic<HSEMAPHORE>& cell) {
+HSEMAPHORE KernelMakeSemaphore(std::atomic<HSEMAPHORE>& cell) {
   HSEMAPHORE semaphore = cell.load();
   if (semaphore != nullptr) return semaphore;
   HSEMAPHORE created = EngCreateSemaphore();

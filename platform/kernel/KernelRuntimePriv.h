@@ -12,7 +12,11 @@ extern const size_t kKernelStaticInitializerCount;
 
 // The semaphore in `cell`, created on first use (the library's static objects
 // allocate before KernelRuntimeStart runs); null when none can be made.
-HSEMAPHORE KernelLazySemaphore(std::atomic<HSEMAPHORE>& cell);
+HSEMAPHORE KernelMakeSemaphore(std::atomic<HSEMAPHORE>& cell);
+inline HSEMAPHORE KernelLazySemaphore(std::atomic<HSEMAPHORE>& cell) {
+  HSEMAPHORE semaphore = cell.load(std::memory_order_acquire);
+  return semaphore != nullptr ? semaphore : KernelMakeSemaphore(cell);
+}
 // Deletes the semaphore in `cell` and empties the cell.
 void KernelDropSemaphore(std::atomic<HSEMAPHORE>& cell);
 

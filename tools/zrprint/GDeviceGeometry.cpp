@@ -1,6 +1,7 @@
 #include "zrprint/GDeviceGeometry.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -116,11 +117,28 @@ void RoundRect(const GScriptRect& r, double rx, double ry, const GDeviceMapping&
 
 }  // namespace
 
+namespace {
+
+// std::lround without a call into the maths library where the value is well
+// inside the range of whole doubles: halves round away from zero. (A
+// value's fraction, the value less its whole part, is exact there.)
+int64_t RoundToWhole(double value) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  if (!(value > -kWhole && value < kWhole)) return std::lround(value);
+  const auto whole = static_cast<int64_t>(value);  // towards zero
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) return whole + 1;
+  if (fraction <= -0.5) return whole - 1;
+  return whole;
+}
+
+}  // namespace
+
 GFixPoint GDeviceMapping::ToFix(const GScriptPoint& point) const {
   const double x = point.x * xResolution_ / kPointsPerInch - bandX_;
   const double y = point.y * yResolution_ / kPointsPerInch - bandY_;
-  return {static_cast<int32_t>(std::lround(x * kFixOne)),
-          static_cast<int32_t>(std::lround(y * kFixOne))};
+  return {static_cast<int32_t>(RoundToWhole(x * kFixOne)),
+          static_cast<int32_t>(RoundToWhole(y * kFixOne))};
 }
 
 int32_t GDeviceMapping::ToPixelsX(double points) const {

@@ -610,12 +610,12 @@ bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDevice
     }
     return true;
   }
-  const std::vector<RECTL> region = RegionOfFigures(figures, winding, surface);
+  std::vector<RECTL> region = RegionOfFigures(figures, winding, surface);
   ResetClip();
   // A path that encloses nothing on the surface clips everything away; the
   // engine then calls nobody until the clip changes.
   clippedAway_ = region.empty();
-  regionClip_ = DdiCreateRegionClip(region.data(), static_cast<ULONG>(region.size()));
+  regionClip_ = DdiCreateRegionClip(std::move(region));
   if (regionClip_ == nullptr) {
     *error = "the engine could not make the clip region";
     return false;

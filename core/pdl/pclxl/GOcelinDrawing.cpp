@@ -1,5 +1,6 @@
 // The PCL XL back end's vector drawing: shapes, paths, point lists, scan
 // lines and clipping.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -27,7 +28,7 @@ struct Difference {
 
 // A difference fits a signed byte when both parts lie in -127..127.
 bool Fits(const Difference& d) {
-  return d.dx >= -127 && d.dx <= 127 && d.dy >= -127 && d.dy <= 127;
+  return static_cast<uint32_t>(d.dx + 127) <= 254u && static_cast<uint32_t>(d.dy + 127) <= 254u;
 }
 
 int16_t Clamp16(int32_t value) {
@@ -73,73 +74,51 @@ void WriteRun(XLStream* stream, uint8_t op, const Difference* first, uint32_t co
 // runs elsewhere, with a hysteresis that keeps runs long (a 16-bit run gives
 // way to a byte run only after more than five fitting points). `unit` points
 // go together (three for a Bezier segment) and fit only together.
-void WriteRuns(XLStream* stream, uint8_t op, const Difference* diffs, uint32_t n, uint32_t unit) {
+//
+// So a byte run is a longest stretch of fitting units of six points or more,
+// or the whole list when every unit fits; everything between byte runs goes
+// as one 16-bit run.
+template <uint32_t kUnit>
+void WriteRunsOf(XLStream* stream, uint8_t op, const Difference* diffs, uint32_t n,
+                 uint32_t unit = kUnit) {
   auto unitFits = [&](uint32_t at) {
-    for (uint32_t k = 0; k < unit && at + k < n; ++k) {
-      if (!Fits(diffs[at + k])) return false;
+    if constexpr (kUnit == 1) {
+      return Fits(diffs[at]);
+    } else {
+      for (uint32_t k = 0; k < unit && at + k < n; ++k) {
+        if (!Fits(diffs[at + k])) return false;
+      }
+      return true;
     }
-    return true;
   };
-  enum class State { kShort, kTentative, kByte };
-  State state = State::kShort;
-  uint32_t start = 0;
+  uint32_t start = 0;  // of the 16-bit run being gathered
   uint32_t i = 0;
-  uint32_t count = 0;
-  uint32_t markIndex = 0;
-  uint32_t markCount = 0;
-  auto endRun = [&](bool bytes) {
-    WriteRun(stream, op, diffs + start, count, bytes);
-    start = i;
-    count = 0;
-  };
-  while (true) {
-    switch (state) {
-      case State::kShort:
-        if (i >= n) {
-          endRun(false);
-          return;
-        }
-        if (unitFits(i)) {
-          markIndex = i;
-          markCount = count;
-          i += unit;
-          count += unit;
-          state = State::kTentative;
-        } else {
-          i += unit;
-          count += unit;
-        }
-        break;
-      case State::kTentative:
-        if (i >= n) {
-          endRun(markIndex == 0);
-          return;
-        }
-        if (unitFits(i)) {
-          i += unit;
-          if (i - markIndex > 5) {
-            i = markIndex;
-            count = markCount;
-            endRun(false);
-            state = State::kByte;
-          } else {
-            count += unit;
-          }
-        } else {
-          state = State::kShort;
-        }
-        break;
-      case State::kByte:
-        if (i < n && unitFits(i)) {
-          i += unit;
-          count += unit;
-          break;
-        }
-        endRun(true);
-        if (i >= n) return;
-        state = State::kShort;
-        break;
+  while (i < n) {
+    if (!unitFits(i)) {
+      i += unit;
+      continue;
     }
+    // A stretch of fitting units from i.
+    uint32_t end = i + unit;
+    while (end < n && unitFits(end)) end += unit;
+    const bool whole = i == 0 && end >= n;
+    if (end - i > 5 || whole) {
+      WriteRun(stream, op, diffs + start, i - start, false);
+      WriteRun(stream, op, diffs + i, (end < n ? end : n) - i, true);
+      start = end;
+    }
+    i = end;
+  }
+  if (start < n) WriteRun(stream, op, diffs + start, n - start, false);
+}
+
+void WriteRuns(XLStream* stream, uint8_t op, const Difference* diffs, uint32_t n, uint32_t unit) {
+  if (unit == 1) {
+    WriteRunsOf<1>(stream, op, diffs, n);
+  } else if (unit == 3) {
+    WriteRunsOf<3>(stream, op, diffs, n);
+  } else {
+    WriteRunsOf<0>(stream, op, diffs, n, unit);
   }
 }
 
@@ -344,7 +323,8 @@ int16_t GOcelin::PlayPolyLine(GPolyLineGraphic* command) {
     points = onHeap.get();
   }
   points[0] = first;
-  for (uint32_t i = 1; i < count; ++i) points[i] = *PointAt(command, i - 1);
+  const GPoint16* const rest = command->GetPointArray().First();
+  if (rest != nullptr) std::copy(rest, rest + (count - 1), points + 1);
   XLStream::SetCursor(stream_, XLCoord::kSInt16, first.GetX(), first.GetY());
   currentX_ = first.GetX();
   currentY_ = first.GetY();

@@ -31,6 +31,14 @@ TEST(DeviceGeometry, PointsBecomeSixteenthsOfDevicePixels) {
   EXPECT_EQ(at600.ToFix({72, 36}), (GFixPoint{600 * 16, 300 * 16}));
   // 0.06 pt at 600 dpi is 0.5 px: 8 sixteenths.
   EXPECT_EQ(at600.ToFix({0.06, -0.06}), (GFixPoint{8, -8}));
+  // Halves of a sixteenth round away from zero (at 72 dpi a point is a
+  // pixel, and 1/32 is half a sixteenth); just under a half rounds down.
+  const GDeviceMapping at72(72, 72);
+  EXPECT_EQ(at72.ToFix({1.0 / 32, -1.0 / 32}), (GFixPoint{1, -1}));
+  EXPECT_EQ(at72.ToFix({3.0 / 32, -3.0 / 32}), (GFixPoint{2, -2}));
+  EXPECT_EQ(at72.ToFix({-100 - 1.0 / 32, 100 + 1.0 / 32}), (GFixPoint{-1601, 1601}));
+  EXPECT_EQ(at72.ToFix({std::nextafter(1.0 / 32, 0.0), std::nextafter(-1.0 / 32, 0.0)}),
+            (GFixPoint{0, 0}));
   // A band starting at device row 100 moves everything up by 100 pixels.
   const GDeviceMapping band(600, 600, 0, 100);
   EXPECT_EQ(band.ToFix({0, 72}), (GFixPoint{0, 500 * 16}));
