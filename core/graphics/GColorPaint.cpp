@@ -15,6 +15,8 @@ GColorBase* CopyColor(const GColorBase* color) {
 
 GColorPaint::GColorPaint(GColorBase* color) : color_(color) {}
 
+GColorPaint::GColorPaint(const GRGBColor& color) : inside_(color) { color_ = &*inside_; }
+
 GColorPaint::GColorPaint(const GColorPaint& other)
     : GPaintBase(), color_(CopyColor(other.color_)) {}
 
@@ -23,11 +25,20 @@ GColorPaint& GColorPaint::operator=(const GColorPaint& other) {
   return *this;
 }
 
-GColorPaint::~GColorPaint() { delete color_; }
+GColorPaint::~GColorPaint() { DropColor(); }
+
+void GColorPaint::DropColor() {
+  if (inside_.has_value() && color_ == &*inside_) {
+    inside_.reset();
+  } else {
+    delete color_;
+  }
+  color_ = nullptr;
+}
 
 void GColorPaint::SetColor(GColorBase* color) {
   if (color == color_) return;
-  delete color_;
+  DropColor();
   color_ = color;
 }
 

@@ -2,7 +2,9 @@
 // the device's SetPenColor, as the brush paint SetBrushColor.
 //
 // Ownership: the paint owns its colour (any kind of GColorBase), copies it
-// when the paint is copied and deletes it with itself.
+// when the paint is copied and deletes it with itself. A paint made from an
+// RGB colour value keeps that colour inside itself (no block of its own);
+// GetColor answers it the same way.
 // IsSame: the same class and ID, and the colours IsSame when both paints
 // hold one; a paint without a colour is the same as any other of equal ID.
 // Persisted form after the paint level: version word 1, the colour in the
@@ -10,10 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "foundation/GColorBase.h"
 #include "graphics/GPaintBase.h"
-
-class GColorBase;
 
 class GColorPaint : public GPaintBase {
   G_DECLARE_COLLECTABLE(GColorPaint)
@@ -25,6 +27,8 @@ class GColorPaint : public GPaintBase {
   GColorPaint() = default;
   // Takes `color` over (null: no colour); ID 0.
   explicit GColorPaint(GColorBase* color);
+  // Holds a copy of `color` inside itself; ID 0.
+  explicit GColorPaint(const GRGBColor& color);
   // The copy gets its own copy of the colour (ID 0, a fresh serial).
   GColorPaint(const GColorPaint& other);
   GColorPaint& operator=(const GColorPaint& other);
@@ -49,5 +53,8 @@ class GColorPaint : public GPaintBase {
   int IsSame(const GObjectBase& other) const override;
 
  private:
+  // Deletes a held colour that is not the one inside.
+  void DropColor();
   GColorBase* color_ = nullptr;
+  std::optional<GRGBColor> inside_;
 };

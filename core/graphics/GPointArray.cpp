@@ -35,29 +35,58 @@ GPointArray& GPointArray::operator=(const GPointArray& other) {
   return *this;
 }
 
-GPointArray::GPointArray(GPointArray&& other) noexcept
-    : owned_(std::move(other.owned_)),
-      storage_(other.storage_),
-      first_(other.first_),
-      count_(other.count_) {
-  other.storage_ = nullptr;
-  other.first_ = nullptr;
-  other.count_ = 0;
-}
+GPointArray::GPointArray(GPointArray&& other) noexcept { MoveFrom(other); }
 
 GPointArray& GPointArray::operator=(GPointArray&& other) noexcept {
   if (this == &other) return *this;
-  owned_ = std::move(other.owned_);
-  storage_ = other.storage_;
-  first_ = other.first_;
-  count_ = other.count_;
-  other.storage_ = nullptr;
-  other.first_ = nullptr;
-  other.count_ = 0;
+  Clear();
+  MoveFrom(other);
   return *this;
 }
 
 GPointArray::~GPointArray() = default;
+
+void GPointArray::MoveFrom(GPointArray& other) {
+  if (other.inside_) {
+    std::copy(other.first_, other.first_ + other.count_, insidePoints_);
+    inside_ = true;
+    storage_ = insidePoints_;
+    first_ = insidePoints_;
+    count_ = other.count_;
+  } else {
+    owned_ = std::move(other.owned_);
+    storage_ = other.storage_;
+    first_ = other.first_;
+    count_ = other.count_;
+  }
+  other.inside_ = false;
+  other.storage_ = nullptr;
+  other.first_ = nullptr;
+  other.count_ = 0;
+}
+
+bool GPointArray::OwnCopyOf(const GPoint16* points, uint32_t count) {
+  if (count <= kInsidePoints) {
+    // `points` may lie inside this array already (after TakeFront): copy
+    // forwards, which never overwrites a point not yet copied.
+    std::copy(points, points + count, insidePoints_);
+    owned_.reset();
+    inside_ = true;
+    storage_ = insidePoints_;
+    first_ = insidePoints_;
+    count_ = count;
+    return true;
+  }
+  auto copy = AllocatePoints(count);
+  if (copy == nullptr) return false;
+  std::copy(points, points + count, copy.get());
+  owned_ = std::move(copy);
+  inside_ = false;
+  storage_ = owned_.get();
+  first_ = owned_.get();
+  count_ = count;
+  return true;
+}
 
 void GPointArray::TakeFrom(const GPointArray& other) {
   if (other.count_ == 0) return;
@@ -67,12 +96,7 @@ void GPointArray::TakeFrom(const GPointArray& other) {
     count_ = other.count_;
     return;
   }
-  owned_ = AllocatePoints(other.count_);
-  if (owned_ == nullptr) return;
-  std::copy(other.first_, other.first_ + other.count_, owned_.get());
-  storage_ = owned_.get();
-  first_ = owned_.get();
-  count_ = other.count_;
+  OwnCopyOf(other.first_, other.count_);
 }
 
 const GPoint16* GPointArray::At(uint32_t index) const {
@@ -89,17 +113,12 @@ GPoint16 GPointArray::TakeFront() {
 
 bool GPointArray::MakeOwned() {
   if (count_ == 0 || IsOwned()) return true;
-  auto copy = AllocatePoints(count_);
-  if (copy == nullptr) return false;
-  std::copy(first_, first_ + count_, copy.get());
-  owned_ = std::move(copy);
-  storage_ = owned_.get();
-  first_ = owned_.get();
-  return true;
+  return OwnCopyOf(first_, count_);
 }
 
 void GPointArray::Clear() {
   owned_.reset();
+  inside_ = false;
   storage_ = nullptr;
   first_ = nullptr;
   count_ = 0;

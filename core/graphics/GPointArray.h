@@ -13,6 +13,9 @@
 //
 // When storage for a copy cannot be allocated the result is empty rather
 // than pointing at a block another owner is about to free.
+//
+// Up to kInsidePoints owned points are kept inside the array itself instead
+// of in a block of their own; moving such an array copies them.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +40,9 @@ class GPointArray {
   GPointArray& operator=(GPointArray&& other) noexcept;
   ~GPointArray();
 
-  int32_t IsOwned() const { return owned_ != nullptr ? 1 : 0; }
+  static constexpr uint32_t kInsidePoints = 16;
+
+  int32_t IsOwned() const { return owned_ != nullptr || inside_ ? 1 : 0; }
   uint32_t Count() const { return count_; }
   // The first point in use; null when the array is empty.
   const GPoint16* First() const { return count_ != 0 ? first_ : nullptr; }
@@ -59,11 +64,19 @@ class GPointArray {
  private:
   // Takes `other` into this (empty) array.
   void TakeFrom(const GPointArray& other);
+  // Owns a copy of `count` points at `points` (count > 0); false when the
+  // storage cannot be had (then nothing changed).
+  bool OwnCopyOf(const GPoint16* points, uint32_t count);
+  // Moves `other` into this (empty) array and leaves `other` empty.
+  void MoveFrom(GPointArray& other);
 
   std::unique_ptr<GPoint16[]> owned_;
   const GPoint16* storage_ = nullptr;
   const GPoint16* first_ = nullptr;
   uint32_t count_ = 0;
+  // Whether the points in use are owned in insidePoints_.
+  bool inside_ = false;
+  GPoint16 insidePoints_[kInsidePoints];
 };
 
 // Points divided by this give the segments of a poly-Bezier.

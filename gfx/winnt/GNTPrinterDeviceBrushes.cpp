@@ -51,6 +51,13 @@ GRGBColor* ColorFromDevice(uint32_t color) {
                        static_cast<uint8_t>(color), 255);
 }
 
+// A solid paint of a device colour, the colour held inside the paint.
+GColorPaint* SolidPaint(uint32_t color) {
+  return new GColorPaint(GRGBColor(static_cast<uint8_t>(color >> 16),
+                                   static_cast<uint8_t>(color >> 8), static_cast<uint8_t>(color),
+                                   255));
+}
+
 GRGBColor ColorFromColorRef(uint32_t color) {
   return GRGBColor(static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
                    static_cast<uint8_t>(color >> 16), 255);
@@ -137,8 +144,7 @@ BOOL GNTPrinterDevice::RealizeBrush(BRUSHOBJ* brush, SURFOBJ* pattern, SURFOBJ*,
 
 GPaintBase* GNTPrinterDevice::PaintFromBrushObj(BRUSHOBJ* brush) {
   if (brush == nullptr) return nullptr;
-  if (brush->iSolidColor != kPatternBrush)
-    return new GColorPaint(ColorFromDevice(brush->iSolidColor));
+  if (brush->iSolidColor != kPatternBrush) return SolidPaint(brush->iSolidColor);
   return PaintFromPatternBrush(brush);
 }
 
@@ -147,7 +153,7 @@ GPaintBase* GNTPrinterDevice::TextPaintFromBrushObj(BRUSHOBJ* brush) {
   if (brush->iSolidColor != kPatternBrush) {
     uint32_t color = brush->iSolidColor;
     if (GetFlagB() != 0 && (color & kWhite) != kWhite) color = 0;
-    return new GColorPaint(ColorFromDevice(color));
+    return SolidPaint(color);
   }
   return PaintFromPatternBrush(brush);
 }

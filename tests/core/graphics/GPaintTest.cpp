@@ -102,6 +102,27 @@ TEST(GPaint, ColorPaintOwnsItsColorAndComparesIt) {
   EXPECT_TRUE(restored.IsSame(red));
 }
 
+TEST(GPaint, AColourHeldInsideThePaintBehavesAsAnOwnedOne) {
+  GColorPaint inside(GRGBColor(255, 0, 0, 255));
+  GColorPaint owned(new GRGBColor(255, 0, 0, 255));
+  ASSERT_NE(inside.GetColor(), nullptr);
+  EXPECT_TRUE(inside.IsSame(owned));
+  EXPECT_EQ(Save(inside).size(), Save(owned).size());
+  GColorPaint copy(inside);
+  EXPECT_NE(copy.GetColor(), inside.GetColor());
+  EXPECT_TRUE(copy.IsSame(inside));
+  // Replaced, restored over and assigned: the inside colour is never
+  // deleted as a block (the sanitizer would say so).
+  inside.SetColor(new GRGBColor(0, 0, 255, 255));
+  EXPECT_FALSE(inside.IsSame(owned));
+  GColorPaint restored(GRGBColor(9, 9, 9, 255));
+  ASSERT_TRUE(Restore(Save(owned), restored));
+  EXPECT_TRUE(restored.IsSame(owned));
+  GColorPaint assigned(GRGBColor(1, 1, 1, 255));
+  assigned = owned;
+  EXPECT_TRUE(assigned.IsSame(owned));
+}
+
 TEST(GPaint, RasterPaintsShareTheirImplementationAndTag) {
   GRasterPaint paint(Pattern(0xAA), 2, 1);
   EXPECT_EQ(paint.GetPatternStyle(), 2);

@@ -3,6 +3,7 @@
 // point arrays, copies, equality and the stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -35,6 +36,33 @@ void ExpectBox(const GRect16& box, BoxValues expected) {
   EXPECT_EQ(box.GetTop(), expected.top);
   EXPECT_EQ(box.GetRight(), expected.right);
   EXPECT_EQ(box.GetBottom(), expected.bottom);
+}
+
+TEST(GPointArray, OwnedPointsSurviveCopiesMovesAndTheirSource) {
+  // Few points are kept inside the array, many in a block: either way a
+  // copy or a move keeps the points in use after the source goes.
+  for (size_t size : {size_t{3}, size_t{GPointArray::kInsidePoints},
+                      size_t{GPointArray::kInsidePoints + 1}, size_t{40}}) {
+    Points points;
+    for (size_t i = 0; i < size; ++i)
+      points.emplace_back(static_cast<int16_t>(i), static_cast<int16_t>(-i));
+    Points source = points;
+    GPointArray borrowed(source.data(), static_cast<uint32_t>(size));
+    ASSERT_TRUE(borrowed.MakeOwned()) << size;
+    source.assign(size, GPoint16(99, 99));
+    const GPoint16 front = borrowed.TakeFront();
+    EXPECT_EQ(front, points[0]) << size;
+    auto held = std::make_unique<GPointArray>(borrowed);
+    GPointArray moved(std::move(*held));
+    held.reset();
+    GPointArray assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(moved.Count(), 0u) << size;
+    ASSERT_EQ(assigned.Count(), size - 1) << size;
+    EXPECT_EQ(assigned.IsOwned(), 1) << size;
+    EXPECT_TRUE(std::equal(points.begin() + 1, points.end(), assigned.First())) << size;
+    EXPECT_TRUE(std::equal(points.begin() + 1, points.end(), borrowed.First())) << size;
+  }
 }
 
 TEST(GPointListGraphic, ConstructorsSpreadTheirInputs) {
