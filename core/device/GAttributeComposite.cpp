@@ -70,7 +70,7 @@ void GAttributeComposite::AddChild(GObjectBase* child) {
     DisposeRefused(child);
     return;
   }
-  children_.Append(GCountedPtr(child));
+  children_.Append(child);
 }
 
 GObjectBase* GAttributeComposite::RemoveChild(GObjectBase* object) {

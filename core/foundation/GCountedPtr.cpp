@@ -133,6 +133,14 @@ int32_t GCountedPtrVector::IndexOf(const GCountedPtr& ptr) const {
 
 void GCountedPtrVector::Append(const GCountedPtr& ptr) { InsertAt(count_, ptr); }
 
+void GCountedPtrVector::Append(GObjectBase* object) {
+  // Growing moves the entries but leaves every count as it was, so `object`
+  // stays alive even when only this vector holds it.
+  if (count_ == capacity_) MoveTo(GrownCapacity(count_));
+  new (&entries_[count_]) GCountedPtr(object);
+  ++count_;
+}
+
 uint32_t GCountedPtrVector::CountOf(const GCountedPtr& ptr) const {
   uint32_t n = 0;
   for (uint32_t i = 0; i < count_; ++i)
@@ -221,6 +229,6 @@ void GRestoreChildList(RWvistream& stream, GCountedPtrVector& children) {
   }
   for (uint32_t i = 0; i < count && stream.good(); ++i) {
     GObjectBase* child = GRestoreShared(stream);
-    if (child != nullptr) children.Append(GCountedPtr(child));
+    if (child != nullptr) children.Append(child);
   }
 }

@@ -96,6 +96,8 @@ class GCountedPtrVector {
   virtual int32_t IndexOf(const GCountedPtr& ptr) const;
   // Appends; a full vector grows to twice its count, and by at least 64.
   virtual void Append(const GCountedPtr& ptr);
+  // Appends a counted pointer to `object` (the same as Append(GCountedPtr(object))).
+  void Append(GObjectBase* object);
   virtual uint32_t CountOf(const GCountedPtr& ptr) const;
   // Removes the first entry sharing the pointee; 1 when one was removed.
   virtual int Remove(const GCountedPtr& ptr);

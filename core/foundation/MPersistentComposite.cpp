@@ -64,7 +64,7 @@ int MPersistentComposite::IsSame(const GObjectBase& other) const {
 }
 
 void MPersistentComposite::AddChild(GObjectBase* child) {
-  if (child != nullptr) children_.Append(GCountedPtr(child));
+  if (child != nullptr) children_.Append(child);
 }
 
 void MPersistentComposite::InsertChildFirst(GObjectBase* child) {
