@@ -26,6 +26,7 @@
 #include "device/GLockBase.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GLocaleInfo.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinProfile.h"
@@ -38,11 +39,6 @@ namespace fs = std::filesystem;
 
 std::string Narrow(const RWWString& text) { return RWUtf16ToUtf8(text.str()); }
 RWWString Wide(const std::string& text) { return RWWString(RWUtf8ToUtf16(text)); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -187,7 +183,7 @@ TEST_F(GOSFactoryTest, TemporaryNameNeverTakesAnExistingFile) {
   EXPECT_TRUE(Factory().MakeTemporaryName(directory, RWWString(u"XA.TMP"), 0).isNull());
   for (const char c : digits) {
     const fs::path path = Root() / (std::string("X") + c + ".TMP");
-    EXPECT_EQ(ReadFile(path), c == 'Q' ? "" : "kept") << path;
+    EXPECT_EQ(ReadWholeFile(path), c == 'Q' ? "" : "kept") << path;
   }
 
   // A folder that takes no file gives up at once.
@@ -582,7 +578,7 @@ TEST_F(GOSFactoryTest, SpoolerChannelWritesTheJobIntoThePortFile) {
 
   const fs::path file = Root() / "ports" / "LPT1%3A";
   EXPECT_EQ(GOSFactoryUser::SpoolerFilePathFor(u"LPT1:"), file.string());
-  EXPECT_EQ(ReadFile(file), "page one\f");
+  EXPECT_EQ(ReadWholeFile(file), "page one\f");
   EXPECT_EQ(ModeOf(Root() / "ports"), 0700u);
   EXPECT_EQ(GOSFactoryUser::SpoolerFilePathFor(u"../x"), (Root() / "ports" / "%2E.%2Fx").string())
       << "a port name cannot leave the folder";

@@ -8,6 +8,7 @@
 
 #include "assembly/GOSFactoryUser.h"
 #include "foundation/GFileChannel.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
 
 namespace {
@@ -15,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 RWWString Wide(const fs::path& path) { return RWWString(RWUtf8ToUtf16(path.string())); }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int16_t WriteText(GJobChannel& channel, const std::string& text, int32_t& written) {
   return channel.Write(text.data(), static_cast<int32_t>(text.size()), written);
@@ -44,7 +40,7 @@ TEST_F(GFileChannelTest, TruncatesAndWritesTheJobBinaryWithItsBrackets) {
   EXPECT_EQ(written, 0);
 
   ASSERT_EQ(channel.BeginJob(u"Q\"1", 1), 0);
-  EXPECT_EQ(ReadFile(output), "") << "the old content is gone at once";
+  EXPECT_EQ(ReadWholeFile(output), "") << "the old content is gone at once";
   const std::string data("a\r\nb\0c\x1A", 7);
   EXPECT_EQ(WriteText(channel, data, written), 0);
   EXPECT_EQ(written, 7);
@@ -54,7 +50,7 @@ TEST_F(GFileChannelTest, TruncatesAndWritesTheJobBinaryWithItsBrackets) {
   const std::string uel = "\x1B%-12345X";
   const std::string begin = uel + "@PJL JOB NAME=\"Q'1\"\r\n";
   const std::string end = uel + "@PJL EOJ NAME=\"Q'1\"\r\n" + uel;
-  EXPECT_EQ(ReadFile(output), begin + data + end);
+  EXPECT_EQ(ReadWholeFile(output), begin + data + end);
   EXPECT_EQ(channel.GetCount(), begin.size() + data.size() + end.size())
       << "the count holds every byte, brackets included";
 
@@ -62,7 +58,7 @@ TEST_F(GFileChannelTest, TruncatesAndWritesTheJobBinaryWithItsBrackets) {
   ASSERT_EQ(channel.BeginJob(u"again", 0), 0);
   EXPECT_EQ(WriteText(channel, "two", written), 0);
   EXPECT_EQ(channel.EndJob(), 0);
-  EXPECT_EQ(ReadFile(output), "two");
+  EXPECT_EQ(ReadWholeFile(output), "two");
   EXPECT_EQ(channel.GetCount(), 3u);
 }
 
@@ -97,7 +93,7 @@ TEST_F(GFileChannelTest, CloseAbortsWithoutTheEndBracket) {
   EXPECT_EQ(WriteText(channel, "page", written), 0);
   EXPECT_EQ(channel.Close(), 0);
   EXPECT_EQ(channel.GetState(), GJobChannel::kClosed);
-  EXPECT_EQ(ReadFile(output), "\x1B%-12345X@PJL JOB NAME=\"job\"\r\npage");
+  EXPECT_EQ(ReadWholeFile(output), "\x1B%-12345X@PJL JOB NAME=\"job\"\r\npage");
 
   EXPECT_EQ(WriteText(channel, "late", written), 1);
   EXPECT_EQ(written, 0);
@@ -111,7 +107,7 @@ TEST_F(GFileChannelTest, DestroyedInAJobEndsIt) {
     ASSERT_EQ(channel.BeginJob(u"job", 1), 0);
   }
   const std::string uel = "\x1B%-12345X";
-  EXPECT_EQ(ReadFile(output),
+  EXPECT_EQ(ReadWholeFile(output),
             uel + "@PJL JOB NAME=\"job\"\r\n" + uel + "@PJL EOJ NAME=\"job\"\r\n" + uel);
 }
 

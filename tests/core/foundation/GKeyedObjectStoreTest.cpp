@@ -16,6 +16,7 @@
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStringConversion.h"
 #include "foundation/MPersistentComposite.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ RWWString Wide(const std::string& text) {
   RWWString wide;
   NarrowToWide(RWCString(text), wide);
   return wide;
-}
-
-std::vector<char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteFile(const std::string& path, const std::vector<char>& bytes) {
@@ -329,7 +325,8 @@ TEST_F(GKeyedObjectStoreTest, AFileThatIsNoStoreIsRefused) {
   GKeyedObjectStore store;
   EXPECT_EQ(store.Open(Name()), 0);
   EXPECT_EQ(store.IsOpen(), 0);
-  EXPECT_EQ(ReadFile(path_), std::vector<char>(64, 'x')) << "a refused file is left as it was";
+  EXPECT_EQ(ReadWholeFile<std::vector<char>>(path_), std::vector<char>(64, 'x'))
+      << "a refused file is left as it was";
 }
 
 // Damaged copies of a store file (bytes overwritten at random places, or the
@@ -343,7 +340,7 @@ TEST_F(GKeyedObjectStoreTest, DamagedFilesFailCleanly) {
     GKeyedObjectStore store(Name());
     PutAll(store);
   }
-  const std::vector<char> good = ReadFile(path_);
+  const std::vector<char> good = ReadWholeFile<std::vector<char>>(path_);
   ASSERT_FALSE(good.empty());
   std::mt19937 random(20240611);
   int opened = 0;
