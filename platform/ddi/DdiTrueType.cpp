@@ -27,6 +27,7 @@
 #include "ddi/DdiFont.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPriv.h"
+#include "win32/WinFreeType.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ LONG Round(double value) { return static_cast<LONG>(std::lround(value)); }
 // A name of the face from its Windows Unicode records; `fallback` when it
 // has none.
 std::u16string FaceName(FT_Face face, FT_UShort nameId, const char* fallback) {
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  const FT_UInt count = WinFreeType()->Get_Sfnt_Name_Count(face);
   for (int pass = 0; pass < 2; ++pass) {
     for (FT_UInt i = 0; i < count; ++i) {
       FT_SfntName name{};
-      if (FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
+      if (WinFreeType()->Get_Sfnt_Name(face, i, &name) != 0) continue;
       if (name.platform_id != TT_PLATFORM_MICROSOFT || name.name_id != nameId) continue;
       if (name.encoding_id != TT_MS_ID_UNICODE_CS && name.encoding_id != TT_MS_ID_SYMBOL_CS)
         continue;
@@ -118,7 +119,7 @@ std::u16string FaceName(FT_Face face, FT_UShort nameId, const char* fallback) {
 
 bool HasTable(FT_Face face, FT_ULong tag) {
   FT_ULong length = 0;
-  return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length != 0;
+  return WinFreeType()->Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length != 0;
 }
 
 bool IsSymbolFace(FT_Face face) {
@@ -165,10 +166,13 @@ FWORD Word(long value) { return static_cast<FWORD>(std::clamp<long>(value, -3276
 
 // The fixed part of the metrics from the face's tables.
 IFIMETRICS Metrics(FT_Face face, SIZEL resolution) {
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  const auto* os2 = static_cast<const TT_OS2*>(WinFreeType()->Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* head =
+      static_cast<const TT_Header*>(WinFreeType()->Get_Sfnt_Table(face, FT_SFNT_HEAD));
+  const auto* hhea =
+      static_cast<const TT_HoriHeader*>(WinFreeType()->Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  const auto* post =
+      static_cast<const TT_Postscript*>(WinFreeType()->Get_Sfnt_Table(face, FT_SFNT_POST));
   IFIMETRICS m{};
   const bool fixed = post != nullptr && post->isFixedPitch != 0;
   m.fwdUnitsPerEm = Word(face->units_per_EM);
@@ -295,20 +299,20 @@ struct PathBuilder {
 class TrueTypeSource : public DdiGlyphSource {
  public:
   ~TrueTypeSource() override {
-    if (face_ != nullptr) FT_Done_Face(face_);
-    if (library_ != nullptr) FT_Done_FreeType(library_);
+    if (face_ != nullptr) WinFreeType()->Done_Face(face_);
+    if (library_ != nullptr) WinFreeType()->Done_FreeType(library_);
   }
 
   // False and a reason when the bytes are no TrueType face.
   bool Open(std::vector<BYTE> file, ULONG faceIndex, double emPixels, double angle,
             std::string* error) {
     file_ = std::move(file);
-    if (FT_Init_FreeType(&library_) != 0) {
+    if (WinInitFreeType(&library_) != 0) {
       *error = "the font engine cannot start";
       return false;
     }
-    if (FT_New_Memory_Face(library_, file_.data(), static_cast<FT_Long>(file_.size()),
-                           static_cast<FT_Long>(faceIndex), &face_) != 0) {
+    if (WinFreeType()->New_Memory_Face(library_, file_.data(), static_cast<FT_Long>(file_.size()),
+                                       static_cast<FT_Long>(faceIndex), &face_) != 0) {
       face_ = nullptr;
       *error = "not a TrueType font file";
       return false;
@@ -318,8 +322,8 @@ class TrueTypeSource : public DdiGlyphSource {
       *error = "not a TrueType font file (no TrueType outlines)";
       return false;
     }
-    if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72) !=
-        0) {
+    if (WinFreeType()->Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)),
+                                     72, 72) != 0) {
       *error = "the font cannot be scaled to that size";
       return false;
     }
@@ -330,8 +334,8 @@ class TrueTypeSource : public DdiGlyphSource {
     if (std::fabs(cos_) < 1e-12) cos_ = 0;
     if (std::fabs(sin_) < 1e-12) sin_ = 0;
     Simulate(false, false);
-    symbol_ = FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0 &&
-              FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL) == 0;
+    symbol_ = WinFreeType()->Select_Charmap(face_, FT_ENCODING_UNICODE) != 0 &&
+              WinFreeType()->Select_Charmap(face_, FT_ENCODING_MS_SYMBOL) == 0;
     return true;
   }
 
@@ -356,9 +360,9 @@ class TrueTypeSource : public DdiGlyphSource {
   // The glyph of a character; 0 (the missing glyph) when the face has none.
   HGLYPH GlyphOf(WCHAR character) {
     std::lock_guard<std::mutex> guard(mutex_);
-    FT_UInt index = FT_Get_Char_Index(face_, character);
+    FT_UInt index = WinFreeType()->Get_Char_Index(face_, character);
     if (index == 0 && symbol_ && character < 0x100)
-      index = FT_Get_Char_Index(face_, 0xF000 | character);
+      index = WinFreeType()->Get_Char_Index(face_, 0xF000 | character);
     return index;
   }
 
@@ -367,9 +371,9 @@ class TrueTypeSource : public DdiGlyphSource {
     std::lock_guard<std::mutex> guard(mutex_);
     const auto found = advances_.find(glyph);
     if (found != advances_.end()) return found->second;
-    FT_Set_Transform(face_, nullptr, nullptr);
+    WinFreeType()->Set_Transform(face_, nullptr, nullptr);
     FT_Pos advance = 0;
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
+    if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
       Embolden();
       advance = face_->glyph->advance.x;
     }
@@ -384,10 +388,11 @@ class TrueTypeSource : public DdiGlyphSource {
                 GLYPHDATA* metrics) override {
     const FT_Pos advance = Advance(glyph);
     std::lock_guard<std::mutex> guard(mutex_);
-    FT_Set_Transform(face_, &rotation_, nullptr);
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return false;
+    WinFreeType()->Set_Transform(face_, &rotation_, nullptr);
+    if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0)
+      return false;
     Embolden();
-    if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) {
+    if (WinFreeType()->Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) {
       return false;
     }
     const FT_Bitmap& bitmap = face_->glyph->bitmap;
@@ -415,8 +420,8 @@ class TrueTypeSource : public DdiGlyphSource {
   PATHOBJ* MakePath(HGLYPH glyph, GLYPHDATA* metrics) override {
     const FT_Pos advance = Advance(glyph);
     std::lock_guard<std::mutex> guard(mutex_);
-    FT_Set_Transform(face_, &rotation_, nullptr);
-    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+    WinFreeType()->Set_Transform(face_, &rotation_, nullptr);
+    if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
       return nullptr;
     }
@@ -429,8 +434,8 @@ class TrueTypeSource : public DdiGlyphSource {
     funcs.line_to = &PathBuilder::LineTo;
     funcs.conic_to = &PathBuilder::ConicTo;
     funcs.cubic_to = &PathBuilder::CubicTo;
-    if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &builder) != 0 || !builder.ok ||
-        (builder.open && PATHOBJ_bCloseFigure(builder.path) == FALSE)) {
+    if (WinFreeType()->Outline_Decompose(&face_->glyph->outline, &funcs, &builder) != 0 ||
+        !builder.ok || (builder.open && PATHOBJ_bCloseFigure(builder.path) == FALSE)) {
       EngDeletePath(builder.path);
       return nullptr;
     }
@@ -446,7 +451,7 @@ class TrueTypeSource : public DdiGlyphSource {
   // A simulated bold widens the loaded glyph's strokes, its box and its
   // advance by a 24th of the em.
   void Embolden() {
-    if (embolden_) FT_GlyphSlot_Embolden(face_->glyph);
+    if (embolden_) WinFreeType()->GlyphSlot_Embolden(face_->glyph);
   }
 
   // The advance (26.6, unturned) as the glyph's metrics: fxD in 28.4 along
@@ -530,7 +535,7 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
   const bool simulateItalic =
       params.italic && (fixed.fsSelection & 1) == 0 && fixed.lItalicAngle == 0;
   source->Simulate(simulateBold, simulateItalic);
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* os2 = static_cast<const TT_OS2*>(WinFreeType()->Get_Sfnt_Table(face, FT_SFNT_OS2));
   const std::vector<BYTE> charsets =
       Charsets(face, os2 != nullptr && os2->version != 0xFFFF ? os2 : nullptr);
   // The face's own charset is the first it supports: a face whose code-page

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "win32/WinFreeType.h"
+
 namespace {
 
 // Pixels per em beyond which no printer glyph is asked for; FreeType would
@@ -25,20 +27,21 @@ struct GFace {
 class GFontEngine {
  public:
   ~GFontEngine() {
-    for (auto& [fontId, entry] : faces_) FT_Done_Face(entry.face);
-    if (library_ != nullptr) FT_Done_FreeType(library_);
+    for (auto& [fontId, entry] : faces_) WinFreeType()->Done_Face(entry.face);
+    if (library_ != nullptr) WinFreeType()->Done_FreeType(library_);
   }
 
   std::mutex& Mutex() { return mutex_; }
 
   // Call with the mutex held.
   bool Register(uint32_t fontId, const WinFontObject& font) {
-    if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) {
+    if (library_ == nullptr && WinInitFreeType(&library_) != 0) {
       library_ = nullptr;
       return false;
     }
     FT_Face face = nullptr;
-    if (FT_New_Face(library_, font.path.c_str(), static_cast<FT_Long>(font.faceIndex), &face) != 0)
+    if (WinFreeType()->New_Face(library_, font.path.c_str(), static_cast<FT_Long>(font.faceIndex),
+                                &face) != 0)
       return false;
     Unregister(fontId);
     faces_[fontId] = GFace{font, face};
@@ -48,7 +51,7 @@ class GFontEngine {
   bool Unregister(uint32_t fontId) {
     const auto found = faces_.find(fontId);
     if (found == faces_.end()) return false;
-    FT_Done_Face(found->second.face);
+    WinFreeType()->Done_Face(found->second.face);
     faces_.erase(found);
     return true;
   }
@@ -73,7 +76,7 @@ GFontEngine& Engine() {
 // indices beyond the face's count, characters the cmap lacks).
 bool GlyphIndexOf(const GFace& entry, uint32_t code, FT_UInt* index) {
   if (entry.font.codes == WinFontCodes::kUnicode) {
-    *index = FT_Get_Char_Index(entry.face, code);
+    *index = WinFreeType()->Get_Char_Index(entry.face, code);
     return *index != 0 || code == 0;
   }
   *index = code;
@@ -129,7 +132,7 @@ BOOL WinRenderGlyph(uint32_t fontId, uint32_t code, double orientation, int32_t 
   FT_UInt index = 0;
   if (pixels <= 0 || !GlyphIndexOf(*entry, code, &index)) return FALSE;
   FT_Face face = entry->face;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) return FALSE;
+  if (WinFreeType()->Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) return FALSE;
 
   // Scale first, then turn: the glyph's own axes are stretched.
   const double radians = std::fmod(orientation, 360.0) * kPi / 180.0;
@@ -140,10 +143,10 @@ BOOL WinRenderGlyph(uint32_t fontId, uint32_t code, double orientation, int32_t 
   matrix.xy = ToFixed(-sine * verticalScale);
   matrix.yx = ToFixed(sine * horizontalScale);
   matrix.yy = ToFixed(cosine * verticalScale);
-  FT_Set_Transform(face, &matrix, nullptr);
-  const FT_Error error =
-      FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO);
-  FT_Set_Transform(face, nullptr, nullptr);
+  WinFreeType()->Set_Transform(face, &matrix, nullptr);
+  const FT_Error error = WinFreeType()->Load_Glyph(
+      face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO);
+  WinFreeType()->Set_Transform(face, nullptr, nullptr);
   if (error != 0) return FALSE;
   const FT_GlyphSlot slot = face->glyph;
   // An empty glyph may come back without a pixel mode of its own.
@@ -167,9 +170,11 @@ BOOL WinGetGlyphAdvance(uint32_t fontId, uint32_t code, int32_t* advance) {
   if (entry == nullptr || entry->font.emHeight <= 0 || !GlyphIndexOf(*entry, code, &index))
     return FALSE;
   FT_Face face = entry->face;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(entry->font.emHeight)) != 0) return FALSE;
-  FT_Set_Transform(face, nullptr, nullptr);
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) return FALSE;
+  if (WinFreeType()->Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(entry->font.emHeight)) != 0)
+    return FALSE;
+  WinFreeType()->Set_Transform(face, nullptr, nullptr);
+  if (WinFreeType()->Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0)
+    return FALSE;
   *advance = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
   return TRUE;
 }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <utility>
 
+#include "win32/WinFreeType.h"
+
 struct WinGdiObject {
   enum class Kind { kFont, kRegion, kBitmap };
   Kind kind = Kind::kFont;
@@ -320,25 +322,26 @@ BOOL WinMeasureFontText(const std::string& path, int emHeight, int emWidth, cons
   static std::mutex mutex;
   std::lock_guard<std::mutex> guard(mutex);
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return FALSE;
+  if (WinInitFreeType(&library) != 0) return FALSE;
   FT_Face face = nullptr;
   BOOL result = FALSE;
-  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
-    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(emWidth), static_cast<FT_UInt>(emHeight)) ==
-        0) {
+  if (WinFreeType()->New_Face(library, path.c_str(), 0, &face) == 0) {
+    if (WinFreeType()->Set_Pixel_Sizes(face, static_cast<FT_UInt>(emWidth),
+                                       static_cast<FT_UInt>(emHeight)) == 0) {
       int64_t width = 0;
       for (int i = 0; i < count; ++i) {
-        const FT_UInt index = FT_Get_Char_Index(face, text[i]);
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x;
+        const FT_UInt index = WinFreeType()->Get_Char_Index(face, text[i]);
+        if (WinFreeType()->Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
+          width += face->glyph->advance.x;
       }
       const FT_Size_Metrics& metrics = face->size->metrics;
       size->cx = static_cast<LONG>((width + 32) >> 6);
       size->cy = static_cast<LONG>((metrics.ascender - metrics.descender + 32) >> 6);
       result = TRUE;
     }
-    FT_Done_Face(face);
+    WinFreeType()->Done_Face(face);
   }
-  FT_Done_FreeType(library);
+  WinFreeType()->Done_FreeType(library);
   return result;
 }
 
@@ -351,14 +354,14 @@ bool WithFace(const std::string& path, Use use) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> guard(mutex);
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return false;
+  if (WinInitFreeType(&library) != 0) return false;
   FT_Face face = nullptr;
   bool result = false;
-  if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+  if (WinFreeType()->New_Face(library, path.c_str(), 0, &face) == 0) {
     result = use(face);
-    FT_Done_Face(face);
+    WinFreeType()->Done_Face(face);
   }
-  FT_Done_FreeType(library);
+  WinFreeType()->Done_FreeType(library);
   return result;
 }
 
@@ -366,13 +369,14 @@ bool WithFace(const std::string& path, Use use) {
 
 BOOL WinMeasureFontAscent(const std::string& path, int emHeight, LONG* ascent) {
   if (ascent == nullptr || emHeight <= 0 || emHeight > (1 << 15)) return FALSE;
-  return WithFace(path,
-                  [&](FT_Face face) {
-                    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emHeight)) != 0)
-                      return false;
-                    *ascent = static_cast<LONG>((face->size->metrics.ascender + 32) >> 6);
-                    return true;
-                  })
+  return WithFace(
+             path,
+             [&](FT_Face face) {
+               if (WinFreeType()->Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emHeight)) != 0)
+                 return false;
+               *ascent = static_cast<LONG>((face->size->metrics.ascender + 32) >> 6);
+               return true;
+             })
              ? TRUE
              : FALSE;
 }

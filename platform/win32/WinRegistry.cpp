@@ -1,6 +1,7 @@
 #include "win32/WinRegistry.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -279,6 +280,20 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   return ERROR_SUCCESS;
 }
 
+// Puts the file `temporary` at `path`, atomically: a reader sees the old
+// file or the new one whole. An old file is swapped with the new one and
+// then removed rather than renamed over, since a rename over an existing file
+// makes some file systems (ext4) write the new file's data out at once, a
+// disk write per change of a hive that is read back from memory anyway; a
+// file system that cannot swap gets the plain rename.
+bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());
+    return true;
+  }
+  return ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 // Writes the hive to a new file and moves it over the old one, so a reader
 // never sees half a hive; the new file and `hive` become the cache.
 LSTATUS SaveHive(uint32_t index, GHive hive) {
@@ -316,8 +331,7 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
     ::close(descriptor);
     return ERROR_CANTWRITE;
   }
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
+  if (!MoveIntoPlace(temporary, path)) {
     ::close(descriptor);
     return ERROR_CANTWRITE;
   }
