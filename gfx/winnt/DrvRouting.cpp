@@ -123,15 +123,6 @@ BOOL StrokeClippedLines(GNTPrinterDevice* device, SURFOBJ* surface, PATHOBJ* pat
                             mix);
 }
 
-// The fill rule under which the engine's path of `clip` (CLIPOBJ_ppoGetPath)
-// is the clip region. A clip kept as a path hands out its own figures, which
-// may cross themselves or nest the same way round, and they are the region
-// under the even-odd rule; the outline of a region of rectangles is the
-// region under either rule, so `either` is kept.
-FLONG ClipPathFillMode(const CLIPOBJ* clip, FLONG either) {
-  return clip->iMode != TC_RECTANGLES ? FP_ALTERNATEMODE : either;
-}
-
 // A rectangle filled through a complex clip is the clip region cut to the
 // rectangle: the region's path is filled with the rectangle as its clip,
 // under the rule that makes the path the region (a rectangle fills alike
@@ -146,7 +137,7 @@ BOOL FillRectangleThroughClip(GNTPrinterDevice* device, PATHOBJ* path, CLIPOBJ* 
   GEngineClip rectangle(MakeRectClip(bounds, 0));
   if (rectangle == nullptr) return FALSE;
   return device->FillPath(region.get(), rectangle.get(), brush, brushOrigin, mix,
-                          ClipPathFillMode(clip, options));
+                          GNTPrinterDevice::ClipPathFillMode(clip, options));
 }
 
 // A transfer that only paints the pattern becomes a fill of the clip region
@@ -168,7 +159,8 @@ bool FillPatternTransfer(GNTPrinterDevice* device, CLIPOBJ* clip, const RECTL* t
   }
   if (path == nullptr) return false;
   *result = device->FillPath(path.get(), replacement.get(), brush, brushOrigin,
-                             background << 8 | foreground, ClipPathFillMode(clip, FP_WINDINGMODE));
+                             background << 8 | foreground,
+                             GNTPrinterDevice::ClipPathFillMode(clip, FP_WINDINGMODE));
   return true;
 }
 

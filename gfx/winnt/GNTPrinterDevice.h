@@ -399,6 +399,12 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   GRasterOperation* RasterOperationFromMix(MIX mix);
   GRasterOperation* RasterOperationFromMixForBackEnd(MIX mix);
   static uint8_t Rop3FromRop2(uint32_t rop2);
+  // The fill rule under which the engine's path of `clip`
+  // (CLIPOBJ_ppoGetPath) is the clip region. A clip kept as a path hands out
+  // its own figures, which may cross themselves or nest the same way round,
+  // and they are the region under the even-odd rule; the outline of a region
+  // of rectangles is the region under either rule, so `either` is kept.
+  static FLONG ClipPathFillMode(const CLIPOBJ* clip, FLONG either);
   GRasterOperation* RasterOperationFromRop4(ROP4 rop4);
   // True when the clip exists, is DC_COMPLEX and the recorder's option flag
   // is off: the clip then goes out as a list of rectangles.

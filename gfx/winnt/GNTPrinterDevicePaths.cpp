@@ -188,12 +188,10 @@ BOOL GNTPrinterDevice::StrokeAndFillPath(PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
 }
 
 BOOL GNTPrinterDevice::Paint(CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
-  // The region itself is the shape, so the fill carries no clip of its own.
-  // The outline of a region of rectangles is the region under either fill
-  // rule; a clip kept as a path hands out its own figures, which are the
-  // region only under the even-odd rule, so that rule goes with them.
+  // The region itself is the shape, so the fill carries no clip of its own,
+  // only the rule that makes its outline the region.
   PATHOBJ* outline = clip != nullptr ? CLIPOBJ_ppoGetPath(clip) : nullptr;
-  const FLONG rule = clip != nullptr && clip->iMode != TC_RECTANGLES ? FP_ALTERNATEMODE : 0;
+  const FLONG rule = clip != nullptr ? ClipPathFillMode(clip, 0) : 0;
   const BOOL result =
       DrawPath(outline, nullptr, nullptr, nullptr, nullptr, brush, brushOrigin, mix, rule);
   if (outline != nullptr) EngDeletePath(outline);
@@ -486,6 +484,10 @@ GClipBase* GNTPrinterDevice::ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limi
   } while (more != FALSE);
   return new GClipToRectangle(rectangles, GClipBase::kInside, GClipBase::kAlternate,
                               GGraphicBundle::kClipId);
+}
+
+FLONG GNTPrinterDevice::ClipPathFillMode(const CLIPOBJ* clip, FLONG either) {
+  return clip->iMode != TC_RECTANGLES ? FP_ALTERNATEMODE : either;
 }
 
 GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
