@@ -109,26 +109,6 @@ int64_t RowCrossings(const std::vector<GFixFigure>& figures) {
   return crossings;
 }
 
-// The engine path of the figures; null when the engine refuses a piece.
-GPath MakePath(const std::vector<GFixFigure>& figures) {
-  GPath path(EngCreatePath());
-  if (!path) return path;
-  for (const auto& figure : figures) {
-    if (!PATHOBJ_bMoveTo(path.get(), ToPointFix(figure.start))) return nullptr;
-    for (const auto& segment : figure.segments) {
-      std::vector<POINTFIX> points;
-      points.reserve(segment.points.size());
-      for (const auto& point : segment.points) points.push_back(ToPointFix(point));
-      const ULONG count = static_cast<ULONG>(points.size());
-      const BOOL added = segment.bezier ? PATHOBJ_bPolyBezierTo(path.get(), points.data(), count)
-                                        : PATHOBJ_bPolyLineTo(path.get(), points.data(), count);
-      if (!added) return nullptr;
-    }
-    if (figure.closed && !PATHOBJ_bCloseFigure(path.get())) return nullptr;
-  }
-  return path;
-}
-
 // Puts the figures straight into an engine path as they are made, a batch
 // of points at a time (the engine adds points of one kind to the same
 // piece however many calls bring them). Ok() is false once the engine
@@ -168,6 +148,22 @@ class GPathSink : public GFigureSink {
   ULONG count_ = 0;
   POINTFIX batch_[kBatch];
 };
+
+// The engine path of the figures; null when the engine refuses a piece.
+GPath MakePath(const std::vector<GFixFigure>& figures) {
+  GPath path(EngCreatePath());
+  if (!path) return path;
+  GPathSink sink(path.get());
+  for (const GFixFigure& figure : figures) {
+    sink.Start(figure.start);
+    for (const GFixSegment& segment : figure.segments) {
+      for (const GFixPoint& point : segment.points) sink.Add(segment.bezier, point);
+    }
+    sink.Finish(figure.closed);
+  }
+  if (!sink.Ok()) return nullptr;
+  return path;
+}
 
 // The engine path of a drawing operation's figures; null when the engine
 // refuses a piece.
