@@ -111,14 +111,18 @@ void GiveOut(BlockHeader* header, size_t bytes, size_t room) {
   ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(header + 1) + bytes, room - bytes);
 }
 
-}  // namespace
-
-namespace {
-
 void CountIn(DdiAllocationTotals& totals, ULONG bytes) {
   ++totals.liveBlocks;
   totals.liveBytes += bytes;
   if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
+}
+
+// The first kept block of size list `list` (there is one), off its list.
+BlockHeader* TakeKept(EngineHeap& heap, size_t list) {
+  BlockHeader* header = heap.kept[list];
+  heap.kept[list] = header->next;
+  heap.keptBytes -= (list + 1) * kGranule;
+  return header;
 }
 
 void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
@@ -142,9 +146,7 @@ void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
   const size_t room = list < kKeptSizes ? (list + 1) * kGranule : bytes;
   BlockHeader* header = nullptr;
   if (list < kKeptSizes && heap.kept[list] != nullptr) {
-    header = heap.kept[list];
-    heap.kept[list] = header->next;
-    heap.keptBytes -= room;
+    header = TakeKept(heap, list);
   } else {
     // The heap is asked without the lock held.
     guard.unlock();
@@ -186,8 +188,7 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
     DdiAllocationTotals* totals = heap.LastTotals(tag);
     if (header != nullptr && totals != nullptr && heap.allocationsLeft < 0) {
       const size_t room = (list + 1) * kGranule;
-      heap.kept[list] = header->next;
-      heap.keptBytes -= room;
+      TakeKept(heap, list);
       CountIn(*totals, bytes);
       Link(heap, header, tag, bytes);
       heap.lock.unlock();

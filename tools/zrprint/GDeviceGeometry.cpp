@@ -115,10 +115,6 @@ void RoundRect(const GScriptRect& r, double rx, double ry, const GDeviceMapping&
   builder.Finish(true);
 }
 
-}  // namespace
-
-namespace {
-
 // std::lround without a call into the maths library where the value is well
 // inside the range of whole doubles: halves round away from zero. (A
 // value's fraction, the value less its whole part, is exact there.)
