@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header from a higher layer.
 
-The layers, lowest first: platform, foundation, device, graphics and driver,
-fonts, pdl, assembly (the top of core), gfx, tools. Every quoted include names
-its layer by its first folder ("device/GState.h", "rw/RWFile.h",
-"winnt/GNTPrinterDevice.h"); tests and benchmarks sit above everything and are
-not checked. An include that resolves to no header, or to a header in a
-higher layer than the including file, is reported as
+The layers, lowest first: inside platform, rw, win32, ddi, kernel and winui;
+then foundation, device, graphics and driver, filters, fonts, pdl, assembly
+(the top of core), gfx and ui, tools. Every quoted include names its layer by
+its first folder ("device/GState.h", "rw/RWFile.h", "winnt/GNTPrinterDevice.h");
+tests, benchmarks and fuzz targets sit above everything and are not checked.
+An include that resolves to no header, or to a header in a higher layer than
+the including file, is reported as
 
     core/device/GFoo.cpp:12: includes "pdl/GBar.h" (pdl is above device)
 
@@ -24,19 +25,27 @@ ROOTS = ["platform", "core", "gfx", "tools"]
 # Layers whose files are included from the project root ("ui/...").
 TOP_LAYERS = ["ui"]
 
-# Rank of each layer; equal ranks may include each other.
+# Rank of each layer; equal ranks may include each other. The platform
+# stand-ins are layers of their own, in the order they are built on each
+# other: the object library, the user-mode services, the graphics engine, the
+# kernel runtime over it, and the windows and dialogs.
 RANK = {
-    "platform": 0,
-    "foundation": 1,
-    "device": 2,
-    "graphics": 3,
-    "driver": 3,
-    "fonts": 4,
-    "pdl": 5,
-    "assembly": 6,
-    "gfx": 7,
-    "ui": 7,
-    "tools": 8,
+    "rw": 0,
+    "win32": 1,
+    "ddi": 2,
+    "kernel": 3,
+    "winui": 4,
+    "foundation": 10,
+    "device": 11,
+    "graphics": 12,
+    "driver": 12,
+    "filters": 13,
+    "fonts": 14,
+    "pdl": 15,
+    "assembly": 16,
+    "gfx": 17,
+    "ui": 17,
+    "tools": 18,
 }
 
 # (including file, included header): the upward edges the design needs.
@@ -54,70 +63,14 @@ ALLOWED = {
     ("core/device/GPrinter.cpp", "graphics/GPageCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
-    # The page filters that place pages rewrite the commands they pass on
-    # and ask the job's recorder to match media.
-    ("core/device/GPageFilterTransform.cpp", "graphics/GCommandBase.h"),
-    ("core/device/GPageFilterTransform.cpp", "graphics/GCommandComposite.h"),
-    ("core/device/GPageFilterTransform.cpp", "graphics/GControlCommands.h"),
-    ("core/device/GPageFilterTransform.cpp", "graphics/GGraphicBundle.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GBrush.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GClipBase.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GColorPaint.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GCommandComposite.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GCommandRecorder.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GControlCommands.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GFillMode.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GGraphicBundle.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GPageCommandBase.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GPen.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GPointListGraphicBase.h"),
-    ("core/device/GNupFilter.cpp", "graphics/GRasterOperation.h"),
-    ("core/device/GScalePageFilter.cpp", "graphics/GCommandBase.h"),
-    ("core/device/GFitToSizeFilter.cpp", "graphics/GCommandBase.h"),
-    ("core/device/GEmulateMarginsFilter.cpp", "graphics/GCommandBase.h"),
-    ("core/device/GEmulateMarginsFilter.cpp", "graphics/GCommandRecorder.h"),
-    ("core/device/GEmulateMarginsFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GChromaWiseFilter.cpp", "graphics/GColorMap.h"),
-    ("core/device/GChromaWiseFilter.cpp", "graphics/GCommandBase.h"),
-    ("core/device/GChromaWiseFilter.cpp", "graphics/GCommandRecorder.h"),
-    ("core/device/GChromaWiseFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GChromaWiseFilter.cpp", "graphics/GHalftone.h"),
-    # Pass-through data is recorded as commands by the recorder.
-    ("core/device/GPassThroughBuffer.cpp", "graphics/GCommandRecorder.h"),
-    # The spooling page filters keep a job's pages as command composites on
-    # disk, save the recorder's fonts beside them and hand the pages on.
-    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandComposite.h"),
-    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandCompositeOnDisk.h"),
-    ("core/device/GSpoolingFilter.cpp", "graphics/GCommandRecorder.h"),
-    ("core/device/GSpoolingFilter.cpp", "graphics/GControlCommands.h"),
-    ("core/device/GSpoolingFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GSpoolingFilter.cpp", "graphics/GGraphicBundle.h"),
-    ("core/device/GSpoolingFilter.cpp", "graphics/GPageCommandBase.h"),
-    ("core/device/GReverseFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GBookletFilter.cpp", "graphics/GCommandComposite.h"),
-    ("core/device/GBookletFilter.cpp", "graphics/GControlCommands.h"),
-    ("core/device/GBookletFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GBookletFilter.cpp", "graphics/GPageCommandBase.h"),
-    # The watermark is made by the recorder's hooks.
-    ("core/device/GWatermarkFilter.cpp", "graphics/GCommandComposite.h"),
-    ("core/device/GWatermarkFilter.cpp", "graphics/GCommandRecorder.h"),
-    ("core/device/GWatermarkFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GManualDuplexFilter.cpp", "graphics/GCommandRecorder.h"),
-    ("core/device/GManualDuplexFilter.cpp", "graphics/GDocumentCommandBase.h"),
-    ("core/device/GManualDuplexFilter.cpp", "graphics/GPageCommandBase.h"),
-    # The font-object registry keeps the drawing objects a font refers to.
-    ("core/device/GFontObjectRegistry.cpp", "graphics/GBrush.h"),
-    ("core/device/GFontObjectRegistry.cpp", "graphics/GFontBase.h"),
-    ("core/device/GFontObjectRegistry.cpp", "graphics/GPen.h"),
 }
 
 
 def layer_of(path):
     """The layer of a file given relative to the project root, or None."""
     parts = path.split("/")
-    if parts[0] == "platform":
-        return "platform"
+    if parts[0] == "platform" and len(parts) > 2:
+        return parts[1]
     if parts[0] == "core" and len(parts) > 2:
         return parts[1]
     if parts[0] in ("gfx", "tools", "ui"):

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ui/WinPropertySheet.h"
+#include "winui/WinPropertySheet.h"
 
 class GAttributeComposite;
 class GPeripheralBase;

@@ -13,7 +13,7 @@
 //
 // The iterator (CreateIterator) first reloads the font spool file into the
 // font database of the recorder the driver server lists under that handle,
-// under the spool lock (GSpoolingFilter.h), then walks the records with the store held open. When
+// under the spool lock (device/GSpoolLock.h), then walks the records with the store held open. When
 // any of that information is missing, no font database is touched and the
 // records are walked all the same.
 //
@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "device/GSpoolingFilter.h"
+#include "device/GSpoolLock.h"
 #include "foundation/MPersistentCompositeOnDisk.h"
 #include "graphics/GCommandBase.h"
 #include "rw/RWWString.h"

@@ -4,7 +4,7 @@
 
 #include "device/GDriverServer.h"
 #include "device/GOSFactory.h"
-#include "device/GSpoolingFilter.h"
+#include "device/GSpoolLock.h"
 #include "device/GTTFontPoolBase.h"
 #include "fonts/GFontDatabase.h"
 #include "foundation/GClassKinds.h"

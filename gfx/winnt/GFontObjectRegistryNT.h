@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/GFontObjectRegistry.h"
+#include "graphics/GFontObjectRegistry.h"
 
 class GCommandRecorder;
 class GLockBase;

@@ -7,10 +7,10 @@
 #include "device/GAttributeBase.h"
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
-#include "device/GFontObjectRegistry.h"
 #include "device/GMedia.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTPrinterIdentifier.h"
+#include "graphics/GFontObjectRegistry.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "device/GAttributeValue.h"
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
-#include "device/GFontObjectRegistry.h"
 #include "device/GMedia.h"
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
+#include "graphics/GFontObjectRegistry.h"
 #include "winnt/GNTPrinterDevice.h"
 
 namespace {

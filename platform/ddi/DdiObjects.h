@@ -15,6 +15,7 @@
 
 #include "ddi/DdiTypes.h"
 #include "win32/WinErrors.h"
+#include "win32/WinLogFont.h"
 #include "win32/WinRegistry.h"
 #include "win32/WinSpooler.h"  // SIZEL, RECTL
 
@@ -432,28 +433,6 @@ inline constexpr FLONG SO_CHAR_INC_EQUAL_BM_BASE = 0x20;
 inline constexpr FLONG SO_MAXEXT_EQUAL_BM_SIDE = 0x40;
 inline constexpr FLONG SO_DO_NOT_SUBSTITUTE_DEVICE_FONT = 0x80;
 inline constexpr FLONG SO_GLYPHINDEX_TEXTOUT = 0x100;
-
-struct LOGFONTW {
-  LONG lfHeight;
-  LONG lfWidth;
-  LONG lfEscapement;
-  LONG lfOrientation;
-  LONG lfWeight;
-  BYTE lfItalic;
-  BYTE lfUnderline;
-  BYTE lfStrikeOut;
-  BYTE lfCharSet;
-  BYTE lfOutPrecision;
-  BYTE lfClipPrecision;
-  BYTE lfQuality;
-  BYTE lfPitchAndFamily;
-  WCHAR lfFaceName[32];
-};
-inline constexpr BYTE FIXED_PITCH = 1;
-inline constexpr BYTE VARIABLE_PITCH = 2;
-inline constexpr BYTE FF_SWISS = 0x20;
-inline constexpr BYTE FF_MODERN = 0x30;
-inline constexpr LONG FW_NORMAL = 400;
 
 // ---------------------------------------------------------------------------
 // Enabling the driver and its devices

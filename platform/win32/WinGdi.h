@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "ddi/DdiObjects.h"
 #include "win32/WinDib.h"
+#include "win32/WinLogFont.h"
 #include "win32/WinTypes.h"
 
 using INT = int32_t;

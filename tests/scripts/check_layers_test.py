@@ -66,6 +66,36 @@ code, out = run(plant(ui))
 expect(code == 1 and 'core/device/GState.cpp:2: includes "ui/winnt40/GDriver.h" (ui is above device)'
        in out, f"core including the user interface fails: {out!r}")
 
+# The page filters sit above the graphics model: a filter includes it, and
+# the graphics model including a filter fails.
+filters = dict(base)
+filters["core/graphics/GCommand.h"] = '#pragma once\n#include "device/GState.h"\n'
+filters["core/filters/GNup.cpp"] = '#include "graphics/GCommand.h"\n'
+code, out = run(plant(filters))
+expect(code == 0 and out == "", f"a filter includes the graphics model (got {code}: {out!r})")
+filters["core/graphics/GCommand.cpp"] = '#include "graphics/GCommand.h"\n#include "filters/GNup.h"\n'
+filters["core/filters/GNup.h"] = "#pragma once\n"
+code, out = run(plant(filters))
+expect(code == 1 and 'core/graphics/GCommand.cpp:2: includes "filters/GNup.h" (filters is above graphics)'
+       in out, f"the graphics model including a filter fails: {out!r}")
+
+# Inside platform the stand-ins keep their order: the engine sees the
+# user-mode services, not the other way round.
+platform = dict(base)
+platform["platform/win32/WinTypes.h"] = '#pragma once\n#include "rw/RWFile.h"\n'
+platform["platform/ddi/DdiTypes.h"] = '#pragma once\n#include "win32/WinTypes.h"\n'
+code, out = run(plant(platform))
+expect(code == 0 and out == "", f"the engine includes the services (got {code}: {out!r})")
+platform["platform/win32/WinGdi.h"] = '#pragma once\n#include "ddi/DdiTypes.h"\n'
+code, out = run(plant(platform))
+expect(code == 1 and 'platform/win32/WinGdi.h:2: includes "ddi/DdiTypes.h" (ddi is above win32)'
+       in out, f"the services including the engine fails: {out!r}")
+platform["platform/rw/RWFile.cpp"] = '#include "winui/WinWindows.h"\n'
+platform["platform/winui/WinWindows.h"] = '#pragma once\n'
+code, out = run(plant(platform))
+expect('platform/rw/RWFile.cpp:1: includes "winui/WinWindows.h" (winui is above rw)' in out,
+       f"the object library including the windows fails: {out!r}")
+
 code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))
 expect(code == 0, f"the project's tree keeps its layers:\n{out}")
 print("check-layers: all cases passed")

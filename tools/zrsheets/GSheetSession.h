@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/WinPropertySheet.h"
 #include "win32/WinLoader.h"
+#include "winui/WinPropertySheet.h"
 
 // An answer to one request: an HTTP status and a JSON body.
 struct GSheetAnswer {

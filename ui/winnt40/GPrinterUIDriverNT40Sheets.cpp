@@ -8,10 +8,10 @@
 #include "device/GOSFactory.h"
 #include "driver/GPrinterDevMode.h"
 #include "ui/GUIExtensionHost.h"
-#include "ui/WinPropertySheet.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
 #include "win32/WinSpooler.h"
+#include "winui/WinPropertySheet.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
-#include "device/GPassThroughBuffer.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GPrinter.h"
 #include "device/GState.h"
@@ -27,6 +26,7 @@
 #include "graphics/GGraphicBundle.h"
 #include "graphics/GJoint.h"
 #include "graphics/GPageCommandBase.h"
+#include "graphics/GPassThroughBuffer.h"
 #include "graphics/GPathGraphic.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "tests/core/device/RecordingBackEnd.h"

@@ -1,16 +1,16 @@
 // Samples of the page filters that place pages, for the persistence walk.
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
-#include "device/GBookletFilter.h"
-#include "device/GChromaWiseFilter.h"
-#include "device/GEmulateMarginsFilter.h"
-#include "device/GFitToSizeFilter.h"
 #include "device/GMedia.h"
-#include "device/GNupFilter.h"
-#include "device/GScalePageFilter.h"
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
-#include "device/GWatermarkFilter.h"
+#include "filters/GBookletFilter.h"
+#include "filters/GChromaWiseFilter.h"
+#include "filters/GEmulateMarginsFilter.h"
+#include "filters/GFitToSizeFilter.h"
+#include "filters/GNupFilter.h"
+#include "filters/GScalePageFilter.h"
+#include "filters/GWatermarkFilter.h"
 #include "tests/support/PersistableSamples.h"
 
 namespace {

@@ -19,12 +19,14 @@
 #include "foundation/GCountedPtr.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/GUIExtensionHost.h"
-#include "ui/WinPropertySheet.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
 #include "ui/winnt40/UIModule.h"
+#include "win32/WinErrors.h"
+#include "win32/WinRegistry.h"
 #include "win32/WinResourceFile.h"
 #include "win32/WinSpooler.h"
+#include "winui/WinPropertySheet.h"
 
 namespace {
 

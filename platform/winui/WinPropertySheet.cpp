@@ -1,0 +1,184 @@
+#include "winui/WinPropertySheet.h"
+
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace {
+
+struct Page {
+  PROPSHEETPAGEW record{};
+  HWND window = nullptr;
+  bool created = false;
+};
+
+std::mutex gSheetsMutex;
+std::set<UiSheet*> gSheets;
+UiSheetDriver gDriver;
+
+}  // namespace
+
+struct UiSheet {
+  PFNPROPSHEETUI function = nullptr;
+  PROPSHEETUI_INFO info{};
+  PROPSHEETUI_INFO_HEADER header{};
+  HWND window = nullptr;
+  std::vector<std::unique_ptr<Page>> pages;
+  size_t active = 0;
+  bool open = false;
+};
+
+namespace {
+
+UiSheet* FindSheet(HANDLE handle) {
+  std::lock_guard<std::mutex> guard(gSheetsMutex);
+  auto* sheet = static_cast<UiSheet*>(handle);
+  return gSheets.count(sheet) != 0 ? sheet : nullptr;
+}
+
+LRESULT NotifyPage(const Page& page, UINT code, LPARAM lParam) {
+  if (!IsWindow(page.window)) return 0;
+  PSHNOTIFY notify{{page.window, 0, code}, lParam};
+  return SendMessageW(page.window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+LONG_PTR ComPropSheet(HANDLE handle, uint32_t function, LPARAM lParam1, LPARAM lParam2) {
+  UiSheet* sheet = FindSheet(handle);
+  if (sheet == nullptr) return 0;
+  switch (function) {
+    case CPSFUNC_ADD_PROPSHEETPAGEW: {
+      const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(lParam1);
+      if (record == nullptr || record->dwSize < sizeof(PROPSHEETPAGEW) ||
+          record->pfnDlgProc == nullptr)
+        return 0;
+      auto page = std::make_unique<Page>();
+      page->record = *record;
+      sheet->pages.push_back(std::move(page));
+      return reinterpret_cast<LONG_PTR>(sheet->pages.back().get());
+    }
+    case CPSFUNC_SET_RESULT: {
+      SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, reinterpret_cast<HANDLE>(lParam1),
+                            static_cast<LRESULT>(lParam2)};
+      const WORD reason = sheet->info.Reason;
+      sheet->info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+      const LONG answer = sheet->function(&sheet->info, reinterpret_cast<LPARAM>(&result));
+      sheet->info.Reason = reason;
+      return answer;
+    }
+    default:
+      return 0;
+  }
+}
+
+void CreatePages(UiSheet* sheet) {
+  for (auto& page : sheet->pages) {
+    PROPSHEETPAGEW& record = page->record;
+    if ((record.dwFlags & PSP_USECALLBACK) != 0 && record.pfnCallback != nullptr &&
+        record.pfnCallback(nullptr, PSPCB_CREATE, &record) == 0)
+      continue;
+    page->created = true;
+    page->window = CreateDialogParamW(record.hInstance, record.pszTemplate, sheet->window,
+                                      record.pfnDlgProc, reinterpret_cast<LPARAM>(&record));
+  }
+  if (!sheet->pages.empty()) NotifyPage(*sheet->pages[0], PSN_SETACTIVE, 0);
+}
+
+void ReleasePages(UiSheet* sheet) {
+  for (auto& page : sheet->pages) {
+    if (page->window != nullptr) DestroyWindow(page->window);
+    page->window = nullptr;
+    PROPSHEETPAGEW& record = page->record;
+    if (page->created && (record.dwFlags & PSP_USECALLBACK) != 0 && record.pfnCallback != nullptr)
+      record.pfnCallback(nullptr, PSPCB_RELEASE, &record);
+  }
+}
+
+bool Apply(UiSheet* sheet) {
+  if (!sheet->open) return false;
+  if (sheet->active < sheet->pages.size() &&
+      NotifyPage(*sheet->pages[sheet->active], PSN_KILLACTIVE, 0) != 0)
+    return false;
+  for (auto& page : sheet->pages) NotifyPage(*page, PSN_APPLY, 0);
+  return true;
+}
+
+}  // namespace
+
+LONG CommonPropertySheetUIW(HWND parent, PFNPROPSHEETUI function, LPARAM lParam, DWORD* result) {
+  if (function == nullptr) return -1;
+  auto sheet = std::make_unique<UiSheet>();
+  {
+    std::lock_guard<std::mutex> guard(gSheetsMutex);
+    gSheets.insert(sheet.get());
+  }
+  sheet->function = function;
+  PROPSHEETUI_INFO& info = sheet->info;
+  info.cbSize = sizeof(PROPSHEETUI_INFO);
+  info.Version = 0x100;
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  info.hComPropSheet = sheet.get();
+  info.pfnComPropSheet = ComPropSheet;
+  info.lParamInit = lParam;
+  const bool started = function(&info, lParam) > 0;
+  LONG answer = -1;
+  if (started) {
+    PROPSHEETUI_INFO_HEADER& header = sheet->header;
+    header.cbSize = sizeof(PROPSHEETUI_INFO_HEADER);
+    header.hWndParent = parent;
+    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    function(&info, reinterpret_cast<LPARAM>(&header));
+    sheet->window = UiCreateFrame(parent, header.pTitle != nullptr ? header.pTitle : u"");
+    CreatePages(sheet.get());
+    sheet->open = true;
+    if (gDriver) gDriver(sheet.get());
+    if (sheet->open) UiSheetCancel(sheet.get());
+    answer = 1;
+  }
+  ReleasePages(sheet.get());
+  if (sheet->window != nullptr) DestroyWindow(sheet->window);
+  info.Reason = PROPSHEETUI_REASON_DESTROY;
+  function(&info, started ? 1 : 0);
+  if (result != nullptr) *result = static_cast<DWORD>(info.Result);
+  std::lock_guard<std::mutex> guard(gSheetsMutex);
+  gSheets.erase(sheet.get());
+  return answer;
+}
+
+UiSheetView UiViewSheet(UiSheet* sheet) {
+  UiSheetView view;
+  view.header = sheet->header;
+  if (sheet->header.pTitle != nullptr) view.title = sheet->header.pTitle;
+  for (const auto& page : sheet->pages) view.pages.push_back(page->window);
+  view.active = sheet->active;
+  return view;
+}
+
+bool UiSheetSelectPage(UiSheet* sheet, size_t index) {
+  if (!sheet->open || index >= sheet->pages.size()) return false;
+  if (index == sheet->active) return true;
+  if (NotifyPage(*sheet->pages[sheet->active], PSN_KILLACTIVE, 0) != 0) return false;
+  sheet->active = index;
+  NotifyPage(*sheet->pages[index], PSN_SETACTIVE, 0);
+  return true;
+}
+
+bool UiSheetOk(UiSheet* sheet) {
+  if (!Apply(sheet)) return false;
+  sheet->open = false;
+  return true;
+}
+
+bool UiSheetApply(UiSheet* sheet) { return Apply(sheet); }
+
+void UiSheetCancel(UiSheet* sheet) {
+  if (!sheet->open) return;
+  for (auto& page : sheet->pages) NotifyPage(*page, PSN_RESET, 0);
+  sheet->open = false;
+}
+
+void UiSheetHelp(UiSheet* sheet) {
+  if (sheet->open && sheet->active < sheet->pages.size())
+    NotifyPage(*sheet->pages[sheet->active], PSN_HELP, 0);
+}
+
+void UiSetSheetDriver(UiSheetDriver driver) { gDriver = std::move(driver); }

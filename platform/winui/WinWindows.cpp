@@ -1,0 +1,737 @@
+#include "winui/WinWindows.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <set>
+
+struct WinWindow {
+  UiWindowInfo info;
+  HWND parent = nullptr;
+  DLGPROC procedure = nullptr;
+  bool dialog = false;
+  LONG_PTR messageResult = 0;
+  LONG_PTR user = 0;
+  std::vector<LONG_PTR> itemData;
+  std::vector<HWND> children;
+  HGDIOBJ image = nullptr;       // a static control's picture
+  HGDIOBJ ownedImage = nullptr;  // the one loaded from its template, deleted with it
+};
+
+namespace {
+
+constexpr DWORD WS_GROUP = 0x00020000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
+struct Posted {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+struct State {
+  std::recursive_mutex mutex;
+  std::set<HWND> windows;
+  HWND focus = nullptr;
+  std::deque<Posted> posted;
+  UiModalDriver modalDriver;
+  std::deque<int> boxAnswers;
+  std::vector<UiMessageBox> boxes;
+  std::vector<std::string> helpRequests;
+};
+
+State& Ui() {
+  static State state;
+  return state;
+}
+
+// The window behind a handle, or null when the handle names no live window.
+WinWindow* Find(HWND window) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  return ui.windows.count(window) != 0 ? window : nullptr;
+}
+
+HWND NewWindow(HWND parent) {
+  auto* window = new WinWindow;
+  window->parent = parent;
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.windows.insert(window);
+  return window;
+}
+
+std::u16string Lower(std::string_view text) {
+  std::u16string out;
+  for (const char c : text)
+    out.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  return out;
+}
+
+bool IsClass(const WinWindow* window, std::string_view name) {
+  return Lower(window->info.className) == Lower(name);
+}
+
+LRESULT CopyText(const std::u16string& text, WPARAM size, LPARAM buffer) {
+  auto* out = reinterpret_cast<char16_t*>(buffer);
+  if (out == nullptr || size == 0) return 0;
+  const size_t units = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::copy_n(text.begin(), units, out);
+  out[units] = u'\0';
+  return static_cast<LRESULT>(units);
+}
+
+// What a control does with a message by itself.
+LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam) {
+  UiWindowInfo& info = control->info;
+  const bool combo = IsClass(control, "combobox");
+  const bool list = IsClass(control, "listbox");
+  const auto itemCount = static_cast<LRESULT>(info.items.size());
+  const auto validIndex = [&](WPARAM index) { return index < info.items.size(); };
+  switch (message) {
+    case WM_SETTEXT:
+      info.text = lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"";
+      return TRUE;
+    case WM_GETTEXT:
+      return CopyText(info.text, wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(info.text.size());
+    case BM_GETCHECK:
+      return info.check;
+    case BM_SETCHECK:
+      info.check = static_cast<int>(wParam);
+      return 0;
+    case UDM_SETRANGE32:
+      info.low = static_cast<int>(static_cast<intptr_t>(wParam));
+      info.high = static_cast<int>(lParam);
+      info.position =
+          std::clamp(info.position, std::min(info.low, info.high), std::max(info.low, info.high));
+      return 0;
+    case UDM_GETRANGE32:
+      if (wParam != 0) *reinterpret_cast<int*>(wParam) = info.low;
+      if (lParam != 0) *reinterpret_cast<int*>(lParam) = info.high;
+      return 0;
+    case UDM_SETPOS32: {
+      const int previous = info.position;
+      info.position = std::clamp(static_cast<int>(lParam), std::min(info.low, info.high),
+                                 std::max(info.low, info.high));
+      return previous;
+    }
+    case UDM_GETPOS32:
+      return info.position;
+    case STM_SETIMAGE: {
+      if (!IsClass(control, "static") || wParam != IMAGE_BITMAP) return 0;
+      HGDIOBJ previous = control->image;
+      control->image = reinterpret_cast<HGDIOBJ>(lParam);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE:
+      return IsClass(control, "static") && wParam == IMAGE_BITMAP
+                 ? reinterpret_cast<LRESULT>(control->image)
+                 : 0;
+    default:
+      break;
+  }
+  if (!combo && !list) return 0;
+  const UINT add = combo ? CB_ADDSTRING : LB_ADDSTRING;
+  const UINT reset = combo ? CB_RESETCONTENT : LB_RESETCONTENT;
+  const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT;
+  const UINT getSelection = combo ? CB_GETCURSEL : LB_GETCURSEL;
+  const UINT setSelection = combo ? CB_SETCURSEL : LB_SETCURSEL;
+  const UINT getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
+  const UINT getData = combo ? CB_GETITEMDATA : LB_GETITEMDATA;
+  const UINT setData = combo ? CB_SETITEMDATA : LB_SETITEMDATA;
+  if (message == add) {
+    info.items.push_back(lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"");
+    control->itemData.push_back(0);
+    return itemCount;
+  }
+  if (message == reset) {
+    info.items.clear();
+    control->itemData.clear();
+    info.selection = -1;
+    return 0;
+  }
+  if (message == count) return itemCount;
+  if (message == getSelection) return info.selection;
+  if (message == setSelection) {
+    info.selection = validIndex(wParam) ? static_cast<int>(wParam) : -1;
+    return validIndex(wParam) ? static_cast<LRESULT>(wParam) : CB_ERR;
+  }
+  if (message == getText) {
+    if (!validIndex(wParam)) return CB_ERR;
+    const std::u16string& text = info.items[wParam];
+    auto* out = reinterpret_cast<char16_t*>(lParam);
+    if (out != nullptr) std::copy(text.c_str(), text.c_str() + text.size() + 1, out);
+    return static_cast<LRESULT>(text.size());
+  }
+  if (message == getData) return validIndex(wParam) ? control->itemData[wParam] : CB_ERR;
+  if (message == setData) {
+    if (!validIndex(wParam)) return CB_ERR;
+    control->itemData[wParam] = lParam;
+    return TRUE;
+  }
+  return 0;
+}
+
+LRESULT DialogMessage(WinWindow* dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case DM_SETDEFID:
+      dialog->info.defaultId = static_cast<uint16_t>(wParam);
+      break;
+    case WM_SETTEXT:
+      dialog->info.text = lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"";
+      break;
+    default:
+      break;
+  }
+  if (dialog->procedure == nullptr) {
+    if (message == DM_GETDEFID) return MAKEWPARAM(dialog->info.defaultId, 0x534B);
+    if (message == WM_GETTEXT) return CopyText(dialog->info.text, wParam, lParam);
+    return 0;
+  }
+  dialog->messageResult = 0;
+  const INT_PTR handled = dialog->procedure(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG) return handled;
+  if (handled == 0) {
+    if (message == DM_GETDEFID) return MAKEWPARAM(dialog->info.defaultId, 0x534B);
+    if (message == WM_GETTEXT) return CopyText(dialog->info.text, wParam, lParam);
+    return 0;
+  }
+  // A dialog procedure answers in its message-result slot.
+  return Find(dialog) != nullptr ? dialog->messageResult : 0;
+}
+
+LRESULT Notify(HWND control, WORD code) {
+  WinWindow* window = Find(control);
+  if (window == nullptr || window->parent == nullptr) return 0;
+  return SendMessageW(window->parent, WM_COMMAND, MAKEWPARAM(window->info.id, code),
+                      reinterpret_cast<LPARAM>(control));
+}
+
+// A control that takes input now: alive, enabled, visible, with an enabled parent.
+WinWindow* InputControl(HWND control) {
+  WinWindow* window = Find(control);
+  if (window == nullptr || !window->info.enabled || !window->info.visible) return nullptr;
+  return window;
+}
+
+// The records a recording device context made while painting.
+class PaintSink : public WinGdiSink {
+ public:
+  explicit PaintSink(std::vector<std::string>* log) : log_(log) {}
+  int DeviceCaps(int index) override { return index == 88 || index == 90 ? 96 : 0; }
+  BOOL MeasureText(const LOGFONTW&, const WCHAR*, int count, SIZE* size) override {
+    size->cx = 8 * count;
+    size->cy = 16;
+    return TRUE;
+  }
+  int Escape(const WinGdiState&, int escape, const BYTE*, int, BYTE*, int) override {
+    log_->push_back("Escape " + std::to_string(escape));
+    return 0;
+  }
+  BOOL TextOut(const WinGdiState&, int x, int y, UINT, const RECT*, const WCHAR* text, UINT count,
+               const INT*) override {
+    std::string line = "TextOut " + std::to_string(x) + " " + std::to_string(y) + " ";
+    for (UINT i = 0; i < count; ++i)
+      line.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+    log_->push_back(line);
+    return TRUE;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+// The bitmap a picture control's template text names: "#" and the decimal
+// ID of a bitmap resource of `instance`; null for any other text.
+HGDIOBJ LoadPictureNamed(HINSTANCE instance, const std::u16string& text) {
+  if (text.size() < 2 || text.size() > 6 || text[0] != u'#') return nullptr;
+  uint32_t id = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < u'0' || text[i] > u'9') return nullptr;
+    id = id * 10 + static_cast<uint32_t>(text[i] - u'0');
+  }
+  if (id == 0 || id > 0xFFFF) return nullptr;
+  return LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<uint16_t>(id)));
+}
+
+void DestroyTree(HWND window) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return;
+  for (HWND child : std::vector<HWND>(found->children)) DestroyTree(child);
+  if (found->dialog) SendMessageW(window, WM_DESTROY, 0, 0);
+  State& ui = Ui();
+  {
+    std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+    ui.windows.erase(window);
+    if (ui.focus == window) ui.focus = nullptr;
+    std::erase_if(ui.posted, [&](const Posted& posted) { return posted.window == window; });
+  }
+  if (WinWindow* parent = Find(found->parent)) std::erase(parent->children, window);
+  if (found->ownedImage != nullptr) DeleteObject(found->ownedImage);
+  delete found;
+}
+
+}  // namespace
+
+LRESULT UiDispatchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return 0;
+  return found->dialog ? DialogMessage(found, message, wParam, lParam)
+                       : ControlMessage(found, message, wParam, lParam);
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Find(window) == nullptr) return FALSE;
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.posted.push_back({window, message, wParam, lParam});
+  return TRUE;
+}
+
+size_t UiPumpMessages() {
+  size_t delivered = 0;
+  State& ui = Ui();
+  while (true) {
+    Posted next{};
+    {
+      std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+      if (ui.posted.empty()) return delivered;
+      next = ui.posted.front();
+      ui.posted.pop_front();
+    }
+    SendMessageW(next.window, next.message, next.wParam, next.lParam);
+    ++delivered;
+  }
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendMessageW(GetDlgItem(dialog, id), message, wParam, lParam);
+}
+
+BOOL IsWindow(HWND window) { return Find(window) != nullptr; }
+
+namespace {
+
+// Destroys a dialog or control with its children; reached through
+// DestroyWindow, which hands the model the windows that are its own.
+BOOL DestroyModelWindow(HWND window) {
+  if (Find(window) == nullptr) return FALSE;
+  DestroyTree(window);
+  return TRUE;
+}
+
+bool OwnsWindow(HWND window) { return Find(window) != nullptr; }
+
+// SendMessageW and DestroyWindow live in the library below, beside the
+// windows of other processes; they reach this model's windows through these
+// hooks, installed when this library loads.
+const WinWindowModelHooks kModelHooks{OwnsWindow, UiDispatchMessage, DestroyModelWindow};
+
+struct InstallModelHooks {
+  InstallModelHooks() { WinSetWindowModelHooks(&kModelHooks); }
+  ~InstallModelHooks() { WinSetWindowModelHooks(nullptr); }
+} gInstallModelHooks;
+
+}  // namespace
+
+HWND GetParent(HWND window) {
+  WinWindow* found = Find(window);
+  return found != nullptr ? found->parent : nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  WinWindow* found = Find(dialog);
+  if (found == nullptr) return nullptr;
+  for (HWND child : found->children)
+    if (child->info.id == id) return child;
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND window) {
+  WinWindow* found = Find(window);
+  return found != nullptr ? found->info.id : 0;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return 0;
+  switch (index) {
+    case DWLP_MSGRESULT:
+      return found->messageResult;
+    case DWLP_DLGPROC:
+      return reinterpret_cast<LONG_PTR>(found->procedure);
+    case DWLP_USER:
+      return found->user;
+    default:
+      return 0;
+  }
+}
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return 0;
+  LONG_PTR previous = 0;
+  switch (index) {
+    case DWLP_MSGRESULT:
+      previous = found->messageResult;
+      found->messageResult = value;
+      break;
+    case DWLP_DLGPROC:
+      previous = reinterpret_cast<LONG_PTR>(found->procedure);
+      found->procedure = reinterpret_cast<DLGPROC>(value);
+      break;
+    case DWLP_USER:
+      previous = found->user;
+      found->user = value;
+      break;
+    default:
+      break;
+  }
+  return previous;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return FALSE;
+  const bool wasDisabled = !found->info.enabled;
+  found->info.enabled = enable != FALSE;
+  return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  WinWindow* found = Find(window);
+  return found != nullptr && found->info.enabled ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return FALSE;
+  const bool wasVisible = found->info.visible;
+  found->info.visible = command != SW_HIDE;
+  return wasVisible ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  WinWindow* found = Find(window);
+  return found != nullptr && found->info.visible ? TRUE : FALSE;
+}
+
+HWND SetFocus(HWND window) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  const HWND previous = ui.focus;
+  if (window == nullptr || Find(window) != nullptr) ui.focus = window;
+  return previous;
+}
+
+HWND GetFocus() {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  return ui.focus;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  if (Find(window) == nullptr) return FALSE;
+  SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  return TRUE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = u'\0';
+  WinWindow* found = Find(window);
+  if (found == nullptr) return 0;
+  return static_cast<int>(
+      CopyText(found->info.text, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+  return SetWindowTextW(GetDlgItem(dialog, id), text);
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size) {
+  return static_cast<UINT>(GetWindowTextW(GetDlgItem(dialog, id), buffer, size));
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+  HWND control = GetDlgItem(dialog, id);
+  if (control == nullptr) return FALSE;
+  SendMessageW(control, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+  return static_cast<UINT>(SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0));
+}
+
+HGDIOBJ LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  std::vector<uint8_t> bytes;
+  if (id == 0 || id > 0xFFFF ||
+      !WinFindResource(instance, kWinResourceBitmap, static_cast<uint16_t>(id), &bytes))
+    return nullptr;
+  return WinCreateBitmapFromDib(bytes.data(), bytes.size());
+}
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (type != IMAGE_BITMAP || (flags & (LR_SHARED | LR_LOADFROMFILE)) != 0) return nullptr;
+  HGDIOBJ bitmap = LoadBitmapW(instance, name);
+  BITMAP size{};
+  if (bitmap == nullptr || GetObjectW(bitmap, sizeof size, &size) == 0) return nullptr;
+  if ((cx != 0 && cx != size.bmWidth) || (cy != 0 && cy != size.bmHeight)) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  return reinterpret_cast<HANDLE>(bitmap);
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
+                        LPARAM param) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  std::vector<uint8_t> bytes;
+  WinDialogTemplate dialogTemplate;
+  if (id == 0 || id > 0xFFFF ||
+      !WinFindResource(instance, kWinResourceDialog, static_cast<uint16_t>(id), &bytes) ||
+      !WinDecodeDialog(bytes, &dialogTemplate))
+    return nullptr;
+  HWND dialog = NewWindow(parent);
+  dialog->dialog = true;
+  dialog->procedure = procedure;
+  dialog->info.className = "dialog";
+  dialog->info.id = static_cast<uint16_t>(id);
+  dialog->info.text = dialogTemplate.caption;
+  dialog->info.rect = {dialogTemplate.x, dialogTemplate.y, dialogTemplate.x + dialogTemplate.cx,
+                       dialogTemplate.y + dialogTemplate.cy};
+  if (WinWindow* owner = Find(parent)) owner->children.push_back(dialog);
+  HWND firstControl = nullptr;
+  for (const WinDialogItem& item : dialogTemplate.items) {
+    HWND control = NewWindow(dialog);
+    control->info.className = item.className;
+    control->info.id = item.id;
+    control->info.style = item.style;
+    control->info.text = item.text;
+    control->info.rect = {item.x, item.y, item.x + item.cx, item.y + item.cy};
+    control->info.enabled = (item.style & WS_DISABLED) == 0;
+    control->info.visible = (item.style & WS_VISIBLE) != 0;
+    if (IsClass(control, "static") && (item.style & SS_TYPEMASK) == SS_BITMAP)
+      control->image = control->ownedImage = LoadPictureNamed(instance, item.text);
+    dialog->children.push_back(control);
+    if (firstControl == nullptr) firstControl = control;
+  }
+  if (SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstControl), param) != 0 &&
+      firstControl != nullptr && Find(firstControl) != nullptr)
+    SetFocus(firstControl);
+  return Find(dialog) != nullptr ? dialog : nullptr;
+}
+
+HWND UiCreateFrame(HWND parent, const std::u16string& title) {
+  HWND frame = NewWindow(parent);
+  frame->dialog = true;
+  frame->info.className = "dialog";
+  frame->info.text = title;
+  if (WinWindow* owner = Find(parent)) owner->children.push_back(frame);
+  return frame;
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
+                        LPARAM param) {
+  HWND dialog = CreateDialogParamW(instance, name, parent, procedure, param);
+  if (dialog == nullptr) return -1;
+  UiModalDriver driver = Ui().modalDriver;
+  if (!dialog->info.ended && driver) driver(dialog);
+  if (Find(dialog) == nullptr) return -1;
+  const INT_PTR result = dialog->info.ended ? dialog->info.endResult : -1;
+  DestroyWindow(dialog);
+  return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  WinWindow* found = Find(dialog);
+  if (found == nullptr || !found->dialog) return FALSE;
+  found->info.ended = true;
+  found->info.endResult = result;
+  found->info.visible = false;
+  return TRUE;
+}
+
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.boxes.push_back({text != nullptr ? text : u"", caption != nullptr ? caption : u"", type});
+  if (!ui.boxAnswers.empty()) {
+    const int answer = ui.boxAnswers.front();
+    ui.boxAnswers.pop_front();
+    return answer;
+  }
+  return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+BOOL WinHelpA(HWND, const char* file, UINT command, ULONG_PTR data) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.helpRequests.push_back(std::string(file != nullptr ? file : "") + " " +
+                            std::to_string(command) + " " + std::to_string(data));
+  return TRUE;
+}
+
+bool UiGetWindowInfo(HWND window, UiWindowInfo* info) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return false;
+  *info = found->info;
+  return true;
+}
+
+std::vector<HWND> UiChildren(HWND dialog) {
+  WinWindow* found = Find(dialog);
+  return found != nullptr ? found->children : std::vector<HWND>();
+}
+
+bool UiClick(HWND control) {
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || !IsClass(window, "button")) return false;
+  const DWORD type = window->info.style & BS_TYPEMASK;
+  if (type == BS_GROUPBOX) return false;
+  if (type == BS_AUTOCHECKBOX) window->info.check = window->info.check == 0 ? 1 : 0;
+  if (type == BS_AUTORADIOBUTTON) {
+    // The group runs from the control that starts it (WS_GROUP) to the next one.
+    WinWindow* parent = Find(window->parent);
+    if (parent != nullptr) {
+      const auto& siblings = parent->children;
+      const auto at = std::find(siblings.begin(), siblings.end(), control) - siblings.begin();
+      auto first = at;
+      while (first > 0 && (siblings[first]->info.style & WS_GROUP) == 0) --first;
+      for (auto i = first; i < static_cast<decltype(i)>(siblings.size()); ++i) {
+        if (i > first && (siblings[i]->info.style & WS_GROUP) != 0) break;
+        if (IsClass(siblings[i], "button") &&
+            (siblings[i]->info.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+          siblings[i]->info.check = 0;
+      }
+    }
+    window->info.check = 1;
+  }
+  SetFocus(control);
+  Notify(control, BN_CLICKED);
+  return true;
+}
+
+bool UiType(HWND control, const std::u16string& text) {
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || !IsClass(window, "edit")) return false;
+  window->info.text = text;
+  SetFocus(control);
+  Notify(control, EN_CHANGE);
+  return true;
+}
+
+bool UiSelect(HWND control, int index) {
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || !(IsClass(window, "combobox") || IsClass(window, "listbox")) ||
+      index < 0 || static_cast<size_t>(index) >= window->info.items.size())
+    return false;
+  window->info.selection = index;
+  SetFocus(control);
+  Notify(control, IsClass(window, "combobox") ? CBN_SELCHANGE : LBN_SELCHANGE);
+  return true;
+}
+
+bool UiSpin(HWND control, int delta) {
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || !IsClass(window, "msctls_updown32")) return false;
+  NMUPDOWN change{{control, window->info.id, UDN_DELTAPOS}, window->info.position, delta};
+  if (SendMessageW(window->parent, WM_NOTIFY, window->info.id, reinterpret_cast<LPARAM>(&change)) !=
+      0)
+    return true;
+  if (Find(control) == nullptr) return true;
+  const int low = std::min(window->info.low, window->info.high);
+  const int high = std::max(window->info.low, window->info.high);
+  window->info.position = std::clamp(window->info.position + change.iDelta, low, high);
+  SendMessageW(window->parent, WM_VSCROLL,
+               MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(window->info.position)),
+               reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
+bool UiPaint(HWND control, std::vector<std::string>* log) {
+  WinWindow* window = Find(control);
+  if (window == nullptr || window->parent == nullptr) return false;
+  const bool button =
+      IsClass(window, "button") && (window->info.style & BS_TYPEMASK) == BS_OWNERDRAW;
+  const bool picture =
+      IsClass(window, "static") && (window->info.style & SS_TYPEMASK) == SS_OWNERDRAW;
+  if (!button && !picture) return false;
+  PaintSink sink(log);
+  HDC dc = WinCreateDeviceContext(&sink);
+  const RECT& rect = window->info.rect;
+  DRAWITEMSTRUCT item{button ? ODT_BUTTON : ODT_STATIC,
+                      window->info.id,
+                      0,
+                      ODA_DRAWENTIRE,
+                      0,
+                      control,
+                      dc,
+                      {0, 0, rect.right - rect.left, rect.bottom - rect.top},
+                      0};
+  SendMessageW(window->parent, WM_DRAWITEM, window->info.id, reinterpret_cast<LPARAM>(&item));
+  DeleteDC(dc);
+  return true;
+}
+
+bool UiGetPicture(HWND control, WinDibImage* image) {
+  WinWindow* found = Find(control);
+  return found != nullptr && IsClass(found, "static") && found->image != nullptr &&
+         WinGetBitmapImage(found->image, image);
+}
+
+bool UiHelp(HWND control) {
+  WinWindow* window = Find(control);
+  if (window == nullptr || window->parent == nullptr) return false;
+  HELPINFO help{sizeof(HELPINFO), 1, window->info.id, control, 0, {0, 0}};
+  SendMessageW(window->parent, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  return true;
+}
+
+bool UiContextMenu(HWND control) {
+  WinWindow* window = Find(control);
+  if (window == nullptr || window->parent == nullptr) return false;
+  SendMessageW(window->parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), -1);
+  return true;
+}
+
+void UiSetModalDriver(UiModalDriver driver) { Ui().modalDriver = std::move(driver); }
+
+void UiQueueMessageBoxAnswer(int answer) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.boxAnswers.push_back(answer);
+}
+
+std::vector<UiMessageBox> UiMessageBoxes() {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  return ui.boxes;
+}
+
+std::vector<std::string> UiHelpRequests() {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  return ui.helpRequests;
+}
+
+void UiResetRecords() {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.boxes.clear();
+  ui.helpRequests.clear();
+  ui.boxAnswers.clear();
+  ui.posted.clear();
+}
+
+size_t UiWindowCount() {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  return ui.windows.size();
+}

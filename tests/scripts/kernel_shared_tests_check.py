@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Checks that the class library's test sources compiled once for both test
+programs (zrcore_test_objects) read the same text in the kernel build.
+
+For each such source the compile command of zrcore_test_objects and the
+command zrcore_kernel_tests uses for its own sources (with this source put in)
+are run as preprocessors; a source whose two outputs differ would give the
+kernel program an object compiled for the other build. It is named, with the
+list to add it to.
+
+Usage: kernel_shared_tests_check.py BUILD_DIR
+"""
+import concurrent.futures
+import json
+import os
+import shlex
+import subprocess
+import sys
+
+SHARED = "/zrcore_test_objects.dir/"
+KERNEL = "/zrcore_kernel_tests.dir/"
+
+
+def preprocessor(command, source):
+    """The compile command as a preprocessor of `source` to standard output."""
+    args = shlex.split(command)
+    out = []
+    skip = False
+    for arg in args:
+        if skip:
+            skip = False
+            continue
+        if arg in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if arg in ("-c", "-MD", "-MMD") or arg.endswith((".cpp", ".cc")):
+            continue
+        out.append(arg)
+    return out + ["-E", "-P", source]
+
+
+def text_of(args, directory):
+    result = subprocess.run(args, cwd=directory, capture_output=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(args)} failed:\n{result.stderr.decode(errors='replace')}")
+    return result.stdout
+
+
+def main():
+    build = sys.argv[1]
+    with open(os.path.join(build, "compile_commands.json")) as file:
+        entries = json.load(file)
+    shared = [e for e in entries if SHARED in e.get("output", e["command"])]
+    kernel = next((e for e in entries if KERNEL in e.get("output", e["command"])), None)
+    if not shared or kernel is None:
+        print("kernel-shared-tests: no commands for zrcore_test_objects or zrcore_kernel_tests")
+        return 1
+
+    def check(entry):
+        source = entry["file"]
+        user = text_of(preprocessor(entry["command"], source), entry["directory"])
+        kern = text_of(preprocessor(kernel["command"], source), kernel["directory"])
+        return source, user == kern
+
+    differing = []
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        for source, same in pool.map(check, shared):
+            if not same:
+                differing.append(source)
+    for source in sorted(differing):
+        print(f"{source}: reads different text in the kernel build; "
+              "add it to ZR_KERNEL_DEPENDENT_TEST_SOURCES in tests/CMakeLists.txt")
+    print(f"kernel-shared-tests: {len(shared) - len(differing)} of {len(shared)} shared sources "
+          "read the same text in both builds")
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
