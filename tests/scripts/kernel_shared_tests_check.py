@@ -30,10 +30,13 @@ def preprocessor(command, source):
         if skip:
             skip = False
             continue
-        if arg in ("-o", "-MF", "-MT", "-MQ"):
+        # Each program's precompiled headers (the same framework and standard
+        # headers, which the kernel build does not change) are left out: a
+        # preprocessor names the program's own file for them.
+        if arg in ("-o", "-MF", "-MT", "-MQ", "-include"):
             skip = True
             continue
-        if arg in ("-c", "-MD", "-MMD") or arg.endswith((".cpp", ".cc")):
+        if arg in ("-c", "-MD", "-MMD", "-Winvalid-pch") or arg.endswith((".cpp", ".cc")):
             continue
         out.append(arg)
     return out + ["-E", "-P", source]
