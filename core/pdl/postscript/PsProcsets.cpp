@@ -90,11 +90,12 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
     {BRUSH_TYPE pssetfill dofill} ifelse} if
   xlattr PEN_TYPE get TYPE_NULL ne {PEN_TYPE pssetfill stroke} if} if
  newpath /MOVE 1 def} bd
-/PW {BRUSH_TYPE psisfill {gsave dofill grestore} if PEN_TYPE psisfill {stroke} if newpath} bd
+/PW {BRUSH_TYPE psisfill {gsave dofill grestore} if PEN_TYPE psisfill {stroke} if newpath
+ /MOVE 1 def} bd
 % scan line: x y n, then n pairs of gap and length, from the job stream
 /S {newpath tokread /SX exch def tokread /SY exch def tokread {
   tokread SX add /SX exch def tokread /SL exch def
-  SL 1 SX SY BP P /SX SX SL add def} repeat} bd
+  SL 1 SX SY BP P /SX SX SL add def} repeat /MOVE 1 def} bd
 /E {xlattr BRUSH_TYPE TYPE_NULL put} bd
 /I {xlattr PEN_TYPE TYPE_NULL put} bd
 /F {255 div xlattr BRUSH_GRAY 3 -1 roll put xlattr BRUSH_TYPE TYPE_COLOR_GRAY put} bd
@@ -114,7 +115,8 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
 % clipping; region 1 keeps what lies outside the path
 /bigrect {-32768 -32768 moveto 65535 0 rlineto 0 65535 rlineto -65535 0 rlineto closepath} bd
 /Y {initclip} bd
-/CB {initclip newpath BP CLIPREGION 1 eq {bigrect eoclip} {clip} ifelse newpath} bd
+/CB {initclip newpath BP CLIPREGION 1 eq {bigrect eoclip} {clip} ifelse newpath /MOVE 1 def}
+ bd
 /AG {initclip CLIPREGION 1 eq {bigrect eoclip} {CLIPMODE 0 eq {eoclip} {clip} ifelse} ifelse
  newpath /MOVE 1 def} bd
 /AC {scale} bd
