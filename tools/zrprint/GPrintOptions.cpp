@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "rw/RWWString.h"
 #include "zrprint/GMessageText.h"
 
 namespace {
@@ -148,12 +149,25 @@ bool SetAbortAfterPage(const std::string&, const std::string& value, GPrintOptio
   return true;
 }
 
+// The watermark is drawn as one text run, which carries at most 65535
+// characters (UTF-16 units): a longer text is refused here, before the job,
+// instead of falling to the engine glyph by glyph.
+constexpr size_t kMaxWatermarkLength = 65535;
+
 bool SetWatermark(const std::string& option, const std::string& value, GPrintOptions* parsed,
                   std::string* error) {
+  if (value.empty()) {
+    *error = "option '" + option + "' needs a text";
+    return false;
+  }
+  const size_t length = RWUtf8ToUtf16(value).size();
+  if (length > kMaxWatermarkLength) {
+    *error = "option '" + option + "' takes at most " + std::to_string(kMaxWatermarkLength) +
+             " characters, not " + std::to_string(length);
+    return false;
+  }
   parsed->watermark = value;
-  if (!value.empty()) return true;
-  *error = "option '" + option + "' needs a text";
-  return false;
+  return true;
 }
 
 bool SetWatermarkFirstPage(const std::string&, const std::string&, GPrintOptions* parsed,

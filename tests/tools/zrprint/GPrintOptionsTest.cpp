@@ -9,6 +9,12 @@
 
 namespace {
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(PrintOptions, DefaultsWithoutArguments) {
   GPrintOptions options;
   std::string error;
@@ -85,6 +91,9 @@ TEST(PrintOptions, WatermarkTextFontAndFirstPage) {
   EXPECT_EQ(options.watermark, "DRAFT COPY");
   EXPECT_EQ(options.watermarkFont, "/f/serif.ttf");
   EXPECT_TRUE(options.watermarkFirstPage);
+  ASSERT_TRUE(ParsePrintOptions({"--watermark", std::string(65535, 'W')}, &options, &error))
+      << error;
+  EXPECT_EQ(options.watermark.size(), 65535u);
   ASSERT_TRUE(ParsePrintOptions({"--watermark=x"}, &options, &error)) << error;
   EXPECT_FALSE(options.watermarkFirstPage);
   EXPECT_TRUE(options.watermarkFont.empty());
@@ -141,6 +150,12 @@ TEST(PrintOptions, MistakesGiveOneLineMessages) {
        "only one script can be printed at a time ('a.json' and 'b.json')"},
       {"value on a flag", {"--quiet=yes"}, "option '--quiet' takes no value"},
       {"empty watermark", {"--watermark="}, "option '--watermark' needs a text"},
+      {"watermark longer than a text run",
+       {"--watermark", std::string(65536, 'W')},
+       "option '--watermark' takes at most 65535 characters, not 65536"},
+      {"watermark counted in UTF-16 units",
+       {"--watermark", Repeated("\xF0\x9F\x96\xA8", 32768)},
+       "option '--watermark' takes at most 65535 characters, not 65536"},
       {"watermark font without a watermark",
        {"--watermark-font", "f.ttf"},
        "option '--watermark-font' needs --watermark"},
