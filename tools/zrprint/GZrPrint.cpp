@@ -1,6 +1,7 @@
 #include "zrprint/GZrPrint.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "win32/WinHostProcess.h"
@@ -85,6 +86,18 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
   const int result = job.Run(*pages, &error);
   if (result != kExitSuccess) return Fail(result, error);
+  if (job.Aborted() && job.BytesWritten() == 0) {
+    // Pages held back for a reordering filter (reverse order, a booklet) go
+    // with an aborted job: the printer was sent nothing, which exit 0 would
+    // hide. An empty job file is not left behind either.
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(options.output, ignored).type() ==
+        std::filesystem::file_type::regular)
+      std::filesystem::remove(options.output, ignored);
+    return Fail(kExitPrinting, "job aborted after page " + std::to_string(job.PagesSent()) +
+                                   " as asked, before any page reached the printer (pages held "
+                                   "for reverse order or a booklet are dropped with the job)");
+  }
   if (job.Aborted()) {
     Note(options, "job aborted after page " + std::to_string(job.PagesSent()) + " as asked; " +
                       std::to_string(job.BytesWritten()) + " bytes in " + options.output);

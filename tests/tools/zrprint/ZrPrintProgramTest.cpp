@@ -349,6 +349,30 @@ TEST_F(ZrPrintProgram, OptionsReachTheJob) {
   EXPECT_EQ(pages, 2);
 }
 
+// Pages held back for reverse order or a booklet go with an aborted job, so
+// the printer gets nothing: the exit code and the missing job file say so.
+// Where pages went out before the abort, the job keeps them.
+TEST_F(ZrPrintProgram, AnAbortThatSentNothingIsNoPrintedJob) {
+  std::string pages;
+  for (int page = 1; page <= 3; ++page) {
+    if (!pages.empty()) pages += ", ";
+    pages += R"({"operations": [{"op": "rectangle", "rect": [72, 72, 144, 144]}]})";
+  }
+  const std::string script = Write("three.json", R"({"pages": [)" + pages + "]}");
+  for (const char* order : {"--reverse", "--booklet"}) {
+    SCOPED_TRACE(order);
+    std::filesystem::remove(Output());
+    EXPECT_EQ(Run({"-o", Output(), "--abort-after-page", "1", order, script}), 4);
+    EXPECT_NE(errors_.find("zrprint: job aborted after page 1 as asked, before any page reached "
+                           "the printer"),
+              std::string::npos)
+        << errors_;
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+  }
+  ASSERT_EQ(Run({"-o", Output(), "--abort-after-page", "1", "--nup", "2", script}), 0) << errors_;
+  EXPECT_EQ(CountOperators(DecodeXL(ReadWholeFile(Output())), xl::kBeginPage), 1);
+}
+
 TEST_F(ZrPrintProgram, AbortAfterTheFirstPageEndsTheJobCleanly) {
   ASSERT_EQ(Run({"-o", Output(), "--abort-after-page", "1"}), 0) << errors_;
   EXPECT_NE(errors_.find("job aborted after page 1"), std::string::npos) << errors_;
