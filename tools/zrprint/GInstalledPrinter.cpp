@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <system_error>
 
+#include "assembly/GOSFactoryUser.h"
+#include "device/GAttributeComposite.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
@@ -199,6 +202,22 @@ bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std:
     *error = "DEVMODE file '" + Escaped(path) + "' is not this driver's DEVMODE record (" +
              std::to_string(size) + " bytes)";
     return false;
+  }
+  // The packed settings must restore here, as the driver restores them when
+  // the job starts: a damaged record is refused before the job, not by a
+  // failing DrvEnablePDEV.
+  const uint16_t used = DevModeLayout::ReadU16(bytes.data(), DevModeLayout::kUsedLength);
+  if (used != 0) {
+    GOSFactoryUser services;
+    GOSFactory* const previous = GetOSFactory();
+    SetOSFactory(&services);
+    const std::unique_ptr<GAttributeComposite> settings(
+        GDevModeBase::UnpackSettings(bytes.data() + DevModeLayout::kData, used));
+    SetOSFactory(previous);
+    if (!settings) {
+      *error = "DEVMODE file '" + Escaped(path) + "' holds settings that cannot be restored";
+      return false;
+    }
   }
   *record = std::move(bytes);
   return true;

@@ -150,6 +150,9 @@ TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {
   ASSERT_EQ(good.size(), 1172u);
   std::string otherFormat = good;
   otherFormat[264] = 49;  // the packed settings' format version
+  std::string damaged = good;
+  for (size_t i = 280; i < 300; ++i)
+    damaged[i] = static_cast<char>(~damaged[i]);  // packed settings
   std::string overlong = good;
   overlong[266] = static_cast<char>(0xFF);  // used length beyond the capacity
   overlong[267] = 0x7F;
@@ -164,6 +167,7 @@ TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {
       {"zeros", std::string(1172, '\0'), {}, 3, "is not this driver's DEVMODE record"},
       {"another settings format", otherFormat, {}, 3, "is not this driver's DEVMODE record"},
       {"an overlong used length", overlong, {}, 3, "is not this driver's DEVMODE record"},
+      {"damaged packed settings", damaged, {}, 3, "holds settings that cannot be restored"},
       {"a longer file", good + "x", {}, 3, "is not this driver's DEVMODE record"},
       {"a job option with the printer",
        good,
