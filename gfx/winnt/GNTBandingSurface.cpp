@@ -233,7 +233,6 @@ int32_t GNTBandingSurface::FlushBand() {
   const int64_t top = static_cast<int64_t>(bandHeight_) * (bandIndex_ - 1);
   const int64_t bottom =
       std::min<int64_t>(static_cast<int64_t>(bandHeight_) * bandIndex_, bandArea_.cy);
-  RECTL destination{0, ClampLong(top), bandSurface_->sizlBitmap.cx, ClampLong(bottom)};
   ULONG palette[256];
   XLATEOBJ translation{};
   translation.flXlate = XO_TRIVIAL;
@@ -248,13 +247,80 @@ int32_t GNTBandingSurface::FlushBand() {
     translation.cEntries = 256;
   }
   translation.pulXlate = translation.cEntries != 0 ? palette : nullptr;
+  // The band goes out ANDed onto the page, so its white goes nowhere: only
+  // the stretches of rows that hold ink are sent, each cut to the columns
+  // its ink spans. A mostly white page then costs what its ink costs.
   const RECTL bounds = bandClip_->rclBounds;
-  bandClip_->rclBounds = destination;
-  POINTL sourcePoint{0, 0};
-  device_->BitBlt(bandSurface_, nullptr, bandClip_, &translation, &destination, &sourcePoint,
-                  nullptr, nullptr, nullptr, kSourceAndTarget);
+  for (const RECTL& piece : InkedPieces(static_cast<LONG>(bottom - top))) {
+    RECTL destination{piece.left, ClampLong(top + piece.top), piece.right,
+                      ClampLong(top + piece.bottom)};
+    bandClip_->rclBounds = destination;
+    POINTL sourcePoint{piece.left, piece.top};
+    device_->BitBlt(bandSurface_, nullptr, bandClip_, &translation, &destination, &sourcePoint,
+                    nullptr, nullptr, nullptr, kSourceAndTarget);
+  }
   bandClip_->rclBounds = bounds;
   return kBandStarted;
+}
+
+std::vector<RECTL> GNTBandingSurface::InkedPieces(LONG rows) const {
+  std::vector<RECTL> pieces;
+  const LONG width = bandSurface_->sizlBitmap.cx;
+  const int32_t bits = BitsPerPixel(format_);
+  // The bytes of a row that hold pixels; the last byte of a one-bit row
+  // only in its leading bits.
+  const int64_t usedBits = static_cast<int64_t>(bits) * width;
+  const size_t fullBytes = static_cast<size_t>(usedBits / 8);
+  const int tailBits = static_cast<int>(usedBits % 8);
+  const auto* base = static_cast<const uint8_t*>(bandSurface_->pvScan0);
+  // The ink of one row as a byte range [first, last]; false when white.
+  // White is all ones in every format the band takes (index 1 of the one-bit
+  // palette, grey 255, RGB 0xFFFFFF).
+  auto inkOf = [&](LONG y, size_t* first, size_t* last) {
+    const uint8_t* row = base + static_cast<ptrdiff_t>(y) * bandSurface_->lDelta;
+    size_t begin = 0;
+    while (begin < fullBytes && row[begin] == 0xFF) ++begin;
+    const bool tailInked = tailBits != 0 && (row[fullBytes] | (0xFF >> tailBits)) != 0xFF;
+    if (begin == fullBytes && !tailInked) return false;
+    size_t end = tailInked ? fullBytes : fullBytes - 1;
+    while (end > begin && row[end] == 0xFF) --end;
+    *first = begin;
+    *last = end;
+    return true;
+  };
+  // Runs of inked rows closer than this are sent as one piece: an image's
+  // set-up costs more than a few white rows.
+  constexpr LONG kJoinedGap = 16;
+  RECTL piece{};
+  size_t firstByte = 0, lastByte = 0;
+  bool open = false;
+  LONG lastInked = 0;
+  auto close = [&]() {
+    // Byte offsets to pixels, the left edge on a 32-pixel boundary so every
+    // format's source stays byte aligned.
+    const LONG left = static_cast<LONG>(firstByte * 8 / bits) & ~LONG{31};
+    const LONG right =
+        std::min<LONG>(width, static_cast<LONG>(((lastByte + 1) * 8 + bits - 1) / bits));
+    pieces.push_back(RECTL{left, piece.top, right, lastInked + 1});
+    open = false;
+  };
+  for (LONG y = 0; y < rows; ++y) {
+    size_t first = 0, last = 0;
+    if (!inkOf(y, &first, &last)) continue;
+    if (open && y - lastInked > kJoinedGap) close();
+    if (!open) {
+      piece.top = y;
+      firstByte = first;
+      lastByte = last;
+      open = true;
+    } else {
+      firstByte = std::min(firstByte, first);
+      lastByte = std::max(lastByte, last);
+    }
+    lastInked = y;
+  }
+  if (open) close();
+  return pieces;
 }
 
 SURFOBJ* GNTBandingSurface::BeginBandDrawing() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ddi/DdiObjects.h"
 #include "graphics/GCommandRecorder.h"
@@ -102,6 +103,9 @@ class GNTBandingSurface {
   bool CreateBandBitmap();
   void EraseBand();
   int32_t FlushBand();
+  // The pieces of the band's first `rows` rows that hold ink (anything not
+  // white), in band coordinates, top to bottom.
+  std::vector<RECTL> InkedPieces(LONG rows) const;
   // Takes the page's scale (0 counts as 1); true when it differs from the
   // current one.
   bool TakeScale(const GCommandRecorder::GScaleBlock* scale);

@@ -229,10 +229,10 @@ RWWString GNTPrinterDevice::GetPrinterDataFileName() { return RWWString(); }
 // --- Accessors --------------------------------------------------------------------------------
 
 uint32_t GNTPrinterDevice::ColorFromIndex(ULONG index) const {
-  if (colorTable_ != nullptr && colorTableCount_ > 0 &&
-      index < static_cast<ULONG>(colorTableCount_)) {
-    return colorTable_[index];
-  }
+  // A colour raster page has no table: its palette is 0x00RRGGBB itself, so
+  // the brush already carries the colour.
+  if (colorTable_ == nullptr || colorTableCount_ <= 0) return index & 0xFFFFFF;
+  if (index < static_cast<ULONG>(colorTableCount_)) return colorTable_[index];
   return 0xFFFFFF;
 }
 

@@ -480,7 +480,7 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   const uint32_t* GetColorTable() const { return colorTable_; }
   int16_t GetColorTableCount() const { return colorTableCount_; }
   // The colour of palette index `index`: its entry, or 0xFFFFFF past the
-  // table.
+  // table; without a table (a colour page) the index is the colour.
   uint32_t ColorFromIndex(ULONG index) const;
   int32_t GetWatermarkMode() const { return watermarkMode_; }
   uint32_t GetWatermarkColour() const { return watermarkColour_; }

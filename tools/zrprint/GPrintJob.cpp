@@ -563,6 +563,8 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
     return kExitInput;
   }
   ddi.completePdev(session.pdev, session.hdev);
+  pageWidth_ = static_cast<int32_t>(gdiInfo.ulHorzRes);
+  pageHeight_ = static_cast<int32_t>(gdiInfo.ulVertRes);
   session.sink = std::make_unique<GHostGdiSink>(
       static_cast<int32_t>(gdiInfo.ulHorzRes), static_cast<int32_t>(gdiInfo.ulVertRes),
       static_cast<int32_t>(gdiInfo.ulLogPixelsX), static_cast<int32_t>(gdiInfo.ulLogPixelsY));

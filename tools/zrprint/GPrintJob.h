@@ -95,6 +95,10 @@ class GPrintJob {
   void UsePrinterDevMode(std::vector<uint8_t> devMode) { printerDevMode_ = std::move(devMode); }
 
   int PagesSent() const { return pagesSent_; }
+  // The page's size in device pixels as the driver reported it (0 x 0 before
+  // the PDEV is enabled).
+  int32_t PageWidth() const { return pageWidth_; }
+  int32_t PageHeight() const { return pageHeight_; }
   bool Aborted() const { return aborted_; }
   uintmax_t BytesWritten() const { return bytesWritten_; }
   // Drawing calls the driver neither took nor had broken down for it, left
@@ -136,6 +140,8 @@ class GPrintJob {
   std::string modelFile_;
   Progress progress_;
   int pagesSent_ = 0;
+  int32_t pageWidth_ = 0;
+  int32_t pageHeight_ = 0;
   bool aborted_ = false;
   uintmax_t bytesWritten_ = 0;
   int engineCalls_ = 0;

@@ -7,6 +7,7 @@
 // AND target, the last one 24 rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -289,24 +290,29 @@ TEST_F(GNTBandAssemblyTest, BandImagesPutTogetherGiveTheUnbandedPage) {
     job.Draw(hdev_, page, f.format, DrawSamplePage, &tops);
     const std::vector<XLImage> images = DecodeXLImages(job.End());
     ASSERT_GE(tops.size(), 3u) << "the page is banded";
-    ASSERT_EQ(images.size(), tops.size());
+    // Each image is an inked piece of one band, ANDed onto the white page;
+    // what no piece covers is white on the unbanded page.
+    ASSERT_GE(images.size(), tops.size()) << "something is drawn in every band";
     XLRasterPage assembled(static_cast<uint32_t>(page.cx), static_cast<uint32_t>(page.cy));
     for (size_t i = 0; i < images.size(); ++i) {
-      EXPECT_EQ(images[i].error, "") << "band " << i;
-      EXPECT_EQ(images[i].rop, 0x88) << "band " << i;
-      EXPECT_EQ(images[i].y, tops[i]) << "band " << i;
-      EXPECT_EQ(images[i].destinationHeight, images[i].height) << "band " << i;
-      EXPECT_TRUE(assembled.Paint(images[i])) << "band " << i;
+      EXPECT_EQ(images[i].error, "") << "piece " << i;
+      EXPECT_EQ(images[i].rop, 0x88) << "piece " << i;
+      EXPECT_EQ(images[i].destinationHeight, images[i].height) << "piece " << i;
+      const auto band = std::upper_bound(tops.begin(), tops.end(), images[i].y) - 1;
+      const LONG bandEnd = band + 1 != tops.end() ? *(band + 1) : page.cy;
+      EXPECT_LE(images[i].y + static_cast<LONG>(images[i].height), bandEnd)
+          << "piece " << i << " stays in its band";
+      EXPECT_TRUE(assembled.Paint(images[i])) << "piece " << i;
     }
-    size_t uncovered = 0, twice = 0, different = 0, firstDifferent = expected.size();
+    size_t uncoveredInk = 0, twice = 0, different = 0, firstDifferent = expected.size();
     for (size_t at = 0; at < expected.size(); ++at) {
-      uncovered += assembled.layers[at] == 0 ? 1 : 0;
+      uncoveredInk += assembled.layers[at] == 0 && expected[at] != 0xFFFFFF ? 1 : 0;
       twice += assembled.layers[at] > 1 ? 1 : 0;
       if (assembled.pixels[at] != expected[at]) {
         if (different++ == 0) firstDifferent = at;
       }
     }
-    EXPECT_EQ(uncovered, 0u);
+    EXPECT_EQ(uncoveredInk, 0u);
     EXPECT_EQ(twice, 0u);
     EXPECT_EQ(different, 0u) << "first at (" << firstDifferent % page.cx << ", "
                              << firstDifferent / page.cx << ")";
@@ -317,31 +323,50 @@ TEST_F(GNTBandAssemblyTest, BandImagesPutTogetherGiveTheUnbandedPage) {
   }
 }
 
-TEST_F(GNTBandAssemblyTest, ALetterPageAt600DpiGoesOutAsFourImagesTheLastOf24Rows) {
+TEST_F(GNTBandAssemblyTest, ALetterPageAt600DpiIsCutIntoFourBandsAndSendsOnlyItsInk) {
   const SIZEL page{5100, 6600};
   for (ULONG format : {BMF_24BPP, BMF_1BPP}) {
     SCOPED_TRACE(format == BMF_1BPP ? "1 bit" : "24 bits");
     // Run-length rows (297: 3) and colour output for 24 bits (296: 0).
     std::vector<std::pair<int32_t, int32_t>> settings{{297, 3}};
     if (format == BMF_24BPP) settings.emplace_back(296, 0);
+    {
+      // Nothing drawn: the bands are white, and white ANDed on the page
+      // changes nothing, so nothing goes out.
+      BandedJob job(settings);
+      std::vector<LONG> tops;
+      job.Draw(hdev_, page, format, nullptr, &tops);
+      EXPECT_EQ(tops, (std::vector<LONG>{0, 2192, 4384, 6576}));
+      EXPECT_TRUE(DecodeXLImages(job.End(), false).empty());
+    }
+    // A black bar across rows 2000 to 2399, columns 1000 to 2999: a piece
+    // of the first band and one of the second, each cut to the bar's
+    // columns (the left edge on a 32-pixel boundary).
     BandedJob job(settings);
     std::vector<LONG> tops;
-    // Nothing drawn: the white bands still go out, to be ANDed on the page.
-    job.Draw(hdev_, page, format, nullptr, &tops);
+    job.Draw(
+        hdev_, page, format,
+        [](SURFOBJ* surface, LONG top) {
+          PATHOBJ* bar = Polygon({{1000, 2000}, {3000, 2000}, {3000, 2400}, {1000, 2400}}, top);
+          BRUSHOBJ* black = DdiCreateBrush(0x000000, surface, nullptr, nullptr, nullptr, 0);
+          DdiSetBrushRgb(black, 0x000000);
+          POINTL brushOrigin{0, -top};
+          EXPECT_TRUE(
+              DrvFillPath(surface, bar, nullptr, black, &brushOrigin, 0x0D0D, FP_WINDINGMODE));
+          DdiDeleteBrush(black);
+          EngDeletePath(bar);
+        },
+        &tops);
     const std::vector<XLImage> images = DecodeXLImages(job.End(), false);
-    EXPECT_EQ(tops, (std::vector<LONG>{0, 2192, 4384, 6576}));
-    ASSERT_EQ(images.size(), 4u);
-    const uint32_t heights[] = {2192, 2192, 2192, 24};
-    for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(images.size(), 2u);
+    const LONG pieceTops[] = {2000, 2192}, pieceBottoms[] = {2192, 2400};
+    for (size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(images[i].error, "") << i;
       EXPECT_EQ(images[i].rop, 0x88) << i;
-      EXPECT_FALSE(images[i].pattern);
-      EXPECT_EQ(images[i].x, 0) << i;
-      EXPECT_EQ(images[i].y, tops[i]) << i;
-      EXPECT_EQ(images[i].width, 5100u) << i;
-      EXPECT_EQ(images[i].height, heights[i]) << i;
-      EXPECT_EQ(images[i].destinationWidth, 5100u) << i;
-      EXPECT_EQ(images[i].destinationHeight, heights[i]) << i;
+      EXPECT_EQ(images[i].x, 992) << i;
+      EXPECT_EQ(images[i].width, 2008u) << i;
+      EXPECT_EQ(images[i].y, pieceTops[i]) << i;
+      EXPECT_EQ(static_cast<LONG>(images[i].height), pieceBottoms[i] - pieceTops[i]) << i;
       EXPECT_EQ(images[i].compressions, std::vector<int>(images[i].compressions.size(), 1)) << i;
     }
   }

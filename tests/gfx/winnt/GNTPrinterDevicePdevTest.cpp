@@ -346,8 +346,13 @@ TEST_P(PdevModes, ReportTheirColoursAndHalftoning) {
     EXPECT_EQ(device->ColorFromIndex(128), 0x808080u);
     EXPECT_EQ(device->ColorFromIndex(255), 0xFFFFFFu);
   }
-  // Past the table (or without one) an index is white.
-  EXPECT_EQ(device->ColorFromIndex(256), 0xFFFFFFu);
+  // Past the table an index is white; without one (a colour page, or a page
+  // of commands) the index is the colour.
+  if (device->GetColorTableCount() > 0) {
+    EXPECT_EQ(device->ColorFromIndex(256), 0xFFFFFFu);
+  } else {
+    EXPECT_EQ(device->ColorFromIndex(0x123456), 0x123456u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PdevModes, ::testing::ValuesIn(kModeCases),

@@ -85,15 +85,15 @@ GScriptDocument RasterPages(int copies) {
     }
     peaks[run] = DdiBitmapMemory().peakBytes - live;
     if (DdiBitmapMemory().liveBytes != live) std::_Exit(5);
-    // The page's raster: the band images' width and their heights added.
+    // The page's raster as the driver reported it; the job holds the inked
+    // pieces of its bands.
     const XLJob xl = DecodeXL(ReadWholeFile(options.output));
-    uint64_t width = 0, height = 0;
-    for (const XLImage& image : DecodeXLImages(xl.operators, false)) {
-      if (image.rop != 0x88) continue;
-      width = image.width;
-      height += image.height;
-    }
-    height /= static_cast<uint64_t>(copies[run] + 1);  // per page
+    size_t pieces = 0;
+    for (const XLImage& image : DecodeXLImages(xl.operators, false))
+      pieces += image.rop == 0x88 ? 1 : 0;
+    if (pieces == 0) std::_Exit(9);
+    const uint64_t width = static_cast<uint64_t>(job.PageWidth());
+    const uint64_t height = static_cast<uint64_t>(job.PageHeight());
     const uint64_t stride = (width * bytesPerPixel + 3) / 4 * 4;
     const uint64_t band = stride * (height / 3 + 10);
     std::fprintf(stderr, "%d page(s): page %llu x %llu, engine bitmap peak %llu, band limit %llu\n",

@@ -648,7 +648,7 @@ PageImages ImagesOf(const std::vector<const XLOperator*>& page) {
 
 }  // namespace
 
-TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsBandImages) {
+TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsPiecesOfBandImages) {
   // The sample, the scripts and a text script, in graphics modes 2 and 3 on
   // the monochrome model (8-bit grey bands) and the colour one (24 bits).
   const std::string samples = ZR_SAMPLES_DIR;
@@ -677,20 +677,21 @@ TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsBandImages) {
       const auto pages = Pages(xl);
       ASSERT_FALSE(pages.empty());
       for (const auto& page : pages) {
+        // The inked pieces of the bands go out under source AND target,
+        // white rows between them left out: mode 2 keeps its page as one
+        // band, mode 3 cuts a letter page at 600 dpi into bands of 2192 rows
+        // (a third of the page, a multiple of 16), and no piece is taller
+        // than its band.
+        // A page of text alone has nothing in its band in mode 2.
         const PageImages images = ImagesOf(page);
-        if (mode[0] == '2') {
-          // Mode 2 keeps its page as one band.
-          ASSERT_EQ(images.heights.size(), 1u);
-          EXPECT_GT(images.heights[0], 6000);
-          continue;
+        if (mode[0] == '3') EXPECT_FALSE(images.heights.empty());
+        int rows = 0;
+        for (const int height : images.heights) {
+          EXPECT_GT(height, 0);
+          EXPECT_LE(height, mode[0] == '2' ? 6600 : 2192);
+          rows += height;
         }
-        // A letter page at 600 dpi takes four bands of a multiple of 16
-        // rows, the last one the rest, each under source AND target.
-        ASSERT_EQ(images.heights.size(), 4u);
-        EXPECT_EQ(images.heights[0] % 16, 0);
-        for (size_t i = 1; i < 3; ++i) EXPECT_EQ(images.heights[i], images.heights[0]);
-        EXPECT_GT(images.heights[3], 0);
-        EXPECT_LE(images.heights[3], images.heights[0]);
+        EXPECT_LE(rows, 6600);
       }
     }
   }

@@ -148,7 +148,8 @@ TEST_F(ZrPrintSpooling, DuplexOptionSetsTheBindingTheDeviceDoesItself) {
 }
 
 TEST_F(ZrPrintSpooling, AnAbortedJobLeavesNoSpoolFile) {
-  EXPECT_EQ(Print(3, {"--reverse", "--abort-after-page", "2"}), 0) << Errors();
+  // The held pages go with the abort: nothing was printed (exit 4).
+  EXPECT_EQ(Print(3, {"--reverse", "--abort-after-page", "2"}), 4) << Errors();
   EXPECT_EQ(SpoolLeftovers(), std::vector<std::string>{});
 }
 
