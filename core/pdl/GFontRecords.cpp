@@ -74,6 +74,18 @@ uint32_t JapanesePlaceholderGlyph(GTTFont& font, GDownloadedFontBase& record, ui
   return 0;
 }
 
+bool GlyphFitsItsData(const uint8_t* data, uint32_t length) {
+  if (length == 0) return true;
+  if (data == nullptr || length < 10) return false;
+  const int32_t contours = static_cast<int16_t>(Big16(data));
+  if (contours < 0) return contours == -1;
+  // The header, a 16-bit end point per contour, the instructions' length and
+  // the instructions.
+  const uint64_t instructionsAt = 10 + 2 * static_cast<uint64_t>(contours);
+  if (instructionsAt + 2 > length) return false;
+  return instructionsAt + 2 + Big16(data + instructionsAt) <= length;
+}
+
 std::vector<uint32_t> CompositeComponents(const uint8_t* data, uint32_t length) {
   std::vector<uint32_t> components;
   if (data == nullptr || length < 10 || static_cast<int16_t>(Big16(data)) >= 0) return components;

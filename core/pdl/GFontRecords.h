@@ -45,3 +45,10 @@ uint32_t JapanesePlaceholderGlyph(GTTFont& font, GDownloadedFontBase& record, ui
 // The component glyphs a composite TrueType glyph's records name, read only
 // inside its `length` bytes; empty for a simple glyph.
 std::vector<uint32_t> CompositeComponents(const uint8_t* data, uint32_t length);
+
+// True when a TrueType glyph's `length` bytes hold what its header claims: a
+// simple glyph's contour ends and instructions lie inside them (a composite
+// glyph's components are read by CompositeComponents). An interpreter that
+// takes a glyph claiming thousands of contours in a few bytes may run out of
+// memory on the whole job.
+bool GlyphFitsItsData(const uint8_t* data, uint32_t length);

@@ -627,6 +627,10 @@ void GPostScript::SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, 
   const uint32_t start = kept.loca[glyph];
   const uint32_t end = kept.loca[glyph + 1];
   if (end <= start) return;
+  // A glyph that claims more than its bytes hold stays as the zeros its
+  // string was made of: an empty glyph, where the interpreter would fail the
+  // job on it.
+  if (end > kept.glyf.size() || !GlyphFitsItsData(kept.glyf.data() + start, end - start)) return;
   // The string that holds the glyph: the 'glyf' strings follow the tables'.
   const auto chunk =
       std::upper_bound(kept.chunks.begin(), kept.chunks.end() - 1, start) - kept.chunks.begin() - 1;

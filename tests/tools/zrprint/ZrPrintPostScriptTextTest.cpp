@@ -136,3 +136,55 @@ TEST_F(ZrPrintPostScriptText, FallbackFontPrintsCodesAbove255) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Big32(const std::string& bytes, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8 |
+         static_cast<uint8_t>(bytes[at + 3]);
+}
+uint32_t Big16(const std::string& bytes, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 8 |
+         static_cast<uint8_t>(bytes[at + 1]);
+}
+
+// The offset of a table in a TrueType file; 0 when it has none.
+uint32_t TableOffset(const std::string& font, const char* tag) {
+  const uint32_t tables = Big16(font, 4);
+  for (uint32_t i = 0; i < tables; ++i) {
+    if (font.compare(12 + 16 * i, 4, tag) == 0) return Big32(font, 12 + 16 * i + 8);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// DejaVu Sans with glyph 36 ('A') claiming 32,767 contours in its few bytes:
+// sent as it is in a Type 42 font, the interpreter runs out of memory and
+// drops the job. The glyph goes out empty and the rest of the text prints.
+TEST_F(ZrPrintPostScriptText, AGlyphClaimingMoreThanItHoldsDoesNotStopTheJob) {
+  std::string font = ReadWholeFile(kSans);
+  const uint32_t head = TableOffset(font, "head"), loca = TableOffset(font, "loca"),
+                 glyf = TableOffset(font, "glyf");
+  ASSERT_TRUE(head != 0 && loca != 0 && glyf != 0);
+  const uint32_t glyph = 36;
+  const uint32_t at = glyf + (Big16(font, head + 50) == 0 ? 2 * Big16(font, loca + 2 * glyph)
+                                                          : Big32(font, loca + 4 * glyph));
+  font[at] = 0x7F;
+  font[at + 1] = static_cast<char>(0xFF);
+  const auto damaged = dir_.Path() / "damaged.ttf";
+  std::ofstream(damaged, std::ios::binary) << font;
+  const std::string job = Print(std::string(R"({"pages": [{"operations": [
+    {"op": "text", "font": ")") + damaged.string() +
+                                    R"(", "size": 36, "at": [72, 120], "string": "ABC"}
+  ]}]})",
+                                {"--ps-fonts", "type42"});
+  EXPECT_NE(job.find("/FontType 42 def"), std::string::npos);
+  const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, "damaged");
+  ASSERT_EQ(pages.size(), 1u);
+  // B and C, about 24 points each, follow the empty A.
+  const Box rest = InkBox(pages[0], 90, 80, 160, 130);
+  EXPECT_GT(rest.right - rest.left, 30) << "no ink for B and C";
+}
