@@ -126,11 +126,58 @@ HWND FindControl(UiSheet* sheet, const nlohmann::json& action) {
   return nullptr;
 }
 
+bool IsUnsigned(const nlohmann::json& action, const char* field) {
+  const auto found = action.find(field);
+  return found != action.end() && found->is_number_unsigned();
+}
+
+bool IsInteger(const nlohmann::json& action, const char* field) {
+  const auto found = action.find(field);
+  return found != action.end() && found->is_number_integer();
+}
+
 }  // namespace
 
-std::future<GSheetAnswer> GSheetRequests::Submit(nlohmann::json action) {
+bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
+  if (!action.is_object() || !action.contains("action") || !action["action"].is_string()) {
+    *error = "the body is not an action";
+    return false;
+  }
+  const std::string name = action["action"].get<std::string>();
+  const auto fail = [&](const std::string& needs) {
+    *error = "'" + name + "' needs " + needs;
+    return false;
+  };
+  if (name == "state" || name == "ok" || name == "cancel" || name == "apply" || name == "help")
+    return true;
+  if (name == "open") {
+    const auto sheet = action.find("sheet");
+    if (sheet == action.end() || !sheet->is_string() ||
+        (*sheet != "document" && *sheet != "device"))
+      return fail("\"sheet\": \"document\" or \"device\"");
+    return true;
+  }
+  if (name == "page") return IsUnsigned(action, "page") || fail("a page number");
+  if (name != "click" && name != "type" && name != "select" && name != "spin") {
+    *error = "unknown action";
+    return false;
+  }
+  if (!IsUnsigned(action, "page") || !IsUnsigned(action, "control"))
+    return fail("a page number and a control id");
+  if (name == "type") {
+    const auto text = action.find("text");
+    if (text == action.end() || !text->is_string()) return fail("a text");
+  }
+  if (name == "select" && !IsInteger(action, "index")) return fail("an item index");
+  if (name == "spin" && !IsInteger(action, "delta")) return fail("a delta");
+  return true;
+}
+
+std::future<GSheetAnswer> GSheetRequests::Queue(nlohmann::json action,
+                                                std::shared_ptr<std::atomic<int>> claim) {
   GSheetRequest request;
   request.action = std::move(action);
+  request.claim = std::move(claim);
   std::future<GSheetAnswer> answer = request.answer.get_future();
   std::lock_guard<std::mutex> guard(mutex_);
   if (closed_) {
@@ -142,21 +189,42 @@ std::future<GSheetAnswer> GSheetRequests::Submit(nlohmann::json action) {
   return answer;
 }
 
+GSheetAnswer GSheetRequests::Ask(nlohmann::json action, std::chrono::milliseconds wait) {
+  auto claim = std::make_shared<std::atomic<int>>(kQueued);
+  std::future<GSheetAnswer> answer = Queue(std::move(action), claim);
+  if (answer.wait_for(wait) == std::future_status::ready) return answer.get();
+  int queued = kQueued;
+  const std::string seconds = std::to_string(wait.count() / 1000);
+  if (claim->compare_exchange_strong(queued, kWithdrawn))
+    return Refuse(503, "the sheets did not take the request within " + seconds +
+                           " s (a dialog is busy); nothing was done");
+  return Refuse(503, "the sheets did not finish the request within " + seconds +
+                         " s (a dialog is busy); it may still take effect");
+}
+
 bool GSheetRequests::Next(GSheetRequest* request, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!ready_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                       [&] { return !queue_.empty(); }))
-    return false;
-  *request = std::move(queue_.front());
-  queue_.pop_front();
-  return true;
+  for (;;) {
+    if (!ready_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return false;
+    GSheetRequest next = std::move(queue_.front());
+    queue_.pop_front();
+    int queued = kQueued;
+    if (next.claim->compare_exchange_strong(queued, kTaken)) {
+      *request = std::move(next);
+      return true;
+    }
+  }
 }
 
 void GSheetRequests::Close() {
   std::lock_guard<std::mutex> guard(mutex_);
   closed_ = true;
-  for (GSheetRequest& request : queue_)
-    request.answer.set_value(Refuse(503, "the sheets are closing"));
+  for (GSheetRequest& request : queue_) {
+    int queued = kQueued;
+    if (request.claim->compare_exchange_strong(queued, kTaken))
+      request.answer.set_value(Refuse(503, "the sheets are closing"));
+  }
   queue_.clear();
 }
 
@@ -189,6 +257,11 @@ bool GSheetSession::Load(std::string* error) {
   // The sheets' modal loop: the page's requests work the open sheet until
   // it closes.
   UiSetSheetDriver([this](UiSheet* sheet) {
+    // The sheet is gone once this returns, however it returns.
+    struct GForgetSheet {
+      UiSheet*& sheet;
+      ~GForgetSheet() { sheet = nullptr; }
+    } forget{sheet_};
     sheet_ = sheet;
     sheetClosed_ = false;
     if (opening_ != nullptr) {
@@ -196,7 +269,6 @@ bool GSheetSession::Load(std::string* error) {
       opening_.reset();
     }
     Serve(*requests_, *stop_);
-    sheet_ = nullptr;
   });
   return true;
 }
@@ -210,23 +282,50 @@ void GSheetSession::Run(GSheetRequests& requests, const std::function<bool()>& s
 void GSheetSession::Serve(GSheetRequests& requests, const std::function<bool()>& stop) {
   while (!stop() && !(sheet_ != nullptr && sheetClosed_)) {
     GSheetRequest request;
-    if (requests.Next(&request, 100)) Handle(request);
+    if (!requests.Next(&request, 100)) continue;
+    try {
+      Handle(request);
+    } catch (const std::exception& failure) {
+      Fail(request, failure.what());
+    } catch (...) {
+      Fail(request, "an unknown failure");
+    }
+  }
+}
+
+void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
+  message_ = "the sheet failed (" + reason + ") and was closed";
+  // A sheet in an unknown state is cancelled, so that it goes down the
+  // usual way once the driver's call returns.
+  if (sheet_ != nullptr && !sheetClosed_) {
+    try {
+      UiSheetCancel(sheet_);
+    } catch (...) {
+    }
+    sheetClosed_ = true;
+  }
+  // The request may have been moved to be answered later; then it has no
+  // promise left here.
+  try {
+    request.answer.set_value(Refuse(500, message_));
+  } catch (const std::future_error&) {
   }
 }
 
 void GSheetSession::Handle(GSheetRequest& request) {
   const nlohmann::json& action = request.action;
-  const std::string name = action.value("action", "");
+  std::string error;
+  if (!IsWellFormedAction(action, &error)) {
+    request.answer.set_value(Refuse(400, error));
+    return;
+  }
+  const std::string name = action["action"].get<std::string>();
   if (name == "state") {
     request.answer.set_value({200, State()});
     return;
   }
   if (name == "open") {
-    const std::string sheet = action.value("sheet", "");
-    if (sheet != "document" && sheet != "device") {
-      request.answer.set_value(Refuse(400, "no such sheet"));
-      return;
-    }
+    const std::string sheet = action["sheet"].get<std::string>();
     if (sheet_ != nullptr) {
       request.answer.set_value(Refuse(409, "a sheet is open already"));
       return;

@@ -10,6 +10,8 @@
 // through a queue (GSheetRequests) that the HTTP server's threads fill.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,25 +36,44 @@ struct GSheetAnswer {
 struct GSheetRequest {
   nlohmann::json action;
   std::promise<GSheetAnswer> answer;
+  // kQueued until the main thread takes the request or its asker gives up
+  // on it, whichever comes first.
+  std::shared_ptr<std::atomic<int>> claim;
 };
 
 // The queue between the server's threads and the main thread.
 class GSheetRequests {
  public:
-  // Queues the action; the future holds its answer. After Close every
-  // request is answered at once with 503.
-  std::future<GSheetAnswer> Submit(nlohmann::json action);
+  // Queues the action and waits up to `wait` for its answer. When the main
+  // thread has not taken the request by then (a dialog is busy), the request
+  // is withdrawn and never runs; either way the answer is then 503. After
+  // Close every request is answered at once with 503.
+  GSheetAnswer Ask(nlohmann::json action, std::chrono::milliseconds wait);
   // The next request, waiting up to `milliseconds`; false when none came.
+  // Requests their askers gave up on are skipped.
   bool Next(GSheetRequest* request, int milliseconds);
   // Answers what is queued with 503 and refuses what comes later.
   void Close();
 
+  static constexpr int kQueued = 0;
+  static constexpr int kTaken = 1;
+  static constexpr int kWithdrawn = 2;
+
  private:
+  std::future<GSheetAnswer> Queue(nlohmann::json action, std::shared_ptr<std::atomic<int>> claim);
+
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<GSheetRequest> queue_;
   bool closed_ = false;
 };
+
+// Whether `action` has the fields its kind needs, of the types it needs
+// ("open": "sheet" "document" or "device"; "page": an unsigned "page";
+// "click", "type", "select", "spin": unsigned "page" and "control", and a
+// string "text", an integer "index" or "delta"); false and the reason when
+// it has not. Whether the page or control exists is not checked here.
+bool IsWellFormedAction(const nlohmann::json& action, std::string* error);
 
 class GSheetSession {
  public:
@@ -76,7 +97,11 @@ class GSheetSession {
   // Serves requests until the open sheet closes (or, with no sheet, until
   // `stop` answers true).
   void Serve(GSheetRequests& requests, const std::function<bool()>& stop);
+  // Answers a request; a failure it throws is answered by Fail.
   void Handle(GSheetRequest& request);
+  // Answers a request whose handling threw with 500 and closes the open
+  // sheet (cancelled), which then goes down the usual way.
+  void Fail(GSheetRequest& request, const std::string& reason);
   // An action on the open sheet; the answer, or false when the request was
   // kept to be answered once the sheet has closed.
   bool Act(const nlohmann::json& action, GSheetAnswer* answer);

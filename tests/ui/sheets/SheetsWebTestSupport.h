@@ -47,7 +47,10 @@ class SheetsWebEnvironment {
   ScopedTemporaryDirectory drivers_;
   ScopedTemporaryDirectory work_;
   ScopedEnvironmentVariable driverDirectory_;
-  ScopedEnvironmentVariable modes_{"ZR_TEST_UIEXT", "zrtestuiext-second.so=0"};
+  // The first extension builds the real pages and traps Help (see
+  // TestUIExtension.cpp); the second builds none.
+  ScopedEnvironmentVariable modes_{"ZR_TEST_UIEXT",
+                                   "zrtestuiext-second.so=0;libzrtestuiext.so=trap"};
   pid_t sheets_ = -1;
   std::string address_;
   std::string token_;
