@@ -172,14 +172,18 @@ std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
 bool ReplaceFile(const std::filesystem::path& path, const std::vector<char>& bytes) {
   std::filesystem::path temporary = path;
   temporary += ".new";
+  std::error_code error;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+    out.close();
+    if (out) {
+      std::filesystem::rename(temporary, path, error);
+      if (!error) return true;
+    }
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  std::filesystem::remove(temporary, error);
+  return false;
 }
 
 // Holds windows/.lock locked: one process at a time reads and rewrites what

@@ -77,6 +77,46 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
   return done;
 }
 
+// A name beside `target` for a file being written, unique to this process
+// and call.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+  std::mt19937_64 random(std::random_device{}());
+  return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
+                                 "." + std::to_string(random() & 0xFFFFFF) + ".partial");
+}
+
+// Whether the two files hold the same bytes.
+bool SameContents(const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::error_code code;
+  const uintmax_t size = std::filesystem::file_size(one, code);
+  if (code || std::filesystem::file_size(other, code) != size || code) return false;
+  std::ifstream a(one, std::ios::binary), b(other, std::ios::binary);
+  char left[8192], right[8192];
+  while (a && b) {
+    a.read(left, sizeof(left));
+    b.read(right, sizeof(right));
+    if (a.gcount() != b.gcount() || !std::equal(left, left + a.gcount(), right)) return false;
+  }
+  return a.eof() && b.eof();
+}
+
+// Puts a copy of the model file `source` at `target`, which other processes
+// sharing the settings root may be reading: the copy is written under a
+// temporary name and renamed into place, so a reader sees the old file or
+// the new one whole, never a part; a target that already holds the same
+// bytes is left alone. On failure nothing new stays (no partial file).
+bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                    std::error_code* code) {
+  if (SameContents(source, target)) return true;
+  const std::filesystem::path temporary = TemporaryBeside(target);
+  std::filesystem::copy_file(source, temporary, *code);
+  if (!*code) std::filesystem::rename(temporary, target, *code);
+  if (!*code) return true;
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return false;
+}
+
 // Installed printers outlive the program only under a settings root the
 // programs share; without one each run has a private root that goes with it.
 bool HasSharedSettingsRoot(std::string* error) {
@@ -103,9 +143,7 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   const std::string folder = InstalledModelDirectory();
   std::error_code code;
   if (folder.empty() || (std::filesystem::create_directories(folder, code), code) ||
-      (std::filesystem::copy_file(file, std::filesystem::path(folder) / (modelName + ".zrm"),
-                                  std::filesystem::copy_options::overwrite_existing, code),
-       code)) {
+      !PlaceModelFile(file, std::filesystem::path(folder) / (modelName + ".zrm"), &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
              (code ? " (" + code.message() + ")" : std::string());
     return false;
@@ -207,10 +245,7 @@ bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std:
 bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& record,
                       std::string* error) {
   const std::filesystem::path target(path);
-  std::mt19937_64 random(std::random_device{}());
-  const std::filesystem::path temporary =
-      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
-                              "." + std::to_string(random() & 0xFFFFFF) + ".partial");
+  const std::filesystem::path temporary = TemporaryBeside(target);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(record.data()),

@@ -8,7 +8,10 @@
 //
 // The model file goes with the printer: installing copies it into the
 // root's models folder, and the programs point the driver's user interface
-// (ZR_MODEL_DIR) there.
+// (ZR_MODEL_DIR) there. Processes sharing the root install and print at the
+// same time: the copy is written under a temporary name and renamed into
+// place (a copy with the same bytes is left alone), so none of them reads a
+// model file half written, and a failed copy leaves nothing behind.
 #pragma once
 
 #include <cstdint>
