@@ -1,5 +1,7 @@
 #include "zrprint/GInstalledPrinter.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
+#include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinSettingsRoot.h"
@@ -214,6 +217,68 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
   if (info->pDevMode == nullptr || GPrinterDevMode::IsOwnDevMode(info->pDevMode) == 0) return {};
   const auto* bytes = reinterpret_cast<const uint8_t*>(info->pDevMode);
   return std::vector<uint8_t>(bytes, bytes + DevModeLayout::kTotalSize);
+}
+
+namespace {
+
+// Printer `name`'s file `extension` in the settings root's printers folder
+// (made when missing): the name as a file name, letters and digits as they
+// are and anything else as %XX. Empty without a root.
+std::filesystem::path PrinterFile(const std::string& name, const char* extension) {
+  const std::string root = WinSettingsRoot();
+  if (root.empty()) return {};
+  std::string file;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      file.push_back(static_cast<char>(c));
+    } else {
+      file += {'%', kHex[c >> 4], kHex[c & 0xF]};
+    }
+  }
+  const std::filesystem::path folder = std::filesystem::path(root) / "printers";
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  return folder / (file + extension);
+}
+
+}  // namespace
+
+uint64_t PrinterSettingsGeneration(const std::string& name) {
+  const std::filesystem::path file = PrinterFile(name, ".generation");
+  uint64_t generation = 0;
+  if (!file.empty()) std::ifstream(file) >> generation;
+  return generation;
+}
+
+bool CountPrinterSettingsChange(const std::string& name) {
+  const std::filesystem::path file = PrinterFile(name, ".generation");
+  if (file.empty()) return false;
+  const std::string next = std::to_string(PrinterSettingsGeneration(name) + 1);
+  const std::filesystem::path temporary = TemporaryBeside(file);
+  std::error_code code;
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << next;
+    out.close();
+    if (out) std::filesystem::rename(temporary, file, code);
+    if (out && !code) return true;
+  }
+  std::filesystem::remove(temporary, code);
+  return false;
+}
+
+GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) {
+  const std::filesystem::path file = PrinterFile(name, ".lock");
+  if (file.empty()) return;
+  descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor_ < 0) return;
+  while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+GPrinterSettingsLock::~GPrinterSettingsLock() {
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error) {

@@ -264,8 +264,17 @@ bool GSheetSession::Load(std::string* error) {
     } forget{sheet_};
     sheet_ = sheet;
     sheetClosed_ = false;
+    // What the device sheet shows was read from the stored settings as it
+    // opened (the driver may store them as it opens, too).
+    if (sheetKind_ == "device") openedGeneration_ = PrinterSettingsGeneration(printerName_);
     if (opening_ != nullptr) {
-      opening_->answer.set_value({200, State()});
+      GSheetAnswer answer{200, State()};
+      if (!reloadError_.empty()) {
+        answer.status = 409;
+        answer.body["error"] = reloadError_;
+        reloadError_.clear();
+      }
+      opening_->answer.set_value(std::move(answer));
       opening_.reset();
     }
     Serve(*requests_, *stop_);
@@ -331,18 +340,25 @@ void GSheetSession::Handle(GSheetRequest& request) {
       return;
     }
     opening_ = std::make_unique<GSheetRequest>(std::move(request));
-    sheetKind_ = sheet;
     message_.clear();
-    if (sheet == "document") {
-      OpenDocumentSheet();
-    } else {
-      OpenDeviceSheet();
-    }
-    sheetKind_.clear();
-    if (opening_ != nullptr) {
-      // The driver showed no sheet.
-      opening_->answer.set_value(Refuse(409, message_));
-      opening_.reset();
+    for (;;) {
+      sheetKind_ = sheet;
+      if (sheet == "document") {
+        OpenDocumentSheet();
+      } else {
+        OpenDeviceSheet();
+      }
+      sheetKind_.clear();
+      if (opening_ != nullptr) {
+        // The driver showed no sheet.
+        opening_->answer.set_value(Refuse(409, message_));
+        opening_.reset();
+        reloadError_.clear();
+      }
+      if (reloadError_.empty()) break;
+      // A stale Apply closed the sheet: it opens again from the stored
+      // settings, and the refused request is answered once it shows.
+      opening_ = std::move(closing_);
     }
     if (closing_ != nullptr) {
       closing_->answer.set_value({200, State()});
@@ -364,17 +380,40 @@ void GSheetSession::Handle(GSheetRequest& request) {
 
 bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
   const std::string name = action.value("action", "");
+  // The device sheet writes the printer's settings, which another program
+  // sharing the root may have changed since this sheet read them: its view
+  // would undo that change. It writes only over what it read, holding the
+  // printer's settings lock from the comparison until the driver stored
+  // what it writes (for OK, until the driver's call returned).
+  if (sheetKind_ == "device" && (name == "ok" || name == "apply")) {
+    settingsLock_ = std::make_unique<GPrinterSettingsLock>(printerName_);
+    if (PrinterSettingsGeneration(printerName_) != openedGeneration_) {
+      reloadError_ = "the printer's settings changed since this sheet was opened";
+      message_ = reloadError_ + "; it shows them again";
+      UiSheetCancel(sheet_);
+      sheetClosed_ = true;
+      return false;
+    }
+  }
   if (name == "ok" || name == "cancel") {
     if (name == "ok" && !UiSheetOk(sheet_)) {
+      settingsLock_.reset();
       *answer = Refuse(409, "the page kept the sheet open");
       return true;
     }
     if (name == "cancel") UiSheetCancel(sheet_);
+    if (name == "ok" && sheetKind_ == "device") CountPrinterSettingsChange(printerName_);
     sheetClosed_ = true;
     return false;
   }
   if (name == "apply") {
-    if (!UiSheetApply(sheet_)) {
+    const bool applied = UiSheetApply(sheet_);
+    if (sheetKind_ == "device") {
+      if (applied) CountPrinterSettingsChange(printerName_);
+      openedGeneration_ = PrinterSettingsGeneration(printerName_);
+      settingsLock_.reset();
+    }
+    if (!applied) {
       *answer = Refuse(409, "the page refused to apply");
       return true;
     }
@@ -464,10 +503,12 @@ void GSheetSession::OpenDocumentSheet() {
 
 void GSheetSession::OpenDeviceSheet() {
   const BOOL result = printerProperties_(nullptr, printer_);
+  settingsLock_.reset();
   if (opening_ != nullptr) {
     message_ = "the driver showed no device sheet";
     return;
   }
+  if (!reloadError_.empty()) return;
   message_ = result ? "the printer's settings were stored" : "the device sheet was cancelled";
 }
 

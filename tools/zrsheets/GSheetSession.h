@@ -25,6 +25,7 @@
 
 #include "win32/WinLoader.h"
 #include "winui/WinPropertySheet.h"
+#include "zrprint/GInstalledPrinter.h"
 
 // An answer to one request: an HTTP status and a JSON body.
 struct GSheetAnswer {
@@ -132,4 +133,11 @@ class GSheetSession {
   // that closed it (answered once the driver's call returned).
   std::unique_ptr<GSheetRequest> opening_;
   std::unique_ptr<GSheetRequest> closing_;
+  // The count of the printer's settings changes when the device sheet read
+  // them (PrinterSettingsGeneration), the lock held while its OK or Apply
+  // writes them, and the refusal of an Apply over settings changed since,
+  // answered once the sheet shows again.
+  uint64_t openedGeneration_ = 0;
+  std::unique_ptr<GPrinterSettingsLock> settingsLock_;
+  std::string reloadError_;
 };

@@ -258,6 +258,62 @@ TEST_F(ZrSheetsHttpTest, AFailingDialogClosesItsSheetAndAStuckOneHoldsNoRequest)
   EXPECT_EQ(environment_.SheetsErrors(), "");
 }
 
+TEST_F(ZrSheetsHttpTest, TwoSessionsOnOnePrinterNeverUndoEachOther) {
+  ASSERT_TRUE(environment_.StartOtherSheets()) << environment_.SheetsErrors();
+  httplib::Client other("127.0.0.1", environment_.OtherPort());
+  other.set_read_timeout(30, 0);
+  const httplib::Headers otherToken{{"X-Zr-Token", environment_.OtherToken()}};
+  const auto otherAct = [&](const std::string& body, nlohmann::json* answer = nullptr) {
+    auto result = other.Post("/action", otherToken, body, "application/json");
+    if (!result) return -1;
+    if (answer != nullptr) *answer = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  const auto trayTicked = [](const nlohmann::json& state) {
+    return state["sheet"]["pages"][0]["controls"][0]["checked"] == true;
+  };
+  const std::string openDevice = R"({"action":"open","sheet":"device"})";
+  const std::string tickTray = R"({"action":"click","page":0,"control":20})";
+
+  // Both show Tray 3 not installed; this one installs it.
+  nlohmann::json mine, theirs;
+  ASSERT_EQ(Act(openDevice, &mine), 200);
+  ASSERT_EQ(otherAct(openDevice, &theirs), 200);
+  ASSERT_FALSE(trayTicked(mine));
+  ASSERT_FALSE(trayTicked(theirs));
+  ASSERT_EQ(Act(tickTray), 200);
+  ASSERT_EQ(Act(R"({"action":"apply"})"), 200);
+
+  // The other's Apply and OK over its stale view are refused, and its sheet
+  // shows the stored settings again.
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    nlohmann::json refused;
+    EXPECT_EQ(otherAct(press, &refused), 409) << press << ": " << refused.dump();
+    EXPECT_EQ(refused.value("error", ""),
+              "the printer's settings changed since this sheet was opened");
+    EXPECT_EQ(refused["sheet"]["kind"], "device") << press;
+    EXPECT_TRUE(trayTicked(refused)) << press << ": reloaded";
+    if (std::string(press).find("apply") != std::string::npos) {
+      // Changed again here, so the reloaded view is stale in turn.
+      ASSERT_EQ(Act(tickTray), 200);
+      ASSERT_EQ(Act(R"({"action":"apply"})"), 200);
+      ASSERT_EQ(Act(tickTray), 200);
+      ASSERT_EQ(Act(R"({"action":"apply"})"), 200);
+    }
+  }
+  // On the fresh view its own change goes through, and this one's next
+  // Apply is refused in turn.
+  ASSERT_EQ(otherAct(R"({"action":"apply"})"), 200);
+  ASSERT_EQ(otherAct(tickTray), 200);
+  ASSERT_EQ(otherAct(R"({"action":"ok"})"), 200);
+  nlohmann::json refused;
+  EXPECT_EQ(Act(R"({"action":"apply"})", &refused), 409) << refused.dump();
+  EXPECT_FALSE(trayTicked(refused)) << "the other removed Tray 3";
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
 TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {
   ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})"), 200);
   ASSERT_EQ(Act(R"({"action":"type","page":0,"control":10,"text":"7"})"), 200);
