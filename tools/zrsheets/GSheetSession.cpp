@@ -189,6 +189,10 @@ std::future<GSheetAnswer> GSheetRequests::Queue(nlohmann::json action,
   return answer;
 }
 
+std::future<GSheetAnswer> GSheetRequests::Submit(nlohmann::json action) {
+  return Queue(std::move(action), std::make_shared<std::atomic<int>>(kQueued));
+}
+
 GSheetAnswer GSheetRequests::Ask(nlohmann::json action, std::chrono::milliseconds wait) {
   auto claim = std::make_shared<std::atomic<int>>(kQueued);
   std::future<GSheetAnswer> answer = Queue(std::move(action), claim);

@@ -45,6 +45,9 @@ struct GSheetRequest {
 // The queue between the server's threads and the main thread.
 class GSheetRequests {
  public:
+  // Queues the action; the future holds its answer once the session has
+  // served it (for a caller that runs the session itself afterwards).
+  std::future<GSheetAnswer> Submit(nlohmann::json action);
   // Queues the action and waits up to `wait` for its answer. When the main
   // thread has not taken the request by then (a dialog is busy), the request
   // is withdrawn and never runs; either way the answer is then 503. After
