@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "zrsheets/GSheetSession.h"
+#include "zrsheets/GSheetRequests.h"
 
 namespace httplib {
 class Server;
