@@ -76,7 +76,13 @@ std::future<GSheetAnswer> GSheetRequests::Submit(nlohmann::json action) {
 GSheetAnswer GSheetRequests::Ask(nlohmann::json action, std::chrono::milliseconds wait) {
   auto claim = std::make_shared<std::atomic<int>>(kQueued);
   std::future<GSheetAnswer> answer = Queue(std::move(action), claim);
-  if (answer.wait_for(wait) == std::future_status::ready) return answer.get();
+  if (answer.wait_for(wait) == std::future_status::ready) {
+    try {
+      return answer.get();
+    } catch (const std::future_error&) {
+      return Refuse(503, "the sheets dropped the request");
+    }
+  }
   int queued = kQueued;
   const std::string seconds = std::to_string(wait.count() / 1000);
   if (claim->compare_exchange_strong(queued, kWithdrawn))

@@ -213,12 +213,17 @@ void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
     }
     sheetClosed_ = true;
   }
-  // The request may have been moved to be answered later; then it has no
-  // promise left here.
-  try {
-    request.answer.set_value(Refuse(500, message_));
-  } catch (const std::future_error&) {
+  // The request may have been moved to be answered later (as the one that
+  // opens or closes the sheet); it is answered wherever it is now.
+  for (GSheetRequest* pending : {&request, opening_.get(), closing_.get()}) {
+    if (pending == nullptr) continue;
+    try {
+      pending->answer.set_value(Refuse(500, message_));
+    } catch (const std::future_error&) {
+    }
   }
+  opening_.reset();
+  closing_.reset();
 }
 
 void GSheetSession::Handle(GSheetRequest& request) {
