@@ -1,6 +1,7 @@
 #include "zrprint/GInstalledPrinter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -88,6 +89,29 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
                                  "." + std::to_string(random() & 0xFFFFFF) + ".partial");
 }
 
+// Removes the temporaries TemporaryBeside made in `folder` for processes that
+// no longer run (killed while they wrote): ".NAME.PID.RANDOM.partial".
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  std::error_code code;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 10 || name[0] != '.' || !name.ends_with(".partial")) continue;
+    const std::string stem = name.substr(0, name.size() - 8);  // without ".partial"
+    const size_t random = stem.rfind('.');
+    const size_t process =
+        random == std::string::npos ? std::string::npos : stem.rfind('.', random - 1);
+    if (process == std::string::npos || process == 0) continue;
+    const std::string digits = stem.substr(process + 1, random - process - 1);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (owner > 0 && (::kill(owner, 0) == 0 || errno == EPERM)) continue;  // still writing
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
 // Whether the two files hold the same bytes.
 bool SameContents(const std::filesystem::path& one, const std::filesystem::path& other) {
   std::error_code code;
@@ -110,6 +134,7 @@ bool SameContents(const std::filesystem::path& one, const std::filesystem::path&
 // bytes is left alone. On failure nothing new stays (no partial file).
 bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::error_code* code) {
+  RemoveStaleTemporaries(target.parent_path());
   if (SameContents(source, target)) return true;
   const std::filesystem::path temporary = TemporaryBeside(target);
   std::filesystem::copy_file(source, temporary, *code);

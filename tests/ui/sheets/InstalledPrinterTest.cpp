@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,12 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
     EXPECT_FALSE(std::filesystem::exists(SettingsRoot() / "models" / "office-uitest.zrm"))
         << c.name;
   }
-  // With room again the same install succeeds.
+  // With room again the same install succeeds, and clears what an install
+  // killed while it copied left (its process has ended; pid 4194305 is past
+  // the largest the kernel hands out).
+  const std::filesystem::path killed =
+      SettingsRoot() / "models" / ".office-uitest.zrm.4194305.77.partial";
+  std::ofstream(killed) << "half a model";
   EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
 }
