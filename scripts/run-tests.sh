@@ -4,8 +4,9 @@
 # and runs them all; the benchmarks are built too and run once as a smoke test
 # (no figure checked), so they keep building, and the fuzz targets are built
 # (with the standalone driver under gcc) and each runs a few seconds on its
-# seeds as a test (about a minute in all). The setup adds Chromium, which
-# the web view's browser test drives headless.
+# seeds as a test (about a minute in all). The tests that start threads are
+# then built and run once more under ThreadSanitizer. The setup adds
+# Chromium, which the web view's browser test drives headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
@@ -18,3 +19,10 @@ cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+# The programs' threads once more under ThreadSanitizer: only the small
+# program of the tests that start threads and the libraries it links are
+# built in this tree (a minute or two), and any report fails the run.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread >/dev/null
+cmake --build build/tsan --target zrthread_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt \
+  build/tsan/bin/zrthread_tests --gtest_color=no

@@ -5,7 +5,6 @@
 #include <ios>
 
 #include "device/GAttributeBase.h"
-#include "foundation/GKindCast.h"
 #include "rw/RWFile.h"
 
 // Disposes of an object a container refused. Only an object handed over and
@@ -18,7 +17,7 @@ inline void DisposeRefused(GObjectBase* object) {
 // The object as an attribute, or null when it is none (a restored composite
 // may hold children that never passed the kind test).
 inline GAttributeBase* AsAttribute(GObjectBase* object) {
-  return GKindCast<GAttributeBase>(object);
+  return dynamic_cast<GAttributeBase*>(object);
 }
 
 // GRestoreOwned over a record file: the file read as a portable stream.

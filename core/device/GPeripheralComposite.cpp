@@ -10,7 +10,6 @@
 #include "device/GPeripheralProxy.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
-#include "foundation/GKindCast.h"
 #include "foundation/GStringConversion.h"
 #include "graphics/GCommandBase.h"
 
@@ -21,7 +20,9 @@ namespace {
 GState* NewPeripheralState() { return new GState(AttributeId::kPeripheralState); }
 GConfiguration* NewConfiguration() { return new GConfiguration(AttributeId::kConfiguration); }
 
-GPeripheralBase* AsPeripheral(GObjectBase* object) { return GKindCast<GPeripheralBase>(object); }
+GPeripheralBase* AsPeripheral(GObjectBase* object) {
+  return dynamic_cast<GPeripheralBase*>(object);
+}
 
 // 1 when both are absent, or both present and the same.
 int SameOrBothAbsent(const GObjectBase* a, const GObjectBase* b) {

@@ -1,29 +1,21 @@
 #include "ddi/DdiSemaphore.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <new>
 
 #include "ddi/DdiLock.h"
 
-namespace {
-
-// Each thread's own byte: its address tells the running thread from every
-// other live one without a call into the thread library. (The engine
-// library is loaded with the program, so its thread-local data sits at a
-// fixed offset from the thread pointer.)
-thread_local char tThreadMark __attribute__((tls_model("initial-exec")));
-
-const void* Self() { return &tThreadMark; }
-
-}  // namespace
-
-// A plain lock with its owner beside it. Only the owning thread ever writes
-// its own mark into `owner`, so a thread that reads its own mark there holds
-// the semaphore and only counts the nesting; relaxed order is enough for
-// that test, and the lock orders everything the holders do.
+// A plain lock with its owner beside it (pthread_self of the holding thread,
+// 0 while none holds it: the C library never gives a thread the id 0). Only
+// the owning thread ever writes its own id into `owner`, so a thread that
+// reads its own id there holds the semaphore and only counts the nesting;
+// relaxed order is enough for that test, and the lock orders everything the
+// holders do.
 struct DdiSemaphore {
   DdiLock lock;
-  std::atomic<const void*> owner{nullptr};
+  std::atomic<pthread_t> owner{0};
   int32_t depth = 0;  // changed only by the owner
 };
 
@@ -33,7 +25,7 @@ void EngDeleteSemaphore(HSEMAPHORE semaphore) { delete semaphore; }
 
 void EngAcquireSemaphore(HSEMAPHORE semaphore) {
   if (semaphore == nullptr) return;
-  const void* const self = Self();
+  const pthread_t self = pthread_self();
   if (semaphore->owner.load(std::memory_order_relaxed) == self) {
     ++semaphore->depth;
     return;
@@ -45,15 +37,16 @@ void EngAcquireSemaphore(HSEMAPHORE semaphore) {
 
 void EngReleaseSemaphore(HSEMAPHORE semaphore) {
   if (semaphore == nullptr) return;
-  if (semaphore->owner.load(std::memory_order_relaxed) != Self()) {
+  if (semaphore->owner.load(std::memory_order_relaxed) != pthread_self()) {
     return;  // not held here
   }
   if (--semaphore->depth != 0) return;
-  semaphore->owner.store(nullptr, std::memory_order_relaxed);
+  semaphore->owner.store(0, std::memory_order_relaxed);
   semaphore->lock.unlock();
 }
 
 BOOL EngIsSemaphoreOwnedByCurrentThread(HSEMAPHORE semaphore) {
-  return semaphore != nullptr && semaphore->owner.load(std::memory_order_relaxed) == Self() ? TRUE
-                                                                                            : FALSE;
+  return semaphore != nullptr && semaphore->owner.load(std::memory_order_relaxed) == pthread_self()
+             ? TRUE
+             : FALSE;
 }

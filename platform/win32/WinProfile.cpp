@@ -185,8 +185,12 @@ BOOL WriteProfileStringA(const char* section, const char* key, const char* value
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     for (const std::string& line : result) out << line << '\n';
-    if (!out) return FALSE;
+    out.close();
+    if (out) {
+      std::filesystem::rename(temporary, path, error);
+      if (!error) return TRUE;
+    }
   }
-  std::filesystem::rename(temporary, path, error);
-  return error ? FALSE : TRUE;
+  std::filesystem::remove(temporary, error);
+  return FALSE;
 }

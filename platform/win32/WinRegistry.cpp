@@ -327,12 +327,10 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
     if (written) at += static_cast<size_t>(put);
   }
   struct stat opened {};
-  if (!written || ::fstat(descriptor, &opened) != 0) {
+  // A hive that cannot be written whole (a full disk) leaves no new file.
+  if (!written || ::fstat(descriptor, &opened) != 0 || !MoveIntoPlace(temporary, path)) {
     ::close(descriptor);
-    return ERROR_CANTWRITE;
-  }
-  if (!MoveIntoPlace(temporary, path)) {
-    ::close(descriptor);
+    ::unlink(temporary.c_str());
     return ERROR_CANTWRITE;
   }
   GHiveCache& cache = gHiveCaches[index];

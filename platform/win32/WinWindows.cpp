@@ -1,12 +1,12 @@
 #include "win32/WinWindows.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,7 +32,6 @@
 struct WinProcessWindow {
   uint64_t id;
   uint32_t process;
-  uint16_t port;
   std::u16string className;
   std::u16string title;
   WNDPROC procedure;  // null for a window of another process
@@ -45,7 +44,7 @@ constexpr char kWindowMagic[4] = {'Z', 'R', 'W', 'N'};
 constexpr char kMessagesMagic[4] = {'Z', 'R', 'W', 'R'};
 constexpr char kFrameMagic[4] = {'Z', 'R', 'W', 'M'};
 constexpr char kAnswerMagic[4] = {'Z', 'R', 'W', 'A'};
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;
 constexpr size_t kFrameSize = 40;
 constexpr size_t kAnswerSize = 24;
 // How long a receiver waits for the rest of a frame once a sender connected.
@@ -70,7 +69,7 @@ std::vector<std::unique_ptr<WinProcessWindow>> gWindows;  // this process's and 
 HWND AsHandle(WinProcessWindow* window) { return reinterpret_cast<HWND>(window); }
 uint32_t gNextLocalWindow = 1;
 int gListener = -1;
-uint16_t gListenerPort = 0;
+std::filesystem::path gListenerPath;  // the socket file gListener is bound to
 std::atomic<DWORD> gTimeout{5000};
 std::atomic<DWORD> gAnswerMode{kWinAnswerNormally};
 std::atomic<const WinWindowModelHooks*> gModelHooks{nullptr};
@@ -172,14 +171,18 @@ std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
 bool ReplaceFile(const std::filesystem::path& path, const std::vector<char>& bytes) {
   std::filesystem::path temporary = path;
   temporary += ".new";
+  std::error_code error;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+    out.close();
+    if (out) {
+      std::filesystem::rename(temporary, path, error);
+      if (!error) return true;
+    }
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  std::filesystem::remove(temporary, error);
+  return false;
 }
 
 // Holds windows/.lock locked: one process at a time reads and rewrites what
@@ -225,7 +228,6 @@ bool Publish(const WinProcessWindow& window) {
   writer.U32(kFormat);
   writer.U64(window.id);
   writer.U32(window.process);
-  writer.U32(window.port);
   writer.Units(window.className);
   writer.Units(window.title);
   return ReplaceFile(PublicationPath(window.id), writer.Bytes());
@@ -239,15 +241,12 @@ void Withdraw(uint64_t id) {
 
 std::optional<WinProcessWindow> ParsePublication(const std::vector<char>& bytes) {
   GRecordReader reader(bytes.data(), bytes.size());
-  WinProcessWindow window{0, 0, 0, {}, {}, nullptr, true};
+  WinProcessWindow window{0, 0, {}, {}, nullptr, true};
   uint32_t format = 0;
-  uint32_t port = 0;
   if (!reader.Magic(kWindowMagic) || !reader.U32(&format) || format != kFormat ||
-      !reader.U64(&window.id) || !reader.U32(&window.process) || !reader.U32(&port) || port == 0 ||
-      port > 0xFFFF || !reader.Units(&window.className) || !reader.Units(&window.title) ||
-      !reader.AtEnd())
+      !reader.U64(&window.id) || !reader.U32(&window.process) || !reader.Units(&window.className) ||
+      !reader.Units(&window.title) || !reader.AtEnd())
     return std::nullopt;
-  window.port = static_cast<uint16_t>(port);
   return window;
 }
 
@@ -256,25 +255,62 @@ bool ProcessRuns(uint32_t process) {
   return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
-// The listening socket of this process on 127.0.0.1, made on first use on a
-// port the system picks (caller holds gMutex).
+// The socket on which process `process` takes messages: sockets/<process>.sock
+// under the settings root (beside the published windows, not among them: a
+// handle kept from an earlier find reaches the window while its process
+// runs, listed or not); false when the path does not fit an address.
+bool SocketAddress(uint32_t process, sockaddr_un* address, std::filesystem::path* path) {
+  *path =
+      std::filesystem::path(WinSettingsRoot()) / "sockets" / (std::to_string(process) + ".sock");
+  *address = sockaddr_un{};
+  address->sun_family = AF_UNIX;
+  const std::string text = path->string();
+  if (text.size() >= sizeof(address->sun_path)) return false;
+  std::memcpy(address->sun_path, text.c_str(), text.size() + 1);
+  return true;
+}
+
+// Removes this process's socket file when it ends (not a forked child's end).
+struct GListenerFile {
+  ~GListenerFile() {
+    if (!gListenerPath.empty() && owner == ::getpid()) ::unlink(gListenerPath.c_str());
+  }
+  pid_t owner = ::getpid();
+} gListenerFile;
+
+// The listening socket of this process under the settings root, made on first
+// use and made again when the root changed or the file went. Only the user
+// may connect (mode 0600): that is the check on who may send a message.
+// Caller holds gMutex.
 bool EnsureListener() {
-  if (gListener >= 0) return true;
-  const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  std::filesystem::path path;
+  const auto process = static_cast<uint32_t>(::getpid());
+  if (!SocketAddress(process, &address, &path)) return false;
+  struct stat status {};
+  if (gListener >= 0 && path == gListenerPath && ::stat(path.c_str(), &status) == 0 &&
+      S_ISSOCK(status.st_mode))
+    return true;
+  if (gListener >= 0) {
+    ::close(gListener);
+    gListener = -1;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  // A file left by an ended process of the same id.
+  ::unlink(path.c_str());
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (descriptor < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
+  // Nobody can connect before listen, so the mode is set before anyone could.
   if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(descriptor, 16) != 0 ||
-      ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(descriptor, 16) != 0) {
     ::close(descriptor);
+    ::unlink(path.c_str());
     return false;
   }
   gListener = descriptor;
-  gListenerPort = ntohs(address.sin_port);
+  gListenerPath = path;
+  gListenerFile.owner = ::getpid();
   return true;
 }
 
@@ -352,14 +388,13 @@ LRESULT NotDelivered(DWORD error) {
   return kWinMessageNotDelivered;
 }
 
-LRESULT SendToProcess(uint64_t id, uint16_t port, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendToProcess(uint64_t id, uint32_t process, UINT message, WPARAM wParam, LPARAM lParam) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(gTimeout.load());
-  GSocket connection(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  sockaddr_un address{};
+  std::filesystem::path path;
+  if (!SocketAddress(process, &address, &path)) return NotDelivered(ERROR_TIMEOUT);
+  GSocket connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (connection.Get() < 0) return NotDelivered(ERROR_TIMEOUT);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
   if (::connect(connection.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (errno != EINPROGRESS || !WaitFor(connection.Get(), POLLOUT, deadline))
       return NotDelivered(ERROR_TIMEOUT);
@@ -471,10 +506,9 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD, int, i
       return nullptr;
     }
     const auto process = static_cast<uint32_t>(::getpid());
-    window.reset(new WinProcessWindow{static_cast<uint64_t>(process) << 32 | gNextLocalWindow++,
-                                      process, gListenerPort, found->name,
-                                      windowName != nullptr ? windowName : u"", found->procedure,
-                                      parent == nullptr});
+    window.reset(new WinProcessWindow{
+        static_cast<uint64_t>(process) << 32 | gNextLocalWindow++, process, found->name,
+        windowName != nullptr ? windowName : u"", found->procedure, parent == nullptr});
   }
   if (window->published && !Publish(*window)) {
     SetLastError(ERROR_CANTWRITE);
@@ -583,7 +617,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool gone = false;
   WNDPROC procedure = nullptr;
   uint64_t id = 0;
-  uint16_t port = 0;
+  uint32_t process = 0;
   {
     std::lock_guard<std::mutex> guard(gMutex);
     const WinProcessWindow* known = Lookup(window);
@@ -592,7 +626,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     } else {
       procedure = known->procedure;
       id = known->id;
-      port = known->port;
+      process = known->process;
     }
   }
   // Not a window of this library: perhaps one of the window model's, asked
@@ -603,7 +637,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return model->send(window, message, wParam, lParam);
   }
   if (procedure != nullptr) return procedure(window, message, wParam, lParam);
-  return SendToProcess(id, port, message, wParam, lParam);
+  return SendToProcess(id, process, message, wParam, lParam);
 }
 
 BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {

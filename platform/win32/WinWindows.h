@@ -5,19 +5,21 @@
 //
 // Stand-in difference: there is no desktop. A top-level window (one without a
 // parent) is published under the settings root (windows/<id>.window: its id,
-// its process, its class, its title and the loopback port on which its
-// process takes messages), and the registered message numbers are kept in
+// its process, its class and its title), and the registered message numbers are kept in
 // windows/messages; both are read and rewritten under the file lock
 // windows/.lock and replaced in one rename, so every process sharing the root
 // sees the same windows and numbers. FindWindowW skips, and removes, windows
 // whose process no longer runs.
 //
 // A message sent to a window of another process is one fixed-size frame to
-// that process's port on 127.0.0.1, and the answer is one fixed-size frame
-// awaited at most WinSetSendMessageTimeout's bound. Frames are little-endian:
-//   message (40 bytes): "ZRWM", format 1, window id (64), message (32),
+// that process's local socket under the settings root (sockets/<process>.sock,
+// mode 0600, so only the user who runs the process can send it messages; the
+// root's path must fit a socket address, 107 bytes), and the answer is one
+// fixed-size frame awaited at most WinSetSendMessageTimeout's bound. Frames
+// are little-endian:
+//   message (40 bytes): "ZRWM", format 2, window id (64), message (32),
 //                       0 (32), wParam (64), lParam (64);
-//   answer (24 bytes):  "ZRWA", format 1, window id (64), result (64).
+//   answer (24 bytes):  "ZRWA", format 2, window id (64), result (64).
 // The receiving process hands such a message to the window's procedure while
 // it waits in GetMessageW, as Windows delivers a sent message to a thread that
 // retrieves messages; a process that never does so never answers.

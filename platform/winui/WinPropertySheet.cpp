@@ -83,13 +83,27 @@ void CreatePages(UiSheet* sheet) {
   if (!sheet->pages.empty()) NotifyPage(*sheet->pages[0], PSN_SETACTIVE, 0);
 }
 
+// Runs one call into the sheet's code (the driver's sheet function, the
+// model's driver and through them the pages' dialog procedures); false when
+// it threw. A failure must not unwind past the sheet: the sheet would be
+// freed with its pages unreleased, its window alive and the driver not told.
+template <typename Call>
+bool Guarded(Call&& call) {
+  try {
+    call();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void ReleasePages(UiSheet* sheet) {
   for (auto& page : sheet->pages) {
-    if (page->window != nullptr) DestroyWindow(page->window);
+    if (page->window != nullptr) Guarded([&] { DestroyWindow(page->window); });
     page->window = nullptr;
     PROPSHEETPAGEW& record = page->record;
     if (page->created && (record.dwFlags & PSP_USECALLBACK) != 0 && record.pfnCallback != nullptr)
-      record.pfnCallback(nullptr, PSPCB_RELEASE, &record);
+      Guarded([&] { record.pfnCallback(nullptr, PSPCB_RELEASE, &record); });
   }
 }
 
@@ -119,26 +133,34 @@ LONG CommonPropertySheetUIW(HWND parent, PFNPROPSHEETUI function, LPARAM lParam,
   info.hComPropSheet = sheet.get();
   info.pfnComPropSheet = ComPropSheet;
   info.lParamInit = lParam;
-  const bool started = function(&info, lParam) > 0;
+  bool started = false;
+  bool failed = !Guarded([&] { started = function(&info, lParam) > 0; });
   LONG answer = -1;
-  if (started) {
+  if (started && !failed) {
     PROPSHEETUI_INFO_HEADER& header = sheet->header;
     header.cbSize = sizeof(PROPSHEETUI_INFO_HEADER);
     header.hWndParent = parent;
     info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
-    function(&info, reinterpret_cast<LPARAM>(&header));
-    sheet->window = UiCreateFrame(parent, header.pTitle != nullptr ? header.pTitle : u"");
-    CreatePages(sheet.get());
-    sheet->open = true;
-    if (gDriver) gDriver(sheet.get());
-    if (sheet->open) UiSheetCancel(sheet.get());
-    answer = 1;
+    failed = !Guarded([&] {
+      function(&info, reinterpret_cast<LPARAM>(&header));
+      sheet->window = UiCreateFrame(parent, header.pTitle != nullptr ? header.pTitle : u"");
+      CreatePages(sheet.get());
+      sheet->open = true;
+      if (gDriver) gDriver(sheet.get());
+    });
+    // A sheet left open, or one whose code failed, is cancelled: its pages
+    // hear PSN_RESET as they would from the Cancel button.
+    if (sheet->open && !Guarded([&] { UiSheetCancel(sheet.get()); })) sheet->open = false;
+    answer = failed ? -1 : 1;
   }
+  // The one way down, whatever happened above: pages released, the frame
+  // destroyed, the driver told.
   ReleasePages(sheet.get());
-  if (sheet->window != nullptr) DestroyWindow(sheet->window);
+  if (sheet->window != nullptr) Guarded([&] { DestroyWindow(sheet->window); });
   info.Reason = PROPSHEETUI_REASON_DESTROY;
-  function(&info, started ? 1 : 0);
-  if (result != nullptr) *result = static_cast<DWORD>(info.Result);
+  Guarded([&] { function(&info, started && !failed ? 1 : 0); });
+  if (result != nullptr)
+    *result = failed ? static_cast<DWORD>(CPSUI_CANCEL) : static_cast<DWORD>(info.Result);
   std::lock_guard<std::mutex> guard(gSheetsMutex);
   gSheets.erase(sheet.get());
   return answer;

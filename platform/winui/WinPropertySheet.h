@@ -67,7 +67,10 @@ using PFNPROPSHEETUI = LONG (*)(PROPSHEETUI_INFO* info, LPARAM lParam);
 // answers > 0 GET_INFO_HEADER, the pages and the modal loop; DESTROY in any
 // case once INIT was called. Writes the info's Result as it stands at the
 // end through `result` (when given). Answers 1 when the sheet was shown, -1
-// when INIT failed.
+// when INIT failed or the sheet's code threw: a throw from the sheet
+// function, the model's driver or a page is caught here, and the sheet goes
+// down the usual way (cancelled, pages released, frame destroyed, DESTROY)
+// with CPSUI_CANCEL as its result.
 LONG CommonPropertySheetUIW(HWND parent, PFNPROPSHEETUI function, LPARAM lParam, DWORD* result);
 
 // What the model's driver sees of an open sheet and does with it.

@@ -1,5 +1,8 @@
 #include "zrprint/GInstalledPrinter.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
+#include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinSettingsRoot.h"
@@ -80,6 +84,70 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
   return done;
 }
 
+// A name beside `target` for a file being written, unique to this process
+// and call.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+  std::mt19937_64 random(std::random_device{}());
+  return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
+                                 "." + std::to_string(random() & 0xFFFFFF) + ".partial");
+}
+
+// Removes the temporaries TemporaryBeside made in `folder` for processes that
+// no longer run (killed while they wrote): ".NAME.PID.RANDOM.partial".
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+  std::error_code code;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 10 || name[0] != '.' || !name.ends_with(".partial")) continue;
+    const std::string stem = name.substr(0, name.size() - 8);  // without ".partial"
+    const size_t random = stem.rfind('.');
+    const size_t process =
+        random == std::string::npos ? std::string::npos : stem.rfind('.', random - 1);
+    if (process == std::string::npos || process == 0) continue;
+    const std::string digits = stem.substr(process + 1, random - process - 1);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const pid_t owner = static_cast<pid_t>(std::stol(digits));
+    if (owner > 0 && (::kill(owner, 0) == 0 || errno == EPERM)) continue;  // still writing
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
+// Whether the two files hold the same bytes.
+bool SameContents(const std::filesystem::path& one, const std::filesystem::path& other) {
+  std::error_code code;
+  const uintmax_t size = std::filesystem::file_size(one, code);
+  if (code || std::filesystem::file_size(other, code) != size || code) return false;
+  std::ifstream a(one, std::ios::binary), b(other, std::ios::binary);
+  char left[8192], right[8192];
+  while (a && b) {
+    a.read(left, sizeof(left));
+    b.read(right, sizeof(right));
+    if (a.gcount() != b.gcount() || !std::equal(left, left + a.gcount(), right)) return false;
+  }
+  return a.eof() && b.eof();
+}
+
+// Puts a copy of the model file `source` at `target`, which other processes
+// sharing the settings root may be reading: the copy is written under a
+// temporary name and renamed into place, so a reader sees the old file or
+// the new one whole, never a part; a target that already holds the same
+// bytes is left alone. On failure nothing new stays (no partial file).
+bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                    std::error_code* code) {
+  RemoveStaleTemporaries(target.parent_path());
+  if (SameContents(source, target)) return true;
+  const std::filesystem::path temporary = TemporaryBeside(target);
+  std::filesystem::copy_file(source, temporary, *code);
+  if (!*code) std::filesystem::rename(temporary, target, *code);
+  if (!*code) return true;
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return false;
+}
+
 // Installed printers outlive the program only under a settings root the
 // programs share; without one each run has a private root that goes with it.
 bool HasSharedSettingsRoot(std::string* error) {
@@ -106,9 +174,7 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   const std::string folder = InstalledModelDirectory();
   std::error_code code;
   if (folder.empty() || (std::filesystem::create_directories(folder, code), code) ||
-      (std::filesystem::copy_file(file, std::filesystem::path(folder) / (modelName + ".zrm"),
-                                  std::filesystem::copy_options::overwrite_existing, code),
-       code)) {
+      !PlaceModelFile(file, std::filesystem::path(folder) / (modelName + ".zrm"), &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
              (code ? " (" + code.message() + ")" : std::string());
     return false;
@@ -181,6 +247,68 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
   return std::vector<uint8_t>(bytes, bytes + DevModeLayout::kTotalSize);
 }
 
+namespace {
+
+// Printer `name`'s file `extension` in the settings root's printers folder
+// (made when missing): the name as a file name, letters and digits as they
+// are and anything else as %XX. Empty without a root.
+std::filesystem::path PrinterFile(const std::string& name, const char* extension) {
+  const std::string root = WinSettingsRoot();
+  if (root.empty()) return {};
+  std::string file;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : name) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      file.push_back(static_cast<char>(c));
+    } else {
+      file += {'%', kHex[c >> 4], kHex[c & 0xF]};
+    }
+  }
+  const std::filesystem::path folder = std::filesystem::path(root) / "printers";
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  return folder / (file + extension);
+}
+
+}  // namespace
+
+uint64_t PrinterSettingsGeneration(const std::string& name) {
+  const std::filesystem::path file = PrinterFile(name, ".generation");
+  uint64_t generation = 0;
+  if (!file.empty()) std::ifstream(file) >> generation;
+  return generation;
+}
+
+bool CountPrinterSettingsChange(const std::string& name) {
+  const std::filesystem::path file = PrinterFile(name, ".generation");
+  if (file.empty()) return false;
+  const std::string next = std::to_string(PrinterSettingsGeneration(name) + 1);
+  const std::filesystem::path temporary = TemporaryBeside(file);
+  std::error_code code;
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << next;
+    out.close();
+    if (out) std::filesystem::rename(temporary, file, code);
+    if (out && !code) return true;
+  }
+  std::filesystem::remove(temporary, code);
+  return false;
+}
+
+GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) {
+  const std::filesystem::path file = PrinterFile(name, ".lock");
+  if (file.empty()) return;
+  descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (descriptor_ < 0) return;
+  while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+GPrinterSettingsLock::~GPrinterSettingsLock() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
 bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error) {
   std::error_code code;
   const bool regular = std::filesystem::is_regular_file(path, code);
@@ -226,10 +354,7 @@ bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std:
 bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& record,
                       std::string* error) {
   const std::filesystem::path target(path);
-  std::mt19937_64 random(std::random_device{}());
-  const std::filesystem::path temporary =
-      target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
-                              "." + std::to_string(random() & 0xFFFFFF) + ".partial");
+  const std::filesystem::path temporary = TemporaryBeside(target);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(record.data()),

@@ -8,7 +8,10 @@
 //
 // The model file goes with the printer: installing copies it into the
 // root's models folder, and the programs point the driver's user interface
-// (ZR_MODEL_DIR) there.
+// (ZR_MODEL_DIR) there. Processes sharing the root install and print at the
+// same time: the copy is written under a temporary name and renamed into
+// place (a copy with the same bytes is left alone), so none of them reads a
+// model file half written, and a failed copy leaves nothing behind.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,31 @@ bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string*
 // The printer's stored default DEVMODE when it is the driver's own record;
 // empty otherwise.
 std::vector<uint8_t> StoredDevMode(HANDLE printer);
+
+// How many times a sheet has stored printer `name`'s settings (kept in
+// printers/NAME.generation under the settings root; 0 when never), so that
+// a sheet can tell whether they changed since it read them. The printer data
+// itself cannot tell: the user interface stores it again, with other object
+// ids, each time a sheet opens.
+uint64_t PrinterSettingsGeneration(const std::string& name);
+// Counts one more change of the settings; call it holding
+// GPrinterSettingsLock. False when the count cannot be written.
+bool CountPrinterSettingsChange(const std::string& name);
+
+// Holds the lock file of printer `name`'s settings under the settings root
+// (printers/NAME.lock) while it lives, so that of the programs sharing the
+// root one at a time compares the settings and then writes them. Without a
+// lock file (a root that cannot be written) it holds nothing.
+class GPrinterSettingsLock {
+ public:
+  explicit GPrinterSettingsLock(const std::string& name);
+  ~GPrinterSettingsLock();
+  GPrinterSettingsLock(const GPrinterSettingsLock&) = delete;
+  GPrinterSettingsLock& operator=(const GPrinterSettingsLock&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
 
 // Reads a DEVMODE file: false and a one-line message when it cannot be read or
 // is not one of the driver's own records (its size, sizes, versions, the

@@ -1,8 +1,13 @@
 #include "zrsheets/GSheetServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <poll.h>
 #include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "zrsheets/GSheetPage.h"
@@ -10,6 +15,22 @@
 namespace {
 
 constexpr size_t kBodyLimit = 4096;
+// What a request may send before anything of it is checked: its request line
+// and headers together, the number of header lines, and the time from its
+// first byte to its last (body included). A browser's request is well inside
+// all three; a client past one is answered 431 or 408 and dropped.
+constexpr size_t kHeadLimit = 8192;
+constexpr size_t kHeaderLineLimit = 48;
+constexpr auto kRequestTime = std::chrono::seconds(3);
+// How long a kept-alive connection may stay silent before its next request,
+// and how long a slow reader may hold up an answer.
+constexpr auto kIdleTime = std::chrono::seconds(5);
+constexpr auto kWriteTime = std::chrono::seconds(5);
+// How long a request waits for the main thread (a dialog may be busy) before
+// it is answered 503.
+constexpr auto kUiWait = std::chrono::seconds(5);
+// Connections served at once; more wait to be accepted.
+constexpr size_t kServerThreads = 16;
 constexpr char kTokenHeader[] = "X-Zr-Token";
 constexpr char kJson[] = "application/json";
 
@@ -18,7 +39,166 @@ void Answer(httplib::Response& response, int status, const nlohmann::json& body)
   response.set_content(body.dump(), kJson);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// One accepted connection as the HTTP library reads it: the head of each
+// request is read here first, within the limits above, and handed on from a
+// buffer; the body is read from the socket until the request's deadline.
+class GBoundedConnection final : public httplib::Stream {
+ public:
+  enum class Head { kComplete, kClosed, kTooLarge, kTooSlow };
+
+  explicit GBoundedConnection(int socket) : socket_(socket) {}
+
+  // Reads the next request's head. Waits up to kIdleTime for its first byte
+  // (kClosed when none comes, the peer closes or `running` turns false), then
+  // up to kRequestTime for the whole head.
+  Head ReadHead(const std::function<bool()>& running) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+    const Clock::time_point idleEnd = Clock::now() + kIdleTime;
+    deadline_ = Clock::time_point::max();
+    if (!buffer_.empty()) deadline_ = Clock::now() + kRequestTime;
+    for (;;) {
+      const size_t end = buffer_.find("\r\n\r\n");
+      const size_t headSize = end == std::string::npos ? buffer_.size() : end + 4;
+      // Lines so far, less the request line and the blank line that ends the head.
+      const size_t lines = LineCount(headSize);
+      const size_t headers =
+          lines - std::min<size_t>(lines, 1) - (end != std::string::npos && lines > 1 ? 1 : 0);
+      if (headSize > kHeadLimit || headers > kHeaderLineLimit) return Head::kTooLarge;
+      if (end != std::string::npos) return Head::kComplete;
+      const bool first = buffer_.empty();
+      const Clock::time_point until = first ? idleEnd : deadline_;
+      if (Clock::now() >= until) return first ? Head::kClosed : Head::kTooSlow;
+      if (!running()) return Head::kClosed;
+      // Short waits, so that a stopping server is noticed.
+      const auto slice =
+          std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(200));
+      if (!Wait(POLLIN, Clock::now() + slice)) continue;
+      char bytes[2048];
+      const ssize_t got = ::recv(socket_, bytes, sizeof(bytes), 0);
+      if (got <= 0) return Head::kClosed;
+      if (first) deadline_ = Clock::now() + kRequestTime;
+      buffer_.append(bytes, static_cast<size_t>(got));
+    }
+  }
+
+  // Answers a request refused before it was read whole.
+  void Refuse(Head head) {
+    const bool slow = head == Head::kTooSlow;
+    const std::string body =
+        slow ? R"x({"error":"the request did not arrive within 3 s"})x"
+             : R"x({"error":"the request's headers are too many or too large (48 lines, 8 KiB)"})x";
+    const std::string answer =
+        std::string(slow ? "HTTP/1.1 408 Request Timeout\r\n"
+                         : "HTTP/1.1 431 Request Header Fields Too Large\r\n") +
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
+    write(answer.data(), answer.size());
+  }
+
+  bool is_readable() const override { return at_ < buffer_.size() || Wait(POLLIN, deadline_); }
+  bool is_writable() const override { return Wait(POLLOUT, Clock::now() + kWriteTime); }
+
+  ssize_t read(char* ptr, size_t size) override {
+    if (at_ < buffer_.size()) {
+      const size_t n = std::min(size, buffer_.size() - at_);
+      buffer_.copy(ptr, n, at_);
+      at_ += n;
+      return static_cast<ssize_t>(n);
+    }
+    if (!Wait(POLLIN, deadline_)) return -1;
+    return ::recv(socket_, ptr, size, 0);
+  }
+
+  ssize_t write(const char* ptr, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      if (!is_writable()) return -1;
+      const ssize_t put = ::send(socket_, ptr + done, size - done, MSG_NOSIGNAL);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return -1;
+      done += static_cast<size_t>(put);
+    }
+    return static_cast<ssize_t>(done);
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    Address(&::getpeername, &ip, &port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    Address(&::getsockname, &ip, &port);
+  }
+  int socket() const override { return socket_; }
+
+ private:
+  size_t LineCount(size_t headSize) const {
+    size_t lines = 0;
+    for (size_t at = buffer_.find("\r\n"); at != std::string::npos && at < headSize;
+         at = buffer_.find("\r\n", at + 2))
+      ++lines;
+    return lines;
+  }
+
+  // Whether the socket is ready for `events` before `until`.
+  bool Wait(short events, Clock::time_point until) const {
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left < 0) return false;
+      pollfd entry{socket_, events, 0};
+      const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, 60000)));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
+  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string* ip, int* port) const {
+    sockaddr_in address{};
+    socklen_t size = sizeof(address);
+    if (get(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        address.sin_family != AF_INET)
+      return;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+    *ip = text;
+    *port = ntohs(address.sin_port);
+  }
+
+  int socket_;
+  std::string buffer_;
+  size_t at_ = 0;
+  Clock::time_point deadline_ = Clock::time_point::max();
+};
+
 }  // namespace
+
+// The HTTP library's server with its connections read through
+// GBoundedConnection: its own reader takes any number of header lines at
+// any pace, which let a client that never sends the token hold a thread or
+// grow the process without end.
+class GBoundedServer final : public httplib::Server {
+ private:
+  bool process_and_close_socket(int socket) override {
+    {
+      GBoundedConnection connection(socket);
+      bool closed = false;
+      for (size_t left = keep_alive_max_count_; left > 0 && !closed; --left) {
+        const GBoundedConnection::Head head = connection.ReadHead([this] { return is_running(); });
+        if (head == GBoundedConnection::Head::kClosed) break;
+        if (head != GBoundedConnection::Head::kComplete) {
+          connection.Refuse(head);
+          break;
+        }
+        if (!process_request(connection, left == 1, closed, [](httplib::Request&) {})) break;
+      }
+    }
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+    return true;
+  }
+};
 
 std::string MakeToken() {
   unsigned char bytes[16] = {};
@@ -46,8 +226,9 @@ bool SameToken(const std::string& given, const std::string& expected) {
 }
 
 GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
-    : requests_(requests), token_(std::move(token)), server_(std::make_unique<httplib::Server>()) {
+    : requests_(requests), token_(std::move(token)), server_(std::make_unique<GBoundedServer>()) {
   httplib::Server& server = *server_;
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server.set_payload_max_length(kBodyLimit);
   server.set_keep_alive_max_count(100);
   server.set_default_headers({{"Cache-Control", "no-store"},
@@ -101,17 +282,18 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
     response.set_content(SheetPageStyle(), "text/css; charset=utf-8");
   });
   server.Get("/state", [this](const httplib::Request&, httplib::Response& response) {
-    GSheetAnswer answer = requests_.Submit({{"action", "state"}}).get();
+    GSheetAnswer answer = requests_.Ask({{"action", "state"}}, kUiWait);
     Answer(response, answer.status, answer.body);
   });
   server.Post("/action", [this](const httplib::Request& request, httplib::Response& response) {
     nlohmann::json action = nlohmann::json::parse(request.body, nullptr, false);
-    if (action.is_discarded() || !action.is_object() || !action.contains("action") ||
-        !action["action"].is_string() || action["action"] == "state") {
-      Answer(response, 400, {{"error", "the body is not an action"}});
+    std::string error = "the body is not an action";
+    if (action.is_discarded() || !IsWellFormedAction(action, &error) ||
+        action["action"] == "state") {
+      Answer(response, 400, {{"error", error}});
       return;
     }
-    GSheetAnswer answer = requests_.Submit(std::move(action)).get();
+    GSheetAnswer answer = requests_.Ask(std::move(action), kUiWait);
     Answer(response, answer.status, answer.body);
   });
 }

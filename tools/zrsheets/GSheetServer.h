@@ -8,14 +8,21 @@
 // another user of the machine nor a web site the browser visits (through a
 // name that resolves to 127.0.0.1) can work the sheets. A refused request
 // changes nothing: 403 without the right token, 421 for another host, 413
-// for a body larger than 4 KiB, 400 for a body that is not a JSON action.
+// for a body larger than 4 KiB, 400 for a body that is not a JSON action
+// with the fields its kind needs.
+//
+// Before any of that, what a connection may cost is bounded: a request's
+// head (request line and headers) holds at most 48 lines and 8 KiB (431),
+// and the whole request must arrive within 3 s of its first byte (408); the
+// connection is closed after either. A request waits at most 5 s for the
+// main thread (a dialog may be busy), then gets 503.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "zrsheets/GSheetSession.h"
+#include "zrsheets/GSheetRequests.h"
 
 namespace httplib {
 class Server;

@@ -128,38 +128,6 @@ HWND FindControl(UiSheet* sheet, const nlohmann::json& action) {
 
 }  // namespace
 
-std::future<GSheetAnswer> GSheetRequests::Submit(nlohmann::json action) {
-  GSheetRequest request;
-  request.action = std::move(action);
-  std::future<GSheetAnswer> answer = request.answer.get_future();
-  std::lock_guard<std::mutex> guard(mutex_);
-  if (closed_) {
-    request.answer.set_value(Refuse(503, "the sheets are closing"));
-    return answer;
-  }
-  queue_.push_back(std::move(request));
-  ready_.notify_one();
-  return answer;
-}
-
-bool GSheetRequests::Next(GSheetRequest* request, int milliseconds) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!ready_.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                       [&] { return !queue_.empty(); }))
-    return false;
-  *request = std::move(queue_.front());
-  queue_.pop_front();
-  return true;
-}
-
-void GSheetRequests::Close() {
-  std::lock_guard<std::mutex> guard(mutex_);
-  closed_ = true;
-  for (GSheetRequest& request : queue_)
-    request.answer.set_value(Refuse(503, "the sheets are closing"));
-  queue_.clear();
-}
-
 GSheetSession::GSheetSession(HANDLE printer, std::string printerName, std::string devModeFile,
                              std::vector<uint8_t> devMode)
     : printer_(printer),
@@ -189,14 +157,27 @@ bool GSheetSession::Load(std::string* error) {
   // The sheets' modal loop: the page's requests work the open sheet until
   // it closes.
   UiSetSheetDriver([this](UiSheet* sheet) {
+    // The sheet is gone once this returns, however it returns.
+    struct GForgetSheet {
+      UiSheet*& sheet;
+      ~GForgetSheet() { sheet = nullptr; }
+    } forget{sheet_};
     sheet_ = sheet;
     sheetClosed_ = false;
+    // What the device sheet shows was read from the stored settings as it
+    // opened (the driver may store them as it opens, too).
+    if (sheetKind_ == "device") openedGeneration_ = PrinterSettingsGeneration(printerName_);
     if (opening_ != nullptr) {
-      opening_->answer.set_value({200, State()});
+      GSheetAnswer answer{200, State()};
+      if (!reloadError_.empty()) {
+        answer.status = 409;
+        answer.body["error"] = reloadError_;
+        reloadError_.clear();
+      }
+      opening_->answer.set_value(std::move(answer));
       opening_.reset();
     }
     Serve(*requests_, *stop_);
-    sheet_ = nullptr;
   });
   return true;
 }
@@ -210,40 +191,79 @@ void GSheetSession::Run(GSheetRequests& requests, const std::function<bool()>& s
 void GSheetSession::Serve(GSheetRequests& requests, const std::function<bool()>& stop) {
   while (!stop() && !(sheet_ != nullptr && sheetClosed_)) {
     GSheetRequest request;
-    if (requests.Next(&request, 100)) Handle(request);
+    if (!requests.Next(&request, 100)) continue;
+    try {
+      Handle(request);
+    } catch (const std::exception& failure) {
+      Fail(request, failure.what());
+    } catch (...) {
+      Fail(request, "an unknown failure");
+    }
   }
+}
+
+void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
+  message_ = "the sheet failed (" + reason + ") and was closed";
+  // A sheet in an unknown state is cancelled, so that it goes down the
+  // usual way once the driver's call returns.
+  if (sheet_ != nullptr && !sheetClosed_) {
+    try {
+      UiSheetCancel(sheet_);
+    } catch (...) {
+    }
+    sheetClosed_ = true;
+  }
+  // The request may have been moved to be answered later (as the one that
+  // opens or closes the sheet); it is answered wherever it is now.
+  for (GSheetRequest* pending : {&request, opening_.get(), closing_.get()}) {
+    if (pending == nullptr) continue;
+    try {
+      pending->answer.set_value(Refuse(500, message_));
+    } catch (const std::future_error&) {
+    }
+  }
+  opening_.reset();
+  closing_.reset();
 }
 
 void GSheetSession::Handle(GSheetRequest& request) {
   const nlohmann::json& action = request.action;
-  const std::string name = action.value("action", "");
+  std::string error;
+  if (!IsWellFormedAction(action, &error)) {
+    request.answer.set_value(Refuse(400, error));
+    return;
+  }
+  const std::string name = action["action"].get<std::string>();
   if (name == "state") {
     request.answer.set_value({200, State()});
     return;
   }
   if (name == "open") {
-    const std::string sheet = action.value("sheet", "");
-    if (sheet != "document" && sheet != "device") {
-      request.answer.set_value(Refuse(400, "no such sheet"));
-      return;
-    }
+    const std::string sheet = action["sheet"].get<std::string>();
     if (sheet_ != nullptr) {
       request.answer.set_value(Refuse(409, "a sheet is open already"));
       return;
     }
     opening_ = std::make_unique<GSheetRequest>(std::move(request));
-    sheetKind_ = sheet;
     message_.clear();
-    if (sheet == "document") {
-      OpenDocumentSheet();
-    } else {
-      OpenDeviceSheet();
-    }
-    sheetKind_.clear();
-    if (opening_ != nullptr) {
-      // The driver showed no sheet.
-      opening_->answer.set_value(Refuse(409, message_));
-      opening_.reset();
+    for (;;) {
+      sheetKind_ = sheet;
+      if (sheet == "document") {
+        OpenDocumentSheet();
+      } else {
+        OpenDeviceSheet();
+      }
+      sheetKind_.clear();
+      if (opening_ != nullptr) {
+        // The driver showed no sheet.
+        opening_->answer.set_value(Refuse(409, message_));
+        opening_.reset();
+        reloadError_.clear();
+      }
+      if (reloadError_.empty()) break;
+      // A stale Apply closed the sheet: it opens again from the stored
+      // settings, and the refused request is answered once it shows.
+      opening_ = std::move(closing_);
     }
     if (closing_ != nullptr) {
       closing_->answer.set_value({200, State()});
@@ -265,17 +285,40 @@ void GSheetSession::Handle(GSheetRequest& request) {
 
 bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
   const std::string name = action.value("action", "");
+  // The device sheet writes the printer's settings, which another program
+  // sharing the root may have changed since this sheet read them: its view
+  // would undo that change. It writes only over what it read, holding the
+  // printer's settings lock from the comparison until the driver stored
+  // what it writes (for OK, until the driver's call returned).
+  if (sheetKind_ == "device" && (name == "ok" || name == "apply")) {
+    settingsLock_ = std::make_unique<GPrinterSettingsLock>(printerName_);
+    if (PrinterSettingsGeneration(printerName_) != openedGeneration_) {
+      reloadError_ = "the printer's settings changed since this sheet was opened";
+      message_ = reloadError_ + "; it shows them again";
+      UiSheetCancel(sheet_);
+      sheetClosed_ = true;
+      return false;
+    }
+  }
   if (name == "ok" || name == "cancel") {
     if (name == "ok" && !UiSheetOk(sheet_)) {
+      settingsLock_.reset();
       *answer = Refuse(409, "the page kept the sheet open");
       return true;
     }
     if (name == "cancel") UiSheetCancel(sheet_);
+    if (name == "ok" && sheetKind_ == "device") CountPrinterSettingsChange(printerName_);
     sheetClosed_ = true;
     return false;
   }
   if (name == "apply") {
-    if (!UiSheetApply(sheet_)) {
+    const bool applied = UiSheetApply(sheet_);
+    if (sheetKind_ == "device") {
+      if (applied) CountPrinterSettingsChange(printerName_);
+      openedGeneration_ = PrinterSettingsGeneration(printerName_);
+      settingsLock_.reset();
+    }
+    if (!applied) {
       *answer = Refuse(409, "the page refused to apply");
       return true;
     }
@@ -365,10 +408,12 @@ void GSheetSession::OpenDocumentSheet() {
 
 void GSheetSession::OpenDeviceSheet() {
   const BOOL result = printerProperties_(nullptr, printer_);
+  settingsLock_.reset();
   if (opening_ != nullptr) {
     message_ = "the driver showed no device sheet";
     return;
   }
+  if (!reloadError_.empty()) return;
   message_ = result ? "the printer's settings were stored" : "the device sheet was cancelled";
 }
 

@@ -10,49 +10,17 @@
 // through a queue (GSheetRequests) that the HTTP server's threads fill.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "win32/WinLoader.h"
 #include "winui/WinPropertySheet.h"
-
-// An answer to one request: an HTTP status and a JSON body.
-struct GSheetAnswer {
-  int status = 200;
-  nlohmann::json body;
-};
-
-// One request from the page: {"action": ..., ...} and where its answer goes.
-struct GSheetRequest {
-  nlohmann::json action;
-  std::promise<GSheetAnswer> answer;
-};
-
-// The queue between the server's threads and the main thread.
-class GSheetRequests {
- public:
-  // Queues the action; the future holds its answer. After Close every
-  // request is answered at once with 503.
-  std::future<GSheetAnswer> Submit(nlohmann::json action);
-  // The next request, waiting up to `milliseconds`; false when none came.
-  bool Next(GSheetRequest* request, int milliseconds);
-  // Answers what is queued with 503 and refuses what comes later.
-  void Close();
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<GSheetRequest> queue_;
-  bool closed_ = false;
-};
+#include "zrprint/GInstalledPrinter.h"
+#include "zrsheets/GSheetRequests.h"
 
 class GSheetSession {
  public:
@@ -76,7 +44,11 @@ class GSheetSession {
   // Serves requests until the open sheet closes (or, with no sheet, until
   // `stop` answers true).
   void Serve(GSheetRequests& requests, const std::function<bool()>& stop);
+  // Answers a request; a failure it throws is answered by Fail.
   void Handle(GSheetRequest& request);
+  // Answers a request whose handling threw with 500 and closes the open
+  // sheet (cancelled), which then goes down the usual way.
+  void Fail(GSheetRequest& request, const std::string& reason);
   // An action on the open sheet; the answer, or false when the request was
   // kept to be answered once the sheet has closed.
   bool Act(const nlohmann::json& action, GSheetAnswer* answer);
@@ -107,4 +79,11 @@ class GSheetSession {
   // that closed it (answered once the driver's call returned).
   std::unique_ptr<GSheetRequest> opening_;
   std::unique_ptr<GSheetRequest> closing_;
+  // The count of the printer's settings changes when the device sheet read
+  // them (PrinterSettingsGeneration), the lock held while its OK or Apply
+  // writes them, and the refusal of an Apply over settings changed since,
+  // answered once the sheet shows again.
+  uint64_t openedGeneration_ = 0;
+  std::unique_ptr<GPrinterSettingsLock> settingsLock_;
+  std::string reloadError_;
 };

@@ -67,7 +67,7 @@ TEST(DdiMemoryTotals, RefusedAllocationsAndUnknownTagsCountNothing) {
 }
 
 TEST(DdiMemoryBlocks, ReusedBlocksAreWholeAndZeroedWhenAsked) {
-  // Every small size, twice over: the second round gets the blocks the
+  // Every small size, twice over: the second round may get the memory the
   // first gave back. Each block is filled to its last byte (the address
   // sanitizer checks the bounds) and must not overlap another live one.
   const DdiAllocationTotals start = DdiTaggedAllocations(kTag);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,6 +212,51 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
               ERROR_BADDB);
     EXPECT_EQ(std::filesystem::file_size(path), damage.bytes.size());
   }
+}
+
+// A disk too full for the new hive: the write fails, the old hive stays and
+// no part of the new one is left beside it.
+TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  SetString(key, u"Model", u"Laser 4000");
+  RegCloseKey(key);
+  const auto path = root_.Path() / "registry" / "HKLM.hive";
+  const uintmax_t size = std::filesystem::file_size(path);
+  for (const rlim_t limit : {rlim_t{0}, static_cast<rlim_t>(size)}) {
+    SCOPED_TRACE("files may grow to " + std::to_string(limit) + " bytes");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A write past the limit fails with EFBIG, as one on a full disk does.
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit full{limit, limit};
+      HKEY own = nullptr;
+      if (setrlimit(RLIMIT_FSIZE, &full) != 0 ||
+          RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_ALL_ACCESS, &own) !=
+              ERROR_SUCCESS)
+        _exit(100);
+      const std::u16string longer(600, u'x');
+      _exit(RegSetValueExW(own, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(longer.c_str()),
+                           static_cast<DWORD>((longer.size() + 1) * 2)) == ERROR_CANTWRITE
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reports ERROR_CANTWRITE";
+    EXPECT_FALSE(std::filesystem::exists(root_.Path() / "registry" / "HKLM.hive.new"));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+  }
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char16_t text[32] = {};
+  DWORD bytes = sizeof(text);
+  EXPECT_EQ(
+      RegQueryValueExW(key, u"Model", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes),
+      ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"Laser 4000");
+  RegCloseKey(key);
 }
 
 // A hive changed behind this process's back, by another process through the

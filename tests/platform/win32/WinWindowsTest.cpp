@@ -2,6 +2,7 @@
 // under the settings root for the others. Messages between processes are
 // tested with the agent of tests/ui.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,14 @@ TEST(WinWindowsTest, TopLevelWindowsArePublishedFoundAndWithdrawn) {
   EXPECT_EQ(
       CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr),
       nullptr);
+
+  // Other processes reach this one's windows through a socket under the
+  // root that only its user may open.
+  const auto socket = root.Path() / "sockets" / (std::to_string(getpid()) + ".sock");
+  const auto status = std::filesystem::status(socket);
+  EXPECT_EQ(status.type(), std::filesystem::file_type::socket);
+  EXPECT_EQ(status.permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   EXPECT_EQ(FindWindowW(u"zrtestwindow", nullptr), window) << "any title, class in any case";
   EXPECT_EQ(FindWindowW(u"ZrTestWindow", u"MAIN"), window);

@@ -61,7 +61,10 @@ SheetsWebEnvironment::SheetsWebEnvironment()
   std::filesystem::copy_file(ZR_TEST_UIEXT_RESOURCES, drivers_.Path() / "testuiext.res");
 }
 
-SheetsWebEnvironment::~SheetsWebEnvironment() { StopSheets(); }
+SheetsWebEnvironment::~SheetsWebEnvironment() {
+  StopSheets();
+  StopProgram(otherSheets_, 10000);
+}
 
 bool SheetsWebEnvironment::StartSheets(bool install) {
   std::vector<std::string> arguments{"zrsheets", "--printer", "Office", "--devmode",
@@ -72,7 +75,19 @@ bool SheetsWebEnvironment::StartSheets(bool install) {
   }
   const std::filesystem::path output = work_.Path() / "zrsheets.out";
   sheets_ = SpawnProgram(ZR_SHEETS_TOOL, arguments, output, work_.Path() / "zrsheets.err");
-  if (sheets_ < 0) return false;
+  return WaitForAddress(&sheets_, output, &address_, &port_, &token_);
+}
+
+bool SheetsWebEnvironment::StartOtherSheets() {
+  const std::filesystem::path output = work_.Path() / "zrsheets-other.out";
+  otherSheets_ = SpawnProgram(ZR_SHEETS_TOOL, {"zrsheets", "--printer", "Office"}, output,
+                              work_.Path() / "zrsheets-other.err");
+  return WaitForAddress(&otherSheets_, output, &otherAddress_, &otherPort_, &otherToken_);
+}
+
+bool SheetsWebEnvironment::WaitForAddress(pid_t* pid, const std::filesystem::path& output,
+                                          std::string* address, int* port, std::string* token) {
+  if (*pid < 0) return false;
   // Installing waits for the user interface's INITIALIZE (a few seconds).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -80,14 +95,14 @@ bool SheetsWebEnvironment::StartSheets(bool install) {
     const size_t at = text.find("http://127.0.0.1:");
     const size_t end = text.find('\n', at);
     if (at != std::string::npos && end != std::string::npos) {
-      address_ = text.substr(at, end - at);
-      port_ = std::stoi(address_.substr(17));
-      token_ = address_.substr(address_.find("?t=") + 3);
+      *address = text.substr(at, end - at);
+      *port = std::stoi(address->substr(17));
+      *token = address->substr(address->find("?t=") + 3);
       return true;
     }
     int status = 0;
-    if (waitpid(sheets_, &status, WNOHANG) == sheets_) {
-      sheets_ = -1;
+    if (waitpid(*pid, &status, WNOHANG) == *pid) {
+      *pid = -1;
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -34,6 +34,11 @@ class SheetsWebEnvironment {
   bool StartSheets(bool install);
   // Stops it by its process id; its exit code.
   int StopSheets();
+  // Starts a second zrsheets for the same printer (no DEVMODE file), as
+  // another user of the settings root would; stopped with the environment.
+  bool StartOtherSheets();
+  int OtherPort() const { return otherPort_; }
+  const std::string& OtherToken() const { return otherToken_; }
 
   const std::string& Address() const { return address_; }  // http://127.0.0.1:PORT/?t=TOKEN
   int Port() const { return port_; }
@@ -47,8 +52,19 @@ class SheetsWebEnvironment {
   ScopedTemporaryDirectory drivers_;
   ScopedTemporaryDirectory work_;
   ScopedEnvironmentVariable driverDirectory_;
-  ScopedEnvironmentVariable modes_{"ZR_TEST_UIEXT", "zrtestuiext-second.so=0"};
+  // The first extension builds the real pages and traps Help (see
+  // TestUIExtension.cpp); the second builds none.
+  ScopedEnvironmentVariable modes_{"ZR_TEST_UIEXT",
+                                   "zrtestuiext-second.so=0;libzrtestuiext.so=trap"};
+  // Waits for the address zrsheets `pid` prints into `output`.
+  bool WaitForAddress(pid_t* pid, const std::filesystem::path& output, std::string* address,
+                      int* port, std::string* token);
+
   pid_t sheets_ = -1;
+  pid_t otherSheets_ = -1;
+  std::string otherAddress_;
+  std::string otherToken_;
+  int otherPort_ = 0;
   std::string address_;
   std::string token_;
   int port_ = 0;

@@ -1,24 +1,67 @@
 // zrsheets at the HTTP level: what a request must carry, and that a refused
 // request changes nothing; and zrprint's installed-printer options.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
 namespace {
 
+// Sends `pieces` over a connection of its own, `pause` apart, until the
+// server answers or closes; what the server sent back.
+std::string SendRaw(int port, const std::vector<std::string>& pieces,
+                    std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+  const int connection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(connection);
+    return {};
+  }
+  for (const std::string& piece : pieces) {
+    if (::send(connection, piece.data(), piece.size(), MSG_NOSIGNAL) < 0) break;
+    pollfd answered{connection, POLLIN, 0};
+    if (pause.count() > 0 && ::poll(&answered, 1, static_cast<int>(pause.count())) > 0) break;
+  }
+  std::string answer;
+  pollfd readable{connection, POLLIN, 0};
+  char bytes[4096];
+  while (::poll(&readable, 1, 30000) > 0) {
+    const ssize_t got = ::recv(connection, bytes, sizeof(bytes), 0);
+    if (got <= 0) break;
+    answer.append(bytes, static_cast<size_t>(got));
+  }
+  ::close(connection);
+  return answer;
+}
+
+// The status line's code of a raw answer; 0 when there is none.
+int StatusOf(const std::string& answer) {
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
 class ZrSheetsHttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(environment_.StartSheets(true)) << environment_.SheetsErrors();
     client_ = std::make_unique<httplib::Client>("127.0.0.1", environment_.Port());
+    client_->set_read_timeout(30, 0);
   }
 
   httplib::Headers WithToken(httplib::Headers headers = {}) {
@@ -82,6 +125,22 @@ TEST_F(ZrSheetsHttpTest, RefusedRequestsGetAnErrorAndChangeNothing) {
       {"a second sheet", R"({"action":"open","sheet":"device"})", WithToken(), 409},
       {"a spin of two steps", R"({"action":"spin","page":0,"control":11,"delta":2})", WithToken(),
        409},
+      // Bodies that parse as JSON but not into the action's fields and types.
+      {"a number for the sheet", R"({"action":"open","sheet":5})", WithToken(), 400},
+      {"no sheet to open", R"({"action":"open"})", WithToken(), 400},
+      {"an action that is a number", R"({"action":5})", WithToken(), 400},
+      {"an array", R"([{"action":"ok"}])", WithToken(), 400},
+      {"a page as text", R"({"action":"click","page":"0","control":13})", WithToken(), 400},
+      {"a negative page", R"({"action":"page","page":-1})", WithToken(), 400},
+      {"a control as a fraction", R"({"action":"click","page":0,"control":13.5})", WithToken(),
+       400},
+      {"no control", R"({"action":"click","page":0})", WithToken(), 400},
+      {"a number to type", R"({"action":"type","page":0,"control":10,"text":7})", WithToken(), 400},
+      {"an index as text", R"({"action":"select","page":0,"control":10,"index":"1"})", WithToken(),
+       400},
+      {"a spin without a delta", R"({"action":"spin","page":0,"control":11})", WithToken(), 400},
+      {"a delta of null", R"({"action":"spin","page":0,"control":11,"delta":null})", WithToken(),
+       400},
   };
   for (const auto& c : cases) {
     nlohmann::json answer;
@@ -105,6 +164,152 @@ TEST_F(ZrSheetsHttpTest, RefusedRequestsGetAnErrorAndChangeNothing) {
   EXPECT_TRUE(closed["sheet"].is_null());
   EXPECT_FALSE(std::filesystem::exists(environment_.DevModeFile())) << "cancelled: nothing saved";
   EXPECT_EQ(Act(spin), 409) << "no sheet is open";
+  EXPECT_EQ(Act(R"({"action":"open","sheet":5})"), 400) << "no sheet is open";
+  EXPECT_EQ(Act(R"({"action":"open","sheet":["device"]})"), 400) << "no sheet is open";
+  EXPECT_EQ(State()["printer"], "Office") << "the server is up";
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
+TEST_F(ZrSheetsHttpTest, HeadersAreBoundedBeforeTheTokenIsChecked) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(environment_.Port()) + "\r\n";
+  const auto headLines = [](size_t count) {
+    std::string lines;
+    for (size_t i = 0; i < count; ++i) lines += "X-Filler-" + std::to_string(i) + ": 1\r\n";
+    return lines;
+  };
+  const struct {
+    const char* name;
+    std::string head;
+    int status;
+  } cases[] = {
+      {"20,000 headers", "GET /state HTTP/1.1\r\n" + headLines(20000) + "\r\n", 431},
+      {"one header of 20 KiB",
+       "GET /state HTTP/1.1\r\nX-Big: " + std::string(20480, 'x') + "\r\n\r\n", 431},
+      {"49 header lines", "GET /state HTTP/1.1\r\n" + host + headLines(48) + "\r\n", 431},
+      {"48 header lines with the token",
+       "GET /state HTTP/1.1\r\n" + host + "X-Zr-Token: " + environment_.Token() + "\r\n" +
+           headLines(45) + "Connection: close\r\n\r\n",
+       200},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = SendRaw(environment_.Port(), {c.head});
+    EXPECT_EQ(StatusOf(answer), c.status) << c.name << ": " << answer.substr(0, 200);
+  }
+  EXPECT_EQ(State()["printer"], "Office") << "the server is up";
+}
+
+TEST_F(ZrSheetsHttpTest, SlowClientsAreDroppedAndTheOthersAnswered) {
+  // Eight connections that send one header line a second, never the token.
+  std::vector<std::string> trickle{"GET /state HTTP/1.1\r\n"};
+  for (int i = 0; i < 30; ++i) trickle.push_back("X-Slow-" + std::to_string(i) + ": 1\r\n");
+  std::vector<std::future<std::string>> slow;
+  for (int i = 0; i < 8; ++i)
+    slow.push_back(std::async(std::launch::async, [&] {
+      return SendRaw(environment_.Port(), trickle, std::chrono::milliseconds(1000));
+    }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto normal = client_->Get("/state", WithToken());
+  ASSERT_TRUE(normal);
+  EXPECT_EQ(normal->status, 200);
+  for (auto& answer : slow) EXPECT_EQ(StatusOf(answer.get()), 408);
+  EXPECT_EQ(State()["printer"], "Office");
+}
+
+TEST_F(ZrSheetsHttpTest, AFailingDialogClosesItsSheetAndAStuckOneHoldsNoRequest) {
+  // The test extension's document page throws from Help.
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})"), 200);
+  nlohmann::json failed;
+  EXPECT_EQ(Act(R"({"action":"help"})", &failed), 500);
+  EXPECT_NE(failed.value("error", "").find("the test page's help failed"), std::string::npos)
+      << failed.dump();
+  EXPECT_TRUE(State()["sheet"].is_null()) << "the failed sheet was closed";
+  // It went down the usual way: the same sheet opens again and works.
+  nlohmann::json reopened;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &reopened), 200);
+  EXPECT_EQ(reopened["sheet"]["kind"], "document");
+  EXPECT_EQ(Act(R"({"action":"spin","page":0,"control":11,"delta":1})"), 200);
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+
+  // The device page's Help blocks for 8 s: its request and the one queued
+  // behind it get 503 after 5 s, and the queued one never runs.
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})"), 200);
+  auto stuck = std::async(std::launch::async, [&] {
+    httplib::Client other("127.0.0.1", environment_.Port());
+    other.set_read_timeout(30, 0);
+    auto result = other.Post("/action", WithToken(), R"({"action":"help"})", "application/json");
+    return result ? result->status : -1;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  nlohmann::json queued;
+  EXPECT_EQ(Act(R"({"action":"click","page":0,"control":20})", &queued), 503) << queued.dump();
+  EXPECT_NE(queued.value("error", "").find("nothing was done"), std::string::npos);
+  EXPECT_EQ(stuck.get(), 503);
+  // Once the dialog returns the sheet serves again, its check box unticked.
+  nlohmann::json state;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    state = State();
+  } while (!state["sheet"].is_object() && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(state["sheet"]["kind"], "device") << state.dump();
+  EXPECT_EQ(state["sheet"]["pages"][0]["controls"][0]["checked"], false);
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
+TEST_F(ZrSheetsHttpTest, TwoSessionsOnOnePrinterNeverUndoEachOther) {
+  ASSERT_TRUE(environment_.StartOtherSheets()) << environment_.SheetsErrors();
+  httplib::Client other("127.0.0.1", environment_.OtherPort());
+  other.set_read_timeout(30, 0);
+  const httplib::Headers otherToken{{"X-Zr-Token", environment_.OtherToken()}};
+  const auto otherAct = [&](const std::string& body, nlohmann::json* answer = nullptr) {
+    auto result = other.Post("/action", otherToken, body, "application/json");
+    if (!result) return -1;
+    if (answer != nullptr) *answer = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  const auto trayTicked = [](const nlohmann::json& state) {
+    return state["sheet"]["pages"][0]["controls"][0]["checked"] == true;
+  };
+  const std::string openDevice = R"({"action":"open","sheet":"device"})";
+  const std::string tickTray = R"({"action":"click","page":0,"control":20})";
+
+  // Both show Tray 3 not installed; this one installs it.
+  nlohmann::json mine, theirs;
+  ASSERT_EQ(Act(openDevice, &mine), 200);
+  ASSERT_EQ(otherAct(openDevice, &theirs), 200);
+  ASSERT_FALSE(trayTicked(mine));
+  ASSERT_FALSE(trayTicked(theirs));
+  ASSERT_EQ(Act(tickTray), 200);
+  ASSERT_EQ(Act(R"({"action":"apply"})"), 200);
+
+  // The other's Apply and OK over its stale view are refused, and its sheet
+  // shows the stored settings again.
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    nlohmann::json refused;
+    EXPECT_EQ(otherAct(press, &refused), 409) << press << ": " << refused.dump();
+    EXPECT_EQ(refused.value("error", ""),
+              "the printer's settings changed since this sheet was opened");
+    EXPECT_EQ(refused["sheet"]["kind"], "device") << press;
+    EXPECT_TRUE(trayTicked(refused)) << press << ": reloaded";
+    if (std::string(press).find("apply") != std::string::npos) {
+      // Changed again here, so the reloaded view is stale in turn.
+      ASSERT_EQ(Act(tickTray), 200);
+      ASSERT_EQ(Act(R"({"action":"apply"})"), 200);
+      ASSERT_EQ(Act(tickTray), 200);
+      ASSERT_EQ(Act(R"({"action":"apply"})"), 200);
+    }
+  }
+  // On the fresh view its own change goes through, and this one's next
+  // Apply is refused in turn.
+  ASSERT_EQ(otherAct(R"({"action":"apply"})"), 200);
+  ASSERT_EQ(otherAct(tickTray), 200);
+  ASSERT_EQ(otherAct(R"({"action":"ok"})"), 200);
+  nlohmann::json refused;
+  EXPECT_EQ(Act(R"({"action":"apply"})", &refused), 409) << refused.dump();
+  EXPECT_FALSE(trayTicked(refused)) << "the other removed Tray 3";
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
   EXPECT_EQ(environment_.StopSheets(), 0);
   EXPECT_EQ(environment_.SheetsErrors(), "");
 }

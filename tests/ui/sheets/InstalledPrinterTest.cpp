@@ -1,0 +1,134 @@
+// Printers installed under one settings root by many processes at once, and
+// by one that runs out of room: every job prints, and a failed install
+// leaves nothing of itself behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestPrograms.h"
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+std::filesystem::path SettingsRoot() { return std::getenv("ZR_SETTINGS_ROOT"); }
+
+std::string TestModel() { return std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm"; }
+
+// What an interrupted or failed write leaves under the root: temporaries
+// and empty files (lock files are empty by design).
+std::vector<std::string> Leftovers(const std::filesystem::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    const bool lock = entry.path().extension() == ".lock" || name == ".lock";
+    if (name.ends_with(".partial") || name.ends_with(".new") || (!lock && entry.file_size() == 0))
+      found.push_back(entry.path().lexically_relative(root).string());
+  }
+  return found;
+}
+
+// Runs `program` with no file allowed to grow past `fileSizeLimit` bytes (a
+// write beyond fails as on a full disk); its standard error (through a pipe,
+// which the limit does not touch) into `*errors`. The exit code, or -1.
+int RunWithFileSizeLimit(const std::string& program, const std::vector<std::string>& arguments,
+                         rlim_t fileSizeLimit, std::string* errors) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  int pipe[2] = {-1, -1};
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::dup2(pipe[1], 2) < 0) ::_exit(127);
+    ::execve(program.c_str(), argv.data(), environ);
+    ::_exit(127);
+  }
+  ::close(pipe[1]);
+  errors->clear();
+  char bytes[4096];
+  for (ssize_t got; (got = ::read(pipe[0], bytes, sizeof(bytes))) > 0;)
+    errors->append(bytes, static_cast<size_t>(got));
+  ::close(pipe[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InstalledPrinterTest, EightProcessesInstallingAndPrintingOnOneRootAllPrint) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path model = SettingsRoot() / "models" / "office-uitest.zrm";
+  ino_t installed = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<int> processes;
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = std::to_string(round) + "-" + std::to_string(i);
+      processes.push_back(StartProgramCapturingErrors(
+          ZR_PRINT_TOOL,
+          {"zrprint", "-q", "--printer", "Office", "--model", TestModel(), "-o",
+           (environment.Work() / ("job-" + name + ".pjl")).string()},
+          environment.Work() / ("job-" + name + ".err")));
+    }
+    for (int i = 0; i < 8; ++i) {
+      const std::string name = std::to_string(round) + "-" + std::to_string(i);
+      EXPECT_EQ(WaitForProgram(processes[i]), 0)
+          << "job " << name << ": " << ReadWholeFile(environment.Work() / ("job-" + name + ".err"));
+      std::error_code code;
+      EXPECT_GT(std::filesystem::file_size(environment.Work() / ("job-" + name + ".pjl"), code), 0u)
+          << "job " << name;
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(model.c_str(), &status), 0);
+    if (round == 0) installed = status.st_ino;
+    EXPECT_EQ(status.st_ino, installed) << "round " << round << ": the same model is left alone";
+  }
+  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+}
+
+TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::vector<std::string> install{
+      "zrprint", "-q",        "--printer", "Office",
+      "--model", TestModel(), "-o",        (environment.Work() / "job.pjl").string()};
+  const struct {
+    const char* name;
+    rlim_t limit;
+  } cases[] = {
+      {"no byte can be written", 0},
+      {"the model does not fit", 4096},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    EXPECT_EQ(RunWithFileSizeLimit(ZR_PRINT_TOOL, install, c.limit, &message), 3) << c.name;
+    EXPECT_NE(message.find("cannot be copied under the settings root"), std::string::npos)
+        << c.name << ": " << message;
+    EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(SettingsRoot() / "models" / "office-uitest.zrm"))
+        << c.name;
+  }
+  // With room again the same install succeeds, and clears what an install
+  // killed while it copied left (its process has ended; pid 4194305 is past
+  // the largest the kernel hands out).
+  const std::filesystem::path killed =
+      SettingsRoot() / "models" / ".office-uitest.zrm.4194305.77.partial";
+  std::ofstream(killed) << "half a model";
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
+  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+}
+
+}  // namespace
