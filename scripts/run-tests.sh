@@ -16,13 +16,14 @@ bash scripts/check-format.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON \
   -DZR_BUILD_FUZZERS=ON >/dev/null
 cmake --build build/test
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
-# The programs' threads once more under ThreadSanitizer: only the small
-# program of the tests that start threads and the libraries it links are
-# built in this tree (a minute or two), and any report fails the run.
+# The programs' threads under ThreadSanitizer, before the test run so that
+# its summary closes the output: only the small program of the tests that
+# start threads and the libraries it links are built in this tree (a minute
+# or two), and any report fails the run.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread >/dev/null
 cmake --build build/tsan --target zrthread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt \
   build/tsan/bin/zrthread_tests --gtest_color=no
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test --output-on-failure -j "$(nproc)"
