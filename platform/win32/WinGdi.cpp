@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "win32/WinFreeType.h"
@@ -328,11 +329,19 @@ BOOL WinMeasureFontText(const std::string& path, int emHeight, int emWidth, cons
   if (WinFreeType()->New_Face(library, path.c_str(), 0, &face) == 0) {
     if (WinFreeType()->Set_Pixel_Sizes(face, static_cast<FT_UInt>(emWidth),
                                        static_cast<FT_UInt>(emHeight)) == 0) {
+      // Each glyph is loaded once a call: a long text repeats few of them.
+      std::unordered_map<FT_UInt, FT_Pos> advances;
       int64_t width = 0;
       for (int i = 0; i < count; ++i) {
         const FT_UInt index = WinFreeType()->Get_Char_Index(face, text[i]);
-        if (WinFreeType()->Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
-          width += face->glyph->advance.x;
+        auto found = advances.find(index);
+        if (found == advances.end()) {
+          const FT_Pos advance = WinFreeType()->Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0
+                                     ? face->glyph->advance.x
+                                     : 0;
+          found = advances.emplace(index, advance).first;
+        }
+        width += found->second;
       }
       const FT_Size_Metrics& metrics = face->size->metrics;
       size->cx = static_cast<LONG>((width + 32) >> 6);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <new>
 #include <optional>
 
@@ -48,6 +49,74 @@ GObjectBase* FindDefinition(GObjectBase* list, const RWCString& name) {
       return entry;
   }
   return nullptr;
+}
+
+// The characters of a watermark that can reach the page, and where the first
+// of them starts.
+struct VisibleRun {
+  int32_t x;
+  int32_t y;
+  uint32_t first;
+  uint32_t count;
+};
+
+// A long watermark runs far off the page at both ends: only the characters
+// whose place on the baseline lies within the page (widened by a line's
+// height on every side) are drawn, from where the first of them starts, so
+// the time and the bytes of a page follow what the page shows. A watermark
+// that fits the page is drawn whole, as it is.
+VisibleRun VisibleRunOf(HDC dc, const GWatermarkDrawing& record, SIZE extent, double angle,
+                        int32_t width, int32_t height) {
+  VisibleRun whole{record.x, record.y, 0, record.length};
+  if (record.length == 0) return whole;
+  // The baseline point at distance d is (x + d cos, y - d sin); the
+  // distances at which it lies within the widened page.
+  const double margin = extent.cy;
+  const double dx = std::cos(angle), dy = -std::sin(angle);
+  double low = -1e300, high = 1e300;
+  auto within = [&](double start, double step, double from, double to) {
+    if (std::fabs(step) < 1e-12) {
+      if (start < from || start > to) high = low - 1;
+      return;
+    }
+    double a = (from - start) / step, b = (to - start) / step;
+    if (a > b) std::swap(a, b);
+    low = std::max(low, a);
+    high = std::min(high, b);
+  };
+  within(record.x, dx, -margin, width + margin);
+  within(record.y, dy, -margin, height + margin);
+  if (low <= 0 && high >= extent.cx) return whole;
+  // Each character's advance, measured once per character; a text of more
+  // different characters than a watermark has is drawn whole.
+  constexpr size_t kMostMeasured = 256;
+  std::map<WCHAR, LONG> advances;
+  double at = 0;
+  uint32_t first = record.length, last = 0;
+  double firstAt = 0;
+  for (uint32_t i = 0; i < record.length; ++i) {
+    const WCHAR c = record.text[i];
+    auto found = advances.find(c);
+    if (found == advances.end()) {
+      if (advances.size() == kMostMeasured) return whole;
+      SIZE size{0, 0};
+      GetTextExtentPoint32W(dc, &c, 1, &size);
+      found = advances.emplace(c, size.cx).first;
+    }
+    const double next = at + found->second;
+    if (next >= low && at <= high) {
+      if (first == record.length) {
+        first = i;
+        firstAt = at;
+      }
+      last = i;
+    }
+    at = next;
+  }
+  if (first == record.length) return VisibleRun{record.x, record.y, 0, 0};
+  return VisibleRun{static_cast<int32_t>(std::lround(record.x + firstAt * dx)),
+                    static_cast<int32_t>(std::lround(record.y + firstAt * dy)), first,
+                    last - first + 1};
 }
 
 }  // namespace
@@ -206,7 +275,8 @@ int32_t GWatermarkPrinter::Draw(HDC dc) {
   SelectClipRgn(dc, page);
   DeleteObject(page);
   SendMarker(dc, WatermarkRecord::kModeOn);
-  ExtTextOutW(dc, record.x, record.y, 0, nullptr, record.text.c_str(), record.length, nullptr);
+  const VisibleRun run = VisibleRunOf(dc, record, extent, t, width, height);
+  ExtTextOutW(dc, run.x, run.y, 0, nullptr, record.text.c_str() + run.first, run.count, nullptr);
 
   if (oldFont != nullptr) SelectObject(dc, oldFont);
   SetTextColor(dc, oldColour);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "driver/WatermarkRecord.h"
 #include "tests/ui/winnt40/UiSettingsSamples.h"
@@ -198,6 +199,53 @@ TEST_F(GWatermarkPrinterTest, AnyMissingPieceTurnsTheWatermarkOff) {
   }
   GWatermarkPrinter fresh;
   EXPECT_EQ(fresh.Draw(dc_), 0);  // no record yet
+}
+
+}  // namespace
+
+namespace {
+
+// A watermark far longer than the page's diagonal is drawn from the first
+// character that can reach the page to the last, starting where that
+// character stands on the whole text's baseline; what lies beyond both ends
+// of the page is not sent.
+TEST_F(GWatermarkPrinterTest, ALongWatermarkSendsWhatThePageShows) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << "no " << kSans;
+  GWatermarkSample sample;
+  sample.text.clear();
+  // Numbers that never repeat, so the run sent is found at one place only.
+  for (int i = 100000; sample.text.size() < 20000; ++i) sample.text += std::to_string(i) + " ";
+  const std::u16string whole(sample.text.begin(), sample.text.end());
+  const std::vector<Call> calls = DrawOnce(sample);
+  ASSERT_EQ(calls.size(), 3u);
+  const Call& text = calls[1];
+  ASSERT_EQ(text.kind, Call::Kind::kTextOut);
+  ASSERT_FALSE(text.text.empty());
+  EXPECT_LT(text.text.size(), 100u);
+  const size_t first = whole.find(text.text);
+  ASSERT_NE(first, std::u16string::npos);
+  EXPECT_EQ(whole.find(text.text, first + 1), std::u16string::npos);
+
+  // Where the whole text would start, centred as a short one is.
+  SIZE extent{};
+  ASSERT_TRUE(
+      WinMeasureFontText(kSans, 600, 0, whole.c_str(), static_cast<int>(whole.size()), &extent));
+  const double t = 53 * 3.14159265358979323846 / 180;
+  const double startX = 2400 - extent.cy / 2.0 * std::sin(t) - extent.cx / 2.0 * std::cos(t);
+  const double startY = 3300 + extent.cx / 2.0 * std::sin(t) - extent.cy / 2.0 * std::cos(t);
+  SIZE before{};
+  ASSERT_TRUE(WinMeasureFontText(kSans, 600, 0, whole.c_str(), static_cast<int>(first), &before));
+  EXPECT_NEAR(text.x, startX + before.cx * std::cos(t), 2.0);
+  EXPECT_NEAR(text.y, startY - before.cx * std::sin(t), 2.0);
+
+  // The run's two ends lie off the page: nothing the page shows is missing.
+  SIZE run{};
+  ASSERT_TRUE(WinMeasureFontText(kSans, 600, 0, text.text.c_str(),
+                                 static_cast<int>(text.text.size()), &run));
+  const double endX = text.x + run.cx * std::cos(t), endY = text.y - run.cx * std::sin(t);
+  auto onPage = [](double x, double y) { return x >= 0 && x <= 4800 && y >= 0 && y <= 6600; };
+  EXPECT_FALSE(onPage(text.x, text.y));
+  EXPECT_FALSE(onPage(endX, endY));
 }
 
 }  // namespace
