@@ -419,9 +419,23 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // logical operations enabled, bit 1 pixel placement grid-centred.
   void ReadDeviceOptions();
 
-  // Moves the PCL cursor to (x, y) dots, leaving the vector mode; a
-  // coordinate equal to its shadow is not written unless forced.
+  // Moves the PCL cursor to the device point (x, y), leaving the vector
+  // mode: dots from the printable area's top-left corner, as every drawing
+  // command gives them, written as the point on the PCL logical page. A
+  // coordinate equal to its shadow (kept in device dots) is not written
+  // unless forced.
   void MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY);
+  // MoveCursor to (x, y) dots of the PCL logical page itself (from its left
+  // edge and the top of the paper).
+  void MoveLogicalCursor(int16_t x, int16_t y, bool forceX, bool forceY);
+  // Where device x 0 lies on the PCL logical page, in dots: the printable
+  // area's left edge minus the logical page's left edge. Negative when the
+  // printable area begins left of the logical page; the PCL cursor cannot
+  // reach that strip, so text and raster there are placed at its edge.
+  int32_t GetLogicalOriginX() const { return logicalOriginX_; }
+  // Device x (dots) of the picture frame's left edge: 0, or the width of
+  // the strip left of the logical page.
+  int32_t FrameLeft() const { return logicalOriginX_ < 0 ? -logicalOriginX_ : 0; }
 
   // The vector mode (GPcl5eVector.cpp).
   // Enters the vector mode (setting it up on the first entry of a page) and
@@ -617,6 +631,9 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int32_t twoBitsPerPixel_ = 0;
   int16_t rasterCompression_ = 3;
   GCountedPtr ditherMatrix_;
+  // Device point (0, 0) on the PCL logical page (dots), set at page start.
+  int32_t logicalOriginX_ = 0;
+  int32_t logicalOriginY_ = 0;
   int16_t cursorX_ = 0;
   int16_t cursorY_ = 0;
   int32_t cursorXInvalid_ = 1;

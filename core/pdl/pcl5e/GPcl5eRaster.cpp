@@ -257,9 +257,7 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     Run(monochrome ? "#1b*c%fA%A0G#1b*c%fB7+8/iC*12+%A0W#14#00#01#00%fC%I2%fB%I2%fD%I2%fD%I2"
                    : "#1b*c%fA%A0G#1b*c%fBE*7+8/iC*8+%A0W#01#00%fE%H1#00%fC%I2%fB%I2");
   } else {
-    const GMedia* media = CurrentMedia();
-    const int32_t originX = media != nullptr ? media->GetImageableOrigin().GetX() : 0;
-    MoveCursor(static_cast<int16_t>(target.GetLeft() - originX), target.GetTop(), true, true);
+    MoveCursor(target.GetLeft(), target.GetTop(), true, true);
     if (rasterPresentationPending_ != 0) {
       Run("#1B*r0F");
       rasterPresentationPending_ = 0;

@@ -66,11 +66,12 @@ TEST_F(GPcl5eRasterTest, MonochromeRowsArePackBitsWithOneBitForBlack) {
     EXPECT_EQ(image.rows,
               (std::vector<PclBytes>{{0x0F, 0xF0}, {0xFF, 0x00}, {0, 0}, {0xFF, 0xFF}}));
   }
-  // The presentation once; the cursor at the destination less the
-  // imageable origin's x.
+  // The presentation once; the cursor at the destination on the PCL
+  // logical page: the printable area starts 50 dots left of it and 100 dots
+  // below the paper's top.
   EXPECT_EQ(job.Count("*r0F"), 1);
-  EXPECT_NE(job.Find("*p900X"), -1);
-  EXPECT_NE(job.Find("*p2000Y"), -1);
+  EXPECT_NE(job.Find("*p950X"), -1);
+  EXPECT_NE(job.Find("*p2100Y"), -1);
 }
 
 TEST_F(GPcl5eRasterTest, MonochromeGreyIsDitheredWithTheJobMatrix) {
