@@ -1,0 +1,229 @@
+// One page in three languages: the built zrprint prints the same script as
+// PCL XL, PCL 5e and PostScript, each job is rendered by the interpreter a
+// printer would use (the PCL interpreter for both PCL languages, Ghostscript
+// for PostScript), and every pair of renders must agree: black ink within a
+// pixel, grey areas after a blur that hides the halftones, each glyph's ink
+// box within a pixel. Where no PCL interpreter exists the tests skip.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/PclRender.h"
+#include "tests/support/RasterCompare.h"
+#include "tests/support/ZrPrintFixture.h"
+
+namespace {
+
+// Jobs print at 600 dpi and are rendered at that resolution, then compared
+// at 300 dpi with each 2 x 2 block averaged.
+constexpr int kJobDpi = 600;
+constexpr int kDownsampling = 2;
+const std::string kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// An 8-bit grey ramp, 64 x 16 samples, as a bottom-up BMP with a grey palette.
+std::string GreyRampBmp() {
+  constexpr uint32_t kWidth = 64;
+  constexpr uint32_t kHeight = 16;
+  constexpr uint32_t kOffset = 14 + 40 + 1024;
+  std::string bytes = "BM";
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  };
+  put(kOffset + kWidth * kHeight, 4);
+  put(0, 4);
+  put(kOffset, 4);
+  for (const auto& [value, size] : std::vector<std::pair<uint32_t, int>>{{40, 4},
+                                                                         {kWidth, 4},
+                                                                         {kHeight, 4},
+                                                                         {1, 2},
+                                                                         {8, 2},
+                                                                         {0, 4},
+                                                                         {kWidth * kHeight, 4},
+                                                                         {2835, 4},
+                                                                         {2835, 4},
+                                                                         {256, 4},
+                                                                         {0, 4}}) {
+    put(value, size);
+  }
+  for (uint32_t level = 0; level < 256; ++level) put(level * 0x010101u, 4);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x) bytes.push_back(static_cast<char>(x * 4));
+  }
+  return bytes;
+}
+
+std::string Text(const std::string& font, int size, int x, int y, const std::string& string) {
+  return R"({"op": "text", "font": ")" + font + R"(", "size": )" + std::to_string(size) +
+         R"(, "at": [)" + std::to_string(x) + ", " + std::to_string(y) + R"(], "string": ")" +
+         string + R"("})";
+}
+
+std::string Line(int x0, int y0, int x1, int y1, double width) {
+  return R"({"op": "line", "from": [)" + std::to_string(x0) + ", " + std::to_string(y0) +
+         "], \"to\": [" + std::to_string(x1) + ", " + std::to_string(y1) +
+         "], \"pen\": {\"width\": " + std::to_string(width) + "}}";
+}
+
+// The drawing every language prints: text in two faces and sizes standing
+// on a thin rule, a table of 1 pt and 0.5 pt rules with text in its cells,
+// a black, a grey and a hatched shape, a shape under a clip and an 8-bit
+// image. It keeps inside the printable area of Letter and A4 in both
+// orientations.
+std::string DrawingScript() {
+  std::vector<std::string> ops;
+  ops.push_back(Line(30, 60, 330, 60, 0.5));
+  ops.push_back(Text(kSerif, 24, 40, 60, "Handgloves 24"));
+  ops.push_back(Text(kSans, 12, 40, 84, "The quick brown fox, 0123"));
+  for (const int y : {110, 130, 150, 170}) ops.push_back(Line(40, y, 400, y, 1));
+  for (const int x : {40, 160, 280, 400}) ops.push_back(Line(x, 110, x, 170, 0.5));
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      ops.push_back(Text(kSans, 10, 46 + 120 * column, 126 + 20 * row,
+                         "Cell " + std::to_string(row) + "." + std::to_string(column)));
+    }
+  }
+  ops.push_back(
+      R"({"op": "rectangle", "rect": [420, 110, 520, 170], "brush": {"color": "#000000"}})");
+  ops.push_back(R"({"op": "ellipse", "rect": [40, 200, 160, 280], "pen": {"width": 1},
+                   "brush": {"color": "#808080"}})");
+  ops.push_back(R"({"op": "rectangle", "rect": [180, 200, 300, 280], "pen": {"width": 1},
+                   "brush": {"color": "#000000", "hatch": "cross"}})");
+  ops.push_back(R"({"op": "clip-rectangles", "rectangles": [[320, 200, 380, 280]]})");
+  ops.push_back(
+      R"({"op": "ellipse", "rect": [300, 190, 420, 290], "brush": {"color": "#000000"}})");
+  ops.push_back(R"({"op": "reset-clip"})");
+  ops.push_back(R"({"op": "bitmap", "file": "ramp.bmp", "at": [430, 200], "size": [96, 24]})");
+  std::string script = R"({"title": "one page", "pages": [{"operations": [)";
+  for (size_t i = 0; i < ops.size(); ++i) script += (i == 0 ? "" : ",\n") + ops[i];
+  return script + "]}]}";
+}
+
+// Lines of text only, glyphs spaced apart so that each one is its own mark.
+std::string TextScript() {
+  std::vector<std::string> ops;
+  const std::vector<std::pair<std::string, int>> lines = {
+      {kSerif, 30}, {kSans, 18}, {kSerif, 12}, {kSans, 36}};
+  int y = 60;
+  for (const auto& [font, size] : lines) {
+    ops.push_back(R"({"op": "text", "font": ")" + font + R"(", "size": )" + std::to_string(size) +
+                  R"(, "at": [36, )" + std::to_string(y) +
+                  R"(], "string": "HAMBURGEFONTS xzvw", "extra": 4})");
+    y += size * 2;
+  }
+  std::string script = R"({"title": "text", "pages": [{"operations": [)";
+  for (size_t i = 0; i < ops.size(); ++i) script += (i == 0 ? "" : ",\n") + ops[i];
+  return script + "]}]}";
+}
+
+struct PageCase {
+  const char* name;
+  const char* model;
+  const char* orientation;
+  const char* paper;
+};
+
+std::vector<std::string> Languages(const std::string& model) {
+  // The monochrome model has no PostScript.
+  if (model == "office-mono") return {"pclxl", "pcl5e"};
+  return {"pclxl", "pcl5e", "postscript"};
+}
+
+class ZrPrintLanguages : public ZrPrintFixture, public ::testing::WithParamInterface<PageCase> {
+ protected:
+  // The first page of `script` printed in `language`, rendered.
+  PsRaster Print(const std::string& script, const std::string& language) {
+    const PageCase& page = GetParam();
+    const std::string output = (out_.Path() / (language + ".pjl")).string();
+    EXPECT_EQ(Run({"-q", "-m", page.model, "-l", language, "--orientation", page.orientation,
+                   "--paper", page.paper, "-o", output, script}),
+              0)
+        << errors_;
+    const std::vector<PsRaster> pages =
+        RenderJob(ReadWholeFile(output), kJobDpi, std::string(page.name) + "_" + language);
+    EXPECT_EQ(pages.size(), 1u) << language;
+    if (pages.empty()) return PsRaster{};
+    const PsRaster rendered = Downsampled(pages.front(), kDownsampling);
+    const bool landscape = std::string(page.orientation) == "landscape";
+    return landscape && rendered.width < rendered.height ? TurnedToLandscape(rendered) : rendered;
+  }
+
+  std::map<std::string, PsRaster> PrintAll(const std::string& script) {
+    std::map<std::string, PsRaster> renders;
+    for (const std::string& language : Languages(GetParam().model)) {
+      renders[language] = Print(script, language);
+    }
+    return renders;
+  }
+};
+
+TEST_P(ZrPrintLanguages, EveryLanguagePrintsTheDrawingAlike) {
+  PclInterpreterOrSkip();
+  Write("ramp.bmp", GreyRampBmp());
+  const std::string script = Write("drawing.json", DrawingScript());
+  const auto renders = PrintAll(script);
+  for (auto a = renders.begin(); a != renders.end(); ++a) {
+    for (auto b = std::next(a); b != renders.end(); ++b) {
+      SCOPED_TRACE(a->first + " against " + b->first);
+      ASSERT_NEAR(a->second.width, b->second.width, 1);
+      ASSERT_NEAR(a->second.height, b->second.height, 1);
+      const InkComparison ink = CompareInk(a->second, b->second);
+      // Rules, shapes and the clip agree to the pixel; only glyph outlines,
+      // rasterized by different font machinery, differ at a few edges.
+      ASSERT_GT(ink.inkA, 20000);
+      EXPECT_LT(ink.unmatchedA + ink.unmatchedB, (ink.inkA + ink.inkB) / 200)
+          << "unmatched black ink " << ink.unmatchedA << " / " << ink.inkA << " and "
+          << ink.unmatchedB << " / " << ink.inkB << ", first at (" << ink.firstX << ", "
+          << ink.firstY << ")";
+      const GreyComparison grey = CompareGrey(a->second, b->second, 16, 40);
+      EXPECT_LE(grey.differing, 4)
+          << "largest grey difference " << grey.worst << " in the block at (" << grey.worstX << ", "
+          << grey.worstY << ")";
+    }
+  }
+}
+
+TEST_P(ZrPrintLanguages, EveryLanguagePlacesEachGlyphAlike) {
+  PclInterpreterOrSkip();
+  const std::string script = Write("text.json", TextScript());
+  const auto renders = PrintAll(script);
+  const std::vector<InkBox> reference = InkBoxes(renders.begin()->second);
+  ASSERT_GT(reference.size(), 40u);
+  for (auto other = std::next(renders.begin()); other != renders.end(); ++other) {
+    SCOPED_TRACE(renders.begin()->first + " against " + other->first);
+    const std::vector<InkBox> boxes = InkBoxes(other->second);
+    ASSERT_EQ(boxes.size(), reference.size());
+    for (const InkBox& box : reference) {
+      int nearest = 1 << 30;
+      const InkBox* match = nullptr;
+      for (const InkBox& candidate : boxes) {
+        if (BoxDistance(box, candidate) < nearest) {
+          nearest = BoxDistance(box, candidate);
+          match = &candidate;
+        }
+      }
+      EXPECT_LE(nearest, 1) << Describe(box) << " against " << Describe(*match);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ZrPrintLanguages,
+    ::testing::Values(PageCase{"colour_letter_portrait", "office-colour", "portrait", "letter"},
+                      PageCase{"colour_a4_landscape", "office-colour", "landscape", "a4"},
+                      PageCase{"colour_letter_landscape", "office-colour", "landscape", "letter"},
+                      PageCase{"colour_a4_portrait", "office-colour", "portrait", "a4"},
+                      PageCase{"mono_letter_landscape", "office-mono", "landscape", "letter"},
+                      PageCase{"mono_a4_portrait", "office-mono", "portrait", "a4"},
+                      PageCase{"mono_letter_portrait", "office-mono", "portrait", "letter"},
+                      PageCase{"mono_a4_landscape", "office-mono", "landscape", "a4"}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
