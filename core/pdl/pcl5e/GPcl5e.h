@@ -450,7 +450,8 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // transparent) without changing the tracked setting.
   void SetPatternTransparency(int32_t value);
   void SetSourceTransparency(int32_t value);
-  // Writes the pen width (dots; 0 is drawn as 1) when it changed.
+  // Writes the pen width (dots; 0 and 1 are drawn two dots wide) when it
+  // changed.
   void SetPenWidth(int16_t width);
   // Writes the rotation (0, 90, 180, 270) when it changed.
   void SetRotation(int16_t angle);

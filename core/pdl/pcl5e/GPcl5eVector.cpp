@@ -154,7 +154,11 @@ void GPcl5e::SetSourceTransparency(int32_t value) {
 void GPcl5e::SetPenWidth(int16_t width) {
   if (width == penWidth_) return;
   EnterVectorMode(0);
-  Reg('A', (width == 0 ? 1 : width) + 1).Write("PW%fA24/1 1000/+%F3");
+  // Millimetres of exactly `width` dots (a thousandth over, so that the
+  // printer's rounding keeps the last dot); lines of 0 and 1 dot print two
+  // dots wide, as the printer draws the other languages' thinnest lines.
+  Reg('A', std::max<int32_t>(width, 2));
+  Reg('B', xResolution_).Write("PW%fA25.4*B/1 1000/+%F3");
   penWidth_ = width;
 }
 

@@ -62,7 +62,7 @@ TEST_F(GPcl5eVectorTest, TheFirstEntryOfAPageSetsTheModeUp) {
             (std::vector<std::string>{"*c5820X", "*c7680Y", "*p0X", "*p100Y", "*cT"}));
   EXPECT_EQ(vector, (std::vector<std::string>{"%B", "SC50,1.6934,0,-1.6934,2", "RO0",
                                               "IR0,100,0,100", "WU", "AC0,0", "SP1", "PW0", "TD1",
-                                              "IW", "PW0.084", "PW0.084", "PW2.042", "%0A"}));
+                                              "IW", "PW0.085", "PW0.085", "PW2.032", "%0A"}));
   EXPECT_EQ(job_.vectorEntries, 1);
 }
 
@@ -196,7 +196,7 @@ TEST_F(GPcl5eVectorTest, LineAttributesMapToGl2Values) {
          GDashedPen pen(new int16_t[2]{10, 20}, 2, 1, nullptr, 0, 0);
          backEnd_.ApplyDashedPen(&pen);
        },
-       {"PW0.084", "UL1,10,20", "LT1,1.25,1"}},
+       {"PW0.085", "UL1,10,20", "LT1,1.25,1"}},
       {"a solid pen ends the dashes",
        [&] {
          GPen pen(1, nullptr, 0);

@@ -214,6 +214,51 @@ TEST_P(ZrPrintLanguages, EveryLanguagePlacesEachGlyphAlike) {
   }
 }
 
+// Rules from the thinnest to 2 pt print as wide and as black in each
+// language, dot for dot at the job's resolution.
+TEST_F(ZrPrintFixture, RulesPrintAsWideAndAsBlackInEveryLanguage) {
+  PclInterpreterOrSkip();
+  const std::vector<double> widths = {0, 0.25, 0.5, 0.75, 1, 2};
+  std::vector<std::string> ops;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    const int y = 100 + 40 * static_cast<int>(i);
+    ops.push_back(Line(100, y, 400, y, widths[i]));
+  }
+  std::string script = R"({"title": "rules", "pages": [{"operations": [)";
+  for (size_t i = 0; i < ops.size(); ++i) script += (i == 0 ? "" : ",\n") + ops[i];
+  const std::string path = Write("rules.json", script + "]}]}");
+  std::map<std::string, std::vector<int>> thickness;
+  for (const std::string& language : Languages("office-colour")) {
+    const std::string output = (out_.Path() / (language + ".pjl")).string();
+    ASSERT_EQ(Run({"-q", "-m", "office-colour", "-l", language, "-o", output, path}), 0) << errors_;
+    const std::vector<PsRaster> pages =
+        RenderJob(ReadWholeFile(output), kJobDpi, "rules_" + language);
+    ASSERT_EQ(pages.size(), 1u);
+    // The column at 250 pt, through each rule: its black dots, and no grey.
+    const int margin = static_cast<int>(4.2 / 25.4 * kJobDpi);
+    const int x = margin + 250 * kJobDpi / 72;
+    for (size_t i = 0; i < widths.size(); ++i) {
+      const int y = margin + (100 + 40 * static_cast<int>(i)) * kJobDpi / 72;
+      int black = 0;
+      for (int dy = -20; dy <= 20; ++dy) {
+        const int level = pages[0].At(x, y + dy);
+        black += level < kBlackInk ? 1 : 0;
+        EXPECT_TRUE(level < kBlackInk || level > 255 - kBlackInk)
+            << language << ": grey level " << level << " in the " << widths[i] << " pt rule";
+      }
+      thickness[language].push_back(black);
+    }
+  }
+  // 1 pt is 8.3 dots at 600 dpi; the thinnest line is two dots.
+  // 1 pt is 8.3 dots at 600 dpi. The thinnest line is the interpreter's
+  // own: one or two dots.
+  for (const auto& [language, dots] : thickness) {
+    EXPECT_EQ(std::vector<int>(dots.begin() + 1, dots.end()), (std::vector<int>{2, 4, 6, 8, 16}))
+        << language;
+    EXPECT_TRUE(dots[0] == 1 || dots[0] == 2) << language << ": " << dots[0];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pages, ZrPrintLanguages,
     ::testing::Values(PageCase{"colour_letter_portrait", "office-colour", "portrait", "letter"},
