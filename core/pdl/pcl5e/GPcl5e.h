@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -380,6 +381,9 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t SetBrushColor(GColorPaint* paint) override;
   // 1 when `text` holds the escape byte.
   int HasReservedCharacter(const RWCString& text) override;
+  // 0: the input window holds one rectangle; a clip region comes as its
+  // rectangles, and each figure is drawn once through each.
+  int CanClipToPath() const override { return 0; }
 
   // Colour (GPcl5eColor.cpp).
   // Chooses the colour mode from the job and, in colour and grey, writes
@@ -538,6 +542,16 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   static constexpr int32_t kFigureEllipse = 2;
   static constexpr int32_t kFigurePie = 3;
   int16_t PlayArcLike(GPointListGraphicBase& command, int32_t kind);
+  // Runs `draw` once for each rectangle of a clip of several rectangles,
+  // with the input window on that rectangle (the printer's window holds one
+  // rectangle); otherwise, and inside a path, once. The first nonzero
+  // status ends it.
+  int16_t EachClipRectangle(const std::function<int16_t()>& draw);
+  int16_t DrawPath(GPathGraphic* command);
+  int16_t DrawPolyBezier(GPolyBezierGraphic* command);
+  int16_t DrawPolyLine(GPolyLineGraphic* command);
+  int16_t DrawPolygon(GPolygonGraphic* command);
+  int16_t DrawRoundedRectangle(GRoundedRectangleGraphic* command);
   // "PE=<x,y;": pen up to `point`, absolute, encoded.
   void WriteEncodedStart(const GPoint16& point);
   void PenUp(const GPoint16& point);
@@ -560,6 +574,11 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int32_t inVectorMode_ = 0;
   int32_t vectorSetUp_ = 0;
   int32_t pictureFrameSet_ = 0;
+  // The transform last applied on this page (while pictureFrameSet_).
+  float appliedScaleX_ = 1.0f;
+  float appliedScaleY_ = 1.0f;
+  GPoint16 appliedOffset_;
+  int32_t appliedRotation_ = 0;
   uint32_t paintMask_ = kPaintPen;
   uint8_t fillRule_ = 0;
   int16_t logicalOperation_ = 240;

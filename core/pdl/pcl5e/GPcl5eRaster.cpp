@@ -71,18 +71,32 @@ GPcl5e::TextTransform GPcl5e::GetTextTransform() {
       graphics != nullptr
           ? dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))
           : nullptr;
-  if (transform == nullptr) return result;
-  GScalePair scale;
-  transform->GetScale(&scale);
-  result.scaleX = scale.GetX() != 0.0f ? scale.GetX() : 1.0f;
-  result.scaleY = scale.GetY() != 0.0f ? scale.GetY() : 1.0f;
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
   GPoint16 offset;
-  transform->GetOffset(&offset);
+  if (pictureFrameSet_ != 0) {
+    // The page filters hand their transform with each drawing; the one last
+    // applied on this page is the one its text and raster follow too.
+    scaleX = appliedScaleX_;
+    scaleY = appliedScaleY_;
+    offset = appliedOffset_;
+    result.rotation = appliedRotation_;
+  } else if (transform != nullptr) {
+    GScalePair scale;
+    transform->GetScale(&scale);
+    scaleX = scale.GetX();
+    scaleY = scale.GetY();
+    transform->GetOffset(&offset);
+    result.rotation = transform->GetRotation();
+  } else {
+    return result;
+  }
+  result.scaleX = scaleX != 0.0f ? scaleX : 1.0f;
+  result.scaleY = scaleY != 0.0f ? scaleY : 1.0f;
   const int32_t ox = offset.GetX();
   const int32_t oy = offset.GetY();
   result.offsetX = ox;
   result.offsetY = oy;
-  result.rotation = transform->GetRotation();
   const GMedia* media = CurrentMedia();
   if (media == nullptr) return result;
   const int32_t gx = media->GetImageableOrigin().GetX();
@@ -105,6 +119,10 @@ GPcl5e::TextTransform GPcl5e::GetTextTransform() {
       result.offsetY = w - gx - ox;
       break;
     default:
+      // The offset counts from the paper's corner, device dots from the
+      // printable area's.
+      result.offsetX = ox - gx;
+      result.offsetY = oy - gy;
       break;
   }
   return result;

@@ -377,7 +377,10 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   const int32_t r = attribute->GetRotation();
   const double ox = offset.GetX();
   const double oy = offset.GetY();
-  const double gx = media->GetImageableOrigin().GetX();
+  // The offset counts from the paper's corner. The frame below starts at
+  // the logical page's left edge and the printable area's top: gx and gy
+  // are that corner on the paper.
+  const double gx = media->GetImageableOrigin().GetX() - logicalOriginX_;
   const double gy = media->GetImageableOrigin().GetY();
   const int32_t iw = media->GetImageableSize().GetX();
   const int32_t ih = media->GetImageableSize().GetY();
@@ -393,6 +396,10 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   MoveLogicalCursor(0, static_cast<int16_t>(gy), true, true);
   Run("#1B*c0T");
   pictureFrameSet_ = 1;
+  appliedScaleX_ = scaleX_;
+  appliedScaleY_ = scaleY_;
+  appliedOffset_ = offset;
+  appliedRotation_ = r;
   Reg('A', r).Write("#1B&a%fA%A0P");
 
   EnterVectorMode(0);

@@ -229,8 +229,10 @@ TEST_F(GPcl5eVectorTest, ATransformSetsItsOwnFrameScaleAndRotation) {
   EXPECT_EQ(job_.Count("SC0,1.6934,0,-1.6934,2"), 0);
   const std::vector<const PclToken*> scale = job_.Gl2("SC");
   ASSERT_EQ(scale.size(), 1u);
-  // r 270: E = (gy - oy) / 2, F = (ox - gx - IW) / 2; 1016 / 300 per unit.
-  EXPECT_EQ(scale[0]->parameters, "20,3.3867,-2480,-3.3867,2");
+  // r 270: E = (gy - oy) / 2, F = (ox - gx - IW) / 2, with gx the paper x
+  // of the frame's left edge, the logical page's (150, not the printable
+  // area's 100); 1016 / 300 per unit.
+  EXPECT_EQ(scale[0]->parameters, "20,3.3867,-2505,-3.3867,2");
   EXPECT_EQ(job_.Gl2("RO").size(), 1u);
   EXPECT_EQ(job_.Gl2("RO")[0]->parameters, "270");
   EXPECT_GE(job_.Find("&a270P"), 0);

@@ -74,10 +74,10 @@ std::string Line(int x0, int y0, int x1, int y1, double width) {
 
 // The drawing every language prints: text in two faces and sizes standing
 // on a thin rule, a table of 1 pt and 0.5 pt rules with text in its cells,
-// a black, a grey and a hatched shape, a shape under a clip and an 8-bit
-// image. It keeps inside the printable area of Letter and A4 in both
-// orientations.
-std::string DrawingScript() {
+// a black, a grey and a hatched shape, a shape under a clip rectangle, an
+// 8-bit image, and a shape and an image under a clip region and a clip path, on each of `pages`
+// pages. It keeps inside the printable area of Letter and A4 in both orientations.
+std::string DrawingScript(int pages) {
   std::vector<std::string> ops;
   ops.push_back(Line(30, 60, 330, 60, 0.5));
   ops.push_back(Text(kSerif, 24, 40, 60, "Handgloves 24"));
@@ -101,9 +101,26 @@ std::string DrawingScript() {
       R"({"op": "ellipse", "rect": [300, 190, 420, 290], "brush": {"color": "#000000"}})");
   ops.push_back(R"({"op": "reset-clip"})");
   ops.push_back(R"({"op": "bitmap", "file": "ramp.bmp", "at": [430, 200], "size": [96, 24]})");
-  std::string script = R"({"title": "one page", "pages": [{"operations": [)";
-  for (size_t i = 0; i < ops.size(); ++i) script += (i == 0 ? "" : ",\n") + ops[i];
-  return script + "]}]}";
+  // A clip region of two rectangles and one an elliptical path encloses.
+  ops.push_back(R"({"op": "clip-rectangles", "rectangles": [[240, 310, 320, 350],
+                                                            [240, 350, 280, 390]]})");
+  ops.push_back(
+      R"({"op": "ellipse", "rect": [230, 300, 330, 400], "brush": {"color": "#000000"}})");
+  ops.push_back(R"({"op": "reset-clip"})");
+  ops.push_back(R"({"op": "clip-path", "figures": [{"start": [40, 350], "closed": true,
+      "segments": [{"beziers": [[40, 328], [76, 310], [120, 310], [164, 310], [200, 328],
+                                [200, 350], [200, 372], [164, 390], [120, 390],
+                                [76, 390], [40, 372], [40, 350]]}]}]})");
+  ops.push_back(
+      R"({"op": "rectangle", "rect": [30, 300, 210, 400], "brush": {"color": "#000000"}})");
+  ops.push_back(R"({"op": "bitmap", "file": "ramp.bmp", "at": [30, 300], "size": [180, 40]})");
+  ops.push_back(R"({"op": "reset-clip"})");
+  std::string page = R"({"operations": [)";
+  for (size_t i = 0; i < ops.size(); ++i) page += (i == 0 ? "" : ",\n") + ops[i];
+  page += "]}";
+  std::string script = R"({"title": "drawing", "pages": [)";
+  for (int n = 0; n < pages; ++n) script += (n == 0 ? "" : ",\n") + page;
+  return script + "]}";
 }
 
 // Lines of text only, glyphs spaced apart so that each one is its own mark.
@@ -123,6 +140,85 @@ std::string TextScript() {
   return script + "]}]}";
 }
 
+std::vector<std::string> Languages(const std::string& model) {
+  // The monochrome model has no PostScript.
+  if (model == "office-mono") return {"pclxl", "pcl5e"};
+  return {"pclxl", "pcl5e", "postscript"};
+}
+
+// The renders of one job per language, page by page.
+using Renders = std::map<std::string, std::vector<PsRaster>>;
+
+class ZrPrintInLanguages : public ZrPrintFixture {
+ protected:
+  Renders PrintInEveryLanguage(const std::string& model, const std::vector<std::string>& options,
+                               const std::string& script, const std::string& name);
+};
+
+// Prints `script` with `options` in each language of `model` and renders
+// every page at the job's resolution, brought to 300 dpi. An interpreter
+// that keeps landscape paper upright renders such a page turned; where
+// another language's render of the page is wider than tall, the upright
+// ones are turned to match.
+Renders ZrPrintInLanguages::PrintInEveryLanguage(const std::string& model,
+                                                 const std::vector<std::string>& options,
+                                                 const std::string& script,
+                                                 const std::string& name) {
+  Renders renders;
+  for (const std::string& language : Languages(model)) {
+    const std::string output = (out_.Path() / (language + ".pjl")).string();
+    std::vector<std::string> arguments = {"-q", "-m", model, "-l", language, "-o", output};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(script);
+    EXPECT_EQ(Run(arguments), 0) << errors_;
+    for (const PsRaster& page : RenderJob(ReadWholeFile(output), kJobDpi, name + "_" + language)) {
+      renders[language].push_back(Downsampled(page, kDownsampling));
+    }
+  }
+  size_t pages = 0;
+  for (const auto& [language, rendered] : renders) pages = std::max(pages, rendered.size());
+  for (size_t n = 0; n < pages; ++n) {
+    bool landscape = false;
+    for (const auto& [language, rendered] : renders) {
+      landscape = landscape || (n < rendered.size() && rendered[n].width > rendered[n].height);
+    }
+    if (!landscape) continue;
+    for (auto& [language, rendered] : renders) {
+      if (n < rendered.size() && rendered[n].width < rendered[n].height) {
+        rendered[n] = TurnedToLandscape(rendered[n]);
+      }
+    }
+  }
+  return renders;
+}
+
+// Every pair of languages prints every page alike: black ink within a
+// pixel (glyph outlines, rasterized by different font machinery, may differ
+// at a few edges), grey levels after a blur.
+void ExpectRendersAgree(const Renders& renders, size_t pages) {
+  for (auto a = renders.begin(); a != renders.end(); ++a) {
+    ASSERT_EQ(a->second.size(), pages) << a->first;
+    for (auto b = std::next(a); b != renders.end(); ++b) {
+      for (size_t n = 0; n < pages && n < b->second.size(); ++n) {
+        SCOPED_TRACE(a->first + " against " + b->first + ", page " + std::to_string(n + 1));
+        const PsRaster& pa = a->second[n];
+        const PsRaster& pb = b->second[n];
+        ASSERT_NEAR(pa.width, pb.width, 1);
+        ASSERT_NEAR(pa.height, pb.height, 1);
+        const InkComparison ink = CompareInk(pa, pb);
+        EXPECT_LE(ink.unmatchedA + ink.unmatchedB, (ink.inkA + ink.inkB) / 200)
+            << "unmatched black ink " << ink.unmatchedA << " / " << ink.inkA << " and "
+            << ink.unmatchedB << " / " << ink.inkB << ", first at (" << ink.firstX << ", "
+            << ink.firstY << ")";
+        const GreyComparison grey = CompareGrey(pa, pb, 16, 40);
+        EXPECT_LE(grey.differing, 4)
+            << "largest grey difference " << grey.worst << " in the block at (" << grey.worstX
+            << ", " << grey.worstY << ")";
+      }
+    }
+  }
+}
+
 struct PageCase {
   const char* name;
   const char* model;
@@ -130,64 +226,32 @@ struct PageCase {
   const char* paper;
 };
 
-std::vector<std::string> Languages(const std::string& model) {
-  // The monochrome model has no PostScript.
-  if (model == "office-mono") return {"pclxl", "pcl5e"};
-  return {"pclxl", "pcl5e", "postscript"};
-}
-
-class ZrPrintLanguages : public ZrPrintFixture, public ::testing::WithParamInterface<PageCase> {
+class ZrPrintLanguages : public ZrPrintInLanguages, public ::testing::WithParamInterface<PageCase> {
  protected:
-  // The first page of `script` printed in `language`, rendered.
-  PsRaster Print(const std::string& script, const std::string& language) {
-    const PageCase& page = GetParam();
-    const std::string output = (out_.Path() / (language + ".pjl")).string();
-    EXPECT_EQ(Run({"-q", "-m", page.model, "-l", language, "--orientation", page.orientation,
-                   "--paper", page.paper, "-o", output, script}),
-              0)
-        << errors_;
-    const std::vector<PsRaster> pages =
-        RenderJob(ReadWholeFile(output), kJobDpi, std::string(page.name) + "_" + language);
-    EXPECT_EQ(pages.size(), 1u) << language;
-    if (pages.empty()) return PsRaster{};
-    const PsRaster rendered = Downsampled(pages.front(), kDownsampling);
-    const bool landscape = std::string(page.orientation) == "landscape";
-    return landscape && rendered.width < rendered.height ? TurnedToLandscape(rendered) : rendered;
-  }
-
+  // The first page of `script` printed in each language, rendered.
   std::map<std::string, PsRaster> PrintAll(const std::string& script) {
-    std::map<std::string, PsRaster> renders;
-    for (const std::string& language : Languages(GetParam().model)) {
-      renders[language] = Print(script, language);
+    const PageCase& page = GetParam();
+    const Renders renders = PrintInEveryLanguage(
+        page.model, {"--orientation", page.orientation, "--paper", page.paper}, script, page.name);
+    std::map<std::string, PsRaster> first;
+    for (const auto& [language, pages] : renders) {
+      EXPECT_EQ(pages.size(), 1u) << language;
+      if (!pages.empty()) first[language] = pages.front();
     }
-    return renders;
+    return first;
   }
 };
 
 TEST_P(ZrPrintLanguages, EveryLanguagePrintsTheDrawingAlike) {
   PclInterpreterOrSkip();
   Write("ramp.bmp", GreyRampBmp());
-  const std::string script = Write("drawing.json", DrawingScript());
-  const auto renders = PrintAll(script);
-  for (auto a = renders.begin(); a != renders.end(); ++a) {
-    for (auto b = std::next(a); b != renders.end(); ++b) {
-      SCOPED_TRACE(a->first + " against " + b->first);
-      ASSERT_NEAR(a->second.width, b->second.width, 1);
-      ASSERT_NEAR(a->second.height, b->second.height, 1);
-      const InkComparison ink = CompareInk(a->second, b->second);
-      // Rules, shapes and the clip agree to the pixel; only glyph outlines,
-      // rasterized by different font machinery, differ at a few edges.
-      ASSERT_GT(ink.inkA, 20000);
-      EXPECT_LT(ink.unmatchedA + ink.unmatchedB, (ink.inkA + ink.inkB) / 200)
-          << "unmatched black ink " << ink.unmatchedA << " / " << ink.inkA << " and "
-          << ink.unmatchedB << " / " << ink.inkB << ", first at (" << ink.firstX << ", "
-          << ink.firstY << ")";
-      const GreyComparison grey = CompareGrey(a->second, b->second, 16, 40);
-      EXPECT_LE(grey.differing, 4)
-          << "largest grey difference " << grey.worst << " in the block at (" << grey.worstX << ", "
-          << grey.worstY << ")";
-    }
-  }
+  const PageCase& page = GetParam();
+  const Renders renders =
+      PrintInEveryLanguage(page.model, {"--orientation", page.orientation, "--paper", page.paper},
+                           Write("drawing.json", DrawingScript(1)), page.name);
+  ASSERT_FALSE(renders.empty());
+  ASSERT_GT(CompareInk(renders.begin()->second.at(0), renders.begin()->second.at(0)).inkA, 20000);
+  ExpectRendersAgree(renders, 1);
 }
 
 TEST_P(ZrPrintLanguages, EveryLanguagePlacesEachGlyphAlike) {
@@ -216,7 +280,7 @@ TEST_P(ZrPrintLanguages, EveryLanguagePlacesEachGlyphAlike) {
 
 // Rules from the thinnest to 2 pt print as wide and as black in each
 // language, dot for dot at the job's resolution.
-TEST_F(ZrPrintFixture, RulesPrintAsWideAndAsBlackInEveryLanguage) {
+TEST_F(ZrPrintInLanguages, RulesPrintAsWideAndAsBlackInEveryLanguage) {
   PclInterpreterOrSkip();
   const std::vector<double> widths = {0, 0.25, 0.5, 0.75, 1, 2};
   std::vector<std::string> ops;
@@ -258,6 +322,48 @@ TEST_F(ZrPrintFixture, RulesPrintAsWideAndAsBlackInEveryLanguage) {
     EXPECT_TRUE(dots[0] == 1 || dots[0] == 2) << language << ": " << dots[0];
   }
 }
+
+// The samples print in every language without a complaint of the
+// interpreter, as many pages in each.
+TEST_F(ZrPrintInLanguages, TheSamplesPrintInEveryLanguage) {
+  PclInterpreterOrSkip();
+  for (const auto& entry : std::filesystem::directory_iterator(ZR_SAMPLES_DIR)) {
+    if (entry.path().extension() != ".json") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Renders renders = PrintInEveryLanguage("office-colour", {}, entry.path().string(),
+                                                 entry.path().stem().string());
+    ASSERT_EQ(renders.size(), 3u);
+    for (const auto& [language, pages] : renders) {
+      EXPECT_FALSE(pages.empty()) << language;
+      EXPECT_EQ(pages.size(), renders.begin()->second.size()) << language;
+    }
+  }
+}
+
+// The page filters place pages alike in every language: each lays two
+// pages of the drawing out on its sheets.
+struct FilterCase {
+  const char* name;
+  std::vector<std::string> options;
+};
+
+class ZrPrintFilteredPages : public ZrPrintInLanguages,
+                             public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(ZrPrintFilteredPages, EveryLanguagePlacesTheFilteredPagesAlike) {
+  PclInterpreterOrSkip();
+  Write("ramp.bmp", GreyRampBmp());
+  const Renders renders = PrintInEveryLanguage("office-colour", GetParam().options,
+                                               Write("drawing.json", DrawingScript(2)),
+                                               std::string("filter_") + GetParam().name);
+  ASSERT_FALSE(renders.empty());
+  ExpectRendersAgree(renders, renders.begin()->second.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, ZrPrintFilteredPages,
+    ::testing::Values(FilterCase{"margins_replace", {"--emulate-margins", "replace"}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ZrPrintLanguages,
