@@ -11,9 +11,11 @@
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GRangeAttribute.h"
+#include "device/GScalePair.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GJobChannel.h"
@@ -88,6 +90,18 @@ int32_t LogicalPageLeft(int16_t paperId, int32_t orientationIndex, int32_t resol
   return (offset * resolution + 150) / 300;
 }
 
+// True when `transform` only puts the page at the printable area's corner
+// of `media`: no scale, no rotation, the imageable origin as its offset.
+bool PlacesAtPrintableCorner(GTransformAttribute& transform, const GMedia& media) {
+  GScalePair scale;
+  transform.GetScale(&scale);
+  GPoint16 offset;
+  transform.GetOffset(&offset);
+  return transform.GetRotation() == 0 && scale.GetX() == 1.0f && scale.GetY() == 1.0f &&
+         offset.GetX() == media.GetImageableOrigin().GetX() &&
+         offset.GetY() == media.GetImageableOrigin().GetY();
+}
+
 // Non-negative remainder.
 int32_t Modulo(int32_t value, int32_t divisor) {
   const int32_t r = value % divisor;
@@ -157,6 +171,7 @@ GPcl5e& GPcl5e::operator=(const GPcl5e& other) {
   ditherMatrix_ = other.ditherMatrix_;
   logicalOriginX_ = other.logicalOriginX_;
   logicalOriginY_ = other.logicalOriginY_;
+  logicalWidth_ = other.logicalWidth_;
   cursorX_ = other.cursorX_;
   cursorY_ = other.cursorY_;
   cursorXInvalid_ = other.cursorXInvalid_;
@@ -288,6 +303,7 @@ void GPcl5e::ResetFields() {
   rasterCompression_ = 3;
   ditherMatrix_ = nullptr;
   logicalOriginX_ = logicalOriginY_ = 0;
+  logicalWidth_ = INT16_MAX;
   cursorX_ = cursorY_ = 0;
   cursorXInvalid_ = cursorYInvalid_ = 1;
   lastPaperSource_ = -1;
@@ -499,10 +515,14 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
   // counts from the logical page's left edge.
   logicalOriginX_ = 0;
   logicalOriginY_ = 0;
+  logicalWidth_ = INT16_MAX;
   if (current != nullptr) {
     const int32_t xr = current->GetXResolution() != 0 ? current->GetXResolution() : xResolution_;
-    logicalOriginX_ = originX - LogicalPageLeft(current->GetPaperId(), orientation, xr);
+    const int32_t left = LogicalPageLeft(current->GetPaperId(), orientation, xr);
+    logicalOriginX_ = originX - left;
     logicalOriginY_ = current->GetImageableOrigin().GetY();
+    // The logical page leaves the same margin on the paper's other side.
+    logicalWidth_ = current->GetSize().GetX() - 2 * left;
   }
   MoveLogicalCursor(static_cast<int16_t>(width - Modulo(originX - 1, width)), kPageStartY, true,
                     true);
@@ -518,6 +538,16 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
   }
   if (page != nullptr) page->ClearAllChanged();
   EnterPage();
+  // A page filter's transform can come with the page start alone; it goes
+  // out now that the page is open. The one that only puts the page at the
+  // printable area's corner is how this back end places every page anyway.
+  if (auto* transform = page != nullptr ? dynamic_cast<GTransformAttribute*>(
+                                              page->FindByClassId(GTransformAttribute::kClassId))
+                                        : nullptr;
+      transform != nullptr && current != nullptr &&
+      !PlacesAtPrintableCorner(*transform, *current)) {
+    ApplyTransform(transform);
+  }
   return Status();
 }
 

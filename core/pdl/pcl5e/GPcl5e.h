@@ -440,6 +440,11 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // Device x (dots) of the picture frame's left edge: 0, or the width of
   // the strip left of the logical page.
   int32_t FrameLeft() const { return logicalOriginX_ < 0 ? -logicalOriginX_ : 0; }
+  // The device x range the PCL cursor reaches: the logical page's width from
+  // FrameLeft. Text and raster outside it are clipped there, as the other
+  // languages clip at the printable area.
+  int32_t ReachableLeft() const { return FrameLeft(); }
+  int32_t ReachableRight() const { return logicalWidth_ - logicalOriginX_; }
 
   // The vector mode (GPcl5eVector.cpp).
   // Enters the vector mode (setting it up on the first entry of a page) and
@@ -654,6 +659,8 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // Device point (0, 0) on the PCL logical page (dots), set at page start.
   int32_t logicalOriginX_ = 0;
   int32_t logicalOriginY_ = 0;
+  // The PCL logical page's width (dots).
+  int32_t logicalWidth_ = INT16_MAX;
   int16_t cursorX_ = 0;
   int16_t cursorY_ = 0;
   int32_t cursorXInvalid_ = 1;

@@ -69,7 +69,10 @@ GPcl5e::TextArea GPcl5e::GetTextClipArea(const TextTransform& t, int32_t leftAll
   const GMedia* media = CurrentMedia();
   GRect16 imageable(0, 0, 0x7FFF, 0x7FFF);
   if (media != nullptr) {
-    imageable = GRect16(0, 0, media->GetImageableSize().GetX(), media->GetImageableSize().GetY());
+    imageable = GRect16(
+        static_cast<int16_t>(ReachableLeft()), 0,
+        static_cast<int16_t>(std::min<int32_t>(media->GetImageableSize().GetX(), ReachableRight())),
+        media->GetImageableSize().GetY());
   }
   const int32_t ox = 0;
   const int32_t l0 = imageable.GetLeft();

@@ -152,13 +152,24 @@ int16_t GPcl5e::PlaceRaster(GRasterGraphic& command, const GClipBase* clip) {
   SelectPaint(brushColorKind_, 2, 1);
 
   const TextTransform t = GetTextTransform();
-  const bool preScaled = command.IsPreScaled() != 0;
+  // A bitmap scaled to its destination is so on the page; a transform that
+  // scales the page scales it again.
+  const bool preScaled = command.IsPreScaled() != 0 && t.scaleX == 1.0f && t.scaleY == 1.0f;
   GRect16 page(0, 0, kUnbounded, kUnbounded);
   if (const GMedia* media = CurrentMedia()) {
     const GPoint16& imageable = media->GetImageableSize();
     page = preScaled ? GRect16(0, 0, imageable.GetX(), imageable.GetY())
                      : GRect16(0, 0, PageExtent(imageable.GetX(), t.scaleX),
                                PageExtent(imageable.GetY(), t.scaleY));
+    // Without a transform the raster stays where the PCL cursor reaches.
+    if (pictureFrameSet_ == 0) {
+      GRect16 reachable;
+      page.Intersect(GRect16(static_cast<int16_t>(ReachableLeft()), 0,
+                             static_cast<int16_t>(std::min<int32_t>(ReachableRight(), INT16_MAX)),
+                             page.GetBottom()),
+                     reachable);
+      page = reachable;
+    }
   }
   GRect16 limit = page;
   GRect16 bounds;

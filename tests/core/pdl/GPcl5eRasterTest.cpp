@@ -197,7 +197,9 @@ TEST_F(GPcl5eRasterTest, RowsAsLongAsABlockGoOneBlockEachAndLongerOnesAreRefused
       pixels.push_back(static_cast<uint8_t>(y));
     }
   }
-  ASSERT_EQ(Draw(PclBitmap(24, 9500, 3, pixels), GRect16(0, 0, 9500, 3)), 0);
+  // From x 100: the PCL cursor cannot reach the 50 dots left of the
+  // logical page, and raster there is clipped.
+  ASSERT_EQ(Draw(PclBitmap(24, 9500, 3, pixels), GRect16(100, 0, 9600, 3)), 0);
   // 11,000 pixels make rows of 33,000 bytes, more than any data count.
   const PclBytes wide(static_cast<size_t>(11000) * 3, 0x80);
   const size_t before = channel_.bytes.size();

@@ -77,7 +77,7 @@ std::string Line(int x0, int y0, int x1, int y1, double width) {
 // a black, a grey and a hatched shape, a shape under a clip rectangle, an
 // 8-bit image, and a shape and an image under a clip region and a clip path, on each of `pages`
 // pages. It keeps inside the printable area of Letter and A4 in both orientations.
-std::string DrawingScript(int pages) {
+std::string DrawingScript(int pages, bool hatch = true) {
   std::vector<std::string> ops;
   ops.push_back(Line(30, 60, 330, 60, 0.5));
   ops.push_back(Text(kSerif, 24, 40, 60, "Handgloves 24"));
@@ -94,8 +94,10 @@ std::string DrawingScript(int pages) {
       R"({"op": "rectangle", "rect": [420, 110, 520, 170], "brush": {"color": "#000000"}})");
   ops.push_back(R"({"op": "ellipse", "rect": [40, 200, 160, 280], "pen": {"width": 1},
                    "brush": {"color": "#808080"}})");
-  ops.push_back(R"({"op": "rectangle", "rect": [180, 200, 300, 280], "pen": {"width": 1},
-                   "brush": {"color": "#000000", "hatch": "cross"}})");
+  if (hatch) {
+    ops.push_back(R"({"op": "rectangle", "rect": [180, 200, 300, 280], "pen": {"width": 1},
+                     "brush": {"color": "#000000", "hatch": "cross"}})");
+  }
   ops.push_back(R"({"op": "clip-rectangles", "rectangles": [[320, 200, 380, 280]]})");
   ops.push_back(
       R"({"op": "ellipse", "rect": [300, 190, 420, 290], "brush": {"color": "#000000"}})");
@@ -345,6 +347,7 @@ TEST_F(ZrPrintInLanguages, TheSamplesPrintInEveryLanguage) {
 struct FilterCase {
   const char* name;
   std::vector<std::string> options;
+  const char* model = "office-colour";
 };
 
 class ZrPrintFilteredPages : public ZrPrintInLanguages,
@@ -353,8 +356,10 @@ class ZrPrintFilteredPages : public ZrPrintInLanguages,
 TEST_P(ZrPrintFilteredPages, EveryLanguagePlacesTheFilteredPagesAlike) {
   PclInterpreterOrSkip();
   Write("ramp.bmp", GreyRampBmp());
-  const Renders renders = PrintInEveryLanguage("office-colour", GetParam().options,
-                                               Write("drawing.json", DrawingScript(2)),
+  // A hatch scaled with its page keeps its device-pixel cells in PCL 5e
+  // (the GL/2 fill pattern is not scaled), so it is left out here.
+  const Renders renders = PrintInEveryLanguage(GetParam().model, GetParam().options,
+                                               Write("drawing.json", DrawingScript(2, false)),
                                                std::string("filter_") + GetParam().name);
   ASSERT_FALSE(renders.empty());
   ExpectRendersAgree(renders, renders.begin()->second.size());
@@ -362,7 +367,12 @@ TEST_P(ZrPrintFilteredPages, EveryLanguagePlacesTheFilteredPagesAlike) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, ZrPrintFilteredPages,
-    ::testing::Values(FilterCase{"margins_replace", {"--emulate-margins", "replace"}}),
+    ::testing::Values(FilterCase{"margins_replace", {"--emulate-margins", "replace"}},
+                      FilterCase{"graphics_mode2", {"--graphics-mode", "2"}, "office-mono"},
+                      FilterCase{"graphics_mode3", {"--graphics-mode", "3"}, "office-mono"},
+                      FilterCase{"nup4", {"--nup", "4"}}, FilterCase{"scale50", {"--scale", "50"}},
+                      FilterCase{"margins_scale", {"--emulate-margins", "scale"}},
+                      FilterCase{"fit_a4", {"--fit-to", "a4"}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
