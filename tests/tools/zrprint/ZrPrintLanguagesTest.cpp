@@ -125,7 +125,9 @@ std::string DrawingScript(int pages, bool hatch = true) {
   return script + "]}";
 }
 
-// Lines of text only, glyphs spaced apart so that each one is its own mark.
+// Lines of text only, glyphs spaced apart so that each one is its own mark:
+// in PCL 5e TrueType soft fonts on the colour model, bitmap soft fonts on
+// the monochrome one, and characters past code 255.
 std::string TextScript() {
   std::vector<std::string> ops;
   const std::vector<std::pair<std::string, int>> lines = {
@@ -137,6 +139,11 @@ std::string TextScript() {
                   R"(], "string": "HAMBURGEFONTS xzvw", "extra": 4})");
     y += size * 2;
   }
+  // Characters past code 255 (Greek and Cyrillic), which PCL 5e codes in
+  // its soft fonts through their own character-code allocation.
+  ops.push_back(R"({"op": "text", "font": ")" + kSans + R"(", "size": 24, "at": [36, )" +
+                std::to_string(y) +
+                R"(], "string": "\u03a9 \u03a6 \u0416 \u042f \u0434", "extra": 4})");
   std::string script = R"({"title": "text", "pages": [{"operations": [)";
   for (size_t i = 0; i < ops.size(); ++i) script += (i == 0 ? "" : ",\n") + ops[i];
   return script + "]}]}";
