@@ -425,11 +425,13 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
       f = (gy - oy) / sy;
       break;
   }
-  Reg('A', Truncate(xr / sx));
-  Reg('B', Truncate(yr / sy));
+  // Thousandths of a dot a unit: whole dots a unit would put a scaled page
+  // up to a tenth of a percent off, several dots across a sheet.
+  Reg('A', Truncate(xr * 1000.0 / sx));
+  Reg('B', Truncate(yr * 1000.0 / sy));
   Reg('E', Truncate(e));
   Reg('F', Truncate(f));
-  Run("SC%fE%A0,%f1016A/1 10000/+%F6,%fF%A0,-%f1016B/1 10000/+%F6,2");
+  Run("SC%fE%A0,%f1016000A/1 10000/+%F6,%fF%A0,-%f1016000B/1 10000/+%F6,2");
   SetRotation(static_cast<int16_t>(r));
   Run("IR0,100,0,100");
   return Status();

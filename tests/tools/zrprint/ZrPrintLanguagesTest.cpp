@@ -379,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"graphics_mode3", {"--graphics-mode", "3"}, "office-mono"},
                       FilterCase{"nup4", {"--nup", "4"}}, FilterCase{"scale50", {"--scale", "50"}},
                       FilterCase{"margins_scale", {"--emulate-margins", "scale"}},
-                      FilterCase{"fit_a4", {"--fit-to", "a4"}}),
+                      FilterCase{"fit_a4", {"--fit-to", "a4"}}, FilterCase{"nup2", {"--nup", "2"}},
+                      FilterCase{"booklet", {"--booklet"}}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
