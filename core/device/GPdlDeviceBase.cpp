@@ -228,6 +228,8 @@ int GPdlDeviceBase::PrepareFontDownload(GFontBase*, int32_t, int32_t, int32_t* s
   return 1;
 }
 
+int GPdlDeviceBase::CanClipToPath() const { return 1; }
+
 int16_t GPdlDeviceBase::MapRop2ToRop3(int16_t rop2) {
   return kRop2ToRop3[static_cast<uint16_t>(rop2 - 1) & 15];
 }

@@ -143,6 +143,10 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // 1 when `text` holds a byte the language reserves for its own commands;
   // the base answers 0.
   virtual int HasReservedCharacter(const RWCString& text);
+  // 1 when the language clips to a path; the base answers 1. A back end
+  // that answers 0 is handed the rectangles of every complex clip region
+  // instead, however many there are.
+  virtual int CanClipToPath() const;
 
   int32_t IsDocumentStarted() const { return documentStarted_; }
   int32_t GetJobValue() const { return jobValue_; }

@@ -8,6 +8,7 @@
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GMedia.h"
+#include "device/GPdlDeviceBase.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "graphics/GFontObjectRegistry.h"
@@ -253,7 +254,9 @@ int32_t GNTPrinterDevice::GetLastCapabilityFlag() { return lastCapabilityFlag; }
 void GNTPrinterDevice::SetLastCapabilityFlag(int32_t flag) { lastCapabilityFlag = flag; }
 
 bool GNTPrinterDevice::UsesClipRectangleList(const CLIPOBJ* clip) const {
-  return clip != nullptr && clip->iDComplexity == DC_COMPLEX && GetOptionFlag() == 0;
+  if (clip == nullptr || clip->iDComplexity != DC_COMPLEX) return false;
+  const GPdlDeviceBase* backEnd = GetPdlDevice();
+  return GetOptionFlag() == 0 || (backEnd != nullptr && backEnd->CanClipToPath() == 0);
 }
 
 void GNTPrinterDevice::GVdpFormState::Clear() {

@@ -407,7 +407,8 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static FLONG ClipPathFillMode(const CLIPOBJ* clip, FLONG either);
   GRasterOperation* RasterOperationFromRop4(ROP4 rop4);
   // True when the clip exists, is DC_COMPLEX and the recorder's option flag
-  // is off: the clip then goes out as a list of rectangles.
+  // is off or the back end cannot clip to a path: the clip then goes out as
+  // a list of rectangles.
   bool UsesClipRectangleList(const CLIPOBJ* clip) const;
   // A clip attribute for the engine's clip (the recorded clip path when
   // there is one); null when the clip cannot be expressed. It is shared by

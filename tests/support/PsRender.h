@@ -45,13 +45,55 @@ struct PsRaster {
   }
 };
 
+// The pages `dir`/`prefix`1`suffix`, `prefix`2`suffix`, ... of a rendering
+// in PNM (P5 grey or P6 RGB, 8 bits), in order until the first missing one.
+// `digits` pads the page number with zeros to that many digits.
+inline std::vector<PsRaster> ReadPnmPages(const std::filesystem::path& dir,
+                                          const std::string& prefix, const std::string& suffix,
+                                          int digits = 0) {
+  std::vector<PsRaster> pages;
+  for (int n = 1;; ++n) {
+    std::string page = std::to_string(n);
+    if (static_cast<int>(page.size()) < digits) {
+      page.insert(0, static_cast<size_t>(digits) - page.size(), '0');
+    }
+    std::ifstream in(dir / (prefix + page + suffix), std::ios::binary);
+    if (!in) break;
+    // "P5" or "P6", comment lines, width, height, maximum value.
+    std::vector<int> numbers;
+    std::string magic;
+    in >> magic;
+    while (numbers.size() < 3 && in) {
+      in >> std::ws;
+      if (in.peek() == '#') {
+        std::string comment;
+        std::getline(in, comment);
+        continue;
+      }
+      int number = 0;
+      in >> number;
+      numbers.push_back(number);
+    }
+    in.get();
+    if (numbers.size() < 3) break;
+    PsRaster raster;
+    raster.width = numbers[0];
+    raster.height = numbers[1];
+    raster.channels = magic == "P6" ? 3 : 1;
+    raster.pixels.resize(static_cast<size_t>(raster.width) * raster.height * raster.channels);
+    in.read(reinterpret_cast<char*>(raster.pixels.data()),
+            static_cast<std::streamsize>(raster.pixels.size()));
+    pages.push_back(std::move(raster));
+  }
+  return pages;
+}
+
 // The job's pages rendered by Ghostscript at `dpi` (grey, or RGB with
 // `color`); empty when Ghostscript failed. TBCP quoting is undone first.
 inline std::vector<PsRaster> RenderPostScript(std::string job, int dpi, bool color,
                                               const std::string& name) {
-  std::vector<PsRaster> pages;
   const auto gs = FindOnPath("gs");
-  if (!gs) return pages;
+  if (!gs) return {};
   if (job.rfind("\x01M", 0) == 0) {
     std::string plain;
     for (size_t i = 2; i < job.size(); ++i) {
@@ -80,36 +122,7 @@ inline std::vector<PsRaster> RenderPostScript(std::string job, int dpi, bool col
                              std::istreambuf_iterator<char>());
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(messages, "");
-  for (int n = 1;; ++n) {
-    std::ifstream in(dir / ("page-" + std::to_string(n) + ".pnm"), std::ios::binary);
-    if (!in) break;
-    // "P5" or "P6", comment lines, width, height, maximum value.
-    std::vector<int> numbers;
-    std::string magic;
-    in >> magic;
-    while (numbers.size() < 3 && in) {
-      in >> std::ws;
-      if (in.peek() == '#') {
-        std::string comment;
-        std::getline(in, comment);
-        continue;
-      }
-      int number = 0;
-      in >> number;
-      numbers.push_back(number);
-    }
-    in.get();
-    if (numbers.size() < 3) break;
-    PsRaster page;
-    page.width = numbers[0];
-    page.height = numbers[1];
-    page.channels = magic == "P6" ? 3 : 1;
-    page.pixels.resize(static_cast<size_t>(page.width) * page.height * page.channels);
-    in.read(reinterpret_cast<char*>(page.pixels.data()),
-            static_cast<std::streamsize>(page.pixels.size()));
-    pages.push_back(std::move(page));
-  }
-  return pages;
+  return ReadPnmPages(dir, "page-", ".pnm");
 }
 
 // The PostScript part of a printer job: from "%!PS" to the universal exit

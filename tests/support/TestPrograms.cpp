@@ -42,6 +42,24 @@ int RunProgramCapturingErrors(const std::filesystem::path& program,
   return pid < 0 ? -1 : WaitForProgram(pid);
 }
 
+int RunProgramCapturingOutput(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& outputFile) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  pid_t pid = 0;
+  const bool started =
+      posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644) == 0 &&
+      posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 &&
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return started ? WaitForProgram(static_cast<int>(pid)) : -1;
+}
+
 int StartProgramCapturingErrors(const std::filesystem::path& program,
                                 const std::vector<std::string>& arguments,
                                 const std::filesystem::path& errorFile) {

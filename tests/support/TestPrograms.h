@@ -20,6 +20,12 @@ int RunProgramCapturingErrors(const std::filesystem::path& program,
                               const std::vector<std::string>& arguments,
                               const std::filesystem::path& errorFile);
 
+// RunProgram with the program's standard output and standard error both
+// written to `outputFile` (created or truncated).
+int RunProgramCapturingOutput(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& outputFile);
+
 // Starts `program` with `arguments` (argv[0] first) and its standard error
 // written to `errorFile`, without waiting; the process id, or -1.
 int StartProgramCapturingErrors(const std::filesystem::path& program,

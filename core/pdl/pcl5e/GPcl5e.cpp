@@ -1,6 +1,8 @@
 #include "pdl/pcl5e/GPcl5e.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
@@ -9,9 +11,11 @@
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GRangeAttribute.h"
+#include "device/GScalePair.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GJobChannel.h"
@@ -64,6 +68,38 @@ int32_t OrientationIndex(int32_t degrees) {
     default:
       return 0;
   }
+}
+
+// Papers whose PCL logical page sits 71/300 inch in from the paper's edge
+// (59/300 in landscape), as the printer places it for metric sizes; on
+// every other paper it is 1/4 inch (1/5 inch in landscape).
+constexpr int16_t kMetricPaperIds[] = {23, 24, 25, 42, 43};
+constexpr int32_t kInchPaperOffset300[2] = {75, 60};
+constexpr int32_t kMetricPaperOffset300[2] = {71, 59};
+
+// The left edge of the printer's PCL logical page from the paper's edge
+// (its left edge, or the leading edge in landscape), in dots at
+// `resolution`. The PCL cursor and the default picture frame start there,
+// not at the paper's corner or the printable area's.
+int32_t LogicalPageLeft(int16_t paperId, int32_t orientationIndex, int32_t resolution) {
+  const int32_t turned = orientationIndex % 2;
+  int32_t offset = kInchPaperOffset300[turned];
+  for (const int16_t metric : kMetricPaperIds) {
+    if (metric == paperId) offset = kMetricPaperOffset300[turned];
+  }
+  return (offset * resolution + 150) / 300;
+}
+
+// True when `transform` only puts the page at the printable area's corner
+// of `media`: no scale, no rotation, the imageable origin as its offset.
+bool PlacesAtPrintableCorner(GTransformAttribute& transform, const GMedia& media) {
+  GScalePair scale;
+  transform.GetScale(&scale);
+  GPoint16 offset;
+  transform.GetOffset(&offset);
+  return transform.GetRotation() == 0 && scale.GetX() == 1.0f && scale.GetY() == 1.0f &&
+         offset.GetX() == media.GetImageableOrigin().GetX() &&
+         offset.GetY() == media.GetImageableOrigin().GetY();
 }
 
 // Non-negative remainder.
@@ -133,6 +169,9 @@ GPcl5e& GPcl5e::operator=(const GPcl5e& other) {
   twoBitsPerPixel_ = other.twoBitsPerPixel_;
   rasterCompression_ = other.rasterCompression_;
   ditherMatrix_ = other.ditherMatrix_;
+  logicalOriginX_ = other.logicalOriginX_;
+  logicalOriginY_ = other.logicalOriginY_;
+  logicalWidth_ = other.logicalWidth_;
   cursorX_ = other.cursorX_;
   cursorY_ = other.cursorY_;
   cursorXInvalid_ = other.cursorXInvalid_;
@@ -263,6 +302,8 @@ void GPcl5e::ResetFields() {
   twoBitsPerPixel_ = 0;
   rasterCompression_ = 3;
   ditherMatrix_ = nullptr;
+  logicalOriginX_ = logicalOriginY_ = 0;
+  logicalWidth_ = INT16_MAX;
   cursorX_ = cursorY_ = 0;
   cursorXInvalid_ = cursorYInvalid_ = 1;
   lastPaperSource_ = -1;
@@ -470,7 +511,21 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
   const GMedia* current = CurrentMedia();
   const int32_t width = DitherWidth();
   const int32_t originX = current != nullptr ? current->GetImageableOrigin().GetX() : 0;
-  MoveCursor(static_cast<int16_t>(width - Modulo(originX - 1, width)), kPageStartY, true, true);
+  // With a top margin of 0 the PCL y origin is the top of the paper; x
+  // counts from the logical page's left edge.
+  logicalOriginX_ = 0;
+  logicalOriginY_ = 0;
+  logicalWidth_ = INT16_MAX;
+  if (current != nullptr) {
+    const int32_t xr = current->GetXResolution() != 0 ? current->GetXResolution() : xResolution_;
+    const int32_t left = LogicalPageLeft(current->GetPaperId(), orientation, xr);
+    logicalOriginX_ = originX - left;
+    logicalOriginY_ = current->GetImageableOrigin().GetY();
+    // The logical page leaves the same margin on the paper's other side.
+    logicalWidth_ = current->GetSize().GetX() - 2 * left;
+  }
+  MoveLogicalCursor(static_cast<int16_t>(width - Modulo(originX - 1, width)), kPageStartY, true,
+                    true);
   Run("#1B*pR");
 
   if (defineLogicalPage_ != 0 && current != nullptr) {
@@ -483,6 +538,16 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
   }
   if (page != nullptr) page->ClearAllChanged();
   EnterPage();
+  // A page filter's transform can come with the page start alone; it goes
+  // out now that the page is open. The one that only puts the page at the
+  // printable area's corner is how this back end places every page anyway.
+  if (auto* transform = page != nullptr ? dynamic_cast<GTransformAttribute*>(
+                                              page->FindByClassId(GTransformAttribute::kClassId))
+                                        : nullptr;
+      transform != nullptr && current != nullptr &&
+      !PlacesAtPrintableCorner(*transform, *current)) {
+    ApplyTransform(transform);
+  }
   return Status();
 }
 
@@ -623,6 +688,12 @@ void GPcl5e::WriteCustomPaper(const GMedia& media, int32_t k) {
 
 void GPcl5e::MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY) {
   LeaveVectorMode(0);
+  // Left of the logical page the printer stops the cursor at its edge: the
+  // shadows (device dots) say where it stands.
+  const int32_t logicalX = std::clamp<int32_t>(x + logicalOriginX_, 0, INT16_MAX);
+  const int32_t logicalY = std::clamp<int32_t>(y + logicalOriginY_, 0, INT16_MAX);
+  x = static_cast<int16_t>(logicalX - logicalOriginX_);
+  y = static_cast<int16_t>(logicalY - logicalOriginY_);
   if (cursorXInvalid_ != 0 || forceX) {
     cursorX_ = static_cast<int16_t>(~x);
     cursorXInvalid_ = 0;
@@ -633,19 +704,24 @@ void GPcl5e::MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY) {
   }
   if (x != cursorX_) {
     if (y != cursorY_) {
-      Reg('A', x);
-      Reg('B', y).Write("#1B*p%fA%A0x%fB%A0Y");
+      Reg('A', logicalX);
+      Reg('B', logicalY).Write("#1B*p%fA%A0x%fB%A0Y");
       cursorX_ = x;
       cursorY_ = y;
       return;
     }
-    Reg('A', x).Write("#1B*p%fA%A0X");
+    Reg('A', logicalX).Write("#1B*p%fA%A0X");
     cursorX_ = x;
   }
   if (y != cursorY_) {
-    Reg('B', y).Write("#1B*p%fB%A0Y");
+    Reg('B', logicalY).Write("#1B*p%fB%A0Y");
     cursorY_ = y;
   }
+}
+
+void GPcl5e::MoveLogicalCursor(int16_t x, int16_t y, bool forceX, bool forceY) {
+  MoveCursor(static_cast<int16_t>(x - logicalOriginX_), static_cast<int16_t>(y - logicalOriginY_),
+             forceX, forceY);
 }
 
 int16_t GPcl5e::PlayPageEnd(GPageEnd*) {

@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -380,6 +381,9 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t SetBrushColor(GColorPaint* paint) override;
   // 1 when `text` holds the escape byte.
   int HasReservedCharacter(const RWCString& text) override;
+  // 0: the input window holds one rectangle; a clip region comes as its
+  // rectangles, and each figure is drawn once through each.
+  int CanClipToPath() const override { return 0; }
 
   // Colour (GPcl5eColor.cpp).
   // Chooses the colour mode from the job and, in colour and grey, writes
@@ -419,9 +423,28 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // logical operations enabled, bit 1 pixel placement grid-centred.
   void ReadDeviceOptions();
 
-  // Moves the PCL cursor to (x, y) dots, leaving the vector mode; a
-  // coordinate equal to its shadow is not written unless forced.
+  // Moves the PCL cursor to the device point (x, y), leaving the vector
+  // mode: dots from the printable area's top-left corner, as every drawing
+  // command gives them, written as the point on the PCL logical page. A
+  // coordinate equal to its shadow (kept in device dots) is not written
+  // unless forced.
   void MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY);
+  // MoveCursor to (x, y) dots of the PCL logical page itself (from its left
+  // edge and the top of the paper).
+  void MoveLogicalCursor(int16_t x, int16_t y, bool forceX, bool forceY);
+  // Where device x 0 lies on the PCL logical page, in dots: the printable
+  // area's left edge minus the logical page's left edge. Negative when the
+  // printable area begins left of the logical page; the PCL cursor cannot
+  // reach that strip, so text and raster there are placed at its edge.
+  int32_t GetLogicalOriginX() const { return logicalOriginX_; }
+  // Device x (dots) of the picture frame's left edge: 0, or the width of
+  // the strip left of the logical page.
+  int32_t FrameLeft() const { return logicalOriginX_ < 0 ? -logicalOriginX_ : 0; }
+  // The device x range the PCL cursor reaches: the logical page's width from
+  // FrameLeft. Text and raster outside it are clipped there, as the other
+  // languages clip at the printable area.
+  int32_t ReachableLeft() const { return FrameLeft(); }
+  int32_t ReachableRight() const { return logicalWidth_ - logicalOriginX_; }
 
   // The vector mode (GPcl5eVector.cpp).
   // Enters the vector mode (setting it up on the first entry of a page) and
@@ -436,7 +459,8 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // transparent) without changing the tracked setting.
   void SetPatternTransparency(int32_t value);
   void SetSourceTransparency(int32_t value);
-  // Writes the pen width (dots; 0 is drawn as 1) when it changed.
+  // Writes the pen width (dots; 0 and 1 are drawn two dots wide) when it
+  // changed.
   void SetPenWidth(int16_t width);
   // Writes the rotation (0, 90, 180, 270) when it changed.
   void SetRotation(int16_t angle);
@@ -523,6 +547,16 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   static constexpr int32_t kFigureEllipse = 2;
   static constexpr int32_t kFigurePie = 3;
   int16_t PlayArcLike(GPointListGraphicBase& command, int32_t kind);
+  // Runs `draw` once for each rectangle of a clip of several rectangles,
+  // with the input window on that rectangle (the printer's window holds one
+  // rectangle); otherwise, and inside a path, once. The first nonzero
+  // status ends it.
+  int16_t EachClipRectangle(const std::function<int16_t()>& draw);
+  int16_t DrawPath(GPathGraphic* command);
+  int16_t DrawPolyBezier(GPolyBezierGraphic* command);
+  int16_t DrawPolyLine(GPolyLineGraphic* command);
+  int16_t DrawPolygon(GPolygonGraphic* command);
+  int16_t DrawRoundedRectangle(GRoundedRectangleGraphic* command);
   // "PE=<x,y;": pen up to `point`, absolute, encoded.
   void WriteEncodedStart(const GPoint16& point);
   void PenUp(const GPoint16& point);
@@ -545,6 +579,11 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int32_t inVectorMode_ = 0;
   int32_t vectorSetUp_ = 0;
   int32_t pictureFrameSet_ = 0;
+  // The transform last applied on this page (while pictureFrameSet_).
+  float appliedScaleX_ = 1.0f;
+  float appliedScaleY_ = 1.0f;
+  GPoint16 appliedOffset_;
+  int32_t appliedRotation_ = 0;
   uint32_t paintMask_ = kPaintPen;
   uint8_t fillRule_ = 0;
   int16_t logicalOperation_ = 240;
@@ -617,6 +656,11 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int32_t twoBitsPerPixel_ = 0;
   int16_t rasterCompression_ = 3;
   GCountedPtr ditherMatrix_;
+  // Device point (0, 0) on the PCL logical page (dots), set at page start.
+  int32_t logicalOriginX_ = 0;
+  int32_t logicalOriginY_ = 0;
+  // The PCL logical page's width (dots).
+  int32_t logicalWidth_ = INT16_MAX;
   int16_t cursorX_ = 0;
   int16_t cursorY_ = 0;
   int32_t cursorXInvalid_ = 1;

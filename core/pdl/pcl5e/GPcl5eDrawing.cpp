@@ -233,27 +233,48 @@ int16_t GPcl5e::PlayArcLike(GPointListGraphicBase& command, int32_t kind) {
   return Status();
 }
 
+int16_t GPcl5e::EachClipRectangle(const std::function<int16_t()>& draw) {
+  if (clipKind_ != kClipRectangles || IsInsidePath()) return draw();
+  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
+  auto* clip = graphics != nullptr
+                   ? dynamic_cast<GClipToRectangle*>(graphics->FindByKind(ClassId::GClipBase))
+                   : nullptr;
+  if (clip == nullptr) return draw();
+  int16_t status = Status();
+  for (const GRect16& rectangle : clip->GetRectangles()) {
+    SetClipRectangle(rectangle);
+    vectorPending_ |= kPendingInputWindow;
+    status = draw();
+    if (status != 0) break;
+  }
+  // The several rectangles stay the clip; the next figure writes its own
+  // window.
+  clipKind_ = kClipRectangles;
+  vectorPending_ |= kPendingInputWindow;
+  return status;
+}
+
 int16_t GPcl5e::PlayArc(GArcGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
-  return PlayArcLike(*command, kFigureArc);
+  return EachClipRectangle([this, command] { return PlayArcLike(*command, kFigureArc); });
 }
 
 int16_t GPcl5e::PlayChord(GChordGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
-  return PlayArcLike(*command, kFigureChord);
+  return EachClipRectangle([this, command] { return PlayArcLike(*command, kFigureChord); });
 }
 
 int16_t GPcl5e::PlayEllipse(GEllipseGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
-  return PlayArcLike(*command, kFigureEllipse);
+  return EachClipRectangle([this, command] { return PlayArcLike(*command, kFigureEllipse); });
 }
 
 int16_t GPcl5e::PlayPie(GPieGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
-  return PlayArcLike(*command, kFigurePie);
+  return EachClipRectangle([this, command] { return PlayArcLike(*command, kFigurePie); });
 }
 
-int16_t GPcl5e::PlayPath(GPathGraphic* command) {
+int16_t GPcl5e::DrawPath(GPathGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (stream_ == nullptr) return Status();
   const uint8_t saved = polygonFlags_;
@@ -284,7 +305,7 @@ void GPcl5e::WriteBezierTo(const GPointListGraphicBase& command) {
   SetPenPosition(*command.GetPoint(segments * 3 - 1));
 }
 
-int16_t GPcl5e::PlayPolyBezier(GPolyBezierGraphic* command) {
+int16_t GPcl5e::DrawPolyBezier(GPolyBezierGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (stream_ == nullptr || command->GetBezierSegmentCount() == 0) return Status();
   EnterVectorMode(kMaskDrawing);
@@ -327,7 +348,7 @@ void GPcl5e::WriteLineTo(const GPointListGraphicBase& command) {
   EndFigure(polygonFlags_);
 }
 
-int16_t GPcl5e::PlayPolyLine(GPolyLineGraphic* command) {
+int16_t GPcl5e::DrawPolyLine(GPolyLineGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (stream_ == nullptr) return Status();
   EnterVectorMode(kMaskDrawing);
@@ -348,7 +369,7 @@ int16_t GPcl5e::PlayPolyLineTo(GPolyLineToGraphic* command) {
   return Status();
 }
 
-int16_t GPcl5e::PlayPolygon(GPolygonGraphic* command) {
+int16_t GPcl5e::DrawPolygon(GPolygonGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (stream_ == nullptr) return Status();
   const uint32_t count = command->GetPointCount();
@@ -454,7 +475,7 @@ int16_t GPcl5e::PlayRectangle(GRectangleGraphic* command) {
   return DrawRectangle(command->GetBoundingBox());
 }
 
-int16_t GPcl5e::PlayRoundedRectangle(GRoundedRectangleGraphic* command) {
+int16_t GPcl5e::DrawRoundedRectangle(GRoundedRectangleGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (stream_ == nullptr) return Status();
   EnterVectorMode(kMaskDrawing);
@@ -529,4 +550,24 @@ int16_t GPcl5e::PlayScanLine(GScanLineGraphic* command) {
     SetPenPosition(GPoint16(static_cast<int16_t>(from), y));
   }
   return Status();
+}
+
+int16_t GPcl5e::PlayPath(GPathGraphic* command) {
+  return EachClipRectangle([this, command] { return DrawPath(command); });
+}
+
+int16_t GPcl5e::PlayPolyBezier(GPolyBezierGraphic* command) {
+  return EachClipRectangle([this, command] { return DrawPolyBezier(command); });
+}
+
+int16_t GPcl5e::PlayPolyLine(GPolyLineGraphic* command) {
+  return EachClipRectangle([this, command] { return DrawPolyLine(command); });
+}
+
+int16_t GPcl5e::PlayPolygon(GPolygonGraphic* command) {
+  return EachClipRectangle([this, command] { return DrawPolygon(command); });
+}
+
+int16_t GPcl5e::PlayRoundedRectangle(GRoundedRectangleGraphic* command) {
+  return EachClipRectangle([this, command] { return DrawRoundedRectangle(command); });
 }

@@ -64,16 +64,20 @@ int32_t Trunc(double value) {
 
 GPcl5e::TextArea GPcl5e::GetTextClipArea(const TextTransform& t, int32_t leftAllowance,
                                          bool rotated) {
+  // Text is placed in device dots, which count from the printable area's
+  // corner; MoveCursor puts them on the PCL logical page.
   const GMedia* media = CurrentMedia();
   GRect16 imageable(0, 0, 0x7FFF, 0x7FFF);
-  int32_t ox = 0;
   if (media != nullptr) {
-    media->GetImageableRect(imageable);
-    ox = media->GetImageableOrigin().GetX();
+    imageable = GRect16(
+        static_cast<int16_t>(ReachableLeft()), 0,
+        static_cast<int16_t>(std::min<int32_t>(media->GetImageableSize().GetX(), ReachableRight())),
+        media->GetImageableSize().GetY());
   }
-  const int32_t l0 = std::max(0, imageable.GetLeft() - ox);
-  const int32_t r0 = imageable.GetRight() - ox;
-  const int32_t t0 = std::max<int32_t>(0, imageable.GetTop());
+  const int32_t ox = 0;
+  const int32_t l0 = imageable.GetLeft();
+  const int32_t r0 = imageable.GetRight();
+  const int32_t t0 = imageable.GetTop();
   const int32_t b0 = imageable.GetBottom();
   TextArea area{l0, r0, t0, b0, ox};
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);

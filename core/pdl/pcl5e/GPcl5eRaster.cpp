@@ -71,18 +71,32 @@ GPcl5e::TextTransform GPcl5e::GetTextTransform() {
       graphics != nullptr
           ? dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))
           : nullptr;
-  if (transform == nullptr) return result;
-  GScalePair scale;
-  transform->GetScale(&scale);
-  result.scaleX = scale.GetX() != 0.0f ? scale.GetX() : 1.0f;
-  result.scaleY = scale.GetY() != 0.0f ? scale.GetY() : 1.0f;
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
   GPoint16 offset;
-  transform->GetOffset(&offset);
+  if (pictureFrameSet_ != 0) {
+    // The page filters hand their transform with each drawing; the one last
+    // applied on this page is the one its text and raster follow too.
+    scaleX = appliedScaleX_;
+    scaleY = appliedScaleY_;
+    offset = appliedOffset_;
+    result.rotation = appliedRotation_;
+  } else if (transform != nullptr) {
+    GScalePair scale;
+    transform->GetScale(&scale);
+    scaleX = scale.GetX();
+    scaleY = scale.GetY();
+    transform->GetOffset(&offset);
+    result.rotation = transform->GetRotation();
+  } else {
+    return result;
+  }
+  result.scaleX = scaleX != 0.0f ? scaleX : 1.0f;
+  result.scaleY = scaleY != 0.0f ? scaleY : 1.0f;
   const int32_t ox = offset.GetX();
   const int32_t oy = offset.GetY();
   result.offsetX = ox;
   result.offsetY = oy;
-  result.rotation = transform->GetRotation();
   const GMedia* media = CurrentMedia();
   if (media == nullptr) return result;
   const int32_t gx = media->GetImageableOrigin().GetX();
@@ -105,6 +119,10 @@ GPcl5e::TextTransform GPcl5e::GetTextTransform() {
       result.offsetY = w - gx - ox;
       break;
     default:
+      // The offset counts from the paper's corner, device dots from the
+      // printable area's.
+      result.offsetX = ox - gx;
+      result.offsetY = oy - gy;
       break;
   }
   return result;
@@ -134,13 +152,24 @@ int16_t GPcl5e::PlaceRaster(GRasterGraphic& command, const GClipBase* clip) {
   SelectPaint(brushColorKind_, 2, 1);
 
   const TextTransform t = GetTextTransform();
-  const bool preScaled = command.IsPreScaled() != 0;
+  // A bitmap scaled to its destination is so on the page; a transform that
+  // scales the page scales it again.
+  const bool preScaled = command.IsPreScaled() != 0 && t.scaleX == 1.0f && t.scaleY == 1.0f;
   GRect16 page(0, 0, kUnbounded, kUnbounded);
   if (const GMedia* media = CurrentMedia()) {
     const GPoint16& imageable = media->GetImageableSize();
     page = preScaled ? GRect16(0, 0, imageable.GetX(), imageable.GetY())
                      : GRect16(0, 0, PageExtent(imageable.GetX(), t.scaleX),
                                PageExtent(imageable.GetY(), t.scaleY));
+    // Without a transform the raster stays where the PCL cursor reaches.
+    if (pictureFrameSet_ == 0) {
+      GRect16 reachable;
+      page.Intersect(GRect16(static_cast<int16_t>(ReachableLeft()), 0,
+                             static_cast<int16_t>(std::min<int32_t>(ReachableRight(), INT16_MAX)),
+                             page.GetBottom()),
+                     reachable);
+      page = reachable;
+    }
   }
   GRect16 limit = page;
   GRect16 bounds;
@@ -257,9 +286,7 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     Run(monochrome ? "#1b*c%fA%A0G#1b*c%fB7+8/iC*12+%A0W#14#00#01#00%fC%I2%fB%I2%fD%I2%fD%I2"
                    : "#1b*c%fA%A0G#1b*c%fBE*7+8/iC*8+%A0W#01#00%fE%H1#00%fC%I2%fB%I2");
   } else {
-    const GMedia* media = CurrentMedia();
-    const int32_t originX = media != nullptr ? media->GetImageableOrigin().GetX() : 0;
-    MoveCursor(static_cast<int16_t>(target.GetLeft() - originX), target.GetTop(), true, true);
+    MoveCursor(target.GetLeft(), target.GetTop(), true, true);
     if (rasterPresentationPending_ != 0) {
       Run("#1B*r0F");
       rasterPresentationPending_ = 0;

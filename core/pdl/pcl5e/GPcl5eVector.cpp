@@ -1,6 +1,7 @@
 // The GL/2 vector mode of the PCL 5e back end: entering and leaving it, the
 // settings that follow the mode, the polygon bracket and the drawing
 // attributes.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -39,12 +40,17 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
     if (vectorSetUp_ == 0) {
       ReleaseSavedPolygon();
       if (pictureFrameSet_ == 0) {
-        Reg('A', media != nullptr ? media->GetImageableSize().GetX() : 0);
+        // The picture frame covers the printable area from where the PCL
+        // cursor can reach it: its top-left corner is the printable area's
+        // corner, or the logical page's left edge where that lies further
+        // right (the scaling below makes up the difference).
+        Reg('A', media != nullptr ? media->GetImageableSize().GetX() - FrameLeft() : 0);
         Reg('B', media != nullptr ? media->GetImageableSize().GetY() : 0);
         Reg('C', xResolution_);
         Reg('D', yResolution_);
-        Reg('E', media != nullptr ? media->GetImageableOrigin().GetY() : 0);
-        Run("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y#1B*p0x%fE%A0Y#1B*cT");
+        Reg('E', logicalOriginY_);
+        Reg('F', std::max<int32_t>(0, logicalOriginX_));
+        Run("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y#1B*p%fF%A0x%fE%A0Y#1B*cT");
         SetObjectType(2);
       }
     }
@@ -52,19 +58,21 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
     inVectorMode_ = 1;
     if (vectorSetUp_ == 0) {
       if (pictureFrameSet_ == 0) {
+        // One plotter unit a dot; device x at the frame's left edge is
+        // FrameLeft, device y 0 its top.
         Reg('A', xResolution_);
         Reg('B', yResolution_);
-        Run("SC0,%f1016A/1 10000/++%F6,0,-%f1016B/1 10000/+%F6,2");
+        Reg('F', FrameLeft());
+        Run("SC%fF%A0,%f1016A/1 10000/+%F6,0,-%f1016B/1 10000/+%F6,2");
         SetRotation(0);
         Run("IR0,100,0,100");
       }
-      const int32_t width = DitherWidth();
-      const int32_t originX = media != nullptr ? media->GetImageableOrigin().GetX() : 0;
-      const int32_t r = (originX - 4) % width;
+      // Fill patterns start at the device origin, where the other
+      // languages start the same brushes.
       selectedPen_ = 1;
       penWidth_ = -1;
-      Reg('C', width - (r < 0 ? r + width : r));
-      Reg('D', 4);
+      Reg('C', 0);
+      Reg('D', 0);
       Run(pixelPlacement_ != 0 ? "WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW"
                                : "WUAC%fC%A0,%fD%A0SP1PW0TD1IW");
       vectorSetUp_ = 1;
@@ -77,7 +85,10 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
       Reg('D', clipTop_);
       Reg('E', clipRight_);
       Reg('F', clipBottom_);
-      Run("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0");
+      // The printer inks every pixel the window's edge touches, one more
+      // on each side than the window spans: the window is drawn in so that
+      // the pixels kept are those of the clip (right and bottom exclusive).
+      Run("IW%fC1+%A0,%fD1+%A0,%fE2-%A0,%fF2-%A0");
     } else {
       Run("IW");
     }
@@ -143,7 +154,11 @@ void GPcl5e::SetSourceTransparency(int32_t value) {
 void GPcl5e::SetPenWidth(int16_t width) {
   if (width == penWidth_) return;
   EnterVectorMode(0);
-  Reg('A', (width == 0 ? 1 : width) + 1).Write("PW%fA24/1 1000/+%F3");
+  // Millimetres of exactly `width` dots (a thousandth over, so that the
+  // printer's rounding keeps the last dot); lines of 0 and 1 dot print two
+  // dots wide, as the printer draws the other languages' thinnest lines.
+  Reg('A', std::max<int32_t>(width, 2));
+  Reg('B', xResolution_).Write("PW%fA25.4*B/1 1000/+%F3");
   penWidth_ = width;
 }
 
@@ -362,7 +377,10 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   const int32_t r = attribute->GetRotation();
   const double ox = offset.GetX();
   const double oy = offset.GetY();
-  const double gx = media->GetImageableOrigin().GetX();
+  // The offset counts from the paper's corner. The frame below starts at
+  // the logical page's left edge and the printable area's top: gx and gy
+  // are that corner on the paper.
+  const double gx = media->GetImageableOrigin().GetX() - logicalOriginX_;
   const double gy = media->GetImageableOrigin().GetY();
   const int32_t iw = media->GetImageableSize().GetX();
   const int32_t ih = media->GetImageableSize().GetY();
@@ -375,9 +393,13 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   Reg('B', ih);
   Reg('C', xr);
   Reg('D', yr).Write("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y");
-  MoveCursor(0, static_cast<int16_t>(gy), true, true);
+  MoveLogicalCursor(0, static_cast<int16_t>(gy), true, true);
   Run("#1B*c0T");
   pictureFrameSet_ = 1;
+  appliedScaleX_ = scaleX_;
+  appliedScaleY_ = scaleY_;
+  appliedOffset_ = offset;
+  appliedRotation_ = r;
   Reg('A', r).Write("#1B&a%fA%A0P");
 
   EnterVectorMode(0);
@@ -403,11 +425,13 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
       f = (gy - oy) / sy;
       break;
   }
-  Reg('A', Truncate(xr / sx));
-  Reg('B', Truncate(yr / sy));
+  // Thousandths of a dot a unit: whole dots a unit would put a scaled page
+  // up to a tenth of a percent off, several dots across a sheet.
+  Reg('A', Truncate(xr * 1000.0 / sx));
+  Reg('B', Truncate(yr * 1000.0 / sy));
   Reg('E', Truncate(e));
   Reg('F', Truncate(f));
-  Run("SC%fE%A0,%f1016A/1 10000/+%F6,%fF%A0,-%f1016B/1 10000/+%F6,2");
+  Run("SC%fE%A0,%f1016000A/1 10000/+%F6,%fF%A0,-%f1016000B/1 10000/+%F6,2");
   SetRotation(static_cast<int16_t>(r));
   Run("IR0,100,0,100");
   return Status();

@@ -66,11 +66,12 @@ TEST_F(GPcl5eRasterTest, MonochromeRowsArePackBitsWithOneBitForBlack) {
     EXPECT_EQ(image.rows,
               (std::vector<PclBytes>{{0x0F, 0xF0}, {0xFF, 0x00}, {0, 0}, {0xFF, 0xFF}}));
   }
-  // The presentation once; the cursor at the destination less the
-  // imageable origin's x.
+  // The presentation once; the cursor at the destination on the PCL
+  // logical page: the printable area starts 50 dots left of it and 100 dots
+  // below the paper's top.
   EXPECT_EQ(job.Count("*r0F"), 1);
-  EXPECT_NE(job.Find("*p900X"), -1);
-  EXPECT_NE(job.Find("*p2000Y"), -1);
+  EXPECT_NE(job.Find("*p950X"), -1);
+  EXPECT_NE(job.Find("*p2100Y"), -1);
 }
 
 TEST_F(GPcl5eRasterTest, MonochromeGreyIsDitheredWithTheJobMatrix) {
@@ -196,7 +197,9 @@ TEST_F(GPcl5eRasterTest, RowsAsLongAsABlockGoOneBlockEachAndLongerOnesAreRefused
       pixels.push_back(static_cast<uint8_t>(y));
     }
   }
-  ASSERT_EQ(Draw(PclBitmap(24, 9500, 3, pixels), GRect16(0, 0, 9500, 3)), 0);
+  // From x 100: the PCL cursor cannot reach the 50 dots left of the
+  // logical page, and raster there is clipped.
+  ASSERT_EQ(Draw(PclBitmap(24, 9500, 3, pixels), GRect16(100, 0, 9600, 3)), 0);
   // 11,000 pixels make rows of 33,000 bytes, more than any data count.
   const PclBytes wide(static_cast<size_t>(11000) * 3, 0x80);
   const size_t before = channel_.bytes.size();

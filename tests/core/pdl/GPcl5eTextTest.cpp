@@ -359,10 +359,11 @@ TEST_F(GPcl5eTextTest, EachCharacterGoesWithItsOwnCursorMove) {
   EXPECT_EQ(texts[2], "(s6.00V");
   EXPECT_EQ(texts[3].substr(0, 1), "(");
   EXPECT_EQ(texts[3].back(), 'X');
-  // The imageable origin's x (100) comes off; each character after its
-  // advance, x alone.
+  // On the PCL logical page: the printable area starts 50 dots left of it
+  // and 100 dots below the paper's top; each character after its advance,
+  // x alone.
   EXPECT_EQ((std::vector<std::string>(texts.begin() + 4, texts.begin() + 9)),
-            (std::vector<std::string>{"*p200X", "*p400Y", "0x61", "*p210X", "0x62"}));
+            (std::vector<std::string>{"*p250X", "*p500Y", "0x61", "*p260X", "0x62"}));
 }
 
 TEST_F(GPcl5eTextTest, ResidentFontsAreSelectedThroughTheirTemplates) {
@@ -453,11 +454,12 @@ TEST_F(GPcl5eGraphicsTextTest, CharactersPrintByWhereTheClipLeavesThem) {
   ASSERT_FALSE(ids.empty());
   const int id = ids[0];
   for (int each : ids) EXPECT_EQ(each, id);
-  // The second character at raw x 150, less the imageable origin's 100.
-  const int move = job.Find("*p50X");
+  // The second character at device x 150, on the PCL logical page that
+  // starts 50 dots right of the printable area (and y 100 dots lower).
+  const int move = job.Find("*p100X");
   ASSERT_NE(move, -1);
   EXPECT_EQ(Texts(job, move, move + 4),
-            (std::vector<std::string>{"*p50X", "*p400Y", "(" + std::to_string(id) + "X",
+            (std::vector<std::string>{"*p100X", "*p500Y", "(" + std::to_string(id) + "X",
                                       std::string("&p1X\x05")}))
       << "a code below 32 goes as transparent data";
   // The third as a label at its raw position.
@@ -508,17 +510,19 @@ TEST_F(GPcl5eGraphicsTextTest, CharactersAtTheirAdvancesNeedNoCursorCommands) {
   ASSERT_EQ(DrawWith(font, first.substr(0, 3), {45, 36, 0}, 300, 600), 0);
   const PclJob job = Finish();
   ASSERT_EQ(job.error, "");
-  // Device x is the text's less the imageable origin's 100.
-  const std::vector<std::pair<double, double>> expected = {{200, 400}, {240, 400}, {276, 400},
-                                                           {326, 400}, {366, 400}, {200, 600},
-                                                           {245, 600}, {281, 600}};
+  // On the PCL logical page: the text's device x less the 50 dots between
+  // the printable area's and the logical page's left edges, y 100 dots
+  // lower (the printable area's top).
+  const std::vector<std::pair<double, double>> expected = {{250, 500}, {290, 500}, {326, 500},
+                                                           {376, 500}, {416, 500}, {250, 700},
+                                                           {295, 700}, {331, 700}};
   const std::vector<PclPrintedChar> printed = PclPrintedChars(job);
   ASSERT_EQ(printed.size(), expected.size());
   for (size_t i = 0; i < printed.size(); ++i) {
     EXPECT_EQ(std::make_pair(printed[i].x, printed[i].y), expected[i]) << "character " << i;
   }
   // The cursor commands after those of the page's start.
-  const int text = job.Find("*p200X");
+  const int text = job.Find("*p250X");
   ASSERT_NE(text, -1);
   int xMoves = 0;
   int yMoves = 0;

@@ -50,30 +50,35 @@ TEST_F(GPcl5eVectorTest, TheFirstEntryOfAPageSetsTheModeUp) {
   backEnd_.SetPenWidth(1);
   backEnd_.SetPenWidth(48);
   const std::vector<std::string> vector = Vector();
-  // The picture frame is the imageable area in decipoints, rounded up,
-  // anchored at the imageable origin's y.
-  const int frame = job_.Find("*c5880X");
+  // The printable area starts 100 dots in, the PCL logical page 1/4 inch
+  // (150 dots): the picture frame starts at the logical page's left edge and
+  // the imageable origin's y, and reaches the printable area's right and
+  // bottom edges (decipoints, rounded up). The scaling puts device x 50 at
+  // the frame's left edge, so device (0, 0) is the printable area's corner;
+  // fill patterns start at the device origin.
+  const int frame = job_.Find("*c5820X");
   ASSERT_GE(frame, 0) << job_.Listing();
   EXPECT_EQ(Texts(job_, frame, frame + 5),
-            (std::vector<std::string>{"*c5880X", "*c7680Y", "*p0X", "*p100Y", "*cT"}));
-  EXPECT_EQ(vector, (std::vector<std::string>{"%B", "SC0,1.6934,0,-1.6934,2", "RO0",
-                                              "IR0,100,0,100", "WU", "AC1,4", "SP1", "PW0", "TD1",
-                                              "IW", "PW0.084", "PW0.084", "PW2.042", "%0A"}));
+            (std::vector<std::string>{"*c5820X", "*c7680Y", "*p0X", "*p100Y", "*cT"}));
+  EXPECT_EQ(vector, (std::vector<std::string>{"%B", "SC50,1.6934,0,-1.6934,2", "RO0",
+                                              "IR0,100,0,100", "WU", "AC0,0", "SP1", "PW0", "TD1",
+                                              "IW", "PW0.085", "PW0.085", "PW2.032", "%0A"}));
   EXPECT_EQ(job_.vectorEntries, 1);
 }
 
 TEST_F(GPcl5eVectorTest, LeavingAndEnteringAgainDoesNotRepeatTheSetUp) {
   backEnd_.EnterVectorMode(0);
   backEnd_.EnterVectorMode(0);
-  backEnd_.MoveCursor(10, 10, false, false);
+  backEnd_.MoveCursor(100, 10, false, false);
   backEnd_.EnterVectorMode(0);
-  backEnd_.MoveCursor(10, 10, false, false);
+  backEnd_.MoveCursor(100, 10, false, false);
   const std::vector<std::string> vector = Vector();
   EXPECT_EQ(job_.vectorEntries, 2);
-  EXPECT_EQ(job_.Count("SC0,1.6934,0,-1.6934,2"), 1);
-  // The cursor is unknown after the vector mode: the same move again.
-  EXPECT_EQ(job_.Count("*p10X"), 2);
-  EXPECT_EQ(job_.Count("*p10Y"), 2);
+  EXPECT_EQ(job_.Count("SC50,1.6934,0,-1.6934,2"), 1);
+  // The cursor is unknown after the vector mode: the same move again (on
+  // the logical page: 50 dots left of it, 100 dots down).
+  EXPECT_EQ(job_.Count("*p50X"), 2);
+  EXPECT_EQ(job_.Count("*p110Y"), 2);
 }
 
 TEST_F(GPcl5eVectorTest, ASingleClipRectangleBecomesTheInputWindow) {
@@ -87,7 +92,9 @@ TEST_F(GPcl5eVectorTest, ASingleClipRectangleBecomesTheInputWindow) {
   Vector();
   const std::vector<const PclToken*> windows = job_.Gl2("IW");
   ASSERT_EQ(windows.size(), 3u);
-  EXPECT_EQ(windows[1]->parameters, "9,19,300,400");
+  // The printer inks the pixels the window's edges touch: the window is
+  // drawn in by one dot at the top left and two at the bottom right.
+  EXPECT_EQ(windows[1]->parameters, "11,21,298,398");
   EXPECT_EQ(windows[2]->parameters, "");
 }
 
@@ -189,7 +196,7 @@ TEST_F(GPcl5eVectorTest, LineAttributesMapToGl2Values) {
          GDashedPen pen(new int16_t[2]{10, 20}, 2, 1, nullptr, 0, 0);
          backEnd_.ApplyDashedPen(&pen);
        },
-       {"PW0.084", "UL1,10,20", "LT1,1.25,1"}},
+       {"PW0.085", "UL1,10,20", "LT1,1.25,1"}},
       {"a solid pen ends the dashes",
        [&] {
          GPen pen(1, nullptr, 0);
@@ -222,8 +229,10 @@ TEST_F(GPcl5eVectorTest, ATransformSetsItsOwnFrameScaleAndRotation) {
   EXPECT_EQ(job_.Count("SC0,1.6934,0,-1.6934,2"), 0);
   const std::vector<const PclToken*> scale = job_.Gl2("SC");
   ASSERT_EQ(scale.size(), 1u);
-  // r 270: E = (gy - oy) / 2, F = (ox - gx - IW) / 2; 1016 / 300 per unit.
-  EXPECT_EQ(scale[0]->parameters, "20,3.3867,-2480,-3.3867,2");
+  // r 270: E = (gy - oy) / 2, F = (ox - gx - IW) / 2, with gx the paper x
+  // of the frame's left edge, the logical page's (150, not the printable
+  // area's 100); 1016 / 300 per unit.
+  EXPECT_EQ(scale[0]->parameters, "20,3.3867,-2505,-3.3867,2");
   EXPECT_EQ(job_.Gl2("RO").size(), 1u);
   EXPECT_EQ(job_.Gl2("RO")[0]->parameters, "270");
   EXPECT_GE(job_.Find("&a270P"), 0);
