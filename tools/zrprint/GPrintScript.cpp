@@ -309,7 +309,11 @@ std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::s
   return path.is_absolute() ? path : base / path;
 }
 
-void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
+// `checked` holds the files already checked for this script: each is
+// opened and made a font of once, whatever the number of text operations.
+void CheckFontFile(const std::filesystem::path& path, const std::string& what,
+                   std::set<std::string>& checked) {
+  if (checked.count(path.string()) != 0) return;
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
   if (status != WinInputStatus::kOpen)
@@ -329,10 +333,11 @@ void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
     Fail(what + ": font file '" + Escaped(path.string()) + "' is not a usable TrueType font (" +
          problem + ")");
   DdiDeleteFont(font);
+  checked.insert(path.string());
 }
 
 void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GImageCache& images,
-                   GScriptOperation* op) {
+                   std::set<std::string>& fonts, GScriptOperation* op) {
   switch (op->kind) {
     case GOperationKind::kLine:
       op->points.push_back(Point(reader.Required("from"), reader.Field("from")));
@@ -452,7 +457,7 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GIma
       if (const Json* background = reader.Optional("background"))
         op->background = Color(*background, reader.Field("background"));
       const std::filesystem::path path = ScriptFile(base, op->fontFile);
-      CheckFontFile(path, reader.Place());
+      CheckFontFile(path, reader.Place(), fonts);
       op->fontFile = path.string();
       return;
     }
@@ -484,7 +489,8 @@ std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>&
 
 // One page object of the script, checked and read.
 GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
-                     const std::filesystem::path& base, GImageCache& images) {
+                     const std::filesystem::path& base, GImageCache& images,
+                     std::set<std::string>& fonts) {
   GFieldReader pageReader(value, pagePlace);
   GScriptPage page;
   const Json& operations = pageReader.Required("operations");
@@ -517,7 +523,7 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
     GScriptOperation op;
     op.kind = info->kind;
     op.name = name;
-    ReadOperation(opReader, base, images, &op);
+    ReadOperation(opReader, base, images, fonts, &op);
     opReader.CheckNoOthers();
     page.operations.push_back(std::move(op));
   }
@@ -599,11 +605,12 @@ class GScriptEvents {
   using PageHandler = std::function<bool(size_t index, GScriptPage& page)>;
 
   GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
-                PageHandler onPage)
+                std::set<std::string>& fonts, PageHandler onPage)
       : name_(std::move(name)),
         prefix_("script '" + name_ + "'"),
         base_(std::move(base)),
         images_(images),
+        fonts_(fonts),
         onPage_(std::move(onPage)) {}
 
   // Parser events (the nlohmann SAX interface).
@@ -740,8 +747,8 @@ class GScriptEvents {
         if (pages_ == kMaxPages)
           Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
         const size_t index = pages_++;
-        GScriptPage page =
-            ReadPage(value, prefix_ + ": page " + std::to_string(index + 1), base_, images_);
+        GScriptPage page = ReadPage(value, prefix_ + ": page " + std::to_string(index + 1), base_,
+                                    images_, fonts_);
         if (!onPage_(index, page)) stopped_ = true;
         return;
       }
@@ -761,6 +768,7 @@ class GScriptEvents {
   std::string prefix_;
   std::filesystem::path base_;
   GImageCache& images_;
+  std::set<std::string>& fonts_;
   PageHandler onPage_;
   GValueBuilder builder_;
   Place place_ = Place::kBeforeRoot;
@@ -808,9 +816,9 @@ class GFileStreamBuffer : public std::streambuf {
 // `*stopped` is set when `onPage` stopped the pass.
 bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
                     const std::filesystem::path& base, GImageCache& images,
-                    const GScriptEvents::PageHandler& onPage, std::string* title, size_t* pages,
-                    bool* stopped, std::string* error) {
-  GScriptEvents events(name, base, images, onPage);
+                    std::set<std::string>& fonts, const GScriptEvents::PageHandler& onPage,
+                    std::string* title, size_t* pages, bool* stopped, std::string* error) {
+  GScriptEvents events(name, base, images, fonts, onPage);
   const auto readText = [text, file](uint64_t at, char* buffer, size_t count) -> int64_t {
     if (file != nullptr) return file->ReadAt(at, buffer, count);
     if (at >= text->size()) return 0;
@@ -872,13 +880,14 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
                  std::string* error) {
   GScriptDocument parsed;
   GImageCache images;
+  std::set<std::string> fonts;
   bool stopped = false;
   size_t pages = 0;
   const auto keep = [&parsed](size_t, GScriptPage& page) {
     parsed.pages.push_back(std::move(page));
     return true;
   };
-  if (!ReadScriptPass(&text, nullptr, Escaped(scriptName), baseDirectory, images, keep,
+  if (!ReadScriptPass(&text, nullptr, Escaped(scriptName), baseDirectory, images, fonts, keep,
                       &parsed.title, &pages, &stopped, error))
     return false;
   *document = std::move(parsed);
@@ -929,8 +938,8 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
     return true;
   };
   bool stopped = false;
-  if (!ReadScriptPass(nullptr, file_.get(), name_, base_, images_, check, &title_, &pageCount_,
-                      &stopped, error))
+  if (!ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, check, &title_,
+                      &pageCount_, &stopped, error))
     return false;
   if (!unsupported.empty()) {
     *error = unsupported;
@@ -950,8 +959,8 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
   const auto play = [&page](size_t index, GScriptPage& read) { return page(index, read); };
   // Open read it whole without a fault: any now is a file that changed.
   std::string problem;
-  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, play, &title,
-                                   &pages, &stopped, &problem);
+  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, play,
+                                   &title, &pages, &stopped, &problem);
   if (!read || (!stopped && (pages != pageCount_ || title != title_))) {
     *error = "script '" + name_ + "' changed while it was printed";
     return false;

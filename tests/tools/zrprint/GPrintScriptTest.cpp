@@ -365,6 +365,34 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
   EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
 }
 
+// A font file is checked when the script is opened and not again while the
+// job prints: a file that changes meanwhile does not stop the job, whose
+// fonts the engine made of the bytes it read first.
+TEST_F(PrintScript, AReaderChecksAFontFileOnceAJob) {
+  const std::string path = (dir_.Path() / "text.json").string();
+  const std::string text = R"({"op": "text", "font": "font.ttf", "size": 10, "at": [72, 72], )"
+                           R"("string": "Hello"})";
+  std::ofstream(path) << R"({"pages": [{"operations": [)" + text + "," + text +
+                             R"(]}, {"operations": [)" + text + "]}]}";
+  GScriptReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  std::filesystem::copy_file(dir_.Path() / "stub.ttf", dir_.Path() / "font.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  size_t texts = 0;
+  EXPECT_TRUE(reader.ReadPages(
+      [&](size_t, const GScriptPage& page) {
+        for (const GScriptOperation& op : page.operations) {
+          EXPECT_EQ(op.fontFile, (dir_.Path() / "font.ttf").string());
+          ++texts;
+        }
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(texts, 3u);
+}
+
 TEST_F(PrintScript, UnsupportedOperationsAreNamedWithTheirPlace) {
   const GOperationInfo* unsupported = nullptr;
   for (const auto& kind : OperationKinds()) {
