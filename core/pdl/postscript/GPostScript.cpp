@@ -377,6 +377,7 @@ void GPostScript::SendPageMedia(GState* page) {
 
 int16_t GPostScript::PlayPageStart(GPageStart* command) {
   if (const int16_t status = GPdlDeviceBase::PlayPageStart(command)) return status;
+  fontSelected_ = false;
 
   // Each page starts from the default drawing state.
   if (GState* defaults = GetDefaultState()) {
@@ -466,6 +467,7 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
 
 int16_t GPostScript::PlayPageEnd(GPageEnd*) {
   EnterDocument();
+  fontSelected_ = false;
   CleanUpType3Fonts();
   if (applicationMode_ == 0) {
     writer_->WritePageTrailer();
@@ -496,6 +498,7 @@ int16_t GPostScript::PlayDocumentEnd(GDocumentEnd*) {
 
 int16_t GPostScript::PlayJobAbort(GJobAbort* command) {
   EnterIdle();
+  fontSelected_ = false;
   if (IsDocumentStarted() != 0) writer_->Flush();
   ClearJobState();
   TakePendingStatus();
@@ -533,6 +536,8 @@ void GPostScript::SetOutputMode(int32_t mode) {
 int16_t GPostScript::PlayPassThrough(GPassThroughCommand* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (command->GetKind() != kPassThroughKind) return Status::kSuccess;
+  // Application PostScript may set a font of its own.
+  fontSelected_ = false;
   SetOutputMode(kOutputApplication);
   writer_->Flush();
   if (applicationMode_ != 0) {

@@ -1,5 +1,6 @@
 #include "pdl/postscript/PsWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +181,7 @@ int32_t PsWriter::Flush() {
     return kNoSink;
   }
   if (used > 0) sink_->WriteBlock(&buffer_, 0, buffer_.buffer, used);
+  flushed_ += static_cast<uint64_t>(std::max(used, 0));
   buffer_.Empty();
   return 0;
 }
