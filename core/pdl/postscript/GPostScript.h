@@ -44,6 +44,7 @@ class GPaletteTable;
 class GTTFont;
 class GTextString;
 struct FontDescription;
+class GClipToPath;
 struct GPostScriptTextState;
 struct GPostScriptTrueTypeFont;
 class GPoint16;
@@ -312,4 +313,15 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   // that starts there needs no colour of its own.
   bool textColourSet_ = false;
   uint64_t textColourEnd_ = 0;
+
+  // The clip in force on the printer as far as this back end knows it:
+  // known after an initclip, as the page's (no path) or one clip path laid
+  // over it. An initclip waits (initClipPending_) until anything else is
+  // written, so that the same clip path laid again right after it, as the
+  // engine's clip is handed with every object, writes nothing.
+  void SettleClip();
+  void ForgetClip();
+  bool clipKnown_ = false;
+  std::shared_ptr<GClipToPath> clipPath_;
+  bool initClipPending_ = false;
 };
