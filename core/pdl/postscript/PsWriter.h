@@ -219,8 +219,13 @@ class PsWriter {
   int32_t WriteBadNumber();
   void WriteAscii85Group(uint32_t value, int32_t characters);
   void Ascii85Char(char c);
+  void FlushAscii85Block();
 
   uint64_t flushed_ = 0;
+  // ASCII85 characters not yet written (WriteAscii85 empties it before it
+  // returns).
+  char a85Block_[1024] = {};
+  size_t a85BlockUsed_ = 0;
   uint32_t writtenMask_ = 0;
   uint32_t begunMask_ = 0;
   int32_t procsetStack_[3] = {0, 0, 0};
