@@ -71,6 +71,7 @@
 // region of 10,000 of them has millions of runs): the time is the whole
 // job's.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -784,12 +785,17 @@ class GLauncher {
   // Forks the launcher; false when it cannot.
   bool Start() {
     int requests[2], replies[2];
-    if (pipe(requests) != 0 || pipe(replies) != 0) return false;
+    // Close-on-exec: the programs started must not hold the pipes open.
+    if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) return false;
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
-      close(requests[1]);
-      close(replies[0]);
+      // Nothing this process had open stays open in the launcher: a lock
+      // file's descriptor kept here would keep the lock from the host.
+      const int last = static_cast<int>(sysconf(_SC_OPEN_MAX));
+      for (int fd = 3; fd < last && fd < 65536; ++fd) {
+        if (fd != requests[0] && fd != replies[1]) close(fd);
+      }
       Serve(requests[0], replies[1]);
       _exit(0);
     }
