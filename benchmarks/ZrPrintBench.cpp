@@ -56,11 +56,22 @@
 // the first page, as first_page_ms, and the process's CPU time as
 // first_page_cpu_ms.
 //
+// ProcessPages/kind:K/language:L/pages:N runs the host program zrprint the
+// way a user does, on script files: the vector page (kind 0, the path page
+// above), a report page of text (kind 1: about 3,000 characters in four
+// TrueType faces with a table's rules) and the image page (kind 2, its
+// images as BMP files), in PCL XL (0), PCL 5e (1) and PostScript (2). Each
+// iteration prints a one-page script and one of N pages; the difference is
+// the cost of the pages beyond the first, whole process (script reading,
+// fonts, driver, engine and output): cpu_ms_per_page, bytes_per_page, and
+// the long job's rss_peak_MiB.
+//
 // PrintRandomClipFill/N prints one-page jobs filling a rectangle under a
 // clip path through N random points over the whole page (the even-odd
 // region of 10,000 of them has millions of runs): the time is the whole
 // job's.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -202,10 +213,10 @@ std::string PointList(const std::vector<std::pair<double, double>>& points) {
   return list + "]";
 }
 
-// The path page: 75 each of six kinds of path in a grid of 450 cells of
-// 24 x 19.5 points, the second half under a circular clip of radius 200
-// points at the page's middle.
-GScriptDocument PathPage() {
+// The path page's operations as script text: 75 each of six kinds of path
+// in a grid of 450 cells of 24 x 19.5 points, the second half under a
+// circular clip of radius 200 points at the page's middle.
+std::string PathPageOperations() {
   static const char* const kStyles[] = {"solid", "dash", "dot", "dash-dot"};
   std::string operations;
   auto add = [&operations](const std::string& operation) {
@@ -279,8 +290,20 @@ GScriptDocument PathPage() {
     }
   }
   add(R"({"op": "reset-clip"})");
-  const std::string text =
-      R"({"title": "path page", "pages": [{"operations": [)" + operations + "]}]}";
+  return operations;
+}
+
+// A script of `pages` copies of one page's operations.
+std::string RepeatedScript(const std::string& title, const std::string& operations, int64_t pages) {
+  std::string text = R"({"title": ")" + title + R"(", "pages": [)";
+  for (int64_t i = 0; i < pages; ++i)
+    text += (i == 0 ? "\n" : ",\n") + (R"({"operations": [)" + operations + "]}");
+  return text + "]}\n";
+}
+
+// The path page as a document.
+GScriptDocument PathPage() {
+  const std::string text = RepeatedScript("path page", PathPageOperations(), 1);
   GScriptDocument document;
   std::string error;
   if (!ParseScript(text, "path page", {}, &document, &error)) {
@@ -637,6 +660,351 @@ void StartUpToFirstPage(benchmark::State& state) {
       benchmark::Counter(1000.0 * (childCpu() - cpuBefore) / static_cast<double>(runs));
 }
 
+// --- Whole processes ---------------------------------------------------------------------
+
+// The report page's operations as script text: a title, 24 lines of body
+// text and a table of 30 rows of three cells with its rules, about 3,000
+// characters in four TrueType faces (sans, bold sans, italic serif, mono)
+// from the sample font's folder. Empty when a face is missing.
+std::string ReportPageOperations() {
+  const std::filesystem::path folder = std::filesystem::path(FindSampleFont()).parent_path();
+  const std::string sans = (folder / "DejaVuSans.ttf").string();
+  const std::string bold = (folder / "DejaVuSans-Bold.ttf").string();
+  const std::string italic = (folder / "DejaVuSerif-Italic.ttf").string();
+  const std::string mono = (folder / "DejaVuSansMono.ttf").string();
+  for (const std::string& face : {sans, bold, italic, mono}) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(face, code)) return {};
+  }
+  static const char kWords[] =
+      "The quick brown fox jumps over the lazy dog while five boxing wizards "
+      "jump quickly, and a sphinx of black quartz judges my vow; pack my box "
+      "with five dozen liquor jugs, then 0123456789 (how vexingly quick daft "
+      "zebras jump!) as the job goes on to the next line of the page. ";
+  const std::string words = kWords;
+  size_t next = 0;
+  auto take = [&](size_t count) {
+    std::string text;
+    while (text.size() < count) {
+      text.push_back(words[next]);
+      next = (next + 1) % words.size();
+    }
+    return text;
+  };
+  std::string operations;
+  auto add = [&operations](const std::string& operation) {
+    operations += (operations.empty() ? "" : ",\n") + operation;
+  };
+  auto text = [&](const std::string& font, double size, double x, double y, size_t count) {
+    add(R"({"op": "text", "font": ")" + font + R"(", "size": )" + Number(size) + R"(, "at": [)" +
+        Number(x) + ", " + Number(y) + R"(], "string": ")" + take(count) + R"("})");
+  };
+  auto rule = [&](double x1, double y1, double x2, double y2) {
+    add(R"({"op": "line", "from": [)" + Number(x1) + ", " + Number(y1) + R"(], "to": [)" +
+        Number(x2) + ", " + Number(y2) + R"(], "pen": {"width": 0.5}})");
+  };
+  text(bold, 16, 54, 60, 40);
+  for (int line = 0; line < 24; ++line) text(sans, 10, 54, 90 + line * 12.0, 50);
+  const double top = 390, rowHeight = 12, left = 54, right = 558;
+  const double columns[] = {left, 222, 390, right};
+  for (int row = 0; row < 30; ++row) {
+    const double y = top + row * rowHeight;
+    rule(left, y, right, y);
+    text(italic, 9, columns[0] + 3, y + 9, 20);
+    text(mono, 9, columns[1] + 3, y + 9, 20);
+    text(sans, 9, columns[2] + 3, y + 9, 20);
+  }
+  rule(left, top + 30 * rowHeight, right, top + 30 * rowHeight);
+  for (const double x : columns) rule(x, top, x, top + 30 * rowHeight);
+  return operations;
+}
+
+// Writes an uncompressed BMP of `image` (8-bit with its palette, or 24-bit).
+bool WriteBmp(const std::string& path, const GBmpImage& image) {
+  const uint32_t paletteBytes = static_cast<uint32_t>(image.palette.size()) * 4;
+  const uint32_t offset = 14 + 40 + paletteBytes;
+  const uint32_t dataBytes = image.stride * static_cast<uint32_t>(image.height);
+  std::vector<uint8_t> file;
+  auto put = [&file](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  file.push_back('B');
+  file.push_back('M');
+  put(offset + dataBytes, 4);
+  put(0, 4);
+  put(offset, 4);
+  put(40, 4);
+  put(static_cast<uint32_t>(image.width), 4);
+  put(static_cast<uint32_t>(-image.height), 4);  // top-down rows
+  put(1, 2);
+  put(static_cast<uint32_t>(image.bitsPerPixel), 2);
+  put(0, 4);
+  put(dataBytes, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(static_cast<uint32_t>(image.palette.size()), 4);
+  put(0, 4);
+  for (const uint32_t colour : image.palette) put(colour, 4);
+  file.insert(file.end(), image.bits.begin(), image.bits.end());
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// The image page's operations as script text, its two images written as
+// BMP files into `folder`; the bytes of the images' samples in
+// `*sampleBytes`. Empty when a file cannot be written.
+std::string ImagePageOperations(const std::filesystem::path& folder, size_t* sampleBytes) {
+  const GScriptDocument document = ImagePage(sampleBytes);
+  std::string operations;
+  int index = 0;
+  for (const GScriptOperation& bitmap : document.pages.front().operations) {
+    const std::string file = (folder / ("image" + std::to_string(++index) + ".bmp")).string();
+    if (!WriteBmp(file, *bitmap.image)) return {};
+    operations += (operations.empty() ? "" : ",\n") +
+                  (R"({"op": "bitmap", "file": ")" + file + R"(", "at": [)" + Number(bitmap.at.x) +
+                   ", " + Number(bitmap.at.y) + R"(], "size": [)" + Number(bitmap.width) + ", " +
+                   Number(bitmap.height) + "]}");
+  }
+  return operations;
+}
+
+// What one run of the host took.
+struct GProcessRun {
+  double cpuSeconds = 0;  // user and system
+  double peakMiB = 0;     // peak resident size
+  uintmax_t bytes = 0;    // of the job file
+};
+
+// Starts the host for the whole-process rows from a small process forked at
+// the very start of main(): a child's peak resident size counts the address
+// space it was started from, and this process grows with the benchmarks.
+class GLauncher {
+ public:
+  // Forks the launcher; false when it cannot.
+  bool Start() {
+    int requests[2], replies[2];
+    // Close-on-exec: the programs started must not hold the pipes open.
+    if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) return false;
+    pid_ = fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      // Nothing this process had open stays open in the launcher: a lock
+      // file's descriptor kept here would keep the lock from the host.
+      const int last = static_cast<int>(sysconf(_SC_OPEN_MAX));
+      for (int fd = 3; fd < last && fd < 65536; ++fd) {
+        if (fd != requests[0] && fd != replies[1]) close(fd);
+      }
+      Serve(requests[0], replies[1]);
+      _exit(0);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    requests_ = requests[1];
+    replies_ = replies[0];
+    return true;
+  }
+
+  // Ends the launcher and waits for it.
+  void Stop() {
+    if (pid_ <= 0) return;
+    close(requests_);
+    close(replies_);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // Runs `arguments` (the program first) through the launcher and waits:
+  // false when it could not be started or did not exit with 0.
+  bool Run(const std::vector<std::string>& arguments, GProcessRun* run) {
+    if (pid_ <= 0) return false;
+    std::string request;
+    for (const std::string& argument : arguments) request += argument + '\0';
+    const uint32_t length = static_cast<uint32_t>(request.size());
+    Reply reply{};
+    if (!WriteAll(requests_, &length, sizeof length) ||
+        !WriteAll(requests_, request.data(), request.size()) ||
+        !ReadAll(replies_, &reply, sizeof reply) || reply.ok == 0)
+      return false;
+    run->cpuSeconds = reply.cpuSeconds;
+    run->peakMiB = reply.peakMiB;
+    return true;
+  }
+
+ private:
+  struct Reply {
+    int ok;
+    double cpuSeconds;
+    double peakMiB;
+  };
+
+  static bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t done = write(fd, bytes, size);
+      if (done <= 0) return false;
+      bytes += done;
+      size -= static_cast<size_t>(done);
+    }
+    return true;
+  }
+  static bool ReadAll(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t done = read(fd, bytes, size);
+      if (done <= 0) return false;
+      bytes += done;
+      size -= static_cast<size_t>(done);
+    }
+    return true;
+  }
+
+  // The launcher's loop: a request is a length and the arguments, each
+  // ended by a zero byte.
+  static void Serve(int requests, int replies) {
+    uint32_t length = 0;
+    while (ReadAll(requests, &length, sizeof length)) {
+      std::string request(length, '\0');
+      if (!ReadAll(requests, request.data(), length)) return;
+      std::vector<char*> argv;
+      for (size_t at = 0; at < request.size(); at = request.find('\0', at) + 1)
+        argv.push_back(&request[at]);
+      argv.push_back(nullptr);
+      Reply reply{};
+      pid_t child = 0;
+      int status = 0;
+      rusage usage{};
+      if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
+          wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+          WEXITSTATUS(status) == 0) {
+        reply.ok = 1;
+        reply.cpuSeconds =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        reply.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+      }
+      if (!WriteAll(replies, &reply, sizeof reply)) return;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int requests_ = -1;
+  int replies_ = -1;
+};
+
+GLauncher& Launcher() {
+  static GLauncher launcher;
+  return launcher;
+}
+
+enum class GPageKind { kVector, kReport, kImages };
+
+// zrprint printing a script of the page kind range(0) in the language
+// range(1) (0 PCL XL, 1 PCL 5e, 2 PostScript), the whole process as a user
+// runs it: each iteration prints a one-page script and one of range(2)
+// pages. The difference of the two is the cost of the pages beyond the
+// first:
+//   cpu_ms_per_page      the process's CPU time per page beyond the first;
+//   bytes_per_page       job bytes per page beyond the first;
+//   rss_peak_MiB         the long job's peak resident size (flat from 10 to
+//                        1,000 pages when nothing grows with the pages);
+//   image_sample_bytes   (image page) the images' own samples.
+void ProcessPages(benchmark::State& state) {
+  GBenchSession& session = Session();
+  if (!session.Open()) {
+    Fail(state, session.Error());
+    return;
+  }
+  const auto kind = static_cast<GPageKind>(state.range(0));
+  static const char* const kLanguages[] = {"pclxl", "pcl5e", "postscript"};
+  const std::string language = kLanguages[state.range(1)];
+  const int64_t pages = state.range(2);
+  const std::filesystem::path folder =
+      std::filesystem::path(session.Options().output).parent_path();
+  size_t sampleBytes = 0;
+  std::string operations;
+  switch (kind) {
+    case GPageKind::kVector:
+      operations = PathPageOperations();
+      break;
+    case GPageKind::kReport:
+      operations = ReportPageOperations();
+      break;
+    case GPageKind::kImages:
+      operations = ImagePageOperations(folder, &sampleBytes);
+      break;
+  }
+  if (operations.empty()) {
+    Fail(state, "the page was not made");
+    return;
+  }
+  const std::string shortScript = (folder / "process-1.json").string();
+  const std::string longScript = (folder / "process-n.json").string();
+  for (const auto& [path, count] :
+       {std::pair{shortScript, int64_t{1}}, std::pair{longScript, pages}}) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string text = RepeatedScript("pages", operations, count);
+    const bool written =
+        file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
+      Fail(state, "cannot write " + path);
+      return;
+    }
+  }
+  const std::string job = (folder / "process.job").string();
+  auto print = [&](const std::string& script, GProcessRun* run) {
+    const std::vector<std::string> arguments = {
+        HostProgram().string(),
+        "--quiet",
+        "-m",
+        language == "postscript" ? "office-colour" : session.Options().model,
+        "-l",
+        language,
+        "-o",
+        job,
+        script};
+    if (!Launcher().Run(arguments, run)) return false;
+    std::error_code code;
+    run->bytes = std::filesystem::file_size(job, code);
+    std::filesystem::remove(job, code);
+    return !code;
+  };
+  double cpu = 0, bytes = 0, peak = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    GProcessRun one, many;
+    if (!print(shortScript, &one) || !print(longScript, &many)) {
+      Fail(state, "zrprint did not print the " + language + " job");
+      return;
+    }
+    cpu += many.cpuSeconds - one.cpuSeconds;
+    bytes += static_cast<double>(many.bytes) - static_cast<double>(one.bytes);
+    peak = std::max(peak, many.peakMiB);
+    ++runs;
+  }
+  if (runs == 0) return;
+  const double perPage = static_cast<double>(runs * (pages - 1));
+  using benchmark::Counter;
+  state.counters["cpu_ms_per_page"] = Counter(1000.0 * cpu / perPage);
+  state.counters["bytes_per_page"] = Counter(bytes / perPage);
+  state.counters["rss_peak_MiB"] = Counter(peak);
+  if (sampleBytes != 0)
+    state.counters["image_sample_bytes"] = Counter(static_cast<double>(sampleBytes));
+}
+
+// Rows named kind/language/pages: 21 pages in every language, 1,000 of
+// the vector and report pages in PCL XL and PostScript for the memory.
+void ProcessRows(benchmark::internal::Benchmark* rows) {
+  rows->ArgNames({"kind", "language", "pages"});
+  for (int64_t kind = 0; kind < 3; ++kind) {
+    for (int64_t language = 0; language < 3; ++language) rows->Args({kind, language, 21});
+  }
+  for (int64_t kind = 0; kind < 2; ++kind) {
+    for (const int64_t language : {0, 2}) rows->Args({kind, language, 1000});
+  }
+}
+
 void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
   GBenchSession& session = Session();
   if (!session.Open()) {
@@ -782,15 +1150,22 @@ BENCHMARK(PrintPostScriptSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark
 BENCHMARK(PrintPostScriptPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPostScriptImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPostScriptTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProcessPages)
+    ->Apply(ProcessRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(StartUpToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PrintRandomClipFill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!Launcher().Start()) std::fprintf(stderr, "zrprint_bench: cannot start the launcher\n");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  Launcher().Stop();
   const int32_t left = Session().Close();
   if (left > 0) {
     std::fprintf(stderr,

@@ -75,12 +75,10 @@ std::map<std::pair<size_t, std::pair<ULONG, ULONG>>, ULONG>& FaceIds() {
 }
 std::atomic<ULONG> nextFontUniq{1};
 
-ULONG FaceUniq(const std::vector<BYTE>& file, ULONG face) {
-  const size_t hash = std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+ULONG FaceUniq(size_t fileHash, size_t fileSize, ULONG face) {
   std::lock_guard<std::mutex> guard(uniqMutex);
   auto& ids = FaceIds();
-  const auto key = std::make_pair(hash, std::make_pair(static_cast<ULONG>(file.size()), face));
+  const auto key = std::make_pair(fileHash, std::make_pair(static_cast<ULONG>(fileSize), face));
   const auto found = ids.find(key);
   if (found != ids.end()) return found->second;
   const ULONG id = static_cast<ULONG>(ids.size()) + 1;
@@ -295,23 +293,61 @@ struct PathBuilder {
   }
 };
 
-// One face at one size and angle, over the file's bytes.
-class TrueTypeSource : public DdiGlyphSource {
+bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot open the font file";
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || size > 0x7FFFFFFF) {
+    *error = "cannot read the font file";
+    return false;
+  }
+  try {
+    bytes->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    *error = "out of memory reading the font file";
+    return false;
+  }
+  in.read(reinterpret_cast<char*>(bytes->data()), size);
+  if (!in || in.gcount() != size) {
+    *error = "cannot read the font file";
+    return false;
+  }
+  if (bytes->empty()) {
+    *error = "the font file is empty";
+    return false;
+  }
+  return true;
+}
+
+// One face of a font file as FreeType opened it, with the file's bytes and
+// the face's identity. Every font of the face (each size, angle and
+// simulation) shares it and draws through a FreeType size of its own, under
+// the face's lock.
+class TrueTypeFace {
  public:
-  ~TrueTypeSource() override {
+  TrueTypeFace() = default;
+  TrueTypeFace(const TrueTypeFace&) = delete;
+  TrueTypeFace& operator=(const TrueTypeFace&) = delete;
+  ~TrueTypeFace() {
     if (face_ != nullptr) WinFreeType()->Done_Face(face_);
     if (library_ != nullptr) WinFreeType()->Done_FreeType(library_);
   }
 
   // False and a reason when the bytes are no TrueType face.
-  bool Open(std::vector<BYTE> file, ULONG faceIndex, double emPixels, double angle,
+  bool Open(std::shared_ptr<const std::vector<BYTE>> file, ULONG uniq, ULONG faceIndex,
             std::string* error) {
     file_ = std::move(file);
+    uniq_ = uniq;
     if (WinInitFreeType(&library_) != 0) {
       *error = "the font engine cannot start";
       return false;
     }
-    if (WinFreeType()->New_Memory_Face(library_, file_.data(), static_cast<FT_Long>(file_.size()),
+    if (WinFreeType()->New_Memory_Face(library_, file_->data(), static_cast<FT_Long>(file_->size()),
                                        static_cast<FT_Long>(faceIndex), &face_) != 0) {
       face_ = nullptr;
       *error = "not a TrueType font file";
@@ -322,6 +358,90 @@ class TrueTypeSource : public DdiGlyphSource {
       *error = "not a TrueType font file (no TrueType outlines)";
       return false;
     }
+    symbol_ = WinFreeType()->Select_Charmap(face_, FT_ENCODING_UNICODE) != 0 &&
+              WinFreeType()->Select_Charmap(face_, FT_ENCODING_MS_SYMBOL) == 0;
+    return true;
+  }
+
+  FT_Face Face() const { return face_; }
+  ULONG Uniq() const { return uniq_; }
+  bool Symbol() const { return symbol_; }
+  const std::vector<BYTE>& File() const { return *file_; }
+  std::mutex& Lock() { return mutex_; }
+
+ private:
+  std::shared_ptr<const std::vector<BYTE>> file_;
+  ULONG uniq_ = 0;
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  bool symbol_ = false;
+  std::mutex mutex_;
+};
+
+// The font files and faces the engine has opened, each read, hashed and
+// opened once for the process: a file that changes afterwards is not read
+// again, so every font of a job draws the bytes its first font was made of.
+// A file or face that fails is not kept, and is tried again next time.
+class TrueTypeFaces {
+ public:
+  std::shared_ptr<TrueTypeFace> Find(const std::string& path, ULONG faceIndex, std::string* error) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto key = std::make_pair(path, faceIndex);
+    const auto found = faces_.find(key);
+    if (found != faces_.end()) return found->second;
+    auto file = files_.find(path);
+    if (file == files_.end()) {
+      auto bytes = std::make_shared<std::vector<BYTE>>();
+      if (!ReadFile(path, bytes.get(), error)) return nullptr;
+      const size_t hash = std::hash<std::string_view>{}(
+          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+      file = files_.emplace(path, FileEntry{std::move(bytes), hash}).first;
+    }
+    const FileEntry& entry = file->second;
+    auto face = std::make_shared<TrueTypeFace>();
+    if (!face->Open(entry.bytes, FaceUniq(entry.hash, entry.bytes->size(), faceIndex), faceIndex,
+                    error))
+      return nullptr;
+    faces_.emplace(key, face);
+    return face;
+  }
+
+ private:
+  struct FileEntry {
+    std::shared_ptr<const std::vector<BYTE>> bytes;
+    size_t hash = 0;
+  };
+  std::mutex mutex_;
+  std::map<std::string, FileEntry> files_;
+  std::map<std::pair<std::string, ULONG>, std::shared_ptr<TrueTypeFace>> faces_;
+};
+
+TrueTypeFaces& OpenedFaces() {
+  static TrueTypeFaces faces;
+  return faces;
+}
+
+// One face at one size and angle: the shared face drawn at a FreeType size
+// of this font's own.
+class TrueTypeSource : public DdiGlyphSource {
+ public:
+  ~TrueTypeSource() override {
+    if (size_ == nullptr) return;
+    std::lock_guard<std::mutex> guard(shared_->Lock());
+    WinFreeType()->Done_Size(size_);
+  }
+
+  // False and a reason when the face cannot be scaled to that size.
+  bool Open(std::shared_ptr<TrueTypeFace> face, double emPixels, double angle, std::string* error) {
+    shared_ = std::move(face);
+    face_ = shared_->Face();
+    std::lock_guard<std::mutex> guard(shared_->Lock());
+    if (WinFreeType()->New_Size(face_, &size_) != 0) {
+      size_ = nullptr;
+      *error = "out of memory making the font";
+      return false;
+    }
+    WinFreeType()->Activate_Size(size_);
     if (WinFreeType()->Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)),
                                      72, 72) != 0) {
       *error = "the font cannot be scaled to that size";
@@ -334,8 +454,6 @@ class TrueTypeSource : public DdiGlyphSource {
     if (std::fabs(cos_) < 1e-12) cos_ = 0;
     if (std::fabs(sin_) < 1e-12) sin_ = 0;
     Simulate(false, false);
-    symbol_ = WinFreeType()->Select_Charmap(face_, FT_ENCODING_UNICODE) != 0 &&
-              WinFreeType()->Select_Charmap(face_, FT_ENCODING_MS_SYMBOL) == 0;
     return true;
   }
 
@@ -355,22 +473,27 @@ class TrueTypeSource : public DdiGlyphSource {
   double Cos() const { return cos_; }
   double Sin() const { return sin_; }
 
-  const std::vector<BYTE>& File() const override { return file_; }
+  ULONG Uniq() const { return shared_->Uniq(); }
+  // The em in whole pixels, as the font's size was set.
+  FT_UShort EmPixels() const { return size_->metrics.y_ppem; }
+
+  const std::vector<BYTE>& File() const override { return shared_->File(); }
 
   // The glyph of a character; 0 (the missing glyph) when the face has none.
   HGLYPH GlyphOf(WCHAR character) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(shared_->Lock());
     FT_UInt index = WinFreeType()->Get_Char_Index(face_, character);
-    if (index == 0 && symbol_ && character < 0x100)
+    if (index == 0 && shared_->Symbol() && character < 0x100)
       index = WinFreeType()->Get_Char_Index(face_, 0xF000 | character);
     return index;
   }
 
   // The hinted advance at the font's size, unturned, in 26.6 pixels.
   FT_Pos Advance(HGLYPH glyph) {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(shared_->Lock());
     const auto found = advances_.find(glyph);
     if (found != advances_.end()) return found->second;
+    WinFreeType()->Activate_Size(size_);
     WinFreeType()->Set_Transform(face_, nullptr, nullptr);
     FT_Pos advance = 0;
     if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
@@ -387,7 +510,8 @@ class TrueTypeSource : public DdiGlyphSource {
   bool MakeBits(HGLYPH glyph, POINTL* origin, SIZEL* size, std::vector<BYTE>* rows,
                 GLYPHDATA* metrics) override {
     const FT_Pos advance = Advance(glyph);
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(shared_->Lock());
+    WinFreeType()->Activate_Size(size_);
     WinFreeType()->Set_Transform(face_, &rotation_, nullptr);
     if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0)
       return false;
@@ -419,7 +543,8 @@ class TrueTypeSource : public DdiGlyphSource {
 
   PATHOBJ* MakePath(HGLYPH glyph, GLYPHDATA* metrics) override {
     const FT_Pos advance = Advance(glyph);
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<std::mutex> guard(shared_->Lock());
+    WinFreeType()->Activate_Size(size_);
     WinFreeType()->Set_Transform(face_, &rotation_, nullptr);
     if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
@@ -469,48 +594,15 @@ class TrueTypeSource : public DdiGlyphSource {
     metrics->fxInkBottom = static_cast<FIX>((glyph.height - glyph.horiBearingY) / 4);
   }
 
-  std::vector<BYTE> file_;
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
+  std::shared_ptr<TrueTypeFace> shared_;
+  FT_Face face_ = nullptr;  // shared_'s
+  FT_Size size_ = nullptr;
   FT_Matrix rotation_{};
   double cos_ = 1;
   double sin_ = 0;
-  bool symbol_ = false;
   bool embolden_ = false;
-  std::mutex mutex_;
   std::unordered_map<HGLYPH, FT_Pos> advances_;
 };
-
-bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open the font file";
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || size > 0x7FFFFFFF) {
-    *error = "cannot read the font file";
-    return false;
-  }
-  try {
-    bytes->resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    *error = "out of memory reading the font file";
-    return false;
-  }
-  in.read(reinterpret_cast<char*>(bytes->data()), size);
-  if (!in || in.gcount() != size) {
-    *error = "cannot read the font file";
-    return false;
-  }
-  if (bytes->empty()) {
-    *error = "the font file is empty";
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -521,13 +613,14 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
     *error = "the font size is out of range";
     return nullptr;
   }
-  std::vector<BYTE> file;
-  if (!ReadFile(params.path, &file, error)) return nullptr;
-  const ULONG uniq = FaceUniq(file, params.face);
+  std::shared_ptr<TrueTypeFace> shared = OpenedFaces().Find(params.path, params.face, error);
+  if (shared == nullptr) return nullptr;
   auto source = std::make_unique<TrueTypeSource>();
-  if (!source->Open(std::move(file), params.face, params.emPixels, params.angle, error))
-    return nullptr;
+  if (!source->Open(shared, params.emPixels, params.angle, error)) return nullptr;
+  const ULONG uniq = source->Uniq();
   FT_Face face = source->Face();
+  // Other fonts of the face may draw meanwhile.
+  std::unique_lock<std::mutex> faceLock(shared->Lock());
 
   IFIMETRICS fixed = Metrics(face, params.resolution);
   // The face's own weight and slant decide the simulations.
@@ -544,6 +637,7 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
   const std::u16string family = FaceName(face, TT_NAME_ID_FONT_FAMILY, face->family_name);
   const std::u16string style = FaceName(face, TT_NAME_ID_FONT_SUBFAMILY, face->style_name);
   const std::u16string full = FaceName(face, TT_NAME_ID_FULL_NAME, face->family_name);
+  faceLock.unlock();
 
   // The transform: font units to device pixels, turned counter-clockwise
   // with y down.
@@ -599,7 +693,7 @@ STROBJ* DdiCreateTextString(FONTOBJ* font, const DdiTextParams& params, DdiTextL
     pen += static_cast<double>(source->Advance(glyph)) / 64.0 + params.extra;
   }
   // The box of the advances between the ascent and the descent.
-  const double em = static_cast<double>(source->Face()->size->metrics.y_ppem);
+  const double em = static_cast<double>(source->EmPixels());
   const double unitsPerEm = metrics != nullptr && metrics->fwdUnitsPerEm > 0
                                 ? metrics->fwdUnitsPerEm
                                 : source->Face()->units_per_EM;

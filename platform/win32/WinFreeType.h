@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -19,6 +20,9 @@
   X(New_Face)                     \
   X(New_Memory_Face)              \
   X(Done_Face)                    \
+  X(New_Size)                     \
+  X(Done_Size)                    \
+  X(Activate_Size)                \
   X(Set_Char_Size)                \
   X(Set_Pixel_Sizes)              \
   X(Select_Charmap)               \

@@ -1,6 +1,10 @@
 #include "zrprint/GPrintScript.h"
 
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -14,10 +18,11 @@
 #include "zrprint/GImageCache.h"
 #include "zrprint/GInputFile.h"
 #include "zrprint/GMessageText.h"
+#include "zrprint/GScriptValue.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = GScriptValue;
 
 // Coordinates and sizes are kept well inside what 28.4 fixed-point device
 // coordinates hold at the highest resolution.
@@ -77,51 +82,66 @@ class GFieldReader {
   bool Has(const char* name) const { return object_.contains(name); }
 
   const Json& Required(const char* name) {
-    used_.insert(name);
-    auto found = object_.find(name);
-    if (found == object_.end()) Fail(place_ + ": '" + name + "' is missing");
+    used_.push_back(name);
+    const Json* found = object_.Find(name);
+    if (found == nullptr) Fail(place_ + ": '" + name + "' is missing");
     return *found;
   }
   const Json* Optional(const char* name) {
-    used_.insert(name);
-    auto found = object_.find(name);
-    return found == object_.end() ? nullptr : &*found;
+    used_.push_back(name);
+    return object_.Find(name);
   }
 
   std::string Field(const char* name) const { return place_ + ": '" + name + "'"; }
 
   // Refuses fields that were not read ("comment" is always allowed).
   void CheckNoOthers() const {
-    for (auto it = object_.begin(); it != object_.end(); ++it) {
-      if (it.key() == "comment" || used_.count(it.key()) != 0) continue;
-      Fail(place_ + ": unknown field '" + Escaped(it.key()) + "'");
+    for (size_t i = 0; i < object_.size(); ++i) {
+      const std::string_view key = object_[i].Key();
+      if (key == "comment" || std::find(used_.begin(), used_.end(), key) != used_.end()) continue;
+      Fail(place_ + ": unknown field '" + Escaped(std::string(key)) + "'");
     }
   }
 
  private:
   const Json& object_;
   std::string place_;
-  std::set<std::string> used_;
+  std::vector<std::string_view> used_;  // names given as literals
 };
 
-double Number(const Json& value, const std::string& what, double minimum, double maximum) {
-  if (!value.is_number()) Fail(what + " must be a number, not " + TypeName(value));
+// The helpers below take where a value is as a function that says it, called
+// only for a message: a page holds thousands of values.
+template <class Where>
+double NumberAt(const Json& value, const Where& where, double minimum, double maximum) {
+  if (!value.is_number()) Fail(where() + " must be a number, not " + TypeName(value));
   const double number = value.get<double>();
   if (!std::isfinite(number) || number < minimum || number > maximum) {
-    Fail(what + " must lie between " + FormatNumber(minimum) + " and " + FormatNumber(maximum) +
+    Fail(where() + " must lie between " + FormatNumber(minimum) + " and " + FormatNumber(maximum) +
          " (is " + FormatNumber(number) + ")");
   }
   return number;
 }
 
-double Coordinate(const Json& value, const std::string& what) {
-  return Number(value, what, -kMaxCoordinate, kMaxCoordinate);
+double Number(const Json& value, const std::string& what, double minimum, double maximum) {
+  return NumberAt(
+      value, [&what] { return what; }, minimum, maximum);
+}
+
+template <class Where>
+double CoordinateAt(const Json& value, const Where& where, const char* part) {
+  return NumberAt(
+      value, [&where, part] { return where() + part; }, -kMaxCoordinate, kMaxCoordinate);
+}
+
+template <class Where>
+GScriptPoint PointAt(const Json& value, const Where& where) {
+  if (!value.is_array() || value.size() != 2)
+    Fail(where() + " must be a point [x, y], not " + TypeName(value));
+  return {CoordinateAt(value[0], where, " x"), CoordinateAt(value[1], where, " y")};
 }
 
 GScriptPoint Point(const Json& value, const std::string& what) {
-  if (!value.is_array() || value.size() != 2)
-    Fail(what + " must be a point [x, y], not " + TypeName(value));
-  return {Coordinate(value[0], what + " x"), Coordinate(value[1], what + " y")};
+  return PointAt(value, [&what] { return what; });
 }
 
 std::vector<GScriptPoint> Points(const Json& value, const std::string& what) {
@@ -130,22 +150,30 @@ std::vector<GScriptPoint> Points(const Json& value, const std::string& what) {
     Fail(what + " holds " + std::to_string(value.size()) + " points (at most " +
          std::to_string(kMaxPoints) + ")");
   std::vector<GScriptPoint> points;
+  points.reserve(value.size());
   for (size_t i = 0; i < value.size(); ++i)
-    points.push_back(Point(value[i], what + " point " + std::to_string(i + 1)));
+    points.push_back(
+        PointAt(value[i], [&what, i] { return what + " point " + std::to_string(i + 1); }));
   return points;
 }
 
-GScriptRect Rect(const Json& value, const std::string& what) {
+template <class Where>
+GScriptRect RectAt(const Json& value, const Where& where) {
   if (!value.is_array() || value.size() != 4)
-    Fail(what + " must be a rectangle [left, top, right, bottom], not " + TypeName(value));
-  GScriptRect rect{Coordinate(value[0], what + " left"), Coordinate(value[1], what + " top"),
-                   Coordinate(value[2], what + " right"), Coordinate(value[3], what + " bottom")};
+    Fail(where() + " must be a rectangle [left, top, right, bottom], not " + TypeName(value));
+  GScriptRect rect{CoordinateAt(value[0], where, " left"), CoordinateAt(value[1], where, " top"),
+                   CoordinateAt(value[2], where, " right"),
+                   CoordinateAt(value[3], where, " bottom")};
   if (!(rect.right > rect.left) || !(rect.bottom > rect.top)) {
-    Fail(what + " is empty: right must exceed left and bottom must exceed top ([" +
+    Fail(where() + " is empty: right must exceed left and bottom must exceed top ([" +
          FormatNumber(rect.left) + ", " + FormatNumber(rect.top) + ", " + FormatNumber(rect.right) +
          ", " + FormatNumber(rect.bottom) + "])");
   }
   return rect;
+}
+
+GScriptRect Rect(const Json& value, const std::string& what) {
+  return RectAt(value, [&what] { return what; });
 }
 
 int HexDigit(char c) {
@@ -309,7 +337,11 @@ std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::s
   return path.is_absolute() ? path : base / path;
 }
 
-void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
+// `checked` holds the files already checked for this script: each is
+// opened and made a font of once, whatever the number of text operations.
+void CheckFontFile(const std::filesystem::path& path, const std::string& what,
+                   std::set<std::string>& checked) {
+  if (checked.count(path.string()) != 0) return;
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
   if (status != WinInputStatus::kOpen)
@@ -329,10 +361,11 @@ void CheckFontFile(const std::filesystem::path& path, const std::string& what) {
     Fail(what + ": font file '" + Escaped(path.string()) + "' is not a usable TrueType font (" +
          problem + ")");
   DdiDeleteFont(font);
+  checked.insert(path.string());
 }
 
 void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GImageCache& images,
-                   GScriptOperation* op) {
+                   std::set<std::string>& fonts, GScriptOperation* op) {
   switch (op->kind) {
     case GOperationKind::kLine:
       op->points.push_back(Point(reader.Required("from"), reader.Field("from")));
@@ -397,8 +430,9 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GIma
         Fail(reader.Field("rectangles") + " must be a non-empty array of rectangles");
       if (list.size() > kMaxPoints) Fail(reader.Field("rectangles") + " holds too many rectangles");
       for (size_t i = 0; i < list.size(); ++i)
-        op->rectangles.push_back(
-            Rect(list[i], reader.Field("rectangles") + " rectangle " + std::to_string(i + 1)));
+        op->rectangles.push_back(RectAt(list[i], [&reader, i] {
+          return reader.Field("rectangles") + " rectangle " + std::to_string(i + 1);
+        }));
       return;
     }
     case GOperationKind::kClipPath:
@@ -452,7 +486,7 @@ void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GIma
       if (const Json* background = reader.Optional("background"))
         op->background = Color(*background, reader.Field("background"));
       const std::filesystem::path path = ScriptFile(base, op->fontFile);
-      CheckFontFile(path, reader.Place());
+      CheckFontFile(path, reader.Place(), fonts);
       op->fontFile = path.string();
       return;
     }
@@ -484,7 +518,8 @@ std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>&
 
 // One page object of the script, checked and read.
 GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
-                     const std::filesystem::path& base, GImageCache& images) {
+                     const std::filesystem::path& base, GImageCache& images,
+                     std::set<std::string>& fonts) {
   GFieldReader pageReader(value, pagePlace);
   GScriptPage page;
   const Json& operations = pageReader.Required("operations");
@@ -498,8 +533,8 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
     const std::string place = pagePlace + ", operation " + std::to_string(o + 1);
     if (!operations[o].is_object())
       Fail(place + ": expected an object, found " + TypeName(operations[o]));
-    auto opField = operations[o].find("op");
-    if (opField == operations[o].end()) Fail(place + ": 'op' is missing");
+    const Json* opField = operations[o].Find("op");
+    if (opField == nullptr) Fail(place + ": 'op' is missing");
     if (!opField->is_string()) Fail(place + ": 'op' must be a string, not " + TypeName(*opField));
     const std::string name = opField->get<std::string>();
     const GOperationInfo* info = nullptr;
@@ -517,7 +552,7 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
     GScriptOperation op;
     op.kind = info->kind;
     op.name = name;
-    ReadOperation(opReader, base, images, &op);
+    ReadOperation(opReader, base, images, fonts, &op);
     opReader.CheckNoOthers();
     page.operations.push_back(std::move(op));
   }
@@ -536,61 +571,8 @@ bool FindUnsupportedInPage(const GScriptPage& page, size_t index, std::string* m
   return false;
 }
 
-// Builds one JSON value from parser events: the value of a field of the
-// script's root, or one page. Parents are held by pointer; an array only
-// grows by its last element, after the one before is complete, so no held
-// pointer is moved.
-class GValueBuilder {
- public:
-  bool Building() const { return building_; }
-  void Begin() {
-    value_ = Json();
-    stack_.clear();
-    key_.clear();
-    building_ = true;
-  }
-  // A scalar; true when it completed the value.
-  bool Add(Json scalar) {
-    Place(std::move(scalar));
-    return stack_.empty();
-  }
-  void StartObject() { stack_.push_back(Place(Json::object())); }
-  void StartArray() { stack_.push_back(Place(Json::array())); }
-  void Key(std::string key) { key_ = std::move(key); }
-  // The end of the innermost container; true when it completed the value.
-  bool End() {
-    stack_.pop_back();
-    return stack_.empty();
-  }
-  Json Take() {
-    building_ = false;
-    return std::move(value_);
-  }
-
- private:
-  Json* Place(Json item) {
-    if (stack_.empty()) {
-      value_ = std::move(item);
-      return &value_;
-    }
-    Json* parent = stack_.back();
-    if (parent->is_array()) {
-      parent->push_back(std::move(item));
-      return &parent->back();
-    }
-    Json& slot = (*parent)[key_];
-    slot = std::move(item);
-    return &slot;
-  }
-
-  bool building_ = false;
-  Json value_;
-  std::vector<Json*> stack_;
-  std::string key_;
-};
-
 // Reads a script from parser events without holding more than one page (or
-// one field of the root) as JSON at a time: the root object's fields are
+// one field of the root) as values at a time: the root object's fields are
 // checked as they come, and each page is read and handed on as soon as it is
 // complete. The first problem is kept and the rest of the text only parsed,
 // so that text which is not JSON is reported as such wherever it is.
@@ -599,49 +581,59 @@ class GScriptEvents {
   using PageHandler = std::function<bool(size_t index, GScriptPage& page)>;
 
   GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
-                PageHandler onPage)
+                std::set<std::string>& fonts, PageHandler onPage)
       : name_(std::move(name)),
         prefix_("script '" + name_ + "'"),
         base_(std::move(base)),
         images_(images),
+        fonts_(fonts),
         onPage_(std::move(onPage)) {}
 
-  // Parser events (the nlohmann SAX interface).
-  bool null() { return Scalar(Json(nullptr)); }
-  bool boolean(bool value) { return Scalar(Json(value)); }
-  bool number_integer(Json::number_integer_t value) { return Scalar(Json(value)); }
-  bool number_unsigned(Json::number_unsigned_t value) { return Scalar(Json(value)); }
-  bool number_float(Json::number_float_t value, const std::string&) { return Scalar(Json(value)); }
-  bool string(std::string& value) { return Scalar(Json(std::move(value))); }
-  bool binary(Json::binary_t&) { return Scalar(Json()); }
-  bool start_object(std::size_t) { return Open(false); }
-  bool start_array(std::size_t) { return Open(true); }
-  bool key(std::string& key) {
+  // Parser events (the fast reader's handler, numbers as their text).
+  bool Null() {
+    return Scalar("null", [](GScriptTape& tape) { return tape.AddNull(); });
+  }
+  bool Bool(bool value) {
+    return Scalar("true or false", [value](GScriptTape& tape) { return tape.AddBoolean(value); });
+  }
+  bool Int(int value) { return Integer(value); }
+  bool Uint(unsigned value) { return Unsigned(value); }
+  bool Int64(int64_t value) { return Integer(value); }
+  bool Uint64(uint64_t value) { return Unsigned(value); }
+  bool Double(double value) {
+    return Scalar("a number", [value](GScriptTape& tape) { return tape.AddFloat(value); });
+  }
+  bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    return Number(std::string_view(text, length));
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool) {
+    const std::string_view value(text, length);
+    if (HasSurrogate(value)) return NotJson();
+    return Scalar("a string", [value](GScriptTape& tape) { return tape.AddString(value); });
+  }
+  bool StartObject() { return Open(false); }
+  bool StartArray() { return Open(true); }
+  bool Key(const char* text, rapidjson::SizeType length, bool) {
+    const std::string_view key(text, length);
+    if (HasSurrogate(key)) return NotJson();
     if (Ignoring()) return true;
-    if (builder_.Building()) {
-      builder_.Key(std::move(key));
+    if (tape_.Building()) {
+      tape_.Key(key);
       return true;
     }
-    rootKey_ = std::move(key);
+    rootKey_ = std::string(key);
     if (rootKey_ != "title" && rootKey_ != "pages" && rootKey_ != "comment")
       Fault(prefix_ + ": unknown field '" + Escaped(rootKey_) + "'");
     if (rootKey_ == "pages") sawPages_ = true;
     return true;
   }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception& problem) {
-    syntaxError_ = true;
-    syntaxPosition_ = position;
-    numberTooLarge_ = problem.id == 406;
-    return false;
-  }
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
 
-  // After the parse.
-  bool SyntaxError() const { return syntaxError_; }
-  size_t SyntaxPosition() const { return syntaxPosition_; }
-  bool NumberTooLarge() const { return numberTooLarge_; }
+  // After the parse. NotJson: the text holds what a JSON reader refuses
+  // although the parser took it (a number too large for a double, a lone
+  // surrogate), and the parse was stopped there.
+  bool NotJsonSeen() const { return notJson_; }
   bool Stopped() const { return stopped_; }
   const std::string& Problem() const { return fault_; }
   const std::string& Title() const { return title_; }
@@ -656,26 +648,72 @@ class GScriptEvents {
     if (fault_.empty()) fault_ = message;
   }
 
-  static std::string KindOf(bool array) { return array ? "an array" : "an object"; }
+  bool NotJson() {
+    notJson_ = true;
+    return false;
+  }
 
-  bool Scalar(Json value) {
+  // A surrogate code point in UTF-8 (from a "\uDC00" escape without its
+  // pair), which JSON text cannot hold.
+  static bool HasSurrogate(std::string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (static_cast<unsigned char>(text[i]) == 0xED &&
+          static_cast<unsigned char>(text[i + 1]) >= 0xA0)
+        return true;
+    }
+    return false;
+  }
+
+  bool Integer(int64_t value) {
+    return Scalar("a number", [value](GScriptTape& tape) { return tape.AddInteger(value); });
+  }
+  bool Unsigned(uint64_t value) {
+    return Scalar("a number", [value](GScriptTape& tape) { return tape.AddUnsigned(value); });
+  }
+
+  // A number as a JSON value tree keeps it: an integer when written as one
+  // and it fits (signed when negative), else the nearest double; a double
+  // out of range is no JSON.
+  bool Number(std::string_view text) {
+    const bool whole = text.find_first_of(".eE") == std::string_view::npos;
+    if (whole && text.front() == '-') {
+      int64_t value = 0;
+      const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (code == std::errc() && end == text.data() + text.size()) return Integer(value);
+    } else if (whole) {
+      uint64_t value = 0;
+      const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (code == std::errc() && end == text.data() + text.size()) return Unsigned(value);
+    }
+    // Correctly rounded, as strtod is; what lies beyond the doubles (or
+    // below, which strtod takes as 0 or a subnormal) goes through strtod.
+    double value = 0;
+    const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (code != std::errc() || end != text.data() + text.size())
+      value = std::strtod(std::string(text).c_str(), nullptr);
+    if (!std::isfinite(value)) return NotJson();
+    return Double(value);
+  }
+
+  template <class AddFunction>
+  bool Scalar(const char* typeName, AddFunction add) {
     if (Ignoring()) return true;
-    if (builder_.Building()) {
-      if (builder_.Add(std::move(value))) Complete();
+    if (tape_.Building()) {
+      if (add(tape_)) Complete();
       return !stopped_;
     }
     switch (place_) {
       case Place::kBeforeRoot:
-        Fault(prefix_ + ": expected an object, found " + TypeName(value));
+        Fault(prefix_ + ": expected an object, found " + typeName);
         return true;
       case Place::kRoot:
-        builder_.Begin();
-        builder_.Add(std::move(value));
+        tape_.Begin();
+        add(tape_);
         Complete();
         return true;
       case Place::kPages:
-        builder_.Begin();
-        builder_.Add(std::move(value));
+        tape_.Begin();
+        add(tape_);
         Complete();
         return !stopped_;
       case Place::kAfterRoot:
@@ -686,8 +724,8 @@ class GScriptEvents {
 
   bool Open(bool array) {
     if (Ignoring()) return true;
-    if (builder_.Building()) {
-      array ? builder_.StartArray() : builder_.StartObject();
+    if (tape_.Building()) {
+      array ? tape_.StartArray() : tape_.StartObject();
       return true;
     }
     switch (place_) {
@@ -703,12 +741,12 @@ class GScriptEvents {
           place_ = Place::kPages;
           return true;
         }
-        builder_.Begin();
-        array ? builder_.StartArray() : builder_.StartObject();
+        tape_.Begin();
+        array ? tape_.StartArray() : tape_.StartObject();
         return true;
       case Place::kPages:
-        builder_.Begin();
-        array ? builder_.StartArray() : builder_.StartObject();
+        tape_.Begin();
+        array ? tape_.StartArray() : tape_.StartObject();
         return true;
       case Place::kAfterRoot:
         return true;
@@ -718,8 +756,8 @@ class GScriptEvents {
 
   bool Close() {
     if (Ignoring()) return true;
-    if (builder_.Building()) {
-      if (builder_.End()) Complete();
+    if (tape_.Building()) {
+      if (tape_.End()) Complete();
       return !stopped_;
     }
     if (place_ == Place::kPages) {
@@ -732,21 +770,21 @@ class GScriptEvents {
     return true;
   }
 
-  // A value the builder completed: a field of the root or a page.
+  // A value the tape completed: a field of the root or a page.
   void Complete() {
-    const Json value = builder_.Take();
+    const Json& value = tape_.Take();
     try {
       if (place_ == Place::kPages) {
         if (pages_ == kMaxPages)
           Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
         const size_t index = pages_++;
-        GScriptPage page =
-            ReadPage(value, prefix_ + ": page " + std::to_string(index + 1), base_, images_);
+        GScriptPage page = ReadPage(value, prefix_ + ": page " + std::to_string(index + 1), base_,
+                                    images_, fonts_);
         if (!onPage_(index, page)) stopped_ = true;
         return;
       }
       if (rootKey_ == "title") {
-        title_ = String(value, prefix_ + ": 'title'");
+        title_ = ::String(value, prefix_ + ": 'title'");
       } else if (rootKey_ == "pages") {
         Fail(prefix_ + ": 'pages' must be an array, not " + TypeName(value));
       }
@@ -761,8 +799,9 @@ class GScriptEvents {
   std::string prefix_;
   std::filesystem::path base_;
   GImageCache& images_;
+  std::set<std::string>& fonts_;
   PageHandler onPage_;
-  GValueBuilder builder_;
+  GScriptTape tape_;
   Place place_ = Place::kBeforeRoot;
   std::string rootKey_;
   bool sawPages_ = false;
@@ -770,12 +809,70 @@ class GScriptEvents {
   size_t pages_ = 0;
   std::string fault_;
   bool stopped_ = false;
-  bool syntaxError_ = false;
-  size_t syntaxPosition_ = 0;
-  bool numberTooLarge_ = false;
+  bool notJson_ = false;
 };
 
-// Hands the bytes of a WinInputFile to the parser in blocks.
+// A script's text (a string or a file) as the parser's input stream, a
+// block at a time. A byte order mark at the start is skipped, as JSON
+// readers do. A zero byte ends the text, for the parser as for JSON
+// readers.
+class GScriptStream {
+ public:
+  using Ch = char;
+
+  GScriptStream(const std::string* text, const WinInputFile* file) : text_(text), file_(file) {
+    if (Fill() && end_ - next_ >= 3 && std::memcmp(next_, "\xEF\xBB\xBF", 3) == 0) next_ += 3;
+  }
+
+  Ch Peek() const {
+    if (next_ == end_ && !Fill()) return '\0';
+    return *next_;
+  }
+  Ch Take() {
+    if (next_ == end_ && !Fill()) return '\0';
+    return *next_++;
+  }
+  size_t Tell() const { return static_cast<size_t>(offset_ - static_cast<uint64_t>(end_ - next_)); }
+
+  bool Failed() const { return failed_; }
+
+  // Not used: the parser copies strings out.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  // The next block; false at the end or when the file cannot be read.
+  bool Fill() const {
+    if (text_ != nullptr) {
+      if (offset_ >= text_->size()) return false;
+      next_ = text_->data();
+      end_ = next_ + text_->size();
+      offset_ = text_->size();
+      return true;
+    }
+    const int64_t got = file_->ReadAt(offset_, buffer_, sizeof(buffer_));
+    if (got <= 0) {
+      failed_ = failed_ || got < 0;
+      return false;
+    }
+    offset_ += static_cast<uint64_t>(got);
+    next_ = buffer_;
+    end_ = buffer_ + got;
+    return true;
+  }
+
+  const std::string* text_;
+  const WinInputFile* file_;
+  mutable const char* next_ = nullptr;
+  mutable const char* end_ = nullptr;
+  mutable uint64_t offset_ = 0;  // bytes read so far
+  mutable bool failed_ = false;
+  mutable char buffer_[65536];
+};
+
+// Hands the bytes of a WinInputFile to the JSON checker in blocks.
 class GFileStreamBuffer : public std::streambuf {
  public:
   explicit GFileStreamBuffer(const WinInputFile& file) : file_(file) {}
@@ -783,34 +880,57 @@ class GFileStreamBuffer : public std::streambuf {
  protected:
   int_type underflow() override {
     const int64_t got = file_.ReadAt(offset_, buffer_, sizeof(buffer_));
-    if (got <= 0) {
-      failed_ = got < 0;
-      return traits_type::eof();
-    }
+    if (got <= 0) return traits_type::eof();
     offset_ += static_cast<uint64_t>(got);
     setg(buffer_, buffer_, buffer_ + got);
     return traits_type::to_int_type(buffer_[0]);
   }
 
- public:
-  bool Failed() const { return failed_; }
-
  private:
   const WinInputFile& file_;
   uint64_t offset_ = 0;
-  bool failed_ = false;
   char buffer_[65536];
 };
 
-// One pass over a script's text (a string or a file): the pages handed to
-// `onPage` in order. False and the one-line message of the first problem:
-// text that is not JSON, then the first fault of structure or field.
-// `*stopped` is set when `onPage` stopped the pass.
-bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
-                    const std::filesystem::path& base, GImageCache& images,
-                    const GScriptEvents::PageHandler& onPage, std::string* title, size_t* pages,
-                    bool* stopped, std::string* error) {
-  GScriptEvents events(name, base, images, onPage);
+// Where text that is not JSON goes wrong, as a JSON value tree's parser
+// says it: the events are ignored, the first error kept.
+class GSyntaxCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& problem) override {
+    failed_ = true;
+    position_ = position;
+    numberTooLarge_ = problem.id == 406;
+    return false;
+  }
+
+  bool Failed() const { return failed_; }
+  size_t Position() const { return position_; }
+  bool NumberTooLarge() const { return numberTooLarge_; }
+
+ private:
+  bool failed_ = false;
+  size_t position_ = 0;
+  bool numberTooLarge_ = false;
+};
+
+// The message for a script that is not JSON: where the text goes wrong, or
+// that a number is too large. `offset` is where the fast parser stopped, for
+// text it refused that the checker takes.
+std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
+                           const std::string& name, size_t offset) {
   const auto readText = [text, file](uint64_t at, char* buffer, size_t count) -> int64_t {
     if (file != nullptr) return file->ReadAt(at, buffer, count);
     if (at >= text->size()) return 0;
@@ -818,33 +938,51 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     std::memcpy(buffer, text->data() + at, count);
     return static_cast<int64_t>(count);
   };
-  bool readFailed = false;
+  GSyntaxCheck check;
+  if (file != nullptr) {
+    GFileStreamBuffer buffer(*file);
+    std::istream stream(&buffer);
+    nlohmann::json::sax_parse(stream, &check);
+  } else {
+    nlohmann::json::sax_parse(*text, &check);
+  }
+  const std::string where =
+      !check.Failed() ? LineAndColumn(readText, offset)
+      : check.NumberTooLarge()
+          ? std::string("a number is too large for a double")
+          : LineAndColumn(readText, check.Position() == 0 ? 0 : check.Position() - 1);
+  return "script '" + name + "' is not valid JSON (" + where + ")";
+}
+
+// One pass over a script's text (a string or a file): the pages handed to
+// `onPage` in order. False and the one-line message of the first problem:
+// text that is not JSON, then the first fault of structure or field.
+// `*stopped` is set when `onPage` stopped the pass.
+bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
+                    const std::filesystem::path& base, GImageCache& images,
+                    std::set<std::string>& fonts, const GScriptEvents::PageHandler& onPage,
+                    std::string* title, size_t* pages, bool* stopped, std::string* error) {
+  GScriptEvents events(name, base, images, fonts, onPage);
+  GScriptStream stream(text, file);
+  rapidjson::ParseResult result;
   try {
-    if (file != nullptr) {
-      GFileStreamBuffer buffer(*file);
-      std::istream stream(&buffer);
-      Json::sax_parse(stream, &events);
-      readFailed = buffer.Failed();
-    } else {
-      Json::sax_parse(*text, &events);
-    }
+    rapidjson::Reader reader;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag |
+                                rapidjson::kParseValidateEncodingFlag |
+                                rapidjson::kParseNumbersAsStringsFlag;
+    result = reader.Parse<kFlags>(stream, events);
   } catch (const std::exception& problem) {
     *error = "script '" + name + "': " + Escaped(problem.what());
     return false;
   }
   *stopped = events.Stopped();
-  if (readFailed) {
+  if (stream.Failed()) {
     *error = "script '" + name + "' cannot be read";
     return false;
   }
   if (events.Stopped()) return true;
-  if (events.SyntaxError()) {
-    *error = "script '" + name + "' is not valid JSON (" +
-             (events.NumberTooLarge()
-                  ? std::string("a number is too large for a double")
-                  : LineAndColumn(readText,
-                                  events.SyntaxPosition() == 0 ? 0 : events.SyntaxPosition() - 1)) +
-             ")";
+  if (result.IsError() || events.NotJsonSeen()) {
+    *error = NotJsonMessage(text, file, name, result.Offset());
     return false;
   }
   if (!events.Problem().empty()) {
@@ -872,13 +1010,14 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
                  std::string* error) {
   GScriptDocument parsed;
   GImageCache images;
+  std::set<std::string> fonts;
   bool stopped = false;
   size_t pages = 0;
   const auto keep = [&parsed](size_t, GScriptPage& page) {
     parsed.pages.push_back(std::move(page));
     return true;
   };
-  if (!ReadScriptPass(&text, nullptr, Escaped(scriptName), baseDirectory, images, keep,
+  if (!ReadScriptPass(&text, nullptr, Escaped(scriptName), baseDirectory, images, fonts, keep,
                       &parsed.title, &pages, &stopped, error))
     return false;
   *document = std::move(parsed);
@@ -929,8 +1068,8 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
     return true;
   };
   bool stopped = false;
-  if (!ReadScriptPass(nullptr, file_.get(), name_, base_, images_, check, &title_, &pageCount_,
-                      &stopped, error))
+  if (!ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, check, &title_,
+                      &pageCount_, &stopped, error))
     return false;
   if (!unsupported.empty()) {
     *error = unsupported;
@@ -950,8 +1089,8 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
   const auto play = [&page](size_t index, GScriptPage& read) { return page(index, read); };
   // Open read it whole without a fault: any now is a file that changed.
   std::string problem;
-  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, play, &title,
-                                   &pages, &stopped, &problem);
+  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, play,
+                                   &title, &pages, &stopped, &problem);
   if (!read || (!stopped && (pages != pageCount_ || title != title_))) {
     *error = "script '" + name_ + "' changed while it was printed";
     return false;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,7 @@ class GScriptReader : public GPageSource {
   std::filesystem::path base_;
   std::unique_ptr<WinInputFile> file_;
   GImageCache images_;
+  std::set<std::string> checkedFonts_;  // font files checked once for the job
   std::string title_;
   size_t pageCount_ = 0;
 };

@@ -220,6 +220,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   // fresh writer.
   ResetSink();
   ClearTextState();
+  ForgetClip();
   if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
   writer_->Reset();
   outputMode_ = kOutputNone;
@@ -377,6 +378,8 @@ void GPostScript::SendPageMedia(GState* page) {
 
 int16_t GPostScript::PlayPageStart(GPageStart* command) {
   if (const int16_t status = GPdlDeviceBase::PlayPageStart(command)) return status;
+  fontSelected_ = false;
+  ForgetClip();
 
   // Each page starts from the default drawing state.
   if (GState* defaults = GetDefaultState()) {
@@ -466,6 +469,8 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
 
 int16_t GPostScript::PlayPageEnd(GPageEnd*) {
   EnterDocument();
+  fontSelected_ = false;
+  ForgetClip();
   CleanUpType3Fonts();
   if (applicationMode_ == 0) {
     writer_->WritePageTrailer();
@@ -496,6 +501,8 @@ int16_t GPostScript::PlayDocumentEnd(GDocumentEnd*) {
 
 int16_t GPostScript::PlayJobAbort(GJobAbort* command) {
   EnterIdle();
+  fontSelected_ = false;
+  ForgetClip();
   if (IsDocumentStarted() != 0) writer_->Flush();
   ClearJobState();
   TakePendingStatus();
@@ -503,6 +510,8 @@ int16_t GPostScript::PlayJobAbort(GJobAbort* command) {
 }
 
 void GPostScript::SetOutputMode(int32_t mode) {
+  // Whatever is written next may draw: a held-back initclip goes first.
+  SettleClip();
   if (mode == outputMode_) return;
   const int32_t previous = outputMode_;
   outputMode_ = mode;
@@ -533,7 +542,10 @@ void GPostScript::SetOutputMode(int32_t mode) {
 int16_t GPostScript::PlayPassThrough(GPassThroughCommand* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (command->GetKind() != kPassThroughKind) return Status::kSuccess;
+  // Application PostScript may set a font and a clip of its own.
+  fontSelected_ = false;
   SetOutputMode(kOutputApplication);
+  ForgetClip();
   writer_->Flush();
   if (applicationMode_ != 0) {
     if (const int16_t status = Status()) return status;

@@ -44,6 +44,7 @@ class GPaletteTable;
 class GTTFont;
 class GTextString;
 struct FontDescription;
+class GClipToPath;
 struct GPostScriptTextState;
 struct GPostScriptTrueTypeFont;
 class GPoint16;
@@ -295,4 +296,32 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int32_t scanLine_ = 0;
   // The job's fonts; made at the first text, dropped at the document's end.
   std::shared_ptr<GPostScriptTextState> text_;
+  // The font selection (DF) in force on the printer, so that text in the
+  // same font, size and angle does not select it again. Forgotten where the
+  // printer's current font may have changed: page boundaries (the page is
+  // one gsave), application PostScript, and font or glyph downloads, which
+  // may define the font anew.
+  struct FontSelection {
+    double matrix[3] = {0, 0, 0};  // x scale, skew, y scale (negated)
+    double angle = 0;
+    std::string name;
+    bool operator==(const FontSelection&) const = default;
+  };
+  FontSelection fontSelection_;
+  bool fontSelected_ = false;
+  // Where the last text ended, its colour set (BRUSH_TYPE psisfill): text
+  // that starts there needs no colour of its own.
+  bool textColourSet_ = false;
+  uint64_t textColourEnd_ = 0;
+
+  // The clip in force on the printer as far as this back end knows it:
+  // known after an initclip, as the page's (no path) or one clip path laid
+  // over it. An initclip waits (initClipPending_) until anything else is
+  // written, so that the same clip path laid again right after it, as the
+  // engine's clip is handed with every object, writes nothing.
+  void SettleClip();
+  void ForgetClip();
+  bool clipKnown_ = false;
+  std::shared_ptr<GClipToPath> clipPath_;
+  bool initClipPending_ = false;
 };

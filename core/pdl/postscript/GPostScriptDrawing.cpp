@@ -267,22 +267,47 @@ namespace {
 int32_t Region(int32_t region) { return region == 1 ? 1 : 0; }
 }  // namespace
 
+void GPostScript::SettleClip() {
+  if (!initClipPending_) return;
+  initClipPending_ = false;
+  writer_->WriteInitClip();
+  clipKnown_ = true;
+  clipPath_.reset();
+}
+
+void GPostScript::ForgetClip() {
+  initClipPending_ = false;
+  clipKnown_ = false;
+  clipPath_.reset();
+}
+
 int16_t GPostScript::ApplyClipToPage(GClipToPage* attribute) {
   if (attribute != nullptr) attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
-  writer_->WriteInitClip();
+  // An initclip where the page's clip is in force changes nothing.
+  if (!clipKnown_ || clipPath_ != nullptr) initClipPending_ = true;
   return Status();
 }
 
 int16_t GPostScript::ApplyClipToPath(GClipToPath* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   attribute->ClearChanged();
+  // The clip path operator starts from the page's clip, so the clip in
+  // force after it is this path alone, whatever came before (a held-back
+  // initclip included): the same path again changes nothing.
+  if (clipPath_ != nullptr && clipPath_->IsSame(*attribute)) {
+    initClipPending_ = false;
+    return Status();
+  }
+  initClipPending_ = false;
   SetOutputMode(kOutputDriver);
   SetBuildingClipPath(1);
   WriteClipRegionMode(attribute->GetClipMode());
   if (GPathGraphic* path = attribute->GetPath()) PlayPath(path);
   writer_->WriteClipPath(Region(attribute->GetClipRegion()));
   SetBuildingClipPath(0);
+  clipKnown_ = true;
+  clipPath_ = std::make_shared<GClipToPath>(*attribute);
   return Status();
 }
 
@@ -291,6 +316,8 @@ int16_t GPostScript::ApplyClipToRectangle(GClipToRectangle* attribute) {
   attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
   WriteClipRegionMode(attribute->GetClipMode());
+  SettleClip();
+  ForgetClip();
   const uint32_t count = attribute->GetRectangleCount();
   const int32_t region = Region(attribute->GetClipRegion());
   if (count == 1) {
@@ -312,6 +339,8 @@ int16_t GPostScript::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribut
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
+  SettleClip();
+  ForgetClip();
   WriteClipRegionMode(attribute->GetClipMode());
   const GRect16& box = attribute->GetRectangle();
   writer_->WriteClipRectangle(Region(attribute->GetClipRegion()), box.GetLeft(), box.GetTop(),

@@ -72,6 +72,7 @@ uint32_t PaletteEntries(uint32_t bitsPerPixel) {
 
 int16_t GPostScript::PlayRaster(GRasterGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
+  SettleClip();
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
   float scaleX = 1.0f;
   float scaleY = 1.0f;

@@ -396,7 +396,11 @@ GPostScriptTextState& GPostScript::TextState() {
   return *text_;
 }
 
-void GPostScript::ClearTextState() { text_.reset(); }
+void GPostScript::ClearTextState() {
+  text_.reset();
+  fontSelected_ = false;
+  textColourSet_ = false;
+}
 
 const GDeviceFontDescription* GPostScript::FindResidentDescription(
     const FontDescription& description) {
@@ -839,14 +843,23 @@ void GPostScript::WriteFontSelection(GFontBase* font, const std::string& name, b
   if (scaleY == 0) scaleY = 0.01;
   const bool synthesizedItalic = font->IsItalic() == 0 && font->GetRequest().effectiveItalic != 0;
   const double skew = synthesizedItalic && !bitmapGlyphs ? 0.31623 : 0.0;
+  FontSelection selection;
+  selection.matrix[0] = size * scaleX;
+  selection.matrix[1] = skew * size * scaleX;
+  selection.matrix[2] = -(size * scaleY);
+  selection.angle = bitmapGlyphs ? 0.0 : -font->GetOrientation().GetDegrees();
+  selection.name = name;
+  if (fontSelected_ && selection == fontSelection_) return;
   writer_->WriteText("[ ");
-  writer_->WriteReal(size * scaleX);
+  writer_->WriteReal(selection.matrix[0]);
   writer_->WriteReal(0);
-  writer_->WriteReal(skew * size * scaleX);
-  writer_->WriteReal(-(size * scaleY));
+  writer_->WriteReal(selection.matrix[1]);
+  writer_->WriteReal(selection.matrix[2]);
   writer_->WriteText("0 0 ] ");
-  writer_->WriteReal(bitmapGlyphs ? 0.0 : -font->GetOrientation().GetDegrees());
+  writer_->WriteReal(selection.angle);
   writer_->WriteText(name + " DF ");
+  fontSelection_ = std::move(selection);
+  fontSelected_ = true;
 }
 
 void GPostScript::ShowRun(GFontBase* font, const std::string& name, const uint8_t* codes,
@@ -856,14 +869,22 @@ void GPostScript::ShowRun(GFontBase* font, const std::string& name, const uint8_
   writer_->WriteInt(y);
   writer_->WriteText("Q\r\n");
   WriteFontSelection(font, name, bitmapGlyphs);
-  writer_->WriteText("\r\n<");
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (uint32_t i = 0; i < count; ++i) {
-    hex += kDigits[codes[i] >> 4];
-    hex += kDigits[codes[i] & 15];
+  // The codes as a literal string where that is shorter than two
+  // hexadecimal digits each (plain text mostly is), else in hexadecimal.
+  const std::string literal =
+      PsString(std::string_view(reinterpret_cast<const char*>(codes), count));
+  if (literal.size() < 2 * static_cast<size_t>(count) + 2) {
+    writer_->WriteText("\r\n" + literal + " ");
+  } else {
+    writer_->WriteText("\r\n<");
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (uint32_t i = 0; i < count; ++i) {
+      hex += kDigits[codes[i] >> 4];
+      hex += kDigits[codes[i] & 15];
+    }
+    writer_->WriteText(hex + "> ");
   }
-  writer_->WriteText(hex + "> ");
   const bool withX = xAdvances != nullptr;
   const bool withY = yAdvances != nullptr;
   if ((withX || withY) && count > 1) {
@@ -884,6 +905,7 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   GFontBase* font = command->GetFont();
   const GTextString* text = command->GetTextString();
   if (font == nullptr || text == nullptr || text->GetLength() == 0) return Status();
+  const uint64_t textStart = writer_->Position();
   BeginShape();
   GPostScriptTextState& state = TextState();
 
@@ -914,7 +936,15 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   const int16_t* xAdvances = escapements != nullptr ? escapements->GetXEscapements() : nullptr;
   const int16_t* yAdvances = escapements != nullptr ? escapements->GetYEscapements() : nullptr;
   const GPoint16& start = command->GetStartPoint();
-  writer_->WriteText("BRUSH_TYPE psisfill pop\r\n");
+  // The text's colour is the brush's, which psisfill sets; text right after
+  // text (nothing written in between) finds it set already.
+  if (!textColourSet_ || textStart != textColourEnd_)
+    writer_->WriteText("BRUSH_TYPE psisfill pop\r\n");
+  textColourSet_ = true;
+  struct EndOfText {
+    GPostScript& backEnd;
+    ~EndOfText() { backEnd.textColourEnd_ = backEnd.writer_->Position(); }
+  } endOfText{*this};
 
   if (record->GetKind() == GDownloadedFontImpBase::kKindDeviceFont) {
     const GDeviceFontDescription* device = record->GetDeviceFont();
@@ -939,7 +969,11 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
       while (to < count && (codes.GetCharAt(to) >> 8) == subFont) ++to;
       std::vector<uint8_t> low;
       for (uint32_t i = from; i < to; ++i) low.push_back(static_cast<uint8_t>(codes.GetCharAt(i)));
-      if (!prepare(subFont, from, to, low)) return;
+      const uint64_t beforePreparing = writer_->Position();
+      const bool prepared = prepare(subFont, from, to, low);
+      // A download may have defined the font anew.
+      if (writer_->Position() != beforePreparing) fontSelected_ = false;
+      if (!prepared) return;
       ShowRun(font, Format("/F%03d%03d", index, subFont), low.data(),
               xAdvances != nullptr ? xAdvances + from : nullptr,
               yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, bitmapGlyphs,
@@ -1090,7 +1124,9 @@ void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription
     if (!converted) return;
   }
   const int32_t table = EncodingTableOf(encoding);
+  const uint64_t beforeTable = writer_->Position();
   WriteEncodingTable(table);
+  if (writer_->Position() != beforeTable) fontSelected_ = false;
   const std::string name =
       PsString(std::string(device.GetDeviceName().data(), device.GetDeviceName().length()) +
                Format("%03d", table, 0));

@@ -1,5 +1,6 @@
 #include "pdl/postscript/PsWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +181,7 @@ int32_t PsWriter::Flush() {
     return kNoSink;
   }
   if (used > 0) sink_->WriteBlock(&buffer_, 0, buffer_.buffer, used);
+  flushed_ += static_cast<uint64_t>(std::max(used, 0));
   buffer_.Empty();
   return 0;
 }
@@ -340,11 +342,19 @@ int32_t PsWriter::WriteHexToken(const uint8_t* data, size_t count) {
 }
 
 void PsWriter::Ascii85Char(char c) {
-  WriteBytes(&c, 1);
+  a85Block_[a85BlockUsed_++] = c;
   if (++a85Column_ >= kAscii85LineLength) {
-    WriteText(kCrLf);
+    a85Block_[a85BlockUsed_++] = '\r';
+    a85Block_[a85BlockUsed_++] = '\n';
     a85Column_ = 0;
   }
+  // Room stays for a group and a line end.
+  if (a85BlockUsed_ + 8 > sizeof a85Block_) FlushAscii85Block();
+}
+
+void PsWriter::FlushAscii85Block() {
+  if (a85BlockUsed_ > 0) WriteBytes(a85Block_, a85BlockUsed_);
+  a85BlockUsed_ = 0;
 }
 
 void PsWriter::WriteAscii85Group(uint32_t value, int32_t characters) {
@@ -353,11 +363,33 @@ void PsWriter::WriteAscii85Group(uint32_t value, int32_t characters) {
     digits[i] = static_cast<char>('!' + value % 85);
     value /= 85;
   }
+  // A whole group that ends before the line does goes in at once.
+  if (characters == 5 && a85Column_ + 5 < kAscii85LineLength &&
+      a85BlockUsed_ + 5 + 8 <= sizeof a85Block_) {
+    std::memcpy(a85Block_ + a85BlockUsed_, digits, 5);
+    a85BlockUsed_ += 5;
+    a85Column_ += 5;
+    return;
+  }
   for (int32_t i = 0; i < characters; ++i) Ascii85Char(digits[i]);
 }
 
 int32_t PsWriter::WriteAscii85(const uint8_t* data, size_t count, bool final) {
-  for (size_t i = 0; i < count; ++i) {
+  // The characters gather in a block that is written whole, not one by one.
+  size_t i = 0;
+  // Whole groups straight from the data while no partial group is pending.
+  while (a85Pending_ == 0 && count - i >= 4) {
+    const uint32_t value = static_cast<uint32_t>(data[i]) << 24 |
+                           static_cast<uint32_t>(data[i + 1]) << 16 |
+                           static_cast<uint32_t>(data[i + 2]) << 8 | data[i + 3];
+    i += 4;
+    if (value == 0) {
+      Ascii85Char('z');
+    } else {
+      WriteAscii85Group(value, 5);
+    }
+  }
+  for (; i < count; ++i) {
     a85Accumulator_ = (a85Accumulator_ << 8) | data[i];
     if (++a85Pending_ < 4) continue;
     if (a85Accumulator_ == 0) {
@@ -374,6 +406,7 @@ int32_t PsWriter::WriteAscii85(const uint8_t* data, size_t count, bool final) {
     a85Pending_ = 0;
     a85Accumulator_ = 0;
   }
+  FlushAscii85Block();
   return 0;
 }
 

@@ -205,6 +205,9 @@ class PsWriter {
 
   // The bytes buffered and not yet handed to the sink.
   std::string_view Buffered() const;
+  // Bytes written since the writer was made: handed to the sink or
+  // buffered. Two equal positions mean nothing was written in between.
+  uint64_t Position() const { return flushed_ + static_cast<uint64_t>(buffer_.Used()); }
 
  private:
   static uint32_t PsOpClosePath();
@@ -216,7 +219,13 @@ class PsWriter {
   int32_t WriteBadNumber();
   void WriteAscii85Group(uint32_t value, int32_t characters);
   void Ascii85Char(char c);
+  void FlushAscii85Block();
 
+  uint64_t flushed_ = 0;
+  // ASCII85 characters not yet written (WriteAscii85 empties it before it
+  // returns).
+  char a85Block_[1024] = {};
+  size_t a85BlockUsed_ = 0;
   uint32_t writtenMask_ = 0;
   uint32_t begunMask_ = 0;
   int32_t procsetStack_[3] = {0, 0, 0};

@@ -342,6 +342,63 @@ TEST_F(GPostScriptTest, ClipsKeepOnlyTheirInsideOrOutside) {
   EXPECT_TRUE(pages[2].Inked(550, 775)) << "drawn after the clip was lifted";
 }
 
+// The engine hands its clip with every object: the same clip path again is
+// not sent again, whether an initclip came between or not, while a lifted
+// clip, another clip or a new page makes it go again. Ghostscript keeps
+// each shape to the clip it was drawn under.
+TEST_F(GPostScriptTest, TheSameClipPathIsLaidOnce) {
+  const auto triangle = [] {
+    auto* path = new GPathGraphic;
+    path->AddChild(new GPolygonGraphic(Points({{800, 800}, {2400, 800}, {800, 2400}}), nullptr));
+    return new GClipToPath(path, 0, 1, 0);
+  };
+  const auto fill = [this](int16_t left, int16_t top) {
+    GRectangleGraphic box(GRect16(left, top, left + 400, top + 400), nullptr);
+    backEnd_.PlayRectangle(&box);
+  };
+  const auto clipTo = [this](GClipToPath* clip) {
+    backEnd_.ApplyClipToPath(clip);
+    delete clip;
+  };
+  StartDocument();
+  StartPage();
+  BlackBrush();
+  clipTo(triangle());
+  fill(800, 800);  // inside the triangle
+  clipTo(triangle());
+  fill(2000, 2000);  // beyond its long side
+  GClipToPage whole;
+  backEnd_.ApplyClipToPage(&whole);
+  clipTo(triangle());
+  fill(3000, 3000);  // beyond it too
+  GClipToSingleRectangle square(GRect16(4000, 4000, 4800, 4800), 0, 1, 0);
+  backEnd_.ApplyClipToSingleRectangle(&square);
+  fill(4000, 4000);  // inside the square
+  clipTo(triangle());
+  fill(4400, 4400);  // inside the square, beyond the triangle
+  EndPage();
+  StartPage();
+  BlackBrush();
+  clipTo(triangle());
+  fill(2000, 2000);
+  EndPage();
+  const std::string job = EndDocument();
+  size_t laid = 0;
+  for (size_t at = job.find("\r\nAG\r\n"); at != std::string::npos;
+       at = job.find("\r\nAG\r\n", at + 1))
+    ++laid;
+  EXPECT_EQ(laid, 3u) << "the triangle on the first page, again after the square, and on the next";
+  const auto pages = Render(job, "same-clip");
+  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].InkIn(101, 101, 149, 149), 48 * 48);
+  EXPECT_EQ(pages[0].InkIn(250, 250, 300, 300), 0);
+  EXPECT_EQ(pages[0].InkIn(375, 375, 425, 425), 0);
+  EXPECT_EQ(pages[0].InkIn(501, 501, 549, 549), 48 * 48);
+  EXPECT_EQ(pages[0].InkIn(550, 550, 600, 600), 0);
+  EXPECT_EQ(pages[1].InkIn(0, 0, pages[1].width, pages[1].height), 0);
+}
+
 TEST_F(GPostScriptTest, FillRules) {
   // A five-pointed star drawn in one stroke: its centre is enclosed twice.
   const std::vector<GPoint16> star = {

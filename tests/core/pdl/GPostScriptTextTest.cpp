@@ -169,6 +169,66 @@ TEST_F(GPostScriptTextTest, OneStringInkLandsAlikeThroughType42Type1AndType3) {
   }
 }
 
+// Text right after text in the same font selects the font and sets the
+// colour once; text whose glyphs are downloaded first selects the font again
+// (the download may define it anew). Ghostscript draws each line as the
+// first: the repeated line is the first moved down, the new glyphs are inked.
+TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  constexpr int16_t kX = 600;
+  constexpr int16_t kY = 600;
+  constexpr int16_t kLine = 400;
+  const std::u16string first = u"Hamburg";
+  const std::u16string again = u"Hamburg";
+  const std::u16string more = u"zebra";
+  struct Format {
+    const char* name;
+    int32_t setting;  // 570: 0 Type 42, 2 Type 1; -1 a bitmap font
+    size_t selections;
+  };
+  // Each text here comes with a font object of its own, which a Type 42
+  // download takes for a font of its own too (the engine hands the same
+  // object for the same font): three selections there.
+  const Format formats[] = {{"Type 42", 0, 3}, {"Type 1", 2, 2}, {"Type 3", -1, 2}};
+  for (const Format& format : formats) {
+    channel_.bytes.clear();
+    backEnd_.Reset();
+    const std::string job = OnePage(
+        [&] {
+          auto font = [&]() -> GFontBase* {
+            if (format.setting >= 0) return Sans();
+            return new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(),
+                                   nullptr);
+          };
+          Draw(font(), first, kX, kY);
+          Draw(font(), again, kX, kY + kLine);
+          Draw(font(), more, kX, kY + 2 * kLine);
+        },
+        {{kFontFormat, std::max(format.setting, 0)}});
+    std::string selections;  // the lines that select a font, for the message
+    for (size_t at = job.find(" DF "); at != std::string::npos; at = job.find(" DF ", at + 1)) {
+      const size_t line = job.rfind('\n', at);
+      selections += job.substr(line + 1, at + 4 - line - 1) + "\n";
+    }
+    EXPECT_EQ(Count(job, " DF "), format.selections) << format.name << ":\n" << selections;
+    EXPECT_EQ(Count(job, "BRUSH_TYPE psisfill pop"), 1u) << format.name;
+    const auto pages = RenderPostScript(job, 600, false, "again");
+    ASSERT_EQ(pages.size(), 1u) << format.name;
+    const PsRaster& page = pages[0];
+    const int right = kX + 200 * static_cast<int>(first.size());
+    for (int y = kY - kEm; y < kY + kEm / 2; ++y) {
+      for (int x = kX - 40; x < right; ++x)
+        ASSERT_EQ(page.Inked(x, y), page.Inked(x, y + kLine)) << format.name << " at " << x;
+    }
+    for (size_t i = 0; i < more.size(); ++i) {
+      const int left = kX + 200 * static_cast<int>(i) - 40;
+      const Box box =
+          InkBox(page, left, kY + 2 * kLine - kEm, left + 200, kY + 2 * kLine + kEm / 2);
+      EXPECT_GE(box.right, 0) << format.name << ": no ink for character " << i << " of zebra";
+    }
+  }
+}
+
 // Every Cyrillic letter twice, then Latin: two sub-fonts, each defined once,
 // each glyph's charstring sent once, sections below the plain-text bound.
 TEST_F(GPostScriptTextTest, Type1GlyphsTravelOnceInBoundedSections) {

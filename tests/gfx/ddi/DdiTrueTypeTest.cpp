@@ -183,6 +183,66 @@ TEST(DdiTrueTypeFontTest, OneUniqPerFaceWhateverTheSize) {
   for (FONTOBJ* font : {small, turned, bold}) DdiDeleteFont(font);
 }
 
+// Fonts of one face at different sizes share the opened face: each draws at
+// its own size whatever the others drew in between, and the face's file is
+// read once, so a file rewritten after its first font does not change the
+// fonts made of it later.
+TEST(DdiTrueTypeFontTest, FontsOfOneFaceShareItAndKeepTheirOwnSize) {
+  const std::string path = testing::TempDir() + "shared-face.ttf";
+  const std::vector<uint8_t> sans = ReadWholeFile<std::vector<uint8_t>>(kSans);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sans.data()), std::streamsize(sans.size()));
+  FONTOBJ* small = MakeFont(path, 100);
+  ASSERT_NE(small, nullptr);
+  const std::vector<uint8_t> mono = ReadWholeFile<std::vector<uint8_t>>(kMono);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(mono.data()), std::streamsize(mono.size()));
+  FONTOBJ* large = MakeFont(path, 400, 90);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(large->iTTUniq, small->iTTUniq);
+  ULONG size = 0;
+  const auto* view = static_cast<const uint8_t*>(FONTOBJ_pvTrueTypeFontFile(large, &size));
+  ASSERT_EQ(size, sans.size());
+  EXPECT_EQ(std::memcmp(view, sans.data(), size), 0);
+
+  // Glyphs asked for in turn from the two sizes come out at each one's size.
+  STROBJ* smallText = Layout(small, u"I", POINTL{0, 0});
+  STROBJ* largeText = Layout(large, u"I", POINTL{0, 0});
+  ASSERT_TRUE(smallText && largeText);
+  HGLYPH glyph = smallText->pgp[0].hg;
+  const Sfnt file(sans);
+  const std::vector<int16_t> bounds = file.GlyphBounds(glyph);
+  const double height = bounds[3] - bounds[1];
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (FONTOBJ* font : round == 0 ? std::vector{small, large} : std::vector{large, small}) {
+      const double em = font == small ? 100 : 400;
+      GLYPHDATA* data = nullptr;
+      ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &glyph, reinterpret_cast<PVOID*>(&data)),
+                1u);
+      RECTFX box{};
+      PATHOBJ_vGetBounds(data->gdf.ppo, &box);
+      // Upright, the bar is tall; turned a quarter, wide.
+      const double extent = font == small ? box.yBottom - box.yTop : box.xRight - box.xLeft;
+      EXPECT_NEAR(extent / 16, height * em / 2048, 2);
+      EXPECT_NEAR(data->fxD / 16.0, file.AdvanceWidth(glyph) * em / 2048, 1.5);
+    }
+    if (round == 0) {
+      // Glyph records are kept per font: drop them by making new fonts of the
+      // same sizes for the second round.
+      DdiDeleteString(smallText);
+      DdiDeleteString(largeText);
+      DdiDeleteFont(small);
+      DdiDeleteFont(large);
+      small = MakeFont(path, 100);
+      large = MakeFont(path, 400, 90);
+      ASSERT_TRUE(small && large);
+    }
+  }
+  DdiDeleteFont(small);
+  DdiDeleteFont(large);
+}
+
 TEST(DdiTrueTypeFontTest, TransformScalesAndTurnsCounterClockwise) {
   struct Case {
     double angle;

@@ -264,6 +264,62 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
   }
 }
 
+// The text the reader takes and refuses is JSON's, at the edges where JSON
+// readers differ: what the bytes may hold around and inside the values, how
+// whole numbers too large for 64 bits and repeated names read, and nesting
+// deeper than any page.
+TEST_F(PrintScript, TheReaderTakesWhatJsonTakesAndNoMore) {
+  const std::string page = R"({"operations": []})";
+  const std::string p = "script 'doc.json': page 1, operation 1 (\"line\")";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const struct {
+    const char* edge;
+    std::string text;
+    std::string message;  // empty: the script reads
+  } cases[] = {
+      {"a byte order mark first", "\xEF\xBB\xBF{\"pages\": [" + page + "]}", ""},
+      {"half a byte order mark", "\xEF\xBB{\"pages\": [" + page + "]}",
+       "script 'doc.json' is not valid JSON (line 1, column 3)"},
+      // JSON readers take a zero byte for the end of the text.
+      {"a zero byte ends the text", "{\"pages\": [" + page + "]}" + std::string(1, '\0') + " [",
+       ""},
+      {"a zero byte before the end", "{\"pages\": [" + page + "]" + std::string(1, '\0') + "}",
+       "script 'doc.json' is not valid JSON (line 1, column 31)"},
+      {"a zero byte in a string", std::string("{\"title\": \"a\0b\", \"pages\": []}", 29),
+       "script 'doc.json' is not valid JSON (line 1, column 13)"},
+      {"a lone low surrogate", R"({"title": "\udc00", "pages": [)" + page + "]}",
+       "script 'doc.json' is not valid JSON (line 1, column 17)"},
+      {"a lone high surrogate", R"({"title": "\ud800x", "pages": [)" + page + "]}",
+       "script 'doc.json' is not valid JSON (line 1, column 18)"},
+      {"a byte that is no UTF-8 in a string",
+       "{\"title\": \"\xC0\xAF\", \"pages\": [" + page + "]}",
+       "script 'doc.json' is not valid JSON (line 1, column 12)"},
+      {"a text that ends inside a string", R"({"pages": [{"operations": [{"op": "li)",
+       "script 'doc.json' is not valid JSON (line 1, column 38)"},
+      {"a whole number beyond 64 bits reads as a double",
+       OnePage(R"({"op": "line", "from": [0, 0], "to": [0, 123456789012345678901234]})"),
+       p + ": 'to' y must lie between -100000 and 100000 (is 1.2345678901234569e+23)"},
+      {"a negative one too",
+       OnePage(R"({"op": "line", "from": [0, 0], "to": [0, -123456789012345678901234]})"),
+       p + ": 'to' y must lie between -100000 and 100000 (is -1.2345678901234569e+23)"},
+      {"an unsigned colour component past the signed range",
+       OnePage(R"({"op": "line", "from": [0, 0], "to": [1, 1],
+                   "pen": {"color": [0, 0, 18446744073709551615]}})"),
+       p + ": 'pen': 'color' components must be whole numbers from 0 to 255"},
+      {"a name given twice: the last counts",
+       OnePage(R"({"op": "line", "from": [0, 0], "to": [1, 1], "to": "x"})"),
+       p + ": 'to' must be a point [x, y], not a string"},
+      {"nesting deeper than any page", R"({"title": )" + deep + R"(, "pages": [)" + page + "]}",
+       "script 'doc.json': 'title' must be a string, not an array"},
+  };
+  for (const auto& c : cases) {
+    GScriptDocument document;
+    std::string error;
+    EXPECT_EQ(Parse(c.text, &document, &error), c.message.empty()) << c.edge << ": " << error;
+    EXPECT_EQ(error, c.message) << c.edge;
+  }
+}
+
 TEST_F(PrintScript, LoadingNamesTheFile) {
   GScriptDocument document;
   std::string error;
@@ -363,6 +419,34 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
   EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
   EXPECT_FALSE(reader.Open("/dev/zero", &error));
   EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
+}
+
+// A font file is checked when the script is opened and not again while the
+// job prints: a file that changes meanwhile does not stop the job, whose
+// fonts the engine made of the bytes it read first.
+TEST_F(PrintScript, AReaderChecksAFontFileOnceAJob) {
+  const std::string path = (dir_.Path() / "text.json").string();
+  const std::string text = R"({"op": "text", "font": "font.ttf", "size": 10, "at": [72, 72], )"
+                           R"("string": "Hello"})";
+  std::ofstream(path) << R"({"pages": [{"operations": [)" + text + "," + text +
+                             R"(]}, {"operations": [)" + text + "]}]}";
+  GScriptReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  std::filesystem::copy_file(dir_.Path() / "stub.ttf", dir_.Path() / "font.ttf",
+                             std::filesystem::copy_options::overwrite_existing);
+  size_t texts = 0;
+  EXPECT_TRUE(reader.ReadPages(
+      [&](size_t, const GScriptPage& page) {
+        for (const GScriptOperation& op : page.operations) {
+          EXPECT_EQ(op.fontFile, (dir_.Path() / "font.ttf").string());
+          ++texts;
+        }
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(texts, 3u);
 }
 
 TEST_F(PrintScript, UnsupportedOperationsAreNamedWithTheirPlace) {

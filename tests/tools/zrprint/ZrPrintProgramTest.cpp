@@ -537,6 +537,12 @@ TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders)
     const std::string job = ReadWholeFile(Output());
     EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0"), std::string::npos)
         << name;
+    // The model does not say that its channel takes binary: image data goes
+    // as ASCII85 (decoder 2 ending each block header), never hexadecimal (1).
+    if (job.find(" AQ\r\n") != std::string::npos) {
+      EXPECT_NE(job.find(" 2 AQ\r\n"), std::string::npos) << name;
+      EXPECT_EQ(job.find(" 1 AQ\r\n"), std::string::npos) << name;
+    }
     const auto rendered = RenderPostScript(PostScriptOfJob(job), kDpi, true, "zrprint");
     ASSERT_EQ(static_cast<int>(rendered.size()), pages) << name;
     for (const PsRaster& page : rendered) {

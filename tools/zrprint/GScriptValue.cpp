@@ -1,0 +1,154 @@
+#include "zrprint/GScriptValue.h"
+
+#include <algorithm>
+#include <cassert>
+
+const GScriptValue& GScriptValue::operator[](size_t index) const {
+  assert(index < size() && "GScriptValue element out of range");
+  return tape_->nodes_[tape_->links_[first_ + index]];
+}
+
+const GScriptValue* GScriptValue::Find(std::string_view name) const {
+  if (!is_object()) return nullptr;
+  // Members are in name order.
+  size_t low = 0, high = count_;
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    const GScriptValue& member = (*this)[middle];
+    const int order = member.Key().compare(name);
+    if (order == 0) return &member;
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return nullptr;
+}
+
+std::string_view GScriptValue::Key() const {
+  return std::string_view(tape_->text_).substr(keyFirst_, keyLength_);
+}
+
+double GScriptValue::Double() const {
+  switch (kind_) {
+    case Kind::kInteger:
+      return static_cast<double>(integer_);
+    case Kind::kUnsigned:
+      return static_cast<double>(static_cast<uint64_t>(integer_));
+    case Kind::kFloat:
+      return float_;
+    case Kind::kNull:
+    case Kind::kBoolean:
+    case Kind::kString:
+    case Kind::kArray:
+    case Kind::kObject:
+      break;
+  }
+  return 0;
+}
+
+int64_t GScriptValue::Integer() const {
+  return kind_ == Kind::kFloat ? static_cast<int64_t>(float_) : integer_;
+}
+
+std::string_view GScriptValue::Text() const {
+  return std::string_view(tape_->text_).substr(first_, length_);
+}
+
+void GScriptTape::Begin() {
+  nodes_.clear();
+  links_.clear();
+  pending_.clear();
+  open_.clear();
+  text_.clear();
+  keyFirst_ = keyLength_ = 0;
+  building_ = true;
+}
+
+uint32_t GScriptTape::Store(std::string_view text) {
+  const auto first = static_cast<uint32_t>(text_.size());
+  text_.append(text);
+  return first;
+}
+
+void GScriptTape::Key(std::string_view key) {
+  keyFirst_ = Store(key);
+  keyLength_ = static_cast<uint32_t>(key.size());
+}
+
+uint32_t GScriptTape::Add(GScriptValue::Kind kind) {
+  const auto index = static_cast<uint32_t>(nodes_.size());
+  GScriptValue& value = nodes_.emplace_back();
+  value.tape_ = this;
+  value.kind_ = kind;
+  if (!open_.empty()) {
+    if (nodes_[open_.back().node].kind_ == GScriptValue::Kind::kObject) {
+      value.keyFirst_ = keyFirst_;
+      value.keyLength_ = keyLength_;
+    }
+    pending_.push_back(index);
+  }
+  return index;
+}
+
+bool GScriptTape::AddNull() {
+  Add(GScriptValue::Kind::kNull);
+  return open_.empty();
+}
+
+bool GScriptTape::AddBoolean(bool value) {
+  nodes_[Add(GScriptValue::Kind::kBoolean)].integer_ = value ? 1 : 0;
+  return open_.empty();
+}
+
+bool GScriptTape::AddInteger(int64_t value) {
+  nodes_[Add(GScriptValue::Kind::kInteger)].integer_ = value;
+  return open_.empty();
+}
+
+bool GScriptTape::AddUnsigned(uint64_t value) {
+  nodes_[Add(GScriptValue::Kind::kUnsigned)].integer_ = static_cast<int64_t>(value);
+  return open_.empty();
+}
+
+bool GScriptTape::AddFloat(double value) {
+  nodes_[Add(GScriptValue::Kind::kFloat)].float_ = value;
+  return open_.empty();
+}
+
+bool GScriptTape::AddString(std::string_view text) {
+  const uint32_t first = Store(text);
+  GScriptValue& value = nodes_[Add(GScriptValue::Kind::kString)];
+  value.first_ = first;
+  value.length_ = static_cast<uint32_t>(text.size());
+  return open_.empty();
+}
+
+void GScriptTape::Open(GScriptValue::Kind kind) {
+  const uint32_t node = Add(kind);
+  open_.push_back(OpenContainer{node, pending_.size()});
+}
+
+bool GScriptTape::End() {
+  const OpenContainer container = open_.back();
+  open_.pop_back();
+  GScriptValue& value = nodes_[container.node];
+  const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(container.pendingStart);
+  if (value.kind_ == GScriptValue::Kind::kObject) {
+    // In name order; of two members of one name the later one stays.
+    std::stable_sort(begin, pending_.end(),
+                     [this](uint32_t a, uint32_t b) { return nodes_[a].Key() < nodes_[b].Key(); });
+    auto kept = begin;
+    for (auto it = begin; it != pending_.end(); ++it) {
+      if (it + 1 != pending_.end() && nodes_[*it].Key() == nodes_[*(it + 1)].Key()) continue;
+      *kept++ = *it;
+    }
+    pending_.erase(kept, pending_.end());
+  }
+  value.first_ = static_cast<uint32_t>(links_.size());
+  value.count_ = static_cast<uint32_t>(pending_.end() - begin);
+  links_.insert(links_.end(), begin, pending_.end());
+  pending_.erase(begin, pending_.end());
+  return open_.empty();
+}
