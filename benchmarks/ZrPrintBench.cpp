@@ -59,8 +59,10 @@
 // ProcessPages/kind:K/language:L/pages:N runs the host program zrprint the
 // way a user does, on script files: the vector page (kind 0, the path page
 // above), a report page of text (kind 1: about 3,000 characters in four
-// TrueType faces with a table's rules) and the image page (kind 2, its
-// images as BMP files), in PCL XL (0), PCL 5e (1) and PostScript (2). Each
+// TrueType faces with a table's rules), the image page (kind 2, its
+// images as BMP files) and a mostly white page in graphics mode 3 (kind 3,
+// everything drawn into bands), in PCL XL (0), PCL 5e (1) and PostScript
+// (2). Each
 // iteration prints a one-page script and one of N pages; the difference is
 // the cost of the pages beyond the first, whole process (script reading,
 // fonts, driver, engine and output): cpu_ms_per_page, bytes_per_page, and
@@ -666,6 +668,17 @@ void StartUpToFirstPage(benchmark::State& state) {
 // text and a table of 30 rows of three cells with its rules, about 3,000
 // characters in four TrueType faces (sans, bold sans, italic serif, mono)
 // from the sample font's folder. Empty when a face is missing.
+// A mostly white page for the raster row: a line of text, a rule under it
+// and a small grey box, all drawn by the engine into bands in graphics mode 3.
+std::string RasterPageOperations() {
+  const std::string font = FindSampleFont();
+  if (font.empty()) return {};
+  return R"({"op": "text", "font": ")" + font +
+         R"(", "size": 24, "at": [72, 100], "string": "A mostly white page"},
+    {"op": "rectangle", "rect": [72, 110, 400, 112], "brush": {"color": "#000000"}},
+    {"op": "rectangle", "rect": [400, 500, 460, 560], "brush": {"color": "#404040"}})";
+}
+
 std::string ReportPageOperations() {
   const std::filesystem::path folder = std::filesystem::path(FindSampleFont()).parent_path();
   const std::string sans = (folder / "DejaVuSans.ttf").string();
@@ -898,7 +911,7 @@ GLauncher& Launcher() {
   return launcher;
 }
 
-enum class GPageKind { kVector, kReport, kImages };
+enum class GPageKind { kVector, kReport, kImages, kRaster };
 
 // zrprint printing a script of the page kind range(0) in the language
 // range(1) (0 PCL XL, 1 PCL 5e, 2 PostScript), the whole process as a user
@@ -934,6 +947,9 @@ void ProcessPages(benchmark::State& state) {
     case GPageKind::kImages:
       operations = ImagePageOperations(folder, &sampleBytes);
       break;
+    case GPageKind::kRaster:
+      operations = RasterPageOperations();
+      break;
   }
   if (operations.empty()) {
     Fail(state, "the page was not made");
@@ -954,7 +970,7 @@ void ProcessPages(benchmark::State& state) {
   }
   const std::string job = (folder / "process.job").string();
   auto print = [&](const std::string& script, GProcessRun* run) {
-    const std::vector<std::string> arguments = {
+    std::vector<std::string> arguments = {
         HostProgram().string(),
         "--quiet",
         "-m",
@@ -964,6 +980,8 @@ void ProcessPages(benchmark::State& state) {
         "-o",
         job,
         script};
+    if (kind == GPageKind::kRaster)
+      arguments.insert(arguments.begin() + 1, {"--graphics-mode", "3"});
     if (!Launcher().Run(arguments, run)) return false;
     std::error_code code;
     run->bytes = std::filesystem::file_size(job, code);
@@ -997,7 +1015,7 @@ void ProcessPages(benchmark::State& state) {
 // the vector and report pages in PCL XL and PostScript for the memory.
 void ProcessRows(benchmark::internal::Benchmark* rows) {
   rows->ArgNames({"kind", "language", "pages"});
-  for (int64_t kind = 0; kind < 3; ++kind) {
+  for (int64_t kind = 0; kind < 4; ++kind) {
     for (int64_t language = 0; language < 3; ++language) rows->Args({kind, language, 21});
   }
   for (int64_t kind = 0; kind < 2; ++kind) {

@@ -377,6 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FilterCase{"margins_replace", {"--emulate-margins", "replace"}},
                       FilterCase{"graphics_mode2", {"--graphics-mode", "2"}, "office-mono"},
                       FilterCase{"graphics_mode3", {"--graphics-mode", "3"}, "office-mono"},
+                      FilterCase{"graphics_mode3_colour", {"--graphics-mode", "3"}},
                       FilterCase{"nup4", {"--nup", "4"}}, FilterCase{"scale50", {"--scale", "50"}},
                       FilterCase{"margins_scale", {"--emulate-margins", "scale"}},
                       FilterCase{"fit_a4", {"--fit-to", "a4"}}, FilterCase{"nup2", {"--nup", "2"}},

@@ -1,18 +1,22 @@
 // Every pair of operation kinds (text, image, path, fill, clip, hatch), in
-// both orders, through every page filter and the watermark, printed in
-// PostScript and rendered by Ghostscript: a job the interpreter stops is a
-// lost job, whatever zrprint answered. The PostScript back end positions text
+// both orders, through every page filter and the watermark, printed in each
+// language and rendered by the interpreter a printer would use (Ghostscript
+// for PostScript, the PCL interpreter for PCL XL and PCL 5e): a job the
+// interpreter stops or complains about is a lost job, whatever zrprint
+// answered. The PostScript back end positions text
 // and images with its move-or-line operator, which is a moveto only while the
 // job's move flag is set; every operator that empties the path must set it,
 // or an image after text under an N-up clip reset becomes a line from no
 // current point.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
 #include "tests/support/ZrPrintFixture.h"
 
@@ -60,16 +64,17 @@ class ZrPrintOperationPairs : public ZrPrintFixture {
     return Write("pairs.json", R"({"title": "pairs", "pages": [)" + pages + "]}");
   }
 
-  // The job's pages as Ghostscript renders them at 24 dpi; the render helper
-  // fails the test when Ghostscript complains.
+  // The job's pages as its interpreter renders them at 24 dpi; the render
+  // helpers fail the test when the interpreter complains.
   std::vector<PsRaster> PrintAndRender(const std::string& script,
                                        const std::vector<std::string>& options,
-                                       const std::string& name) {
-    std::vector<std::string> arguments = {"-q", "-m", "office-colour", "-l", "postscript"};
+                                       const std::string& name,
+                                       const std::string& language = "postscript") {
+    std::vector<std::string> arguments = {"-q", "-m", "office-colour", "-l", language};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"-o", Output(), script});
     EXPECT_EQ(Run(arguments), 0) << errors_;
-    return RenderPostScript(PostScriptOfJob(ReadWholeFile(Output())), 24, false, name);
+    return RenderJob(ReadWholeFile(Output()), 24, name + "_" + language);
   }
 };
 
@@ -93,9 +98,17 @@ TEST_F(ZrPrintOperationPairs, EveryFilterKeepsEveryPairPrintable) {
       {"watermark", {"--watermark", "DRAFT"}, 30},
       {"4-up watermark", {"--nup", "4", "--watermark", "DRAFT"}, 8},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PrintAndRender(script, c.options, c.name).size(), c.sheets);
+  std::vector<std::string> languages = {"postscript"};
+  if (PclInterpreter()) {
+    languages.insert(languages.end(), {"pclxl", "pcl5e"});
+  } else {
+    std::printf("[ SKIPPED  ] PCL XL and PCL 5e: no PCL interpreter (ZR_PCL_INTERPRETER)\n");
+  }
+  for (const std::string& language : languages) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(language + " " + c.name);
+      EXPECT_EQ(PrintAndRender(script, c.options, c.name, language).size(), c.sheets);
+    }
   }
 }
 
