@@ -42,9 +42,13 @@ int RunProgramCapturingErrors(const std::filesystem::path& program,
   return pid < 0 ? -1 : WaitForProgram(pid);
 }
 
-int RunProgramCapturingOutput(const std::filesystem::path& program,
-                              const std::vector<std::string>& arguments,
-                              const std::filesystem::path& outputFile) {
+namespace {
+
+// Starts `program` with its standard error (and with `bothStreams` its
+// standard output too) going to `file`; the process id, or -1.
+int StartProgramWritingTo(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments,
+                          const std::filesystem::path& file, bool bothStreams) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -52,29 +56,27 @@ int RunProgramCapturingOutput(const std::filesystem::path& program,
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   pid_t pid = 0;
   const bool started =
-      posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0 &&
+      posix_spawn_file_actions_addopen(&actions, 2, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644) == 0 &&
+      (!bothStreams || posix_spawn_file_actions_adddup2(&actions, 2, 1) == 0) &&
       posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
-  return started ? WaitForProgram(static_cast<int>(pid)) : -1;
+  return started ? static_cast<int>(pid) : -1;
+}
+
+}  // namespace
+
+int RunProgramCapturingOutput(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments,
+                              const std::filesystem::path& outputFile) {
+  const int pid = StartProgramWritingTo(program, arguments, outputFile, true);
+  return pid < 0 ? -1 : WaitForProgram(pid);
 }
 
 int StartProgramCapturingErrors(const std::filesystem::path& program,
                                 const std::vector<std::string>& arguments,
                                 const std::filesystem::path& errorFile) {
-  std::vector<char*> argv;
-  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  pid_t pid = 0;
-  const bool started =
-      posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                       0644) == 0 &&
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return started ? static_cast<int>(pid) : -1;
+  return StartProgramWritingTo(program, arguments, errorFile, false);
 }
 
 int WaitForProgram(int pid, int* signal) {
