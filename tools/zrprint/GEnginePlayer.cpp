@@ -489,6 +489,18 @@ CLIPOBJ* GEnginePlayer::CurrentClip() {
   return surfaceClip_;
 }
 
+void GEnginePlayer::FitSurfaceClip(CLIPOBJ* clip, const RECTL& bounds) {
+  if (clip == nullptr || clip != surfaceClip_) return;
+  const RECTL& surface = surfaceClip_->rclBounds;
+  if (bounds.left >= surface.left && bounds.top >= surface.top && bounds.right <= surface.right &&
+      bounds.bottom <= surface.bottom) {
+    return;
+  }
+  surfaceClip_->iDComplexity = DC_RECT;
+  surfaceClip_->iFComplexity = FC_RECT;
+  surfaceClip_->iMode = TC_RECTANGLES;
+}
+
 bool GEnginePlayer::PlayPage(const GScriptPage& page, POINTL bandOrigin, std::string* error) {
   ResetClip();
   const GDeviceMapping mapping(xResolution_, yResolution_, bandOrigin.x, bandOrigin.y);
@@ -648,6 +660,7 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
       return false;
   }
   CLIPOBJ* clip = CurrentClip();
+  FitSurfaceClip(clip, target);
   // The engine's copy of the application's pixels, rows top down.
   std::vector<uint8_t> bits(image.bits);
   GLockedBitmap source;
@@ -774,6 +787,15 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
       return false;
     }
     lineAttributes = LineAttributes(*operation.pen, mapping, &style);
+  }
+  {
+    // The path's pixels: its bounds, widened by half the pen and a pixel.
+    RECTFX box{};
+    PATHOBJ_vGetBounds(path.get(), &box);
+    const LONG reach =
+        operation.pen ? static_cast<LONG>(mapping.LengthToPixels(operation.pen->width) / 2) + 2 : 2;
+    FitSurfaceClip(clip, RECTL{(box.xLeft >> 4) - reach, (box.yTop >> 4) - reach,
+                               (box.xRight >> 4) + reach, (box.yBottom >> 4) + reach});
   }
   const FLONG fillMode =
       operation.fillMode == GFillMode::kWinding ? FP_WINDINGMODE : FP_ALTERNATEMODE;

@@ -92,6 +92,11 @@ class GEnginePlayer {
   void ResetClip();
   // The clip to pass: the current region, or the whole surface.
   CLIPOBJ* CurrentClip();
+  // Without a region, the surface's clip as the engine gives it for a
+  // drawing whose pixels lie within `bounds`: trivial when they lie on the
+  // surface, the surface's rectangle when they reach past it, so that the
+  // driver clips what the application drew off the printable area.
+  void FitSurfaceClip(CLIPOBJ* clip, const RECTL& bounds);
 
   const GDdiFunctions& functions_;
   SURFOBJ* surface_;

@@ -101,6 +101,13 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
   }
   RECTL opaque = string->rclBkGround;
   CLIPOBJ* clip = CurrentClip();
+  {
+    // The glyphs' box, widened by a line's height for the bars and for
+    // glyphs that reach past their cells.
+    const LONG reach = opaque.bottom - opaque.top;
+    FitSurfaceClip(clip, RECTL{opaque.left - reach, opaque.top - reach, opaque.right + reach,
+                               opaque.bottom + reach});
+  }
   POINTL brushOrigin{-mapping.BandX(), -mapping.BandY()};
   RECTL* extraRects = level && extra.size() > 1 ? extra.data() : nullptr;
   RECTL* opaqueRect = background ? &opaque : nullptr;

@@ -10,6 +10,7 @@
 // current point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -141,6 +142,47 @@ TEST_F(ZrPrintOperationPairs, AnImageAfterTextOrAFillKeepsItsInk) {
   const PsRaster& sheet = sheets[0];
   EXPECT_GT(sheet.InkIn(0, 0, sheet.width / 2, sheet.height), 20);
   EXPECT_GT(sheet.InkIn(sheet.width / 2, 0, sheet.width, sheet.height), 20);
+}
+
+}  // namespace
+
+namespace {
+
+class ZrPrintOffThePage : public ZrPrintOperationPairs {};
+
+// A drawing that reaches past the printable area on every side is clipped at
+// its edges in every language: ink covers the printable area, 1/6 inch in
+// from the paper's edges on the colour model, and nothing lies outside it
+// (PCL 5e cannot reach a strip at the left and right edges of the area).
+TEST_F(ZrPrintOffThePage, EveryLanguageClipsAtThePrintableArea) {
+  const std::string script =
+      Write("off.json",
+            R"({"pages": [{"operations": [{"op": "rectangle", "rect": [-100, -100, 800, 900],
+          "brush": {"color": "#000000"}}]}]})");
+  std::vector<std::string> languages = {"postscript"};
+  if (PclInterpreter()) languages.insert(languages.end(), {"pclxl", "pcl5e"});
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    const auto pages = PrintAndRender(script, {}, "off", language);
+    ASSERT_EQ(pages.size(), 1u);
+    const PsRaster& page = pages[0];
+    // 24 dpi: the printable area starts 4 pixels in from each edge.
+    int left = page.width, top = page.height, right = -1, bottom = -1;
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) {
+        if (!page.Inked(x, y)) continue;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+      }
+    }
+    const int strip = language == "pcl5e" ? 3 : 0;
+    EXPECT_NEAR(left, 4, 1 + strip);
+    EXPECT_NEAR(top, 4, 1);
+    EXPECT_NEAR(right, page.width - 5, 1 + strip);
+    EXPECT_NEAR(bottom, page.height - 5, 1);
+  }
 }
 
 }  // namespace
