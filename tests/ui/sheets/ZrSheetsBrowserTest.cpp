@@ -263,7 +263,9 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
       ++pages;
       EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
     }
-    if (op.code == xl::kEndPage) EXPECT_EQ(op.Number(xl::kPageCopies), 3) << "copies";
+    if (op.code == xl::kEndPage) {
+      EXPECT_EQ(op.Number(xl::kPageCopies), 3) << "copies";
+    }
   }
   EXPECT_EQ(pages, 2);
 
