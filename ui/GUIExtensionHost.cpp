@@ -58,6 +58,14 @@ GUIPageParameters* ParametersOf(const PROPSHEETPAGEW* page) {
   return page != nullptr ? reinterpret_cast<GUIPageParameters*>(page->lParam) : nullptr;
 }
 
+// An exported function as the type its name stands for: the loader answers
+// every export as one generic function type, which is cast through the
+// untyped function type the compiler takes as meaning "any function".
+template <typename Function>
+Function ExportAs(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 }  // namespace
 
 GUIExtensionLibrary::GUIExtensionLibrary(const RWWString& name) : name_(name) { Bind(); }
@@ -81,15 +89,12 @@ bool GUIExtensionLibrary::Bind() {
   // attempt finds what a second one, by zrui's path, would.
   module_ = LoadLibraryW(name_.data());
   if (module_ == nullptr) return false;
-  interfaceVersion_ =
-      reinterpret_cast<GUIInterfaceVersionFunction>(GetProcAddress(module_, "UI_INTERFACEVERSION"));
+  interfaceVersion_ = ExportAs<GUIInterfaceVersionFunction>(module_, "UI_INTERFACEVERSION");
   if (interfaceVersion_ != nullptr) version_ = interfaceVersion_();
-  initialize_ = reinterpret_cast<GUIInitializeFunction>(GetProcAddress(module_, "UI_INITIALIZE"));
-  destroy_ = reinterpret_cast<GUIInfoFunction>(GetProcAddress(module_, "UI_DESTROY"));
-  configToSettings_ =
-      reinterpret_cast<GUIInfoFunction>(GetProcAddress(module_, "UI_CONFIGTOSETTINGS"));
-  settingsToConfig_ =
-      reinterpret_cast<GUIInfoFunction>(GetProcAddress(module_, "UI_SETTINGSTOCONFIG"));
+  initialize_ = ExportAs<GUIInitializeFunction>(module_, "UI_INITIALIZE");
+  destroy_ = ExportAs<GUIInfoFunction>(module_, "UI_DESTROY");
+  configToSettings_ = ExportAs<GUIInfoFunction>(module_, "UI_CONFIGTOSETTINGS");
+  settingsToConfig_ = ExportAs<GUIInfoFunction>(module_, "UI_SETTINGSTOCONFIG");
   if (interfaceVersion_ == nullptr || version_ != kUIExtensionInterfaceVersion ||
       initialize_ == nullptr || destroy_ == nullptr || configToSettings_ == nullptr ||
       settingsToConfig_ == nullptr) {

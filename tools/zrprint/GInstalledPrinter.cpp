@@ -88,8 +88,14 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
 // and call.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   std::mt19937_64 random(std::random_device{}());
-  return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()) +
-                                 "." + std::to_string(random() & 0xFFFFFF) + ".partial");
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(getpid());
+  name += '.';
+  name += std::to_string(random() & 0xFFFFFF);
+  name += ".partial";
+  return target.parent_path() / name;
 }
 
 // Removes the temporaries TemporaryBeside made in `folder` for processes that

@@ -558,7 +558,7 @@ int32_t GPcl5e::DownloadTrueTypeFontHeader(GTTFont* font) {
     for (size_t i = 32; i < 42; ++i) h.U8(i < os2.size() ? os2[i] : 0);
   }
   segment("GT", static_cast<uint32_t>(gtSize));
-  const size_t gtStart = h.v.size();
+  [[maybe_unused]] const size_t gtStart = h.v.size();
   uint32_t power = 1;
   uint32_t selector = 0;
   while (power * 2 <= n) {

@@ -579,7 +579,12 @@ int32_t PsWriter::WriteSetPageDevice() {
     pendingKeys_ &= ~key;
   };
   auto pair = [](int32_t a, int32_t b) {
-    return "[" + std::to_string(a) + " " + std::to_string(b) + "]";
+    std::string text = "[";
+    text += std::to_string(a);
+    text += ' ';
+    text += std::to_string(b);
+    text += ']';
+    return text;
   };
   const bool turned = orientation_ == 1 || orientation_ == 3;
   std::string duplex = "/Duplex false";
