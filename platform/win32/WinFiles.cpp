@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -57,4 +59,21 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, DWORD style) {
   }
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 1 : HFILE_ERROR;
+}
+
+bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary = path;
+  temporary += ".new";
+  std::error_code error;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out) {
+      std::filesystem::rename(temporary, path, error);
+      if (!error) return true;
+    }
+  }
+  std::filesystem::remove(temporary, error);
+  return false;
 }

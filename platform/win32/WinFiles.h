@@ -5,6 +5,9 @@
 // "private" means mode 0700 (directories) or 0600 (files).
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 #include "win32/WinTypes.h"
 
 // TRUE when an entry of that name exists (a dangling symbolic link counts).
@@ -14,6 +17,12 @@ BOOL WinFileExists(const char* path);
 // when any entry of that name exists, a symbolic link included, so a name is
 // claimed by exactly one caller even when several race for it.
 BOOL WinCreateNewFile(const char* path);
+
+// Writes `bytes` to a new file beside `path` ("<path>.new") and moves it
+// over `path`, so a reader sees the old or the new contents, never a part.
+// False, with the new file removed and `path` as it was, when the file
+// cannot be written whole or moved.
+bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Makes `path` a directory only the user can enter: creates it with mode 0700
 // when missing (its parent must exist), or sets mode 0700 on an existing

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "win32/WinFiles.h"
 #include "win32/WinSettingsRoot.h"
 
 namespace {
@@ -178,19 +179,10 @@ BOOL WriteProfileStringA(const char* section, const char* key, const char* value
     result.push_back(entry);
   }
 
-  std::error_code error;
-  const std::filesystem::path path = ProfilePath();
-  std::filesystem::path temporary = path;
-  temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : result) out << line << '\n';
-    out.close();
-    if (out) {
-      std::filesystem::rename(temporary, path, error);
-      if (!error) return TRUE;
-    }
+  std::string text;
+  for (const std::string& line : result) {
+    text += line;
+    text += '\n';
   }
-  std::filesystem::remove(temporary, error);
-  return FALSE;
+  return WinReplaceFile(ProfilePath(), text) ? TRUE : FALSE;
 }

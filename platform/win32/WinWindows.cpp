@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "win32/WinErrors.h"
+#include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 #include "win32/WinSettingsRoot.h"
 
@@ -166,25 +167,6 @@ std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
   return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Writes a new file and moves it over `path`, so a reader sees the old or the
-// new contents, never a part.
-bool ReplaceFile(const std::filesystem::path& path, const std::vector<char>& bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".new";
-  std::error_code error;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out) {
-      std::filesystem::rename(temporary, path, error);
-      if (!error) return true;
-    }
-  }
-  std::filesystem::remove(temporary, error);
-  return false;
-}
-
 // Holds windows/.lock locked: one process at a time reads and rewrites what
 // is published.
 class GDirectoryLock {
@@ -230,7 +212,8 @@ bool Publish(const WinProcessWindow& window) {
   writer.U32(window.process);
   writer.Units(window.className);
   writer.Units(window.title);
-  return ReplaceFile(PublicationPath(window.id), writer.Bytes());
+  return WinReplaceFile(PublicationPath(window.id),
+                        std::string_view(writer.Bytes().data(), writer.Bytes().size()));
 }
 
 void Withdraw(uint64_t id) {
@@ -608,7 +591,9 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
     writer.U32(known);
     writer.Units(text);
   }
-  return ReplaceFile(path, writer.Bytes()) ? number : 0;
+  return WinReplaceFile(path, std::string_view(writer.Bytes().data(), writer.Bytes().size()))
+             ? number
+             : 0;
 }
 
 void WinSetWindowModelHooks(const WinWindowModelHooks* hooks) { gModelHooks = hooks; }

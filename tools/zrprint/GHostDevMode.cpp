@@ -186,3 +186,15 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
     *error = "the DEVMODE for printer model '" + options.model + "' cannot be made";
   return record;
 }
+
+bool DevModeSettingsRestore(const std::vector<uint8_t>& record) {
+  if (record.size() < DevModeLayout::kData) return false;
+  const uint16_t used = DevModeLayout::ReadU16(record.data(), DevModeLayout::kUsedLength);
+  if (used == 0) return true;
+  if (record.size() < DevModeLayout::kData + used) return false;
+  GOSFactoryUser services;
+  GScopedServices installed(&services);
+  const std::unique_ptr<GAttributeComposite> settings(
+      GDevModeBase::UnpackSettings(record.data() + DevModeLayout::kData, used));
+  return settings != nullptr;
+}

@@ -24,3 +24,7 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
                                         const std::u16string& portName,
                                         const std::string& modelFile,
                                         const std::string& watermarkFace, std::string* error);
+
+// Whether the packed settings of the driver's own `record` (its used length
+// of them, none counting as whole) restore as the driver restores them.
+bool DevModeSettingsRestore(const std::vector<uint8_t>& record);

@@ -1,7 +1,6 @@
 #include "zrprint/GInstalledPrinter.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,23 +8,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <system_error>
 
-#include "assembly/GOSFactoryUser.h"
-#include "device/GAttributeComposite.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
 #include "win32/WinErrors.h"
+#include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GDriverUi.h"
+#include "zrprint/GHostDevMode.h"
 #include "zrprint/GMessageText.h"
 #include "zrprint/GModelCatalog.h"
+#include "zrprint/GPrintJob.h"
 
 namespace {
 
@@ -84,43 +83,6 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
   return done;
 }
 
-// A name beside `target` for a file being written, unique to this process
-// and call.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-  std::mt19937_64 random(std::random_device{}());
-  std::string name = ".";
-  name += target.filename().string();
-  name += '.';
-  name += std::to_string(getpid());
-  name += '.';
-  name += std::to_string(random() & 0xFFFFFF);
-  name += ".partial";
-  return target.parent_path() / name;
-}
-
-// Removes the temporaries TemporaryBeside made in `folder` for processes that
-// no longer run (killed while they wrote): ".NAME.PID.RANDOM.partial".
-void RemoveStaleTemporaries(const std::filesystem::path& folder) {
-  std::error_code code;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() < 10 || name[0] != '.' || !name.ends_with(".partial")) continue;
-    const std::string stem = name.substr(0, name.size() - 8);  // without ".partial"
-    const size_t random = stem.rfind('.');
-    const size_t process =
-        random == std::string::npos ? std::string::npos : stem.rfind('.', random - 1);
-    if (process == std::string::npos || process == 0) continue;
-    const std::string digits = stem.substr(process + 1, random - process - 1);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    const pid_t owner = static_cast<pid_t>(std::stol(digits));
-    if (owner > 0 && (::kill(owner, 0) == 0 || errno == EPERM)) continue;  // still writing
-    std::error_code ignored;
-    std::filesystem::remove(entry.path(), ignored);
-  }
-}
-
 // Whether the two files hold the same bytes.
 bool SameContents(const std::filesystem::path& one, const std::filesystem::path& other) {
   std::error_code code;
@@ -143,9 +105,9 @@ bool SameContents(const std::filesystem::path& one, const std::filesystem::path&
 // bytes is left alone. On failure nothing new stays (no partial file).
 bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     std::error_code* code) {
-  RemoveStaleTemporaries(target.parent_path());
+  SweepAbandonedPartials(target.string());
   if (SameContents(source, target)) return true;
-  const std::filesystem::path temporary = TemporaryBeside(target);
+  const std::filesystem::path temporary = PartialFileBeside(target);
   std::filesystem::copy_file(source, temporary, *code);
   if (!*code) std::filesystem::rename(temporary, target, *code);
   if (!*code) return true;
@@ -288,18 +250,8 @@ uint64_t PrinterSettingsGeneration(const std::string& name) {
 bool CountPrinterSettingsChange(const std::string& name) {
   const std::filesystem::path file = PrinterFile(name, ".generation");
   if (file.empty()) return false;
-  const std::string next = std::to_string(PrinterSettingsGeneration(name) + 1);
-  const std::filesystem::path temporary = TemporaryBeside(file);
-  std::error_code code;
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << next;
-    out.close();
-    if (out) std::filesystem::rename(temporary, file, code);
-    if (out && !code) return true;
-  }
-  std::filesystem::remove(temporary, code);
-  return false;
+  // Written under the printer's lock, so one fixed temporary name serves.
+  return WinReplaceFile(file, std::to_string(PrinterSettingsGeneration(name) + 1));
 }
 
 GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) {
@@ -340,18 +292,9 @@ bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std:
   // The packed settings must restore here, as the driver restores them when
   // the job starts: a damaged record is refused before the job, not by a
   // failing DrvEnablePDEV.
-  const uint16_t used = DevModeLayout::ReadU16(bytes.data(), DevModeLayout::kUsedLength);
-  if (used != 0) {
-    GOSFactoryUser services;
-    GOSFactory* const previous = GetOSFactory();
-    SetOSFactory(&services);
-    const std::unique_ptr<GAttributeComposite> settings(
-        GDevModeBase::UnpackSettings(bytes.data() + DevModeLayout::kData, used));
-    SetOSFactory(previous);
-    if (!settings) {
-      *error = "DEVMODE file '" + Escaped(path) + "' holds settings that cannot be restored";
-      return false;
-    }
+  if (!DevModeSettingsRestore(bytes)) {
+    *error = "DEVMODE file '" + Escaped(path) + "' holds settings that cannot be restored";
+    return false;
   }
   *record = std::move(bytes);
   return true;
@@ -360,7 +303,7 @@ bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std:
 bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& record,
                       std::string* error) {
   const std::filesystem::path target(path);
-  const std::filesystem::path temporary = TemporaryBeside(target);
+  const std::filesystem::path temporary = PartialFileBeside(target);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(record.data()),

@@ -48,28 +48,7 @@ constexpr DWORD kErrorPrinterAlreadyExists = 1802;
 constexpr char kPartialSuffix[] = ".partial";
 constexpr size_t kPartialRandomDigits = 16;
 
-// The hidden name the job is written under beside the output:
-// ".<name>.<pid>.<16 hex digits>.partial"; the process id lets a later run
-// tell a file of a killed job from one of a job still running.
-std::string TemporaryName(const std::filesystem::path& output) {
-  std::random_device random;
-  char suffix[kPartialRandomDigits + 1] = {};
-  const uint64_t value = (static_cast<uint64_t>(random()) << 32) | random();
-  static const char kHex[] = "0123456789abcdef";
-  for (size_t i = 0; i < kPartialRandomDigits; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
-  // chained operator+ of a literal and a temporary string.
-  std::string name = ".";
-  name += output.filename().string();
-  name += '.';
-  name += std::to_string(WinCurrentProcessId());
-  name += '.';
-  name += suffix;
-  name += kPartialSuffix;
-  return (output.parent_path() / name).string();
-}
-
-// The process id in a name TemporaryName made, or 0 for any other name.
+// The process id in a name PartialFileBeside made, or 0 for any other name.
 int64_t PartialOwner(const std::string& name) {
   const size_t suffix = sizeof(kPartialSuffix) - 1;
   if (name.size() < 1 + suffix || name[0] != '.' ||
@@ -394,7 +373,7 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
   std::error_code code;
   if (!writeThrough && !output.parent_path().empty())
     std::filesystem::create_directories(output.parent_path(), code);
-  const std::string temporary = writeThrough ? target.path : TemporaryName(output);
+  const std::string temporary = writeThrough ? target.path : PartialFileBeside(output);
 
   GJobSession session;
   // The temporary file goes whatever happens, unless it became the output.
@@ -777,6 +756,24 @@ bool ResolveOutput(const std::string& output, WinOutputTarget* target, std::stri
       return false;
   }
   return false;
+}
+
+std::string PartialFileBeside(const std::filesystem::path& output) {
+  std::random_device random;
+  char suffix[kPartialRandomDigits + 1] = {};
+  const uint64_t value = (static_cast<uint64_t>(random()) << 32) | random();
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < kPartialRandomDigits; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
+  // chained operator+ of a literal and a temporary string.
+  std::string name = ".";
+  name += output.filename().string();
+  name += '.';
+  name += std::to_string(WinCurrentProcessId());
+  name += '.';
+  name += suffix;
+  name += kPartialSuffix;
+  return (output.parent_path() / name).string();
 }
 
 int SweepAbandonedPartials(const std::string& output) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -162,6 +163,12 @@ std::vector<uint8_t> BuildPublicDevMode(const GPrintOptions& options,
 // one-line message for a directory, a FIFO, any other kind of file or a link
 // to nothing.
 bool ResolveOutput(const std::string& output, WinOutputTarget* target, std::string* error);
+
+// The hidden name a file is written under beside `output` before it is
+// renamed into place: ".<name>.<pid>.<16 hex digits>.partial"; the process
+// id lets a later run tell a file of a killed process from one still being
+// written.
+std::string PartialFileBeside(const std::filesystem::path& output);
 
 // Removes the hidden partial files in the output's folder that a job of a
 // process no longer running left behind (killed before it could remove them);

@@ -125,7 +125,7 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
   // killed while it copied left (its process has ended; pid 4194305 is past
   // the largest the kernel hands out).
   const std::filesystem::path killed =
-      SettingsRoot() / "models" / ".office-uitest.zrm.4194305.77.partial";
+      SettingsRoot() / "models" / ".office-uitest.zrm.4194305.0123456789abcdef.partial";
   std::ofstream(killed) << "half a model";
   EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
