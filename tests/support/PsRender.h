@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,24 @@ struct PsRaster {
   }
   int InkOutside(int left, int top, int right, int bottom) const {
     return InkIn(0, 0, width, height) - InkIn(left, top, right, bottom);
+  }
+  // The first and last inked column and row inside the half-open box; all
+  // -1 when nothing is inked there.
+  struct Bounds {
+    int left = -1, top = -1, right = -1, bottom = -1;
+  };
+  Bounds InkBounds(int left, int top, int right, int bottom) const {
+    Bounds box;
+    for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+      for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+        if (!Inked(x, y)) continue;
+        if (box.left < 0 || x < box.left) box.left = x;
+        if (box.top < 0) box.top = y;
+        box.right = std::max(box.right, x);
+        box.bottom = y;
+      }
+    }
+    return box;
   }
 };
 

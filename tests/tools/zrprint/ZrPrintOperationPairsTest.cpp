@@ -167,21 +167,12 @@ TEST_F(ZrPrintOffThePage, EveryLanguageClipsAtThePrintableArea) {
     ASSERT_EQ(pages.size(), 1u);
     const PsRaster& page = pages[0];
     // 24 dpi: the printable area starts 4 pixels in from each edge.
-    int left = page.width, top = page.height, right = -1, bottom = -1;
-    for (int y = 0; y < page.height; ++y) {
-      for (int x = 0; x < page.width; ++x) {
-        if (!page.Inked(x, y)) continue;
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-      }
-    }
+    const PsRaster::Bounds ink = page.InkBounds(0, 0, page.width, page.height);
     const int strip = language == "pcl5e" ? 3 : 0;
-    EXPECT_NEAR(left, 4, 1 + strip);
-    EXPECT_NEAR(top, 4, 1);
-    EXPECT_NEAR(right, page.width - 5, 1 + strip);
-    EXPECT_NEAR(bottom, page.height - 5, 1);
+    EXPECT_NEAR(ink.left, 4, 1 + strip);
+    EXPECT_NEAR(ink.top, 4, 1);
+    EXPECT_NEAR(ink.right, page.width - 5, 1 + strip);
+    EXPECT_NEAR(ink.bottom, page.height - 5, 1);
   }
 }
 

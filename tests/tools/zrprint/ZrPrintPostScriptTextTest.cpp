@@ -28,24 +28,6 @@ size_t Count(const std::string& text, const std::string& what) {
   return count;
 }
 
-struct Box {
-  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-};
-
-Box InkBox(const PsRaster& page, int left, int top, int right, int bottom) {
-  Box box;
-  for (int y = std::max(top, 0); y < std::min(bottom, page.height); ++y) {
-    for (int x = std::max(left, 0); x < std::min(right, page.width); ++x) {
-      if (!page.Inked(x, y)) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
-    }
-  }
-  return box;
-}
-
 class ZrPrintPostScriptText : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,15 +67,15 @@ TEST_F(ZrPrintPostScriptText, EveryFontFormatDrawsTheLineInItsPlace) {
     const char* definition;
   } formats[] = {
       {"type42", "/FontType 42 def"}, {"type1", "DefineNewType1Font\r\n"}, {"bitmap", "] AddImg"}};
-  std::vector<Box> boxes;
+  std::vector<PsRaster::Bounds> boxes;
   for (const auto& format : formats) {
     const std::string job = Print(script, {"--ps-fonts", format.option});
     EXPECT_NE(job.find(format.definition), std::string::npos) << format.option;
     const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, format.option);
     ASSERT_EQ(pages.size(), 2u) << format.option;
-    boxes.push_back(InkBox(pages[0], 0, 80, pages[0].width, 140));
+    boxes.push_back(pages[0].InkBounds(0, 80, pages[0].width, 140));
     EXPECT_GE(boxes.back().right, 0) << format.option;
-    EXPECT_GT(InkBox(pages[1], 0, 180, pages[1].width, 240).right, 0) << format.option;
+    EXPECT_GT(pages[1].InkBounds(0, 180, pages[1].width, 240).right, 0) << format.option;
     if (std::string(format.option) != "bitmap") {
       // One definition of the font for the whole job.
       const std::string definition =
@@ -126,8 +108,8 @@ TEST_F(ZrPrintPostScriptText, FallbackFontPrintsCodesAbove255) {
   const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, "fallback");
   ASSERT_EQ(pages.size(), 1u);
   // Two square characters of about 36 points each, one in each half.
-  const Box first = InkBox(pages[0], 60, 80, 110, 130);
-  const Box second = InkBox(pages[0], 110, 80, 160, 130);
+  const PsRaster::Bounds first = pages[0].InkBounds(60, 80, 110, 130);
+  const PsRaster::Bounds second = pages[0].InkBounds(110, 80, 160, 130);
   ASSERT_GE(first.right, 0) << "no ink for U+4E2D";
   ASSERT_GE(second.right, 0) << "no ink for U+6587";
   EXPECT_GT(first.right - first.left, 20);
@@ -185,6 +167,6 @@ TEST_F(ZrPrintPostScriptText, AGlyphClaimingMoreThanItHoldsDoesNotStopTheJob) {
   const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, "damaged");
   ASSERT_EQ(pages.size(), 1u);
   // B and C, about 24 points each, follow the empty A.
-  const Box rest = InkBox(pages[0], 90, 80, 160, 130);
+  const PsRaster::Bounds rest = pages[0].InkBounds(90, 80, 160, 130);
   EXPECT_GT(rest.right - rest.left, 30) << "no ink for B and C";
 }

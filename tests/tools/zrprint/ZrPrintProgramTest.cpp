@@ -690,7 +690,9 @@ TEST_F(ZrPrintProgram, RasterModesPrintEveryPageAsPiecesOfBandImages) {
         // than its band.
         // A page of text alone has nothing in its band in mode 2.
         const PageImages images = ImagesOf(page);
-        if (mode[0] == '3') EXPECT_FALSE(images.heights.empty());
+        if (mode[0] == '3') {
+          EXPECT_FALSE(images.heights.empty());
+        }
         int rows = 0;
         for (const int height : images.heights) {
           EXPECT_GT(height, 0);

@@ -51,22 +51,6 @@ TEST_F(ZrPrintRasterModes, AMostlyWhitePageCostsWhatItsInkCosts) {
   }
 }
 
-// The box round the inked pixels inside a region: {left, top, right,
-// bottom}, all -1 when nothing is inked there.
-std::vector<int> InkBox(const PsRaster& page, int left, int top, int right, int bottom) {
-  std::vector<int> box = {-1, -1, -1, -1};
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      if (!page.Inked(x, y)) continue;
-      if (box[0] < 0 || x < box[0]) box[0] = x;
-      if (box[1] < 0) box[1] = y;
-      box[2] = std::max(box[2], x);
-      box[3] = y;
-    }
-  }
-  return box;
-}
-
 // Ghostscript's renders of the PostScript job in the three modes put the same
 // ink in the same places: the text (also in mode 2, where it stays a command
 // in its own colour), the rule and the dark box each within a pixel or two
@@ -90,12 +74,17 @@ TEST_F(ZrPrintRasterModes, TheThreeModesRenderAlike) {
   for (size_t page = 0; page < 2; ++page) {
     for (const auto& part : parts) {
       SCOPED_TRACE(std::string(part.what) + " on page " + std::to_string(page + 1));
-      const auto reference = InkBox(renders[0][page], part.left, part.top, part.right, part.bottom);
-      ASSERT_GE(reference[0], 0);
+      const PsRaster::Bounds reference =
+          renders[0][page].InkBounds(part.left, part.top, part.right, part.bottom);
+      ASSERT_GE(reference.left, 0);
       for (size_t mode = 1; mode < 3; ++mode) {
-        const auto box = InkBox(renders[mode][page], part.left, part.top, part.right, part.bottom);
-        for (size_t side = 0; side < 4; ++side)
-          EXPECT_NEAR(box[side], reference[side], 2) << "mode " << mode + 1 << " side " << side;
+        const PsRaster::Bounds box =
+            renders[mode][page].InkBounds(part.left, part.top, part.right, part.bottom);
+        const std::string which = "mode " + std::to_string(mode + 1);
+        EXPECT_NEAR(box.left, reference.left, 2) << which;
+        EXPECT_NEAR(box.top, reference.top, 2) << which;
+        EXPECT_NEAR(box.right, reference.right, 2) << which;
+        EXPECT_NEAR(box.bottom, reference.bottom, 2) << which;
       }
     }
   }
