@@ -3,7 +3,8 @@
 
 The layers, lowest first: inside platform, rw, win32, ddi, kernel and winui;
 then foundation, device, graphics and driver, filters, fonts, pdl, assembly
-(the top of core), gfx and ui, tools. Every quoted include names its layer by
+(the top of core), gfx and ui, the UI extension uiext (which includes
+the interface of zrui), tools. Every quoted include names its layer by
 its first folder ("device/GState.h", "rw/RWFile.h", "winnt/GNTPrinterDevice.h");
 tests, benchmarks and fuzz targets sit above everything and are not checked.
 An include that resolves to no header, or to a header in a higher layer than
@@ -23,7 +24,7 @@ import sys
 # Include roots: the first folder of an include is looked up under each.
 ROOTS = ["platform", "core", "gfx", "tools"]
 # Layers whose files are included from the project root ("ui/...").
-TOP_LAYERS = ["ui"]
+TOP_LAYERS = ["ui", "uiext"]
 
 # Rank of each layer; equal ranks may include each other. The platform
 # stand-ins are layers of their own, in the order they are built on each
@@ -45,7 +46,8 @@ RANK = {
     "assembly": 16,
     "gfx": 17,
     "ui": 17,
-    "tools": 18,
+    "uiext": 18,
+    "tools": 19,
 }
 
 # (including file, included header): the upward edges the design needs.
@@ -73,7 +75,7 @@ def layer_of(path):
         return parts[1]
     if parts[0] == "core" and len(parts) > 2:
         return parts[1]
-    if parts[0] in ("gfx", "tools", "ui"):
+    if parts[0] in ("gfx", "tools", "ui", "uiext"):
         return parts[0]
     return None
 
