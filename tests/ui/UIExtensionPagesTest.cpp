@@ -1,0 +1,242 @@
+// The UI extension zruiext as zrui's extension host loads it for printers of
+// the shipped models: the pages it counts and builds for each kind of sheet
+// and printer language, its tear-down among another extension's pages, and
+// the resource module two sheets share.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "device/GDriverServer.h"
+#include "foundation/GClassIds.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "ui/GUIExtensionHost.h"
+#include "driver/GNTPrinterIdentifier.h"
+#include "ui/winnt40/GPrinterUIDriverNT40.h"
+#include "ui/winnt40/UIEntryPoints.h"
+#include "ui/winnt40/UIModule.h"
+#include "win32/WinResourceFile.h"
+#include "win32/WinSpooler.h"
+
+namespace {
+
+// The templates of a sheet's pages, in the order they were built.
+using Templates = std::vector<uint16_t>;
+
+class UIExtensionPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path built(ZR_UIEXT_LIBRARY);
+    for (const char* name : {"libzruiext.so", "zruiext.res"})
+      std::filesystem::copy_file(built.parent_path() / name, drivers_.Path() / name);
+    ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(this), DLL_PROCESS_ATTACH, nullptr));
+  }
+  void TearDown() override {
+    if (handle_ != 0) GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
+    if (extension_ != nullptr) FreeLibrary(extension_);
+    EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  }
+
+  // A printer of `model`, its driver object speaking `language` (0: the
+  // model's default).
+  GUIDriverContext* Install(const char16_t* model, int32_t language = 0) {
+    std::u16string name(u"Office"), driverName(model), port(u"FILE:");
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driverName.data();
+    info.pPortName = port.data();
+    HANDLE installed = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (installed == nullptr) return nullptr;
+    ClosePrinter(installed);
+    GUIDriverContext* context = GetUIModuleDriverServer()->AcquireDriverObject(
+        new GNTPrinterIdentifier(nullptr, RWWString(name.c_str())), &handle_);
+    if (context != nullptr && language != 0 &&
+        GPrinterUIDriverNT40::FromContext(context)->SelectPrinterLanguage(language) != 1)
+      return nullptr;
+    return context;
+  }
+
+  // The extension's own exports, loaded as the host loads it.
+  template <typename Function>
+  Function Export(const char* name) {
+    if (extension_ == nullptr) extension_ = LoadLibraryW(u"libzruiext.so");
+    return extension_ != nullptr ? reinterpret_cast<Function>(GetProcAddress(extension_, name))
+                                 : nullptr;
+  }
+
+  static uint16_t TemplateOf(const PROPSHEETPAGEW& page) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(page.pszTemplate));
+  }
+
+  // Opens a sheet of `kind` through the host and reads its pages.
+  static Templates SheetTemplates(GUIDriverContext* context, uint32_t kind) {
+    GSheetRecord* record = NewSheetRecord(context);
+    if (record == nullptr) return {};
+    record->sheetKind = kind;
+    GUIExtensionHost host;
+    host.StartSheet(record);
+    Templates templates;
+    const GUIExtensionInfo* info = record->info;
+    for (uint16_t i = 0; info->pages != nullptr && i < info->pageCount; ++i) {
+      const PROPSHEETPAGEW& page = info->pages[i];
+      const auto* parameters = reinterpret_cast<const GUIPageParameters*>(page.lParam);
+      EXPECT_EQ(page.dwFlags & PSP_HASHELP, PSP_HASHELP);
+      EXPECT_NE(page.pfnDlgProc, nullptr);
+      EXPECT_NE(parameters->page, nullptr) << "the page object in its parameter block";
+      templates.push_back(TemplateOf(page));
+    }
+    EXPECT_NE(info->document, nullptr);
+    host.EndSheet(record);
+    DeleteSheetRecord(record);
+    return templates;
+  }
+
+  ScopedSettingsRoot root_;
+  ScopedEnvironmentVariable models_{"ZR_MODEL_DIR", ZR_MODEL_BUILD_DIR};
+  ScopedTemporaryDirectory drivers_;
+  ScopedEnvironmentVariable driverDirectory_{"ZR_DRIVER_DIR", drivers_.Path().c_str()};
+  uint32_t handle_ = 0;
+  HMODULE extension_ = nullptr;
+};
+
+struct SheetCase {
+  const char16_t* model;
+  int32_t language;
+  uint32_t kind;
+  Templates templates;
+};
+
+TEST_F(UIExtensionPagesTest, SheetsGetTheirPagesInOrder) {
+  const SheetCase cases[] = {
+      {u"office-mono", 0, kUISheetDocument, {3000, 6000, 2000, 4000, 1000}},
+      {u"office-colour", 0, kUISheetDocument, {3000, 6000, 2000, 4000, 1000, 14000}},
+      {u"office-colour", ClassId::GPostScript, kUISheetDocument,
+       {3000, 6000, 2000, 4000, 6500, 1000, 14000}},
+      {u"office-mono", ClassId::GPcl5e, kUISheetDocument, {3000, 6000, 2000, 4000, 1000}},
+      {u"office-mono", 0, kUISheetDevice, {12000, 7000}},
+      {u"office-mono", 0, kUISheetDocument | kUISheetDevice,
+       {3000, 6000, 2000, 4000, 1000, 12000, 7000}},
+  };
+  for (const SheetCase& sheet : cases) {
+    SCOPED_TRACE(testing::Message() << "language " << sheet.language << ", kind " << sheet.kind);
+    GUIDriverContext* context = Install(sheet.model, sheet.language);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(SheetTemplates(context, sheet.kind), sheet.templates);
+    GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
+    handle_ = 0;
+    std::u16string name(u"Office");
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    ASSERT_TRUE(DeletePrinter(printer));
+    ClosePrinter(printer);
+  }
+}
+
+// A block the test fills the way the host does, with `pages` records.
+struct TestBlock {
+  TestBlock(GUIDriverContext* context, uint32_t kind, uint16_t pages)
+      : record(NewSheetRecord(context)), records(pages), parameters(pages) {
+    info.size = sizeof(GUIExtensionInfo);
+    info.driverContext = context;
+    info.jobSettings = record->jobSettings;
+    info.printer = record->printer;
+    info.sheetKind = kind;
+    for (uint16_t i = 0; i < pages; ++i) {
+      records[i].dwSize = sizeof(PROPSHEETPAGEW);
+      parameters[i] = GUIPageParameters{sizeof(GUIPageParameters), nullptr, nullptr, &info,
+                                        0, 0, nullptr};
+      records[i].lParam = reinterpret_cast<LPARAM>(&parameters[i]);
+    }
+  }
+  ~TestBlock() { DeleteSheetRecord(record); }
+  void Offer() {
+    info.pageCount = static_cast<uint16_t>(records.size());
+    info.pages = records.data();
+  }
+
+  GUIExtensionInfo info{};
+  GSheetRecord* record;
+  std::vector<PROPSHEETPAGEW> records;
+  std::vector<GUIPageParameters> parameters;
+};
+
+TEST_F(UIExtensionPagesTest, CountingBuildsNothingAndTearDownSparesAnotherExtensionsPages) {
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
+  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
+  ASSERT_NE(initialize, nullptr);
+  ASSERT_NE(destroy, nullptr);
+
+  TestBlock block(context, kUISheetDocument, 6);
+  EXPECT_EQ(initialize(&block.info, 0), 5) << "the counting call";
+  EXPECT_EQ(block.info.document, nullptr);
+
+  // Another extension's page first, with a page object of its own.
+  int others = 0;
+  block.records[0].hInstance = reinterpret_cast<HINSTANCE>(&others);
+  block.parameters[0].page = &others;
+  block.Offer();
+  ASSERT_EQ(initialize(&block.info, 1), 5);
+  ASSERT_NE(block.info.document, nullptr);
+  for (uint16_t i = 1; i < 6; ++i) EXPECT_NE(block.parameters[i].page, nullptr);
+  EXPECT_EQ(destroy(&block.info), 0);
+  EXPECT_EQ(block.parameters[0].page, &others);
+  for (uint16_t i = 1; i < 6; ++i) EXPECT_EQ(block.parameters[i].page, nullptr);
+  EXPECT_EQ(block.info.document, nullptr);
+  EXPECT_EQ(destroy(&block.info), 0) << "a second tear-down is harmless";
+}
+
+TEST_F(UIExtensionPagesTest, AnArrayTooShortForThePagesGetsNoneWritten) {
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
+  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
+  TestBlock block(context, kUISheetDocument, 5);
+  block.Offer();
+  EXPECT_EQ(initialize(&block.info, 1), 5) << "the count, as the host needs to see the overrun";
+  for (const PROPSHEETPAGEW& page : block.records) EXPECT_EQ(page.hInstance, nullptr);
+  EXPECT_EQ(block.info.document, nullptr);
+  EXPECT_EQ(destroy(&block.info), 0);
+}
+
+TEST_F(UIExtensionPagesTest, TwoSheetsShareOneLoadOfTheResourceModule) {
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
+  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
+  TestBlock first(context, kUISheetDevice, 2), second(context, kUISheetDevice, 2);
+  first.Offer();
+  second.Offer();
+  ASSERT_EQ(initialize(&first.info, 0), 2);
+  ASSERT_EQ(initialize(&second.info, 0), 2);
+  HMODULE resources = first.records[0].hInstance;
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(second.records[0].hInstance, resources);
+
+  destroy(&first.info);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(WinFindResource(resources, kWinResourceDialog, 12000, &bytes))
+      << "still loaded for the second sheet";
+  destroy(&second.info);
+  // Freed: a load of ours is now the only one.
+  HMODULE again = LoadLibraryW(u"zruiext.res");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_FALSE(FreeLibrary(again));
+}
+
+TEST_F(UIExtensionPagesTest, AMissingResourceModuleGivesNoPages) {
+  std::filesystem::remove(drivers_.Path() / "zruiext.res");
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
+  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
+  TestBlock block(context, kUISheetDocument, 5);
+  block.Offer();
+  EXPECT_EQ(initialize(&block.info, 0), 0);
+  EXPECT_EQ(block.info.document, nullptr);
+  EXPECT_EQ(destroy(&block.info), 0);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The page set of the document and device sheets: one builder per page, each
+// making the page over the PROPSHEETPAGEW the host handed over (template,
+// help context, resource module) and adding the page's controls in the
+// order the page dispatches to them, with their sub-dialogs.
+//
+// The controls of the feature areas join their pages here as they are built;
+// a page without them still shows its template and its help.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/WinLoader.h"
+#include "winui/WinPropertySheet.h"
+
+class GPdlDeviceBase;
+class GPropertyPage;
+class GSettingsDocument;
+
+// The printer language of the language device, as the page set tells them
+// apart (0 for a device of another class, or none).
+inline constexpr int32_t kLanguagePclXL = 767;
+inline constexpr int32_t kLanguagePostScript = 768;
+inline constexpr int32_t kLanguagePcl5e = 788;
+int32_t LanguageClassOf(const GPdlDeviceBase* device);
+
+// What a builder is given.
+struct GPageBuildContext {
+  PROPSHEETPAGEW* page = nullptr;
+  HMODULE resources = nullptr;
+  GSettingsDocument* document = nullptr;
+  int32_t help = 1;
+  int32_t languageClass = 0;
+};
+
+// A page: its dialog template and WinHelp context.
+struct GPageKind {
+  uint16_t templateId;
+  uint16_t helpContext;
+};
+inline constexpr GPageKind kFinishingPage{3000, 300};
+inline constexpr GPageKind kEffectsPage{6000, 500};
+inline constexpr GPageKind kPaperPage{2000, 200};
+inline constexpr GPageKind kDestinationPage{4000, 400};
+inline constexpr GPageKind kPostScriptPage{6500, 800};
+inline constexpr GPageKind kBasicsPage{1000, 100};
+inline constexpr GPageKind kColorPage{14000, 900};
+inline constexpr GPageKind kTrayPage{12000, 700};
+inline constexpr GPageKind kDevicePage{7000, 600};
+
+// The quality sub-dialog of the finishing page for a language: 9000 for
+// PCL XL and PCL 5e, 13000 for PostScript, 0 (none, and no details button)
+// for any other.
+uint16_t QualityDialogTemplate(int32_t languageClass);
+inline constexpr uint16_t kQualityDialogHelp = 332;
+// PCL 5e has no custom paper sizes: no button opens their sub-dialog.
+bool HasCustomSizeButton(int32_t languageClass);
+
+GPropertyPage* BuildBasicsPage(const GPageBuildContext& context);
+GPropertyPage* BuildPaperPage(const GPageBuildContext& context);
+GPropertyPage* BuildFinishingPage(const GPageBuildContext& context);
+GPropertyPage* BuildDestinationPage(const GPageBuildContext& context);
+GPropertyPage* BuildPostScriptPage(const GPageBuildContext& context);
+GPropertyPage* BuildEffectsPage(const GPageBuildContext& context);
+GPropertyPage* BuildColorPage(const GPageBuildContext& context);
+GPropertyPage* BuildTrayPage(const GPageBuildContext& context);
+GPropertyPage* BuildDevicePage(const GPageBuildContext& context);
