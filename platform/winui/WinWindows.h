@@ -31,6 +31,7 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_HELP = 0x0053;
@@ -47,6 +48,7 @@ inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
+inline constexpr WPARAM BST_INDETERMINATE = 2;
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0;
 inline constexpr DWORD BS_CHECKBOX = 0x2;
@@ -120,6 +122,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+inline constexpr int IDCLOSE = 8;
 
 inline constexpr WORD LOWORD(uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
 inline constexpr WORD HIWORD(uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
@@ -217,6 +220,12 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 // Recorded (UiMessageBoxes) and answered from the queue UiQueueMessageBoxAnswer
 // fills, else IDOK (IDYES for MB_YESNO).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// WinHelpA's commands: a topic by context ID; the topic of the control under
+// a right click or F1, from a table of {control ID, context ID} pairs ended
+// by a zero pair.
+inline constexpr UINT HELP_CONTEXT = 0x0001;
+inline constexpr UINT HELP_CONTEXTMENU = 0x000A;
+inline constexpr UINT HELP_WM_HELP = 0x000C;
 // Help requests are recorded only (UiHelpRequests).
 BOOL WinHelpA(HWND window, const char* file, UINT command, ULONG_PTR data);
 
