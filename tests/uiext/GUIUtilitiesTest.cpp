@@ -95,6 +95,108 @@ TEST_F(GUIUtilitiesTest, AnItemsTextIsSetOnlyWhenItDiffers) {
   FreeResourceModule();
 }
 
+// The fixture picture 300 (32 x 16, magenta around a blue block at 8..23,
+// 4..11) drawn into dialog 700, 100 x 50 pixels painted green first.
+class GUIUtilitiesPictureTest : public GUIUtilitiesTest {
+ protected:
+  static constexpr COLORREF kMagenta = RGB(255, 0, 255);
+  static constexpr COLORREF kBlue = RGB(0, 0, 255);
+  static constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+  void SetUp() override {
+    ASSERT_EQ(LoadResourceModule(kModule), 1);
+    window_ = CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(700), nullptr, nullptr, 0);
+    ASSERT_NE(window_, nullptr);
+    PaintGreen();
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    FreeResourceModule();
+  }
+
+  void PaintGreen() {
+    HDC dc = GetDC(window_);
+    HBRUSH green = CreateSolidBrush(kGreen);
+    const RECT all{0, 0, 100, 50};
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    ReleaseDC(window_, dc);
+  }
+
+  COLORREF Pixel(int x, int y) {
+    HDC dc = GetDC(window_);
+    const COLORREF color = GetPixel(dc, x, y);
+    ReleaseDC(window_, dc);
+    return color;
+  }
+
+  HWND window_ = nullptr;
+};
+
+TEST_F(GUIUtilitiesPictureTest, APictureIsPlacedByItsAlignment) {
+  RECT picture{};
+  GetBitmapRect(300, picture);
+  EXPECT_EQ(picture.right, 32);
+  EXPECT_EQ(picture.bottom, 16);
+  struct Case {
+    int alignment;
+    int x, y;
+  };
+  const Case cases[] = {{0, 34, 17}, {1, 0, 17}, {2, 34, 0}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    PaintGreen();
+    DrawBitmapInWindow(window_, 300, 0, c.alignment, 0);
+    EXPECT_EQ(Pixel(c.x, c.y), kMagenta) << "alignment " << c.alignment << ": top-left corner";
+    EXPECT_EQ(Pixel(c.x + 31, c.y + 15), kMagenta) << "alignment " << c.alignment;
+    EXPECT_EQ(Pixel(c.x + 8, c.y + 4), kBlue) << "alignment " << c.alignment;
+    EXPECT_EQ(Pixel(c.x + 32, c.y + 16), kGreen) << "alignment " << c.alignment;
+    if (c.x > 0) {
+      EXPECT_EQ(Pixel(c.x - 1, c.y), kGreen) << "alignment " << c.alignment;
+    }
+    if (c.y > 0) {
+      EXPECT_EQ(Pixel(c.x, c.y - 1), kGreen) << "alignment " << c.alignment;
+    }
+  }
+}
+
+TEST_F(GUIUtilitiesPictureTest, TheTopLeftColourIsTransparentWithoutAMask) {
+  DrawBitmapInWindow(window_, 300, 0, 0, 2);
+  EXPECT_EQ(Pixel(34, 17), kGreen) << "the picture's top-left colour lets the window show";
+  EXPECT_EQ(Pixel(65, 32), kGreen);
+  EXPECT_EQ(Pixel(42, 21), kBlue);
+  EXPECT_EQ(Pixel(57, 28), kBlue);
+}
+
+TEST_F(GUIUtilitiesPictureTest, AMaskDecidesWhereTheWindowShows) {
+  DrawBitmapInWindow(window_, 300, 301, 0, 2);
+  EXPECT_EQ(Pixel(42, 21), kGreen) << "left half: the window, over the blue block too";
+  EXPECT_EQ(Pixel(50, 21), kBlue) << "right half: the picture";
+  EXPECT_EQ(Pixel(65, 17), kMagenta) << "right half: its top-left colour is drawn";
+}
+
+TEST_F(GUIUtilitiesPictureTest, OnTheFaceTheTopLeftColourTurnsButtonFace) {
+  DrawBitmapInWindow(window_, 300, 0, 0, 1);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(Pixel(34, 17), face);
+  EXPECT_EQ(Pixel(42, 21), kBlue);
+  EXPECT_EQ(Pixel(0, 0), face) << "the whole client area is redrawn on the face";
+  EXPECT_EQ(Pixel(99, 49), face);
+}
+
+TEST_F(GUIUtilitiesPictureTest, AMissingPictureDrawsNothing) {
+  RECT picture{1, 1, 1, 1};
+  GetBitmapRect(399, picture);
+  EXPECT_EQ(picture.right - picture.left, 0);
+  EXPECT_EQ(picture.bottom - picture.top, 0);
+  for (int kind : {0, 1, 2}) {
+    DrawBitmapInWindow(window_, 399, 0, 0, kind);
+    EXPECT_EQ(Pixel(50, 25), kGreen) << "kind " << kind;
+    EXPECT_EQ(Pixel(0, 0), kGreen) << "kind " << kind;
+  }
+  DrawBitmapInWindow(window_, 300, 399, 0, 2);
+  EXPECT_EQ(Pixel(42, 21), kGreen) << "a missing mask draws nothing either";
+}
+
 TEST(GUIUtilities, ValueMapsGiveMinusOneOutsideTheirValues) {
   struct Case {
     const char* map;
