@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "device/GResourceMapping.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/UIExtTestSupport.h"
+#include "uiext/GConstraintRuleBase.h"
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GUIUtilities.h"
@@ -79,6 +81,29 @@ class PageTestBase : public ::testing::Test {
   ScopedEnvironmentVariable drivers_{"ZR_DRIVER_DIR", ZR_UIEXT_TEST_RESOURCE_DIR};
   Block block_{Composite(360, {Value(11, 1), Value(12, 0), Value(13, 2)})};
   std::unique_ptr<GSettingsDocument> document_;
+};
+
+}  // namespace uiext_test
+
+namespace uiext_test {
+
+// When setting 11 changes (or on a full run, when `onFullRun`), sets 12 to
+// 11 + `offset`: a rule that writes through the document like every rule.
+class FollowRule : public GConstraintRuleBase {
+ public:
+  FollowRule(GSettingsDocument* document, int16_t offset, bool onFullRun)
+      : GConstraintRuleBase(document), offset_(offset), onFullRun_(onFullRun) {}
+  void Evaluate(const std::vector<int32_t>& changed, int32_t full) override {
+    const bool concerned = std::find(changed.begin(), changed.end(), 11) != changed.end();
+    if (!concerned && !(full != 0 && onFullRun_)) return;
+    int value = 0;
+    document_->GetSettings().GetValue(11, value);
+    document_->GetSettings().SetValue(12, static_cast<int16_t>(value + offset_));
+  }
+
+ private:
+  int16_t offset_;
+  bool onFullRun_;
 };
 
 }  // namespace uiext_test
