@@ -4,6 +4,7 @@
 #include "rw/RWCString.h"
 #include "rw/RWWString.h"
 #include "win32/WinLoader.h"
+#include "win32/WinStartProgram.h"
 
 namespace {
 
@@ -23,6 +24,6 @@ std::vector<std::string> ConfigurationLauncherArguments(const char16_t* printerN
 }
 
 void StartConfigurationLauncher(const char16_t* printerName, const char16_t* portName) {
-  const std::vector<std::string> arguments = ConfigurationLauncherArguments(printerName, portName);
-  (void)arguments;
+  const std::vector<std::string> vector = ConfigurationLauncherArguments(printerName, portName);
+  WinStartProgram(vector.front(), std::vector<std::string>(vector.begin() + 1, vector.end()));
 }

@@ -3,10 +3,15 @@
 // refresh, and the quick-set pool in the printer data.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/UIExtTestSupport.h"
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GSettingsAccess.h"
@@ -173,6 +178,7 @@ TEST(GSettingsDocument, RestoreDefaultsKeepsTheUiStateAndTheStoredOptionObjects)
 }
 
 TEST(GSettingsDocument, ABareBlockAnswersNoToEveryLookUp) {
+  ScopedSettingsRoot root;
   Block block(JobSettings());
   GSettingsDocument document(block.info);
   EXPECT_EQ(document.GetConfiguration().Exists(401), 0);
@@ -209,14 +215,34 @@ TEST(GSettingsDocument, DeviceResolutionNeedsEqualValuesInTheFirstEntry) {
   }
 }
 
-TEST(GSettingsDocument, UpdateWithoutAStatusProviderAnswers603AndCopiesTheConfiguration) {
+// zrlaunch's log under the settings root, one line per start: the
+// arguments after its path, tab-separated. Waits (a bound for a start that
+// failed, not a measure) until there is a line.
+std::string AwaitLaunchLog(const std::filesystem::path& root) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::string line;
+  while (line.empty() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream log(root / "zrlaunch.log");
+    std::getline(log, line);
+  }
+  return line;
+}
+
+TEST(GSettingsDocument, UpdateWithoutAStatusProviderStartsZrlaunchAndCopiesTheConfiguration) {
+  ScopedSettingsRoot root;
   FakeDriver driver;
   driver.Configure(Composite(228, {Value(313, 1)}));
   Block block(Composite(360, {Composite(365, {Value(313, 0)})}), &driver);
+  std::u16string printer = u"Office printer /D LPT9:";
+  std::u16string port = u"IP_10.0.0.7";
+  block.info.printerName = printer.data();
+  block.info.portName = port.data();
   GSettingsDocument document(block.info);
   EXPECT_EQ(document.UpdateConfiguration(), 603);
   EXPECT_EQ(ValueIn(block.info.jobSettings, 313), 1);
   EXPECT_EQ(document.IsModified(), 1);
+  EXPECT_EQ(AwaitLaunchLog(root.Path()), "/G\t/P\tOffice printer /D LPT9:\t/D\tIP_10.0.0.7");
 }
 
 // --- The quick-set pool --------------------------------------------------------
