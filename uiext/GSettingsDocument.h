@@ -82,7 +82,7 @@ class GSettingsDocument {
   virtual void PushSnapshot();
   // Drops the top snapshot, putting its values back first when `restore` is 1.
   virtual void PopSnapshot(int32_t restore);
-  // Starts zrlaunch, refreshes the device configuration from the status
+  // Starts zrlaunch (not waited for), refreshes the device configuration from the status
   // agent and copies the installed options into the settings; the refresh's
   // status (603: no status provider).
   virtual int16_t UpdateConfiguration();
@@ -134,10 +134,19 @@ class GSettingsDocument {
   GAttributeComposite* GetStatusComposite() const;
 
  private:
+  // The pool goes back to the printer data at close only when it was newly
+  // made or differs from what was loaded, so that a sheet that changed
+  // nothing never overwrites what another sheet stored meanwhile.
+  bool QuickSetPoolNeedsStoring() const;
+
   GConfiguration* configuration_ = nullptr;
   GAttributeComposite* jobSettings_ = nullptr;
   std::unique_ptr<GAttributeComposite> defaultSettings_;
   std::unique_ptr<GAttributeComposite> quickSetPool_;
+  // A copy of the pool as it was loaded; null when it was newly made.
+  std::unique_ptr<GAttributeComposite> loadedQuickSetPool_;
+  // The UI-state composite, a child of the job settings.
+  GAttributeComposite* statusComposite_ = nullptr;
   GUIExtensionInfo* info_ = nullptr;
   std::vector<std::unique_ptr<GConstraintRuleBase>> rules_;
   GChangeRecordList changeLog_;

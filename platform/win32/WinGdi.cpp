@@ -12,39 +12,18 @@
 #include <utility>
 
 #include "win32/WinFreeType.h"
-
-struct WinGdiObject {
-  enum class Kind { kFont, kRegion, kBitmap };
-  Kind kind = Kind::kFont;
-  LOGFONTW font{};
-  RECT rect{};
-  WinDibImage image;
-  int selections = 0;  // device contexts that have it selected
-};
-
-struct WinDeviceContext {
-  WinGdiSink* sink = nullptr;
-  WinGdiState state;
-  HFONT font = nullptr;  // the selected font object; null: the stock font
-  struct Saved {
-    WinGdiState state;
-    HFONT font;
-  };
-  std::vector<Saved> saved;
-  WinGdiObject stockFont;
-};
+#include "win32/WinGdiPriv.h"
 
 namespace {
 
-bool IsFont(HGDIOBJ object) {
-  return object != nullptr && object->kind == WinGdiObject::Kind::kFont;
+void Select(HDC dc, HFONT font) {
+  WinReplaceSelection(&dc->font, font);
+  dc->state.font = font != nullptr ? font->font : LOGFONTW{};
 }
 
-void Select(HDC dc, HFONT font) {
-  if (dc->font != nullptr) --dc->font->selections;
-  dc->font = font;
-  if (font != nullptr) ++font->selections;
-  dc->state.font = font != nullptr ? font->font : LOGFONTW{};
+void Release(const WinDeviceContext::Saved& saved) {
+  for (HGDIOBJ object : {saved.font, saved.brush, saved.surface})
+    if (object != nullptr) --object->selections;
 }
 
 }  // namespace
@@ -53,16 +32,24 @@ HDC WinCreateDeviceContext(WinGdiSink* sink) {
   if (sink == nullptr) return nullptr;
   auto* dc = new WinDeviceContext;
   dc->sink = sink;
-  // The stock font is never deleted: it counts as always selected.
+  // The stock objects are never deleted: they count as always selected.
   dc->stockFont.selections = 1;
+  dc->stockBrush.kind = WinGdiObject::Kind::kBrush;
+  dc->stockBrush.color = RGB(255, 255, 255);
+  dc->stockBrush.selections = 1;
+  dc->stockBitmap.kind = WinGdiObject::Kind::kBitmap;
+  dc->stockBitmap.bitsPerPixel = 1;
+  dc->stockBitmap.image = WinDibImage{1, 1, {RGB(0, 0, 0)}};
+  dc->stockBitmap.selections = 1;
   return dc;
 }
 
 BOOL DeleteDC(HDC dc) {
   if (dc == nullptr) return FALSE;
   Select(dc, nullptr);
-  for (auto& saved : dc->saved)
-    if (saved.font != nullptr) --saved.font->selections;
+  WinReplaceSelection(&dc->brush, nullptr);
+  WinReplaceSelection(&dc->surface, nullptr);
+  for (auto& saved : dc->saved) Release(saved);
   delete dc;
   return TRUE;
 }
@@ -73,8 +60,9 @@ int GetDeviceCaps(HDC dc, int index) { return dc != nullptr ? dc->sink->DeviceCa
 
 int SaveDC(HDC dc) {
   if (dc == nullptr) return 0;
-  dc->saved.push_back({dc->state, dc->font});
-  if (dc->font != nullptr) ++dc->font->selections;
+  dc->saved.push_back({dc->state, dc->font, dc->brush, dc->surface});
+  for (HGDIOBJ object : {dc->font, dc->brush, dc->surface})
+    if (object != nullptr) ++object->selections;
   return static_cast<int>(dc->saved.size());
 }
 
@@ -86,11 +74,13 @@ BOOL RestoreDC(HDC dc, int level) {
   while (static_cast<int>(dc->saved.size()) >= target) {
     WinDeviceContext::Saved saved = dc->saved.back();
     dc->saved.pop_back();
-    if (saved.font != nullptr) --saved.font->selections;
     if (static_cast<int>(dc->saved.size()) + 1 == target) {
       Select(dc, saved.font);
+      WinReplaceSelection(&dc->brush, saved.brush);
+      WinReplaceSelection(&dc->surface, saved.surface);
       dc->state = saved.state;
     }
+    Release(saved);
   }
   return TRUE;
 }
@@ -167,10 +157,31 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-  if (dc == nullptr || !IsFont(object)) return nullptr;
-  HFONT previous = dc->font != nullptr ? dc->font : &dc->stockFont;
-  Select(dc, object == &dc->stockFont ? nullptr : object);
-  return previous;
+  if (dc == nullptr || object == nullptr) return nullptr;
+  switch (object->kind) {
+    case WinGdiObject::Kind::kFont: {
+      HFONT previous = dc->font != nullptr ? dc->font : &dc->stockFont;
+      Select(dc, object == &dc->stockFont ? nullptr : object);
+      return previous;
+    }
+    case WinGdiObject::Kind::kBrush: {
+      HBRUSH previous = dc->brush != nullptr ? dc->brush : &dc->stockBrush;
+      WinReplaceSelection(&dc->brush, object == &dc->stockBrush ? nullptr : object);
+      return previous;
+    }
+    case WinGdiObject::Kind::kBitmap: {
+      // A bitmap is the surface of one device context at a time.
+      if (!dc->memory) return nullptr;
+      HGDIOBJ previous = dc->surface;
+      if (object == previous) return previous;
+      if (object->selections > (object == &dc->stockBitmap ? 1 : 0)) return nullptr;
+      WinReplaceSelection(&dc->surface, object);
+      return previous;
+    }
+    case WinGdiObject::Kind::kRegion:
+      return nullptr;
+  }
+  return nullptr;
 }
 
 int SelectClipRgn(HDC dc, HRGN region) {
@@ -207,9 +218,10 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
     BITMAP bitmap{};
     bitmap.bmWidth = object->image.width;
     bitmap.bmHeight = object->image.height;
-    bitmap.bmWidthBytes = object->image.width * 4;
+    bitmap.bmWidthBytes =
+        object->bitsPerPixel == 1 ? (object->image.width + 15) / 16 * 2 : object->image.width * 4;
     bitmap.bmPlanes = 1;
-    bitmap.bmBitsPixel = 32;
+    bitmap.bmBitsPixel = static_cast<WORD>(object->bitsPerPixel);
     std::memcpy(buffer, &bitmap, sizeof bitmap);
     return static_cast<int>(sizeof bitmap);
   }

@@ -2,17 +2,20 @@
 // application's process: device capabilities, the text state, fonts, a clip
 // rectangle, escapes and text output.
 //
-// Stand-in difference: a device context draws nothing itself. It keeps its
-// state (the saved-state stack included) and hands every call that reaches
-// the device (ExtEscape, ExtTextOutW, text measuring, the device's
-// capabilities) to the sink it was made with: a host turns them into driver
-// calls, a test records them (WinRecordingGdiSink). Only MM_TEXT and
-// GM_COMPATIBLE are drawn as such; other modes are kept as numbers.
+// Stand-in difference: a device context keeps its state (the saved-state
+// stack included) and hands every call that reaches the device (ExtEscape,
+// ExtTextOutW, text measuring, the device's capabilities) to the sink it was
+// made with: a host turns them into driver calls, a test records them
+// (WinRecordingGdiSink). Pixels are drawn only into bitmaps: a memory device
+// context's selected bitmap, or the pixels a window model hands a context
+// (WinCreateSurfaceDeviceContext); text is never drawn as pixels. Only
+// MM_TEXT and GM_COMPATIBLE are drawn as such; other modes are kept as
+// numbers, and logical and device units differ by the origins only.
 //
-// A device context is used by one thread at a time. Font and region objects
-// belong to the caller until DeleteObject; an object selected into a device
-// context must not be deleted while it is selected (DeleteObject answers
-// FALSE then).
+// A device context is used by one thread at a time. Font, region, brush and
+// bitmap objects belong to the caller until DeleteObject; an object selected
+// into a device context must not be deleted while it is selected
+// (DeleteObject answers FALSE then).
 #pragma once
 
 #include <cstdint>
@@ -105,6 +108,7 @@ struct WinGdiObject;
 using HGDIOBJ = WinGdiObject*;
 using HFONT = HGDIOBJ;
 using HRGN = HGDIOBJ;
+using HBRUSH = HGDIOBJ;
 
 // What a device context holds when it hands a call to its sink.
 struct WinGdiState {
@@ -173,9 +177,11 @@ int GetBkMode(HDC dc);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // The corners are normalised so that left <= right and top <= bottom.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-// Selecting a font answers the font selected before (the device context's
-// stock font at first); null for a region or a bad argument (use
-// SelectClipRgn for regions).
+// Selecting a font, a brush or (into a memory device context only) a bitmap
+// answers the object of that kind selected before (the device context's
+// stock font, white brush or 1 x 1 one-bit bitmap at first); null for a
+// region (use SelectClipRgn), a bitmap selected in another device context,
+// a bitmap into any other device context, or a bad argument.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // The clip becomes a copy of the region (null: no clip); SIMPLEREGION, or
 // RGN_ERROR for a null device context or an object that is not a region.
@@ -192,22 +198,97 @@ struct BITMAP {
   WORD bmBitsPixel;
   void* bmBits;
 };
-// A bitmap of the picture a packed DIB holds (WinDib.h); null when the bytes
-// do not decode. Stand-in differences: bitmaps are pictures only, which a
-// device context does not select or draw; their handles are HGDIOBJ, since
-// HBITMAP names the graphics engine's surfaces here.
+// A 32-bit bitmap of the picture a packed DIB holds (WinDib.h); null when
+// the bytes do not decode. Stand-in difference: bitmap handles are HGDIOBJ,
+// since HBITMAP names the graphics engine's surfaces here.
 HGDIOBJ WinCreateBitmapFromDib(const uint8_t* dib, size_t size);
-// A bitmap's BITMAP (32 bits a pixel, no bits pointer) or a font's LOGFONTW
-// into `buffer`; the bytes written, 0 when `size` is too small or the object
-// is of another kind.
+// A bitmap's BITMAP (1 or 32 bits a pixel, no bits pointer) or a font's
+// LOGFONTW into `buffer`; the bytes written, 0 when `size` is too small or
+// the object is of another kind.
 int GetObjectW(HGDIOBJ object, int size, void* buffer);
-// The picture a bitmap holds; false for another object.
+// The picture a bitmap holds (a one-bit bitmap's pixels black or white);
+// false for another object.
 bool WinGetBitmapImage(HGDIOBJ bitmap, WinDibImage* image);
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
 int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output);
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
                  UINT count, const INT* spacing);
+
+// --- Pixels ------------------------------------------------------------------
+// Bitmaps are 32 bits a pixel (COLORREF values) or one bit a pixel (black 0,
+// white 1). Between the two, BitBlt converts as Windows does: a colour source
+// gives 1 where it has the source context's background colour and 0
+// elsewhere; a one-bit source gives the destination context's text colour
+// for 0 and its background colour for 1. Drawing is clipped to the surface
+// and to the clip rectangle.
+
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr DWORD SRCPAINT = 0x00EE0086;
+inline constexpr DWORD SRCAND = 0x008800C6;
+inline constexpr DWORD SRCINVERT = 0x00660046;
+inline constexpr UINT FLOODFILLBORDER = 0;
+inline constexpr UINT FLOODFILLSURFACE = 1;
+// GetSysColor indexes.
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
+inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+
+// A device context drawing into `bitmap` (a window's pixels; the bitmap
+// stays its surface, SelectObject selects no other) and sending the rest to
+// `sink` (not owned); DeleteDC frees it. Null for a null argument or an
+// object that is not a bitmap.
+HDC WinCreateSurfaceDeviceContext(HGDIOBJ bitmap, WinGdiSink* sink);
+// A memory device context: its surface is the stock 1 x 1 one-bit bitmap
+// until a bitmap is selected. `dc` may be null (the screen); nothing is
+// taken from it.
+HDC CreateCompatibleDC(HDC dc);
+// A bitmap as deep as the surface of `dc`: one bit when that is a one-bit
+// bitmap (as a fresh memory context's is), else 32 bits; black. Null for a
+// null device context or a size outside 1 to kWinDibMaxSide.
+HGDIOBJ CreateCompatibleBitmap(HDC dc, int width, int height);
+// A bitmap of 1 or 32 bits a pixel with one plane; `bits` (may be null: all
+// black) holds the rows top row first, a one-bit row padded to 2 bytes with
+// its leftmost pixel in the high bit, a 32-bit row as blue, green, red,
+// unused. Null for any other depth or a size outside 1 to kWinDibMaxSide.
+HGDIOBJ CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+HBRUSH CreateSolidBrush(COLORREF color);
+// The system colours of a light theme; 0 for an index without one.
+DWORD GetSysColor(int index);
+// A brush of the system colour that lives as long as the process:
+// DeleteObject refuses it. Null for an index without a colour.
+HBRUSH GetSysColorBrush(int index);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+// Device to logical units in place; FALSE for a null context or points.
+BOOL DPtoLP(HDC dc, POINT* points, int count);
+// Fills the logical rectangle (right and bottom excluded) with the brush;
+// 0 for a null context or an object that is not a brush.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The pixel at a logical position; CLR_INVALID outside the surface or the
+// clip, or without a surface.
+COLORREF GetPixel(HDC dc, int x, int y);
+// Sets the pixel (a one-bit surface takes the nearer of black and white)
+// and answers the colour set; CLR_INVALID as GetPixel.
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+// Copies `width` x `height` pixels from `source` at (sourceX, sourceY)
+// combined by `rop` (SRCCOPY, SRCPAINT, SRCAND or SRCINVERT) to `dc` at
+// (x, y); both positions logical. FALSE without both surfaces or for
+// another operation; the part outside either surface is left alone.
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop);
+// Fills with the selected brush from the logical point: FLOODFILLSURFACE
+// the 4-connected area of pixels equal to `color`, FLOODFILLBORDER the one of
+// pixels other than `color`. FALSE when the start pixel is not one it fills
+// or lies outside the surface or the clip.
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
 
 // number * numerator / denominator rounded half away from zero; -1 for a zero
 // denominator or a result beyond 32 bits.

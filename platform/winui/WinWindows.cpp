@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 struct WinWindow {
   UiWindowInfo info;
@@ -14,8 +15,10 @@ struct WinWindow {
   LONG_PTR user = 0;
   std::vector<LONG_PTR> itemData;
   std::vector<HWND> children;
-  HGDIOBJ image = nullptr;       // a static control's picture
-  HGDIOBJ ownedImage = nullptr;  // the one loaded from its template, deleted with it
+  HGDIOBJ image = nullptr;          // a static control's picture
+  HGDIOBJ ownedImage = nullptr;     // the one loaded from its template, deleted with it
+  HGDIOBJ pixels = nullptr;         // made on first use
+  std::vector<HDC> deviceContexts;  // from GetDC, not released yet
 };
 
 namespace {
@@ -39,7 +42,7 @@ struct State {
   UiModalDriver modalDriver;
   std::deque<int> boxAnswers;
   std::vector<UiMessageBox> boxes;
-  std::vector<std::string> helpRequests;
+  std::vector<UiHelpRequest> helpRequests;
 };
 
 State& Ui() {
@@ -72,6 +75,14 @@ std::u16string Lower(std::string_view text) {
 
 bool IsClass(const WinWindow* window, std::string_view name) {
   return Lower(window->info.className) == Lower(name);
+}
+
+char16_t LowerUnit(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+
+bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return LowerUnit(x) == LowerUnit(y); });
 }
 
 LRESULT CopyText(const std::u16string& text, WPARAM size, LPARAM buffer) {
@@ -141,6 +152,9 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
   const UINT getSelection = combo ? CB_GETCURSEL : LB_GETCURSEL;
   const UINT setSelection = combo ? CB_SETCURSEL : LB_SETCURSEL;
   const UINT getText = combo ? CB_GETLBTEXT : LB_GETTEXT;
+  const UINT getTextLength = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+  const UINT remove = combo ? CB_DELETESTRING : LB_DELETESTRING;
+  const UINT findExact = combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT;
   const UINT getData = combo ? CB_GETITEMDATA : LB_GETITEMDATA;
   const UINT setData = combo ? CB_SETITEMDATA : LB_SETITEMDATA;
   if (message == add) {
@@ -166,6 +180,28 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
     auto* out = reinterpret_cast<char16_t*>(lParam);
     if (out != nullptr) std::copy(text.c_str(), text.c_str() + text.size() + 1, out);
     return static_cast<LRESULT>(text.size());
+  }
+  if (message == getTextLength)
+    return validIndex(wParam) ? static_cast<LRESULT>(info.items[wParam].size()) : CB_ERR;
+  if (message == remove) {
+    if (!validIndex(wParam)) return CB_ERR;
+    info.items.erase(info.items.begin() + static_cast<ptrdiff_t>(wParam));
+    control->itemData.erase(control->itemData.begin() + static_cast<ptrdiff_t>(wParam));
+    if (info.selection == static_cast<int>(wParam)) info.selection = -1;
+    if (info.selection > static_cast<int>(wParam)) --info.selection;
+    return itemCount - 1;
+  }
+  if (message == findExact) {
+    // The search starts after the item `wParam` (-1: at the first) and wraps
+    // around; letter case is ignored.
+    const auto* wanted = reinterpret_cast<const char16_t*>(lParam);
+    if (wanted == nullptr || itemCount == 0) return CB_ERR;
+    const size_t start = validIndex(wParam) ? wParam + 1 : 0;
+    for (size_t step = 0; step < info.items.size(); ++step) {
+      const size_t at = (start + step) % info.items.size();
+      if (SameTextIgnoringCase(info.items[at], wanted)) return static_cast<LRESULT>(at);
+    }
+    return CB_ERR;
   }
   if (message == getData) return validIndex(wParam) ? control->itemData[wParam] : CB_ERR;
   if (message == setData) {
@@ -229,7 +265,7 @@ class PaintSink : public WinGdiSink {
     return TRUE;
   }
   int Escape(const WinGdiState&, int escape, const BYTE*, int, BYTE*, int) override {
-    log_->push_back("Escape " + std::to_string(escape));
+    if (log_ != nullptr) log_->push_back("Escape " + std::to_string(escape));
     return 0;
   }
   BOOL TextOut(const WinGdiState&, int x, int y, UINT, const RECT*, const WCHAR* text, UINT count,
@@ -237,13 +273,46 @@ class PaintSink : public WinGdiSink {
     std::string line = "TextOut " + std::to_string(x) + " " + std::to_string(y) + " ";
     for (UINT i = 0; i < count; ++i)
       line.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
-    log_->push_back(line);
+    if (log_ != nullptr) log_->push_back(line);
     return TRUE;
   }
 
  private:
   std::vector<std::string>* log_;
 };
+
+// A window's size in pixels: 2 to a dialog unit.
+constexpr LONG kPixelsPerUnit = 2;
+
+SIZE PixelSize(const WinWindow* window) {
+  const RECT& rect = window->info.rect;
+  return SIZE{std::max<LONG>(0, rect.right - rect.left) * kPixelsPerUnit,
+              std::max<LONG>(0, rect.bottom - rect.top) * kPixelsPerUnit};
+}
+
+// The window's pixels, made (button face) on first use; null for a window
+// without area.
+HGDIOBJ Pixels(WinWindow* window) {
+  if (window->pixels != nullptr) return window->pixels;
+  const SIZE size = PixelSize(window);
+  window->pixels = CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
+  if (window->pixels == nullptr) return nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, window->pixels);
+  const RECT all{0, 0, size.cx, size.cy};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  return window->pixels;
+}
+
+// A device context on the window's pixels (none for a window without area)
+// sending text and escapes to `sink`.
+HDC PixelDeviceContext(WinWindow* window, WinGdiSink* sink) {
+  HGDIOBJ pixels = Pixels(window);
+  return pixels != nullptr ? WinCreateSurfaceDeviceContext(pixels, sink)
+                           : WinCreateDeviceContext(sink);
+}
 
 // The bitmap a picture control's template text names: "#" and the decimal
 // ID of a bitmap resource of `instance`; null for any other text.
@@ -272,6 +341,8 @@ void DestroyTree(HWND window) {
   }
   if (WinWindow* parent = Find(found->parent)) std::erase(parent->children, window);
   if (found->ownedImage != nullptr) DeleteObject(found->ownedImage);
+  for (HDC dc : found->deviceContexts) DeleteDC(dc);
+  if (found->pixels != nullptr) DeleteObject(found->pixels);
   delete found;
 }
 
@@ -573,8 +644,7 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
 BOOL WinHelpA(HWND, const char* file, UINT command, ULONG_PTR data) {
   State& ui = Ui();
   std::lock_guard<std::recursive_mutex> guard(ui.mutex);
-  ui.helpRequests.push_back(std::string(file != nullptr ? file : "") + " " +
-                            std::to_string(command) + " " + std::to_string(data));
+  ui.helpRequests.push_back({file != nullptr ? file : "", command, data});
   return TRUE;
 }
 
@@ -655,6 +725,63 @@ bool UiSpin(HWND control, int delta) {
   return true;
 }
 
+BOOL GetClientRect(HWND window, RECT* rect) {
+  WinWindow* found = Find(window);
+  if (found == nullptr || rect == nullptr) return FALSE;
+  const SIZE size = PixelSize(found);
+  *rect = RECT{0, 0, size.cx, size.cy};
+  return TRUE;
+}
+
+HDC GetDC(HWND window) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return nullptr;
+  static PaintSink sink(nullptr);
+  HDC dc = PixelDeviceContext(found, &sink);
+  found->deviceContexts.push_back(dc);
+  return dc;
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+  WinWindow* found = Find(window);
+  if (found == nullptr || dc == nullptr || std::erase(found->deviceContexts, dc) == 0) return 0;
+  DeleteDC(dc);
+  return 1;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+  WinWindow* found = Find(parent);
+  if (found == nullptr) return nullptr;
+  const SIZE size = PixelSize(found);
+  if (point.x < 0 || point.y < 0 || point.x >= size.cx || point.y >= size.cy) return nullptr;
+  for (HWND child : found->children) {
+    const RECT& rect = child->info.rect;
+    if (point.x >= rect.left * kPixelsPerUnit && point.x < rect.right * kPixelsPerUnit &&
+        point.y >= rect.top * kPixelsPerUnit && point.y < rect.bottom * kPixelsPerUnit)
+      return child;
+  }
+  return parent;
+}
+
+bool UiGetWindowPixels(HWND window, WinDibImage* image) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return false;
+  HGDIOBJ pixels = Pixels(found);
+  if (pixels == nullptr) {
+    *image = WinDibImage{};
+    return true;
+  }
+  return WinGetBitmapImage(pixels, image);
+}
+
+bool UiClickAt(HWND dialog, int x, int y) {
+  if (Find(dialog) == nullptr) return false;
+  const LPARAM point = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+  SendMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  SendMessageW(dialog, WM_LBUTTONUP, 0, point);
+  return true;
+}
+
 bool UiPaint(HWND control, std::vector<std::string>* log) {
   WinWindow* window = Find(control);
   if (window == nullptr || window->parent == nullptr) return false;
@@ -664,8 +791,8 @@ bool UiPaint(HWND control, std::vector<std::string>* log) {
       IsClass(window, "static") && (window->info.style & SS_TYPEMASK) == SS_OWNERDRAW;
   if (!button && !picture) return false;
   PaintSink sink(log);
-  HDC dc = WinCreateDeviceContext(&sink);
-  const RECT& rect = window->info.rect;
+  HDC dc = PixelDeviceContext(window, &sink);
+  const SIZE size = PixelSize(window);
   DRAWITEMSTRUCT item{button ? ODT_BUTTON : ODT_STATIC,
                       window->info.id,
                       0,
@@ -673,7 +800,7 @@ bool UiPaint(HWND control, std::vector<std::string>* log) {
                       0,
                       control,
                       dc,
-                      {0, 0, rect.right - rect.left, rect.bottom - rect.top},
+                      {0, 0, size.cx, size.cy},
                       0};
   SendMessageW(window->parent, WM_DRAWITEM, window->info.id, reinterpret_cast<LPARAM>(&item));
   DeleteDC(dc);
@@ -716,6 +843,14 @@ std::vector<UiMessageBox> UiMessageBoxes() {
 }
 
 std::vector<std::string> UiHelpRequests() {
+  std::vector<std::string> lines;
+  for (const UiHelpRequest& request : UiHelpCalls())
+    lines.push_back(request.file + " " + std::to_string(request.command) + " " +
+                    std::to_string(request.data));
+  return lines;
+}
+
+std::vector<UiHelpRequest> UiHelpCalls() {
   State& ui = Ui();
   std::lock_guard<std::recursive_mutex> guard(ui.mutex);
   return ui.helpRequests;

@@ -6,8 +6,12 @@
 // destruction; other values are refused), messages are delivered by direct
 // calls, and the person at the screen is the model's driver: a test, or a
 // program that turns requests into the same calls (UiClick, UiType,
-// UiSelect, UiSpin, UiPaint, UiHelp). Owner-drawn items paint into a
-// recording device context whose calls are kept in the window's log.
+// UiSelect, UiSpin, UiPaint, UiClickAt, UiHelp). Every window keeps 32-bit
+// pixels, 2 to a dialog unit, made on first use and filled with the button
+// face: what its device contexts (GetDC, WM_DRAWITEM) draw. Nothing else
+// paints them; the controls' own looks are the viewer's. Owner-drawn items
+// paint into a device context that draws into their pixels and records the
+// text and escapes it gets in a log.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_HELP = 0x0053;
@@ -39,6 +44,14 @@ inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr UINT DM_GETDEFID = WM_USER;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 
@@ -47,6 +60,7 @@ inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
+inline constexpr WPARAM BST_INDETERMINATE = 2;
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0;
 inline constexpr DWORD BS_CHECKBOX = 0x2;
@@ -74,23 +88,30 @@ inline constexpr UINT STM_GETIMAGE = 0x0173;
 inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
 inline constexpr UINT CB_GETCOUNT = 0x0146;
+inline constexpr UINT CB_DELETESTRING = 0x0144;
 inline constexpr UINT CB_GETCURSEL = 0x0147;
 inline constexpr UINT CB_GETLBTEXT = 0x0148;
+inline constexpr UINT CB_GETLBTEXTLEN = 0x0149;
 inline constexpr UINT CB_RESETCONTENT = 0x014B;
 inline constexpr UINT CB_SETCURSEL = 0x014E;
 inline constexpr UINT CB_GETITEMDATA = 0x0150;
 inline constexpr UINT CB_SETITEMDATA = 0x0151;
+inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_DELETESTRING = 0x0182;
 inline constexpr UINT LB_RESETCONTENT = 0x0184;
 inline constexpr UINT LB_SETCURSEL = 0x0186;
 inline constexpr UINT LB_GETCURSEL = 0x0188;
 inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;
 inline constexpr UINT LB_GETCOUNT = 0x018B;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr LRESULT CB_ERR = -1;
+inline constexpr LRESULT LB_ERR = -1;
 inline constexpr UINT UDM_SETRANGE32 = WM_USER + 111;
 inline constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
 inline constexpr UINT UDM_SETPOS32 = WM_USER + 113;
@@ -120,11 +141,15 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+inline constexpr int IDCLOSE = 8;
 
 inline constexpr WORD LOWORD(uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
 inline constexpr WORD HIWORD(uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 inline constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
   return static_cast<WPARAM>(low) | static_cast<WPARAM>(high) << 16;
+}
+inline constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
+  return static_cast<LPARAM>(static_cast<DWORD>(low) | static_cast<DWORD>(high) << 16);
 }
 // An integer resource ID in place of a name.
 inline LPCWSTR MAKEINTRESOURCEW(uint16_t id) {
@@ -193,6 +218,22 @@ UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
+// The window's client area in its pixels: {0, 0, 2 x width, 2 x height} of
+// its dialog units. FALSE for an unknown window.
+BOOL GetClientRect(HWND window, RECT* rect);
+// A device context drawing into the window's pixels; ReleaseDC with the same
+// window frees it. Null for an unknown window. Destroying the window frees
+// the contexts not released yet.
+HDC GetDC(HWND window);
+// 1 when `dc` came from GetDC(window) and is freed now, else 0.
+int ReleaseDC(HWND window, HDC dc);
+// The child of `parent` whose rectangle holds the point (in the parent's
+// client pixels): the first in template order, hidden and disabled ones
+// too, as Windows does (so a group box listed before the controls it frames
+// takes their points). `parent` itself when the point lies in it but in no
+// child; null when it lies outside or `parent` is unknown.
+HWND ChildWindowFromPoint(HWND parent, POINT point);
+
 // The bitmap resource `name` (an integer resource) of the resource module
 // `instance`; the caller deletes it with DeleteObject. Null when the module
 // has no such bitmap.
@@ -217,7 +258,12 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 // Recorded (UiMessageBoxes) and answered from the queue UiQueueMessageBoxAnswer
 // fills, else IDOK (IDYES for MB_YESNO).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-// Help requests are recorded only (UiHelpRequests).
+// WinHelpA's commands.
+inline constexpr UINT HELP_CONTEXT = 0x0001;
+inline constexpr UINT HELP_QUIT = 0x0002;
+inline constexpr UINT HELP_CONTEXTMENU = 0x000A;
+inline constexpr UINT HELP_WM_HELP = 0x000C;
+// Help requests are recorded only (UiHelpRequests, UiHelpCalls).
 BOOL WinHelpA(HWND window, const char* file, UINT command, ULONG_PTR data);
 
 // What the model's driver uses and sees.
@@ -259,9 +305,17 @@ bool UiSelect(HWND control, int index);
 // refuses the step), then the position moves within the range and the
 // parent hears WM_VSCROLL with SB_THUMBPOSITION.
 bool UiSpin(HWND control, int delta);
-// Paints an owner-drawn item: the parent hears WM_DRAWITEM with a recording
-// device context; the calls it made are the item's log.
+// Paints an owner-drawn item: the parent hears WM_DRAWITEM with a device
+// context on the item's pixels (rcItem the item's client rectangle); the
+// text and escapes it drew are the item's log (`log` may be null).
 bool UiPaint(HWND control, std::vector<std::string>* log);
+// The window's pixels (made, filled with the button face, when nothing drew
+// yet); false for an unknown window.
+bool UiGetWindowPixels(HWND window, WinDibImage* image);
+// A left click at a point of a dialog's client area (its pixels): the
+// dialog hears WM_LBUTTONDOWN (MK_LBUTTON) and WM_LBUTTONUP with the point.
+// False for an unknown window.
+bool UiClickAt(HWND dialog, int x, int y);
 // The picture a static control shows (SS_BITMAP): the bitmap its template
 // text names ("#ID", from the dialog's resource module, deleted with the
 // control) or the one STM_SETIMAGE gave it (the caller's). False when the
@@ -282,7 +336,15 @@ struct UiMessageBox {
   UINT type;
 };
 std::vector<UiMessageBox> UiMessageBoxes();
+// Each help request as "file command data".
 std::vector<std::string> UiHelpRequests();
+struct UiHelpRequest {
+  std::string file;
+  UINT command = 0;
+  ULONG_PTR data = 0;
+};
+// The help requests recorded so far, oldest first.
+std::vector<UiHelpRequest> UiHelpCalls();
 // Forgets the recorded boxes, help requests, answers and posted messages.
 void UiResetRecords();
 // A window without a template or procedure that holds other windows (a

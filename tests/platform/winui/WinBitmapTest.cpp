@@ -153,6 +153,22 @@ TEST_F(WinBitmapTest, LoadImageAndThePictureControlFollowTheirRules) {
   EXPECT_EQ(image.pixels[1], RGB(0x80, 0x00, 0xFF));
   EXPECT_EQ(image.pixels[2], RGB(0xFF, 0xC0, 0x00));
   EXPECT_EQ(image.pixels[14], RGB(0xFF, 0xC0, 0x00)) << "bottom right";
+  // A memory device context selects it and draws from it.
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ stock = SelectObject(memory, bitmap);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(GetPixel(memory, 4, 2), RGB(0xFF, 0xC0, 0x00));
+  HDC copy = CreateCompatibleDC(nullptr);
+  HGDIOBJ wide = CreateBitmap(7, 3, 1, 32, nullptr);
+  HGDIOBJ copyStock = SelectObject(copy, wide);
+  EXPECT_TRUE(BitBlt(copy, 2, 0, 5, 3, memory, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(copy, 3, 0), RGB(0x80, 0x00, 0xFF)) << "its second pixel";
+  EXPECT_EQ(GetPixel(copy, 1, 0), RGB(0, 0, 0)) << "left of it";
+  SelectObject(copy, copyStock);
+  SelectObject(memory, stock);
+  DeleteObject(wide);
+  DeleteDC(copy);
+  DeleteDC(memory);
 
   const struct {
     const char* edge;

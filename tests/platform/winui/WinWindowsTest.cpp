@@ -27,6 +27,9 @@ control 17 "button" 0x58010000 "Disabled" 5 60 60 14
 control 18 "button" 0x40010003 "Hidden" 5 75 60 14
 dialog 101 "Second" 0 0 100 50
 control 1 "button" 0x50010000 "OK" 5 5 40 14
+dialog 102 "Lists" 0 0 100 80
+control 20 "combobox" 0x50010003 "" 5 5 80 60
+control 21 "listbox" 0x50010000 "" 5 20 80 50
 )";
 
 struct Heard {
@@ -204,7 +207,7 @@ TEST_F(UiWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   // The owner-drawn picture paints through a device context into the log.
   std::vector<std::string> log;
   EXPECT_TRUE(UiPaint(GetDlgItem(dialog, 16), &log));
-  EXPECT_EQ(log, (std::vector<std::string>{"TextOut 90 70 P"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"TextOut 180 140 P"})) << "rcItem in pixels";
   EXPECT_FALSE(UiPaint(GetDlgItem(dialog, 13), &log)) << "an edit is not owner-drawn";
 
   SendMessageW(dialog, DM_SETDEFID, 17, 0);
@@ -235,6 +238,46 @@ TEST_F(UiWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), kWinMessageNotDelivered);
   EXPECT_EQ(CreateDialogParamW(module_, MAKEINTRESOURCEW(555), nullptr, RecordingProcedure, 0),
             nullptr);
+}
+
+TEST_F(UiWindowsTest, ComboAndListBoxesDeleteMeasureAndFindTheirItems) {
+  HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(102), nullptr, nullptr, 0);
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    int id;
+    UINT add, remove, length, getText, find, setSelection, getSelection, getData, setData;
+  } boxes[] = {
+      {20, CB_ADDSTRING, CB_DELETESTRING, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_FINDSTRINGEXACT,
+       CB_SETCURSEL, CB_GETCURSEL, CB_GETITEMDATA, CB_SETITEMDATA},
+      {21, LB_ADDSTRING, LB_DELETESTRING, LB_GETTEXTLEN, LB_GETTEXT, LB_FINDSTRINGEXACT,
+       LB_SETCURSEL, LB_GETCURSEL, LB_GETITEMDATA, LB_SETITEMDATA},
+  };
+  for (const auto& box : boxes) {
+    const auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+      return SendDlgItemMessageW(dialog, box.id, message, wParam, lParam);
+    };
+    const auto text = [](const char16_t* item) { return reinterpret_cast<LPARAM>(item); };
+    for (const char16_t* item : {u"Letter", u"A4", u"Legal", u"a4"}) send(box.add, 0, text(item));
+    send(box.setData, 2, 77);
+    send(box.setSelection, 2, 0);
+    EXPECT_EQ(send(box.length, 2, 0), 5) << box.id;
+    EXPECT_EQ(send(box.length, 4, 0), CB_ERR) << box.id;
+    EXPECT_EQ(send(box.find, static_cast<WPARAM>(-1), text(u"LEGAL")), 2) << "case ignored";
+    EXPECT_EQ(send(box.find, 1, text(u"a4")), 3) << "starts after the item";
+    EXPECT_EQ(send(box.find, 3, text(u"a4")), 1) << "wraps around";
+    EXPECT_EQ(send(box.find, static_cast<WPARAM>(-1), text(u"A")), CB_ERR) << "whole texts only";
+
+    EXPECT_EQ(send(box.remove, 0, 0), 3) << "the items left";
+    EXPECT_EQ(send(box.getSelection, 0, 0), 1) << "the selection moves with its item";
+    EXPECT_EQ(send(box.getData, 1, 0), 77) << "so does its data";
+    char16_t buffer[8] = {};
+    EXPECT_EQ(send(box.getText, 1, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_EQ(std::u16string(buffer), u"Legal");
+    EXPECT_EQ(send(box.remove, 1, 0), 2);
+    EXPECT_EQ(send(box.getSelection, 0, 0), -1) << "the selected item went";
+    EXPECT_EQ(send(box.remove, 2, 0), CB_ERR) << "past the end";
+  }
+  EXPECT_TRUE(DestroyWindow(dialog));
 }
 
 TEST_F(UiWindowsTest, ModalDialogRunsItsDriverUntilEndDialogAndMessageBoxesAreRecorded) {

@@ -1,0 +1,54 @@
+// The gdi32 stand-in's objects and device contexts, shared by its files
+// (WinGdi.cpp: state, fonts, regions, text; WinGdiPixels.cpp: bitmaps,
+// brushes and the calls that draw pixels).
+#pragma once
+
+#include <vector>
+
+#include "win32/WinGdi.h"
+
+struct WinGdiObject {
+  enum class Kind { kFont, kRegion, kBitmap, kBrush };
+  Kind kind = Kind::kFont;
+  LOGFONTW font{};
+  RECT rect{};
+  // A bitmap's pixels (COLORREF values; a one-bit bitmap holds only black
+  // and white) and its depth, 1 or 32.
+  WinDibImage image;
+  int bitsPerPixel = 32;
+  COLORREF color = 0;  // a brush's
+  int selections = 0;  // device contexts that have it selected
+};
+
+struct WinDeviceContext {
+  WinGdiSink* sink = nullptr;
+  WinGdiState state;
+  HFONT font = nullptr;    // the selected font object; null: the stock font
+  HBRUSH brush = nullptr;  // the selected brush; null: the stock white brush
+  // The pixels drawn into: the selected bitmap of a memory device context,
+  // a window's pixels, or null (a printer's context draws none).
+  HGDIOBJ surface = nullptr;
+  // A memory device context selects bitmaps; another keeps its surface.
+  bool memory = false;
+  struct Saved {
+    WinGdiState state;
+    HFONT font;
+    HBRUSH brush;
+    HGDIOBJ surface;
+  };
+  std::vector<Saved> saved;
+  WinGdiObject stockFont;
+  WinGdiObject stockBrush;
+  WinGdiObject stockBitmap;  // a memory context's first surface: 1 x 1, one bit
+};
+
+// Moves the reference of a device context from `from` to `to` (either may be
+// null), keeping the objects' selection counts.
+inline void WinReplaceSelection(HGDIOBJ* slot, HGDIOBJ to) {
+  if (*slot != nullptr) --(*slot)->selections;
+  *slot = to;
+  if (to != nullptr) ++to->selections;
+}
+
+// Pixel drawing on a context without a sink of its own: memory contexts.
+WinGdiSink* WinScreenSink();

@@ -1,0 +1,36 @@
+#include "uiext/GConstraintRuleBase.h"
+
+#include "uiext/GLinkedOptionRule.h"
+#include "uiext/GSettingsAccess.h"
+#include "uiext/GSettingsDocument.h"
+
+GConstraintRuleBase::GConstraintRuleBase(GSettingsDocument* document) : document_(document) {}
+
+GConstraintRuleBase::~GConstraintRuleBase() = default;
+
+void GConstraintRuleBase::Reset() {}
+
+int32_t GConstraintRuleBase::Query(int32_t) { return 0; }
+
+void GConstraintRuleBase::RaiseStatus(const int32_t& statusId, int16_t level) {
+  GSettingsAccess status = document_->GetStatusSettings();
+  int current = 0;
+  if (status.GetValue(statusId, current) != 0 && current >= level) return;
+  status.SetValue(statusId, level);
+}
+
+void GConstraintRuleBase::ClearStatus(const int32_t& statusId) {
+  document_->GetStatusSettings().SetValue(statusId, 0);
+}
+
+int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const char16_t* caption,
+                                     UINT style) {
+  return MessageBoxW(owner, text, caption, style);
+}
+
+// The rules in their order of evaluation, after the page-bound rule of the
+// first document page. Rules of features not built yet take their places
+// here as they come.
+void RegisterConstraintRules(GSettingsDocument* document) {
+  document->AddRule(new GLinkedOptionRule(document));
+}
