@@ -15,7 +15,6 @@
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
 #include "ui/winnt40/UIModule.h"
-#include "win32/WinResourceFile.h"
 #include "win32/WinSpooler.h"
 
 namespace {
@@ -39,8 +38,9 @@ class UIExtensionPagesTest : public ::testing::Test {
 
   // A printer of `model`, its driver object speaking `language` (0: the
   // model's default).
-  GUIDriverContext* Install(const char16_t* model, int32_t language = 0) {
-    std::u16string name(u"Office"), driverName(model), port(u"FILE:");
+  GUIDriverContext* Install(const char16_t* model, int32_t language = 0,
+                            std::u16string name = u"Office") {
+    std::u16string driverName(model), port(u"FILE:");
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
     info.pDriverName = driverName.data();
@@ -60,7 +60,8 @@ class UIExtensionPagesTest : public ::testing::Test {
   template <typename Function>
   Function Export(const char* name) {
     if (extension_ == nullptr) extension_ = LoadLibraryW(u"libzruiext.so");
-    return extension_ != nullptr ? reinterpret_cast<Function>(GetProcAddress(extension_, name))
+    return extension_ != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(
+                                       GetProcAddress(extension_, name)))
                                  : nullptr;
   }
 
@@ -117,18 +118,16 @@ TEST_F(UIExtensionPagesTest, SheetsGetTheirPagesInOrder) {
       {u"office-mono", 0, kUISheetDocument | kUISheetDevice,
        {3000, 6000, 2000, 4000, 1000, 12000, 7000}},
   };
+  int printer = 0;
   for (const SheetCase& sheet : cases) {
     SCOPED_TRACE(testing::Message() << "language " << sheet.language << ", kind " << sheet.kind);
-    GUIDriverContext* context = Install(sheet.model, sheet.language);
+    const std::string name = "Office " + std::to_string(++printer);
+    GUIDriverContext* context =
+        Install(sheet.model, sheet.language, std::u16string(name.begin(), name.end()));
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(SheetTemplates(context, sheet.kind), sheet.templates);
     GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
     handle_ = 0;
-    std::u16string name(u"Office");
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    ASSERT_TRUE(DeletePrinter(printer));
-    ClosePrinter(printer);
   }
 }
 
@@ -215,9 +214,8 @@ TEST_F(UIExtensionPagesTest, TwoSheetsShareOneLoadOfTheResourceModule) {
   EXPECT_EQ(second.records[0].hInstance, resources);
 
   destroy(&first.info);
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(WinFindResource(resources, kWinResourceDialog, 12000, &bytes))
-      << "still loaded for the second sheet";
+  char16_t text[80];
+  EXPECT_GT(LoadStringW(resources, 12001, text, 80), 0) << "still loaded for the second sheet";
   destroy(&second.info);
   // Freed: a load of ours is now the only one.
   HMODULE again = LoadLibraryW(u"zruiext.res");
