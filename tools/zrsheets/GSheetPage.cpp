@@ -37,7 +37,9 @@ label.control { display: flex; align-items: center; gap: 3px; white-space: nowra
 .updown { display: flex; flex-direction: column; }
 .updown button { flex: 1; padding: 0; font-size: 9px; line-height: 1; }
 .drawn { background: #fff; border: 1px solid #ccc; }
-.drawn text { font: 8px sans-serif; }
+.drawn img, .drawn svg { position: absolute; left: 0; top: 0; }
+.drawn text { font: 16px sans-serif; }
+#help { color: #444; min-height: 1em; margin: 4px 0; }
 .buttons button { margin-right: 4px; }
 )";
   return style;
@@ -108,13 +110,12 @@ function place(node, control) {
   return node;
 }
 
-// An owner-drawn item: what it drew, as SVG.
+// An owner-drawn item: the text it drew, as SVG in its pixels.
 function drawing(control) {
   const ns = 'http://www.w3.org/2000/svg';
   const svg = document.createElementNS(ns, 'svg');
   svg.setAttribute('width', String(control.width * SCALE));
   svg.setAttribute('height', String(control.height * SCALE));
-  svg.setAttribute('viewBox', '0 0 ' + control.width + ' ' + control.height);
   for (const call of control.drawing || []) {
     if (call.op !== 'text') continue;
     const text = document.createElementNS(ns, 'text');
@@ -195,6 +196,12 @@ function build(control, page) {
     }
     case 'drawn':
       node = make('div', 'drawn');
+      if (control.pixels) {
+        const picture = make('img');
+        picture.alt = '';
+        picture.src = control.pixels;
+        node.appendChild(picture);
+      }
       node.appendChild(drawing(control));
       if (control.clickable) node.addEventListener('click', click);
       break;
@@ -252,6 +259,12 @@ function render(state) {
     }
     root.appendChild(box);
   }
+  // The last help call the sheet made: what a help viewer would open.
+  const help = make('p', '', sheet.help
+    ? 'Help: ' + sheet.help.file + ', command ' + sheet.help.command + ', topic ' + sheet.help.data
+    : '');
+  help.id = 'help';
+  root.appendChild(help);
   const buttons = make('div', 'buttons');
   for (const [name, label] of [['ok', 'OK'], ['cancel', 'Cancel'], ['apply', 'Apply'],
                                ['help', 'Help']]) {

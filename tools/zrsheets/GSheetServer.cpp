@@ -265,10 +265,11 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
       Answer(response, response.status,
              {{"error", "refused (status " + std::to_string(response.status) + ")"}});
   });
+  // Owner-drawn items' pixels come inside the state as data: images.
   server.Get("/", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Content-Security-Policy",
                         "default-src 'none'; script-src 'self'; style-src 'self'; "
-                        "connect-src 'self'; img-src 'self'; base-uri 'none'; "
+                        "connect-src 'self'; img-src 'self' data:; base-uri 'none'; "
                         "form-action 'none'; frame-ancestors 'none'");
     std::string html = SheetPageHtml();
     for (size_t at = html.find("@TOKEN@"); at != std::string::npos; at = html.find("@TOKEN@", at))

@@ -76,7 +76,33 @@ nlohmann::json Drawing(const std::vector<std::string>& log) {
   return drawing;
 }
 
-nlohmann::json Describe(HWND control) {
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = bytes.size() - i;
+    const uint32_t group = static_cast<uint32_t>(bytes[i]) << 16 |
+                           (left > 1 ? static_cast<uint32_t>(bytes[i + 1]) << 8 : 0) |
+                           (left > 2 ? bytes[i + 2] : 0);
+    out += kDigits[group >> 18];
+    out += kDigits[(group >> 12) & 63];
+    out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+// The window's pixels as a BMP data URL; empty for a window without area.
+std::string PixelsUrl(HWND window) {
+  WinDibImage image;
+  if (!UiGetWindowPixels(window, &image) || image.width == 0 || image.height == 0) return {};
+  return "data:image/bmp;base64," + Base64(WinEncodeBmpFile(image));
+}
+
+// A control as the page draws it; an owner-drawn one with its pixels when
+// `withPixels` (those of the page on show, to keep the answers small).
+nlohmann::json Describe(HWND control, bool withPixels) {
   UiWindowInfo info;
   if (!UiGetWindowInfo(control, &info)) return nullptr;
   const std::string kind = KindOf(info);
@@ -105,6 +131,7 @@ nlohmann::json Describe(HWND control) {
     std::vector<std::string> log;
     UiPaint(control, &log);
     out["drawing"] = Drawing(log);
+    if (withPixels) out["pixels"] = PixelsUrl(control);
     out["clickable"] = ClassOf(info) == "button";
   }
   return out;
@@ -164,6 +191,7 @@ bool GSheetSession::Load(std::string* error) {
     } forget{sheet_};
     sheet_ = sheet;
     sheetClosed_ = false;
+    helpCallsBefore_ = UiHelpCalls().size();
     // What the device sheet shows was read from the stored settings as it
     // opened (the driver may store them as it opens, too).
     if (sheetKind_ == "device") openedGeneration_ = PrinterSettingsGeneration(printerName_);
@@ -444,12 +472,13 @@ nlohmann::json GSheetSession::State() {
   if (sheet_ == nullptr || sheetClosed_) return state;
   const UiSheetView view = UiViewSheet(sheet_);
   nlohmann::json pages = nlohmann::json::array();
-  for (HWND page : view.pages) {
+  for (size_t index = 0; index < view.pages.size(); ++index) {
+    HWND page = view.pages[index];
     UiWindowInfo info;
     if (!UiGetWindowInfo(page, &info)) continue;
     nlohmann::json controls = nlohmann::json::array();
     for (HWND child : UiChildren(page)) {
-      nlohmann::json control = Describe(child);
+      nlohmann::json control = Describe(child, index == view.active);
       if (!control.is_null()) controls.push_back(std::move(control));
     }
     pages.push_back({{"title", RWUtf16ToUtf8(info.text)},
@@ -457,9 +486,17 @@ nlohmann::json GSheetSession::State() {
                      {"height", info.rect.bottom - info.rect.top},
                      {"controls", std::move(controls)}});
   }
+  // The last help call since the sheet opened.
+  nlohmann::json help = nullptr;
+  const std::vector<UiHelpRequest> calls = UiHelpCalls();
+  if (calls.size() > helpCallsBefore_) {
+    const UiHelpRequest& last = calls.back();
+    help = {{"file", last.file}, {"command", last.command}, {"data", last.data}};
+  }
   state["sheet"] = {{"kind", sheetKind_},
                     {"title", RWUtf16ToUtf8(view.title)},
                     {"active", view.active},
-                    {"pages", std::move(pages)}};
+                    {"pages", std::move(pages)},
+                    {"help", std::move(help)}};
   return state;
 }

@@ -71,10 +71,11 @@ class GSheetSession {
 
   GSheetRequests* requests_ = nullptr;
   const std::function<bool()>* stop_ = nullptr;
-  UiSheet* sheet_ = nullptr;  // the open sheet
-  std::string sheetKind_;     // "document" or "device" while one is open
-  bool sheetClosed_ = false;  // OK or Cancel closed the open sheet
-  std::string message_;       // what the last closed sheet did
+  UiSheet* sheet_ = nullptr;    // the open sheet
+  std::string sheetKind_;       // "document" or "device" while one is open
+  bool sheetClosed_ = false;    // OK or Cancel closed the open sheet
+  size_t helpCallsBefore_ = 0;  // help calls made before the open sheet showed
+  std::string message_;         // what the last closed sheet did
   // The request that opened the sheet (answered once it shows) and the one
   // that closed it (answered once the driver's call returned).
   std::unique_ptr<GSheetRequest> opening_;

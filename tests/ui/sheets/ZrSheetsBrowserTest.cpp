@@ -192,6 +192,8 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
   SheetsWebEnvironment environment;
+  // The document page's Help opens its topic here (it does not fail).
+  ScopedEnvironmentVariable helpWorks("ZR_TEST_UIEXT", "zrtestuiext-second.so=0");
   // The two start side by side: the browser first, then zrsheets, which
   // installs the printer.
   HeadlessBrowser browser;
@@ -208,6 +210,18 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
       browser.Evaluate("document.querySelector('" + Control(14, "svg text") + "').textContent"),
       "P")
       << "the owner-drawn picture as SVG";
+  // Its pixels as an image the browser decodes at the item's size.
+  EXPECT_TRUE(
+      browser.WaitFor("(() => { const image = document.querySelector('" + Control(14, "img") +
+                      "'); return image !== null && image.complete && "
+                      "image.naturalWidth > 0 && "
+                      "image.naturalWidth === parseInt(image.parentNode.style.width); })()"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-help")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.getElementById('help').textContent !== ''"))
+      << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.getElementById('help').textContent"),
+            "Help: zrtestuiext.hlp, command 1, topic 100");
   ASSERT_TRUE(browser.Click(Control(11, ".up"))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(10) + "').value === '2'"))
       << browser.Error();

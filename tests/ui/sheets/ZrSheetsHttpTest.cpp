@@ -315,7 +315,15 @@ TEST_F(ZrSheetsHttpTest, TwoSessionsOnOnePrinterNeverUndoEachOther) {
 }
 
 TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {
-  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})"), 200);
+  nlohmann::json opened;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &opened), 200);
+  // The owner-drawn item comes with its pixels.
+  for (const nlohmann::json& control : opened["sheet"]["pages"][0]["controls"]) {
+    if (control["id"] == 14) {
+      EXPECT_EQ(control.value("pixels", "").rfind("data:image/bmp;base64,Qk", 0), 0u)
+          << "a BMP file's \"BM\"";
+    }
+  }
   ASSERT_EQ(Act(R"({"action":"type","page":0,"control":10,"text":"7"})"), 200);
   nlohmann::json applied;
   ASSERT_EQ(Act(R"({"action":"apply"})", &applied), 200);
@@ -331,7 +339,6 @@ TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {
   // The next session starts from the saved record.
   ASSERT_TRUE(environment_.StartSheets(false)) << environment_.SheetsErrors();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", environment_.Port());
-  nlohmann::json opened;
   ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &opened), 200);
   EXPECT_EQ(opened["sheet"]["pages"][0]["controls"][0]["text"], "5");
   ASSERT_EQ(environment_.StopSheets(), 0);
