@@ -3,6 +3,7 @@
 #include "uiext/GLinkedOptionRule.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUIUtilities.h"
 
 GConstraintRuleBase::GConstraintRuleBase(GSettingsDocument* document) : document_(document) {}
 
@@ -25,7 +26,7 @@ void GConstraintRuleBase::ClearStatus(const int32_t& statusId) {
 
 int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const char16_t* caption,
                                      UINT style) {
-  return MessageBoxW(owner, text, caption, style);
+  return ::ShowMessage(owner, text, caption, style);
 }
 
 // The rules in their order of evaluation, after the page-bound rule of the

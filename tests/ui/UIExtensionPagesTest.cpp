@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "device/GDriverServer.h"
+#include "driver/GNTPrinterIdentifier.h"
 #include "foundation/GClassIds.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/GUIExtensionHost.h"
-#include "driver/GNTPrinterIdentifier.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
 #include "ui/winnt40/UIModule.h"
@@ -111,11 +111,15 @@ TEST_F(UIExtensionPagesTest, SheetsGetTheirPagesInOrder) {
   const SheetCase cases[] = {
       {u"office-mono", 0, kUISheetDocument, {3000, 6000, 2000, 4000, 1000}},
       {u"office-colour", 0, kUISheetDocument, {3000, 6000, 2000, 4000, 1000, 14000}},
-      {u"office-colour", ClassId::GPostScript, kUISheetDocument,
+      {u"office-colour",
+       ClassId::GPostScript,
+       kUISheetDocument,
        {3000, 6000, 2000, 4000, 6500, 1000, 14000}},
       {u"office-mono", ClassId::GPcl5e, kUISheetDocument, {3000, 6000, 2000, 4000, 1000}},
       {u"office-mono", 0, kUISheetDevice, {12000, 7000}},
-      {u"office-mono", 0, kUISheetDocument | kUISheetDevice,
+      {u"office-mono",
+       0,
+       kUISheetDocument | kUISheetDevice,
        {3000, 6000, 2000, 4000, 1000, 12000, 7000}},
   };
   int printer = 0;
@@ -142,8 +146,8 @@ struct TestBlock {
     info.sheetKind = kind;
     for (uint16_t i = 0; i < pages; ++i) {
       records[i].dwSize = sizeof(PROPSHEETPAGEW);
-      parameters[i] = GUIPageParameters{sizeof(GUIPageParameters), nullptr, nullptr, &info,
-                                        0, 0, nullptr};
+      parameters[i] =
+          GUIPageParameters{sizeof(GUIPageParameters), nullptr, nullptr, &info, 0, 0, nullptr};
       records[i].lParam = reinterpret_cast<LPARAM>(&parameters[i]);
     }
   }

@@ -55,7 +55,8 @@ SheetsWebEnvironment::SheetsWebEnvironment()
   const std::filesystem::path lib = std::filesystem::path(ZR_UI_LIBRARY).parent_path();
   std::filesystem::create_symlink(ZR_UI_LIBRARY, drivers_.Path() / "libzrui.so");
   std::filesystem::create_symlink(ZR_GFX_LIBRARY, drivers_.Path() / "libzrgfx.so");
-  std::filesystem::create_symlink(lib / "zruiext.res", drivers_.Path() / "zruiext.res");
+  for (const char* name : {"zruiext.res", "libzruiext.so", "zrlaunch"})
+    std::filesystem::create_symlink(lib / name, drivers_.Path() / name);
   for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
     std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / name);
   std::filesystem::copy_file(ZR_TEST_UIEXT_RESOURCES, drivers_.Path() / "testuiext.res");
@@ -66,12 +67,13 @@ SheetsWebEnvironment::~SheetsWebEnvironment() {
   StopProgram(otherSheets_, 10000);
 }
 
-bool SheetsWebEnvironment::StartSheets(bool install) {
+bool SheetsWebEnvironment::StartSheets(bool install, const std::string& model) {
   std::vector<std::string> arguments{"zrsheets", "--printer", "Office", "--devmode",
                                      DevModeFile().string()};
   if (install) {
     arguments.push_back("--model");
-    arguments.push_back(std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm");
+    arguments.push_back(model.empty() ? std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm"
+                                      : model);
   }
   const std::filesystem::path output = work_.Path() / "zrsheets.out";
   sheets_ = SpawnProgram(ZR_SHEETS_TOOL, arguments, output, work_.Path() / "zrsheets.err");

@@ -1,7 +1,7 @@
 // What the web view's tests share: a driver directory with the user
-// interface, the graphics driver and the test UI extension (named by the
-// test model office-uitest); a settings root the programs share with the
-// test; zrsheets started as a process of its own and stopped by its id.
+// interface, the graphics driver, the UI extension of the shipped models and
+// the test UI extension (named by the test model office-uitest); a settings root the programs share
+// with the test; zrsheets started as a process of its own and stopped by its id.
 #pragma once
 
 #include <sys/types.h>
@@ -28,10 +28,10 @@ class SheetsWebEnvironment {
   SheetsWebEnvironment();
   ~SheetsWebEnvironment();
 
-  // Starts zrsheets for printer "Office" (installed with the test model on
-  // the first start) with the DEVMODE file DevModeFile(); waits for its
-  // address. False when it did not print one.
-  bool StartSheets(bool install);
+  // Starts zrsheets for printer "Office" (installed on the first start with
+  // the model file `model`, the test model when empty) with the DEVMODE file
+  // DevModeFile(); waits for its address. False when it did not print one.
+  bool StartSheets(bool install, const std::string& model = "");
   // Stops it by its process id; its exit code.
   int StopSheets();
   // Starts a second zrsheets for the same printer (no DEVMODE file), as

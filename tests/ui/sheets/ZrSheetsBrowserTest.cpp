@@ -123,8 +123,10 @@ class HeadlessBrowser {
 
   // A left click at the centre of the element `selector` finds.
   bool Click(const std::string& selector) {
-    const Json box = Evaluate("(() => { const r = document.querySelector('" + selector +
-                              "').getBoundingClientRect(); return [r.x + r.width / 2, "
+    // Scrolled into view first: a click outside the window reaches nothing.
+    const Json box = Evaluate("(() => { const e = document.querySelector('" + selector +
+                              "'); e.scrollIntoView({block: 'center', inline: 'center'}); "
+                              "const r = e.getBoundingClientRect(); return [r.x + r.width / 2, "
                               "r.y + r.height / 2]; })()");
     if (!box.is_array()) {
       error_ = "no element " + selector;
@@ -298,6 +300,98 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   }
   ClosePrinter(printer);
   EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The tab texts of the shown sheet, in order.
+std::string TabTexts(HeadlessBrowser& browser) {
+  const Json tabs = browser.Evaluate(
+      "Array.from(document.querySelectorAll('.tabs button')).map(b => b.textContent).join('|')");
+  return tabs.is_string() ? tabs.get<std::string>() : "";
+}
+
+struct ShippedSheet {
+  const char* model;
+  std::string documentTabs;
+  std::vector<int> helpContexts;
+};
+
+// A printer of a shipped model shows the UI extension's pages: the document
+// sheet's tabs in order, each page's Help opening that page's topic, the
+// device sheet's two pages; OK on the untouched document sheet gives a
+// record that prints as the printer's defaults do.
+TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  const ShippedSheet sheets[] = {
+      {"office-mono", "Finishing|Effects|Paper|Destination|Basics", {300, 500, 200, 400, 100}},
+      {"office-colour",
+       "Finishing|Effects|Paper|Destination|Basics|Colour",
+       {300, 500, 200, 400, 100, 900}},
+  };
+  for (const ShippedSheet& sheet : sheets) {
+    SCOPED_TRACE(sheet.model);
+    SheetsWebEnvironment environment;
+    HeadlessBrowser browser;
+    ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+    ASSERT_TRUE(
+        environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/" + sheet.model + ".zrm"))
+        << environment.SheetsErrors();
+    ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+
+    ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+    EXPECT_EQ(TabTexts(browser), sheet.documentTabs);
+    for (size_t page = 0; page < sheet.helpContexts.size(); ++page) {
+      const std::string tab = ".tabs button:nth-child(" + std::to_string(page + 1) + ")";
+      ASSERT_TRUE(browser.Click(tab)) << browser.Error();
+      ASSERT_TRUE(
+          browser.WaitFor("document.querySelector('" + tab + "').classList.contains('active')"))
+          << browser.Error();
+      ASSERT_TRUE(browser.Click("#sheet-help")) << browser.Error();
+      const std::string topic = "topic " + std::to_string(sheet.helpContexts[page]);
+      EXPECT_TRUE(
+          browser.WaitFor("document.getElementById('help').textContent.endsWith('" + topic + "')"))
+          << browser.Error();
+    }
+    ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate("document.getElementById('message').textContent"),
+              "the document settings were saved in " + environment.DevModeFile().string());
+
+    ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+    EXPECT_EQ(TabTexts(browser), "Paper Trays|Device Settings");
+    ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+    browser.Stop();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+
+    // The same job with the sheet's record and with the printer's defaults.
+    std::string jobs[2];
+    for (int withRecord = 0; withRecord < 2; ++withRecord) {
+      const std::filesystem::path errors = environment.Work() / "zrprint.err";
+      const std::filesystem::path job = environment.Work() / "job.pjl";
+      std::vector<std::string> arguments{"zrprint", "-q", "--printer",
+                                         "Office",  "-o", job.string()};
+      if (withRecord != 0) {
+        arguments.push_back("--devmode");
+        arguments.push_back(environment.DevModeFile().string());
+      }
+      ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors), 0)
+          << ReadWholeFile(errors);
+      jobs[withRecord] = ReadWholeFile(job);
+    }
+    const size_t header = jobs[0].find("@PJL ENTER LANGUAGE=");
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_EQ(jobs[1].substr(0, header), jobs[0].substr(0, header)) << "the PJL header";
+    EXPECT_EQ(ListXLJob(jobs[1].substr(header)), ListXLJob(jobs[0].substr(header))) << "the pages";
+  }
 }
 
 }  // namespace
