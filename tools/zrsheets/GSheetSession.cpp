@@ -196,8 +196,6 @@ void GSheetSession::Serve(GSheetRequests& requests, const std::function<bool()>&
       Handle(request);
     } catch (const std::exception& failure) {
       Fail(request, failure.what());
-    } catch (...) {
-      Fail(request, "an unknown failure");
     }
   }
 }
@@ -209,7 +207,7 @@ void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
   if (sheet_ != nullptr && !sheetClosed_) {
     try {
       UiSheetCancel(sheet_);
-    } catch (...) {
+    } catch (const std::exception&) {
     }
     sheetClosed_ = true;
   }

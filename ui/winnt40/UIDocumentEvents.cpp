@@ -14,6 +14,7 @@
 #include "driver/GNTPrinterIdentifier.h"
 #include "ui/winnt40/GDevModeStamp.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "ui/winnt40/UIModule.h"
 #include "win32/WinGdi.h"
 
@@ -155,17 +156,17 @@ int RunDocumentEvent(HANDLE printer, HDC dc, int escape, ULONG inSize, void* inp
     driver = GPrinterUIDriverNT40::FromContext(server->FindDriverObject(handle));
     if (driver == nullptr) return DOCUMENTEVENT_FAILURE;
   }
+  // DELETEDC ends the device context whatever its operation answers, also
+  // when it throws; a CREATEDCPRE the object does not support ends it too.
   int result = DOCUMENTEVENT_FAILURE;
-  try {
-    result = driver->DocumentEvent(printer, dc, escape, inSize, input, outSize, output);
-  } catch (...) {
-    result = DOCUMENTEVENT_FAILURE;
-  }
-  if (event == DOCUMENTEVENT_DELETEDC ||
-      (event == DOCUMENTEVENT_CREATEDCPRE && result == DOCUMENTEVENT_UNSUPPORTED)) {
-    Remove(printer);
-    server->ReleaseDriverObject(handle);
-  }
+  GOnExit end([&] {
+    if (event == DOCUMENTEVENT_DELETEDC ||
+        (event == DOCUMENTEVENT_CREATEDCPRE && result == DOCUMENTEVENT_UNSUPPORTED)) {
+      Remove(printer);
+      server->ReleaseDriverObject(handle);
+    }
+  });
+  result = driver->DocumentEvent(printer, dc, escape, inSize, input, outSize, output);
   return result;
 }
 
