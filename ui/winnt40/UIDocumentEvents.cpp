@@ -209,7 +209,7 @@ int DocumentEventOf(GPrinterUIDriverNT40& driver, HANDLE, HDC dc, int escape, UL
       state.SetPageCount(state.GetPageCount() + 1);
       return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_ENDPAGE: {
-      const int32_t drawn = state.Watermark().PrintPage(dc, state.GetPageCount());
+      const int32_t drawn = state.Watermark().PrintPageWatermark(dc, state.GetPageCount());
       state.Notifier().EndPage();
       return drawn != 0 ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_FAILURE;
     }
@@ -220,7 +220,7 @@ int DocumentEventOf(GPrinterUIDriverNT40& driver, HANDLE, HDC dc, int escape, UL
       state.Notifier().EndJob();
       return DOCUMENTEVENT_UNSUPPORTED;
     case DOCUMENTEVENT_STARTDOCPOST:
-      state.Watermark().Prepare(driver.GetJobSettings());
+      state.Watermark().PrepareWatermark(driver.GetJobSettings());
       state.SetPageCount(0);
       return DOCUMENTEVENT_UNSUPPORTED;
     default:
