@@ -75,6 +75,28 @@ inline constexpr int32_t kColorMapMapping        = 537;  // configuration      a
                                                          //                    colour-map setting to the device's
                                                          //                    colour-map value or string
 
+// The installed options as the device configuration holds them, and what
+// the status agent reports of the printer.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kDeviceOptions          = 228;  // device configuration  the installed options: the job's
+                                                         //                    options (kInstalledOptions) are
+                                                         //                    copied into them, the status agent
+                                                         //                    reads them from the printer
+inline constexpr int32_t kDuplexUnit             = 204;  // device options     nonzero: a duplex unit is installed
+inline constexpr int32_t kDiskInstalled          = 226;  // device options     nonzero: a disk is installed
+inline constexpr int32_t kHeldJobs               = 441;  // device options,    1: the printer holds jobs
+                                                         // installed options
+inline constexpr int32_t kMassStorageFonts       = 317;  // configuration,     nonzero: the mass-storage fonts are
+                                                         // installed options  on
+inline constexpr int32_t kStatusAgent            = 313;  // device configuration  the status agent: 1 present (or
+                                                         // and job settings   its last update failed), 2 updated
+inline constexpr int32_t kMediaPool              = 189;  // device configuration  the media pool (GMediaPool)
+inline constexpr int32_t kTextCapabilities       = 127;  // capability sets    GCapabilities: what the printer does
+                                                         //                    to the text of outline fonts
+inline constexpr int32_t kBitmapTextCapabilities = 128;  // capability sets    GCapabilities: the same when outline
+                                                         //                    fonts go as bitmaps, and the size
+                                                         //                    rule of downloads
+
 // The settings object and its groups. The recorder builds a job's document
 // state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page
 // state (kPageState) from kPageTemplate, kDocumentTemplate and kJobOptions.
@@ -172,6 +194,16 @@ inline constexpr int32_t kPrinterLanguageSelection = 2002;  // job options  the 
 inline constexpr int32_t kExtendedPrintArea      = 442;  // settings           1: print to the device's fixed
                                                          //                    margins (extended print area)
 
+// Job settings of the recorder's job flags.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kGraphicsMode           = 255;  // job options        1 vector, 2 raster with text as
+                                                         //                    commands, 3 raster; absent: from the
+                                                         //                    application flags
+inline constexpr int32_t kPostScriptFontFormat   = 570;  // job options        how the PostScript back end sends
+                                                         //                    outline fonts: 0, 1 or another value
+inline constexpr int32_t kUIState                = 283;  // job settings       the UI-state composite: what the
+                                                         //                    sheets report back
+
 // Settings of the page filters that place pages, in the document state (the
 // host and the user interface set them in the document template, 362).
 //                                                 ID    held by               meaning
@@ -214,6 +246,12 @@ inline constexpr int16_t kDuplexLongEdge         = 2;    // long edge   2       
 
 // The kPaperSource value that names its source by kMediaTypeName.
 inline constexpr int16_t kNamedPaperSource       = 19;
+
+// Paper IDs of custom sizes: every custom size has one of its own in this
+// range, and the media pool's entry of the largest custom size follows it.
+inline constexpr int16_t kFirstCustomPaperId     = 0x4000;
+inline constexpr int16_t kLastCustomPaperId      = 17383;
+inline constexpr int16_t kLargestCustomPaperId   = 17384;  // its margins serve every custom page
 
 }  // namespace AttributeId
 // clang-format on

@@ -37,7 +37,6 @@ constexpr int32_t kCapabilityQId = 113;
 constexpr int32_t kCapabilityOptionsId = 120;
 constexpr int32_t kPageScalingCapabilityId = 135;
 constexpr int32_t kGraphicsCapabilityId = 136;
-constexpr int32_t kGraphicsModeId = 255;
 constexpr int32_t kFirstPageMediaTypeNameId = 262;
 constexpr int32_t kSecondPageMediaTypeId = 263;
 constexpr int32_t kSecondPageSwitchId = 264;
@@ -47,17 +46,10 @@ constexpr int32_t kFrontCoverMediaId = 273;
 constexpr int32_t kBackCoverPaperId = 280;
 constexpr int32_t kBackCoverMediaId = 281;
 constexpr int32_t kFlagAId = 293;
-constexpr int32_t kWatermarkListId = 378;
-constexpr int32_t kWatermarkSelectionId = 379;
-constexpr int32_t kWatermarkSourceId = 381;
-constexpr int32_t kWatermarkModeId = 382;
-constexpr int32_t kWatermarkNameId = 383;
-constexpr int32_t kWatermarkEntryNameId = 384;
 constexpr int32_t kInstalledCollateId = 451;
 constexpr int32_t kHorizontalMarginId = 501;
 constexpr int32_t kVerticalMarginId = 502;
 constexpr int32_t kCapabilityCId = 565;
-constexpr int32_t kPostScriptOption1Id = 570;
 constexpr int32_t kPostScriptOption2Id = 571;
 constexpr int32_t kFlagBId = 585;
 constexpr int32_t kJobValueId = 600;
@@ -186,8 +178,8 @@ void GCommandRecorder::DeriveJobFlags() {
   postScriptOptions_[0] = -1;
   postScriptOptions_[1] = 0;
   if (postScript_ != 0) {
-    if (Has(job, kPostScriptOption1Id)) {
-      const int32_t value = IntegerValueIn(job, kPostScriptOption1Id, 2);
+    if (Has(job, AttributeId::kPostScriptFontFormat)) {
+      const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontFormat, 2);
       postScriptOptions_[0] = static_cast<int16_t>(value >= 0 && value <= 2 ? value : 2);
       flagA_ = value == 1 ? 1 : 0;
     }
@@ -198,7 +190,7 @@ void GCommandRecorder::DeriveJobFlags() {
   }
 
   const uint32_t appFlags = GetAppFlags();
-  const int32_t mode = IntegerValueIn(job, kGraphicsModeId, 0);
+  const int32_t mode = IntegerValueIn(job, AttributeId::kGraphicsMode, 0);
   if (mode >= kCommandMode && mode <= kRasterMode) {
     graphicsMode_ = static_cast<int16_t>(mode);
   } else if ((appFlags & kAppMode3) != 0) {
@@ -543,23 +535,24 @@ int16_t GCommandRecorder::ApplyCopies(GAttributeBase* jobOptions, GAttributeBase
 }
 
 GAttributeBase* GCommandRecorder::LookUpWatermark() {
-  GObjectBase* selection = Find(JobGroup(AttributeId::kJobOptions), kWatermarkSelectionId);
-  auto* mode = dynamic_cast<GAttributeBase*>(Find(selection, kWatermarkModeId));
-  auto* source = dynamic_cast<GAttributeBase*>(Find(selection, kWatermarkSourceId));
-  auto* name = dynamic_cast<GStringAttribute*>(Find(selection, kWatermarkNameId));
+  GObjectBase* selection = Find(JobGroup(AttributeId::kJobOptions), AttributeId::kWatermarkChoice);
+  auto* mode = dynamic_cast<GAttributeBase*>(Find(selection, AttributeId::kWatermarkFirstPageOnly));
+  auto* source = dynamic_cast<GAttributeBase*>(Find(selection, AttributeId::kWatermarkDisabled));
+  auto* name = dynamic_cast<GStringAttribute*>(Find(selection, AttributeId::kWatermarkChoiceName));
   if (mode == nullptr ||
-      IntegerValueIn(selection, kWatermarkModeId, kNoWatermark) == kNoWatermark ||
+      IntegerValueIn(selection, AttributeId::kWatermarkFirstPageOnly, kNoWatermark) ==
+          kNoWatermark ||
       source == nullptr || name == nullptr || name->GetValue().isNull()) {
     return nullptr;
   }
-  if (IntegerValueIn(selection, kWatermarkSourceId, -1) != 0) return nullptr;
+  if (IntegerValueIn(selection, AttributeId::kWatermarkDisabled, -1) != 0) return nullptr;
   GObjectBase* list =
-      Find(Find(GetJobSettings(), AttributeId::kWatermarkSettings), kWatermarkListId);
+      Find(Find(GetJobSettings(), AttributeId::kWatermarkSettings), AttributeId::kWatermarkList);
   if (list == nullptr) return nullptr;
   std::unique_ptr<GIteratorBase> walk(list->CreateIterator());
   while (walk != nullptr && walk->Advance()) {
     GObjectBase* entry = walk->Current();
-    auto* entryName = dynamic_cast<GStringAttribute*>(Find(entry, kWatermarkEntryNameId));
+    auto* entryName = dynamic_cast<GStringAttribute*>(Find(entry, AttributeId::kWatermarkName));
     if (entryName == nullptr || !(entryName->GetValue() == name->GetValue())) continue;
     auto* copy = dynamic_cast<GAttributeBase*>(entry->Clone());
     if (copy == nullptr) return nullptr;
@@ -572,11 +565,11 @@ GAttributeBase* GCommandRecorder::LookUpWatermark() {
 
 GAttributeBase* GCommandRecorder::GetWatermarkSettings() {
   if (GAttributeBase* found = LookUpWatermark()) {
-    found->SetId(kWatermarkSelectionId);
+    found->SetId(AttributeId::kWatermarkChoice);
     return found;
   }
-  auto* none = new GAttributeComposite(kWatermarkSelectionId);
-  none->AddChild(new GValueAttribute(kNoWatermark, kWatermarkModeId));
+  auto* none = new GAttributeComposite(AttributeId::kWatermarkChoice);
+  none->AddChild(new GValueAttribute(kNoWatermark, AttributeId::kWatermarkFirstPageOnly));
   return none;
 }
 

@@ -44,7 +44,6 @@ constexpr DWORD kInitializeSettleMilliseconds = 3000;
 // Configuration values read at installation: the font path of the first
 // font DIMM and whether mass-storage fonts are on.
 constexpr int32_t kConfiguredFontPathId = 445;
-constexpr int32_t kConfiguredMassStorageId = 317;
 constexpr int32_t kConfiguredFontSource = 6;
 // In the job options: refresh the configuration from the device at
 // installation.
@@ -139,7 +138,7 @@ void StoreConfiguredFontPath(GPrinterUIDriverNT40& driver) {
   if (found == nullptr || !found->IsKindOf(GStringAttribute::kClassId)) return;
   const RWCString& path = static_cast<GStringAttribute*>(found)->GetValue();
   if (path.length() == 0) return;
-  if (IntegerValueIn(configuration, kConfiguredMassStorageId, 0) != 0)
+  if (IntegerValueIn(configuration, AttributeId::kMassStorageFonts, 0) != 0)
     SetMassStorageFontsEnabled(1, &driver);
   RWWString wide;
   NarrowToWide(path, wide);
