@@ -204,6 +204,26 @@ inline constexpr int32_t kPostScriptFontFormat   = 570;  // job options        h
 inline constexpr int32_t kUIState                = 283;  // job settings       the UI-state composite: what the
                                                          //                    sheets report back
 
+// Job settings and configuration entries the printer-language stages read.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kTrayTable              = 85;   // configuration      association list: device tray value
+                                                         //                    to the language's source value
+inline constexpr int32_t kPaperColorMatching     = 208;  // configuration, job GChromaWiseAttribute: the printer's
+                                                         // settings           colour matching for paper
+inline constexpr int32_t kColorMatchingSource    = 304;  // job options        where the colour matching comes
+                                                         //                    from: the user's own, or 7 to 10
+                                                         //                    (by the media types; 10 first page
+                                                         //                    and 9 later pages: kPaperColorMatching)
+inline constexpr int32_t kResolutionEnhancement  = 250;  // job options        negative off; 0 to 4 the level
+inline constexpr int32_t kEconomyMode            = 252;  // job options        0 off, 1 on
+inline constexpr int32_t kPatternUpscaling       = 277;  // job options        1: patterns are scaled up to the
+                                                         //                    device resolution
+inline constexpr int32_t kRasterCompression      = 297;  // job options        the raster compression method
+inline constexpr int32_t kDitherMatrices         = 330;  // configuration      the dither matrices (GDitherMatrix),
+                                                         //                    one per resolution
+inline constexpr int32_t kVendorSetting          = 900;  // job options        a value passed to the printer as
+                                                         //                    the language's vendor command
+
 // Settings of the page filters that place pages, in the document state (the
 // host and the user interface set them in the document template, 362).
 //                                                 ID    held by               meaning
