@@ -2,8 +2,15 @@
 // for byte, for the settings a job can carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assembly/GOSFactoryUser.h"
 #include "device/GConfiguration.h"
@@ -348,6 +355,105 @@ TEST_F(GPJLTest, DateAndTimeCarryTheBias) {
     EXPECT_EQ(SetLines(Start()), std::string("@PJL SET DATE=7-3-2026\n\r\n@PJL SET TIME=") +
                                      c.time + "\n\r\n@PJL SET RESOLUTION=600\r\n")
         << c.bias;
+  }
+  SetOSFactory(previous);
+}
+
+// The variables the SET lines of a header set, with their values (a DATE or
+// TIME value without the line feed it carries).
+std::map<std::string, std::string> SetVariables(const std::string& lines) {
+  std::map<std::string, std::string> variables;
+  std::istringstream in(lines);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string set = "@PJL SET ";
+    const size_t equals = line.find('=');
+    if (line.rfind(set, 0) != 0 || equals == std::string::npos) continue;
+    variables.emplace(line.substr(set.size(), equals - set.size()), line.substr(equals + 1));
+  }
+  return variables;
+}
+
+// Every row of the header's settings table: a job holding the row's setting
+// gets the row's variable, with the value a printer reads back.
+TEST_F(GPJLTest, EveryHeaderSettingRowSetsItsVariable) {
+  FixedClockServices services;
+  GOSFactory* previous = GetOSFactory();
+  SetOSFactory(&services);
+  auto* configuration = new GConfiguration;
+  auto* names = new MAssociationList(Setting::kPaperNames);
+  names->Insert(new MPersistentAssociation(new GValueAttribute(1, 0),
+                                           new GSelectionString(RWCString("LETTER"), 1)));
+  configuration->AddChild(names);
+  pjl_.SetConfiguration(configuration);
+  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", Setting::kPrinterLanguageName));
+
+  using Expected = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    int32_t setting;
+    std::function<void()> give;
+    Expected variables;
+  } cases[] = {
+      {Setting::kDocumentCopies, [&] { SetValue(Setting::kDocumentCopies, 3); }, {{"QTY", "3"}}},
+      {Setting::kRawPjl,
+       [&] { SetString(Setting::kRawPjl, "@PJL SET DENSITY=3\r\n"); },
+       {{"DENSITY", "3"}}},
+      {Setting::kResolutionEnhancement,
+       [&] { SetValue(Setting::kResolutionEnhancement, 2); },
+       {{"RET", "MEDIUM"}}},
+      {Setting::kDuplex,
+       [&] { SetValue(Setting::kDuplex, 2); },
+       {{"DUPLEX", "ON"}, {"BINDING", "LONGEDGE"}}},
+      {Setting::kManualDuplex,
+       [&] { SetValue(Setting::kManualDuplex, 1); },
+       {{"PRINTONBACKSIDE", "ON"}}},
+      {Setting::kSendDateTime,
+       [&] { SetValue(Setting::kSendDateTime, 1); },
+       {{"DATE", "7-3-2026"}, {"TIME", "(GMT-00:00)09:05"}}},
+      {Setting::kCleaningPage, [&] { SetValue(Setting::kCleaningPage, 1); }, {{"CLEANING", "ON"}}},
+      {Setting::kEconomyMode, [&] { SetValue(Setting::kEconomyMode, 1); }, {{"ECONOMODE", "ON"}}},
+      {Setting::kOutputBin, [&] { SetValue(Setting::kOutputBin, 2); }, {{"OUTBIN", "LOWER"}}},
+      {Setting::kStapling,
+       [&] {
+         SetValue(Setting::kStapling, 1);
+         SetValue(Setting::kStapleOption, 3);
+       },
+       {{"FINISH", "STAPLE"}, {"STAPLEOPTION", "TWO"}}},
+      {Setting::kBindingFinisher,
+       [&] { SetValue(Setting::kBindingFinisher, 1); },
+       {{"FINISH", "ON"}, {"FINISHERTYPE", "THERMALBINDER"}, {"FINISHEROPTION", "REGULARBIND"}}},
+      {Setting::kPageProtection,
+       [&] { SetValue(Setting::kPageProtection, 5); },
+       {{"PAGEPROTECT", "A4"}}},
+      // Not a medium: paper ID 1, named by the configuration.
+      {Setting::kMedia, [&] { SetValue(Setting::kMedia, 4); }, {{"PAPER", "LETTER"}}},
+      {Setting::kRetentionMode, [&] { SetValue(Setting::kRetentionMode, 0); }, {{"HOLD", "OFF"}}},
+      {Setting::kHorizontalResolution,
+       [&] {
+         auto* group = new GState(Setting::kResolutionGroup);
+         group->SetAttribute(new GValueAttribute(1200, Setting::kHorizontalResolution));
+         Job()->SetAttribute(group);
+       },
+       {{"RESOLUTION", "1200"}}},
+      {Setting::kExtendedPrintArea,
+       [&] { SetValue(Setting::kExtendedPrintArea, 1); },
+       {{"EXTENDEDPRINTAREA", "YES"}}},
+  };
+  for (const GPJL::SettingRow& row : GPJL::SettingRows()) {
+    SCOPED_TRACE("setting " + std::to_string(row.settingId));
+    const auto found = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const auto& c) { return c.setting == row.settingId; });
+    ASSERT_NE(found, std::end(cases)) << "no case for the row";
+    Job()->Clear();
+    found->give();
+    std::map<std::string, std::string> variables = SetVariables(SetLines(Start()));
+    if (row.variable != nullptr) {
+      EXPECT_EQ(variables.count(row.variable), 1u) << row.variable;
+    }
+    for (const auto& [variable, value] : found->variables) {
+      EXPECT_EQ(variables[variable], value) << variable;
+    }
   }
   SetOSFactory(previous);
 }
