@@ -19,11 +19,13 @@ cmake --build build/test
 # The programs' threads under ThreadSanitizer, before the test run so that
 # its summary closes the output: only the small program of the tests that
 # start threads and the libraries it links are built in this tree (a minute
-# or two), and any report fails the run.
+# or two), and any report fails the run. The semaphore case that needs to
+# start as the process's only thread runs in the test run: the checker has
+# threads of its own.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread >/dev/null
 cmake --build build/tsan --target zrthread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt \
-  build/tsan/bin/zrthread_tests --gtest_color=no
+  build/tsan/bin/zrthread_tests --gtest_color=no --gtest_filter=-DdiSemaphoreAlone.*
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
