@@ -83,6 +83,7 @@ inline constexpr int32_t kDeviceOptions          = 228;  // device configuration
                                                          //                    copied into them, the status agent
                                                          //                    reads them from the printer
 inline constexpr int32_t kDuplexUnit             = 204;  // device options     nonzero: a duplex unit is installed
+                                                         //                    (missing: the device duplexes)
 inline constexpr int32_t kDiskInstalled          = 226;  // device options     nonzero: a disk is installed
 inline constexpr int32_t kHeldJobs               = 441;  // device options,    1: the printer holds jobs
                                                          // installed options
@@ -96,6 +97,11 @@ inline constexpr int32_t kTextCapabilities       = 127;  // capability sets    G
 inline constexpr int32_t kBitmapTextCapabilities = 128;  // capability sets    GCapabilities: the same when outline
                                                          //                    fonts go as bitmaps, and the size
                                                          //                    rule of downloads
+inline constexpr int32_t kGraphicsCapabilities   = 136;  // capability sets    GCapabilities: what the device's
+                                                         //                    graphics can do (the raster modes an
+                                                         //                    application may force, the PCL 5e
+                                                         //                    text, pixel-placement and logical-
+                                                         //                    operation options)
 
 // The settings object and its groups. The recorder builds a job's document
 // state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page
@@ -203,6 +209,12 @@ inline constexpr int32_t kPostScriptFontFormat   = 570;  // job options        h
                                                          //                    outline fonts: 0, 1 or another value
 inline constexpr int32_t kUIState                = 283;  // job settings       the UI-state composite: what the
                                                          //                    sheets report back
+inline constexpr int32_t kPostScriptFontMatching = 571;  // job options        the PostScript back end's device
+                                                         //                    fonts: 1 or 2 a matching mode, other
+                                                         //                    values none
+inline constexpr int32_t kApplicationPostScript  = 600;  // document state     the job value the device sets:
+                                                         //                    nonzero when the application writes
+                                                         //                    the PostScript document structure
 
 // Job settings and configuration entries the printer-language stages read.
 //                                                 ID    held by               meaning
@@ -221,6 +233,11 @@ inline constexpr int32_t kPatternUpscaling       = 277;  // job options        1
 inline constexpr int32_t kRasterCompression      = 297;  // job options        the raster compression method
 inline constexpr int32_t kDitherMatrices         = 330;  // configuration      the dither matrices (GDitherMatrix),
                                                          //                    one per resolution
+inline constexpr int32_t kOutputBin              = 248;  // document state     the output bin
+inline constexpr int32_t kMessageText            = 800;  // document state     the message the job-control header
+                                                         //                    shows on the printer's panel
+inline constexpr int32_t kMessageKind            = 801;  // document state     1: kMessageText is an operator
+                                                         //                    message the user answers
 inline constexpr int32_t kVendorSetting          = 900;  // job options        a value passed to the printer as
                                                          //                    the language's vendor command
 
@@ -249,10 +266,12 @@ inline constexpr int32_t kFitPaperSize           = 272;  // document template  t
 inline constexpr int32_t kFitMedia               = 273;  // document state     GMedia: the paper fit to size
                                                          //                    prints on
 inline constexpr int32_t kEmulateMarginsScale    = 711;  // document state     1: scale pages into the device's
-                                                         //                    margins
+                                                         //                    margins (the media pool is then the
+                                                         //                    configuration's alternative list)
 inline constexpr int32_t kEmulateMarginsEqual    = 712;  // document state     (read with 711; no effect)
 inline constexpr int32_t kEmulateMarginsReplace  = 713;  // document state     1: put the device's medium in place
-                                                         //                    of the page's
+                                                         //                    of the page's (the media pool's
+                                                         //                    margins then equal on opposite sides)
 inline constexpr int32_t kColorClass             = 339;  // device configuration  0 monochrome, 1 colour; any
                                                          //                    other value turns colour matching
                                                          //                    off

@@ -274,7 +274,7 @@ int32_t GDriverContextBase::ReleaseMemory() { return 0; }
 int16_t GDriverContextBase::GetCachedConfigurationValue() {
   if (configurationStale_ != 0) {
     GConfiguration* configuration = printer_ != nullptr ? printer_->GetConfiguration() : nullptr;
-    ReadValue16(FindIn(configuration, kCachedConfigurationId), &cachedConfigurationValue_);
+    ReadValue16(FindIn(configuration, AttributeId::kColorClass), &cachedConfigurationValue_);
     configurationStale_ = 0;
   }
   return cachedConfigurationValue_;
@@ -488,8 +488,8 @@ GObjectBase* GDriverContextBase::GetPaperHandlingDevices() const {
 
 GMediaPool* GDriverContextBase::GetMediaPool() {
   GAttributeBase* job = GetJobSettings();
-  const int16_t alternative = ValueOr(FindIn(job, kAlternativeMediaSwitchId), 0);
-  const int16_t symmetric = ValueOr(FindIn(job, kSymmetricMarginsSwitchId), 0);
+  const int16_t alternative = ValueOr(FindIn(job, AttributeId::kEmulateMarginsScale), 0);
+  const int16_t symmetric = ValueOr(FindIn(job, AttributeId::kEmulateMarginsReplace), 0);
   GConfiguration* configuration = GetDeviceConfiguration();
   if (configuration == nullptr) return nullptr;
   if (alternative != 0) return As<GMediaPool>(configuration->FindById(kAlternativeMediaListId));

@@ -49,12 +49,9 @@ class GDriverContextBase {
  public:
   // Attribute IDs read here.
   static constexpr int32_t kAlternativeMediaListId = 195;
-  static constexpr int32_t kCachedConfigurationId = 339;
   static constexpr int32_t kNamedEntriesId = 369;
   static constexpr int32_t kNamedEntryNameId = 370;
   static constexpr int32_t kConfigurationStringId = 401;
-  static constexpr int32_t kAlternativeMediaSwitchId = 711;
-  static constexpr int32_t kSymmetricMarginsSwitchId = 713;
   // Class ID of the printer-language back end.
   static constexpr int32_t kPdlDeviceClassId = 765;
 

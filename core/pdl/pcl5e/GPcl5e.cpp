@@ -39,7 +39,6 @@ namespace {
 constexpr int32_t kJobSetting901 = 901;
 // Configuration entries.
 constexpr int32_t kMediaTypeCodes = 196;
-constexpr int32_t kDeviceOptions = 136;
 // Page-size entries from this value on are custom sizes.
 constexpr int16_t kCustomSizeValue = 0x4000;
 // The paper source written when the tray table has no entry.
@@ -331,7 +330,9 @@ void GPcl5e::ReadDeviceOptions() {
   GObjectBase* sets =
       configuration != nullptr ? configuration->FindById(AttributeId::kCapabilitySets) : nullptr;
   auto* options =
-      sets != nullptr ? dynamic_cast<GCapabilities*>(sets->FindById(kDeviceOptions)) : nullptr;
+      sets != nullptr
+          ? dynamic_cast<GCapabilities*>(sets->FindById(AttributeId::kGraphicsCapabilities))
+          : nullptr;
   if (options == nullptr) return;
   if (options->HasCapability(0)) textOption_ = 1;
   logicalOperations_ = options->HasCapability(2) ? 1 : 0;
@@ -634,7 +635,9 @@ void GPcl5e::WriteCustomPaper(const GMedia& media, int32_t k) {
   GObjectBase* sets =
       configuration != nullptr ? configuration->FindById(AttributeId::kCapabilitySets) : nullptr;
   auto* options =
-      sets != nullptr ? dynamic_cast<GCapabilities*>(sets->FindById(kDeviceOptions)) : nullptr;
+      sets != nullptr
+          ? dynamic_cast<GCapabilities*>(sets->FindById(AttributeId::kGraphicsCapabilities))
+          : nullptr;
   if (options != nullptr && options->HasCapability(3) && (k == 1 || k == 3)) k = 4 - k;
   const bool full = options != nullptr && options->HasCapability(4);
   const bool back = duplexMode_ != 0 && pageCounter_ % 2 == 0;

@@ -32,12 +32,9 @@ namespace {
 
 // Job settings the header reads (attribute IDs).
 constexpr int32_t kPjlEnable = 579;
-constexpr int32_t kMessageText = 800;
-constexpr int32_t kMessageKind = 801;
 constexpr int32_t kRawPjl = 240;
 constexpr int32_t kSendDateTime = 596;
 constexpr int32_t kCleaningPage = 703;
-constexpr int32_t kOutputBin = 248;
 constexpr int32_t kStapling = 278;
 constexpr int32_t kStapleOption = 289;
 constexpr int32_t kBindingFinisher = 612;
@@ -227,10 +224,10 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   header += kLineEnd;
 
   GState* job = GetStateFor(AttributeId::kDocumentState);
-  if (GStringAttribute* message = FindStringById(job, kMessageText)) {
+  if (GStringAttribute* message = FindStringById(job, AttributeId::kMessageText)) {
     header += "@PJL ";
-    header +=
-        IntegerValueIn(job, kMessageKind, 0) != 0 ? "OPMSG DISPLAY = \"" : "RDYMSG DISPLAY = \"";
+    header += IntegerValueIn(job, AttributeId::kMessageKind, 0) != 0 ? "OPMSG DISPLAY = \""
+                                                                     : "RDYMSG DISPLAY = \"";
     if (PjlStringPasses(message->GetValue())) header += message->GetValue();
     header += "\"";
     header += kLineEnd;
@@ -340,7 +337,7 @@ struct GPjlSettingWriters {
   }
 
   static void OutputBin(GPJL& stage, RWCString& header, GState* job) {
-    if (const std::optional<int32_t> bin = IntegerValueIn(job, kOutputBin)) {
+    if (const std::optional<int32_t> bin = IntegerValueIn(job, AttributeId::kOutputBin)) {
       stage.AppendOutputBin(header, static_cast<int16_t>(*bin), stage.GetConfiguration());
     }
   }
@@ -426,7 +423,7 @@ std::span<const GPJL::SettingRow> GPJL::SettingRows() {
     {kSendDateTime,                         "DATE",              &W::DateAndTime},
     {kCleaningPage,                         "CLEANING",          &W::CleaningPage},
     {AttributeId::kEconomyMode,             "ECONOMODE",         &W::EconomyMode},
-    {kOutputBin,                            "OUTBIN",            &W::OutputBin},
+    {AttributeId::kOutputBin,                            "OUTBIN",            &W::OutputBin},
     {kStapling,                             "FINISH",            &W::Stapling},
     {kBindingFinisher,                      "FINISHERTYPE",      &W::BindingFinisher},
     {kPageProtection,                       "PAGEPROTECT",       &W::PageProtection},

@@ -48,8 +48,6 @@ constexpr int32_t kErrorHandler = 581;
 constexpr int32_t kPrinterRendering = 582;
 constexpr int32_t kScreenFrequency = 583;
 constexpr int32_t kScreenAngle = 584;
-constexpr int32_t kFontMatching = 571;
-constexpr int32_t kApplicationPostScript = 600;
 constexpr int32_t kSetupLine1 = 605;
 constexpr int32_t kSetupLine2 = 608;
 // Configuration entries.
@@ -221,7 +219,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   GState* job = GetStateFor(AttributeId::kDocumentState);
   applicationState_ = 0;
   if (GCommandRecorder* driver = GetDriver()) applicationState_ = (driver->GetAppFlags() & 1) != 0;
-  applicationMode_ = IntegerValueIn(job, kApplicationPostScript, 0);
+  applicationMode_ = IntegerValueIn(job, AttributeId::kApplicationPostScript, 0);
   if (applicationMode_ == 0) {
     if (command != nullptr) writer_->SetTitle(Narrow(command->GetDocumentName()));
     writer_->SetDeferredMediaSelection(1);
@@ -271,7 +269,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptFontFormat)) {
     fontFormat_ = *value == 0 ? 8 : *value == 2 ? 2 : 1;
   }
-  if (const auto value = IntegerValueIn(job, kFontMatching)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptFontMatching)) {
     fontMatching_ = static_cast<int16_t>(*value);
   }
 
