@@ -4,7 +4,9 @@
 # and runs them all; the benchmarks are built too and run once as a smoke test
 # (no figure checked), so they keep building, and the fuzz targets are built
 # (with the standalone driver under gcc) and each runs a few seconds on its
-# seeds as a test (about a minute in all). The tests that start threads are
+# seeds as a test (about a minute in all). The programs are built once more
+# as the release build (what scripts/run-main.sh builds, in its own tree);
+# both builds turn warnings into errors. The tests that start threads are
 # then built and run once more under ThreadSanitizer. The setup adds
 # Chromium, which the web view's browser test drives headless.
 set -euo pipefail
@@ -14,16 +16,23 @@ bash scripts/setup.sh --tests
 python3 scripts/check-layers.py
 bash scripts/check-format.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON \
-  -DZR_BUILD_FUZZERS=ON >/dev/null
+  -DZR_BUILD_FUZZERS=ON -DZR_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build/test
+# The release build of the programs, without the tests: the optimiser finds
+# warnings the debug build does not.
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZR_BUILD_TESTS=OFF \
+  -DZR_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build build/release-check
 # The programs' threads under ThreadSanitizer, before the test run so that
 # its summary closes the output: only the small program of the tests that
 # start threads and the libraries it links are built in this tree (a minute
-# or two), and any report fails the run.
+# or two), and any report fails the run. The semaphore case that needs to
+# start as the process's only thread runs in the test run: the checker has
+# threads of its own.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread >/dev/null
 cmake --build build/tsan --target zrthread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt \
-  build/tsan/bin/zrthread_tests --gtest_color=no
+  build/tsan/bin/zrthread_tests --gtest_color=no --gtest_filter=-DdiSemaphoreAlone.*
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"

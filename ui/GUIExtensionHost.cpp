@@ -5,6 +5,7 @@
 #include <new>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GOSFactory.h"
 #include "device/GStringAttribute.h"
 #include "device/GUIDriverContext.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int32_t kExtensionNamesId = 63;
-constexpr int32_t kStatusAgentPresentId = 313;
 constexpr uint32_t kStatusProviderCapability = 0x10000;
 
 // The extension names of attribute 63: a string, or a list of strings.
@@ -289,7 +289,7 @@ GSheetRecord* NewSheetRecord(GUIDriverContext* context) {
   }
   record->jobSettings = static_cast<GAttributeComposite*>(settings);
   if (record->jobSettings != nullptr) {
-    GObjectBase* agent = record->jobSettings->FindById(kStatusAgentPresentId);
+    GObjectBase* agent = record->jobSettings->FindById(AttributeId::kStatusAgent);
     if (agent != nullptr && agent->IsKindOf(GValueAttribute::kClassId))
       static_cast<GValueAttribute*>(agent)->SetValue(
           GetPortRegistry().CountHandlers(kStatusProviderCapability) > 0 ? 1 : 0);

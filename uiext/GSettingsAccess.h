@@ -39,14 +39,8 @@ class GSettingsAccess {
   static constexpr uint16_t kCompositeClass = 757;
   static constexpr uint16_t kEnumClass = 764;
   static constexpr uint16_t kMediaPoolClass = 1006;
-  // The media pool, the list GetList answers with GetMediaList.
-  static constexpr int32_t kMediaPoolId = 189;
-  // The custom paper sizes (an enumeration) and the range of their paper IDs.
-  static constexpr int32_t kCustomSizesId = 276;
-  static constexpr int16_t kFirstCustomPaperId = 16384;
-  static constexpr int16_t kLastCustomPaperId = 17383;
-  // The UI-state composite.
-  static constexpr int32_t kStatusCompositeId = 283;
+  // The settings it reads (the media pool, the custom sizes and their paper
+  // IDs, the UI-state composite) are named in device/GAttributeIds.h.
 
   // Read-write access over `composite`, logging with `document`.
   GSettingsAccess(GObjectBase* composite, GSettingsDocument* document);

@@ -75,6 +75,34 @@ inline constexpr int32_t kColorMapMapping        = 537;  // configuration      a
                                                          //                    colour-map setting to the device's
                                                          //                    colour-map value or string
 
+// The installed options as the device configuration holds them, and what
+// the status agent reports of the printer.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kDeviceOptions          = 228;  // device configuration  the installed options: the job's
+                                                         //                    options (kInstalledOptions) are
+                                                         //                    copied into them, the status agent
+                                                         //                    reads them from the printer
+inline constexpr int32_t kDuplexUnit             = 204;  // device options     nonzero: a duplex unit is installed
+                                                         //                    (missing: the device duplexes)
+inline constexpr int32_t kDiskInstalled          = 226;  // device options     nonzero: a disk is installed
+inline constexpr int32_t kHeldJobs               = 441;  // device options,    1: the printer holds jobs
+                                                         // installed options
+inline constexpr int32_t kMassStorageFonts       = 317;  // configuration,     nonzero: the mass-storage fonts are
+                                                         // installed options  on
+inline constexpr int32_t kStatusAgent            = 313;  // device configuration  the status agent: 1 present (or
+                                                         // and job settings   its last update failed), 2 updated
+inline constexpr int32_t kMediaPool              = 189;  // device configuration  the media pool (GMediaPool)
+inline constexpr int32_t kTextCapabilities       = 127;  // capability sets    GCapabilities: what the printer does
+                                                         //                    to the text of outline fonts
+inline constexpr int32_t kBitmapTextCapabilities = 128;  // capability sets    GCapabilities: the same when outline
+                                                         //                    fonts go as bitmaps, and the size
+                                                         //                    rule of downloads
+inline constexpr int32_t kGraphicsCapabilities   = 136;  // capability sets    GCapabilities: what the device's
+                                                         //                    graphics can do (the raster modes an
+                                                         //                    application may force, the PCL 5e
+                                                         //                    text, pixel-placement and logical-
+                                                         //                    operation options)
+
 // The settings object and its groups. The recorder builds a job's document
 // state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page
 // state (kPageState) from kPageTemplate, kDocumentTemplate and kJobOptions.
@@ -172,6 +200,47 @@ inline constexpr int32_t kPrinterLanguageSelection = 2002;  // job options  the 
 inline constexpr int32_t kExtendedPrintArea      = 442;  // settings           1: print to the device's fixed
                                                          //                    margins (extended print area)
 
+// Job settings of the recorder's job flags.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kGraphicsMode           = 255;  // job options        1 vector, 2 raster with text as
+                                                         //                    commands, 3 raster; absent: from the
+                                                         //                    application flags
+inline constexpr int32_t kPostScriptFontFormat   = 570;  // job options        how the PostScript back end sends
+                                                         //                    outline fonts: 0, 1 or another value
+inline constexpr int32_t kUIState                = 283;  // job settings       the UI-state composite: what the
+                                                         //                    sheets report back
+inline constexpr int32_t kPostScriptFontMatching = 571;  // job options        the PostScript back end's device
+                                                         //                    fonts: 1 or 2 a matching mode, other
+                                                         //                    values none
+inline constexpr int32_t kApplicationPostScript  = 600;  // document state     the job value the device sets:
+                                                         //                    nonzero when the application writes
+                                                         //                    the PostScript document structure
+
+// Job settings and configuration entries the printer-language stages read.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kTrayTable              = 85;   // configuration      association list: device tray value
+                                                         //                    to the language's source value
+inline constexpr int32_t kPaperColorMatching     = 208;  // configuration, job GChromaWiseAttribute: the printer's
+                                                         // settings           colour matching for paper
+inline constexpr int32_t kColorMatchingSource    = 304;  // job options        where the colour matching comes
+                                                         //                    from: the user's own, or 7 to 10
+                                                         //                    (by the media types; 10 first page
+                                                         //                    and 9 later pages: kPaperColorMatching)
+inline constexpr int32_t kResolutionEnhancement  = 250;  // job options        negative off; 0 to 4 the level
+inline constexpr int32_t kEconomyMode            = 252;  // job options        0 off, 1 on
+inline constexpr int32_t kPatternUpscaling       = 277;  // job options        1: patterns are scaled up to the
+                                                         //                    device resolution
+inline constexpr int32_t kRasterCompression      = 297;  // job options        the raster compression method
+inline constexpr int32_t kDitherMatrices         = 330;  // configuration      the dither matrices (GDitherMatrix),
+                                                         //                    one per resolution
+inline constexpr int32_t kOutputBin              = 248;  // document state     the output bin
+inline constexpr int32_t kMessageText            = 800;  // document state     the message the job-control header
+                                                         //                    shows on the printer's panel
+inline constexpr int32_t kMessageKind            = 801;  // document state     1: kMessageText is an operator
+                                                         //                    message the user answers
+inline constexpr int32_t kVendorSetting          = 900;  // job options        a value passed to the printer as
+                                                         //                    the language's vendor command
+
 // Settings of the page filters that place pages, in the document state (the
 // host and the user interface set them in the document template, 362).
 //                                                 ID    held by               meaning
@@ -197,10 +266,12 @@ inline constexpr int32_t kFitPaperSize           = 272;  // document template  t
 inline constexpr int32_t kFitMedia               = 273;  // document state     GMedia: the paper fit to size
                                                          //                    prints on
 inline constexpr int32_t kEmulateMarginsScale    = 711;  // document state     1: scale pages into the device's
-                                                         //                    margins
+                                                         //                    margins (the media pool is then the
+                                                         //                    configuration's alternative list)
 inline constexpr int32_t kEmulateMarginsEqual    = 712;  // document state     (read with 711; no effect)
 inline constexpr int32_t kEmulateMarginsReplace  = 713;  // document state     1: put the device's medium in place
-                                                         //                    of the page's
+                                                         //                    of the page's (the media pool's
+                                                         //                    margins then equal on opposite sides)
 inline constexpr int32_t kColorClass             = 339;  // device configuration  0 monochrome, 1 colour; any
                                                          //                    other value turns colour matching
                                                          //                    off
@@ -214,6 +285,12 @@ inline constexpr int16_t kDuplexLongEdge         = 2;    // long edge   2       
 
 // The kPaperSource value that names its source by kMediaTypeName.
 inline constexpr int16_t kNamedPaperSource       = 19;
+
+// Paper IDs of custom sizes: every custom size has one of its own in this
+// range, and the media pool's entry of the largest custom size follows it.
+inline constexpr int16_t kFirstCustomPaperId     = 0x4000;
+inline constexpr int16_t kLastCustomPaperId      = 17383;
+inline constexpr int16_t kLargestCustomPaperId   = 17384;  // its margins serve every custom page
 
 }  // namespace AttributeId
 // clang-format on

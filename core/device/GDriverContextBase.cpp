@@ -36,10 +36,6 @@ namespace {
 
 // Installable-option settings (inside the option set 365) and the targets
 // ApplyInstalledOptions copies them to.
-constexpr int32_t kOption204TargetId = 204;
-constexpr int32_t kOption226TargetId = 226;
-constexpr int32_t kOption317Id = 317;
-constexpr int32_t kOption441Id = 441;
 constexpr int32_t kOutputMemberOptionId = 213;
 constexpr int32_t kInputMemberOptionId = 274;
 constexpr int32_t kEnvelopeFeederOptionId = 275;
@@ -203,7 +199,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
                              : source->FindById(AttributeId::kInstalledOptions);
   const auto option = [&](int32_t id) { return FindIn(options, id); };
 
-  GObjectBase* installed = FindIn(GetDeviceConfiguration(), kInstalledOptionsTargetId);
+  GObjectBase* installed = FindIn(GetDeviceConfiguration(), AttributeId::kDeviceOptions);
   GConfiguration* chain = nullptr;
   if (auto* peripheral =
           As<GPeripheralBase>(FindIn(GetDevicePeripheral(), AttributeId::kPrinterLanguageChain)))
@@ -217,13 +213,13 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   }
   if (auto* range = As<GRangeAttribute>(rangeTarget)) CopyValue(range, option(kRangeOptionId));
 
-  CopyValue(FindIn(installed, kOption204TargetId), option(kOption308Id));
+  CopyValue(FindIn(installed, AttributeId::kDuplexUnit), option(kOption308Id));
   CopyValue(FindIn(installed, AttributeId::kCanCollate), option(AttributeId::kDeviceCollates));
-  if (auto* flag = As<GValueAttribute>(FindIn(installed, kOption226TargetId))) {
+  if (auto* flag = As<GValueAttribute>(FindIn(installed, AttributeId::kDiskInstalled))) {
     int16_t value = 0;
     if (ReadValue16(option(kOption239Id), &value)) flag->SetValue(value == 1 ? 1 : 0);
   }
-  CopyValue(FindIn(chain, kOption317Id), option(kOption317Id));
+  CopyValue(FindIn(chain, AttributeId::kMassStorageFonts), option(AttributeId::kMassStorageFonts));
 
   int16_t value = 0;
   RWCString name;
@@ -263,7 +259,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
     }
   }
 
-  CopyValue(FindIn(installed, kOption441Id), option(kOption441Id));
+  CopyValue(FindIn(installed, AttributeId::kHeldJobs), option(AttributeId::kHeldJobs));
   return 1;
 }
 
@@ -278,7 +274,7 @@ int32_t GDriverContextBase::ReleaseMemory() { return 0; }
 int16_t GDriverContextBase::GetCachedConfigurationValue() {
   if (configurationStale_ != 0) {
     GConfiguration* configuration = printer_ != nullptr ? printer_->GetConfiguration() : nullptr;
-    ReadValue16(FindIn(configuration, kCachedConfigurationId), &cachedConfigurationValue_);
+    ReadValue16(FindIn(configuration, AttributeId::kColorClass), &cachedConfigurationValue_);
     configurationStale_ = 0;
   }
   return cachedConfigurationValue_;
@@ -483,7 +479,7 @@ GPdlDeviceBase* GDriverContextBase::GetPdlDevice() const {
 }
 
 GMediaPool* GDriverContextBase::GetMediaList() const {
-  return As<GMediaPool>(FindIn(GetDeviceConfiguration(), kMediaListId));
+  return As<GMediaPool>(FindIn(GetDeviceConfiguration(), AttributeId::kMediaPool));
 }
 
 GObjectBase* GDriverContextBase::GetPaperHandlingDevices() const {
@@ -492,12 +488,12 @@ GObjectBase* GDriverContextBase::GetPaperHandlingDevices() const {
 
 GMediaPool* GDriverContextBase::GetMediaPool() {
   GAttributeBase* job = GetJobSettings();
-  const int16_t alternative = ValueOr(FindIn(job, kAlternativeMediaSwitchId), 0);
-  const int16_t symmetric = ValueOr(FindIn(job, kSymmetricMarginsSwitchId), 0);
+  const int16_t alternative = ValueOr(FindIn(job, AttributeId::kEmulateMarginsScale), 0);
+  const int16_t symmetric = ValueOr(FindIn(job, AttributeId::kEmulateMarginsReplace), 0);
   GConfiguration* configuration = GetDeviceConfiguration();
   if (configuration == nullptr) return nullptr;
   if (alternative != 0) return As<GMediaPool>(configuration->FindById(kAlternativeMediaListId));
-  GMediaPool* pool = As<GMediaPool>(configuration->FindById(kMediaListId));
+  GMediaPool* pool = As<GMediaPool>(configuration->FindById(AttributeId::kMediaPool));
   if (symmetric == 0 || pool == nullptr) return pool;
   if (symmetricPool_ == nullptr) symmetricPool_ = BuildSymmetricPool(*pool);
   return symmetricPool_ != nullptr ? symmetricPool_ : pool;

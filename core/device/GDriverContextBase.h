@@ -48,15 +48,10 @@ class GUIDriverContext;
 class GDriverContextBase {
  public:
   // Attribute IDs read here.
-  static constexpr int32_t kMediaListId = 189;
   static constexpr int32_t kAlternativeMediaListId = 195;
-  static constexpr int32_t kInstalledOptionsTargetId = 228;
-  static constexpr int32_t kCachedConfigurationId = 339;
   static constexpr int32_t kNamedEntriesId = 369;
   static constexpr int32_t kNamedEntryNameId = 370;
   static constexpr int32_t kConfigurationStringId = 401;
-  static constexpr int32_t kAlternativeMediaSwitchId = 711;
-  static constexpr int32_t kSymmetricMarginsSwitchId = 713;
   // Class ID of the printer-language back end.
   static constexpr int32_t kPdlDeviceClassId = 765;
 
@@ -67,10 +62,11 @@ class GDriverContextBase {
   static constexpr int32_t kPaperCodeSupported = 1;
   static constexpr int32_t kPaperCodeNotSupported = 2;
   // Paper codes from this one up name custom sizes.
-  static constexpr uint32_t kFirstCustomPaperCode = 0x4000;
-  // Indexes AddCustomMediaSize hands out: kFirstCustomIndex .. kLastCustomIndex.
-  static constexpr int16_t kFirstCustomIndex = 16385;
-  static constexpr int16_t kLastCustomIndex = 17383;
+  static constexpr uint32_t kFirstCustomPaperCode = AttributeId::kFirstCustomPaperId;
+  // Indexes AddCustomMediaSize hands out: kFirstCustomIndex .. kLastCustomIndex,
+  // the custom sizes' paper IDs after the first.
+  static constexpr int16_t kFirstCustomIndex = AttributeId::kFirstCustomPaperId + 1;
+  static constexpr int16_t kLastCustomIndex = AttributeId::kLastCustomPaperId;
   // BuildFormMappings: the i-th user form gets these plus i.
   static constexpr uint16_t kFirstUserFormCode = 16690;
   static constexpr int16_t kFirstUserFormValue = 50;

@@ -58,7 +58,7 @@ int32_t GNTDriverBase::ApplySettings(GAttributeBase* settings, int32_t store) {
   ApplyInstalledOptions(settings);
 
   // The status never travels; the device-wide sub-states go to printer data.
-  GObjectBase* status = settings->RemoveChildById(kStatusId);
+  GObjectBase* status = settings->RemoveChildById(AttributeId::kUIState);
   constexpr int32_t kDeviceWideIds[] = {kDeviceState368Id, AttributeId::kWatermarkSettings,
                                         AttributeId::kInstalledOptions};
   GObjectBase* deviceWide[3] = {};

@@ -73,9 +73,8 @@ class GNTDriverBase : public virtual GDriverContextBase {
   // Settings sub-objects and attributes used here.
   static constexpr int32_t kConfigurationDefaultsId = 359;
   static constexpr int32_t kDeviceState368Id = 368;
-  static constexpr int32_t kStatusId = 283;
-  // Paper IDs of the media that bound custom sizes.
-  static constexpr int16_t kLargestCustomPaperId = 17384;
+  // Paper IDs of the media that bound custom sizes: the largest is
+  // AttributeId::kLargestCustomPaperId.
   static constexpr int16_t kSmallestCustomPaperId = 17385;
   // Device paper values of non-built-in forms: kFirstFormValue + position.
   static constexpr int32_t kFirstFormValue = 0x4000;

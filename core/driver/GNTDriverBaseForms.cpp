@@ -180,7 +180,7 @@ int32_t GNTDriverBase::IsFormPrintable(const GNTForm& form, int16_t xResolution,
   const auto x = static_cast<uint16_t>(xResolution);
   const auto y = static_cast<uint16_t>(yResolution);
   const GMedia* smallest = pool->FindMedia(kSmallestCustomPaperId, angle, x, y);
-  const GMedia* largest = pool->FindMedia(kLargestCustomPaperId, angle, x, y);
+  const GMedia* largest = pool->FindMedia(AttributeId::kLargestCustomPaperId, angle, x, y);
   if (smallest == nullptr || largest == nullptr) return 0;
   int32_t minWidth = DotsToMicrons(smallest->GetSize().GetX(), xResolution);
   int32_t minHeight = DotsToMicrons(smallest->GetSize().GetY(), yResolution);

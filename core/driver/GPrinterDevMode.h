@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "driver/DevModeLayout.h"
 #include "rw/RWCString.h"
@@ -215,9 +216,29 @@ class GDevMode : public GDevModeBase {
 
   // Also takes the context's printer name as the device name. 1.
   int32_t Attach(GDriverContextBase* context) override;
+  // Both run every row of PublicFieldRows in order. 1.
   int32_t SettingsToPublic(GAttributeBase* settings) override;
   int32_t PublicToSettings(GAttributeBase* settings) override;
   int32_t MergePublic(const GDevModeInput& input, uint32_t* totalSize) override;
+
+  // What the public-field conversions work with: the settings, the context
+  // and the printer's device configuration (either may be null).
+  struct FieldScope {
+    GAttributeBase* settings;
+    GDriverContextBase* context;
+    GObjectBase* configuration;
+  };
+  // One public field (or group of fields) and the setting it stands for: the
+  // dmFields bits it owns, the setting (its group's other settings are the
+  // conversions' own), and the conversion each way. The duplex row reads
+  // the orientation the orientation row before it wrote.
+  struct PublicFieldRow {
+    uint32_t fieldBits;
+    int32_t attributeId;
+    void (*toPublic)(GDevMode& record, const FieldScope& scope);
+    void (*toSettings)(GDevMode& record, const FieldScope& scope);
+  };
+  static std::span<const PublicFieldRow> PublicFieldRows();
 
   // Held colour to monochrome for applications with kMonochromeAppFlag.
   virtual int32_t ApplyAppFlagFixups();
@@ -269,6 +290,8 @@ class GDevMode : public GDevModeBase {
   int32_t HeldAngle() const;
 
  private:
+  friend struct GDevModeFieldConversions;
+
   int32_t CheckDefaultSource(int16_t source, GObjectBase* configuration);
 };
 

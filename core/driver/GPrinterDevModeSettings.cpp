@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "device/GAttributeComposite.h"
@@ -186,251 +187,331 @@ int32_t GDevMode::NameToSource(GObjectBase* configuration, const RWCString& name
   return 0;
 }
 
-// --- Settings to public fields ----------------------------------------------
+// --- Public fields and settings -------------------------------------------
 
-int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
-  GDriverContextBase* context = GetContext();
-  GObjectBase* configuration = GetConfiguration();
-  int16_t value = 0;
+// The conversions of the public-field rows. Each `...ToPublic` sets its
+// fields and their bits from the settings, or clears the bits when the
+// settings do not say; each `...ToSettings` writes the settings from fields
+// whose bits are set.
+struct GDevModeFieldConversions {
+  using Scope = GDevMode::FieldScope;
 
-  if (ReadValueIn(settings, AttributeId::kOrientation, &value)) {
-    if (value == 0 || value == 180) Set16(kOrientation, kPortrait);
-    if (value == 90 || value == 270) Set16(kOrientation, kLandscape);
-    SetFieldBits(kOrientationBit);
-  } else {
-    ClearFieldBits(kOrientationBit);
-  }
-
-  uint16_t code = 0;
-  if (ReadValueIn(settings, AttributeId::kPaperSize, &value) && context != nullptr &&
-      context->DeviceToPublicCode(value, &code) != 0) {
-    Set16(kPaperSize, static_cast<int16_t>(code));
-    SetFieldBits(kPaperSizeBit);
-  } else {
-    ClearFieldBits(kPaperSizeBit);
-  }
-
-  if (ReadValueIn(settings, AttributeId::kCopies, &value)) {
-    Set16(kCopies, value);
-    SetFieldBits(kCopiesBit);
-  } else {
-    ClearFieldBits(kCopiesBit);
-  }
-
-  if (ReadValueIn(settings, AttributeId::kPaperSource, &value)) {
-    GResourceMappingList* trays = context != nullptr ? context->GetTrayMappings() : nullptr;
-    if (GResourceMapping* tray = trays != nullptr ? trays->FindByDeviceId(value) : nullptr) {
-      Set16(kDefaultSource, static_cast<int16_t>(tray->GetPublicId()));
-      SetFieldBits(kDefaultSourceBit);
+  static void OrientationToPublic(GDevMode& record, const Scope& scope) {
+    int16_t value = 0;
+    if (!ReadValueIn(scope.settings, AttributeId::kOrientation, &value)) {
+      record.ClearFieldBits(kOrientationBit);
+      return;
     }
-  } else {
-    ClearFieldBits(kDefaultSourceBit);
-  }
-  RWCString sourceName;
-  if (ReadString(FindIn(settings, AttributeId::kMediaTypeName), &sourceName) &&
-      NameToSource(configuration, sourceName, &code) != 0) {
-    Set16(kDefaultSource, static_cast<int16_t>(code));
-    SetFieldBits(kDefaultSourceBit);
+    if (value == 0 || value == 180) record.Set16(kOrientation, kPortrait);
+    if (value == 90 || value == 270) record.Set16(kOrientation, kLandscape);
+    record.SetFieldBits(kOrientationBit);
   }
 
-  int16_t x = 0;
-  int16_t y = 0;
-  if (ReadValueIn(settings, AttributeId::kHorizontalResolution, &x) &&
-      ReadValueIn(settings, AttributeId::kVerticalResolution, &y)) {
-    Set16(kPrintQuality, x);
-    Set16(kYResolution, y);
-    SetFieldBits(kPrintQualityBit | kYResolutionBit);
-  } else {
-    ClearFieldBits(kPrintQualityBit | kYResolutionBit);
-  }
-
-  int16_t selection = 0;
-  if (ReadValueIn(settings, AttributeId::kColorSelection, &selection) && selection != 0) {
-    int16_t mode = 0;
-    if (ReadValueIn(settings, AttributeId::kColorMode, &mode)) {
-      Set16(kColor, mode == 1 || mode == 3 ? kMonochrome : kColour);
-      const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
-      if (colorClass == 0 || colorClass == 1) {
-        SetFieldBits(kColorBit);
-      } else {
-        ClearFieldBits(kColorBit);
-      }
-    } else {
-      ClearFieldBits(kColorBit);
-    }
-  } else {
-    Set16(kColor, kColour);
-    SetFieldBits(kColorBit);
-  }
-
-  int16_t icm = 0;
-  if (ReadValueIn(settings, AttributeId::kColorMatching, &icm)) {
-    if (icm == 1) {
-      SetFieldBits(kICMMethodBit);
-      int16_t on = -1;
-      ReadValueIn(settings, AttributeId::kColorMatchingMethod, &on);
-      if (on == 0) {
-        Set32(kICMMethod, 1);
-      } else if (on >= 1 && on <= 3) {
-        Set32(kICMMethod, 2);
-        Set32(kICMIntent, 2);
-      } else {
-        ClearFieldBits(kICMMethodBit);
-      }
-      SetFieldBits(kICMIntentBit);
-      int16_t intent = -1;
-      ReadValueIn(settings, AttributeId::kRenderingIntent, &intent);
-      static constexpr uint32_t kIntents[] = {2, 1, 3, 4};
-      if (intent >= 0 && intent <= 3) {
-        Set32(kICMIntent, kIntents[intent]);
-      } else {
-        ClearFieldBits(kICMIntentBit);
-      }
-    } else {
-      SetFieldBits(kICMMethodBit);
-      Set32(kICMMethod, 1);
-    }
-  } else {
-    ClearFieldBits(kICMMethodBit);
-  }
-
-  int16_t binding = 0;
-  if (ReadValueIn(settings, AttributeId::kDuplex, &binding) && HasFieldBits(kOrientationBit)) {
-    const bool portrait = Get16(kOrientation) == kPortrait;
-    int16_t duplex = kSimplex;
-    if (binding == AttributeId::kDuplexShortEdge)
-      duplex = portrait ? kDuplexHorizontal : kDuplexVertical;
-    if (binding == AttributeId::kDuplexLongEdge)
-      duplex = portrait ? kDuplexVertical : kDuplexHorizontal;
-    Set16(kDuplex, duplex);
-    SetFieldBits(kDuplexBit);
-  } else {
-    ClearFieldBits(kDuplexBit);
-  }
-
-  int16_t collation = 0;
-  int16_t collate = 0;
-  if (ReadValueIn(configuration, AttributeId::kCanCollate, &collation) && collation != 0 &&
-      ReadValueIn(settings, AttributeId::kCollation, &collate)) {
-    SetFieldBits(kCollateBit);
-    Set16(kCollate, collate == 1 ? 1 : 0);
-  } else {
-    ClearFieldBits(kCollateBit);
-    Set16(kCollate, 0);
-  }
-  return 1;
-}
-
-// --- Public fields to settings ----------------------------------------------
-
-int32_t GDevMode::PublicToSettings(GAttributeBase* settings) {
-  if (settings == nullptr) return 1;
-  GDriverContextBase* context = GetContext();
-  GObjectBase* configuration = GetConfiguration();
-  const int16_t orientation = Get16(kOrientation);
-
-  int16_t current = 0;
-  if (HasFieldBits(kOrientationBit) && ReadValueIn(settings, AttributeId::kOrientation, &current) &&
-      (orientation == kPortrait || orientation == kLandscape)) {
+  static void OrientationToSettings(GDevMode& record, const Scope& scope) {
+    const int16_t orientation = record.Get16(kOrientation);
+    int16_t current = 0;
+    if (!record.HasFieldBits(kOrientationBit) ||
+        !ReadValueIn(scope.settings, AttributeId::kOrientation, &current) ||
+        (orientation != kPortrait && orientation != kLandscape))
+      return;
     // Keep a rotated orientation (180, 270) rotated when the printer has it.
     const bool rotated = current == 180 || current == 270;
     const int16_t fallback = orientation == kPortrait ? 0 : 90;
     const int16_t asked = static_cast<int16_t>(rotated ? fallback + 180 : fallback);
-    GObjectBase* allowed = FindIn(configuration, AttributeId::kOrientationList);
+    GObjectBase* allowed = FindIn(scope.configuration, AttributeId::kOrientationList);
     if (ListHolds(allowed, asked)) {
-      WriteValueIn(settings, AttributeId::kOrientation, asked);
+      WriteValueIn(scope.settings, AttributeId::kOrientation, asked);
     } else if (ListHolds(allowed, fallback)) {
-      WriteValueIn(settings, AttributeId::kOrientation, fallback);
+      WriteValueIn(scope.settings, AttributeId::kOrientation, fallback);
     }
   }
 
-  if (HasFieldBits(kPaperSizeBit) && context != nullptr) {
-    int16_t device = 0;
-    if (context->PublicToDeviceCode(static_cast<uint16_t>(Get16(kPaperSize)), &device) == 0)
-      device = context->GetDefaultMediaForCountry();
-    WriteValueIn(settings, AttributeId::kPaperSize, device);
+  static void PaperSizeToPublic(GDevMode& record, const Scope& scope) {
+    int16_t value = 0;
+    uint16_t code = 0;
+    if (ReadValueIn(scope.settings, AttributeId::kPaperSize, &value) && scope.context != nullptr &&
+        scope.context->DeviceToPublicCode(value, &code) != 0) {
+      record.Set16(kPaperSize, static_cast<int16_t>(code));
+      record.SetFieldBits(kPaperSizeBit);
+    } else {
+      record.ClearFieldBits(kPaperSizeBit);
+    }
   }
 
-  if (HasFieldBits(kCopiesBit)) WriteValueIn(settings, AttributeId::kCopies, Get16(kCopies));
+  static void PaperSizeToSettings(GDevMode& record, const Scope& scope) {
+    if (!record.HasFieldBits(kPaperSizeBit) || scope.context == nullptr) return;
+    int16_t device = 0;
+    if (scope.context->PublicToDeviceCode(static_cast<uint16_t>(record.Get16(kPaperSize)),
+                                          &device) == 0)
+      device = scope.context->GetDefaultMediaForCountry();
+    WriteValueIn(scope.settings, AttributeId::kPaperSize, device);
+  }
 
-  if (HasFieldBits(kDefaultSourceBit) && context != nullptr) {
-    const auto code = static_cast<uint16_t>(Get16(kDefaultSource));
-    GResourceMappingList* trays = context->GetTrayMappings();
+  static void CopiesToPublic(GDevMode& record, const Scope& scope) {
+    int16_t value = 0;
+    if (ReadValueIn(scope.settings, AttributeId::kCopies, &value)) {
+      record.Set16(kCopies, value);
+      record.SetFieldBits(kCopiesBit);
+    } else {
+      record.ClearFieldBits(kCopiesBit);
+    }
+  }
+
+  static void CopiesToSettings(GDevMode& record, const Scope& scope) {
+    if (record.HasFieldBits(kCopiesBit))
+      WriteValueIn(scope.settings, AttributeId::kCopies, record.Get16(kCopies));
+  }
+
+  // A tray the settings name without a tray mapping leaves the field and its
+  // bit as they were; a named source (kMediaTypeName) wins over the tray.
+  static void DefaultSourceToPublic(GDevMode& record, const Scope& scope) {
+    int16_t value = 0;
+    if (ReadValueIn(scope.settings, AttributeId::kPaperSource, &value)) {
+      GResourceMappingList* trays =
+          scope.context != nullptr ? scope.context->GetTrayMappings() : nullptr;
+      if (GResourceMapping* tray = trays != nullptr ? trays->FindByDeviceId(value) : nullptr) {
+        record.Set16(kDefaultSource, static_cast<int16_t>(tray->GetPublicId()));
+        record.SetFieldBits(kDefaultSourceBit);
+      }
+    } else {
+      record.ClearFieldBits(kDefaultSourceBit);
+    }
+    RWCString sourceName;
+    uint16_t code = 0;
+    if (ReadString(FindIn(scope.settings, AttributeId::kMediaTypeName), &sourceName) &&
+        record.NameToSource(scope.configuration, sourceName, &code) != 0) {
+      record.Set16(kDefaultSource, static_cast<int16_t>(code));
+      record.SetFieldBits(kDefaultSourceBit);
+    }
+  }
+
+  static void DefaultSourceToSettings(GDevMode& record, const Scope& scope) {
+    if (!record.HasFieldBits(kDefaultSourceBit) || scope.context == nullptr) return;
+    const auto code = static_cast<uint16_t>(record.Get16(kDefaultSource));
+    GResourceMappingList* trays = scope.context->GetTrayMappings();
     RWCString name;
     if (GResourceMapping* tray = trays != nullptr ? trays->FindByPublicId(code) : nullptr) {
-      WriteValueIn(settings, AttributeId::kPaperSource, tray->GetDeviceId());
-    } else if (SourceToName(configuration, code, &name) != 0) {
-      WriteValueIn(settings, AttributeId::kPaperSource, AttributeId::kNamedPaperSource);
-      WriteString(FindIn(settings, AttributeId::kMediaTypeName), name);
+      WriteValueIn(scope.settings, AttributeId::kPaperSource, tray->GetDeviceId());
+    } else if (record.SourceToName(scope.configuration, code, &name) != 0) {
+      WriteValueIn(scope.settings, AttributeId::kPaperSource, AttributeId::kNamedPaperSource);
+      WriteString(FindIn(scope.settings, AttributeId::kMediaTypeName), name);
     }
   }
 
-  if (HasFieldBits(kPrintQualityBit | kYResolutionBit)) {
-    GObjectBase* group = FindIn(settings, AttributeId::kResolutionGroup);
-    const int16_t x = Get16(kPrintQuality);
-    const int16_t y = Get16(kYResolution);
+  static void ResolutionToPublic(GDevMode& record, const Scope& scope) {
+    int16_t x = 0;
+    int16_t y = 0;
+    if (ReadValueIn(scope.settings, AttributeId::kHorizontalResolution, &x) &&
+        ReadValueIn(scope.settings, AttributeId::kVerticalResolution, &y)) {
+      record.Set16(kPrintQuality, x);
+      record.Set16(kYResolution, y);
+      record.SetFieldBits(kPrintQualityBit | kYResolutionBit);
+    } else {
+      record.ClearFieldBits(kPrintQualityBit | kYResolutionBit);
+    }
+  }
+
+  // The pair goes into the resolution group; the group's third value stays
+  // when the printer has it for the pair, else it becomes the pair's last.
+  static void ResolutionToSettings(GDevMode& record, const Scope& scope) {
+    if (!record.HasFieldBits(kPrintQualityBit | kYResolutionBit)) return;
+    GObjectBase* group = FindIn(scope.settings, AttributeId::kResolutionGroup);
+    const int16_t x = record.Get16(kPrintQuality);
+    const int16_t y = record.Get16(kYResolution);
     WriteValueIn(group, AttributeId::kHorizontalResolution, x);
     WriteValueIn(group, AttributeId::kVerticalResolution, y);
     int16_t variant = 0;
-    if (ReadValueIn(group, AttributeId::kBitsPerPixel, &variant)) {
-      bool kept = false;
-      int16_t last = 1;
-      for (GObjectBase* entry : ChildrenOf(FindIn(configuration, AttributeId::kResolutionList))) {
-        int16_t entryX = 0;
-        int16_t entryY = 0;
-        int16_t entryVariant = 0;
-        if (!ReadValueIn(entry, AttributeId::kHorizontalResolution, &entryX) ||
-            !ReadValueIn(entry, AttributeId::kVerticalResolution, &entryY) || entryX != x ||
-            entryY != y)
-          continue;
-        if (!ReadValueIn(entry, AttributeId::kBitsPerPixel, &entryVariant)) continue;
-        if (entryVariant == variant) kept = true;
-        last = entryVariant;
-      }
-      if (!kept) WriteValueIn(group, AttributeId::kBitsPerPixel, last);
+    if (!ReadValueIn(group, AttributeId::kBitsPerPixel, &variant)) return;
+    bool kept = false;
+    int16_t last = 1;
+    for (GObjectBase* entry :
+         ChildrenOf(FindIn(scope.configuration, AttributeId::kResolutionList))) {
+      int16_t entryX = 0;
+      int16_t entryY = 0;
+      int16_t entryVariant = 0;
+      if (!ReadValueIn(entry, AttributeId::kHorizontalResolution, &entryX) ||
+          !ReadValueIn(entry, AttributeId::kVerticalResolution, &entryY) || entryX != x ||
+          entryY != y)
+        continue;
+      if (!ReadValueIn(entry, AttributeId::kBitsPerPixel, &entryVariant)) continue;
+      if (entryVariant == variant) kept = true;
+      last = entryVariant;
+    }
+    if (!kept) WriteValueIn(group, AttributeId::kBitsPerPixel, last);
+  }
+
+  // Without a colour selection the record says colour, whatever the printer.
+  static void ColorToPublic(GDevMode& record, const Scope& scope) {
+    int16_t selection = 0;
+    if (!ReadValueIn(scope.settings, AttributeId::kColorSelection, &selection) || selection == 0) {
+      record.Set16(kColor, kColour);
+      record.SetFieldBits(kColorBit);
+      return;
+    }
+    int16_t mode = 0;
+    if (!ReadValueIn(scope.settings, AttributeId::kColorMode, &mode)) {
+      record.ClearFieldBits(kColorBit);
+      return;
+    }
+    record.Set16(kColor, mode == 1 || mode == 3 ? kMonochrome : kColour);
+    const int16_t colorClass =
+        scope.context != nullptr ? scope.context->GetCachedConfigurationValue() : 0;
+    if (colorClass == 0 || colorClass == 1) {
+      record.SetFieldBits(kColorBit);
+    } else {
+      record.ClearFieldBits(kColorBit);
     }
   }
 
-  int16_t selection = 0;
-  int16_t mode = 0;
-  if (HasFieldBits(kColorBit) && ReadValueIn(settings, AttributeId::kColorSelection, &selection) &&
-      selection == 1 && ReadValueIn(settings, AttributeId::kColorMode, &mode)) {
-    const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
-    const int16_t color = Get16(kColor);
+  static void ColorToSettings(GDevMode& record, const Scope& scope) {
+    int16_t selection = 0;
+    int16_t mode = 0;
+    if (!record.HasFieldBits(kColorBit) ||
+        !ReadValueIn(scope.settings, AttributeId::kColorSelection, &selection) || selection != 1 ||
+        !ReadValueIn(scope.settings, AttributeId::kColorMode, &mode))
+      return;
+    const int16_t colorClass =
+        scope.context != nullptr ? scope.context->GetCachedConfigurationValue() : 0;
+    const int16_t color = record.Get16(kColor);
     if (color == kMonochrome)
-      WriteValueIn(settings, AttributeId::kColorMode, colorClass == 2 ? 3 : 1);
+      WriteValueIn(scope.settings, AttributeId::kColorMode, colorClass == 2 ? 3 : 1);
     if (color == kColour)
-      WriteValueIn(settings, AttributeId::kColorMode,
+      WriteValueIn(scope.settings, AttributeId::kColorMode,
                    colorClass == 1   ? 0
                    : colorClass == 0 ? 1
                                      : 3);
   }
 
-  int16_t icm = 0;
-  const bool icmAvailable = ReadValueIn(settings, AttributeId::kColorMatching, &icm) && icm == 1;
-  if (icmAvailable && HasFieldBits(kICMMethodBit)) {
-    const uint32_t method = Get32(kICMMethod);
-    WriteValueIn(settings, AttributeId::kColorMatchingMethod, method >= 2 && method <= 4 ? 1 : 0);
-  }
-  if (icmAvailable && HasFieldBits(kICMIntentBit)) {
-    static constexpr int16_t kIntents[] = {1, 0, 2, 3};
-    const uint32_t intent = Get32(kICMIntent);
-    WriteValueIn(settings, AttributeId::kRenderingIntent,
-                 intent >= 1 && intent <= 4 ? kIntents[intent - 1] : 0);
+  static void ColorMatchingToPublic(GDevMode& record, const Scope& scope) {
+    int16_t icm = 0;
+    if (!ReadValueIn(scope.settings, AttributeId::kColorMatching, &icm)) {
+      record.ClearFieldBits(kICMMethodBit);
+      return;
+    }
+    if (icm != 1) {
+      record.SetFieldBits(kICMMethodBit);
+      record.Set32(kICMMethod, 1);
+      return;
+    }
+    record.SetFieldBits(kICMMethodBit);
+    int16_t on = -1;
+    ReadValueIn(scope.settings, AttributeId::kColorMatchingMethod, &on);
+    if (on == 0) {
+      record.Set32(kICMMethod, 1);
+    } else if (on >= 1 && on <= 3) {
+      record.Set32(kICMMethod, 2);
+      record.Set32(kICMIntent, 2);
+    } else {
+      record.ClearFieldBits(kICMMethodBit);
+    }
+    record.SetFieldBits(kICMIntentBit);
+    int16_t intent = -1;
+    ReadValueIn(scope.settings, AttributeId::kRenderingIntent, &intent);
+    static constexpr uint32_t kIntents[] = {2, 1, 3, 4};
+    if (intent >= 0 && intent <= 3) {
+      record.Set32(kICMIntent, kIntents[intent]);
+    } else {
+      record.ClearFieldBits(kICMIntentBit);
+    }
   }
 
-  if (HasFieldBits(kDuplexBit | kOrientationBit))
-    WriteValueIn(settings, AttributeId::kDuplex, BindingOf(Get16(kDuplex), orientation));
-
-  int16_t collation = 0;
-  const bool collates =
-      ReadValueIn(configuration, AttributeId::kCanCollate, &collation) && collation != 0;
-  const bool collateBit = HasFieldBits(kCollateBit);
-  const int16_t collate = Get16(kCollate);
-  if (collateBit && collate == 1 && collates) {
-    WriteValueIn(settings, AttributeId::kCollation, 1);
-  } else if (!collateBit || collate == 0 || !collates) {
-    WriteValueIn(settings, AttributeId::kCollation, 0);
+  static void ColorMatchingToSettings(GDevMode& record, const Scope& scope) {
+    int16_t icm = 0;
+    if (!ReadValueIn(scope.settings, AttributeId::kColorMatching, &icm) || icm != 1) return;
+    if (record.HasFieldBits(kICMMethodBit)) {
+      const uint32_t method = record.Get32(kICMMethod);
+      WriteValueIn(scope.settings, AttributeId::kColorMatchingMethod,
+                   method >= 2 && method <= 4 ? 1 : 0);
+    }
+    if (record.HasFieldBits(kICMIntentBit)) {
+      static constexpr int16_t kIntents[] = {1, 0, 2, 3};
+      const uint32_t intent = record.Get32(kICMIntent);
+      WriteValueIn(scope.settings, AttributeId::kRenderingIntent,
+                   intent >= 1 && intent <= 4 ? kIntents[intent - 1] : 0);
+    }
   }
+
+  // The binding edge becomes the public duplex of the record's orientation,
+  // so the orientation row runs first.
+  static void DuplexToPublic(GDevMode& record, const Scope& scope) {
+    int16_t binding = 0;
+    if (!ReadValueIn(scope.settings, AttributeId::kDuplex, &binding) ||
+        !record.HasFieldBits(kOrientationBit)) {
+      record.ClearFieldBits(kDuplexBit);
+      return;
+    }
+    const bool portrait = record.Get16(kOrientation) == kPortrait;
+    int16_t duplex = kSimplex;
+    if (binding == AttributeId::kDuplexShortEdge)
+      duplex = portrait ? kDuplexHorizontal : kDuplexVertical;
+    if (binding == AttributeId::kDuplexLongEdge)
+      duplex = portrait ? kDuplexVertical : kDuplexHorizontal;
+    record.Set16(kDuplex, duplex);
+    record.SetFieldBits(kDuplexBit);
+  }
+
+  static void DuplexToSettings(GDevMode& record, const Scope& scope) {
+    if (record.HasFieldBits(kDuplexBit | kOrientationBit))
+      WriteValueIn(scope.settings, AttributeId::kDuplex,
+                   BindingOf(record.Get16(kDuplex), record.Get16(kOrientation)));
+  }
+
+  // Collation shows only on a printer that collates.
+  static void CollateToPublic(GDevMode& record, const Scope& scope) {
+    int16_t collation = 0;
+    int16_t collate = 0;
+    if (ReadValueIn(scope.configuration, AttributeId::kCanCollate, &collation) && collation != 0 &&
+        ReadValueIn(scope.settings, AttributeId::kCollation, &collate)) {
+      record.SetFieldBits(kCollateBit);
+      record.Set16(kCollate, collate == 1 ? 1 : 0);
+    } else {
+      record.ClearFieldBits(kCollateBit);
+      record.Set16(kCollate, 0);
+    }
+  }
+
+  static void CollateToSettings(GDevMode& record, const Scope& scope) {
+    int16_t collation = 0;
+    const bool collates =
+        ReadValueIn(scope.configuration, AttributeId::kCanCollate, &collation) && collation != 0;
+    const bool collateBit = record.HasFieldBits(kCollateBit);
+    const int16_t collate = record.Get16(kCollate);
+    if (collateBit && collate == 1 && collates) {
+      WriteValueIn(scope.settings, AttributeId::kCollation, 1);
+    } else if (!collateBit || collate == 0 || !collates) {
+      WriteValueIn(scope.settings, AttributeId::kCollation, 0);
+    }
+  }
+};
+
+std::span<const GDevMode::PublicFieldRow> GDevMode::PublicFieldRows() {
+  using C = GDevModeFieldConversions;
+  // clang-format off
+  static constexpr PublicFieldRow kRows[] = {
+  //  field bits                          setting                              to the public fields      to the settings
+    {kOrientationBit,                     AttributeId::kOrientation,           &C::OrientationToPublic,   &C::OrientationToSettings},
+    {kPaperSizeBit,                       AttributeId::kPaperSize,             &C::PaperSizeToPublic,     &C::PaperSizeToSettings},
+    {kCopiesBit,                          AttributeId::kCopies,                &C::CopiesToPublic,        &C::CopiesToSettings},
+    {kDefaultSourceBit,                   AttributeId::kPaperSource,           &C::DefaultSourceToPublic, &C::DefaultSourceToSettings},
+    {kPrintQualityBit | kYResolutionBit,  AttributeId::kHorizontalResolution,  &C::ResolutionToPublic,    &C::ResolutionToSettings},
+    {kColorBit,                           AttributeId::kColorMode,             &C::ColorToPublic,         &C::ColorToSettings},
+    {kICMMethodBit | kICMIntentBit,       AttributeId::kColorMatching,         &C::ColorMatchingToPublic, &C::ColorMatchingToSettings},
+    {kDuplexBit,                          AttributeId::kDuplex,                &C::DuplexToPublic,        &C::DuplexToSettings},
+    {kCollateBit,                         AttributeId::kCollation,             &C::CollateToPublic,       &C::CollateToSettings},
+  };
+  // clang-format on
+  return kRows;
+}
+
+int32_t GDevMode::SettingsToPublic(GAttributeBase* settings) {
+  const FieldScope scope{settings, GetContext(), GetConfiguration()};
+  for (const PublicFieldRow& row : PublicFieldRows()) row.toPublic(*this, scope);
+  return 1;
+}
+
+int32_t GDevMode::PublicToSettings(GAttributeBase* settings) {
+  if (settings == nullptr) return 1;
+  const FieldScope scope{settings, GetContext(), GetConfiguration()};
+  for (const PublicFieldRow& row : PublicFieldRows()) row.toSettings(*this, scope);
   return 1;
 }

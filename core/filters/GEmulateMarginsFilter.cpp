@@ -68,10 +68,10 @@ void GEmulateMarginsFilter::ComputeMargins(const GMedia& page) {
   pageMedia_ = page;
   GMediaPool* list = MediaList();
   GMedia* found = nullptr;
-  const bool custom = page.GetPaperId() >= kFirstCustomPaperId;
+  const bool custom = page.GetPaperId() >= AttributeId::kFirstCustomPaperId;
   if (list != nullptr) {
-    found = list->FindMedia(custom ? kCustomEntryPaperId : page.GetPaperId(), page.GetOrientation(),
-                            page.GetXResolution(), page.GetYResolution());
+    found = list->FindMedia(custom ? AttributeId::kLargestCustomPaperId : page.GetPaperId(),
+                            page.GetOrientation(), page.GetXResolution(), page.GetYResolution());
   }
   if (found == nullptr) {
     deviceMedia_ = page;

@@ -35,9 +35,6 @@ class GEmulateMarginsFilter : public GPageFilter {
   static constexpr RWClassID kClassId = ClassId::GEmulateMarginsFilter;
   static constexpr int32_t kScaleMode = 0;
   static constexpr int32_t kReplaceMode = 1;
-  // The paper ID of the device list's entry for custom sizes.
-  static constexpr int16_t kCustomEntryPaperId = 17384;
-  static constexpr int16_t kFirstCustomPaperId = 0x4000;
 
   GEmulateMarginsFilter();
   // Add-on list 0, add-on kind 6, mode 2.

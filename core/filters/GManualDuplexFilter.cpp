@@ -1,6 +1,7 @@
 #include "filters/GManualDuplexFilter.h"
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GBin.h"
 #include "device/GConfiguration.h"
@@ -113,7 +114,7 @@ void GManualDuplexFilter::Discard() {
 int16_t GManualDuplexFilter::PlayDocumentStart(GDocumentStart* command) {
   GCommandRecorder* driver = command->GetDriver();
   GConfiguration* device = driver != nullptr ? driver->GetDeviceConfiguration() : nullptr;
-  const int32_t deviceDuplex = IntegerValueIn(device, kDeviceDuplex, 1);
+  const int32_t deviceDuplex = IntegerValueIn(device, AttributeId::kDuplexUnit, 1);
   GObjectBase* state = command->GetAttachedObject();
   manualRequest_ = IntegerValueIn(state, AttributeId::kManualDuplex, 0);
   const int32_t duplex = IntegerValueIn(state, AttributeId::kDuplex, 0);
@@ -126,7 +127,7 @@ int16_t GManualDuplexFilter::PlayDocumentStart(GDocumentStart* command) {
   Enable();
   if (const int16_t status = BeginSpool(command)) return status;
   secondStart_ = new GDocumentStart(*command);
-  outputBin_ = static_cast<int16_t>(IntegerValueIn(state, kOutputBin, outputBin_));
+  outputBin_ = static_cast<int16_t>(IntegerValueIn(state, AttributeId::kOutputBin, outputBin_));
   return 0;
 }
 
@@ -171,8 +172,8 @@ int16_t GManualDuplexFilter::PlayDocumentEnd(GDocumentEnd* command) {
     AddToOutput(static_cast<GCommandBase*>(pages[i].Get()));
   if (configuredTray_ == 0) {
     if (auto* state = dynamic_cast<GState*>(command->GetAttachedObject())) {
-      state->SetAttribute(new GValueAttribute(1, kMessageKind));
-      state->SetAttribute(new GStringAttribute(kOperatorMessage, kMessageText));
+      state->SetAttribute(new GValueAttribute(1, AttributeId::kMessageKind));
+      state->SetAttribute(new GStringAttribute(kOperatorMessage, AttributeId::kMessageText));
     }
   }
   // Both document ends share the state, and so the message.

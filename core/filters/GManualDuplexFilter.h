@@ -7,7 +7,7 @@
 // user what to do (kOperatorMessage) when the second job starts.
 //
 // Enabled at document start when the job asks for duplex (kDuplex nonzero)
-// and either the device cannot duplex (device configuration kDeviceDuplex 0)
+// and either the device cannot duplex (device configuration AttributeId::kDuplexUnit 0)
 // or the job asks for manual duplex (AttributeId::kManualDuplex nonzero). The pages of one
 // parity are fed from the turn tray (the configured tray, else the first
 // page's paper source) and, for short-edge binding, turned by 180 degrees.
@@ -25,14 +25,6 @@ class GManualDuplexFilter : public GSpoolingFilter {
 
  public:
   static constexpr RWClassID kClassId = ClassId::GManualDuplexFilter;
-  // Document state: the output bin.
-  static constexpr int32_t kOutputBin = 248;
-  // Device configuration: 0 when the device cannot duplex (missing: it can).
-  static constexpr int32_t kDeviceDuplex = 204;
-  // Document state: the message the job-control header shows the user, and
-  // 1 to show it as an operator message.
-  static constexpr int32_t kMessageText = 800;
-  static constexpr int32_t kMessageKind = 801;
   static constexpr const char* kOperatorMessage = "TURN STACK, PRESS GO";
 
   GManualDuplexFilter() : GManualDuplexFilter(0, 0) {}

@@ -36,36 +36,21 @@ namespace {
 constexpr int32_t kCapabilityQId = 113;
 constexpr int32_t kCapabilityOptionsId = 120;
 constexpr int32_t kPageScalingCapabilityId = 135;
-constexpr int32_t kGraphicsCapabilityId = 136;
-constexpr int32_t kGraphicsModeId = 255;
 constexpr int32_t kFirstPageMediaTypeNameId = 262;
 constexpr int32_t kSecondPageMediaTypeId = 263;
 constexpr int32_t kSecondPageSwitchId = 264;
-constexpr int32_t kFrontCoverSwitchId = 270;
-constexpr int32_t kFrontCoverPaperId = 272;
-constexpr int32_t kFrontCoverMediaId = 273;
-constexpr int32_t kBackCoverPaperId = 280;
-constexpr int32_t kBackCoverMediaId = 281;
 constexpr int32_t kFlagAId = 293;
-constexpr int32_t kWatermarkListId = 378;
-constexpr int32_t kWatermarkSelectionId = 379;
-constexpr int32_t kWatermarkSourceId = 381;
-constexpr int32_t kWatermarkModeId = 382;
-constexpr int32_t kWatermarkNameId = 383;
-constexpr int32_t kWatermarkEntryNameId = 384;
 constexpr int32_t kInstalledCollateId = 451;
 constexpr int32_t kHorizontalMarginId = 501;
 constexpr int32_t kVerticalMarginId = 502;
 constexpr int32_t kCapabilityCId = 565;
-constexpr int32_t kPostScriptOption1Id = 570;
-constexpr int32_t kPostScriptOption2Id = 571;
 constexpr int32_t kFlagBId = 585;
-constexpr int32_t kJobValueId = 600;
 constexpr int32_t kPassThroughMarkId = 601;
 constexpr int16_t kNoWatermark = 2;
 
 // Job-option attributes the document state carries when present.
-constexpr int32_t kDocumentOptions[] = {293, AttributeId::kColorMode, 297};
+constexpr int32_t kDocumentOptions[] = {293, AttributeId::kColorMode,
+                                        AttributeId::kRasterCompression};
 constexpr int32_t kChromaWiseOptions[] = {304, AttributeId::kChromaWise, 208, 227};
 constexpr int32_t kPostScriptOptions[] = {582, 584, 583, 570, 571, 605, 608};
 
@@ -186,19 +171,19 @@ void GCommandRecorder::DeriveJobFlags() {
   postScriptOptions_[0] = -1;
   postScriptOptions_[1] = 0;
   if (postScript_ != 0) {
-    if (Has(job, kPostScriptOption1Id)) {
-      const int32_t value = IntegerValueIn(job, kPostScriptOption1Id, 2);
+    if (Has(job, AttributeId::kPostScriptFontFormat)) {
+      const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontFormat, 2);
       postScriptOptions_[0] = static_cast<int16_t>(value >= 0 && value <= 2 ? value : 2);
       flagA_ = value == 1 ? 1 : 0;
     }
-    if (Has(job, kPostScriptOption2Id)) {
-      const int32_t value = IntegerValueIn(job, kPostScriptOption2Id, 0);
+    if (Has(job, AttributeId::kPostScriptFontMatching)) {
+      const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontMatching, 0);
       if (value >= 0 && value <= 2) postScriptOptions_[1] = static_cast<int16_t>(value);
     }
   }
 
   const uint32_t appFlags = GetAppFlags();
-  const int32_t mode = IntegerValueIn(job, kGraphicsModeId, 0);
+  const int32_t mode = IntegerValueIn(job, AttributeId::kGraphicsMode, 0);
   if (mode >= kCommandMode && mode <= kRasterMode) {
     graphicsMode_ = static_cast<int16_t>(mode);
   } else if ((appFlags & kAppMode3) != 0) {
@@ -209,8 +194,10 @@ void GCommandRecorder::DeriveJobFlags() {
     graphicsMode_ = kCommandMode;
   }
   if (graphicsMode_ != kRasterMode) {
-    if (((appFlags & kAppForceMode3A) != 0 && CapabilityBit(sets, kGraphicsCapabilityId, 1) == 0) ||
-        ((appFlags & kAppForceMode3B) != 0 && CapabilityBit(sets, kGraphicsCapabilityId, 2) == 0)) {
+    if (((appFlags & kAppForceMode3A) != 0 &&
+         CapabilityBit(sets, AttributeId::kGraphicsCapabilities, 1) == 0) ||
+        ((appFlags & kAppForceMode3B) != 0 &&
+         CapabilityBit(sets, AttributeId::kGraphicsCapabilities, 2) == 0)) {
       graphicsMode_ = kRasterMode;
     }
   }
@@ -290,22 +277,26 @@ GState* GCommandRecorder::BuildDocumentState() {
   AddCopy(GetJobSettings(), AttributeId::kExtendedPrintArea, *state);
   AddMediaToState(*state, job);
 
-  struct Cover {
+  // The papers fit to size and the booklet print on become media: each
+  // switched on by its switch (the booklet's also by the value 2).
+  struct PaperToMedia {
     int32_t switchId, paperId, mediaId;
     bool both;
   };
-  for (const Cover& cover :
-       {Cover{kFrontCoverSwitchId, kFrontCoverPaperId, kFrontCoverMediaId, false},
-        Cover{AttributeId::kBookletMode, kBackCoverPaperId, kBackCoverMediaId, true}}) {
-    const int32_t value = IntegerValueIn(state, cover.switchId, 0);
-    if (!(value == 1 || (cover.both && value == 2))) continue;
-    auto* paper = dynamic_cast<GValueAttribute*>(Find(state, cover.paperId));
+  for (const PaperToMedia& entry :
+       {PaperToMedia{AttributeId::kFitToSize, AttributeId::kFitPaperSize, AttributeId::kFitMedia,
+                     false},
+        PaperToMedia{AttributeId::kBookletMode, AttributeId::kBookletPaperSize,
+                     AttributeId::kBookletMedia, true}}) {
+    const int32_t value = IntegerValueIn(state, entry.switchId, 0);
+    if (!(value == 1 || (entry.both && value == 2))) continue;
+    auto* paper = dynamic_cast<GValueAttribute*>(Find(state, entry.paperId));
     if (paper == nullptr) continue;
     paper = dynamic_cast<GValueAttribute*>(state->RemoveChild(paper));
     if (paper == nullptr) continue;
     GMedia* media = GetMediaForPaperCode(paper->GetValue());
-    if (media != nullptr && !(cover.both && optionP_ != 0)) {
-      media->SetId(cover.mediaId);
+    if (media != nullptr && !(entry.both && optionP_ != 0)) {
+      media->SetId(entry.mediaId);
       state->AddChild(media);
       delete paper;
     } else {
@@ -323,7 +314,8 @@ GState* GCommandRecorder::BuildDocumentState() {
     for (const int32_t id : kPostScriptOptions) AddCopy(job, id, *state);
   }
   state->AddChild(GetWatermarkSettings());
-  state->AddChild(new GValueAttribute(static_cast<int16_t>(jobValue_), kJobValueId));
+  state->AddChild(
+      new GValueAttribute(static_cast<int16_t>(jobValue_), AttributeId::kApplicationPostScript));
   return state;
 }
 
@@ -543,23 +535,24 @@ int16_t GCommandRecorder::ApplyCopies(GAttributeBase* jobOptions, GAttributeBase
 }
 
 GAttributeBase* GCommandRecorder::LookUpWatermark() {
-  GObjectBase* selection = Find(JobGroup(AttributeId::kJobOptions), kWatermarkSelectionId);
-  auto* mode = dynamic_cast<GAttributeBase*>(Find(selection, kWatermarkModeId));
-  auto* source = dynamic_cast<GAttributeBase*>(Find(selection, kWatermarkSourceId));
-  auto* name = dynamic_cast<GStringAttribute*>(Find(selection, kWatermarkNameId));
+  GObjectBase* selection = Find(JobGroup(AttributeId::kJobOptions), AttributeId::kWatermarkChoice);
+  auto* mode = dynamic_cast<GAttributeBase*>(Find(selection, AttributeId::kWatermarkFirstPageOnly));
+  auto* source = dynamic_cast<GAttributeBase*>(Find(selection, AttributeId::kWatermarkDisabled));
+  auto* name = dynamic_cast<GStringAttribute*>(Find(selection, AttributeId::kWatermarkChoiceName));
   if (mode == nullptr ||
-      IntegerValueIn(selection, kWatermarkModeId, kNoWatermark) == kNoWatermark ||
+      IntegerValueIn(selection, AttributeId::kWatermarkFirstPageOnly, kNoWatermark) ==
+          kNoWatermark ||
       source == nullptr || name == nullptr || name->GetValue().isNull()) {
     return nullptr;
   }
-  if (IntegerValueIn(selection, kWatermarkSourceId, -1) != 0) return nullptr;
+  if (IntegerValueIn(selection, AttributeId::kWatermarkDisabled, -1) != 0) return nullptr;
   GObjectBase* list =
-      Find(Find(GetJobSettings(), AttributeId::kWatermarkSettings), kWatermarkListId);
+      Find(Find(GetJobSettings(), AttributeId::kWatermarkSettings), AttributeId::kWatermarkList);
   if (list == nullptr) return nullptr;
   std::unique_ptr<GIteratorBase> walk(list->CreateIterator());
   while (walk != nullptr && walk->Advance()) {
     GObjectBase* entry = walk->Current();
-    auto* entryName = dynamic_cast<GStringAttribute*>(Find(entry, kWatermarkEntryNameId));
+    auto* entryName = dynamic_cast<GStringAttribute*>(Find(entry, AttributeId::kWatermarkName));
     if (entryName == nullptr || !(entryName->GetValue() == name->GetValue())) continue;
     auto* copy = dynamic_cast<GAttributeBase*>(entry->Clone());
     if (copy == nullptr) return nullptr;
@@ -572,11 +565,11 @@ GAttributeBase* GCommandRecorder::LookUpWatermark() {
 
 GAttributeBase* GCommandRecorder::GetWatermarkSettings() {
   if (GAttributeBase* found = LookUpWatermark()) {
-    found->SetId(kWatermarkSelectionId);
+    found->SetId(AttributeId::kWatermarkChoice);
     return found;
   }
-  auto* none = new GAttributeComposite(kWatermarkSelectionId);
-  none->AddChild(new GValueAttribute(kNoWatermark, kWatermarkModeId));
+  auto* none = new GAttributeComposite(AttributeId::kWatermarkChoice);
+  none->AddChild(new GValueAttribute(kNoWatermark, AttributeId::kWatermarkFirstPageOnly));
   return none;
 }
 

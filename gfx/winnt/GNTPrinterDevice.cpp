@@ -16,8 +16,7 @@
 namespace {
 
 // Paper IDs of custom sizes, all reported as the first one.
-constexpr int16_t kCustomPaperId = 0x4000;
-constexpr int16_t kLastCustomPaperId = 17383;
+constexpr int16_t kCustomPaperId = AttributeId::kFirstCustomPaperId;
 
 // The capability-768 flag of the device enabled last; read by font
 // management without a device.
@@ -205,7 +204,8 @@ GMedia* GNTPrinterDevice::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xRe
   GMedia* media = MediumForPaper(paperCode, static_cast<int16_t>(xResolution),
                                  static_cast<int16_t>(yResolution), orientation);
   if (media == nullptr) return nullptr;
-  if (media->GetPaperId() > kCustomPaperId && media->GetPaperId() <= kLastCustomPaperId) {
+  if (media->GetPaperId() > kCustomPaperId &&
+      media->GetPaperId() <= AttributeId::kLastCustomPaperId) {
     media->SetPaperId(kCustomPaperId);
   }
   if (media->GetPaperId() != kCustomPaperId &&

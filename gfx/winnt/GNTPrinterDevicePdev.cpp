@@ -23,8 +23,6 @@ namespace {
 
 // Device configuration: the capability sets.
 constexpr int32_t kTextCapabilitiesId = 126;
-constexpr int32_t kTextCapabilities127Id = 127;
-constexpr int32_t kTextCapabilities128Id = 128;
 // Job attributes.
 constexpr int32_t kTwoColourOptionId = 518;
 
@@ -191,7 +189,8 @@ bool GNTPrinterDevice::FillGdiInfo(ULONG size, GDIINFO* gdiInfo) {
   info.ulTechnology = DT_RASPRINTER;
   info.flRaster = 0;
   FLONG text = HasBit(sets, kTextCapabilitiesId, 3) ? TC_VA_ABLE : 0;
-  const int32_t chosen = GetFlagA() != 0 ? kTextCapabilities128Id : kTextCapabilities127Id;
+  const int32_t chosen =
+      GetFlagA() != 0 ? AttributeId::kBitmapTextCapabilities : AttributeId::kTextCapabilities;
   for (const GTextCapabilityBit& entry : kTextCapabilityBits) {
     if (HasBit(sets, chosen, entry.bit)) text |= entry.caps;
   }

@@ -64,12 +64,10 @@ constexpr int32_t kNoResidentFont = 0x80;
 
 // Capability sets of the device configuration (under the sets, 112): what
 // the printer does to its own fonts, and the size rule for downloads.
-constexpr int32_t kTextCapabilitiesId = 127;
 constexpr uint32_t kEmboldens = 10;
 constexpr uint32_t kSlants = 11;
 constexpr uint32_t kRotates = 19;
 constexpr uint32_t kScalesUnevenly = 20;
-constexpr int32_t kDownloadCapabilitiesId = 128;
 constexpr uint32_t kBitmapsWhenSmall = 21;
 
 constexpr uint32_t kWeightBoldStep = 300;
@@ -186,13 +184,14 @@ GTextCapabilities CapabilitiesOf(GConfiguration* configuration) {
   GObjectBase* sets =
       configuration != nullptr ? configuration->FindById(AttributeId::kCapabilitySets) : nullptr;
   if (sets == nullptr) return capabilities;
-  if (auto* text = dynamic_cast<GCapabilities*>(sets->FindById(kTextCapabilitiesId))) {
+  if (auto* text = dynamic_cast<GCapabilities*>(sets->FindById(AttributeId::kTextCapabilities))) {
     capabilities.emboldens = text->HasCapability(kEmboldens);
     capabilities.slants = text->HasCapability(kSlants);
     capabilities.rotates = text->HasCapability(kRotates);
     capabilities.scalesUnevenly = text->HasCapability(kScalesUnevenly);
   }
-  if (auto* download = dynamic_cast<GCapabilities*>(sets->FindById(kDownloadCapabilitiesId))) {
+  if (auto* download =
+          dynamic_cast<GCapabilities*>(sets->FindById(AttributeId::kBitmapTextCapabilities))) {
     capabilities.bitmapsWhenSmall = download->HasCapability(kBitmapsWhenSmall);
   }
   return capabilities;

@@ -607,8 +607,6 @@ struct TIME_FIELDS {
 
 // Error codes the engine calls report (EngSetLastError, printer data) beyond
 // those of WinErrors.h.
-inline constexpr LONG ERROR_OUTOFMEMORY = 14;
-inline constexpr LONG ERROR_GEN_FAILURE = 31;
 inline constexpr LONG ERROR_DEV_NOT_EXIST = 55;
 inline constexpr LONG ERROR_DISK_FULL = 112;
 inline constexpr LONG ERROR_STACK_OVERFLOW = 1001;

@@ -1,5 +1,6 @@
 #include "winui/WinPropertySheet.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -92,7 +93,7 @@ bool Guarded(Call&& call) {
   try {
     call();
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -102,15 +102,14 @@ class GScopedServices {
 // colour selection, 296, and the PostScript font format, 570) in the
 // driver's job settings; false when the settings cannot be built or taken.
 bool ApplyJobAttributes(const GPrintOptions& options, GHostDriver* driver) {
-  constexpr int32_t kGraphicsModeId = 255;
-  constexpr int32_t kPostScriptFontsId = 570;
   std::vector<std::pair<int32_t, int16_t>> values;
-  if (options.graphicsMode != 0) values.emplace_back(kGraphicsModeId, options.graphicsMode);
+  if (options.graphicsMode != 0)
+    values.emplace_back(AttributeId::kGraphicsMode, options.graphicsMode);
   if (options.colourSelection >= 0) {
     values.emplace_back(AttributeId::kColorMode, options.colourSelection);
   }
   if (options.postScriptFonts >= 0)
-    values.emplace_back(kPostScriptFontsId, options.postScriptFonts);
+    values.emplace_back(AttributeId::kPostScriptFontFormat, options.postScriptFonts);
   if (values.empty()) return true;
   std::unique_ptr<GAttributeBase> settings(driver->BuildJobSettings());
   if (settings == nullptr) return false;

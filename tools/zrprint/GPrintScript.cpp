@@ -33,24 +33,15 @@ constexpr size_t kMaxPoints = 100000;
 constexpr double kMaxFontSize = 1000;
 constexpr size_t kMaxTextUnits = 10000;
 
-// Names of the operation kinds in scripts, and the switch that says whether
-// the driver draws them. Turning a kind on is its flag here plus its engine
-// calls in GEnginePlayer.
+// Names of the operation kinds in scripts.
 const std::vector<GOperationInfo> kOperationKinds = {
-    {GOperationKind::kLine, "line", true},
-    {GOperationKind::kPolyline, "polyline", true},
-    {GOperationKind::kPolygon, "polygon", true},
-    {GOperationKind::kBezier, "bezier", true},
-    {GOperationKind::kRectangle, "rectangle", true},
-    {GOperationKind::kRoundRect, "roundrect", true},
-    {GOperationKind::kEllipse, "ellipse", true},
-    {GOperationKind::kArc, "arc", true},
-    {GOperationKind::kPath, "path", true},
-    {GOperationKind::kClipRectangles, "clip-rectangles", true},
-    {GOperationKind::kClipPath, "clip-path", true},
-    {GOperationKind::kResetClip, "reset-clip", true},
-    {GOperationKind::kBitmap, "bitmap", true},
-    {GOperationKind::kText, "text", true},
+    {GOperationKind::kLine, "line"},           {GOperationKind::kPolyline, "polyline"},
+    {GOperationKind::kPolygon, "polygon"},     {GOperationKind::kBezier, "bezier"},
+    {GOperationKind::kRectangle, "rectangle"}, {GOperationKind::kRoundRect, "roundrect"},
+    {GOperationKind::kEllipse, "ellipse"},     {GOperationKind::kArc, "arc"},
+    {GOperationKind::kPath, "path"},           {GOperationKind::kClipRectangles, "clip-rectangles"},
+    {GOperationKind::kClipPath, "clip-path"},  {GOperationKind::kResetClip, "reset-clip"},
+    {GOperationKind::kBitmap, "bitmap"},       {GOperationKind::kText, "text"},
 };
 
 // A problem found while reading; caught in ParseScript and turned into its
@@ -559,18 +550,6 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
   return page;
 }
 
-// The first operation of the page the driver does not draw: true and its
-// message, else false.
-bool FindUnsupportedInPage(const GScriptPage& page, size_t index, std::string* message) {
-  for (size_t o = 0; o < page.operations.size(); ++o) {
-    if (OperationInfo(page.operations[o].kind).supported) continue;
-    *message = "page " + std::to_string(index + 1) + ", operation " + std::to_string(o + 1) +
-               ": \"" + page.operations[o].name + "\" is not supported by this driver yet";
-    return true;
-  }
-  return false;
-}
-
 // Reads a script from parser events without holding more than one page (or
 // one field of the root) as values at a time: the root object's fields are
 // checked as they come, and each page is read and handed on as soon as it is
@@ -998,13 +977,6 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
 
 const std::vector<GOperationInfo>& OperationKinds() { return kOperationKinds; }
 
-const GOperationInfo& OperationInfo(GOperationKind kind) {
-  for (const auto& info : kOperationKinds) {
-    if (info.kind == kind) return info;
-  }
-  return kOperationKinds.front();
-}
-
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,
                  std::string* error) {
@@ -1032,13 +1004,6 @@ bool LoadScript(const std::string& path, GScriptDocument* document, std::string*
   return ParseScript(text, path, std::filesystem::path(path).parent_path(), document, error);
 }
 
-bool FindUnsupportedOperation(const GScriptDocument& document, std::string* message) {
-  for (size_t p = 0; p < document.pages.size(); ++p) {
-    if (FindUnsupportedInPage(document.pages[p], p, message)) return true;
-  }
-  return false;
-}
-
 bool GDocumentPages::ReadPages(const PageFunction& page, std::string*) {
   for (size_t p = 0; p < document_.pages.size(); ++p) {
     if (!page(p, document_.pages[p])) break;
@@ -1062,20 +1027,10 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
   }
   // The whole script is checked before a job starts on it; pages are only
   // read and dropped.
-  std::string unsupported;
-  const auto check = [&unsupported](size_t index, GScriptPage& page) {
-    if (unsupported.empty()) FindUnsupportedInPage(page, index, &unsupported);
-    return true;
-  };
+  const auto check = [](size_t, GScriptPage&) { return true; };
   bool stopped = false;
-  if (!ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, check, &title_,
-                      &pageCount_, &stopped, error))
-    return false;
-  if (!unsupported.empty()) {
-    *error = unsupported;
-    return false;
-  }
-  return true;
+  return ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, check, &title_,
+                        &pageCount_, &stopped, error);
 }
 
 bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {

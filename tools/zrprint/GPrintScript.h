@@ -165,15 +165,12 @@ struct GScriptDocument {
   std::vector<GScriptPage> pages;
 };
 
-// One operation kind: its name in scripts, and whether the driver's side of
-// it is built (when not, the host refuses scripts that use it).
+// One operation kind and its name in scripts.
 struct GOperationInfo {
   GOperationKind kind;
   const char* name;
-  bool supported;
 };
 const std::vector<GOperationInfo>& OperationKinds();
-const GOperationInfo& OperationInfo(GOperationKind kind);
 
 // Reads a script. `scriptName` is how messages name it; relative file names
 // inside it are resolved against `baseDirectory`. False and a one-line message
@@ -185,11 +182,6 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
 
 // Reads the file and parses it.
 bool LoadScript(const std::string& path, GScriptDocument* document, std::string* error);
-
-// The first operation the driver does not support: false when every
-// operation is supported; otherwise true and the message
-// `page P, operation N: "name" is not supported by this driver yet`.
-bool FindUnsupportedOperation(const GScriptDocument& document, std::string* message);
 
 // The pages of a document, handed out in order.
 class GPageSource {

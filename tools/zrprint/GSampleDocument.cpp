@@ -156,11 +156,6 @@ GScriptDocument BuildSampleDocument(const std::string& fontFile) {
     document.pages.back().operations.push_back(std::move(text));
   }
 
-  for (auto& page : document.pages) {
-    std::erase_if(page.operations, [](const GScriptOperation& operation) {
-      return !OperationInfo(operation.kind).supported;
-    });
-  }
   return document;
 }
 

@@ -73,7 +73,6 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   std::unique_ptr<GPageSource> pages;
   if (options.script.empty()) {
     sample = BuildSampleDocument(FindSampleFont());
-    if (FindUnsupportedOperation(sample, &error)) return Fail(kExitInput, error);
     pages = std::make_unique<GDocumentPages>(sample);
   } else {
     auto reader = std::make_unique<GScriptReader>();

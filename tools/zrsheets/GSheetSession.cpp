@@ -224,8 +224,6 @@ void GSheetSession::Serve(GSheetRequests& requests, const std::function<bool()>&
       Handle(request);
     } catch (const std::exception& failure) {
       Fail(request, failure.what());
-    } catch (...) {
-      Fail(request, "an unknown failure");
     }
   }
 }
@@ -237,7 +235,7 @@ void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
   if (sheet_ != nullptr && !sheetClosed_) {
     try {
       UiSheetCancel(sheet_);
-    } catch (...) {
+    } catch (const std::exception&) {
     }
     sheetClosed_ = true;
   }

@@ -144,10 +144,16 @@ int RunZrSheets(const std::vector<std::string>& arguments) {
   GSheetRequests requests;
   GSheetServer server(requests, token);
   const int port = server.Bind(options.port);
-  if (port <= 0)
-    return Fail(kExitFailed,
-                "cannot listen on 127.0.0.1" +
-                    (options.port != 0 ? ":" + std::to_string(options.port) : std::string()));
+  if (port <= 0) {
+    // Appended piece by piece: a literal added in front of a string draws a
+    // false overlapping-copy warning from the optimiser (-Wrestrict).
+    std::string message = "cannot listen on 127.0.0.1";
+    if (options.port != 0) {
+      message += ':';
+      message += std::to_string(options.port);
+    }
+    return Fail(kExitFailed, message);
+  }
   server.Start();
   std::printf("zrsheets: the sheets of printer '%s' (model %s) are at http://127.0.0.1:%d/?t=%s\n",
               Escaped(options.printer).c_str(), Escaped(model).c_str(), port, token.c_str());

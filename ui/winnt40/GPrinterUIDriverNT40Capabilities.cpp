@@ -53,14 +53,6 @@ enum Capability : uint16_t {
 };
 
 // Device-configuration attributes read here.
-constexpr int32_t kCopiesRangeId = 199;
-constexpr int32_t kDuplexRangeId = 203;
-constexpr int32_t kResolutionListId = 206;
-constexpr int32_t kCollationId = 310;
-constexpr int32_t kHorizontalResolutionId = 323;
-constexpr int32_t kVerticalResolutionId = 324;
-// The orientation setting of the job settings, in degrees.
-constexpr int32_t kOrientationId = 265;
 
 // Field widths of the answers, in characters.
 constexpr size_t kPaperNameLength = 64;
@@ -289,7 +281,9 @@ int32_t ExtentOf(GPrinterUIDriverNT40& driver, int16_t paperId) {
 
 int32_t GPrinterUIDriverNT40::GetMinExtent() { return ExtentOf(*this, kSmallestCustomPaperId); }
 
-int32_t GPrinterUIDriverNT40::GetMaxExtent() { return ExtentOf(*this, kLargestCustomPaperId); }
+int32_t GPrinterUIDriverNT40::GetMaxExtent() {
+  return ExtentOf(*this, AttributeId::kLargestCustomPaperId);
+}
 
 // --- Trays ---------------------------------------------------------------------
 
@@ -334,21 +328,23 @@ int32_t GPrinterUIDriverNT40::GetBinNames(void* output) {
 // --- The device configuration ------------------------------------------------
 
 int32_t GPrinterUIDriverNT40::GetDuplex() {
-  const auto* range = As<GRangeAttribute>(FindIn(GetDeviceConfiguration(), kDuplexRangeId));
+  const auto* range =
+      As<GRangeAttribute>(FindIn(GetDeviceConfiguration(), AttributeId::kBindingRange));
   return range != nullptr && (range->IsInRange(2) != 0 || range->IsInRange(1) != 0) ? 1 : 0;
 }
 
 int32_t GPrinterUIDriverNT40::GetCopies() {
-  const auto* range = As<GRangeAttribute>(FindIn(GetDeviceConfiguration(), kCopiesRangeId));
+  const auto* range =
+      As<GRangeAttribute>(FindIn(GetDeviceConfiguration(), AttributeId::kCopiesRange));
   return range != nullptr ? range->GetMaximum() : -1;
 }
 
 int32_t GPrinterUIDriverNT40::GetCollate() {
-  return IntegerValueIn(GetDeviceConfiguration(), kCollationId) == 1 ? 1 : 0;
+  return IntegerValueIn(GetDeviceConfiguration(), AttributeId::kDeviceCollates) == 1 ? 1 : 0;
 }
 
 int32_t GPrinterUIDriverNT40::EnumResolutions(void* output) {
-  GObjectBase* list = FindIn(GetDeviceConfiguration(), kResolutionListId);
+  GObjectBase* list = FindIn(GetDeviceConfiguration(), AttributeId::kResolutionList);
   std::unique_ptr<GIteratorBase> entries(list != nullptr ? list->CreateIterator() : nullptr);
   if (entries == nullptr) return -1;
   int16_t lastX = 0;
@@ -356,8 +352,9 @@ int32_t GPrinterUIDriverNT40::EnumResolutions(void* output) {
   int32_t count = 0;
   while (entries->Advance()) {
     GObjectBase* entry = entries->Current();
-    const auto x = static_cast<int16_t>(IntegerValueIn(entry, kHorizontalResolutionId, 0));
-    const auto y = static_cast<int16_t>(IntegerValueIn(entry, kVerticalResolutionId, 0));
+    const auto x =
+        static_cast<int16_t>(IntegerValueIn(entry, AttributeId::kHorizontalResolution, 0));
+    const auto y = static_cast<int16_t>(IntegerValueIn(entry, AttributeId::kVerticalResolution, 0));
     if (x == lastX && y == lastY) continue;
     if (output != nullptr) {
       WriteAt<int32_t>(output, 2 * static_cast<size_t>(count), x);
@@ -374,7 +371,8 @@ int32_t GPrinterUIDriverNT40::EnumResolutions(void* output) {
 
 int32_t GPrinterUIDriverNT40::GetOrientation() {
   std::unique_ptr<GAttributeComposite> settings(GetDevMode()->RestoreSettings());
-  const std::optional<int32_t> orientation = IntegerValueIn(settings.get(), kOrientationId);
+  const std::optional<int32_t> orientation =
+      IntegerValueIn(settings.get(), AttributeId::kOrientation);
   if (!orientation) return 0;
   const auto degrees = static_cast<int16_t>(*orientation);
   return degrees == 270 || degrees == 180 ? 270 : 90;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GBin.h"
 #include "device/GConfiguration.h"
 #include "device/GDriverContextBase.h"
@@ -25,24 +26,15 @@
 namespace {
 
 // Attributes of the configuration.
-constexpr int32_t kOptionsId = 228;
 constexpr int32_t kModelNameId = 229;
 constexpr int32_t kAcceptedModelsId = 230;
-constexpr int32_t kUpdateStatusId = 313;
 constexpr int32_t kDevicePositionsId = 232;
 constexpr int32_t kInputTraysId = 233;
 constexpr int32_t kOutputBinsId = 234;
 constexpr int32_t kDisksId = 236;
 constexpr int32_t kMediaNamesRangeId = 700;
 // Attributes with a handler.
-constexpr int32_t kPaperHandlingId = 90;
 constexpr int32_t kDiskMemoryId = 201;
-constexpr int32_t kAvailableMemoryId = 202;
-constexpr int32_t kDuplexPathId = 204;
-constexpr int32_t kDiskCountId = 226;
-constexpr int32_t kMopierId = 231;
-constexpr int32_t kHeldJobsId = 441;
-constexpr int32_t kMediaNamesId = 701;
 
 // 313 after the answer pass.
 constexpr int16_t kUpdateSucceeded = 2;
@@ -204,7 +196,8 @@ int GTVXConfigurationReader::UpdateDeviceConfiguration(GConfiguration* configura
   reason_.clear();
   configuration_ = configuration;
   checkModel_ = checkModel;
-  GObjectBase* options = configuration != nullptr ? configuration->FindById(kOptionsId) : nullptr;
+  GObjectBase* options =
+      configuration != nullptr ? configuration->FindById(AttributeId::kDeviceOptions) : nullptr;
   int status = kSuccess;
   if (options == nullptr) {
     status = Fail(kFailed, "the device configuration has no installed options (228)");
@@ -336,29 +329,29 @@ int GTVXConfigurationReader::Dispatch(GObjectBase* attribute, Mode mode) {
   const RWClassID classId = attribute->isA();
   if (classId == GAttributeComposite::kClassId) {
     switch (id) {
-      case kOptionsId:
+      case AttributeId::kDeviceOptions:
         return UpdateOptions(attribute, mode);
-      case kPaperHandlingId:
+      case AttributeId::kPaperHandlingDevices:
         return UpdatePaperHandling(attribute, mode);
-      case kMediaNamesId:
+      case AttributeId::kUserForms:
         return UpdateMediaNames(attribute, mode);
       default:
         return kNoHandler;
     }
   }
-  if (classId == GRangeAttribute::kClassId && id == kAvailableMemoryId)
+  if (classId == GRangeAttribute::kClassId && id == AttributeId::kPrinterMemory)
     return UpdateAvailableMemory(attribute, mode);
   if (classId == GValueAttribute::kClassId) {
     switch (id) {
-      case kDuplexPathId:
+      case AttributeId::kDuplexUnit:
         return UpdateNumber(attribute, u"prtMediaPathType2", mode);
       case kDiskMemoryId:
         return UpdateNumber(attribute, u"hrMemorySize", mode);
-      case kMopierId:
+      case AttributeId::kCanCollate:
         return UpdateNumber(attribute, u"MOPY_MODE", mode);
-      case kHeldJobsId:
+      case AttributeId::kHeldJobs:
         return UpdateNumber(attribute, u"HELD-JOB-ENABLE", mode);
-      case kDiskCountId:
+      case AttributeId::kDiskInstalled:
         return UpdateDiskCount(attribute, mode);
       default:
         return kNoHandler;
@@ -410,7 +403,8 @@ int GTVXConfigurationReader::UpdateOptions(GObjectBase* options, Mode mode) {
       if (status == kNoHandler) status = kSuccess;
     }
   }
-  if (GValueAttribute* result = As<GValueAttribute>(configuration_->FindById(kUpdateStatusId)))
+  if (GValueAttribute* result =
+          As<GValueAttribute>(configuration_->FindById(AttributeId::kStatusAgent)))
     result->SetValue(status == kSuccess ? kUpdateSucceeded : kUpdateFailed);
   return status;
 }
@@ -440,7 +434,7 @@ int GTVXConfigurationReader::UpdateNumber(GObjectBase* attribute, const char16_t
   if (!answer) return Unreadable(name);
   auto* value = static_cast<GValueAttribute*>(attribute);
   switch (attribute->GetId()) {
-    case kDuplexPathId:
+    case AttributeId::kDuplexUnit:
       value->SetValue(*answer != kNoAnswer ? 1 : 0);
       break;
     case kDiskMemoryId:
@@ -448,10 +442,10 @@ int GTVXConfigurationReader::UpdateNumber(GObjectBase* attribute, const char16_t
       if (*answer != kNoAnswer)
         value->SetValue(static_cast<int16_t>(std::min<DWORD>(*answer >> 10, 32767)));
       break;
-    case kMopierId:
+    case AttributeId::kCanCollate:
       value->SetValue(*answer >= 3 && *answer <= 5 ? 1 : 0);
       break;
-    case kHeldJobsId:
+    case AttributeId::kHeldJobs:
       if (*answer == 1) value->SetValue(0);
       if (*answer == 2) value->SetValue(1);
       break;

@@ -121,7 +121,7 @@ VisibleRun VisibleRunOf(HDC dc, const GWatermarkDrawing& record, SIZE extent, do
 
 }  // namespace
 
-int32_t GWatermarkPrinter::Prepare(GObjectBase* settings) {
+int32_t GWatermarkPrinter::PrepareWatermark(GObjectBase* settings) {
   mode_ = kNone;
   GObjectBase* jobOptions =
       settings != nullptr ? settings->FindById(AttributeId::kJobOptions) : nullptr;
@@ -149,11 +149,11 @@ int32_t GWatermarkPrinter::Prepare(GObjectBase* settings) {
     mode_ = kNone;
     return 1;
   }
-  BuildRecord(entry);
+  BuildWatermarkRecord(entry);
   return 1;
 }
 
-int32_t GWatermarkPrinter::BuildRecord(GObjectBase* entry) {
+int32_t GWatermarkPrinter::BuildWatermarkRecord(GObjectBase* entry) {
   if (record_ == nullptr) record_.reset(new (std::nothrow) GWatermarkDrawing());
   if (record_ == nullptr) return 1;
   GWatermarkDrawing& record = *record_;
@@ -220,7 +220,7 @@ int32_t GWatermarkPrinter::AngleOf(int32_t angleMode, int32_t customAngle, int32
   return static_cast<int32_t>(degrees);
 }
 
-int32_t GWatermarkPrinter::PrintPage(HDC dc, int32_t pageCount) {
+int32_t GWatermarkPrinter::PrintPageWatermark(HDC dc, int32_t pageCount) {
   if (mode_ != kEveryPage && !(mode_ == kFirstPageOnly && pageCount == 1)) return 1;
   const int saved = SaveDC(dc);
   if (saved == 0) return 1;
@@ -228,7 +228,7 @@ int32_t GWatermarkPrinter::PrintPage(HDC dc, int32_t pageCount) {
   SetViewportOrgEx(dc, 0, 0, nullptr);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-  const int32_t result = Draw(dc);
+  const int32_t result = DrawWatermark(dc);
   RestoreDC(dc, saved);
   return result;
 }
@@ -240,7 +240,7 @@ void GWatermarkPrinter::SendMarker(HDC dc, uint32_t on) const {
             static_cast<int>(sizeof payload), reinterpret_cast<const char*>(payload), 0, nullptr);
 }
 
-int32_t GWatermarkPrinter::Draw(HDC dc) {
+int32_t GWatermarkPrinter::DrawWatermark(HDC dc) {
   if (record_ == nullptr) return 0;
   GWatermarkDrawing& record = *record_;
   const int32_t width = GetDeviceCaps(dc, HORZRES);

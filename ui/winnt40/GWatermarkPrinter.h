@@ -1,9 +1,9 @@
 // GWatermarkPrinter: the watermark the UI driver object draws on the printer
 // device context during the document events.
 //
-// At the start of each job (Prepare) the job settings decide whether a
+// At the start of each job (PrepareWatermark) the job settings decide whether a
 // watermark prints and on which pages, and the chosen definition becomes a
-// drawing record; at the end of each page (PrintPage) the text is drawn
+// drawing record; at the end of each page (PrintPageWatermark) the text is drawn
 // centred on the page at the definition's angle, in its font and colour.
 // Around the text the graphics driver gets the watermark escape
 // (WatermarkRecord.h): mode 1 with the colour before it, mode 0 after it, so
@@ -31,7 +31,7 @@ struct GWatermarkDrawing {
   int32_t size = 0;  // points
   COLORREF colour = 0;
   int32_t level = 0;  // lightness of the channels that are off, 0-255
-  int32_t x = 0;      // start of the text in device units, set by Draw
+  int32_t x = 0;      // start of the text in device units, set by DrawWatermark
   int32_t y = 0;
   int32_t angleMode = 0;
   int32_t customAngle = 0;  // degrees, for angle mode 4
@@ -51,21 +51,21 @@ class GWatermarkPrinter {
   // At STARTDOCPOST: decides the mode from the job settings (`settings` may
   // be null) and builds the record from the chosen definition. 1. When the
   // record cannot be made the mode stays and the pages fail to draw.
-  int32_t Prepare(GObjectBase* settings);
+  int32_t PrepareWatermark(GObjectBase* settings);
   // At ENDPAGE: draws on `dc` when the mode is every page, or first page only
   // and `pageCount` is 1, with the device context's graphics mode, origins
   // and text alignment reset for the drawing and put back afterwards. 1
-  // without drawing (also when the state cannot be saved), else Draw's
-  // answer.
-  int32_t PrintPage(HDC dc, int32_t pageCount);
+  // without drawing (also when the state cannot be saved), else
+  // DrawWatermark's answer.
+  int32_t PrintPageWatermark(HDC dc, int32_t pageCount);
   // Fills the record from one definition (an entry of the list), making it
   // first when there is none. 1, also when no record can be made.
-  int32_t BuildRecord(GObjectBase* entry);
+  int32_t BuildWatermarkRecord(GObjectBase* entry);
   // Draws the record's text centred on the page; 0 without a record, else 1.
-  int32_t Draw(HDC dc);
+  int32_t DrawWatermark(HDC dc);
 
   Mode GetMode() const { return mode_; }
-  // Sets the mode as Prepare would, leaving the record as it is.
+  // Sets the mode as PrepareWatermark would, leaving the record as it is.
   void SetMode(Mode mode) { mode_ = mode; }
   // Null until a job had a watermark.
   const GWatermarkDrawing* GetRecord() const { return record_.get(); }

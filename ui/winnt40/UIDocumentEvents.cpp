@@ -14,6 +14,7 @@
 #include "driver/GNTPrinterIdentifier.h"
 #include "ui/winnt40/GDevModeStamp.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "ui/winnt40/UIModule.h"
 #include "win32/WinGdi.h"
 
@@ -155,17 +156,17 @@ int RunDocumentEvent(HANDLE printer, HDC dc, int escape, ULONG inSize, void* inp
     driver = GPrinterUIDriverNT40::FromContext(server->FindDriverObject(handle));
     if (driver == nullptr) return DOCUMENTEVENT_FAILURE;
   }
+  // DELETEDC ends the device context whatever its operation answers, also
+  // when it throws; a CREATEDCPRE the object does not support ends it too.
   int result = DOCUMENTEVENT_FAILURE;
-  try {
-    result = driver->DocumentEvent(printer, dc, escape, inSize, input, outSize, output);
-  } catch (...) {
-    result = DOCUMENTEVENT_FAILURE;
-  }
-  if (event == DOCUMENTEVENT_DELETEDC ||
-      (event == DOCUMENTEVENT_CREATEDCPRE && result == DOCUMENTEVENT_UNSUPPORTED)) {
-    Remove(printer);
-    server->ReleaseDriverObject(handle);
-  }
+  GOnExit end([&] {
+    if (event == DOCUMENTEVENT_DELETEDC ||
+        (event == DOCUMENTEVENT_CREATEDCPRE && result == DOCUMENTEVENT_UNSUPPORTED)) {
+      Remove(printer);
+      server->ReleaseDriverObject(handle);
+    }
+  });
+  result = driver->DocumentEvent(printer, dc, escape, inSize, input, outSize, output);
   return result;
 }
 
@@ -208,7 +209,7 @@ int DocumentEventOf(GPrinterUIDriverNT40& driver, HANDLE, HDC dc, int escape, UL
       state.SetPageCount(state.GetPageCount() + 1);
       return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_ENDPAGE: {
-      const int32_t drawn = state.Watermark().PrintPage(dc, state.GetPageCount());
+      const int32_t drawn = state.Watermark().PrintPageWatermark(dc, state.GetPageCount());
       state.Notifier().EndPage();
       return drawn != 0 ? DOCUMENTEVENT_SUCCESS : DOCUMENTEVENT_FAILURE;
     }
@@ -219,7 +220,7 @@ int DocumentEventOf(GPrinterUIDriverNT40& driver, HANDLE, HDC dc, int escape, UL
       state.Notifier().EndJob();
       return DOCUMENTEVENT_UNSUPPORTED;
     case DOCUMENTEVENT_STARTDOCPOST:
-      state.Watermark().Prepare(driver.GetJobSettings());
+      state.Watermark().PrepareWatermark(driver.GetJobSettings());
       state.SetPageCount(0);
       return DOCUMENTEVENT_UNSUPPORTED;
     default:

@@ -48,7 +48,8 @@ void EndDocumentEvents();
 // object and enters it in the table; every other event finds it there
 // (DOCUMENTEVENT_FAILURE when the printer handle saw no CREATEDCPRE).
 // DELETEDC, and a CREATEDCPRE the object does not support (0), remove the
-// entry and release the object, whatever the object answered.
+// entry and release the object, whatever the object answered, also when
+// it throws (the throw goes on to the caller).
 int RunDocumentEvent(HANDLE printer, HDC dc, int escape, ULONG inSize, void* input, ULONG outSize,
                      void* output);
 

@@ -1,26 +1,15 @@
 #include "ui/winnt40/UIEntryPoints.h"
 
-#include <new>
-
 #include "device/GDriverServer.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIDocumentEvents.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "ui/winnt40/UIModule.h"
 #include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
 
 namespace {
-
-// Runs `body`, answering `failure` when it throws.
-template <typename Result, typename Body>
-Result Guarded(Result failure, Body body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 // The common shape of an entry point: acquire the printer's driver object
 // for one call, pass it to `call` and release it. `failure` when there is no
@@ -28,7 +17,7 @@ Result Guarded(Result failure, Body body) noexcept {
 template <typename Result, typename Call>
 Result WithDriverObject(HANDLE printer, const char16_t* printerName, Result failure,
                         Call call) noexcept {
-  return Guarded<Result>(failure, [&]() -> Result {
+  return RunUIEntryPoint<Result>(failure, [&]() -> Result {
     GDriverServer* server = GetUIModuleDriverServer();
     if (server == nullptr) return failure;
     auto* identifier = new GNTPrinterIdentifier(
@@ -36,19 +25,11 @@ Result WithDriverObject(HANDLE printer, const char16_t* printerName, Result fail
     uint32_t handle = 0;
     GPrinterUIDriverNT40* driver =
         GPrinterUIDriverNT40::FromContext(server->AcquireDriverObject(identifier, &handle));
-    if (driver == nullptr) {
+    GOnExit release([&] {
       if (handle != 0) server->ReleaseDriverObject(handle);
-      return failure;
-    }
-    Result result = failure;
-    try {
-      result = call(*driver);
-    } catch (...) {
-      server->ReleaseDriverObject(handle);
-      throw;
-    }
-    server->ReleaseDriverObject(handle);
-    return result;
+    });
+    if (driver == nullptr) return failure;
+    return call(*driver);
   });
 }
 
@@ -87,7 +68,7 @@ namespace {
 // the sheet until DESTROY. `printer` is the header's printer handle.
 template <typename Operation>
 LONG RunSheet(PROPSHEETUI_INFO* info, HANDLE printer, Operation operation) {
-  return Guarded<LONG>(0, [&]() -> LONG {
+  return RunUIEntryPoint<LONG>(0, [&]() -> LONG {
     GDriverServer* server = GetUIModuleDriverServer();
     if (server == nullptr) return 0;
     GPrinterUIDriverNT40* driver = nullptr;
@@ -105,10 +86,12 @@ LONG RunSheet(PROPSHEETUI_INFO* info, HANDLE printer, Operation operation) {
       driver = reinterpret_cast<GPrinterUIDriverNT40*>(info->UserData);
       if (driver == nullptr) return 0;
     }
-    const LONG result = operation(*driver);
-    if (info->Reason == PROPSHEETUI_REASON_DESTROY)
-      server->ReleaseDriverObject(driver->GetServerHandle());
-    return result;
+    // The sheet is gone after DESTROY whatever its operation answers.
+    GOnExit release([&] {
+      if (info->Reason == PROPSHEETUI_REASON_DESTROY)
+        server->ReleaseDriverObject(driver->GetServerHandle());
+    });
+    return operation(*driver);
   });
 }
 
@@ -171,7 +154,7 @@ ZR_UI_ENTRY BOOL DrvPrinterEvent(LPWSTR pPrinterName, int DriverEvent, DWORD Fla
 
 ZR_UI_ENTRY int DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, void* pvIn,
                                  ULONG cbOut, void* pvOut) {
-  return Guarded<int>(DOCUMENTEVENT_FAILURE, [&] {
+  return RunUIEntryPoint<int>(DOCUMENTEVENT_FAILURE, [&] {
     return RunDocumentEvent(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut);
   });
 }

@@ -6,8 +6,9 @@
 // GPrinterUIDriverNT40 from the driver server, passes every argument on to
 // one operation of it and gives the object back. When no object can be had
 // each answers the failure value given below; only DrvUpgradePrinter's
-// argument check sets a last error. Nothing thrown inside leaves an entry
-// point: it then answers its failure value.
+// argument check sets a last error then. Nothing thrown inside leaves an
+// entry point: it answers its failure value and leaves the reason as the
+// thread's last error (UIEntryFrame.h).
 #pragma once
 
 #include "win32/WinDriverUI.h"

@@ -9,6 +9,7 @@
 #include "ui/winnt40/GOSFactoryNT40.h"
 #include "ui/winnt40/GTVXProvider.h"
 #include "ui/winnt40/UIDocumentEvents.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "ui/winnt40/UIEntryPoints.h"
 
 namespace {
@@ -51,7 +52,7 @@ HMODULE GetUIModuleInstance() { return gInstance; }
 GDriverServer* GetUIModuleDriverServer() { return gServer; }
 
 ZR_UI_ENTRY BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
-  try {
+  return RunUIEntryPoint<BOOL>(FALSE, [&]() -> BOOL {
     switch (reason) {
       case DLL_PROCESS_ATTACH:
         return AttachProcess(instance);
@@ -60,7 +61,5 @@ ZR_UI_ENTRY BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
       default:
         return TRUE;
     }
-  } catch (...) {
-    return FALSE;
-  }
+  });
 }

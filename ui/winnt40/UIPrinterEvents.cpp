@@ -44,7 +44,6 @@ constexpr DWORD kInitializeSettleMilliseconds = 3000;
 // Configuration values read at installation: the font path of the first
 // font DIMM and whether mass-storage fonts are on.
 constexpr int32_t kConfiguredFontPathId = 445;
-constexpr int32_t kConfiguredMassStorageId = 317;
 constexpr int32_t kConfiguredFontSource = 6;
 // In the job options: refresh the configuration from the device at
 // installation.
@@ -85,7 +84,9 @@ bool IsBareFileName(const std::u16string& name) {
          name.find_first_of(u"\\/:") == std::u16string::npos;
 }
 
-BOOL OnInitialize(GPrinterUIDriverNT40& driver) {
+// A printer was installed: its settings are made anew from the defaults and
+// its forms join the spooler's.
+BOOL OnInitialize(GPrinterUIDriverNT40& driver, LPCWSTR, DWORD) {
   BOOL result = FALSE;
   {
     GScopedPrinter printer(driver, PRINTER_ALL_ACCESS);
@@ -98,7 +99,7 @@ BOOL OnInitialize(GPrinterUIDriverNT40& driver) {
           settings != nullptr ? settings->FindById(AttributeId::kJobOptions) : nullptr;
       if (IntegerValueIn(jobOptions, kUpdateFromDeviceId, 0) == 1) driver.UpdateFromDeviceStatus(0);
       if (settings != nullptr) driver.ApplySettings(settings, 1);
-      InstallFormsOf(driver);
+      InstallForms(driver);
       driver.ReplaceDevMode(nullptr);
       driver.ReplaceJobSettings(nullptr);
       result = TRUE;
@@ -107,6 +108,26 @@ BOOL OnInitialize(GPrinterUIDriverNT40& driver) {
   Sleep(kInitializeSettleMilliseconds);
   return result;
 }
+
+// A connection to a print server's printer was added, or its cache
+// refreshed: the server's font description files are copied.
+BOOL OnAddConnection(GPrinterUIDriverNT40& driver, LPCWSTR printerName, DWORD) {
+  CopyServerFiles(driver, printerName);
+  return TRUE;
+}
+
+BOOL OnCacheRefresh(GPrinterUIDriverNT40& driver, LPCWSTR printerName, DWORD) {
+  CopyServerFiles(driver, printerName);
+  return TRUE;
+}
+
+// Nothing of the driver's outlives a connection, a printer or its cache.
+BOOL OnDeleteConnection(GPrinterUIDriverNT40&, LPCWSTR, DWORD) { return TRUE; }
+BOOL OnDeletePrinter(GPrinterUIDriverNT40&, LPCWSTR, DWORD) { return TRUE; }
+BOOL OnCacheDelete(GPrinterUIDriverNT40&, LPCWSTR, DWORD) { return TRUE; }
+
+// An event this driver does not know fails.
+BOOL OnOtherPrinterEvent(GPrinterUIDriverNT40&, LPCWSTR, int, DWORD, LPARAM) { return FALSE; }
 
 }  // namespace
 
@@ -117,7 +138,7 @@ void StoreConfiguredFontPath(GPrinterUIDriverNT40& driver) {
   if (found == nullptr || !found->IsKindOf(GStringAttribute::kClassId)) return;
   const RWCString& path = static_cast<GStringAttribute*>(found)->GetValue();
   if (path.length() == 0) return;
-  if (IntegerValueIn(configuration, kConfiguredMassStorageId, 0) != 0)
+  if (IntegerValueIn(configuration, AttributeId::kMassStorageFonts, 0) != 0)
     SetMassStorageFontsEnabled(1, &driver);
   RWWString wide;
   NarrowToWide(path, wide);
@@ -150,20 +171,23 @@ void CopyServerFiles(GPrinterUIDriverNT40& driver, LPCWSTR printerName) {
   }
 }
 
-BOOL PrinterEventOf(GPrinterUIDriverNT40& driver, LPWSTR printerName, int event, DWORD, LPARAM) {
+BOOL PrinterEventOf(GPrinterUIDriverNT40& driver, LPWSTR printerName, int event, DWORD flags,
+                    LPARAM lParam) {
   switch (event) {
     case kAddConnection:
-    case kCacheRefresh:
-      CopyServerFiles(driver, printerName);
-      return TRUE;
+      return OnAddConnection(driver, printerName, flags);
     case kDeleteConnection:
-    case kDeletePrinter:
-    case kCacheDelete:
-      return TRUE;
+      return OnDeleteConnection(driver, printerName, flags);
     case kInitialize:
-      return OnInitialize(driver);
+      return OnInitialize(driver, printerName, flags);
+    case kDeletePrinter:
+      return OnDeletePrinter(driver, printerName, flags);
+    case kCacheRefresh:
+      return OnCacheRefresh(driver, printerName, flags);
+    case kCacheDelete:
+      return OnCacheDelete(driver, printerName, flags);
     default:
-      return FALSE;
+      return OnOtherPrinterEvent(driver, printerName, event, flags, lParam);
   }
 }
 
@@ -175,6 +199,9 @@ struct GFormWalk {
   std::string module;  // the resource module's bare name
   int32_t added = 0;
 };
+
+// Gives back the spooler's form list once the forms are in.
+void FreeForms(GNTFormList* forms) { GNTFormList().swap(*forms); }
 
 bool MatchesUserForm(const GNTFormList& forms, const GMedia& medium) {
   for (const GNTForm& form : forms) {
@@ -200,7 +227,7 @@ int32_t AddMediumForm(GMedia* medium, GResourceMapping* mapping, uint32_t, void*
 
 }  // namespace
 
-BOOL InstallFormsOf(GPrinterUIDriverNT40& driver) {
+BOOL InstallForms(GPrinterUIDriverNT40& driver) {
   GNTFormList forms;
   driver.EnumForms(&forms);
   GPrinterDevMode* devMode = driver.GetDevMode();
@@ -237,6 +264,7 @@ BOOL InstallFormsOf(GPrinterUIDriverNT40& driver) {
       if (!matched && driver.AddOrUpdateForm(size, 0, 0) != 0) result = TRUE;
     }
   }
+  FreeForms(&forms);
   return result;
 }
 

@@ -5,14 +5,17 @@
 
 class GPrinterUIDriverNT40;
 
-// The driver object's PrinterEvent.
+// The driver object's PrinterEvent: each event the spooler sends goes to its
+// handler (OnAddConnection, OnDeleteConnection, OnInitialize,
+// OnDeletePrinter, OnCacheRefresh, OnCacheDelete; any other event to
+// OnOtherPrinterEvent, which fails it).
 BOOL PrinterEventOf(GPrinterUIDriverNT40& driver, LPWSTR printerName, int event, DWORD flags,
                     LPARAM lParam);
 // The driver object's UpgradePrinter; `info` is a DRIVER_UPGRADE_INFO_1 the
 // entry point has checked.
 BOOL UpgradePrinterOf(GPrinterUIDriverNT40& driver, DWORD level, BYTE* info);
 // Adds the driver's forms to the spooler's form list.
-BOOL InstallFormsOf(GPrinterUIDriverNT40& driver);
+BOOL InstallForms(GPrinterUIDriverNT40& driver);
 
 // When the device configuration names a font path (attribute 445), stores it
 // as the first font DIMM's path, switching the mass-storage fonts on first

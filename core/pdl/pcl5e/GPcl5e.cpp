@@ -36,19 +36,9 @@ G_DEFINE_COLLECTABLE(GPcl5e)
 namespace {
 
 // Job settings.
-constexpr int32_t kPatternUpscaling = 277;
-constexpr int32_t kBitsPerPixel = 325;
-constexpr int32_t kRasterCompression = 297;
-constexpr int32_t kJobSetting900 = 900;
 constexpr int32_t kJobSetting901 = 901;
 // Configuration entries.
-constexpr int32_t kTrayTable = 85;
-constexpr int32_t kMediaPool = 189;
 constexpr int32_t kMediaTypeCodes = 196;
-constexpr int32_t kDeviceOptions = 136;
-constexpr int32_t kDitherMatrices = 330;
-// The paper ID of the largest medium, which places custom sizes.
-constexpr int16_t kLargestPaperId = 17384;
 // Page-size entries from this value on are custom sizes.
 constexpr int16_t kCustomSizeValue = 0x4000;
 // The paper source written when the tray table has no entry.
@@ -340,7 +330,9 @@ void GPcl5e::ReadDeviceOptions() {
   GObjectBase* sets =
       configuration != nullptr ? configuration->FindById(AttributeId::kCapabilitySets) : nullptr;
   auto* options =
-      sets != nullptr ? dynamic_cast<GCapabilities*>(sets->FindById(kDeviceOptions)) : nullptr;
+      sets != nullptr
+          ? dynamic_cast<GCapabilities*>(sets->FindById(AttributeId::kGraphicsCapabilities))
+          : nullptr;
   if (options == nullptr) return;
   if (options->HasCapability(0)) textOption_ = 1;
   logicalOperations_ = options->HasCapability(2) ? 1 : 0;
@@ -387,16 +379,18 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
       yResolution_ = static_cast<int16_t>(*y);
     }
   }
-  patternUpscaling_ = IntegerValueIn(job, kPatternUpscaling) == 1 ? 1 : 0;
-  twoBitsPerPixel_ = IntegerValueIn(job, kBitsPerPixel) == 2 ? 1 : 0;
-  if (const std::optional<int32_t> compression = IntegerValueIn(job, kRasterCompression)) {
+  patternUpscaling_ = IntegerValueIn(job, AttributeId::kPatternUpscaling) == 1 ? 1 : 0;
+  twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
+  if (const std::optional<int32_t> compression =
+          IntegerValueIn(job, AttributeId::kRasterCompression)) {
     rasterCompression_ = static_cast<int16_t>(*compression);
   }
   duplexMode_ = static_cast<int16_t>(IntegerValueIn(job, AttributeId::kDuplex, 0));
 
   ditherMatrix_ = nullptr;
   if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices = ChildrenOf(configuration->FindById(kDitherMatrices))) {
+    if (const GCountedPtrVector* matrices =
+            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
       for (uint32_t i = 0; i < matrices->Count(); ++i) {
         auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
         if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
@@ -414,7 +408,7 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   if (const std::optional<int32_t> value = IntegerValueIn(job, kJobSetting901)) {
     Reg('A', *value).Write("#1B*o%fA%A0M");
   }
-  if (const std::optional<int32_t> value = IntegerValueIn(job, kJobSetting900)) {
+  if (const std::optional<int32_t> value = IntegerValueIn(job, AttributeId::kVendorSetting)) {
     Reg('A', *value).Write("#1B&b%fA%A0F");
   }
   lastPaperSource_ = -1;
@@ -490,7 +484,8 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
     lastPaperSource_ = static_cast<int16_t>(*source);
     int32_t pclSource = kAutoSelectSource;
     if (configuration != nullptr) {
-      if (auto* trays = dynamic_cast<MAssociationList*>(configuration->FindById(kTrayTable))) {
+      if (auto* trays =
+              dynamic_cast<MAssociationList*>(configuration->FindById(AttributeId::kTrayTable))) {
         GValueAttribute key(lastPaperSource_, 0);
         if (auto* value = dynamic_cast<GValueAttribute*>(trays->FindValue(key))) {
           pclSource = value->GetValue();
@@ -621,11 +616,11 @@ void GPcl5e::WriteCustomPaper(const GMedia& media, int32_t k) {
   const GMedia* largest = &media;
   GConfiguration* configuration = GetConfiguration();
   if (auto* pool = configuration != nullptr
-                       ? dynamic_cast<GMediaPool*>(configuration->FindById(kMediaPool))
+                       ? dynamic_cast<GMediaPool*>(configuration->FindById(AttributeId::kMediaPool))
                        : nullptr) {
     const int32_t degrees = k * 90;
-    if (GMedia* found = pool->FindMedia(kLargestPaperId, degrees, static_cast<uint16_t>(xr),
-                                        static_cast<uint16_t>(yr))) {
+    if (GMedia* found = pool->FindMedia(AttributeId::kLargestCustomPaperId, degrees,
+                                        static_cast<uint16_t>(xr), static_cast<uint16_t>(yr))) {
       largest = found;
     }
   }
@@ -640,7 +635,9 @@ void GPcl5e::WriteCustomPaper(const GMedia& media, int32_t k) {
   GObjectBase* sets =
       configuration != nullptr ? configuration->FindById(AttributeId::kCapabilitySets) : nullptr;
   auto* options =
-      sets != nullptr ? dynamic_cast<GCapabilities*>(sets->FindById(kDeviceOptions)) : nullptr;
+      sets != nullptr
+          ? dynamic_cast<GCapabilities*>(sets->FindById(AttributeId::kGraphicsCapabilities))
+          : nullptr;
   if (options != nullptr && options->HasCapability(3) && (k == 1 || k == 3)) k = 4 - k;
   const bool full = options != nullptr && options->HasCapability(4);
   const bool back = duplexMode_ != 0 && pageCounter_ % 2 == 0;

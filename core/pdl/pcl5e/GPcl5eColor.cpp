@@ -25,15 +25,9 @@
 
 namespace {
 
-// Configuration: the model's colour class (1 colour, 0 monochrome), and the
-// maps of the colour-treatment values.
-constexpr int32_t kColorClass = 339;
-constexpr int32_t kFirstColumnMap = 537;
-constexpr int32_t kSecondColumnMap = 533;
-// Job settings: the colour-matching settings of the printer's own colour
-// matching, and the one that picks them for the first or later pages.
-constexpr int32_t kPrinterMatching = 208;
-constexpr int32_t kMatchingChoice = 304;
+// The colour-matching sources (AttributeId::kColorMatchingSource) that take
+// the printer's own colour matching for paper: on the first page, on later
+// pages.
 constexpr int32_t kFirstPageChoice = 10;
 constexpr int32_t kLaterPagesChoice = 9;
 
@@ -152,9 +146,10 @@ uint8_t GPclPatternCache::ObjectTypeOf(int32_t patternId) const {
 
 int32_t GPcl5e::ReadColorCapability() const {
   GConfiguration* configuration = GetConfiguration();
-  const auto* value = configuration != nullptr
-                          ? dynamic_cast<GValueAttribute*>(configuration->FindById(kColorClass))
-                          : nullptr;
+  const auto* value =
+      configuration != nullptr
+          ? dynamic_cast<GValueAttribute*>(configuration->FindById(AttributeId::kColorClass))
+          : nullptr;
   if (value == nullptr) return 0;
   // A monochrome model has no grey of its own: its pages stay monochrome.
   return value->GetValue() == 1 ? 1 : 2;
@@ -188,10 +183,11 @@ void GPcl5e::SetUpColor() {
   const GChromaWiseAttribute* settings = nullptr;
   if (job != nullptr) {
     settings = dynamic_cast<GChromaWiseAttribute*>(job->FindById(AttributeId::kChromaWise));
-    const int32_t choice = IntegerValueIn(job, kMatchingChoice, 0);
+    const int32_t choice = IntegerValueIn(job, AttributeId::kColorMatchingSource, 0);
     if ((choice == kFirstPageChoice && pageCounter_ < 1) ||
         (choice == kLaterPagesChoice && pageCounter_ >= 1)) {
-      if (auto* printer = dynamic_cast<GChromaWiseAttribute*>(job->FindById(kPrinterMatching))) {
+      if (auto* printer = dynamic_cast<GChromaWiseAttribute*>(
+              job->FindById(AttributeId::kPaperColorMatching))) {
         settings = printer;
       }
     }
@@ -205,8 +201,8 @@ void GPcl5e::SetUpColor() {
     uint8_t second = 0;
     settings->GetSetting(kind, 0, &first);
     settings->GetSetting(kind, 1, &second);
-    pairs[kind][0] = MapRenderingSelector(configuration, kFirstColumnMap, first);
-    pairs[kind][1] = MapRenderingSelector(configuration, kSecondColumnMap, second);
+    pairs[kind][0] = MapRenderingSelector(configuration, AttributeId::kColorMapMapping, first);
+    pairs[kind][1] = MapRenderingSelector(configuration, AttributeId::kHalftoneMapping, second);
   }
   const int32_t* text = pairs[0];
   const int32_t* graphics = pairs[1];

@@ -24,6 +24,7 @@
 #include "fonts/GTextEscapements.h"
 #include "fonts/GTextString.h"
 #include "foundation/GByteBuffer.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GStatusCodes.h"
 #include "graphics/GClipBase.h"
 #include "graphics/GFontBase.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr RWClassID kClipKind = 756;
 // The symbol set of the block fonts' headers, and their typeface's low byte.
 constexpr uint16_t kBlockSymbolSet = 309;
 constexpr uint8_t kBlockTypeface = 254;
@@ -81,8 +81,9 @@ GPcl5e::TextArea GPcl5e::GetTextClipArea(const TextTransform& t, int32_t leftAll
   const int32_t b0 = imageable.GetBottom();
   TextArea area{l0, r0, t0, b0, ox};
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
-  const auto* clip =
-      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
+  const auto* clip = graphics != nullptr
+                         ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
+                         : nullptr;
   GRect16 bounds;
   if (clip == nullptr || clip->GetClipRegion() != 0 || !clip->GetBounds(bounds)) return area;
   if (rotated) {

@@ -16,6 +16,7 @@
 #include "device/GState.h"
 #include "device/GTransformAttribute.h"
 #include "foundation/GAdaptiveStage.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
@@ -35,9 +36,6 @@
 
 namespace {
 
-constexpr RWClassID kTransformClassId = 103;
-constexpr RWClassID kClipKind = 756;
-constexpr int32_t kSingleClipId = 177;
 constexpr int16_t kUnbounded = 0x7FFF;
 // Room for a mode-2 row's own transfer command.
 constexpr uint32_t kRowHeaderRoom = 16;
@@ -67,10 +65,9 @@ uint32_t RowBytes(uint32_t width, uint32_t bits) { return (width * bits + 7) / 8
 GPcl5e::TextTransform GPcl5e::GetTextTransform() {
   TextTransform result;
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
-  auto* transform =
-      graphics != nullptr
-          ? dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))
-          : nullptr;
+  auto* transform = graphics != nullptr ? dynamic_cast<GTransformAttribute*>(
+                                              graphics->FindByClassId(ClassId::GTransformAttribute))
+                                        : nullptr;
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   GPoint16 offset;
@@ -132,13 +129,14 @@ int16_t GPcl5e::PlayRaster(GRasterGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (stream_ == nullptr) return Status();
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
-  const auto* clip =
-      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
+  const auto* clip = graphics != nullptr
+                         ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
+                         : nullptr;
   const auto* rectangles = dynamic_cast<const GClipToRectangle*>(clip);
   if (rectangles != nullptr && rectangles->GetRectangleCount() > 1) {
     for (const GRect16& rectangle : rectangles->GetRectangles()) {
       const GClipToSingleRectangle one(rectangle, rectangles->GetClipRegion(),
-                                       rectangles->GetClipMode(), kSingleClipId);
+                                       rectangles->GetClipMode(), GGraphicBundle::kClipId);
       if (const int16_t status = PlaceRaster(*command, &one)) return status;
     }
     return Status();

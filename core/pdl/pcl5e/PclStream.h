@@ -19,10 +19,15 @@
 #include "pdl/GOutputSink.h"
 
 struct PclStream : GOutputBuffer {
-  static constexpr int16_t kOk = 0;
-  static constexpr int16_t kOutOfMemory = -4;
-  static constexpr int16_t kZeroBufferSize = -5;
-  static constexpr int16_t kNoSink = -8;
+  // The stream's own error codes (`error`), the PCL XL stream's numbers for
+  // the same failures. They are negative, so that none is taken for a status
+  // of the class library (GStatusCodes.h, 0 and up).
+  enum Error : int16_t {
+    kOk = 0,
+    kOutOfMemory = -4,
+    kZeroBufferSize = -5,
+    kNoSink = -8,
+  };
 
   int16_t error = 0;
   uint16_t errorCount = 0;

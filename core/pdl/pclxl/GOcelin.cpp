@@ -32,14 +32,6 @@ G_DEFINE_COLLECTABLE(GOcelin)
 
 namespace {
 
-// Job settings.
-constexpr int32_t kPatternUpscaling = 277;
-constexpr int32_t kRasterCompression = 297;
-constexpr int32_t kVendorSetting = 900;
-// Configuration entries.
-constexpr int32_t kDitherMatrices = 330;
-constexpr int32_t kTrayTable = 85;
-
 // The notice the stream header's comment starts with.
 const char kMakerNotice[] = "Office laser printer driver ";
 
@@ -228,15 +220,17 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
       yResolution_ = static_cast<int16_t>(*y);
     }
   }
-  patternUpscaling_ = IntegerValueIn(job, kPatternUpscaling) == 1 ? 1 : 0;
+  patternUpscaling_ = IntegerValueIn(job, AttributeId::kPatternUpscaling) == 1 ? 1 : 0;
   twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
-  if (const std::optional<int32_t> compression = IntegerValueIn(job, kRasterCompression)) {
+  if (const std::optional<int32_t> compression =
+          IntegerValueIn(job, AttributeId::kRasterCompression)) {
     rasterCompression_ = static_cast<int16_t>(*compression);
   }
 
   ditherMatrix_ = nullptr;
   if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices = ChildrenOf(configuration->FindById(kDitherMatrices))) {
+    if (const GCountedPtrVector* matrices =
+            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
       for (uint32_t i = 0; i < matrices->Count(); ++i) {
         auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
         if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
@@ -254,7 +248,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
                            XLEnum::DataOrg::kBinaryLowByteFirst);
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();
-  if (const std::optional<int32_t> vendor = IntegerValueIn(job, kVendorSetting)) {
+  if (const std::optional<int32_t> vendor = IntegerValueIn(job, AttributeId::kVendorSetting)) {
     XLStream::VendorUnique(stream_, 0x2002, static_cast<uint8_t>(*vendor));
   }
   if (job != nullptr) job->ClearAllChanged();
@@ -307,7 +301,8 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
     lastMediaSource_ = static_cast<int16_t>(*source);
     uint8_t xlSource = 0;
     if (configuration != nullptr) {
-      if (auto* trays = dynamic_cast<MAssociationList*>(configuration->FindById(kTrayTable))) {
+      if (auto* trays =
+              dynamic_cast<MAssociationList*>(configuration->FindById(AttributeId::kTrayTable))) {
         GValueAttribute key(lastMediaSource_, 0);
         if (auto* value = dynamic_cast<GValueAttribute*>(trays->FindValue(key))) {
           xlSource = static_cast<uint8_t>(value->GetValue());

@@ -16,6 +16,7 @@
 #include "device/GScalePair.h"
 #include "device/GState.h"
 #include "device/GTransformAttribute.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
@@ -33,8 +34,6 @@
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
-constexpr RWClassID kTransformClassId = 103;
-constexpr RWClassID kClipKind = 756;
 // The clip PlayRaster trims a transfer with.
 constexpr int16_t kUnbounded = 0x7FFF;
 // PCL XL image rows are padded to 4 bytes (the default PadBytesMultiple).
@@ -74,8 +73,8 @@ int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   if (graphics != nullptr) {
-    if (auto* transform =
-            dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))) {
+    if (auto* transform = dynamic_cast<GTransformAttribute*>(
+            graphics->FindByClassId(ClassId::GTransformAttribute))) {
       GScalePair scale;
       transform->GetScale(&scale);
       scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
@@ -91,8 +90,9 @@ int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
   }
 
   GRect16 limit = page;
-  const GClipBase* clip =
-      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
+  const GClipBase* clip = graphics != nullptr
+                              ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
+                              : nullptr;
   GRect16 bounds;
   if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
     bounds.Intersect(page, limit);

@@ -144,16 +144,19 @@ struct XLPageSetup {
 };
 
 struct XLStream : GOutputBuffer {
-  // Error codes.
-  static constexpr int16_t kOk = 0;
-  static constexpr int16_t kInitializationFailed = -1;
-  static constexpr int16_t kUndefinedOperator = -2;
-  static constexpr int16_t kUndefinedAttribute = -3;
-  static constexpr int16_t kOutOfMemory = -4;
-  static constexpr int16_t kZeroBufferSize = -5;
-  static constexpr int16_t kBufferOverflow = -6;
-  static constexpr int16_t kFlushFailed = -7;
-  static constexpr int16_t kNoSink = -8;
+  // The stream's own error codes (`error`). They are negative, so that none
+  // is taken for a status of the class library (GStatusCodes.h, 0 and up).
+  enum Error : int16_t {
+    kOk = 0,
+    kInitializationFailed = -1,
+    kUndefinedOperator = -2,
+    kUndefinedAttribute = -3,
+    kOutOfMemory = -4,
+    kZeroBufferSize = -5,
+    kBufferOverflow = -6,
+    kFlushFailed = -7,
+    kNoSink = -8,
+  };
 
   // The library's identification (kept in its data, written nowhere).
   static const char kIdentification[];

@@ -1,6 +1,8 @@
 #include "pdl/pjl/GPJL.h"
 
 #include <cassert>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,15 +32,9 @@ namespace {
 
 // Job settings the header reads (attribute IDs).
 constexpr int32_t kPjlEnable = 579;
-constexpr int32_t kMessageText = 800;
-constexpr int32_t kMessageKind = 801;
 constexpr int32_t kRawPjl = 240;
-constexpr int32_t kResolutionEnhancement = 250;
-constexpr int32_t kPrintOnBackSide = 245;
 constexpr int32_t kSendDateTime = 596;
 constexpr int32_t kCleaningPage = 703;
-constexpr int32_t kEconomyMode = 252;
-constexpr int32_t kOutputBin = 248;
 constexpr int32_t kStapling = 278;
 constexpr int32_t kStapleOption = 289;
 constexpr int32_t kBindingFinisher = 612;
@@ -228,10 +224,10 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   header += kLineEnd;
 
   GState* job = GetStateFor(AttributeId::kDocumentState);
-  if (GStringAttribute* message = FindStringById(job, kMessageText)) {
+  if (GStringAttribute* message = FindStringById(job, AttributeId::kMessageText)) {
     header += "@PJL ";
-    header +=
-        IntegerValueIn(job, kMessageKind, 0) != 0 ? "OPMSG DISPLAY = \"" : "RDYMSG DISPLAY = \"";
+    header += IntegerValueIn(job, AttributeId::kMessageKind, 0) != 0 ? "OPMSG DISPLAY = \""
+                                                                     : "RDYMSG DISPLAY = \"";
     if (PjlStringPasses(message->GetValue())) header += message->GetValue();
     header += "\"";
     header += kLineEnd;
@@ -257,22 +253,32 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
   return Status::kSuccess;
 }
 
-void GPJL::AppendSettings(RWCString& header, GState* job) {
-  GConfiguration* configuration = GetConfiguration();
-
-  if (const std::optional<int32_t> copies = IntegerValueIn(job, AttributeId::kDocumentCopies);
-      copies && *copies > 1) {
-    AppendSet(header, "QTY=" + std::to_string(*copies));
+// The writers of the header's setting rows, in the rows' order. Each writes
+// nothing when the job does not hold its setting.
+struct GPjlSettingWriters {
+  static void Copies(GPJL&, RWCString& header, GState* job) {
+    if (const std::optional<int32_t> copies = IntegerValueIn(job, AttributeId::kDocumentCopies);
+        copies && *copies > 1) {
+      AppendSet(header, "QTY=" + std::to_string(*copies));
+    }
   }
-  if (GStringAttribute* raw = FindStringById(job, kRawPjl)) header += raw->GetValue();
 
-  if (const std::optional<int32_t> ret = IntegerValueIn(job, kResolutionEnhancement);
-      ret && *ret >= 0) {
+  // The setting's text goes into the header as it is.
+  static void RawPjl(GPJL&, RWCString& header, GState* job) {
+    if (GStringAttribute* raw = FindStringById(job, kRawPjl)) header += raw->GetValue();
+  }
+
+  // A level above 4 leaves the value empty.
+  static void ResolutionEnhancement(GPJL&, RWCString& header, GState* job) {
+    const std::optional<int32_t> ret = IntegerValueIn(job, AttributeId::kResolutionEnhancement);
+    if (!ret || *ret < 0) return;
     static const char* const kLevels[] = {"OFF", "LIGHT", "MEDIUM", "DARK", "ON"};
     AppendSet(header, std::string("RET=") + (*ret <= 4 ? kLevels[*ret] : ""));
   }
 
-  if (const std::optional<int32_t> duplex = IntegerValueIn(job, AttributeId::kDuplex)) {
+  static void Duplex(GPJL&, RWCString& header, GState* job) {
+    const std::optional<int32_t> duplex = IntegerValueIn(job, AttributeId::kDuplex);
+    if (!duplex) return;
     switch (*duplex) {
       case AttributeId::kDuplexOff:
         AppendSet(header, "DUPLEX=OFF");
@@ -290,45 +296,55 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (const std::optional<int32_t> back = IntegerValueIn(job, kPrintOnBackSide)) {
-    AppendSet(header, *back != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
+  static void PrintOnBackSide(GPJL&, RWCString& header, GState* job) {
+    if (const std::optional<int32_t> back = IntegerValueIn(job, AttributeId::kManualDuplex)) {
+      AppendSet(header, *back != 0 ? "PRINTONBACKSIDE=ON" : "PRINTONBACKSIDE=OFF");
+    }
   }
 
-  if (IntegerValueIn(job, kSendDateTime) == 1) {
+  static void DateAndTime(GPJL&, RWCString& header, GState* job) {
+    if (IntegerValueIn(job, kSendDateTime) != 1) return;
     GOSFactory* services = GetOSFactory();
     GTimeRecord local;
     GTimeRecord shifted;
     int16_t bias = 0;
-    if (services != nullptr && services->GetLocalTime(&local, &shifted, &bias) != 0) {
-      // The line feed at the end of each value is part of the value, so the
-      // DATE and TIME lines end LF CR LF where every other line ends CR LF.
-      // It belongs to the header this stage sends (the header tests pin these
-      // bytes); it is not a stray line end.
-      AppendSet(header, "DATE=" + std::to_string(local.day) + "-" + std::to_string(local.month) +
-                            "-" + std::to_string(local.year) + "\n");
-      // A zero bias is written as (GMT-00:00).
-      const bool ahead = bias > 0;
-      const int32_t minutes = ahead ? bias : -static_cast<int32_t>(bias);
-      AppendSet(header, std::string("TIME=(GMT") + (ahead ? "+" : "-") + TwoDigits(minutes / 60) +
-                            ":" + TwoDigits(minutes % 60) + ")" + TwoDigits(local.hour) + ":" +
-                            TwoDigits(local.minute) + "\n");
+    if (services == nullptr || services->GetLocalTime(&local, &shifted, &bias) == 0) return;
+    // The line feed at the end of each value is part of the value, so the
+    // DATE and TIME lines end LF CR LF where every other line ends CR LF.
+    // It belongs to the header this stage sends (the header tests pin these
+    // bytes); it is not a stray line end.
+    AppendSet(header, "DATE=" + std::to_string(local.day) + "-" + std::to_string(local.month) +
+                          "-" + std::to_string(local.year) + "\n");
+    // A zero bias is written as (GMT-00:00).
+    const bool ahead = bias > 0;
+    const int32_t minutes = ahead ? bias : -static_cast<int32_t>(bias);
+    AppendSet(header, std::string("TIME=(GMT") + (ahead ? "+" : "-") + TwoDigits(minutes / 60) +
+                          ":" + TwoDigits(minutes % 60) + ")" + TwoDigits(local.hour) + ":" +
+                          TwoDigits(local.minute) + "\n");
+  }
+
+  static void CleaningPage(GPJL&, RWCString& header, GState* job) {
+    if (const std::optional<int32_t> cleaning = IntegerValueIn(job, kCleaningPage)) {
+      AppendSet(header, *cleaning != 0 ? "CLEANING=ON" : "CLEANING=OFF");
     }
   }
 
-  if (const std::optional<int32_t> cleaning = IntegerValueIn(job, kCleaningPage)) {
-    AppendSet(header, *cleaning != 0 ? "CLEANING=ON" : "CLEANING=OFF");
+  // Values other than 0 and 1 write nothing.
+  static void EconomyMode(GPJL&, RWCString& header, GState* job) {
+    const std::optional<int32_t> economy = IntegerValueIn(job, AttributeId::kEconomyMode);
+    if (economy == 0) AppendSet(header, "ECONOMODE=OFF");
+    if (economy == 1) AppendSet(header, "ECONOMODE=ON");
   }
 
-  if (const std::optional<int32_t> economy = IntegerValueIn(job, kEconomyMode)) {
-    if (*economy == 0) AppendSet(header, "ECONOMODE=OFF");
-    if (*economy == 1) AppendSet(header, "ECONOMODE=ON");
+  static void OutputBin(GPJL& stage, RWCString& header, GState* job) {
+    if (const std::optional<int32_t> bin = IntegerValueIn(job, AttributeId::kOutputBin)) {
+      stage.AppendOutputBin(header, static_cast<int16_t>(*bin), stage.GetConfiguration());
+    }
   }
 
-  if (const std::optional<int32_t> bin = IntegerValueIn(job, kOutputBin)) {
-    AppendOutputBin(header, static_cast<int16_t>(*bin), configuration);
-  }
-
-  if (const std::optional<int32_t> stapling = IntegerValueIn(job, kStapling)) {
+  static void Stapling(GPJL&, RWCString& header, GState* job) {
+    const std::optional<int32_t> stapling = IntegerValueIn(job, kStapling);
+    if (!stapling) return;
     const std::optional<int32_t> option = IntegerValueIn(job, kStapleOption);
     if (*stapling != 0) {
       AppendSet(header, "FINISH=STAPLE");
@@ -344,43 +360,86 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
     }
   }
 
-  if (const std::optional<int32_t> binding = IntegerValueIn(job, kBindingFinisher)) {
-    if (*binding == 1) {
+  // Binder value 3 turns the binder off for this job and clears the setting.
+  static void BindingFinisher(GPJL&, RWCString& header, GState* job) {
+    const std::optional<int32_t> binding = IntegerValueIn(job, kBindingFinisher);
+    if (binding == 1) {
       AppendSet(header, "FINISH=ON");
       AppendSet(header, "FINISHERTYPE=THERMALBINDER");
       AppendSet(header, "FINISHEROPTION=REGULARBIND");
-    } else if (*binding == 3) {
+    } else if (binding == 3) {
       AppendSet(header, "FINISH=NONE");
       SetIntegerValue(job->FindById(kBindingFinisher), 0);
     }
   }
 
-  if (const std::optional<int32_t> protection = IntegerValueIn(job, kPageProtection);
-      protection && *protection >= 0) {
+  // A mode above 5 is written AUTO.
+  static void PageProtection(GPJL&, RWCString& header, GState* job) {
+    const std::optional<int32_t> protection = IntegerValueIn(job, kPageProtection);
+    if (!protection || *protection < 0) return;
     static const char* const kModes[] = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
     AppendSet(header,
               std::string("PAGEPROTECT=") + (*protection <= 5 ? kModes[*protection] : "AUTO"));
   }
 
-  if (job != nullptr) {
+  static void Paper(GPJL& stage, RWCString& header, GState* job) {
+    if (job == nullptr) return;
     if (auto* paper = dynamic_cast<GAttributeBase*>(job->FindById(AttributeId::kMedia))) {
-      AppendPaper(header, paper);
+      stage.AppendPaper(header, paper);
     }
   }
 
-  if (const std::optional<int32_t> retention = IntegerValueIn(job, kRetentionMode);
-      retention && *retention >= 0) {
-    AppendRetention(header, job, static_cast<int16_t>(*retention));
+  static void Retention(GPJL& stage, RWCString& header, GState* job) {
+    if (const std::optional<int32_t> retention = IntegerValueIn(job, kRetentionMode);
+        retention && *retention >= 0) {
+      stage.AppendRetention(header, job, static_cast<int16_t>(*retention));
+    }
   }
 
+  // Written for every job: without the setting, the default resolution.
+  static void Resolution(GPJL& stage, RWCString& header, GState* job) {
+    stage.AppendResolution(header, job, stage.GetConfiguration());
+  }
+
+  static void ExtendedPrintArea(GPJL&, RWCString& header, GState* job) {
+    if (const std::optional<int32_t> extended =
+            IntegerValueIn(job, AttributeId::kExtendedPrintArea);
+        extended && *extended >= 0) {
+      AppendSet(header, *extended != 0 ? "EXTENDEDPRINTAREA=YES" : "EXTENDEDPRINTAREA=NO");
+    }
+  }
+};
+
+std::span<const GPJL::SettingRow> GPJL::SettingRows() {
+  using W = GPjlSettingWriters;
+  // clang-format off
+  static constexpr SettingRow kRows[] = {
+  //  setting                               variable             writer
+    {AttributeId::kDocumentCopies,          "QTY",               &W::Copies},
+    {kRawPjl,                               nullptr,             &W::RawPjl},
+    {AttributeId::kResolutionEnhancement,   "RET",               &W::ResolutionEnhancement},
+    {AttributeId::kDuplex,                  "DUPLEX",            &W::Duplex},
+    {AttributeId::kManualDuplex,            "PRINTONBACKSIDE",   &W::PrintOnBackSide},
+    {kSendDateTime,                         "DATE",              &W::DateAndTime},
+    {kCleaningPage,                         "CLEANING",          &W::CleaningPage},
+    {AttributeId::kEconomyMode,             "ECONOMODE",         &W::EconomyMode},
+    {AttributeId::kOutputBin,                            "OUTBIN",            &W::OutputBin},
+    {kStapling,                             "FINISH",            &W::Stapling},
+    {kBindingFinisher,                      "FINISHERTYPE",      &W::BindingFinisher},
+    {kPageProtection,                       "PAGEPROTECT",       &W::PageProtection},
+    {AttributeId::kMedia,                   "PAPER",             &W::Paper},
+    {kRetentionMode,                        "HOLD",              &W::Retention},
+    {AttributeId::kHorizontalResolution,    "RESOLUTION",        &W::Resolution},
+    {AttributeId::kExtendedPrintArea,       "EXTENDEDPRINTAREA", &W::ExtendedPrintArea},
+  };
+  // clang-format on
+  return kRows;
+}
+
+void GPJL::AppendSettings(RWCString& header, GState* job) {
+  for (const SettingRow& row : SettingRows()) row.append(*this, header, job);
+  // The media collected for this document have served it.
   if (GState* media = GetCollectedMedia()) media->Clear();
-
-  AppendResolution(header, job, configuration);
-
-  if (const std::optional<int32_t> extended = IntegerValueIn(job, AttributeId::kExtendedPrintArea);
-      extended && *extended >= 0) {
-    AppendSet(header, *extended != 0 ? "EXTENDEDPRINTAREA=YES" : "EXTENDEDPRINTAREA=NO");
-  }
 }
 
 void GPJL::AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* configuration) {

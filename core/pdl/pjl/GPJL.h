@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "device/GPeripheralComposite.h"
 #include "foundation/GCountedPtr.h"
@@ -87,8 +88,22 @@ class GPJL : public GPeripheralComposite {
   // double quote. The empty string passes.
   static bool PjlStringPasses(const RWCString& text);
 
+  // One row of the header's settings: the job setting it reads, the PJL
+  // variable it is there for (null for a setting that holds PJL text of its
+  // own) and the writer of its SET lines, which writes nothing when the job
+  // does not hold the setting or for values the variable has no word for.
+  // The header carries the rows' lines in this order.
+  struct SettingRow {
+    int32_t settingId;
+    const char* variable;
+    void (*append)(GPJL& stage, RWCString& header, GState* job);
+  };
+  static std::span<const SettingRow> SettingRows();
+
  private:
-  // Builds the header text after the JOB line (steps that read settings).
+  friend struct GPjlSettingWriters;
+
+  // Builds the header text after the JOB line: every row of SettingRows.
   void AppendSettings(RWCString& header, GState* job);
   void AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* configuration);
   void AppendPaper(RWCString& header, GAttributeBase* paper);

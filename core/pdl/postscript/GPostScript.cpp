@@ -15,6 +15,7 @@
 #include "device/GState.h"
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GJobChannel.h"
@@ -37,7 +38,6 @@ G_DEFINE_COLLECTABLE(GPostScript)
 namespace {
 
 // Job settings (document sub-state 246).
-constexpr int32_t kPatternScaling = 277;
 constexpr int32_t kTbcp = 574;
 constexpr int32_t kMirror = 575;
 constexpr int32_t kNegative = 576;
@@ -48,22 +48,11 @@ constexpr int32_t kErrorHandler = 581;
 constexpr int32_t kPrinterRendering = 582;
 constexpr int32_t kScreenFrequency = 583;
 constexpr int32_t kScreenAngle = 584;
-constexpr int32_t kFontFormat = 570;
-constexpr int32_t kFontMatching = 571;
-constexpr int32_t kApplicationPostScript = 600;
 constexpr int32_t kSetupLine1 = 605;
 constexpr int32_t kSetupLine2 = 608;
-constexpr int32_t kEconoMode = 252;
-constexpr int32_t kPostRendering = 250;
-constexpr int32_t kColorAdjustSource = 304;
-constexpr int32_t kFirstPageChroma = 208;
 // Configuration entries.
-constexpr int32_t kDitherMatrices = 330;
-constexpr int32_t kTrayTable = 85;
 constexpr int32_t kSetupLine1Map = 607;
 constexpr int32_t kSetupLine2Map = 609;
-constexpr RWClassID kTransformClassId = 103;
-constexpr RWClassID kMediaKind = 1002;
 // Tray codes: 253 is manual feed (sent as position 3); 254 and 255 send
 // nothing.
 constexpr int32_t kManualFeedCode = 253;
@@ -86,7 +75,7 @@ std::string Narrow(const RWWString& text) {
 void MarkSettingsUnsent(GAttributeComposite& composite) {
   for (uint32_t i = 0; i < composite.Children().Count(); ++i) {
     GObjectBase* child = composite.Children().At(i).Get();
-    if (child == nullptr || child->isA() == kTransformClassId) continue;
+    if (child == nullptr || child->isA() == ClassId::GTransformAttribute) continue;
     if (auto* nested = dynamic_cast<GAttributeComposite*>(child)) MarkSettingsUnsent(*nested);
     if (auto* attribute = dynamic_cast<GAttributeBase*>(child)) attribute->MarkChanged();
   }
@@ -230,7 +219,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   GState* job = GetStateFor(AttributeId::kDocumentState);
   applicationState_ = 0;
   if (GCommandRecorder* driver = GetDriver()) applicationState_ = (driver->GetAppFlags() & 1) != 0;
-  applicationMode_ = IntegerValueIn(job, kApplicationPostScript, 0);
+  applicationMode_ = IntegerValueIn(job, AttributeId::kApplicationPostScript, 0);
   if (applicationMode_ == 0) {
     if (command != nullptr) writer_->SetTitle(Narrow(command->GetDocumentName()));
     writer_->SetDeferredMediaSelection(1);
@@ -277,10 +266,10 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
       }
     }
   }
-  if (const auto value = IntegerValueIn(job, kFontFormat)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptFontFormat)) {
     fontFormat_ = *value == 0 ? 8 : *value == 2 ? 2 : 1;
   }
-  if (const auto value = IntegerValueIn(job, kFontMatching)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptFontMatching)) {
     fontMatching_ = static_cast<int16_t>(*value);
   }
 
@@ -298,20 +287,23 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   writer_->SetResolution(xResolution_, yResolution_);
   preRendering_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   writer_->SetPreRenderingEnhance(preRendering_ != 0 ? 2 : 1);
-  writer_->SetEconoMode(static_cast<int16_t>(IntegerValueIn(job, kEconoMode, 0)));
+  writer_->SetEconoMode(static_cast<int16_t>(IntegerValueIn(job, AttributeId::kEconomyMode, 0)));
   writer_->SetDuplex(static_cast<int16_t>(IntegerValueIn(job, AttributeId::kDuplex, 0)));
-  writer_->SetPostRenderingEnhance(static_cast<int16_t>(IntegerValueIn(job, kPostRendering, 4)));
+  writer_->SetPostRenderingEnhance(
+      static_cast<int16_t>(IntegerValueIn(job, AttributeId::kResolutionEnhancement, 4)));
   const int32_t copies = IntegerValueIn(job, AttributeId::kDocumentCopies, 1);
   writer_->SetNumCopies(static_cast<int16_t>(copies));
   writer_->SetCollate(copies > 1 ? 1 : 0);
   patternScaling_ = 1;
   imageCompression_ = 3;
-  if (const auto value = IntegerValueIn(job, kPatternScaling)) patternScaling_ = *value == 1;
+  if (const auto value = IntegerValueIn(job, AttributeId::kPatternUpscaling))
+    patternScaling_ = *value == 1;
   if (const auto value = IntegerValueIn(job, kAscii85)) imageCompression_ = *value != 0 ? 3 : 0;
 
   ditherMatrix_ = nullptr;
   if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices = ChildrenOf(configuration->FindById(kDitherMatrices))) {
+    if (const GCountedPtrVector* matrices =
+            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
       for (uint32_t i = 0; i < matrices->Count(); ++i) {
         auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
         if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
@@ -335,10 +327,10 @@ void GPostScript::SendColorAdjustments(GState* job) {
   auto* chroma = job != nullptr
                      ? dynamic_cast<GChromaWiseAttribute*>(job->FindById(AttributeId::kChromaWise))
                      : nullptr;
-  const auto source = IntegerValueIn(job, kColorAdjustSource);
+  const auto source = IntegerValueIn(job, AttributeId::kColorMatchingSource);
   if (source &&
       ((*source == 9 && firstPagePending_ == 0) || (*source == 10 && firstPagePending_ != 0))) {
-    chroma = dynamic_cast<GChromaWiseAttribute*>(job->FindById(kFirstPageChroma));
+    chroma = dynamic_cast<GChromaWiseAttribute*>(job->FindById(AttributeId::kPaperColorMatching));
   }
   if (chroma == nullptr) return;
   std::string lines[6];
@@ -359,7 +351,8 @@ void GPostScript::SendPageMedia(GState* page) {
     lastMediaSource_ = static_cast<int16_t>(*source);
     int32_t code = 255;
     if (GConfiguration* configuration = GetConfiguration()) {
-      if (auto* trays = dynamic_cast<MAssociationList*>(configuration->FindById(kTrayTable))) {
+      if (auto* trays =
+              dynamic_cast<MAssociationList*>(configuration->FindById(AttributeId::kTrayTable))) {
         GValueAttribute key(lastMediaSource_, 0);
         if (auto* value = dynamic_cast<GValueAttribute*>(trays->FindValue(key))) {
           code = static_cast<uint8_t>(value->GetValue());
@@ -429,7 +422,7 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
   int16_t height = 792;
   currentMedia_ = nullptr;
   GObjectBase* found = page != nullptr ? page->FindById(AttributeId::kMedia) : nullptr;
-  if (found != nullptr && found->IsKindOf(kMediaKind)) {
+  if (found != nullptr && found->IsKindOf(ClassId::GMedia)) {
     auto* media = static_cast<GMedia*>(found);
     currentMedia_ = media;
     const double xDpi = media->GetXResolution() != 0 ? media->GetXResolution() : 600.0;
@@ -460,7 +453,7 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
   EnterPage();
   if (applicationMode_ == 0 && page != nullptr) {
     if (auto* transform =
-            dynamic_cast<GTransformAttribute*>(page->FindByClassId(kTransformClassId))) {
+            dynamic_cast<GTransformAttribute*>(page->FindByClassId(ClassId::GTransformAttribute))) {
       ApplyTransform(transform);
     }
   }

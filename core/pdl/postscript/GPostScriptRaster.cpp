@@ -16,6 +16,7 @@
 #include "device/GScalePair.h"
 #include "device/GState.h"
 #include "device/GTransformAttribute.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-constexpr RWClassID kTransformClassId = 103;
-constexpr RWClassID kClipKind = 756;
 constexpr int16_t kUnbounded = 0x7FFF;
 constexpr int16_t kCompressionRunLength = 3;
 
@@ -77,8 +76,8 @@ int16_t GPostScript::PlayRaster(GRasterGraphic* command) {
   float scaleX = 1.0f;
   float scaleY = 1.0f;
   if (graphics != nullptr) {
-    if (auto* transform =
-            dynamic_cast<GTransformAttribute*>(graphics->FindByClassId(kTransformClassId))) {
+    if (auto* transform = dynamic_cast<GTransformAttribute*>(
+            graphics->FindByClassId(ClassId::GTransformAttribute))) {
       GScalePair scale;
       transform->GetScale(&scale);
       scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
@@ -92,8 +91,9 @@ int16_t GPostScript::PlayRaster(GRasterGraphic* command) {
         GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
   }
   GRect16 limit = page;
-  const GClipBase* clip =
-      graphics != nullptr ? dynamic_cast<GClipBase*>(graphics->FindByKind(kClipKind)) : nullptr;
+  const GClipBase* clip = graphics != nullptr
+                              ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
+                              : nullptr;
   GRect16 bounds;
   if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
     bounds.Intersect(page, limit);

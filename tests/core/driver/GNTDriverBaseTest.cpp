@@ -98,7 +98,7 @@ TEST_F(GNTDriverBaseTest, ApplySettingsStoresEmptyStandInsAndLeavesTheSettingsWh
 
   GAttributeComposite settings(360);
   settings.AddChild(new GValueAttribute(5, ntdriver::kJobSettingId));
-  auto* status = new GAttributeComposite(GNTDriverBase::kStatusId);
+  auto* status = new GAttributeComposite(AttributeId::kUIState);
   status->AddChild(new GValueAttribute(1, 0x40000001));
   settings.AddChild(status);
   auto* options = new GState(AttributeId::kInstalledOptions);
@@ -109,7 +109,7 @@ TEST_F(GNTDriverBaseTest, ApplySettingsStoresEmptyStandInsAndLeavesTheSettingsWh
 
   ASSERT_EQ(driver.ApplySettings(&settings, 1), 1);
   // Whole again: the status, the two given states and an empty 366.
-  EXPECT_EQ(settings.FindById(GNTDriverBase::kStatusId), status);
+  EXPECT_EQ(settings.FindById(AttributeId::kUIState), status);
   EXPECT_EQ(settings.FindById(AttributeId::kInstalledOptions), options);
   EXPECT_EQ(settings.FindById(GNTDriverBase::kDeviceState368Id), state368);
   GObjectBase* state366 = settings.FindById(AttributeId::kWatermarkSettings);
@@ -127,7 +127,7 @@ TEST_F(GNTDriverBaseTest, ApplySettingsStoresEmptyStandInsAndLeavesTheSettingsWh
   std::unique_ptr<GAttributeComposite> restored(driver.RestoreDevModeSettings());
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(ValueIn(restored.get(), ntdriver::kJobSettingId), 5);
-  EXPECT_EQ(restored->FindById(GNTDriverBase::kStatusId), nullptr);
+  EXPECT_EQ(restored->FindById(AttributeId::kUIState), nullptr);
   EXPECT_EQ(restored->FindById(AttributeId::kInstalledOptions), nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -19,6 +20,7 @@
 #include "foundation/MPersistentComposite.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "tests/core/driver/GPrinterDevModeTestFixture.h"
+#include "tests/support/SettingIds.h"
 #include "tests/support/TestPrograms.h"
 
 using namespace devmode_test;
@@ -328,6 +330,88 @@ TEST_F(GPrinterDevModeSettingsTest, ConversionEdges) {
   static_cast<GValueAttribute*>(resolution->FindById(325))->SetValue(7);
   record.PublicToSettings(resolution.get());
   EXPECT_EQ(SettingValue(resolution.get(), 325), 3);
+}
+
+// Every row of the public-field table: its setting group fills its fields
+// and sets its bits, and the fields bring the group back into settings that
+// held other values.
+TEST_F(GPrinterDevModeSettingsTest, EveryPublicFieldRowRoundTrips) {
+  namespace S = Setting;
+  driver_.Configure(Composite(205, {Value(0, 0), Value(0, 90)}));  // the orientations offered
+  driver_.SetColorClass(1);
+  struct Case {
+    int32_t setting;  // the row's
+    std::function<std::vector<GAttributeBase*>()> asked;
+    std::function<std::vector<GAttributeBase*>()> other;
+    std::vector<int32_t> comesBack;
+  };
+  const auto values = [](std::vector<std::pair<int32_t, int16_t>> pairs) {
+    return [pairs] {
+      std::vector<GAttributeBase*> children;
+      for (const auto& [id, value] : pairs) children.push_back(Value(id, value));
+      return children;
+    };
+  };
+  const auto resolution = [](int16_t x, int16_t y, int16_t variant) {
+    return [=] {
+      return std::vector<GAttributeBase*>{
+          Composite(S::kResolutionGroup,
+                    {Value(S::kHorizontalResolution, x), Value(S::kVerticalResolution, y),
+                     Value(S::kBitsPerPixel, variant)})};
+    };
+  };
+  const Case cases[] = {
+      {S::kOrientation,
+       values({{S::kOrientation, 90}}),
+       values({{S::kOrientation, 0}}),
+       {S::kOrientation}},
+      {S::kPaperSize, values({{S::kPaperSize, 5}}), values({{S::kPaperSize, 1}}), {S::kPaperSize}},
+      {S::kCopies, values({{S::kCopies, 3}}), values({{S::kCopies, 1}}), {S::kCopies}},
+      {S::kPaperSource,
+       values({{S::kPaperSource, 2}}),
+       values({{S::kPaperSource, 1}}),
+       {S::kPaperSource}},
+      // 600 x 600 has no variant 1: the pair's last one, 3, comes back.
+      {S::kHorizontalResolution,
+       resolution(600, 600, 3),
+       resolution(300, 300, 1),
+       {S::kHorizontalResolution, S::kVerticalResolution, S::kBitsPerPixel}},
+      {S::kColorMode,
+       values({{S::kColorSelection, 1}, {S::kColorMode, 1}}),
+       values({{S::kColorSelection, 1}, {S::kColorMode, 0}}),
+       {S::kColorMode}},
+      {S::kColorMatching,
+       values({{S::kColorMatching, 1}, {S::kColorMatchingMethod, 1}, {S::kRenderingIntent, 2}}),
+       values({{S::kColorMatching, 1}, {S::kColorMatchingMethod, 0}, {S::kRenderingIntent, 0}}),
+       {S::kColorMatchingMethod, S::kRenderingIntent}},
+      {S::kDuplex,
+       values({{S::kOrientation, 90}, {S::kDuplex, 2}}),
+       values({{S::kOrientation, 90}, {S::kDuplex, 0}}),
+       {S::kDuplex}},
+      {S::kCollation, values({{S::kCollation, 1}}), values({{S::kCollation, 0}}), {S::kCollation}},
+  };
+  const auto settingsOf = [](const std::function<std::vector<GAttributeBase*>()>& children) {
+    auto settings = std::make_unique<GState>(360);  // a settings object
+    for (GAttributeBase* child : children()) settings->AddChild(child);
+    return settings;
+  };
+  for (const GDevMode::PublicFieldRow& row : GDevMode::PublicFieldRows()) {
+    SCOPED_TRACE("setting " + std::to_string(row.attributeId));
+    const Case* found = nullptr;
+    for (const Case& c : cases) {
+      if (c.setting == row.attributeId) found = &c;
+    }
+    ASSERT_NE(found, nullptr) << "no case for the row";
+    GPrinterDevMode record(&driver_);
+    WriteU32(record.GetBuffer(), kFields, 0);
+    const std::unique_ptr<GState> asked = settingsOf(found->asked);
+    record.SettingsToPublic(asked.get());
+    EXPECT_EQ(Held32(record, kFields) & row.fieldBits, row.fieldBits);
+    const std::unique_ptr<GState> other = settingsOf(found->other);
+    record.PublicToSettings(other.get());
+    for (const int32_t id : found->comesBack)
+      EXPECT_EQ(SettingValue(other.get(), id), SettingValue(asked.get(), id)) << "setting " << id;
+  }
 }
 
 TEST_F(GPrinterDevModeSettingsTest, ApplyToMergesTheSettingsIntoTheJobSettings) {

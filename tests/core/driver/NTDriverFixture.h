@@ -75,8 +75,8 @@ class TestNTDriver : public GUIDriverContext, public GNTDriverBase {
       // 3 x 5 inches to 11 x 17 inches.
       pool_->AddChild(
           Medium(kSmallestCustomPaperId, angle, turned ? 3000 : 1800, turned ? 1800 : 3000));
-      pool_->AddChild(
-          Medium(kLargestCustomPaperId, angle, turned ? 10200 : 6600, turned ? 6600 : 10200));
+      pool_->AddChild(Medium(AttributeId::kLargestCustomPaperId, angle, turned ? 10200 : 6600,
+                             turned ? 6600 : 10200));
     }
     pool_->AddChild(Medium(kLetterValue, 0, 5100, 6600));
     pool_->AddChild(Medium(kEightByTenValue, 0, 4800, 6000));

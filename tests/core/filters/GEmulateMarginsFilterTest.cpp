@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GMediaPool.h"
 #include "filters/GEmulateMarginsFilter.h"
 #include "tests/core/filters/PageFilterSupport.h"
@@ -122,18 +123,18 @@ TEST(GEmulateMarginsFilterTest, ReplacementKeepsTheTransformAndSwapsTheMedium) {
 // area grown by the difference in paper size.
 TEST(GEmulateMarginsFilterTest, CustomSizeUsesTheCustomEntry) {
   ListedFilter filter;
-  filter.List(Medium(5000, 6000, 4000, 5000, 500, 400, GEmulateMarginsFilter::kCustomEntryPaperId));
+  filter.List(Medium(5000, 6000, 4000, 5000, 500, 400, AttributeId::kLargestCustomPaperId));
   filter.SetEqualMargins(0);
   std::vector<GCountedPtr> held;
   Play(filter, DocumentStart(MarginsDocument(0, 1)), &held);
   filter.ComputeMargins(*std::unique_ptr<GMedia>(
-      Medium(5200, 5800, 5000, 5600, 100, 100, GEmulateMarginsFilter::kFirstCustomPaperId)));
+      Medium(5200, 5800, 5000, 5600, 100, 100, AttributeId::kFirstCustomPaperId)));
   const GMedia& device = filter.GetDeviceMedia();
   EXPECT_EQ(device.GetSize().GetX(), 5200);
   EXPECT_EQ(device.GetImageableSize().GetX(), 4200);
   EXPECT_EQ(device.GetImageableSize().GetY(), 4800);
   EXPECT_EQ(device.GetImageableOrigin().GetX(), 500);
-  EXPECT_EQ(device.GetPaperId(), GEmulateMarginsFilter::kFirstCustomPaperId);
+  EXPECT_EQ(device.GetPaperId(), AttributeId::kFirstCustomPaperId);
 }
 
 // A medium the list does not hold, and a page without a medium, go on at

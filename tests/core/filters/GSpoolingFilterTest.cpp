@@ -62,10 +62,10 @@ class TraceStage : public GPeripheralBase {
   }
   int16_t PlayDocumentEnd(GDocumentEnd* c) override {
     auto* message = dynamic_cast<GStringAttribute*>(
-        c->GetAttachedObject()->FindById(GManualDuplexFilter::kMessageText));
+        c->GetAttachedObject()->FindById(AttributeId::kMessageText));
     lines.push_back(
         "end message=" + std::string(message != nullptr ? message->GetValue().data() : "none") +
-        " kind=" + Value(c->GetAttachedObject(), GManualDuplexFilter::kMessageKind));
+        " kind=" + Value(c->GetAttachedObject(), AttributeId::kMessageKind));
     return 0;
   }
 

@@ -27,6 +27,7 @@
 #include "graphics/GRasterPaint.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "tests/core/pdl/OcelinPageFixture.h"
+#include "tests/support/SettingIds.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(GOcelinRasterTest, CompressModeFollowsRasterCompression) {
 }
 
 TEST_F(GOcelinRasterTest, FourBitPaletteInColour) {
-  Start({{296, 0}});
+  Start({{Setting::kColorMode, 0}});
   GPaletteTable* palette =
       Palette({GRGBColor(255, 0, 0, 255), GRGBColor(0, 255, 0, 255), GRGBColor(1, 2, 3, 255)});
   Draw(MakeBitmap(4, 4, 2, {0x01, 0x20, 0x21, 0x00}, palette), GRect16(0, 0, 4, 2));
@@ -195,7 +196,7 @@ TEST_F(GOcelinRasterTest, RasterOutsideTheClipWritesNothing) {
 TEST_F(GOcelinRasterTest, RasterIsCutToTheClip) {
   backEnd_.GetStateFor(244)->SetAttribute(
       new GClipToSingleRectangle(GRect16(0, 0, 100, 101), 0, 1, 900));
-  Start({{297, 0}});
+  Start({{Setting::kRasterCompression, 0}});
   Draw(MakeBitmap(1, 8, 4, {0x11, 0x22, 0x33, 0x44}), GRect16(92, 99, 100, 103));
   const auto drawn = Drawn();
   ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
@@ -204,7 +205,7 @@ TEST_F(GOcelinRasterTest, RasterIsCutToTheClip) {
 }
 
 TEST_F(GOcelinRasterTest, BrushPatternUpscaledAt600Dpi) {
-  Start({{277, 1}});
+  Start({{Setting::kPatternUpscaling, 1}});
   const Bytes pixels{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
   GRasterPaint paint(MakeBitmap(1, 8, 8, pixels), 0, 0);
   EXPECT_EQ(backEnd_.SetBrushRasterPaint(&paint), 0);
@@ -261,7 +262,7 @@ TEST_F(GOcelinRasterTest, RowsAreGatheredIntoBlocks) {
   // 1000-byte rows: 16 fit below 16,384 bytes.
   Bytes pixels(1000 * 40);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 1000);
-  Start({{297, 0}});
+  Start({{Setting::kRasterCompression, 0}});
   Draw(MakeBitmap(1, 8000, 40, pixels), GRect16(0, 0, 8000, 40));
   const auto drawn = Drawn();
   std::vector<double> heights;
@@ -286,7 +287,7 @@ TEST_F(GOcelinRasterTest, RowLargerThanABlockTravelsAlone) {
   for (int compression : {0, 3}) {
     SCOPED_TRACE(compression);
     channel_.bytes.clear();
-    Start({{296, 0}, {297, compression}});
+    Start({{Setting::kColorMode, 0}, {Setting::kRasterCompression, compression}});
     Draw(MakeBitmap(24, width, 3, pixels), GRect16(0, 0, width, 3));
     const auto drawn = Drawn();
     ASSERT_EQ(Codes(drawn),
@@ -334,8 +335,8 @@ TEST_P(GOcelinStretchTest, SamplesGoOutAtTheirOwnResolutionUnlessReducedOrDither
     configuration->AddChild(matrices);
     backEnd_.SetConfiguration(configuration);
   }
-  std::vector<std::pair<int32_t, int32_t>> settings{{297, 0}};
-  if (c.colour) settings.emplace_back(296, 0);
+  std::vector<std::pair<int32_t, int32_t>> settings{{Setting::kRasterCompression, 0}};
+  if (c.colour) settings.emplace_back(Setting::kColorMode, 0);
   Start(settings);
   const Bytes pixels{10, 20, 30, 40, 50, 60, 70, 80};
   EXPECT_EQ(Draw(MakeBitmap(8, 4, 2, pixels), c.destination), 0);
@@ -382,7 +383,7 @@ TEST_F(GOcelinRasterTest, LzwBitmapIsExpandedFirst) {
   description.bounds = GRect16(0, 0, 16, 3);
   description.bitsPerSample = 1;
   description.compression = GBitmapImp::kCompressionLzw;
-  Start({{297, 0}});
+  Start({{Setting::kRasterCompression, 0}});
   Draw(GBitmap(description), GRect16(0, 0, 16, 3));
   EXPECT_EQ(Rows(Drawn(), 4),
             (std::vector<Bytes>{{0x0F, 0xF0, 0, 0}, {0x3C, 0xC3, 0, 0}, {0x00, 0xFF, 0, 0}}));

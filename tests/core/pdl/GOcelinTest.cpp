@@ -218,7 +218,9 @@ TEST_F(GOcelinTest, PageTransformFollowsBeginPageOnEveryPage) {
     inPage = (inPage || op.code == xl::kBeginPage) && op.code != xl::kEndPage;
     if (inPage) codes.back().push_back(op.code);
     if (op.code == xl::kSetPageOrigin) origins.push_back(op.attributes.at(xl::kPageOrigin).numbers);
-    if (op.code == xl::kSetPageRotation) EXPECT_EQ(op.Number(xl::kPageAngle), 0);
+    if (op.code == xl::kSetPageRotation) {
+      EXPECT_EQ(op.Number(xl::kPageAngle), 0);
+    }
     if (op.code == xl::kSetPageScale) {
       EXPECT_EQ(op.attributes.at(xl::kPageScale).numbers, (std::vector<double>{1.0, 1.0}));
     }

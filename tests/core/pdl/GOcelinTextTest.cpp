@@ -124,7 +124,9 @@ TEST_F(GOcelinTextTest, TextStateWritesOnlyWhatChanged) {
     backEnd_.SetTextState(step.selection);
     const std::string bytes = Written();
     EXPECT_EQ(Names(bytes), step.names) << step.edge;
-    if (!step.bytes.empty()) EXPECT_EQ(Hex(bytes), step.bytes) << step.edge;
+    if (!step.bytes.empty()) {
+      EXPECT_EQ(Hex(bytes), step.bytes) << step.edge;
+    }
   }
   EXPECT_EQ(backEnd_.GetTextState().charSize, 0.0f) << "the state keeps the size given";
 
@@ -311,9 +313,13 @@ TEST_F(GOcelinTextTest, FindDeviceFontAnswersByModeAndGivesTheCoverage) {
         c.answer)
         << c.edge;
     EXPECT_EQ(coverage != nullptr, c.covered) << c.edge;
-    if (c.covered) EXPECT_EQ(coverage->length(), 4u) << c.edge;
+    if (c.covered) {
+      EXPECT_EQ(coverage->length(), 4u) << c.edge;
+    }
     EXPECT_EQ(match != nullptr, (c.answer & 8) != 0) << c.edge;
-    if (match != nullptr) EXPECT_EQ(match->GetDeviceName(), RWCString("F7")) << c.edge;
+    if (match != nullptr) {
+      EXPECT_EQ(match->GetDeviceName(), RWCString("F7")) << c.edge;
+    }
   }
 }
 
@@ -400,7 +406,9 @@ TEST_F(GOcelinTextTest, DejaVuTextEndToEnd) {
   for (const auto& [name, soft] : fonts) {
     EXPECT_EQ(soft.headers.size(), 1u) << name;
     for (const auto& [code, sent] : soft.chars) {
-      if (code != 0xFFFF) EXPECT_EQ(sent.size(), 1u) << name << " " << code;
+      if (code != 0xFFFF) {
+        EXPECT_EQ(sent.size(), 1u) << name << " " << code;
+      }
     }
   }
   const std::u16string sansText = u"Helo, \u00C4wrdagin";

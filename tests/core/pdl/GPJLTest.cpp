@@ -2,8 +2,15 @@
 // for byte, for the settings a job can carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assembly/GOSFactoryUser.h"
 #include "device/GConfiguration.h"
@@ -20,6 +27,7 @@
 #include "graphics/GPageCommandBase.h"
 #include "pdl/pjl/GPJL.h"
 #include "rw/RWWString.h"
+#include "tests/support/SettingIds.h"
 
 namespace {
 
@@ -46,9 +54,11 @@ const std::string kUel = "\x1B%-12345X";
 
 class GPJLTest : public ::testing::Test {
  protected:
-  GPJLTest() { pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373)); }
+  GPJLTest() {
+    pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", Setting::kPrinterLanguageName));
+  }
 
-  GState* Job() { return pjl_.GetStateFor(246); }
+  GState* Job() { return pjl_.GetStateFor(Setting::kDocumentState); }
   void SetValue(int32_t id, int16_t value) { Job()->SetAttribute(new GValueAttribute(value, id)); }
   void SetString(int32_t id, const char* value) {
     Job()->SetAttribute(new GStringAttribute(value, id));
@@ -87,10 +97,10 @@ class GPJLTest : public ::testing::Test {
 };
 
 TEST_F(GPJLTest, WorkedExampleHeaderAndEndOfJob) {
-  SetValue(247, 2);
-  SetValue(253, 2);
-  SetValue(252, 0);
-  SetValue(248, 1);
+  SetValue(Setting::kDocumentCopies, 2);
+  SetValue(Setting::kDuplex, 2);
+  SetValue(Setting::kEconomyMode, 0);
+  SetValue(Setting::kOutputBin, 1);
   EXPECT_EQ(Start(), kUel +
                          "@PJL JOB NAME=\"Report\"\r\n"
                          "@PJL SET QTY=2\r\n"
@@ -151,7 +161,7 @@ TEST_F(GPJLTest, TheJobNameIsCutToEightyCharacters) {
 }
 
 TEST_F(GPJLTest, SwitchedOffStageWritesNothing) {
-  SetValue(579, 0);
+  SetValue(Setting::kPjlEnable, 0);
   EXPECT_EQ(Start(), "");
   GJobAbort abort(3);
   EXPECT_EQ(pjl_.ProcessCommand(&abort), &abort);
@@ -159,8 +169,8 @@ TEST_F(GPJLTest, SwitchedOffStageWritesNothing) {
 }
 
 TEST_F(GPJLTest, UnsafeNamesNeverReachTheHeader) {
-  SetString(800, "Hello \"there\"");
-  SetValue(801, 1);
+  SetString(Setting::kMessageText, "Hello \"there\"");
+  SetValue(Setting::kMessageKind, 1);
   const std::string header = Start(u"bad\"name");
   EXPECT_EQ(header.substr(0, kUel.size() + 22), kUel + "@PJL JOB NAME=\"\"\r\n@PJL");
   EXPECT_NE(header.find("@PJL OPMSG DISPLAY = \"\"\r\n"), std::string::npos);
@@ -187,75 +197,82 @@ TEST_P(GPJLSettingTest, SetLines) {
 INSTANTIATE_TEST_SUITE_P(
     Header, GPJLSettingTest,
     ::testing::Values(
-        SettingCase{"OneCopy", {{247, 1}}, ""},
+        SettingCase{"OneCopy", {{Setting::kDocumentCopies, 1}}, ""},
+        SettingCase{"ShortEdge",
+                    {{Setting::kDuplex, 1}},
+                    "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"},
+        SettingCase{"DuplexThree", {{Setting::kDuplex, 3}}, ""},
+        SettingCase{"DuplexOff", {{Setting::kDuplex, 0}}, "@PJL SET DUPLEX=OFF\r\n"},
+        SettingCase{"Ret", {{Setting::kResolutionEnhancement, 3}}, "@PJL SET RET=DARK\r\n"},
+        SettingCase{"BackSide", {{Setting::kManualDuplex, 5}}, "@PJL SET PRINTONBACKSIDE=ON\r\n"},
+        SettingCase{"Cleaning", {{Setting::kCleaningPage, 0}}, "@PJL SET CLEANING=OFF\r\n"},
+        SettingCase{"EconomyTwo", {{Setting::kEconomyMode, 2}}, ""},
+        SettingCase{"BinTwo", {{Setting::kOutputBin, 2}}, "@PJL SET OUTBIN=LOWER\r\n"},
+        SettingCase{"BinThree", {{Setting::kOutputBin, 3}}, "@PJL SET OUTBIN=OPTIONALOUTBIN7\r\n"},
+        SettingCase{"BinSeven", {{Setting::kOutputBin, 7}}, "@PJL SET OUTBIN=OPTIONALOUTBIN2\r\n"},
         SettingCase{
-            "ShortEdge", {{253, 1}}, "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"},
-        SettingCase{"DuplexThree", {{253, 3}}, ""},
-        SettingCase{"DuplexOff", {{253, 0}}, "@PJL SET DUPLEX=OFF\r\n"},
-        SettingCase{"Ret", {{250, 3}}, "@PJL SET RET=DARK\r\n"},
-        SettingCase{"BackSide", {{245, 5}}, "@PJL SET PRINTONBACKSIDE=ON\r\n"},
-        SettingCase{"Cleaning", {{703, 0}}, "@PJL SET CLEANING=OFF\r\n"},
-        SettingCase{"EconomyTwo", {{252, 2}}, ""},
-        SettingCase{"BinTwo", {{248, 2}}, "@PJL SET OUTBIN=LOWER\r\n"},
-        SettingCase{"BinThree", {{248, 3}}, "@PJL SET OUTBIN=OPTIONALOUTBIN7\r\n"},
-        SettingCase{"BinSeven", {{248, 7}}, "@PJL SET OUTBIN=OPTIONALOUTBIN2\r\n"},
-        SettingCase{"BinTwelve", {{248, 12}}, "@PJL SET OUTBIN=OPTIONALOUTBIN7\r\n"},
+            "BinTwelve", {{Setting::kOutputBin, 12}}, "@PJL SET OUTBIN=OPTIONALOUTBIN7\r\n"},
         SettingCase{"StapleTwo",
-                    {{278, 1}, {289, 3}},
+                    {{Setting::kStapling, 1}, {Setting::kStapleOption, 3}},
                     "@PJL SET FINISH=STAPLE\r\n@PJL SET STAPLEOPTION=TWO\r\n"},
-        SettingCase{"NoStapleOptionSeven", {{278, 0}, {289, 7}}, "@PJL SET FINISH=NONE\r\n"},
+        SettingCase{"NoStapleOptionSeven",
+                    {{Setting::kStapling, 0}, {Setting::kStapleOption, 7}},
+                    "@PJL SET FINISH=NONE\r\n"},
         SettingCase{"NoStaple",
-                    {{278, 0}, {289, 1}},
+                    {{Setting::kStapling, 0}, {Setting::kStapleOption, 1}},
                     "@PJL SET FINISH=NONE\r\n@PJL SET STAPLEOPTION=NONE\r\n"},
         SettingCase{"Binder",
-                    {{612, 1}},
+                    {{Setting::kBindingFinisher, 1}},
                     "@PJL SET FINISH=ON\r\n@PJL SET FINISHERTYPE=THERMALBINDER\r\n"
                     "@PJL SET FINISHEROPTION=REGULARBIND\r\n"},
-        SettingCase{"ProtectNine", {{251, 9}}, "@PJL SET PAGEPROTECT=AUTO\r\n"},
-        SettingCase{"ProtectA4", {{251, 5}}, "@PJL SET PAGEPROTECT=A4\r\n"},
-        SettingCase{"HoldOff", {{287, 0}}, "@PJL SET HOLD=OFF\r\n"},
+        SettingCase{
+            "ProtectNine", {{Setting::kPageProtection, 9}}, "@PJL SET PAGEPROTECT=AUTO\r\n"},
+        SettingCase{"ProtectA4", {{Setting::kPageProtection, 5}}, "@PJL SET PAGEPROTECT=A4\r\n"},
+        SettingCase{"HoldOff", {{Setting::kRetentionMode, 0}}, "@PJL SET HOLD=OFF\r\n"},
         SettingCase{"HoldStorePublic",
-                    {{287, 3}},
+                    {{Setting::kRetentionMode, 3}},
                     "@PJL SET HOLD=STORE\r\n@PJL SET USERNAME=\"?\"\r\n@PJL SET JOBNAME=\"\"\r\n"},
         SettingCase{"HoldProof",
-                    {{287, 2}},
+                    {{Setting::kRetentionMode, 2}},
                     "@PJL SET HOLD=PROOF\r\n@PJL SET USERNAME=\"?\"\r\n@PJL SET JOBNAME=\"\"\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GPJLTest, BinderThreeClearsTheSetting) {
-  SetValue(612, 3);
+  SetValue(Setting::kBindingFinisher, 3);
   EXPECT_EQ(SetLines(Start()), "@PJL SET FINISH=NONE\r\n@PJL SET RESOLUTION=600\r\n");
-  EXPECT_EQ(static_cast<GValueAttribute*>(Job()->FindById(612))->GetValue(), 0);
+  EXPECT_EQ(static_cast<GValueAttribute*>(Job()->FindById(Setting::kBindingFinisher))->GetValue(),
+            0);
 }
 
 // A setting may be held in any of the integer attribute classes; the header
 // reads each of them, a 32-bit value with all its bits.
 TEST_F(GPJLTest, ReadsRangeAndThirtyTwoBitSettings) {
-  Job()->SetAttribute(new GValue32Attribute(70000, 247));
-  Job()->SetAttribute(new GRangeAttribute(0, 2, 1, 1, 253));
-  Job()->SetAttribute(new GValue32Attribute(3, 612));
-  auto* group = new GState(249);
-  group->SetAttribute(new GValue32Attribute(1200, 323));
+  Job()->SetAttribute(new GValue32Attribute(70000, Setting::kDocumentCopies));
+  Job()->SetAttribute(new GRangeAttribute(0, 2, 1, 1, Setting::kDuplex));
+  Job()->SetAttribute(new GValue32Attribute(3, Setting::kBindingFinisher));
+  auto* group = new GState(Setting::kResolutionGroup);
+  group->SetAttribute(new GValue32Attribute(1200, Setting::kHorizontalResolution));
   Job()->SetAttribute(group);
   EXPECT_EQ(SetLines(Start()),
             "@PJL SET QTY=70000\r\n"
             "@PJL SET DUPLEX=ON\r\n@PJL SET BINDING=SHORTEDGE\r\n"
             "@PJL SET FINISH=NONE\r\n"
             "@PJL SET RESOLUTION=1200\r\n");
-  EXPECT_EQ(static_cast<GValue32Attribute*>(Job()->FindById(612))->GetValue(), 0);
+  EXPECT_EQ(static_cast<GValue32Attribute*>(Job()->FindById(Setting::kBindingFinisher))->GetValue(),
+            0);
 }
 
 TEST_F(GPJLTest, PrivateRetentionCarriesThePinAndChecksQuotedValues) {
-  SetValue(287, 4);
-  SetString(440, "alice");
-  SetString(282, "quarterly \"draft\"");
-  SetString(284, "1234");
+  SetValue(Setting::kRetentionMode, 4);
+  SetString(Setting::kUserName, "alice");
+  SetString(Setting::kRetentionJobName, "quarterly \"draft\"");
+  SetString(Setting::kJobPin, "1234");
   EXPECT_EQ(SetLines(Start()),
             "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET HOLDKEY=\"1234\"\r\n"
             "@PJL SET USERNAME=\"alice\"\r\n@PJL SET JOBNAME=\"\"\r\n"
             "@PJL SET RESOLUTION=600\r\n");
-  SetString(284, "12\r\n34");
-  SetString(282, "quarterly");
+  SetString(Setting::kJobPin, "12\r\n34");
+  SetString(Setting::kRetentionJobName, "quarterly");
   EXPECT_EQ(SetLines(Start()),
             "@PJL SET HOLD=ON\r\n@PJL SET HOLDTYPE=PRIVATE\r\n@PJL SET HOLDKEY=\"\"\r\n"
             "@PJL SET USERNAME=\"alice\"\r\n@PJL SET JOBNAME=\"quarterly\"\r\n"
@@ -263,35 +280,35 @@ TEST_F(GPJLTest, PrivateRetentionCarriesThePinAndChecksQuotedValues) {
 }
 
 TEST_F(GPJLTest, RawTextAndResolutionGroup) {
-  SetString(240, "@PJL SET DENSITY=3\r\n");
-  auto* group = new GState(249);
-  group->SetAttribute(new GValueAttribute(1200, 323));
-  group->SetAttribute(new GValueAttribute(2, 325));
+  SetString(Setting::kRawPjl, "@PJL SET DENSITY=3\r\n");
+  auto* group = new GState(Setting::kResolutionGroup);
+  group->SetAttribute(new GValueAttribute(1200, Setting::kHorizontalResolution));
+  group->SetAttribute(new GValueAttribute(2, Setting::kBitsPerPixel));
   Job()->SetAttribute(group);
   EXPECT_EQ(SetLines(Start()), "@PJL SET DENSITY=3\r\n@PJL SET RESOLUTION=1200\r\n");
 
   // The bits-per-pixel line only when the configuration offers 2.
   auto* configuration = new GConfiguration;
-  auto* capabilities = new GState(206);
+  auto* capabilities = new GState(Setting::kResolutionList);
   auto* member = new GState(1);
-  member->SetAttribute(new GValueAttribute(2, 325));
+  member->SetAttribute(new GValueAttribute(2, Setting::kBitsPerPixel));
   capabilities->SetAttribute(member);
   configuration->AddChild(capabilities);
   pjl_.SetConfiguration(configuration);
-  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373));
+  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", Setting::kPrinterLanguageName));
   EXPECT_EQ(SetLines(Start()),
             "@PJL SET DENSITY=3\r\n@PJL SET RESOLUTION=1200\r\n@PJL SET BITSPERPIXEL=2\r\n");
 }
 
 TEST_F(GPJLTest, PaperNamesComeFromTheConfiguration) {
   auto* configuration = new GConfiguration;
-  auto* names = new MAssociationList(192);
+  auto* names = new MAssociationList(Setting::kPaperNames);
   names->Insert(new MPersistentAssociation(new GValueAttribute(1, 0),
                                            new GSelectionString(RWCString("LETTER"), 1)));
   configuration->AddChild(names);
   pjl_.SetConfiguration(configuration);
-  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", 373));
-  SetValue(259, 4);  // not a medium: paper ID 1
+  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", Setting::kPrinterLanguageName));
+  SetValue(Setting::kMedia, 4);  // not a medium: paper ID 1
   EXPECT_EQ(SetLines(Start()), "@PJL SET PAPER=LETTER\r\n@PJL SET RESOLUTION=600\r\n");
 }
 
@@ -328,7 +345,7 @@ TEST_F(GPJLTest, DateAndTimeCarryTheBias) {
   FixedClockServices services;
   GOSFactory* previous = GetOSFactory();
   SetOSFactory(&services);
-  SetValue(596, 1);
+  SetValue(Setting::kSendDateTime, 1);
   const struct {
     int16_t bias;
     const char* time;
@@ -338,6 +355,105 @@ TEST_F(GPJLTest, DateAndTimeCarryTheBias) {
     EXPECT_EQ(SetLines(Start()), std::string("@PJL SET DATE=7-3-2026\n\r\n@PJL SET TIME=") +
                                      c.time + "\n\r\n@PJL SET RESOLUTION=600\r\n")
         << c.bias;
+  }
+  SetOSFactory(previous);
+}
+
+// The variables the SET lines of a header set, with their values (a DATE or
+// TIME value without the line feed it carries).
+std::map<std::string, std::string> SetVariables(const std::string& lines) {
+  std::map<std::string, std::string> variables;
+  std::istringstream in(lines);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string set = "@PJL SET ";
+    const size_t equals = line.find('=');
+    if (line.rfind(set, 0) != 0 || equals == std::string::npos) continue;
+    variables.emplace(line.substr(set.size(), equals - set.size()), line.substr(equals + 1));
+  }
+  return variables;
+}
+
+// Every row of the header's settings table: a job holding the row's setting
+// gets the row's variable, with the value a printer reads back.
+TEST_F(GPJLTest, EveryHeaderSettingRowSetsItsVariable) {
+  FixedClockServices services;
+  GOSFactory* previous = GetOSFactory();
+  SetOSFactory(&services);
+  auto* configuration = new GConfiguration;
+  auto* names = new MAssociationList(Setting::kPaperNames);
+  names->Insert(new MPersistentAssociation(new GValueAttribute(1, 0),
+                                           new GSelectionString(RWCString("LETTER"), 1)));
+  configuration->AddChild(names);
+  pjl_.SetConfiguration(configuration);
+  pjl_.GetState()->SetAttribute(new GStringAttribute("PCLXL", Setting::kPrinterLanguageName));
+
+  using Expected = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    int32_t setting;
+    std::function<void()> give;
+    Expected variables;
+  } cases[] = {
+      {Setting::kDocumentCopies, [&] { SetValue(Setting::kDocumentCopies, 3); }, {{"QTY", "3"}}},
+      {Setting::kRawPjl,
+       [&] { SetString(Setting::kRawPjl, "@PJL SET DENSITY=3\r\n"); },
+       {{"DENSITY", "3"}}},
+      {Setting::kResolutionEnhancement,
+       [&] { SetValue(Setting::kResolutionEnhancement, 2); },
+       {{"RET", "MEDIUM"}}},
+      {Setting::kDuplex,
+       [&] { SetValue(Setting::kDuplex, 2); },
+       {{"DUPLEX", "ON"}, {"BINDING", "LONGEDGE"}}},
+      {Setting::kManualDuplex,
+       [&] { SetValue(Setting::kManualDuplex, 1); },
+       {{"PRINTONBACKSIDE", "ON"}}},
+      {Setting::kSendDateTime,
+       [&] { SetValue(Setting::kSendDateTime, 1); },
+       {{"DATE", "7-3-2026"}, {"TIME", "(GMT-00:00)09:05"}}},
+      {Setting::kCleaningPage, [&] { SetValue(Setting::kCleaningPage, 1); }, {{"CLEANING", "ON"}}},
+      {Setting::kEconomyMode, [&] { SetValue(Setting::kEconomyMode, 1); }, {{"ECONOMODE", "ON"}}},
+      {Setting::kOutputBin, [&] { SetValue(Setting::kOutputBin, 2); }, {{"OUTBIN", "LOWER"}}},
+      {Setting::kStapling,
+       [&] {
+         SetValue(Setting::kStapling, 1);
+         SetValue(Setting::kStapleOption, 3);
+       },
+       {{"FINISH", "STAPLE"}, {"STAPLEOPTION", "TWO"}}},
+      {Setting::kBindingFinisher,
+       [&] { SetValue(Setting::kBindingFinisher, 1); },
+       {{"FINISH", "ON"}, {"FINISHERTYPE", "THERMALBINDER"}, {"FINISHEROPTION", "REGULARBIND"}}},
+      {Setting::kPageProtection,
+       [&] { SetValue(Setting::kPageProtection, 5); },
+       {{"PAGEPROTECT", "A4"}}},
+      // Not a medium: paper ID 1, named by the configuration.
+      {Setting::kMedia, [&] { SetValue(Setting::kMedia, 4); }, {{"PAPER", "LETTER"}}},
+      {Setting::kRetentionMode, [&] { SetValue(Setting::kRetentionMode, 0); }, {{"HOLD", "OFF"}}},
+      {Setting::kHorizontalResolution,
+       [&] {
+         auto* group = new GState(Setting::kResolutionGroup);
+         group->SetAttribute(new GValueAttribute(1200, Setting::kHorizontalResolution));
+         Job()->SetAttribute(group);
+       },
+       {{"RESOLUTION", "1200"}}},
+      {Setting::kExtendedPrintArea,
+       [&] { SetValue(Setting::kExtendedPrintArea, 1); },
+       {{"EXTENDEDPRINTAREA", "YES"}}},
+  };
+  for (const GPJL::SettingRow& row : GPJL::SettingRows()) {
+    SCOPED_TRACE("setting " + std::to_string(row.settingId));
+    const auto found = std::find_if(std::begin(cases), std::end(cases),
+                                    [&](const auto& c) { return c.setting == row.settingId; });
+    ASSERT_NE(found, std::end(cases)) << "no case for the row";
+    Job()->Clear();
+    found->give();
+    std::map<std::string, std::string> variables = SetVariables(SetLines(Start()));
+    if (row.variable != nullptr) {
+      EXPECT_EQ(variables.count(row.variable), 1u) << row.variable;
+    }
+    for (const auto& [variable, value] : found->variables) {
+      EXPECT_EQ(variables[variable], value) << variable;
+    }
   }
   SetOSFactory(previous);
 }

@@ -25,6 +25,7 @@
 #include "graphics/GRasterPaint.h"
 #include "pdl/postscript/GPostScript.h"
 #include "tests/core/pdl/PostScriptPageFixture.h"
+#include "tests/support/SettingIds.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(GPostScriptRasterTest, ImagesMatchTheirPixels) {
     channel_.bytes.clear();
     backEnd_ = GPostScript();
     std::vector<std::pair<int32_t, int32_t>> settings;
-    if (c.color) settings.emplace_back(296, 0);
+    if (c.color) settings.emplace_back(Setting::kColorMode, 0);
     const std::string job = OnePage([&] { Draw(c.bitmap()); }, settings);
     const auto pages = Render(job, c.color, "image");
     if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
@@ -214,9 +215,9 @@ TEST_F(GPostScriptRasterTest, EveryDataEncodingRendersTheSame) {
   };
   const Case cases[] = {
       {"hexadecimal, run-length", {}, "0 12 1 1 AQ"},
-      {"hexadecimal, uncompressed", {{580, 0}}, "0 12 0 1 AQ"},
-      {"ASCII85, run-length", {{580, 1}}, "0 12 1 2 AQ"},
-      {"TBCP, run-length", {{574, 0}}, "0 12 1 0 AQ"},
+      {"hexadecimal, uncompressed", {{Setting::kAscii85, 0}}, "0 12 0 1 AQ"},
+      {"ASCII85, run-length", {{Setting::kAscii85, 1}}, "0 12 1 2 AQ"},
+      {"TBCP, run-length", {{Setting::kBinaryProtocol, 0}}, "0 12 1 0 AQ"},
   };
   std::vector<PsRaster> first;
   for (const Case& c : cases) {
@@ -244,8 +245,8 @@ TEST_F(GPostScriptRasterTest, RowsLongerThanABlock) {
   for (int x = 0; x < 100; ++x) {
     for (int c = 0; c < 3; ++c) rows[static_cast<size_t>(x) * 3 + c] = 0;
   }
-  const std::string job =
-      OnePage([&] { Draw(MakeBitmap(24, width, 2, rows), 1, 16); }, {{296, 0}, {580, 0}});
+  const std::string job = OnePage([&] { Draw(MakeBitmap(24, width, 2, rows), 1, 16); },
+                                  {{Setting::kColorMode, 0}, {Setting::kAscii85, 0}});
   const auto pages = Render(job, true, "long");
   if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
   ASSERT_EQ(pages.size(), 1u);

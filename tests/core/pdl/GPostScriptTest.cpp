@@ -25,6 +25,7 @@
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/PsWriter.h"
 #include "tests/core/pdl/PostScriptPageFixture.h"
+#include "tests/support/SettingIds.h"
 
 namespace {
 
@@ -89,16 +90,16 @@ TEST_F(GPostScriptTest, JobStructure) {
 }
 
 TEST_F(GPostScriptTest, LandscapePageSizeAndJobSettings) {
-  StartDocument({{296, 0},
-                 {253, 1},
-                 {247, 3},
-                 {577, 1},
-                 {578, 1},
-                 {581, 1},
-                 {582, 0},
-                 {583, 853},
-                 {584, 150}});
-  StartPage({{265, 90}});
+  StartDocument({{Setting::kColorMode, 0},
+                 {Setting::kDuplex, 1},
+                 {Setting::kDocumentCopies, 3},
+                 {Setting::kEndOfJobFirst, 1},
+                 {Setting::kEndOfJobLast, 1},
+                 {Setting::kErrorHandler, 1},
+                 {Setting::kPrinterRendering, 0},
+                 {Setting::kScreenFrequency, 853},
+                 {Setting::kScreenAngle, 150}});
+  StartPage({{Setting::kOrientation, 90}});
   EndPage();
   const std::string job = EndDocument();
   EXPECT_EQ(job.rfind("\x04%!PS-Adobe-3.0\r\n", 0), 0u);
@@ -121,7 +122,7 @@ TEST_F(GPostScriptTest, LandscapePageSizeAndJobSettings) {
 }
 
 TEST_F(GPostScriptTest, ApplicationPostScriptJobHasNoStructure) {
-  StartDocument({{600, 1}});
+  StartDocument({{Setting::kApplicationPostScript, 1}});
   StartPage();
   const char kApplication[] = "%!\n/Helvetica findfont\n";
   GPassThroughCommand passThrough(reinterpret_cast<const uint8_t*>(kApplication),

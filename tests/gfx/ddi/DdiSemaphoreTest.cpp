@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -11,9 +13,20 @@
 
 namespace {
 
-// Taken while the process may still have a single thread (when this test
-// runs first), and held while a second thread starts and asks for it.
-TEST(DdiSemaphore, KeepsOutAThreadStartedWhileItIsHeld) {
+// The threads the process runs now.
+size_t ThreadsInProcess() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// Taken while the process has a single thread, and held while a second
+// thread starts and asks for it. CTest runs this case in a process of its
+// own (DdiSemaphoreAlone); anywhere else another thread may already have run,
+// and the case would check nothing.
+TEST(DdiSemaphoreAlone, KeepsOutAThreadStartedWhileItIsHeld) {
+  if (ThreadsInProcess() != 1) GTEST_SKIP() << "another thread runs already";
   HSEMAPHORE semaphore = EngCreateSemaphore();
   ASSERT_NE(semaphore, nullptr);
   EngAcquireSemaphore(semaphore);

@@ -21,6 +21,7 @@
 #include "ddi/DdiSurface.h"
 #include "tests/core/pdl/OcelinPageFixture.h"
 #include "tests/gfx/winnt/DrawingDeviceFixture.h"
+#include "tests/support/SettingIds.h"
 #include "tests/support/XLImages.h"
 #include "winnt/DrvEntry.h"
 #include "winnt/GNTBandingSurface.h"
@@ -284,8 +285,9 @@ TEST_F(GNTBandAssemblyTest, BandImagesPutTogetherGiveTheUnbandedPage) {
     const std::vector<uint32_t> expected = Unbanded(hdev_, page, f.format, DrawSamplePage);
     ASSERT_EQ(expected.size(), static_cast<size_t>(page.cx * page.cy));
     // Colour output for 24 bits (296: 0), else grey; uncompressed rows.
-    BandedJob job(f.format == BMF_24BPP ? std::vector<std::pair<int32_t, int32_t>>{{296, 0}}
-                                        : std::vector<std::pair<int32_t, int32_t>>{});
+    BandedJob job(f.format == BMF_24BPP
+                      ? std::vector<std::pair<int32_t, int32_t>>{{Setting::kColorMode, 0}}
+                      : std::vector<std::pair<int32_t, int32_t>>{});
     std::vector<LONG> tops;
     job.Draw(hdev_, page, f.format, DrawSamplePage, &tops);
     const std::vector<XLImage> images = DecodeXLImages(job.End());
@@ -328,8 +330,8 @@ TEST_F(GNTBandAssemblyTest, ALetterPageAt600DpiIsCutIntoFourBandsAndSendsOnlyIts
   for (ULONG format : {BMF_24BPP, BMF_1BPP}) {
     SCOPED_TRACE(format == BMF_1BPP ? "1 bit" : "24 bits");
     // Run-length rows (297: 3) and colour output for 24 bits (296: 0).
-    std::vector<std::pair<int32_t, int32_t>> settings{{297, 3}};
-    if (format == BMF_24BPP) settings.emplace_back(296, 0);
+    std::vector<std::pair<int32_t, int32_t>> settings{{Setting::kRasterCompression, 3}};
+    if (format == BMF_24BPP) settings.emplace_back(Setting::kColorMode, 0);
     {
       // Nothing drawn: the bands are white, and white ANDed on the page
       // changes nothing, so nothing goes out.

@@ -82,7 +82,7 @@ TEST(WinProcessRootTest, SweepRemovesOnlyTheRootsOfEndedProcesses) {
   const std::string ended = std::to_string(child);
   const std::string running = std::to_string(getpid());
   const auto at = [&directory](const std::string& name) { return directory.Path() / name; };
-  for (const std::string name :
+  for (const std::string& name :
        {"zrsettings." + ended + ".Ab12Cd", "zrengine." + ended + ".Xy34Zw",
         "zrsettings." + running + ".Ab12Cd", "zrother." + ended + ".Ab12Cd",
         "zrsettings." + ended + ".toolong1", "zrsettings.x" + ended + ".Ab12Cd"})
@@ -94,7 +94,7 @@ TEST(WinProcessRootTest, SweepRemovesOnlyTheRootsOfEndedProcesses) {
   EXPECT_EQ(WinProcessRoot::SweepAbandoned({"zrsettings", "zrengine"}), 2);
   EXPECT_FALSE(std::filesystem::exists(at("zrsettings." + ended + ".Ab12Cd")));
   EXPECT_FALSE(std::filesystem::exists(at("zrengine." + ended + ".Xy34Zw")));
-  for (const std::string name :
+  for (const std::string& name :
        {"zrsettings." + running + ".Ab12Cd", "zrother." + ended + ".Ab12Cd",
         "zrsettings." + ended + ".toolong1", "zrsettings.x" + ended + ".Ab12Cd",
         "zrengine." + ended + ".File00", "zrsettings." + ended + ".Link00"})

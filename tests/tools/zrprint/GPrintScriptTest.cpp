@@ -449,33 +449,9 @@ TEST_F(PrintScript, AReaderChecksAFontFileOnceAJob) {
   EXPECT_EQ(texts, 3u);
 }
 
-TEST_F(PrintScript, UnsupportedOperationsAreNamedWithTheirPlace) {
-  const GOperationInfo* unsupported = nullptr;
-  for (const auto& kind : OperationKinds()) {
-    if (!kind.supported) {
-      unsupported = &kind;
-      break;
-    }
-  }
-  if (unsupported == nullptr) GTEST_SKIP() << "the driver draws every kind";
-  GScriptDocument document;
-  document.pages.resize(2);
-  std::string message;
-  EXPECT_FALSE(FindUnsupportedOperation(document, &message)) << "blank pages need nothing";
-  GScriptOperation operation;
-  operation.kind = unsupported->kind;
-  operation.name = unsupported->name;
-  document.pages[1].operations = {operation, operation};
-  ASSERT_TRUE(FindUnsupportedOperation(document, &message));
-  EXPECT_EQ(message, std::string("page 2, operation 1: \"") + unsupported->name +
-                         "\" is not supported by this driver yet");
-}
-
 TEST(SampleDocument, HasTwoPagesOfWhatTheDriverDraws) {
   const GScriptDocument sample = BuildSampleDocument(FindSampleFont());
   ASSERT_EQ(sample.pages.size(), 2u);
-  std::string message;
-  EXPECT_FALSE(FindUnsupportedOperation(sample, &message)) << message;
   // The full sample script reads cleanly, whatever the driver draws.
   GScriptDocument full;
   std::string error;

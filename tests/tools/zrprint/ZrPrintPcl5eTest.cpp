@@ -124,7 +124,9 @@ TEST_F(ZrPrintPcl5e, BothModelsPrintTheSample) {
       EXPECT_EQ(image.error, "");
       // Monochrome raster ends with the next command, colour and grey with
       // an end-raster command.
-      if (model == "office-colour") EXPECT_TRUE(image.ended);
+      if (model == "office-colour") {
+        EXPECT_TRUE(image.ended);
+      }
       EXPECT_FALSE(image.rows.empty());
     }
     ExpectFontsSentOnce(job, model);

@@ -112,7 +112,9 @@ TEST_F(ZrPrintSpooling, ManualDuplexSendsOddPagesThenEvenPagesAsASecondJob) {
     EXPECT_EQ(CheckXLStructure(xl), "");
     EXPECT_EQ(BarsPerPage(xl), expected[i]);
     for (const XLOperator& op : xl.operators) {
-      if (op.code == xl::kBeginPage) EXPECT_FALSE(op.Has(xl::kDuplexPageMode));
+      if (op.code == xl::kBeginPage) {
+        EXPECT_FALSE(op.Has(xl::kDuplexPageMode));
+      }
     }
   }
   // The printer tells the user what to do before the second job.

@@ -26,10 +26,10 @@ class GWatermarkPrinterTest : public ::testing::Test {
   // The calls of one page drawn with `sample` chosen for every page.
   std::vector<Call> DrawOnce(const GWatermarkSample& sample) {
     auto settings = WatermarkSettings(sample.name, 0, {sample});
-    EXPECT_EQ(printer_.Prepare(settings.get()), 1);
+    EXPECT_EQ(printer_.PrepareWatermark(settings.get()), 1);
     EXPECT_EQ(printer_.GetMode(), GWatermarkPrinter::kEveryPage);
     sink_.Clear();
-    EXPECT_EQ(printer_.PrintPage(dc_, 1), 1);
+    EXPECT_EQ(printer_.PrintPageWatermark(dc_, 1), 1);
     return sink_.Calls();
   }
 
@@ -153,11 +153,11 @@ TEST_F(GWatermarkPrinterTest, FirstPageOnlyPrintsOnTheFirstPageOfEachJob) {
   GWatermarkSample sample;
   auto settings = WatermarkSettings(sample.name, 1, {sample});
   for (int job = 0; job < 2; ++job) {
-    printer_.Prepare(settings.get());
+    printer_.PrepareWatermark(settings.get());
     EXPECT_EQ(printer_.GetMode(), GWatermarkPrinter::kFirstPageOnly);
     for (int page = 1; page <= 3; ++page) {
       sink_.Clear();
-      EXPECT_EQ(printer_.PrintPage(dc_, page), 1);
+      EXPECT_EQ(printer_.PrintPageWatermark(dc_, page), 1);
       EXPECT_EQ(sink_.Calls().size(), page == 1 ? 3u : 0u) << "job " << job << " page " << page;
     }
   }
@@ -189,16 +189,16 @@ TEST_F(GWatermarkPrinterTest, AnyMissingPieceTurnsTheWatermarkOff) {
   }
   cases.push_back({"no settings", nullptr});
   for (const Case& c : cases) {
-    printer_.Prepare(WatermarkSettings("Draft", 0, {draft}).get());
+    printer_.PrepareWatermark(WatermarkSettings("Draft", 0, {draft}).get());
     ASSERT_EQ(printer_.GetMode(), GWatermarkPrinter::kEveryPage);
-    EXPECT_EQ(printer_.Prepare(c.settings.get()), 1) << c.edge;
+    EXPECT_EQ(printer_.PrepareWatermark(c.settings.get()), 1) << c.edge;
     EXPECT_EQ(printer_.GetMode(), GWatermarkPrinter::kNone) << c.edge;
     sink_.Clear();
-    EXPECT_EQ(printer_.PrintPage(dc_, 1), 1) << c.edge;
+    EXPECT_EQ(printer_.PrintPageWatermark(dc_, 1), 1) << c.edge;
     EXPECT_TRUE(sink_.Calls().empty()) << c.edge;
   }
   GWatermarkPrinter fresh;
-  EXPECT_EQ(fresh.Draw(dc_), 0);  // no record yet
+  EXPECT_EQ(fresh.DrawWatermark(dc_), 0);  // no record yet
 }
 
 }  // namespace

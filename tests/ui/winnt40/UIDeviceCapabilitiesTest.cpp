@@ -159,7 +159,9 @@ TEST_F(UIDeviceCapabilitiesTest, PapersArePositionsOfUsableFormsInTheSpoolersLis
   EXPECT_EQ(sizes[1], 2794);
   for (int32_t i = 0; i < count; ++i) {
     ASSERT_LE(numbers[i], returned);
-    if (i > 0) EXPECT_GT(numbers[i], numbers[i - 1]);
+    if (i > 0) {
+      EXPECT_GT(numbers[i], numbers[i - 1]);
+    }
     const FORM_INFO_1W& form = forms[numbers[i] - 1];
     EXPECT_EQ(Field(names, i, 64), std::u16string(form.pName)) << i;
     EXPECT_EQ(sizes[2 * i], form.Size.cx / 100) << i;
