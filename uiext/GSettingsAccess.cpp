@@ -145,7 +145,7 @@ int32_t GSettingsAccess::GetRangeValue(const int32_t& id, int16_t& out) const {
 }
 
 int32_t GSettingsAccess::GetList(const int32_t& id, std::vector<int16_t>& out) const {
-  if (id == kMediaPoolId) return GetMediaList(out);
+  if (id == AttributeId::kMediaPool) return GetMediaList(out);
   GObjectBase* list = FindComposite(id);
   if (list == nullptr) return 0;
   out.clear();
@@ -158,7 +158,7 @@ int32_t GSettingsAccess::GetList(const int32_t& id, std::vector<int16_t>& out) c
 
 int32_t GSettingsAccess::GetMediaList(std::vector<int16_t>& out) const {
   out.clear();
-  auto* pool = static_cast<GMediaPool*>(FindOfClass(kMediaPoolId, kMediaPoolClass));
+  auto* pool = static_cast<GMediaPool*>(FindOfClass(AttributeId::kMediaPool, kMediaPoolClass));
   if (pool == nullptr) return 0;
   const JobGeometry geometry = GeometryOf(document_);
   std::unique_ptr<GIteratorBase> media(pool->CreateFilteredIterator(
@@ -188,7 +188,7 @@ int32_t GSettingsAccess::RecordChange(const GAttributeBase& old, const GSettings
 int32_t GSettingsAccess::SetValue(const int32_t& id, int16_t value) {
   if (readOnly_ != 0 || composite_ == nullptr) return 0;
   // UI values spring into being on their first write.
-  if (composite_->GetId() == kStatusCompositeId && FindIn(composite_, id) == nullptr)
+  if (composite_->GetId() == AttributeId::kUIState && FindIn(composite_, id) == nullptr)
     composite_->AddChild(new GValueAttribute(value, id));
   GValueAttribute* current = FindValue(id);
   if (current == nullptr) return 0;
@@ -256,13 +256,15 @@ GMedia* GSettingsAccess::FindMedia(int16_t paperId, int32_t orientation, int16_t
 
 GMedia* GSettingsAccess::FindMedia(int16_t paperId, int32_t orientation, int16_t xResolution,
                                    int16_t yResolution) const {
-  if (paperId >= kFirstCustomPaperId && paperId <= kLastCustomPaperId)
+  if (paperId >= AttributeId::kFirstCustomPaperId && paperId <= AttributeId::kLastCustomPaperId)
     return document_ != nullptr ? document_->MakeCustomMedia(paperId, xResolution, yResolution)
                                 : nullptr;
-  auto* pool = static_cast<GMediaPool*>(FindOfClass(kMediaPoolId, kMediaPoolClass));
+  auto* pool = static_cast<GMediaPool*>(FindOfClass(AttributeId::kMediaPool, kMediaPoolClass));
   if (pool == nullptr) return nullptr;
   return pool->FindMedia(paperId, orientation, static_cast<uint16_t>(xResolution),
                          static_cast<uint16_t>(yResolution));
 }
 
-GEnumAttribute* GSettingsAccess::FindMediaTypes() const { return FindEnum(kCustomSizesId); }
+GEnumAttribute* GSettingsAccess::FindMediaTypes() const {
+  return FindEnum(AttributeId::kCustomMediaSizes);
+}

@@ -66,8 +66,8 @@ GSettingsDocument::GSettingsDocument(GUIExtensionInfo& info) {
   }
   if (jobSettings_ != nullptr) {
     // The UI state of an earlier sheet never carries over.
-    delete jobSettings_->RemoveChildById(kStatusCompositeId);
-    statusComposite_ = new GAttributeComposite(kStatusCompositeId);
+    delete jobSettings_->RemoveChildById(AttributeId::kUIState);
+    statusComposite_ = new GAttributeComposite(AttributeId::kUIState);
     jobSettings_->AddChild(statusComposite_);
   }
   if (GDriverContextBase* driver = GetDriverContext())
@@ -131,7 +131,7 @@ void GSettingsDocument::RestoreRecords(GChangeRecordList& records) {
   for (GChangeRecord& record : records) {
     if (record.attribute == nullptr) continue;
     const int32_t id = record.attribute->GetId();
-    if (id == kNeverRestoredId) continue;
+    if (id == AttributeId::kCustomMediaSizes) continue;
     if (id == kQuickSetPoolId) {
       if (auto* pool = As<GAttributeComposite>(record.attribute.get()))
         quickSetPool_.reset(static_cast<GAttributeComposite*>(pool->Clone()));
@@ -296,7 +296,7 @@ bool GSettingsDocument::QuickSetPoolNeedsStoring() const {
 }
 
 GObjectBase* GSettingsDocument::GetWatermarkList() {
-  return FindIn(jobSettings_, kWatermarkListId);
+  return FindIn(jobSettings_, AttributeId::kWatermarkList);
 }
 
 GObjectBase* GSettingsDocument::GetSetting314() { return FindIn(jobSettings_, 314); }
@@ -307,7 +307,8 @@ GObjectBase* GSettingsDocument::GetSetting701() {
 
 int16_t GSettingsDocument::GetDeviceResolution() {
   constexpr int16_t kUnknown = 0x7fff;
-  const std::vector<GObjectBase*> entries = ChildrenOf(FindIn(configuration_, kResolutionListId));
+  const std::vector<GObjectBase*> entries =
+      ChildrenOf(FindIn(configuration_, AttributeId::kResolutionList));
   if (entries.empty() || entries.front() == nullptr) return kUnknown;
   auto* x = As<GValueAttribute>(entries.front()->FindById(AttributeId::kHorizontalResolution));
   auto* y = As<GValueAttribute>(entries.front()->FindById(AttributeId::kVerticalResolution));

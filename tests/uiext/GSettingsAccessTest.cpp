@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GRangeAttribute.h"
@@ -152,7 +153,7 @@ TEST_F(GSettingsAccessTest, DescendMovesOnlyIntoComposites) {
 }
 
 TEST(GSettingsAccessMedia, CustomPaperIdsGoToTheCustomSizesAndOthersToThePool) {
-  auto* pool = new GMediaPool(GSettingsAccess::kMediaPoolId);
+  auto* pool = new GMediaPool(AttributeId::kMediaPool);
   for (int16_t paperId : {1, 16383, 16384, 17383, 17384}) pool->AddChild(Medium(paperId));
   Block block(Composite(360, {Value(265, 0), pool}));
   GSettingsDocument document(block.info);
@@ -170,7 +171,7 @@ TEST(GSettingsAccessMedia, CustomPaperIdsGoToTheCustomSizesAndOthersToThePool) {
     }
   }
   std::vector<int16_t> listed;
-  EXPECT_EQ(access.GetList(GSettingsAccess::kMediaPoolId, listed), 1);
+  EXPECT_EQ(access.GetList(AttributeId::kMediaPool, listed), 1);
   EXPECT_EQ(listed, (std::vector<int16_t>{1, 16383, 16384, 17383, 17384}));
   EXPECT_EQ(access.FindMedia(1, 90, 600), nullptr) << "no landscape media in the pool";
 }
