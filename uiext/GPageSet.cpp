@@ -2,6 +2,7 @@
 
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GClassIds.h"
+#include "uiext/GConflictIndicator.h"
 #include "uiext/GPropertyPage.h"
 
 namespace {
@@ -11,10 +12,33 @@ GPropertyPage* NewPage(const GPageBuildContext& context, const GPageKind& kind) 
                            context.help, kind.helpContext);
 }
 
+// A conflict indicator on item `itemId` watching the UI-state pair (lock
+// state, message).
+struct GIndicatorPlace {
+  uint16_t itemId;
+  int32_t lockStateId;
+  int32_t messageId;
+  int32_t kind = kGroupIndicator;
+};
+
+void AddIndicator(GPropertyPage* page, const GPageBuildContext& context,
+                  const GIndicatorPlace& place) {
+  const GItemHelp items[] = {{place.itemId, kNoHelp}, {0, 0}};
+  page->AddControl(new GConflictIndicatorControl(
+      new GConflictIndicatorAdapter(context.document, place.lockStateId, place.messageId), items,
+      place.kind));
+}
+
+// The page-wide indicator: the result of every rule of the document sheet.
+constexpr int32_t kPageLockId = 0x40000049;
+constexpr int32_t kPageMessageId = 0x4000004A;
+
 // The controls every document page but the colour page ends with: the about
 // logo, the finishing preview, the quick sets and the page-wide conflict
-// indicator. They join with their feature areas.
-void AddCommonTail(GPropertyPage*, const GPageBuildContext&) {}
+// indicator. The first three join with their feature areas.
+void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
+  AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
+}
 
 }  // namespace
 
@@ -48,12 +72,20 @@ GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kPaperPage);
+  AddIndicator(page, context, {2024, 0x40000046, 0x40000047, kGroupIndicator});
+  AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
   AddCommonTail(page, context);
   return page;
 }
 
 GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kFinishingPage);
+  for (const GIndicatorPlace& place : {GIndicatorPlace{3013, 0x4000001C, 0x4000001D},
+                                       GIndicatorPlace{3026, 0x4000002E, 0x4000002F},
+                                       GIndicatorPlace{3028, 0x4000003A, 0x4000003B},
+                                       GIndicatorPlace{3043, 0x40000079, 0x4000007A},
+                                       GIndicatorPlace{3018, 0x40000028, 0x40000029}})
+    AddIndicator(page, context, place);
   AddCommonTail(page, context);
   return page;
 }
@@ -72,6 +104,10 @@ GPropertyPage* BuildPostScriptPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kEffectsPage);
+  for (const GIndicatorPlace& place : {GIndicatorPlace{6025, 0x4000002B, 0x4000002C},
+                                       GIndicatorPlace{6026, 0x40000031, 0x40000032},
+                                       GIndicatorPlace{6014, kPageLockId, kPageMessageId}})
+    AddIndicator(page, context, place);
   AddCommonTail(page, context);
   return page;
 }
@@ -85,5 +121,8 @@ GPropertyPage* BuildTrayPage(const GPageBuildContext& context) {
 }
 
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
-  return NewPage(context, kDevicePage);
+  GPropertyPage* page = NewPage(context, kDevicePage);
+  AddIndicator(page, context, {7021, 0x4000003D, 0x4000003E, kGroupIndicator});
+  AddIndicator(page, context, {7051, 0x40000040, 0x40000041, kGroupIndicator});
+  return page;
 }

@@ -226,6 +226,22 @@ bool WinDecodeDialog(const std::vector<uint8_t>& bytes, WinDialogTemplate* dialo
   return at == bytes.size();
 }
 
+bool WinDecodeCursor(const std::vector<uint8_t>& bytes, WinCursorResource* cursor) {
+  *cursor = WinCursorResource();
+  if (bytes.size() < 4) return false;
+  const uint16_t hotX = WinGet16(bytes.data());
+  const uint16_t hotY = WinGet16(bytes.data() + 2);
+  WinDibImage image;
+  std::string why;
+  if (!WinDecodeDib(bytes.data() + 4, bytes.size() - 4, &image, &why) || hotX >= image.width ||
+      hotY >= image.height)
+    return false;
+  cursor->hotX = hotX;
+  cursor->hotY = hotY;
+  cursor->dib.assign(bytes.begin() + 4, bytes.end());
+  return true;
+}
+
 bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error,
                             const WinResourceFileReader& readFile) {
   table->clear();
@@ -261,6 +277,38 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
                          std::move(dib))
                .second)
         return fail("bitmap " + std::to_string(id) + " is given twice");
+      continue;
+    }
+    if (rest.substr(0, 7) == "cursor ") {
+      const auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        table->clear();
+        return false;
+      };
+      std::vector<Word> words;
+      int64_t id = 0, hotX = 0, hotY = 0;
+      if (!SplitWords(rest, &words) || words.size() != 5 ||
+          !ParseNumber(words[1], 1, 0xFFFF, &id) || !words[2].quoted || words[2].text.empty() ||
+          !ParseNumber(words[3], 0, 0xFFFF, &hotX) || !ParseNumber(words[4], 0, 0xFFFF, &hotY))
+        return fail("expected cursor ID \"file\" HOTX HOTY");
+      std::vector<uint8_t> file, dib;
+      std::string why;
+      if (!readFile || !readFile(words[2].text, &file))
+        return fail("cannot read the cursor file \"" + words[2].text + "\"");
+      if (!WinDibFromBmpFile(file, &dib, &why)) return fail(words[2].text + ": " + why);
+      std::vector<uint8_t> record;
+      WinPut16(&record, static_cast<uint16_t>(hotX));
+      WinPut16(&record, static_cast<uint16_t>(hotY));
+      record.insert(record.end(), dib.begin(), dib.end());
+      WinCursorResource decoded;
+      if (!WinDecodeCursor(record, &decoded))
+        return fail("cursor " + std::to_string(id) + ": the hot spot (" + std::to_string(hotX) +
+                    ", " + std::to_string(hotY) + ") lies outside the picture");
+      if (!table
+               ->emplace(std::make_pair(kWinResourceCursor, static_cast<uint16_t>(id)),
+                         std::move(record))
+               .second)
+        return fail("cursor " + std::to_string(id) + " is given twice");
       continue;
     }
     if (rest.substr(0, 7) == "dialog " || rest.substr(0, 8) == "control ") {
@@ -366,6 +414,8 @@ bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* ta
     if (key.first == kWinResourceBitmap &&
         !WinDecodeDib(record.data(), record.size(), &image, &why))
       break;
+    WinCursorResource cursor;
+    if (key.first == kWinResourceCursor && !WinDecodeCursor(record, &cursor)) break;
     table->emplace(key, std::move(record));
     at += length;
     last = key;

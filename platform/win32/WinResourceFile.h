@@ -9,17 +9,21 @@
 //     dialog 3000 "Caption" X Y WIDTH HEIGHT
 //     control 101 "button" 0x50010003 "Text" X Y WIDTH HEIGHT
 //     bitmap 2100 "pictures/printer.bmp"
+//     cursor 11270 "pictures/hand.bmp" HOTX HOTY
 //
 // A control line belongs to the dialog line above it (numbers are decimal
 // or 0x hexadecimal; a position may be negative). A bitmap line names a BMP
 // file, read through the caller's file reader (zrres: relative to the
-// source's folder) and kept as a packed DIB (WinDib.h).
+// source's folder) and kept as a packed DIB (WinDib.h). A cursor line names
+// such a file too, with the hot spot: the pixel of the picture (from its
+// top-left corner) that marks the pointer's position.
 //
 // Data file (little-endian): the 4 bytes "ZRRS", the 16-bit format version 1,
 // 16 bits 0, a 32-bit record count, then per record a 16-bit type (6 =
-// string, 5 = dialog, 2 = bitmap), a 16-bit ID, a 32-bit length and that
-// many bytes (a string's UTF-16 units, no terminator; a dialog as
-// WinEncodeDialog writes it; a bitmap's packed DIB). Records are in
+// string, 5 = dialog, 2 = bitmap, 1 = cursor), a 16-bit ID, a 32-bit length
+// and that many bytes (a string's UTF-16 units, no terminator; a dialog as
+// WinEncodeDialog writes it; a bitmap's packed DIB; a cursor's 16-bit hot
+// spot x and y, then its packed DIB). Records are in
 // ascending (type, ID) order, each (type, ID) once.
 #pragma once
 
@@ -36,6 +40,15 @@
 inline constexpr uint16_t kWinResourceString = 6;
 inline constexpr uint16_t kWinResourceDialog = 5;
 inline constexpr uint16_t kWinResourceBitmap = 2;
+inline constexpr uint16_t kWinResourceCursor = 1;
+
+// A cursor record's parts; false when the bytes are not a hot spot inside
+// the picture followed by a packed DIB WinDib serves.
+struct WinCursorResource {
+  uint16_t hotX = 0, hotY = 0;
+  std::vector<uint8_t> dib;
+};
+bool WinDecodeCursor(const std::vector<uint8_t>& bytes, WinCursorResource* cursor);
 
 // One item of a dialog template: its ID, window class ("button", "edit",
 // "static", "combobox", "listbox", "msctls_updown32"), style, text and
@@ -70,8 +83,9 @@ using WinResourceFileReader =
 
 // Parses a source; false with a message naming the line when an entry is
 // malformed, its ID is 0 or out of 16 bits, or an ID is given twice, or a
-// bitmap's file cannot be read (no reader: none can) or is not a BMP file
-// of a kind WinDib serves.
+// bitmap's or cursor's file cannot be read (no reader: none can) or is not a
+// BMP file of a kind WinDib serves, or a cursor's hot spot lies outside its
+// picture.
 bool WinParseResourceSource(std::string_view source, WinResourceTable* table, std::string* error,
                             const WinResourceFileReader& readFile = nullptr);
 // The data file's bytes.
@@ -80,6 +94,6 @@ std::vector<uint8_t> WinWriteResourceFile(const WinResourceTable& table);
 bool WinIsResourceFile(const uint8_t* bytes, size_t size);
 // Reads a data file; false (table empty) when it is damaged: a wrong head,
 // a count or length past the end, records out of order or repeated, bytes
-// left over, a string of an odd length, or a dialog or bitmap record that
-// does not decode.
+// left over, a string of an odd length, or a dialog, bitmap or cursor
+// record that does not decode.
 bool WinReadResourceFile(const uint8_t* bytes, size_t size, WinResourceTable* table);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -19,6 +21,12 @@ struct WinWindow {
   HGDIOBJ ownedImage = nullptr;     // the one loaded from its template, deleted with it
   HGDIOBJ pixels = nullptr;         // made on first use
   std::vector<HDC> deviceContexts;  // from GetDC, not released yet
+};
+
+struct WinCursor {
+  UiCursorInfo info;
+  HINSTANCE module = nullptr;
+  std::vector<uint8_t> record;  // the resource's bytes, to tell a reloaded module apart
 };
 
 namespace {
@@ -43,6 +51,10 @@ struct State {
   std::deque<int> boxAnswers;
   std::vector<UiMessageBox> boxes;
   std::vector<UiHelpRequest> helpRequests;
+  HCURSOR current = nullptr;  // null: the arrow, until a cursor is set
+  bool cursorSet = false;
+  std::map<std::u16string, LONG_PTR> classCursors;  // by lower-case class name
+  std::vector<std::unique_ptr<WinCursor>> cursors;  // every one loaded, alive to the end
 };
 
 State& Ui() {
@@ -782,7 +794,9 @@ bool UiClickAt(HWND dialog, int x, int y) {
   return true;
 }
 
-bool UiPaint(HWND control, std::vector<std::string>* log) {
+bool UiPaint(HWND control, std::vector<std::string>* log) { return UiPaintItem(control, 0, log); }
+
+bool UiPaintItem(HWND control, UINT itemState, std::vector<std::string>* log) {
   WinWindow* window = Find(control);
   if (window == nullptr || window->parent == nullptr) return false;
   const bool button =
@@ -797,7 +811,7 @@ bool UiPaint(HWND control, std::vector<std::string>* log) {
                       window->info.id,
                       0,
                       ODA_DRAWENTIRE,
-                      0,
+                      itemState,
                       control,
                       dc,
                       {0, 0, size.cx, size.cy},
@@ -863,10 +877,126 @@ void UiResetRecords() {
   ui.helpRequests.clear();
   ui.boxAnswers.clear();
   ui.posted.clear();
+  ui.current = nullptr;
+  ui.cursorSet = false;
+  ui.classCursors.clear();
 }
 
 size_t UiWindowCount() {
   State& ui = Ui();
   std::lock_guard<std::recursive_mutex> guard(ui.mutex);
   return ui.windows.size();
+}
+
+// --- Cursors -------------------------------------------------------------------
+
+namespace {
+
+HCURSOR SystemCursor(uint16_t id) {
+  static WinCursor arrow{{0, 32512, {0, 0}, {}}, nullptr, {}};
+  static WinCursor wait{{0, 32514, {0, 0}, {}}, nullptr, {}};
+  return id == 32512 ? &arrow : id == 32514 ? &wait : nullptr;
+}
+
+HCURSOR Arrow() { return SystemCursor(32512); }
+
+}  // namespace
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  if (id == 0 || id > 0xFFFF) return nullptr;
+  if (instance == nullptr) return SystemCursor(static_cast<uint16_t>(id));
+  std::vector<uint8_t> record;
+  WinCursorResource resource;
+  if (!WinFindResource(instance, kWinResourceCursor, static_cast<uint16_t>(id), &record) ||
+      !WinDecodeCursor(record, &resource))
+    return nullptr;
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  for (const auto& cursor : ui.cursors)
+    if (cursor->module == instance && cursor->info.resourceId == id && cursor->record == record)
+      return cursor.get();
+  auto cursor = std::make_unique<WinCursor>();
+  std::string why;
+  if (!WinDecodeDib(resource.dib.data(), resource.dib.size(), &cursor->info.image, &why))
+    return nullptr;
+  cursor->info.resourceId = static_cast<uint16_t>(id);
+  cursor->info.hotSpot = POINT{resource.hotX, resource.hotY};
+  cursor->module = instance;
+  cursor->record = std::move(record);
+  ui.cursors.push_back(std::move(cursor));
+  return ui.cursors.back().get();
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  const HCURSOR previous = ui.cursorSet ? ui.current : Arrow();
+  ui.current = cursor;
+  ui.cursorSet = true;
+  return previous;
+}
+
+HCURSOR UiCurrentCursor() {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  return ui.cursorSet ? ui.current : Arrow();
+}
+
+ULONG_PTR GetClassLongPtrW(HWND window, int index) {
+  WinWindow* found = Find(window);
+  if (found == nullptr || index != GCL_HCURSOR) return 0;
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  const auto set = ui.classCursors.find(Lower(found->info.className));
+  return static_cast<ULONG_PTR>(set != ui.classCursors.end() ? set->second
+                                                             : reinterpret_cast<LONG_PTR>(Arrow()));
+}
+
+ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  const ULONG_PTR previous = GetClassLongPtrW(window, index);
+  WinWindow* found = Find(window);
+  if (found == nullptr || index != GCL_HCURSOR) return 0;
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.classCursors[Lower(found->info.className)] = value;
+  return previous;
+}
+
+bool UiSetCursorOver(HWND window) {
+  if (Find(window) == nullptr) return false;
+  const LPARAM where = MAKELPARAM(HTCLIENT, static_cast<WORD>(WM_MOUSEMOVE));
+  for (HWND parent = window->parent; parent != nullptr && Find(parent) != nullptr;
+       parent = parent->parent) {
+    if (SendMessageW(parent, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), where) != 0)
+      return true;
+    if (Find(window) == nullptr) return true;
+  }
+  if (const ULONG_PTR cursor = GetClassLongPtrW(window, GCL_HCURSOR); cursor != 0)
+    SetCursor(reinterpret_cast<HCURSOR>(cursor));
+  return true;
+}
+
+bool UiGetCursorInfo(HCURSOR cursor, UiCursorInfo* info) {
+  if (cursor == nullptr) return false;
+  *info = cursor->info;
+  return true;
+}
+
+BOOL DrawFocusRect(HDC dc, const RECT* rect) {
+  if (dc == nullptr || rect == nullptr) return FALSE;
+  const auto invert = [dc](int x, int y) {
+    const COLORREF color = GetPixel(dc, x, y);
+    if (color != CLR_INVALID) SetPixel(dc, x, y, ~color & 0xFFFFFF);
+  };
+  // Every other pixel, counted around the frame from the top-left corner.
+  for (int x = rect->left; x < rect->right; x += 2) {
+    invert(x, rect->top);
+    if (rect->bottom - 1 > rect->top) invert(x, rect->bottom - 1);
+  }
+  for (int y = rect->top + 2; y < rect->bottom - 1; y += 2) {
+    invert(rect->left, y);
+    if (rect->right - 1 > rect->left) invert(rect->right - 1, y);
+  }
+  return TRUE;
 }

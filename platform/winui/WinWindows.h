@@ -137,6 +137,7 @@ inline constexpr int DWL_USER = DWLP_USER;
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
 inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
@@ -192,6 +193,34 @@ struct HELPINFO {
 inline constexpr UINT ODT_BUTTON = 4;
 inline constexpr UINT ODT_STATIC = 5;
 inline constexpr UINT ODA_DRAWENTIRE = 1;
+inline constexpr UINT ODS_SELECTED = 0x0001;
+inline constexpr UINT ODS_FOCUS = 0x0010;
+
+// Draws the dotted focus frame along the inside of `rect` (logical units)
+// by inverting every other pixel of its edges, so a second call takes it
+// away. FALSE for a null context or rectangle.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
+
+// Cursors. A cursor is shared: LoadCursorW answers the same handle for the
+// same picture, and nobody destroys it.
+struct WinCursor;
+using HCURSOR = WinCursor*;
+inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
+inline const LPCWSTR IDC_WAIT = MAKEINTRESOURCEW(32514);
+inline constexpr int GCL_HCURSOR = -12;
+inline constexpr WORD HTCLIENT = 1;
+// The cursor resource `name` (an integer resource) of the module
+// `instance`, or with a null instance the system's IDC_ARROW or IDC_WAIT;
+// null for anything else.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// Makes `cursor` the pointer's picture (null: none) and answers the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+// The class cursor (GCL_HCURSOR) of the window's class; every class starts
+// with the arrow. Stand-in difference: classes are the controls' class
+// names, and other indexes answer 0 and change nothing.
+ULONG_PTR GetClassLongPtrW(HWND window, int index);
+// Answers the previous value; 0 for an unknown window.
+ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 
 // Queues the message for UiPumpMessages; FALSE for an unknown window.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -309,6 +338,25 @@ bool UiSpin(HWND control, int delta);
 // context on the item's pixels (rcItem the item's client rectangle); the
 // text and escapes it drew are the item's log (`log` may be null).
 bool UiPaint(HWND control, std::vector<std::string>* log);
+// UiPaint with the item state (ODS_SELECTED while pressed, ODS_FOCUS with the
+// keyboard focus) the item is drawn in.
+bool UiPaintItem(HWND control, UINT itemState, std::vector<std::string>* log);
+// The pointer comes to rest over `window`: as Windows' default handling
+// does, WM_SETCURSOR (wParam the window, lParam HTCLIENT and WM_MOUSEMOVE)
+// goes to its parent, then up the chain of parents until one answers
+// nonzero; when none does, the window's class cursor (if any) is set. False
+// for an unknown window.
+bool UiSetCursorOver(HWND window);
+// The cursor set last (the arrow at the start).
+HCURSOR UiCurrentCursor();
+struct UiCursorInfo {
+  uint16_t resourceId = 0;  // a module's cursor resource, else 0
+  uint16_t systemId = 0;    // 32512 (IDC_ARROW) or 32514 (IDC_WAIT), else 0
+  POINT hotSpot{};
+  WinDibImage image;  // a module's cursor picture; empty for the system's
+};
+// False for a null cursor.
+bool UiGetCursorInfo(HCURSOR cursor, UiCursorInfo* info);
 // The window's pixels (made, filled with the button face, when nothing drew
 // yet); false for an unknown window.
 bool UiGetWindowPixels(HWND window, WinDibImage* image);
@@ -345,7 +393,8 @@ struct UiHelpRequest {
 };
 // The help requests recorded so far, oldest first.
 std::vector<UiHelpRequest> UiHelpCalls();
-// Forgets the recorded boxes, help requests, answers and posted messages.
+// Forgets the recorded boxes, help requests, answers and posted messages,
+// and puts the arrow back as the current cursor and every class cursor.
 void UiResetRecords();
 // A window without a template or procedure that holds other windows (a
 // property sheet's frame); DestroyWindow frees it.

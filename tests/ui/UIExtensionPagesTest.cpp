@@ -16,6 +16,7 @@
 #include "ui/winnt40/UIEntryPoints.h"
 #include "ui/winnt40/UIModule.h"
 #include "win32/WinSpooler.h"
+#include "winui/WinWindows.h"
 
 namespace {
 
@@ -239,6 +240,57 @@ TEST_F(UIExtensionPagesTest, AMissingResourceModuleGivesNoPages) {
   EXPECT_EQ(initialize(&block.info, 0), 0);
   EXPECT_EQ(block.info.document, nullptr);
   EXPECT_EQ(destroy(&block.info), 0);
+}
+
+// The paper page of a document sheet opened as the sheet opens it: its
+// page-wide indicator, hidden while no rule has anything to tell, paints the
+// module's released or pressed picture and shows the hand cursor.
+TEST_F(UIExtensionPagesTest, ThePageWideIndicatorPaintsItsPicturesAndShowsTheHand) {
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
+  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
+  TestBlock block(context, kUISheetDocument, 5);
+  block.Offer();
+  ASSERT_EQ(initialize(&block.info, 0), 5);
+  PROPSHEETPAGEW* paper = nullptr;
+  for (PROPSHEETPAGEW& record : block.records)
+    if (TemplateOf(record) == 2000) paper = &record;
+  ASSERT_NE(paper, nullptr);
+  HWND page = CreateDialogParamW(paper->hInstance, paper->pszTemplate, nullptr, paper->pfnDlgProc,
+                                 reinterpret_cast<LPARAM>(paper));
+  ASSERT_NE(page, nullptr);
+  HWND indicator = GetDlgItem(page, 2025);
+  EXPECT_FALSE(IsWindowVisible(indicator));
+
+  for (const uint16_t bitmapId : {11283, 11282}) {
+    SCOPED_TRACE(bitmapId);
+    ASSERT_TRUE(UiPaintItem(indicator, bitmapId == 11283 ? ODS_SELECTED : 0, nullptr));
+    WinDibImage painted, picture;
+    ASSERT_TRUE(UiGetWindowPixels(indicator, &painted));
+    HGDIOBJ bitmap = LoadBitmapW(paper->hInstance, MAKEINTRESOURCEW(bitmapId));
+    ASSERT_TRUE(bitmap != nullptr && WinGetBitmapImage(bitmap, &picture));
+    DeleteObject(bitmap);
+    // The picture fills the button; its background colour became the face.
+    ASSERT_EQ(painted.width, picture.width);
+    ASSERT_EQ(painted.height, picture.height);
+    EXPECT_EQ(painted.pixels[0], GetSysColor(COLOR_BTNFACE));
+    size_t drawn = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+      if (picture.pixels[i] == picture.pixels[0]) continue;
+      EXPECT_EQ(painted.pixels[i], picture.pixels[i]) << "pixel " << i;
+      ++drawn;
+    }
+    EXPECT_GT(drawn, 0u);
+  }
+
+  ASSERT_TRUE(UiSetCursorOver(indicator));
+  UiCursorInfo cursor;
+  ASSERT_TRUE(UiGetCursorInfo(UiCurrentCursor(), &cursor));
+  EXPECT_EQ(cursor.resourceId, 11270);
+  DestroyWindow(page);
+  EXPECT_EQ(destroy(&block.info), 0);
+  UiResetRecords();
 }
 
 }  // namespace

@@ -6,6 +6,9 @@ set(ZR_UIEXT_TEST_RESOURCES ${ZR_UIEXT_TEST_RESOURCE_DIR}/uiexttest.res)
 set(ZR_UIEXT_TEST_RESOURCE_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/uiext/fixtures/uiexttest.rc
     ${CMAKE_CURRENT_SOURCE_DIR}/uiext/fixtures/picture.bmp
     ${CMAKE_CURRENT_SOURCE_DIR}/uiext/fixtures/mask.bmp)
+# The conflict indicators' pictures and cursor are the extension's own.
+file(GLOB ZR_UIEXT_TEST_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/uiext/resources/pictures/*.bmp)
+list(APPEND ZR_UIEXT_TEST_RESOURCE_SOURCES ${ZR_UIEXT_TEST_PICTURES})
 add_custom_command(
   OUTPUT ${ZR_UIEXT_TEST_RESOURCES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZR_UIEXT_TEST_RESOURCE_DIR}

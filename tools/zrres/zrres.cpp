@@ -2,7 +2,7 @@
 //
 //     zrres SOURCE OUTPUT
 //
-// Bitmap files are named relative to the source's folder.
+// Bitmap and cursor files are named relative to the source's folder.
 // Exit status 0 on success; 1 with a message naming the source and the line
 // when the source is malformed or a file cannot be read or written.
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/ScopedEnvironment.h"
+#include "win32/WinDib.h"
 #include "win32/WinLoader.h"
 #include "win32/WinResourceFile.h"
 
@@ -99,6 +100,67 @@ TEST(WinResourceFileTest, DamagedFilesReadAsNothing) {
     EXPECT_FALSE(WinReadResourceFile(c.bytes.data(), c.bytes.size(), &read)) << c.edge;
     EXPECT_TRUE(read.empty()) << c.edge;
   }
+}
+
+TEST(WinResourceFileTest, CursorLinesKeepTheHotSpotBeforeThePicture) {
+  // A picture 2 pixels wide and 3 high, handed out by the reader by name.
+  WinDibImage picture;
+  picture.width = 2;
+  picture.height = 3;
+  picture.pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
+  const std::vector<uint8_t> bmp = WinEncodeBmpFile(picture);
+  const auto reader = [&](const std::string& name, std::vector<uint8_t>* bytes) {
+    if (name != "hand.bmp") return false;
+    *bytes = bmp;
+    return true;
+  };
+  std::vector<uint8_t> dib;
+  std::string why;
+  ASSERT_TRUE(WinDibFromBmpFile(bmp, &dib, &why)) << why;
+
+  WinResourceTable table;
+  std::string error;
+  ASSERT_TRUE(WinParseResourceSource("cursor 11270 \"hand.bmp\" 1 2\n", &table, &error, reader))
+      << error;
+  std::vector<uint8_t> expected = Bytes({1, 0, 2, 0});
+  expected.insert(expected.end(), dib.begin(), dib.end());
+  ASSERT_EQ(table.count({kWinResourceCursor, 11270}), 1u);
+  EXPECT_EQ((table[{kWinResourceCursor, 11270}]), expected);
+  const std::vector<uint8_t> file = WinWriteResourceFile(table);
+  EXPECT_EQ(file[12], 1) << "record type 1";
+  WinResourceTable read;
+  ASSERT_TRUE(WinReadResourceFile(file.data(), file.size(), &read));
+  EXPECT_EQ(read, table);
+  WinCursorResource cursor;
+  ASSERT_TRUE(WinDecodeCursor(read[{kWinResourceCursor, 11270}], &cursor));
+  EXPECT_EQ(cursor.hotX, 1);
+  EXPECT_EQ(cursor.hotY, 2);
+  EXPECT_EQ(cursor.dib, dib);
+
+  const struct {
+    const char* edge;
+    const char* source;
+  } refused[] = {
+      {"hot spot right of the picture", "cursor 5 \"hand.bmp\" 2 0\n"},
+      {"hot spot below the picture", "cursor 5 \"hand.bmp\" 0 3\n"},
+      {"no hot spot", "cursor 5 \"hand.bmp\"\n"},
+      {"negative hot spot", "cursor 5 \"hand.bmp\" -1 0\n"},
+      {"unreadable file", "cursor 5 \"foot.bmp\" 0 0\n"},
+      {"an ID twice", "cursor 5 \"hand.bmp\" 0 0\ncursor 5 \"hand.bmp\" 1 1\n"},
+  };
+  for (const auto& c : refused) {
+    WinResourceTable none;
+    EXPECT_FALSE(WinParseResourceSource(c.source, &none, &error, reader)) << c.edge;
+    EXPECT_EQ(error.rfind(c.edge == refused[5].edge ? "line 2" : "line 1", 0), 0u)
+        << c.edge << ": " << error;
+    EXPECT_TRUE(none.empty()) << c.edge;
+  }
+
+  // A file whose cursor record puts the hot spot outside reads as nothing.
+  std::vector<uint8_t> damaged = file;
+  damaged[12 + 8] = 9;
+  EXPECT_FALSE(WinReadResourceFile(damaged.data(), damaged.size(), &read));
+  EXPECT_TRUE(read.empty());
 }
 
 class WinResourceModuleTest : public ::testing::Test {

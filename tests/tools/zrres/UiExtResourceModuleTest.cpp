@@ -4,13 +4,16 @@
 // can work with, and the sheets draw the templates as laid out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "win32/WinDib.h"
 #include "win32/WinResourceFile.h"
 
 namespace {
@@ -203,7 +206,16 @@ class UiExtResourceModuleTest : public testing::Test {
     text << in.rdbuf();
     table_ = new WinResourceTable;
     std::string error;
-    ASSERT_TRUE(WinParseResourceSource(text.str(), table_, &error)) << error;
+    // Pictures are named relative to the source's folder.
+    const std::filesystem::path folder =
+        std::filesystem::path(ZR_UIEXT_RESOURCE_SOURCE).parent_path();
+    const auto readFile = [&folder](const std::string& name, std::vector<uint8_t>* bytes) {
+      std::ifstream file(folder / name, std::ios::binary);
+      if (!file) return false;
+      bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      return true;
+    };
+    ASSERT_TRUE(WinParseResourceSource(text.str(), table_, &error, readFile)) << error;
   }
   static void TearDownTestSuite() {
     delete table_;
@@ -277,8 +289,9 @@ TEST_F(UiExtResourceModuleTest, ItemsHaveTheirOwnIdAndPlaceInsideTheirDialog) {
 // The strings the option lists and the rules show: none may be missing or
 // empty, or the list leaves the value out and the message box is blank.
 TEST_F(UiExtResourceModuleTest, TheListAndMessageTextsAreThere) {
-  std::vector<uint16_t> ids = {11301, 11302, 11150, 11155, 11157, 11158, 11159, 12120, 12121, 12122,
-                               12123, 13524, 13525, 11047, 11048, 11049, 11050, 11351, 11352, 5154};
+  std::vector<uint16_t> ids = {11301, 11302, 11150, 11155, 11157, 11158, 11159, 12120,
+                               12121, 12122, 12123, 13524, 13525, 11047, 11048, 11049,
+                               11050, 11351, 11352, 5154,  11901, 11902};
   for (uint16_t id = 13000; id <= 13005; ++id) ids.push_back(id);
   for (uint16_t id = 11032; id <= 11040; ++id) ids.push_back(id);
   for (uint16_t id = 12001; id <= 12006; ++id) ids.push_back(id);
@@ -286,6 +299,29 @@ TEST_F(UiExtResourceModuleTest, TheListAndMessageTextsAreThere) {
     const auto found = table_->find({kWinResourceString, id});
     EXPECT_TRUE(found != table_->end() && !found->second.empty()) << "string " << id;
   }
+}
+
+// The conflict indicators' pictures fit their 12 x 12 unit (24 x 24 pixel)
+// buttons, each pressed picture as large as its released one, and the hand
+// cursor is there.
+TEST_F(UiExtResourceModuleTest, TheIndicatorPicturesFitTheirButtons) {
+  for (const uint16_t released : {11280, 11282}) {
+    WinDibImage pictures[2];
+    for (int pressed = 0; pressed < 2; ++pressed) {
+      const auto found =
+          table_->find({kWinResourceBitmap, static_cast<uint16_t>(released + pressed)});
+      ASSERT_TRUE(found != table_->end()) << "bitmap " << released + pressed;
+      std::string why;
+      ASSERT_TRUE(
+          WinDecodeDib(found->second.data(), found->second.size(), &pictures[pressed], &why));
+      EXPECT_LE(pictures[pressed].width, 24);
+      EXPECT_LE(pictures[pressed].height, 24);
+    }
+    EXPECT_EQ(pictures[0].width, pictures[1].width);
+    EXPECT_EQ(pictures[0].height, pictures[1].height);
+    EXPECT_NE(pictures[0].pixels, pictures[1].pixels) << "pressed looks like released";
+  }
+  EXPECT_EQ(table_->count({kWinResourceCursor, 11270}), 1u);
 }
 
 }  // namespace

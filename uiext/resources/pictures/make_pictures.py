@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the conflict indicator pictures and the hand cursor as 24-bit BMP
+files beside this script. The indicators' background is their top-left
+colour, which the drawing code replaces by the button face; a pressed
+picture is its released one moved one pixel right and down.
+
+    python3 make_pictures.py
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BACKGROUND = (192, 192, 192)
+COLOURS = {
+    ".": BACKGROUND,
+    "k": (0, 0, 0),
+    "y": (255, 204, 0),
+    "o": (160, 96, 0),
+    "w": (255, 255, 255),
+    "g": (128, 128, 128),
+}
+
+
+def write_bmp(name, rows):
+    height = len(rows)
+    width = len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):  # bottom row first
+        line = bytearray()
+        for c in row:
+            r, g, b = COLOURS[c]
+            line += bytes((b, g, r))
+        line += b"\0" * (stride - len(line))
+        pixels += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(os.path.join(HERE, name), "wb") as out:
+        out.write(header + info + pixels)
+
+
+def warning_sign(size):
+    """A yellow triangle with a dark edge and an exclamation mark."""
+    grid = [["."] * size for _ in range(size)]
+    top, bottom = 1, size - 2
+    centre = (size - 1) / 2
+    for y in range(top, bottom + 1):
+        half = (y - top) * (size / 2 - 1) / (bottom - top) + 0.5
+        for x in range(size):
+            d = abs(x - centre)
+            if d <= half:
+                grid[y][x] = "o" if (d > half - 1.2 or y == bottom) else "y"
+    stem_w = 2 if size >= 20 else 1
+    left = int(centre + 0.5) - stem_w // 2 if stem_w == 2 else int(centre)
+    for y in range(top + (bottom - top) * 2 // 5, bottom - (5 if size >= 20 else 3) + 1):
+        for x in range(left, left + stem_w):
+            grid[y][x] = "k"
+    dot = bottom - (2 if size >= 20 else 1)
+    for y in range(dot - stem_w + 1, dot + 1):
+        for x in range(left, left + stem_w):
+            grid[y][x] = "k"
+    return ["".join(r) for r in grid]
+
+
+def pressed(rows):
+    size = len(rows)
+    moved = ["." * size] + [("." + r[:-1]) for r in rows[:-1]]
+    return moved
+
+
+HAND = [
+    "......kk........",
+    ".....kwwk.......",
+    ".....kwwk.......",
+    ".....kwwk.......",
+    ".....kwwkkk.....",
+    ".....kwwkwwkkk..",
+    ".....kwwkwwkwwk.",
+    "..kk.kwwwwwwwwk.",
+    ".kwwkkwwwwwwwwk.",
+    ".kwwwkwwwwwwwwk.",
+    "..kwwwwwwwwwwwk.",
+    "...kwwwwwwwwwk..",
+    "....kwwwwwwwwk..",
+    ".....kwwwwwwk...",
+    ".....kwwwwwwk...",
+    ".....kkkkkkkk...",
+]
+
+if __name__ == "__main__":
+    group = warning_sign(16)
+    page = warning_sign(24)
+    write_bmp("indicator.bmp", group)
+    write_bmp("indicator-pressed.bmp", pressed(group))
+    write_bmp("page-indicator.bmp", page)
+    write_bmp("page-indicator-pressed.bmp", pressed(page))
+    # The hot spot is the tip of the finger: (6, 0).
+    write_bmp("hand.bmp", HAND)
