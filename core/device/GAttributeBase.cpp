@@ -3,12 +3,16 @@
 #include "device/GDeviceModelPriv.h"
 #include "foundation/GCountedPtr.h"
 
-GAttributeBase::GAttributeBase() = default;
+GAttributeBase::GAttributeBase() { AddKind(kKindBit); }
 
-GAttributeBase::GAttributeBase(const int32_t& attributeId) : GObjectBase(attributeId) {}
+GAttributeBase::GAttributeBase(const int32_t& attributeId) : GObjectBase(attributeId) {
+  AddKind(kKindBit);
+}
 
 GAttributeBase::GAttributeBase(const GAttributeBase& other)
-    : GObjectBase(other), changed_(other.changed_) {}
+    : GObjectBase(other), changed_(other.changed_) {
+  AddKind(kKindBit);
+}
 
 GAttributeBase& GAttributeBase::operator=(const GAttributeBase& other) {
   if (this == &other) return *this;

@@ -21,6 +21,7 @@ class RWFile;
 class GAttributeBase : public GObjectBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GAttributeBase;
+  static constexpr uint8_t kKindBit = kKindAttribute;
 
   // Attribute ID 0 (or the given one), changed flag 1.
   GAttributeBase();

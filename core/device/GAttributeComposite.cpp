@@ -15,13 +15,16 @@ bool IsUsableReplacement(const GObjectBase* replacement) {
 
 }  // namespace
 
-GAttributeComposite::GAttributeComposite() = default;
+GAttributeComposite::GAttributeComposite() { AddKind(kKindBit); }
 
-GAttributeComposite::GAttributeComposite(const int32_t& attributeId)
-    : GAttributeBase(attributeId) {}
+GAttributeComposite::GAttributeComposite(const int32_t& attributeId) : GAttributeBase(attributeId) {
+  AddKind(kKindBit);
+}
 
 GAttributeComposite::GAttributeComposite(const GAttributeComposite& other)
-    : GAttributeBase(other), children_(other.children_) {}
+    : GAttributeBase(other), children_(other.children_) {
+  AddKind(kKindBit);
+}
 
 GAttributeComposite& GAttributeComposite::operator=(const GAttributeComposite& other) {
   if (this == &other) return *this;
@@ -55,7 +58,7 @@ int GAttributeComposite::IsKindOf(RWClassID classId) const {
 
 int GAttributeComposite::IsSame(const GObjectBase& other) const {
   if (this == &other) return 1;
-  const auto* composite = dynamic_cast<const GAttributeComposite*>(&other);
+  const auto* composite = GAsKind<const GAttributeComposite>(&other);
   if (composite == nullptr || !IsSameClassAndId(*this, other)) return 0;
   if (children_.Count() != composite->children_.Count()) return 0;
   for (uint32_t i = 0; i < children_.Count(); ++i) {
@@ -184,7 +187,7 @@ GIteratorBase* GAttributeComposite::CreateIterator() {
 
 int GAttributeComposite::Assign(GAttributeBase* other) {
   if (other == nullptr) return 0;
-  auto* composite = dynamic_cast<GAttributeComposite*>(other);
+  auto* composite = GAsKind<GAttributeComposite>(other);
   if (composite == nullptr || !IsSameClassAndId(*this, *other)) {
     AddChild(static_cast<GObjectBase*>(other->copy()));
     return 1;

@@ -32,6 +32,7 @@ class GAttributeComposite : public GAttributeBase {
 
  public:
   static constexpr RWClassID kClassId = ClassId::GAttributeComposite;
+  static constexpr uint8_t kKindBit = kKindAttributeComposite;
   static constexpr uint32_t kInitialCapacity = 10;
   static constexpr uint32_t kClearedCapacity = 64;
 

@@ -16,9 +16,7 @@ inline void DisposeRefused(GObjectBase* object) {
 
 // The object as an attribute, or null when it is none (a restored composite
 // may hold children that never passed the kind test).
-inline GAttributeBase* AsAttribute(GObjectBase* object) {
-  return dynamic_cast<GAttributeBase*>(object);
-}
+inline GAttributeBase* AsAttribute(GObjectBase* object) { return GAsKind<GAttributeBase>(object); }
 
 // GRestoreOwned over a record file: the file read as a portable stream.
 template <typename T>

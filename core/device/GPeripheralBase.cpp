@@ -76,13 +76,17 @@ bool RestoreHeld(RWvistream& stream, RWClassID kind, GCountedPtr* out) {
 GPeripheralBase::GPeripheralBase()
     : state_(NewPeripheralState()),
       defaultState_(NewPeripheralState()),
-      configuration_(NewConfiguration()) {}
+      configuration_(NewConfiguration()) {
+  AddKind(kKindBit);
+}
 
 GPeripheralBase::GPeripheralBase(const int32_t& attributeId)
     : GAttributeBase(attributeId),
       state_(NewPeripheralState()),
       defaultState_(NewPeripheralState()),
-      configuration_(NewConfiguration()) {}
+      configuration_(NewConfiguration()) {
+  AddKind(kKindBit);
+}
 
 GPeripheralBase::GPeripheralBase(const RWCString& name, GState* state,
                                  GConfiguration* configuration, const int32_t& attributeId,
@@ -92,6 +96,7 @@ GPeripheralBase::GPeripheralBase(const RWCString& name, GState* state,
       addOnListId_(addOnListId),
       addOnKind_(addOnKind),
       addOnMode_(addOnMode) {
+  AddKind(kKindBit);
   GPeripheralBase::SetConfiguration(configuration != nullptr ? configuration : NewConfiguration());
   GPeripheralBase::SetDefaultState(state != nullptr ? state : new GState);
   state_ = new GState;
@@ -99,6 +104,7 @@ GPeripheralBase::GPeripheralBase(const RWCString& name, GState* state,
 }
 
 GPeripheralBase::GPeripheralBase(const GPeripheralBase& other) : GAttributeBase(other) {
+  AddKind(kKindBit);
   CopyFrom(other);
 }
 
@@ -351,7 +357,7 @@ GCommandBase* GPeripheralBase::PlayComposite(GCommandBase* composite) {
     if (auto* counted = dynamic_cast<GNullIterator*>(iterator.get()))
       counted->CurrentCounted(child);
     if (child.IsEmpty()) child = iterator->Current();
-    auto* command = dynamic_cast<GCommandBase*>(child.Get());
+    auto* command = GAsKind<GCommandBase>(child.Get());
     if (command == nullptr) continue;
     const GCountedPtr result(ProcessCommand(command));
     if (result.IsEmpty() || result.Get() == command) continue;

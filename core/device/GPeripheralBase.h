@@ -120,6 +120,7 @@ class GValueAttribute;         // 763
 class GPeripheralBase : public GAttributeBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GPeripheralBase;
+  static constexpr uint8_t kKindBit = kKindPeripheral;
 
   // Values of the mode.
   static constexpr int32_t kModeIdle = 0;

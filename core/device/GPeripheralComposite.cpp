@@ -20,9 +20,7 @@ namespace {
 GState* NewPeripheralState() { return new GState(AttributeId::kPeripheralState); }
 GConfiguration* NewConfiguration() { return new GConfiguration(AttributeId::kConfiguration); }
 
-GPeripheralBase* AsPeripheral(GObjectBase* object) {
-  return dynamic_cast<GPeripheralBase*>(object);
-}
+GPeripheralBase* AsPeripheral(GObjectBase* object) { return GAsKind<GPeripheralBase>(object); }
 
 // 1 when both are absent, or both present and the same.
 int SameOrBothAbsent(const GObjectBase* a, const GObjectBase* b) {

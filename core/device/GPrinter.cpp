@@ -20,9 +20,7 @@ G_DEFINE_COLLECTABLE(GPrinter)
 
 namespace {
 
-GPeripheralBase* AsPeripheral(GObjectBase* object) {
-  return dynamic_cast<GPeripheralBase*>(object);
-}
+GPeripheralBase* AsPeripheral(GObjectBase* object) { return GAsKind<GPeripheralBase>(object); }
 
 bool IsBackEnd(const GObjectBase& object) { return object.IsKindOf(GPdlDeviceBase::kClassId); }
 

@@ -73,7 +73,7 @@ void GState::AddChild(GObjectBase* child) {
 
 int GState::Assign(GAttributeBase* other) {
   if (other == nullptr) return 0;
-  auto* state = dynamic_cast<GAttributeComposite*>(other);
+  auto* state = GAsKind<GAttributeComposite>(other);
   if (state == nullptr || !IsSameClassAndId(*this, *other)) {
     other->MarkChanged();
     return Place(other, false);

@@ -14,6 +14,7 @@
 // whose stored version differs reads nothing more.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "foundation/GClassIds.h"
@@ -53,6 +54,18 @@ class GObjectBase : public RWCollectable {
   void saveGuts(RWvostream& stream) const override;
   using RWCollectable::restoreGuts;
   using RWCollectable::saveGuts;
+
+  // The kinds the drawing path's hot loops ask about (is this child an
+  // attribute, a peripheral, a command?), each bit set by that kind's
+  // constructors and never copied or assigned: the answer of dynamic_cast
+  // from a bit test (GAsKind below).
+  enum Kind : uint8_t {
+    kKindAttribute = 1,
+    kKindAttributeComposite = 2,
+    kKindPeripheral = 4,
+    kKindCommand = 8
+  };
+  bool HasKind(uint8_t kind) const { return (kinds_ & kind) != 0; }
 
   // Kind test and identity.
   virtual int IsKindOf(RWClassID classId) const;
@@ -109,11 +122,26 @@ class GObjectBase : public RWCollectable {
   // species with this id (and a fresh serial) holding clones of the children.
   virtual GObjectBase* Clone() const;
 
+ protected:
+  void AddKind(uint8_t kind) { kinds_ |= kind; }
+
  private:
   mutable RWReference references_;
   int32_t id_ = 0;
   int32_t serial_ = 0;
+  uint8_t kinds_ = 0;
 };
+
+// `object` as a T (a class with a kind bit, kKindBit), or null when it is
+// null or not a T: what dynamic_cast<T*>(object) answers, from the object's
+// kind bits. The kinds derive from GObjectBase alone, so the cast down is
+// static.
+template <class T, class From>
+T* GAsKind(From* object) {
+  T* cast = object != nullptr && object->HasKind(T::kKindBit) ? static_cast<T*>(object) : nullptr;
+  assert(cast == dynamic_cast<T*>(object));
+  return cast;
+}
 
 // 1 when both objects have the same class ID and the same id.
 inline int IsSameClassAndId(const GObjectBase& a, const GObjectBase& b) {

@@ -2,12 +2,16 @@
 
 #include "graphics/GCommandPriv.h"
 
-GCommandBase::GCommandBase(const int32_t& id) : GObjectBase(id) {}
+GCommandBase::GCommandBase(const int32_t& id) : GObjectBase(id) { AddKind(kKindBit); }
 
 GCommandBase::GCommandBase(GObjectBase* object, const int32_t& id)
-    : GObjectBase(id), attached_(object) {}
+    : GObjectBase(id), attached_(object) {
+  AddKind(kKindBit);
+}
 
-GCommandBase::GCommandBase(const GCommandBase& other) : GObjectBase(), attached_(other.attached_) {}
+GCommandBase::GCommandBase(const GCommandBase& other) : GObjectBase(), attached_(other.attached_) {
+  AddKind(kKindBit);
+}
 
 GCommandBase& GCommandBase::operator=(const GCommandBase& other) {
   if (this != &other) attached_ = other.attached_;

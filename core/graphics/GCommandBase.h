@@ -36,6 +36,7 @@ class GPeripheralBase;
 class GCommandBase : public GObjectBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GCommandBase;
+  static constexpr uint8_t kKindBit = kKindCommand;
 
   // No attached object.
   explicit GCommandBase(const int32_t& id = 0);

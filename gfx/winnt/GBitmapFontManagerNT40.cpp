@@ -29,30 +29,41 @@ struct PaddedGlyph {
   int32_t height = 0;
 };
 
-// False when there is no font, the engine has no bitmap, or the engine
-// bitmap cannot be made.
-bool RenderFromEngine(int32_t fontId, uint16_t code, PaddedGlyph* glyph) {
+// The engine's bits of the glyph and, in `glyph`, its metrics and size (the
+// bits themselves are not copied); null when there is no font, the engine
+// has no bitmap, or the glyph is too large for the metrics.
+const GLYPHBITS* EngineGlyph(int32_t fontId, uint16_t code, PaddedGlyph* glyph) {
   FONTOBJ* font = FontOfIdNT(static_cast<uint32_t>(fontId));
-  if (font == nullptr) return false;
+  if (font == nullptr) return nullptr;
   HGLYPH handle = code;
   GLYPHDATA* data = nullptr;
   if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &handle, reinterpret_cast<PVOID*>(&data)) != 1 ||
       data == nullptr || data->gdf.pgb == nullptr)
-    return false;
+    return nullptr;
   const GLYPHBITS* source = data->gdf.pgb;
   const LONG width = source->sizlBitmap.cx, height = source->sizlBitmap.cy;
   if (width < 0 || height < 0 || width > GBitmapGlyphCache::kMaxBitmapExtent ||
       height > GBitmapGlyphCache::kMaxBitmapExtent)
-    return false;
+    return nullptr;
   const LONG stride = (width + 31) / 32 * 4;
   if (!FitsInt16(source->ptlOrigin.x) || !FitsInt16(-static_cast<int64_t>(source->ptlOrigin.y)) ||
       !FitsInt16(static_cast<int64_t>(stride) * 8))
-    return false;
+    return nullptr;
   glyph->metrics = GGlyphMetrics{static_cast<int16_t>(source->ptlOrigin.x),
                                  static_cast<int16_t>(-source->ptlOrigin.y),
                                  static_cast<int16_t>(stride * 8), static_cast<int16_t>(height)};
   glyph->width = width;
   glyph->height = height;
+  return source;
+}
+
+// False when there is no font, the engine has no bitmap, or the engine
+// bitmap cannot be made.
+bool RenderFromEngine(int32_t fontId, uint16_t code, PaddedGlyph* glyph) {
+  const GLYPHBITS* source = EngineGlyph(fontId, code, glyph);
+  if (source == nullptr) return false;
+  const LONG width = glyph->width, height = glyph->height;
+  const LONG stride = (width + 31) / 32 * 4;
   glyph->bits.clear();
   if (width == 0 || height == 0) return true;  // an empty glyph has no bits
   HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, stride, BMF_1BPP, BMF_TOPDOWN, nullptr);
@@ -103,8 +114,10 @@ int32_t GBitmapFontManagerNT40::GetGlyphMetricsFor(int32_t fontId, uint16_t code
                                                    GGlyphMetrics* metrics) {
   if (metrics == nullptr) return 0;
   if (GetGlyphMetrics(code, metrics)) return 1;
+  // The metrics alone: the engine's glyph is not copied into a bitmap of
+  // ours (a text's glyphs are measured one by one before any is drawn).
   PaddedGlyph glyph;
-  if (!RenderFromEngine(fontId, code, &glyph)) return 0;
+  if (EngineGlyph(fontId, code, &glyph) == nullptr) return 0;
   *metrics = glyph.metrics;
   return 1;
 }

@@ -513,6 +513,9 @@ void CutByClip(Coverage* coverage, CLIPOBJ* clip) {
   const LONG width = coverage->Width();
   for (const RECTL& rect : rects) {
     const RECTL part = Intersect(rect, coverage->box);
+    // A clip rectangle beside the covered box shares its rows but none of
+    // its columns.
+    if (IsEmpty(part)) continue;
     for (LONG y = part.top; y < part.bottom; ++y) {
       BYTE* row = &inside[static_cast<size_t>(y - coverage->box.top) * width];
       std::fill(row + (part.left - coverage->box.left), row + (part.right - coverage->box.left), 1);

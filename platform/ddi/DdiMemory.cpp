@@ -1,5 +1,6 @@
 #include "ddi/DdiMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +44,10 @@ struct EngineHeap {
   DdiLock lock;
   BlockHeader* newest = nullptr;  // the live blocks
   std::vector<TagTotals> totals;
-  size_t lastTag = 0;            // the entry of the last tag asked for
-  int32_t allocationsLeft = -1;  // -1: no limit
+  size_t lastTag = 0;  // the entry of the last tag asked for
+  // -1: no limit. Changed under the lock; atomic so that an allocation can
+  // look before it asks the C library without taking the lock twice.
+  std::atomic<int32_t> allocationsLeft{-1};
 
   DdiAllocationTotals& TotalsOf(ULONG tag) {
     if (lastTag < totals.size() && totals[lastTag].tag == tag) return totals[lastTag].totals;
@@ -98,16 +101,16 @@ void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
 PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   if (bytes > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
   EngineHeap& heap = Heap();
-  {
-    std::lock_guard<DdiLock> guard(heap.lock);
-    if (heap.allocationsLeft == 0) return nullptr;
-  }
+  // A test's limit refuses the block before the C library is asked; it is
+  // checked again under the lock, which is taken once a block.
+  if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return nullptr;
   // The C library is asked without the lock held.
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
   if (header == nullptr) return nullptr;
   {
     std::unique_lock<DdiLock> guard(heap.lock);
-    bool counted = heap.allocationsLeft != 0;
+    const int32_t left = heap.allocationsLeft.load(std::memory_order_relaxed);
+    bool counted = left != 0;
     if (counted) {
       try {
         CountIn(heap.TotalsOf(tag), bytes);
@@ -120,7 +123,7 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
       std::free(header);
       return nullptr;
     }
-    if (heap.allocationsLeft > 0) --heap.allocationsLeft;
+    if (left > 0) heap.allocationsLeft.store(left - 1, std::memory_order_relaxed);
     Link(heap, header, tag, bytes);
   }
   PVOID block = header + 1;
@@ -152,7 +155,7 @@ void EngFreeMem(PVOID block) {
 void DdiFailAllocationsAfter(int32_t count) {
   EngineHeap& heap = Heap();
   std::lock_guard<DdiLock> guard(heap.lock);
-  heap.allocationsLeft = count < 0 ? -1 : count;
+  heap.allocationsLeft.store(count < 0 ? -1 : count, std::memory_order_relaxed);
 }
 
 int32_t DdiLiveAllocations(ULONG tag) {

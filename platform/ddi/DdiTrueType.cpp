@@ -479,32 +479,27 @@ class TrueTypeSource : public DdiGlyphSource {
 
   const std::vector<BYTE>& File() const override { return shared_->File(); }
 
+  // The glyphs of a text and their advances (as GlyphOf and Advance give
+  // them), the face's lock taken once for the text instead of twice a
+  // character.
+  void Lay(const WCHAR* text, ULONG count, GLYPHPOS* glyphs, FT_Pos* advances) {
+    std::lock_guard<std::mutex> guard(shared_->Lock());
+    for (ULONG i = 0; i < count; ++i) {
+      glyphs[i].hg = GlyphOfLocked(text[i]);
+      advances[i] = AdvanceLocked(glyphs[i].hg);
+    }
+  }
+
   // The glyph of a character; 0 (the missing glyph) when the face has none.
   HGLYPH GlyphOf(WCHAR character) {
     std::lock_guard<std::mutex> guard(shared_->Lock());
-    FT_UInt index = WinFreeType()->Get_Char_Index(face_, character);
-    if (index == 0 && shared_->Symbol() && character < 0x100)
-      index = WinFreeType()->Get_Char_Index(face_, 0xF000 | character);
-    return index;
+    return GlyphOfLocked(character);
   }
 
   // The hinted advance at the font's size, unturned, in 26.6 pixels.
   FT_Pos Advance(HGLYPH glyph) {
     std::lock_guard<std::mutex> guard(shared_->Lock());
-    const auto found = advances_.find(glyph);
-    if (found != advances_.end()) return found->second;
-    WinFreeType()->Activate_Size(size_);
-    WinFreeType()->Set_Transform(face_, nullptr, nullptr);
-    FT_Pos advance = 0;
-    if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
-      Embolden();
-      advance = face_->glyph->advance.x;
-    }
-    try {
-      advances_.emplace(glyph, advance);
-    } catch (const std::bad_alloc&) {
-    }
-    return advance;
+    return AdvanceLocked(glyph);
   }
 
   bool MakeBits(HGLYPH glyph, POINTL* origin, SIZEL* size, std::vector<BYTE>* rows,
@@ -577,6 +572,30 @@ class TrueTypeSource : public DdiGlyphSource {
   // advance by a 24th of the em.
   void Embolden() {
     if (embolden_) WinFreeType()->GlyphSlot_Embolden(face_->glyph);
+  }
+
+  // GlyphOf and Advance with the face's lock held.
+  HGLYPH GlyphOfLocked(WCHAR character) {
+    FT_UInt index = WinFreeType()->Get_Char_Index(face_, character);
+    if (index == 0 && shared_->Symbol() && character < 0x100)
+      index = WinFreeType()->Get_Char_Index(face_, 0xF000 | character);
+    return index;
+  }
+  FT_Pos AdvanceLocked(HGLYPH glyph) {
+    const auto found = advances_.find(glyph);
+    if (found != advances_.end()) return found->second;
+    WinFreeType()->Activate_Size(size_);
+    WinFreeType()->Set_Transform(face_, nullptr, nullptr);
+    FT_Pos advance = 0;
+    if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
+      Embolden();
+      advance = face_->glyph->advance.x;
+    }
+    try {
+      advances_.emplace(glyph, advance);
+    } catch (const std::bad_alloc&) {
+    }
+    return advance;
   }
 
   // The advance (26.6, unturned) as the glyph's metrics: fxD in 28.4 along
@@ -684,13 +703,18 @@ STROBJ* DdiCreateTextString(FONTOBJ* font, const DdiTextParams& params, DdiTextL
   }
   const double c = source->Cos(), s = source->Sin();
   // The pen along the baseline, in pixels from the origin.
+  std::vector<FT_Pos> advances;
+  try {
+    advances.resize(params.count);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  source->Lay(params.text, params.count, glyphs.data(), advances.data());
   double pen = 0;
   for (ULONG i = 0; i < params.count; ++i) {
-    const HGLYPH glyph = source->GlyphOf(params.text[i]);
-    glyphs[i].hg = glyph;
     glyphs[i].pgdf = nullptr;
     glyphs[i].ptl = POINTL{params.origin.x + Round(pen * c), params.origin.y - Round(pen * s)};
-    pen += static_cast<double>(source->Advance(glyph)) / 64.0 + params.extra;
+    pen += static_cast<double>(advances[i]) / 64.0 + params.extra;
   }
   // The box of the advances between the ascent and the descent.
   const double em = static_cast<double>(source->EmPixels());

@@ -61,6 +61,28 @@ std::string TypeName(const Json& value) {
   return "null";
 }
 
+// Where a value is, as messages name it: a text, or a field of an object
+// being read (its place and the field's name, joined only when a message
+// needs them: a page reads thousands of fields that are fine).
+class GWhat {
+ public:
+  GWhat(const std::string& text) : text_(&text) {}
+  GWhat(const std::string& place, const char* field) : text_(&place), field_(field) {}
+
+  operator std::string() const {
+    return field_ == nullptr ? *text_ : *text_ + ": '" + field_ + "'";
+  }
+
+ private:
+  const std::string* text_;
+  const char* field_ = nullptr;
+};
+
+std::string operator+(const GWhat& what, const char* text) { return std::string(what) + text; }
+std::string operator+(const GWhat& what, const std::string& text) {
+  return std::string(what) + text;
+}
+
 // Reads the fields of one object, knowing where it is, and at the end refuses
 // the fields nobody asked for.
 class GFieldReader {
@@ -73,23 +95,24 @@ class GFieldReader {
   bool Has(const char* name) const { return object_.contains(name); }
 
   const Json& Required(const char* name) {
-    used_.push_back(name);
+    Use(name);
     const Json* found = object_.Find(name);
     if (found == nullptr) Fail(place_ + ": '" + name + "' is missing");
     return *found;
   }
   const Json* Optional(const char* name) {
-    used_.push_back(name);
+    Use(name);
     return object_.Find(name);
   }
 
-  std::string Field(const char* name) const { return place_ + ": '" + name + "'"; }
+  GWhat Field(const char* name) const { return GWhat(place_, name); }
 
   // Refuses fields that were not read ("comment" is always allowed).
   void CheckNoOthers() const {
     for (size_t i = 0; i < object_.size(); ++i) {
       const std::string_view key = object_[i].Key();
-      if (key == "comment" || std::find(used_.begin(), used_.end(), key) != used_.end()) continue;
+      if (key == "comment" || std::find(used_, used_ + usedCount_, key) != used_ + usedCount_)
+        continue;
       Fail(place_ + ": unknown field '" + Escaped(std::string(key)) + "'");
     }
   }
@@ -97,7 +120,16 @@ class GFieldReader {
  private:
   const Json& object_;
   std::string place_;
-  std::vector<std::string_view> used_;  // names given as literals
+  // The names asked for, given as literals: an object has a handful of
+  // fields, and a name asked for again takes no room.
+  void Use(std::string_view name) {
+    if (std::find(used_, used_ + usedCount_, name) != used_ + usedCount_) return;
+    if (usedCount_ == kMaxUsed) Fail(place_ + ": too many fields asked for");
+    used_[usedCount_++] = name;
+  }
+  static constexpr size_t kMaxUsed = 24;
+  std::string_view used_[kMaxUsed];
+  size_t usedCount_ = 0;
 };
 
 // The helpers below take where a value is as a function that says it, called
@@ -113,7 +145,7 @@ double NumberAt(const Json& value, const Where& where, double minimum, double ma
   return number;
 }
 
-double Number(const Json& value, const std::string& what, double minimum, double maximum) {
+double Number(const Json& value, const GWhat& what, double minimum, double maximum) {
   return NumberAt(
       value, [&what] { return what; }, minimum, maximum);
 }
@@ -131,11 +163,11 @@ GScriptPoint PointAt(const Json& value, const Where& where) {
   return {CoordinateAt(value[0], where, " x"), CoordinateAt(value[1], where, " y")};
 }
 
-GScriptPoint Point(const Json& value, const std::string& what) {
+GScriptPoint Point(const Json& value, const GWhat& what) {
   return PointAt(value, [&what] { return what; });
 }
 
-std::vector<GScriptPoint> Points(const Json& value, const std::string& what) {
+std::vector<GScriptPoint> Points(const Json& value, const GWhat& what) {
   if (!value.is_array()) Fail(what + " must be an array of points, not " + TypeName(value));
   if (value.size() > kMaxPoints)
     Fail(what + " holds " + std::to_string(value.size()) + " points (at most " +
@@ -163,7 +195,7 @@ GScriptRect RectAt(const Json& value, const Where& where) {
   return rect;
 }
 
-GScriptRect Rect(const Json& value, const std::string& what) {
+GScriptRect Rect(const Json& value, const GWhat& what) {
   return RectAt(value, [&what] { return what; });
 }
 
@@ -175,7 +207,7 @@ int HexDigit(char c) {
 }
 
 // "#RRGGBB" or [red, green, blue] with components 0 to 255.
-GScriptColor Color(const Json& value, const std::string& what) {
+GScriptColor Color(const Json& value, const GWhat& what) {
   if (value.is_string()) {
     const std::string text = value.get<std::string>();
     bool good = text.size() == 7 && text[0] == '#';
@@ -201,7 +233,7 @@ GScriptColor Color(const Json& value, const std::string& what) {
   Fail(what + " must be a colour \"#RRGGBB\" or [red, green, blue], not " + TypeName(value));
 }
 
-std::string String(const Json& value, const std::string& what) {
+std::string String(const Json& value, const GWhat& what) {
   if (!value.is_string()) Fail(what + " must be a string, not " + TypeName(value));
   return value.get<std::string>();
 }
@@ -270,7 +302,7 @@ GFillMode FillMode(GFieldReader& reader) {
   Fail(reader.Field("fill-mode") + " must be alternate or winding, not \"" + Escaped(name) + "\"");
 }
 
-std::vector<GScriptFigure> Figures(const Json& value, const std::string& what) {
+std::vector<GScriptFigure> Figures(const Json& value, const GWhat& what) {
   if (!value.is_array() || value.empty()) Fail(what + " must be a non-empty array of figures");
   std::vector<GScriptFigure> figures;
   size_t pointCount = 0;
@@ -654,7 +686,13 @@ class GScriptEvents {
   // and it fits (signed when negative), else the nearest double; a double
   // out of range is no JSON.
   bool Number(std::string_view text) {
-    const bool whole = text.find_first_of(".eE") == std::string_view::npos;
+    bool whole = true;
+    for (const char c : text) {
+      if (c == '.' || c == 'e' || c == 'E') {
+        whole = false;
+        break;
+      }
+    }
     if (whole && text.front() == '-') {
       int64_t value = 0;
       const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -667,11 +705,44 @@ class GScriptEvents {
     // Correctly rounded, as strtod is; what lies beyond the doubles (or
     // below, which strtod takes as 0 or a subnormal) goes through strtod.
     double value = 0;
+    if (ShortDecimal(text, &value)) return Double(value);
     const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (code != std::errc() || end != text.data() + text.size())
       value = std::strtod(std::string(text).c_str(), nullptr);
     if (!std::isfinite(value)) return NotJson();
     return Double(value);
+  }
+
+  // A number of at most 15 digits with at most 22 after the point and no
+  // exponent, as scripts write coordinates: its digits and the power of ten
+  // are both exact doubles, so one division gives the correctly rounded
+  // value, the same double the general conversion finds. False for any
+  // other text.
+  static bool ShortDecimal(std::string_view text, double* value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++at;
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == '.' && !point) {
+        point = true;
+        continue;
+      }
+      if (c < '0' || c > '9' || ++count > 15) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++fraction;
+    }
+    if (count == 0 || fraction > 22) return false;
+    const double number = static_cast<double>(digits) / kPowers[fraction];
+    *value = negative ? -number : number;
+    return true;
   }
 
   template <class AddFunction>
@@ -803,13 +874,24 @@ class GScriptStream {
     if (Fill() && end_ - next_ >= 3 && std::memcmp(next_, "\xEF\xBB\xBF", 3) == 0) next_ += 3;
   }
 
-  Ch Peek() const {
+  [[gnu::always_inline]] Ch Peek() const {
     if (next_ == end_ && !Fill()) return '\0';
     return *next_;
   }
-  Ch Take() {
+  [[gnu::always_inline]] Ch Take() {
     if (next_ == end_ && !Fill()) return '\0';
     return *next_++;
+  }
+  // Past spaces, tabs and line ends, a block at a time.
+  void SkipWhitespace() {
+    for (;;) {
+      while (next_ != end_) {
+        const char c = *next_;
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+        ++next_;
+      }
+      if (!Fill()) return;
+    }
   }
   size_t Tell() const { return static_cast<size_t>(offset_ - static_cast<uint64_t>(end_ - next_)); }
 
@@ -823,7 +905,7 @@ class GScriptStream {
 
  private:
   // The next block; false at the end or when the file cannot be read.
-  bool Fill() const {
+  [[gnu::noinline]] bool Fill() const {
     if (text_ != nullptr) {
       if (offset_ >= text_->size()) return false;
       next_ = text_->data();
@@ -850,6 +932,17 @@ class GScriptStream {
   mutable bool failed_ = false;
   mutable char buffer_[65536];
 };
+
+}  // namespace
+
+// The parser's whitespace skip over a script's blocks, without a test of
+// the block's end for every character through Peek and Take.
+template <>
+inline void rapidjson::SkipWhitespace(GScriptStream& stream) {
+  stream.SkipWhitespace();
+}
+
+namespace {
 
 // Hands the bytes of a WinInputFile to the JSON checker in blocks.
 class GFileStreamBuffer : public std::streambuf {

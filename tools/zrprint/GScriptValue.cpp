@@ -136,9 +136,23 @@ bool GScriptTape::End() {
   GScriptValue& value = nodes_[container.node];
   const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(container.pendingStart);
   if (value.kind_ == GScriptValue::Kind::kObject) {
-    // In name order; of two members of one name the later one stays.
-    std::stable_sort(begin, pending_.end(),
-                     [this](uint32_t a, uint32_t b) { return nodes_[a].Key() < nodes_[b].Key(); });
+    // In name order; of two members of one name the later one stays. An
+    // object of a script has a handful of members: sorted in place by
+    // insertion (stable, and without the buffer a merge sort takes), a
+    // large one by merging.
+    const auto before = [this](uint32_t a, uint32_t b) {
+      return nodes_[a].Key() < nodes_[b].Key();
+    };
+    if (pending_.end() - begin <= 16) {
+      for (auto it = begin + (begin != pending_.end() ? 1 : 0); it < pending_.end(); ++it) {
+        const uint32_t member = *it;
+        auto to = it;
+        for (; to != begin && before(member, *(to - 1)); --to) *to = *(to - 1);
+        *to = member;
+      }
+    } else {
+      std::stable_sort(begin, pending_.end(), before);
+    }
     auto kept = begin;
     for (auto it = begin; it != pending_.end(); ++it) {
       if (it + 1 != pending_.end() && nodes_[*it].Key() == nodes_[*(it + 1)].Key()) continue;

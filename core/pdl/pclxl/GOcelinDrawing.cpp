@@ -285,7 +285,7 @@ int16_t GOcelin::PlayPath(GPathGraphic* command) {
   SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
   const GCountedPtrVector& pieces = command->Children().Children();
   for (uint32_t i = 0; i < pieces.Count(); ++i) {
-    if (auto* piece = dynamic_cast<GCommandBase*>(pieces.At(i).Get())) piece->Play(this);
+    if (auto* piece = GAsKind<GCommandBase>(pieces.At(i).Get())) piece->Play(this);
   }
   SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
   if (IsInsidePath()) {

@@ -60,6 +60,9 @@ constexpr uint32_t kPrep = 23;
 
 // One PostScript string holds at most this many bytes.
 constexpr uint32_t kMaxString = 65534;
+// The largest advance sent as a character of a string (126, the last
+// printable character, less 32).
+constexpr int16_t kMaxStringAdvance = 94;
 // Composite glyphs nest no deeper than this.
 constexpr int kMaxCompositeDepth = 8;
 
@@ -887,7 +890,17 @@ void GPostScript::ShowRun(GFontBase* font, const std::string& name, const uint8_
   }
   const bool withX = xAdvances != nullptr;
   const bool withY = yAdvances != nullptr;
-  if ((withX || withY) && count > 1) {
+  // Advances along x alone of 0 to 94 (body text's, mostly) go as a string
+  // of one character each, the advance plus 32, which XT turns back into the
+  // numbers: a third of their digits and spaces.
+  bool small = withX && !withY && count > 1;
+  for (uint32_t i = 0; small && i < count; ++i)
+    small = xAdvances[i] >= 0 && xAdvances[i] <= kMaxStringAdvance;
+  if (small) {
+    std::string advances(count, ' ');
+    for (uint32_t i = 0; i < count; ++i) advances[i] = static_cast<char>(xAdvances[i] + 32);
+    writer_->WriteText(PsString(advances) + " " + std::to_string(pseudoBold) + "  XT\r\n");
+  } else if ((withX || withY) && count > 1) {
     writer_->WriteText("[");
     for (uint32_t i = 0; i < count; ++i) {
       if (withX) writer_->WriteInt(xAdvances[i]);

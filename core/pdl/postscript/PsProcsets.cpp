@@ -184,6 +184,9 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
  0 1 PB {TX add TY moveto SHOWP} for} bd
 /SH {/PB exch def /STR exch def {STR show} sB} bd
 /XS {/PB exch def /ADV exch def /STR exch def {STR ADV xshow} sB} bd
+% string advances pseudoBold -> : XS with the advances as a string, each
+% character an advance plus 32
+/XT {/PB exch def /ADV exch [exch {32 sub} forall] def /STR exch def {STR ADV xshow} sB} bd
 /YS {/PB exch def /ADV exch def /STR exch def {STR ADV yshow} sB} bd
 /XYS {/PB exch def /ADV exch def /STR exch def {STR ADV xyshow} sB} bd
 % initial state

@@ -1,6 +1,7 @@
 #include "pdl/postscript/PsWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -228,10 +229,12 @@ int32_t PsWriter::WriteBadNumber() {
 }
 
 int32_t PsWriter::WriteInt(int32_t value) {
+  // What "%d " prints, without the formatting machinery: a path sends
+  // thousands of coordinates a page.
   char text[16];
-  const int length = std::snprintf(text, sizeof text, "%d ", value);
-  if (length <= 0) return WriteBadNumber();
-  return WriteBytes(text, static_cast<size_t>(length));
+  char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+  *end++ = ' ';
+  return WriteBytes(text, static_cast<size_t>(end - text));
 }
 
 int32_t PsWriter::WriteNumberArray(const int32_t* values, size_t count) {

@@ -15,6 +15,7 @@
 #include "device/GState.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
+#include "graphics/GControlCommands.h"
 #include "tests/core/device/RecordingPeripheral.h"
 
 namespace {
@@ -76,13 +77,27 @@ TEST(SettingsModelKinds, EachClassAnswersItsWholeChainOfAncestors) {
        {753, 757}},
       {"capabilities (not an attribute)", [] { return new GCapabilities; }, {1003, 751}, {753}},
       {"peripheral", [] { return new RecordingPeripheral; }, {760, 753, 751}, {757, 758}},
+      {"command (not an attribute)", [] { return new GNullCommand; }, {751}, {753}},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<GObjectBase> object(c.make());
     for (RWClassID id : c.is) EXPECT_TRUE(object->IsKindOf(id)) << id;
     for (RWClassID id : c.isNot) EXPECT_FALSE(object->IsKindOf(id)) << id;
+    // The kind bits answer the drawing path's casts as dynamic_cast does, for
+    // the object and for its copies.
+    std::unique_ptr<GObjectBase> clone(object->Clone());
+    for (GObjectBase* each : {object.get(), clone.get()}) {
+      EXPECT_EQ(GAsKind<GAttributeBase>(each), dynamic_cast<GAttributeBase*>(each));
+      EXPECT_EQ(GAsKind<GAttributeComposite>(each), dynamic_cast<GAttributeComposite*>(each));
+      EXPECT_EQ(GAsKind<GPeripheralBase>(each), dynamic_cast<GPeripheralBase*>(each));
+      EXPECT_EQ(GAsKind<GCommandBase>(each), dynamic_cast<GCommandBase*>(each));
+      const GObjectBase* constant = each;
+      EXPECT_EQ(GAsKind<const GAttributeBase>(constant),
+                dynamic_cast<const GAttributeBase*>(constant));
+    }
   }
+  EXPECT_EQ(GAsKind<GAttributeBase>(static_cast<GObjectBase*>(nullptr)), nullptr);
 }
 
 // root(1): A(5){ B(7), D(9) }, C(7), E(9) — B and C share ID 7.

@@ -94,6 +94,55 @@ std::vector<std::string> EexecSections(const std::string& job) {
   return sections;
 }
 
+// The job with each run's advances given as a string (XT) written as the
+// array of numbers XS takes instead: the same text the long way.
+std::string WithAdvanceArrays(const std::string& job) {
+  std::string out;
+  size_t from = 0;
+  for (size_t end = job.find("  XT\r\n"); end != std::string::npos;
+       end = job.find("  XT\r\n", end + 1)) {
+    // The line: the codes as a string, the advances as a string, the
+    // pseudo-bold width.
+    size_t at = job.rfind("\r\n", end) + 2;
+    auto literal = [&job, &at]() {
+      std::string value;
+      EXPECT_EQ(job[at], '(');
+      int depth = 0;
+      for (;; ++at) {
+        const char c = job[at];
+        if (c == '\\') {
+          const char next = job[++at];
+          if (next >= '0' && next <= '7') {
+            value += static_cast<char>(std::stoi(job.substr(at, 3), nullptr, 8));
+            at += 2;
+          } else {
+            value += next;
+          }
+        } else if (c == '(') {
+          if (depth++ > 0) value += c;
+        } else if (c == ')') {
+          if (--depth == 0) break;
+          value += c;
+        } else {
+          value += c;
+        }
+      }
+      ++at;
+      return value;
+    };
+    literal();
+    ++at;
+    const size_t advancesStart = at;
+    const std::string advances = literal();
+    std::string numbers = "[";
+    for (const char c : advances) numbers += std::to_string(static_cast<uint8_t>(c) - 32) + " ";
+    numbers += "]";
+    out += job.substr(from, advancesStart - from) + numbers + job.substr(at, end - at) + "  XS\r\n";
+    from = end + 6;
+  }
+  return out + job.substr(from);
+}
+
 class GPostScriptTextTest : public PostScriptPageTest {
  protected:
   void SetUp() override {
@@ -231,6 +280,37 @@ TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
 
 // Every Cyrillic letter twice, then Latin: two sub-fonts, each defined once,
 // each glyph's charstring sent once, sections below the plain-text bound.
+// Advances of 0 to 94 dots along the line travel as a string, a character
+// each (those that need escaping included); larger ones as numbers.
+// Ghostscript draws the job exactly as it draws the same job with every
+// advance as a number.
+TEST_F(GPostScriptTextTest, SmallAdvancesTravelAsAStringAndPrintAsNumbers) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::u16string text = u"Hamburg (a\\b) zebra";
+  // Advance 8, 9 and 60 are the characters '(', ')' and '\\'.
+  const int16_t pattern[] = {60, 8, 9, 94, 0, 47, 33, 71};
+  const std::string job = OnePage([&] {
+    std::vector<int16_t> advances;
+    for (size_t i = 0; i < text.size(); ++i) advances.push_back(pattern[i % 8]);
+    GTextStringGraphic small(Sans(), 16, text.data(), advances.data(),
+                             static_cast<uint16_t>(text.size()), GPoint16(300, 600), nullptr,
+                             nullptr);
+    EXPECT_EQ(backEnd_.PlayTextString(&small), 0);
+    Draw(Sans(), text, 300, 1000, 95);
+  });
+  EXPECT_EQ(Count(job, "  XT\r\n"), 1u);
+  EXPECT_EQ(Count(job, "  XS\r\n"), 1u);
+  const std::string numbers = WithAdvanceArrays(job);
+  EXPECT_EQ(Count(numbers, "  XT\r\n"), 0u);
+  EXPECT_EQ(Count(numbers, "  XS\r\n"), 2u);
+  const auto pages = RenderPostScript(job, 600, false, "advance-string");
+  const auto expected = RenderPostScript(numbers, 600, false, "advance-numbers");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_GT(pages[0].InkIn(300, 450, 1500, 650), 1000) << "the line is drawn";
+  EXPECT_TRUE(pages[0].pixels == expected[0].pixels);
+}
+
 TEST_F(GPostScriptTextTest, Type1GlyphsTravelOnceInBoundedSections) {
   std::u16string cyrillic;
   for (char16_t c = 0x400; c <= 0x4FF; ++c) cyrillic += c;

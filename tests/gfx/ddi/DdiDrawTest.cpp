@@ -670,6 +670,19 @@ TEST(DdiDrawTest, OnADeviceSurfaceTheCoveredRegionGoesThroughTheDriver) {
   EXPECT_EQ(paintedRegions[1][0].right, 51);
   EXPECT_EQ(paintedRegions[1][1].right, 46);
   EXPECT_EQ(paintedRegions[1][1].bottom, 51);
+  // Under a clip of a rectangle beside the box (its rows, none of its
+  // columns) and one over its right half: the right half alone.
+  const RECTL clipRects[] = {{0, 0, 5, 30}, {15, 0, 30, 30}};
+  CLIPOBJ* clip = DdiCreateRegionClip(clipRects, 2);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_TRUE(EngFillPath(so, box.get(), clip, brush.get(), nullptr, R2_COPYPEN, 0));
+  EngDeleteClip(clip);
+  ASSERT_EQ(paintedRegions.size(), 3u);
+  ASSERT_EQ(paintedRegions[2].size(), 1u);
+  EXPECT_EQ(paintedRegions[2][0].left, 15);
+  EXPECT_EQ(paintedRegions[2][0].top, 10);
+  EXPECT_EQ(paintedRegions[2][0].right, 20);
+  EXPECT_EQ(paintedRegions[2][0].bottom, 20);
   EngUnlockSurface(so);
   EngDeleteSurface(surface);
   DdiDeleteDevice(device);
