@@ -79,9 +79,6 @@ class GWhat {
 };
 
 std::string operator+(const GWhat& what, const char* text) { return std::string(what) + text; }
-std::string operator+(const GWhat& what, const std::string& text) {
-  return std::string(what) + text;
-}
 
 // Reads the fields of one object, knowing where it is, and at the end refuses
 // the fields nobody asked for.
