@@ -1,5 +1,6 @@
 #include "win32/WinResourceFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rw/RWWString.h"
@@ -296,10 +297,14 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
       if (!readFile || !readFile(words[2].text, &file))
         return fail("cannot read the cursor file \"" + words[2].text + "\"");
       if (!WinDibFromBmpFile(file, &dib, &why)) return fail(words[2].text + ": " + why);
-      std::vector<uint8_t> record;
-      WinPut16(&record, static_cast<uint16_t>(hotX));
-      WinPut16(&record, static_cast<uint16_t>(hotY));
-      record.insert(record.end(), dib.begin(), dib.end());
+      // The hot spot, then the picture.
+      std::vector<uint8_t> record(4 + dib.size());
+      const uint16_t hot[2] = {static_cast<uint16_t>(hotX), static_cast<uint16_t>(hotY)};
+      for (size_t i = 0; i < 2; ++i) {
+        record[2 * i] = static_cast<uint8_t>(hot[i] & 0xFF);
+        record[2 * i + 1] = static_cast<uint8_t>(hot[i] >> 8);
+      }
+      std::copy(dib.begin(), dib.end(), record.begin() + 4);
       WinCursorResource decoded;
       if (!WinDecodeCursor(record, &decoded))
         return fail("cursor " + std::to_string(id) + ": the hot spot (" + std::to_string(hotX) +
