@@ -2,6 +2,7 @@
 
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GClassIds.h"
+#include "uiext/GAbout.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GPropertyPage.h"
 
@@ -33,10 +34,17 @@ void AddIndicator(GPropertyPage* page, const GPageBuildContext& context,
 constexpr int32_t kPageLockId = 0x40000049;
 constexpr int32_t kPageMessageId = 0x4000004A;
 
+// The logo that opens the about dialog, on every page of both sheets.
+void AddAboutLogo(GPropertyPage* page, const GPageBuildContext& context) {
+  const GItemHelp items[] = {{kAboutLogoItem, kNoHelp}, {0, 0}};
+  page->AddControl(new GAboutLogoButton(new GAboutAdapter(context.document), items));
+}
+
 // The controls every document page but the colour page ends with: the about
 // logo, the finishing preview, the quick sets and the page-wide conflict
-// indicator. The first three join with their feature areas.
+// indicator. The preview and the quick sets join with their feature areas.
 void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
+  AddAboutLogo(page, context);
   AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
 }
 
@@ -66,6 +74,8 @@ bool HasCustomSizeButton(int32_t languageClass) { return languageClass != kLangu
 
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kBasicsPage);
+  const GItemHelp about[] = {{1050, 105}, {0, 0}};
+  page->AddControl(new GAboutButton(new GAboutAdapter(context.document), about));
   AddCommonTail(page, context);
   return page;
 }
@@ -113,16 +123,21 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
 }
 
 GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
-  return NewPage(context, kColorPage);
+  GPropertyPage* page = NewPage(context, kColorPage);
+  AddAboutLogo(page, context);
+  return page;
 }
 
 GPropertyPage* BuildTrayPage(const GPageBuildContext& context) {
-  return NewPage(context, kTrayPage);
+  GPropertyPage* page = NewPage(context, kTrayPage);
+  AddAboutLogo(page, context);
+  return page;
 }
 
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDevicePage);
   AddIndicator(page, context, {7021, 0x4000003D, 0x4000003E, kGroupIndicator});
   AddIndicator(page, context, {7051, 0x40000040, 0x40000041, kGroupIndicator});
+  AddAboutLogo(page, context);
   return page;
 }

@@ -745,6 +745,48 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  WinWindow* found = Find(window);
+  if (found == nullptr || rect == nullptr) return FALSE;
+  POINT origin{0, 0};
+  if (found->parent != nullptr && Find(found->parent) != nullptr) {
+    RECT parent{};
+    GetWindowRect(found->parent, &parent);
+    origin = POINT{parent.left, parent.top};
+  }
+  const RECT& units = found->info.rect;
+  *rect = RECT{origin.x + units.left * kPixelsPerUnit, origin.y + units.top * kPixelsPerUnit,
+               origin.x + units.right * kPixelsPerUnit, origin.y + units.bottom * kPixelsPerUnit};
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return FALSE;
+  // A dialog is placed in screen pixels like a top-level window, though it
+  // is kept relative to its parent.
+  if (found->dialog && found->parent != nullptr && Find(found->parent) != nullptr) {
+    RECT parent{};
+    GetWindowRect(found->parent, &parent);
+    x -= parent.left;
+    y -= parent.top;
+  }
+  const LONG left = x / kPixelsPerUnit;
+  const LONG top = y / kPixelsPerUnit;
+  const RECT moved{left, top, left + std::max(0, width) / kPixelsPerUnit,
+                   top + std::max(0, height) / kPixelsPerUnit};
+  const RECT& old = found->info.rect;
+  const bool resized = moved.right - moved.left != old.right - old.left ||
+                       moved.bottom - moved.top != old.bottom - old.top;
+  found->info.rect = moved;
+  // Pixels of another size are made again on next use.
+  if (resized && found->pixels != nullptr) {
+    DeleteObject(found->pixels);
+    found->pixels = nullptr;
+  }
+  return TRUE;
+}
+
 HDC GetDC(HWND window) {
   WinWindow* found = Find(window);
   if (found == nullptr) return nullptr;

@@ -250,6 +250,14 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // The window's client area in its pixels: {0, 0, 2 x width, 2 x height} of
 // its dialog units. FALSE for an unknown window.
 BOOL GetClientRect(HWND window, RECT* rect);
+// The window's rectangle in screen pixels: a top-level window's dialog
+// units doubled, a child's offset by its parent's. FALSE for an unknown
+// window or a null rectangle.
+BOOL GetWindowRect(HWND window, RECT* rect);
+// Moves and sizes the window (a control in its parent's client pixels, a
+// dialog in screen pixels). Stand-in difference: the rectangle is kept in
+// dialog units, so odd pixels round down; `repaint` is ignored.
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // A device context drawing into the window's pixels; ReleaseDC with the same
 // window frees it. Null for an unknown window. Destroying the window frees
 // the contexts not released yet.

@@ -1,5 +1,6 @@
 # Checks zrui's dynamic symbols: exactly the eleven driver-UI entry points,
-# DllMain, and the members of the display-string loader, nothing else.
+# DllMain, and the members and type information of the display-string
+# loader, nothing else.
 # Run by CTest: cmake -DNM=... -DLIBRARY=... -P
 cmake_minimum_required(VERSION 3.25)
 
@@ -16,7 +17,8 @@ set(entries DllMain DrvDeviceCapabilities DrvDocumentProperties DrvAdvancedDocum
     DevQueryPrintEx DrvUpgradePrinter DrvPrinterEvent DrvDocumentEvent)
 set(loader "GDisplayStringLoader::GDisplayStringLoader(" "GDisplayStringLoader::~GDisplayStringLoader("
     "GDisplayStringLoader::LoadFromModuleFile(" "GDisplayStringLoader::LoadFromModule("
-    "GDisplayStringLoader::GetText(" "GDisplayStringLoader::GetTextOf(")
+    "GDisplayStringLoader::GetText(" "GDisplayStringLoader::GetTextOf("
+    "typeinfo for GDisplayStringLoader" "typeinfo name for GDisplayStringLoader")
 
 set(found_loader)
 foreach(symbol IN LISTS symbols)

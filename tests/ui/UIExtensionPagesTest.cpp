@@ -293,4 +293,40 @@ TEST_F(UIExtensionPagesTest, ThePageWideIndicatorPaintsItsPicturesAndShowsTheHan
   UiResetRecords();
 }
 
+// The extension loaded as the host loads it opens the about dialog of its
+// own resource module from the basics page's button and its logo.
+TEST_F(UIExtensionPagesTest, TheBasicsPageOpensTheAboutDialog) {
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
+  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
+  TestBlock block(context, kUISheetDocument, 5);
+  block.Offer();
+  ASSERT_EQ(initialize(&block.info, 0), 5);
+  PROPSHEETPAGEW* basics = nullptr;
+  for (PROPSHEETPAGEW& record : block.records)
+    if (TemplateOf(record) == 1000) basics = &record;
+  ASSERT_NE(basics, nullptr);
+  HWND page = CreateDialogParamW(basics->hInstance, basics->pszTemplate, nullptr,
+                                 basics->pfnDlgProc, reinterpret_cast<LPARAM>(basics));
+  ASSERT_NE(page, nullptr);
+  std::vector<std::u16string> titles;
+  UiSetModalDriver([&](HWND dialog) {
+    UiWindowInfo info;
+    EXPECT_TRUE(UiGetWindowInfo(dialog, &info));
+    EXPECT_EQ(info.text, u"About");
+    EXPECT_TRUE(UiGetWindowInfo(GetDlgItem(dialog, 11521), &info));
+    titles.push_back(info.text);
+    EXPECT_TRUE(UiGetWindowInfo(GetDlgItem(dialog, 11522), &info));
+    EXPECT_TRUE(info.enabled);
+    UiClick(GetDlgItem(dialog, 1));
+  });
+  for (int item : {1050, 11525}) ASSERT_TRUE(UiClick(GetDlgItem(page, item))) << item;
+  UiSetModalDriver(nullptr);
+  EXPECT_EQ(titles, (std::vector<std::u16string>(2, u"ZR printer driver 4.2 - Bld. 2026 12")));
+  DestroyWindow(page);
+  EXPECT_EQ(destroy(&block.info), 0);
+  UiResetRecords();
+}
+
 }  // namespace

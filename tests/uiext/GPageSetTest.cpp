@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/uiext/UIExtPageSupport.h"
+#include "uiext/GAbout.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
@@ -99,6 +100,61 @@ TEST_F(GPageSetIndicatorTest, EachPageHoldsItsIndicatorsInOrder) {
                       indicator->GetAdapter()->GetMessageAttributeId(), indicator->GetKind()});
     }
     EXPECT_EQ(held, c.indicators);
+  }
+}
+
+// Every page of both sheets carries the about logo; on the document pages it
+// comes right before the page-wide indicator that closes the common tail,
+// and the copies and orientation page also has the about push button.
+TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
+  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
+  struct Case {
+    const char* page;
+    Builder build;
+    std::vector<std::string> about;  // "item/help kind", in order
+    bool tail;
+  };
+  const Case cases[] = {
+      {"basics", BuildBasicsPage, {"1050/105 button", "11525/-1 logo"}, true},
+      {"paper", BuildPaperPage, {"11525/-1 logo"}, true},
+      {"finishing", BuildFinishingPage, {"11525/-1 logo"}, true},
+      {"destination", BuildDestinationPage, {"11525/-1 logo"}, true},
+      {"PostScript", BuildPostScriptPage, {"11525/-1 logo"}, true},
+      {"effects", BuildEffectsPage, {"11525/-1 logo"}, true},
+      {"colour", BuildColorPage, {"11525/-1 logo"}, false},
+      {"paper trays", BuildTrayPage, {"11525/-1 logo"}, false},
+      {"device settings", BuildDevicePage, {"11525/-1 logo"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    PROPSHEETPAGEW record{};
+    record.dwSize = sizeof record;
+    GPageBuildContext context;
+    context.page = &record;
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = kLanguagePclXL;
+    std::unique_ptr<GPropertyPage> page(c.build(context));
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> about;
+    const auto& controls = page->GetControls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+      GDialogControlBase* control = controls[i].get();
+      const bool logo = dynamic_cast<GAboutLogoButton*>(control) != nullptr;
+      if (!logo && dynamic_cast<GAboutButton*>(control) == nullptr) continue;
+      const GItemHelp* items = control->GetHelpTable();
+      EXPECT_EQ(items[1].itemId, 0u) << "one item";
+      const int help = items[0].helpId == kNoHelp ? -1 : static_cast<int>(items[0].helpId);
+      about.push_back(std::to_string(items[0].itemId) + "/" + std::to_string(help) +
+                      (logo ? " logo" : " button"));
+      if (logo && c.tail) {
+        ASSERT_LT(i + 1, controls.size());
+        auto* next = dynamic_cast<GConflictIndicatorControl*>(controls[i + 1].get());
+        ASSERT_NE(next, nullptr) << "the page-wide indicator follows the logo";
+        EXPECT_EQ(next->GetItemId(0), 1013);
+      }
+    }
+    EXPECT_EQ(about, c.about);
   }
 }
 

@@ -324,4 +324,32 @@ TEST_F(UiExtResourceModuleTest, TheIndicatorPicturesFitTheirButtons) {
   EXPECT_EQ(table_->count({kWinResourceCursor, 11270}), 1u);
 }
 
+// The about logo and its mask are one size, fit the pages' logo buttons
+// (40 x 22 units, 80 x 44 pixels), and the mask is black and white only;
+// the title line's texts are there.
+TEST_F(UiExtResourceModuleTest, TheAboutLogoFitsItsButtonsWithItsMask) {
+  WinDibImage pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const auto found = table_->find({kWinResourceBitmap, static_cast<uint16_t>(11251 + i)});
+    ASSERT_TRUE(found != table_->end()) << "bitmap " << 11251 + i;
+    std::string why;
+    ASSERT_TRUE(WinDecodeDib(found->second.data(), found->second.size(), &pictures[i], &why));
+  }
+  EXPECT_LE(pictures[0].width, 80);
+  EXPECT_LE(pictures[0].height, 44);
+  EXPECT_EQ(pictures[0].width, pictures[1].width);
+  EXPECT_EQ(pictures[0].height, pictures[1].height);
+  size_t shown = 0;
+  for (DWORD pixel : pictures[1].pixels) {
+    pixel &= 0xFFFFFF;
+    EXPECT_TRUE(pixel == 0 || pixel == 0xFFFFFF) << std::hex << pixel;
+    shown += pixel == 0 ? 1 : 0;
+  }
+  EXPECT_GT(shown, pictures[1].pixels.size() / 2) << "the logo shows over most of its area";
+  for (uint16_t id : {11015, 11016, 11018, 11019}) {
+    const auto found = table_->find({kWinResourceString, id});
+    EXPECT_TRUE(found != table_->end() && !found->second.empty()) << "string " << id;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the conflict indicator pictures and the hand cursor as 24-bit BMP
-files beside this script. The indicators' background is their top-left
+"""Writes the conflict indicator pictures, the hand cursor and the about
+logo with its mask as 24-bit BMP files beside this script. The indicators' background is their top-left
 colour, which the drawing code replaces by the button face; a pressed
 picture is its released one moved one pixel right and down.
 
@@ -18,10 +18,15 @@ COLOURS = {
     "o": (160, 96, 0),
     "w": (255, 255, 255),
     "g": (128, 128, 128),
+    "b": (0, 64, 160),
 }
+# The logo's mask: white where the window shows through, black where the
+# logo does.
+MASK_COLOURS = {".": (255, 255, 255), "#": (0, 0, 0)}
 
 
-def write_bmp(name, rows):
+def write_bmp(name, rows, colours=None):
+    colours = colours or COLOURS
     height = len(rows)
     width = len(rows[0])
     stride = (width * 3 + 3) & ~3
@@ -29,7 +34,7 @@ def write_bmp(name, rows):
     for row in reversed(rows):  # bottom row first
         line = bytearray()
         for c in row:
-            r, g, b = COLOURS[c]
+            r, g, b = colours[c]
             line += bytes((b, g, r))
         line += b"\0" * (stride - len(line))
         pixels += line
@@ -87,6 +92,38 @@ HAND = [
     ".....kkkkkkkk...",
 ]
 
+# The letters of the logo, 5 x 7 each, drawn twice their size.
+LETTERS = {
+    "Z": ["#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+}
+
+
+def logo():
+    """White letters on a blue badge with cut corners; outside it the
+    window shows (the mask's white)."""
+    width, height = 64, 36
+    grid = [["b"] * width for _ in range(height)]
+    for y in range(height):
+        for x in range(width):
+            corner = min(x, width - 1 - x) + min(y, height - 1 - y)
+            if corner < 4:
+                grid[y][x] = "."
+    left = (width - (2 * 5 * 2 + 4)) // 2
+    top = (height - 7 * 2) // 2
+    for n, letter in enumerate("ZR"):
+        for row, line in enumerate(LETTERS[letter]):
+            for col, c in enumerate(line):
+                if c != "#":
+                    continue
+                for dy in range(2):
+                    for dx in range(2):
+                        grid[top + 2 * row + dy][left + n * 14 + 2 * col + dx] = "w"
+    rows = ["".join(r) for r in grid]
+    mask = ["".join("." if c == "." else "#" for c in r) for r in rows]
+    return rows, mask
+
+
 if __name__ == "__main__":
     group = warning_sign(16)
     page = warning_sign(24)
@@ -96,3 +133,6 @@ if __name__ == "__main__":
     write_bmp("page-indicator-pressed.bmp", pressed(page))
     # The hot spot is the tip of the finger: (6, 0).
     write_bmp("hand.bmp", HAND)
+    picture, mask = logo()
+    write_bmp("logo.bmp", picture)
+    write_bmp("logo-mask.bmp", mask, MASK_COLOURS)
