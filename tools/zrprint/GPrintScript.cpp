@@ -4,6 +4,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,17 +33,6 @@ constexpr size_t kMaxOperations = 100000;
 constexpr size_t kMaxPoints = 100000;
 constexpr double kMaxFontSize = 1000;
 constexpr size_t kMaxTextUnits = 10000;
-
-// Names of the operation kinds in scripts.
-const std::vector<GOperationInfo> kOperationKinds = {
-    {GOperationKind::kLine, "line"},           {GOperationKind::kPolyline, "polyline"},
-    {GOperationKind::kPolygon, "polygon"},     {GOperationKind::kBezier, "bezier"},
-    {GOperationKind::kRectangle, "rectangle"}, {GOperationKind::kRoundRect, "roundrect"},
-    {GOperationKind::kEllipse, "ellipse"},     {GOperationKind::kArc, "arc"},
-    {GOperationKind::kPath, "path"},           {GOperationKind::kClipRectangles, "clip-rectangles"},
-    {GOperationKind::kClipPath, "clip-path"},  {GOperationKind::kResetClip, "reset-clip"},
-    {GOperationKind::kBitmap, "bitmap"},       {GOperationKind::kText, "text"},
-};
 
 // A problem found while reading; caught in ParseScript and turned into its
 // message.
@@ -103,6 +93,15 @@ class GFieldReader {
   }
 
   GWhat Field(const char* name) const { return GWhat(place_, name); }
+
+  // Whether the names asked for are "op" and `fields`, no more, no fewer.
+  bool AskedFor(const std::vector<const char*>& fields) const {
+    const auto asked = [this](std::string_view name) {
+      return std::find(used_, used_ + usedCount_, name) != used_ + usedCount_;
+    };
+    return usedCount_ == fields.size() + 1 && asked("op") &&
+           std::all_of(fields.begin(), fields.end(), asked);
+  }
 
   // Refuses fields that were not read ("comment" is always allowed).
   void CheckNoOthers() const {
@@ -384,134 +383,188 @@ void CheckFontFile(const std::filesystem::path& path, const std::string& what,
   checked.insert(path.string());
 }
 
-void ReadOperation(GFieldReader& reader, const std::filesystem::path& base, GImageCache& images,
-                   std::set<std::string>& fonts, GScriptOperation* op) {
-  switch (op->kind) {
-    case GOperationKind::kLine:
-      op->points.push_back(Point(reader.Required("from"), reader.Field("from")));
-      op->points.push_back(Point(reader.Required("to"), reader.Field("to")));
-      ReadPenAndBrush(reader, op, false);
-      return;
-    case GOperationKind::kPolyline:
-    case GOperationKind::kPolygon:
-    case GOperationKind::kBezier: {
-      op->points = Points(reader.Required("points"), reader.Field("points"));
-      const size_t count = op->points.size();
-      if (op->kind == GOperationKind::kPolyline && count < 2)
-        Fail(reader.Field("points") + " needs at least 2 points (has " + std::to_string(count) +
-             ")");
-      if (op->kind == GOperationKind::kPolygon && count < 3)
-        Fail(reader.Field("points") + " needs at least 3 points (has " + std::to_string(count) +
-             ")");
-      if (op->kind == GOperationKind::kBezier && (count < 4 || (count - 1) % 3 != 0))
-        Fail(reader.Field("points") + " needs a start point and 3 points per curve (has " +
-             std::to_string(count) + ")");
-      ReadPenAndBrush(reader, op, op->kind == GOperationKind::kPolygon);
-      if (op->kind == GOperationKind::kPolygon) op->fillMode = FillMode(reader);
-      return;
-    }
-    case GOperationKind::kRectangle:
-    case GOperationKind::kEllipse:
-      op->rect = Rect(reader.Required("rect"), reader.Field("rect"));
-      ReadPenAndBrush(reader, op, true);
-      return;
-    case GOperationKind::kRoundRect: {
-      op->rect = Rect(reader.Required("rect"), reader.Field("rect"));
-      const Json& radius = reader.Required("radius");
-      if (radius.is_array() && radius.size() == 2) {
-        op->radiusX = Number(radius[0], reader.Field("radius") + " x", 0, kMaxCoordinate);
-        op->radiusY = Number(radius[1], reader.Field("radius") + " y", 0, kMaxCoordinate);
-      } else {
-        op->radiusX = op->radiusY = Number(radius, reader.Field("radius"), 0, kMaxCoordinate);
-      }
-      // Radii larger than half the rectangle round the whole side.
-      op->radiusX = std::min(op->radiusX, (op->rect.right - op->rect.left) / 2);
-      op->radiusY = std::min(op->radiusY, (op->rect.bottom - op->rect.top) / 2);
-      ReadPenAndBrush(reader, op, true);
-      return;
-    }
-    case GOperationKind::kArc:
-      op->rect = Rect(reader.Required("rect"), reader.Field("rect"));
-      op->startAngle =
-          Number(reader.Required("start-angle"), reader.Field("start-angle"), -360, 360);
-      op->sweepAngle =
-          Number(reader.Required("sweep-angle"), reader.Field("sweep-angle"), -360, 360);
-      if (op->sweepAngle == 0) Fail(reader.Field("sweep-angle") + " must not be 0");
-      ReadPenAndBrush(reader, op, false);
-      return;
-    case GOperationKind::kPath:
-      op->figures = Figures(reader.Required("figures"), reader.Field("figures"));
-      ReadPenAndBrush(reader, op, true);
-      op->fillMode = FillMode(reader);
-      return;
-    case GOperationKind::kClipRectangles: {
-      const Json& list = reader.Required("rectangles");
-      if (!list.is_array() || list.empty())
-        Fail(reader.Field("rectangles") + " must be a non-empty array of rectangles");
-      if (list.size() > kMaxPoints) Fail(reader.Field("rectangles") + " holds too many rectangles");
-      for (size_t i = 0; i < list.size(); ++i)
-        op->rectangles.push_back(RectAt(list[i], [&reader, i] {
-          return reader.Field("rectangles") + " rectangle " + std::to_string(i + 1);
-        }));
-      return;
-    }
-    case GOperationKind::kClipPath:
-      op->figures = Figures(reader.Required("figures"), reader.Field("figures"));
-      op->fillMode = FillMode(reader);
-      return;
-    case GOperationKind::kResetClip:
-      return;
-    case GOperationKind::kBitmap: {
-      op->imageFile = String(reader.Required("file"), reader.Field("file"));
-      op->at = Point(reader.Required("at"), reader.Field("at"));
-      std::string problem;
-      const std::filesystem::path path = ScriptFile(base, op->imageFile);
-      op->image = images.Get(path.string(), &problem);
-      if (op->image == nullptr) Fail(reader.Place() + ": " + problem);
-      // One image pixel per point unless a size is given.
-      op->width = op->image->width;
-      op->height = op->image->height;
-      if (const Json* size = reader.Optional("size")) {
-        if (!size->is_array() || size->size() != 2)
-          Fail(reader.Field("size") + " must be [width, height], not " + TypeName(*size));
-        op->width = Number((*size)[0], reader.Field("size") + " width", 0.01, kMaxCoordinate);
-        op->height = Number((*size)[1], reader.Field("size") + " height", 0.01, kMaxCoordinate);
-      }
-      return;
-    }
-    case GOperationKind::kText: {
-      op->fontFile = String(reader.Required("font"), reader.Field("font"));
-      op->fontSize = Number(reader.Required("size"), reader.Field("size"), 0.5, kMaxFontSize);
-      op->at = Point(reader.Required("at"), reader.Field("at"));
-      const std::string utf8 = String(reader.Required("string"), reader.Field("string"));
-      op->text = RWUtf8ToUtf16(utf8);
-      if (op->text.empty()) Fail(reader.Field("string") + " is empty");
-      if (op->text.size() > kMaxTextUnits)
-        Fail(reader.Field("string") + " is longer than " + std::to_string(kMaxTextUnits) +
-             " characters");
-      if (const Json* color = reader.Optional("color"))
-        op->textColor = Color(*color, reader.Field("color"));
-      if (const Json* angle = reader.Optional("angle"))
-        op->angle = Number(*angle, reader.Field("angle"), -360, 360);
-      if (const Json* extra = reader.Optional("extra"))
-        op->extra = Number(*extra, reader.Field("extra"), -kMaxFontSize, kMaxFontSize);
-      for (const auto& [name, flag] :
-           {std::pair{"underline", &op->underline}, std::pair{"strike-out", &op->strikeOut},
-            std::pair{"bold", &op->bold}, std::pair{"italic", &op->italic}}) {
-        if (const Json* value = reader.Optional(name)) {
-          if (!value->is_boolean()) Fail(reader.Field(name) + " must be true or false");
-          *flag = value->get<bool>();
-        }
-      }
-      if (const Json* background = reader.Optional("background"))
-        op->background = Color(*background, reader.Field("background"));
-      const std::filesystem::path path = ScriptFile(base, op->fontFile);
-      CheckFontFile(path, reader.Place(), fonts);
-      op->fontFile = path.string();
-      return;
-    }
+}  // namespace
+
+// What an operation's reader works with: the fields of the operation's
+// object, the script's directory (relative file names) and the images and
+// fonts the script has met so far.
+class GOperationReading {
+ public:
+  GFieldReader& fields;
+  const std::filesystem::path& base;
+  GImageCache& images;
+  std::set<std::string>& fonts;
+};
+
+namespace {
+
+void ReadLine(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  op->points.push_back(Point(reader.Required("from"), reader.Field("from")));
+  op->points.push_back(Point(reader.Required("to"), reader.Field("to")));
+  ReadPenAndBrush(reader, op, false);
+}
+
+// The points of polyline, polygon and bezier: at least `minimum`.
+void ReadPoints(GFieldReader& reader, size_t minimum, GScriptOperation* op) {
+  op->points = Points(reader.Required("points"), reader.Field("points"));
+  const size_t count = op->points.size();
+  if (count < minimum)
+    Fail(reader.Field("points") + " needs at least " + std::to_string(minimum) + " points (has " +
+         std::to_string(count) + ")");
+}
+
+void ReadPolyline(GOperationReading& in, GScriptOperation* op) {
+  ReadPoints(in.fields, 2, op);
+  ReadPenAndBrush(in.fields, op, false);
+}
+
+void ReadPolygon(GOperationReading& in, GScriptOperation* op) {
+  ReadPoints(in.fields, 3, op);
+  ReadPenAndBrush(in.fields, op, true);
+  op->fillMode = FillMode(in.fields);
+}
+
+void ReadBezier(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  op->points = Points(reader.Required("points"), reader.Field("points"));
+  const size_t count = op->points.size();
+  if (count < 4 || (count - 1) % 3 != 0)
+    Fail(reader.Field("points") + " needs a start point and 3 points per curve (has " +
+         std::to_string(count) + ")");
+  ReadPenAndBrush(reader, op, false);
+}
+
+// rectangle and ellipse: a box, outlined, filled or both.
+void ReadBox(GOperationReading& in, GScriptOperation* op) {
+  op->rect = Rect(in.fields.Required("rect"), in.fields.Field("rect"));
+  ReadPenAndBrush(in.fields, op, true);
+}
+
+void ReadRoundRect(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  op->rect = Rect(reader.Required("rect"), reader.Field("rect"));
+  const Json& radius = reader.Required("radius");
+  if (radius.is_array() && radius.size() == 2) {
+    op->radiusX = Number(radius[0], reader.Field("radius") + " x", 0, kMaxCoordinate);
+    op->radiusY = Number(radius[1], reader.Field("radius") + " y", 0, kMaxCoordinate);
+  } else {
+    op->radiusX = op->radiusY = Number(radius, reader.Field("radius"), 0, kMaxCoordinate);
+  }
+  // Radii larger than half the rectangle round the whole side.
+  op->radiusX = std::min(op->radiusX, (op->rect.right - op->rect.left) / 2);
+  op->radiusY = std::min(op->radiusY, (op->rect.bottom - op->rect.top) / 2);
+  ReadPenAndBrush(reader, op, true);
+}
+
+void ReadArc(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  op->rect = Rect(reader.Required("rect"), reader.Field("rect"));
+  op->startAngle = Number(reader.Required("start-angle"), reader.Field("start-angle"), -360, 360);
+  op->sweepAngle = Number(reader.Required("sweep-angle"), reader.Field("sweep-angle"), -360, 360);
+  if (op->sweepAngle == 0) Fail(reader.Field("sweep-angle") + " must not be 0");
+  ReadPenAndBrush(reader, op, false);
+}
+
+void ReadPath(GOperationReading& in, GScriptOperation* op) {
+  op->figures = Figures(in.fields.Required("figures"), in.fields.Field("figures"));
+  ReadPenAndBrush(in.fields, op, true);
+  op->fillMode = FillMode(in.fields);
+}
+
+void ReadClipRectangles(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  const Json& list = reader.Required("rectangles");
+  if (!list.is_array() || list.empty())
+    Fail(reader.Field("rectangles") + " must be a non-empty array of rectangles");
+  if (list.size() > kMaxPoints) Fail(reader.Field("rectangles") + " holds too many rectangles");
+  for (size_t i = 0; i < list.size(); ++i)
+    op->rectangles.push_back(RectAt(list[i], [&reader, i] {
+      return reader.Field("rectangles") + " rectangle " + std::to_string(i + 1);
+    }));
+}
+
+void ReadClipPath(GOperationReading& in, GScriptOperation* op) {
+  op->figures = Figures(in.fields.Required("figures"), in.fields.Field("figures"));
+  op->fillMode = FillMode(in.fields);
+}
+
+void ReadNothing(GOperationReading&, GScriptOperation*) {}
+
+void ReadBitmap(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  op->imageFile = String(reader.Required("file"), reader.Field("file"));
+  op->at = Point(reader.Required("at"), reader.Field("at"));
+  std::string problem;
+  const std::filesystem::path path = ScriptFile(in.base, op->imageFile);
+  op->image = in.images.Get(path.string(), &problem);
+  if (op->image == nullptr) Fail(reader.Place() + ": " + problem);
+  // One image pixel per point unless a size is given.
+  op->width = op->image->width;
+  op->height = op->image->height;
+  if (const Json* size = reader.Optional("size")) {
+    if (!size->is_array() || size->size() != 2)
+      Fail(reader.Field("size") + " must be [width, height], not " + TypeName(*size));
+    op->width = Number((*size)[0], reader.Field("size") + " width", 0.01, kMaxCoordinate);
+    op->height = Number((*size)[1], reader.Field("size") + " height", 0.01, kMaxCoordinate);
   }
 }
+
+void ReadText(GOperationReading& in, GScriptOperation* op) {
+  GFieldReader& reader = in.fields;
+  op->fontFile = String(reader.Required("font"), reader.Field("font"));
+  op->fontSize = Number(reader.Required("size"), reader.Field("size"), 0.5, kMaxFontSize);
+  op->at = Point(reader.Required("at"), reader.Field("at"));
+  const std::string utf8 = String(reader.Required("string"), reader.Field("string"));
+  op->text = RWUtf8ToUtf16(utf8);
+  if (op->text.empty()) Fail(reader.Field("string") + " is empty");
+  if (op->text.size() > kMaxTextUnits)
+    Fail(reader.Field("string") + " is longer than " + std::to_string(kMaxTextUnits) +
+         " characters");
+  if (const Json* color = reader.Optional("color"))
+    op->textColor = Color(*color, reader.Field("color"));
+  if (const Json* angle = reader.Optional("angle"))
+    op->angle = Number(*angle, reader.Field("angle"), -360, 360);
+  if (const Json* extra = reader.Optional("extra"))
+    op->extra = Number(*extra, reader.Field("extra"), -kMaxFontSize, kMaxFontSize);
+  for (const auto& [name, flag] :
+       {std::pair{"underline", &op->underline}, std::pair{"strike-out", &op->strikeOut},
+        std::pair{"bold", &op->bold}, std::pair{"italic", &op->italic}}) {
+    if (const Json* value = reader.Optional(name)) {
+      if (!value->is_boolean()) Fail(reader.Field(name) + " must be true or false");
+      *flag = value->get<bool>();
+    }
+  }
+  if (const Json* background = reader.Optional("background"))
+    op->background = Color(*background, reader.Field("background"));
+  const std::filesystem::path path = ScriptFile(in.base, op->fontFile);
+  CheckFontFile(path, reader.Place(), in.fonts);
+  op->fontFile = path.string();
+}
+
+// The operation kinds: the name in scripts, the fields besides "op" (every
+// field its reader asks for, required or not), and the reader. A field
+// missing from its row is refused as unknown.
+const std::vector<GOperationInfo> kOperations = {
+    {GOperationKind::kLine, "line", {"from", "to", "pen"}, ReadLine},
+    {GOperationKind::kPolyline, "polyline", {"points", "pen"}, ReadPolyline},
+    {GOperationKind::kPolygon, "polygon", {"points", "pen", "brush", "fill-mode"}, ReadPolygon},
+    {GOperationKind::kBezier, "bezier", {"points", "pen"}, ReadBezier},
+    {GOperationKind::kRectangle, "rectangle", {"rect", "pen", "brush"}, ReadBox},
+    {GOperationKind::kRoundRect, "roundrect", {"rect", "radius", "pen", "brush"}, ReadRoundRect},
+    {GOperationKind::kEllipse, "ellipse", {"rect", "pen", "brush"}, ReadBox},
+    {GOperationKind::kArc, "arc", {"rect", "start-angle", "sweep-angle", "pen"}, ReadArc},
+    {GOperationKind::kPath, "path", {"figures", "pen", "brush", "fill-mode"}, ReadPath},
+    {GOperationKind::kClipRectangles, "clip-rectangles", {"rectangles"}, ReadClipRectangles},
+    {GOperationKind::kClipPath, "clip-path", {"figures", "fill-mode"}, ReadClipPath},
+    {GOperationKind::kResetClip, "reset-clip", {}, ReadNothing},
+    {GOperationKind::kBitmap, "bitmap", {"file", "at", "size"}, ReadBitmap},
+    {GOperationKind::kText,
+     "text",
+     {"font", "size", "at", "string", "color", "angle", "extra", "underline", "strike-out", "bold",
+      "italic", "background"},
+     ReadText},
+};
 
 // Line and column (from 1) of the byte at `offset` of the script.
 std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>& read,
@@ -558,12 +611,12 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
     if (!opField->is_string()) Fail(place + ": 'op' must be a string, not " + TypeName(*opField));
     const std::string name = opField->get<std::string>();
     const GOperationInfo* info = nullptr;
-    for (const auto& kind : kOperationKinds) {
+    for (const auto& kind : kOperations) {
       if (name == kind.name) info = &kind;
     }
     if (info == nullptr) {
       std::string known;
-      for (const auto& kind : kOperationKinds)
+      for (const auto& kind : kOperations)
         known += (known.empty() ? "" : ", ") + std::string(kind.name);
       Fail(place + ": unknown operation \"" + Escaped(name) + "\" (known: " + known + ")");
     }
@@ -572,8 +625,11 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
     GScriptOperation op;
     op.kind = info->kind;
     op.name = name;
-    ReadOperation(opReader, base, images, fonts, &op);
+    GOperationReading reading{opReader, base, images, fonts};
+    info->read(reading, &op);
     opReader.CheckNoOthers();
+    assert(opReader.AskedFor(info->fields) &&
+           "an operation's reader asks for exactly the fields of its row");
     page.operations.push_back(std::move(op));
   }
   return page;
@@ -1065,7 +1121,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
 
 }  // namespace
 
-const std::vector<GOperationInfo>& OperationKinds() { return kOperationKinds; }
+const std::vector<GOperationInfo>& OperationKinds() { return kOperations; }
 
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,

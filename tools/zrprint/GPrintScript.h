@@ -14,7 +14,7 @@
 // Coordinates are points (1/72 inch) from the top-left corner of the printable
 // area, x to the right and y down. Relative file names (fonts, images) are
 // read relative to the script's directory. The operation kinds and their
-// fields are listed in kOperationKinds (GPrintScript.cpp) and in the README.
+// fields are listed in the operation table (OperationKinds) and in the README.
 //
 // Everything is checked when the script is read: unknown or missing fields,
 // wrong types, counts of points, colours, sizes, and that font and image
@@ -165,10 +165,18 @@ struct GScriptDocument {
   std::vector<GScriptPage> pages;
 };
 
-// One operation kind and its name in scripts.
+// What an operation's reader works with while it reads one operation
+// (GPrintScript.cpp).
+class GOperationReading;
+
+// One row of the operation table: a kind, its name in scripts, the fields
+// it takes besides "op" ("comment" is allowed everywhere), and the function
+// that reads and checks their values into the operation.
 struct GOperationInfo {
   GOperationKind kind;
   const char* name;
+  std::vector<const char*> fields;
+  void (*read)(GOperationReading& reading, GScriptOperation* op);
 };
 const std::vector<GOperationInfo>& OperationKinds();
 

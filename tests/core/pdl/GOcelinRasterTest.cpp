@@ -64,36 +64,10 @@ Bytes UnpackBits(const Bytes& in) {
   return out;
 }
 
-GPaletteTable* Palette(std::vector<GRGBColor> colors) {
-  std::vector<GColorBase*> entries;
-  for (GRGBColor& color : colors) entries.push_back(&color);
-  return new GPaletteTable(entries);
-}
-
-GBitmap MakeBitmap(uint8_t bits, int16_t width, int16_t height, const Bytes& bytes,
-                   GPaletteTable* palette = nullptr) {
-  GBitmapDescription description;
-  description.ownsData = 1;
-  description.data = new uint8_t[bytes.size()];
-  std::memcpy(description.data, bytes.data(), bytes.size());
-  description.dataSize = static_cast<uint32_t>(bytes.size());
-  description.bounds = GRect16(0, 0, width, height);
-  description.bitsPerSample = bits;
-  description.palette = palette;
-  return GBitmap(description);
-}
-
 // One-page jobs around what a test draws.
 class GOcelinRasterTest : public OcelinPageTest {
  protected:
   void Start(const std::vector<std::pair<int32_t, int32_t>>& settings = {}) { StartPage(settings); }
-
-  int16_t Draw(const GBitmap& bitmap, const GRect16& destination) {
-    GRect16 bounds;
-    bitmap.GetBounds(bounds);
-    GRasterGraphic raster(bitmap, bounds, destination, GBitmap(), nullptr);
-    return backEnd_.PlayRaster(&raster);
-  }
 
   // The image rows of every ReadImage/ReadRastPattern, decompressed and cut
   // into rows of `rowBytes`.
@@ -116,7 +90,7 @@ class GOcelinRasterTest : public OcelinPageTest {
 TEST_F(GOcelinRasterTest, OneBitGreyImageWithoutPalette) {
   Start();
   const Bytes pixels{0x81, 0x7E, 0xFF, 0x00, 0x12, 0x34};
-  EXPECT_EQ(Draw(MakeBitmap(1, 16, 3, pixels), GRect16(40, 50, 56, 53)), 0);
+  EXPECT_EQ(DrawRaster(PdlBitmap(1, 16, 3, pixels), GRect16(40, 50, 56, 53)), 0);
   const auto drawn = Drawn();
   EXPECT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
   EXPECT_EQ(drawn[0].attributes.size(), 1u);
@@ -142,7 +116,7 @@ TEST_F(GOcelinRasterTest, CompressModeFollowsRasterCompression) {
     SCOPED_TRACE(compression);
     channel_.bytes.clear();
     Start({{297, compression}});
-    Draw(MakeBitmap(1, 32, 2, pixels), GRect16(0, 0, 32, 2));
+    DrawRaster(PdlBitmap(1, 32, 2, pixels), GRect16(0, 0, 32, 2));
     const auto drawn = Drawn();
     ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
     EXPECT_EQ(drawn[3].Number(kCompressMode), mode);
@@ -154,8 +128,8 @@ TEST_F(GOcelinRasterTest, CompressModeFollowsRasterCompression) {
 TEST_F(GOcelinRasterTest, FourBitPaletteInColour) {
   Start({{Setting::kColorMode, 0}});
   GPaletteTable* palette =
-      Palette({GRGBColor(255, 0, 0, 255), GRGBColor(0, 255, 0, 255), GRGBColor(1, 2, 3, 255)});
-  Draw(MakeBitmap(4, 4, 2, {0x01, 0x20, 0x21, 0x00}, palette), GRect16(0, 0, 4, 2));
+      PdlPalette({GRGBColor(255, 0, 0, 255), GRGBColor(0, 255, 0, 255), GRGBColor(1, 2, 3, 255)});
+  DrawRaster(PdlBitmap(4, 4, 2, {0x01, 0x20, 0x21, 0x00}, palette), GRect16(0, 0, 4, 2));
   const auto drawn = Drawn();
   ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
   EXPECT_EQ(drawn[0].Number(kColorSpace), 2);
@@ -171,8 +145,8 @@ TEST_F(GOcelinRasterTest, FourBitPaletteInColour) {
 
 TEST_F(GOcelinRasterTest, PaletteWriters) {
   Start();
-  std::unique_ptr<GPaletteTable> palette(
-      Palette({GRGBColor(100, 0, 0, 255), GRGBColor(0, 100, 0, 255), GRGBColor(0, 0, 100, 255)}));
+  std::unique_ptr<GPaletteTable> palette(PdlPalette(
+      {GRGBColor(100, 0, 0, 255), GRGBColor(0, 100, 0, 255), GRGBColor(0, 0, 100, 255)}));
   EXPECT_EQ(backEnd_.SetGrayPalette(palette.get(), 1), 1);  // two of the three entries fit
   EXPECT_EQ(backEnd_.SetGrayPalette(nullptr, 8), 0);
   EXPECT_EQ(backEnd_.SetRGBPalette(palette.get(), 24), 0);
@@ -189,7 +163,7 @@ TEST_F(GOcelinRasterTest, RasterOutsideTheClipWritesNothing) {
   backEnd_.GetStateFor(244)->SetAttribute(
       new GClipToSingleRectangle(GRect16(0, 0, 100, 100), 0, 1, 900));
   Start();
-  Draw(MakeBitmap(1, 8, 2, {0xFF, 0xFF}), GRect16(200, 200, 208, 202));
+  DrawRaster(PdlBitmap(1, 8, 2, {0xFF, 0xFF}), GRect16(200, 200, 208, 202));
   EXPECT_EQ(Codes(Drawn()), "");
 }
 
@@ -197,7 +171,7 @@ TEST_F(GOcelinRasterTest, RasterIsCutToTheClip) {
   backEnd_.GetStateFor(244)->SetAttribute(
       new GClipToSingleRectangle(GRect16(0, 0, 100, 101), 0, 1, 900));
   Start({{Setting::kRasterCompression, 0}});
-  Draw(MakeBitmap(1, 8, 4, {0x11, 0x22, 0x33, 0x44}), GRect16(92, 99, 100, 103));
+  DrawRaster(PdlBitmap(1, 8, 4, {0x11, 0x22, 0x33, 0x44}), GRect16(92, 99, 100, 103));
   const auto drawn = Drawn();
   ASSERT_EQ(Codes(drawn), "SetColorSpace SetCursor BeginImage ReadImage EndImage");
   EXPECT_EQ(drawn[2].Number(kSourceHeight), 2);
@@ -207,7 +181,7 @@ TEST_F(GOcelinRasterTest, RasterIsCutToTheClip) {
 TEST_F(GOcelinRasterTest, BrushPatternUpscaledAt600Dpi) {
   Start({{Setting::kPatternUpscaling, 1}});
   const Bytes pixels{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-  GRasterPaint paint(MakeBitmap(1, 8, 8, pixels), 0, 0);
+  GRasterPaint paint(PdlBitmap(1, 8, 8, pixels), 0, 0);
   EXPECT_EQ(backEnd_.SetBrushRasterPaint(&paint), 0);
   EXPECT_EQ(backEnd_.GetBrushKind(), GOcelin::kPaintPatternNoForeground);
   const auto drawn = Drawn();
@@ -239,7 +213,7 @@ TEST_F(GOcelinRasterTest, PatternScaleByPaintFlags) {
     SCOPED_TRACE(c.edge);
     channel_.bytes.clear();
     Start({{277, c.upscaling}});
-    GRasterPaint paint(MakeBitmap(1, 8, 16, Bytes(16, 0xF0)), c.style, c.extra);
+    GRasterPaint paint(PdlBitmap(1, 8, 16, Bytes(16, 0xF0)), c.style, c.extra);
     backEnd_.SetPenRasterPaint(&paint);
     const auto drawn = Drawn();
     ASSERT_EQ(drawn.size(), 6u);
@@ -263,7 +237,7 @@ TEST_F(GOcelinRasterTest, RowsAreGatheredIntoBlocks) {
   Bytes pixels(1000 * 40);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7 + i / 1000);
   Start({{Setting::kRasterCompression, 0}});
-  Draw(MakeBitmap(1, 8000, 40, pixels), GRect16(0, 0, 8000, 40));
+  DrawRaster(PdlBitmap(1, 8000, 40, pixels), GRect16(0, 0, 8000, 40));
   const auto drawn = Drawn();
   std::vector<double> heights;
   for (const XLOperator& op : drawn) {
@@ -288,7 +262,7 @@ TEST_F(GOcelinRasterTest, RowLargerThanABlockTravelsAlone) {
     SCOPED_TRACE(compression);
     channel_.bytes.clear();
     Start({{Setting::kColorMode, 0}, {Setting::kRasterCompression, compression}});
-    Draw(MakeBitmap(24, width, 3, pixels), GRect16(0, 0, width, 3));
+    DrawRaster(PdlBitmap(24, width, 3, pixels), GRect16(0, 0, width, 3));
     const auto drawn = Drawn();
     ASSERT_EQ(Codes(drawn),
               "SetColorSpace SetCursor BeginImage ReadImage ReadImage ReadImage EndImage");
@@ -339,7 +313,7 @@ TEST_P(GOcelinStretchTest, SamplesGoOutAtTheirOwnResolutionUnlessReducedOrDither
   if (c.colour) settings.emplace_back(Setting::kColorMode, 0);
   Start(settings);
   const Bytes pixels{10, 20, 30, 40, 50, 60, 70, 80};
-  EXPECT_EQ(Draw(MakeBitmap(8, 4, 2, pixels), c.destination), 0);
+  EXPECT_EQ(DrawRaster(PdlBitmap(8, 4, 2, pixels), c.destination), 0);
   const auto drawn = Drawn();
   ASSERT_EQ(Codes(drawn).substr(Codes(drawn).find("SetCursor")),
             "SetCursor BeginImage ReadImage EndImage");
@@ -384,7 +358,7 @@ TEST_F(GOcelinRasterTest, LzwBitmapIsExpandedFirst) {
   description.bitsPerSample = 1;
   description.compression = GBitmapImp::kCompressionLzw;
   Start({{Setting::kRasterCompression, 0}});
-  Draw(GBitmap(description), GRect16(0, 0, 16, 3));
+  DrawRaster(GBitmap(description), GRect16(0, 0, 16, 3));
   EXPECT_EQ(Rows(Drawn(), 4),
             (std::vector<Bytes>{{0x0F, 0xF0, 0, 0}, {0x3C, 0xC3, 0, 0}, {0x00, 0xFF, 0, 0}}));
 }

@@ -189,8 +189,8 @@ TEST_F(GPcl5eColorTest, ColourModeWritesTheColourItself) {
 
 TEST_F(GPcl5eColorTest, PatternIdsRunInARingOf256) {
   Start();
-  const PclBytes stripes{0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
-  GRasterPaint paint(PclBitmap(1, 8, 8, stripes), 0, 1);
+  const PdlBytes stripes{0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+  GRasterPaint paint(PdlBitmap(1, 8, 8, stripes), 0, 1);
   for (int i = 0; i < 257; ++i) backEnd_.SetBrushRasterPaint(&paint);
   const PclJob job = Finish();
   const std::vector<PclPattern> patterns = PclPatterns(job);
@@ -208,12 +208,12 @@ TEST_F(GPcl5eColorTest, PatternIdsRunInARingOf256) {
 TEST_F(GPcl5eColorTest, BrushPatternsFillInBothLanguages) {
   Start();
   BrushOnly();
-  const PclBytes dots{0x80, 0, 0, 0, 0, 0, 0, 0};
-  GRasterPaint paint(PclBitmap(1, 8, 8, dots), 0, 0);
+  const PdlBytes dots{0x80, 0, 0, 0, 0, 0, 0, 0};
+  GRasterPaint paint(PdlBitmap(1, 8, 8, dots), 0, 0);
   backEnd_.SetBrushRasterPaint(&paint);
   Fill();
-  const PclBytes pixel{0, 0, 0, 0};
-  GRasterGraphic raster(PclBitmap(8, 2, 2, pixel), GRect16(0, 0, 2, 2), GRect16(300, 300, 302, 302),
+  const PdlBytes pixel{0, 0, 0, 0};
+  GRasterGraphic raster(PdlBitmap(8, 2, 2, pixel), GRect16(0, 0, 2, 2), GRect16(300, 300, 302, 302),
                         GBitmap(), nullptr);
   EXPECT_EQ(backEnd_.PlayRaster(&raster), 0);
   const PclJob job = Finish();
@@ -226,8 +226,8 @@ TEST_F(GPcl5eColorTest, ABrushTooLargeForOneBlockGoesAtTheLargestSideThatFits) {
   Start();
   // 1000 x 1000 dots would take 125,000 bytes; 508 x 508 takes 64 x 508 =
   // 32,512, the most one block holds.
-  const PclBytes blank(125 * 1000, 0);
-  GRasterPaint paint(PclBitmap(1, 1000, 1000, blank), 0, 1);
+  const PdlBytes blank(125 * 1000, 0);
+  GRasterPaint paint(PdlBitmap(1, 1000, 1000, blank), 0, 1);
   backEnd_.SetBrushRasterPaint(&paint);
   const PclJob job = Finish();
   const std::vector<PclPattern> patterns = PclPatterns(job);

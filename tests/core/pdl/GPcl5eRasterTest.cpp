@@ -22,12 +22,6 @@ using namespace std::string_literals;
 
 class GPcl5eRasterTest : public Pcl5eColorTest {
  protected:
-  int16_t Draw(const GBitmap& bitmap, const GRect16& destination) {
-    GRect16 bounds;
-    bitmap.GetBounds(bounds);
-    GRasterGraphic raster(bitmap, bounds, destination, GBitmap(), nullptr);
-    return backEnd_.PlayRaster(&raster);
-  }
   // The palette entries the job wrote ("*v#A", "#B", "#C", "#I"), by index.
   static std::vector<std::vector<int>> PaletteEntries(const PclJob& job) {
     std::vector<std::vector<int>> entries;
@@ -50,10 +44,10 @@ class GPcl5eRasterTest : public Pcl5eColorTest {
 TEST_F(GPcl5eRasterTest, MonochromeRowsArePackBitsWithOneBitForBlack) {
   Start();
   // 16 x 4, 1 = white: a checker of bytes and a white and a black row.
-  const PclBytes rows{0xF0, 0x0F, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
-  const GBitmap bitmap = PclBitmap(1, 16, 4, rows);
-  ASSERT_EQ(Draw(bitmap, GRect16(1000, 2000, 1016, 2004)), 0);
-  ASSERT_EQ(Draw(bitmap, GRect16(1000, 3000, 1016, 3004)), 0);
+  const PdlBytes rows{0xF0, 0x0F, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
+  const GBitmap bitmap = PdlBitmap(1, 16, 4, rows);
+  ASSERT_EQ(DrawRaster(bitmap, GRect16(1000, 2000, 1016, 2004)), 0);
+  ASSERT_EQ(DrawRaster(bitmap, GRect16(1000, 3000, 1016, 3004)), 0);
   const PclJob job = Finish();
   const std::vector<PclRasterImage> images = PclRasterImages(job, 1);
   ASSERT_EQ(images.size(), 2u);
@@ -64,7 +58,7 @@ TEST_F(GPcl5eRasterTest, MonochromeRowsArePackBitsWithOneBitForBlack) {
     EXPECT_EQ(image.transfers, 4);  // one transfer per row
     EXPECT_FALSE(image.ended);
     EXPECT_EQ(image.rows,
-              (std::vector<PclBytes>{{0x0F, 0xF0}, {0xFF, 0x00}, {0, 0}, {0xFF, 0xFF}}));
+              (std::vector<PdlBytes>{{0x0F, 0xF0}, {0xFF, 0x00}, {0, 0}, {0xFF, 0xFF}}));
   }
   // The presentation once; the cursor at the destination on the PCL
   // logical page: the printable area starts 50 dots left of it and 100 dots
@@ -78,8 +72,8 @@ TEST_F(GPcl5eRasterTest, MonochromeGreyIsDitheredWithTheJobMatrix) {
   Start();
   // Grey 100 is white under thresholds 64 only: 0 1 / 1 1 in the 2 x 2
   // cell, repeated over 4 x 2 pixels.
-  const PclBytes grey(8, 100);
-  ASSERT_EQ(Draw(PclBitmap(8, 4, 2, grey), GRect16(1000, 1000, 1004, 1002)), 0);
+  const PdlBytes grey(8, 100);
+  ASSERT_EQ(DrawRaster(PdlBitmap(8, 4, 2, grey), GRect16(1000, 1000, 1004, 1002)), 0);
   const PclJob job = Finish();
   const std::vector<PclRasterImage> images = PclRasterImages(job, 1);
   ASSERT_EQ(images.size(), 1u);
@@ -92,7 +86,7 @@ TEST_F(GPcl5eRasterTest, MonochromeGreyIsDitheredWithTheJobMatrix) {
 TEST_F(GPcl5eRasterTest, ColourImagesAreScaledByThePrinter) {
   Start(0);
   // 100 x 50, blue, green, red per pixel.
-  PclBytes pixels;
+  PdlBytes pixels;
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 100; ++x) {
       pixels.push_back(static_cast<uint8_t>(y * 5));
@@ -100,7 +94,7 @@ TEST_F(GPcl5eRasterTest, ColourImagesAreScaledByThePrinter) {
       pixels.push_back(static_cast<uint8_t>(x * 2));
     }
   }
-  ASSERT_EQ(Draw(PclBitmap(24, 100, 50, pixels), GRect16(600, 600, 800, 700)), 0);
+  ASSERT_EQ(DrawRaster(PdlBitmap(24, 100, 50, pixels), GRect16(600, 600, 800, 700)), 0);
   const PclJob job = Finish();
   const std::vector<PclRasterImage> images = PclRasterImages(job, 24);
   ASSERT_EQ(images.size(), 1u);
@@ -128,14 +122,14 @@ TEST_F(GPcl5eRasterTest, ColourImagesAreScaledByThePrinter) {
 TEST_F(GPcl5eRasterTest, IndexedRowsGoThroughAPaletteWrittenOncePerObjectType) {
   Start(0);
   // 4 bits, three colours; rows of indices 0 1 2 0.
-  const PclBytes rows{0x01, 0x20, 0x12, 0x00};
+  const PdlBytes rows{0x01, 0x20, 0x12, 0x00};
   auto bitmap = [&] {
-    return PclBitmap(
+    return PdlBitmap(
         4, 4, 2, rows,
-        PclPalette({GRGBColor(255, 0, 0, 0), GRGBColor(0, 255, 0, 0), GRGBColor(0, 0, 255, 0)}));
+        PdlPalette({GRGBColor(255, 0, 0, 0), GRGBColor(0, 255, 0, 0), GRGBColor(0, 0, 255, 0)}));
   };
-  ASSERT_EQ(Draw(bitmap(), GRect16(100, 100, 104, 102)), 0);
-  ASSERT_EQ(Draw(bitmap(), GRect16(200, 100, 204, 102)), 0);
+  ASSERT_EQ(DrawRaster(bitmap(), GRect16(100, 100, 104, 102)), 0);
+  ASSERT_EQ(DrawRaster(bitmap(), GRect16(200, 100, 204, 102)), 0);
   const PclJob job = Finish();
   const std::vector<std::vector<int>> entries = PaletteEntries(job);
   ASSERT_EQ(entries.size(), 16u);
@@ -146,16 +140,16 @@ TEST_F(GPcl5eRasterTest, IndexedRowsGoThroughAPaletteWrittenOncePerObjectType) {
   EXPECT_NE(job.Find("&p5S"), -1);   // raster with a 4-bit palette
   const std::vector<PclRasterImage> images = PclRasterImages(job, 4);
   ASSERT_EQ(images.size(), 2u);
-  EXPECT_EQ(images[1].rows, (std::vector<PclBytes>{{0x01, 0x20}, {0x12, 0x00}}));
+  EXPECT_EQ(images[1].rows, (std::vector<PdlBytes>{{0x01, 0x20}, {0x12, 0x00}}));
 }
 
 TEST_F(GPcl5eRasterTest, GreyModeWritesPaletteColoursAsGreys) {
   Start(1);
-  const PclBytes rows{0x40};
-  ASSERT_EQ(
-      Draw(PclBitmap(1, 2, 1, rows, PclPalette({GRGBColor(255, 0, 0, 0), GRGBColor(0, 0, 255, 0)})),
-           GRect16(100, 100, 102, 101)),
-      0);
+  const PdlBytes rows{0x40};
+  ASSERT_EQ(DrawRaster(PdlBitmap(1, 2, 1, rows,
+                                 PdlPalette({GRGBColor(255, 0, 0, 0), GRGBColor(0, 0, 255, 0)})),
+                       GRect16(100, 100, 102, 101)),
+            0);
   const PclJob job = Finish();
   const std::vector<std::vector<int>> entries = PaletteEntries(job);
   ASSERT_EQ(entries.size(), 2u);
@@ -165,15 +159,15 @@ TEST_F(GPcl5eRasterTest, GreyModeWritesPaletteColoursAsGreys) {
 
 TEST_F(GPcl5eRasterTest, ClipsCutOrSuppressTheImage) {
   Start();
-  const PclBytes black(2 * 8, 0);
-  const GBitmap bitmap = PclBitmap(1, 16, 8, black);
+  const PdlBytes black(2 * 8, 0);
+  const GBitmap bitmap = PdlBitmap(1, 16, 8, black);
   backEnd_.GetStateFor(244)->SetAttribute(
       new GClipToSingleRectangle(GRect16(0, 0, 100, 100), 0, 1, 900));
-  ASSERT_EQ(Draw(bitmap, GRect16(500, 500, 516, 508)), 0);
+  ASSERT_EQ(DrawRaster(bitmap, GRect16(500, 500, 516, 508)), 0);
   // Two rectangles: the image goes once per rectangle, cut to it.
   backEnd_.GetStateFor(244)->SetAttribute(new GClipToRectangle(
       std::vector<GRect16>{GRect16(500, 500, 508, 504), GRect16(500, 504, 516, 508)}, 0, 1, 900));
-  ASSERT_EQ(Draw(bitmap, GRect16(500, 500, 516, 508)), 0);
+  ASSERT_EQ(DrawRaster(bitmap, GRect16(500, 500, 516, 508)), 0);
   const PclJob job = Finish();
   const std::vector<PclRasterImage> images = PclRasterImages(job, 1);
   ASSERT_EQ(images.size(), 2u);
@@ -189,7 +183,7 @@ TEST_F(GPcl5eRasterTest, RowsAsLongAsABlockGoOneBlockEachAndLongerOnesAreRefused
                    600, 600, 259, 1, nullptr, nullptr));
   // 24-bit rows of 9,500 pixels (28,500 bytes) leave no room for a second
   // row in a block: three rows, three transfers, each from a zero seed.
-  PclBytes pixels;
+  PdlBytes pixels;
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 9500; ++x) {
       pixels.push_back(static_cast<uint8_t>(x));
@@ -199,11 +193,11 @@ TEST_F(GPcl5eRasterTest, RowsAsLongAsABlockGoOneBlockEachAndLongerOnesAreRefused
   }
   // From x 100: the PCL cursor cannot reach the 50 dots left of the
   // logical page, and raster there is clipped.
-  ASSERT_EQ(Draw(PclBitmap(24, 9500, 3, pixels), GRect16(100, 0, 9600, 3)), 0);
+  ASSERT_EQ(DrawRaster(PdlBitmap(24, 9500, 3, pixels), GRect16(100, 0, 9600, 3)), 0);
   // 11,000 pixels make rows of 33,000 bytes, more than any data count.
-  const PclBytes wide(static_cast<size_t>(11000) * 3, 0x80);
+  const PdlBytes wide(static_cast<size_t>(11000) * 3, 0x80);
   const size_t before = channel_.bytes.size();
-  EXPECT_EQ(Draw(PclBitmap(24, 11000, 1, wide), GRect16(0, 100, 11000, 101)),
+  EXPECT_EQ(DrawRaster(PdlBitmap(24, 11000, 1, wide), GRect16(0, 100, 11000, 101)),
             Status::kInvalidParameter);
   EXPECT_EQ(channel_.bytes.size(), before);
   const PclJob job = Finish();

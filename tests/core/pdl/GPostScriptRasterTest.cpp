@@ -37,25 +37,6 @@ constexpr int kScale = 8;
 constexpr int16_t kLeft = 800;
 constexpr int16_t kTop = 800;
 
-GPaletteTable* Palette(std::vector<GRGBColor> colors) {
-  std::vector<GColorBase*> entries;
-  for (GRGBColor& color : colors) entries.push_back(&color);
-  return new GPaletteTable(entries);
-}
-
-GBitmap MakeBitmap(uint8_t bits, int16_t width, int16_t height, const Bytes& bytes,
-                   GPaletteTable* palette = nullptr) {
-  GBitmapDescription description;
-  description.ownsData = 1;
-  description.data = new uint8_t[bytes.size()];
-  std::memcpy(description.data, bytes.data(), bytes.size());
-  description.dataSize = static_cast<uint32_t>(bytes.size());
-  description.bounds = GRect16(0, 0, width, height);
-  description.bitsPerSample = bits;
-  description.palette = palette;
-  return GBitmap(description);
-}
-
 struct Rgb {
   int r, g, b;
 };
@@ -68,8 +49,7 @@ class GPostScriptRasterTest : public PostScriptPageTest {
     bitmap.GetBounds(bounds);
     const GRect16 destination(kLeft, kTop, static_cast<int16_t>(kLeft + bounds.GetRight() * scaleX),
                               static_cast<int16_t>(kTop + bounds.GetBottom() * scaleY));
-    GRasterGraphic raster(bitmap, bounds, destination, GBitmap(), nullptr);
-    EXPECT_EQ(backEnd_.PlayRaster(&raster), 0);
+    EXPECT_EQ(DrawRaster(bitmap, destination), 0);
   }
   std::vector<PsRaster> Render(const std::string& job, bool color, const std::string& name) {
     if (!FindOnPath("gs")) return {};
@@ -109,7 +89,7 @@ TEST_F(GPostScriptRasterTest, ImagesMatchTheirPixels) {
              rows.push_back(v);
            }
          }
-         return MakeBitmap(1, width, height, rows);
+         return PdlBitmap(1, width, height, rows);
        },
        [&](int x, int y) {
          return bit(x, y) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
@@ -125,7 +105,7 @@ TEST_F(GPostScriptRasterTest, ImagesMatchTheirPixels) {
          for (int y = 0; y < height; ++y) {
            for (int x = 0; x < width; ++x) rows.push_back(static_cast<uint8_t>(x * 16 + y * 40));
          }
-         return MakeBitmap(8, width, height, rows, Palette(grays));
+         return PdlBitmap(8, width, height, rows, PdlPalette(grays));
        },
        [&](int x, int y) {
          const int v = (x * 16 + y * 40) & 0xFF;
@@ -144,7 +124,7 @@ TEST_F(GPostScriptRasterTest, ImagesMatchTheirPixels) {
              rows.push_back(static_cast<uint8_t>(((x + y) % 16) << 4 | ((x + 1 + y) % 16)));
            }
          }
-         return MakeBitmap(4, width, height, rows, Palette(colors));
+         return PdlBitmap(4, width, height, rows, PdlPalette(colors));
        },
        [&](int x, int y) {
          const int i = (x + y) % 16;
@@ -162,7 +142,7 @@ TEST_F(GPostScriptRasterTest, ImagesMatchTheirPixels) {
              rows.push_back(static_cast<uint8_t>(x * 15));
            }
          }
-         return MakeBitmap(24, width, height, rows);
+         return PdlBitmap(24, width, height, rows);
        },
        [&](int x, int y) {
          return Rgb{x * 15, 255 - x * 15, y * 40};
@@ -224,7 +204,7 @@ TEST_F(GPostScriptRasterTest, EveryDataEncodingRendersTheSame) {
     channel_.bytes.clear();
     backEnd_ = GPostScript();
     const std::string job =
-        OnePage([&] { Draw(MakeBitmap(8, 40, 12, rows, Palette(grays))); }, c.settings);
+        OnePage([&] { Draw(PdlBitmap(8, 40, 12, rows, PdlPalette(grays))); }, c.settings);
     EXPECT_NE(job.find(c.marker), std::string::npos) << c.edge;
     const auto pages = Render(job, false, "encodings");
     if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
@@ -245,7 +225,7 @@ TEST_F(GPostScriptRasterTest, RowsLongerThanABlock) {
   for (int x = 0; x < 100; ++x) {
     for (int c = 0; c < 3; ++c) rows[static_cast<size_t>(x) * 3 + c] = 0;
   }
-  const std::string job = OnePage([&] { Draw(MakeBitmap(24, width, 2, rows), 1, 16); },
+  const std::string job = OnePage([&] { Draw(PdlBitmap(24, width, 2, rows), 1, 16); },
                                   {{Setting::kColorMode, 0}, {Setting::kAscii85, 0}});
   const auto pages = Render(job, true, "long");
   if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
@@ -260,7 +240,7 @@ TEST_F(GPostScriptRasterTest, ImageOutsideTheClipWritesNothing) {
   const std::string job = OnePage([&] {
     GClipToSingleRectangle clip(GRect16(0, 0, 100, 100), 0, 1, 0);
     backEnd_.GetStateFor(244)->SetAttribute(new GClipToSingleRectangle(clip));
-    Draw(MakeBitmap(8, 4, 4, Bytes(16, 0x40)));
+    Draw(PdlBitmap(8, 4, 4, Bytes(16, 0x40)));
   });
   EXPECT_EQ(Drawn(job), "");
 }
@@ -273,7 +253,7 @@ TEST_F(GPostScriptRasterTest, HatchPatternTilesItsSquare) {
   Bytes rows;
   for (int y = 0; y < 16; ++y) rows.push_back(y < 8 ? 0x00 : 0xFF);
   const std::string job = OnePage([&] {
-    GRasterPaint hatch(MakeBitmap(1, 8, 16, rows), 1, 0);
+    GRasterPaint hatch(PdlBitmap(1, 8, 16, rows), 1, 0);
     backEnd_.SetBrushRasterPaint(&hatch);
     GNoPen none;
     backEnd_.ApplyNoPen(&none);
@@ -304,7 +284,7 @@ TEST_F(GPostScriptRasterTest, PatternPenStrokesWithItsPattern) {
   for (int y = 0; y < 8; ++y) rows.push_back(y < 4 ? 0x00 : 0xFF);
   StartDocument();
   StartPage();
-  GRasterPaint stripes(MakeBitmap(1, 8, 8, rows), 1, 0);
+  GRasterPaint stripes(PdlBitmap(1, 8, 8, rows), 1, 0);
   GPen pen(320, new GRasterPaint(stripes), 0);
   backEnd_.ApplyPen(&pen);
   GNoBrush none;

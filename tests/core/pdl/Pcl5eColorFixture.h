@@ -1,11 +1,11 @@
 // A PCL 5e job fixture with colour: a configuration with a paper table, a
 // 2 x 2 dither matrix at 600 dpi and, when asked, the model's colour class
-// and the colour-treatment maps; bitmaps and paints for raster tests.
+// and the colour-treatment maps; paints for raster tests (the bitmaps come
+// from PdlPageFixture.h).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "device/GConfiguration.h"
@@ -17,27 +17,6 @@
 #include "graphics/GBitmap.h"
 #include "graphics/GColorPaint.h"
 #include "tests/core/pdl/Pcl5ePageFixture.h"
-
-using PclBytes = std::vector<uint8_t>;
-
-inline GPaletteTable* PclPalette(std::vector<GRGBColor> colors) {
-  std::vector<GColorBase*> entries;
-  for (GRGBColor& color : colors) entries.push_back(&color);
-  return new GPaletteTable(entries);
-}
-
-inline GBitmap PclBitmap(uint8_t bits, int16_t width, int16_t height, const PclBytes& bytes,
-                         GPaletteTable* palette = nullptr) {
-  GBitmapDescription description;
-  description.ownsData = 1;
-  description.data = new uint8_t[bytes.size()];
-  std::memcpy(description.data, bytes.data(), bytes.size());
-  description.dataSize = static_cast<uint32_t>(bytes.size());
-  description.bounds = GRect16(0, 0, width, height);
-  description.bitsPerSample = bits;
-  description.palette = palette;
-  return GBitmap(description);
-}
 
 inline GColorPaint PclColor(uint8_t r, uint8_t g, uint8_t b) {
   return GColorPaint(new GRGBColor(r, g, b, 0));

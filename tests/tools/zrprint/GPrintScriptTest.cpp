@@ -1,9 +1,15 @@
 // Reading page-description scripts: a script with every kind of operation,
-// and a table of broken scripts with the one-line message each gives.
+// each row of the operation table written and read back, and a table of
+// broken scripts with the one-line message each gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/support/ScopedEnvironment.h"
@@ -117,6 +123,223 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
   EXPECT_EQ(second[6].fontFile, (dir_.Path() / "font.ttf").string())
       << "relative names are read from the script's directory";
   EXPECT_TRUE(document.pages[2].operations.empty());
+}
+
+// Every row of the operation table, its operation written as a script with
+// all the row's fields and read back: each field keeps its value, none of
+// them is refused, and the kind and name come from the row. The writers know
+// the script's notation; a row with a field they do not know fails here.
+TEST_F(PrintScript, EveryOperationKindReadsBackWhatItWrote) {
+  GScriptOperation sample;
+  sample.points = {{10, 20}, {30, 40}, {50, 60}, {70, 80}};
+  sample.rect = {10, 20, 110, 220};
+  sample.radiusX = 5;
+  sample.radiusY = 7;
+  sample.startAngle = -45;
+  sample.sweepAngle = 270;
+  sample.figures = {{{1, 2}, {{false, {{3, 4}}}, {true, {{5, 6}, {7, 8}, {9, 10}}}}, true}};
+  sample.rectangles = {{0, 0, 5, 5}, {5, 5, 9, 9}};
+  sample.pen = GScriptPen{2.5, 0x102030, GPenStyle::kDashDot};
+  sample.brush = GScriptBrush{0xA0B0C0, GHatchStyle::kForwardDiagonal};
+  sample.fillMode = GFillMode::kWinding;
+  sample.imageFile = (dir_.Path() / "picture.bmp").string();
+  sample.at = {72, 144};
+  sample.width = 40;
+  sample.height = 20;
+  sample.fontFile = (dir_.Path() / "font.ttf").string();
+  sample.fontSize = 11.5;
+  sample.text = u"Grüße";
+  sample.textColor = 0x00FF00;
+  sample.angle = 30;
+  sample.extra = 1.5;
+  sample.underline = sample.strikeOut = sample.bold = sample.italic = true;
+  sample.background = 0x0000FF;
+
+  const auto number = [](double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+  };
+  const auto point = [&](const GScriptPoint& p) {
+    return "[" + number(p.x) + ", " + number(p.y) + "]";
+  };
+  const auto points = [&](const std::vector<GScriptPoint>& list) {
+    std::string text;
+    for (const auto& p : list) text += (text.empty() ? "" : ", ") + point(p);
+    return "[" + text + "]";
+  };
+  const auto rect = [&](const GScriptRect& r) {
+    return "[" + number(r.left) + ", " + number(r.top) + ", " + number(r.right) + ", " +
+           number(r.bottom) + "]";
+  };
+  const auto color = [](GScriptColor value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\"#%06X\"", value);
+    return std::string(text);
+  };
+  const auto sameRect = [](const GScriptRect& a, const GScriptRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  const auto sameFigures = [](const GScriptOperation& a, const GScriptOperation& b) {
+    if (a.figures.size() != b.figures.size()) return false;
+    for (size_t f = 0; f < a.figures.size(); ++f) {
+      const auto& x = a.figures[f];
+      const auto& y = b.figures[f];
+      if (!(x.start == y.start) || x.closed != y.closed || x.segments.size() != y.segments.size())
+        return false;
+      for (size_t s = 0; s < x.segments.size(); ++s) {
+        if (x.segments[s].bezier != y.segments[s].bezier ||
+            x.segments[s].points != y.segments[s].points)
+          return false;
+      }
+    }
+    return true;
+  };
+  const auto figures = [&](const GScriptOperation& op) {
+    std::string text;
+    for (const auto& figure : op.figures) {
+      std::string segments;
+      for (const auto& segment : figure.segments) {
+        segments += (segments.empty() ? "" : ", ") + std::string("{\"") +
+                    (segment.bezier ? "beziers" : "lines") + "\": " + points(segment.points) + "}";
+      }
+      text += (text.empty() ? "" : ", ") + std::string("{\"start\": ") + point(figure.start) +
+              ", \"segments\": [" + segments +
+              "], \"closed\": " + (figure.closed ? "true" : "false") + "}";
+    }
+    return "[" + text + "]";
+  };
+
+  // Each field: its value as the script gives it, and whether two
+  // operations agree on it.
+  using Op = const GScriptOperation&;
+  struct Field {
+    std::function<std::string(Op)> write;
+    std::function<bool(Op, Op)> same;
+  };
+  const std::map<std::string, Field> fields = {
+      {"from",
+       {[&](Op o) { return point(o.points[0]); },
+        [](Op a, Op b) { return a.points[0] == b.points[0]; }}},
+      {"to",
+       {[&](Op o) { return point(o.points[1]); },
+        [](Op a, Op b) { return a.points[1] == b.points[1]; }}},
+      {"points",
+       {[&](Op o) { return points(o.points); }, [](Op a, Op b) { return a.points == b.points; }}},
+      {"rect",
+       {[&](Op o) { return rect(o.rect); }, [&](Op a, Op b) { return sameRect(a.rect, b.rect); }}},
+      {"radius",
+       {[&](Op o) { return "[" + number(o.radiusX) + ", " + number(o.radiusY) + "]"; },
+        [](Op a, Op b) { return a.radiusX == b.radiusX && a.radiusY == b.radiusY; }}},
+      {"start-angle",
+       {[&](Op o) { return number(o.startAngle); },
+        [](Op a, Op b) { return a.startAngle == b.startAngle; }}},
+      {"sweep-angle",
+       {[&](Op o) { return number(o.sweepAngle); },
+        [](Op a, Op b) { return a.sweepAngle == b.sweepAngle; }}},
+      {"figures", {figures, sameFigures}},
+      {"rectangles",
+       {[&](Op o) {
+          std::string text;
+          for (const auto& r : o.rectangles) text += (text.empty() ? "" : ", ") + rect(r);
+          return "[" + text + "]";
+        },
+        [&](Op a, Op b) {
+          return a.rectangles.size() == b.rectangles.size() &&
+                 std::equal(a.rectangles.begin(), a.rectangles.end(), b.rectangles.begin(),
+                            sameRect);
+        }}},
+      {"pen",
+       {[&](Op o) {
+          return "{\"width\": " + number(o.pen->width) + ", \"color\": " + color(o.pen->color) +
+                 ", \"style\": \"dash-dot\"}";
+        },
+        [](Op a, Op b) {
+          return a.pen && b.pen && a.pen->width == b.pen->width && a.pen->color == b.pen->color &&
+                 a.pen->style == b.pen->style;
+        }}},
+      {"brush",
+       {[&](Op o) {
+          return "{\"color\": " + color(o.brush->color) + ", \"hatch\": \"forward-diagonal\"}";
+        },
+        [](Op a, Op b) {
+          return a.brush && b.brush && a.brush->color == b.brush->color &&
+                 a.brush->hatch == b.brush->hatch;
+        }}},
+      {"fill-mode",
+       {[](Op) { return std::string("\"winding\""); },
+        [](Op a, Op b) { return a.fillMode == b.fillMode; }}},
+      {"file",
+       {[](Op o) { return "\"" + o.imageFile + "\""; },
+        [](Op a, Op b) { return a.imageFile == b.imageFile && b.image != nullptr; }}},
+      {"at", {[&](Op o) { return point(o.at); }, [](Op a, Op b) { return a.at == b.at; }}},
+      // A bitmap's size on the page, a text's size in points.
+      {"size",
+       {[&](Op o) {
+          return o.kind == GOperationKind::kText
+                     ? number(o.fontSize)
+                     : "[" + number(o.width) + ", " + number(o.height) + "]";
+        },
+        [](Op a, Op b) {
+          return a.kind == GOperationKind::kText ? a.fontSize == b.fontSize
+                                                 : a.width == b.width && a.height == b.height;
+        }}},
+      {"font",
+       {[](Op o) { return "\"" + o.fontFile + "\""; },
+        [](Op a, Op b) { return a.fontFile == b.fontFile; }}},
+      {"string",
+       {[](Op) { return std::string("\"Gr\\u00fc\\u00dfe\""); },
+        [](Op a, Op b) { return a.text == b.text; }}},
+      {"color",
+       {[&](Op o) { return color(o.textColor); },
+        [](Op a, Op b) { return a.textColor == b.textColor; }}},
+      {"angle",
+       {[&](Op o) { return number(o.angle); }, [](Op a, Op b) { return a.angle == b.angle; }}},
+      {"extra",
+       {[&](Op o) { return number(o.extra); }, [](Op a, Op b) { return a.extra == b.extra; }}},
+      {"underline",
+       {[](Op o) { return std::string(o.underline ? "true" : "false"); },
+        [](Op a, Op b) { return a.underline == b.underline; }}},
+      {"strike-out",
+       {[](Op o) { return std::string(o.strikeOut ? "true" : "false"); },
+        [](Op a, Op b) { return a.strikeOut == b.strikeOut; }}},
+      {"bold",
+       {[](Op o) { return std::string(o.bold ? "true" : "false"); },
+        [](Op a, Op b) { return a.bold == b.bold; }}},
+      {"italic",
+       {[](Op o) { return std::string(o.italic ? "true" : "false"); },
+        [](Op a, Op b) { return a.italic == b.italic; }}},
+      {"background",
+       {[&](Op o) { return color(*o.background); },
+        [](Op a, Op b) { return a.background == b.background; }}},
+  };
+
+  for (const GOperationInfo& row : OperationKinds()) {
+    GScriptOperation written = sample;
+    written.kind = row.kind;
+    std::string object = std::string("{\"op\": \"") + row.name + "\"";
+    for (const char* name : row.fields) {
+      const auto field = fields.find(name);
+      if (field == fields.end()) {
+        ADD_FAILURE() << row.name << ": no writer for field '" << name << "'";
+        continue;
+      }
+      object += std::string(", \"") + name + "\": " + field->second.write(written);
+    }
+    object += "}";
+
+    GScriptDocument document;
+    std::string error;
+    ASSERT_TRUE(Parse(OnePage(object), &document, &error)) << object << "\n" << error;
+    const GScriptOperation& read = document.pages[0].operations[0];
+    EXPECT_EQ(read.kind, row.kind) << row.name;
+    EXPECT_EQ(read.name, row.name);
+    for (const char* name : row.fields) {
+      const auto field = fields.find(name);
+      if (field == fields.end()) continue;
+      EXPECT_TRUE(field->second.same(written, read)) << row.name << ": '" << name << "'";
+    }
+  }
 }
 
 TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {

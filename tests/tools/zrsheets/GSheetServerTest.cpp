@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -125,6 +127,37 @@ TEST_F(GSheetServerTest, AStuckMainThreadHoldsNoRequestAndRunsNoWithdrawnOne) {
   EXPECT_EQ(state->status, 200);
   for (const std::string& ran : sheets_.Ran())
     EXPECT_EQ(ran.find("click"), std::string::npos) << ran;
+}
+
+// The page, its style and its script go out as the files under web/ hold
+// them, the page with the session's token in its links.
+TEST_F(GSheetServerTest, ServesThePageFilesAsTheyAre) {
+  const auto read = [](const char* name) {
+    std::ifstream file(std::string(ZR_SHEETS_WEB_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+  std::string page = read("sheets.html");
+  ASSERT_NE(page.find("@TOKEN@"), std::string::npos);
+  for (size_t at = page.find("@TOKEN@"); at != std::string::npos; at = page.find("@TOKEN@", at))
+    page.replace(at, 7, token_);
+  const struct {
+    const char* path;
+    std::string body;
+    const char* type;
+  } files[] = {
+      {"/", page, "text/html; charset=utf-8"},
+      {"/sheets.css", read("sheets.css"), "text/css; charset=utf-8"},
+      {"/sheets.js", read("sheets.js"), "text/javascript; charset=utf-8"},
+  };
+  httplib::Client client = Client();
+  for (const auto& file : files) {
+    ASSERT_FALSE(file.body.empty()) << file.path;
+    auto result = client.Get(file.path, withToken_);
+    ASSERT_TRUE(result) << file.path;
+    EXPECT_EQ(result->status, 200) << file.path;
+    EXPECT_EQ(result->get_header_value("Content-Type"), file.type) << file.path;
+    EXPECT_TRUE(result->body == file.body) << file.path << " differs from its file";
+  }
 }
 
 }  // namespace
