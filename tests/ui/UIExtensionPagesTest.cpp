@@ -23,6 +23,10 @@ namespace {
 // The templates of a sheet's pages, in the order they were built.
 using Templates = std::vector<uint16_t>;
 
+uint16_t TemplateOf(const PROPSHEETPAGEW& page) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(page.pszTemplate));
+}
+
 class UIExtensionPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,10 +68,6 @@ class UIExtensionPagesTest : public ::testing::Test {
     return extension_ != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(
                                        GetProcAddress(extension_, name)))
                                  : nullptr;
-  }
-
-  static uint16_t TemplateOf(const PROPSHEETPAGEW& page) {
-    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(page.pszTemplate));
   }
 
   // Opens a sheet of `kind` through the host and reads its pages.
@@ -164,6 +164,40 @@ struct TestBlock {
   std::vector<GUIPageParameters> parameters;
 };
 
+// The five document pages of office-mono built by the extension into a
+// block, and the page of one template opened as the sheet opens it; torn
+// down with the page.
+class OpenedDocumentPage {
+ public:
+  OpenedDocumentPage(GUIDriverContext* context, GUIInitializeFunction initialize,
+                     GUIInfoFunction destroy, uint16_t templateId)
+      : block_(context, kUISheetDocument, 5), destroy_(destroy) {
+    block_.Offer();
+    if (initialize == nullptr || initialize(&block_.info, 0) != 5) return;
+    for (PROPSHEETPAGEW& record : block_.records)
+      if (TemplateOf(record) == templateId) record_ = &record;
+    if (record_ != nullptr)
+      window_ = CreateDialogParamW(record_->hInstance, record_->pszTemplate, nullptr,
+                                   record_->pfnDlgProc, reinterpret_cast<LPARAM>(record_));
+  }
+  ~OpenedDocumentPage() {
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (destroy_ != nullptr) {
+      EXPECT_EQ(destroy_(&block_.info), 0);
+    }
+    UiResetRecords();
+  }
+
+  HWND Window() const { return window_; }
+  HINSTANCE Resources() const { return record_->hInstance; }
+
+ private:
+  TestBlock block_;
+  GUIInfoFunction destroy_;
+  PROPSHEETPAGEW* record_ = nullptr;
+  HWND window_ = nullptr;
+};
+
 TEST_F(UIExtensionPagesTest, CountingBuildsNothingAndTearDownSparesAnotherExtensionsPages) {
   GUIDriverContext* context = Install(u"office-mono");
   ASSERT_NE(context, nullptr);
@@ -248,17 +282,9 @@ TEST_F(UIExtensionPagesTest, AMissingResourceModuleGivesNoPages) {
 TEST_F(UIExtensionPagesTest, ThePageWideIndicatorPaintsItsPicturesAndShowsTheHand) {
   GUIDriverContext* context = Install(u"office-mono");
   ASSERT_NE(context, nullptr);
-  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
-  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
-  TestBlock block(context, kUISheetDocument, 5);
-  block.Offer();
-  ASSERT_EQ(initialize(&block.info, 0), 5);
-  PROPSHEETPAGEW* paper = nullptr;
-  for (PROPSHEETPAGEW& record : block.records)
-    if (TemplateOf(record) == 2000) paper = &record;
-  ASSERT_NE(paper, nullptr);
-  HWND page = CreateDialogParamW(paper->hInstance, paper->pszTemplate, nullptr, paper->pfnDlgProc,
-                                 reinterpret_cast<LPARAM>(paper));
+  OpenedDocumentPage paper(context, Export<GUIInitializeFunction>("UI_INITIALIZE"),
+                           Export<GUIInfoFunction>("UI_DESTROY"), 2000);
+  HWND page = paper.Window();
   ASSERT_NE(page, nullptr);
   HWND indicator = GetDlgItem(page, 2025);
   EXPECT_FALSE(IsWindowVisible(indicator));
@@ -268,7 +294,7 @@ TEST_F(UIExtensionPagesTest, ThePageWideIndicatorPaintsItsPicturesAndShowsTheHan
     ASSERT_TRUE(UiPaintItem(indicator, bitmapId == 11283 ? ODS_SELECTED : 0, nullptr));
     WinDibImage painted, picture;
     ASSERT_TRUE(UiGetWindowPixels(indicator, &painted));
-    HGDIOBJ bitmap = LoadBitmapW(paper->hInstance, MAKEINTRESOURCEW(bitmapId));
+    HGDIOBJ bitmap = LoadBitmapW(paper.Resources(), MAKEINTRESOURCEW(bitmapId));
     ASSERT_TRUE(bitmap != nullptr && WinGetBitmapImage(bitmap, &picture));
     DeleteObject(bitmap);
     // The picture fills the button; its background colour became the face.
@@ -288,9 +314,6 @@ TEST_F(UIExtensionPagesTest, ThePageWideIndicatorPaintsItsPicturesAndShowsTheHan
   UiCursorInfo cursor;
   ASSERT_TRUE(UiGetCursorInfo(UiCurrentCursor(), &cursor));
   EXPECT_EQ(cursor.resourceId, 11270);
-  DestroyWindow(page);
-  EXPECT_EQ(destroy(&block.info), 0);
-  UiResetRecords();
 }
 
 // The extension loaded as the host loads it opens the about dialog of its
@@ -298,17 +321,9 @@ TEST_F(UIExtensionPagesTest, ThePageWideIndicatorPaintsItsPicturesAndShowsTheHan
 TEST_F(UIExtensionPagesTest, TheBasicsPageOpensTheAboutDialog) {
   GUIDriverContext* context = Install(u"office-mono");
   ASSERT_NE(context, nullptr);
-  auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
-  auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
-  TestBlock block(context, kUISheetDocument, 5);
-  block.Offer();
-  ASSERT_EQ(initialize(&block.info, 0), 5);
-  PROPSHEETPAGEW* basics = nullptr;
-  for (PROPSHEETPAGEW& record : block.records)
-    if (TemplateOf(record) == 1000) basics = &record;
-  ASSERT_NE(basics, nullptr);
-  HWND page = CreateDialogParamW(basics->hInstance, basics->pszTemplate, nullptr,
-                                 basics->pfnDlgProc, reinterpret_cast<LPARAM>(basics));
+  OpenedDocumentPage basics(context, Export<GUIInitializeFunction>("UI_INITIALIZE"),
+                            Export<GUIInfoFunction>("UI_DESTROY"), 1000);
+  HWND page = basics.Window();
   ASSERT_NE(page, nullptr);
   std::vector<std::u16string> titles;
   UiSetModalDriver([&](HWND dialog) {
@@ -324,9 +339,6 @@ TEST_F(UIExtensionPagesTest, TheBasicsPageOpensTheAboutDialog) {
   for (int item : {1050, 11525}) ASSERT_TRUE(UiClick(GetDlgItem(page, item))) << item;
   UiSetModalDriver(nullptr);
   EXPECT_EQ(titles, (std::vector<std::u16string>(2, u"ZR printer driver 4.2 - Bld. 2026 12")));
-  DestroyWindow(page);
-  EXPECT_EQ(destroy(&block.info), 0);
-  UiResetRecords();
 }
 
 }  // namespace
