@@ -286,7 +286,7 @@ namespace {
 // The glyph of each code of sub-font `subFont` (0 for none): codes 32 to
 // 255 in sub-font 0 of text in characters, all 256 otherwise. Kept as the
 // sub-font's mark.
-const std::vector<uint32_t>& BuildCodeTable(GPostScriptTrueTypeFont& kept, int32_t subFont) {
+const std::vector<uint32_t>& BuildGlyphTable(GPostScriptTrueTypeFont& kept, int32_t subFont) {
   std::vector<uint32_t>& codes = kept.codes[subFont];
   codes.assign(256, 0);
   const uint32_t glyphs = static_cast<uint32_t>(kept.loca.size() - 1);
@@ -296,6 +296,27 @@ const std::vector<uint32_t>& BuildCodeTable(GPostScriptTrueTypeFont& kept, int32
     if (glyph != 0 && glyph < glyphs) codes[low] = glyph;
   }
   return codes;
+}
+
+// The encrypted Type 1 charstring of `glyph`: its outline with the advance
+// and side bearing from 'hmtx', where glyphs past the long metrics keep the
+// last advance.
+std::vector<uint8_t> GlyphToCharString(const GPostScriptTrueTypeFont& kept, uint32_t glyph) {
+  int32_t advance = 0;
+  int32_t bearing = 0;
+  if (kept.longMetrics > 0 && kept.hmtx.size() >= 4 * kept.longMetrics) {
+    const uint32_t metric = std::min(glyph, kept.longMetrics - 1);
+    advance = Be16(&kept.hmtx[4 * metric]);
+    if (glyph < kept.longMetrics) {
+      bearing = static_cast<int16_t>(Be16(&kept.hmtx[4 * glyph + 2]));
+    } else if (4 * kept.longMetrics + 2 * (glyph - kept.longMetrics) + 2 <= kept.hmtx.size()) {
+      bearing = static_cast<int16_t>(
+          Be16(&kept.hmtx[4 * kept.longMetrics + 2 * (glyph - kept.longMetrics)]));
+    }
+  }
+  return Type1Encrypt(
+      Type1CharString(ReadTrueTypeOutline(kept.glyf, kept.loca, glyph), bearing, advance),
+      kCharStringKey);
 }
 
 // Writes a procedure set's definitions the first time a job needs them.
@@ -354,6 +375,28 @@ bool NamesInclude(const RWCString& names, const RWCString& face) {
 bool IsSingleByteTextEncoding(int32_t encoding) {
   return (encoding >= 3 && encoding <= 9) || encoding == 12 || encoding == 14 || encoding == 15 ||
          (encoding >= 53 && encoding <= 55);
+}
+
+// `text` in the first single-byte character set of the resident font in
+// which every character has a code: its codes and that set; false when
+// there is none.
+bool ConvertTextForDevice(const GDeviceFontDescription& device, const GTextString& text,
+                          int32_t& encoding, std::vector<uint8_t>& codes) {
+  for (const int32_t candidate : device.GetSymbolSets().Values()) {
+    if (!IsSingleByteTextEncoding(candidate) || candidate == GTextString::kEncodingSymbol ||
+        candidate >= 53)
+      continue;
+    const GTextString target(text, candidate, nullptr);
+    bool complete = target.GetLength() == text.GetLength();
+    for (uint32_t i = 0; complete && i < text.GetLength(); ++i)
+      complete = target.GetCharAt(i) != 0 || text.GetCharAt(i) == 0;
+    if (!complete) continue;
+    for (uint32_t i = 0; i < target.GetLength(); ++i)
+      codes.push_back(static_cast<uint8_t>(target.GetCharAt(i)));
+    encoding = candidate;
+    return true;
+  }
+  return false;
 }
 
 // The re-encoding table of a text encoding: Central European, Turkish and
@@ -518,15 +561,13 @@ GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t en
   return record;
 }
 
-bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont) {
-  GPostScriptTextState& state = TextState();
-  GPostScriptTrueTypeFont* found = FindTrueType(state, index);
-  if (found == nullptr) return false;
-  GPostScriptTrueTypeFont& kept = *found;
-  if (kept.codes.count(subFont) != 0) return true;
-  WriteDefinitionsOnce(*writer_, &state.type42Written, kType42Definitions);
-  const std::vector<uint32_t>& codes = BuildCodeTable(kept, subFont);
+namespace {
 
+// The array "/fontstring<index><sub-font>" of the sub-font's sfnt: the
+// tables before 'glyf' in strings of their own, then one empty string per
+// 'glyf' chunk, filled as glyphs are sent.
+void WriteSfnts(PsWriter& writer, GTTFont& font, GPostScriptTrueTypeFont& kept, int32_t index,
+                int32_t subFont) {
   // The sfnt without 'glyf' data: the directory, then the tables padded to
   // four bytes; 'glyf' follows in strings of its own.
   struct Table {
@@ -577,7 +618,7 @@ bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subF
   // The tables go as strings of at most kMaxString bytes, cut where a table
   // starts when one does, so a string never ends inside a table needlessly.
   const std::string name = Format("%03d%03d", index, subFont);
-  writer_->WriteText("/fontstring" + name + " [");
+  writer.WriteText("/fontstring" + name + " [");
   size_t from = 0;
   int32_t strings = 0;
   while (from < block.size()) {
@@ -592,19 +633,33 @@ bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subF
       if (cut > from) to = cut;
       to &= ~size_t{1};
     }
-    writer_->WriteText("<\r\n");
-    writer_->WriteHex(block.data() + from, to - from);
-    writer_->WriteText(">\r\n");
+    writer.WriteText("<\r\n");
+    writer.WriteHex(block.data() + from, to - from);
+    writer.WriteText(">\r\n");
     from = to;
     ++strings;
   }
   kept.tableStrings = strings;
   for (size_t c = 0; c + 1 < kept.chunks.size(); ++c) {
     const uint32_t size = kept.chunks[c + 1] - kept.chunks[c];
-    writer_->WriteText(std::to_string(size + (size & 1)) + " string ");
+    writer.WriteText(std::to_string(size + (size & 1)) + " string ");
   }
-  writer_->WriteText("] def\r\n\r\n");
+  writer.WriteText("] def\r\n\r\n");
+}
 
+}  // namespace
+
+bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont) {
+  GPostScriptTextState& state = TextState();
+  GPostScriptTrueTypeFont* found = FindTrueType(state, index);
+  if (found == nullptr) return false;
+  GPostScriptTrueTypeFont& kept = *found;
+  if (kept.codes.count(subFont) != 0) return true;
+  WriteDefinitionsOnce(*writer_, &state.type42Written, kType42Definitions);
+  const std::vector<uint32_t>& codes = BuildGlyphTable(kept, subFont);
+
+  WriteSfnts(*writer_, font, kept, index, subFont);
+  const std::string name = Format("%03d%03d", index, subFont);
   writer_->WriteText(Format("%d %d initFont\r\n", index, subFont));
   writer_->WriteText("25 dict begin\r\n/FontName t42newfontname def\r\n");
   int32_t defined = 0;
@@ -653,6 +708,14 @@ void GPostScript::SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, 
   }
 }
 
+void GPostScript::DownloadType42Glyphs(GPostScriptTrueTypeFont& kept, int32_t index,
+                                       int32_t subFont, const uint8_t* codes, uint32_t count) {
+  const std::vector<uint32_t>& glyphs = kept.codes[subFont];
+  for (uint32_t i = 0; i < count; ++i) {
+    if (glyphs[codes[i]] != 0) SendType42Glyph(kept, index, subFont, glyphs[codes[i]], 0);
+  }
+}
+
 bool GPostScript::DefineType1SubFont(int32_t index, int32_t subFont) {
   GPostScriptTextState& state = TextState();
   GPostScriptTrueTypeFont* found = FindTrueType(state, index);
@@ -660,7 +723,7 @@ bool GPostScript::DefineType1SubFont(int32_t index, int32_t subFont) {
   GPostScriptTrueTypeFont& kept = *found;
   if (kept.codes.count(subFont) != 0) return true;
   WriteDefinitionsOnce(*writer_, &state.type1Written, kType1Definitions);
-  BuildCodeTable(kept, subFont);
+  BuildGlyphTable(kept, subFont);
   // The private part: the charstring procedures, an empty .notdef and the
   // font's definition; it ends by closing the encrypted section.
   const std::vector<uint8_t> notdef = Type1Encrypt(Type1CharString({}, 0, 0), kCharStringKey);
@@ -723,24 +786,7 @@ void GPostScript::DownloadType1Glyphs(int32_t index, int32_t subFont, const uint
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t code = codes[i];
     if (!sent.insert(code).second || glyphs.size() != 256 || glyphs[code] == 0) continue;
-    const uint32_t glyph = glyphs[code];
-    // Advance and side bearing from 'hmtx': glyphs past the long metrics
-    // keep the last advance.
-    int32_t advance = 0;
-    int32_t bearing = 0;
-    if (kept.longMetrics > 0 && kept.hmtx.size() >= 4 * kept.longMetrics) {
-      const uint32_t metric = std::min(glyph, kept.longMetrics - 1);
-      advance = Be16(&kept.hmtx[4 * metric]);
-      if (glyph < kept.longMetrics) {
-        bearing = static_cast<int16_t>(Be16(&kept.hmtx[4 * glyph + 2]));
-      } else if (4 * kept.longMetrics + 2 * (glyph - kept.longMetrics) + 2 <= kept.hmtx.size()) {
-        bearing = static_cast<int16_t>(
-            Be16(&kept.hmtx[4 * kept.longMetrics + 2 * (glyph - kept.longMetrics)]));
-      }
-    }
-    const std::vector<uint8_t> charString = Type1Encrypt(
-        Type1CharString(ReadTrueTypeOutline(kept.glyf, kept.loca, glyph), bearing, advance),
-        kCharStringKey);
+    const std::vector<uint8_t> charString = GlyphToCharString(kept, glyphs[code]);
     if (block.empty()) block = opening;
     block += Format("/G%02X %d RD ", code, static_cast<int32_t>(charString.size()));
     block.append(charString.begin(), charString.end());
@@ -748,6 +794,11 @@ void GPostScript::DownloadType1Glyphs(int32_t index, int32_t subFont, const uint
     if (block.size() > kType1BlockLimit) flush();
   }
   flush();
+}
+
+GDownloadedFontBase* GPostScript::CreateFaceRecord(GFontBase* face) {
+  return CreateTrueTypeFont(face, GTextString::kEncodingUnicode,
+                            GDownloadedFontImpBase::kKindTrueTypeSecondForm);
 }
 
 GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encoding) {
@@ -835,7 +886,7 @@ void GPostScript::CleanUpType3Fonts() {
   }
 }
 
-void GPostScript::WriteFontSelection(GFontBase* font, const std::string& name, bool bitmapGlyphs) {
+void GPostScript::SelectFont(GFontBase* font, const std::string& name, bool bitmapGlyphs) {
   // Bitmap glyphs are drawn as they are: no skew, scale or rotation.
   double size = font->GetHeight();
   if (size == 0) size = 0.01;
@@ -865,13 +916,13 @@ void GPostScript::WriteFontSelection(GFontBase* font, const std::string& name, b
   fontSelected_ = true;
 }
 
-void GPostScript::ShowRun(GFontBase* font, const std::string& name, const uint8_t* codes,
-                          const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count,
-                          int32_t x, int32_t y, bool bitmapGlyphs, int32_t pseudoBold) {
+void GPostScript::ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
+                           const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count,
+                           int32_t x, int32_t y, bool bitmapGlyphs, int32_t pseudoBold) {
   writer_->WriteInt(x);
   writer_->WriteInt(y);
   writer_->WriteText("Q\r\n");
-  WriteFontSelection(font, name, bitmapGlyphs);
+  SelectFont(font, name, bitmapGlyphs);
   // The codes as a literal string where that is shorter than two
   // hexadecimal digits each (plain text mostly is), else in hexadecimal.
   const std::string literal =
@@ -987,10 +1038,10 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
       // A download may have defined the font anew.
       if (writer_->Position() != beforePreparing) fontSelected_ = false;
       if (!prepared) return;
-      ShowRun(font, Format("/F%03d%03d", index, subFont), low.data(),
-              xAdvances != nullptr ? xAdvances + from : nullptr,
-              yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, bitmapGlyphs,
-              pseudoBold);
+      ShowText(font, Format("/F%03d%03d", index, subFont), low.data(),
+               xAdvances != nullptr ? xAdvances + from : nullptr,
+               yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, bitmapGlyphs,
+               pseudoBold);
       for (uint32_t i = from; i < to; ++i) {
         x += xAdvances != nullptr ? xAdvances[i] : 0;
         y += yAdvances != nullptr ? yAdvances[i] : 0;
@@ -1043,10 +1094,7 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
       converted,
       [&](int32_t subFont, uint32_t, uint32_t, const std::vector<uint8_t>& low) {
         if (!DefineType42SubFont(trueType, index, subFont)) return false;
-        const std::vector<uint32_t>& glyphs = kept.codes[subFont];
-        for (const uint8_t code : low) {
-          if (glyphs[code] != 0) SendType42Glyph(kept, index, subFont, glyphs[code], 0);
-        }
+        DownloadType42Glyphs(kept, index, subFont, low.data(), static_cast<uint32_t>(low.size()));
         return true;
       },
       false, pseudoBold);
@@ -1067,8 +1115,7 @@ int16_t GPostScript::PlayDownloadFace(GDownloadFace* command) {
   // TrueType face as a Type 42 font with every glyph, a bitmap face as a
   // Type 3 font.
   if (record == nullptr && (face->GetDownloadKinds() & 2) != 0) {
-    record = CreateTrueTypeFont(face, GTextString::kEncodingUnicode,
-                                GDownloadedFontImpBase::kKindTrueTypeSecondForm);
+    record = CreateFaceRecord(face);
   } else if (record == nullptr && (face->GetDownloadKinds() & 1) != 0) {
     record = CreateType3Font(face, GTextString::kEncodingUnicode);
   }
@@ -1117,24 +1164,8 @@ void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription
   if (IsSingleByteTextEncoding(encoding)) {
     for (uint32_t i = 0; i < text.GetLength(); ++i)
       codes.push_back(static_cast<uint8_t>(text.GetCharAt(i)));
-  } else {
-    bool converted = false;
-    for (const int32_t candidate : device.GetSymbolSets().Values()) {
-      if (!IsSingleByteTextEncoding(candidate) || candidate == GTextString::kEncodingSymbol ||
-          candidate >= 53)
-        continue;
-      const GTextString target(text, candidate, nullptr);
-      bool complete = target.GetLength() == text.GetLength();
-      for (uint32_t i = 0; complete && i < text.GetLength(); ++i)
-        complete = target.GetCharAt(i) != 0 || text.GetCharAt(i) == 0;
-      if (!complete) continue;
-      for (uint32_t i = 0; i < target.GetLength(); ++i)
-        codes.push_back(static_cast<uint8_t>(target.GetCharAt(i)));
-      encoding = candidate;
-      converted = true;
-      break;
-    }
-    if (!converted) return;
+  } else if (!ConvertTextForDevice(device, text, encoding, codes)) {
+    return;
   }
   const int32_t table = EncodingTableOf(encoding);
   const uint64_t beforeTable = writer_->Position();
@@ -1143,8 +1174,8 @@ void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription
   const std::string name =
       PsString(std::string(device.GetDeviceName().data(), device.GetDeviceName().length()) +
                Format("%03d", table, 0));
-  ShowRun(font, name, codes.data(), xAdvances, yAdvances, static_cast<uint32_t>(codes.size()),
-          start.GetX(), start.GetY(), false, 0);
+  ShowText(font, name, codes.data(), xAdvances, yAdvances, static_cast<uint32_t>(codes.size()),
+           start.GetX(), start.GetY(), false, 0);
 }
 
 void GPostScript::WriteEncodingTable(int32_t table) {
