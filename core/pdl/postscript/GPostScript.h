@@ -225,7 +225,8 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   void WritePoints(const GPoint16* points, uint32_t count);
   void WriteClipRegionMode(int32_t clipMode);
 
-  // Text (GPostScriptText.cpp).
+  // Text (GPostScriptText.cpp and, per font kind, GPostScriptType42.cpp,
+  // GPostScriptType1.cpp and GPostScriptType3.cpp).
   GPostScriptTextState& TextState();
   void ClearTextState();
   const GDeviceFontDescription* FindResidentDescription(const FontDescription& description);
