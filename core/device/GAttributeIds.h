@@ -212,6 +212,11 @@ inline constexpr int32_t kUIState                = 283;  // job settings       t
 inline constexpr int32_t kPostScriptFontMatching = 571;  // job options        the PostScript back end's device
                                                          //                    fonts: 1 or 2 a matching mode, other
                                                          //                    values none
+inline constexpr int32_t kPostScriptEndOfJob     = 578;  // job options        the PostScript back end's job end:
+                                                         //                    1 ends the job with the end-of-job
+                                                         //                    byte; applied as a value, nonzero
+                                                         //                    turns the coordinate change around
+                                                         //                    application PostScript on
 inline constexpr int32_t kApplicationPostScript  = 600;  // document state     the job value the device sets:
                                                          //                    nonzero when the application writes
                                                          //                    the PostScript document structure

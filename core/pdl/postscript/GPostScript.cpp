@@ -42,7 +42,6 @@ constexpr int32_t kTbcp = 574;
 constexpr int32_t kMirror = 575;
 constexpr int32_t kNegative = 576;
 constexpr int32_t kEndOfJobFirst = 577;
-constexpr int32_t kEndOfJobLast = 578;
 constexpr int32_t kAscii85 = 580;
 constexpr int32_t kErrorHandler = 581;
 constexpr int32_t kPrinterRendering = 582;
@@ -479,7 +478,7 @@ int16_t GPostScript::PlayDocumentEnd(GDocumentEnd*) {
   EnterIdle();
   if (applicationMode_ == 0) {
     GState* job = GetStateFor(AttributeId::kDocumentState);
-    writer_->WriteDocumentTrailer(IntegerValueIn(job, kEndOfJobLast, 0) == 1);
+    writer_->WriteDocumentTrailer(IntegerValueIn(job, AttributeId::kPostScriptEndOfJob, 0) == 1);
   }
   writer_->Flush();
   SetDocumentStarted(0);

@@ -225,7 +225,8 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   void WritePoints(const GPoint16* points, uint32_t count);
   void WriteClipRegionMode(int32_t clipMode);
 
-  // Text (GPostScriptText.cpp).
+  // Text (GPostScriptText.cpp and, per font kind, GPostScriptType42.cpp,
+  // GPostScriptType1.cpp and GPostScriptType3.cpp).
   GPostScriptTextState& TextState();
   void ClearTextState();
   const GDeviceFontDescription* FindResidentDescription(const FontDescription& description);
@@ -241,6 +242,10 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   // composite glyph's components follow, no deeper than a bound.
   void SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, int32_t subFont,
                        uint32_t glyph, int depth);
+  // The outlines of the glyphs of `codes` (low bytes in sub-font `subFont`)
+  // not sent yet.
+  void DownloadType42Glyphs(GPostScriptTrueTypeFont& kept, int32_t index, int32_t subFont,
+                            const uint8_t* codes, uint32_t count);
   // Defines sub-font `subFont` of font `index` as a Type 1 font once per
   // job: its public part and encrypted private part.
   bool DefineType1SubFont(int32_t index, int32_t subFont);
@@ -250,16 +255,18 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   // `plain` encrypted as an eexec section in hexadecimal lines, the zeros
   // that end it and "cleartomark".
   void WriteEexecData(const std::vector<uint8_t>& plain);
+  // The record of a TrueType face downloaded ahead of its text, as Type 42.
+  GDownloadedFontBase* CreateFaceRecord(GFontBase* face);
   // A bitmap font's record, sent as Type 3 fonts.
   GDownloadedFontBase* CreateType3Font(GFontBase* font, int32_t encoding);
   void DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont);
   // The bitmaps of characters `from` to `to` of `text` not sent yet.
   void DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text, uint32_t from,
                            uint32_t to, const int16_t* xAdvances);
-  void WriteFontSelection(GFontBase* font, const std::string& name, bool bitmapGlyphs);
-  void ShowRun(GFontBase* font, const std::string& name, const uint8_t* codes,
-               const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
-               int32_t y, bool bitmapGlyphs, int32_t pseudoBold);
+  void SelectFont(GFontBase* font, const std::string& name, bool bitmapGlyphs);
+  void ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
+                const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
+                int32_t y, bool bitmapGlyphs, int32_t pseudoBold);
   // Resident-font text, in a single-byte character set the font has.
   void ShowResidentText(GFontBase* font, const GDeviceFontDescription& device,
                         const GTextString& text, const int16_t* xAdvances, const int16_t* yAdvances,

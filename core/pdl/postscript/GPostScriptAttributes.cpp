@@ -4,6 +4,7 @@
 #include <cassert>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GEnumAttribute.h"
 #include "device/GRangeAttribute.h"
 #include "device/GScalePair.h"
@@ -21,14 +22,6 @@
 #include "graphics/GRasterOperation.h"
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/PsWriter.h"
-
-namespace {
-
-// The job setting that turns the coordinate change around application
-// PostScript on.
-constexpr int32_t kCoordinateChange = 578;
-
-}  // namespace
 
 int16_t GPostScript::ApplyBrush(GBrush* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
@@ -148,7 +141,8 @@ int16_t GPostScript::ApplyRasterOperation(GRasterOperation* attribute) {
 int16_t GPostScript::ApplyValue(GValueAttribute* attribute) {
   if (attribute == nullptr) return Status();
   attribute->ClearChanged();
-  if (attribute->GetId() == kCoordinateChange) coordinateChange_ = attribute->GetValue() != 0;
+  if (attribute->GetId() == AttributeId::kPostScriptEndOfJob)
+    coordinateChange_ = attribute->GetValue() != 0;
   return Status();
 }
 

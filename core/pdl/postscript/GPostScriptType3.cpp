@@ -1,0 +1,145 @@
+// GPostScript's bitmap fonts sent as Type 3 fonts: a sub-font is defined
+// when first used and the bitmaps of new codes follow, each once per job
+// (once per page for East Asian character sets).
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "fonts/GBitmapFont.h"
+#include "fonts/GGlyphCacheNode.h"
+#include "fonts/GTextString.h"
+#include "foundation/GByteBuffer.h"
+#include "graphics/GFontBase.h"
+#include "pdl/GFontRecords.h"
+#include "pdl/postscript/GPostScript.h"
+#include "pdl/postscript/GPostScriptTextPriv.h"
+#include "pdl/postscript/PsWriter.h"
+
+using namespace PsText;
+
+namespace {
+
+// The support definitions of Type 3 fonts, written once per document. A
+// font's glyphs are device-pixel bitmaps, y down from the baseline; each
+// glyph is stored as [advance x y width height data], its rows read from the
+// job in hexadecimal when it is added.
+constexpr char kType3Definitions[] = R"PS(%%BeginResource: procset KQ_Type3_Support 1.0 0
+% string pos n -> string: n as three decimal digits at pos
+/t3p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
+% id sub -> name: the sub-font's base font
+/T3FontName {/T3S exch def /T3I exch def (DDL000000) dup length string copy 3 T3I t3p3 6 T3S t3p3 cvn}
+ bind def
+% font code -> : draws the glyph of the code
+/T3BuildChar {1 index /Encoding get exch get exch /CharProcs get exch
+ 2 copy known {get} {pop pop null} ifelse
+ dup null eq {pop 0 0 0 0 0 0 setcachedevice} {aload pop
+  6 dict begin /D exch def /H exch def /W exch def /Y exch def /X exch def /A exch def
+  A 0 X Y X W add Y H add 1 add setcachedevice
+  W 0 gt H 0 gt and D length 0 gt and {W H true [1 0 0 1 X neg Y neg] {D} imagemask} if end}
+ ifelse} bind def
+% id sub width size -> : defines the sub-font's base font
+/DefineNewFont {/T3Sz exch def /T3W exch def T3FontName /T3Name exch def
+ 8 dict begin /FontType 3 def /FontMatrix [1 T3W div 0 0 -1 T3Sz div 0 0] def
+ /FontBBox [0 0 0 0] def /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for
+ /CharProcs 257 dict def /BuildChar /T3BuildChar load def /FontName T3Name def
+ T3Name currentdict end definefont pop} bind def
+% [id code advance 0 x y width height sub] -> : the glyph, its rows following
+/AddImg {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
+ /T3A exch def /T3C exch def T3Sb T3FontName findfont /T3F exch def
+ T3Wd 7 add 8 idiv T3H mul dup 0 gt {string currentfile exch readhexstring pop} {pop ()} ifelse
+ /T3D exch def /T3N (p000) dup length string copy 1 T3C t3p3 cvn def
+ T3F /CharProcs get T3N [T3A T3X T3Y T3Wd T3H T3D] put T3F /Encoding get T3C T3N put} bind def
+% new base -> : the font text selects, a copy of the base font
+/t3mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
+ currentdict end definefont pop} bind def
+%%EndResource
+)PS";
+
+}  // namespace
+
+GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encoding) {
+  if ((font->GetDownloadKinds() & 1) == 0 || !font->IsKindOf(ClassId::GBitmapFont)) return nullptr;
+  GPostScriptTextState& state = TextState();
+  GDownloadedFontBase* record =
+      NameDownloadedFont(*font, new GPostScriptDownloadedFont(this),
+                         GDownloadedFontImpBase::kKindBitmap, state.fontCounter, encoding);
+  state.fontCounter = state.fontCounter == 999999 ? 0 : state.fontCounter + 1;
+  if (record == nullptr) return nullptr;
+  state.bitmaps[FontIndexFromName(record->GetName())];
+  state.cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
+  const int32_t charset = font->GetDescription().charsetCode;
+  if (charset >= 17 && charset <= 23) state.type3CleanUp = true;
+  return record;
+}
+
+void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont) {
+  GPostScriptTextState& state = TextState();
+  WriteDefinitionsOnce(*writer_, &state.type3Written, kType3Definitions);
+  GPostScriptBitmapFont& kept = state.bitmaps[index];
+  if (kept.sent.count(subFont) != 0) return;
+  kept.sent[subFont];
+  // The glyphs are drawn one device pixel a unit.
+  const int32_t em = std::max<int32_t>(1, font->GetHeight());
+  writer_->WriteText(Format("%d %d ", index, subFont) + Format("%d %d DefineNewFont ", em, em) +
+                     Format("/F%03d%03d ", index, subFont) +
+                     Format("/DDL%03d%03d t3mF \r\n\r\n", index, subFont));
+}
+
+void GPostScript::DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text,
+                                      uint32_t from, uint32_t to, const int16_t* xAdvances) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  auto& bitmapFont = static_cast<GBitmapFont&>(*font);
+  GPostScriptBitmapFont& kept = TextState().bitmaps[index];
+  for (uint32_t i = from; i < to; ++i) {
+    const uint16_t code = text.GetCharAt(i);
+    const int32_t subFont = code >> 8;
+    if (!kept.sent[subFont].insert(code & 0xFF).second) continue;
+    GGlyphMetrics metrics;
+    GByteBuffer* bitmap = nullptr;
+    const int32_t got = bitmapFont.GetGlyphBitmap(code, 0, &metrics, &bitmap);
+    std::unique_ptr<GByteBuffer> owned(bitmap);
+    const int32_t advance = xAdvances != nullptr ? xAdvances[i] : metrics.width;
+    const int32_t rowBytes = (std::max<int32_t>(metrics.width, 0) + 7) / 8;
+    const int32_t paddedRow = (rowBytes + 3) / 4 * 4;
+    // A glyph whose rows do not fit one PostScript string is defined empty.
+    const bool usable = got > 0 && bitmap != nullptr && rowBytes > 0 && metrics.height > 0 &&
+                        static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength() &&
+                        static_cast<int64_t>(rowBytes) * metrics.height <= kMaxString;
+    std::string head = "[" + std::to_string(index) + " " + std::to_string(code & 0xFF) + " " +
+                       std::to_string(advance) + " 0 ";
+    if (!usable) {
+      writer_->WriteText(head + "0 0 0 0 " + std::to_string(subFont) + "] AddImg \r\n\r\n");
+      continue;
+    }
+    head += std::to_string(metrics.xOrigin) + " " + std::to_string(-metrics.yOrigin) + " " +
+            std::to_string(metrics.width) + " " + std::to_string(metrics.height) + " " +
+            std::to_string(subFont) + "] AddImg\r\n";
+    writer_->WriteText(head);
+    std::string row;
+    for (int32_t y = 0; y < metrics.height; ++y) {
+      row.clear();
+      const uint8_t* bits = bitmap->GetData() + static_cast<size_t>(y) * paddedRow;
+      for (int32_t x = 0; x < rowBytes; ++x) {
+        row += kDigits[bits[x] >> 4];
+        row += kDigits[bits[x] & 15];
+      }
+      writer_->WriteText(row + "\r\n");
+    }
+    writer_->WriteText("\r\n");
+  }
+}
+
+void GPostScript::CleanUpType3Fonts() {
+  if (!text_ || !text_->type3CleanUp) return;
+  for (auto& [index, kept] : text_->bitmaps) {
+    for (const auto& entry : kept.sent) {
+      const int32_t subFont = entry.first;
+      writer_->WriteText(Format("%d %d 100 100 DefineNewFont ", index, subFont) +
+                         Format("/F%03d%03d ", index, subFont) +
+                         Format("/DDL%03d%03d t3mF %%Font Delete \r\n\r\n", index, subFont));
+    }
+    kept.sent.clear();
+  }
+}
