@@ -396,7 +396,11 @@ void GPostScript::ShowText(GFontBase* font, const std::string& name, const uint8
     writer_->WriteText("] " + std::to_string(pseudoBold) + "  ");
     writer_->WriteText(withX && withY ? "XYS\r\n" : withX ? "XS\r\n" : "YS\r\n");
   } else {
-    writer_->WriteText(" " + std::to_string(pseudoBold) + "  SH\r\n");
+    // Appended, not added to a literal: the optimiser misreads the sum as
+    // an overlapping copy.
+    std::string line(" ");
+    line.append(std::to_string(pseudoBold)).append("  SH\r\n");
+    writer_->WriteText(line);
   }
 }
 

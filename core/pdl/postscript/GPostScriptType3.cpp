@@ -107,8 +107,13 @@ void GPostScript::DownloadType3Glyphs(GFontBase* font, int32_t index, const GTex
     const bool usable = got > 0 && bitmap != nullptr && rowBytes > 0 && metrics.height > 0 &&
                         static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength() &&
                         static_cast<int64_t>(rowBytes) * metrics.height <= kMaxString;
-    std::string head = "[" + std::to_string(index) + " " + std::to_string(code & 0xFF) + " " +
-                       std::to_string(advance) + " 0 ";
+    std::string head("[");
+    head.append(std::to_string(index))
+        .append(" ")
+        .append(std::to_string(code & 0xFF))
+        .append(" ")
+        .append(std::to_string(advance))
+        .append(" 0 ");
     if (!usable) {
       writer_->WriteText(head + "0 0 0 0 " + std::to_string(subFont) + "] AddImg \r\n\r\n");
       continue;
