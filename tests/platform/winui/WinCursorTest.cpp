@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ResourceModules.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinDib.h"
 #include "win32/WinResourceFile.h"
@@ -54,18 +55,13 @@ class WinCursorTest : public ::testing::Test {
     hand.height = 2;
     hand.pixels = {0, 0xFFFFFF, 0, 0xFFFFFF, 0, 0xFFFFFF};
     const std::vector<uint8_t> bmp = WinEncodeBmpFile(hand);
-    WinResourceTable table;
     std::string error;
-    ASSERT_TRUE(WinParseResourceSource(kSource, &table, &error,
-                                       [&](const std::string&, std::vector<uint8_t>* bytes) {
-                                         *bytes = bmp;
-                                         return true;
-                                       }))
+    ASSERT_TRUE(WriteResourceModule(kSource, directory_.Path() / "cursors.res", &error,
+                                    [&](const std::string&, std::vector<uint8_t>* bytes) {
+                                      *bytes = bmp;
+                                      return true;
+                                    }))
         << error;
-    const std::vector<uint8_t> bytes = WinWriteResourceFile(table);
-    std::ofstream(directory_.Path() / "cursors.res", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
     module_ = LoadLibraryW(u"cursors.res");
     ASSERT_NE(module_, nullptr);
     dialog_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(300), nullptr, Procedure, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ResourceModules.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinResourceFile.h"
 #include "winui/WinWindows.h"
@@ -48,13 +49,8 @@ INT_PTR Procedure(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
 class WinWindowPixelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WinResourceTable table;
     std::string error;
-    ASSERT_TRUE(WinParseResourceSource(kSource, &table, &error)) << error;
-    const std::vector<uint8_t> bytes = WinWriteResourceFile(table);
-    std::ofstream(directory_.Path() / "pixels.res", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(WriteResourceModule(kSource, directory_.Path() / "pixels.res", &error)) << error;
     module_ = LoadLibraryW(u"pixels.res");
     ASSERT_NE(module_, nullptr);
     dialog_ = CreateDialogParamW(module_, MAKEINTRESOURCEW(300), nullptr, Procedure, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ResourceModules.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "winui/WinPropertySheet.h"
 #include "winui/WinWindows.h"
@@ -69,13 +70,8 @@ INT_PTR RecordingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 class UiWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WinResourceTable table;
     std::string error;
-    ASSERT_TRUE(WinParseResourceSource(kSource, &table, &error)) << error;
-    const std::vector<uint8_t> bytes = WinWriteResourceFile(table);
-    std::ofstream(directory_.Path() / "dialogs.res", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(WriteResourceModule(kSource, directory_.Path() / "dialogs.res", &error)) << error;
     module_ = LoadLibraryW(u"dialogs.res");
     ASSERT_NE(module_, nullptr);
     gHeard.clear();

@@ -17,6 +17,7 @@
 #include "device/GDriverServer.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GCountedPtr.h"
+#include "tests/support/ResourceModules.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "ui/GUIExtensionHost.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
@@ -56,13 +57,9 @@ class UIPropertySheetsTest : public ::testing::Test {
     ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(this), DLL_PROCESS_ATTACH, nullptr));
     for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
       std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / name);
-    WinResourceTable table;
     std::string error;
-    ASSERT_TRUE(WinParseResourceSource(kTemplates, &table, &error)) << error;
-    const std::vector<uint8_t> bytes = WinWriteResourceFile(table);
-    std::ofstream(drivers_.Path() / "testuiext.res", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(WriteResourceModule(kTemplates, drivers_.Path() / "testuiext.res", &error))
+        << error;
   }
   void TearDown() override {
     UiSetSheetDriver(nullptr);
