@@ -22,7 +22,7 @@ void Select(HDC dc, HFONT font) {
 }
 
 void Release(const WinDeviceContext::Saved& saved) {
-  for (HGDIOBJ object : {saved.font, saved.brush, saved.surface})
+  for (HGDIOBJ object : {saved.font, saved.brush, saved.surface, saved.pen})
     if (object != nullptr) --object->selections;
 }
 
@@ -37,6 +37,9 @@ HDC WinCreateDeviceContext(WinGdiSink* sink) {
   dc->stockBrush.kind = WinGdiObject::Kind::kBrush;
   dc->stockBrush.color = RGB(255, 255, 255);
   dc->stockBrush.selections = 1;
+  dc->stockPen.kind = WinGdiObject::Kind::kPen;
+  dc->stockPen.color = RGB(0, 0, 0);
+  dc->stockPen.selections = 1;
   dc->stockBitmap.kind = WinGdiObject::Kind::kBitmap;
   dc->stockBitmap.bitsPerPixel = 1;
   dc->stockBitmap.image = WinDibImage{1, 1, {RGB(0, 0, 0)}};
@@ -48,6 +51,7 @@ BOOL DeleteDC(HDC dc) {
   if (dc == nullptr) return FALSE;
   Select(dc, nullptr);
   WinReplaceSelection(&dc->brush, nullptr);
+  WinReplaceSelection(&dc->pen, nullptr);
   WinReplaceSelection(&dc->surface, nullptr);
   for (auto& saved : dc->saved) Release(saved);
   delete dc;
@@ -60,8 +64,8 @@ int GetDeviceCaps(HDC dc, int index) { return dc != nullptr ? dc->sink->DeviceCa
 
 int SaveDC(HDC dc) {
   if (dc == nullptr) return 0;
-  dc->saved.push_back({dc->state, dc->font, dc->brush, dc->surface});
-  for (HGDIOBJ object : {dc->font, dc->brush, dc->surface})
+  dc->saved.push_back({dc->state, dc->font, dc->brush, dc->surface, dc->pen});
+  for (HGDIOBJ object : {dc->font, dc->brush, dc->surface, dc->pen})
     if (object != nullptr) ++object->selections;
   return static_cast<int>(dc->saved.size());
 }
@@ -78,6 +82,7 @@ BOOL RestoreDC(HDC dc, int level) {
       Select(dc, saved.font);
       WinReplaceSelection(&dc->brush, saved.brush);
       WinReplaceSelection(&dc->surface, saved.surface);
+      WinReplaceSelection(&dc->pen, saved.pen);
       dc->state = saved.state;
     }
     Release(saved);
@@ -167,6 +172,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     case WinGdiObject::Kind::kBrush: {
       HBRUSH previous = dc->brush != nullptr ? dc->brush : &dc->stockBrush;
       WinReplaceSelection(&dc->brush, object == &dc->stockBrush ? nullptr : object);
+      return previous;
+    }
+    case WinGdiObject::Kind::kPen: {
+      HPEN previous = dc->pen != nullptr ? dc->pen : &dc->stockPen;
+      WinReplaceSelection(&dc->pen, object == &dc->stockPen ? nullptr : object);
       return previous;
     }
     case WinGdiObject::Kind::kBitmap: {

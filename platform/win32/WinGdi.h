@@ -109,6 +109,7 @@ using HGDIOBJ = WinGdiObject*;
 using HFONT = HGDIOBJ;
 using HRGN = HGDIOBJ;
 using HBRUSH = HGDIOBJ;
+using HPEN = HGDIOBJ;
 
 // What a device context holds when it hands a call to its sink.
 struct WinGdiState {
@@ -260,6 +261,28 @@ HGDIOBJ CreateCompatibleBitmap(HDC dc, int width, int height);
 // unused. Null for any other depth or a size outside 1 to kWinDibMaxSide.
 HGDIOBJ CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBRUSH CreateSolidBrush(COLORREF color);
+// Pens draw the lines of LineTo. Stand-in difference: every style but
+// PS_NULL draws solid, one pixel wide, whatever the width asked.
+inline constexpr int PS_SOLID = 0;
+inline constexpr int PS_DASH = 1;
+inline constexpr int PS_DOT = 2;
+inline constexpr int PS_NULL = 5;
+// Null for a style outside PS_SOLID to PS_NULL.
+HPEN CreatePen(int style, int width, COLORREF color);
+// Moves the current position (logical units), answering the old one in
+// `previous` when given; FALSE for a null context.
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+// Draws with the selected pen from the current position to (x, y), that
+// point excluded, and makes it the current position. FALSE for a null context.
+BOOL LineTo(HDC dc, int x, int y);
+// Stock objects: they live as long as the process and DeleteObject refuses
+// them. DEFAULT_GUI_FONT is the dialogs' font, the device default face at
+// 8 points; null for an index without an object here.
+inline constexpr int WHITE_PEN = 6;
+inline constexpr int BLACK_PEN = 7;
+inline constexpr int NULL_PEN = 8;
+inline constexpr int DEFAULT_GUI_FONT = 17;
+HGDIOBJ GetStockObject(int index);
 // The system colours of a light theme; 0 for an index without one.
 DWORD GetSysColor(int index);
 // A brush of the system colour that lives as long as the process:

@@ -317,3 +317,79 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
   }
   return TRUE;
 }
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  if (style < PS_SOLID || style > PS_NULL) return nullptr;
+  auto* object = new WinGdiObject;
+  object->kind = WinGdiObject::Kind::kPen;
+  object->penStyle = style;
+  object->penWidth = std::max(1, width);
+  object->color = color & 0xFFFFFF;
+  return object;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
+  if (dc == nullptr) return FALSE;
+  if (previous != nullptr) *previous = dc->position;
+  dc->position = POINT{x, y};
+  return TRUE;
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+  if (dc == nullptr) return FALSE;
+  const POINT from = ToDevice(dc, dc->position.x, dc->position.y);
+  const POINT to = ToDevice(dc, x, y);
+  dc->position = POINT{x, y};
+  const HPEN pen = dc->pen != nullptr ? dc->pen : &dc->stockPen;
+  if (dc->surface == nullptr || pen->penStyle == PS_NULL) return TRUE;
+  const COLORREF color = dc->surface->bitsPerPixel == 1 ? ToMono(pen->color) : pen->color;
+  const RECT area = DrawableArea(dc);
+  // Bresenham's line, the end point left out as Windows does.
+  LONG px = from.x, py = from.y;
+  const LONG dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
+  const LONG sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  LONG error = dx + dy;
+  while (px != to.x || py != to.y) {
+    if (Contains(area, px, py)) PixelAt(dc, px, py) = color;
+    const LONG twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      px += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      py += sy;
+    }
+  }
+  return TRUE;
+}
+
+HGDIOBJ GetStockObject(int index) {
+  static WinGdiObject whitePen, blackPen, nullPen, guiFont;
+  static const bool made = [] {
+    for (WinGdiObject* pen : {&whitePen, &blackPen, &nullPen}) {
+      pen->kind = WinGdiObject::Kind::kPen;
+      pen->selections = 1;  // never deleted
+    }
+    whitePen.color = kWhite;
+    nullPen.penStyle = PS_NULL;
+    guiFont.kind = WinGdiObject::Kind::kFont;
+    guiFont.selections = 1;
+    guiFont.font.lfHeight = -11;  // 8 points at 96 dots an inch
+    guiFont.font.lfWeight = 400;
+    return true;
+  }();
+  (void)made;
+  switch (index) {
+    case WHITE_PEN:
+      return &whitePen;
+    case BLACK_PEN:
+      return &blackPen;
+    case NULL_PEN:
+      return &nullPen;
+    case DEFAULT_GUI_FONT:
+      return &guiFont;
+    default:
+      return nullptr;
+  }
+}

@@ -8,7 +8,7 @@
 #include "win32/WinGdi.h"
 
 struct WinGdiObject {
-  enum class Kind { kFont, kRegion, kBitmap, kBrush };
+  enum class Kind { kFont, kRegion, kBitmap, kBrush, kPen };
   Kind kind = Kind::kFont;
   LOGFONTW font{};
   RECT rect{};
@@ -16,7 +16,9 @@ struct WinGdiObject {
   // and white) and its depth, 1 or 32.
   WinDibImage image;
   int bitsPerPixel = 32;
-  COLORREF color = 0;  // a brush's
+  COLORREF color = 0;  // a brush's or a pen's
+  int penStyle = 0;    // a pen's PS_ style
+  int penWidth = 1;    // a pen's width in pixels
   int selections = 0;  // device contexts that have it selected
 };
 
@@ -25,6 +27,8 @@ struct WinDeviceContext {
   WinGdiState state;
   HFONT font = nullptr;    // the selected font object; null: the stock font
   HBRUSH brush = nullptr;  // the selected brush; null: the stock white brush
+  HPEN pen = nullptr;      // the selected pen; null: the stock black pen
+  POINT position{0, 0};    // the current position (MoveToEx, LineTo), logical
   // The pixels drawn into: the selected bitmap of a memory device context,
   // a window's pixels, or null (a printer's context draws none).
   HGDIOBJ surface = nullptr;
@@ -35,10 +39,12 @@ struct WinDeviceContext {
     HFONT font;
     HBRUSH brush;
     HGDIOBJ surface;
+    HPEN pen;
   };
   std::vector<Saved> saved;
   WinGdiObject stockFont;
   WinGdiObject stockBrush;
+  WinGdiObject stockPen;
   WinGdiObject stockBitmap;  // a memory context's first surface: 1 x 1, one bit
 };
 

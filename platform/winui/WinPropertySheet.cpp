@@ -108,8 +108,16 @@ void ReleasePages(UiSheet* sheet) {
   }
 }
 
+// As a click on OK, Apply or a tab does: the focus moves to the sheet, so
+// an edit the person typed in hears that it lost it (and stores its number)
+// before the page is asked to let go.
+void TakeFocus(UiSheet* sheet) {
+  if (sheet->window != nullptr) SetFocus(sheet->window);
+}
+
 bool Apply(UiSheet* sheet) {
   if (!sheet->open) return false;
+  TakeFocus(sheet);
   if (sheet->active < sheet->pages.size() &&
       NotifyPage(*sheet->pages[sheet->active], PSN_KILLACTIVE, 0) != 0)
     return false;
@@ -179,6 +187,7 @@ UiSheetView UiViewSheet(UiSheet* sheet) {
 bool UiSheetSelectPage(UiSheet* sheet, size_t index) {
   if (!sheet->open || index >= sheet->pages.size()) return false;
   if (index == sheet->active) return true;
+  TakeFocus(sheet);
   if (NotifyPage(*sheet->pages[sheet->active], PSN_KILLACTIVE, 0) != 0) return false;
   sheet->active = index;
   NotifyPage(*sheet->pages[index], PSN_SETACTIVE, 0);

@@ -82,6 +82,8 @@ struct UiSheetView {
   size_t active = 0;
 };
 UiSheetView UiViewSheet(UiSheet* sheet);
+// OK, Apply and a page change first move the focus to the sheet, as a
+// click does: an edit that had it hears that it lost it.
 // Makes another page active: the old one hears PSN_KILLACTIVE (a nonzero
 // answer keeps it), the new one PSN_SETACTIVE.
 bool UiSheetSelectPage(UiSheet* sheet, size_t index);

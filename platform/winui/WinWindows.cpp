@@ -46,6 +46,7 @@ struct State {
   std::recursive_mutex mutex;
   std::set<HWND> windows;
   HWND focus = nullptr;
+  POINT cursorPosition{0, 0};  // screen pixels
   std::deque<Posted> posted;
   UiModalDriver modalDriver;
   std::deque<int> boxAnswers;
@@ -121,6 +122,48 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
       return CopyText(info.text, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(info.text.size());
+    case EM_SETSEL:
+    case CB_SETEDITSEL: {
+      // EM_SETSEL: start in wParam, end in lParam; CB_SETEDITSEL: both in
+      // lParam's words. A start of -1 removes the selection; an end of -1
+      // runs to the end of the text.
+      int start = static_cast<int>(static_cast<intptr_t>(wParam));
+      int end = static_cast<int>(lParam);
+      if (message == CB_SETEDITSEL) {
+        start = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+        end = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+      }
+      const int length = static_cast<int>(info.text.size());
+      if (start < 0) start = end = 0;
+      if (end < 0 || end > length) end = length;
+      start = std::min(start, length);
+      info.selectionStart = std::min(start, end);
+      info.selectionEnd = std::max(start, end);
+      return TRUE;
+    }
+    case EM_GETSEL:
+    case CB_GETEDITSEL:
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(info.selectionStart);
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(info.selectionEnd);
+      return MAKELPARAM(static_cast<WORD>(info.selectionStart),
+                        static_cast<WORD>(info.selectionEnd));
+    case UDM_SETRANGE:
+      info.high = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+      info.low = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+      info.position =
+          std::clamp(info.position, std::min(info.low, info.high), std::max(info.low, info.high));
+      return 0;
+    case UDM_GETRANGE:
+      return MAKELPARAM(static_cast<WORD>(info.high), static_cast<WORD>(info.low));
+    case UDM_SETPOS: {
+      const int previous = info.position;
+      info.position =
+          std::clamp(static_cast<int>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)))),
+                     std::min(info.low, info.high), std::max(info.low, info.high));
+      return static_cast<WORD>(previous);
+    }
+    case UDM_GETPOS:
+      return static_cast<WORD>(info.position);
     case BM_GETCHECK:
       return info.check;
     case BM_SETCHECK:
@@ -184,6 +227,8 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
   if (message == getSelection) return info.selection;
   if (message == setSelection) {
     info.selection = validIndex(wParam) ? static_cast<int>(wParam) : -1;
+    // A combo box's edit (or its closed list) shows the selected item.
+    if (combo) info.text = validIndex(wParam) ? info.items[wParam] : u"";
     return validIndex(wParam) ? static_cast<LRESULT>(wParam) : CB_ERR;
   }
   if (message == getText) {
@@ -503,11 +548,34 @@ BOOL IsWindowVisible(HWND window) {
   return found != nullptr && found->info.visible ? TRUE : FALSE;
 }
 
+namespace {
+
+// The notification an edit or a combo box sends its parent when it gains
+// or loses the focus; 0 for other windows, which send none.
+WORD FocusNotification(HWND window, bool gained) {
+  WinWindow* found = Find(window);
+  if (found == nullptr || found->parent == nullptr) return 0;
+  if (IsClass(found, "edit")) return gained ? EN_SETFOCUS : EN_KILLFOCUS;
+  if (IsClass(found, "combobox")) return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
+  return 0;
+}
+
+}  // namespace
+
 HWND SetFocus(HWND window) {
   State& ui = Ui();
-  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
-  const HWND previous = ui.focus;
-  if (window == nullptr || Find(window) != nullptr) ui.focus = window;
+  HWND previous = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+    previous = ui.focus;
+    if (window != nullptr && Find(window) == nullptr) return previous;
+    if (previous == window) return previous;
+    ui.focus = window;
+  }
+  // The parents hear of it outside the lock, as any message is delivered.
+  if (const WORD lost = FocusNotification(previous, false); lost != 0) Notify(previous, lost);
+  if (const WORD gained = FocusNotification(window, true); gained != 0 && GetFocus() == window)
+    Notify(window, gained);
   return previous;
 }
 
@@ -702,10 +770,19 @@ bool UiClick(HWND control) {
 
 bool UiType(HWND control, const std::u16string& text) {
   WinWindow* window = InputControl(control);
-  if (window == nullptr || !IsClass(window, "edit")) return false;
-  window->info.text = text;
+  if (window == nullptr) return false;
+  const bool edit = IsClass(window, "edit");
+  const DWORD comboKind = window->info.style & 0x3;
+  const bool comboEdit =
+      IsClass(window, "combobox") && (comboKind == CBS_SIMPLE || comboKind == CBS_DROPDOWN);
+  if (!edit && !comboEdit) return false;
   SetFocus(control);
-  Notify(control, EN_CHANGE);
+  window = Find(control);
+  if (window == nullptr) return true;
+  window->info.text = text;
+  window->info.selectionStart = window->info.selectionEnd = static_cast<int>(text.size());
+  if (comboEdit) window->info.selection = -1;
+  Notify(control, edit ? EN_CHANGE : CBN_EDITCHANGE);
   return true;
 }
 
@@ -714,9 +791,13 @@ bool UiSelect(HWND control, int index) {
   if (window == nullptr || !(IsClass(window, "combobox") || IsClass(window, "listbox")) ||
       index < 0 || static_cast<size_t>(index) >= window->info.items.size())
     return false;
-  window->info.selection = index;
   SetFocus(control);
-  Notify(control, IsClass(window, "combobox") ? CBN_SELCHANGE : LBN_SELCHANGE);
+  window = Find(control);
+  if (window == nullptr) return true;
+  window->info.selection = index;
+  const bool combo = IsClass(window, "combobox");
+  if (combo) window->info.text = window->info.items[static_cast<size_t>(index)];
+  Notify(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
   return true;
 }
 
@@ -787,6 +868,44 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   return TRUE;
 }
 
+BOOL ScreenToClient(HWND window, POINT* point) {
+  RECT rect{};
+  if (point == nullptr || !GetWindowRect(window, &rect)) return FALSE;
+  point->x -= rect.left;
+  point->y -= rect.top;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  RECT rect{};
+  if (point == nullptr || !GetWindowRect(window, &rect)) return FALSE;
+  point->x += rect.left;
+  point->y += rect.top;
+  return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (point == nullptr) return FALSE;
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  *point = ui.cursorPosition;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.cursorPosition = POINT{x, y};
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return FALSE;
+  ++found->info.invalidations;
+  return TRUE;
+}
+
 HDC GetDC(HWND window) {
   WinWindow* found = Find(window);
   if (found == nullptr) return nullptr;
@@ -828,8 +947,18 @@ bool UiGetWindowPixels(HWND window, WinDibImage* image) {
   return WinGetBitmapImage(pixels, image);
 }
 
+bool UiMoveTo(HWND dialog, int x, int y) {
+  POINT screen{x, y};
+  if (!ClientToScreen(dialog, &screen)) return false;
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+  return true;
+}
+
 bool UiClickAt(HWND dialog, int x, int y) {
-  if (Find(dialog) == nullptr) return false;
+  POINT screen{x, y};
+  if (!ClientToScreen(dialog, &screen)) return false;
+  SetCursorPos(screen.x, screen.y);
   const LPARAM point = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
   SendMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, point);
   SendMessageW(dialog, WM_LBUTTONUP, 0, point);
@@ -922,6 +1051,7 @@ void UiResetRecords() {
   ui.current = nullptr;
   ui.cursorSet = false;
   ui.classCursors.clear();
+  ui.cursorPosition = POINT{0, 0};
 }
 
 size_t UiWindowCount() {

@@ -32,6 +32,8 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 // Messages.
 inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_GETTEXT = 0x000D;
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000E;
@@ -85,7 +87,18 @@ inline constexpr UINT STM_SETIMAGE = 0x0172;
 inline constexpr UINT STM_GETIMAGE = 0x0173;
 
 // Edits, combo boxes, list boxes, up-downs.
+inline constexpr WORD EN_SETFOCUS = 0x0100;
+inline constexpr WORD EN_KILLFOCUS = 0x0200;
 inline constexpr WORD EN_CHANGE = 0x0300;
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;
+// A combo box's kind (its style's low bits): CBS_SIMPLE and CBS_DROPDOWN
+// have an edit the person types in, CBS_DROPDOWNLIST only the list.
+inline constexpr DWORD CBS_SIMPLE = 0x1;
+inline constexpr DWORD CBS_DROPDOWN = 0x2;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+inline constexpr UINT CB_GETEDITSEL = 0x0140;
+inline constexpr UINT CB_SETEDITSEL = 0x0142;
 inline constexpr UINT CB_ADDSTRING = 0x0143;
 inline constexpr UINT CB_GETCOUNT = 0x0146;
 inline constexpr UINT CB_DELETESTRING = 0x0144;
@@ -98,6 +111,9 @@ inline constexpr UINT CB_GETITEMDATA = 0x0150;
 inline constexpr UINT CB_SETITEMDATA = 0x0151;
 inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD CBN_SETFOCUS = 3;
+inline constexpr WORD CBN_KILLFOCUS = 4;
+inline constexpr WORD CBN_EDITCHANGE = 5;
 inline constexpr UINT LB_ADDSTRING = 0x0180;
 inline constexpr UINT LB_DELETESTRING = 0x0182;
 inline constexpr UINT LB_RESETCONTENT = 0x0184;
@@ -112,6 +128,12 @@ inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr LRESULT CB_ERR = -1;
 inline constexpr LRESULT LB_ERR = -1;
+// UDM_SETRANGE's lParam is MAKELPARAM(upper, lower), 16-bit signed each;
+// UDM_GETPOS answers the position in the low word (high word 0).
+inline constexpr UINT UDM_SETRANGE = WM_USER + 101;
+inline constexpr UINT UDM_GETRANGE = WM_USER + 102;
+inline constexpr UINT UDM_SETPOS = WM_USER + 103;
+inline constexpr UINT UDM_GETPOS = WM_USER + 104;
 inline constexpr UINT UDM_SETRANGE32 = WM_USER + 111;
 inline constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
 inline constexpr UINT UDM_SETPOS32 = WM_USER + 113;
@@ -137,6 +159,12 @@ inline constexpr int DWL_USER = DWLP_USER;
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
 inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_ICONHAND = 0x10;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
+inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
+inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
 inline constexpr UINT MB_ICONINFORMATION = 0x40;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
@@ -238,6 +266,11 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 BOOL ShowWindow(HWND window, int command);  // answers whether it was visible
 BOOL IsWindowVisible(HWND window);
+// Moves the keyboard focus and answers the window that had it. The parent
+// of an edit losing it hears EN_KILLFOCUS, of a combo box CBN_KILLFOCUS;
+// then the parent of the one gaining it EN_SETFOCUS or CBN_SETFOCUS. A
+// null window takes the focus away. The focus stays where it is for an
+// unknown window.
 HWND SetFocus(HWND window);
 HWND GetFocus();
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
@@ -254,6 +287,17 @@ BOOL GetClientRect(HWND window, RECT* rect);
 // units doubled, a child's offset by its parent's. FALSE for an unknown
 // window or a null rectangle.
 BOOL GetWindowRect(HWND window, RECT* rect);
+// Between screen pixels and the window's client pixels; FALSE for an
+// unknown window or a null point.
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
+// The pointer's position in screen pixels (UiMoveTo and UiClickAt move it).
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// Asks for the window to be drawn again. Stand-in difference: nothing is
+// painted later; the request is counted (UiWindowInfo::invalidations) for
+// the viewer, who repaints an owner-drawn item it shows.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // Moves and sizes the window (a control in its parent's client pixels, a
 // dialog in screen pixels). Stand-in difference: the rectangle is kept in
 // dialog units, so odd pixels round down; `repaint` is ignored.
@@ -320,9 +364,11 @@ struct UiWindowInfo {
   int check = 0;
   std::vector<std::u16string> items;  // combo and list boxes
   int selection = -1;
-  int position = 0, low = 0, high = 0;  // up-down
-  uint16_t defaultId = 0;               // a dialog's DM_SETDEFID
-  bool ended = false;                   // a dialog's EndDialog
+  int position = 0, low = 0, high = 0;       // up-down
+  int selectionStart = 0, selectionEnd = 0;  // an edit's (or a combo's edit's) selected text
+  int invalidations = 0;                     // InvalidateRect calls
+  uint16_t defaultId = 0;                    // a dialog's DM_SETDEFID
+  bool ended = false;                        // a dialog's EndDialog
   INT_PTR endResult = 0;
 };
 // False for an unknown window.
@@ -334,7 +380,9 @@ std::vector<HWND> UiChildren(HWND dialog);
 // the other radio buttons of their group, then the parent hears BN_CLICKED.
 // A disabled or hidden control ignores input (false).
 bool UiClick(HWND control);
-// Replaces an edit's text; the parent hears EN_CHANGE.
+// Replaces the text of an edit or of a combo box's edit (CBS_SIMPLE,
+// CBS_DROPDOWN; the list keeps no selection then); the focus moves to the
+// control first, then the parent hears EN_CHANGE or CBN_EDITCHANGE.
 bool UiType(HWND control, const std::u16string& text);
 // Selects an item of a combo or list box; the parent hears the selection change.
 bool UiSelect(HWND control, int index);
@@ -369,9 +417,12 @@ bool UiGetCursorInfo(HCURSOR cursor, UiCursorInfo* info);
 // yet); false for an unknown window.
 bool UiGetWindowPixels(HWND window, WinDibImage* image);
 // A left click at a point of a dialog's client area (its pixels): the
-// dialog hears WM_LBUTTONDOWN (MK_LBUTTON) and WM_LBUTTONUP with the point.
-// False for an unknown window.
+// pointer moves there, then the dialog hears WM_LBUTTONDOWN (MK_LBUTTON)
+// and WM_LBUTTONUP with the point. False for an unknown window.
 bool UiClickAt(HWND dialog, int x, int y);
+// The pointer moves to a point of a dialog's client area: the dialog hears
+// WM_MOUSEMOVE with it. False for an unknown window.
+bool UiMoveTo(HWND dialog, int x, int y);
 // The picture a static control shows (SS_BITMAP): the bitmap its template
 // text names ("#ID", from the dialog's resource module, deleted with the
 // control) or the one STM_SETIMAGE gave it (the caller's). False when the

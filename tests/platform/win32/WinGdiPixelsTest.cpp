@@ -330,3 +330,42 @@ TEST(WinGdiPixelsTest, BitmapsAndBrushesFollowTheSelectionRules) {
 }
 
 }  // namespace
+
+TEST(WinGdiPixelsTest, LinesRunFromTheCurrentPositionAndLeaveOutTheirEndPoint) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ bitmap = Picture({".......", ".......", ".......", ".......", "......."});
+  HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+  HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  HGDIOBJ previousPen = SelectObject(dc, red);
+  ASSERT_NE(previousPen, nullptr) << "the stock black pen";
+  POINT old{};
+  EXPECT_TRUE(MoveToEx(dc, 0, 0, &old));
+  EXPECT_TRUE(LineTo(dc, 4, 0));
+  EXPECT_TRUE(LineTo(dc, 4, 3));  // on from where the last line stopped
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  MoveToEx(dc, 6, 4, nullptr);
+  LineTo(dc, 2, 0);  // a diagonal, drawn backwards
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  MoveToEx(dc, 0, 4, nullptr);
+  LineTo(dc, 6, 4);  // the null pen draws nothing
+  EXPECT_EQ(Rows(dc, 0, 0, 7, 5), (std::vector<std::string>{
+                                      "rrrrr..",
+                                      "...#r..",
+                                      "....#..",
+                                      ".....#.",
+                                      "......#",
+                                  }));
+  POINT now{};
+  MoveToEx(dc, 0, 0, &now);
+  EXPECT_EQ(now.x, 6);
+  EXPECT_EQ(now.y, 4);
+  EXPECT_EQ(CreatePen(9, 1, 0), nullptr);
+  EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN))) << "stock objects stay";
+  EXPECT_NE(GetStockObject(DEFAULT_GUI_FONT), nullptr);
+  EXPECT_EQ(GetStockObject(99), nullptr);
+  SelectObject(dc, previousPen);
+  SelectObject(dc, previousBitmap);
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_TRUE(DeleteObject(bitmap));
+  DeleteDC(dc);
+}

@@ -31,6 +31,10 @@ control 1 "button" 0x50010000 "OK" 5 5 40 14
 dialog 102 "Lists" 0 0 100 80
 control 20 "combobox" 0x50010003 "" 5 5 80 60
 control 21 "listbox" 0x50010000 "" 5 20 80 50
+dialog 103 "Typed" 10 20 120 60
+control 30 "combobox" 0x50010002 "" 5 5 80 60
+control 31 "edit" 0x50010000 "8.50" 5 25 40 12
+control 32 "msctls_updown32" 0x50000000 "" 45 25 10 12
 )";
 
 struct Heard {
@@ -186,7 +190,10 @@ TEST_F(UiWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   EXPECT_FALSE(UiSelect(GetDlgItem(dialog, 15), 2));
   EXPECT_EQ(SendDlgItemMessageW(dialog, 15, CB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(SendDlgItemMessageW(dialog, 15, CB_GETITEMDATA, 1, 0), 9);
-  EXPECT_EQ(Commands(), (std::vector<UINT>{EN_CHANGE, CBN_SELCHANGE}));
+  // The focus moves first: the edit hears it gained it, and lost it when
+  // the combo box took it.
+  EXPECT_EQ(Commands(),
+            (std::vector<UINT>{EN_SETFOCUS, EN_CHANGE, EN_KILLFOCUS, CBN_SETFOCUS, CBN_SELCHANGE}));
 
   // Up-down: the step stops at the range, a nonzero answer refuses it.
   HWND spin = GetDlgItem(dialog, 14);
@@ -273,6 +280,68 @@ TEST_F(UiWindowsTest, ComboAndListBoxesDeleteMeasureAndFindTheirItems) {
     EXPECT_EQ(send(box.getSelection, 0, 0), -1) << "the selected item went";
     EXPECT_EQ(send(box.remove, 2, 0), CB_ERR) << "past the end";
   }
+  EXPECT_TRUE(DestroyWindow(dialog));
+}
+
+TEST_F(UiWindowsTest, EditableComboUpDownSelectionAndPointerBehaveAsTheControlsDo) {
+  HWND dialog = CreateDialogParamW(module_, MAKEINTRESOURCEW(103), nullptr, RecordingProcedure, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND combo = GetDlgItem(dialog, 30);
+  HWND edit = GetDlgItem(dialog, 31);
+  for (const char16_t* item : {u"Card", u"Photo"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+
+  // Choosing an item shows it in the combo box's edit; typing replaces the
+  // text, drops the selection and is heard as an edit change.
+  gHeard.clear();
+  SetFocus(edit);
+  ASSERT_TRUE(UiSelect(combo, 1));
+  char16_t text[16] = {};
+  GetWindowTextW(combo, text, 16);
+  EXPECT_EQ(std::u16string(text), u"Photo");
+  ASSERT_TRUE(UiType(combo, u"Poster"));
+  GetWindowTextW(combo, text, 16);
+  EXPECT_EQ(std::u16string(text), u"Poster");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  SetFocus(nullptr);
+  // The dialog gave the combo box the focus at its start.
+  EXPECT_EQ(Commands(), (std::vector<UINT>{CBN_KILLFOCUS, EN_SETFOCUS, EN_KILLFOCUS, CBN_SETFOCUS,
+                                           CBN_SELCHANGE, CBN_EDITCHANGE, CBN_KILLFOCUS}));
+  EXPECT_FALSE(UiType(GetDlgItem(dialog, 32), u"1")) << "an up-down takes no typing";
+
+  // The 16-bit up-down messages: the range packed upper then lower, signed.
+  HWND spin = GetDlgItem(dialog, 32);
+  SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(300, static_cast<WORD>(-5)));
+  UiWindowInfo info;
+  ASSERT_TRUE(UiGetWindowInfo(spin, &info));
+  EXPECT_EQ(info.low, -5);
+  EXPECT_EQ(info.high, 300);
+  SendMessageW(spin, UDM_SETPOS, 0, MAKELPARAM(400, 0));
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS, 0, 0), 300) << "kept inside the range";
+
+  // EM_SETSEL: -1 as the end selects to the end; a start of -1 removes it.
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  DWORD start = 9, end = 9;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 4u);
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+  ASSERT_TRUE(UiGetWindowInfo(edit, &info));
+  EXPECT_EQ(info.selectionEnd - info.selectionStart, 0);
+
+  // The pointer: a click puts it at the point in screen pixels, and the
+  // dialog reads it back in its own.
+  ASSERT_TRUE(UiClickAt(dialog, 30, 12));
+  POINT at{};
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, 30 + 20);
+  EXPECT_EQ(at.y, 12 + 40);
+  ASSERT_TRUE(ScreenToClient(dialog, &at));
+  EXPECT_EQ(at.x, 30);
+  EXPECT_EQ(at.y, 12);
+  EXPECT_TRUE(InvalidateRect(edit, nullptr, FALSE));
+  ASSERT_TRUE(UiGetWindowInfo(edit, &info));
+  EXPECT_EQ(info.invalidations, 1);
   EXPECT_TRUE(DestroyWindow(dialog));
 }
 
