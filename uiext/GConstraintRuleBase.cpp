@@ -1,6 +1,7 @@
 #include "uiext/GConstraintRuleBase.h"
 
 #include "uiext/GLinkedOptionRule.h"
+#include "uiext/GOptionRules.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
@@ -33,5 +34,11 @@ int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const cha
 // first document page. Rules of features not built yet take their places
 // here as they come.
 void RegisterConstraintRules(GSettingsDocument* document) {
+  document->AddRule(new GOutputSizeRule(document));
+  document->AddRule(new GJobRetentionRule(document));
+  document->AddRule(new GReadOnlyRule(document));
+  document->AddRule(new GInstalledOptionRule(document));
+  document->AddRule(new GAccessoryOptionRule(document));
+  document->AddRule(new GStorageOptionRule(document));
   document->AddRule(new GLinkedOptionRule(document));
 }

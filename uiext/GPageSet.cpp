@@ -4,7 +4,14 @@
 #include "foundation/GClassIds.h"
 #include "uiext/GAbout.h"
 #include "uiext/GConflictIndicator.h"
+#include "uiext/GEnumChoice.h"
+#include "uiext/GGenericControls.h"
+#include "uiext/GLogoControl.h"
+#include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GPropertyPage.h"
+#include "uiext/GSettingCheckBox.h"
+#include "uiext/GSettingsDialog.h"
+#include "uiext/GSharedControls.h"
 
 namespace {
 
@@ -22,7 +29,7 @@ struct GIndicatorPlace {
   int32_t kind = kGroupIndicator;
 };
 
-void AddIndicator(GPropertyPage* page, const GPageBuildContext& context,
+void AddIndicator(GPropertyPageBase* page, const GPageBuildContext& context,
                   const GIndicatorPlace& place) {
   const GItemHelp items[] = {{place.itemId, kNoHelp}, {0, 0}};
   page->AddControl(new GConflictIndicatorControl(
@@ -47,6 +54,16 @@ void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
   AddAboutLogo(page, context);
   AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
 }
+
+// A control of class C over a new adapter A on one item.
+template <typename C, typename A>
+void AddSimpleControl(GPropertyPageBase* page, const GPageBuildContext& context, GItemHelp item) {
+  const GItemHelp items[] = {item, {0, 0}};
+  page->AddControl(new C(new A(context.document), items));
+}
+
+// A sub-dialog without a help topic of its own.
+constexpr uint16_t kNoHelpContext = 65535;
 
 }  // namespace
 
@@ -96,6 +113,15 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
                                        GIndicatorPlace{3043, 0x40000079, 0x4000007A},
                                        GIndicatorPlace{3018, 0x40000028, 0x40000029}})
     AddIndicator(page, context, place);
+  AddSimpleControl<GCheckBoxControl, GFinishingOptionAdapter>(page, context, {3027, 305});
+  AddSimpleControl<GCheckBoxControl, GAlternateFinishingOptionAdapter>(page, context, {3042, 343});
+  // The options of the AX205 accessory; its finishing position and preview
+  // join the sub-dialog with their feature.
+  auto* accessory = new GSettingsDialog(3500, context.document, context.help, kNoHelpContext);
+  AddIndicator(accessory, context, {1014, 0x4000007F, 0x40000080});
+  const GItemHelp options[] = {{3029, 306}, {0, 0}};
+  page->AddControl(
+      new GAccessoryOptionsButton(new GOutputModelAdapter(context.document), accessory, options));
   AddCommonTail(page, context);
   return page;
 }
@@ -114,16 +140,36 @@ GPropertyPage* BuildPostScriptPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kEffectsPage);
-  for (const GIndicatorPlace& place : {GIndicatorPlace{6025, 0x4000002B, 0x4000002C},
-                                       GIndicatorPlace{6026, 0x40000031, 0x40000032},
-                                       GIndicatorPlace{6014, kPageLockId, kPageMessageId}})
-    AddIndicator(page, context, place);
+  const GItemHelp logo[] = {{6019, kNoHelp}, {0, 0}};
+  page->AddControl(new GLogoControl(new GSettingAdapterBase(context.document), logo));
+  AddIndicator(page, context, {6025, 0x4000002B, 0x4000002C});
+  AddIndicator(page, context, {6026, 0x40000031, 0x40000032});
+  const GItemHelp watermarkSwitch[] = {{6012, 503}, {0, 0}};
+  page->AddControl(new GOptionalCheckBoxControl(new GWatermarkSwitchAdapter(context.document),
+                                                watermarkSwitch));
+  AddIndicator(page, context, {6014, kPageLockId, kPageMessageId});
   AddCommonTail(page, context);
   return page;
 }
 
 GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kColorPage);
+  const GItemHelp greyscale[] = {{14116, 1211}, {0, 0}};
+  page->AddControl(new GCheckBox(new GNamedSettingAdapter(context.document, 296), greyscale));
+  if (context.languageClass == kLanguagePostScript) {
+    // Colour matching in the printer, and its method.
+    const GItemHelp matching[] = {{13526, 1213}, {0, 0}};
+    page->AddControl(new GTwoValueCheckBoxControl(new GNamedSettingAdapter(context.document, 608),
+                                                  1, 0, matching));
+    const GItemHelp method[] = {{13525, 1214}, {0, 0}};
+    page->AddControl(new GEnumChoiceListControl(
+        new GEnumChoiceAdapter(context.document, GEnumChoiceAdapter::kTopLevel, 605, 606), method));
+  } else {
+    const GItemHelp postScriptOnly[] = {
+        {13526, 1213}, {13528, kNoHelp}, {13530, kNoHelp}, {13525, 1214}, {13527, kNoHelp}, {0, 0}};
+    page->AddControl(
+        new GHiddenItemsControl(new GSettingAdapterBase(context.document), postScriptOnly));
+  }
   AddAboutLogo(page, context);
   return page;
 }
@@ -137,7 +183,23 @@ GPropertyPage* BuildTrayPage(const GPageBuildContext& context) {
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDevicePage);
   AddIndicator(page, context, {7021, 0x4000003D, 0x4000003E, kGroupIndicator});
+  const GItemHelp drawer[] = {{7022, 627}, {0, 0}};
+  page->AddControl(new GCheckBox(new GSetting320Adapter(context.document), drawer));
   AddIndicator(page, context, {7051, 0x40000040, 0x40000041, kGroupIndicator});
   AddAboutLogo(page, context);
   return page;
+}
+
+GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
+  const uint16_t templateId = QualityDialogTemplate(context.languageClass);
+  if (templateId == 0) return nullptr;
+  auto* dialog = new GSettingsDialog(templateId, context.document, context.help, kQualityDialogHelp);
+  AddSimpleControl<GTriStateCheckBox, GSetting245Adapter>(dialog, context, {9030, 345});
+  AddIndicator(dialog, context, {3037, 0x4000001F, 0x40000020});
+  AddSimpleControl<GQualityOptionCheckBox, GSetting585Adapter>(dialog, context, {6044, 346});
+  AddSimpleControl<GCheckBox, GSetting703Adapter>(dialog, context, {9032, 344});
+  AddIndicator(dialog, context, {3039, 0x40000022, 0x40000023});
+  AddSimpleControl<GCheckBox, GSetting702Adapter>(dialog, context, {9031, 347});
+  AddIndicator(dialog, context, {3038, 0x40000025, 0x40000026});
+  return dialog;
 }

@@ -14,6 +14,7 @@
 
 class GPdlDeviceBase;
 class GPropertyPage;
+class GSettingsDialog;
 class GSettingsDocument;
 
 // The printer language of the language device, as the page set tells them
@@ -64,3 +65,8 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context);
 GPropertyPage* BuildColorPage(const GPageBuildContext& context);
 GPropertyPage* BuildTrayPage(const GPageBuildContext& context);
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context);
+
+// The quality sub-dialog of the finishing page (QualityDialogTemplate), with
+// the controls built so far in their order; null for a language without one.
+// The caller owns it (the details button that opens it, once it joins).
+GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context);

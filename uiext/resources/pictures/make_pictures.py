@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the conflict indicator pictures, the hand cursor and the about
-logo with its mask as 24-bit BMP files beside this script. The indicators' background is their top-left
+logos with their mask as 24-bit BMP files beside this script. The indicators' background is their top-left
 colour, which the drawing code replaces by the button face; a pressed
 picture is its released one moved one pixel right and down.
 
@@ -19,6 +19,7 @@ COLOURS = {
     "w": (255, 255, 255),
     "g": (128, 128, 128),
     "b": (0, 64, 160),
+    "e": (0, 128, 64),
 }
 # The logo's mask: white where the window shows through, black where the
 # logo does.
@@ -136,3 +137,5 @@ if __name__ == "__main__":
     picture, mask = logo()
     write_bmp("logo.bmp", picture)
     write_bmp("logo-mask.bmp", mask, MASK_COLOURS)
+    # The effects page's logo: the same badge in green, so it shares the mask.
+    write_bmp("effects-logo.bmp", [r.replace("b", "e") for r in picture])

@@ -1,0 +1,116 @@
+#include "uiext/GOptionCheckBoxes.h"
+
+#include <string_view>
+
+#include "uiext/GSettingsAccess.h"
+#include "uiext/GSettingsDocument.h"
+
+namespace {
+
+constexpr int32_t kDiskId = 239;
+constexpr int32_t kPrinterFeaturesId = 579;
+
+}  // namespace
+
+// --- GCheckBox and its adapters -----------------------------------------------------
+
+GCheckBox::GCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items)
+    : GCheckBoxControl(adapter, items) {}
+
+GSetting320Adapter::GSetting320Adapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+int32_t GSetting320Adapter::SetValue(int16_t value) {
+  const int32_t stored = GNamedSettingAdapter::SetValue(value);
+  if (stored == 0) return 0;
+  document_->GetSettings().SetValue(kTrayStateId, value == 1 ? 7 : 8);
+  document_->ApplyInstalledOptions();
+  return stored;
+}
+
+GSetting702Adapter::GSetting702Adapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+int16_t GSetting702Adapter::GetLockState() {
+  return GetSettingValue(kDiskId) == 0 ? kLockGreyed : kLockShown;
+}
+
+int32_t GSetting702Adapter::SetValue(int16_t value) {
+  const int32_t stored = GNamedSettingAdapter::SetValue(value);
+  if (stored != 0) document_->ApplyInstalledOptions();
+  return stored;
+}
+
+GSetting703Adapter::GSetting703Adapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+int16_t GSetting703Adapter::GetLockState() {
+  return GetSettingValue(kPrinterFeaturesId) == 0 ? kLockGreyed : kLockShown;
+}
+
+int32_t GSetting703Adapter::SetValue(int16_t value) {
+  const int32_t stored = GNamedSettingAdapter::SetValue(value);
+  if (stored != 0) document_->ApplyInstalledOptions();
+  return stored;
+}
+
+GSetting245Adapter::GSetting245Adapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+int16_t GSetting245Adapter::GetLockState() { return GetSettingValue(kLockId); }
+
+// --- GTriStateCheckBox ------------------------------------------------------------------
+
+GTriStateCheckBox::GTriStateCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items)
+    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+
+GTriStateCheckBox::~GTriStateCheckBox() { delete adapter_; }
+
+void GTriStateCheckBox::Show(int32_t force) {
+  if (force == 0 && adapter_->IsChanged() == 0) return;
+  const int16_t value = adapter_->GetValue();
+  UINT state = BST_UNCHECKED;
+  if (value == 1) state = BST_CHECKED;
+  if (value == 2) state = BST_INDETERMINATE;
+  CheckDlgButton(dialog_, GetItemId(0), state);
+}
+
+void GTriStateCheckBox::Store() {
+  const UINT state = IsDlgButtonChecked(dialog_, GetItemId(0));
+  adapter_->SetValue(state == BST_CHECKED || state == BST_INDETERMINATE ? 1 : 0);
+}
+
+void GTriStateCheckBox::RefreshState() { ApplyLockState(adapter_->GetLockState()); }
+
+// --- GOutputModelAdapter and GAccessoryOptionsButton --------------------------------------
+
+GOutputModelAdapter::GOutputModelAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+int16_t GOutputModelAdapter::GetModelCode() {
+  static constexpr struct {
+    std::u16string_view name;
+    int16_t code;
+  } kModels[] = {{u"AX201", 1},      {u"AX202", 2},      {u"AX203", 3},
+                 {u"MBX-12", 4},     {u"BULK OUTPUT MODULE", 5},
+                 {u"PILEMAX 20", 6}, {u"PILEMAX 30", 7}, {u"AX205", kModelAX205},
+                 {u"AX206", 9}};
+  RWWString model;
+  document_->GetSettings().GetString(kModelId, model);
+  const std::u16string_view name(model.data(), model.length());
+  for (const auto& known : kModels)
+    if (known.name == name) return known.code;
+  return kNoModel;
+}
+
+GAccessoryOptionsButton::GAccessoryOptionsButton(GOutputModelAdapter* adapter,
+                                                 GSettingsDialog* dialog, const GItemHelp* items)
+    : GSubDialogButton(adapter, dialog, items), model_(adapter) {}
+
+void GAccessoryOptionsButton::RefreshState() {
+  if (model_->GetModelCode() != GOutputModelAdapter::kModelAX205) {
+    ApplyLockState(kLockHidden);
+    return;
+  }
+  ApplyLockState(model_->GetValue() == 1 ? kLockShown : kLockGreyed);
+}

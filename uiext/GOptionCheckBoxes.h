@@ -1,0 +1,109 @@
+// Check boxes of single device and job options (the input drawer of the
+// device page, the disk and cleaning-page options of the print-quality
+// details, greyscale printing on the colour page), the three-state box of
+// the back-side option, and the button that opens the options of the
+// finishing accessory that has them (AX205).
+#pragma once
+
+#include <cstdint>
+
+#include "uiext/GGenericControls.h"
+#include "uiext/GSettingAdapterBase.h"
+#include "uiext/GSubDialogButton.h"
+
+// A check box over one setting: ticked when it is 1; a click stores 1 when
+// ticked, else 0. What else a change does is its adapter's.
+class GCheckBox : public GCheckBoxControl {
+ public:
+  // Owns `adapter`.
+  GCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items);
+};
+
+// 320, the additional input drawer of the device page. A write also sets the
+// drawer's tray state 274 (7 installed, 8 not) and has the driver apply the
+// installed options again.
+class GSetting320Adapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 320;
+  static constexpr int32_t kTrayStateId = 274;
+  explicit GSetting320Adapter(GSettingsDocument* document);
+  int32_t SetValue(int16_t value) override;
+};
+
+// 702, the option that keeps jobs on the printer's disk: greyed while the
+// disk (239) is not installed. A write has the installed options applied.
+class GSetting702Adapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 702;
+  explicit GSetting702Adapter(GSettingsDocument* document);
+  int16_t GetLockState() override;
+  int32_t SetValue(int16_t value) override;
+};
+
+// 703, the option that needs the printer features (579): greyed while they
+// are off. A write has the installed options applied.
+class GSetting703Adapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 703;
+  explicit GSetting703Adapter(GSettingsDocument* document);
+  int16_t GetLockState() override;
+  int32_t SetValue(int16_t value) override;
+};
+
+// 245, the back-side option, whose lock state is the accessory-option rule's.
+class GSetting245Adapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 245;
+  static constexpr int32_t kLockId = 0x4000001F;
+  explicit GSetting245Adapter(GSettingsDocument* document);
+  int16_t GetLockState() override;
+};
+
+// Item 0 is a three-state box showing the value as its state (0 clear, 1
+// ticked, 2 indeterminate; any other value clear). It stores only 0 or 1:
+// 1 for a ticked or indeterminate box.
+class GTriStateCheckBox : public GDialogControlBase {
+ public:
+  // Owns `adapter`.
+  GTriStateCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items);
+  ~GTriStateCheckBox() override;
+
+  void Show(int32_t force) override;
+  void Store() override;
+  void RefreshState() override;
+
+ private:
+  GNamedSettingAdapter* adapter_;
+};
+
+// 278 with the output accessory's model (316) as a number.
+class GOutputModelAdapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 278;
+  static constexpr int32_t kModelId = 316;
+  // The models' numbers; kNoModel for none or any other model.
+  static constexpr int16_t kNoModel = 0;
+  static constexpr int16_t kModelAX205 = 8;
+
+  explicit GOutputModelAdapter(GSettingsDocument* document);
+  // AX201 1, AX202 2, AX203 3, MBX-12 4, BULK OUTPUT MODULE 5, PILEMAX 20 6,
+  // PILEMAX 30 7, AX205 8, AX206 9 (names compared exactly), else 0.
+  int16_t GetModelCode();
+};
+
+// The button to the options of the AX205 accessory (a settings sub-dialog,
+// put back on Cancel): hidden with any other accessory, greyed while the
+// finishing option 278 is not 1.
+class GAccessoryOptionsButton : public GSubDialogButton {
+ public:
+  // Owns `adapter` and `dialog`.
+  GAccessoryOptionsButton(GOutputModelAdapter* adapter, GSettingsDialog* dialog,
+                          const GItemHelp* items);
+  void RefreshState() override;
+
+  GOutputModelAdapter* GetAdapter() const { return model_; }
+  GSettingsDialog* GetSubDialog() const { return subDialog(); }
+
+ private:
+  GOutputModelAdapter* model_;
+};

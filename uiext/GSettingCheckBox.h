@@ -1,0 +1,67 @@
+// The simple adapters over one on/off or small-valued job setting, which
+// differ from GNamedSettingAdapter only in where their lock state comes from
+// or in one added reading, and the check boxes of the print-quality details
+// built on them. Every check box here behaves as GCheckBoxControl: ticked
+// when the setting is 1, storing 1 when ticked and 0 otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include "uiext/GGenericControls.h"
+#include "uiext/GSettingAdapterBase.h"
+
+// 585, the text-optimising option of the print-quality details; never locked.
+class GSetting585Adapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 585;
+  explicit GSetting585Adapter(GSettingsDocument* document);
+};
+
+// 255, the print-quality choice of the PCL back ends; never locked.
+class GSetting255Adapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 255;
+  static constexpr int32_t kOfferedId = 566;  // configuration
+  explicit GSetting255Adapter(GSettingsDocument* document);
+  // The configuration's value 566 (the quality choices offered), 0 when absent.
+  int16_t GetConfiguration566();
+};
+
+// 278, the finishing option (staple) of the finishing page; its lock state
+// is the finishing rule's UI value.
+class GFinishingOptionAdapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 278;
+  static constexpr int32_t kLockId = 0x4000003A;
+  explicit GFinishingOptionAdapter(GSettingsDocument* document);
+  int16_t GetLockState() override;
+};
+
+// 612, the second finishing option (stitch along the fold); its lock state
+// is the alternate finishing rule's UI value.
+class GAlternateFinishingOptionAdapter : public GNamedSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 612;
+  static constexpr int32_t kLockId = 0x40000079;
+  explicit GAlternateFinishingOptionAdapter(GSettingsDocument* document);
+  int16_t GetLockState() override;
+};
+
+// 382, where the watermark prints: 0 every page, 1 the first page only, 2 no
+// watermark. The switch means something only while a watermark is named.
+class GWatermarkSwitchAdapter : public GOptionalSettingAdapter {
+ public:
+  static constexpr int32_t kSettingId = 382;
+  static constexpr int32_t kNameId = 383;
+  explicit GWatermarkSwitchAdapter(GSettingsDocument* document);
+  // The job's watermark name (383) is not empty.
+  int32_t HasWatermarkName();
+  int32_t IsOptionAvailable() override;
+};
+
+// The text-optimising check box of the print-quality details.
+class GQualityOptionCheckBox : public GCheckBoxControl {
+ public:
+  // Owns `adapter`.
+  GQualityOptionCheckBox(GSetting585Adapter* adapter, const GItemHelp* items);
+};
