@@ -13,8 +13,8 @@ GChromaWiseSettingAdapter::GChromaWiseSettingAdapter(GSettingsDocument* document
       column_(column) {}
 
 int32_t GChromaWiseSettingAdapter::SetValue(int16_t value) {
-  auto* attribute = static_cast<GChromaWiseAttribute*>(
-      Settings().FindOfClass(GetSettingId(), kAttributeClass));
+  auto* attribute =
+      static_cast<GChromaWiseAttribute*>(Settings().FindOfClass(GetSettingId(), kAttributeClass));
   uint8_t current = 0;
   if (attribute == nullptr || !attribute->GetSetting(kind_, column_, &current)) return 0;
   const auto byte = static_cast<uint8_t>(value & 0xFF);
@@ -26,8 +26,8 @@ int32_t GChromaWiseSettingAdapter::SetValue(int16_t value) {
 
 void GChromaWiseSettingAdapter::GetValue(int16_t& out) {
   out = 0;
-  auto* attribute = static_cast<GChromaWiseAttribute*>(
-      Settings().FindOfClass(GetSettingId(), kAttributeClass));
+  auto* attribute =
+      static_cast<GChromaWiseAttribute*>(Settings().FindOfClass(GetSettingId(), kAttributeClass));
   uint8_t byte = 0;
   if (attribute != nullptr && attribute->GetSetting(kind_, column_, &byte)) out = byte;
 }

@@ -24,7 +24,9 @@ GSettingsAccess GEnumChoiceAdapter::Settings() {
   return settings;
 }
 
-int32_t GEnumChoiceAdapter::SetValue(int16_t value) { return Settings().SetValue(settingId_, value); }
+int32_t GEnumChoiceAdapter::SetValue(int16_t value) {
+  return Settings().SetValue(settingId_, value);
+}
 
 void GEnumChoiceAdapter::GetValue(int16_t& out) {
   int value = 0;

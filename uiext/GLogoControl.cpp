@@ -20,8 +20,7 @@ int32_t GLogoControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   if (item == nullptr || item->itemAction != ODA_DRAWENTIRE) return 0;
   HWND window = item->hwndItem != nullptr ? item->hwndItem : GetDlgItem(dialog_, GetItemId(0));
-  DrawBitmapInWindow(window, kEffectsLogoBitmap, kLogoMaskBitmap, kCentredVertically,
-                     kThroughMask);
+  DrawBitmapInWindow(window, kEffectsLogoBitmap, kLogoMaskBitmap, kCentredVertically, kThroughMask);
   return 0;
 }
 

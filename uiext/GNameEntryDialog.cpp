@@ -78,8 +78,7 @@ INT_PTR GNameEntryDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
-INT_PTR GNameEntryDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR GNameEntryDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   GNameEntryDialog* dialog = nullptr;
   if (message == WM_INITDIALOG) {
     dialog = reinterpret_cast<GNameEntryDialog*>(lParam);

@@ -91,9 +91,14 @@ int16_t GOutputModelAdapter::GetModelCode() {
   static constexpr struct {
     std::u16string_view name;
     int16_t code;
-  } kModels[] = {{u"AX201", 1},      {u"AX202", 2},      {u"AX203", 3},
-                 {u"MBX-12", 4},     {u"BULK OUTPUT MODULE", 5},
-                 {u"PILEMAX 20", 6}, {u"PILEMAX 30", 7}, {u"AX205", kModelAX205},
+  } kModels[] = {{u"AX201", 1},
+                 {u"AX202", 2},
+                 {u"AX203", 3},
+                 {u"MBX-12", 4},
+                 {u"BULK OUTPUT MODULE", 5},
+                 {u"PILEMAX 20", 6},
+                 {u"PILEMAX 30", 7},
+                 {u"AX205", kModelAX205},
                  {u"AX206", 9}};
   RWWString model;
   document_->GetSettings().GetString(kModelId, model);

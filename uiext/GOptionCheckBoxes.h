@@ -17,6 +17,7 @@ class GCheckBox : public GCheckBoxControl {
  public:
   // Owns `adapter`.
   GCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items);
+  GNamedSettingAdapter* GetAdapter() const { return adapter_; }
 };
 
 // 320, the additional input drawer of the device page. A write also sets the

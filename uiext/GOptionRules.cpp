@@ -9,20 +9,20 @@
 namespace {
 
 // Settings the rules read and write (job settings unless said otherwise).
-constexpr int32_t kDiskId = 239;                // the printer's disk is installed
-constexpr int32_t kHeldJobsId = 441;            // also in the default settings
-constexpr int32_t kKeepsJobsDefaultId = 519;    // default settings
-constexpr int32_t kRetentionId = 287;           // the job's retention mode
-constexpr int32_t kFollowsDiskId = 855;         // 1: 310 follows the disk
-constexpr int32_t kDiskOptionSwitchId = 310;    // switched with the disk where 855 is 1
-constexpr int32_t kPaperSizeId = 260;           // the document's paper size
-constexpr int32_t kOutputSizeOnId = 270;        // 1: print on 272
-constexpr int32_t kOutputSizeId = 272;          // the paper printed on
-constexpr int32_t kPrinterFeaturesId = 579;     // the PostScript printer features
-constexpr int32_t kLinkedOptionId = 611;        // configuration
-constexpr int32_t kTwoSidedId = 253;            // 0 one-sided
-constexpr int32_t kBackSideOptionId = 245;      // locked by GAccessoryOptionRule
-constexpr int32_t kDiskOptionId = 702;          // locked by GStorageOptionRule
+constexpr int32_t kDiskId = 239;              // the printer's disk is installed
+constexpr int32_t kHeldJobsId = 441;          // also in the default settings
+constexpr int32_t kKeepsJobsDefaultId = 519;  // default settings
+constexpr int32_t kRetentionId = 287;         // the job's retention mode
+constexpr int32_t kFollowsDiskId = 855;       // 1: 310 follows the disk
+constexpr int32_t kDiskOptionSwitchId = 310;  // switched with the disk where 855 is 1
+constexpr int32_t kPaperSizeId = 260;         // the document's paper size
+constexpr int32_t kOutputSizeOnId = 270;      // 1: print on 272
+constexpr int32_t kOutputSizeId = 272;        // the paper printed on
+constexpr int32_t kPrinterFeaturesId = 579;   // the PostScript printer features
+constexpr int32_t kLinkedOptionId = 611;      // configuration
+constexpr int32_t kTwoSidedId = 253;          // 0 one-sided
+constexpr int32_t kBackSideOptionId = 245;    // locked by GAccessoryOptionRule
+constexpr int32_t kDiskOptionId = 702;        // locked by GStorageOptionRule
 
 // Messages.
 constexpr int16_t kCannotFetchMessage = 5144;

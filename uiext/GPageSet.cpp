@@ -145,8 +145,8 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   AddIndicator(page, context, {6025, 0x4000002B, 0x4000002C});
   AddIndicator(page, context, {6026, 0x40000031, 0x40000032});
   const GItemHelp watermarkSwitch[] = {{6012, 503}, {0, 0}};
-  page->AddControl(new GOptionalCheckBoxControl(new GWatermarkSwitchAdapter(context.document),
-                                                watermarkSwitch));
+  page->AddControl(
+      new GOptionalCheckBoxControl(new GWatermarkSwitchAdapter(context.document), watermarkSwitch));
   AddIndicator(page, context, {6014, kPageLockId, kPageMessageId});
   AddCommonTail(page, context);
   return page;
@@ -165,8 +165,8 @@ GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
     page->AddControl(new GEnumChoiceListControl(
         new GEnumChoiceAdapter(context.document, GEnumChoiceAdapter::kTopLevel, 605, 606), method));
   } else {
-    const GItemHelp postScriptOnly[] = {
-        {13526, 1213}, {13528, kNoHelp}, {13530, kNoHelp}, {13525, 1214}, {13527, kNoHelp}, {0, 0}};
+    const GItemHelp postScriptOnly[] = {{13526, 1213}, {13528, kNoHelp}, {13530, kNoHelp},
+                                        {13525, 1214}, {13527, kNoHelp}, {0, 0}};
     page->AddControl(
         new GHiddenItemsControl(new GSettingAdapterBase(context.document), postScriptOnly));
   }
@@ -193,7 +193,8 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
 GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
   const uint16_t templateId = QualityDialogTemplate(context.languageClass);
   if (templateId == 0) return nullptr;
-  auto* dialog = new GSettingsDialog(templateId, context.document, context.help, kQualityDialogHelp);
+  auto* dialog =
+      new GSettingsDialog(templateId, context.document, context.help, kQualityDialogHelp);
   AddSimpleControl<GTriStateCheckBox, GSetting245Adapter>(dialog, context, {9030, 345});
   AddIndicator(dialog, context, {3037, 0x4000001F, 0x40000020});
   AddSimpleControl<GQualityOptionCheckBox, GSetting585Adapter>(dialog, context, {6044, 346});

@@ -184,9 +184,10 @@ void GTabStrip::DrawTab(HDC dc, int16_t index, int32_t focus) {
   const LONG left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
   const BevelPens pens;
   DrawLines(dc, pens.Shadow(), {{right - 2, top + 2}, {right - 2, bottom}});
-  DrawLines(dc, BevelPens::Black(), {{right - 2, top + 1}, {right - 1, top + 2}, {right - 1, bottom}});
+  DrawLines(dc, BevelPens::Black(),
+            {{right - 2, top + 1}, {right - 1, top + 2}, {right - 1, bottom}});
   DrawLines(dc, pens.Highlight(),
-           {{left, bottom - 1}, {left, top + 2}, {left + 2, top}, {right - 2, top}});
+            {{left, bottom - 1}, {left, top + 2}, {left + 2, top}, {right - 2, top}});
   if (!current) DrawLines(dc, pens.Highlight(), {{left, bottom - 1}, {right, bottom - 1}});
 
   // The label, cut from its end until it fits.

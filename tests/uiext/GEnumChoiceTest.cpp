@@ -142,8 +142,9 @@ TEST_F(GEnumChoiceTest, TheSettingIsTakenFromItsComposite) {
     int32_t composite;
     int16_t shown;
   };
-  for (const Case& c : {Case{"the top level", GEnumChoiceAdapter::kTopLevel, 2},
-                        Case{"composite 500", 500, 4}, Case{"a missing composite: the top", 501, 2}}) {
+  for (const Case& c :
+       {Case{"the top level", GEnumChoiceAdapter::kTopLevel, 2}, Case{"composite 500", 500, 4},
+        Case{"a missing composite: the top", 501, 2}}) {
     SCOPED_TRACE(c.edge);
     GEnumChoiceAdapter adapter(&Document(), c.composite, 605, kChoiceList);
     int16_t value = -1;
@@ -172,10 +173,16 @@ TEST_F(GEnumChoiceTest, TheColourMatchingAdapterEditsOneByteOfItsAttribute) {
     int32_t kind, column;
     int16_t value;
   };
-  for (const Case& c : {Case{0, 0, 15}, {0, 1, 40}, {1, 0, 21}, {1, 1, 50}, {2, 0, 31},
-                        {2, 1, 62}, {3, 0, 0}, {0, 2, 0}}) {
-    GChromaWiseSettingAdapter adapter(&Document(), GEnumChoiceAdapter::kTopLevel, 295, 534,
-                                      c.kind, c.column);
+  for (const Case& c : {Case{0, 0, 15},
+                        {0, 1, 40},
+                        {1, 0, 21},
+                        {1, 1, 50},
+                        {2, 0, 31},
+                        {2, 1, 62},
+                        {3, 0, 0},
+                        {0, 2, 0}}) {
+    GChromaWiseSettingAdapter adapter(&Document(), GEnumChoiceAdapter::kTopLevel, 295, 534, c.kind,
+                                      c.column);
     int16_t value = -1;
     adapter.GetValue(value);
     EXPECT_EQ(value, c.value) << "kind " << c.kind << ", column " << c.column;

@@ -43,8 +43,10 @@ TEST_F(GNameEntryDialogTest, OkNeedsMoreThanBlanks) {
       const char16_t* text;
       bool enabled;
     };
-    for (const Typed& t : {Typed{"blanks and a tab", u" \t  ", false}, {"a name", u" Draft", true},
-                           {"emptied", u"", false}, {"one letter", u"x", true},
+    for (const Typed& t : {Typed{"blanks and a tab", u" \t  ", false},
+                           {"a name", u" Draft", true},
+                           {"emptied", u"", false},
+                           {"one letter", u"x", true},
                            {"blanks again", u"   ", false}}) {
       UiType(name, t.text);
       EXPECT_EQ(Item(dialog, IDOK).enabled, t.enabled) << t.edge;

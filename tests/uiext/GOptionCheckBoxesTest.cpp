@@ -87,11 +87,11 @@ class GOptionControlsTest : public ::testing::Test {
 
   ScopedEnvironmentVariable drivers_{"ZR_DRIVER_DIR", ZR_UIEXT_TEST_RESOURCE_DIR};
   CountingDriver driver_;
-  Block block_{Composite(360, {Value(320, 0), Value(274, 8), Value(702, 0), Value(703, 0),
-                               Value(296, 0), Value(239, 1), Value(579, 1), Value(245, 0),
-                               Value(608, 0), Value(278, 0), Value(612, 0), Value(585, 0),
-                               Value(255, 0), Value(382, 0), String(316, "")}),
-               &driver_};
+  Block block_{
+      Composite(360, {Value(320, 0), Value(274, 8), Value(702, 0), Value(703, 0), Value(296, 0),
+                      Value(239, 1), Value(579, 1), Value(245, 0), Value(608, 0), Value(278, 0),
+                      Value(612, 0), Value(585, 0), Value(255, 0), Value(382, 0), String(316, "")}),
+      &driver_};
   std::unique_ptr<GSettingsDocument> document_;
   HWND dialog_ = nullptr;
 };
@@ -109,7 +109,8 @@ TEST_F(GOptionControlsTest, CheckBoxesTickOnlyForOneAndStoreOneOrZero) {
       {"cleaning page", 9032, 703, [](GSettingsDocument* d) { return new GSetting703Adapter(d); }},
       {"greyscale", 9032, 296,
        [](GSettingsDocument* d) { return new GNamedSettingAdapter(d, 296); }},
-      {"text optimising", 9031, 585, [](GSettingsDocument* d) { return new GSetting585Adapter(d); }},
+      {"text optimising", 9031, 585,
+       [](GSettingsDocument* d) { return new GSetting585Adapter(d); }},
   };
   for (const Member& m : members) {
     SCOPED_TRACE(m.name);
@@ -154,8 +155,8 @@ TEST_F(GOptionControlsTest, InstalledOptionBoxesApplyTheOptionsAndTheDrawerSetsI
        true},
       {"cleaning page", 9032, 703, [](GSettingsDocument* d) { return new GSetting703Adapter(d); },
        true},
-      {"greyscale", 7022, 296, [](GSettingsDocument* d) { return new GNamedSettingAdapter(d, 296); },
-       false},
+      {"greyscale", 7022, 296,
+       [](GSettingsDocument* d) { return new GNamedSettingAdapter(d, 296); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,11 +328,10 @@ TEST_F(GOptionControlsTest, TheOutputModelIsNumberedByItsExactName) {
     const char* model;
     int16_t code;
   };
-  const Case cases[] = {{"AX201", 1},      {"AX202", 2},       {"AX203", 3},
-                        {"MBX-12", 4},     {"BULK OUTPUT MODULE", 5},
-                        {"PILEMAX 20", 6}, {"PILEMAX 30", 7},  {"AX205", 8},
-                        {"AX206", 9},      {"AX207", 0},       {"ax205", 0},
-                        {"AX205 ", 0},     {"", 0}};
+  const Case cases[] = {
+      {"AX201", 1},      {"AX202", 2},      {"AX203", 3}, {"MBX-12", 4}, {"BULK OUTPUT MODULE", 5},
+      {"PILEMAX 20", 6}, {"PILEMAX 30", 7}, {"AX205", 8}, {"AX206", 9},  {"AX207", 0},
+      {"ax205", 0},      {"AX205 ", 0},     {"", 0}};
   GOutputModelAdapter adapter(&Document());
   for (const Case& c : cases) {
     GStringAttribute model(c.model, 316);

@@ -6,8 +6,14 @@
 #include "tests/uiext/UIExtPageSupport.h"
 #include "uiext/GAbout.h"
 #include "uiext/GConflictIndicator.h"
+#include "uiext/GEnumChoice.h"
+#include "uiext/GLogoControl.h"
+#include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
+#include "uiext/GSettingCheckBox.h"
+#include "uiext/GSettingsDialog.h"
+#include "uiext/GSharedControls.h"
 
 namespace {
 
@@ -155,6 +161,142 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
       }
     }
     EXPECT_EQ(about, c.about);
+  }
+}
+
+// The option controls, logos and indicators of a page or sub-dialog, each
+// as "kind item/help" (the items after the first as "+item"); the controls
+// of other feature areas are left out.
+std::vector<std::string> OptionControls(const GPropertyPageBase& page) {
+  std::vector<std::string> described;
+  for (const auto& owned : page.GetControls()) {
+    GDialogControlBase* control = owned.get();
+    std::string kind;
+    if (dynamic_cast<GConflictIndicatorControl*>(control) != nullptr) {
+      kind = "indicator";
+    } else if (dynamic_cast<GAccessoryOptionsButton*>(control) != nullptr) {
+      kind = "accessory options";
+    } else if (dynamic_cast<GTriStateCheckBox*>(control) != nullptr) {
+      kind = "three-state";
+    } else if (dynamic_cast<GQualityOptionCheckBox*>(control) != nullptr) {
+      kind = "quality option";
+    } else if (auto* box = dynamic_cast<GCheckBox*>(control)) {
+      kind = "check box " + std::to_string(box->GetAdapter()->GetId());
+    } else if (dynamic_cast<GCheckBoxControl*>(control) != nullptr) {
+      kind = "plain check box";
+    } else if (dynamic_cast<GOptionalCheckBoxControl*>(control) != nullptr) {
+      kind = "optional check box";
+    } else if (dynamic_cast<GLogoControl*>(control) != nullptr) {
+      kind = "logo";
+    } else if (dynamic_cast<GAboutLogoButton*>(control) != nullptr) {
+      kind = "about logo";
+    } else if (dynamic_cast<GTwoValueCheckBoxControl*>(control) != nullptr) {
+      kind = "two values";
+    } else if (dynamic_cast<GHiddenItemsControl*>(control) != nullptr) {
+      kind = "hidden";
+    } else if (auto* list = dynamic_cast<GEnumChoiceListControl*>(control)) {
+      const GEnumChoiceAdapter* adapter = list->GetAdapter();
+      kind = "choice list " + std::to_string(adapter->GetCompositeId()) + "/" +
+             std::to_string(adapter->GetSettingId()) + "/" +
+             std::to_string(adapter->GetChoiceListId());
+    } else {
+      continue;
+    }
+    const GItemHelp* items = control->GetHelpTable();
+    const auto help = [](DWORD id) {
+      return id == kNoHelp ? std::string("-1") : std::to_string(id);
+    };
+    std::string text = kind + " " + std::to_string(items[0].itemId) + "/" + help(items[0].helpId);
+    for (const GItemHelp* item = items + 1; item->itemId != 0; ++item)
+      text += " +" + std::to_string(item->itemId) + "/" + help(item->helpId);
+    described.push_back(text);
+  }
+  return described;
+}
+
+TEST_F(GPageSetIndicatorTest, OptionControlsJoinTheirPagesInOrder) {
+  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
+  struct Case {
+    const char* page;
+    Builder build;
+    int32_t language;
+    std::vector<std::string> controls;
+  };
+  const Case cases[] = {
+      {"finishing",
+       BuildFinishingPage,
+       kLanguagePclXL,
+       {"indicator 3013/-1", "indicator 3026/-1", "indicator 3028/-1", "indicator 3043/-1",
+        "indicator 3018/-1", "plain check box 3027/305", "plain check box 3042/343",
+        "accessory options 3029/306", "about logo 11525/-1", "indicator 1013/-1"}},
+      {"effects",
+       BuildEffectsPage,
+       kLanguagePclXL,
+       {"logo 6019/-1", "indicator 6025/-1", "indicator 6026/-1", "optional check box 6012/503",
+        "indicator 6014/-1", "about logo 11525/-1", "indicator 1013/-1"}},
+      {"device settings",
+       BuildDevicePage,
+       kLanguagePclXL,
+       {"indicator 7021/-1", "check box 320 7022/627", "indicator 7051/-1", "about logo 11525/-1"}},
+      {"colour, PostScript",
+       BuildColorPage,
+       kLanguagePostScript,
+       {"check box 296 14116/1211", "two values 13526/1213", "choice list 364/605/606 13525/1214",
+        "about logo 11525/-1"}},
+      {"colour, PCL XL",
+       BuildColorPage,
+       kLanguagePclXL,
+       {"check box 296 14116/1211", "hidden 13526/1213 +13528/-1 +13530/-1 +13525/1214 +13527/-1",
+        "about logo 11525/-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    PROPSHEETPAGEW record{};
+    record.dwSize = sizeof record;
+    GPageBuildContext context;
+    context.page = &record;
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = c.language;
+    std::unique_ptr<GPropertyPage> page(c.build(context));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(OptionControls(*page), c.controls);
+    for (const auto& control : page->GetControls()) {
+      auto* button = dynamic_cast<GAccessoryOptionsButton*>(control.get());
+      if (button == nullptr) continue;
+      const GSettingsDialog* options = button->GetSubDialog();
+      ASSERT_NE(options, nullptr);
+      EXPECT_EQ(options->GetTemplateId(), 3500);
+      EXPECT_EQ(options->GetHelpContextId(), 65535);
+      EXPECT_EQ(OptionControls(*options), (std::vector<std::string>{"indicator 1014/-1"}));
+    }
+  }
+}
+
+TEST_F(GPageSetIndicatorTest, TheQualityDialogHoldsItsOptionBoxesInOrder) {
+  const std::vector<std::string> controls{"three-state 9030/345",    "indicator 3037/-1",
+                                          "quality option 6044/346", "check box 703 9032/344",
+                                          "indicator 3039/-1",       "check box 702 9031/347",
+                                          "indicator 3038/-1"};
+  struct Case {
+    int32_t language;
+    uint16_t templateId;
+  };
+  for (const Case& c : {Case{kLanguagePclXL, 9000}, Case{kLanguagePcl5e, 9000},
+                        Case{kLanguagePostScript, 13000}, Case{0, 0}}) {
+    SCOPED_TRACE(c.language);
+    GPageBuildContext context;
+    context.document = &Document();
+    context.languageClass = c.language;
+    std::unique_ptr<GSettingsDialog> dialog(BuildQualityDialog(context));
+    if (c.templateId == 0) {
+      EXPECT_EQ(dialog, nullptr) << "no quality dialog for another language";
+      continue;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTemplateId(), c.templateId);
+    EXPECT_EQ(dialog->GetHelpContextId(), kQualityDialogHelp);
+    EXPECT_EQ(OptionControls(*dialog), controls);
   }
 }
 

@@ -31,8 +31,8 @@ class GTabStripTest : public ::testing::Test {
  protected:
   GTabStripTest() {
     EXPECT_EQ(LoadResourceModule(u"uiexttest.res"), 1);
-    dialog_ = CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(940), nullptr,
-                                 TabsProcedure, 0);
+    dialog_ =
+        CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(940), nullptr, TabsProcedure, 0);
     EXPECT_NE(dialog_, nullptr);
     EXPECT_EQ(strip_.Attach(dialog_, kStripItem), 0);
     gStrip = &strip_;
@@ -195,8 +195,8 @@ TEST_F(GTabStripTest, TheCurrentTabOpensIntoThePageArea) {
     for (int x = 0; x < plain.width; ++x) {
       if (At(plain, x, y) == At(focused, x, y)) continue;
       ++changed;
-      const bool onFrame = (x == 3 || x == 72 || y == 3 || y == 23) && x >= 3 && x <= 72 &&
-                           y >= 3 && y <= 23;
+      const bool onFrame =
+          (x == 3 || x == 72 || y == 3 || y == 23) && x >= 3 && x <= 72 && y >= 3 && y <= 23;
       EXPECT_TRUE(onFrame) << x << "," << y;
     }
   EXPECT_GT(changed, 40);
