@@ -158,8 +158,8 @@ std::vector<int> BoxButtons(UINT type) {
   }
 }
 
-// What a box answers when it goes without a button pressed (its sheet
-// closed meanwhile): Cancel or No where it has one.
+// What a box answers when nobody pressed a button (no sheet was shown, or
+// it closed meanwhile): Cancel or No where it has one.
 int UnansweredBox(UINT type) {
   const std::vector<int> buttons = BoxButtons(type);
   return buttons.back();
@@ -290,6 +290,7 @@ void GSheetSession::RunDialog(HWND dialog) {
 }
 
 int GSheetSession::RunMessageBox(const UiMessageBox& box) {
+  // Nobody can answer a box outside a shown sheet: it goes unanswered.
   if (requests_ == nullptr || sheet_ == nullptr || sheetClosed_) return UnansweredBox(box.type);
   const size_t at = layers_.size();
   layers_.push_back(GLayer{nullptr, box, 0});
@@ -303,14 +304,9 @@ int GSheetSession::RunMessageBox(const UiMessageBox& box) {
 }
 
 void GSheetSession::Settle(GSheetAnswer answer) {
-  if (due_ != nullptr) {
-    AnswerOnce(*due_, std::move(answer));
-    due_.reset();
-    return;
-  }
-  // A dialog or box shown while a sheet was opening answers the request
-  // that opens it.
-  if (opening_ != nullptr) AnswerOnce(*opening_, std::move(answer));
+  if (due_ == nullptr) return;
+  AnswerOnce(*due_, std::move(answer));
+  due_.reset();
 }
 
 bool GSheetSession::LayerEnded() const {
