@@ -251,6 +251,8 @@ bool WinGetBitmapImage(HGDIOBJ bitmap, WinDibImage* image) {
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {
   if (dc == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  if (dc->surface != nullptr)
+    return WinMeasureScreenText(dc->state.font, dc->state.characterExtra, text, count, size);
   return dc->sink->MeasureText(dc->state.font, text, count, size);
 }
 
@@ -263,6 +265,7 @@ int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSi
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
                  UINT count, const INT* spacing) {
   if (dc == nullptr || (text == nullptr && count > 0)) return FALSE;
+  if (dc->surface != nullptr) WinDrawScreenText(dc, x, y, text, count, spacing);
   return dc->sink->TextOut(dc->state, x, y, options, rect, text, count, spacing);
 }
 

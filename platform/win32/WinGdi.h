@@ -8,7 +8,8 @@
 // made with: a host turns them into driver calls, a test records them
 // (WinRecordingGdiSink). Pixels are drawn only into bitmaps: a memory device
 // context's selected bitmap, or the pixels a window model hands a context
-// (WinCreateSurfaceDeviceContext); text is never drawn as pixels. Only
+// (WinCreateSurfaceDeviceContext); text is drawn there in one face (see
+// ExtTextOutW) and handed to the sink as well. Only
 // MM_TEXT and GM_COMPATIBLE are drawn as such; other modes are kept as
 // numbers, and logical and device units differ by the origins only.
 //
@@ -70,7 +71,11 @@ inline constexpr int GM_ADVANCED = 2;
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;
 inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
 inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
 inline constexpr UINT TA_NOUPDATECP = 0;
 // Font defaults the driver asks for.
 inline constexpr BYTE DEFAULT_CHARSET = 1;
@@ -211,10 +216,34 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer);
 // false for another object.
 bool WinGetBitmapImage(HGDIOBJ bitmap, WinDibImage* image);
 
+// On a context with pixels (a window's, a memory context's), text is
+// measured as ExtTextOutW draws it (WinMeasureScreenText); on any other the
+// sink measures it.
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
 int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output);
+// Hands the text to the sink; on a context with pixels it is drawn too, in
+// the screen face (WinMeasureScreenText) at the selected font's height, one
+// bit deep in the text colour, over a box of the background colour as wide
+// as the text and as tall as the face in OPAQUE mode, each character moved
+// on by its advance and the character extra, or by `spacing` when given.
+// TA_LEFT, TA_CENTER or TA_RIGHT and TA_TOP, TA_BASELINE or TA_BOTTOM place
+// it at (x, y). Stand-in differences: the options (ETO_*) and TA_UPDATECP
+// are ignored, and nothing is drawn without the screen face's file.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const WCHAR* text,
                  UINT count, const INT* spacing);
+
+// The size of text drawn on a window: every face is DejaVu Sans (the file
+// Debian's fonts-dejavu-core installs), at -lfHeight pixels per em for a
+// negative height, a cell of lfHeight pixels for a positive one and 11
+// pixels per em (the dialogs' font) for 0; weight and slant are ignored.
+// Across, the sum of the hinted advances plus `characterExtra` for each
+// character; down, the face's ascent and descent. Without the file every
+// character measures 8 x 16 pixels.
+BOOL WinMeasureScreenText(const LOGFONTW& font, int characterExtra, const WCHAR* text, int count,
+                          SIZE* size);
+// Makes `path` the screen face's file (empty: the installed DejaVu Sans
+// again), so that tests can take it away.
+void WinSetScreenFaceFile(const std::string& path);
 
 // --- Pixels ------------------------------------------------------------------
 // Bitmaps are 32 bits a pixel (COLORREF values) or one bit a pixel (black 0,

@@ -13,14 +13,12 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // What a memory device context hands on: the screen's 96 dots an inch, text
-// measured as 8 x 16 pixels a character, no escapes, no text drawn.
+// measured in the screen face, no escapes; its text is drawn by the context.
 class ScreenSink : public WinGdiSink {
  public:
   int DeviceCaps(int index) override { return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0; }
-  BOOL MeasureText(const LOGFONTW&, const WCHAR*, int count, SIZE* size) override {
-    size->cx = 8 * count;
-    size->cy = 16;
-    return TRUE;
+  BOOL MeasureText(const LOGFONTW& font, const WCHAR* text, int count, SIZE* size) override {
+    return WinMeasureScreenText(font, 0, text, count, size);
   }
   int Escape(const WinGdiState&, int, const BYTE*, int, BYTE*, int) override { return 0; }
   BOOL TextOut(const WinGdiState&, int, int, UINT, const RECT*, const WCHAR*, UINT,

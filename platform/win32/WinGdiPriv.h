@@ -58,3 +58,7 @@ inline void WinReplaceSelection(HGDIOBJ* slot, HGDIOBJ to) {
 
 // Pixel drawing on a context without a sink of its own: memory contexts.
 WinGdiSink* WinScreenSink();
+
+// Draws text into the surface of `dc` (which has one) as ExtTextOutW
+// promises (WinGdiText.cpp).
+void WinDrawScreenText(HDC dc, int x, int y, const WCHAR* text, UINT count, const INT* spacing);

@@ -50,6 +50,7 @@ struct State {
   std::deque<Posted> posted;
   UiModalDriver modalDriver;
   std::deque<int> boxAnswers;
+  UiMessageBoxDriver boxDriver;
   std::vector<UiMessageBox> boxes;
   std::vector<UiHelpRequest> helpRequests;
   HCURSOR current = nullptr;  // null: the arrow, until a cursor is set
@@ -316,10 +317,8 @@ class PaintSink : public WinGdiSink {
  public:
   explicit PaintSink(std::vector<std::string>* log) : log_(log) {}
   int DeviceCaps(int index) override { return index == 88 || index == 90 ? 96 : 0; }
-  BOOL MeasureText(const LOGFONTW&, const WCHAR*, int count, SIZE* size) override {
-    size->cx = 8 * count;
-    size->cy = 16;
-    return TRUE;
+  BOOL MeasureText(const LOGFONTW& font, const WCHAR* text, int count, SIZE* size) override {
+    return WinMeasureScreenText(font, 0, text, count, size);
   }
   int Escape(const WinGdiState&, int escape, const BYTE*, int, BYTE*, int) override {
     if (log_ != nullptr) log_->push_back("Escape " + std::to_string(escape));
@@ -711,14 +710,28 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   State& ui = Ui();
-  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
-  ui.boxes.push_back({text != nullptr ? text : u"", caption != nullptr ? caption : u"", type});
-  if (!ui.boxAnswers.empty()) {
-    const int answer = ui.boxAnswers.front();
-    ui.boxAnswers.pop_front();
-    return answer;
+  const UiMessageBox box{text != nullptr ? text : u"", caption != nullptr ? caption : u"", type};
+  UiMessageBoxDriver driver;
+  {
+    std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+    ui.boxes.push_back(box);
+    if (!ui.boxAnswers.empty()) {
+      const int answer = ui.boxAnswers.front();
+      ui.boxAnswers.pop_front();
+      return answer;
+    }
+    driver = ui.boxDriver;
   }
+  // The person answers outside the lock: meanwhile the program goes on
+  // working the windows.
+  if (driver) return driver(box);
   return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+void UiSetMessageBoxDriver(UiMessageBoxDriver driver) {
+  State& ui = Ui();
+  std::lock_guard<std::recursive_mutex> guard(ui.mutex);
+  ui.boxDriver = std::move(driver);
 }
 
 BOOL WinHelpA(HWND, const char* file, UINT command, ULONG_PTR data) {

@@ -337,7 +337,8 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
                         LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // Recorded (UiMessageBoxes) and answered from the queue UiQueueMessageBoxAnswer
-// fills, else IDOK (IDYES for MB_YESNO).
+// fills, else by the message-box driver (UiSetMessageBoxDriver), else IDOK
+// (IDYES for MB_YESNO).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // WinHelpA's commands.
 inline constexpr UINT HELP_CONTEXT = 0x0001;
@@ -443,6 +444,11 @@ struct UiMessageBox {
   UINT type;
 };
 std::vector<UiMessageBox> UiMessageBoxes();
+// The person who answers a message box when no queued answer is left: it
+// shows the box and answers the button pressed (IDOK, IDCANCEL, IDYES or
+// IDNO). None (an empty driver): the boxes answer as if OK or Yes was pressed.
+using UiMessageBoxDriver = std::function<int(const UiMessageBox& box)>;
+void UiSetMessageBoxDriver(UiMessageBoxDriver driver);
 // Each help request as "file command data".
 std::vector<std::string> UiHelpRequests();
 struct UiHelpRequest {

@@ -12,6 +12,7 @@ add_custom_command(
   OUTPUT ${ZR_TEST_UIEXT_RESOURCES}
   COMMAND zrres ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/testuiext.rc ${ZR_TEST_UIEXT_RESOURCES}
   DEPENDS zrres ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/testuiext.rc
+          ${CMAKE_CURRENT_SOURCE_DIR}/ui/fixtures/target.bmp
   COMMENT "Building the test UI extension's resource module testuiext.res"
   VERBATIM)
 add_custom_target(zrtestuiextresources DEPENDS ${ZR_TEST_UIEXT_RESOURCES})

@@ -38,11 +38,22 @@ bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
     return true;
   }
   if (name == "page") return IsUnsigned(action, "page") || fail("a page number");
-  if (name != "click" && name != "type" && name != "select" && name != "spin") {
+  if (name == "answer") return IsInteger(action, "button") || fail("a button");
+  const bool onWindow = name == "clickat" || name == "move";
+  if (!onWindow && name != "click" && name != "type" && name != "select" && name != "spin" &&
+      name != "leave") {
     *error = "unknown action";
     return false;
   }
-  if (!IsUnsigned(action, "page") || !IsUnsigned(action, "control"))
+  // A control of the sheet's page or of the dialog open over it.
+  const bool onPage = IsUnsigned(action, "page") && !action.contains("dialog");
+  const bool onDialog = IsUnsigned(action, "dialog") && !action.contains("page");
+  if (onWindow) {
+    if ((!onPage && !onDialog) || !IsInteger(action, "x") || !IsInteger(action, "y"))
+      return fail("a page or dialog number and a point");
+    return true;
+  }
+  if ((!onPage && !onDialog) || !IsUnsigned(action, "control"))
     return fail("a page number and a control id");
   if (name == "type") {
     const auto text = action.find("text");
@@ -51,6 +62,12 @@ bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
   if (name == "select" && !IsInteger(action, "index")) return fail("an item index");
   if (name == "spin" && !IsInteger(action, "delta")) return fail("a delta");
   return true;
+}
+
+void AnswerOnce(GSheetRequest& request, GSheetAnswer answer) {
+  if (request.answered) return;
+  request.answered = true;
+  request.answer.set_value(std::move(answer));
 }
 
 std::future<GSheetAnswer> GSheetRequests::Queue(nlohmann::json action,

@@ -24,6 +24,8 @@ struct GSheetAnswer {
 struct GSheetRequest {
   nlohmann::json action;
   std::promise<GSheetAnswer> answer;
+  // Set once `answer` holds a value (see AnswerOnce).
+  bool answered = false;
   // kQueued until the main thread takes the request or its asker gives up
   // on it, whichever comes first.
   std::shared_ptr<std::atomic<int>> claim;
@@ -59,9 +61,16 @@ class GSheetRequests {
   bool closed_ = false;
 };
 
+// Answers the request unless it was answered already (a request the person
+// answered a dialog with may be due at more than one place).
+void AnswerOnce(GSheetRequest& request, GSheetAnswer answer);
+
 // Whether `action` has the fields its kind needs, of the types it needs
 // ("open": "sheet" "document" or "device"; "page": an unsigned "page";
-// "click", "type", "select", "spin": unsigned "page" and "control", and a
-// string "text", an integer "index" or "delta"); false and the reason when
-// it has not. Whether the page or control exists is not checked here.
+// "answer": an integer "button"; "click", "type", "select", "spin",
+// "leave": an unsigned "control" on an unsigned "page" or "dialog", and a
+// string "text", an integer "index" or "delta"; "clickat", "move": integer
+// "x" and "y" on an unsigned "page" or "dialog"); false and the reason when
+// it has not. Whether the page, dialog or control exists is not checked
+// here.
 bool IsWellFormedAction(const nlohmann::json& action, std::string* error);

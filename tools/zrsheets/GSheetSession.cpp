@@ -1,5 +1,6 @@
 #include "zrsheets/GSheetSession.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "driver/DevModeLayout.h"
@@ -93,64 +94,86 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-// The window's pixels as a BMP data URL; empty for a window without area.
-std::string PixelsUrl(HWND window) {
-  WinDibImage image;
-  if (!UiGetWindowPixels(window, &image) || image.width == 0 || image.height == 0) return {};
+std::string BmpUrl(const WinDibImage& image) {
+  if (image.width == 0 || image.height == 0) return {};
   return "data:image/bmp;base64," + Base64(WinEncodeBmpFile(image));
 }
 
-// A control as the page draws it; an owner-drawn one with its pixels when
-// `withPixels` (those of the page on show, to keep the answers small).
-nlohmann::json Describe(HWND control, bool withPixels) {
-  UiWindowInfo info;
-  if (!UiGetWindowInfo(control, &info)) return nullptr;
-  const std::string kind = KindOf(info);
-  nlohmann::json out{{"id", info.id},
-                     {"kind", kind},
-                     {"text", RWUtf16ToUtf8(info.text)},
-                     {"x", info.rect.left},
-                     {"y", info.rect.top},
-                     {"width", info.rect.right - info.rect.left},
-                     {"height", info.rect.bottom - info.rect.top},
-                     {"enabled", info.enabled},
-                     {"visible", info.visible}};
-  if (kind == "check" || kind == "radio") out["checked"] = info.check != 0;
-  if (kind == "combo" || kind == "list") {
-    nlohmann::json items = nlohmann::json::array();
-    for (const auto& item : info.items) items.push_back(RWUtf16ToUtf8(item));
-    out["items"] = items;
-    out["selection"] = info.selection;
-  }
-  if (kind == "updown") {
-    out["position"] = info.position;
-    out["low"] = info.low;
-    out["high"] = info.high;
-  }
-  if (kind == "drawn") {
-    std::vector<std::string> log;
-    UiPaint(control, &log);
-    out["drawing"] = Drawing(log);
-    if (withPixels) out["pixels"] = PixelsUrl(control);
-    out["clickable"] = ClassOf(info) == "button";
-  }
-  return out;
+// The window's pixels as a BMP data URL; empty for a window without area.
+std::string PixelsUrl(HWND window) {
+  WinDibImage image;
+  return UiGetWindowPixels(window, &image) ? BmpUrl(image) : std::string();
 }
 
-// The control `id` of the open sheet's page `page`; null when there is none.
-HWND FindControl(UiSheet* sheet, const nlohmann::json& action) {
-  const UiSheetView view = UiViewSheet(sheet);
-  const auto page = action.find("page");
+// The picture a static control shows as a BMP data URL; empty for none.
+std::string PictureUrl(HWND control) {
+  WinDibImage image;
+  return UiGetPicture(control, &image) ? BmpUrl(image) : std::string();
+}
+
+// Whether a combo box has an edit the person types in.
+bool IsEditableCombo(const UiWindowInfo& info) {
+  const DWORD kind = info.style & 0x3;
+  return kind == CBS_SIMPLE || kind == CBS_DROPDOWN;
+}
+
+// The control `id` of `window` (a page or a dialog); null when there is none.
+HWND FindControl(HWND window, const nlohmann::json& action) {
   const auto id = action.find("control");
-  if (page == action.end() || !page->is_number_unsigned() || id == action.end() ||
-      !id->is_number_unsigned() || page->get<uint64_t>() >= view.pages.size() ||
-      id->get<uint64_t>() > 0xFFFF)
+  if (id == action.end() || !id->is_number_unsigned() || id->get<uint64_t>() > 0xFFFF)
     return nullptr;
-  HWND dialog = view.pages[page->get<size_t>()];
-  for (HWND child : UiChildren(dialog)) {
+  for (HWND child : UiChildren(window)) {
     if (GetDlgCtrlID(child) == id->get<int>()) return child;
   }
   return nullptr;
+}
+
+// The control the pointer is over at a point of `window` (its client
+// pixels): the first shown one that is not a group box (a group box lets the
+// pointer through to what it frames), else the window itself.
+HWND ControlAt(HWND window, POINT point) {
+  if (!ClientToScreen(window, &point)) return window;
+  for (HWND child : UiChildren(window)) {
+    UiWindowInfo info;
+    RECT rect{};
+    if (!UiGetWindowInfo(child, &info) || !info.visible || KindOf(info) == "group" ||
+        !GetWindowRect(child, &rect))
+      continue;
+    if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+        point.y < rect.bottom)
+      return child;
+  }
+  return window;
+}
+
+// The buttons of a message box of `type`, in the order shown.
+std::vector<int> BoxButtons(UINT type) {
+  switch (type & 0xF) {
+    case MB_OKCANCEL:
+      return {IDOK, IDCANCEL};
+    case MB_YESNO:
+      return {IDYES, IDNO};
+    default:
+      return {IDOK};
+  }
+}
+
+// What a box answers when nobody pressed a button (no sheet was shown, or
+// it closed meanwhile): Cancel or No where it has one.
+int UnansweredBox(UINT type) {
+  const std::vector<int> buttons = BoxButtons(type);
+  return buttons.back();
+}
+
+// The pointer's picture: a module's cursor as an image with its hot spot, or
+// the system's by name.
+nlohmann::json DescribeCursor() {
+  UiCursorInfo info;
+  if (!UiGetCursorInfo(UiCurrentCursor(), &info)) return nullptr;
+  if (info.resourceId == 0) return {{"system", info.systemId == 32514 ? "wait" : "default"}};
+  return {{"image", "data:image/bmp;base64," + Base64(WinEncodeBmpFile(info.image))},
+          {"x", info.hotSpot.x},
+          {"y", info.hotSpot.y}};
 }
 
 }  // namespace
@@ -165,6 +188,8 @@ GSheetSession::GSheetSession(HANDLE printer, std::string printerName, std::strin
 
 GSheetSession::~GSheetSession() {
   UiSetSheetDriver(nullptr);
+  UiSetModalDriver(nullptr);
+  UiSetMessageBoxDriver(nullptr);
   if (ui_ != nullptr) FreeLibrary(ui_);
 }
 
@@ -187,8 +212,12 @@ bool GSheetSession::Load(std::string* error) {
     // The sheet is gone once this returns, however it returns.
     struct GForgetSheet {
       UiSheet*& sheet;
-      ~GForgetSheet() { sheet = nullptr; }
-    } forget{sheet_};
+      std::map<HWND, GPainted>& painted;
+      ~GForgetSheet() {
+        sheet = nullptr;
+        painted.clear();
+      }
+    } forget{sheet_, painted_};
     sheet_ = sheet;
     sheetClosed_ = false;
     helpCallsBefore_ = UiHelpCalls().size();
@@ -202,11 +231,13 @@ bool GSheetSession::Load(std::string* error) {
         answer.body["error"] = reloadError_;
         reloadError_.clear();
       }
-      opening_->answer.set_value(std::move(answer));
+      AnswerOnce(*opening_, std::move(answer));
       opening_.reset();
     }
     Serve(*requests_, *stop_);
   });
+  UiSetModalDriver([this](HWND dialog) { RunDialog(dialog); });
+  UiSetMessageBoxDriver([this](const UiMessageBox& box) { return RunMessageBox(box); });
   return true;
 }
 
@@ -228,6 +259,64 @@ void GSheetSession::Serve(GSheetRequests& requests, const std::function<bool()>&
   }
 }
 
+void GSheetSession::ServeLayer(const std::function<bool()>& done) {
+  while (!(*stop_)() && !sheetClosed_ && !done()) {
+    GSheetRequest request;
+    if (!requests_->Next(&request, 100)) continue;
+    try {
+      Handle(request);
+    } catch (const std::exception& failure) {
+      Fail(request, failure.what());
+    }
+  }
+}
+
+void GSheetSession::RunDialog(HWND dialog) {
+  // Without the session's loop (or with a sheet going down) nobody works the
+  // dialog: it ends at once (-1), as with no driver.
+  if (requests_ == nullptr || sheet_ == nullptr || sheetClosed_) return;
+  layers_.push_back(GLayer{dialog, {}, 0});
+  struct GPop {
+    std::vector<GLayer>& layers;
+    ~GPop() { layers.pop_back(); }
+  } pop{layers_};
+  Settle({200, State()});
+  ServeLayer([dialog] {
+    UiWindowInfo info;
+    return !UiGetWindowInfo(dialog, &info) || info.ended;
+  });
+  // Its items go with it; others may take their handles later.
+  for (HWND child : UiChildren(dialog)) painted_.erase(child);
+}
+
+int GSheetSession::RunMessageBox(const UiMessageBox& box) {
+  // Nobody can answer a box outside a shown sheet: it goes unanswered.
+  if (requests_ == nullptr || sheet_ == nullptr || sheetClosed_) return UnansweredBox(box.type);
+  const size_t at = layers_.size();
+  layers_.push_back(GLayer{nullptr, box, 0});
+  struct GPop {
+    std::vector<GLayer>& layers;
+    ~GPop() { layers.pop_back(); }
+  } pop{layers_};
+  Settle({200, State()});
+  ServeLayer([this, at] { return layers_[at].answer != 0; });
+  return layers_[at].answer != 0 ? layers_[at].answer : UnansweredBox(box.type);
+}
+
+void GSheetSession::Settle(GSheetAnswer answer) {
+  if (due_ == nullptr) return;
+  AnswerOnce(*due_, std::move(answer));
+  due_.reset();
+}
+
+bool GSheetSession::LayerEnded() const {
+  if (layers_.empty()) return false;
+  const GLayer& top = layers_.back();
+  if (top.dialog == nullptr) return top.answer != 0;
+  UiWindowInfo info;
+  return !UiGetWindowInfo(top.dialog, &info) || info.ended;
+}
+
 void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
   message_ = "the sheet failed (" + reason + ") and was closed";
   // A sheet in an unknown state is cancelled, so that it goes down the
@@ -240,20 +329,24 @@ void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
     sheetClosed_ = true;
   }
   // The request may have been moved to be answered later (as the one that
-  // opens or closes the sheet); it is answered wherever it is now.
-  for (GSheetRequest* pending : {&request, opening_.get(), closing_.get()}) {
+  // opens or closes the sheet, or the one due); it is answered wherever it
+  // is now.
+  for (GSheetRequest* pending : {&request, opening_.get(), closing_.get(), due_.get()}) {
     if (pending == nullptr) continue;
     try {
-      pending->answer.set_value(Refuse(500, message_));
+      AnswerOnce(*pending, Refuse(500, message_));
     } catch (const std::future_error&) {
     }
   }
   opening_.reset();
   closing_.reset();
+  due_.reset();
 }
 
 void GSheetSession::Handle(GSheetRequest& request) {
-  const nlohmann::json& action = request.action;
+  // A copy: the request moves on (and may be answered and gone while its
+  // action still runs).
+  const nlohmann::json action = request.action;
   std::string error;
   if (!IsWellFormedAction(action, &error)) {
     request.answer.set_value(Refuse(400, error));
@@ -264,6 +357,7 @@ void GSheetSession::Handle(GSheetRequest& request) {
     request.answer.set_value({200, State()});
     return;
   }
+  ++inputs_;
   if (name == "open") {
     const std::string sheet = action["sheet"].get<std::string>();
     if (sheet_ != nullptr) {
@@ -282,7 +376,7 @@ void GSheetSession::Handle(GSheetRequest& request) {
       sheetKind_.clear();
       if (opening_ != nullptr) {
         // The driver showed no sheet.
-        opening_->answer.set_value(Refuse(409, message_));
+        AnswerOnce(*opening_, Refuse(409, message_));
         opening_.reset();
         reloadError_.clear();
       }
@@ -292,25 +386,99 @@ void GSheetSession::Handle(GSheetRequest& request) {
       opening_ = std::move(closing_);
     }
     if (closing_ != nullptr) {
-      closing_->answer.set_value({200, State()});
+      AnswerOnce(*closing_, {200, State()});
       closing_.reset();
     }
+    Settle({200, State()});
     return;
   }
   if (sheet_ == nullptr) {
     request.answer.set_value(Refuse(409, "no sheet is open"));
     return;
   }
+  due_ = std::make_unique<GSheetRequest>(std::move(request));
+  const GSheetRequest* mine = due_.get();
   GSheetAnswer answer;
-  if (Act(action, &answer)) {
-    request.answer.set_value(std::move(answer));
-  } else {
-    closing_ = std::make_unique<GSheetRequest>(std::move(request));
+  if (Act(action, &answer) == Outcome::kWhenClosed) {
+    closing_ = std::move(due_);
+    return;
   }
+  // A request that closed the dialog or answered the box this loop serves
+  // is answered once the action under it is done.
+  if (LayerEnded()) return;
+  Settle(due_.get() == mine ? std::move(answer) : GSheetAnswer{200, State()});
 }
 
-bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
+bool GSheetSession::ActOnLayer(const nlohmann::json& action, GSheetAnswer* answer) {
   const std::string name = action.value("action", "");
+  if (layers_.empty()) {
+    if (name == "answer") *answer = Refuse(409, "no message box is open");
+    return name == "answer";
+  }
+  GLayer& top = layers_.back();
+  if (top.dialog == nullptr) {
+    if (name != "answer") {
+      *answer = Refuse(409, "a message box waits for an answer");
+      return true;
+    }
+    const int button = action["button"].get<int>();
+    const std::vector<int> buttons = BoxButtons(top.box.type);
+    if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) {
+      *answer = Refuse(409, "the message box has no such button");
+      return true;
+    }
+    top.answer = button;
+    *answer = {200, State()};
+    return true;
+  }
+  if (name == "answer") {
+    *answer = Refuse(409, "no message box is open");
+    return true;
+  }
+  // Escape on a dialog: its Cancel.
+  if (name == "cancel") {
+    SendMessageW(top.dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(top.dialog, IDCANCEL)));
+    UiPumpMessages();
+    *answer = {200, State()};
+    return true;
+  }
+  if (name == "ok" || name == "apply" || name == "help" || name == "page") {
+    *answer = Refuse(409, "a dialog is open over the sheet");
+    return true;
+  }
+  return false;
+}
+
+HWND GSheetSession::TargetWindow(const nlohmann::json& action, GSheetAnswer* refusal) {
+  const auto page = action.find("page");
+  if (page != action.end()) {
+    const UiSheetView view = UiViewSheet(sheet_);
+    if (page->get<uint64_t>() >= view.pages.size()) {
+      *refusal = Refuse(404, "no such page");
+      return nullptr;
+    }
+    if (!layers_.empty()) {
+      *refusal = Refuse(409, "a dialog is open over the sheet");
+      return nullptr;
+    }
+    return view.pages[page->get<size_t>()];
+  }
+  const uint64_t dialog = action["dialog"].get<uint64_t>();
+  if (dialog >= layers_.size() || layers_[dialog].dialog == nullptr) {
+    *refusal = Refuse(404, "no such dialog");
+    return nullptr;
+  }
+  if (dialog + 1 != layers_.size()) {
+    *refusal = Refuse(409, "another dialog is open over this one");
+    return nullptr;
+  }
+  return layers_[dialog].dialog;
+}
+
+GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
+  const std::string name = action.value("action", "");
+  if (ActOnLayer(action, answer)) return Outcome::kNow;
   // The device sheet writes the printer's settings, which another program
   // sharing the root may have changed since this sheet read them: its view
   // would undo that change. It writes only over what it read, holding the
@@ -323,19 +491,19 @@ bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
       message_ = reloadError_ + "; it shows them again";
       UiSheetCancel(sheet_);
       sheetClosed_ = true;
-      return false;
+      return Outcome::kWhenClosed;
     }
   }
   if (name == "ok" || name == "cancel") {
     if (name == "ok" && !UiSheetOk(sheet_)) {
       settingsLock_.reset();
       *answer = Refuse(409, "the page kept the sheet open");
-      return true;
+      return Outcome::kNow;
     }
     if (name == "cancel") UiSheetCancel(sheet_);
     if (name == "ok" && sheetKind_ == "device") CountPrinterSettingsChange(printerName_);
     sheetClosed_ = true;
-    return false;
+    return Outcome::kWhenClosed;
   }
   if (name == "apply") {
     const bool applied = UiSheetApply(sheet_);
@@ -346,7 +514,7 @@ bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
     }
     if (!applied) {
       *answer = Refuse(409, "the page refused to apply");
-      return true;
+      return Outcome::kNow;
     }
     if (sheetKind_ == "document") {
       KeepDocumentRecord(&message_);
@@ -354,44 +522,70 @@ bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
       message_ = "the printer's settings were applied";
     }
     *answer = {200, State()};
-    return true;
+    return Outcome::kNow;
   }
   if (name == "help") {
     UiSheetHelp(sheet_);
     *answer = {200, State()};
-    return true;
+    return Outcome::kNow;
   }
   if (name == "page") {
     const auto page = action.find("page");
     if (page == action.end() || !page->is_number_unsigned() ||
         page->get<uint64_t>() >= UiViewSheet(sheet_).pages.size()) {
       *answer = Refuse(404, "no such page");
-      return true;
+      return Outcome::kNow;
     }
     if (!UiSheetSelectPage(sheet_, page->get<size_t>())) {
       *answer = Refuse(409, "the page kept the focus");
-      return true;
+      return Outcome::kNow;
     }
     *answer = {200, State()};
-    return true;
+    return Outcome::kNow;
   }
-  if (name != "click" && name != "type" && name != "select" && name != "spin") {
+  if (name != "click" && name != "type" && name != "select" && name != "spin" && name != "leave" &&
+      name != "clickat" && name != "move") {
     *answer = Refuse(400, "unknown action");
-    return true;
+    return Outcome::kNow;
   }
-  HWND control = FindControl(sheet_, action);
+  HWND window = TargetWindow(action, answer);
+  if (window == nullptr) return Outcome::kNow;
+  if (name == "clickat" || name == "move") {
+    const int x = action["x"].get<int>();
+    const int y = action["y"].get<int>();
+    RECT client{};
+    GetClientRect(window, &client);
+    if (x < 0 || y < 0 || x >= client.right || y >= client.bottom) {
+      *answer = Refuse(404, "the point lies outside the window");
+      return Outcome::kNow;
+    }
+    if (name == "clickat") {
+      UiClickAt(window, x, y);
+    } else {
+      UiMoveTo(window, x, y);
+      UiSetCursorOver(ControlAt(window, POINT{x, y}));
+    }
+    UiPumpMessages();
+    *answer = {200, State()};
+    return Outcome::kNow;
+  }
+  HWND control = FindControl(window, action);
   if (control == nullptr) {
     *answer = Refuse(404, "no such control");
-    return true;
+    return Outcome::kNow;
   }
   bool taken = false;
   if (name == "click") {
     taken = UiClick(control);
+  } else if (name == "leave") {
+    // The focus goes to the dialog, as a click on no control moves it.
+    if (GetFocus() == control) SetFocus(window);
+    taken = true;
   } else if (name == "type") {
     const auto text = action.find("text");
     if (text == action.end() || !text->is_string()) {
       *answer = Refuse(400, "type needs a text");
-      return true;
+      return Outcome::kNow;
     }
     taken = UiType(control, RWUtf8ToUtf16(text->get<std::string>()));
   } else if (name == "select") {
@@ -406,7 +600,7 @@ bool GSheetSession::Act(const nlohmann::json& action, GSheetAnswer* answer) {
   }
   UiPumpMessages();
   *answer = taken ? GSheetAnswer{200, State()} : Refuse(409, "the control did not take it");
-  return true;
+  return Outcome::kNow;
 }
 
 void GSheetSession::OpenDocumentSheet() {
@@ -465,24 +659,97 @@ bool GSheetSession::KeepDocumentRecord(std::string* message) {
   return true;
 }
 
+nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
+  UiWindowInfo info;
+  if (!UiGetWindowInfo(control, &info)) return nullptr;
+  const std::string kind = KindOf(info);
+  nlohmann::json out{{"id", info.id},
+                     {"kind", kind},
+                     {"text", RWUtf16ToUtf8(info.text)},
+                     {"x", info.rect.left},
+                     {"y", info.rect.top},
+                     {"width", info.rect.right - info.rect.left},
+                     {"height", info.rect.bottom - info.rect.top},
+                     {"enabled", info.enabled},
+                     {"visible", info.visible}};
+  if (kind == "check" || kind == "radio") out["checked"] = info.check != 0;
+  if (kind == "combo" || kind == "list") {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : info.items) items.push_back(RWUtf16ToUtf8(item));
+    out["items"] = items;
+    out["selection"] = info.selection;
+    if (kind == "combo") out["editable"] = IsEditableCombo(info);
+  }
+  if (kind == "updown") {
+    out["position"] = info.position;
+    out["low"] = info.low;
+    out["high"] = info.high;
+  }
+  if (kind == "picture" && withPixels) out["pixels"] = PictureUrl(control);
+  if (kind == "drawn") {
+    // Painted again after any input, or when invalidated since.
+    const auto found = painted_.find(control);
+    if (found == painted_.end() || found->second.inputs != inputs_ ||
+        found->second.invalidations != info.invalidations) {
+      std::vector<std::string> log;
+      UiPaintItem(control, GetFocus() == control ? ODS_FOCUS : 0, &log);
+      UiWindowInfo after;
+      UiGetWindowInfo(control, &after);
+      painted_[control] = GPainted{after.invalidations, inputs_, Drawing(log)};
+    }
+    out["drawing"] = painted_[control].drawing;
+    if (withPixels) out["pixels"] = PixelsUrl(control);
+    out["clickable"] = ClassOf(info) == "button";
+  }
+  return out;
+}
+
+nlohmann::json GSheetSession::DescribeWindow(HWND window, bool withPixels) {
+  UiWindowInfo info;
+  if (!UiGetWindowInfo(window, &info)) return nullptr;
+  nlohmann::json controls = nlohmann::json::array();
+  for (HWND child : UiChildren(window)) {
+    nlohmann::json control = Describe(child, withPixels);
+    if (!control.is_null()) controls.push_back(std::move(control));
+  }
+  return {{"title", RWUtf16ToUtf8(info.text)},
+          {"width", info.rect.right - info.rect.left},
+          {"height", info.rect.bottom - info.rect.top},
+          {"controls", std::move(controls)}};
+}
+
 nlohmann::json GSheetSession::State() {
   nlohmann::json state{{"printer", printerName_}, {"message", message_}, {"sheet", nullptr}};
   if (sheet_ == nullptr || sheetClosed_) return state;
   const UiSheetView view = UiViewSheet(sheet_);
+  // The pixels of what the person sees: the active page's, the top dialog's.
+  bool dialogShown = false;
+  for (const GLayer& layer : layers_) dialogShown = dialogShown || layer.dialog != nullptr;
   nlohmann::json pages = nlohmann::json::array();
   for (size_t index = 0; index < view.pages.size(); ++index) {
-    HWND page = view.pages[index];
-    UiWindowInfo info;
-    if (!UiGetWindowInfo(page, &info)) continue;
-    nlohmann::json controls = nlohmann::json::array();
-    for (HWND child : UiChildren(page)) {
-      nlohmann::json control = Describe(child, index == view.active);
-      if (!control.is_null()) controls.push_back(std::move(control));
+    nlohmann::json page = DescribeWindow(view.pages[index], index == view.active && !dialogShown);
+    if (!page.is_null()) pages.push_back(std::move(page));
+  }
+  // The dialogs over the sheet that have not ended, and the box over them.
+  nlohmann::json dialogs = nlohmann::json::array();
+  nlohmann::json box = nullptr;
+  for (size_t index = 0; index < layers_.size(); ++index) {
+    const GLayer& layer = layers_[index];
+    if (layer.dialog == nullptr) {
+      if (layer.answer == 0)
+        box = {{"text", RWUtf16ToUtf8(layer.box.text)},
+               {"caption", RWUtf16ToUtf8(layer.box.caption)},
+               {"buttons", BoxButtons(layer.box.type)}};
+      continue;
     }
-    pages.push_back({{"title", RWUtf16ToUtf8(info.text)},
-                     {"width", info.rect.right - info.rect.left},
-                     {"height", info.rect.bottom - info.rect.top},
-                     {"controls", std::move(controls)}});
+    UiWindowInfo info;
+    if (!UiGetWindowInfo(layer.dialog, &info) || info.ended) continue;
+    bool topDialog = true;
+    for (size_t above = index + 1; above < layers_.size(); ++above)
+      topDialog = topDialog && layers_[above].dialog == nullptr;
+    nlohmann::json dialog = DescribeWindow(layer.dialog, topDialog);
+    dialog["index"] = index;
+    dialogs.push_back(std::move(dialog));
   }
   // The last help call since the sheet opened.
   nlohmann::json help = nullptr;
@@ -495,6 +762,9 @@ nlohmann::json GSheetSession::State() {
                     {"title", RWUtf16ToUtf8(view.title)},
                     {"active", view.active},
                     {"pages", std::move(pages)},
+                    {"dialogs", std::move(dialogs)},
+                    {"box", std::move(box)},
+                    {"cursor", DescribeCursor()},
                     {"help", std::move(help)}};
   return state;
 }

@@ -2,8 +2,16 @@
 // sheet (DrvDocumentProperties with a prompt) and the device sheet
 // (PrinterProperties), opened through the driver's user interface
 // (libzrui.so) on the headless window model, described as JSON and worked
-// by the same calls the tests make (UiClick, UiType, UiSelect, UiSpin, the
-// sheet's OK, Apply and Cancel).
+// by the same calls the tests make (UiClick, UiType, UiSelect, UiSpin,
+// UiClickAt, UiMoveTo, SetFocus, the sheet's OK, Apply and Cancel).
+//
+// Over the sheet the driver may open modal dialogs (DialogBoxParamW) and
+// message boxes (MessageBoxW): each is a layer the person works before
+// anything under it, until EndDialog closes the dialog or a button answers
+// the box. A request is answered when the person's turn comes again: once
+// its action is done, or once the sheet, dialog or box it opened shows; the
+// request that closes a dialog or answers a box is answered once the action
+// under it is done.
 //
 // Everything here runs on one thread, the program's main thread: the sheets'
 // modal loops run inside the driver's calls, and the requests come in
@@ -12,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -41,23 +50,61 @@ class GSheetSession {
   using DocumentPropertiesFunction = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
   using PrinterPropertiesFunction = BOOL (*)(HWND, HANDLE);
 
+  // When an action's request is answered.
+  enum class Outcome {
+    kNow,         // with the answer Act gives, once the action is done
+    kWhenClosed,  // once the sheet has closed and the driver's call returned
+  };
+  // A modal dialog, or (with no dialog) a message box, over the sheet.
+  struct GLayer {
+    HWND dialog = nullptr;
+    UiMessageBox box;
+    int answer = 0;  // the box's button, once pressed
+  };
+  // What an owner-drawn item drew when it was last painted.
+  struct GPainted {
+    int invalidations = 0;
+    uint64_t inputs = 0;
+    nlohmann::json drawing;
+  };
+
   // Serves requests until the open sheet closes (or, with no sheet, until
   // `stop` answers true).
   void Serve(GSheetRequests& requests, const std::function<bool()>& stop);
+  // Serves requests until `done` answers true, the sheet closes or `stop`
+  // answers true: the loop of a dialog or box over the sheet.
+  void ServeLayer(const std::function<bool()>& done);
   // Answers a request; a failure it throws is answered by Fail.
   void Handle(GSheetRequest& request);
   // Answers a request whose handling threw with 500 and closes the open
   // sheet (cancelled), which then goes down the usual way.
   void Fail(GSheetRequest& request, const std::string& reason);
-  // An action on the open sheet; the answer, or false when the request was
-  // kept to be answered once the sheet has closed.
-  bool Act(const nlohmann::json& action, GSheetAnswer* answer);
+  // An action on the open sheet or the layer over it.
+  Outcome Act(const nlohmann::json& action, GSheetAnswer* answer);
+  // An action on the top layer; true when it was one (answered in `answer`).
+  bool ActOnLayer(const nlohmann::json& action, GSheetAnswer* answer);
+  // The window an action names: the sheet's page or the dialog over it
+  // ("page" or "dialog"); null and the refusal when there is none or it
+  // takes no input now.
+  HWND TargetWindow(const nlohmann::json& action, GSheetAnswer* refusal);
+  // The person's turn has come: the request due is answered.
+  void Settle(GSheetAnswer answer);
+  // Whether the top layer has just ended (its dialog closed, its box answered).
+  bool LayerEnded() const;
+  // The modal dialog `dialog` over the sheet, served until it ends.
+  void RunDialog(HWND dialog);
+  // The message box, served until the person presses a button; the button.
+  int RunMessageBox(const UiMessageBox& box);
   void OpenDocumentSheet();
   void OpenDeviceSheet();
   // The document sheet's record, kept in the DEVMODE file (when one was
   // given) once the sheet reported OK; false when there was nothing to keep.
   bool KeepDocumentRecord(std::string* message);
   nlohmann::json State();
+  // A dialog's controls as the page draws them, with the pictures' and the
+  // owner-drawn items' pixels when `withPixels`.
+  nlohmann::json DescribeWindow(HWND window, bool withPixels);
+  nlohmann::json Describe(HWND control, bool withPixels);
 
   HANDLE printer_;
   std::string printerName_;
@@ -80,6 +127,14 @@ class GSheetSession {
   // that closed it (answered once the driver's call returned).
   std::unique_ptr<GSheetRequest> opening_;
   std::unique_ptr<GSheetRequest> closing_;
+  // The request answered at the person's next turn (see Settle).
+  std::unique_ptr<GSheetRequest> due_;
+  // The dialogs and the box over the sheet, the top one last.
+  std::vector<GLayer> layers_;
+  // Owner-drawn items are painted again after any input and when they were
+  // invalidated since their last painting.
+  uint64_t inputs_ = 0;
+  std::map<HWND, GPainted> painted_;
   // The count of the printer's settings changes when the device sheet read
   // them (PrinterSettingsGeneration), the lock held while its OK or Apply
   // writes them, and the refusal of an Apply over settings changed since,

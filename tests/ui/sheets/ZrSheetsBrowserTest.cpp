@@ -153,6 +153,11 @@ class HeadlessBrowser {
     return true;
   }
 
+  // Text typed into the focused element.
+  bool Type(const std::string& text) {
+    return !Call("Input.insertText", {{"text", text}}).is_null();
+  }
+
   const std::string& Error() const { return error_; }
 
  private:
@@ -392,6 +397,112 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
     EXPECT_EQ(jobs[1].substr(0, header), jobs[0].substr(0, header)) << "the PJL header";
     EXPECT_EQ(ListXLJob(jobs[1].substr(header)), ListXLJob(jobs[0].substr(header))) << "the pages";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The element of control `id` in the dialog open over the sheet.
+std::string DialogControl(int id, const std::string& inside = "") {
+  return ".dialog [data-id=\"" + std::to_string(id) + "\"]" + (inside.empty() ? "" : " " + inside);
+}
+
+std::string ValueOf(const std::string& selector) {
+  return "document.querySelector('" + selector + "').value";
+}
+
+// A dialog and a message box over the test page, worked by clicks and keys:
+// the sheet under them takes no input until they are gone; then the shipped
+// about dialog, opened from the copies page, shows its logo's pixels.
+TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  {
+    SheetsWebEnvironment environment;
+    HeadlessBrowser browser;
+    ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+    ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
+    ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+    ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+
+    // The copies dialog: the number typed there is the page's after its OK.
+    ASSERT_TRUE(browser.Click(Control(18))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"), "Copies");
+    EXPECT_EQ(browser.Evaluate("document.getElementById('sheet-ok').disabled"), true);
+    ASSERT_TRUE(browser.Click(DialogControl(31))) << browser.Error();
+    ASSERT_TRUE(
+        browser.Evaluate("document.querySelector('" + DialogControl(31) + "').select()").is_null());
+    ASSERT_TRUE(browser.Type("42")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(31)) + " === '42'")) << browser.Error();
+    ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate(ValueOf(Control(10))), "42");
+    // Escape closes it without a change.
+    ASSERT_TRUE(browser.Click(Control(18))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+    ASSERT_TRUE(browser.Press("Escape", 27)) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate("document.body.dataset.sheet"), "document");
+
+    // The message box: its Yes sets the copies to 1.
+    ASSERT_TRUE(browser.Click(Control(15))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate("document.querySelector('.box p').textContent"),
+              "Set the copies back to 1?");
+    ASSERT_TRUE(browser.Click(".box button[data-button=\"6\"]")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate(ValueOf(Control(10))), "1");
+
+    // Leaving the edit stores what was typed, clamped by the page.
+    ASSERT_TRUE(browser.Click(Control(10))) << browser.Error();
+    ASSERT_TRUE(browser.Type("5000")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor(ValueOf(Control(10)) + " === '15000'")) << browser.Error();
+    ASSERT_TRUE(browser.Click(Control(17))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor(ValueOf(Control(10)) + " === '999'")) << browser.Error();
+    // That click reached the page at its point, in the page's pixels.
+    EXPECT_TRUE(browser.WaitFor("/^\\d+,\\d+$/.test(document.querySelector('" + Control(17) +
+                                "').textContent)"))
+        << browser.Error();
+    ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+    browser.Stop();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(5)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1050) + "') !== null"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(1050))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"), "About");
+  // The logo, drawn through its mask into the item's pixels.
+  EXPECT_TRUE(browser.WaitFor("(() => { const image = document.querySelector('" +
+                              DialogControl(11525, "img") +
+                              "'); return image !== null && image.complete && "
+                              "image.naturalWidth === 120 && image.naturalHeight === 80; })()"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,8 @@
 
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
+#include "win32/WinDib.h"
+#include "win32/WinGdi.h"
 
 namespace {
 
@@ -351,6 +354,147 @@ TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {
                                       errors),
             0)
       << ReadWholeFile(errors);
+}
+
+// The control `id` of the state's page `page` or, with `dialog`, of its open
+// dialog; null when there is none.
+nlohmann::json ControlOf(const nlohmann::json& state, int id, bool dialog = false, size_t at = 0) {
+  const nlohmann::json& sheet = state["sheet"];
+  if (!sheet.is_object()) return nullptr;
+  const nlohmann::json& windows = dialog ? sheet["dialogs"] : sheet["pages"];
+  if (at >= windows.size()) return nullptr;
+  for (const nlohmann::json& control : windows[at]["controls"])
+    if (control["id"] == id) return control;
+  return nullptr;
+}
+
+// The picture a "data:image/bmp;base64," URL holds; empty when it does not decode.
+WinDibImage DecodeBmpUrl(const std::string& url) {
+  constexpr char kPrefix[] = "data:image/bmp;base64,";
+  WinDibImage image;
+  if (url.rfind(kPrefix, 0) != 0) return image;
+  std::vector<uint8_t> file;
+  uint32_t group = 0;
+  int bits = 0;
+  for (const char c : url.substr(sizeof(kPrefix) - 1)) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || at == nullptr) break;
+    group = group << 6 | static_cast<uint32_t>(at - digits);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      file.push_back(static_cast<uint8_t>(group >> bits));
+    }
+  }
+  std::vector<uint8_t> dib;
+  std::string why;
+  if (!WinDibFromBmpFile(file, &dib, &why) || !WinDecodeDib(dib.data(), dib.size(), &image, &why))
+    return WinDibImage{};
+  return image;
+}
+
+// The test page's dialog and message box, worked over the sheet: the request
+// that opens one is answered once it shows, the one that closes it once the
+// page has done what it does then; meanwhile only the top layer takes input.
+TEST_F(ZrSheetsHttpTest, DialogsAndMessageBoxesAreWorkedOverTheSheet) {
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &state), 200);
+  ASSERT_EQ(Act(R"({"action":"spin","page":0,"control":11,"delta":1})", &state), 200);
+  ASSERT_EQ(ControlOf(state, 10)["text"], "2");
+
+  // The message box: No keeps the copies, Yes sets them to 1.
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":15})", &state), 200);
+  EXPECT_EQ(state["sheet"]["box"], (nlohmann::json{{"text", "Set the copies back to 1?"},
+                                                   {"caption", "Layout"},
+                                                   {"buttons", {6, 7}}}));
+  const struct {
+    const char* name;
+    const char* body;
+  } refusedUnderTheBox[] = {
+      {"a click on the page", R"({"action":"click","page":0,"control":13})"},
+      {"the sheet's OK", R"({"action":"ok"})"},
+      {"a button the box lacks", R"({"action":"answer","button":1})"},
+  };
+  for (const auto& c : refusedUnderTheBox) EXPECT_EQ(Act(c.body), 409) << c.name;
+  ASSERT_EQ(Act(R"({"action":"answer","button":7})", &state), 200);
+  EXPECT_TRUE(state["sheet"]["box"].is_null());
+  EXPECT_EQ(ControlOf(state, 10)["text"], "2");
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":15})"), 200);
+  ASSERT_EQ(Act(R"({"action":"answer","button":6})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 10)["text"], "1") << "answered once the page set the copies";
+  EXPECT_EQ(Act(R"({"action":"answer","button":6})"), 409) << "no box is open";
+
+  // The dialog: OK hands its number to the page, Escape (cancel) does not.
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":18})", &state), 200);
+  ASSERT_EQ(state["sheet"]["dialogs"].size(), 1u);
+  EXPECT_EQ(state["sheet"]["dialogs"][0]["title"], "Copies");
+  EXPECT_EQ(ControlOf(state, 31, true)["text"], "1");
+  const struct {
+    const char* name;
+    const char* body;
+    int status;
+  } refusedUnderTheDialog[] = {
+      {"a click on the page", R"({"action":"click","page":0,"control":13})", 409},
+      {"a click at a point of the page", R"({"action":"clickat","page":0,"x":4,"y":4})", 409},
+      {"another page", R"({"action":"page","page":0})", 409},
+      {"the sheet's Apply", R"({"action":"apply"})", 409},
+      {"a dialog not open", R"({"action":"click","dialog":1,"control":1})", 404},
+      {"a page and a dialog", R"({"action":"click","page":0,"dialog":0,"control":1})", 400},
+  };
+  for (const auto& c : refusedUnderTheDialog) EXPECT_EQ(Act(c.body), c.status) << c.name;
+  ASSERT_EQ(Act(R"({"action":"type","dialog":0,"control":31,"text":"42"})"), 200);
+  ASSERT_EQ(Act(R"({"action":"click","dialog":0,"control":1})", &state), 200);
+  EXPECT_TRUE(state["sheet"]["dialogs"].empty());
+  EXPECT_EQ(ControlOf(state, 10)["text"], "42") << "answered once the page took the number";
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":18})"), 200);
+  ASSERT_EQ(Act(R"({"action":"type","dialog":0,"control":31,"text":"7"})"), 200);
+  ASSERT_EQ(Act(R"({"action":"cancel"})", &state), 200);
+  ASSERT_EQ(state["sheet"]["kind"], "document") << "Escape closed the dialog, not the sheet";
+  EXPECT_TRUE(state["sheet"]["dialogs"].empty());
+  EXPECT_EQ(ControlOf(state, 10)["text"], "42");
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
+// Leaving an edit, clicks at a point, pictures and owner-drawn items by
+// their pixels, an editable combo box.
+TEST_F(ZrSheetsHttpTest, PointsFocusAndPixelsOfThePage) {
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &state), 200);
+  const WinDibImage picture = DecodeBmpUrl(ControlOf(state, 19).value("pixels", ""));
+  ASSERT_EQ(picture.width, 12);
+  ASSERT_EQ(picture.height, 8);
+  EXPECT_EQ(picture.pixels[0], RGB(255, 0, 0)) << "the left half red";
+  EXPECT_EQ(picture.pixels[11], RGB(0, 0, 255)) << "the right half blue";
+  const std::string portrait = ControlOf(state, 14).value("pixels", "");
+
+  ASSERT_EQ(Act(R"({"action":"type","page":0,"control":10,"text":"5000"})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 10)["text"], "5000") << "kept while typing";
+  ASSERT_EQ(Act(R"({"action":"leave","page":0,"control":10})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 10)["text"], "999") << "the page clamps it as the focus leaves";
+
+  ASSERT_EQ(Act(R"({"action":"clickat","page":0,"x":13,"y":27})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 17)["text"], "13,27");
+  EXPECT_EQ(Act(R"({"action":"clickat","page":0,"x":400,"y":27})"), 404) << "past the page";
+  ASSERT_EQ(Act(R"({"action":"move","page":0,"x":30,"y":30})", &state), 200);
+  EXPECT_EQ(state["sheet"]["cursor"], (nlohmann::json{{"system", "default"}}));
+
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":13})", &state), 200);
+  const std::string landscape = ControlOf(state, 14).value("pixels", "");
+  const WinDibImage drawn = DecodeBmpUrl(landscape);
+  ASSERT_EQ(drawn.width, 180);
+  EXPECT_NE(landscape, portrait) << "drawn again with its L";
+  EXPECT_NE(std::count(drawn.pixels.begin(), drawn.pixels.end(), RGB(0, 0, 0)), 0)
+      << "the letter in black";
+
+  EXPECT_EQ(ControlOf(state, 16)["editable"], true);
+  ASSERT_EQ(Act(R"({"action":"type","page":0,"control":16,"text":"seven"})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 16)["text"], "seven");
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
 }
 
 TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {

@@ -6,6 +6,11 @@ let chain = Promise.resolve();
 let pending = 0;
 let focusId = null;
 let caret = null;
+// While the page is drawn again its inputs go away: their blur is not the
+// person's.
+let rendering = false;
+// The control the pointer was last reported over ('' for none).
+let pointerOver = null;
 
 function byId(id) { return document.getElementById(id); }
 
@@ -62,7 +67,8 @@ function place(node, control) {
   return node;
 }
 
-// An owner-drawn item: the text it drew, as SVG in its pixels.
+// An owner-drawn item: the text it drew, as a transparent SVG layer over its
+// pixels (the pixels show it; the layer lets it be found and selected).
 function drawing(control) {
   const ns = 'http://www.w3.org/2000/svg';
   const svg = document.createElementNS(ns, 'svg');
@@ -80,8 +86,13 @@ function drawing(control) {
   return svg;
 }
 
-function build(control, page) {
-  const target = { page: page, control: control.id };
+function buttonText(id) {
+  return { 1: 'OK', 2: 'Cancel', 6: 'Yes', 7: 'No' }[id] || String(id);
+}
+
+// `where` is { page: n } or { dialog: n }.
+function build(control, where) {
+  const target = Object.assign({ control: control.id }, where);
   const click = () => act(Object.assign({ action: 'click' }, target));
   let node;
   switch (control.kind) {
@@ -112,8 +123,42 @@ function build(control, page) {
       node.addEventListener('input', () => {
         act(Object.assign({ action: 'type', text: node.value }, target));
       });
+      // Leaving the edit: the page stores what was typed.
+      node.addEventListener('blur', () => {
+        if (!rendering) act(Object.assign({ action: 'leave' }, target));
+      });
       break;
     case 'combo':
+      if (control.editable) {
+        // An edit to type in, and the list to choose from.
+        node = make('span', 'editable');
+        const field = make('input');
+        field.type = 'text';
+        field.value = control.text;
+        field.disabled = !control.enabled;
+        field.addEventListener('input', () => {
+          act(Object.assign({ action: 'type', text: field.value }, target));
+        });
+        field.addEventListener('blur', () => {
+          if (!rendering) act(Object.assign({ action: 'leave' }, target));
+        });
+        const list = make('select');
+        list.disabled = !control.enabled;
+        list.appendChild(make('option', '', ''));
+        control.items.forEach((item, index) => {
+          const option = make('option', '', item);
+          option.value = String(index);
+          list.appendChild(option);
+        });
+        list.addEventListener('change', () => {
+          if (list.value !== '') {
+            act(Object.assign({ action: 'select', index: Number(list.value) }, target));
+          }
+        });
+        node.append(field, list);
+        break;
+      }
+    // falls through: a combo box without an edit is a list to choose from
     case 'list':
       node = make('select');
       if (control.kind === 'list') node.size = Math.max(2, control.items.length);
@@ -146,6 +191,15 @@ function build(control, page) {
       node.append(up, down);
       break;
     }
+    case 'picture':
+      node = make('div', 'picture');
+      if (control.pixels) {
+        const picture = make('img');
+        picture.alt = '';
+        picture.src = control.pixels;
+        node.appendChild(picture);
+      }
+      break;
     case 'drawn':
       node = make('div', 'drawn');
       if (control.pixels) {
@@ -155,7 +209,10 @@ function build(control, page) {
         node.appendChild(picture);
       }
       node.appendChild(drawing(control));
-      if (control.clickable) node.addEventListener('click', click);
+      if (control.clickable) {
+        node.classList.add('clickable');
+        node.addEventListener('click', click);
+      }
       break;
     default:
       node = make('span', '', control.text);
@@ -173,44 +230,120 @@ function rememberFocus() {
 
 function restoreFocus() {
   if (focusId === null) return;
-  const owner = document.querySelector('.page [data-id="' + focusId + '"]');
+  const owner = document.querySelector('.window.top [data-id="' + focusId + '"]');
   if (!owner) return;
-  const target = owner.matches('label') ? owner.querySelector('input') : owner;
+  const target = owner.matches('label, .editable') ? owner.querySelector('input') : owner;
   target.focus();
   if (caret !== null && typeof target.setSelectionRange === 'function') {
     target.setSelectionRange(caret, caret);
   }
 }
 
+// The point of a window's box an event happened at, in the window's pixels
+// (SCALE pixels to a dialog unit, as the window's own).
+function pointIn(box, event) {
+  const rect = box.getBoundingClientRect();
+  return { x: Math.floor(event.clientX - rect.left), y: Math.floor(event.clientY - rect.top) };
+}
+
+// A page or dialog: its controls at their places. Clicks that reach no
+// control of its own (its background, texts, pictures, drawn pictures that
+// are not buttons) go to the window at their point, and the pointer moving
+// over it is reported when it comes over another control or moves over a
+// picture, so that pictures with hot spots answer as they would.
+function windowBox(window, where, className, cursor) {
+  const box = make('div', className);
+  box.style.width = window.width * SCALE + 'px';
+  box.style.height = window.height * SCALE + 'px';
+  for (const control of window.controls) {
+    if (control.visible) box.appendChild(build(control, where));
+  }
+  if (!className.includes('top')) return box;
+  if (cursor && cursor.image) {
+    box.style.cursor = 'url("' + cursor.image + '") ' + cursor.x + ' ' + cursor.y + ', auto';
+  } else if (cursor && cursor.system === 'wait') {
+    box.style.cursor = 'wait';
+  }
+  const passes = (target) => target === box ||
+      (target.closest && target.closest('.control') &&
+       target.closest('.control').matches('span.control, .picture, .drawn:not(.clickable)'));
+  box.addEventListener('click', (event) => {
+    if (!passes(event.target)) return;
+    act(Object.assign({ action: 'clickat' }, where, pointIn(box, event)));
+  });
+  box.addEventListener('mousemove', (event) => {
+    const owner = event.target.closest ? event.target.closest('[data-id]') : null;
+    const over = owner ? owner.dataset.id : '';
+    const picture = owner !== null && owner.matches('.picture, .drawn');
+    if (pending > 0 || (over === pointerOver && !picture)) return;
+    pointerOver = over;
+    act(Object.assign({ action: 'move' }, where, pointIn(box, event)));
+  });
+  return box;
+}
+
+// A message box over everything: its caption, its text, its buttons.
+function messageBox(box) {
+  const node = make('div', 'window top box');
+  node.setAttribute('role', 'alertdialog');
+  node.appendChild(make('h3', '', box.caption));
+  node.appendChild(make('p', '', box.text));
+  const buttons = make('div', 'buttons');
+  for (const id of box.buttons) {
+    const button = make('button', '', buttonText(id));
+    button.type = 'button';
+    button.dataset.button = String(id);
+    button.addEventListener('click', () => act({ action: 'answer', button: id }));
+    buttons.appendChild(button);
+  }
+  node.appendChild(buttons);
+  return node;
+}
+
 function render(state) {
   rememberFocus();
+  rendering = true;
   byId('printer').textContent = 'Printer ' + state.printer;
   byId('message').textContent = state.message || '';
   const root = byId('sheet');
   root.replaceChildren();
+  rendering = false;
   byId('start').hidden = state.sheet !== null;
   document.body.dataset.sheet = state.sheet ? state.sheet.kind : '';
+  document.body.dataset.dialogs = state.sheet ? String(state.sheet.dialogs.length) : '0';
+  document.body.dataset.box = state.sheet && state.sheet.box ? '1' : '0';
   if (!state.sheet) return;
   const sheet = state.sheet;
+  // Only the top layer takes input: the box, else the last dialog, else the sheet.
+  const covered = sheet.box !== null || sheet.dialogs.length > 0;
   root.appendChild(make('h2', '', sheet.title));
   const tabs = make('div', 'tabs');
   sheet.pages.forEach((page, index) => {
     const tab = make('button', index === sheet.active ? 'active' : '', page.title);
     tab.type = 'button';
+    tab.disabled = covered;
     tab.addEventListener('click', () => act({ action: 'page', page: index }));
     tabs.appendChild(tab);
   });
   root.appendChild(tabs);
   const page = sheet.pages[sheet.active];
+  const layers = make('div', 'layers');
   if (page) {
-    const box = make('div', 'page');
-    box.style.width = page.width * SCALE + 'px';
-    box.style.height = page.height * SCALE + 'px';
-    for (const control of page.controls) {
-      if (control.visible) box.appendChild(build(control, sheet.active));
-    }
-    root.appendChild(box);
+    const top = sheet.dialogs.length === 0 && sheet.box === null;
+    layers.appendChild(windowBox(page, { page: sheet.active }, 'window page' + (top ? ' top' : ''),
+                                 sheet.cursor));
   }
+  sheet.dialogs.forEach((dialog, index) => {
+    const top = index === sheet.dialogs.length - 1 && sheet.box === null;
+    const frame = make('div', 'dialog-frame');
+    frame.setAttribute('role', 'dialog');
+    frame.appendChild(make('h3', '', dialog.title));
+    frame.appendChild(windowBox(dialog, { dialog: dialog.index },
+                                'window dialog' + (top ? ' top' : ''), sheet.cursor));
+    layers.appendChild(frame);
+  });
+  if (sheet.box !== null) layers.appendChild(messageBox(sheet.box));
+  root.appendChild(layers);
   // The last help call the sheet made: what a help viewer would open.
   const help = make('p', '', sheet.help
     ? 'Help: ' + sheet.help.file + ', command ' + sheet.help.command + ', topic ' + sheet.help.data
@@ -223,6 +356,7 @@ function render(state) {
     const button = make('button', '', label);
     button.type = 'button';
     button.id = 'sheet-' + name;
+    button.disabled = covered;
     button.addEventListener('click', () => act({ action: name }));
     buttons.appendChild(button);
   }
@@ -230,8 +364,18 @@ function render(state) {
   restoreFocus();
 }
 
+// Escape: a box's Cancel (OK when OK is its only button), else the top
+// dialog's Cancel, else the sheet's.
 document.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape' && document.body.dataset.sheet) act({ action: 'cancel' });
+  if (event.key !== 'Escape' || !document.body.dataset.sheet) return;
+  const box = document.querySelector('.box');
+  if (box) {
+    const buttons = Array.from(box.querySelectorAll('button')).map((b) => b.dataset.button);
+    if (buttons.includes('2')) act({ action: 'answer', button: 2 });
+    else if (buttons.length === 1 && buttons[0] === '1') act({ action: 'answer', button: 1 });
+    return;
+  }
+  act({ action: 'cancel' });
 });
 byId('open-document').addEventListener('click', () => act({ action: 'open', sheet: 'document' }));
 byId('open-device').addEventListener('click', () => act({ action: 'open', sheet: 'device' }));
