@@ -14,6 +14,7 @@
 
 class GPdlDeviceBase;
 class GPropertyPage;
+class GSettingsDialog;
 class GSettingsDocument;
 
 // The printer language of the language device, as the page set tells them
@@ -54,6 +55,10 @@ uint16_t QualityDialogTemplate(int32_t languageClass);
 inline constexpr uint16_t kQualityDialogHelp = 332;
 // PCL 5e has no custom paper sizes: no button opens their sub-dialog.
 bool HasCustomSizeButton(int32_t languageClass);
+
+// The custom paper size sub-dialog (template 8000) the paper page's button
+// opens.
+GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document);
 
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context);
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context);
