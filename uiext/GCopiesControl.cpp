@@ -102,13 +102,13 @@ void GCopiesControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
   const int16_t value = adapter_->GetValue();
   uint64_t shown = 0;
-  if (!ReadUnsigned(AsciiText(ItemText(dialog_, GetItemId(0))), &shown) ||
-      shown != static_cast<uint64_t>(static_cast<uint16_t>(value)) || value < 0) {
-    const std::u16string digits = [value] {
-      const std::string text = std::to_string(value);
-      return std::u16string(text.begin(), text.end());
-    }();
-    SetItemTextIfChanged(dialog_, GetItemId(0), RWWString(digits));
+  const bool showsValue = value >= 0 &&
+                          ReadUnsigned(AsciiText(ItemText(dialog_, GetItemId(0))), &shown) &&
+                          shown == static_cast<uint64_t>(value);
+  if (!showsValue) {
+    const std::string digits = std::to_string(value);
+    SetItemTextIfChanged(dialog_, GetItemId(0),
+                         RWWString(std::u16string(digits.begin(), digits.end())));
   }
   ShowItem(2, value == 1 ? 1 : 0);
   ShowItem(3, value == 1 ? 0 : 1);

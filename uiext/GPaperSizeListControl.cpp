@@ -43,20 +43,21 @@ int32_t GPaperSizeListControl::OnMessage(UINT message, WPARAM wParam, LPARAM lPa
       Store();
       return 1;
     case WM_MOUSEMOVE:
-      SetCursor(hand_);
+      if (IsOverText(lParam)) SetCursor(hand_);
       return 0;
-    case WM_LBUTTONDOWN: {
-      // Only the text takes clicks: the list handles its own.
-      const POINT point{LOWORD(static_cast<uintptr_t>(lParam)),
-                        HIWORD(static_cast<uintptr_t>(lParam))};
-      if (ChildWindowFromPoint(dialog_, point) != GetDlgItem(dialog_, GetItemId(1))) return 0;
+    case WM_LBUTTONDOWN:
+      if (!IsOverText(lParam)) return 0;
       paperSizes_->ToggleUnit();
       SetCursor(hand_);
       return 1;
-    }
     default:
       return GDialogControlBase::OnMessage(message, wParam, lParam);
   }
+}
+
+bool GPaperSizeListControl::IsOverText(LPARAM point) {
+  const POINT at{LOWORD(static_cast<uintptr_t>(point)), HIWORD(static_cast<uintptr_t>(point))};
+  return ChildWindowFromPoint(dialog_, at) == GetDlgItem(dialog_, GetItemId(1));
 }
 
 void GPaperSizeListControl::OnAttach() {

@@ -24,7 +24,8 @@ class GPaperSizeListControl : public GDialogControlBase {
   ~GPaperSizeListControl() override;
 
   // Unless the sheet is read-only: a selection stores, the pointer over the
-  // text shows the hand and a click on the text switches the unit.
+  // text shows the hand and a click on the text switches the unit (the list
+  // takes its own pointer and clicks).
   int32_t OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnAttach() override;
   void Show(int32_t force) override;
@@ -37,6 +38,9 @@ class GPaperSizeListControl : public GDialogControlBase {
   virtual int32_t AddPaperSize(int16_t paperId, const RWWString& name);
 
  protected:
+  // The mouse message's point (client pixels) lies on the text.
+  bool IsOverText(LPARAM point);
+
   GPaperSizeAdapter* paperSizes_;
   GCustomSizeAdapter* customSizes_;
   GComboBoxItem papers_;

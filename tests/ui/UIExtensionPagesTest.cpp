@@ -42,12 +42,15 @@ class UIExtensionPagesTest : public ::testing::Test {
     if (handle_ != 0) GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
     if (extension_ != nullptr) FreeLibrary(extension_);
     EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+    if (printer_ != nullptr) ClosePrinter(printer_);
   }
 
   // A printer of `model`, its driver object speaking `language` (0: the
-  // model's default).
+  // model's default). With `withHandle` the driver object holds a printer
+  // handle, as an entry point gives it, so that it reaches the spooler's
+  // forms.
   GUIDriverContext* Install(const char16_t* model, int32_t language = 0,
-                            std::u16string name = u"Office") {
+                            std::u16string name = u"Office", bool withHandle = false) {
     std::u16string driverName(model), port(u"FILE:");
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
@@ -55,9 +58,12 @@ class UIExtensionPagesTest : public ::testing::Test {
     info.pPortName = port.data();
     HANDLE installed = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
     if (installed == nullptr) return nullptr;
-    ClosePrinter(installed);
+    if (withHandle)
+      printer_ = installed;
+    else
+      ClosePrinter(installed);
     GUIDriverContext* context = GetUIModuleDriverServer()->AcquireDriverObject(
-        new GNTPrinterIdentifier(nullptr, RWWString(name.c_str())), &handle_);
+        new GNTPrinterIdentifier(printer_, RWWString(name.c_str())), &handle_);
     if (context != nullptr && language != 0 &&
         GPrinterUIDriverNT40::FromContext(context)->SelectPrinterLanguage(language) != 1)
       return nullptr;
@@ -102,6 +108,7 @@ class UIExtensionPagesTest : public ::testing::Test {
   ScopedEnvironmentVariable driverDirectory_{"ZR_DRIVER_DIR", drivers_.Path().c_str()};
   uint32_t handle_ = 0;
   HMODULE extension_ = nullptr;
+  HANDLE printer_ = nullptr;
 };
 
 struct SheetCase {
@@ -379,7 +386,7 @@ TEST_F(UIExtensionPagesTest, TheBasicsPageStoresCopiesAndOrientation) {
 // The paper page of office-mono: the size text, a custom size filed as a
 // spooler form and used as the job's paper, and a name the spooler refuses.
 TEST_F(UIExtensionPagesTest, ThePaperPageFilesACustomSizeAsAFormAndUsesIt) {
-  GUIDriverContext* context = Install(u"office-mono");
+  GUIDriverContext* context = Install(u"office-mono", 0, u"Office", true);
   ASSERT_NE(context, nullptr);
   OpenedDocumentPage paper(context, Export<GUIInitializeFunction>("UI_INITIALIZE"),
                            Export<GUIInfoFunction>("UI_DESTROY"), 2000);
@@ -417,15 +424,11 @@ TEST_F(UIExtensionPagesTest, ThePaperPageFilesACustomSizeAsAFormAndUsesIt) {
 
   // The form the spooler keeps: thousandths of a millimetre, the shorter
   // side across.
-  HANDLE printer = nullptr;
-  std::u16string name(u"Office");
-  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
   DWORD needed = 0;
   DWORD returned = 0;
-  EnumFormsW(printer, 1, nullptr, 0, &needed, &returned);
+  EnumFormsW(printer_, 1, nullptr, 0, &needed, &returned);
   std::vector<BYTE> buffer(needed);
-  ASSERT_TRUE(EnumFormsW(printer, 1, buffer.data(), needed, &needed, &returned));
-  ClosePrinter(printer);
+  ASSERT_TRUE(EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &returned));
   const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
   const FORM_INFO_1W* card = nullptr;
   for (DWORD i = 0; i < returned; ++i)

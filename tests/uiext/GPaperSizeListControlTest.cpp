@@ -70,6 +70,9 @@ TEST_F(GPaperSizeListControlTest, APaperTheListHasNotIsShownUnselectedAndStoresP
 TEST_F(GPaperSizeListControlTest, AClickOnTheTextSwitchesTheUnitUnlessTheSheetIsReadOnly) {
   Open();
   UiCursorInfo cursor;
+  ASSERT_TRUE(UiMoveTo(window_, kOnList.x, kOnList.y));
+  ASSERT_TRUE(UiGetCursorInfo(UiCurrentCursor(), &cursor));
+  EXPECT_EQ(cursor.systemId, 32512) << "the list keeps the arrow";
   ASSERT_TRUE(UiMoveTo(window_, kOnText.x, kOnText.y));
   ASSERT_TRUE(UiGetCursorInfo(UiCurrentCursor(), &cursor));
   EXPECT_EQ(cursor.resourceId, 11270) << "the hand over the text";
