@@ -4,10 +4,15 @@
 #include "foundation/GClassIds.h"
 #include "uiext/GAbout.h"
 #include "uiext/GConflictIndicator.h"
+#include "uiext/GCopiesControl.h"
+#include "uiext/GCustomSizeAdapter.h"
+#include "uiext/GCustomSizeControls.h"
 #include "uiext/GEnumChoice.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GLogoControl.h"
 #include "uiext/GOptionCheckBoxes.h"
+#include "uiext/GOrientationControl.h"
+#include "uiext/GPaperSizeListControl.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
@@ -89,8 +94,27 @@ uint16_t QualityDialogTemplate(int32_t languageClass) {
 
 bool HasCustomSizeButton(int32_t languageClass) { return languageClass != kLanguagePcl5e; }
 
+GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document) {
+  auto* dialog = new GSettingsDialog(8000, document, 1, 219);
+  const GItemHelp names[] = {{2050, 218}, {2051, 217}, {8, kNoHelp}, {0, 0}};
+  dialog->AddControl(new GCustomSizeListControl(new GCustomSizeAdapter(document), names));
+  const GItemHelp height[] = {
+      {11421, 211}, {11422, 211}, {11431, kNoHelp}, {11433, kNoHelp}, {0, 0}};
+  dialog->AddControl(new GCustomHeightEdit(new GCustomSizeAdapter(document), height));
+  const GItemHelp width[] = {
+      {11411, 212}, {11412, 212}, {11430, kNoHelp}, {11432, kNoHelp}, {0, 0}};
+  dialog->AddControl(new GCustomWidthEdit(new GCustomSizeAdapter(document), width));
+  const GItemHelp unit[] = {{2052, 213}, {0, 0}};
+  dialog->AddControl(new GUnitToggleButton(new GCustomSizeAdapter(document), unit));
+  return dialog;
+}
+
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kBasicsPage);
+  const GItemHelp copies[] = {{1021, 101}, {1022, 101}, {1024, 101}, {1023, 101}, {0, 0}};
+  page->AddControl(new GCopiesControl(new GCopiesAdapter(context.document), copies));
+  const GItemHelp orientation[] = {{1031, 102}, {1032, 103}, {1033, 104}, {0, 0}};
+  page->AddControl(new GOrientationControl(new GOrientationAdapter(context.document), orientation));
   const GItemHelp about[] = {{1050, 105}, {0, 0}};
   page->AddControl(new GAboutButton(new GAboutAdapter(context.document), about));
   AddCommonTail(page, context);
@@ -99,7 +123,15 @@ GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kPaperPage);
+  const GItemHelp paperSizes[] = {{2015, 202}, {2014, 215}, {0, 0}};
+  page->AddControl(new GPaperSizeListControl(new GPaperSizeAdapter(context.document),
+                                             new GCustomSizeAdapter(context.document), paperSizes));
   AddIndicator(page, context, {2024, 0x40000046, 0x40000047, kGroupIndicator});
+  if (HasCustomSizeButton(context.languageClass)) {
+    const GItemHelp button[] = {{2016, 206}, {0, 0}};
+    page->AddControl(new GCustomSizeButton(new GCustomSizeAdapter(context.document),
+                                           BuildCustomSizeDialog(context.document), button));
+  }
   AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
   AddCommonTail(page, context);
   return page;

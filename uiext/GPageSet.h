@@ -56,6 +56,10 @@ inline constexpr uint16_t kQualityDialogHelp = 332;
 // PCL 5e has no custom paper sizes: no button opens their sub-dialog.
 bool HasCustomSizeButton(int32_t languageClass);
 
+// The custom paper size sub-dialog (template 8000) the paper page's button
+// opens.
+GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document);
+
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context);
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context);
 GPropertyPage* BuildFinishingPage(const GPageBuildContext& context);

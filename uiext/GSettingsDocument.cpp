@@ -7,6 +7,8 @@
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
+#include "device/GCustomSizeMedia.h"
+#include "device/GMedia.h"
 #include "device/GPeripheralBase.h"
 #include "device/GStringAttribute.h"
 #include "device/GUIDriverContext.h"
@@ -16,6 +18,7 @@
 #include "ui/GUIExtensionInfo.h"
 #include "uiext/GConfigToSettings.h"
 #include "uiext/GConstraintRuleBase.h"
+#include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/UIExtensionEntry.h"
 #include "uiext/ZrLaunch.h"
@@ -355,8 +358,23 @@ GObjectBase* GSettingsDocument::FindStatusChild(const int32_t& id) {
   return FindIn(statusComposite_, id);
 }
 
-// The custom-size adapter that turns an entry into a medium is not built yet.
-GMedia* GSettingsDocument::MakeCustomMedia(int16_t, int16_t, int16_t) { return nullptr; }
+GMedia* GSettingsDocument::MakeCustomMedia(int16_t paperId, int16_t xResolution,
+                                           int16_t yResolution) {
+  if (jobSettings_ == nullptr ||
+      GetSettings().FindComposite(AttributeId::kCustomMediaSizes) == nullptr)
+    return nullptr;
+  GCustomSizeAdapter sizes(this);
+  const GCustomMediaSize* size = sizes.FindByIndex(paperId);
+  if (size == nullptr) return nullptr;
+  GMedia* medium = MakeMediaForCustomSizeAtResolution(*size, *jobSettings_, configuration_,
+                                                      static_cast<uint16_t>(xResolution),
+                                                      static_cast<uint16_t>(yResolution));
+  if (medium == nullptr) return nullptr;
+  medium->SetId(kCustomMediaId);
+  delete RemoveStatusChild(kCustomMediaId);
+  AddStatusChild(medium);
+  return medium;
+}
 
 GDriverContextBase* GSettingsDocument::GetDriverContext() {
   GUIDriverContext* context = info_->driverContext;

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GDriverServer.h"
+#include "device/GValueAttribute.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "foundation/GClassIds.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -39,12 +42,15 @@ class UIExtensionPagesTest : public ::testing::Test {
     if (handle_ != 0) GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
     if (extension_ != nullptr) FreeLibrary(extension_);
     EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+    if (printer_ != nullptr) ClosePrinter(printer_);
   }
 
   // A printer of `model`, its driver object speaking `language` (0: the
-  // model's default).
+  // model's default). With `withHandle` the driver object holds a printer
+  // handle, as an entry point gives it, so that it reaches the spooler's
+  // forms.
   GUIDriverContext* Install(const char16_t* model, int32_t language = 0,
-                            std::u16string name = u"Office") {
+                            std::u16string name = u"Office", bool withHandle = false) {
     std::u16string driverName(model), port(u"FILE:");
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
@@ -52,9 +58,12 @@ class UIExtensionPagesTest : public ::testing::Test {
     info.pPortName = port.data();
     HANDLE installed = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
     if (installed == nullptr) return nullptr;
-    ClosePrinter(installed);
+    if (withHandle)
+      printer_ = installed;
+    else
+      ClosePrinter(installed);
     GUIDriverContext* context = GetUIModuleDriverServer()->AcquireDriverObject(
-        new GNTPrinterIdentifier(nullptr, RWWString(name.c_str())), &handle_);
+        new GNTPrinterIdentifier(printer_, RWWString(name.c_str())), &handle_);
     if (context != nullptr && language != 0 &&
         GPrinterUIDriverNT40::FromContext(context)->SelectPrinterLanguage(language) != 1)
       return nullptr;
@@ -99,6 +108,7 @@ class UIExtensionPagesTest : public ::testing::Test {
   ScopedEnvironmentVariable driverDirectory_{"ZR_DRIVER_DIR", drivers_.Path().c_str()};
   uint32_t handle_ = 0;
   HMODULE extension_ = nullptr;
+  HANDLE printer_ = nullptr;
 };
 
 struct SheetCase {
@@ -190,6 +200,7 @@ class OpenedDocumentPage {
 
   HWND Window() const { return window_; }
   HINSTANCE Resources() const { return record_->hInstance; }
+  GAttributeComposite* Settings() const { return block_.info.jobSettings; }
 
  private:
   TestBlock block_;
@@ -339,6 +350,92 @@ TEST_F(UIExtensionPagesTest, TheBasicsPageOpensTheAboutDialog) {
   for (int item : {1050, 11525}) ASSERT_TRUE(UiClick(GetDlgItem(page, item))) << item;
   UiSetModalDriver(nullptr);
   EXPECT_EQ(titles, (std::vector<std::u16string>(2, u"ZR printer driver 4.2 - Bld. 2026 12")));
+}
+
+// The value of a job setting, -1 when it is missing.
+int SettingIn(GAttributeComposite* settings, int32_t id) {
+  GObjectBase* found = settings != nullptr ? settings->FindById(id) : nullptr;
+  if (found == nullptr || !found->IsKindOf(GValueAttribute::kClassId)) return -1;
+  return static_cast<GValueAttribute*>(found)->GetValue();
+}
+
+std::u16string ItemText(HWND dialog, int itemId) {
+  UiWindowInfo info;
+  return UiGetWindowInfo(GetDlgItem(dialog, itemId), &info) ? info.text : u"?";
+}
+
+// The basics page stores typed copies when the focus leaves, and the
+// orientation.
+TEST_F(UIExtensionPagesTest, TheBasicsPageStoresCopiesAndOrientation) {
+  GUIDriverContext* context = Install(u"office-mono");
+  ASSERT_NE(context, nullptr);
+  OpenedDocumentPage basics(context, Export<GUIInitializeFunction>("UI_INITIALIZE"),
+                            Export<GUIInfoFunction>("UI_DESTROY"), 1000);
+  HWND page = basics.Window();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemText(page, 1021), u"1");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 1024))) << "one copy";
+  ASSERT_TRUE(UiType(GetDlgItem(page, 1021), u"3"));
+  ASSERT_TRUE(UiClick(GetDlgItem(page, 1032)));
+  EXPECT_EQ(SettingIn(basics.Settings(), AttributeId::kCopies), 3);
+  EXPECT_EQ(SettingIn(basics.Settings(), AttributeId::kOrientation), 90);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 1023))) << "copies";
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1024)));
+}
+
+// The paper page of office-mono: the size text, a custom size filed as a
+// spooler form and used as the job's paper, and a name the spooler refuses.
+TEST_F(UIExtensionPagesTest, ThePaperPageFilesACustomSizeAsAFormAndUsesIt) {
+  GUIDriverContext* context = Install(u"office-mono", 0, u"Office", true);
+  ASSERT_NE(context, nullptr);
+  OpenedDocumentPage paper(context, Export<GUIInitializeFunction>("UI_INITIALIZE"),
+                           Export<GUIInfoFunction>("UI_DESTROY"), 2000);
+  HWND page = paper.Window();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(ItemText(page, 2014), u"11.00 x 8.50 in");
+
+  UiSetModalDriver([&](HWND dialog) {
+    ASSERT_TRUE(UiType(GetDlgItem(dialog, 2050), u"Letter"));
+    ASSERT_TRUE(UiClick(GetDlgItem(dialog, 2051)));
+    ASSERT_TRUE(UiType(GetDlgItem(dialog, 2050), u"Card"));
+    ASSERT_TRUE(UiType(GetDlgItem(dialog, 11411), u"8.5"));
+    ASSERT_TRUE(UiType(GetDlgItem(dialog, 11421), u"5.5"));
+    ASSERT_TRUE(UiClick(GetDlgItem(dialog, 2051)));
+    EXPECT_EQ(ItemText(dialog, 2051), u"Delete");
+    ASSERT_TRUE(UiClick(GetDlgItem(dialog, 8)));
+  });
+  ASSERT_TRUE(UiClick(GetDlgItem(page, 2016)));
+  UiSetModalDriver(nullptr);
+
+  const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u) << "only the refused name";
+  char16_t refused[256];
+  ASSERT_GT(LoadStringW(paper.Resources(), 11010, refused, 256), 0);
+  EXPECT_EQ(boxes[0].text, std::u16string(refused));
+
+  const int paperSize = SettingIn(paper.Settings(), AttributeId::kPaperSize);
+  EXPECT_GE(paperSize, AttributeId::kFirstCustomPaperId);
+  EXPECT_LE(paperSize, AttributeId::kLastCustomPaperId);
+  EXPECT_EQ(ItemText(page, 2014), u"8.50 x 5.50 in");
+  UiWindowInfo list;
+  ASSERT_TRUE(UiGetWindowInfo(GetDlgItem(page, 2015), &list));
+  ASSERT_GE(list.selection, 0);
+  EXPECT_EQ(list.items[static_cast<size_t>(list.selection)], u"Card");
+
+  // The form the spooler keeps: thousandths of a millimetre, the shorter
+  // side across.
+  DWORD needed = 0;
+  DWORD returned = 0;
+  EnumFormsW(printer_, 1, nullptr, 0, &needed, &returned);
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(EnumFormsW(printer_, 1, buffer.data(), needed, &needed, &returned));
+  const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buffer.data());
+  const FORM_INFO_1W* card = nullptr;
+  for (DWORD i = 0; i < returned; ++i)
+    if (std::u16string(forms[i].pName) == u"Card") card = &forms[i];
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->Size.cx, 139700);
+  EXPECT_EQ(card->Size.cy, 215900);
 }
 
 }  // namespace

@@ -164,6 +164,54 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
   }
 }
 
+// The first controls of the basics and paper pages as item tables
+// ("item/help ..."), before the about controls and the common tail; the
+// paper page offers custom sizes except on PCL 5e.
+TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
+  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
+  struct Case {
+    const char* page;
+    Builder build;
+    int32_t language;
+    std::vector<std::string> first;
+  };
+  const Case cases[] = {
+      {"basics",
+       BuildBasicsPage,
+       kLanguagePclXL,
+       {"1021/101 1022/101 1024/101 1023/101", "1031/102 1032/103 1033/104", "1050/105"}},
+      {"paper", BuildPaperPage, kLanguagePclXL, {"2015/202 2014/215", "2024/-1", "2016/206"}},
+      {"paper, PCL 5e",
+       BuildPaperPage,
+       kLanguagePcl5e,
+       {"2015/202 2014/215", "2024/-1", "2025/-1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    PROPSHEETPAGEW record{};
+    record.dwSize = sizeof record;
+    GPageBuildContext context;
+    context.page = &record;
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = c.language;
+    std::unique_ptr<GPropertyPage> page(c.build(context));
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> first;
+    for (const auto& control : page->GetControls()) {
+      if (first.size() == c.first.size()) break;
+      std::string table;
+      for (const GItemHelp* item = control->GetHelpTable(); item->itemId != 0; ++item) {
+        const int help = item->helpId == kNoHelp ? -1 : static_cast<int>(item->helpId);
+        table +=
+            (table.empty() ? "" : " ") + std::to_string(item->itemId) + "/" + std::to_string(help);
+      }
+      first.push_back(table);
+    }
+    EXPECT_EQ(first, c.first);
+  }
+}
+
 // The option controls, logos and indicators of a page or sub-dialog, each
 // as "kind item/help" (the items after the first as "+item"); the controls
 // of other feature areas are left out.

@@ -1,0 +1,72 @@
+// Numbers typed into the edits of the extension's controls, read in the C
+// locale whatever the process's locale is. A number too large for the
+// result saturates instead of wrapping, so that a field's range check sees
+// it as out of range.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "rw/RWWString.h"
+
+namespace uiext_detail {
+
+// The item's text as ASCII (any other character becomes '?', which no
+// number contains).
+inline std::string AsciiText(const RWWString& text) {
+  std::string ascii;
+  ascii.reserve(text.length());
+  for (char16_t unit : text.str()) ascii += unit < 0x80 ? static_cast<char>(unit) : '?';
+  return ascii;
+}
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+inline std::string_view SkipBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// The unsigned number at the start of `text` after blanks and an optional
+// '+' (as "%u" reads it, without its wrap-around); false when no digit
+// comes. Saturates at the largest uint64_t.
+inline bool ReadUnsignedPrefix(std::string_view text, uint64_t* value) {
+  text = SkipBlanks(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (result.ptr == text.data()) return false;
+  if (result.ec == std::errc::result_out_of_range) *value = std::numeric_limits<uint64_t>::max();
+  return true;
+}
+
+// The whole text as an unsigned number (blanks around it allowed).
+inline bool ReadUnsigned(std::string_view text, uint64_t* value) {
+  text = SkipBlanks(text);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (result.ptr != text.data() + text.size()) return false;
+  if (result.ec == std::errc::result_out_of_range) *value = std::numeric_limits<uint64_t>::max();
+  return true;
+}
+
+// The decimal number at the start of `text` after blanks and an optional
+// '+' (as "%f" reads it); false when none comes. Too large saturates at
+// infinity.
+inline bool ReadDecimalPrefix(std::string_view text, double* value) {
+  text = SkipBlanks(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
+  if (result.ptr == text.data()) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    const bool negative = !text.empty() && text.front() == '-';
+    *value = negative ? -std::numeric_limits<double>::infinity()
+                      : std::numeric_limits<double>::infinity();
+  }
+  return true;
+}
+
+}  // namespace uiext_detail
