@@ -3,6 +3,7 @@
 #include "uiext/GLinkedOptionRule.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GTrayMedia.h"
 #include "uiext/GUIUtilities.h"
 
 GConstraintRuleBase::GConstraintRuleBase(GSettingsDocument* document) : document_(document) {}
@@ -34,4 +35,5 @@ int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const cha
 // here as they come.
 void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GLinkedOptionRule(document));
+  document->AddRule(new GTrayMediaRule(document));
 }
