@@ -56,8 +56,9 @@ RWCString NarrowSetting(GSettingsDocument* document, int32_t id) {
   return value;
 }
 
-void ListOptionalDevices(GSettingsDocument* document, int32_t side, bool (*offered)(const RWCString&),
-                         std::vector<RWWString>& texts, std::vector<RWCString>& models) {
+void ListOptionalDevices(GSettingsDocument* document, int32_t side,
+                         bool (*offered)(const RWCString&), std::vector<RWWString>& texts,
+                         std::vector<RWCString>& models) {
   RWWString none;
   LoadDisplayString(kNoAccessoryText, none);
   texts.push_back(none);
@@ -233,9 +234,7 @@ void GInputAccessoryAdapter::InstallDeepDrawer() { SwitchDeepDrawerOptions(docum
 
 void GInputAccessoryAdapter::RemoveDeepDrawer() { SwitchDeepDrawerOptions(document_, 0); }
 
-int32_t GInputAccessoryAdapter::IsChanged() {
-  return document_->GetSettings().IsChanged(kModelId);
-}
+int32_t GInputAccessoryAdapter::IsChanged() { return document_->GetSettings().IsChanged(kModelId); }
 
 // --- GOutputAccessoryControl -----------------------------------------------------
 
@@ -329,8 +328,8 @@ void GOutputAccessoryControl::Store() {
 }
 
 void GOutputAccessoryControl::RefreshState() {
-  const int16_t state = adapter_->IsDeepDrawerInstalled() != 0 ? kLockGreyed
-                                                               : adapter_->GetLockState();
+  const int16_t state =
+      adapter_->IsDeepDrawerInstalled() != 0 ? kLockGreyed : adapter_->GetLockState();
   ApplyLockState(state);
   if (state != kLockShown) {
     EnableItem(0, 0);

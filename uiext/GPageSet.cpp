@@ -91,8 +91,7 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kPaperPage);
   AddIndicator(page, context, {2024, 0x40000046, 0x40000047, kGroupIndicator});
   const GItemHelp source[] = {{2020, 205}, {0, 0}};
-  page->AddControl(
-      new GPaperSourceListControl(new GPaperSourceAdapter(context.document), source));
+  page->AddControl(new GPaperSourceListControl(new GPaperSourceAdapter(context.document), source));
   AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
   AddCommonTail(page, context);
   return page;
@@ -127,10 +126,9 @@ GPropertyPage* BuildPostScriptPage(const GPageBuildContext& context) {
                                       kPostScriptOptionsDialog.helpContext);
   const GItemHelp indicator[] = {{6707, kNoHelp}, {0, 0}};
   options->AddControl(new GConflictIndicatorControl(
-      new GConflictIndicatorAdapter(document, 0x40000073, 0x40000076), indicator,
-      kGroupIndicator));
-  const GItemHelp switches[] = {{6704, 830}, {6705, 831}, {6706, 832}, {6701, 828}, {6702, 829},
-                                {0, 0}};
+      new GConflictIndicatorAdapter(document, 0x40000073, 0x40000076), indicator, kGroupIndicator));
+  const GItemHelp switches[] = {{6704, 830}, {6705, 831}, {6706, 832},
+                                {6701, 828}, {6702, 829}, {0, 0}};
   options->AddControl(
       new GPostScriptOptionsControl(new GPostScriptOptionsAdapter(document), switches));
   const GItemHelp button[] = {{6530, 817}, {0, 0}};

@@ -102,8 +102,7 @@ int16_t GPaperSourceAdapter::GetValue() {
   return GetSettingValue(EditsOtherPages() != 0 ? kOtherSourceId : kFirstSourceId);
 }
 
-bool GPaperSourceAdapter::EnumerateTrays(std::vector<int16_t>& ids,
-                                         std::vector<RWWString>* names) {
+bool GPaperSourceAdapter::EnumerateTrays(std::vector<int16_t>& ids, std::vector<RWWString>* names) {
   return EnumerateInstalledTrays(document_, ids, names);
 }
 

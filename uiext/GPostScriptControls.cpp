@@ -161,9 +161,8 @@ void GPostScriptOutputControl::FillSecondList() {
 void GPostScriptOutputControl::StoreField(int32_t field) {
   if (field == 1) {
     const int16_t none = HasText(kNativeFontsText) ? 2 : 1;
-    adapter_->SetFontFormat(formats_.GetCurSel() < 0
-                                ? none
-                                : static_cast<int16_t>(formats_.GetSelectedData()));
+    adapter_->SetFontFormat(
+        formats_.GetCurSel() < 0 ? none : static_cast<int16_t>(formats_.GetSelectedData()));
   } else if (field == 3) {
     adapter_->SetFontMatching(
         matching_.GetCurSel() < 0 ? 0 : static_cast<int16_t>(matching_.GetSelectedData()));

@@ -34,12 +34,23 @@ struct GMediaName {
 };
 // The built-in media types and their stored names.
 constexpr GMediaName kMediaNames[] = {
-    {11101, ""},           {11102, "Plain"},        {11103, "Preprinted"},
-    {11104, "Letterhead"}, {11105, "Transparency"}, {11106, "Prepunched"},
-    {11107, "Labels"},     {11108, "Bond"},         {11109, "Recycled"},
-    {11110, "Color"},      {11111, "Card Stock"},   {11112, "Rough"},
-    {11119, "Heavy"},      {11120, "Glossy"},       {11121, "28 lb Type1"},
-    {11122, "28 lb Type2"}, {11123, "Envelope"},
+    {11101, ""},
+    {11102, "Plain"},
+    {11103, "Preprinted"},
+    {11104, "Letterhead"},
+    {11105, "Transparency"},
+    {11106, "Prepunched"},
+    {11107, "Labels"},
+    {11108, "Bond"},
+    {11109, "Recycled"},
+    {11110, "Color"},
+    {11111, "Card Stock"},
+    {11112, "Rough"},
+    {11119, "Heavy"},
+    {11120, "Glossy"},
+    {11121, "28 lb Type1"},
+    {11122, "28 lb Type2"},
+    {11123, "Envelope"},
 };
 
 // The media types the tray lists offer, in order ("Rough" is not one).
@@ -88,8 +99,7 @@ int16_t MediaTypeCode(GSettingsDocument* document, const RWCString& name) {
 
 // --- GTrayMediaAdapter ---------------------------------------------------------
 
-GTrayMediaAdapter::GTrayMediaAdapter(GSettingsDocument* document)
-    : GSettingAdapterBase(document) {}
+GTrayMediaAdapter::GTrayMediaAdapter(GSettingsDocument* document) : GSettingAdapterBase(document) {}
 
 GTrayMediaAdapter::~GTrayMediaAdapter() = default;
 
@@ -180,8 +190,7 @@ int32_t GTrayMediaControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   if (item == GetItemId(1)) {
-    if (forms_.GetCurSel() >= 0 && forms_.GetSelectedData() == 0)
-      media_.SelectByData(kNoTrayMedia);
+    if (forms_.GetCurSel() >= 0 && forms_.GetSelectedData() == 0) media_.SelectByData(kNoTrayMedia);
   } else if (item == GetItemId(2)) {
     if (media_.GetCurSel() >= 0 && media_.GetSelectedData() != kNoTrayMedia &&
         forms_.GetCurSel() >= 0 && forms_.GetSelectedData() == 0)

@@ -89,9 +89,9 @@ TEST_F(GDeviceOptionsTest, TheUpdateButtonNeedsAPrinterToAsk) {
 TEST_F(GDeviceOptionsTest, TheDuplexUnitBoxShowsOnlyOneAsChecked) {
   UseSettings({Value(308, 2)});
   const GItemHelp items[] = {{kDuplexUnitBox, 607}, {0, 0}};
-  ASSERT_NE(Open(kDevicePage, {new GDuplexUnitCheckBox(new GDuplexUnitAdapter(&Document()),
-                                                       items)}),
-            nullptr);
+  ASSERT_NE(
+      Open(kDevicePage, {new GDuplexUnitCheckBox(new GDuplexUnitAdapter(&Document()), items)}),
+      nullptr);
   EXPECT_EQ(IsDlgButtonChecked(Window(), kDuplexUnitBox), static_cast<UINT>(BST_UNCHECKED));
   Page()->GetControls()[0]->Store();
   EXPECT_EQ(SettingValue(308), 0);
@@ -119,8 +119,7 @@ TEST_F(GDeviceOptionsTest, TheDiskOptionSetsItsLinkedValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     document_.reset();
-    std::vector<GObjectBase*> settings{Value(239, 7), Value(307, 0), Value(310, 5),
-                                       Value(292, 5)};
+    std::vector<GObjectBase*> settings{Value(239, 7), Value(307, 0), Value(310, 5), Value(292, 5)};
     settings.insert(settings.end(), c.extra.begin(), c.extra.end());
     UseSettings(settings);
     GLinkedOptionAdapter adapter(&Document());
@@ -158,8 +157,7 @@ TEST_F(GDeviceOptionsTest, Option292Sets451) {
 // Printer data as DWORDs in memory.
 class DwordPrinterData : public MemoryPrinterData {
  public:
-  int32_t SetPrinterDataDword(GDriverContextBase*, const RWWString& name,
-                              uint32_t value) override {
+  int32_t SetPrinterDataDword(GDriverContextBase*, const RWWString& name, uint32_t value) override {
     dwords[name.str()] = value;
     return 1;
   }

@@ -89,9 +89,9 @@ TEST_F(GInstalledAccessoriesTest, AnotherOutputAccessoryResetsTheOutputSettings)
   EXPECT_EQ(SettingValue(248), 1);
   EXPECT_EQ(SettingValue(278), 0);
   EXPECT_EQ(MailboxNames(), 0u);
-  EXPECT_EQ(Texts(kModeList), (std::vector<std::u16string>{ResourceString(11155),
-                                                           ResourceString(11159),
-                                                           ResourceString(11157)}));
+  EXPECT_EQ(Texts(kModeList),
+            (std::vector<std::u16string>{ResourceString(11155), ResourceString(11159),
+                                         ResourceString(11157)}));
   EXPECT_TRUE(Enabled(kModeList));
 
   SetSetting(248, 3);

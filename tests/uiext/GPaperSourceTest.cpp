@@ -27,7 +27,8 @@ class GPaperSourceTest : public ModulePageTest {
   void ConfigureTrays() {
     driver_.Configure(Composite(
         90, {Device("Input", 0, 0, 1, "",
-                    {{1, Composite(0, {Tray(6, "Automatically select"), Tray(1), Tray(18, "Manual")})}}),
+                    {{1, Composite(
+                             0, {Tray(6, "Automatically select"), Tray(1), Tray(18, "Manual")})}}),
              Device("Drawer", 0, 1, 0, "Drawer", {{1, Tray(5, "Tray 3")}}),
              Device("Output", 1, 0, 1, "", {{1, Composite(0, {Tray(9, "Not a source")})}}),
              Device("Duplexer", 2, 0, 1, "")}));
@@ -43,8 +44,8 @@ TEST_F(GPaperSourceTest, ListsTheInstalledInputTraysByTheirTexts) {
   ConfigureTrays();
   ASSERT_NE(OpenList(), nullptr);
   const ListState list = ListOf(Window(), kSourceItem);
-  EXPECT_EQ(list.texts, (std::vector<std::u16string>{u"Automatically select",
-                                                     ResourceString(13000), u"Manual"}))
+  EXPECT_EQ(list.texts, (std::vector<std::u16string>{u"Automatically select", ResourceString(13000),
+                                                     u"Manual"}))
       << "a tray without a text of its own takes its tray mapping's string";
   EXPECT_EQ(list.selection, 1) << "258 is tray 1";
   EXPECT_FALSE(ResourceString(13000).empty());
@@ -53,10 +54,10 @@ TEST_F(GPaperSourceTest, ListsTheInstalledInputTraysByTheirTexts) {
 TEST_F(GPaperSourceTest, AChoiceWritesTheSourcesOfThePagesBeingEdited) {
   struct Case {
     const char* edge;
-    int16_t separate;      // 264
-    int16_t otherPages;    // 0x40000054
-    int index;             // -1: nothing selected
-    int first, other;      // 258, 263 after the store
+    int16_t separate;    // 264
+    int16_t otherPages;  // 0x40000054
+    int index;           // -1: nothing selected
+    int first, other;    // 258, 263 after the store
   };
   const Case cases[] = {
       {"first pages: both sources", 0, 0, 0, 6, 6},

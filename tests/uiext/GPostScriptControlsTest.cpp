@@ -14,13 +14,12 @@ namespace {
 
 using namespace uiext_test;
 
-constexpr int kFormats = 6514, kMatching = 6515, kHandling = 6523, kMirror = 6041,
-              kNegative = 6042, kOptionsButton = 6530;
+constexpr int kFormats = 6514, kMatching = 6515, kHandling = 6523, kMirror = 6041, kNegative = 6042,
+              kOptionsButton = 6530;
 
 std::vector<GObjectBase*> PostScriptSettings() {
-  return {Value(570, 0), Value(571, 0), Value(572, 0), Value(293, 0), Value(574, 0),
-          Value(575, 0), Value(576, 0), Value(577, 0), Value(578, 0), Value(579, 1),
-          Value(580, 0), Value(581, 0)};
+  return {Value(570, 0), Value(571, 0), Value(572, 0), Value(293, 0), Value(574, 0), Value(575, 0),
+          Value(576, 0), Value(577, 0), Value(578, 0), Value(579, 1), Value(580, 0), Value(581, 0)};
 }
 
 class GPostScriptControlsTest : public ModulePageTest {
@@ -141,8 +140,7 @@ TEST_F(GPostScriptWithoutNativeFontsTest, TwoEntriesAndTheOutlineFormatAtOnce) {
   block_.info.jobSettings->AddChild(Value(570, 0));
   block_.info.jobSettings->AddChild(Value(293, 0));
   block_.info.jobSettings->AddChild(Value(571, 0));
-  HWND dialog =
-      CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(650), nullptr, nullptr, 0);
+  HWND dialog = CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(650), nullptr, nullptr, 0);
   ASSERT_NE(dialog, nullptr);
   const GItemHelp items[] = {{651, kNoHelp}, {652, 802}, {653, kNoHelp}, {654, 803}, {0, 0}};
   GPostScriptOutputControl control(new GPostScriptOutputAdapter(&Document()), items);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "device/GFormToTrayDatabase.h"
 #include "device/GResourceMapping.h"
@@ -23,8 +24,8 @@ constexpr int16_t kPlain = 11102, kHeavy = 11119, kGlossy = 11120;
 class FormsDriver : public FakeDriver {
  public:
   int32_t EnumeratePaperForms(GFormCallback callback, void* user, GAttributeBase*) override {
-    const std::pair<int16_t, const char*> forms[] = {{kLetter, "Letter"}, {kA4, "A4"},
-                                                     {kLegal, "Legal"}};
+    const std::pair<int16_t, const char*> forms[] = {
+        {kLetter, "Letter"}, {kA4, "A4"}, {kLegal, "Legal"}};
     uint32_t index = 0;
     for (const auto& [value, name] : forms) {
       GResourceMapping mapping(0, static_cast<uint16_t>(index + 1), value);
@@ -47,10 +48,10 @@ class GTrayMediaTest : public ModulePageTestOf<FormsDriver> {
  protected:
   GTrayMediaTest() {
     driver_.Configure(Composite(
-        90, {Device("Input", 0, 0, 1, "",
-                    {{1, Composite(0, {Tray(6, "Automatic"), Tray(1, "Tray 2"),
-                                       Tray(18, "Manual feed"), Tray(19, "Any tray"),
-                                       Tray(4, "Tray 1")})}})}));
+        90,
+        {Device("Input", 0, 0, 1, "",
+                {{1, Composite(0, {Tray(6, "Automatic"), Tray(1, "Tray 2"), Tray(18, "Manual feed"),
+                                   Tray(19, "Any tray"), Tray(4, "Tray 1")})}})}));
   }
   void UseDatabase(GFormToTrayDatabase* database) {
     UseSettings({Value(258, 1), Value(263, 1), Value(264, 0), Value(260, kLetter), Value(270, 0),
@@ -59,8 +60,8 @@ class GTrayMediaTest : public ModulePageTestOf<FormsDriver> {
                  Composite(701, {String(0, "Fine"), String(0, "Matte")})});
   }
   HWND OpenTrays() {
-    const GItemHelp items[] = {{kTrays, 701}, {kForms, 702}, {kMedia, 703}, {kRemoveAll, 704},
-                               {0, 0}};
+    const GItemHelp items[] = {
+        {kTrays, 701}, {kForms, 702}, {kMedia, 703}, {kRemoveAll, 704}, {0, 0}};
     return Open(kTrayPage, {new GTrayMediaControl(new GTrayMediaAdapter(&Document()), items)});
   }
   const GFormToTrayDatabase& StoredDatabase() {
@@ -152,51 +153,71 @@ TEST_F(GTrayMediaTest, WithoutADatabaseTheListsShowNoneAndNothingIsStored) {
 }
 
 TEST_F(GTrayMediaTest, TheRuleKeepsTheDocumentWithinTheAssignments) {
+  // Paper size 260, output paper switch 270 and size 272, 264, media types.
+  struct Before {
+    int16_t paper, outputOn, outputPaper, separate;
+    const char *firstMedia, *otherMedia;
+  };
+  // Sources 258 and 263, 260, 270, media types, the source list's lock.
+  struct After {
+    int source, otherSource, paper, outputOn;
+    std::string firstMedia, otherMedia;
+    int lock;
+  };
   struct Case {
     const char* edge;
     std::vector<std::array<int16_t, 3>> assignments;
-    int16_t paper, outputOn, outputPaper, separate;
-    const char* firstMedia;
-    const char* otherMedia;
-    // Expected 258, 263, 260, 270, 261, 262 and the source list's lock.
-    int source, otherSource, paperAfter, outputOnAfter;
-    const char* firstAfter;
-    const char* otherAfter;
-    int lock;
+    Before before;
+    After after;
   };
   const Case cases[] = {
-      {"no assignments: nothing changes", {{1, 0, kNoTrayMedia}}, kLetter, 0, kLetter, 0, "Heavy",
-       "Heavy", 1, 1, kLetter, 0, "Heavy", "Heavy", 0},
-      {"an assigned paper and media type stay", {{1, kLetter, kPlain}}, kLetter, 0, kLetter, 0,
-       "Plain", "Heavy", 19, 1, kLetter, 0, "Plain", "Heavy", 1},
+      {"no assignments: nothing changes",
+       {{1, 0, kNoTrayMedia}},
+       {kLetter, 0, kLetter, 0, "Heavy", "Heavy"},
+       {1, 1, kLetter, 0, "Heavy", "Heavy", -1}},
+      {"an assigned paper and media type stay",
+       {{1, kLetter, kPlain}},
+       {kLetter, 0, kLetter, 0, "Plain", "Heavy"},
+       {19, 1, kLetter, 0, "Plain", "Heavy", 1}},
       {"an unassigned paper gives way to the first assigned form",
-       {{4, 0, kNoTrayMedia}, {1, kA4, kHeavy}}, kLetter, 0, kLetter, 1, "", "", 19, 19, kA4, 0,
-       "", "", 1},
-      {"an unassigned output paper turns the output paper off", {{1, kA4, kHeavy}}, kA4, 1,
-       kLetter, 0, "", "", 19, 1, kA4, 0, "", "", 1},
-      {"a media type no tray holds with the paper is cleared", {{1, kLetter, kPlain}}, kLetter, 0,
-       kLetter, 1, "Heavy", "Heavy", 19, 19, kLetter, 0, "", "", 1},
-      {"the media test uses the paper before the change", {{1, kA4, kHeavy}}, kLetter, 0, kLetter,
-       0, "Heavy", "Heavy", 19, 1, kA4, 0, "", "Heavy", 1},
-      {"a user-defined type by its place in the printer's list", {{1, kLetter, 11133}}, kLetter,
-       0, kLetter, 1, "Matte", "Fine", 19, 19, kLetter, 0, "Matte", "", 1},
+       {{4, 0, kNoTrayMedia}, {1, kA4, kHeavy}},
+       {kLetter, 0, kLetter, 1, "", ""},
+       {19, 19, kA4, 0, "", "", 1}},
+      {"an unassigned output paper turns the output paper off",
+       {{1, kA4, kHeavy}},
+       {kA4, 1, kLetter, 0, "", ""},
+       {19, 1, kA4, 0, "", "", 1}},
+      {"a media type no tray holds with the paper is cleared",
+       {{1, kLetter, kPlain}},
+       {kLetter, 0, kLetter, 1, "Heavy", "Heavy"},
+       {19, 19, kLetter, 0, "", "", 1}},
+      {"the media test uses the paper before the change",
+       {{1, kA4, kHeavy}},
+       {kLetter, 0, kLetter, 0, "Heavy", "Heavy"},
+       {19, 1, kA4, 0, "", "Heavy", 1}},
+      {"a user-defined type by its place in the printer's list",
+       {{1, kLetter, 11133}},
+       {kLetter, 0, kLetter, 1, "Matte", "Fine"},
+       {19, 19, kLetter, 0, "Matte", "", 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     document_.reset();
-    UseSettings({Value(258, 1), Value(263, 1), Value(264, c.separate), Value(260, c.paper),
-                 Value(270, c.outputOn), Value(272, c.outputPaper), String(261, c.firstMedia),
-                 String(262, c.otherMedia), Composite(365, {Database(c.assignments)}),
+    const Before& in = c.before;
+    UseSettings({Value(258, 1), Value(263, 1), Value(264, in.separate), Value(260, in.paper),
+                 Value(270, in.outputOn), Value(272, in.outputPaper), String(261, in.firstMedia),
+                 String(262, in.otherMedia), Composite(365, {Database(c.assignments)}),
                  Composite(701, {String(0, "Fine"), String(0, "Matte")})});
     Document().AddRule(new GTrayMediaRule(&Document()));
     Document().RunRules(1);
-    EXPECT_EQ(SettingValue(258), c.source);
-    EXPECT_EQ(SettingValue(263), c.otherSource);
-    EXPECT_EQ(SettingValue(260), c.paperAfter);
-    EXPECT_EQ(SettingValue(270), c.outputOnAfter);
-    EXPECT_EQ(StringSetting(261), c.firstAfter);
-    EXPECT_EQ(StringSetting(262), c.otherAfter);
-    EXPECT_EQ(ValueIn(Document().GetStatusComposite(), 0x40000052), c.lock == 0 ? -1 : c.lock);
+    const After& out = c.after;
+    EXPECT_EQ(SettingValue(258), out.source);
+    EXPECT_EQ(SettingValue(263), out.otherSource);
+    EXPECT_EQ(SettingValue(260), out.paper);
+    EXPECT_EQ(SettingValue(270), out.outputOn);
+    EXPECT_EQ(StringSetting(261), out.firstMedia);
+    EXPECT_EQ(StringSetting(262), out.otherMedia);
+    EXPECT_EQ(ValueIn(Document().GetStatusComposite(), 0x40000052), out.lock);
   }
 }
 

@@ -114,8 +114,8 @@ class ModulePageTestOf : public ::testing::Test {
   // A page of `templateId` holding `controls` (owned by the page), its
   // window made as the sheet makes it.
   HWND Open(uint16_t templateId, std::vector<GDialogControlBase*> controls) {
-    page_ = std::make_unique<GPropertyPage>(&record_, GetResourceModule(), templateId,
-                                            &Document(), 1, 100);
+    page_ = std::make_unique<GPropertyPage>(&record_, GetResourceModule(), templateId, &Document(),
+                                            1, 100);
     for (GDialogControlBase* control : controls) page_->AddControl(control);
     return OpenWindow();
   }
@@ -153,8 +153,8 @@ class ModulePageTestOf : public ::testing::Test {
     return window_;
   }
 
-  GUIPageParameters parameters_{sizeof(GUIPageParameters), nullptr, nullptr, nullptr, 0, 0,
-                                nullptr};
+  GUIPageParameters parameters_{
+      sizeof(GUIPageParameters), nullptr, nullptr, nullptr, 0, 0, nullptr};
   PROPSHEETPAGEW record_{};
   std::unique_ptr<GPropertyPage> page_;
   HWND window_ = nullptr;
