@@ -4,6 +4,7 @@
 #include "uiext/GOptionRules.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GTrayMedia.h"
 #include "uiext/GUIUtilities.h"
 
 GConstraintRuleBase::GConstraintRuleBase(GSettingsDocument* document) : document_(document) {}
@@ -41,4 +42,5 @@ void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GAccessoryOptionRule(document));
   document->AddRule(new GStorageOptionRule(document));
   document->AddRule(new GLinkedOptionRule(document));
+  document->AddRule(new GTrayMediaRule(document));
 }

@@ -7,16 +7,22 @@
 #include "uiext/GCopiesControl.h"
 #include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GCustomSizeControls.h"
+#include "uiext/GDeviceOptions.h"
 #include "uiext/GEnumChoice.h"
 #include "uiext/GGenericControls.h"
+#include "uiext/GInstalledAccessories.h"
 #include "uiext/GLogoControl.h"
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
 #include "uiext/GPaperSizeListControl.h"
+#include "uiext/GPaperSource.h"
+#include "uiext/GPostScriptControls.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSharedControls.h"
+#include "uiext/GSubDialogButton.h"
+#include "uiext/GTrayMedia.h"
 
 namespace {
 
@@ -132,6 +138,8 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
     page->AddControl(new GCustomSizeButton(new GCustomSizeAdapter(context.document),
                                            BuildCustomSizeDialog(context.document), button));
   }
+  const GItemHelp source[] = {{2020, 205}, {0, 0}};
+  page->AddControl(new GPaperSourceListControl(new GPaperSourceAdapter(context.document), source));
   AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
   AddCommonTail(page, context);
   return page;
@@ -166,6 +174,23 @@ GPropertyPage* BuildDestinationPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildPostScriptPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kPostScriptPage);
+  GSettingsDocument* document = context.document;
+  const GItemHelp output[] = {{6528, kNoHelp}, {6514, 802}, {6529, kNoHelp}, {6515, 803}, {0, 0}};
+  page->AddControl(new GPostScriptOutputControl(new GPostScriptOutputAdapter(document), output));
+  const GItemHelp handling[] = {{6527, kNoHelp}, {6523, 805}, {6041, 808}, {6042, 809}, {0, 0}};
+  page->AddControl(new GPostScriptPageControl(new GPostScriptPageAdapter(document), handling));
+  auto* options = new GSettingsDialog(kPostScriptOptionsDialog.templateId, document, context.help,
+                                      kPostScriptOptionsDialog.helpContext);
+  const GItemHelp indicator[] = {{6707, kNoHelp}, {0, 0}};
+  options->AddControl(new GConflictIndicatorControl(
+      new GConflictIndicatorAdapter(document, 0x40000073, 0x40000076), indicator, kGroupIndicator));
+  const GItemHelp switches[] = {{6704, 830}, {6705, 831}, {6706, 832},
+                                {6701, 828}, {6702, 829}, {0, 0}};
+  options->AddControl(
+      new GPostScriptOptionsControl(new GPostScriptOptionsAdapter(document), switches));
+  const GItemHelp button[] = {{6530, 817}, {0, 0}};
+  page->AddControl(
+      new GPostScriptOptionsButton(new GSettingAdapterBase(document), options, button));
   AddCommonTail(page, context);
   return page;
 }
@@ -208,16 +233,34 @@ GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildTrayPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kTrayPage);
+  const GItemHelp trays[] = {{12003, 701}, {12006, 702}, {12008, 703}, {12009, 704}, {0, 0}};
+  page->AddControl(new GTrayMediaControl(new GTrayMediaAdapter(context.document), trays));
   AddAboutLogo(page, context);
   return page;
 }
 
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDevicePage);
+  GSettingsDocument* document = context.document;
   AddIndicator(page, context, {7021, 0x4000003D, 0x4000003E, kGroupIndicator});
   const GItemHelp drawer[] = {{7022, 627}, {0, 0}};
   page->AddControl(new GCheckBox(new GSetting320Adapter(context.document), drawer));
+  const GItemHelp duplexUnit[] = {{7023, 607}, {0, 0}};
+  page->AddControl(new GDuplexUnitCheckBox(new GDuplexUnitAdapter(document), duplexUnit));
+  const GItemHelp output[] = {{7033, 602}, {7036, 603}, {7035, 603}, {0, 0}};
+  page->AddControl(new GOutputAccessoryControl(new GOutputAccessoryAdapter(document), output));
+  const GItemHelp input[] = {{7037, 604}, {7038, kNoHelp}, {0, 0}};
+  page->AddControl(new GInputAccessoryControl(new GInputAccessoryAdapter(document), input));
+  // The options of the sub-dialog join it with their controls.
+  auto* options = new GSettingsDialog(kDeviceOptionsDialog.templateId, document, context.help,
+                                      kDeviceOptionsDialog.helpContext);
+  const GItemHelp optionsButton[] = {{7049, 628}, {0, 0}};
+  page->AddControl(
+      new GDeviceOptionsButton(new GSettingAdapterBase(document), options, optionsButton));
   AddIndicator(page, context, {7051, 0x40000040, 0x40000041, kGroupIndicator});
+  const GItemHelp update[] = {{7052, 605}, {0, 0}};
+  page->AddControl(
+      new GConfigurationUpdateButton(new GConfigurationUpdateAdapter(document), update));
   AddAboutLogo(page, context);
   return page;
 }

@@ -1,0 +1,169 @@
+// The installable accessories of the device settings page (template 7000):
+// the output and input accessory lists built from the configuration's
+// optional devices, and what choosing an accessory, a mode or the deep input
+// drawer writes.
+#include <gtest/gtest.h>
+
+#include "tests/uiext/UIExtModuleSupport.h"
+#include "uiext/GInstalledAccessories.h"
+
+namespace {
+
+using namespace uiext_test;
+
+constexpr uint16_t kDevicePage = 7000;
+constexpr int kOutputList = 7033, kModeLabel = 7036, kModeList = 7035, kInputList = 7037;
+
+GObjectBase* Bins() { return Composite(0, {}); }
+
+// Optional output accessories (one with its own text and three modes, two
+// without texts), input accessories, and the built-in devices.
+GObjectBase* Accessories() {
+  return Composite(
+      90, {Device("Input", 0, 0, 1, "Paper input"), Device("Output", 1, 0, 1, "Output"),
+           Device("MBX-12", 1, 1, 0, "Mailbox unit", {{2, Bins()}, {3, Bins()}, {5, Bins()}}),
+           Device("AX204", 1, 1, 0, ""), Device("AX205", 1, 1, 0, "", {{0, Bins()}}),
+           Device("AX211", 0, 1, 0, ""), Device("AX212", 0, 1, 0, "Never offered"),
+           Device("AX214", 0, 1, 0, "Nor this one"), Device(kDeepInputDrawer, 0, 1, 0, "")});
+}
+
+class GInstalledAccessoriesTest : public ModulePageTest {
+ protected:
+  void UseAccessorySettings(const char* output, const char* input) {
+    UseSettings({String(316, output), Value(213, 0), Value(248, 3), Value(278, 1),
+                 Composite(314, {String(0, "Anna"), String(0, "Ben")}), Value(313, 0),
+                 String(315, input), Value(258, 1), Value(263, 4), Value(264, 1), Value(320, 0),
+                 Value(204, 0), Value(308, 0), Value(239, 0), Value(441, 0), Value(520, 0),
+                 Value(274, 8)});
+  }
+  HWND OpenAccessories() {
+    const GItemHelp output[] = {{kOutputList, 602}, {kModeLabel, 603}, {kModeList, 603}, {0, 0}};
+    const GItemHelp input[] = {{kInputList, 604}, {7038, kNoHelp}, {0, 0}};
+    return Open(kDevicePage,
+                {new GOutputAccessoryControl(new GOutputAccessoryAdapter(&Document()), output),
+                 new GInputAccessoryControl(new GInputAccessoryAdapter(&Document()), input)});
+  }
+  std::vector<std::u16string> Texts(int item) { return ListOf(Window(), item).texts; }
+  size_t MailboxNames() { return Settings()->FindById(314)->Entries(); }
+};
+
+TEST_F(GInstalledAccessoriesTest, TheListsOfferTheOptionalDevicesOfEachSide) {
+  const std::u16string none = ResourceString(11150);
+  struct Case {
+    const char* edge;
+    GObjectBase* devices;
+    std::vector<std::u16string> output, input;
+  };
+  const Case cases[] = {
+      {"no optional devices: no accessory alone",
+       Composite(90, {Device("Input", 0, 0, 1, ""), Device("Output", 1, 0, 1, "")}),
+       {none},
+       {none}},
+      {"own texts, model strings, the table's strings; never AX212 or AX214",
+       Accessories(),
+       {none, u"Mailbox unit", u"AX204", ResourceString(11149)},
+       {none, ResourceString(11160), ResourceString(11213)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Close();
+    document_.reset();
+    delete driver_.Configuration().RemoveChildById(90);
+    driver_.Configure(c.devices);
+    UseAccessorySettings("", "");
+    ASSERT_NE(OpenAccessories(), nullptr);
+    EXPECT_EQ(Texts(kOutputList), c.output);
+    EXPECT_EQ(Texts(kInputList), c.input);
+    EXPECT_EQ(ListOf(Window(), kOutputList).selection, 0);
+  }
+  EXPECT_NE(ResourceString(11149), u"AX205");
+}
+
+TEST_F(GInstalledAccessoriesTest, AnotherOutputAccessoryResetsTheOutputSettings) {
+  driver_.Configure(Accessories());
+  UseAccessorySettings("", "");
+  ASSERT_NE(OpenAccessories(), nullptr);
+  ASSERT_TRUE(UiSelect(Item(kOutputList), 1));
+  EXPECT_EQ(StringSetting(316), "MBX-12");
+  EXPECT_EQ(SettingValue(213), 2) << "the accessory's selected mode";
+  EXPECT_EQ(SettingValue(248), 1);
+  EXPECT_EQ(SettingValue(278), 0);
+  EXPECT_EQ(MailboxNames(), 0u);
+  EXPECT_EQ(Texts(kModeList),
+            (std::vector<std::u16string>{ResourceString(11155), ResourceString(11159),
+                                         ResourceString(11157)}));
+  EXPECT_TRUE(Enabled(kModeList));
+
+  SetSetting(248, 3);
+  SetSetting(278, 1);
+  ASSERT_TRUE(UiSelect(Item(kOutputList), 1));
+  EXPECT_EQ(SettingValue(248), 3) << "the same accessory again changes nothing";
+  EXPECT_EQ(SettingValue(278), 1);
+
+  ASSERT_TRUE(UiSelect(Item(kModeList), 1));
+  EXPECT_EQ(SettingValue(213), 3);
+  EXPECT_EQ(SettingValue(248), 1) << "another mode resets the output bin";
+
+  ASSERT_TRUE(UiSelect(Item(kOutputList), 2));
+  EXPECT_EQ(StringSetting(316), "AX204");
+  EXPECT_EQ(SettingValue(213), 0);
+  EXPECT_EQ(Texts(kModeList), (std::vector<std::u16string>{ResourceString(11150)}));
+  EXPECT_FALSE(Enabled(kModeList)) << "fewer than two modes";
+}
+
+TEST_F(GInstalledAccessoriesTest, AConfigurationFromThePrinterFixesTheMode) {
+  driver_.Configure(Accessories());
+  UseAccessorySettings("MBX-12", "");
+  SetSetting(313, 2);
+  ASSERT_NE(OpenAccessories(), nullptr);
+  EXPECT_EQ(ListOf(Window(), kOutputList).selection, 1);
+  EXPECT_TRUE(Enabled(kOutputList));
+  EXPECT_FALSE(Enabled(kModeList));
+  EXPECT_FALSE(Enabled(kModeLabel));
+}
+
+TEST_F(GInstalledAccessoriesTest, AnotherInputAccessoryResetsThePaperSources) {
+  driver_.Configure(Accessories());
+  UseAccessorySettings("", "");
+  ASSERT_NE(OpenAccessories(), nullptr);
+  ASSERT_TRUE(UiSelect(Item(kInputList), 1));
+  EXPECT_EQ(StringSetting(315), "AX211");
+  EXPECT_EQ(SettingValue(258), 19);
+  EXPECT_EQ(SettingValue(263), 19);
+  EXPECT_EQ(SettingValue(264), 0);
+  EXPECT_EQ(SettingValue(320), 0) << "not the deep drawer";
+
+  SetSetting(258, 1);
+  ASSERT_TRUE(UiSelect(Item(kInputList), 1));
+  EXPECT_EQ(SettingValue(258), 1) << "the same accessory again changes nothing";
+}
+
+TEST_F(GInstalledAccessoriesTest, TheDeepInputDrawerTakesTheOutputAccessorysPlace) {
+  driver_.Configure(Accessories());
+  UseAccessorySettings("MBX-12", "");
+  ASSERT_NE(OpenAccessories(), nullptr);
+  ASSERT_TRUE(UiSelect(Item(kInputList), 2));
+  EXPECT_EQ(StringSetting(316), "");
+  for (int id : {320, 204, 308, 239, 441, 520}) EXPECT_EQ(SettingValue(id), 1) << id;
+  EXPECT_EQ(SettingValue(274), 7);
+  EXPECT_FALSE(Enabled(kOutputList));
+  EXPECT_FALSE(Enabled(kModeList));
+
+  ASSERT_TRUE(UiSelect(Item(kInputList), 0));
+  EXPECT_EQ(StringSetting(315), "");
+  for (int id : {320, 204, 308, 239, 520}) EXPECT_EQ(SettingValue(id), 0) << id;
+  EXPECT_EQ(SettingValue(441), 1) << "kept on";
+  EXPECT_EQ(SettingValue(274), 8);
+  EXPECT_TRUE(Enabled(kOutputList));
+}
+
+TEST_F(GInstalledAccessoriesTest, AConfigurationWithoutDevicesListsNoAccessoryOnly) {
+  UseAccessorySettings("MBX-12", "AX211");
+  ASSERT_NE(OpenAccessories(), nullptr);
+  EXPECT_EQ(Texts(kOutputList), (std::vector<std::u16string>{ResourceString(11150)}));
+  EXPECT_EQ(Texts(kModeList), (std::vector<std::u16string>{ResourceString(11150)}));
+  ASSERT_TRUE(UiSelect(Item(kOutputList), 0));
+  EXPECT_EQ(StringSetting(316), "");
+}
+
+}  // namespace

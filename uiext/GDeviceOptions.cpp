@@ -1,0 +1,172 @@
+#include "uiext/GDeviceOptions.h"
+
+#include "device/GMassStorageFonts.h"
+#include "uiext/GSettingsDocument.h"
+#include "uiext/GUIUtilities.h"
+
+namespace {
+
+// A click: WM_COMMAND's notification word (high word) is 0.
+bool IsClick(WPARAM wParam) { return wParam <= 0xFFFF; }
+
+int16_t ValueOf(const GSettingsAccess& access, int32_t id) {
+  int value = 0;
+  access.GetValue(id, value);
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+// --- GConfigurationUpdateAdapter ------------------------------------------------
+
+GConfigurationUpdateAdapter::GConfigurationUpdateAdapter(GSettingsDocument* document)
+    : GSettingAdapterBase(document) {}
+
+int16_t GConfigurationUpdateAdapter::RunUpdate(HWND) {
+  HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const int16_t status = document_->UpdateConfiguration();
+  SetCursor(previous);
+  return status;
+}
+
+int16_t GConfigurationUpdateAdapter::IsUpdateAvailable() {
+  return GetSettingValue(kUpdateAvailableId);
+}
+
+// --- GConfigurationUpdateButton ------------------------------------------------
+
+GConfigurationUpdateButton::GConfigurationUpdateButton(GConfigurationUpdateAdapter* adapter,
+                                                       const GItemHelp* items)
+    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+
+GConfigurationUpdateButton::~GConfigurationUpdateButton() { delete adapter_; }
+
+int32_t GConfigurationUpdateButton::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND || LOWORD(wParam) != GetItemId(0) || !IsClick(wParam)) return 0;
+  const int16_t status = adapter_->RunUpdate(GetDialog());
+  if (status == 0) return 1;
+  RWWString text, caption;
+  LoadDisplayString(status == kNoAnswerStatus ? kNoAnswerText : kFailedText, text);
+  LoadDisplayString(kFailedCaption, caption);
+  ShowMessage(text.data(), caption.data(), MB_ICONHAND);
+  return 0;
+}
+
+void GConfigurationUpdateButton::Show(int32_t) {}
+
+void GConfigurationUpdateButton::Store() {}
+
+void GConfigurationUpdateButton::RefreshState() {
+  const int16_t state = adapter_->GetLockState();
+  ApplyLockState(state);
+  if (state == kLockShown) EnableItem(0, adapter_->IsUpdateAvailable() != 0 ? 1 : 0);
+}
+
+// --- The duplex unit ------------------------------------------------------------
+
+GDuplexUnitAdapter::GDuplexUnitAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kDuplexUnitId) {}
+
+GDuplexUnitCheckBox::GDuplexUnitCheckBox(GDuplexUnitAdapter* adapter, const GItemHelp* items)
+    : GCheckBoxControl(adapter, items) {}
+
+// --- GLinkedOptionAdapter ---------------------------------------------------------
+
+GLinkedOptionAdapter::GLinkedOptionAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kOptionId) {}
+
+int32_t GLinkedOptionAdapter::SetValue(int16_t value) {
+  GSettingsAccess settings = document_->GetSettings();
+  const bool on = value != 0;
+  int16_t hundredths = on ? 1157 : 414;
+  if (settings.Exists(336) != 0 && settings.Exists(337) != 0)
+    hundredths = ValueOf(settings, on ? 337 : 336);
+  settings.SetValue(307, hundredths);
+  int linked = 0;
+  if (settings.GetValue(855, linked) != 0 && linked == 1) {
+    settings.SetValue(310, on ? 1 : 0);
+    settings.SetValue(292, on ? 1 : 0);
+  }
+  return settings.SetValue(kOptionId, value);
+}
+
+int32_t GLinkedOptionAdapter::IsChanged() {
+  GSettingsAccess settings = document_->GetSettings();
+  return settings.IsChanged(kOptionId) != 0 || settings.IsChanged(441) != 0 ? 1 : 0;
+}
+
+int16_t GLinkedOptionAdapter::GetLinkedValue307() { return GetSettingValue(307); }
+
+int16_t GLinkedOptionAdapter::GetSetting319() { return GetSettingValue(319); }
+
+int16_t GLinkedOptionAdapter::GetDefault441() {
+  return ValueOf(document_->GetDefaultSettings(), 441);
+}
+
+int16_t GLinkedOptionAdapter::GetDefault519() {
+  return ValueOf(document_->GetDefaultSettings(), 519);
+}
+
+int32_t GLinkedOptionAdapter::SetSecondaryOption(int16_t value) {
+  const int16_t enabled = GetDefault441();
+  if (enabled != 1) return enabled;
+  return document_->GetSettings().SetValue(520, value);
+}
+
+int16_t GLinkedOptionAdapter::GetSecondaryOption() {
+  return GetDefault441() == 1 ? GetSettingValue(520) : 0;
+}
+
+// --- The options 451 and 292 ---------------------------------------------------
+
+GOption451Adapter::GOption451Adapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, 451) {}
+
+int32_t GOption451Adapter::IsSetting310On() { return GetSettingValue(310) == 1 ? 1 : 0; }
+
+GOption292Adapter::GOption292Adapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, 292) {}
+
+int32_t GOption292Adapter::SetValue(int16_t value) {
+  GSettingsAccess settings = document_->GetSettings();
+  settings.SetValue(451, value == 1 ? 1 : 0);
+  return settings.SetValue(id_, value);
+}
+
+int32_t GOption292Adapter::IsSetting310On() { return GetSettingValue(310) == 1 ? 1 : 0; }
+
+// --- GFontStorageAdapter ----------------------------------------------------------
+
+GFontStorageAdapter::GFontStorageAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kFontStorageId) {}
+
+int32_t GFontStorageAdapter::SetValue(int16_t value) {
+  // The printer's font sources follow only a setting that can be stored.
+  if (document_->GetSettings().Exists(id_) != 0 && value != GetValue())
+    ApplyFontStorage(value == 1 ? 1 : 0);
+  return GNamedSettingAdapter::SetValue(value);
+}
+
+void GFontStorageAdapter::ApplyFontStorage(int32_t on) {
+  GDriverContextBase* printer = document_->GetDriverContext();
+  if (printer == nullptr) return;
+  if (on == 1) {
+    SetMassStorageFontsEnabled(1, printer);
+    return;
+  }
+  // The four font DIMM sources.
+  for (int32_t source : {6, 7, 8, 9}) SetMassStorageDeviceEnabled(printer, source, 0);
+}
+
+int32_t GFontStorageAdapter::IsFontStorageSupported() {
+  return ValueOf(document_->GetConfiguration(), 237) == 1 ? 1 : 0;
+}
+
+int16_t GFontStorageAdapter::GetConfiguration568() {
+  return ValueOf(document_->GetConfiguration(), 568);
+}
+
+int32_t GFontStorageAdapter::IsPrinterFontStorageOn() {
+  GDriverContextBase* printer = document_->GetDriverContext();
+  return printer != nullptr ? IsMassStorageFontsEnabled(printer) : 0;
+}
