@@ -166,7 +166,8 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
 
 // The first controls of the basics and paper pages as item tables
 // ("item/help ..."), before the about controls and the common tail; the
-// paper page offers custom sizes except on PCL 5e.
+// paper page offers custom sizes except on PCL 5e, where the paper source
+// list follows the group indicator.
 TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
   using Builder = GPropertyPage* (*)(const GPageBuildContext&);
   struct Case {
@@ -184,7 +185,7 @@ TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
       {"paper, PCL 5e",
        BuildPaperPage,
        kLanguagePcl5e,
-       {"2015/202 2014/215", "2024/-1", "2025/-1"}},
+       {"2015/202 2014/215", "2024/-1", "2020/205"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -285,7 +286,8 @@ TEST_F(GPageSetIndicatorTest, OptionControlsJoinTheirPagesInOrder) {
       {"device settings",
        BuildDevicePage,
        kLanguagePclXL,
-       {"indicator 7021/-1", "check box 320 7022/627", "indicator 7051/-1", "about logo 11525/-1"}},
+       {"indicator 7021/-1", "check box 320 7022/627", "plain check box 7023/607",
+        "indicator 7051/-1", "about logo 11525/-1"}},
       {"colour, PostScript",
        BuildColorPage,
        kLanguagePostScript,

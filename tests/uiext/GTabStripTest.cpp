@@ -1,7 +1,8 @@
 // The tab strip on the fixture's page 940 (an item of 200 x 80 pixels over a
-// page frame of 200 x 60), measured with the stand-in's dialog font of 8 x
-// 16 pixels a character: widths, rectangles, the tab list's edges, hit
-// tests, and the pixels and labels it draws.
+// page frame of 200 x 60), measured with the stand-in's fallback dialog font
+// of 8 x 16 pixels a character (the screen face is taken away, so the
+// figures below do not hang on a font file): widths, rectangles, the tab
+// list's edges, hit tests, and the pixels and labels it draws.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +31,7 @@ INT_PTR TabsProcedure(HWND, UINT message, WPARAM, LPARAM lParam) {
 class GTabStripTest : public ::testing::Test {
  protected:
   GTabStripTest() {
+    WinSetScreenFaceFile("/nonexistent/screen-face.ttf");
     EXPECT_EQ(LoadResourceModule(u"uiexttest.res"), 1);
     dialog_ =
         CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(940), nullptr, TabsProcedure, 0);
@@ -41,6 +43,7 @@ class GTabStripTest : public ::testing::Test {
     gStrip = nullptr;
     DestroyWindow(dialog_);
     FreeResourceModule();
+    WinSetScreenFaceFile("");
   }
   std::string Rect(int16_t index) {
     RECT r;
