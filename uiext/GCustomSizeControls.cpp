@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "device/GCustomMediaSize.h"
 #include "foundation/GStringConversion.h"
@@ -304,8 +305,10 @@ void GCustomLengthEdit::Display() {
     text = std::to_string((length + 500) / 1000);
   } else {
     const std::string hundredths = std::to_string(length % 100);
-    text = std::to_string(length / 100) + LocaleDecimalSeparator().str() +
-           (hundredths.size() < 2 ? "0" : "") + hundredths;
+    text = std::to_string(length / 100);
+    text.append(LocaleDecimalSeparator().str());
+    if (hundredths.size() < 2) text.push_back('0');
+    text.append(hundredths);
   }
   SetItemTextIfChanged(dialog_, GetItemId(0), Wide(text));
 }
@@ -326,7 +329,14 @@ void GCustomLengthEdit::Parse() {
   } else {
     const std::string separator = LocaleDecimalSeparator().str();
     const size_t at = text.find(separator);
-    if (at != std::string::npos) text.replace(at, separator.size(), ".");
+    if (at != std::string::npos) {
+      // Built by appending: the release optimiser misreads replace() here
+      // as an overlapping copy.
+      std::string decimal(text, 0, at);
+      decimal.push_back('.');
+      decimal.append(text, at + separator.size(), std::string::npos);
+      text = std::move(decimal);
+    }
     double inches = 0;
     if (!ReadDecimalPrefix(text, &inches) || std::isnan(inches)) return;
     const double hundredths = std::trunc(inches * 100 + 0.5);
