@@ -585,37 +585,32 @@ void GPostScript::SetColor(GColorPaint* paint, bool pen) {
   SetOutputMode(kOutputDriver);
   GRGBColor rgb;
   if (paint != nullptr && paint->GetColor() != nullptr) paint->GetColor()->ToRGB(rgb);
-  // The colour space is set again only when it changes: every image and
-  // pattern sets its own, and pens and brushes set their colour when they
-  // paint.
-  const auto space = [this](int32_t rgbSpace) {
-    SendSetting(drawn_.colourSpace, rgbSpace, [&] { writer_->WriteColorSpace(rgbSpace); });
+  // The colour space and the colour are each sent again only when they
+  // change: every image and pattern sets a colour space of its own, and
+  // pens and brushes set their colour when they paint.
+  const auto send = [&](int32_t space, const std::array<int32_t, 4>& value, auto write) {
+    SendSetting(drawn_.colourSpace, space, [&] { writer_->WriteColorSpace(space); });
+    SendSetting(pen ? drawn_.pen : drawn_.brush, value, write);
   };
-  std::optional<std::array<int32_t, 4>>& shadow = pen ? drawn_.pen : drawn_.brush;
   if (colorOutput_ != 0) {
-    const std::array<int32_t, 4> value = {2, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue()};
-    if (shadow == value && drawn_.colourSpace == 1) return;
-    space(1);
-    if (pen) {
-      writer_->WritePenRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
-    } else {
-      writer_->WriteBrushRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
-    }
-    shadow = value;
+    send(1, {2, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue()}, [&] {
+      if (pen) {
+        writer_->WritePenRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
+      } else {
+        writer_->WriteBrushRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
+      }
+    });
     return;
   }
   const auto gray =
       static_cast<uint8_t>((30 * rgb.GetRed() + 59 * rgb.GetGreen() + 11 * rgb.GetBlue()) / 100);
-  const std::array<int32_t, 4> value = {1, gray, 0, 0};
-  if (shadow == value && drawn_.colourSpace == (pen ? 1 : 0)) return;
-  if (pen) {
-    space(1);
-    writer_->WritePenGray(gray);
-  } else {
-    space(0);
-    writer_->WriteBrushGray(gray);
-  }
-  shadow = value;
+  send(pen ? 1 : 0, {1, gray, 0, 0}, [&] {
+    if (pen) {
+      writer_->WritePenGray(gray);
+    } else {
+      writer_->WriteBrushGray(gray);
+    }
+  });
 }
 
 int16_t GPostScript::SetPenColor(GColorPaint* paint) {
