@@ -187,21 +187,17 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
 % string advances pseudoBold -> : XS with the advances as a string, each
 % character an advance plus 32
 /XT {/PB exch def /ADV exch [exch {32 sub} forall] def /STR exch def {STR ADV xshow} sB} bd
-% font slots: each a font as DF made it and the advance of each of its codes
+% font slots n: [font advances]
 /FSL 64 dict def
-% matrix angle name n -> : DF, then the font is kept as slot n (with the
-% slot's advances when it has them already) and the slot is in force
+% matrix angle name n -> : DF, kept as slot n (its advances kept), in force
 /DS {/FSN exch def DF FSL FSN known {FSL FSN get 0 currentfont put}
  {FSL FSN [currentfont [256 {0} repeat]] put} ifelse /FWT FSL FSN get 1 get def} bd
-% n -> : slot n in force: its font and its advances
+% n -> : slot n in force
 /FS {FSL exch get aload pop /FWT exch def setfont} bd
-% string -> : each pair of characters a code and its advance plus 32, into
-% the advances of the slot in force
+% string -> : pairs of code, advance + 32 into the slot in force
 /WD {/WDS exch def 0 2 WDS length 1 sub {dup WDS exch get exch 1 add WDS exch get 32 sub
  FWT 3 1 roll put} for} bd
-% string x y -> : a path of its own from x y (O, Q), the brush's colour, and
-% the string shown with the advances of the slot in force (XV) or with those
-% and 0 after the last character (XW)
+% string x y -> : O Q, colour, the string with the slot's advances (XW: 0 after the last)
 /XV {O Q /STR exch def BRUSH_TYPE psisfill pop /ADV [STR {FWT exch get} forall] def /PB 0 def
  {STR ADV xshow} sB} bd
 /XW {O Q /STR exch def BRUSH_TYPE psisfill pop /ADV [STR {FWT exch get} forall] def
