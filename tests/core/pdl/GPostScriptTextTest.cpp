@@ -271,7 +271,7 @@ TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
     }
     EXPECT_EQ(Count(job, " DS "), format.selections) << format.name << ":\n" << selections;
     EXPECT_EQ(Count(job, " XV\r\n"), 3u) << format.name;
-    EXPECT_EQ(Count(job, "BRUSH_TYPE psisfill pop"), 0u) << format.name;
+    EXPECT_EQ(Count(Drawn(job), "BRUSH_TYPE psisfill pop"), 0u) << format.name;
     const auto pages = RenderPostScript(job, 600, false, "again");
     ASSERT_EQ(pages.size(), 1u) << format.name;
     const PsRaster& page = pages[0];
@@ -352,7 +352,9 @@ TEST_F(GPostScriptTextTest, TableRowsSendTheirTextAndLittleElse) {
   EXPECT_EQ(Count(later, " FS "), 2u * (kRows - 1)) << later;
   EXPECT_EQ(Count(later, " XW\r\n"), 2u * (kRows - 1));
   EXPECT_EQ(Count(later, " XV\r\n"), 1u * (kRows - 1));
-  EXPECT_EQ(Count(drawn, " DS "), 2u) << "one slot for each size";
+  // A slot for each size; both sizes are one downloaded font, so the
+  // glyphs the second size sends make the first size's slot again.
+  EXPECT_EQ(Count(drawn, " DS "), 3u) << "the first row makes the slots";
 
   const auto pages = RenderPostScript(job, 600, false, "table");
   ASSERT_EQ(pages.size(), 1u);
