@@ -209,6 +209,8 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   ResetSink();
   ClearTextState();
   ForgetClip();
+  drawn_ = {};
+  wantedTransparency_ = 0;
   if (const int16_t status = GPdlDeviceBase::PlayDocumentStart(command)) return status;
   writer_->Reset();
   outputMode_ = kOutputNone;
@@ -370,7 +372,10 @@ void GPostScript::SendPageMedia(GState* page) {
 
 int16_t GPostScript::PlayPageStart(GPageStart* command) {
   if (const int16_t status = GPdlDeviceBase::PlayPageStart(command)) return status;
-  fontSelected_ = false;
+  // The page is a gsave of its own: no font is current at its start, and
+  // the drawing state goes out again.
+  slotInForce_ = -1;
+  drawn_ = {};
   ForgetClip();
 
   // Each page starts from the default drawing state.
@@ -461,7 +466,7 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
 
 int16_t GPostScript::PlayPageEnd(GPageEnd*) {
   EnterDocument();
-  fontSelected_ = false;
+  slotInForce_ = -1;
   ForgetClip();
   CleanUpType3Fonts();
   if (applicationMode_ == 0) {
@@ -493,7 +498,8 @@ int16_t GPostScript::PlayDocumentEnd(GDocumentEnd*) {
 
 int16_t GPostScript::PlayJobAbort(GJobAbort* command) {
   EnterIdle();
-  fontSelected_ = false;
+  slotInForce_ = -1;
+  drawn_ = {};
   ForgetClip();
   if (IsDocumentStarted() != 0) writer_->Flush();
   ClearJobState();
@@ -507,6 +513,8 @@ void GPostScript::SetOutputMode(int32_t mode) {
   if (mode == outputMode_) return;
   const int32_t previous = outputMode_;
   outputMode_ = mode;
+  slotInForce_ = -1;
+  drawn_ = {};
   auto* media = dynamic_cast<GMedia*>(currentMedia_.Get());
   if (previous == kOutputApplication && mode == kOutputDriver) {
     if (applicationMode_ != 0) writer_->BeginProcset(PsWriter::kStandardProcset);
@@ -534,8 +542,10 @@ void GPostScript::SetOutputMode(int32_t mode) {
 int16_t GPostScript::PlayPassThrough(GPassThroughCommand* command) {
   assert(command && "a command plays itself on the device, so it is never null");
   if (command->GetKind() != kPassThroughKind) return Status::kSuccess;
-  // Application PostScript may set a font and a clip of its own.
-  fontSelected_ = false;
+  // Application PostScript may set a font, a clip and drawing settings of
+  // its own, and may restore the memory the font slots live in.
+  ForgetFontSlots();
+  drawn_ = {};
   SetOutputMode(kOutputApplication);
   ForgetClip();
   writer_->Flush();
@@ -575,24 +585,32 @@ void GPostScript::SetColor(GColorPaint* paint, bool pen) {
   SetOutputMode(kOutputDriver);
   GRGBColor rgb;
   if (paint != nullptr && paint->GetColor() != nullptr) paint->GetColor()->ToRGB(rgb);
+  // The colour space and the colour are each sent again only when they
+  // change: every image and pattern sets a colour space of its own, and
+  // pens and brushes set their colour when they paint.
+  const auto send = [&](int32_t space, const std::array<int32_t, 4>& value, auto write) {
+    SendSetting(drawn_.colourSpace, space, [&] { writer_->WriteColorSpace(space); });
+    SendSetting(pen ? drawn_.pen : drawn_.brush, value, write);
+  };
   if (colorOutput_ != 0) {
-    writer_->WriteColorSpace(1);
-    if (pen) {
-      writer_->WritePenRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
-    } else {
-      writer_->WriteBrushRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
-    }
+    send(1, {2, rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue()}, [&] {
+      if (pen) {
+        writer_->WritePenRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
+      } else {
+        writer_->WriteBrushRgb(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue());
+      }
+    });
     return;
   }
   const auto gray =
       static_cast<uint8_t>((30 * rgb.GetRed() + 59 * rgb.GetGreen() + 11 * rgb.GetBlue()) / 100);
-  if (pen) {
-    writer_->WriteColorSpace(1);
-    writer_->WritePenGray(gray);
-  } else {
-    writer_->WriteColorSpace(0);
-    writer_->WriteBrushGray(gray);
-  }
+  send(pen ? 1 : 0, {1, gray, 0, 0}, [&] {
+    if (pen) {
+      writer_->WritePenGray(gray);
+    } else {
+      writer_->WriteBrushGray(gray);
+    }
+  });
 }
 
 int16_t GPostScript::SetPenColor(GColorPaint* paint) {
@@ -607,20 +625,26 @@ int16_t GPostScript::SetBrushColor(GColorPaint* paint) {
 
 int16_t GPostScript::SetPenRasterPaint(GRasterPaint* paint) {
   SetOutputMode(kOutputDriver);
+  drawn_.pen.reset();
+  drawn_.colourSpace.reset();
   if (DownloadPattern(paint, 2) != 0) {
     writer_->WritePenPattern(2);
   } else {
     writer_->WriteNullPen();
   }
+  SendTransparencyForPatterns();
   return Status();
 }
 
 int16_t GPostScript::SetBrushRasterPaint(GRasterPaint* paint) {
   SetOutputMode(kOutputDriver);
+  drawn_.brush.reset();
+  drawn_.colourSpace.reset();
   if (DownloadPattern(paint, 1) != 0) {
     writer_->WriteBrushPattern();
   } else {
     writer_->WriteNullBrush();
   }
+  SendTransparencyForPatterns();
   return Status();
 }

@@ -26,8 +26,10 @@
 // resolution, int32 colour output. Restoring rebuilds the writer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,7 +265,6 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   // The bitmaps of characters `from` to `to` of `text` not sent yet.
   void DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text, uint32_t from,
                            uint32_t to, const int16_t* xAdvances);
-  void SelectFont(GFontBase* font, const std::string& name, bool bitmapGlyphs);
   void ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
                 const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
                 int32_t y, bool bitmapGlyphs, int32_t pseudoBold);
@@ -303,23 +304,79 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int32_t scanLine_ = 0;
   // The job's fonts; made at the first text, dropped at the document's end.
   std::shared_ptr<GPostScriptTextState> text_;
-  // The font selection (DF) in force on the printer, so that text in the
-  // same font, size and angle does not select it again. Forgotten where the
-  // printer's current font may have changed: page boundaries (the page is
-  // one gsave), application PostScript, and font or glyph downloads, which
-  // may define the font anew.
+  // Font selections as numbered slots of the procedure set: the first use
+  // of a font, size and angle in the job selects it with DF and keeps it as
+  // a slot (DS), later uses select the slot by its number (FS). Each slot
+  // also holds the advance of each code its text has used, so that a run
+  // whose advances are those of its codes carries no advances of its own
+  // (XW, XV). A slot's font is made again (DS) after anything that may
+  // define fonts anew (a download, an encoding table); the slot in force is
+  // forgotten where the printer's current font may change (page
+  // boundaries); every slot is forgotten after application PostScript,
+  // which may restore the memory they live in, and numbers go on upwards so
+  // that a slot kept on the printer is never taken for another.
   struct FontSelection {
     double matrix[3] = {0, 0, 0};  // x scale, skew, y scale (negated)
     double angle = 0;
     std::string name;
     bool operator==(const FontSelection&) const = default;
   };
-  FontSelection fontSelection_;
-  bool fontSelected_ = false;
+  struct FontSlot {
+    FontSelection selection;
+    bool fontMade = false;       // the slot holds the font the name gives now
+    int16_t advances[256] = {};  // as the printer holds them, where known
+    bool known[256] = {};
+  };
+  // The selection that shows `font` under the PostScript name `name`.
+  FontSelection SelectionOf(GFontBase* font, const std::string& name, bool bitmapGlyphs);
+  // Selects the slot of `selection`, making it when needed; its index.
+  size_t SelectFontSlot(const FontSelection& selection);
+  // The slots' fonts (those of the font `name` alone when given) are made
+  // again at their next use.
+  void RemakeFontSlots(const std::string* name = nullptr);
+  // Every slot is forgotten; later slots take new numbers.
+  void ForgetFontSlots();
+  std::vector<FontSlot> fontSlots_;
+  int32_t firstSlotNumber_ = 0;  // the printer's number of fontSlots_[0]
+  int32_t slotInForce_ = -1;     // index into fontSlots_, -1 when none is known
   // Where the last text ended, its colour set (BRUSH_TYPE psisfill): text
   // that starts there needs no colour of its own.
   bool textColourSet_ = false;
   uint64_t textColourEnd_ = 0;
+
+  // The drawing settings in force on the printer as far as this back end
+  // knows them, so that a setting handed again unchanged (the engine hands
+  // the whole drawing state with every object) is not sent again. Pattern
+  // pens and brushes are always sent: the pattern is made by the data
+  // before them. Forgotten at page starts and around application
+  // PostScript.
+  struct DrawingState {
+    std::optional<std::vector<int32_t>> dashes;  // empty for a solid line
+    std::optional<int32_t> lineWidth;
+    std::optional<int32_t> colourSpace;
+    std::optional<std::array<int32_t, 4>> pen;  // kind (0 null, 1 grey, 2 RGB), values
+    std::optional<std::array<int32_t, 4>> brush;
+    std::optional<int32_t> cap;
+    std::optional<int32_t> join;
+    std::optional<int32_t> miterLimit;
+    std::optional<int32_t> fillMode;
+    std::optional<int32_t> clipMode;
+    std::optional<int32_t> rop;
+    std::optional<int32_t> transparency;
+  };
+  DrawingState drawn_;
+  // The transparency (Z) only pattern paint reads: the last one asked for,
+  // sent while the pen or the brush is, or may be, a pattern.
+  int32_t wantedTransparency_ = 0;
+  void SendTransparencyForPatterns();
+  static constexpr std::array<int32_t, 4> kNoPaint = {0, 0, 0, 0};
+  // Writes `value` with `write` unless `shadow` holds it already.
+  template <class T, class Write>
+  void SendSetting(std::optional<T>& shadow, const T& value, Write write) {
+    if (shadow && *shadow == value) return;
+    write();
+    shadow = value;
+  }
 
   // The clip in force on the printer as far as this back end knows it:
   // known after an initclip, as the page's (no path) or one clip path laid

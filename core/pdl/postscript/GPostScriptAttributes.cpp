@@ -39,7 +39,8 @@ int16_t GPostScript::ApplyCap(GCap* attribute) {
   // projecting square.
   static const int32_t kCaps[] = {1, 2, 0};
   const int32_t style = attribute->GetStyle();
-  if (style >= 0 && style <= 2) writer_->WriteCap(kCaps[style]);
+  if (style >= 0 && style <= 2)
+    SendSetting(drawn_.cap, kCaps[style], [&] { writer_->WriteCap(kCaps[style]); });
   return Status();
 }
 
@@ -57,8 +58,9 @@ int16_t GPostScript::ApplyPen(GPen* attribute) {
   assert(attribute && "an attribute applies itself to the device, so it is never null");
   attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
-  writer_->WriteSolidLine();
-  writer_->WriteLineWidth(std::max<int16_t>(attribute->GetWidth(), 0));
+  SendSetting(drawn_.dashes, std::vector<int32_t>(), [&] { writer_->WriteSolidLine(); });
+  const int32_t width = std::max<int16_t>(attribute->GetWidth(), 0);
+  SendSetting(drawn_.lineWidth, width, [&] { writer_->WriteLineWidth(width); });
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
   return Status();
 }
@@ -71,8 +73,9 @@ int16_t GPostScript::ApplyDashedPen(GDashedPen* attribute) {
   for (size_t i = 0; i < dashes.size(); ++i) {
     dashes[i] = std::max<int16_t>(attribute->GetDashArray()[i], 0);
   }
-  writer_->WriteDash(dashes.data(), dashes.size());
-  writer_->WriteLineWidth(std::max<int16_t>(attribute->GetWidth(), 0));
+  SendSetting(drawn_.dashes, dashes, [&] { writer_->WriteDash(dashes.data(), dashes.size()); });
+  const int32_t width = std::max<int16_t>(attribute->GetWidth(), 0);
+  SendSetting(drawn_.lineWidth, width, [&] { writer_->WriteLineWidth(width); });
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
   return Status();
 }
@@ -82,7 +85,10 @@ int16_t GPostScript::ApplyFillMode(GFillMode* attribute) {
   attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
   const int32_t mode = attribute->GetMode();
-  if (mode == 0 || mode == 1) writer_->WriteFillMode(mode == 0 ? 1 : 0);
+  if (mode == 0 || mode == 1) {
+    const int32_t rule = mode == 0 ? 1 : 0;
+    SendSetting(drawn_.fillMode, rule, [&] { writer_->WriteFillMode(rule); });
+  }
   return Status();
 }
 
@@ -93,10 +99,9 @@ int16_t GPostScript::ApplyJoint(GJoint* attribute) {
   const int32_t style = attribute->GetStyle();
   // Kinds 0 miter, 1 round, 2 bevel are PostScript's own numbers; kind 3,
   // an engine join with no PostScript counterpart, is drawn bevelled.
-  if (style >= 0 && style <= 2) {
-    writer_->WriteJoin(style);
-  } else if (style == 3) {
-    writer_->WriteJoin(2);
+  if (style >= 0 && style <= 3) {
+    const int32_t join = style == 3 ? 2 : style;
+    SendSetting(drawn_.join, join, [&] { writer_->WriteJoin(join); });
   }
   return Status();
 }
@@ -107,22 +112,22 @@ int16_t GPostScript::ApplyMiterJoint(GMiterJoint* attribute) {
   SetOutputMode(kOutputDriver);
   const float limit = attribute->GetMiterLimit();
   const int32_t length = limit > 0.0f ? static_cast<int32_t>(std::min(limit, 65535.0f)) : 0;
-  writer_->WriteMiterLimit(length);
-  writer_->WriteJoin(0);
+  SendSetting(drawn_.miterLimit, length, [&] { writer_->WriteMiterLimit(length); });
+  SendSetting(drawn_.join, 0, [&] { writer_->WriteJoin(0); });
   return Status();
 }
 
 int16_t GPostScript::ApplyNoBrush(GNoBrush* attribute) {
   if (attribute != nullptr) attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
-  writer_->WriteNullBrush();
+  SendSetting(drawn_.brush, kNoPaint, [&] { writer_->WriteNullBrush(); });
   return Status();
 }
 
 int16_t GPostScript::ApplyNoPen(GNoPen* attribute) {
   if (attribute != nullptr) attribute->ClearChanged();
   SetOutputMode(kOutputDriver);
-  writer_->WriteNullPen();
+  SendSetting(drawn_.pen, kNoPaint, [&] { writer_->WriteNullPen(); });
   return Status();
 }
 
@@ -132,10 +137,21 @@ int16_t GPostScript::ApplyRasterOperation(GRasterOperation* attribute) {
   if (attribute->GetMode() != 1) return Status();
   SetOutputMode(kOutputDriver);
   const uint16_t code = attribute->GetRop();
-  writer_->WriteRop(code);
+  // The procedure set keeps the low byte alone.
+  SendSetting(drawn_.rop, static_cast<int32_t>(code & 0xFF), [&] { writer_->WriteRop(code); });
   // A high nibble of 0xA marks a transparent background.
-  writer_->WriteTransparency((code >> 12) == 0xA ? 1 : 0);
+  wantedTransparency_ = (code >> 12) == 0xA ? 1 : 0;
+  SendTransparencyForPatterns();
   return Status();
+}
+
+void GPostScript::SendTransparencyForPatterns() {
+  const auto maybePattern = [](const std::optional<std::array<int32_t, 4>>& paint) {
+    return !paint.has_value();
+  };
+  if (!maybePattern(drawn_.pen) && !maybePattern(drawn_.brush)) return;
+  SendSetting(drawn_.transparency, wantedTransparency_,
+              [&] { writer_->WriteTransparency(wantedTransparency_); });
 }
 
 int16_t GPostScript::ApplyValue(GValueAttribute* attribute) {

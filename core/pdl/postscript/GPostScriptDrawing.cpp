@@ -260,7 +260,8 @@ int16_t GPostScript::PlayEndScanLine(GEndScanLine*) {
 }
 
 void GPostScript::WriteClipRegionMode(int32_t clipMode) {
-  if (clipMode == 0 || clipMode == 1) writer_->WriteClipMode(clipMode);
+  if (clipMode == 0 || clipMode == 1)
+    SendSetting(drawn_.clipMode, clipMode, [&] { writer_->WriteClipMode(clipMode); });
 }
 
 namespace {

@@ -170,6 +170,8 @@ void GPostScript::WriteImage(const GBitmap& original, const GRect16& source,
                              int32_t) {
   if (original.IsNull()) return;
   SetOutputMode(kOutputDriver);
+  // The image sets a colour space of its own.
+  drawn_.colourSpace.reset();
   const GBitmap bitmap = ExpandedBitmap(original);
 
   const bool dither = colorOutput_ == 0 && preRendering_ == 0 && xResolution_ != 1200 &&

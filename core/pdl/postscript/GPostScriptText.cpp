@@ -205,8 +205,54 @@ GPostScriptTextState& GPostScript::TextState() {
 
 void GPostScript::ClearTextState() {
   text_.reset();
-  fontSelected_ = false;
+  fontSlots_.clear();
+  firstSlotNumber_ = 0;
+  slotInForce_ = -1;
   textColourSet_ = false;
+}
+
+void GPostScript::RemakeFontSlots(const std::string* name) {
+  for (size_t i = 0; i < fontSlots_.size(); ++i) {
+    if (name != nullptr && fontSlots_[i].selection.name != *name) continue;
+    fontSlots_[i].fontMade = false;
+    if (slotInForce_ == static_cast<int32_t>(i)) slotInForce_ = -1;
+  }
+}
+
+void GPostScript::ForgetFontSlots() {
+  firstSlotNumber_ += static_cast<int32_t>(fontSlots_.size());
+  fontSlots_.clear();
+  slotInForce_ = -1;
+}
+
+size_t GPostScript::SelectFontSlot(const FontSelection& selection) {
+  size_t index = 0;
+  while (index < fontSlots_.size() && !(fontSlots_[index].selection == selection)) ++index;
+  if (index == fontSlots_.size()) {
+    fontSlots_.emplace_back();
+    fontSlots_.back().selection = selection;
+  }
+  if (slotInForce_ == static_cast<int32_t>(index)) return index;
+  FontSlot& slot = fontSlots_[index];
+  const int32_t number = firstSlotNumber_ + static_cast<int32_t>(index);
+  if (slot.fontMade) {
+    writer_->WriteInt(number);
+    writer_->WriteText("FS ");
+  } else {
+    writer_->WriteText("[ ");
+    writer_->WriteReal(selection.matrix[0]);
+    writer_->WriteReal(0);
+    writer_->WriteReal(selection.matrix[1]);
+    writer_->WriteReal(selection.matrix[2]);
+    writer_->WriteText("0 0 ] ");
+    writer_->WriteReal(selection.angle);
+    writer_->WriteText(selection.name + " ");
+    writer_->WriteInt(number);
+    writer_->WriteText("DS ");
+    slot.fontMade = true;
+  }
+  slotInForce_ = static_cast<int32_t>(index);
+  return index;
 }
 
 const GDeviceFontDescription* GPostScript::FindResidentDescription(
@@ -322,7 +368,8 @@ GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t en
   return record;
 }
 
-void GPostScript::SelectFont(GFontBase* font, const std::string& name, bool bitmapGlyphs) {
+GPostScript::FontSelection GPostScript::SelectionOf(GFontBase* font, const std::string& name,
+                                                    bool bitmapGlyphs) {
   // Bitmap glyphs are drawn as they are: no skew, scale or rotation.
   double size = font->GetHeight();
   if (size == 0) size = 0.01;
@@ -339,30 +386,77 @@ void GPostScript::SelectFont(GFontBase* font, const std::string& name, bool bitm
   selection.matrix[2] = -(size * scaleY);
   selection.angle = bitmapGlyphs ? 0.0 : -font->GetOrientation().GetDegrees();
   selection.name = name;
-  if (fontSelected_ && selection == fontSelection_) return;
-  writer_->WriteText("[ ");
-  writer_->WriteReal(selection.matrix[0]);
-  writer_->WriteReal(0);
-  writer_->WriteReal(selection.matrix[1]);
-  writer_->WriteReal(selection.matrix[2]);
-  writer_->WriteText("0 0 ] ");
-  writer_->WriteReal(selection.angle);
-  writer_->WriteText(name + " DF ");
-  fontSelection_ = std::move(selection);
-  fontSelected_ = true;
+  return selection;
 }
 
 void GPostScript::ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
                            const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count,
                            int32_t x, int32_t y, bool bitmapGlyphs, int32_t pseudoBold) {
+  const FontSelection selection = SelectionOf(font, name, bitmapGlyphs);
+  const std::string literal =
+      PsString(std::string_view(reinterpret_cast<const char*>(codes), count));
+  const bool withX = xAdvances != nullptr;
+  const bool withY = yAdvances != nullptr;
+  const bool pathOfItsOwn = !IsInsidePath();
+
+  // The short form: a run along x in a path of its own whose advances are
+  // those its slot holds for its codes (those not held yet are sent first),
+  // the last one either that too (XV) or 0 (XW, the engine's usual last
+  // advance).
+  if (pathOfItsOwn && withX && !withY && pseudoBold == 0 && count > 0) {
+    size_t index = 0;
+    while (index < fontSlots_.size() && !(fontSlots_[index].selection == selection)) ++index;
+    const FontSlot* held = index < fontSlots_.size() ? &fontSlots_[index] : nullptr;
+    int16_t advances[256];
+    bool known[256];
+    for (int code = 0; code < 256; ++code) {
+      advances[code] = held != nullptr ? held->advances[code] : 0;
+      known[code] = held != nullptr && held->known[code];
+    }
+    std::string added;
+    // Whether the advance of the character at `i` is, or can become, the
+    // one its code has in the slot.
+    const auto fits = [&](uint32_t i) {
+      const uint8_t code = codes[i];
+      const int16_t advance = xAdvances[i];
+      if (known[code]) return advances[code] == advance;
+      if (advance < 0 || advance > 255 - 32) return false;
+      known[code] = true;
+      advances[code] = advance;
+      added += static_cast<char>(code);
+      added += static_cast<char>(advance + 32);
+      return true;
+    };
+    bool fitting = true;
+    for (uint32_t i = 0; fitting && i + 1 < count; ++i) fitting = fits(i);
+    const bool lastIsZero = xAdvances[count - 1] == 0;
+    if (fitting && (lastIsZero || fits(count - 1))) {
+      const size_t slotIndex = SelectFontSlot(selection);
+      FontSlot& slot = fontSlots_[slotIndex];
+      std::copy(std::begin(advances), std::end(advances), std::begin(slot.advances));
+      std::copy(std::begin(known), std::end(known), std::begin(slot.known));
+      if (!added.empty()) writer_->WriteText(PsString(added) + " WD ");
+      writer_->WriteText(literal + " ");
+      writer_->WriteInt(x);
+      writer_->WriteInt(y);
+      writer_->WriteText(lastIsZero ? "XW\r\n" : "XV\r\n");
+      textColourSet_ = true;
+      textColourEnd_ = writer_->Position();
+      return;
+    }
+  }
+
+  // The long form: the path, the brush's colour (unless the text before
+  // has just set it), the start, the font and the run with its advances.
+  if (pathOfItsOwn) writer_->WriteNewPath();
+  if (!textColourSet_ || writer_->Position() != textColourEnd_)
+    writer_->WriteText("BRUSH_TYPE psisfill pop\r\n");
   writer_->WriteInt(x);
   writer_->WriteInt(y);
   writer_->WriteText("Q\r\n");
-  SelectFont(font, name, bitmapGlyphs);
+  SelectFontSlot(selection);
   // The codes as a literal string where that is shorter than two
   // hexadecimal digits each (plain text mostly is), else in hexadecimal.
-  const std::string literal =
-      PsString(std::string_view(reinterpret_cast<const char*>(codes), count));
   if (literal.size() < 2 * static_cast<size_t>(count) + 2) {
     writer_->WriteText("\r\n" + literal + " ");
   } else {
@@ -375,8 +469,6 @@ void GPostScript::ShowText(GFontBase* font, const std::string& name, const uint8
     }
     writer_->WriteText(hex + "> ");
   }
-  const bool withX = xAdvances != nullptr;
-  const bool withY = yAdvances != nullptr;
   // Advances along x alone of 0 to 94 (body text's, mostly) go as a string
   // of one character each, the advance plus 32, which XT turns back into the
   // numbers: a third of their digits and spaces.
@@ -402,6 +494,8 @@ void GPostScript::ShowText(GFontBase* font, const std::string& name, const uint8
     line.append(std::to_string(pseudoBold)).append("  SH\r\n");
     writer_->WriteText(line);
   }
+  textColourSet_ = true;
+  textColourEnd_ = writer_->Position();
 }
 
 int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
@@ -409,8 +503,7 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   GFontBase* font = command->GetFont();
   const GTextString* text = command->GetTextString();
   if (font == nullptr || text == nullptr || text->GetLength() == 0) return Status();
-  const uint64_t textStart = writer_->Position();
-  BeginShape();
+  SetOutputMode(kOutputDriver);
   GPostScriptTextState& state = TextState();
 
   int32_t encoding = text->GetEncoding();
@@ -440,16 +533,6 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   const int16_t* xAdvances = escapements != nullptr ? escapements->GetXEscapements() : nullptr;
   const int16_t* yAdvances = escapements != nullptr ? escapements->GetYEscapements() : nullptr;
   const GPoint16& start = command->GetStartPoint();
-  // The text's colour is the brush's, which psisfill sets; text right after
-  // text (nothing written in between) finds it set already.
-  if (!textColourSet_ || textStart != textColourEnd_)
-    writer_->WriteText("BRUSH_TYPE psisfill pop\r\n");
-  textColourSet_ = true;
-  struct EndOfText {
-    GPostScript& backEnd;
-    ~EndOfText() { backEnd.textColourEnd_ = backEnd.writer_->Position(); }
-  } endOfText{*this};
-
   if (record->GetKind() == GDownloadedFontImpBase::kKindDeviceFont) {
     const GDeviceFontDescription* device = record->GetDeviceFont();
     if (device == nullptr) return Status();
@@ -475,11 +558,11 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
       for (uint32_t i = from; i < to; ++i) low.push_back(static_cast<uint8_t>(codes.GetCharAt(i)));
       const uint64_t beforePreparing = writer_->Position();
       const bool prepared = prepare(subFont, from, to, low);
+      const std::string name = Format("/F%03d%03d", index, subFont);
       // A download may have defined the font anew.
-      if (writer_->Position() != beforePreparing) fontSelected_ = false;
+      if (writer_->Position() != beforePreparing) RemakeFontSlots(&name);
       if (!prepared) return;
-      ShowText(font, Format("/F%03d%03d", index, subFont), low.data(),
-               xAdvances != nullptr ? xAdvances + from : nullptr,
+      ShowText(font, name, low.data(), xAdvances != nullptr ? xAdvances + from : nullptr,
                yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, bitmapGlyphs,
                pseudoBold);
       for (uint32_t i = from; i < to; ++i) {
@@ -560,6 +643,8 @@ int16_t GPostScript::PlayDownloadFace(GDownloadFace* command) {
     record = CreateType3Font(face, GTextString::kEncodingUnicode);
   }
   if (record == nullptr) return Status();
+  // The face's fonts are defined anew: slots made of them are made again.
+  RemakeFontSlots();
   const int32_t index = FontIndexFromName(record->GetName());
   if (record->GetKind() == GDownloadedFontImpBase::kKindTrueTypeSecondForm &&
       face->IsKindOf(ClassId::GTTFont)) {
@@ -610,7 +695,7 @@ void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription
   const int32_t table = EncodingTableOf(encoding);
   const uint64_t beforeTable = writer_->Position();
   WriteEncodingTable(table);
-  if (writer_->Position() != beforeTable) fontSelected_ = false;
+  if (writer_->Position() != beforeTable) RemakeFontSlots();
   const std::string name =
       PsString(std::string(device.GetDeviceName().data(), device.GetDeviceName().length()) +
                Format("%03d", table, 0));

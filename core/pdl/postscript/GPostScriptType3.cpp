@@ -138,6 +138,7 @@ void GPostScript::DownloadType3Glyphs(GFontBase* font, int32_t index, const GTex
 
 void GPostScript::CleanUpType3Fonts() {
   if (!text_ || !text_->type3CleanUp) return;
+  RemakeFontSlots();
   for (auto& [index, kept] : text_->bitmaps) {
     for (const auto& entry : kept.sent) {
       const int32_t subFont = entry.first;

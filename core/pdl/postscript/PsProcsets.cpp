@@ -187,6 +187,21 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
 % string advances pseudoBold -> : XS with the advances as a string, each
 % character an advance plus 32
 /XT {/PB exch def /ADV exch [exch {32 sub} forall] def /STR exch def {STR ADV xshow} sB} bd
+% font slots n: [font advances]
+/FSL 64 dict def
+% matrix angle name n -> : DF, kept as slot n (its advances kept), in force
+/DS {/FSN exch def DF FSL FSN known {FSL FSN get 0 currentfont put}
+ {FSL FSN [currentfont [256 {0} repeat]] put} ifelse /FWT FSL FSN get 1 get def} bd
+% n -> : slot n in force
+/FS {FSL exch get aload pop /FWT exch def setfont} bd
+% string -> : pairs of code, advance + 32 into the slot in force
+/WD {/WDS exch def 0 2 WDS length 1 sub {dup WDS exch get exch 1 add WDS exch get 32 sub
+ FWT 3 1 roll put} for} bd
+% string x y -> : O Q, colour, the string with the slot's advances (XW: 0 after the last)
+/XV {O Q /STR exch def BRUSH_TYPE psisfill pop /ADV [STR {FWT exch get} forall] def /PB 0 def
+ {STR ADV xshow} sB} bd
+/XW {O Q /STR exch def BRUSH_TYPE psisfill pop /ADV [STR {FWT exch get} forall] def
+ ADV length 1 sub ADV exch 0 put /PB 0 def {STR ADV xshow} sB} bd
 /YS {/PB exch def /ADV exch def /STR exch def {STR ADV yshow} sB} bd
 /XYS {/PB exch def /ADV exch def /STR exch def {STR ADV xyshow} sB} bd
 % initial state

@@ -22,7 +22,14 @@
 #include "fonts/FontRequest.h"
 #include "fonts/GBitmapFont.h"
 #include "fonts/GTTFont.h"
+#include "foundation/GColorBase.h"
+#include "graphics/GBrush.h"
+#include "graphics/GColorPaint.h"
 #include "graphics/GDownloadFace.h"
+#include "graphics/GPen.h"
+#include "graphics/GPointArray.h"
+#include "graphics/GPointListGraphicBase.h"
+#include "graphics/GRasterOperation.h"
 #include "graphics/GTextGraphic.h"
 #include "pdl/postscript/PsEncodings.h"
 #include "pdl/postscript/PsType1.h"
@@ -162,8 +169,10 @@ class GPostScriptTextTest : public PostScriptPageTest {
                                nullptr);
     EXPECT_EQ(backEnd_.PlayTextString(&command), 0);
   }
-  GTTFont* Sans() {
-    return new GTTFont(0x7E00B001, Description("DejaVu Sans"), FontRequest(), nullptr,
+  GTTFont* Sans(int16_t height = kEm) {
+    FontDescription description = Description("DejaVu Sans");
+    description.height = height;
+    return new GTTFont(0x7E00B001, description, FontRequest(), nullptr,
                        RWWString(RWUtf8ToUtf16(kSans)));
   }
 };
@@ -218,10 +227,11 @@ TEST_F(GPostScriptTextTest, OneStringInkLandsAlikeThroughType42Type1AndType3) {
   }
 }
 
-// Text right after text in the same font selects the font and sets the
-// colour once; text whose glyphs are downloaded first selects the font again
-// (the download may define it anew). Ghostscript draws each line as the
-// first: the repeated line is the first moved down, the new glyphs are inked.
+// Text right after text in the same font selects the font once (DS, which
+// keeps it as a slot) and sets its colour with each run; text whose glyphs
+// are downloaded first makes the font again (the download may define it
+// anew). Ghostscript draws each line as the first: the repeated line is the
+// first moved down, the new glyphs are inked.
 TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
   if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
   constexpr int16_t kX = 600;
@@ -255,12 +265,13 @@ TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
         },
         {{kFontFormat, std::max(format.setting, 0)}});
     std::string selections;  // the lines that select a font, for the message
-    for (size_t at = job.find(" DF "); at != std::string::npos; at = job.find(" DF ", at + 1)) {
+    for (size_t at = job.find(" DS "); at != std::string::npos; at = job.find(" DS ", at + 1)) {
       const size_t line = job.rfind('\n', at);
       selections += job.substr(line + 1, at + 4 - line - 1) + "\n";
     }
-    EXPECT_EQ(Count(job, " DF "), format.selections) << format.name << ":\n" << selections;
-    EXPECT_EQ(Count(job, "BRUSH_TYPE psisfill pop"), 1u) << format.name;
+    EXPECT_EQ(Count(job, " DS "), format.selections) << format.name << ":\n" << selections;
+    EXPECT_EQ(Count(job, " XV\r\n"), 3u) << format.name;
+    EXPECT_EQ(Count(Drawn(job), "BRUSH_TYPE psisfill pop"), 0u) << format.name;
     const auto pages = RenderPostScript(job, 600, false, "again");
     ASSERT_EQ(pages.size(), 1u) << format.name;
     const PsRaster& page = pages[0];
@@ -278,10 +289,90 @@ TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
   }
 }
 
+// A table as a report draws it: each row a rule (a pen, no brush), then a
+// cell in each of two sizes and back (a brush, a transparent raster
+// operation), each run's last advance 0 as the engine gives it, or not.
+// After the first row a row sends the changed brush, a slot number where
+// the size changes and each run's text and start: no pen, no font made
+// again, no advances. Ghostscript draws every row as the first, moved down.
+TEST_F(GPostScriptTextTest, TableRowsSendTheirTextAndLittleElse) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  constexpr int16_t kTop = 600;
+  constexpr int16_t kRow = 400;
+  constexpr int kRows = 4;
+  struct Cell {
+    int16_t x;
+    int16_t height;
+    const char16_t* text;
+    bool lastAdvanceZero;
+  };
+  const Cell cells[] = {{300, kEm, u"Hamburg", true},
+                        {1800, 100, u"zebra (1)", true},
+                        {3300, kEm, u"Hamburg", false}};
+  std::unique_ptr<GTTFont> fonts[] = {std::unique_ptr<GTTFont>(Sans(kEm)),
+                                      std::unique_ptr<GTTFont>(Sans(100))};
+  const std::string job = OnePage(
+      [&] {
+        for (int row = 0; row < kRows; ++row) {
+          const int16_t y = static_cast<int16_t>(kTop + row * kRow);
+          GPen pen(4, new GColorPaint(new GRGBColor(0, 0, 0, 0)), 0);
+          EXPECT_EQ(backEnd_.ApplyPen(&pen), 0);
+          GNoBrush noBrush(0);
+          EXPECT_EQ(backEnd_.ApplyNoBrush(&noBrush), 0);
+          GRasterOperation opaque(0x00F0, 1, 0);
+          EXPECT_EQ(backEnd_.ApplyRasterOperation(&opaque), 0);
+          const GPoint16 ends[] = {GPoint16(300, y), GPoint16(4500, y)};
+          GPolyLineGraphic rule(GPointArray::CopyOf(ends, 2), nullptr);
+          EXPECT_EQ(backEnd_.PlayPolyLine(&rule), 0);
+          GBrush brush(new GColorPaint(new GRGBColor(0, 0, 0, 0)), 0);
+          EXPECT_EQ(backEnd_.ApplyBrush(&brush), 0);
+          GRasterOperation transparent(0xA0F0, 1, 0);
+          EXPECT_EQ(backEnd_.ApplyRasterOperation(&transparent), 0);
+          for (const Cell& cell : cells) {
+            const std::u16string text = cell.text;
+            std::vector<int16_t> advances(text.size(), cell.height / 2);
+            if (cell.lastAdvanceZero) advances.back() = 0;
+            GTextStringGraphic command(
+                static_cast<GFontBase*>(fonts[cell.height == kEm ? 0 : 1]->copy()), 16, text.data(),
+                advances.data(), static_cast<uint16_t>(text.size()),
+                GPoint16(cell.x, static_cast<int16_t>(y + 200)), nullptr, nullptr);
+            EXPECT_EQ(backEnd_.PlayTextString(&command), 0);
+          }
+        }
+      },
+      {{kFontFormat, 2}});
+  const std::string drawn = Drawn(job);
+  // The rows after the first: from the second rule on.
+  const size_t secondRule = drawn.find(std::to_string(kTop + kRow) + " Q\r\n");
+  ASSERT_NE(secondRule, std::string::npos) << drawn;
+  const std::string later = drawn.substr(drawn.rfind("O\r\n", secondRule));
+  for (const char* absent : {"DS ", "WD ", "[]W", " V\r\n", " L\r\n", " J\r\n", " R3\r\n", " Z\r\n",
+                             "psisfill", "XT", "XS", "eexec"})
+    EXPECT_EQ(later.find(absent), std::string::npos) << absent << " in\n" << later;
+  EXPECT_EQ(Count(later, " FS "), 2u * (kRows - 1)) << later;
+  EXPECT_EQ(Count(later, " XW\r\n"), 2u * (kRows - 1));
+  EXPECT_EQ(Count(later, " XV\r\n"), 1u * (kRows - 1));
+  // A slot for each size; both sizes are one downloaded font, so the
+  // glyphs the second size sends make the first size's slot again.
+  EXPECT_EQ(Count(drawn, " DS "), 3u) << "the first row makes the slots";
+
+  const auto pages = RenderPostScript(job, 600, false, "table");
+  ASSERT_EQ(pages.size(), 1u);
+  const PsRaster& page = pages[0];
+  EXPECT_GT(page.InkIn(300, kTop + 200 - kEm, 1800, kTop + 200), 1000) << "the first cell";
+  for (int row = 1; row < kRows; ++row) {
+    for (int y = kTop - 10; y < kTop + kRow - 10; ++y) {
+      for (int x = 250; x < 4600; ++x)
+        ASSERT_EQ(page.Inked(x, y), page.Inked(x, y + row * kRow)) << "row " << row << " at " << x;
+    }
+  }
+}
+
 // Every Cyrillic letter twice, then Latin: two sub-fonts, each defined once,
 // each glyph's charstring sent once, sections below the plain-text bound.
-// Advances of 0 to 94 dots along the line travel as a string, a character
-// each (those that need escaping included); larger ones as numbers.
+// Advances of 0 to 94 dots along the line that differ for the same code
+// travel as a string, a character each (those that need escaping
+// included); larger ones as numbers.
 // Ghostscript draws the job exactly as it draws the same job with every
 // advance as a number.
 TEST_F(GPostScriptTextTest, SmallAdvancesTravelAsAStringAndPrintAsNumbers) {
@@ -296,7 +387,8 @@ TEST_F(GPostScriptTextTest, SmallAdvancesTravelAsAStringAndPrintAsNumbers) {
                              static_cast<uint16_t>(text.size()), GPoint16(300, 600), nullptr,
                              nullptr);
     EXPECT_EQ(backEnd_.PlayTextString(&small), 0);
-    Draw(Sans(), text, 300, 1000, 95);
+    // Past what a slot's advances hold (223), so given with the run.
+    Draw(Sans(), text, 300, 1000, 240);
   });
   EXPECT_EQ(Count(job, "  XT\r\n"), 1u);
   EXPECT_EQ(Count(job, "  XS\r\n"), 1u);
@@ -380,8 +472,8 @@ TEST_F(GPostScriptTextTest, ResidentFontsAreSelectedByNameAndReEncoded) {
   });
   EXPECT_EQ(job.find("sfnts"), std::string::npos);
   EXPECT_EQ(job.find("DefineNewType1Font"), std::string::npos);
-  EXPECT_NE(job.find("(NimbusSans-Regular000) DF"), std::string::npos);
-  EXPECT_NE(job.find("(NimbusSans-Regular001) DF"), std::string::npos);
+  EXPECT_NE(job.find("(NimbusSans-Regular000) 0 DS"), std::string::npos);
+  EXPECT_NE(job.find("(NimbusSans-Regular001) 1 DS"), std::string::npos);
   EXPECT_EQ(job.find("mappings 0 ["), job.rfind("mappings 0 [")) << "each table once";
   EXPECT_NE(job.find("mappings 1 ["), std::string::npos);
   EXPECT_NE(job.find("/Lslash"), std::string::npos);
@@ -424,7 +516,7 @@ TEST_F(GPostScriptTextTest, ADownloadedFaceCarriesItsGlyphsAheadOfTheText) {
     EXPECT_EQ(backEnd_.PlayDownloadFace(&download), 0);
     Draw(static_cast<GFontBase*>(face->copy()), u"Faces", 600, 1000);
   });
-  const size_t text = job.find("/F000000 DF");
+  const size_t text = job.find("/F000000 0 DS");
   ASSERT_NE(text, std::string::npos);
   const size_t before = Count(job.substr(0, text), " exch putinterval");
   EXPECT_GT(before, 150u) << "the printable Latin 1 glyphs";
