@@ -29,10 +29,14 @@ class WinInputFile {
   // Reads up to `count` bytes at `offset` (within Size()); the count read,
   // 0 at the end, -1 on a read error.
   int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+  // Whether the file's size or modification time is no longer what it was
+  // when it was opened (or it cannot be asked).
+  bool Changed() const;
 
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
+  int64_t modified_ = 0;  // nanoseconds
 };
 
 // The whole file, read through WinInputFile; `*bytes` is empty unless kOpen.

@@ -19,6 +19,7 @@
 #include "zrprint/GImageCache.h"
 #include "zrprint/GInputFile.h"
 #include "zrprint/GMessageText.h"
+#include "zrprint/GPageSpool.h"
 #include "zrprint/GScriptValue.h"
 
 namespace {
@@ -1171,12 +1172,53 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
     *error = InputFileProblem("script", path, status);
     return false;
   }
-  // The whole script is checked before a job starts on it; pages are only
-  // read and dropped.
-  const auto check = [](size_t, GScriptPage&) { return true; };
+  // The whole script is checked before a job starts on it; each page goes
+  // to the spool as it is read, or, when there is none, is dropped.
+  spool_ = std::make_unique<GPageSpool>();
+  if (!spool_->Create()) spool_.reset();
+  bool spooled = spool_ != nullptr;
+  const auto check = [this, &spooled](size_t, GScriptPage& page) {
+    if (spooled) spooled = spool_->Append(page);
+    return true;
+  };
   bool stopped = false;
-  return ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, check, &title_,
-                        &pageCount_, &stopped, error);
+  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_,
+                                   check, &title_, &pageCount_, &stopped, error);
+  if (!read || !spooled) spool_.reset();
+  return read;
+}
+
+bool GScriptReader::ReadSpooledPages(const PageFunction& page, std::string* error) {
+  const std::string changed = "script '" + name_ + "' changed while it was printed";
+  if (file_->Changed()) {
+    *error = changed;
+    return false;
+  }
+  if (!spool_->Rewind()) {
+    *error = "script '" + name_ + "' cannot be read";
+    return false;
+  }
+  // One page's storage for them all.
+  GScriptPage read;
+  for (size_t index = 0; index < pageCount_; ++index) {
+    if (!spool_->Next(&read)) {
+      *error = "script '" + name_ + "' cannot be read";
+      return false;
+    }
+    for (GScriptOperation& op : read.operations) {
+      if (op.kind != GOperationKind::kBitmap) continue;
+      // The image was read when the script was checked: one that no longer
+      // reads is a file that changed.
+      std::string problem;
+      op.image = images_.Get(ScriptFile(base_, op.imageFile).string(), &problem);
+      if (op.image == nullptr) {
+        *error = changed;
+        return false;
+      }
+    }
+    if (!page(index, read)) break;
+  }
+  return true;
 }
 
 bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
@@ -1184,6 +1226,7 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
     *error = "script '" + name_ + "' was not opened";
     return false;
   }
+  if (spool_ != nullptr) return ReadSpooledPages(page, error);
   std::string title;
   size_t pages = 0;
   bool stopped = false;
