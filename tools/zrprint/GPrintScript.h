@@ -52,6 +52,7 @@ struct GScriptRect {
   double top = 0;
   double right = 0;
   double bottom = 0;
+  bool operator==(const GScriptRect&) const = default;
 };
 
 // 0x00RRGGBB.
@@ -63,6 +64,7 @@ struct GScriptPen {
   double width = 1;  // points; 0 is the thinnest line the device draws
   GScriptColor color = 0;
   GPenStyle style = GPenStyle::kSolid;
+  bool operator==(const GScriptPen&) const = default;
 };
 
 enum class GHatchStyle {
@@ -78,6 +80,7 @@ enum class GHatchStyle {
 struct GScriptBrush {
   GScriptColor color = 0;
   GHatchStyle hatch = GHatchStyle::kNone;
+  bool operator==(const GScriptBrush&) const = default;
 };
 
 enum class GFillMode { kAlternate, kWinding };
@@ -86,11 +89,13 @@ enum class GFillMode { kAlternate, kWinding };
 struct GScriptSegment {
   bool bezier = false;
   std::vector<GScriptPoint> points;  // Béziers: a multiple of 3
+  bool operator==(const GScriptSegment&) const = default;
 };
 struct GScriptFigure {
   GScriptPoint start;
   std::vector<GScriptSegment> segments;
   bool closed = false;
+  bool operator==(const GScriptFigure&) const = default;
 };
 
 enum class GOperationKind {
@@ -156,6 +161,9 @@ struct GScriptOperation {
   bool bold = false;
   bool italic = false;
   std::optional<GScriptColor> background;
+
+  // Every field alike; images alike when they are the same image.
+  bool operator==(const GScriptOperation&) const = default;
 };
 
 struct GScriptPage {

@@ -44,8 +44,10 @@ std::string OnePage(const std::string& operation) {
   return R"({"pages": [{"operations": [)" + operation + "]}]}";
 }
 
-TEST_F(PrintScript, ReadsEveryKindOfOperation) {
-  const std::string text = R"({
+// A script with every kind of operation and most of their fields, its font
+// and image beside it.
+std::string EveryKindScript() {
+  return R"({
     "title": "Report",
     "comment": "comments are allowed anywhere",
     "pages": [
@@ -77,6 +79,10 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
       ]},
       {"operations": []}
     ]})";
+}
+
+TEST_F(PrintScript, ReadsEveryKindOfOperation) {
+  const std::string text = EveryKindScript();
   GScriptDocument document;
   std::string error;
   ASSERT_TRUE(Parse(text, &document, &error)) << error;
@@ -123,6 +129,38 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
   EXPECT_EQ(second[6].fontFile, (dir_.Path() / "font.ttf").string())
       << "relative names are read from the script's directory";
   EXPECT_TRUE(document.pages[2].operations.empty());
+}
+
+// What a reader hands to a job (from its spool) is what loading reads, field
+// for field, the images decoded alike.
+TEST_F(PrintScript, AReaderHandsOutEveryFieldAsLoadingReadsIt) {
+  const std::string path = (dir_.Path() / "every.json").string();
+  std::ofstream(path) << EveryKindScript();
+  GScriptDocument whole;
+  std::string error;
+  ASSERT_TRUE(LoadScript(path, &whole, &error)) << error;
+  GScriptReader reader;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  size_t pages = 0;
+  ASSERT_TRUE(reader.ReadPages(
+      [&](size_t index, const GScriptPage& page) {
+        const auto& expected = whole.pages[index].operations;
+        EXPECT_EQ(page.operations.size(), expected.size()) << "page " << index + 1;
+        for (size_t o = 0; o < std::min(page.operations.size(), expected.size()); ++o) {
+          GScriptOperation read = page.operations[o];
+          GScriptOperation loaded = expected[o];
+          EXPECT_EQ(read.image == nullptr, loaded.image == nullptr);
+          if (read.image != nullptr && loaded.image != nullptr)
+            EXPECT_EQ(read.image->bits, loaded.image->bits);
+          read.image = loaded.image = nullptr;
+          EXPECT_TRUE(read == loaded) << "page " << index + 1 << ", operation " << o + 1;
+        }
+        ++pages;
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(pages, whole.pages.size());
 }
 
 // Every row of the operation table, its operation written as a script with
