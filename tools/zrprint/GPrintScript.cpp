@@ -1199,7 +1199,8 @@ bool GDocumentPages::ReadPages(const PageFunction& page, std::string*) {
   return true;
 }
 
-GScriptReader::GScriptReader(size_t maxImages) : images_(maxImages) {}
+GScriptReader::GScriptReader(size_t maxImages, bool spool)
+    : spoolWanted_(spool), images_(maxImages) {}
 
 GScriptReader::~GScriptReader() = default;
 
@@ -1215,8 +1216,11 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
   }
   // The whole script is checked before a job starts on it; each page goes
   // to the spool as it is read, or, when there is none, is dropped.
-  spool_ = std::make_unique<GPageSpool>();
-  if (!spool_->Create()) spool_.reset();
+  spool_.reset();
+  if (spoolWanted_) {
+    spool_ = std::make_unique<GPageSpool>();
+    if (!spool_->Create()) spool_.reset();
+  }
   bool spooled = spool_ != nullptr;
   const auto check = [this, &spooled](size_t, GScriptPage& page) {
     if (spooled) spooled = spool_->Append(page);

@@ -235,7 +235,9 @@ class GDocumentPages : public GPageSource {
 // passes.
 class GScriptReader : public GPageSource {
  public:
-  explicit GScriptReader(size_t maxImages = 4);
+  // `spool` false: the pages are read from the text again, as without a
+  // temporary file.
+  explicit GScriptReader(size_t maxImages = 4, bool spool = true);
   ~GScriptReader() override;
 
   // False and a one-line message for anything LoadScript refuses.
@@ -255,6 +257,7 @@ class GScriptReader : public GPageSource {
   std::string name_;  // the path as messages show it
   std::filesystem::path base_;
   std::unique_ptr<WinInputFile> file_;
+  bool spoolWanted_;
   std::unique_ptr<GPageSpool> spool_;  // null: the text is read again
   GImageCache images_;
   std::set<std::string> checkedFonts_;  // font files checked once for the job

@@ -655,31 +655,39 @@ TEST_F(PrintScript, AReaderHandsOutThePagesAsLoadingReadsThem) {
   }
 }
 
+// Both ways of handing the pages out: from the spool, and reading the text
+// again (as without a temporary file).
 TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
   std::filesystem::copy_file(dir_.Path() / "picture.bmp", dir_.Path() / "picture0.bmp");
-  const std::string path = (dir_.Path() / "pages.json").string();
-  std::ofstream(path) << ImagePages(5, 1);
-  GScriptReader reader;
-  std::string error;
-  ASSERT_TRUE(reader.Open(path, &error)) << error;
-  size_t seen = 0;
-  EXPECT_TRUE(reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen < 2; }, &error));
-  EXPECT_EQ(seen, 2u) << "the pages after a stop are not read";
+  for (const bool spool : {true, false}) {
+    SCOPED_TRACE(spool ? "spooled" : "read again");
+    const std::string path = (dir_.Path() / "pages.json").string();
+    std::ofstream(path) << ImagePages(5, 1);
+    GScriptReader reader(4, spool);
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, &error)) << error;
+    size_t seen = 0;
+    EXPECT_TRUE(
+        reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen < 2; }, &error));
+    EXPECT_EQ(seen, 2u) << "the pages after a stop are not read";
+    seen = 0;
+    EXPECT_TRUE(
+        reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen > 0; }, &error))
+        << error;
+    EXPECT_EQ(seen, 5u) << "a second reading hands out every page again";
 
-  // The file is read again as it is printed: a page more than was checked
-  // is a script that changed, and a broken one is refused as when it was
-  // opened.
-  std::ofstream(path) << ImagePages(6, 1);
-  EXPECT_FALSE(reader.ReadPages([](size_t, const GScriptPage&) { return true; }, &error));
-  EXPECT_EQ(error, "script '" + path + "' changed while it was printed");
+    // A page more than was checked is a script that changed.
+    std::ofstream(path) << ImagePages(6, 1);
+    EXPECT_FALSE(reader.ReadPages([](size_t, const GScriptPage&) { return true; }, &error));
+    EXPECT_EQ(error, "script '" + path + "' changed while it was printed");
 
-  // Refusals when opening are those of loading, and the driver's unsupported
-  // operations are among them.
-  std::ofstream(path) << R"({"pages": [{"operations": []}, {"operations": [{"op": "line"}]}]})";
-  EXPECT_FALSE(reader.Open(path, &error));
-  EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
-  EXPECT_FALSE(reader.Open("/dev/zero", &error));
-  EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
+    // Refusals when opening are those of loading.
+    std::ofstream(path) << R"({"pages": [{"operations": []}, {"operations": [{"op": "line"}]}]})";
+    EXPECT_FALSE(reader.Open(path, &error));
+    EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
+    EXPECT_FALSE(reader.Open("/dev/zero", &error));
+    EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
+  }
 }
 
 // A font file is checked when the script is opened and not again while the
