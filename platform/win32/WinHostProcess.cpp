@@ -65,6 +65,22 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
   }
 }
 
+std::FILE* WinOpenAnonymousFile() {
+  const char* folder = getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a private name, removed at once.
+    std::string name = std::string(folder) + "/zrprint.XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
                                 std::vector<uint8_t>* bytes) {
   bytes->clear();

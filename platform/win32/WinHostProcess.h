@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ class WinInputFile {
   uint64_t size_ = 0;
   int64_t modified_ = 0;  // nanoseconds
 };
+
+// An anonymous temporary file open for reading and writing, in TMPDIR (or
+// /tmp): it has no name, is gone once closed and is not inherited by the
+// programs the process starts. Null when none can be made.
+std::FILE* WinOpenAnonymousFile();
 
 // The whole file, read through WinInputFile; `*bytes` is empty unless kOpen.
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "win32/WinHostProcess.h"
+
 namespace {
 
 // The fields of an operation that the mask says are written, in the order
@@ -369,7 +371,7 @@ GPageSpool::~GPageSpool() {
 }
 
 bool GPageSpool::Create() {
-  if (file_ == nullptr) file_ = std::tmpfile();
+  if (file_ == nullptr) file_ = WinOpenAnonymousFile();
   return file_ != nullptr;
 }
 
