@@ -150,8 +150,9 @@ TEST_F(PrintScript, AReaderHandsOutEveryFieldAsLoadingReadsIt) {
           GScriptOperation read = page.operations[o];
           GScriptOperation loaded = expected[o];
           EXPECT_EQ(read.image == nullptr, loaded.image == nullptr);
-          if (read.image != nullptr && loaded.image != nullptr)
+          if (read.image != nullptr && loaded.image != nullptr) {
             EXPECT_EQ(read.image->bits, loaded.image->bits);
+          }
           read.image = loaded.image = nullptr;
           EXPECT_TRUE(read == loaded) << "page " << index + 1 << ", operation " << o + 1;
         }
