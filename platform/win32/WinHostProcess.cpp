@@ -9,6 +9,14 @@
 #include <cerrno>
 #include <climits>
 
+namespace {
+
+int64_t ModifiedNanoseconds(const struct stat& info) {
+  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 WinInputFile::~WinInputFile() {
   if (fd_ >= 0) close(fd_);
 }
@@ -36,7 +44,14 @@ WinInputStatus WinInputFile::Open(const std::string& path, uint64_t maxBytes) {
   }
   fd_ = fd;
   size_ = static_cast<uint64_t>(info.st_size);
+  modified_ = ModifiedNanoseconds(info);
   return WinInputStatus::kOpen;
+}
+
+bool WinInputFile::Changed() const {
+  struct stat info {};
+  if (fd_ < 0 || fstat(fd_, &info) != 0) return true;
+  return static_cast<uint64_t>(info.st_size) != size_ || ModifiedNanoseconds(info) != modified_;
 }
 
 int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const {
@@ -48,6 +63,22 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
     if (got < 0 && errno == EINTR) continue;
     return got < 0 ? -1 : static_cast<int64_t>(got);
   }
+}
+
+std::FILE* WinOpenAnonymousFile() {
+  const char* folder = getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  int fd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a private name, removed at once.
+    std::string name = std::string(folder) + "/zrprint.XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,20 @@ class WinInputFile {
   // Reads up to `count` bytes at `offset` (within Size()); the count read,
   // 0 at the end, -1 on a read error.
   int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+  // Whether the file's size or modification time is no longer what it was
+  // when it was opened (or it cannot be asked).
+  bool Changed() const;
 
  private:
   int fd_ = -1;
   uint64_t size_ = 0;
+  int64_t modified_ = 0;  // nanoseconds
 };
+
+// An anonymous temporary file open for reading and writing, in TMPDIR (or
+// /tmp): it has no name, is gone once closed and is not inherited by the
+// programs the process starts. Null when none can be made.
+std::FILE* WinOpenAnonymousFile();
 
 // The whole file, read through WinInputFile; `*bytes` is empty unless kOpen.
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,

@@ -18,12 +18,14 @@ struct GFixPoint {
 struct GFixSegment {
   bool bezier = false;
   std::vector<GFixPoint> points;  // Béziers: three per curve
+  bool operator==(const GFixSegment&) const = default;
 };
 
 struct GFixFigure {
   GFixPoint start;
   std::vector<GFixSegment> segments;
   bool closed = false;
+  bool operator==(const GFixFigure&) const = default;
 };
 
 // From script points to the device surface: scale by resolution / 72, then

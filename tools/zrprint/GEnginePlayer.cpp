@@ -44,6 +44,10 @@ FLOATL FloatBits(float value) { return std::bit_cast<FLOATL>(value); }
 
 POINTFIX ToPointFix(const GFixPoint& point) { return {point.x, point.y}; }
 
+bool SameRect(const RECTL& a, const RECTL& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 // Owners of the engine objects one call needs.
 struct GPathDeleter {
   void operator()(PATHOBJ* path) const { EngDeletePath(path); }
@@ -618,7 +622,14 @@ bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDevice
     }
     return true;
   }
-  std::vector<RECTL> region = RegionOfFigures(figures, winding, surface);
+  GPathRegion& last = lastPathRegion_;
+  if (last.figures != figures || last.winding != winding || !SameRect(last.bounds, surface)) {
+    last.region = RegionOfFigures(figures, winding, surface);
+    last.figures = std::move(figures);
+    last.winding = winding;
+    last.bounds = surface;
+  }
+  std::vector<RECTL> region = last.region;
   ResetClip();
   // A path that encloses nothing on the surface clips everything away; the
   // engine then calls nobody until the clip changes.

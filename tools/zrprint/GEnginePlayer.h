@@ -110,6 +110,15 @@ class GEnginePlayer {
   ULONG paletteSize_ = 0;
   GJobFonts* fonts_ = nullptr;
   bool clippedAway_ = false;  // the clip region is empty
+  // The last clip path's region and what it was made of: a page after page
+  // under the same clip path makes its region once.
+  struct GPathRegion {
+    std::vector<GFixFigure> figures;
+    bool winding = false;
+    RECTL bounds{};
+    std::vector<RECTL> region;
+  };
+  GPathRegion lastPathRegion_;
   Counts counts_;
 };
 

@@ -19,6 +19,7 @@
 #include "zrprint/GImageCache.h"
 #include "zrprint/GInputFile.h"
 #include "zrprint/GMessageText.h"
+#include "zrprint/GPageSpool.h"
 #include "zrprint/GScriptValue.h"
 
 namespace {
@@ -51,48 +52,75 @@ std::string TypeName(const Json& value) {
   return "null";
 }
 
+class GFieldReader;
+
 // Where a value is, as messages name it: a text, or a field of an object
-// being read (its place and the field's name, joined only when a message
-// needs them: a page reads thousands of fields that are fine).
+// being read (its reader's place and the field's name, joined only when a
+// message needs them: a page reads thousands of fields that are fine).
 class GWhat {
  public:
   GWhat(const std::string& text) : text_(&text) {}
-  GWhat(const std::string& place, const char* field) : text_(&place), field_(field) {}
+  GWhat(const GFieldReader& reader, std::string_view field) : reader_(&reader), field_(field) {}
 
-  operator std::string() const {
-    return field_ == nullptr ? *text_ : *text_ + ": '" + field_ + "'";
-  }
+  operator std::string() const;
 
  private:
-  const std::string* text_;
-  const char* field_ = nullptr;
+  const std::string* text_ = nullptr;
+  const GFieldReader* reader_ = nullptr;
+  std::string_view field_;
 };
 
 std::string operator+(const GWhat& what, const char* text) { return std::string(what) + text; }
+
+// The place of an object inside another, made into text only when a message
+// asks for it: the outer place, then `first`, the number (when not 0) and
+// `rest`.
+struct GInnerPlace {
+  const std::string* outerText = nullptr;  // the outer place as text, or
+  const GFieldReader* outer = nullptr;     // the reader of the outer object
+  const char* first = "";
+  size_t number = 0;
+  std::string_view rest[3];
+};
 
 // Reads the fields of one object, knowing where it is, and at the end refuses
 // the fields nobody asked for.
 class GFieldReader {
  public:
-  GFieldReader(const Json& object, std::string place) : object_(object), place_(std::move(place)) {
+  GFieldReader(const Json& object, std::string place)
+      : object_(object), place_(std::move(place)), placeMade_(true) {
     if (!object.is_object()) Fail(place_ + ": expected an object, found " + TypeName(object));
   }
+  GFieldReader(const Json& object, const GInnerPlace& place) : object_(object), inner_(place) {
+    if (!object.is_object()) Fail(Place() + ": expected an object, found " + TypeName(object));
+  }
 
-  const std::string& Place() const { return place_; }
-  bool Has(const char* name) const { return object_.contains(name); }
+  const std::string& Place() const {
+    if (!placeMade_) {
+      place_ = inner_.outer != nullptr ? inner_.outer->Place() : *inner_.outerText;
+      place_ += inner_.first;
+      if (inner_.number != 0) place_ += std::to_string(inner_.number);
+      for (const std::string_view part : inner_.rest) place_ += part;
+      placeMade_ = true;
+    }
+    return place_;
+  }
+  // Names are taken as views so that a literal's length is known where it
+  // is written.
+  bool Has(std::string_view name) const { return object_.contains(name); }
 
-  const Json& Required(const char* name) {
+  const Json& Required(std::string_view name) {
     Use(name);
     const Json* found = object_.Find(name);
-    if (found == nullptr) Fail(place_ + ": '" + name + "' is missing");
+    if (found == nullptr) Fail(Place() + ": '" + std::string(name) + "' is missing");
     return *found;
   }
-  const Json* Optional(const char* name) {
+  const Json* Optional(std::string_view name) {
     Use(name);
     return object_.Find(name);
   }
 
-  GWhat Field(const char* name) const { return GWhat(place_, name); }
+  GWhat Field(std::string_view name) const { return GWhat(*this, name); }
 
   // Whether the names asked for are "op" and `fields`, no more, no fewer.
   bool AskedFor(const std::vector<const char*>& fields) const {
@@ -109,24 +137,31 @@ class GFieldReader {
       const std::string_view key = object_[i].Key();
       if (key == "comment" || std::find(used_, used_ + usedCount_, key) != used_ + usedCount_)
         continue;
-      Fail(place_ + ": unknown field '" + Escaped(std::string(key)) + "'");
+      Fail(Place() + ": unknown field '" + Escaped(std::string(key)) + "'");
     }
   }
 
  private:
   const Json& object_;
-  std::string place_;
+  mutable std::string place_;
+  mutable bool placeMade_ = false;
+  GInnerPlace inner_;
   // The names asked for, given as literals: an object has a handful of
   // fields, and a name asked for again takes no room.
   void Use(std::string_view name) {
     if (std::find(used_, used_ + usedCount_, name) != used_ + usedCount_) return;
-    if (usedCount_ == kMaxUsed) Fail(place_ + ": too many fields asked for");
+    if (usedCount_ == kMaxUsed) Fail(Place() + ": too many fields asked for");
     used_[usedCount_++] = name;
   }
   static constexpr size_t kMaxUsed = 24;
   std::string_view used_[kMaxUsed];
   size_t usedCount_ = 0;
 };
+
+GWhat::operator std::string() const {
+  if (reader_ == nullptr) return *text_;
+  return reader_->Place() + ": '" + std::string(field_) + "'";
+}
 
 // The helpers below take where a value is as a function that says it, called
 // only for a message: a page holds thousands of values.
@@ -234,8 +269,8 @@ std::string String(const Json& value, const GWhat& what) {
   return value.get<std::string>();
 }
 
-GScriptPen Pen(const Json& value, const std::string& where) {
-  GFieldReader reader(value, where + ": 'pen'");
+GScriptPen Pen(const Json& value, const GFieldReader& outer) {
+  GFieldReader reader(value, GInnerPlace{nullptr, &outer, ": 'pen'", 0, {}});
   GScriptPen pen;
   if (const Json* width = reader.Optional("width"))
     pen.width = Number(*width, reader.Field("width"), 0, 1000);
@@ -259,8 +294,8 @@ GScriptPen Pen(const Json& value, const std::string& where) {
   return pen;
 }
 
-GScriptBrush Brush(const Json& value, const std::string& where) {
-  GFieldReader reader(value, where + ": 'brush'");
+GScriptBrush Brush(const Json& value, const GFieldReader& outer) {
+  GFieldReader reader(value, GInnerPlace{nullptr, &outer, ": 'brush'", 0, {}});
   GScriptBrush brush;
   brush.color = Color(reader.Required("color"), reader.Field("color"));
   if (const Json* hatch = reader.Optional("hatch")) {
@@ -311,7 +346,7 @@ std::vector<GScriptFigure> Figures(const Json& value, const GWhat& what) {
       Fail(figureReader.Field("segments") + " must be a non-empty array of segments");
     for (size_t s = 0; s < segments.size(); ++s) {
       GFieldReader segmentReader(segments[s],
-                                 figureReader.Place() + ", segment " + std::to_string(s + 1));
+                                 GInnerPlace{nullptr, &figureReader, ", segment ", s + 1, {}});
       const bool lines = segmentReader.Has("lines");
       const bool beziers = segmentReader.Has("beziers");
       if (lines == beziers) Fail(segmentReader.Place() + ": give either 'lines' or 'beziers'");
@@ -340,9 +375,9 @@ std::vector<GScriptFigure> Figures(const Json& value, const GWhat& what) {
 }
 
 void ReadPenAndBrush(GFieldReader& reader, GScriptOperation* op, bool brushAllowed) {
-  if (const Json* pen = reader.Optional("pen")) op->pen = Pen(*pen, reader.Place());
+  if (const Json* pen = reader.Optional("pen")) op->pen = Pen(*pen, reader);
   if (brushAllowed) {
-    if (const Json* brush = reader.Optional("brush")) op->brush = Brush(*brush, reader.Place());
+    if (const Json* brush = reader.Optional("brush")) op->brush = Brush(*brush, reader);
   }
   // Like a fresh device context: an outline with the default black pen when
   // neither is given.
@@ -358,9 +393,10 @@ std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::s
 
 // `checked` holds the files already checked for this script: each is
 // opened and made a font of once, whatever the number of text operations.
-void CheckFontFile(const std::filesystem::path& path, const std::string& what,
+void CheckFontFile(const std::filesystem::path& path, const GFieldReader& reader,
                    std::set<std::string>& checked) {
   if (checked.count(path.string()) != 0) return;
+  const std::string& what = reader.Place();
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
   if (status != WinInputStatus::kOpen)
@@ -538,7 +574,7 @@ void ReadText(GOperationReading& in, GScriptOperation* op) {
   if (const Json* background = reader.Optional("background"))
     op->background = Color(*background, reader.Field("background"));
   const std::filesystem::path path = ScriptFile(in.base, op->fontFile);
-  CheckFontFile(path, reader.Place(), in.fonts);
+  CheckFontFile(path, reader, in.fonts);
   op->fontFile = path.string();
 }
 
@@ -602,14 +638,17 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
     Fail(pageReader.Field("operations") + " holds more than " + std::to_string(kMaxOperations) +
          " operations");
   pageReader.CheckNoOthers();
+  page.operations.reserve(operations.size());
   for (size_t o = 0; o < operations.size(); ++o) {
-    const std::string place = pagePlace + ", operation " + std::to_string(o + 1);
+    const auto place = [&pagePlace, o] {
+      return pagePlace + ", operation " + std::to_string(o + 1);
+    };
     if (!operations[o].is_object())
-      Fail(place + ": expected an object, found " + TypeName(operations[o]));
+      Fail(place() + ": expected an object, found " + TypeName(operations[o]));
     const Json* opField = operations[o].Find("op");
-    if (opField == nullptr) Fail(place + ": 'op' is missing");
-    if (!opField->is_string()) Fail(place + ": 'op' must be a string, not " + TypeName(*opField));
-    const std::string name = opField->get<std::string>();
+    if (opField == nullptr) Fail(place() + ": 'op' is missing");
+    if (!opField->is_string()) Fail(place() + ": 'op' must be a string, not " + TypeName(*opField));
+    const std::string_view name = opField->Text();
     const GOperationInfo* info = nullptr;
     for (const auto& kind : kOperations) {
       if (name == kind.name) info = &kind;
@@ -618,13 +657,16 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
       std::string known;
       for (const auto& kind : kOperations)
         known += (known.empty() ? "" : ", ") + std::string(kind.name);
-      Fail(place + ": unknown operation \"" + Escaped(name) + "\" (known: " + known + ")");
+      Fail(place() + ": unknown operation \"" + Escaped(std::string(name)) + "\" (known: " + known +
+           ")");
     }
-    GFieldReader opReader(operations[o], place + " (\"" + name + "\")");
+    GFieldReader opReader(
+        operations[o],
+        GInnerPlace{&pagePlace, nullptr, ", operation ", o + 1, {" (\"", info->name, "\")"}});
     opReader.Required("op");
     GScriptOperation op;
     op.kind = info->kind;
-    op.name = name;
+    op.name = info->name;
     GOperationReading reading{opReader, base, images, fonts};
     info->read(reading, &op);
     opReader.CheckNoOthers();
@@ -1157,7 +1199,8 @@ bool GDocumentPages::ReadPages(const PageFunction& page, std::string*) {
   return true;
 }
 
-GScriptReader::GScriptReader(size_t maxImages) : images_(maxImages) {}
+GScriptReader::GScriptReader(size_t maxImages, bool spool)
+    : spoolWanted_(spool), images_(maxImages) {}
 
 GScriptReader::~GScriptReader() = default;
 
@@ -1171,12 +1214,56 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
     *error = InputFileProblem("script", path, status);
     return false;
   }
-  // The whole script is checked before a job starts on it; pages are only
-  // read and dropped.
-  const auto check = [](size_t, GScriptPage&) { return true; };
+  // The whole script is checked before a job starts on it; each page goes
+  // to the spool as it is read, or, when there is none, is dropped.
+  spool_.reset();
+  if (spoolWanted_) {
+    spool_ = std::make_unique<GPageSpool>();
+    if (!spool_->Create()) spool_.reset();
+  }
+  bool spooled = spool_ != nullptr;
+  const auto check = [this, &spooled](size_t, GScriptPage& page) {
+    if (spooled) spooled = spool_->Append(page);
+    return true;
+  };
   bool stopped = false;
-  return ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, check, &title_,
-                        &pageCount_, &stopped, error);
+  const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_,
+                                   check, &title_, &pageCount_, &stopped, error);
+  if (!read || !spooled) spool_.reset();
+  return read;
+}
+
+bool GScriptReader::ReadSpooledPages(const PageFunction& page, std::string* error) {
+  const std::string changed = "script '" + name_ + "' changed while it was printed";
+  if (file_->Changed()) {
+    *error = changed;
+    return false;
+  }
+  if (!spool_->Rewind()) {
+    *error = "script '" + name_ + "' cannot be read";
+    return false;
+  }
+  // One page's storage for them all.
+  GScriptPage read;
+  for (size_t index = 0; index < pageCount_; ++index) {
+    if (!spool_->Next(&read)) {
+      *error = "script '" + name_ + "' cannot be read";
+      return false;
+    }
+    for (GScriptOperation& op : read.operations) {
+      if (op.kind != GOperationKind::kBitmap) continue;
+      // The image was read when the script was checked: one that no longer
+      // reads is a file that changed.
+      std::string problem;
+      op.image = images_.Get(ScriptFile(base_, op.imageFile).string(), &problem);
+      if (op.image == nullptr) {
+        *error = changed;
+        return false;
+      }
+    }
+    if (!page(index, read)) break;
+  }
+  return true;
 }
 
 bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
@@ -1184,6 +1271,7 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
     *error = "script '" + name_ + "' was not opened";
     return false;
   }
+  if (spool_ != nullptr) return ReadSpooledPages(page, error);
   std::string title;
   size_t pages = 0;
   bool stopped = false;

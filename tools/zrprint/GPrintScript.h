@@ -20,8 +20,9 @@
 // wrong types, counts of points, colours, sizes, and that font and image
 // files exist and can be read; so a job never starts on a script it cannot
 // finish. A job reads its script page by page (GScriptReader): one pass
-// checks it all, a second hands each page to the job as it is read, so the
-// host holds one page and a few images at a time, whatever the length.
+// checks it all and keeps each page in a compact form in a temporary file,
+// from which the pages are handed to the job, so the host holds one page and
+// a few images at a time, whatever the length, and reads the text once.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include "zrprint/GBmpImage.h"
 #include "zrprint/GImageCache.h"
 
+class GPageSpool;
 class WinInputFile;
 
 struct GScriptPoint {
@@ -50,6 +52,7 @@ struct GScriptRect {
   double top = 0;
   double right = 0;
   double bottom = 0;
+  bool operator==(const GScriptRect&) const = default;
 };
 
 // 0x00RRGGBB.
@@ -61,6 +64,7 @@ struct GScriptPen {
   double width = 1;  // points; 0 is the thinnest line the device draws
   GScriptColor color = 0;
   GPenStyle style = GPenStyle::kSolid;
+  bool operator==(const GScriptPen&) const = default;
 };
 
 enum class GHatchStyle {
@@ -76,6 +80,7 @@ enum class GHatchStyle {
 struct GScriptBrush {
   GScriptColor color = 0;
   GHatchStyle hatch = GHatchStyle::kNone;
+  bool operator==(const GScriptBrush&) const = default;
 };
 
 enum class GFillMode { kAlternate, kWinding };
@@ -84,11 +89,13 @@ enum class GFillMode { kAlternate, kWinding };
 struct GScriptSegment {
   bool bezier = false;
   std::vector<GScriptPoint> points;  // Béziers: a multiple of 3
+  bool operator==(const GScriptSegment&) const = default;
 };
 struct GScriptFigure {
   GScriptPoint start;
   std::vector<GScriptSegment> segments;
   bool closed = false;
+  bool operator==(const GScriptFigure&) const = default;
 };
 
 enum class GOperationKind {
@@ -154,6 +161,9 @@ struct GScriptOperation {
   bool bold = false;
   bool italic = false;
   std::optional<GScriptColor> background;
+
+  // Every field alike; images alike when they are the same image.
+  bool operator==(const GScriptOperation&) const = default;
 };
 
 struct GScriptPage {
@@ -218,30 +228,37 @@ class GDocumentPages : public GPageSource {
 };
 
 // A script read page by page from its file. Open checks the whole script
-// (as LoadScript does, plus FindUnsupportedOperation) without keeping its
-// pages; ReadPages reads it again and hands each page on as it is read. The
+// (as LoadScript does) and writes each page to a spool (GPageSpool) as it is
+// read; ReadPages hands the pages on from there. Without a temporary file
+// for the spool, ReadPages reads the script's text again instead. The
 // images come from a cache of `maxImages` decoded files shared by both
 // passes.
 class GScriptReader : public GPageSource {
  public:
-  explicit GScriptReader(size_t maxImages = 4);
+  // `spool` false: the pages are read from the text again, as without a
+  // temporary file.
+  explicit GScriptReader(size_t maxImages = 4, bool spool = true);
   ~GScriptReader() override;
 
-  // False and a one-line message for anything LoadScript refuses, or the
-  // message of FindUnsupportedOperation.
+  // False and a one-line message for anything LoadScript refuses.
   bool Open(const std::string& path, std::string* error);
 
   const std::string& Title() const override { return title_; }
   size_t PageCount() const override { return pageCount_; }
-  // False and a message when the file no longer reads as it did when opened.
+  // False and a message when the file changed since it was opened (or no
+  // longer reads as it did).
   bool ReadPages(const PageFunction& page, std::string* error) override;
   const GImageCache& Images() const { return images_; }
 
  private:
+  bool ReadSpooledPages(const PageFunction& page, std::string* error);
+
   std::string path_;
   std::string name_;  // the path as messages show it
   std::filesystem::path base_;
   std::unique_ptr<WinInputFile> file_;
+  bool spoolWanted_;
+  std::unique_ptr<GPageSpool> spool_;  // null: the text is read again
   GImageCache images_;
   std::set<std::string> checkedFonts_;  // font files checked once for the job
   std::string title_;

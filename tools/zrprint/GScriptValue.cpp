@@ -2,32 +2,23 @@
 
 #include <algorithm>
 #include <cassert>
-
-const GScriptValue& GScriptValue::operator[](size_t index) const {
-  assert(index < size() && "GScriptValue element out of range");
-  return tape_->nodes_[tape_->links_[first_ + index]];
-}
+#include <cstring>
 
 const GScriptValue* GScriptValue::Find(std::string_view name) const {
   if (!is_object()) return nullptr;
-  // Members are in name order.
-  size_t low = 0, high = count_;
-  while (low < high) {
-    const size_t middle = (low + high) / 2;
-    const GScriptValue& member = (*this)[middle];
-    const int order = member.Key().compare(name);
-    if (order == 0) return &member;
-    if (order < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
+  // Names are unique once the object is complete, and an object of a script
+  // has a handful of members: compared by length and first byte before
+  // their bytes.
+  const char* text = tape_->text_.data();
+  const uint32_t* link = tape_->links_.data() + first_;
+  for (uint32_t i = 0; i < count_; ++i) {
+    const GScriptValue& member = tape_->nodes_[link[i]];
+    if (member.keyLength_ == name.size() &&
+        (name.empty() || (text[member.keyFirst_] == name[0] &&
+                          std::memcmp(text + member.keyFirst_, name.data(), name.size()) == 0)))
+      return &member;
   }
   return nullptr;
-}
-
-std::string_view GScriptValue::Key() const {
-  return std::string_view(tape_->text_).substr(keyFirst_, keyLength_);
 }
 
 double GScriptValue::Double() const {

@@ -10,6 +10,7 @@
 // to the script reader.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,12 +47,12 @@ class GScriptValue {
   bool empty() const { return size() == 0; }
   // Element `index` of an array, member `index` of an object (in name
   // order); the index must be below size().
-  const GScriptValue& operator[](size_t index) const;
+  inline const GScriptValue& operator[](size_t index) const;
   // The member of that name, or null (and null for anything but an object).
   const GScriptValue* Find(std::string_view name) const;
   bool contains(std::string_view name) const { return Find(name) != nullptr; }
   // The name of a member of an object.
-  std::string_view Key() const;
+  inline std::string_view Key() const;
 
   bool Boolean() const { return integer_ != 0; }
   // A number as a double, an integer as a signed integer (an unsigned one
@@ -136,3 +137,12 @@ class GScriptTape {
   uint32_t keyFirst_ = 0;
   uint32_t keyLength_ = 0;
 };
+
+const GScriptValue& GScriptValue::operator[](size_t index) const {
+  assert(index < size() && "GScriptValue element out of range");
+  return tape_->nodes_[tape_->links_[first_ + index]];
+}
+
+std::string_view GScriptValue::Key() const {
+  return std::string_view(tape_->text_.data() + keyFirst_, keyLength_);
+}

@@ -188,6 +188,14 @@ int32_t PsWriter::Flush() {
 }
 
 int32_t PsWriter::WriteText(std::string_view text) {
+  // Most pieces are a few bytes that fit: copied without the loop.
+  if (text.size() <= static_cast<size_t>(buffer_.free)) {
+    if (!text.empty()) std::memcpy(buffer_.cursor, text.data(), text.size());
+    buffer_.cursor += text.size();
+    buffer_.free -= static_cast<int32_t>(text.size());
+    buffer_.total += static_cast<int32_t>(text.size());
+    return 0;
+  }
   int32_t status = 0;
   while (!text.empty()) {
     if (static_cast<size_t>(buffer_.free) < text.size() && buffer_.Used() > 0) status = Flush();
@@ -231,6 +239,19 @@ int32_t PsWriter::WriteBadNumber() {
 int32_t PsWriter::WriteInt(int32_t value) {
   // What "%d " prints, without the formatting machinery: a path sends
   // thousands of coordinates a page.
+  // Eleven characters at most and the space: straight into the buffer when
+  // they fit.
+  constexpr int32_t kLongest = 12;
+  if (buffer_.free >= kLongest) {
+    char* start = reinterpret_cast<char*>(buffer_.cursor);
+    char* end = std::to_chars(start, start + kLongest - 1, value).ptr;
+    *end++ = ' ';
+    const auto length = static_cast<int32_t>(end - start);
+    buffer_.cursor += length;
+    buffer_.free -= length;
+    buffer_.total += length;
+    return 0;
+  }
   char text[16];
   char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
   *end++ = ' ';

@@ -44,8 +44,10 @@ std::string OnePage(const std::string& operation) {
   return R"({"pages": [{"operations": [)" + operation + "]}]}";
 }
 
-TEST_F(PrintScript, ReadsEveryKindOfOperation) {
-  const std::string text = R"({
+// A script with every kind of operation and most of their fields, its font
+// and image beside it.
+std::string EveryKindScript() {
+  return R"({
     "title": "Report",
     "comment": "comments are allowed anywhere",
     "pages": [
@@ -77,6 +79,10 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
       ]},
       {"operations": []}
     ]})";
+}
+
+TEST_F(PrintScript, ReadsEveryKindOfOperation) {
+  const std::string text = EveryKindScript();
   GScriptDocument document;
   std::string error;
   ASSERT_TRUE(Parse(text, &document, &error)) << error;
@@ -123,6 +129,39 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
   EXPECT_EQ(second[6].fontFile, (dir_.Path() / "font.ttf").string())
       << "relative names are read from the script's directory";
   EXPECT_TRUE(document.pages[2].operations.empty());
+}
+
+// What a reader hands to a job (from its spool) is what loading reads, field
+// for field, the images decoded alike.
+TEST_F(PrintScript, AReaderHandsOutEveryFieldAsLoadingReadsIt) {
+  const std::string path = (dir_.Path() / "every.json").string();
+  std::ofstream(path) << EveryKindScript();
+  GScriptDocument whole;
+  std::string error;
+  ASSERT_TRUE(LoadScript(path, &whole, &error)) << error;
+  GScriptReader reader;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  size_t pages = 0;
+  ASSERT_TRUE(reader.ReadPages(
+      [&](size_t index, const GScriptPage& page) {
+        const auto& expected = whole.pages[index].operations;
+        EXPECT_EQ(page.operations.size(), expected.size()) << "page " << index + 1;
+        for (size_t o = 0; o < std::min(page.operations.size(), expected.size()); ++o) {
+          GScriptOperation read = page.operations[o];
+          GScriptOperation loaded = expected[o];
+          EXPECT_EQ(read.image == nullptr, loaded.image == nullptr);
+          if (read.image != nullptr && loaded.image != nullptr) {
+            EXPECT_EQ(read.image->bits, loaded.image->bits);
+          }
+          read.image = loaded.image = nullptr;
+          EXPECT_TRUE(read == loaded) << "page " << index + 1 << ", operation " << o + 1;
+        }
+        ++pages;
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(pages, whole.pages.size());
 }
 
 // Every row of the operation table, its operation written as a script with
@@ -617,31 +656,39 @@ TEST_F(PrintScript, AReaderHandsOutThePagesAsLoadingReadsThem) {
   }
 }
 
+// Both ways of handing the pages out: from the spool, and reading the text
+// again (as without a temporary file).
 TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
   std::filesystem::copy_file(dir_.Path() / "picture.bmp", dir_.Path() / "picture0.bmp");
-  const std::string path = (dir_.Path() / "pages.json").string();
-  std::ofstream(path) << ImagePages(5, 1);
-  GScriptReader reader;
-  std::string error;
-  ASSERT_TRUE(reader.Open(path, &error)) << error;
-  size_t seen = 0;
-  EXPECT_TRUE(reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen < 2; }, &error));
-  EXPECT_EQ(seen, 2u) << "the pages after a stop are not read";
+  for (const bool spool : {true, false}) {
+    SCOPED_TRACE(spool ? "spooled" : "read again");
+    const std::string path = (dir_.Path() / "pages.json").string();
+    std::ofstream(path) << ImagePages(5, 1);
+    GScriptReader reader(4, spool);
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, &error)) << error;
+    size_t seen = 0;
+    EXPECT_TRUE(
+        reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen < 2; }, &error));
+    EXPECT_EQ(seen, 2u) << "the pages after a stop are not read";
+    seen = 0;
+    EXPECT_TRUE(
+        reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen > 0; }, &error))
+        << error;
+    EXPECT_EQ(seen, 5u) << "a second reading hands out every page again";
 
-  // The file is read again as it is printed: a page more than was checked
-  // is a script that changed, and a broken one is refused as when it was
-  // opened.
-  std::ofstream(path) << ImagePages(6, 1);
-  EXPECT_FALSE(reader.ReadPages([](size_t, const GScriptPage&) { return true; }, &error));
-  EXPECT_EQ(error, "script '" + path + "' changed while it was printed");
+    // A page more than was checked is a script that changed.
+    std::ofstream(path) << ImagePages(6, 1);
+    EXPECT_FALSE(reader.ReadPages([](size_t, const GScriptPage&) { return true; }, &error));
+    EXPECT_EQ(error, "script '" + path + "' changed while it was printed");
 
-  // Refusals when opening are those of loading, and the driver's unsupported
-  // operations are among them.
-  std::ofstream(path) << R"({"pages": [{"operations": []}, {"operations": [{"op": "line"}]}]})";
-  EXPECT_FALSE(reader.Open(path, &error));
-  EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
-  EXPECT_FALSE(reader.Open("/dev/zero", &error));
-  EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
+    // Refusals when opening are those of loading.
+    std::ofstream(path) << R"({"pages": [{"operations": []}, {"operations": [{"op": "line"}]}]})";
+    EXPECT_FALSE(reader.Open(path, &error));
+    EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
+    EXPECT_FALSE(reader.Open("/dev/zero", &error));
+    EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
+  }
 }
 
 // A font file is checked when the script is opened and not again while the
