@@ -506,3 +506,119 @@ TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chooses the entry of a list (a <select>) whose text is `text`, as a
+// person does from its drop-down.
+std::string ChooseByText(const std::string& selector, const std::string& text) {
+  return "(() => { const list = document.querySelector('" + selector +
+         "'); const option = Array.from(list.options).find(o => o.textContent === '" + text +
+         "'); if (!option) return false; list.value = option.value; "
+         "list.dispatchEvent(new Event('change')); return true; })()";
+}
+
+// A person on office-mono sets 3 copies and landscape on the basics page,
+// stores a custom size of 8.5 x 5.5 inches in its dialog and uses it, and
+// picks Tray 2; the job zrprint prints with the sheet's record carries all
+// of it.
+TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPagesArePrinted) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
+
+  // Basics: the copies typed, stored when the edit is left for the
+  // landscape button.
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(5)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1021) + "') !== null"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(1021))) << browser.Error();
+  ASSERT_TRUE(
+      browser.Evaluate("document.querySelector('" + Control(1021) + "').select()").is_null());
+  ASSERT_TRUE(browser.Type("3")) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(1032, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1032, "input") + "').checked"))
+      << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(Control(1021)) + " === '3'")) << browser.Error();
+
+  // Paper: the custom size dialog, a size stored under a name and used.
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(3)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(2016) + "') !== null"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(2016))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  const auto typeInto = [&](const std::string& selector, const std::string& text) {
+    if (!browser.Click(selector)) return false;
+    browser.Evaluate("document.querySelector('" + selector + "').select()");
+    return browser.Type(text) && browser.WaitFor(ValueOf(selector) + " === '" + text + "'");
+  };
+  ASSERT_TRUE(typeInto(DialogControl(2050, "input"), "Half Letter")) << browser.Error();
+  ASSERT_TRUE(typeInto(DialogControl(11411), "8.50")) << browser.Error();
+  ASSERT_TRUE(typeInto(DialogControl(11421), "5.50")) << browser.Error();
+  const std::string saveText = "document.querySelector('" + DialogControl(2051) + "').textContent";
+  const Json before = browser.Evaluate(saveText);
+  ASSERT_TRUE(browser.Click(DialogControl(2051))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(saveText + " !== " + before.dump()))
+      << browser.Error() << " (stored: the action changes)";
+  ASSERT_TRUE(browser.Click(DialogControl(8))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  EXPECT_TRUE(browser.WaitFor("(() => { const list = document.querySelector('" + Control(2015) +
+                              "'); return list.options[list.selectedIndex].textContent === "
+                              "'Half Letter'; })()"))
+      << browser.Error();
+  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2020), "Tray 2")), Json(true));
+  ASSERT_TRUE(browser.WaitFor("(() => { const list = document.querySelector('" + Control(2020) +
+                              "'); return list.options[list.selectedIndex].textContent === "
+                              "'Tray 2'; })()"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL,
+                                      {"zrprint", "-q", "--printer", "Office", "--devmode",
+                                       environment.DevModeFile().string(), "-o", job.string()},
+                                      errors),
+            0)
+      << ReadWholeFile(errors);
+  const std::string bytes = ReadWholeFile(job);
+  const size_t language = bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n");
+  ASSERT_NE(language, std::string::npos);
+  const std::string header = bytes.substr(0, language);
+  EXPECT_NE(header.find("@PJL SET PAPER=CUSTOM\r\n"), std::string::npos) << header;
+  XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kBeginPage) {
+      ++pages;
+      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
+      // The source goes with the first page; the next ones keep it.
+      if (pages == 1) {
+        EXPECT_EQ(op.Number(xl::kMediaSource), 4) << "Tray 2, the upper cassette";
+      }
+      ASSERT_TRUE(op.Has(xl::kCustomMediaSize)) << "the custom size";
+      EXPECT_NEAR(op.Number(xl::kCustomMediaSize, 0), 5.5, 0.01);
+      EXPECT_NEAR(op.Number(xl::kCustomMediaSize, 1), 8.5, 0.01);
+    }
+    if (op.code == xl::kEndPage) {
+      EXPECT_EQ(op.Number(xl::kPageCopies), 3) << "copies";
+    }
+  }
+  EXPECT_EQ(pages, 2);
+}
+
+}  // namespace
