@@ -123,7 +123,7 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
   GObjectBase* options = settings->FindById(AttributeId::kJobOptions);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(ValueIn(options, 291), 1);
-  EXPECT_EQ(ValueIn(options, 258), 7);  // the automatic tray
+  EXPECT_EQ(ValueIn(options, 258), 6);  // the automatic tray
   EXPECT_EQ(ValueIn(options, 296), Model().colourMode);
 
   // The same settings went into the printer's DEVMODE, where applications

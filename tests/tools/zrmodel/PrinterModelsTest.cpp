@@ -104,8 +104,8 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
     }
     if (id == AttributeId::kTrayMappings) {
       auto* mappings = static_cast<GResourceMappingList*>(list.get());
-      ASSERT_NE(mappings->FindByDeviceId(5), nullptr);  // Tray 3
-      EXPECT_EQ(mappings->FindByDeviceId(5)->GetPublicId(), 261);
+      ASSERT_NE(mappings->FindByDeviceId(13), nullptr);  // Tray 3
+      EXPECT_EQ(mappings->FindByDeviceId(13)->GetPublicId(), 261);
     }
   }
   EXPECT_EQ(root->Entries(), 0u);
@@ -258,10 +258,10 @@ TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
     EXPECT_NE(NameFor(xlPapers, paper), "") << paper;
   }
   EXPECT_EQ(NameFor(xlPapers, 23), "A4");
-  EXPECT_EQ(NameFor(pjlPapers, 3), "EXECUTIVE");
-  EXPECT_EQ(NameFor(xlPapers, 3), "EXEC");
-  EXPECT_EQ(NameFor(pjlPapers, 25), "JISB5");
-  EXPECT_EQ(NameFor(xlPapers, 25), "JB5");
+  EXPECT_EQ(NameFor(pjlPapers, 39), "EXECUTIVE");
+  EXPECT_EQ(NameFor(xlPapers, 39), "EXEC");
+  EXPECT_EQ(NameFor(pjlPapers, 17), "JISB5");
+  EXPECT_EQ(NameFor(xlPapers, 17), "JB5");
 
   // Every tray of the model has a PCL XL media source; each its own.
   const auto& trayList = static_cast<const GResourceMappingList&>(*trays);

@@ -508,9 +508,9 @@ TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvid
                         {"MEDIA1-NAME", "Plain"},
                         {"MEDIA2-NAME", "Recycled"},
                         {"PHD1-MODEL", "ZR 500-SHEET STACKER"},
-                        {"prtInputMaxCapacity2", 250},
-                        {"prtInputMaxCapacity4", 500},
-                        {"prtInputMaxCapacity5", 100},
+                        {"prtInputMaxCapacity2", 100},
+                        {"prtInputMaxCapacity3", 250},
+                        {"prtInputMaxCapacity5", 500},
                         {"prtOutputName1", "Face down"},
                         {"prtOutputName2", "Stacker"}};
   json reported = answers;
@@ -538,7 +538,7 @@ TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvid
   EXPECT_EQ(StringsOf(options->FindById(701)), (std::vector<std::string>{"Plain", "Recycled"}));
   GObjectBase* devices = options->FindById(90);
   ASSERT_NE(devices, nullptr) << "the paper-handling devices are installed options";
-  EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 1) << "500 sheets at input 4";
+  EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 1) << "500 sheets at input 5";
   EXPECT_EQ(DeviceNamed(devices, "Stacker")->IsInstalled(), 1) << "named by the reported model";
   EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Output")), "Face down");
   EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Stacker")), "Stacker");
@@ -546,7 +546,7 @@ TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvid
 
   // A printer without the accessories takes them out again.
   reported.erase("PHD1-MODEL");
-  reported["prtInputMaxCapacity4"] = 0;
+  reported["prtInputMaxCapacity5"] = 0;
   agent.Describe(Printer(reported));
   EXPECT_EQ(context.UpdateFromDeviceStatus(), 0);
   EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 0);
