@@ -186,7 +186,7 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
       inputTrays += static_cast<int32_t>(device->GetSelectedMemberEntries());
     }
   }
-  EXPECT_EQ(optional, (std::vector<std::string>{"Tray3", "Stacker"}));
+  EXPECT_EQ(optional, (std::vector<std::string>{"AX211", "PILEMAX 20", "AX205", "MBX-12"}));
   EXPECT_EQ(inputTrays, 4);  // automatic, Tray 1, Tray 2, manual feed
 }
 

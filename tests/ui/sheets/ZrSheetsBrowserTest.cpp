@@ -296,7 +296,7 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
     ASSERT_NE(options, nullptr);
     auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
     ASSERT_NE(tray, nullptr);
-    EXPECT_STREQ(tray->GetValue().data(), "Tray3");
+    EXPECT_STREQ(tray->GetValue().data(), "AX211");
   }
   ClosePrinter(printer);
   EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
