@@ -45,6 +45,7 @@ struct ModelCase {
 constexpr ModelCase kModels[] = {
     {"mono", u"office-mono", 1},
     {"colour", u"office-colour", 0},
+    {"colour_ps", u"office-colour-ps", 0},
 };
 
 // The country in the user's locale decides the default paper.
