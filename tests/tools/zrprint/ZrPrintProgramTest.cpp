@@ -416,7 +416,8 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
       {"unknown model",
        {"-m", "office-plotter"},
        3,
-       "unknown printer model 'office-plotter' (known: office-colour, office-mono)"},
+       "unknown printer model 'office-plotter' (known: office-colour, office-colour-ps, "
+       "office-mono)"},
       {"back end the model does not offer",
        {"-m", "office-mono", "-l", "postscript"},
        3,
