@@ -127,6 +127,8 @@ TEST_F(UIExtensionPagesTest, SheetsGetTheirPagesInOrder) {
        kUISheetDocument,
        {3000, 6000, 2000, 4000, 6500, 1000, 14000}},
       {u"office-mono", ClassId::GPcl5e, kUISheetDocument, {3000, 6000, 2000, 4000, 1000}},
+      // PostScript as the model's own language.
+      {u"office-colour-ps", 0, kUISheetDocument, {3000, 6000, 2000, 4000, 6500, 1000, 14000}},
       {u"office-mono", 0, kUISheetDevice, {12000, 7000}},
       {u"office-mono",
        0,

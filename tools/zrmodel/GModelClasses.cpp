@@ -18,6 +18,7 @@
 #include "device/GDeviceFontListComposite.h"
 #include "device/GDisplayString.h"
 #include "device/GEnumAttribute.h"
+#include "device/GFormToTrayDatabase.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GPaperHandlingDevice.h"
@@ -491,6 +492,55 @@ void DumpAssociationList(GModelDumper& dumper, const GObjectBase& object,
               {"value", dumper.DumpObject(*association->GetValue(), at.Key("value"))}});
   }
   out["entries"] = std::move(entries);
+}
+
+// --- form-to-tray assignments ---------------------------------------------------
+
+// The database's defaults (form 0, media type 11913) are not persisted, so
+// the source gives only the assignments, in the order they are kept.
+ObjectPtr ReadFormToTrayDatabase(GModelReader& reader, GModelFields& fields, int32_t id) {
+  auto database = std::make_unique<GFormToTrayDatabase>();
+  database->SetId(id);
+  GJson list = GJson::array();
+  for (const GSourceValue& item : fields.Items("assignments")) {
+    GJson entry;
+    GModelFields assignment(reader.Source(), item, {"tray", "form", "mediaType"}, "an assignment",
+                            &entry);
+    const auto tray = static_cast<int16_t>(assignment.Integer("tray", kInt16Range));
+    const auto form = static_cast<int16_t>(
+        assignment.Integer("form", kInt16Range, GFormToTrayDatabase::kDefaultForm));
+    const auto mediaType = static_cast<int16_t>(
+        assignment.Integer("mediaType", kInt16Range, GFormToTrayDatabase::kDefaultMediaType));
+    // Assigning a tray again replaces its first assignment: refuse what the
+    // database would drop.
+    if (database->HasTray(tray) != 0) {
+      ThrowModelError(assignment.Where("tray"),
+                      "tray " + std::to_string(tray) + " is assigned twice");
+    }
+    database->SetAssociation(tray, form, mediaType);
+    list.push_back(std::move(entry));
+  }
+  fields.Out()["assignments"] = std::move(list);
+  return database;
+}
+
+void DumpFormToTrayDatabase(GModelDumper&, const GObjectBase& object, const GModelLocation& where,
+                            GJson& out) {
+  const auto& database = static_cast<const GFormToTrayDatabase&>(object);
+  const GCountedPtrVector& associations = database.GetAssociations().Children();
+  GJson list = GJson::array();
+  for (uint32_t index = 0; index < associations.Count(); ++index) {
+    const auto* association =
+        dynamic_cast<const GFormToTrayAssociation*>(associations.At(index).Get());
+    if (association == nullptr) {
+      ThrowModelError(where.Key("assignments").Index(index),
+                      "a form-to-tray database holds something other than an assignment");
+    }
+    list.push_back(GJson{{"tray", association->GetTray()},
+                         {"form", association->GetForm()},
+                         {"mediaType", association->GetMediaType()}});
+  }
+  out["assignments"] = std::move(list);
 }
 
 // --- paper -------------------------------------------------------------------
@@ -1140,6 +1190,13 @@ const std::vector<ClassEntry>& ClassTable() {
        &Make<GResourceMappingList>,
        &ReadMappingList,
        &DumpMappingList},
+      {"GFormToTrayDatabase",
+       GFormToTrayDatabase::kClassId,
+       0,
+       {"assignments"},
+       &Make<GFormToTrayDatabase>,
+       &ReadFormToTrayDatabase,
+       &DumpFormToTrayDatabase},
       {"GMedia",
        GMedia::kClassId,
        GMedia::kDefaultAttributeId,

@@ -51,12 +51,11 @@ class GHostServices : public GOSFactoryUser {
   std::string modelFile_;
 };
 
-// The class of the back end a language names; 0 for PCL XL, the default
-// back end of every model.
+// The class of the back end a language names.
 int32_t LanguageClassId(GPrintLanguage language) {
   switch (language) {
     case GPrintLanguage::kPclXl:
-      return 0;
+      return ClassId::GOcelin;
     case GPrintLanguage::kPcl5e:
       return ClassId::GPcl5e;
     case GPrintLanguage::kPostScript:
@@ -145,7 +144,9 @@ std::vector<uint8_t> BuildDriverDevMode(const GPrintOptions& options, void* prin
       *error = "printer model file '" + modelFile + "' cannot be loaded";
       return {};
     }
-    const int32_t language = LanguageClassId(options.language);
+    // No language asked for: no selection, the model's own back end (a
+    // selection of the model's own language selects the same).
+    const int32_t language = options.languageGiven ? LanguageClassId(options.language) : 0;
     if (driver->OffersPrinterLanguage(language) == 0) {
       server.ReleaseDriverObject(handle);
       *error = std::string("printer language '") + LanguageName(options.language) +

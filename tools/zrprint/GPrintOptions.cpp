@@ -81,6 +81,7 @@ bool SetLanguage(const std::string&, const std::string& value, GPrintOptions* pa
        {GPrintLanguage::kPclXl, GPrintLanguage::kPcl5e, GPrintLanguage::kPostScript}) {
     if (name == LanguageName(language)) {
       parsed->language = language;
+      parsed->languageGiven = true;
       return true;
     }
   }
@@ -594,7 +595,7 @@ std::string PrintUsage() {
          "                           the DEVMODE holds are refused with it\n"
          "      --devmode FILE       with --printer: the job's DEVMODE from FILE (a\n"
          "                           record the printer's sheets saved)\n"
-         "  -l, --language LANG      pclxl, pcl5e or postscript (default pclxl)\n"
+         "  -l, --language LANG      pclxl, pcl5e or postscript (default: the model's own)\n"
          "  -c, --copies N           copies, 1 to 999 (default 1)\n"
          "      --orientation O      portrait or landscape (default portrait)\n"
          "      --paper NAME         " +

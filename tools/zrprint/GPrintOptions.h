@@ -35,7 +35,9 @@ struct GPrintOptions {
   // The first option given that sets a job setting the DEVMODE holds (empty:
   // none); such options cannot be combined with `printer`.
   std::string firstJobOption;
+  // The job's back end; without languageGiven the model's own.
   GPrintLanguage language = GPrintLanguage::kPclXl;
+  bool languageGiven = false;
   int16_t copies = 1;
   GPrintOrientation orientation = GPrintOrientation::kPortrait;
   std::string paper = "letter";

@@ -62,8 +62,10 @@ int32_t OrientationIndex(int32_t degrees) {
 
 // Papers whose PCL logical page sits 71/300 inch in from the paper's edge
 // (59/300 in landscape), as the printer places it for metric sizes; on
-// every other paper it is 1/4 inch (1/5 inch in landscape).
-constexpr int16_t kMetricPaperIds[] = {23, 24, 25, 42, 43};
+// every other paper it is 1/4 inch (1/5 inch in landscape). By device paper
+// value, the numbers of the models' paper mappings: A4, A5, B5 (JIS),
+// envelope DL and envelope C5.
+constexpr int16_t kMetricPaperIds[] = {23, 27, 17, 14, 15};
 constexpr int32_t kInchPaperOffset300[2] = {75, 60};
 constexpr int32_t kMetricPaperOffset300[2] = {71, 59};
 

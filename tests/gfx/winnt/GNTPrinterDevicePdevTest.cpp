@@ -236,7 +236,7 @@ struct DevModeCase {
 constexpr DevModeCase kDevModeCases[] = {
     {"letter_600", 1, 600, 1, 1, 5100, 6600},
     {"a4_600", 9, 600, 1, 23, 4961, 7016},
-    {"legal_1200", 5, 1200, 1, 2, 10200, 16800},
+    {"legal_1200", 5, 1200, 1, 6, 10200, 16800},
     // Landscape: the paper's length runs across.
     {"a4_landscape_600", 9, 600, 2, 23, 7016, 4961},
 };

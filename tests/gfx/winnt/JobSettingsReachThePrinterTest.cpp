@@ -277,4 +277,44 @@ TEST_F(JobSettingsReachThePrinter, EverySharedSettingIsFoundInTheHeaderAndTheStr
   EXPECT_EQ(pages, 2);
 }
 
+// Every paper source an application names reaches the printer as its tray:
+// the spooler's source code goes through the model's tray mappings to the
+// driver's tray code and through the back end's tray table to the PCL XL
+// media source (the language's published values: 1 auto select, 2 manual
+// feed, 3 multipurpose tray, 4 upper cassette). The optional Tray 3 is not
+// installed on this printer, so a job that names it keeps the automatic
+// selection.
+TEST_F(JobSettingsReachThePrinter, EveryPaperSourceReachesThePrinterAsItsTray) {
+  struct SourceCase {
+    const char* tray;
+    int16_t publicCode;  // dmDefaultSource
+    double mediaSource;
+  };
+  constexpr SourceCase kSources[] = {
+      {"automatic selection", 7, 1},     {"Tray 1", 260, 3},    {"Tray 2", 257, 4},
+      {"Tray 3, not installed", 261, 1}, {"manual feed", 4, 2},
+  };
+  using namespace DevModeLayout;
+  GPrinterDevMode* held = device_->GetDevMode();
+  ASSERT_NE(held, nullptr);
+  std::vector<uint8_t> record(held->GetSize());
+  ASSERT_EQ(held->CopyTo(record.data()), 1);
+  WriteU32(record.data(), kFields, ReadU32(record.data(), kFields) | kDefaultSourceBit);
+  for (const SourceCase& c : kSources) {
+    SCOPED_TRACE(c.tray);
+    WriteI16(record.data(), kDefaultSource, c.publicCode);
+    ASSERT_EQ(device_->RebuildDevMode(record.data()), 1);
+    device_->ReplaceJobSettings(device_->BuildJobSettings());
+    XLJob stream = DecodeXL(PrintJob(1));
+    ASSERT_TRUE(stream.error.empty()) << stream.error;
+    int pages = 0;
+    for (const XLOperator& op : stream.operators) {
+      if (op.code != xl::kBeginPage) continue;
+      ++pages;
+      EXPECT_EQ(op.Number(xl::kMediaSource), c.mediaSource);
+    }
+    EXPECT_EQ(pages, 1);
+  }
+}
+
 }  // namespace

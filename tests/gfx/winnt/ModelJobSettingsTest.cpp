@@ -16,7 +16,9 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
+#include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GDisplayString.h"
 #include "device/GDriverServer.h"
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
@@ -43,6 +45,7 @@ struct ModelCase {
 constexpr ModelCase kModels[] = {
     {"mono", u"office-mono", 1},
     {"colour", u"office-colour", 0},
+    {"colour_ps", u"office-colour-ps", 0},
 };
 
 // The country in the user's locale decides the default paper.
@@ -123,7 +126,7 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
   GObjectBase* options = settings->FindById(AttributeId::kJobOptions);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(ValueIn(options, 291), 1);
-  EXPECT_EQ(ValueIn(options, 258), 7);  // the automatic tray
+  EXPECT_EQ(ValueIn(options, 258), 6);  // the automatic tray
   EXPECT_EQ(ValueIn(options, 296), Model().colourMode);
 
   // The same settings went into the printer's DEVMODE, where applications
@@ -140,6 +143,20 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
   EXPECT_EQ(ReadI16(record, kOrientation), kPortrait);
   EXPECT_EQ(ReadI16(record, kCopies), 1);
   EXPECT_EQ(ReadI16(record, kColor), Model().colourMode == 0 ? kColour : kMonochrome);
+
+  // The private part holds the job options whole, compressed into its data
+  // area: the source of the later pages and the about box's texts come back.
+  const uint16_t used = ReadU16(record, kUsedLength);
+  EXPECT_GT(used, 0);
+  EXPECT_LE(used, kDataCapacity);
+  std::unique_ptr<GAttributeComposite> restored(device_->GetDevMode()->RestoreSettings());
+  ASSERT_NE(restored, nullptr);
+  GObjectBase* restoredOptions = restored->FindById(AttributeId::kJobOptions);
+  ASSERT_NE(restoredOptions, nullptr);
+  EXPECT_EQ(ValueIn(restoredOptions, 263), 6);
+  auto* about = dynamic_cast<GDisplayStringAttribute*>(restoredOptions->FindById(517));
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->GetDisplayString()->GetText().str(), "A4/Letter, 600 and 1200 dpi");
 }
 
 // Without an application DEVMODE the PDEV takes the printer's defaults: the

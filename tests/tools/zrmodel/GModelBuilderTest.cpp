@@ -161,6 +161,9 @@ TEST(ModelBuilder, RefusesBadSourcesNamingThePlace) {
            {"key": 1, "member": {"class": "GAttributeComposite"}},
            {"key": 1, "member": {"class": "GAttributeComposite"}}]})"),
        at + "/members/1/key: member key 1 is used twice"},
+      {"tray assigned twice", WithConfiguration(R"({"class": "GFormToTrayDatabase", "assignments": [
+           {"tray": 1, "form": 23}, {"tray": 1, "form": 1}]})"),
+       at + "/assignments/1/tray: tray 1 is assigned twice"},
       {"capability bit past the size",
        WithConfiguration(R"({"class": "GCapabilities", "size": 4, "bits": [5]})"),
        at + "/size: value 4 out of range 6..4096"},
@@ -304,6 +307,8 @@ constexpr const char* kEveryClass = R"({
          "value": 300},
         {"class": "MPersistentComposite", "id": 112, "children": [
           {"class": "GCapabilities", "id": 565, "size": 12, "bits": [9, 0]}]},
+        {"class": "GFormToTrayDatabase", "id": 510, "assignments": [
+          {"tray": 13, "form": 23, "mediaType": 11102}, {"tray": 1, "mediaType": 11105}]},
         {"class": "MPersistentComposite", "id": 2001, "children": [
           {"class": "GPostScript", "name": "PS", "addOnKind": 2,
            "configuration": [

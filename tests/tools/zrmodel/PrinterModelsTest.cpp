@@ -27,6 +27,7 @@
 #include "foundation/GStreamWrappers.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pjl/GPJL.h"
+#include "pdl/postscript/GPostScript.h"
 #include "rw/RWWString.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
@@ -41,11 +42,21 @@ struct ModelCase {
   int16_t monochrome;   // attribute 294
   int16_t colourClass;  // attribute 339
   uint32_t icmBits;     // capability set 137, bit n at 1 << n
+  RWClassID language;   // the printer-language chain's back end
+  const char* languageName;
+  // The back end's paper source of each tray of the tray mappings, in their
+  // order: automatic, Tray 1 (multipurpose), Tray 2, Tray 3, manual feed.
+  std::vector<int16_t> sources;
 };
 
 const ModelCase kModels[] = {
-    {"office-mono", 1600, 1, 0, 0x1},
-    {"office-colour", 6400, 0, 1, 0x5},
+    // PCL XL: auto select, multipurpose tray, upper and lower cassette,
+    // manual feed.
+    {"office-mono", 1600, 1, 0, 0x1, GOcelin::kClassId, "PCLXL", {1, 3, 4, 5, 2}},
+    {"office-colour", 6400, 0, 1, 0x5, GOcelin::kClassId, "PCLXL", {1, 3, 4, 5, 2}},
+    // PostScript media positions: the printer's choice (255), 2, 0, 1, and
+    // 253 for manual feed.
+    {"office-colour-ps", 6400, 0, 1, 0x5, GPostScript::kClassId, "POSTSCRIPT", {255, 2, 0, 1, 253}},
 };
 
 std::string SourcePath(const ModelCase& model) {
@@ -104,8 +115,8 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
     }
     if (id == AttributeId::kTrayMappings) {
       auto* mappings = static_cast<GResourceMappingList*>(list.get());
-      ASSERT_NE(mappings->FindByDeviceId(5), nullptr);  // Tray 3
-      EXPECT_EQ(mappings->FindByDeviceId(5)->GetPublicId(), 261);
+      ASSERT_NE(mappings->FindByDeviceId(13), nullptr);  // Tray 3
+      EXPECT_EQ(mappings->FindByDeviceId(13)->GetPublicId(), 261);
     }
   }
   EXPECT_EQ(root->Entries(), 0u);
@@ -186,7 +197,7 @@ TEST_P(PrinterModel, RestoresWhatTheServerAndTheContextRead) {
       inputTrays += static_cast<int32_t>(device->GetSelectedMemberEntries());
     }
   }
-  EXPECT_EQ(optional, (std::vector<std::string>{"Tray3", "Stacker"}));
+  EXPECT_EQ(optional, (std::vector<std::string>{"AX211", "PILEMAX 20", "AX205", "MBX-12"}));
   EXPECT_EQ(inputTrays, 4);  // automatic, Tray 1, Tray 2, manual feed
 }
 
@@ -204,8 +215,8 @@ std::string NameFor(MAssociationList* table, int16_t key) {
 }
 
 // The printer holds its job-control chain (the PJL stage) and its
-// printer-language chain (the PCL XL back end), each with tables that cover
-// every paper and tray the model's mapping lists name.
+// printer-language chain (the model's own back end), each with tables that
+// cover every paper and tray the model's mapping lists name.
 TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
   const std::unique_ptr<GObjectBase> root = ReadModelFile(ModelPath(GetParam()));
   const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(AttributeId::kDeviceTree));
@@ -223,7 +234,7 @@ TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
   ASSERT_NE(language, nullptr);
   EXPECT_EQ(jobControl->isA(), GPJL::kClassId);
   EXPECT_EQ(jobControl->GetId(), 106);
-  EXPECT_EQ(language->isA(), GOcelin::kClassId);
+  EXPECT_EQ(language->isA(), GetParam().language);
   EXPECT_EQ(language->GetId(), 101);
 
   // The language the PJL header enters is the back end's name, in the state
@@ -232,38 +243,44 @@ TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
   EXPECT_EQ(language->GetState(), printer->GetState());
   auto* entered = Find<GStringAttribute>(jobControl->GetState(), 373);
   ASSERT_NE(entered, nullptr);
-  EXPECT_EQ(entered->GetValue().str(), "PCLXL");
-  EXPECT_EQ(language->GetName().str(), "PCLXL");
+  EXPECT_EQ(entered->GetValue().str(), GetParam().languageName);
+  EXPECT_EQ(language->GetName().str(), GetParam().languageName);
 
   GConfiguration* pjl = jobControl->GetConfiguration();
   GConfiguration* xl = language->GetConfiguration();
   ASSERT_NE(pjl, nullptr);
   ASSERT_NE(xl, nullptr);
   auto* pjlPapers = Find<MAssociationList>(pjl, 192);
-  auto* xlPapers = Find<MAssociationList>(xl, 192);
   auto* xlTrays = Find<MAssociationList>(xl, 85);
   EXPECT_NE(Find<GAttributeComposite>(pjl, 206), nullptr);
   EXPECT_NE(Find<GAttributeComposite>(pjl, 90), nullptr);
-  EXPECT_NE(Find<GAttributeComposite>(xl, 330), nullptr);
+  EXPECT_NE(xl->FindById(330), nullptr);
   ASSERT_NE(xlTrays, nullptr);
 
-  // Every device paper value of the model has a name in both paper tables;
-  // the two languages name some papers differently.
+  // Every device paper value of the model has a PJL name, and a PCL XL name
+  // where PCL XL is the language (PostScript sends the paper's size); the
+  // two languages name some papers differently.
+  const bool ocelin = GetParam().language == GOcelin::kClassId;
+  auto* xlPapers = ocelin ? Find<MAssociationList>(xl, 192) : nullptr;
   const auto& paperList = static_cast<const GResourceMappingList&>(*papers);
   ASSERT_EQ(paperList.Children().Count(), 10u);
   for (uint32_t index = 0; index < paperList.Children().Count(); ++index) {
     const int16_t paper =
         static_cast<GResourceMapping*>(paperList.Children().At(index).Get())->GetDeviceId();
     EXPECT_NE(NameFor(pjlPapers, paper), "") << paper;
-    EXPECT_NE(NameFor(xlPapers, paper), "") << paper;
+    if (ocelin) {
+      EXPECT_NE(NameFor(xlPapers, paper), "") << paper;
+    }
   }
-  EXPECT_EQ(NameFor(xlPapers, 23), "A4");
-  EXPECT_EQ(NameFor(pjlPapers, 3), "EXECUTIVE");
-  EXPECT_EQ(NameFor(xlPapers, 3), "EXEC");
-  EXPECT_EQ(NameFor(pjlPapers, 25), "JISB5");
-  EXPECT_EQ(NameFor(xlPapers, 25), "JB5");
+  EXPECT_EQ(NameFor(pjlPapers, 39), "EXECUTIVE");
+  EXPECT_EQ(NameFor(pjlPapers, 17), "JISB5");
+  if (ocelin) {
+    EXPECT_EQ(NameFor(xlPapers, 23), "A4");
+    EXPECT_EQ(NameFor(xlPapers, 39), "EXEC");
+    EXPECT_EQ(NameFor(xlPapers, 17), "JB5");
+  }
 
-  // Every tray of the model has a PCL XL media source; each its own.
+  // Every tray of the model has a media source in the back end; each its own.
   const auto& trayList = static_cast<const GResourceMappingList&>(*trays);
   std::vector<int16_t> sources;
   for (uint32_t index = 0; index < trayList.Children().Count(); ++index) {
@@ -274,8 +291,7 @@ TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
     ASSERT_NE(source, nullptr) << "tray " << tray;
     sources.push_back(source->GetValue());
   }
-  // Automatic, Tray 1 (multipurpose), Tray 2 (upper), Tray 3 (lower), manual.
-  EXPECT_EQ(sources, (std::vector<int16_t>{1, 3, 4, 5, 2}));
+  EXPECT_EQ(sources, GetParam().sources);
 }
 
 // The program the build runs: it builds, dumps and refuses with the exit

@@ -416,7 +416,8 @@ TEST_F(ZrPrintProgram, BadInputGivesOneLineAndNoJobFile) {
       {"unknown model",
        {"-m", "office-plotter"},
        3,
-       "unknown printer model 'office-plotter' (known: office-colour, office-mono)"},
+       "unknown printer model 'office-plotter' (known: office-colour, office-colour-ps, "
+       "office-mono)"},
       {"back end the model does not offer",
        {"-m", "office-mono", "-l", "postscript"},
        3,
@@ -628,6 +629,34 @@ TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
   EXPECT_EQ(moved.left - first.left, 100);
   EXPECT_EQ(moved.top - first.top, 100);
   EXPECT_EQ(moved.right - first.right, 100);
+}
+
+// office-colour-ps speaks PostScript as its own language: its jobs keep the
+// PJL header, which enters PostScript, and Ghostscript draws each page as it
+// draws the colour model's PostScript job of the same document; it offers
+// no other language.
+TEST_F(ZrPrintProgram, ThePostScriptModelPrintsPostScriptOfItsOwn) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  ASSERT_EQ(Run({"-q", "-m", "office-colour-ps", "-o", Output()}), 0) << errors_;
+  const std::string job = ReadWholeFile(Output());
+  EXPECT_EQ(job.rfind("\x1B%-12345X@PJL", 0), 0u);
+  EXPECT_NE(job.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0"), std::string::npos);
+  ASSERT_EQ(Run({"-q", "-m", "office-colour", "-l", "postscript", "-o", Output()}), 0) << errors_;
+  const std::string colourJob = ReadWholeFile(Output());
+
+  const auto pages = RenderPostScript(PostScriptOfJob(job), 50, true, "ps-model");
+  const auto colourPages = RenderPostScript(PostScriptOfJob(colourJob), 50, true, "colour-model");
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(colourPages.size(), pages.size());
+  for (size_t page = 0; page < pages.size(); ++page) {
+    SCOPED_TRACE(page + 1);
+    EXPECT_GT(pages[page].InkIn(0, 0, pages[page].width, pages[page].height), 100);
+    EXPECT_EQ(pages[page].width, colourPages[page].width);
+    EXPECT_EQ(pages[page].height, colourPages[page].height);
+    EXPECT_TRUE(pages[page].pixels == colourPages[page].pixels);
+  }
+
+  EXPECT_EQ(Run({"-q", "-m", "office-colour-ps", "-l", "pclxl", "-o", Output()}), 3);
 }
 
 }  // namespace

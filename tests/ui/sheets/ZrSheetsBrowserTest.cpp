@@ -301,7 +301,7 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
     ASSERT_NE(options, nullptr);
     auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
     ASSERT_NE(tray, nullptr);
-    EXPECT_STREQ(tray->GetValue().data(), "Tray3");
+    EXPECT_STREQ(tray->GetValue().data(), "AX211");
   }
   ClosePrinter(printer);
   EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
@@ -336,6 +336,9 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
       {"office-colour",
        "Finishing|Effects|Paper|Destination|Basics|Colour",
        {300, 500, 200, 400, 100, 900}},
+      {"office-colour-ps",
+       "Finishing|Effects|Paper|Destination|PostScript|Basics|Colour",
+       {300, 500, 200, 400, 800, 100, 900}},
   };
   for (const ShippedSheet& sheet : sheets) {
     SCOPED_TRACE(sheet.model);
@@ -395,7 +398,12 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
     const size_t header = jobs[0].find("@PJL ENTER LANGUAGE=");
     ASSERT_NE(header, std::string::npos);
     EXPECT_EQ(jobs[1].substr(0, header), jobs[0].substr(0, header)) << "the PJL header";
-    EXPECT_EQ(ListXLJob(jobs[1].substr(header)), ListXLJob(jobs[0].substr(header))) << "the pages";
+    if (jobs[0].compare(header, 30, "@PJL ENTER LANGUAGE=POSTSCRIPT") == 0) {
+      EXPECT_TRUE(jobs[1].substr(header) == jobs[0].substr(header)) << "the PostScript pages";
+    } else {
+      EXPECT_EQ(ListXLJob(jobs[1].substr(header)), ListXLJob(jobs[0].substr(header)))
+          << "the pages";
+    }
   }
 }
 

@@ -447,8 +447,11 @@ GPaperHandlingDevice* DeviceNamed(GObjectBase* devices, const char* name) {
   return found;
 }
 
+// The name of the first bin of the device's selected member (its mode).
 std::string FirstBinName(GPaperHandlingDevice* device) {
-  auto* bins = static_cast<GAttributeComposite*>(device->FindMember(1));
+  auto* bins =
+      dynamic_cast<GAttributeComposite*>(device->FindMember(device->GetSelectedMemberId()));
+  if (bins == nullptr || bins->Children().Count() == 0) return "(no bins)";
   return static_cast<GBin*>(bins->Children().At(0).Get())->GetName().str();
 }
 
@@ -507,10 +510,10 @@ TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvid
                         {"HELD-JOB-ENABLE", 2},
                         {"MEDIA1-NAME", "Plain"},
                         {"MEDIA2-NAME", "Recycled"},
-                        {"PHD1-MODEL", "ZR 500-SHEET STACKER"},
-                        {"prtInputMaxCapacity2", 250},
-                        {"prtInputMaxCapacity4", 500},
-                        {"prtInputMaxCapacity5", 100},
+                        {"PHD1-MODEL", "PILEMAX 20 STACKER"},
+                        {"prtInputMaxCapacity2", 100},
+                        {"prtInputMaxCapacity3", 250},
+                        {"prtInputMaxCapacity5", 500},
                         {"prtOutputName1", "Face down"},
                         {"prtOutputName2", "Stacker"}};
   json reported = answers;
@@ -538,19 +541,19 @@ TEST_F(GTVXInstalledPrinterTest, ShippedModelIsUpdatedThroughTheRegisteredProvid
   EXPECT_EQ(StringsOf(options->FindById(701)), (std::vector<std::string>{"Plain", "Recycled"}));
   GObjectBase* devices = options->FindById(90);
   ASSERT_NE(devices, nullptr) << "the paper-handling devices are installed options";
-  EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 1) << "500 sheets at input 4";
-  EXPECT_EQ(DeviceNamed(devices, "Stacker")->IsInstalled(), 1) << "named by the reported model";
+  EXPECT_EQ(DeviceNamed(devices, "AX211")->IsInstalled(), 1) << "500 sheets at input 5";
+  EXPECT_EQ(DeviceNamed(devices, "PILEMAX 20")->IsInstalled(), 1) << "named by the reported model";
   EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Output")), "Face down");
-  EXPECT_EQ(FirstBinName(DeviceNamed(devices, "Stacker")), "Stacker");
+  EXPECT_EQ(FirstBinName(DeviceNamed(devices, "PILEMAX 20")), "Stacker");
   EXPECT_EQ(driver->UpdateFromDeviceStatus(0), 0) << "a model that names no UI extension";
 
   // A printer without the accessories takes them out again.
   reported.erase("PHD1-MODEL");
-  reported["prtInputMaxCapacity4"] = 0;
+  reported["prtInputMaxCapacity5"] = 0;
   agent.Describe(Printer(reported));
   EXPECT_EQ(context.UpdateFromDeviceStatus(), 0);
-  EXPECT_EQ(DeviceNamed(devices, "Tray3")->IsInstalled(), 0);
-  EXPECT_EQ(DeviceNamed(devices, "Stacker")->IsInstalled(), 0);
+  EXPECT_EQ(DeviceNamed(devices, "AX211")->IsInstalled(), 0);
+  EXPECT_EQ(DeviceNamed(devices, "PILEMAX 20")->IsInstalled(), 0);
 }
 
 // With flag 0 (a printer being installed), a successful update goes on to

@@ -422,7 +422,7 @@ TEST_F(UIPropertySheetsTest, DeviceSheetOkStoresTheOptionAndTheDefaultRecord) {
   ASSERT_NE(options, nullptr);
   auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
   ASSERT_NE(tray, nullptr);
-  EXPECT_STREQ(tray->GetValue().data(), "Tray3");
+  EXPECT_STREQ(tray->GetValue().data(), "AX211");
 }
 
 }  // namespace
