@@ -18,6 +18,7 @@
 #include "device/GAttributeComposite.h"
 #include "device/GDriverServer.h"
 #include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
@@ -528,8 +529,9 @@ std::string ChooseByText(const std::string& selector, const std::string& text) {
 
 // A person on office-mono sets 3 copies and landscape on the basics page,
 // stores a custom size of 8.5 x 5.5 inches in its dialog and uses it, and
-// picks Tray 2; the job zrprint prints with the sheet's record carries all
-// of it.
+// picks Tray 2; on the device sheet the 500-sheet drawer and the duplex
+// unit are installed and applied. The printer's data holds them, and the job
+// zrprint prints with the sheet's record carries the rest.
 TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPagesArePrinted) {
   const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
@@ -590,9 +592,60 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
       << browser.Error();
   ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+
+  // The device sheet: the 500-sheet drawer and the duplex unit installed
+  // and applied. Without a status agent the update button stays disabled.
+  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_EQ(TabTexts(browser), "Paper Trays|Device Settings");
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7037) + "') !== null"))
+      << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(7052) + "').disabled"),
+            Json(true));
+  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "Tray 3 (500-sheet drawer)")), Json(true));
+  ASSERT_TRUE(browser.WaitFor("(() => { const list = document.querySelector('" + Control(7037) +
+                              "'); return list.selectedIndex > 0; })()"))
+      << browser.Error();
+  // The shipped models have the duplex unit installed: cleared and ticked
+  // again, it stays so.
+  ASSERT_EQ(browser.Evaluate("document.querySelector('" + Control(7023, "input") + "').checked"),
+            Json(true));
+  for (const char* state : {"!", ""}) {
+    ASSERT_TRUE(browser.Click(Control(7023, "input"))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor(std::string(state) + "document.querySelector('" +
+                                Control(7023, "input") + "').checked"))
+        << browser.Error();
+  }
+  ASSERT_TRUE(browser.Click("#sheet-apply")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(
+      "document.getElementById('message').textContent === 'the printer\\'s settings were "
+      "applied'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
   browser.Stop();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   EXPECT_EQ(environment.SheetsErrors(), "");
+
+  // The installed options, read back from the printer's data.
+  ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  {
+    GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-mono"),
+                                RWWString(u"FILE:"));
+    std::unique_ptr<GAttributeComposite> options(driver.LoadSettingsObject(365));
+    ASSERT_NE(options, nullptr);
+    auto* drawer = dynamic_cast<GStringAttribute*>(options->FindById(315));
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_STREQ(drawer->GetValue().data(), "AX211");
+    auto* duplexUnit = dynamic_cast<GValueAttribute*>(options->FindById(308));
+    ASSERT_NE(duplexUnit, nullptr);
+    EXPECT_EQ(duplexUnit->GetValue(), 1);
+  }
+  ClosePrinter(printer);
+  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
 
   const std::filesystem::path errors = environment.Work() / "zrprint.err";
   const std::filesystem::path job = environment.Work() / "job.pjl";
