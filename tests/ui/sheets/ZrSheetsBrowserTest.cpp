@@ -412,6 +412,21 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
 
 namespace {
 
+// Starts the browser and zrsheets with a printer of the shipped model and
+// opens its document sheet; what went wrong, empty once the sheet shows.
+std::string OpenDocumentSheet(const std::filesystem::path& chromium, const std::string& model,
+                              SheetsWebEnvironment& environment, HeadlessBrowser& browser) {
+  if (!browser.Start(chromium, environment.Work())) return "the browser did not start";
+  if (!environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm"))
+    return environment.SheetsErrors();
+  if (!browser.Open(environment.Address()) ||
+      !browser.WaitFor("!document.getElementById('start').hidden") ||
+      !browser.Click("#open-document") ||
+      !browser.WaitFor("document.body.dataset.sheet === 'document'"))
+    return browser.Error();
+  return "";
+}
+
 // The element of control `id` in the dialog open over the sheet.
 std::string DialogControl(int id, const std::string& inside = "") {
   return ".dialog [data-id=\"" + std::to_string(id) + "\"]" + (inside.empty() ? "" : " " + inside);
@@ -485,13 +500,8 @@ TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
 
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
-      << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  const std::string problem = OpenDocumentSheet(*chromium, "office-mono", environment, browser);
+  ASSERT_EQ(problem, "");
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
   ASSERT_TRUE(browser.Click(".tabs button:nth-child(5)")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1050) + "') !== null"))
@@ -537,13 +547,8 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
-      << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  const std::string problem = OpenDocumentSheet(*chromium, "office-mono", environment, browser);
+  ASSERT_EQ(problem, "");
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
 
   // Basics: the copies typed, stored when the edit is left for the
