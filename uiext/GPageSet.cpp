@@ -9,6 +9,7 @@
 #include "uiext/GCustomSizeControls.h"
 #include "uiext/GDeviceOptions.h"
 #include "uiext/GEnumChoice.h"
+#include "uiext/GFirstPage.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
 #include "uiext/GLogoControl.h"
@@ -129,6 +130,8 @@ GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kPaperPage);
+  const GItemHelp firstPage[] = {{2022, 214}, {2023, 214}, {0, 0}};
+  page->AddControl(new GFirstPageCheckBox(new GFirstPageAdapter(context.document), firstPage));
   const GItemHelp paperSizes[] = {{2015, 202}, {2014, 215}, {0, 0}};
   page->AddControl(new GPaperSizeListControl(new GPaperSizeAdapter(context.document),
                                              new GCustomSizeAdapter(context.document), paperSizes));

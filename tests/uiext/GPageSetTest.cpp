@@ -181,11 +181,14 @@ TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
        BuildBasicsPage,
        kLanguagePclXL,
        {"1021/101 1022/101 1024/101 1023/101", "1031/102 1032/103 1033/104", "1050/105"}},
-      {"paper", BuildPaperPage, kLanguagePclXL, {"2015/202 2014/215", "2024/-1", "2016/206"}},
+      {"paper",
+       BuildPaperPage,
+       kLanguagePclXL,
+       {"2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2016/206"}},
       {"paper, PCL 5e",
        BuildPaperPage,
        kLanguagePcl5e,
-       {"2015/202 2014/215", "2024/-1", "2020/205"}},
+       {"2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2020/205"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
