@@ -48,10 +48,30 @@ std::ostream& operator<<(std::ostream& out, const Indicator& i) {
              << std::dec << ", kind " << i.kind << "}";
 }
 
-class GPageSetIndicatorTest : public PageTestBase {};
+using Builder = GPropertyPage* (*)(const GPageBuildContext&);
+
+// A help context as the tables are written: -1 for none.
+std::string HelpText(DWORD id) { return id == kNoHelp ? std::string("-1") : std::to_string(id); }
+
+class GPageSetIndicatorTest : public PageTestBase {
+ protected:
+  // The page `build` makes for a language device of class `language`.
+  std::unique_ptr<GPropertyPage> Build(Builder build, int32_t language) {
+    record_ = PROPSHEETPAGEW{};
+    record_.dwSize = sizeof record_;
+    GPageBuildContext context;
+    context.page = &record_;
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = language;
+    return std::unique_ptr<GPropertyPage>(build(context));
+  }
+
+ private:
+  PROPSHEETPAGEW record_{};
+};
 
 TEST_F(GPageSetIndicatorTest, EachPageHoldsItsIndicatorsInOrder) {
-  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
   const Indicator tail{1013, 0x40000049, 0x4000004A, 1};
   struct Case {
     const char* page;
@@ -87,14 +107,7 @@ TEST_F(GPageSetIndicatorTest, EachPageHoldsItsIndicatorsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    PROPSHEETPAGEW record{};
-    record.dwSize = sizeof record;
-    GPageBuildContext context;
-    context.page = &record;
-    context.resources = GetResourceModule();
-    context.document = &Document();
-    context.languageClass = kLanguagePclXL;
-    std::unique_ptr<GPropertyPage> page(c.build(context));
+    std::unique_ptr<GPropertyPage> page = Build(c.build, kLanguagePclXL);
     ASSERT_NE(page, nullptr);
     std::vector<Indicator> held;
     for (const auto& control : page->GetControls()) {
@@ -113,7 +126,6 @@ TEST_F(GPageSetIndicatorTest, EachPageHoldsItsIndicatorsInOrder) {
 // comes right before the page-wide indicator that closes the common tail,
 // and the copies and orientation page also has the about push button.
 TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
-  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
   struct Case {
     const char* page;
     Builder build;
@@ -133,14 +145,7 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    PROPSHEETPAGEW record{};
-    record.dwSize = sizeof record;
-    GPageBuildContext context;
-    context.page = &record;
-    context.resources = GetResourceModule();
-    context.document = &Document();
-    context.languageClass = kLanguagePclXL;
-    std::unique_ptr<GPropertyPage> page(c.build(context));
+    std::unique_ptr<GPropertyPage> page = Build(c.build, kLanguagePclXL);
     ASSERT_NE(page, nullptr);
     std::vector<std::string> about;
     const auto& controls = page->GetControls();
@@ -150,8 +155,7 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
       if (!logo && dynamic_cast<GAboutButton*>(control) == nullptr) continue;
       const GItemHelp* items = control->GetHelpTable();
       EXPECT_EQ(items[1].itemId, 0u) << "one item";
-      const int help = items[0].helpId == kNoHelp ? -1 : static_cast<int>(items[0].helpId);
-      about.push_back(std::to_string(items[0].itemId) + "/" + std::to_string(help) +
+      about.push_back(std::to_string(items[0].itemId) + "/" + HelpText(items[0].helpId) +
                       (logo ? " logo" : " button"));
       if (logo && c.tail) {
         ASSERT_LT(i + 1, controls.size());
@@ -169,7 +173,6 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
 // paper page offers custom sizes except on PCL 5e, where the paper source
 // list follows the group indicator.
 TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
-  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
   struct Case {
     const char* page;
     Builder build;
@@ -192,23 +195,15 @@ TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    PROPSHEETPAGEW record{};
-    record.dwSize = sizeof record;
-    GPageBuildContext context;
-    context.page = &record;
-    context.resources = GetResourceModule();
-    context.document = &Document();
-    context.languageClass = c.language;
-    std::unique_ptr<GPropertyPage> page(c.build(context));
+    std::unique_ptr<GPropertyPage> page = Build(c.build, c.language);
     ASSERT_NE(page, nullptr);
     std::vector<std::string> first;
     for (const auto& control : page->GetControls()) {
       if (first.size() == c.first.size()) break;
       std::string table;
       for (const GItemHelp* item = control->GetHelpTable(); item->itemId != 0; ++item) {
-        const int help = item->helpId == kNoHelp ? -1 : static_cast<int>(item->helpId);
-        table +=
-            (table.empty() ? "" : " ") + std::to_string(item->itemId) + "/" + std::to_string(help);
+        table += (table.empty() ? "" : " ") + std::to_string(item->itemId) + "/" +
+                 HelpText(item->helpId);
       }
       first.push_back(table);
     }
@@ -255,19 +250,16 @@ std::vector<std::string> OptionControls(const GPropertyPageBase& page) {
       continue;
     }
     const GItemHelp* items = control->GetHelpTable();
-    const auto help = [](DWORD id) {
-      return id == kNoHelp ? std::string("-1") : std::to_string(id);
-    };
-    std::string text = kind + " " + std::to_string(items[0].itemId) + "/" + help(items[0].helpId);
+    std::string text =
+        kind + " " + std::to_string(items[0].itemId) + "/" + HelpText(items[0].helpId);
     for (const GItemHelp* item = items + 1; item->itemId != 0; ++item)
-      text += " +" + std::to_string(item->itemId) + "/" + help(item->helpId);
+      text += " +" + std::to_string(item->itemId) + "/" + HelpText(item->helpId);
     described.push_back(text);
   }
   return described;
 }
 
 TEST_F(GPageSetIndicatorTest, OptionControlsJoinTheirPagesInOrder) {
-  using Builder = GPropertyPage* (*)(const GPageBuildContext&);
   struct Case {
     const char* page;
     Builder build;
@@ -304,14 +296,7 @@ TEST_F(GPageSetIndicatorTest, OptionControlsJoinTheirPagesInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
-    PROPSHEETPAGEW record{};
-    record.dwSize = sizeof record;
-    GPageBuildContext context;
-    context.page = &record;
-    context.resources = GetResourceModule();
-    context.document = &Document();
-    context.languageClass = c.language;
-    std::unique_ptr<GPropertyPage> page(c.build(context));
+    std::unique_ptr<GPropertyPage> page = Build(c.build, c.language);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(OptionControls(*page), c.controls);
     for (const auto& control : page->GetControls()) {

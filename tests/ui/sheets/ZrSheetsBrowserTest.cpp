@@ -196,6 +196,56 @@ std::string Control(int id, const std::string& inside = "") {
   return ".page [data-id=\"" + std::to_string(id) + "\"]" + (inside.empty() ? "" : " " + inside);
 }
 
+// Applies the device sheet's settings and closes it with Cancel; false
+// (the browser's error says why) when either did not happen.
+bool ApplyAndClose(HeadlessBrowser& browser) {
+  return browser.Click("#sheet-apply") &&
+         browser.WaitFor(
+             "document.getElementById('message').textContent === 'the printer\\'s settings were "
+             "applied'") &&
+         browser.Click("#sheet-cancel") && browser.WaitFor("document.body.dataset.sheet === ''");
+}
+
+// Prints the built-in sample with the printer "Office", with the record the
+// document sheet saved when `withRecord`; the job's bytes, or the printer
+// program's errors in `problem` (and false) when it failed.
+bool PrintOffice(SheetsWebEnvironment& environment, bool withRecord, std::string* bytes,
+                 std::string* problem) {
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  std::vector<std::string> arguments{"zrprint", "-q", "--printer", "Office", "-o", job.string()};
+  if (withRecord) {
+    arguments.push_back("--devmode");
+    arguments.push_back(environment.DevModeFile().string());
+  }
+  if (RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors) != 0) {
+    *problem = ReadWholeFile(errors);
+    return false;
+  }
+  *bytes = ReadWholeFile(job);
+  return true;
+}
+
+// The installed options (365) of the printer "Office" of `model`, read back
+// from the printer's data; null when they cannot be read.
+std::unique_ptr<GAttributeComposite> InstalledOptions(SheetsWebEnvironment& environment,
+                                                      const char16_t* model) {
+  EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
+  std::unique_ptr<GAttributeComposite> options;
+  HANDLE printer = nullptr;
+  EXPECT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  if (printer != nullptr) {
+    {
+      GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(model),
+                                  RWWString(u"FILE:"));
+      options.reset(driver.LoadSettingsObject(365));
+    }
+    ClosePrinter(printer);
+  }
+  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  return options;
+}
+
 TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
   if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
@@ -253,27 +303,14 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   ASSERT_TRUE(browser.Click(Control(20, "input"))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(20, "input") + "').checked"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-apply")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor(
-      "document.getElementById('message').textContent === 'the printer\\'s settings were "
-      "applied'"))
-      << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
 
   browser.Stop();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   EXPECT_EQ(environment.SheetsErrors(), "");
 
-  const std::filesystem::path errors = environment.Work() / "zrprint.err";
-  const std::filesystem::path job = environment.Work() / "job.pjl";
-  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL,
-                                      {"zrprint", "-q", "--printer", "Office", "--devmode",
-                                       environment.DevModeFile().string(), "-o", job.string()},
-                                      errors),
-            0)
-      << ReadWholeFile(errors);
-  const std::string bytes = ReadWholeFile(job);
+  std::string bytes, problem;
+  ASSERT_TRUE(PrintOffice(environment, true, &bytes, &problem)) << problem;
   EXPECT_EQ(bytes.find("\x1b%-12345X@PJL JOB NAME=\"zrprint sample document\"\r\n"), 0u);
   EXPECT_NE(bytes.find("@PJL SET PAPER=LETTER\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
@@ -292,20 +329,11 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   EXPECT_EQ(pages, 2);
 
   // The installed option, read back from the printer's data.
-  ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
-  {
-    GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-uitest"),
-                                RWWString(u"FILE:"));
-    std::unique_ptr<GAttributeComposite> options(driver.LoadSettingsObject(365));
-    ASSERT_NE(options, nullptr);
-    auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
-    ASSERT_NE(tray, nullptr);
-    EXPECT_STREQ(tray->GetValue().data(), "AX211");
-  }
-  ClosePrinter(printer);
-  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-uitest");
+  ASSERT_NE(options, nullptr);
+  auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
+  ASSERT_NE(tray, nullptr);
+  EXPECT_STREQ(tray->GetValue().data(), "AX211");
 }
 
 }  // namespace
@@ -384,17 +412,9 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
     // The same job with the sheet's record and with the printer's defaults.
     std::string jobs[2];
     for (int withRecord = 0; withRecord < 2; ++withRecord) {
-      const std::filesystem::path errors = environment.Work() / "zrprint.err";
-      const std::filesystem::path job = environment.Work() / "job.pjl";
-      std::vector<std::string> arguments{"zrprint", "-q", "--printer",
-                                         "Office",  "-o", job.string()};
-      if (withRecord != 0) {
-        arguments.push_back("--devmode");
-        arguments.push_back(environment.DevModeFile().string());
-      }
-      ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors), 0)
-          << ReadWholeFile(errors);
-      jobs[withRecord] = ReadWholeFile(job);
+      std::string problem;
+      ASSERT_TRUE(PrintOffice(environment, withRecord != 0, &jobs[withRecord], &problem))
+          << problem;
     }
     const size_t header = jobs[0].find("@PJL ENTER LANGUAGE=");
     ASSERT_NE(header, std::string::npos);
@@ -622,45 +642,23 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
                                 Control(7023, "input") + "').checked"))
         << browser.Error();
   }
-  ASSERT_TRUE(browser.Click("#sheet-apply")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor(
-      "document.getElementById('message').textContent === 'the printer\\'s settings were "
-      "applied'"))
-      << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
   browser.Stop();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   EXPECT_EQ(environment.SheetsErrors(), "");
 
   // The installed options, read back from the printer's data.
-  ASSERT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
-  {
-    GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-mono"),
-                                RWWString(u"FILE:"));
-    std::unique_ptr<GAttributeComposite> options(driver.LoadSettingsObject(365));
-    ASSERT_NE(options, nullptr);
-    auto* drawer = dynamic_cast<GStringAttribute*>(options->FindById(315));
-    ASSERT_NE(drawer, nullptr);
-    EXPECT_STREQ(drawer->GetValue().data(), "AX211");
-    auto* duplexUnit = dynamic_cast<GValueAttribute*>(options->FindById(308));
-    ASSERT_NE(duplexUnit, nullptr);
-    EXPECT_EQ(duplexUnit->GetValue(), 1);
-  }
-  ClosePrinter(printer);
-  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-mono");
+  ASSERT_NE(options, nullptr);
+  auto* drawer = dynamic_cast<GStringAttribute*>(options->FindById(315));
+  ASSERT_NE(drawer, nullptr);
+  EXPECT_STREQ(drawer->GetValue().data(), "AX211");
+  auto* duplexUnit = dynamic_cast<GValueAttribute*>(options->FindById(308));
+  ASSERT_NE(duplexUnit, nullptr);
+  EXPECT_EQ(duplexUnit->GetValue(), 1);
 
-  const std::filesystem::path errors = environment.Work() / "zrprint.err";
-  const std::filesystem::path job = environment.Work() / "job.pjl";
-  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL,
-                                      {"zrprint", "-q", "--printer", "Office", "--devmode",
-                                       environment.DevModeFile().string(), "-o", job.string()},
-                                      errors),
-            0)
-      << ReadWholeFile(errors);
-  const std::string bytes = ReadWholeFile(job);
+  std::string bytes, printing;
+  ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing)) << printing;
   const size_t language = bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n");
   ASSERT_NE(language, std::string::npos);
   const std::string header = bytes.substr(0, language);
