@@ -9,6 +9,7 @@
 
 #include "device/GDisplayString.h"
 #include "tests/uiext/UIExtPageSupport.h"
+#include "tests/uiext/UIExtPictureSupport.h"
 #include "uiext/GAbout.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingsDocument.h"
@@ -56,28 +57,6 @@ std::u16string TextOf(HWND dialog, int item) {
   UiWindowInfo info;
   EXPECT_TRUE(UiGetWindowInfo(GetDlgItem(dialog, item), &info));
   return info.text;
-}
-
-// The pixels a window of `size` shows once the logo is drawn at the left,
-// centred vertically: the logo where its mask is black, the button face
-// where it is white.
-WinDibImage LogoOnFace(const WinDibImage& window) {
-  WinDibImage logo, mask;
-  for (auto [id, image] : {std::pair{11251, &logo}, std::pair{11252, &mask}}) {
-    HGDIOBJ bitmap = LoadBitmapW(GetResourceModule(), MAKEINTRESOURCEW(static_cast<uint16_t>(id)));
-    EXPECT_TRUE(bitmap != nullptr && WinGetBitmapImage(bitmap, image));
-    DeleteObject(bitmap);
-  }
-  WinDibImage expected = window;
-  std::fill(expected.pixels.begin(), expected.pixels.end(), GetSysColor(COLOR_BTNFACE));
-  const int top = (expected.height - logo.height) / 2;
-  for (int y = 0; y < logo.height; ++y)
-    for (int x = 0; x < logo.width; ++x) {
-      const size_t from = static_cast<size_t>(y * logo.width + x);
-      if ((mask.pixels[from] & 0xFFFFFF) == 0)
-        expected.pixels[static_cast<size_t>((top + y) * expected.width + x)] = logo.pixels[from];
-    }
-  return expected;
 }
 
 class GAboutTest : public ::testing::Test {
@@ -217,7 +196,7 @@ TEST_F(GAboutTest, TheLogoIsDrawnThroughItsMask) {
   ASSERT_TRUE(UiPaintItem(logo, 0, nullptr));
   WinDibImage painted;
   ASSERT_TRUE(UiGetWindowPixels(logo, &painted));
-  EXPECT_TRUE(painted.pixels == LogoOnFace(painted).pixels);
+  EXPECT_TRUE(painted.pixels == MaskedLogoOnFace(painted, 11251, 11252).pixels);
   // The mask lets the face show at the logo's cut corners and nowhere inside.
   const int top = (painted.height - 36) / 2;
   const auto at = [&](const WinDibImage& image, int x, int y) {
@@ -229,7 +208,7 @@ TEST_F(GAboutTest, TheLogoIsDrawnThroughItsMask) {
   // And in the dialog.
   ASSERT_TRUE(UiClick(GetDlgItem(window_, kAboutButtonItem)));
   ASSERT_EQ(shown_.size(), 1u);
-  EXPECT_TRUE(shown_[0].logo.pixels == LogoOnFace(shown_[0].logo).pixels);
+  EXPECT_TRUE(shown_[0].logo.pixels == MaskedLogoOnFace(shown_[0].logo, 11251, 11252).pixels);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/uiext/UIExtPictureSupport.h"
 #include "tests/uiext/UIExtTestSupport.h"
 #include "uiext/GLogoControl.h"
 #include "uiext/GOptionCheckBoxes.h"
@@ -379,27 +380,6 @@ TEST_F(GOptionControlsTest, TheAccessoryOptionsButtonIsForAX205) {
   UiSetModalDriver(nullptr);
 }
 
-// The pixels of the logo item once the effects logo is drawn at its left,
-// centred vertically, through the about logo's mask over the button face.
-WinDibImage EffectsLogoOnFace(const WinDibImage& window) {
-  WinDibImage logo, mask;
-  for (auto [id, image] : {std::pair{kEffectsLogoBitmap, &logo}, {kLogoMaskBitmap, &mask}}) {
-    HGDIOBJ bitmap = LoadBitmapW(GetResourceModule(), MAKEINTRESOURCEW(id));
-    EXPECT_TRUE(bitmap != nullptr && WinGetBitmapImage(bitmap, image));
-    DeleteObject(bitmap);
-  }
-  WinDibImage expected = window;
-  std::fill(expected.pixels.begin(), expected.pixels.end(), GetSysColor(COLOR_BTNFACE));
-  const int top = (expected.height - logo.height) / 2;
-  for (int y = 0; y < logo.height; ++y)
-    for (int x = 0; x < logo.width; ++x) {
-      const size_t from = static_cast<size_t>(y * logo.width + x);
-      if ((mask.pixels[from] & 0xFFFFFF) == 0)
-        expected.pixels[static_cast<size_t>((top + y) * expected.width + x)] = logo.pixels[from];
-    }
-  return expected;
-}
-
 TEST_F(GOptionControlsTest, TheLogoDrawsOnlyForAFullRedraw) {
   const GItemHelp items[] = {{6019, kNoHelp}, {0, 0}};
   GLogoControl logo(new GSettingAdapterBase(&Document()), items);
@@ -421,7 +401,8 @@ TEST_F(GOptionControlsTest, TheLogoDrawsOnlyForAFullRedraw) {
   ASSERT_TRUE(UiPaint(item, nullptr));
   WinDibImage painted;
   ASSERT_TRUE(UiGetWindowPixels(item, &painted));
-  EXPECT_TRUE(painted.pixels == EffectsLogoOnFace(painted).pixels);
+  EXPECT_TRUE(painted.pixels ==
+              MaskedLogoOnFace(painted, kEffectsLogoBitmap, kLogoMaskBitmap).pixels);
   const int top = (painted.height - 36) / 2;
   EXPECT_EQ(painted.pixels[static_cast<size_t>((top + 1) * painted.width + 10)] & 0xFFFFFF,
             0x00408000u)
