@@ -16,25 +16,6 @@ namespace {
 // The input side, as the paper-handling devices tell it.
 constexpr int32_t kInputSide = 0;
 
-// The trays of a device: each member that is a tray, and the trays a
-// composite member holds directly, in member order (as the driver object
-// walks them).
-std::vector<GTray*> TraysOf(const GPaperHandlingDevice& device) {
-  std::vector<uint16_t> keys;
-  device.ListMemberIds(keys);
-  std::vector<GTray*> trays;
-  for (const uint16_t key : keys) {
-    GObjectBase* member = device.FindMember(key);
-    if (auto* tray = As<GTray>(member)) {
-      trays.push_back(tray);
-      continue;
-    }
-    for (GObjectBase* child : ChildrenOf(member))
-      if (auto* tray = As<GTray>(child)) trays.push_back(tray);
-  }
-  return trays;
-}
-
 RWWString TrayText(GSettingsDocument* document, const GTray& tray) {
   RWWString text;
   GDisplayStringLoader loader(GetResourceModule(), &tray.GetDisplayName());
@@ -56,7 +37,7 @@ bool EnumerateInstalledTrays(GSettingsDocument* document, std::vector<int16_t>& 
     const auto* device = As<GPaperHandlingDevice>(child);
     if (device == nullptr || device->IsInstalled() == 0 || device->GetParent() != kInputSide)
       continue;
-    for (GTray* tray : TraysOf(*device)) {
+    for (GTray* tray : device->ListTrays()) {
       ids.push_back(tray->GetTrayID());
       if (names != nullptr) names->push_back(TrayText(document, *tray));
     }

@@ -100,26 +100,6 @@ T* As(GObjectBase* object) {
   return object != nullptr && object->IsKindOf(T::kClassId) ? static_cast<T*>(object) : nullptr;
 }
 
-// The trays of an input device: each member that is a tray, and the trays a
-// composite member holds directly, in member order.
-std::vector<GTray*> TraysOf(const GPaperHandlingDevice& device) {
-  std::vector<uint16_t> keys;
-  device.ListMemberIds(keys);
-  std::vector<GTray*> trays;
-  for (const uint16_t key : keys) {
-    GObjectBase* member = device.FindMember(key);
-    if (GTray* tray = As<GTray>(member)) {
-      trays.push_back(tray);
-      continue;
-    }
-    if (member == nullptr || !member->IsComposite()) continue;
-    for (GObjectBase* child : ChildrenOf(member)) {
-      if (GTray* tray = As<GTray>(child)) trays.push_back(tray);
-    }
-  }
-  return trays;
-}
-
 bool FirstMemberIsEnvelopeTray(const GPaperHandlingDevice& device) {
   std::vector<uint16_t> keys;
   device.ListMemberIds(keys);
@@ -569,7 +549,7 @@ int32_t GDriverContextBase::EnumerateTrays(GTrayCallback callback, void* user, i
   for (GObjectBase* child : ChildrenOf(GetPaperHandlingDevices())) {
     const GPaperHandlingDevice* device = As<GPaperHandlingDevice>(child);
     if (device == nullptr || !device->IsInstalled() || device->GetParent() != kInputSide) continue;
-    for (GTray* tray : TraysOf(*device)) {
+    for (GTray* tray : device->ListTrays()) {
       GResourceMapping* mapping = nullptr;
       if (mapped != 0) {
         mapping =

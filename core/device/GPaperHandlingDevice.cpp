@@ -1,9 +1,11 @@
 #include "device/GPaperHandlingDevice.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "device/GPaperHandlingPriv.h"
+#include "device/GTray.h"
 #include "foundation/GStatusCodes.h"
 
 G_DEFINE_COLLECTABLE(GPaperHandlingDevice)
@@ -249,3 +251,27 @@ int GPaperHandlingDevice::IsSame(const GObjectBase& other) const {
 }
 
 int16_t GPaperHandlingDevice::ApplyTo(GPeripheralBase*) { return Status::kSuccess; }
+
+std::vector<GTray*> GPaperHandlingDevice::ListTrays() const {
+  std::vector<uint16_t> keys;
+  ListMemberIds(keys);
+  std::vector<GTray*> trays;
+  const auto asTray = [](GObjectBase* object) {
+    return object != nullptr && object->IsKindOf(GTray::kClassId) ? static_cast<GTray*>(object)
+                                                                  : nullptr;
+  };
+  for (const uint16_t key : keys) {
+    GObjectBase* member = FindMember(key);
+    if (GTray* tray = asTray(member)) {
+      trays.push_back(tray);
+      continue;
+    }
+    if (member == nullptr || !member->IsComposite()) continue;
+    std::unique_ptr<GIteratorBase> children(member->CreateIterator());
+    if (children == nullptr) continue;
+    while (children->Advance()) {
+      if (GTray* tray = asTray(children->Current())) trays.push_back(tray);
+    }
+  }
+  return trays;
+}

@@ -39,6 +39,8 @@
 #include "foundation/GCountedPtr.h"
 #include "rw/RWCString.h"
 
+class GTray;
+
 class GPaperHandlingDevice : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GPaperHandlingDevice)
 
@@ -80,6 +82,9 @@ class GPaperHandlingDevice : public GAttributeBase {
   int32_t GetMemberCount() const { return memberCount_; }
   // Empties `ids` and appends every key in table order.
   void ListMemberIds(std::vector<uint16_t>& ids) const;
+  // The device's trays: each member that is a tray, and the trays a
+  // composite member holds directly, in member order.
+  std::vector<GTray*> ListTrays() const;
   // Selects `key` and returns 1 when a member has it; else 0, nothing changes.
   int SelectMember(const uint16_t& key);
   uint16_t GetSelectedMemberId() const { return selectedId_; }
