@@ -169,7 +169,7 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
 /AO {} bd
 /AS {showpage} bd
 % text: matrix angle name
-/SF {findfont dup /FontType get 3 eq {exch pop exch} {exch matrix rotate 3 -1 roll matrix concatmatrix}
+/SF {findfont dup /FontType get 3 eq {exch pop exch} {exch matrix rotate 3 -1 roll exch matrix concatmatrix}
  ifelse makefont setfont} bd
 /dfdone 64 dict def
 /DF {dup type /stringtype eq {dup dfdone exch known not {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
@@ -33,13 +34,15 @@ class ZrPrintPostScriptText : public ::testing::Test {
   void SetUp() override {
     if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
   }
-  // Prints `script` on office-colour in PostScript with `options`; the job.
-  std::string Print(const std::string& script, std::vector<std::string> options = {}) {
+  // Prints `script` on office-colour in PostScript (or `language`) with
+  // `options`; the job.
+  std::string Print(const std::string& script, std::vector<std::string> options = {},
+                    const std::string& language = "postscript") {
     const auto scriptFile = dir_.Path() / "script.json";
     std::ofstream(scriptFile, std::ios::binary) << script;
     const auto output = dir_.Path() / "job.pjl";
-    std::vector<std::string> arguments = {"zrprint", "-q",         "-m", "office-colour",
-                                          "-l",      "postscript", "-o", output.string()};
+    std::vector<std::string> arguments = {"zrprint", "-q",     "-m", "office-colour",
+                                          "-l",      language, "-o", output.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(scriptFile.string());
     EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errorFile_), 0)
@@ -88,6 +91,33 @@ TEST_F(ZrPrintPostScriptText, EveryFontFormatDrawsTheLineInItsPlace) {
     EXPECT_NEAR(boxes[f].right, boxes[0].right, 1) << formats[f].option;
     EXPECT_NEAR(boxes[f].top, boxes[0].top, 1) << formats[f].option;
     EXPECT_NEAR(boxes[f].bottom, boxes[0].bottom, 1) << formats[f].option;
+  }
+}
+
+// Text turned by 90 degrees runs up the page with its letters turned with
+// it: its ink lies where the PCL interpreter prints the same line from a
+// PCL XL job (before the mend the letters were turned the other way).
+TEST_F(ZrPrintPostScriptText, TurnedTextTurnsItsLettersWithTheLine) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  PclInterpreterOrSkip();
+  const std::string script =
+      std::string(R"({"pages": [{"operations": [{"op": "text", "font": ")") + kSans +
+      R"(", "size": 48, "at": [300, 400], "string": "HHHH", "angle": 90}]}]})";
+  const auto reference = RenderPcl(Print(script, {}, "pclxl"), 72, "turned-pclxl");
+  ASSERT_EQ(reference.size(), 1u);
+  const PsRaster::Bounds expected = reference[0].InkBounds(150, 150, 450, 650);
+  ASSERT_GE(expected.right, 0);
+  ASSERT_GT(expected.bottom - expected.top, 3 * (expected.right - expected.left))
+      << "the reference runs up the page";
+  for (const char* format : {"type42", "type1"}) {
+    const std::string job = Print(script, {"--ps-fonts", format});
+    const auto pages = RenderPostScript(PostScriptOfJob(job), 72, false, format);
+    ASSERT_EQ(pages.size(), 1u) << format;
+    const PsRaster::Bounds ink = pages[0].InkBounds(150, 150, 450, 650);
+    EXPECT_NEAR(ink.left, expected.left, 2) << format;
+    EXPECT_NEAR(ink.right, expected.right, 2) << format;
+    EXPECT_NEAR(ink.top, expected.top, 2) << format;
+    EXPECT_NEAR(ink.bottom, expected.bottom, 2) << format;
   }
 }
 
