@@ -210,14 +210,14 @@ int32_t GPdlDeviceBase::ReservePrinterMemory(int32_t bytes) {
   return AsInt32(printerMemory_.Reserve(ClampedCount(bytes)));
 }
 
-int32_t GPdlDeviceBase::QueryFontSupport(GFontBase*) { return 1; }
+int32_t GPdlDeviceBase::QueryFontSupport(GFontBase*) { return kFontQueryUnanswered; }
 
 int32_t GPdlDeviceBase::FindDeviceFont(const FontDescription&, int32_t, int32_t,
                                        const RWCString** coverage, int32_t, int32_t,
                                        const GDeviceFontDescription** match) {
   if (coverage != nullptr) *coverage = nullptr;
   if (match != nullptr) *match = nullptr;
-  return 1;
+  return kFontQueryUnanswered;
 }
 
 int GPdlDeviceBase::CheckFontDownload(GFontBase*) { return 1; }

@@ -115,14 +115,26 @@ class GPdlDeviceBase : public GPeripheralComposite {
   virtual int16_t SetPenColor(GColorPaint* paint) = 0;
   virtual int16_t SetBrushRasterPaint(GRasterPaint* paint) = 0;
   virtual int16_t SetBrushColor(GColorPaint* paint) = 0;
-  // The font queries the graphics driver puts before it realizes a font.
-  // Answers are bit values: 4 no printer-resident font is considered, 0x10
-  // the font can go as a TrueType soft font, 0x20 as a bitmap soft font (or,
-  // from FindDeviceFont, the query was made in mode 0; 0x30 in mode 1 or 2),
-  // 8 a printer-resident font matches, 0x40 with 8 the match comes from a
-  // mass-storage source, 0x80 the back end cannot print the description
-  // with a resident font. The base answers 1 to both, with no coverage and
-  // no match.
+  // The bits of the answers to the font queries the graphics driver puts
+  // before it realizes a font. The base answers kFontQueryUnanswered to
+  // both, with no coverage and no match.
+  enum FontSupport : int32_t {
+    kFontQueryUnanswered = 1,
+    // No printer-resident font is considered.
+    kFontNoResident = 0x4,
+    // A printer-resident font matches; with kFontFromMassStorage the match
+    // comes from a mass-storage source.
+    kFontResidentMatch = 0x8,
+    kFontFromMassStorage = 0x40,
+    // The font can go as a TrueType soft font.
+    kFontTrueTypeDownload = 0x10,
+    // The font can go as a bitmap soft font; from FindDeviceFont, the query
+    // was made in mode 0 (kFontQueriedInMode1Or2 in mode 1 or 2).
+    kFontBitmapDownload = 0x20,
+    kFontQueriedInMode1Or2 = kFontTrueTypeDownload | kFontBitmapDownload,
+    // The back end cannot print the description with a resident font.
+    kFontNotPrintable = 0x80,
+  };
   virtual int32_t QueryFontSupport(GFontBase* font);
   // `coverage` receives the name-table text of the matching font's list that
   // holds its coverage table (16-bit host-order words, the first the

@@ -3,6 +3,35 @@
 #include "foundation/GJobChannel.h"
 #include "foundation/GStatusCodes.h"
 
+void GOutputBuffer::FlushToSink() {
+  if (sink != nullptr) sink->WriteBlock(this, userValue, buffer, Used());
+  Empty();
+}
+
+bool GOutputBuffer::MakeFree(int32_t count) {
+  if (free >= count) return true;
+  if (sink != nullptr) sink->WriteBlock(this, userValue, buffer, Used());
+  return free >= count;
+}
+
+int16_t GOutputBuffer::Open(int32_t bufferSize, GOutputSink* target, uint32_t value) {
+  buffer = new (std::nothrow) uint8_t[static_cast<size_t>(bufferSize)];
+  if (buffer == nullptr) return kBufferOutOfMemory;
+  size = bufferSize;
+  end = buffer + bufferSize;
+  total = 0;
+  sink = target;
+  userValue = value;
+  Empty();
+  return kBufferOk;
+}
+
+void GOutputBuffer::Close() {
+  delete[] buffer;
+  buffer = cursor = end = nullptr;
+  size = free = 0;
+}
+
 GOutputSink::~GOutputSink() = default;
 
 void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* data, int32_t length) {

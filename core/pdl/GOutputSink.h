@@ -16,12 +16,24 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 class GJobChannel;
+class GOutputSink;
 
 // The buffer part of a stream record: the stream writers derive their
-// records from it, so one sink serves them all.
+// records from it, so one sink serves them all. It owns what every writer
+// needs around its bytes (the buffer, the sink, creation, destruction and
+// flushing); a derived record adds only its encoding.
 struct GOutputBuffer {
+  // Creation failures, shared by the stream records. They are negative, so
+  // that none is taken for a status of the class library (GStatusCodes.h, 0
+  // and up); a record's own error enum repeats them under its names.
+  static constexpr int16_t kBufferOk = 0;
+  static constexpr int16_t kBufferOutOfMemory = -4;
+  static constexpr int16_t kBufferZeroSize = -5;
+  static constexpr int16_t kBufferNoSink = -8;
+
   uint8_t* buffer = nullptr;
   int32_t size = 0;
   int32_t free = 0;
@@ -29,6 +41,11 @@ struct GOutputBuffer {
   uint8_t* end = nullptr;
   // Every byte ever put into the stream.
   int32_t total = 0;
+  // Nonzero: the record failed and drops every byte put into it.
+  int16_t error = 0;
+  GOutputSink* sink = nullptr;
+  // Handed back to the sink with each block.
+  uint32_t userValue = 0;
 
   // Free = size, cursor at the start.
   void Empty() {
@@ -36,6 +53,33 @@ struct GOutputBuffer {
     cursor = buffer;
   }
   int32_t Used() const { return size - free; }
+
+  // Hands the filled part of the buffer to the sink (none: dropped) and
+  // empties the buffer.
+  void FlushToSink();
+  // True when `count` bytes (at most the buffer's size) are free, after
+  // handing the filled buffer to the sink if fewer were.
+  bool MakeFree(int32_t count);
+  // Stores one byte; the caller made room.
+  void Store(uint8_t byte) {
+    *cursor++ = byte;
+    --free;
+    ++total;
+  }
+
+  // A new record of type `Stream` with a `size`-byte buffer, or null: no
+  // sink, size 0 or less, no memory (the reason goes to `*reason` when
+  // given). Destroy frees the buffer and the record without flushing and
+  // answers the total byte count (0 for null).
+  template <class Stream>
+  static Stream* Create(int32_t size, GOutputSink* sink, uint32_t userValue, int16_t* reason);
+  template <class Stream>
+  static int32_t Destroy(Stream* stream);
+
+ private:
+  // The buffer of a new record; the creation failure or kBufferOk.
+  int16_t Open(int32_t bufferSize, GOutputSink* target, uint32_t value);
+  void Close();
 };
 
 class GOutputSink {
@@ -73,3 +117,37 @@ class GOutputSink {
   int32_t channelGood_ = 1;
   int16_t pendingStatus_ = 0;
 };
+
+template <class Stream>
+Stream* GOutputBuffer::Create(int32_t size, GOutputSink* sink, uint32_t userValue,
+                              int16_t* reason) {
+  int16_t status = kBufferOk;
+  Stream* stream = nullptr;
+  if (sink == nullptr) {
+    status = kBufferNoSink;
+  } else if (size <= 0) {
+    status = kBufferZeroSize;
+  } else {
+    stream = new (std::nothrow) Stream;
+    if (stream == nullptr) {
+      status = kBufferOutOfMemory;
+    } else {
+      status = stream->Open(size, sink, userValue);
+      if (status != kBufferOk) {
+        delete stream;
+        stream = nullptr;
+      }
+    }
+  }
+  if (reason != nullptr) *reason = status;
+  return stream;
+}
+
+template <class Stream>
+int32_t GOutputBuffer::Destroy(Stream* stream) {
+  if (stream == nullptr) return 0;
+  const int32_t count = stream->total;
+  stream->Close();
+  delete stream;
+  return count;
+}

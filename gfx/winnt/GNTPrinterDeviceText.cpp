@@ -58,9 +58,9 @@ constexpr int32_t kSymbolCode = 3;
 constexpr int32_t kUnicodeCode = 16;
 
 // Back-end answers to the resident-font question.
-constexpr int32_t kResidentMatch = 0x8;
-constexpr int32_t kMassStorageMatch = 0x40;
-constexpr int32_t kNoResidentFont = 0x80;
+constexpr int32_t kResidentMatch = GPdlDeviceBase::kFontResidentMatch;
+constexpr int32_t kMassStorageMatch = GPdlDeviceBase::kFontFromMassStorage;
+constexpr int32_t kNoResidentFont = GPdlDeviceBase::kFontNotPrintable;
 
 // Capability sets of the device configuration (under the sets, 112): what
 // the printer does to its own fonts, and the size rule for downloads.

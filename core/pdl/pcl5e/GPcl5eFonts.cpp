@@ -715,10 +715,12 @@ int32_t GPcl5e::FindDeviceFont(const FontDescription& description, int32_t mode,
   if (textOption_ == 0 &&
       ((description.charsetCode >= 17 && description.charsetCode <= 23) ||
        description.weight < weight || (italic != 0 && description.italic == 0))) {
-    return 128;
+    return kFontNotPrintable;
   }
-  int32_t answer = mode == 0 ? 32 : (mode == 1 || mode == 2) ? 48 : 4;
-  if ((answer & 4) == 0) {
+  int32_t answer = mode == 0                  ? kFontBitmapDownload
+                   : (mode == 1 || mode == 2) ? kFontQueriedInMode1Or2
+                                              : kFontNoResident;
+  if ((answer & kFontNoResident) == 0) {
     FontDescription asked = description;
     asked.weight = static_cast<uint16_t>(weight);
     asked.italic = italic;
@@ -738,24 +740,28 @@ int32_t GPcl5e::FindDeviceFont(const FontDescription& description, int32_t mode,
           }
         }
         if (match != nullptr) *match = candidate;
-        answer = candidate->GetSourceKind() >= 4 && candidate->GetSourceKind() <= 6 ? 72 : 8;
+        answer = candidate->GetSourceKind() >= 4 && candidate->GetSourceKind() <= 6
+                     ? kFontResidentMatch | kFontFromMassStorage
+                     : kFontResidentMatch;
       }
     }
   }
-  if (textOption_ == 0 && description.lastChar > 255 && (answer & (8 | 64)) == 0) return 128;
+  if (textOption_ == 0 && description.lastChar > 255 &&
+      (answer & (kFontResidentMatch | kFontFromMassStorage)) == 0)
+    return kFontNotPrintable;
   return answer;
 }
 
 int32_t GPcl5e::QueryFontSupport(GFontBase* font) {
-  if (font == nullptr) return 4;
+  if (font == nullptr) return kFontNoResident;
   if (textOption_ == 0 && ((font->GetCharsetCode() >= 17 && font->GetCharsetCode() <= 23) ||
                            font->GetEffectiveWeight() > font->GetWeight() ||
                            (font->IsEffectiveItalic() == 1 && font->IsItalic() == 0))) {
-    return 128;
+    return kFontNotPrintable;
   }
   const int32_t kinds = font->GetDownloadKinds();
-  int32_t answer = (kinds & 2) != 0 ? 16 : 0;
-  answer |= (kinds & 1) != 0 ? 32 : 4;
+  int32_t answer = (kinds & 2) != 0 ? kFontTrueTypeDownload : 0;
+  answer |= (kinds & 1) != 0 ? kFontBitmapDownload : kFontNoResident;
   if ((kinds & 1) != 0) {
     GDeviceFontListComposite* lists = GetDeviceFontList();
     for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
@@ -765,12 +771,16 @@ int32_t GPcl5e::QueryFontSupport(GFontBase* font) {
         if (candidate == nullptr || MatchDeviceFont(*candidate, font->GetDescription()) == 0) {
           continue;
         }
-        answer = candidate->GetSourceKind() >= 4 && candidate->GetSourceKind() <= 6 ? 72 : 8;
+        answer = candidate->GetSourceKind() >= 4 && candidate->GetSourceKind() <= 6
+                     ? kFontResidentMatch | kFontFromMassStorage
+                     : kFontResidentMatch;
         i = lists->GetCount();
         break;
       }
     }
   }
-  if (textOption_ == 0 && font->GetLastChar() > 255 && (answer & (8 | 64)) == 0) return 128;
+  if (textOption_ == 0 && font->GetLastChar() > 255 &&
+      (answer & (kFontResidentMatch | kFontFromMassStorage)) == 0)
+    return kFontNotPrintable;
   return answer;
 }

@@ -23,16 +23,13 @@ struct PclStream : GOutputBuffer {
   // the same failures. They are negative, so that none is taken for a status
   // of the class library (GStatusCodes.h, 0 and up).
   enum Error : int16_t {
-    kOk = 0,
-    kOutOfMemory = -4,
-    kZeroBufferSize = -5,
-    kNoSink = -8,
+    kOk = kBufferOk,
+    kOutOfMemory = kBufferOutOfMemory,
+    kZeroBufferSize = kBufferZeroSize,
+    kNoSink = kBufferNoSink,
   };
 
-  int16_t error = 0;
   uint16_t errorCount = 0;
-  GOutputSink* sink = nullptr;
-  uint32_t userValue = 0;
 
   // A new stream with a `size`-byte buffer, or null: no sink (-8), size 0
   // or less (-5), no memory (-4); the reason goes to `*reason` when given.

@@ -109,18 +109,19 @@ GDownloadedFontBase* GOcelin::FindResidentFont(GFontBase* font) {
 }
 
 int32_t GOcelin::QueryFontSupport(GFontBase* font) {
-  if (font == nullptr) return 4;
+  if (font == nullptr) return kFontNoResident;
   const int32_t kinds = font->GetDownloadKinds();
-  int32_t answer = (kinds & 2) != 0 ? 0x10 : 0;
-  answer |= (kinds & 1) != 0 ? 0x20 : 4;
-  if ((answer & 4) != 0) return answer;
+  int32_t answer = (kinds & 2) != 0 ? kFontTrueTypeDownload : 0;
+  answer |= (kinds & 1) != 0 ? kFontBitmapDownload : kFontNoResident;
+  if ((answer & kFontNoResident) != 0) return answer;
   if ((font->GetRequestFlags() & FontRequest::kDownloadedGlyphs) != 0) return answer;
   GDeviceFontListComposite* lists = GetDeviceFontList();
   for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
     const GDeviceFontList* list = lists->GetList(i);
     if (list == nullptr) continue;
     if (const GDeviceFontDescription* found = FindIn(*list, font->GetDescription())) {
-      return IsMassStorageSource(found->GetSourceKind()) ? 0x48 : 8;
+      return IsMassStorageSource(found->GetSourceKind()) ? kFontResidentMatch | kFontFromMassStorage
+                                                         : kFontResidentMatch;
     }
   }
   return answer;
@@ -134,14 +135,14 @@ int32_t GOcelin::FindDeviceFont(const FontDescription& description, int32_t mode
   int32_t answer = 0;
   switch (mode) {
     case 0:
-      answer = 0x20;
+      answer = kFontBitmapDownload;
       break;
     case 1:
     case 2:
-      answer = 0x30;
+      answer = kFontQueriedInMode1Or2;
       break;
     default:
-      return 4;
+      return kFontNoResident;
   }
   GDeviceFontListComposite* lists = GetDeviceFontList();
   for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
@@ -157,7 +158,8 @@ int32_t GOcelin::FindDeviceFont(const FontDescription& description, int32_t mode
       }
     }
     if (match != nullptr) *match = found;
-    return IsMassStorageSource(found->GetSourceKind()) ? 0x48 : 8;
+    return IsMassStorageSource(found->GetSourceKind()) ? kFontResidentMatch | kFontFromMassStorage
+                                                       : kFontResidentMatch;
   }
   return answer;
 }

@@ -55,19 +55,13 @@ constexpr ByteTable kAttributeTable = MakeTable(kAttributeRanges);
 // sink when fewer are free. False (and the stream failed) when the sink left
 // the buffer full.
 bool Room(XLStream* s, int32_t n) {
-  if (s->free >= n) return true;
-  if (s->sink != nullptr) s->sink->WriteBlock(s, s->userValue, s->buffer, s->Used());
-  if (s->free >= n) return true;
+  if (s->MakeFree(n)) return true;
   s->error = XLStream::kBufferOverflow;
   ++s->errorCount;
   return false;
 }
 
-inline void Byte(XLStream* s, uint8_t value) {
-  *s->cursor++ = value;
-  --s->free;
-  ++s->total;
-}
+inline void Byte(XLStream* s, uint8_t value) { s->Store(value); }
 
 void Put8(XLStream* s, uint8_t value) {
   if (s->error != 0 || !Room(s, 1)) return;
@@ -132,42 +126,13 @@ void ArrayHeader(XLStream* s, uint8_t tag, uint16_t count) {
 }  // namespace
 
 XLStream* XLStream::Create(int32_t size, GOutputSink* sink, uint32_t userValue, int16_t* reason) {
-  auto fail = [reason](int16_t code) -> XLStream* {
-    if (reason != nullptr) *reason = code;
-    return nullptr;
-  };
-  if (size <= 0) return fail(kZeroBufferSize);
-  if (sink == nullptr) return fail(kNoSink);
-  auto* stream = new (std::nothrow) XLStream;
-  if (stream == nullptr) return fail(kOutOfMemory);
-  stream->buffer = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
-  if (stream->buffer == nullptr) {
-    delete stream;
-    return fail(kOutOfMemory);
-  }
-  stream->size = size;
-  stream->free = size;
-  stream->cursor = stream->buffer;
-  stream->end = stream->buffer + size;
-  stream->total = 0;
-  stream->sink = sink;
-  stream->userValue = userValue;
-  if (reason != nullptr) *reason = kOk;
-  return stream;
+  return GOutputBuffer::Create<XLStream>(size, sink, userValue, reason);
 }
 
-int32_t XLStream::Destroy(XLStream* stream) {
-  if (stream == nullptr) return 0;
-  const int32_t total = stream->total;
-  delete[] stream->buffer;
-  delete stream;
-  return total;
-}
+int32_t XLStream::Destroy(XLStream* stream) { return GOutputBuffer::Destroy(stream); }
 
 void XLStream::Flush(XLStream* s) {
-  if (s == nullptr) return;
-  if (s->sink != nullptr) s->sink->WriteBlock(s, s->userValue, s->buffer, s->Used());
-  s->Empty();
+  if (s != nullptr) s->FlushToSink();
 }
 
 const char* XLStream::ErrorMessage(int16_t code) {

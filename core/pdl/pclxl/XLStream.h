@@ -147,24 +147,21 @@ struct XLStream : GOutputBuffer {
   // The stream's own error codes (`error`). They are negative, so that none
   // is taken for a status of the class library (GStatusCodes.h, 0 and up).
   enum Error : int16_t {
-    kOk = 0,
+    kOk = kBufferOk,
     kInitializationFailed = -1,
     kUndefinedOperator = -2,
     kUndefinedAttribute = -3,
-    kOutOfMemory = -4,
-    kZeroBufferSize = -5,
+    kOutOfMemory = kBufferOutOfMemory,
+    kZeroBufferSize = kBufferZeroSize,
     kBufferOverflow = -6,
     kFlushFailed = -7,
-    kNoSink = -8,
+    kNoSink = kBufferNoSink,
   };
 
   // The library's identification (kept in its data, written nowhere).
   static const char kIdentification[];
 
-  int16_t error = 0;
   int16_t errorCount = 0;
-  GOutputSink* sink = nullptr;
-  uint32_t userValue = 0;
 
   // A new stream with a `size`-byte buffer, or null: size 0 (-5), no sink
   // (-8), no memory (-4); the reason goes to `*reason` when given.

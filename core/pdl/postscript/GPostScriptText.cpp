@@ -276,10 +276,12 @@ int32_t GPostScript::FindDeviceFont(const FontDescription& description, int32_t 
   if (coverage != nullptr) *coverage = nullptr;
   if (match != nullptr) *match = nullptr;
   const bool vertical = description.faceName.length() > 0 && description.faceName.data()[0] == '@';
-  if (vertical && (mode == 1 || mode == 2)) return 0x80;
-  if (description.charsetCode >= 17 && description.charsetCode <= 23) return 0x80;
-  int32_t answer = mode == 0 ? 0x20 : mode == 1 || mode == 2 ? 0x30 : 4;
-  if ((answer & 4) != 0) return answer;
+  if (vertical && (mode == 1 || mode == 2)) return kFontNotPrintable;
+  if (description.charsetCode >= 17 && description.charsetCode <= 23) return kFontNotPrintable;
+  int32_t answer = mode == 0                ? kFontBitmapDownload
+                   : mode == 1 || mode == 2 ? kFontQueriedInMode1Or2
+                                            : kFontNoResident;
+  if ((answer & kFontNoResident) != 0) return answer;
   GDeviceFontListComposite* lists = GetDeviceFontList();
   for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
     const GDeviceFontList* list = lists->GetList(i);
@@ -296,7 +298,7 @@ int32_t GPostScript::FindDeviceFont(const FontDescription& description, int32_t 
         }
       }
       if (match != nullptr) *match = found;
-      return answer | 8;
+      return answer | kFontResidentMatch;
     }
   }
   return answer;
