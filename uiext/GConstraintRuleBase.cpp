@@ -1,7 +1,9 @@
 #include "uiext/GConstraintRuleBase.h"
 
+#include "uiext/GLayoutRules.h"
 #include "uiext/GLinkedOptionRule.h"
 #include "uiext/GOptionRules.h"
+#include "uiext/GPaperRules.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GTrayMedia.h"
@@ -36,9 +38,16 @@ int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const cha
 // here as they come.
 void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GOutputSizeRule(document));
+  document->AddRule(new GPaperSourceRule(document));
+  document->AddRule(new GDuplexRule(document));
+  document->AddRule(new GBookletRule(document));
+  document->AddRule(new GHighResolutionRule(document));
   document->AddRule(new GJobRetentionRule(document));
   document->AddRule(new GReadOnlyRule(document));
+  document->AddRule(new GScalingRule(document));
+  document->AddRule(new GPaperSubstitutionRule(document));
   document->AddRule(new GInstalledOptionRule(document));
+  document->AddRule(new GQualityOptionRule(document));
   document->AddRule(new GAccessoryOptionRule(document));
   document->AddRule(new GStorageOptionRule(document));
   document->AddRule(new GLinkedOptionRule(document));

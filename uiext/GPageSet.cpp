@@ -19,6 +19,7 @@
 #include "uiext/GPaperSource.h"
 #include "uiext/GPostScriptControls.h"
 #include "uiext/GPropertyPage.h"
+#include "uiext/GQualityCheckBoxes.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSharedControls.h"
@@ -273,6 +274,13 @@ GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
   if (templateId == 0) return nullptr;
   auto* dialog =
       new GSettingsDialog(templateId, context.document, context.help, kQualityDialogHelp);
+  // The quality option 293 only in the dialog of the PCL back ends (9000).
+  if (templateId == 9000) {
+    AddSimpleControl<GQualityCheckBoxControl, GQualityCheckBoxAdapter>(dialog, context,
+                                                                       {3021, 313});
+    AddIndicator(dialog, context, {3023, 0x4000004C, 0x4000004D});
+  }
+  AddSimpleControl<GDetailCheckBoxControl, GDetailCheckBoxAdapter>(dialog, context, {9016, 331});
   AddSimpleControl<GTriStateCheckBox, GSetting245Adapter>(dialog, context, {9030, 345});
   AddIndicator(dialog, context, {3037, 0x4000001F, 0x40000020});
   AddSimpleControl<GQualityOptionCheckBox, GSetting585Adapter>(dialog, context, {6044, 346});

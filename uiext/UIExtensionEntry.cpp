@@ -9,6 +9,7 @@
 #include "device/GUIDriverContext.h"
 #include "uiext/GConfigToSettings.h"
 #include "uiext/GConstraintRuleBase.h"
+#include "uiext/GLayoutRules.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingsDocument.h"
@@ -79,7 +80,9 @@ int16_t BuildPages(GUIExtensionInfo* info, uint32_t firstPage) {
     return build;
   };
   if ((info->sheetKind & kUISheetDocument) != 0) {
-    BuildFinishingPage(next());
+    // The pages-per-sheet rule lays out items of this page: it holds the page
+    // and runs ahead of every other rule.
+    document->AddRule(new GPagesPerSheetRule(document, BuildFinishingPage(next())));
     BuildEffectsPage(next());
     BuildPaperPage(next());
     BuildDestinationPage(next());

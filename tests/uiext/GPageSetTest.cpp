@@ -11,6 +11,7 @@
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
+#include "uiext/GQualityCheckBoxes.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSharedControls.h"
@@ -227,6 +228,10 @@ std::vector<std::string> OptionControls(const GPropertyPageBase& page) {
       kind = "three-state";
     } else if (dynamic_cast<GQualityOptionCheckBox*>(control) != nullptr) {
       kind = "quality option";
+    } else if (dynamic_cast<GQualityCheckBoxControl*>(control) != nullptr) {
+      kind = "quality box";
+    } else if (dynamic_cast<GDetailCheckBoxControl*>(control) != nullptr) {
+      kind = "detail box";
     } else if (auto* box = dynamic_cast<GCheckBox*>(control)) {
       kind = "check box " + std::to_string(box->GetAdapter()->GetId());
     } else if (dynamic_cast<GCheckBoxControl*>(control) != nullptr) {
@@ -312,16 +317,19 @@ TEST_F(GPageSetIndicatorTest, OptionControlsJoinTheirPagesInOrder) {
 }
 
 TEST_F(GPageSetIndicatorTest, TheQualityDialogHoldsItsOptionBoxesInOrder) {
-  const std::vector<std::string> controls{"three-state 9030/345",    "indicator 3037/-1",
-                                          "quality option 6044/346", "check box 703 9032/344",
-                                          "indicator 3039/-1",       "check box 702 9031/347",
-                                          "indicator 3038/-1"};
+  const std::vector<std::string> common{"detail box 9016/331",    "three-state 9030/345",
+                                        "indicator 3037/-1",      "quality option 6044/346",
+                                        "check box 703 9032/344", "indicator 3039/-1",
+                                        "check box 702 9031/347", "indicator 3038/-1"};
+  std::vector<std::string> pcl{"quality box 3021/313", "indicator 3023/-1"};
+  pcl.insert(pcl.end(), common.begin(), common.end());
   struct Case {
     int32_t language;
     uint16_t templateId;
+    const std::vector<std::string>* controls;
   };
-  for (const Case& c : {Case{kLanguagePclXL, 9000}, Case{kLanguagePcl5e, 9000},
-                        Case{kLanguagePostScript, 13000}, Case{0, 0}}) {
+  for (const Case& c : {Case{kLanguagePclXL, 9000, &pcl}, Case{kLanguagePcl5e, 9000, &pcl},
+                        Case{kLanguagePostScript, 13000, &common}, Case{0, 0, nullptr}}) {
     SCOPED_TRACE(c.language);
     GPageBuildContext context;
     context.document = &Document();
@@ -334,7 +342,7 @@ TEST_F(GPageSetIndicatorTest, TheQualityDialogHoldsItsOptionBoxesInOrder) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetTemplateId(), c.templateId);
     EXPECT_EQ(dialog->GetHelpContextId(), kQualityDialogHelp);
-    EXPECT_EQ(OptionControls(*dialog), controls);
+    EXPECT_EQ(OptionControls(*dialog), *c.controls) << "the option 293 only for PCL";
   }
 }
 

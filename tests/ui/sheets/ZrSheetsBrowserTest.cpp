@@ -559,7 +559,8 @@ std::string ChooseByText(const std::string& selector, const std::string& text) {
 
 // A person on office-mono sets 3 copies and landscape on the basics page,
 // stores a custom size of 8.5 x 5.5 inches in its dialog and uses it, and
-// picks Tray 2; on the device sheet the 500-sheet drawer and the duplex
+// picks manual feed (the paper-source rule keeps the cassettes to standard
+// sizes); on the device sheet the 500-sheet drawer and the duplex
 // unit are installed and applied. The printer's data holds them, and the job
 // zrprint prints with the sheet's record carries the rest.
 TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPagesArePrinted) {
@@ -610,10 +611,10 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
                               "'); return list.options[list.selectedIndex].textContent === "
                               "'Half Letter'; })()"))
       << browser.Error();
-  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2020), "Tray 2")), Json(true));
+  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2020), "Manual feed")), Json(true));
   ASSERT_TRUE(browser.WaitFor("(() => { const list = document.querySelector('" + Control(2020) +
                               "'); return list.options[list.selectedIndex].textContent === "
-                              "'Tray 2'; })()"))
+                              "'Manual feed'; })()"))
       << browser.Error();
   ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
@@ -672,7 +673,7 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
       EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
       // The source goes with the first page; the next ones keep it.
       if (pages == 1) {
-        EXPECT_EQ(op.Number(xl::kMediaSource), 4) << "Tray 2, the upper cassette";
+        EXPECT_EQ(op.Number(xl::kMediaSource), 2) << "manual feed";
       }
       ASSERT_TRUE(op.Has(xl::kCustomMediaSize)) << "the custom size";
       EXPECT_NEAR(op.Number(xl::kCustomMediaSize, 0), 5.5, 0.01);

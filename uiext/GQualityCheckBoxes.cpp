@@ -1,0 +1,30 @@
+#include "uiext/GQualityCheckBoxes.h"
+
+namespace {
+
+// A three-state box may report BST_INDETERMINATE: that counts as ticked.
+int16_t StoredState(HWND dialog, int item) {
+  return IsDlgButtonChecked(dialog, item) != BST_UNCHECKED ? 1 : 0;
+}
+
+}  // namespace
+
+GQualityCheckBoxAdapter::GQualityCheckBoxAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+int16_t GQualityCheckBoxAdapter::GetLockState() { return GetSettingValue(kLockId); }
+
+GDetailCheckBoxAdapter::GDetailCheckBoxAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, kSettingId) {}
+
+GQualityCheckBoxControl::GQualityCheckBoxControl(GQualityCheckBoxAdapter* adapter,
+                                                 const GItemHelp* items)
+    : GCheckBoxControl(adapter, items) {}
+
+void GQualityCheckBoxControl::Store() { adapter_->SetValue(StoredState(dialog_, GetItemId(0))); }
+
+GDetailCheckBoxControl::GDetailCheckBoxControl(GDetailCheckBoxAdapter* adapter,
+                                               const GItemHelp* items)
+    : GCheckBoxControl(adapter, items) {}
+
+void GDetailCheckBoxControl::Store() { adapter_->SetValue(StoredState(dialog_, GetItemId(0))); }
