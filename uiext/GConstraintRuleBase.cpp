@@ -1,7 +1,9 @@
 #include "uiext/GConstraintRuleBase.h"
 
+#include "uiext/GFinishingRules.h"
 #include "uiext/GLinkedOptionRule.h"
 #include "uiext/GOptionRules.h"
+#include "uiext/GOutputBin.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GTrayMedia.h"
@@ -36,11 +38,15 @@ int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const cha
 // here as they come.
 void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GOutputSizeRule(document));
+  document->AddRule(new GOutputBinRule(document));
+  document->AddRule(new GFinishingRule(document));
   document->AddRule(new GJobRetentionRule(document));
   document->AddRule(new GReadOnlyRule(document));
   document->AddRule(new GInstalledOptionRule(document));
   document->AddRule(new GAccessoryOptionRule(document));
   document->AddRule(new GStorageOptionRule(document));
   document->AddRule(new GLinkedOptionRule(document));
+  document->AddRule(new GAlternateFinishingRule(document));
+  document->AddRule(new GExclusiveOptionRule(document));
   document->AddRule(new GTrayMediaRule(document));
 }
