@@ -63,9 +63,18 @@ struct GFinishingArea {
   uint16_t mediaQuestion;
   std::span<const char* const> excludedMedia;
 };
-constexpr GFinishingArea kFinishing{kOptionId, "AX205", true, 5152, 5138, kFinishingMediaExcluded};
-constexpr GFinishingArea kAlternate{kAlternateOptionId,     "AX207", false, 5407, 5403,
-                                    kAlternateMediaExcluded};
+constexpr GFinishingArea kFinishing{.optionId = kOptionId,
+                                    .longEdgeModel = "AX205",
+                                    .positionTriggers = true,
+                                    .longEdgeQuestion = 5152,
+                                    .mediaQuestion = 5138,
+                                    .excludedMedia = kFinishingMediaExcluded};
+constexpr GFinishingArea kAlternate{.optionId = kAlternateOptionId,
+                                    .longEdgeModel = "AX207",
+                                    .positionTriggers = false,
+                                    .longEdgeQuestion = 5407,
+                                    .mediaQuestion = 5403,
+                                    .excludedMedia = kAlternateMediaExcluded};
 
 bool IsModel(const RWCString& model, const char* name) { return model == RWCString(name); }
 
