@@ -1,8 +1,10 @@
 #include "uiext/GConstraintRuleBase.h"
 
+#include "uiext/GFinishingRules.h"
 #include "uiext/GLayoutRules.h"
 #include "uiext/GLinkedOptionRule.h"
 #include "uiext/GOptionRules.h"
+#include "uiext/GOutputBin.h"
 #include "uiext/GPaperRules.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
@@ -38,9 +40,11 @@ int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const cha
 // here as they come.
 void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GOutputSizeRule(document));
+  document->AddRule(new GOutputBinRule(document));
   document->AddRule(new GPaperSourceRule(document));
   document->AddRule(new GDuplexRule(document));
   document->AddRule(new GBookletRule(document));
+  document->AddRule(new GFinishingRule(document));
   document->AddRule(new GHighResolutionRule(document));
   document->AddRule(new GJobRetentionRule(document));
   document->AddRule(new GReadOnlyRule(document));
@@ -51,5 +55,7 @@ void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GAccessoryOptionRule(document));
   document->AddRule(new GStorageOptionRule(document));
   document->AddRule(new GLinkedOptionRule(document));
+  document->AddRule(new GAlternateFinishingRule(document));
+  document->AddRule(new GExclusiveOptionRule(document));
   document->AddRule(new GTrayMediaRule(document));
 }

@@ -15,6 +15,7 @@
 #include "uiext/GLogoControl.h"
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
+#include "uiext/GOutputBin.h"
 #include "uiext/GPaperSizeListControl.h"
 #include "uiext/GPaperSource.h"
 #include "uiext/GPostScriptControls.h"
@@ -172,6 +173,9 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildDestinationPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDestinationPage);
+  const GItemHelp bins[] = {{4009, kNoHelp}, {4021, kNoHelp}, {4022, 402},
+                            {4023, kNoHelp}, {4024, kNoHelp}, {0, 0}};
+  page->AddControl(new GOutputBinControl(new GOutputBinAdapter(context.document), bins));
   AddCommonTail(page, context);
   return page;
 }

@@ -57,7 +57,8 @@ TEST(GLinkedOptionRule, GreysAndSwitchesOffTheDependentSettingWithoutItsPrerequi
   for (const Case& c : cases) {
     FakeDriver driver;
     if (c.linkedOption >= 0) driver.Configure(Value(611, static_cast<int16_t>(c.linkedOption)));
-    auto* job = Composite(360, {Value(703, 1)});
+    // On the standard bin: the output rules leave the prerequisite alone.
+    auto* job = Composite(360, {Value(703, 1), Value(248, 1)});
     if (c.prerequisite >= 0) job->AddChild(Value(579, static_cast<int16_t>(c.prerequisite)));
     Block block(job, &driver);
     GSettingsDocument document(block.info);

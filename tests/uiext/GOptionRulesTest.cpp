@@ -23,8 +23,12 @@ struct Sheet {
   Sheet(const Values& configuration, const Values& job, uint32_t permissions = 0,
         const Values& defaults = {}) {
     for (const auto& [id, value] : configuration) driver.Configure(Value(id, value));
+    // The standard output bin and retention available, as every model has
+    // them: the output rules leave the printer features and retention alone.
+    Values all{{248, 1}, {520, 1}};
+    for (const auto& [id, value] : job) all[id] = value;
     auto* settings = Composite(360, {});
-    for (const auto& [id, value] : job) settings->AddChild(Value(id, value));
+    for (const auto& [id, value] : all) settings->AddChild(Value(id, value));
     driver.defaults = [defaults] {
       auto* made = Composite(360, {});
       for (const auto& [id, value] : defaults) made->AddChild(Value(id, value));
