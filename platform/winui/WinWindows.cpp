@@ -1283,6 +1283,13 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
+  if (Find(dialog) == nullptr || rect == nullptr) return FALSE;
+  *rect = RECT{rect->left * kPixelsPerUnit, rect->top * kPixelsPerUnit,
+               rect->right * kPixelsPerUnit, rect->bottom * kPixelsPerUnit};
+  return TRUE;
+}
+
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
   WinWindow* found = Find(window);
   if (found == nullptr) return FALSE;

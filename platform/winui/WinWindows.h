@@ -427,6 +427,9 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // dialog in screen pixels). Stand-in difference: the rectangle is kept in
 // dialog units, so odd pixels round down; `repaint` is ignored.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Converts a rectangle of the dialog's units into its client pixels. FALSE
+// for an unknown window or a null rectangle.
+BOOL MapDialogRect(HWND dialog, RECT* rect);
 // A device context drawing into the window's pixels; ReleaseDC with the same
 // window frees it. Null for an unknown window. Destroying the window frees
 // the contexts not released yet.
