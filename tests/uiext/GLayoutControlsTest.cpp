@@ -62,28 +62,29 @@ TEST_F(GLayoutControlsTest, TheBookletsOfferedFollowThePaperTheFeatureNumberAndT
     const char* edge;
     const char* featureNumber;
     int16_t paper;
-    bool largeSheets;
+    int largeSheets;  // 0 none, 1 only 21, 2 both 21 and 22
     std::vector<int16_t> choices;
   };
-  // The printer lacks the large sheets in the first cases, has them after.
+  // The printer gains the large sheets one after the other.
   const Case cases[] = {
-      {"Letter, 4, no large sheets: stops after 9", "4", kLetter, false, {0, 1, 5, 9}},
-      {"Letter, 2, no large sheets", "2", kLetter, false, {0, 1}},
-      {"Letter, not a number", "four", kLetter, false, {0, 1}},
-      {"Legal, no large sheets", "4", 6, false, {0, 9}},
-      {"A4, 2, no large sheets", "2", kA4, false, {0, 3}},
-      {"Letter, 4, both sheets", "4", kLetter, true, {0, 1, 5, 9, 10, 2, 6}},
-      {"Letter, 2, both sheets", "2", kLetter, true, {0, 1, 2, 6}},
-      {"Letter, no string at all", nullptr, kLetter, true, {0, 1, 2, 6}},
-      {"Legal, both sheets", "4", 6, true, {0, 9, 10}},
-      {"A4, 4, both sheets", "4", kA4, true, {0, 3, 7, 4, 8}},
+      {"Letter, 4, no large sheets: stops after 9", "4", kLetter, 0, {0, 1, 5, 9}},
+      {"Letter, 2, no large sheets", "2", kLetter, 0, {0, 1}},
+      {"Legal, no large sheets", "4", 6, 0, {0, 9}},
+      {"A4, 2, no large sheets", "2", kA4, 0, {0, 3}},
+      {"Letter, 2, A3 missing", "2", kLetter, 1, {0, 1}},
+      {"Letter, not a number, A3 missing", "four", kLetter, 1, {0, 1}},
+      {"A4, 4, A3 missing", "4", kA4, 1, {0, 3, 7}},
+      {"Letter, 4, both sheets", "4", kLetter, 2, {0, 1, 5, 9, 10, 2, 6}},
+      {"Letter, 2, both sheets", "2", kLetter, 2, {0, 1, 2, 6}},
+      {"Letter, no string at all", nullptr, kLetter, 2, {0, 1, 2, 6}},
+      {"Legal, both sheets", "4", 6, 2, {0, 9, 10}},
+      {"A4, 4, both sheets", "4", kA4, 2, {0, 3, 7, 4, 8}},
   };
-  bool large = false;
+  int large = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     UseResources(c.featureNumber);
-    if (c.largeSheets && !large) AddLargeSheets();
-    large = c.largeSheets;
+    for (; large < c.largeSheets; ++large) AddLargeSheet(large == 0 ? 21 : 22);
     SetSetting(AttributeId::kPaperSize, c.paper);
     GBookletAdapter booklets(&Document());
     std::vector<int16_t> choices{99};

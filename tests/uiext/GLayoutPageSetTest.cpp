@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "device/GMediaPool.h"
+#include "device/GRangeAttribute.h"
+#include "tests/uiext/UIExtModuleSupport.h"
 #include "tests/uiext/UIExtPageSupport.h"
+#include "tests/uiext/UIExtPaperSupport.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GDeviceOptionControls.h"
 #include "uiext/GLayoutControls.h"
@@ -126,6 +130,59 @@ TEST_F(GLayoutPageSetTest, OnlyThePclQualityDetailsHoldTheQualityChoice) {
     else
       EXPECT_EQ(first, "quality choice 9020/-1 +9021/335 +9022/336 +9023/337 +9024/338");
   }
+}
+
+// The builders' pages over the extension's own resource module: its
+// templates hold every item the controls address, and its feature number
+// offers all four page orders.
+class GLayoutModulePageTest : public ModulePageTest {
+ protected:
+  GLayoutModulePageTest() {
+    auto* pool = new GMediaPool(AttributeId::kMediaPool);
+    for (int16_t paper : {kLetter, kA4, int16_t{21}, int16_t{22}})
+      pool->AddChild(PaperMedium(paper, 5100, 6600, 0));
+    driver_.Configure(pool);
+    driver_.Configure(new GRangeAttribute(25, 400, 1, 100, 200));
+    UseSettings(
+        {Value(AttributeId::kPaperSize, kLetter), Value(AttributeId::kOrientation, 0),
+         Value(AttributeId::kDuplex, 0), Value(279, 0), Value(280, kA4),
+         Composite(AttributeId::kNupSettings, {Value(266, 1), Value(267, 0), Value(268, 0)}),
+         Value(269, 100), Value(270, 0), Value(271, 0), Value(272, kA4)});
+  }
+  HWND Build(GPropertyPage* (*build)(const GPageBuildContext&)) {
+    GPageBuildContext context;
+    context.page = Record();
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = kLanguagePclXL;
+    return Open(build(context));
+  }
+};
+
+TEST_F(GLayoutModulePageTest, TheFinishingPageOffersEveryOrderAndBooklet) {
+  ASSERT_NE(Build(BuildFinishingPage), nullptr);
+  EXPECT_EQ(ListOf(Window(), 3041).texts.size(), 4u);
+  EXPECT_EQ(ListOf(Window(), 3025).texts.size(), 7u) << "Letter with both large sheets";
+  ASSERT_TRUE(UiClick(Item(3011)));
+  EXPECT_EQ(SettingValue(AttributeId::kDuplex), 2);
+  ASSERT_TRUE(UiType(Item(3015), u"5"));
+  SetFocus(nullptr);
+  EXPECT_EQ(ValueIn(Settings()->FindById(AttributeId::kNupSettings), 266), 6);
+  UiWindowInfo frame;
+  ASSERT_TRUE(UiGetWindowInfo(Item(3010), &frame));
+  EXPECT_EQ(frame.rect.top, 115) << "no output options";
+}
+
+TEST_F(GLayoutModulePageTest, TheEffectsPageScalesWithItsScrollBar) {
+  ASSERT_NE(Build(BuildEffectsPage), nullptr);
+  UiWindowInfo bar;
+  ASSERT_TRUE(UiGetWindowInfo(Item(6023), &bar));
+  EXPECT_EQ(bar.className, "scrollbar");
+  ASSERT_TRUE(UiScroll(Item(6023), SB_THUMBTRACK, 391));
+  EXPECT_EQ(SettingValue(269), 400);
+  ASSERT_TRUE(UiClick(Item(6024)));
+  EXPECT_EQ(SettingValue(270), 1);
+  EXPECT_EQ(SettingValue(272), kLetter);
 }
 
 }  // namespace

@@ -102,11 +102,11 @@ class LayoutTestBase : public PaperTestBase {
   }
   // A UI-state value (a lock state the rules would set).
   void PutStatus(int32_t id, int16_t value) { Document().GetStatusSettings().SetValue(id, value); }
-  // Also the papers 21 (11 x 17 in) and 22 (A3), in portrait at 600 dpi.
-  void AddLargeSheets() {
+  // Also the paper 21 (11 x 17 in) or 22 (A3), in portrait at 600 dpi.
+  void AddLargeSheet(int16_t paperId) {
     GObjectBase* pool = driver_.Configuration().FindById(AttributeId::kMediaPool);
-    pool->AddChild(PaperMedium(21, 6600, 10200, 0));
-    pool->AddChild(PaperMedium(22, 7016, 9921, 0));
+    pool->AddChild(paperId == 21 ? PaperMedium(21, 6600, 10200, 0)
+                                 : PaperMedium(22, 7016, 9921, 0));
   }
 
   bool Checked(int itemId) { return IsDlgButtonChecked(window_, itemId) == BST_CHECKED; }
