@@ -53,6 +53,23 @@ inline bool ReadUnsigned(std::string_view text, uint64_t* value) {
   return true;
 }
 
+// The whole text as a signed number (blanks around it and one sign
+// allowed); false when it is not one. Saturates at the limits of int64_t, so
+// a number past any field's range stays out of that range.
+inline bool ReadSigned(std::string_view text, int64_t* value) {
+  text = SkipBlanks(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  uint64_t magnitude = 0;
+  if (!ReadUnsigned(text, &magnitude)) return false;
+  constexpr uint64_t kLargest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (magnitude > kLargest)
+    *value = negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  else
+    *value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
 // The decimal number at the start of `text` after blanks and an optional
 // '+' (as "%f" reads it); false when none comes. Too large saturates at
 // infinity.

@@ -7,11 +7,14 @@
 #include "uiext/GCopiesControl.h"
 #include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GCustomSizeControls.h"
+#include "uiext/GDeviceOptionControls.h"
 #include "uiext/GDeviceOptions.h"
 #include "uiext/GEnumChoice.h"
 #include "uiext/GFirstPage.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
+#include "uiext/GLayoutAdapters.h"
+#include "uiext/GLayoutControls.h"
 #include "uiext/GLogoControl.h"
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
@@ -21,6 +24,7 @@
 #include "uiext/GPostScriptControls.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GQualityCheckBoxes.h"
+#include "uiext/GScalingControls.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSharedControls.h"
@@ -152,12 +156,22 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kFinishingPage);
-  for (const GIndicatorPlace& place : {GIndicatorPlace{3013, 0x4000001C, 0x4000001D},
-                                       GIndicatorPlace{3026, 0x4000002E, 0x4000002F},
+  GSettingsDocument* document = context.document;
+  const GItemHelp frame[] = {{3010, kNoHelp}, {3030, kNoHelp}, {0, 0}};
+  page->AddControl(new GLayoutFrameControl(new GFinishingFrameAdapter(document), frame));
+  const GItemHelp duplex[] = {{3011, 302}, {3012, 303}, {0, 0}};
+  page->AddControl(new GDuplexControl(new GDuplexAdapter(document), duplex));
+  AddIndicator(page, context, {3013, 0x4000001C, 0x4000001D});
+  const GItemHelp booklet[] = {{3024, 301}, {3025, 301}, {0, 0}};
+  page->AddControl(new GValueComboControl(new GBookletAdapter(document), booklet));
+  for (const GIndicatorPlace& place : {GIndicatorPlace{3026, 0x4000002E, 0x4000002F},
                                        GIndicatorPlace{3028, 0x4000003A, 0x4000003B},
-                                       GIndicatorPlace{3043, 0x40000079, 0x4000007A},
-                                       GIndicatorPlace{3018, 0x40000028, 0x40000029}})
+                                       GIndicatorPlace{3043, 0x40000079, 0x4000007A}})
     AddIndicator(page, context, place);
+  const GItemHelp pagesPerSheet[] = {{3015, 323},     {3016, 323}, {3017, 323}, {3019, 324},
+                                     {3040, kNoHelp}, {3041, 325}, {0, 0}};
+  page->AddControl(new GPagesPerSheetControl(new GPagesPerSheetAdapter(document), pagesPerSheet));
+  AddIndicator(page, context, {3018, 0x40000028, 0x40000029});
   AddSimpleControl<GCheckBoxControl, GFinishingOptionAdapter>(page, context, {3027, 305});
   AddSimpleControl<GCheckBoxControl, GAlternateFinishingOptionAdapter>(page, context, {3042, 343});
   // The options of the AX205 accessory; its finishing position and preview
@@ -207,7 +221,13 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kEffectsPage);
   const GItemHelp logo[] = {{6019, kNoHelp}, {0, 0}};
   page->AddControl(new GLogoControl(new GSettingAdapterBase(context.document), logo));
+  const GItemHelp scaling[] = {{6021, 505}, {6022, 505}, {6023, 506}, {0, 0}};
+  page->AddControl(new GScalingControl(new GScaleAdapter(context.document), scaling));
   AddIndicator(page, context, {6025, 0x4000002B, 0x4000002C});
+  const GItemHelp otherPaper[] = {{6024, 507}, {6033, 508}, {6034, 509}, {0, 0}};
+  page->AddControl(new GPaperSubstitutionControl(new GPaperSubstitutionAdapter(context.document),
+                                                 new GCustomSizeAdapter(context.document),
+                                                 otherPaper));
   AddIndicator(page, context, {6026, 0x40000031, 0x40000032});
   const GItemHelp watermarkSwitch[] = {{6012, 503}, {0, 0}};
   page->AddControl(
@@ -259,9 +279,18 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   page->AddControl(new GOutputAccessoryControl(new GOutputAccessoryAdapter(document), output));
   const GItemHelp input[] = {{7037, 604}, {7038, kNoHelp}, {0, 0}};
   page->AddControl(new GInputAccessoryControl(new GInputAccessoryAdapter(document), input));
-  // The options of the sub-dialog join it with their controls.
   auto* options = new GSettingsDialog(kDeviceOptionsDialog.templateId, document, context.help,
                                       kDeviceOptionsDialog.helpContext);
+  const GItemHelp storage[] = {{7046, 610}, {7061, 617}, {0, 0}};
+  options->AddControl(new GJobStorageOptionControl(new GLinkedOptionAdapter(document), storage));
+  const GItemHelp option[] = {{7062, 307}, {0, 0}};
+  options->AddControl(new GOptionCheckControl(new GOption451Adapter(document), option));
+  // The font DIMMs' controls join their sub-dialog with their feature.
+  auto* fontDimms = new GSettingsDialog(kFontDimmDialog.templateId, document, context.help,
+                                        kFontDimmDialog.helpContext);
+  const GItemHelp fonts[] = {{7071, kNoHelp}, {7047, 614}, {7048, 615}, {0, 0}};
+  options->AddControl(
+      new GOptionWithSettingsControl(new GFontStorageAdapter(document), fontDimms, fonts));
   const GItemHelp optionsButton[] = {{7049, 628}, {0, 0}};
   page->AddControl(
       new GDeviceOptionsButton(new GSettingAdapterBase(document), options, optionsButton));
@@ -278,11 +307,16 @@ GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
   if (templateId == 0) return nullptr;
   auto* dialog =
       new GSettingsDialog(templateId, context.document, context.help, kQualityDialogHelp);
-  // The quality option 293 only in the dialog of the PCL back ends (9000).
+  // The quality option 293 and the four-way quality choice only in the
+  // dialog of the PCL back ends (9000).
   if (templateId == 9000) {
     AddSimpleControl<GQualityCheckBoxControl, GQualityCheckBoxAdapter>(dialog, context,
                                                                        {3021, 313});
     AddIndicator(dialog, context, {3023, 0x4000004C, 0x4000004D});
+    const GItemHelp quality[] = {{9020, kNoHelp}, {9021, 335}, {9022, 336},
+                                 {9023, 337},     {9024, 338}, {0, 0}};
+    dialog->AddControl(
+        new GQualityChoiceControl(new GSetting255Adapter(context.document), quality));
   }
   AddSimpleControl<GDetailCheckBoxControl, GDetailCheckBoxAdapter>(dialog, context, {9016, 331});
   AddSimpleControl<GTriStateCheckBox, GSetting245Adapter>(dialog, context, {9030, 345});

@@ -9,6 +9,12 @@ GSetting585Adapter::GSetting585Adapter(GSettingsDocument* document)
 GSetting255Adapter::GSetting255Adapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, kSettingId) {}
 
+int32_t GSetting255Adapter::SetValue(int16_t value) {
+  GSettingsAccess settings = document_->GetSettings();
+  if (settings.Exists(kSettingId) == 0) settings.AddValue(0, kSettingId);
+  return settings.SetValue(kSettingId, value);
+}
+
 int16_t GSetting255Adapter::GetConfiguration566() {
   int value = 0;
   document_->GetConfiguration().GetValue(kOfferedId, value);

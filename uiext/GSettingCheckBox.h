@@ -23,6 +23,10 @@ class GSetting255Adapter : public GNamedSettingAdapter {
   static constexpr int32_t kSettingId = 255;
   static constexpr int32_t kOfferedId = 566;  // configuration
   explicit GSetting255Adapter(GSettingsDocument* document);
+  // The printer models leave 255 out (a job without it takes the
+  // application's choice); the first write adds it as 0, which prints the
+  // same as absent, so that the write itself is logged and can be undone.
+  int32_t SetValue(int16_t value) override;
   // The configuration's value 566 (the quality choices offered), 0 when absent.
   int16_t GetConfiguration566();
 };

@@ -39,6 +39,7 @@ class GSubDialogButton : public GDialogControlBase {
 class GDeviceOptionsButton : public GSubDialogButton {
  public:
   using GSubDialogButton::GSubDialogButton;
+  GSettingsDialog* GetSubDialog() const { return subDialog(); }
 };
 
 // The PostScript page's button to the PostScript options (template 6700).
