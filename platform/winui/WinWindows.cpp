@@ -1268,14 +1268,6 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
-BOOL MapDialogRect(HWND dialog, RECT* rect) {
-  WinWindow* found = Find(dialog);
-  if (found == nullptr || !found->dialog || rect == nullptr) return FALSE;
-  *rect = RECT{rect->left * kPixelsPerUnit, rect->top * kPixelsPerUnit,
-               rect->right * kPixelsPerUnit, rect->bottom * kPixelsPerUnit};
-  return TRUE;
-}
-
 BOOL GetWindowRect(HWND window, RECT* rect) {
   WinWindow* found = Find(window);
   if (found == nullptr || rect == nullptr) return FALSE;

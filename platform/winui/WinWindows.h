@@ -408,9 +408,6 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 // The window's client area in its pixels: {0, 0, 2 x width, 2 x height} of
 // its dialog units. FALSE for an unknown window.
 BOOL GetClientRect(HWND window, RECT* rect);
-// Turns a rectangle in the dialog's units into its pixels. FALSE for a
-// window that is not a dialog or a null rectangle.
-BOOL MapDialogRect(HWND dialog, RECT* rect);
 // The window's rectangle in screen pixels: a top-level window's dialog
 // units doubled, a child's offset by its parent's. FALSE for an unknown
 // window or a null rectangle.
