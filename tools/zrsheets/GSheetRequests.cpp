@@ -41,7 +41,7 @@ bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
   if (name == "answer") return IsInteger(action, "button") || fail("a button");
   const bool onWindow = name == "clickat" || name == "move";
   if (!onWindow && name != "click" && name != "type" && name != "select" && name != "spin" &&
-      name != "leave") {
+      name != "scroll" && name != "key" && name != "leave") {
     *error = "unknown action";
     return false;
   }
@@ -61,6 +61,11 @@ bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
   }
   if (name == "select" && !IsInteger(action, "index")) return fail("an item index");
   if (name == "spin" && !IsInteger(action, "delta")) return fail("a delta");
+  // A scroll code; the thumb's position is optional (the thumb codes use it).
+  if (name == "scroll" && (!IsUnsigned(action, "code") ||
+                           (action.contains("position") && !IsInteger(action, "position"))))
+    return fail("a scroll code");
+  if (name == "key" && !IsUnsigned(action, "key")) return fail("a virtual key code");
   return true;
 }
 

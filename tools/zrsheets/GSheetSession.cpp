@@ -57,6 +57,7 @@ std::string KindOf(const UiWindowInfo& info) {
   if (name == "combobox") return "combo";
   if (name == "listbox") return "list";
   if (name == "msctls_updown32") return "updown";
+  if (name == "scrollbar") return "scrollbar";
   return "other";
 }
 
@@ -544,7 +545,7 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     return Outcome::kNow;
   }
   if (name != "click" && name != "type" && name != "select" && name != "spin" && name != "leave" &&
-      name != "clickat" && name != "move") {
+      name != "scroll" && name != "key" && name != "clickat" && name != "move") {
     *answer = Refuse(400, "unknown action");
     return Outcome::kNow;
   }
@@ -592,6 +593,19 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     const auto index = action.find("index");
     taken =
         index != action.end() && index->is_number_integer() && UiSelect(control, index->get<int>());
+  } else if (name == "scroll") {
+    // The code as the scroll bar tells it (SB_LINELEFT to SB_ENDSCROLL); the
+    // bar refuses others.
+    const uint64_t code = action["code"].get<uint64_t>();
+    const int64_t position = action.value("position", int64_t{0});
+    taken = code <= SB_ENDSCROLL &&
+            UiScroll(control, static_cast<int>(code),
+                     static_cast<int>(std::clamp<int64_t>(position, INT32_MIN, INT32_MAX)));
+  } else if (name == "key") {
+    // A key pressed on the control: it takes the focus, then the key goes the
+    // way the dialog sends keys (WM_GETDLGCODE, WM_KEYDOWN or the dialog's own move).
+    const uint64_t key = action["key"].get<uint64_t>();
+    taken = key > 0 && key < 0xFF && UiKey(control, static_cast<int>(key));
   } else {
     const auto delta = action.find("delta");
     taken = delta != action.end() && delta->is_number_integer() &&
@@ -680,10 +694,14 @@ nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
     out["selection"] = info.selection;
     if (kind == "combo") out["editable"] = IsEditableCombo(info);
   }
-  if (kind == "updown") {
+  if (kind == "updown" || kind == "scrollbar") {
     out["position"] = info.position;
     out["low"] = info.low;
     out["high"] = info.high;
+  }
+  if (kind == "scrollbar") {
+    out["page"] = info.page;
+    out["vertical"] = (info.style & SBS_VERT) != 0;
   }
   if (kind == "picture" && withPixels) out["pixels"] = PictureUrl(control);
   if (kind == "drawn") {
@@ -712,9 +730,14 @@ nlohmann::json GSheetSession::DescribeWindow(HWND window, bool withPixels) {
     nlohmann::json control = Describe(child, withPixels);
     if (!control.is_null()) controls.push_back(std::move(control));
   }
+  // The control of this window that has the keyboard focus, if one has.
+  HWND focus = GetFocus();
+  nlohmann::json focused = nullptr;
+  if (focus != nullptr && GetParent(focus) == window) focused = GetDlgCtrlID(focus);
   return {{"title", RWUtf16ToUtf8(info.text)},
           {"width", info.rect.right - info.rect.left},
           {"height", info.rect.bottom - info.rect.top},
+          {"focus", std::move(focused)},
           {"controls", std::move(controls)}};
 }
 

@@ -3,7 +3,8 @@
 // (PrinterProperties), opened through the driver's user interface
 // (libzrui.so) on the headless window model, described as JSON and worked
 // by the same calls the tests make (UiClick, UiType, UiSelect, UiSpin,
-// UiClickAt, UiMoveTo, SetFocus, the sheet's OK, Apply and Cancel).
+// UiScroll, UiKey, UiClickAt, UiMoveTo, SetFocus, the sheet's OK, Apply and
+// Cancel).
 //
 // Over the sheet the driver may open modal dialogs (DialogBoxParamW) and
 // message boxes (MessageBoxW): each is a layer the person works before

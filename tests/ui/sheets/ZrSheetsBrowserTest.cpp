@@ -336,6 +336,69 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   EXPECT_STREQ(tray->GetValue().data(), "AX211");
 }
 
+// The copies set by a click on the scroll bar and its right arrow key,
+// landscape by the down arrow on Portrait: the keys go to the focused
+// control through the dialog, and the job carries both.
+TEST(ZrSheetsBrowserTest, TheScrollBarAndArrowKeysSetWhatIsPrinted) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+
+  // A click on the bar's track drops the thumb there: the page takes the
+  // position as the copies.
+  const std::string bar = "document.querySelector('" + Control(21) + "')";
+  const std::string copies = "document.querySelector('" + Control(10) + "').value";
+  ASSERT_EQ(browser.Evaluate(bar + ".type"), "range");
+  ASSERT_TRUE(browser.Click(Control(21))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(copies + " !== '1' && " + copies + " === " + bar + ".value"))
+      << browser.Error();
+  const int dropped = std::stoi(browser.Evaluate(copies).get<std::string>());
+  EXPECT_GT(dropped, 1);
+  // The right arrow on the bar: one line right, which the page counts.
+  ASSERT_TRUE(browser.Press("ArrowRight", 39)) << browser.Error();
+  const std::string oneMore = "'" + std::to_string(dropped + 1) + "'";
+  ASSERT_TRUE(browser.WaitFor(copies + " === " + oneMore + " && " + bar + ".value === " + oneMore))
+      << browser.Error();
+
+  // The down arrow on Portrait: the dialog moves on to Landscape, clicks it,
+  // and the focus follows.
+  ASSERT_TRUE(browser.Click(Control(12, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.activeElement.closest('[data-id]').dataset.id === '12'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Press("ArrowDown", 40)) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(13, "input") +
+                              "').checked && "
+                              "document.activeElement.closest('[data-id]').dataset.id === '13'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+
+  std::string bytes, problem;
+  ASSERT_TRUE(PrintOffice(environment, true, &bytes, &problem)) << problem;
+  XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kBeginPage) {
+      ++pages;
+      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
+    }
+    if (op.code == xl::kEndPage) {
+      EXPECT_EQ(op.Number(xl::kPageCopies), dropped + 1) << "copies";
+    }
+  }
+  EXPECT_EQ(pages, 2);
+}
+
 }  // namespace
 
 namespace {

@@ -497,6 +497,76 @@ TEST_F(ZrSheetsHttpTest, PointsFocusAndPixelsOfThePage) {
   EXPECT_EQ(environment_.SheetsErrors(), "");
 }
 
+// The copies' scroll bar: its codes reach the page, which moves the thumb;
+// keys go to the control they are pressed on, or where the dialog sends them.
+TEST_F(ZrSheetsHttpTest, ScrollBarsAndKeysReachThePage) {
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &state), 200);
+  const nlohmann::json bar = ControlOf(state, 21);
+  EXPECT_EQ(bar["kind"], "scrollbar");
+  EXPECT_EQ(bar["low"], 1);
+  EXPECT_EQ(bar["high"], 999);
+  EXPECT_EQ(bar["position"], 1);
+  EXPECT_EQ(bar["vertical"], false);
+
+  const struct {
+    const char* name;
+    const char* body;
+    const char* copies;  // the edit's text, the thumb's position too
+  } steps[] = {
+      {"a line right", R"({"action":"scroll","page":0,"control":21,"code":1})", "2"},
+      {"the thumb dragged", R"({"action":"scroll","page":0,"control":21,"code":5,"position":500})",
+       "500"},
+      {"the end of the scroll", R"({"action":"scroll","page":0,"control":21,"code":8})", "500"},
+      {"the right arrow key on the bar", R"({"action":"key","page":0,"control":21,"key":39})",
+       "501"},
+      {"Page Down on the bar", R"({"action":"key","page":0,"control":21,"key":34})", "511"},
+      {"the thumb past the end",
+       R"({"action":"scroll","page":0,"control":21,"code":4,"position":5000})", "999"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_EQ(Act(step.body, &state), 200) << step.name;
+    EXPECT_EQ(ControlOf(state, 10)["text"], step.copies) << step.name;
+    EXPECT_EQ(std::to_string(ControlOf(state, 21)["position"].get<int>()), step.copies)
+        << step.name;
+  }
+  EXPECT_EQ(state["sheet"]["pages"][0]["focus"], 21) << "the bar has a tab stop";
+
+  // The down arrow on Portrait: the dialog moves on to Landscape and clicks it.
+  ASSERT_EQ(Act(R"({"action":"key","page":0,"control":12,"key":40})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 13)["checked"], true);
+  EXPECT_EQ(ControlOf(state, 12)["checked"], false);
+  EXPECT_EQ(state["sheet"]["pages"][0]["focus"], 13);
+  EXPECT_EQ(ControlOf(state, 14)["drawing"][0]["text"], "L") << "the page heard the click";
+
+  const struct {
+    const char* name;
+    const char* body;
+    int status;
+  } refused[] = {
+      {"no scroll code", R"({"action":"scroll","page":0,"control":21})", 400},
+      {"a negative code", R"({"action":"scroll","page":0,"control":21,"code":-1})", 400},
+      {"a position as text", R"({"action":"scroll","page":0,"control":21,"code":5,"position":"7"})",
+       400},
+      {"a code past the end of a scroll", R"({"action":"scroll","page":0,"control":21,"code":9})",
+       409},
+      {"a scroll on an edit", R"({"action":"scroll","page":0,"control":10,"code":1})", 409},
+      {"no key", R"({"action":"key","page":0,"control":21})", 400},
+      {"key 0", R"({"action":"key","page":0,"control":21,"key":0})", 409},
+      {"a key past 254", R"({"action":"key","page":0,"control":21,"key":300})", 409},
+  };
+  const nlohmann::json before = State();
+  for (const auto& c : refused) {
+    nlohmann::json answer;
+    EXPECT_EQ(Act(c.body, &answer), c.status) << c.name;
+    EXPECT_TRUE(answer.contains("error")) << c.name << ": " << answer.dump();
+  }
+  EXPECT_EQ(State(), before) << "nothing changed";
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
 TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {
   // A record the driver made, changed in the ways below.
   ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})"), 200);

@@ -12,6 +12,17 @@ let rendering = false;
 // The control the pointer was last reported over ('' for none).
 let pointerOver = null;
 
+// The keys sent on to the focused control, by their virtual key codes.
+const VIRTUAL_KEYS = {
+  ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28,
+  Home: 0x24, End: 0x23, PageUp: 0x21, PageDown: 0x22,
+};
+const ARROWS = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'];
+// The scroll codes: the thumb moved to a position and dropped there, the end of the scroll.
+const SB_THUMBPOSITION = 4;
+const SB_THUMBTRACK = 5;
+const SB_ENDSCROLL = 8;
+
 function byId(id) { return document.getElementById(id); }
 
 function setBusy(delta) {
@@ -32,13 +43,14 @@ async function request(method, path, body) {
 }
 
 // Requests go one after the other, in the order the person made them.
-function send(method, path, body) {
+// With `follow`, the focus goes where the answer says the dialog put it.
+function send(method, path, body, follow) {
   setBusy(1);
   chain = chain.then(async () => {
     try {
       const state = await request(method, path, body);
       byId('error').textContent = '';
-      render(state);
+      render(state, follow === true);
     } catch (failure) {
       byId('error').textContent = failure.message;
     } finally {
@@ -48,7 +60,7 @@ function send(method, path, body) {
   return chain;
 }
 
-function act(action) { return send('POST', 'action', action); }
+function act(action, follow) { return send('POST', 'action', action, follow); }
 
 function make(tag, className, text) {
   const node = document.createElement(tag);
@@ -86,6 +98,16 @@ function drawing(control) {
   return svg;
 }
 
+// Sends the keys named to the control instead of the browser's own handling.
+function sendKeys(element, target, keys) {
+  element.addEventListener('keydown', (event) => {
+    if (!keys.includes(event.key) || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    // After a key the focus is where the dialog put it, maybe on another control.
+    act(Object.assign({ action: 'key', key: VIRTUAL_KEYS[event.key] }, target), true);
+  });
+}
+
 function buttonText(id) {
   return { 1: 'OK', 2: 'Cancel', 6: 'Yes', 7: 'No' }[id] || String(id);
 }
@@ -100,6 +122,7 @@ function build(control, where) {
       node = make('button', '', control.text);
       node.type = 'button';
       node.addEventListener('click', click);
+      sendKeys(node, target, ARROWS);
       break;
     case 'check':
     case 'radio': {
@@ -109,6 +132,7 @@ function build(control, where) {
       box.checked = control.checked;
       box.disabled = !control.enabled;
       box.addEventListener('click', (event) => { event.preventDefault(); click(); });
+      sendKeys(box, target, ARROWS);
       node.append(box, document.createTextNode(control.text));
       break;
     }
@@ -191,6 +215,24 @@ function build(control, where) {
       node.append(up, down);
       break;
     }
+    case 'scrollbar': {
+      // The thumb's range: the last position leaves a page showing.
+      node = make('input', control.vertical ? 'vertical' : '');
+      node.type = 'range';
+      node.min = String(control.low);
+      node.max = String(control.high - Math.max(control.page - 1, 0));
+      node.step = '1';
+      node.value = String(control.position);
+      // Dropping the thumb: it was dragged there, dropped, and the scroll ends.
+      node.addEventListener('change', () => {
+        const position = Number(node.value);
+        for (const code of [SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL]) {
+          act(Object.assign({ action: 'scroll', code: code, position: position }, target));
+        }
+      });
+      sendKeys(node, target, Object.keys(VIRTUAL_KEYS));
+      break;
+    }
     case 'picture':
       node = make('div', 'picture');
       if (control.pixels) {
@@ -211,7 +253,9 @@ function build(control, where) {
       node.appendChild(drawing(control));
       if (control.clickable) {
         node.classList.add('clickable');
+        node.tabIndex = 0;
         node.addEventListener('click', click);
+        sendKeys(node, target, ARROWS);
       }
       break;
     default:
@@ -300,7 +344,7 @@ function messageBox(box) {
   return node;
 }
 
-function render(state) {
+function render(state, follow) {
   rememberFocus();
   rendering = true;
   byId('printer').textContent = 'Printer ' + state.printer;
@@ -361,6 +405,12 @@ function render(state) {
     buttons.appendChild(button);
   }
   root.appendChild(buttons);
+  // After a key: the control the dialog gave the focus to.
+  const topWindow = sheet.dialogs.length > 0 ? sheet.dialogs[sheet.dialogs.length - 1] : page;
+  if (follow && topWindow && topWindow.focus !== null && topWindow.focus !== undefined) {
+    focusId = String(topWindow.focus);
+    caret = null;
+  }
   restoreFocus();
 }
 
