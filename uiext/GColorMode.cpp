@@ -102,8 +102,7 @@ void GColorModeControl::OnAttach() {}
 void GColorModeControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
   const bool automatic = IsAutomatic(adapter_->GetColorMode());
-  CheckDlgButton(dialog_, GetItemId(0), automatic ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog_, GetItemId(1), automatic ? BST_UNCHECKED : BST_CHECKED);
+  CheckRadioButton(dialog_, GetItemId(0), GetItemId(1), GetItemId(automatic ? 0 : 1));
 }
 
 void GColorModeControl::Store() {

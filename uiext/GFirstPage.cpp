@@ -21,6 +21,10 @@ std::unordered_map<HWND, GPageTabControl*>& StripControls() {
   return controls;
 }
 
+// The procedure the strips' items had before; every strip item is an
+// owner-drawn button, so one value serves them all.
+WNDPROC previousStripProcedure = nullptr;
+
 }  // namespace
 
 GFirstPageAdapter::GFirstPageAdapter(GSettingsDocument* document)
@@ -145,6 +149,23 @@ void GPageTabControl::OnAttach() {
   stripWindow_ = GetDlgItem(dialog_, GetItemId(0));
   if (stripWindow_ == nullptr) return;
   StripControls()[stripWindow_] = this;
+  const auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      stripWindow_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GPageTabControl::StripProcedure)));
+  if (previous != nullptr && previous != &GPageTabControl::StripProcedure)
+    previousStripProcedure = previous;
+}
+
+LRESULT GPageTabControl::StripProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CallWindowProcW(previousStripProcedure, window, message, wParam, lParam);
+  if (message == WM_GETDLGCODE) return result | DLGC_WANTARROWS;
+  if (message != WM_KEYDOWN) return result;
+  const auto found = StripControls().find(window);
+  if (found == StripControls().end()) return result;
+  // Each moves only when there is a tab that way, and redraws the strip;
+  // drawing it stores the new tab.
+  if (wParam == VK_LEFT) found->second->strip_.PreviousTab();
+  if (wParam == VK_RIGHT) found->second->strip_.NextTab();
+  return result;
 }
 
 void GPageTabControl::Show(int32_t) {

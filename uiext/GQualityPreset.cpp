@@ -81,14 +81,6 @@ bool DescendOrMake(GSettingsAccess& holder, int32_t id) {
   return holder.Descend(id) != 0;
 }
 
-// Checks the radio button at `checked` among the control's items
-// `first`..`last` and clears the others.
-void CheckOneOf(GDialogControlBase& control, int32_t first, int32_t last, int32_t checked) {
-  for (int32_t index = first; index <= last; ++index)
-    CheckDlgButton(control.GetDialog(), control.GetItemId(index),
-                   index == checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
 }  // namespace
 
 GQualityPresetAdapter::GQualityPresetAdapter(GSettingsDocument* document)
@@ -263,8 +255,11 @@ GQualityPresetControl::GQualityPresetControl(GQualityPresetAdapter* adapter, con
 GQualityPresetControl::~GQualityPresetControl() { delete adapter_; }
 
 void GQualityPresetControl::Show(int32_t force) {
-  if (force != 0 || adapter_->HasQualityChanged() != 0)
-    CheckOneOf(*this, 0, 2, adapter_->GetCurrentPreset());
+  if (force != 0 || adapter_->HasQualityChanged() != 0) {
+    const int16_t preset = adapter_->GetCurrentPreset();
+    const int32_t checked = preset == 0 || preset == 1 ? preset : 2;
+    CheckRadioButton(dialog_, GetItemId(0), GetItemId(2), GetItemId(checked));
+  }
   const int16_t labelId = adapter_->GetPresetOneLabelId();
   RWWString label;
   if (labelId > 0 && LoadLimitedString(static_cast<uint16_t>(labelId), kMaxLabelLength, label) != 0)

@@ -136,6 +136,38 @@ TEST_F(GFirstPageTest, TheBoxAddsTheOtherPagesTabAndTheTabHidesTheBox) {
   Document().EndChange();
 }
 
+// The arrow keys move between the tabs; the strip is drawn again (as the
+// sheet repaints an item it was asked to) and drawing stores the tab.
+TEST_F(GFirstPageTest, TheArrowKeysMoveBetweenTheTabsUpToTheLast) {
+  UseFirstPage(1);
+  ASSERT_NE(OpenTabsAndBox(), nullptr);
+  HWND strip = Item(kStrip);
+  EXPECT_EQ(SendMessageW(strip, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+  struct Step {
+    const char* edge;
+    int key;
+    int16_t tab;
+    bool boxShown;
+  };
+  const Step steps[] = {
+      {"left at the first tab: nothing", VK_LEFT, 0, true},
+      {"right: the other pages", VK_RIGHT, 1, false},
+      {"right at the last tab: nothing", VK_RIGHT, 1, false},
+      {"left: the first pages again", VK_LEFT, 0, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.edge);
+    ASSERT_TRUE(UiKey(strip, s.key));
+    ASSERT_TRUE(UiPaintItem(strip, ODS_FOCUS, nullptr));
+    EXPECT_EQ(tabs_->GetStrip().GetCurrentTab(), s.tab);
+    EXPECT_EQ(Status(kTab), s.tab);
+    EXPECT_EQ(Visible(kBox), s.boxShown);
+  }
+  UiWindowInfo info;
+  ASSERT_TRUE(UiGetWindowInfo(strip, &info));
+  EXPECT_EQ(info.invalidations >= 2, true) << "each move asks for a redraw";
+}
+
 TEST_F(GFirstPageTest, AttachingTheStripStoresTheFirstTab) {
   UseFirstPage(1);
   SetStatus(kTab, 1);
