@@ -11,9 +11,12 @@
 
 #include "device/GChromaWiseAttribute.h"
 #include "device/GFormToTrayDatabase.h"
+#include "foundation/MPersistentComposite.h"
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "uiext/GColorMode.h"
 #include "uiext/GMediaType.h"
+#include "uiext/GPageSet.h"
+#include "uiext/GSettingsDialog.h"
 
 namespace {
 
@@ -295,6 +298,52 @@ TEST_F(GMediaTypeTest, TheColourSettingsNoteTellsWhatColourMatchingFollows) {
     ASSERT_TRUE(UiGetWindowInfo(Item(kNote), &info));
     EXPECT_EQ(info.text, ResourceString(c.note));
     EXPECT_FALSE(info.text.empty());
+  }
+}
+
+// The whole path: values edited in the colour settings make the page show
+// the custom choice and the note say so; Cancel puts them back.
+TEST_F(GMediaTypeTest, EditingTheColourSettingsTurnsThePageToCustom) {
+  // Text's colour matching (kind 0, column 0): the paper value or another.
+  auto* choices = new MAssociationList(534);
+  choices->Insert(new MPersistentAssociation(Value(0, kPaperValues), Value(0, 11301)));
+  choices->Insert(new MPersistentAssociation(Value(0, 99), Value(0, 11302)));
+  driver_.Configure(choices);
+  struct Case {
+    int end;
+    bool automatic;
+    int firstByte;
+  };
+  for (const Case& c : {Case{IDCANCEL, true, kPaperValues}, Case{IDOK, false, 99}}) {
+    SCOPED_TRACE(c.end);
+    Close();
+    document_.reset();
+    UseMedia("Plain", "Plain", 0, 7);
+    const GItemHelp mode[] = {{kAutomatic, 1205}, {kCustom, 1206}, {kPicture, kNoHelp}, {0, 0}};
+    const GItemHelp button[] = {{14004, 1207}, {0, 0}};
+    ASSERT_NE(
+        Open(kColorPage, {new GColorModeControl(new GColorModeAdapter(&Document()), mode),
+                          new GColorSettingsButton(new GColorModeAdapter(&Document()),
+                                                   BuildColorSettingsDialog(&Document()), button)}),
+        nullptr);
+    ASSERT_EQ(IsDlgButtonChecked(Window(), kAutomatic), static_cast<UINT>(BST_CHECKED));
+    std::u16string noteBefore, noteAfter;
+    UiSetModalDriver([&](HWND dialog) {
+      UiWindowInfo info;
+      UiGetWindowInfo(GetDlgItem(dialog, kNote), &info);
+      noteBefore = info.text;
+      EXPECT_EQ(ListOf(dialog, 13506).selection, 0);
+      EXPECT_TRUE(UiSelect(GetDlgItem(dialog, 13506), 1));
+      UiGetWindowInfo(GetDlgItem(dialog, kNote), &info);
+      noteAfter = info.text;
+      UiClick(GetDlgItem(dialog, c.end));
+    });
+    ASSERT_TRUE(UiClick(Item(14004)));
+    UiSetModalDriver(nullptr);
+    EXPECT_EQ(noteBefore, ResourceString(11360));
+    EXPECT_EQ(noteAfter, ResourceString(11361));
+    EXPECT_EQ(JobValues(), c.firstByte);
+    EXPECT_EQ(IsDlgButtonChecked(Window(), kAutomatic) == BST_CHECKED, c.automatic);
   }
 }
 
