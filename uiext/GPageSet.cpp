@@ -3,6 +3,8 @@
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GClassIds.h"
 #include "uiext/GAbout.h"
+#include "uiext/GChromaWiseSettingAdapter.h"
+#include "uiext/GColorMode.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GCopiesControl.h"
 #include "uiext/GCustomSizeAdapter.h"
@@ -16,6 +18,7 @@
 #include "uiext/GLayoutAdapters.h"
 #include "uiext/GLayoutControls.h"
 #include "uiext/GLogoControl.h"
+#include "uiext/GMediaType.h"
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
 #include "uiext/GOutputBin.h"
@@ -24,6 +27,8 @@
 #include "uiext/GPostScriptControls.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GQualityCheckBoxes.h"
+#include "uiext/GQualityPreset.h"
+#include "uiext/GResolution.h"
 #include "uiext/GScalingControls.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
@@ -122,6 +127,34 @@ GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document) {
   return dialog;
 }
 
+GSettingsDialog* BuildColorSettingsDialog(GSettingsDocument* document) {
+  auto* dialog = new GSettingsDialog(kColorSettingsDialog.templateId, document, 1,
+                                     kColorSettingsDialog.helpContext);
+  // One row per kind of object (text, graphics, photos), one column per
+  // colour-matching value of it, each with its list of choices.
+  struct GCell {
+    uint16_t itemId;
+    uint32_t helpId;
+    int32_t choiceListId;
+    int32_t kind;
+    int32_t column;
+  };
+  constexpr GCell kCells[] = {{13506, 1209, 534, 0, 0}, {13508, 1208, 530, 0, 1},
+                              {13511, 1209, 535, 1, 0}, {13513, 1208, 531, 1, 1},
+                              {13516, 1209, 536, 2, 0}, {13518, 1208, 532, 2, 1}};
+  for (const GCell& cell : kCells) {
+    const GItemHelp items[] = {{cell.itemId, cell.helpId}, {0, 0}};
+    dialog->AddControl(new GEnumChoiceListControl(
+        new GChromaWiseSettingAdapter(document, GEnumChoiceAdapter::kTopLevel,
+                                      GColorModeAdapter::kColorMatchingId, cell.choiceListId,
+                                      cell.kind, cell.column),
+        items));
+  }
+  const GItemHelp note[] = {{13523, kNoHelp}, {0, 0}};
+  dialog->AddControl(new GTransparencyNoteControl(new GColorModeAdapter(document), note));
+  return dialog;
+}
+
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kBasicsPage);
   const GItemHelp copies[] = {{1021, 101}, {1022, 101}, {1024, 101}, {1023, 101}, {0, 0}};
@@ -136,6 +169,8 @@ GPropertyPage* BuildBasicsPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kPaperPage);
+  const GItemHelp tabs[] = {{2010, 216}, {2011, kNoHelp}, {0, 0}};
+  page->AddControl(new GPageTabControl(new GPageTabAdapter(context.document), tabs));
   const GItemHelp firstPage[] = {{2022, 214}, {2023, 214}, {0, 0}};
   page->AddControl(new GFirstPageCheckBox(new GFirstPageAdapter(context.document), firstPage));
   const GItemHelp paperSizes[] = {{2015, 202}, {2014, 215}, {0, 0}};
@@ -147,6 +182,7 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
     page->AddControl(new GCustomSizeButton(new GCustomSizeAdapter(context.document),
                                            BuildCustomSizeDialog(context.document), button));
   }
+  AddSimpleControl<GMediaTypeListControl, GMediaTypeAdapter>(page, context, {2018, 203});
   const GItemHelp source[] = {{2020, 205}, {0, 0}};
   page->AddControl(new GPaperSourceListControl(new GPaperSourceAdapter(context.document), source));
   AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
@@ -181,6 +217,16 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   const GItemHelp options[] = {{3029, 306}, {0, 0}};
   page->AddControl(
       new GAccessoryOptionsButton(new GOutputModelAdapter(context.document), accessory, options));
+  // The quality presets and their details; without a details sub-dialog for
+  // the language neither is offered.
+  if (GSettingsDialog* details = BuildQualityDialog(context)) {
+    const GItemHelp presets[] = {{3031, 310}, {3032, 315}, {3033, 312}, {0, 0}};
+    page->AddControl(
+        new GQualityPresetControl(new GQualityPresetAdapter(context.document), presets));
+    const GItemHelp button[] = {{3034, 321}, {0, 0}};
+    page->AddControl(
+        new GQualityDetailsButton(new GQualityPresetAdapter(context.document), details, button));
+  }
   AddCommonTail(page, context);
   return page;
 }
@@ -239,6 +285,11 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kColorPage);
+  const GItemHelp mode[] = {{14002, 1205}, {14003, 1206}, {14001, kNoHelp}, {0, 0}};
+  page->AddControl(new GColorModeControl(new GColorModeAdapter(context.document), mode));
+  const GItemHelp settings[] = {{14004, 1207}, {0, 0}};
+  page->AddControl(new GColorSettingsButton(new GColorModeAdapter(context.document),
+                                            BuildColorSettingsDialog(context.document), settings));
   const GItemHelp greyscale[] = {{14116, 1211}, {0, 0}};
   page->AddControl(new GCheckBox(new GNamedSettingAdapter(context.document, 296), greyscale));
   if (context.languageClass == kLanguagePostScript) {
@@ -324,6 +375,9 @@ GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
   AddSimpleControl<GQualityOptionCheckBox, GSetting585Adapter>(dialog, context, {6044, 346});
   AddSimpleControl<GCheckBox, GSetting703Adapter>(dialog, context, {9032, 344});
   AddIndicator(dialog, context, {3039, 0x40000022, 0x40000023});
+  const GItemHelp resolution[] = {{9008, 326}, {9009, 326}, {0, 0}};
+  dialog->AddControl(
+      new GResolutionListControl(new GResolutionAdapter(context.document), resolution));
   AddSimpleControl<GCheckBox, GSetting702Adapter>(dialog, context, {9031, 347});
   AddIndicator(dialog, context, {3038, 0x40000025, 0x40000026});
   return dialog;

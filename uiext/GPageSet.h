@@ -52,6 +52,7 @@ inline constexpr GPageKind kDeviceOptionsDialog{7500, 618};
 inline constexpr GPageKind kPostScriptOptionsDialog{6700, 816};
 // The font DIMMs, opened from the device options sub-dialog.
 inline constexpr GPageKind kFontDimmDialog{7100, 616};
+inline constexpr GPageKind kColorSettingsDialog{14501, 1212};
 
 // The quality sub-dialog of the finishing page for a language: 9000 for
 // PCL XL and PCL 5e, 13000 for PostScript, 0 (none, and no details button)
@@ -64,6 +65,10 @@ bool HasCustomSizeButton(int32_t languageClass);
 // The custom paper size sub-dialog (template 8000) the paper page's button
 // opens.
 GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document);
+// The colour settings sub-dialog (template 14501) the colour page's button
+// opens: the six colour-matching values of 295 and the note on whether
+// they follow the media types.
+GSettingsDialog* BuildColorSettingsDialog(GSettingsDocument* document);
 
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context);
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context);

@@ -97,6 +97,12 @@ int16_t MediaTypeCode(GSettingsDocument* document, const RWCString& name) {
   return static_cast<int16_t>(kFirstUserMediaType + (found - user.begin()));
 }
 
+const char* BuiltInMediaTypeName(int16_t code) {
+  for (const GMediaName& known : kMediaNames)
+    if (known.code == code) return known.name;
+  return nullptr;
+}
+
 // --- GTrayMediaAdapter ---------------------------------------------------------
 
 GTrayMediaAdapter::GTrayMediaAdapter(GSettingsDocument* document) : GSettingAdapterBase(document) {}

@@ -34,6 +34,9 @@ inline constexpr int16_t kFirstUserMediaType = 11132;
 // case counts, "" is kNoMediaType), a user-defined type by its place in the
 // document's list 701; any other name kFirstUserMediaType.
 int16_t MediaTypeCode(GSettingsDocument* document, const RWCString& name);
+// The stored name of a built-in media type code ("" for kNoMediaType);
+// null for any other code.
+const char* BuiltInMediaTypeName(int16_t code);
 
 class GTrayMediaAdapter : public GSettingAdapterBase {
  public:

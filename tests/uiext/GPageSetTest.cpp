@@ -3,8 +3,11 @@
 // sizes) and the conflict indicators each page builder places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/uiext/UIExtPageSupport.h"
 #include "uiext/GAbout.h"
+#include "uiext/GColorMode.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GEnumChoice.h"
 #include "uiext/GLogoControl.h"
@@ -12,6 +15,7 @@
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GQualityCheckBoxes.h"
+#include "uiext/GQualityPreset.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSharedControls.h"
@@ -188,11 +192,11 @@ TEST_F(GPageSetIndicatorTest, TheBasicsAndPaperPagesStartWithTheirControls) {
       {"paper",
        BuildPaperPage,
        kLanguagePclXL,
-       {"2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2016/206"}},
+       {"2010/216 2011/-1", "2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2016/206"}},
       {"paper, PCL 5e",
        BuildPaperPage,
        kLanguagePcl5e,
-       {"2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2020/205"}},
+       {"2010/216 2011/-1", "2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2018/203"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -344,6 +348,106 @@ TEST_F(GPageSetIndicatorTest, TheQualityDialogHoldsItsOptionBoxesInOrder) {
     EXPECT_EQ(dialog->GetHelpContextId(), kQualityDialogHelp);
     EXPECT_EQ(OptionControls(*dialog), *c.controls) << "the option 293 only for PCL";
   }
+}
+
+// Every control's item table ("item/help ..."), in the page's order.
+std::vector<std::string> ItemTables(const GPropertyPageBase& page) {
+  std::vector<std::string> tables;
+  for (const auto& control : page.GetControls()) {
+    std::string table;
+    for (const GItemHelp* item = control->GetHelpTable(); item->itemId != 0; ++item)
+      table +=
+          (table.empty() ? "" : " ") + std::to_string(item->itemId) + "/" + HelpText(item->helpId);
+    tables.push_back(table);
+  }
+  return tables;
+}
+
+// `wanted` in its order among `tables` (others may come between); the
+// first one missing or out of order, else "".
+std::string FirstOutOfOrder(const std::vector<std::string>& tables,
+                            const std::vector<std::string>& wanted) {
+  auto at = tables.begin();
+  for (const std::string& table : wanted) {
+    at = std::find(at, tables.end(), table);
+    if (at == tables.end()) return table;
+  }
+  return "";
+}
+
+// The media, colour and quality controls among the others of their pages.
+TEST_F(GPageSetIndicatorTest, MediaColourAndQualityControlsSitInTheirPagesOrder) {
+  struct Case {
+    const char* page;
+    Builder build;
+    int32_t language;
+    std::vector<std::string> order;
+    uint16_t qualityDialog;  // the details button's sub-dialog, 0 for no button
+  };
+  const Case cases[] = {
+      {"paper",
+       BuildPaperPage,
+       kLanguagePclXL,
+       {"2010/216 2011/-1", "2022/214 2023/214", "2015/202 2014/215", "2024/-1", "2016/206",
+        "2018/203", "2020/205", "2025/-1", "11525/-1", "1013/-1"},
+       0},
+      {"finishing, PCL XL",
+       BuildFinishingPage,
+       kLanguagePclXL,
+       {"3029/306", "3031/310 3032/315 3033/312", "3034/321", "11525/-1", "1013/-1"},
+       9000},
+      {"finishing, PostScript",
+       BuildFinishingPage,
+       kLanguagePostScript,
+       {"3029/306", "3031/310 3032/315 3033/312", "3034/321", "11525/-1"},
+       13000},
+      {"finishing, another language: no presets", BuildFinishingPage, 0, {"3029/306"}, 0},
+      {"colour",
+       BuildColorPage,
+       kLanguagePclXL,
+       {"14002/1205 14003/1206 14001/-1", "14004/1207", "14116/1211", "11525/-1"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::unique_ptr<GPropertyPage> page = Build(c.build, c.language);
+    ASSERT_NE(page, nullptr);
+    const std::vector<std::string> tables = ItemTables(*page);
+    EXPECT_EQ(FirstOutOfOrder(tables, c.order), "");
+    uint16_t qualityDialog = 0;
+    for (const auto& control : page->GetControls())
+      if (auto* details = dynamic_cast<GQualityDetailsButton*>(control.get())) {
+        ASSERT_NE(details->GetSubDialog(), nullptr);
+        qualityDialog = details->GetSubDialog()->GetTemplateId();
+        EXPECT_EQ(details->GetSubDialog()->GetHelpContextId(), kQualityDialogHelp);
+      }
+    EXPECT_EQ(qualityDialog, c.qualityDialog);
+    if (c.qualityDialog == 0 && c.build == BuildFinishingPage) {
+      EXPECT_EQ(std::count(tables.begin(), tables.end(), "3031/310 3032/315 3033/312"), 0);
+    }
+  }
+
+  GPageBuildContext context;
+  context.document = &Document();
+  context.languageClass = kLanguagePclXL;
+  std::unique_ptr<GSettingsDialog> quality(BuildQualityDialog(context));
+  EXPECT_EQ(FirstOutOfOrder(ItemTables(*quality),
+                            {"9032/344", "3039/-1", "9008/326 9009/326", "9031/347", "3038/-1"}),
+            "");
+
+  std::unique_ptr<GSettingsDialog> colour(BuildColorSettingsDialog(&Document()));
+  EXPECT_EQ(colour->GetTemplateId(), 14501);
+  EXPECT_EQ(colour->GetHelpContextId(), 1212);
+  EXPECT_EQ(ItemTables(*colour),
+            (std::vector<std::string>{"13506/1209", "13508/1208", "13511/1209", "13513/1208",
+                                      "13516/1209", "13518/1208", "13523/-1"}));
+  std::vector<int32_t> lists;
+  for (const auto& control : colour->GetControls())
+    if (auto* list = dynamic_cast<GEnumChoiceListControl*>(control.get())) {
+      EXPECT_EQ(list->GetAdapter()->GetSettingId(), 295);
+      lists.push_back(list->GetAdapter()->GetChoiceListId());
+    }
+  EXPECT_EQ(lists, (std::vector<int32_t>{534, 530, 535, 531, 536, 532}));
 }
 
 }  // namespace

@@ -139,3 +139,30 @@ if __name__ == "__main__":
     write_bmp("logo-mask.bmp", mask, MASK_COLOURS)
     # The effects page's logo: the same badge in green, so it shares the mask.
     write_bmp("effects-logo.bmp", [r.replace("b", "e") for r in picture])
+
+
+def colour_mode():
+    """Three overlapping discs in red, green and blue on a white sheet with a
+    dark edge; outside the sheet the page shows (the mask's white)."""
+    size = 40
+    colours = dict(COLOURS)
+    colours.update({"r": (220, 40, 40), "G": (40, 170, 60), "B": (40, 80, 220)})
+    grid = [["."] * size for _ in range(size)]
+    for y in range(4, size - 4):
+        for x in range(6, size - 6):
+            edge = y in (4, size - 5) or x in (6, size - 7)
+            grid[y][x] = "k" if edge else "w"
+    for letter, (cx, cy) in (("r", (16, 16)), ("G", (24, 16)), ("B", (20, 24))):
+        for y in range(size):
+            for x in range(size):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= 36 and grid[y][x] == "w":
+                    grid[y][x] = letter
+    rows = ["".join(r) for r in grid]
+    mask = ["".join("." if c == "." else "#" for c in r) for r in rows]
+    return rows, mask, colours
+
+
+if __name__ == "__main__":
+    picture, mask, colours = colour_mode()
+    write_bmp("colour-mode.bmp", picture, colours)
+    write_bmp("colour-mode-mask.bmp", mask, MASK_COLOURS)
