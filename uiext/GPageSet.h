@@ -50,6 +50,7 @@ inline constexpr GPageKind kDevicePage{7000, 600};
 // Sub-dialogs opened by a button of a page.
 inline constexpr GPageKind kDeviceOptionsDialog{7500, 618};
 inline constexpr GPageKind kPostScriptOptionsDialog{6700, 816};
+inline constexpr GPageKind kJobRetentionDialog{11000, 412};
 
 // The quality sub-dialog of the finishing page for a language: 9000 for
 // PCL XL and PCL 5e, 13000 for PostScript, 0 (none, and no details button)
