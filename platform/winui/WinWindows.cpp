@@ -12,9 +12,11 @@ struct WinWindow {
   UiWindowInfo info;
   HWND parent = nullptr;
   DLGPROC procedure = nullptr;
+  WNDPROC windowProcedure = nullptr;  // the built-in one until subclassed
   bool dialog = false;
   LONG_PTR messageResult = 0;
   LONG_PTR user = 0;
+  LONG_PTR userData = 0;  // GWLP_USERDATA
   std::vector<LONG_PTR> itemData;
   std::vector<HWND> children;
   HGDIOBJ image = nullptr;          // a static control's picture
@@ -31,6 +33,7 @@ struct WinCursor {
 
 namespace {
 
+constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
@@ -71,9 +74,12 @@ WinWindow* Find(HWND window) {
   return ui.windows.count(window) != 0 ? window : nullptr;
 }
 
+LRESULT BuiltInProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 HWND NewWindow(HWND parent) {
   auto* window = new WinWindow;
   window->parent = parent;
+  window->windowProcedure = BuiltInProcedure;
   State& ui = Ui();
   std::lock_guard<std::recursive_mutex> guard(ui.mutex);
   ui.windows.insert(window);
@@ -108,6 +114,188 @@ LRESULT CopyText(const std::u16string& text, WPARAM size, LPARAM buffer) {
   return static_cast<LRESULT>(units);
 }
 
+LRESULT Notify(HWND control, WORD code);
+WinWindow* InputControl(HWND control);
+
+// A combo box the person types in: CBS_SIMPLE or CBS_DROPDOWN.
+bool IsEditableCombo(const WinWindow* window) {
+  const DWORD kind = window->info.style & 0x3;
+  return IsClass(window, "combobox") && (kind == CBS_SIMPLE || kind == CBS_DROPDOWN);
+}
+
+bool IsVerticalBar(const WinWindow* window) { return (window->info.style & SBS_VERT) != 0; }
+
+// The highest position of a scroll bar: the thumb covers a page.
+int LastScrollPosition(const UiWindowInfo& info) {
+  return static_cast<int>(static_cast<int64_t>(info.high) - std::max(info.page - 1, 0));
+}
+
+// Takes what `in` names into the bar and keeps the whole consistent (see SetScrollInfo).
+void SetScrollState(UiWindowInfo* info, const SCROLLINFO& in) {
+  if ((in.fMask & SIF_RANGE) != 0) {
+    info->low = in.nMin;
+    info->high = std::max(in.nMin, in.nMax);
+  }
+  if ((in.fMask & SIF_PAGE) != 0)
+    info->page = static_cast<int>(std::min<UINT>(in.nPage, INT32_MAX));
+  if ((in.fMask & SIF_POS) != 0) info->position = info->trackPosition = in.nPos;
+  const int64_t span = static_cast<int64_t>(info->high) - info->low + 1;
+  info->page = static_cast<int>(std::min<int64_t>(info->page, std::min<int64_t>(span, INT32_MAX)));
+  info->position = std::clamp(info->position, info->low, LastScrollPosition(*info));
+  info->trackPosition = std::clamp(info->trackPosition, info->low, LastScrollPosition(*info));
+}
+
+// WM_GETDLGCODE's built-in answer: what the control wants of the keyboard.
+LRESULT DialogCode(const WinWindow* control) {
+  if (IsClass(control, "edit")) return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if (IsClass(control, "combobox") || IsClass(control, "listbox"))
+    return DLGC_WANTCHARS | DLGC_WANTARROWS;
+  if (IsClass(control, "scrollbar")) return DLGC_WANTARROWS;
+  if (IsClass(control, "static")) return DLGC_STATIC;
+  if (!IsClass(control, "button")) return 0;
+  switch (control->info.style & BS_TYPEMASK) {
+    case BS_PUSHBUTTON:
+      return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_DEFPUSHBUTTON:
+      return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+      return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX:
+      return DLGC_STATIC;
+    default:
+      return DLGC_BUTTON;
+  }
+}
+
+// BM_CLICK: the focus moves to the button, then it takes the click as
+// UiClick describes.
+void Click(HWND control) {
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || !IsClass(window, "button") ||
+      (window->info.style & BS_TYPEMASK) == BS_GROUPBOX)
+    return;
+  SetFocus(control);
+  window = Find(control);
+  if (window == nullptr) return;
+  const DWORD type = window->info.style & BS_TYPEMASK;
+  if (type == BS_AUTOCHECKBOX) window->info.check = window->info.check == 0 ? 1 : 0;
+  if (type == BS_AUTORADIOBUTTON) {
+    // The group runs from the control that starts it (WS_GROUP) to the next one.
+    WinWindow* parent = Find(window->parent);
+    if (parent != nullptr) {
+      const auto& siblings = parent->children;
+      const auto at = std::find(siblings.begin(), siblings.end(), control) - siblings.begin();
+      auto first = at;
+      while (first > 0 && (siblings[first]->info.style & WS_GROUP) == 0) --first;
+      for (auto i = first; i < static_cast<decltype(i)>(siblings.size()); ++i) {
+        if (i > first && (siblings[i]->info.style & WS_GROUP) != 0) break;
+        if (IsClass(siblings[i], "button") &&
+            (siblings[i]->info.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+          siblings[i]->info.check = 0;
+      }
+    }
+    window->info.check = 1;
+  }
+  Notify(control, BN_CLICKED);
+}
+
+// EM_REPLACESEL of an edit or an editable combo box.
+void ReplaceSelection(WinWindow* control, LPARAM text) {
+  const bool edit = IsClass(control, "edit");
+  if (!edit && !IsEditableCombo(control)) return;
+  UiWindowInfo& info = control->info;
+  const std::u16string inserted = text != 0 ? reinterpret_cast<const char16_t*>(text) : u"";
+  const size_t length = info.text.size();
+  const size_t start = std::min(static_cast<size_t>(std::max(info.selectionStart, 0)), length);
+  const size_t end = std::clamp(static_cast<size_t>(std::max(info.selectionEnd, 0)), start, length);
+  info.text = info.text.substr(0, start) + inserted + info.text.substr(end);
+  info.selectionStart = info.selectionEnd = static_cast<int>(start + inserted.size());
+  if (!edit) info.selection = -1;
+  Notify(control, edit ? EN_CHANGE : CBN_EDITCHANGE);
+}
+
+// A scroll bar's notification to its parent.
+void NotifyScroll(HWND bar, WORD code, WORD position) {
+  WinWindow* window = Find(bar);
+  if (window == nullptr || window->parent == nullptr) return;
+  SendMessageW(window->parent, IsVerticalBar(window) ? WM_VSCROLL : WM_HSCROLL,
+               MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar));
+}
+
+// WM_KEYDOWN's built-in handling (see UiKey).
+void KeyDown(WinWindow* control, int key) {
+  UiWindowInfo& info = control->info;
+  if (IsClass(control, "edit")) {
+    const int length = static_cast<int>(info.text.size());
+    int caret = info.selectionEnd;
+    if (key == VK_LEFT)
+      caret = info.selectionStart == info.selectionEnd ? caret - 1 : info.selectionStart;
+    else if (key == VK_RIGHT)
+      caret = info.selectionStart == info.selectionEnd ? caret + 1 : caret;
+    else if (key == VK_HOME)
+      caret = 0;
+    else if (key == VK_END)
+      caret = length;
+    else
+      return;
+    info.selectionStart = info.selectionEnd = std::clamp(caret, 0, length);
+    return;
+  }
+  const bool combo = IsClass(control, "combobox");
+  if (combo || IsClass(control, "listbox")) {
+    const int count = static_cast<int>(info.items.size());
+    if (count == 0) return;
+    int next = info.selection;
+    if (key == VK_UP)
+      next = std::max(info.selection - 1, 0);
+    else if (key == VK_DOWN)
+      next = std::min(info.selection + 1, count - 1);
+    else if (key == VK_HOME)
+      next = 0;
+    else if (key == VK_END)
+      next = count - 1;
+    else
+      return;
+    if (next == info.selection) return;
+    info.selection = next;
+    if (combo) info.text = info.items[static_cast<size_t>(next)];
+    Notify(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+    return;
+  }
+  if (IsClass(control, "scrollbar")) {
+    WORD code = 0;
+    switch (key) {
+      case VK_LEFT:
+      case VK_UP:
+        code = SB_LINEUP;
+        break;
+      case VK_RIGHT:
+      case VK_DOWN:
+        code = SB_LINEDOWN;
+        break;
+      case VK_PRIOR:
+        code = SB_PAGEUP;
+        break;
+      case VK_NEXT:
+        code = SB_PAGEDOWN;
+        break;
+      case VK_HOME:
+        code = SB_TOP;
+        break;
+      case VK_END:
+        code = SB_BOTTOM;
+        break;
+      default:
+        return;
+    }
+    NotifyScroll(control, code, 0);
+    NotifyScroll(control, SB_ENDSCROLL, 0);
+    return;
+  }
+  if (IsClass(control, "button") && key == VK_SPACE) Click(control);
+}
+
 // What a control does with a message by itself.
 LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam) {
   UiWindowInfo& info = control->info;
@@ -116,6 +304,44 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
   const auto itemCount = static_cast<LRESULT>(info.items.size());
   const auto validIndex = [&](WPARAM index) { return index < info.items.size(); };
   switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const bool gained = message == WM_SETFOCUS;
+      if (IsClass(control, "edit")) Notify(control, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+      if (combo) Notify(control, gained ? CBN_SETFOCUS : CBN_KILLFOCUS);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return DialogCode(control);
+    case WM_KEYDOWN:
+      KeyDown(control, static_cast<int>(wParam));
+      return 0;
+    case BM_CLICK:
+      Click(control);
+      return 0;
+    case EM_REPLACESEL:
+      ReplaceSelection(control, lParam);
+      return 0;
+    case SBM_SETSCROLLINFO: {
+      const auto* in = reinterpret_cast<const SCROLLINFO*>(lParam);
+      if (!IsClass(control, "scrollbar") || in == nullptr || in->cbSize != sizeof(SCROLLINFO))
+        return 0;
+      SetScrollState(&info, *in);
+      return info.position;
+    }
+    case SBM_GETSCROLLINFO: {
+      auto* out = reinterpret_cast<SCROLLINFO*>(lParam);
+      if (!IsClass(control, "scrollbar") || out == nullptr || out->cbSize != sizeof(SCROLLINFO))
+        return FALSE;
+      if ((out->fMask & SIF_RANGE) != 0) {
+        out->nMin = info.low;
+        out->nMax = info.high;
+      }
+      if ((out->fMask & SIF_PAGE) != 0) out->nPage = static_cast<UINT>(info.page);
+      if ((out->fMask & SIF_POS) != 0) out->nPos = info.position;
+      if ((out->fMask & SIF_TRACKPOS) != 0) out->nTrackPos = info.trackPosition;
+      return TRUE;
+    }
     case WM_SETTEXT:
       info.text = lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"";
       return TRUE;
@@ -387,7 +613,9 @@ void DestroyTree(HWND window) {
   WinWindow* found = Find(window);
   if (found == nullptr) return;
   for (HWND child : std::vector<HWND>(found->children)) DestroyTree(child);
-  if (found->dialog) SendMessageW(window, WM_DESTROY, 0, 0);
+  SendMessageW(window, WM_DESTROY, 0, 0);
+  found = Find(window);
+  if (found == nullptr) return;
   State& ui = Ui();
   {
     std::lock_guard<std::recursive_mutex> guard(ui.mutex);
@@ -404,11 +632,26 @@ void DestroyTree(HWND window) {
 
 }  // namespace
 
-LRESULT UiDispatchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT BuiltInProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WinWindow* found = Find(window);
   if (found == nullptr) return 0;
   return found->dialog ? DialogMessage(found, message, wParam, lParam)
                        : ControlMessage(found, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT UiDispatchMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  WinWindow* found = Find(window);
+  if (found == nullptr) return 0;
+  return found->windowProcedure(window, message, wParam, lParam);
+}
+
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
+  return procedure != nullptr ? procedure(window, message, wParam, lParam) : 0;
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -493,6 +736,12 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
       return reinterpret_cast<LONG_PTR>(found->procedure);
     case DWLP_USER:
       return found->user;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(found->windowProcedure);
+    case GWLP_USERDATA:
+      return found->userData;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(found->info.style);
     default:
       return 0;
   }
@@ -514,6 +763,19 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     case DWLP_USER:
       previous = found->user;
       found->user = value;
+      break;
+    case GWLP_WNDPROC:
+      if (value == 0) break;
+      previous = reinterpret_cast<LONG_PTR>(found->windowProcedure);
+      found->windowProcedure = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWLP_USERDATA:
+      previous = found->userData;
+      found->userData = value;
+      break;
+    case GWL_STYLE:
+      previous = static_cast<LONG_PTR>(found->info.style);
+      found->info.style = static_cast<DWORD>(value);
       break;
     default:
       break;
@@ -549,14 +811,10 @@ BOOL IsWindowVisible(HWND window) {
 
 namespace {
 
-// The notification an edit or a combo box sends its parent when it gains
-// or loses the focus; 0 for other windows, which send none.
-WORD FocusNotification(HWND window, bool gained) {
+// A control of a dialog: the windows that hear the focus messages.
+bool IsControl(HWND window) {
   WinWindow* found = Find(window);
-  if (found == nullptr || found->parent == nullptr) return 0;
-  if (IsClass(found, "edit")) return gained ? EN_SETFOCUS : EN_KILLFOCUS;
-  if (IsClass(found, "combobox")) return gained ? CBN_SETFOCUS : CBN_KILLFOCUS;
-  return 0;
+  return found != nullptr && !found->dialog;
 }
 
 }  // namespace
@@ -571,10 +829,11 @@ HWND SetFocus(HWND window) {
     if (previous == window) return previous;
     ui.focus = window;
   }
-  // The parents hear of it outside the lock, as any message is delivered.
-  if (const WORD lost = FocusNotification(previous, false); lost != 0) Notify(previous, lost);
-  if (const WORD gained = FocusNotification(window, true); gained != 0 && GetFocus() == window)
-    Notify(window, gained);
+  // The controls hear of it outside the lock, as any message is delivered.
+  if (IsControl(previous))
+    SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+  if (IsControl(window) && GetFocus() == window)
+    SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   return previous;
 }
 
@@ -611,6 +870,17 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
   HWND control = GetDlgItem(dialog, id);
   if (control == nullptr) return FALSE;
   SendMessageW(control, BM_SETCHECK, check, 0);
+  return TRUE;
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+  if (Find(dialog) == nullptr) return FALSE;
+  // Control IDs are 16-bit.
+  const int low = std::clamp(std::min(first, last), 0, 0xFFFF);
+  const int high = std::clamp(std::max(first, last), 0, 0xFFFF);
+  for (int id = low; id <= high; ++id)
+    if (HWND button = GetDlgItem(dialog, id); button != nullptr)
+      SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
   return TRUE;
 }
 
@@ -755,29 +1025,10 @@ std::vector<HWND> UiChildren(HWND dialog) {
 
 bool UiClick(HWND control) {
   WinWindow* window = InputControl(control);
-  if (window == nullptr || !IsClass(window, "button")) return false;
-  const DWORD type = window->info.style & BS_TYPEMASK;
-  if (type == BS_GROUPBOX) return false;
-  if (type == BS_AUTOCHECKBOX) window->info.check = window->info.check == 0 ? 1 : 0;
-  if (type == BS_AUTORADIOBUTTON) {
-    // The group runs from the control that starts it (WS_GROUP) to the next one.
-    WinWindow* parent = Find(window->parent);
-    if (parent != nullptr) {
-      const auto& siblings = parent->children;
-      const auto at = std::find(siblings.begin(), siblings.end(), control) - siblings.begin();
-      auto first = at;
-      while (first > 0 && (siblings[first]->info.style & WS_GROUP) == 0) --first;
-      for (auto i = first; i < static_cast<decltype(i)>(siblings.size()); ++i) {
-        if (i > first && (siblings[i]->info.style & WS_GROUP) != 0) break;
-        if (IsClass(siblings[i], "button") &&
-            (siblings[i]->info.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
-          siblings[i]->info.check = 0;
-      }
-    }
-    window->info.check = 1;
-  }
-  SetFocus(control);
-  Notify(control, BN_CLICKED);
+  if (window == nullptr || !IsClass(window, "button") ||
+      (window->info.style & BS_TYPEMASK) == BS_GROUPBOX)
+    return false;
+  SendMessageW(control, BM_CLICK, 0, 0);
   return true;
 }
 
@@ -785,17 +1036,15 @@ bool UiType(HWND control, const std::u16string& text) {
   WinWindow* window = InputControl(control);
   if (window == nullptr) return false;
   const bool edit = IsClass(window, "edit");
-  const DWORD comboKind = window->info.style & 0x3;
-  const bool comboEdit =
-      IsClass(window, "combobox") && (comboKind == CBS_SIMPLE || comboKind == CBS_DROPDOWN);
-  if (!edit && !comboEdit) return false;
+  if (!edit && !IsEditableCombo(window)) return false;
   SetFocus(control);
-  window = Find(control);
-  if (window == nullptr) return true;
-  window->info.text = text;
-  window->info.selectionStart = window->info.selectionEnd = static_cast<int>(text.size());
-  if (comboEdit) window->info.selection = -1;
-  Notify(control, edit ? EN_CHANGE : CBN_EDITCHANGE);
+  if (Find(control) == nullptr) return true;
+  if (edit)
+    SendMessageW(control, EM_SETSEL, 0, -1);
+  else
+    SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, static_cast<WORD>(-1)));
+  if (Find(control) == nullptr) return true;
+  SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   return true;
 }
 
@@ -804,12 +1053,11 @@ bool UiSelect(HWND control, int index) {
   if (window == nullptr || !(IsClass(window, "combobox") || IsClass(window, "listbox")) ||
       index < 0 || static_cast<size_t>(index) >= window->info.items.size())
     return false;
-  SetFocus(control);
-  window = Find(control);
-  if (window == nullptr) return true;
-  window->info.selection = index;
   const bool combo = IsClass(window, "combobox");
-  if (combo) window->info.text = window->info.items[static_cast<size_t>(index)];
+  SetFocus(control);
+  if (Find(control) == nullptr) return true;
+  SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (Find(control) == nullptr) return true;
   Notify(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
   return true;
 }
@@ -822,12 +1070,193 @@ bool UiSpin(HWND control, int delta) {
       0)
     return true;
   if (Find(control) == nullptr) return true;
-  const int low = std::min(window->info.low, window->info.high);
-  const int high = std::max(window->info.low, window->info.high);
-  window->info.position = std::clamp(window->info.position + change.iDelta, low, high);
+  SendMessageW(control, UDM_SETPOS32, 0, window->info.position + change.iDelta);
+  if (Find(control) == nullptr) return true;
   SendMessageW(window->parent, WM_VSCROLL,
                MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(window->info.position)),
                reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
+namespace {
+
+// The scroll-bar control a scroll function addresses, or null.
+WinWindow* ScrollBar(HWND window, int bar) {
+  WinWindow* found = Find(window);
+  return found != nullptr && bar == SB_CTL && IsClass(found, "scrollbar") ? found : nullptr;
+}
+
+// The keys the dialog moves the focus or ends it with, unless the control claims them.
+bool IsNavigationKey(int key) {
+  return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_LEFT || key == VK_UP ||
+         key == VK_RIGHT || key == VK_DOWN;
+}
+
+bool TakesInput(const WinWindow* window) {
+  return !window->dialog && window->info.enabled && window->info.visible;
+}
+
+// The next control after `control` among its siblings (or before it, for
+// `forward` false), wrapping around, that takes input and passes `fits`;
+// null when none does.
+template <typename Fits>
+HWND NextSibling(HWND control, bool forward, Fits fits) {
+  WinWindow* parent = Find(control->parent);
+  if (parent == nullptr) return nullptr;
+  const auto& siblings = parent->children;
+  const auto count = static_cast<ptrdiff_t>(siblings.size());
+  const ptrdiff_t at = std::find(siblings.begin(), siblings.end(), control) - siblings.begin();
+  for (ptrdiff_t step = 1; step < count; ++step) {
+    const ptrdiff_t i = ((forward ? at + step : at - step) % count + count) % count;
+    if (TakesInput(siblings[static_cast<size_t>(i)]) && fits(i, siblings))
+      return siblings[static_cast<size_t>(i)];
+  }
+  return nullptr;
+}
+
+// What the dialog does with a navigation key the focused control left to it.
+void NavigateDialog(HWND control, int key) {
+  HWND dialog = control->parent;
+  if (Find(dialog) == nullptr) return;
+  if (key == VK_TAB) {
+    HWND next = NextSibling(control, true, [](ptrdiff_t i, const std::vector<HWND>& siblings) {
+      return (siblings[static_cast<size_t>(i)]->info.style & WS_TABSTOP) != 0;
+    });
+    if (next == nullptr) return;
+    SetFocus(next);
+    if (Find(next) != nullptr && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+      SendMessageW(next, EM_SETSEL, 0, -1);
+    return;
+  }
+  if (key == VK_RETURN || key == VK_ESCAPE) {
+    int id = IDCANCEL;
+    if (key == VK_RETURN) {
+      const auto type = control->info.style & BS_TYPEMASK;
+      const LRESULT defaultId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+      // DC_HASDEFID in the high word; no default button set: IDOK.
+      const auto answer = static_cast<uintptr_t>(defaultId);
+      id = HIWORD(answer) == 0x534B && LOWORD(answer) != 0 ? LOWORD(answer) : IDOK;
+      if (Find(control) != nullptr && IsClass(control, "button") &&
+          (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON))
+        id = control->info.id;
+    }
+    HWND button = GetDlgItem(dialog, id);
+    if (button != nullptr && !IsWindowEnabled(button)) return;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+    return;
+  }
+  // An arrow: the group runs from the control with WS_GROUP to the next one.
+  WinWindow* parent = Find(dialog);
+  const auto& siblings = parent->children;
+  const auto at =
+      static_cast<size_t>(std::find(siblings.begin(), siblings.end(), control) - siblings.begin());
+  size_t first = at;
+  while (first > 0 && (siblings[first]->info.style & WS_GROUP) == 0) --first;
+  size_t last = at;
+  while (last + 1 < siblings.size() && (siblings[last + 1]->info.style & WS_GROUP) == 0) ++last;
+  const bool forward = key == VK_RIGHT || key == VK_DOWN;
+  HWND next = NextSibling(control, forward, [&](ptrdiff_t i, const std::vector<HWND>&) {
+    return static_cast<size_t>(i) >= first && static_cast<size_t>(i) <= last;
+  });
+  if (next == nullptr) return;
+  if (IsClass(next, "button") && (next->info.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+    SendMessageW(next, BM_CLICK, 0, 0);
+  else
+    SetFocus(next);
+}
+
+}  // namespace
+
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
+  if (ScrollBar(window, bar) == nullptr) return 0;
+  return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                       reinterpret_cast<LPARAM>(info)));
+}
+
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
+  if (ScrollBar(window, bar) == nullptr) return FALSE;
+  return SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) == TRUE ? TRUE
+                                                                                            : FALSE;
+}
+
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw) {
+  const int previous = GetScrollPos(window, bar);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, position, 0};
+  if (ScrollBar(window, bar) == nullptr) return 0;
+  SetScrollInfo(window, bar, &info, redraw);
+  return previous;
+}
+
+int GetScrollPos(HWND window, int bar) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+  return GetScrollInfo(window, bar, &info) ? info.nPos : 0;
+}
+
+BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw) {
+  if (ScrollBar(window, bar) == nullptr ||
+      static_cast<int64_t>(maximum) - minimum > static_cast<int64_t>(INT32_MAX))
+    return FALSE;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, minimum, maximum, 0, 0, 0};
+  SetScrollInfo(window, bar, &info, redraw);
+  return TRUE;
+}
+
+BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE, 0, 0, 0, 0, 0};
+  if (minimum == nullptr || maximum == nullptr || !GetScrollInfo(window, bar, &info)) return FALSE;
+  *minimum = info.nMin;
+  *maximum = info.nMax;
+  return TRUE;
+}
+
+bool UiScroll(HWND bar, int code, int position) {
+  WinWindow* window = InputControl(bar);
+  if (window == nullptr || !IsClass(window, "scrollbar") || code < 0 || code > SB_ENDSCROLL)
+    return false;
+  if ((window->info.style & WS_TABSTOP) != 0) {
+    SetFocus(bar);
+    window = Find(bar);
+    if (window == nullptr) return true;
+  }
+  WORD thumb = 0;
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    UiWindowInfo& info = window->info;
+    info.trackPosition = std::clamp(position, info.low, LastScrollPosition(info));
+    thumb = static_cast<WORD>(info.trackPosition);
+  }
+  NotifyScroll(bar, static_cast<WORD>(code), thumb);
+  return true;
+}
+
+bool UiKey(HWND dialogOrControl, int virtualKey) {
+  WinWindow* target = Find(dialogOrControl);
+  if (target == nullptr) return false;
+  HWND control = dialogOrControl;
+  if (target->dialog) {
+    // The dialog's focused control, if the focus lies in it.
+    control = GetFocus();
+    HWND up = control;
+    while (up != nullptr && up != dialogOrControl) up = GetParent(up);
+    if (up == nullptr) return false;
+  } else if (TakesInput(target) && GetFocus() != control) {
+    SetFocus(control);
+  }
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || window->dialog || GetFocus() != control) return false;
+  MSG keyDown{control, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1, 0};
+  const LRESULT code = SendMessageW(control, WM_GETDLGCODE, static_cast<WPARAM>(virtualKey),
+                                    reinterpret_cast<LPARAM>(&keyDown));
+  if (Find(control) == nullptr) return true;
+  const bool arrow = virtualKey == VK_LEFT || virtualKey == VK_UP || virtualKey == VK_RIGHT ||
+                     virtualKey == VK_DOWN;
+  const bool claimed = !IsNavigationKey(virtualKey) || (code & DLGC_WANTALLKEYS) != 0 ||
+                       (arrow && (code & DLGC_WANTARROWS) != 0) ||
+                       (virtualKey == VK_TAB && (code & DLGC_WANTTAB) != 0);
+  if (claimed)
+    SendMessageW(control, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
+  else
+    NavigateDialog(control, virtualKey);
   return true;
 }
 

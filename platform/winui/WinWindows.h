@@ -6,7 +6,11 @@
 // destruction; other values are refused), messages are delivered by direct
 // calls, and the person at the screen is the model's driver: a test, or a
 // program that turns requests into the same calls (UiClick, UiType,
-// UiSelect, UiSpin, UiPaint, UiClickAt, UiHelp). Every window keeps 32-bit
+// UiSelect, UiSpin, UiScroll, UiKey, UiPaint, UiClickAt, UiHelp). Every
+// window has a window procedure (GWLP_WNDPROC): every message sent to it,
+// the drivers' input included, goes through it, and the built-in one does
+// what the control does by itself, so a program may subclass a control and
+// call on with CallWindowProcW. Every window keeps 32-bit
 // pixels, 2 to a dialog unit, made on first use and filled with the button
 // face: what its device contexts (GetDC, WM_DRAWITEM) draw. Nothing else
 // paints them; the controls' own looks are the viewer's. Owner-drawn items
@@ -23,12 +27,14 @@
 #include "win32/WinGdi.h"
 #include "win32/WinLoader.h"
 #include "win32/WinResourceFile.h"
+#include "win32/WinUserName.h"
 #include "win32/WinWindows.h"
 
 using LRESULT = intptr_t;
 using INT_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+// WNDPROC (win32/WinWindows.h) is a window's procedure.
 
 // Messages.
 inline constexpr UINT WM_DESTROY = 0x0002;
@@ -42,6 +48,8 @@ inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+inline constexpr UINT WM_GETDLGCODE = 0x0087;
+inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_HSCROLL = 0x0114;
@@ -60,11 +68,15 @@ inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 // Buttons.
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
+// A click as the person makes it: the focus moves to the button, check
+// boxes toggle, radio buttons take the check, the parent hears BN_CLICKED.
+inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_INDETERMINATE = 2;
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr DWORD BS_PUSHBUTTON = 0x0;
+inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 inline constexpr DWORD BS_CHECKBOX = 0x2;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
 inline constexpr DWORD BS_RADIOBUTTON = 0x4;
@@ -92,6 +104,11 @@ inline constexpr WORD EN_KILLFOCUS = 0x0200;
 inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
+// Replaces the selected text (lParam) and puts the caret after it; the
+// parent hears EN_CHANGE. Stand-in difference: a combo box with an edit
+// (CBS_SIMPLE, CBS_DROPDOWN) takes it too, for its edit, and the parent
+// hears CBN_EDITCHANGE.
+inline constexpr UINT EM_REPLACESEL = 0x00C2;
 // A combo box's kind (its style's low bits): CBS_SIMPLE and CBS_DROPDOWN
 // have an edit the person types in, CBS_DROPDOWNLIST only the list.
 inline constexpr DWORD CBS_SIMPLE = 0x1;
@@ -139,8 +156,100 @@ inline constexpr UINT UDM_GETRANGE32 = WM_USER + 112;
 inline constexpr UINT UDM_SETPOS32 = WM_USER + 113;
 inline constexpr UINT UDM_GETPOS32 = WM_USER + 114;
 inline constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
+
+// Scroll bars: the controls of class "scrollbar", SBS_HORZ or SBS_VERT. The
+// person's action reaches the parent as WM_HSCROLL (WM_VSCROLL for a
+// vertical bar) with the code in the low word of wParam, the thumb's
+// position (16 bits) in the high word for SB_THUMBTRACK and
+// SB_THUMBPOSITION, and the bar in lParam. The bar does not move its thumb
+// itself: the receiver sets the position.
+inline constexpr DWORD SBS_HORZ = 0x0;
+inline constexpr DWORD SBS_VERT = 0x1;
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINELEFT = 0;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_LINERIGHT = 1;
+inline constexpr WORD SB_PAGEUP = 2;
+inline constexpr WORD SB_PAGELEFT = 2;
+inline constexpr WORD SB_PAGEDOWN = 3;
+inline constexpr WORD SB_PAGERIGHT = 3;
 inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_THUMBTRACK = 5;
+inline constexpr WORD SB_TOP = 6;
+inline constexpr WORD SB_LEFT = 6;
+inline constexpr WORD SB_BOTTOM = 7;
+inline constexpr WORD SB_RIGHT = 7;
 inline constexpr WORD SB_ENDSCROLL = 8;
+// Which bar the scroll functions address. Stand-in difference: windows
+// have no scroll bars of their own, so only SB_CTL (a scroll-bar control)
+// is served; the functions fail for SB_HORZ and SB_VERT.
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_CTL = 2;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+// What SetScrollInfo and GetScrollInfo send the bar (wParam redraw, lParam
+// the record), so a subclass sees them.
+inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+// Sets what fMask names, then keeps it consistent: a minimum above the
+// maximum makes the range that one value, the page holds at most the whole
+// range (max - min + 1), and the position lies in [min, max - (page - 1)]
+// (the thumb covers a page). Answers the position. 0 (nothing set) for a
+// window that is no scroll bar, another bar than SB_CTL, a null record or
+// a cbSize other than sizeof(SCROLLINFO). SIF_DISABLENOSCROLL and `redraw`
+// are ignored: nothing is drawn.
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
+// Fills what fMask names (SIF_TRACKPOS: where the person put the thumb
+// last, UiScroll's thumb codes, or the position set since); FALSE as above.
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+// SetScrollInfo with SIF_POS; answers the position before (0 on failure).
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
+int GetScrollPos(HWND window, int bar);
+// SetScrollInfo with SIF_RANGE; FALSE on failure or a range wider than INT_MAX.
+BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
+BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+
+// Keys: WM_KEYDOWN's wParam, WM_GETDLGCODE's wParam.
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_DELETE = 0x2E;
+// WM_GETDLGCODE's answers: what a control wants of the keyboard, so that
+// the dialog leaves those keys to it.
+inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
+inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+inline constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+inline constexpr LRESULT DLGC_STATIC = 0x0100;
+inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 
 // Property-sheet page notifications.
 inline constexpr UINT PSN_SETACTIVE = static_cast<UINT>(-200);
@@ -154,6 +263,10 @@ inline constexpr int DWLP_MSGRESULT = 0;
 inline constexpr int DWLP_DLGPROC = 8;
 inline constexpr int DWLP_USER = 16;
 inline constexpr int DWL_USER = DWLP_USER;
+// Window data of any window: its procedure, the program's own value, its style.
+inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWLP_USERDATA = -21;
 
 // Message boxes.
 inline constexpr UINT MB_OK = 0x0;
@@ -258,19 +371,27 @@ BOOL IsWindow(HWND window);
 HWND GetParent(HWND window);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND window);
+// Setting GWLP_WNDPROC subclasses the window: answers the procedure it had,
+// which the new one calls on through CallWindowProcW (a null procedure is
+// refused: 0, nothing changes). GWL_STYLE answers the style and sets it.
+// Other indexes of controls answer 0.
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+// Calls `procedure` with the message; 0 for a null procedure.
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL EnableWindow(HWND window, BOOL enable);  // answers whether it was disabled
 BOOL IsWindowEnabled(HWND window);
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 BOOL ShowWindow(HWND window, int command);  // answers whether it was visible
 BOOL IsWindowVisible(HWND window);
-// Moves the keyboard focus and answers the window that had it. The parent
-// of an edit losing it hears EN_KILLFOCUS, of a combo box CBN_KILLFOCUS;
-// then the parent of the one gaining it EN_SETFOCUS or CBN_SETFOCUS. A
-// null window takes the focus away. The focus stays where it is for an
-// unknown window.
+// Moves the keyboard focus and answers the window that had it. A control
+// losing it hears WM_KILLFOCUS (wParam the window gaining it), then the
+// control gaining it WM_SETFOCUS (wParam the one that lost it); an edit's
+// built-in procedure tells its parent EN_KILLFOCUS / EN_SETFOCUS, a combo
+// box's CBN_KILLFOCUS / CBN_SETFOCUS. A null window takes the focus away.
+// The focus stays where it is for an unknown window. Stand-in difference:
+// dialogs hear neither message.
 HWND SetFocus(HWND window);
 HWND GetFocus();
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
@@ -279,6 +400,10 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks the button `check` and unchecks the other buttons with IDs from
+// `first` to `last` (BM_SETCHECK each, no notification); IDs without a
+// control are passed over. FALSE for an unknown dialog.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 
 // The window's client area in its pixels: {0, 0, 2 x width, 2 x height} of
 // its dialog units. FALSE for an unknown window.
@@ -365,7 +490,8 @@ struct UiWindowInfo {
   int check = 0;
   std::vector<std::u16string> items;  // combo and list boxes
   int selection = -1;
-  int position = 0, low = 0, high = 0;       // up-down
+  int position = 0, low = 0, high = 0;       // up-down, scroll bar
+  int page = 0, trackPosition = 0;           // scroll bar
   int selectionStart = 0, selectionEnd = 0;  // an edit's (or a combo's edit's) selected text
   int invalidations = 0;                     // InvalidateRect calls
   uint16_t defaultId = 0;                    // a dialog's DM_SETDEFID
@@ -377,20 +503,48 @@ bool UiGetWindowInfo(HWND window, UiWindowInfo* info);
 // The controls of a dialog in template order.
 std::vector<HWND> UiChildren(HWND dialog);
 
-// A click on a button: check boxes toggle, radio buttons take the check from
-// the other radio buttons of their group, then the parent hears BN_CLICKED.
-// A disabled or hidden control ignores input (false).
+// A click on a button (BM_CLICK): the focus moves to it, check boxes toggle,
+// radio buttons take the check from the other radio buttons of their
+// group, then the parent hears BN_CLICKED. A disabled or hidden control
+// ignores input (false).
 bool UiClick(HWND control);
 // Replaces the text of an edit or of a combo box's edit (CBS_SIMPLE,
-// CBS_DROPDOWN; the list keeps no selection then); the focus moves to the
-// control first, then the parent hears EN_CHANGE or CBN_EDITCHANGE.
+// CBS_DROPDOWN; the list keeps no selection then): the focus moves to the
+// control, then it gets EM_SETSEL (all) and EM_REPLACESEL with the text,
+// and its built-in procedure tells the parent EN_CHANGE or CBN_EDITCHANGE.
 bool UiType(HWND control, const std::u16string& text);
-// Selects an item of a combo or list box; the parent hears the selection change.
+// Selects an item of a combo or list box (the focus moves to it, then
+// CB_SETCURSEL or LB_SETCURSEL); the parent hears the selection change.
 bool UiSelect(HWND control, int index);
 // One step of an up-down: the parent hears UDN_DELTAPOS (a nonzero answer
 // refuses the step), then the position moves within the range and the
 // parent hears WM_VSCROLL with SB_THUMBPOSITION.
 bool UiSpin(HWND control, int delta);
+// The person works a scroll bar: `code` is an SB_ code, `position` the
+// thumb's for SB_THUMBTRACK and SB_THUMBPOSITION (kept inside the bar's
+// range; it becomes the track position), ignored for the others. A bar
+// with WS_TABSTOP takes the focus first. The parent hears WM_HSCROLL or
+// WM_VSCROLL; the bar's position stays until the parent sets it. False for
+// a window that is no scroll bar, a disabled or hidden one, or a code
+// above SB_ENDSCROLL.
+bool UiScroll(HWND bar, int code, int position);
+// A key pressed: the focused control (given a control, the focus moves to it
+// first; given a dialog, its focused control) hears WM_GETDLGCODE (wParam
+// the key, lParam the WM_KEYDOWN message as a MSG), then WM_KEYDOWN (lParam
+// 1: one press). The dialog keeps the keys the answer does not claim:
+// VK_TAB (without DLGC_WANTTAB) moves the focus to the next enabled,
+// visible control with WS_TABSTOP; an arrow (without DLGC_WANTARROWS) to
+// the next or previous one of the control's group, and clicks it when it
+// is an automatic radio button; VK_RETURN tells the dialog the default
+// button's BN_CLICKED (DM_GETDEFID, else IDOK), VK_ESCAPE IDCANCEL's.
+// DLGC_WANTALLKEYS claims them all. Built-in procedures: an edit moves its
+// caret (VK_LEFT, VK_RIGHT, VK_HOME, VK_END); a combo or list box moves its
+// selection (VK_UP, VK_DOWN, VK_HOME, VK_END) and tells the parent; a
+// scroll bar tells its parent SB_LINE (arrows), SB_PAGE (VK_PRIOR,
+// VK_NEXT), SB_TOP or SB_BOTTOM (VK_HOME, VK_END), then SB_ENDSCROLL; a
+// button is clicked by VK_SPACE. False when there is no such focused
+// control or it is disabled or hidden.
+bool UiKey(HWND dialogOrControl, int virtualKey);
 // Paints an owner-drawn item: the parent hears WM_DRAWITEM with a device
 // context on the item's pixels (rcItem the item's client rectangle); the
 // text and escapes it drew are the item's log (`log` may be null).
