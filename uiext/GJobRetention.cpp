@@ -7,6 +7,7 @@
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "win32/WinUserName.h"
 
 namespace {
 
@@ -73,8 +74,16 @@ int ReadValue(const GSettingsAccess& access, int32_t id) {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The login name of the user running the sheet; empty when the system gives
-// none.
-RWWString LoginName() { return RWWString(); }
+// none. Asked with room for the longest login name, so that a name longer
+// than a retention name is cut by CheckName rather than lost.
+RWWString LoginName() {
+  constexpr DWORD kLoginNameLength = 256;
+  std::u16string buffer(kLoginNameLength + 1, u'\0');
+  DWORD size = kLoginNameLength + 1;
+  if (GetUserNameW(buffer.data(), &size) == FALSE || size == 0) return RWWString();
+  buffer.resize(size - 1);
+  return RWWString(buffer);
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // personal number shows in its own field only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "uiext/GJobRetention.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GSettingsDialog.h"
+#include "win32/WinUserName.h"
 
 namespace {
 
@@ -303,6 +305,24 @@ TEST_F(GJobRetentionTest, EmptySettingsGetTheirFirstValues) {
     EXPECT_EQ(StringSetting(282), "UNTITLED");
     EXPECT_EQ(StringSetting(284), c.number);
   }
+}
+
+// An empty user name becomes the login name of the person at the sheet,
+// made printable: upper case, 16 characters at most.
+TEST_F(GJobRetentionTest, AnEmptyUserNameTakesTheLoginName) {
+  char16_t buffer[300] = {};
+  DWORD size = 300;
+  ASSERT_NE(GetUserNameW(buffer, &size), FALSE) << "the system knows the user";
+  std::u16string expected(buffer);
+  for (char16_t& c : expected) {
+    if (c < 32 || c > 126 || c == u'"') GTEST_SKIP() << "a login name that is not plain ASCII";
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  expected.resize(std::min<size_t>(expected.size(), 16));
+  UseRetentionSettings(0, 0, 1, "", "REPORT", "1234");
+  ASSERT_NE(OpenPage(), nullptr);
+  RunDialog([&](HWND dialog) { EXPECT_EQ(TextOf(dialog, kUserName), expected); });
+  EXPECT_EQ(StringSetting(440), RWUtf16ToUtf8(expected));
 }
 
 TEST_F(GJobRetentionTest, TheSummaryFollowsAvailabilityAndItsLocks) {
