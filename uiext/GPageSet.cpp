@@ -15,6 +15,7 @@
 #include "uiext/GFirstPage.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
+#include "uiext/GJobRetention.h"
 #include "uiext/GLayoutAdapters.h"
 #include "uiext/GLayoutControls.h"
 #include "uiext/GLogoControl.h"
@@ -233,6 +234,17 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
 
 GPropertyPage* BuildDestinationPage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDestinationPage);
+  GSettingsDocument* document = context.document;
+  auto* retention = new GSettingsDialog(kJobRetentionDialog.templateId, document, context.help,
+                                        kJobRetentionDialog.helpContext);
+  const GItemHelp fields[] = {{11003, 413}, {11004, 421},     {11005, 415},     {11006, 416},
+                              {11007, 417}, {11018, 420},     {11009, 418},     {11010, kNoHelp},
+                              {11011, 419}, {11019, kNoHelp}, {11012, kNoHelp}, {11013, 414},
+                              {0, 0}};
+  retention->AddControl(new GJobRetentionControl(new GJobRetentionAdapter(document), fields));
+  const GItemHelp summary[] = {{4017, kNoHelp}, {4018, 410}, {4019, 411}, {0, 0}};
+  page->AddControl(new GJobRetentionSummaryControl(new GJobRetentionButtonAdapter(document),
+                                                   retention, 1, summary));
   const GItemHelp bins[] = {{4009, kNoHelp}, {4021, kNoHelp}, {4022, 402},
                             {4023, kNoHelp}, {4024, kNoHelp}, {0, 0}};
   page->AddControl(new GOutputBinControl(new GOutputBinAdapter(context.document), bins));

@@ -53,6 +53,7 @@ inline constexpr GPageKind kPostScriptOptionsDialog{6700, 816};
 // The font DIMMs, opened from the device options sub-dialog.
 inline constexpr GPageKind kFontDimmDialog{7100, 616};
 inline constexpr GPageKind kColorSettingsDialog{14501, 1212};
+inline constexpr GPageKind kJobRetentionDialog{11000, 412};
 
 // The quality sub-dialog of the finishing page for a language: 9000 for
 // PCL XL and PCL 5e, 13000 for PostScript, 0 (none, and no details button)
