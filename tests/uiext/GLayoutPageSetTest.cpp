@@ -124,11 +124,16 @@ TEST_F(GLayoutPageSetTest, OnlyThePclQualityDetailsHoldTheQualityChoice) {
     context.languageClass = language;
     std::unique_ptr<GSettingsDialog> dialog(BuildQualityDialog(context));
     ASSERT_NE(dialog, nullptr);
-    const std::string first = Describe(dialog->GetControls().front().get());
+    std::vector<std::string> choices;
+    for (const auto& control : dialog->GetControls()) {
+      const std::string described = Describe(control.get());
+      if (described.rfind("quality choice", 0) == 0) choices.push_back(described);
+    }
     if (language == kLanguagePostScript)
-      EXPECT_EQ(first.rfind("quality choice", 0), std::string::npos) << first;
+      EXPECT_TRUE(choices.empty()) << choices.front();
     else
-      EXPECT_EQ(first, "quality choice 9020/-1 +9021/335 +9022/336 +9023/337 +9024/338");
+      EXPECT_EQ(choices, (std::vector<std::string>{
+                             "quality choice 9020/-1 +9021/335 +9022/336 +9023/337 +9024/338"}));
   }
 }
 

@@ -28,8 +28,12 @@ class GRuleSheet {
   GRuleSheet(const Values& values, const Names& names, std::vector<GObjectBase*> configuration,
              std::vector<GObjectBase*> objects = {}) {
     for (GObjectBase* object : configuration) driver.Configure(object);
+    // The standard output bin and retention available, as every model has
+    // them: the output rules leave the printer features and retention alone.
+    Values all{{248, 1}, {520, 1}};
+    for (const auto& [id, value] : values) all[id] = value;
     auto* settings = Composite(360, {});
-    for (const auto& [id, value] : values) settings->AddChild(Value(id, value));
+    for (const auto& [id, value] : all) settings->AddChild(Value(id, value));
     for (const auto& [id, name] : names) settings->AddChild(String(id, name.c_str()));
     for (GObjectBase* object : objects) settings->AddChild(object);
     block = std::make_unique<Block>(settings, &driver);
