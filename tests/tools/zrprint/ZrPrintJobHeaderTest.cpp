@@ -24,7 +24,9 @@
 #include "tests/support/TestPrograms.h"
 #include "tests/support/ZrPrintFixture.h"
 #include "win32/WinSpooler.h"
+#include "zrprint/GHostDevMode.h"
 #include "zrprint/GInstalledPrinter.h"
+#include "zrprint/GPrintOptions.h"
 
 namespace {
 
@@ -125,17 +127,19 @@ TEST_F(ZrPrintJobHeader, APrivateJobsPinGoesIntoItsHoldKeyLineOnly) {
   ScopedSettingsRoot root;
   // Opening the installed printer points ZR_MODEL_DIR at its models.
   ScopedEnvironmentVariable modelDirectory("ZR_MODEL_DIR", std::getenv("ZR_MODEL_DIR"));
-  // The printer installed, with its default record in its data.
+  // The printer installed, and its record made as its sheets make it.
   ASSERT_EQ(Run({"-q", "--printer", "Office", "-m", "office-mono", "-o", Output()}), 0) << errors_;
   std::vector<uint8_t> record;
   {
     HANDLE printer = nullptr;
-    std::string model, modelFile, error;
-    ASSERT_TRUE(OpenInstalledPrinter("Office", &printer, &model, &modelFile, &error)) << error;
-    record = StoredDevMode(printer);
+    GPrintOptions options;
+    std::string modelFile, error;
+    ASSERT_TRUE(OpenInstalledPrinter("Office", &printer, &options.model, &modelFile, &error))
+        << error;
+    record = BuildDriverDevMode(options, printer, u"Office", u"FILE:", modelFile, "", &error);
     ClosePrinter(printer);
+    ASSERT_FALSE(record.empty()) << error;
   }
-  ASSERT_FALSE(record.empty());
   ASSERT_TRUE(MakePrivateJob(&record));
   const std::string devModeFile = (dir_.Path() / "private.devmode").string();
   std::string error;
