@@ -36,7 +36,7 @@ namespace {
 constexpr int32_t kCapabilityQId = 113;
 constexpr int32_t kCapabilityOptionsId = 120;
 constexpr int32_t kPageScalingCapabilityId = 135;
-constexpr int32_t kFirstPageMediaTypeNameId = 262;
+constexpr int32_t kOtherPagesMediaTypeNameId = 262;
 constexpr int32_t kSecondPageMediaTypeId = 263;
 constexpr int32_t kSecondPageSwitchId = 264;
 constexpr int32_t kFlagAId = 293;
@@ -331,9 +331,12 @@ void GCommandRecorder::AddMediaToState(GState& state, GAttributeBase* jobOptions
     return;
   }
   media->SetId(AttributeId::kMedia);
+  // The first pages take the media type chosen for them (261), the pages
+  // after them the other pages' (262), which the sheets keep equal to 261
+  // unless the later pages have paper settings of their own (264).
   const bool firstPage = pageCount_ < 2 || secondPageSuppressed_ != 0;
   auto* name = dynamic_cast<GStringAttribute*>(
-      Find(jobOptions, firstPage ? kFirstPageMediaTypeNameId : AttributeId::kMediaTypeName));
+      Find(jobOptions, firstPage ? AttributeId::kMediaTypeName : kOtherPagesMediaTypeNameId));
   if (name != nullptr) media->SetMediaTypeName(name->GetValue().data());
   if (pageCount_ != 0) {
     state.AddChild(new GTransformAttribute(0, media->GetImageableOrigin(), GScalePair()));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembly/GOSFactoryUser.h"
@@ -19,6 +20,7 @@
 #include "device/GDriverServer.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
+#include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "foundation/GColorBase.h"
@@ -275,6 +277,36 @@ TEST_F(JobSettingsReachThePrinter, EverySharedSettingIsFoundInTheHeaderAndTheStr
   int pages = 0;
   for (const XLOperator& op : stream.operators) pages += op.code == xl::kBeginPage ? 1 : 0;
   EXPECT_EQ(pages, 2);
+}
+
+// With paper settings of their own for the pages after the first (264), the
+// first page prints on the media type chosen for the first pages (261) and
+// the others on theirs (262).
+TEST_F(JobSettingsReachThePrinter, TheFirstPageTakesItsOwnMediaTypeAndTheOthersTheirs) {
+  std::unique_ptr<GAttributeBase> settings(device_->BuildJobSettings());
+  ASSERT_NE(settings, nullptr);
+  GObjectBase* options = settings->FindById(AttributeId::kJobOptions);
+  ASSERT_NE(options, nullptr);
+  delete options->RemoveChildById(264);
+  options->AddChild(new GValueAttribute(1, 264));
+  for (const auto& [id, name] : {std::pair<int32_t, const char*>{261, "Transparency"},
+                                 std::pair<int32_t, const char*>{262, "Labels"}}) {
+    delete options->RemoveChildById(id);
+    options->AddChild(new GStringAttribute(name, id));
+  }
+  device_->ReplaceJobSettings(settings.release());
+
+  XLJob stream = DecodeXL(PrintJob(2));
+  ASSERT_TRUE(stream.error.empty()) << stream.error;
+  std::vector<std::string> types;
+  for (const XLOperator& op : stream.operators) {
+    if (op.code != xl::kBeginPage) continue;
+    const auto found = op.attributes.find(xl::kMediaType);
+    types.push_back(found == op.attributes.end()
+                        ? std::string("(none)")
+                        : std::string(found->second.bytes.begin(), found->second.bytes.end()));
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"Transparency", "Labels"}));
 }
 
 // Every paper source an application names reaches the printer as its tray:

@@ -159,6 +159,35 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
   EXPECT_EQ(about->GetDisplayString()->GetText().str(), "A4/Letter, 600 and 1200 dpi");
 }
 
+// The job header's settings come with every job, each off, from the default
+// state's document sub-state; the graphics mode does not, so that a job
+// without one takes the calling program's.
+TEST_P(ModelJobSettings, CarryTheHeaderSettingsOffAndNoGraphicsMode) {
+  ASSERT_EQ(device_->RebuildDevMode(nullptr), 1);
+  const std::unique_ptr<GAttributeBase> settings(device_->BuildJobSettings());
+  ASSERT_NE(settings, nullptr);
+  GObjectBase* document = settings->FindById(AttributeId::kDocumentTemplate);
+  ASSERT_NE(document, nullptr);
+  const struct {
+    const char* setting;
+    int32_t id;
+    int32_t value;
+  } values[] = {
+      {"the standard bin", 248, 1},     {"resolution enhancement off", 250, 0},
+      {"EconoMode off", 252, 0},        {"no stapling", 278, 0},
+      {"no stapling position", 289, 7}, {"no binding finisher", 612, 0},
+      {"no job retention", 287, 0},     {"PIN not in use", 290, 0},
+  };
+  for (const auto& row : values) {
+    EXPECT_EQ(ValueIn(document, row.id), row.value) << row.setting;
+  }
+  EXPECT_EQ(settings->FindById(255), nullptr);
+  // The private part still holds the settings whole.
+  std::unique_ptr<GAttributeComposite> restored(device_->GetDevMode()->RestoreSettings());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(ValueIn(restored->FindById(AttributeId::kDocumentTemplate), 289), 7);
+}
+
 // Without an application DEVMODE the PDEV takes the printer's defaults: the
 // page is the country's paper at 600 dpi.
 TEST_P(ModelJobSettings, EnableAPdevWithoutADevMode) {

@@ -11,6 +11,7 @@
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "device/GCapabilities.h"
+#include "device/GChromaWiseAttribute.h"
 #include "device/GConfiguration.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
@@ -292,6 +293,140 @@ TEST_P(PrinterModel, PrinterHoldsItsChainsWithTheirTables) {
     sources.push_back(source->GetValue());
   }
   EXPECT_EQ(sources, GetParam().sources);
+}
+
+// Descends from `holder` through the composites `path` (each found by ID
+// inside the one before) to the object `id`; null (and a failure) when a
+// step is missing.
+GObjectBase* Descend(GObjectBase* holder, const std::vector<int32_t>& path, int32_t id) {
+  for (const int32_t step : path) {
+    holder = holder != nullptr ? holder->FindById(step) : nullptr;
+    if (holder == nullptr) {
+      ADD_FAILURE() << "no composite " << step;
+      return nullptr;
+    }
+  }
+  return holder->FindById(id);
+}
+
+// The settings the sheets edit and the job header reads, and the
+// configuration values they take their ranges, presets and defaults from,
+// with the value every shipped model gives them.
+TEST_P(PrinterModel, HoldsTheSheetsSettingsWithTheirFirstValues) {
+  const std::unique_ptr<GObjectBase> root = ReadModelFile(ModelPath(GetParam()));
+  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(AttributeId::kDeviceTree));
+  auto* printer = Find<GPrinter>(tree.get(), 76);
+  ASSERT_NE(printer, nullptr);
+  GObjectBase* configuration = printer->GetConfiguration();
+  // The job's document sub-state as every job starts with it, and the job
+  // settings a new printer starts with.
+  GObjectBase* document = Find<GState>(printer->GetDefaultState(), 246);
+  GObjectBase* jobSettings = Find<GAttributeComposite>(configuration, 359);
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(jobSettings, nullptr);
+  const bool colour = GetParam().colourClass == 1;
+
+  struct ValueRow {
+    const char* setting;
+    GObjectBase* holder;
+    std::vector<int32_t> path;
+    int32_t id;
+    int16_t value;
+  };
+  const ValueRow values[] = {
+      // The header's settings, each off: their off lines go into every header.
+      {"output bin: the standard bin", document, {}, 248, 1},
+      {"resolution enhancement off", document, {}, 250, 0},
+      {"EconoMode off", document, {}, 252, 0},
+      {"no stapling", document, {}, 278, 0},
+      {"no stapling position", document, {}, 289, 7},
+      {"no binding finisher", document, {}, 612, 0},
+      {"no job retention", document, {}, 287, 0},
+      {"PIN not in use", document, {}, 290, 0},
+      {"one page per sheet", document, {329}, 266, 1},
+      {"no page frames", document, {329}, 267, 0},
+      {"pages in rows from the left", document, {329}, 268, 0},
+      // The quality presets: 1200 dpi, and 600 dpi as a new job.
+      {"preset 0: no enhancement", configuration, {326}, 218, 0},
+      {"preset 0: 1200 dpi across", configuration, {326, 222}, 223, 1200},
+      {"preset 0: 1200 dpi down", configuration, {326, 222}, 224, 1200},
+      {"preset 1: no enhancement", configuration, {327}, 218, 0},
+      {"preset 1: 600 dpi across", configuration, {327, 222}, 223, 600},
+      {"preset 1: 600 dpi down", configuration, {327, 222}, 224, 600},
+      {"preset 1's label", configuration, {327}, 550, 11905},
+      {"preset 1's note", configuration, {327}, 551, 11906},
+      {"presets leave the screen settings alone", configuration, {}, 593, 0},
+      {"the graphics-mode choice is offered", configuration, {}, 566, 1},
+      {"the first set of retention descriptions", configuration, {}, 238, 0},
+  };
+  for (const ValueRow& row : values) {
+    SCOPED_TRACE(row.setting);
+    auto* value = dynamic_cast<GValueAttribute*>(Descend(row.holder, row.path, row.id));
+    ASSERT_NE(value, nullptr) << "no value " << row.id;
+    EXPECT_EQ(value->GetValue(), row.value);
+  }
+
+  struct StringRow {
+    const char* setting;
+    GObjectBase* holder;
+    std::vector<int32_t> path;
+    int32_t id;
+  };
+  const StringRow emptyStrings[] = {
+      {"no PJL text of the sheets' own", document, {}, 240},
+      {"no retention job name", document, {}, 282},
+      {"no PIN", document, {}, 284},
+      {"no user name", document, {}, 440},
+      {"no media type on the first pages", jobSettings, {364}, 261},
+      {"no media type on the other pages", jobSettings, {364}, 262},
+  };
+  for (const StringRow& row : emptyStrings) {
+    SCOPED_TRACE(row.setting);
+    auto* text = dynamic_cast<GStringAttribute*>(Descend(row.holder, row.path, row.id));
+    ASSERT_NE(text, nullptr) << "no string " << row.id;
+    EXPECT_EQ(text->GetValue().str(), "");
+  }
+
+  // The graphics mode stays out: a job without one takes the calling
+  // program's.
+  EXPECT_EQ(document->FindById(255), nullptr);
+  EXPECT_EQ(jobSettings->FindById(255), nullptr);
+
+  auto* scaling = Find<GRangeAttribute>(configuration, 200);
+  ASSERT_NE(scaling, nullptr);
+  EXPECT_EQ(scaling->GetMinimum(), 10);
+  EXPECT_EQ(scaling->GetMaximum(), 400);
+  EXPECT_EQ(scaling->GetStep(), 1);
+  EXPECT_EQ(scaling->GetValue(), 100);
+
+  auto* pin = Find<GStringAttribute>(configuration, 286);
+  ASSERT_NE(pin, nullptr);
+  const std::string digits = pin->GetValue().str();
+  EXPECT_EQ(digits.size(), 4u) << digits;
+  EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
+
+  // Colour matching by media type, on the colour models only: for paper as a
+  // new job's, so that it reads as the automatic mode; for transparencies
+  // another.
+  GObjectBase* mode = Descend(jobSettings, {364}, 304);
+  GObjectBase* paper = configuration->FindById(208);
+  GObjectBase* transparency = configuration->FindById(227);
+  if (!colour) {
+    EXPECT_EQ(mode, nullptr);
+    EXPECT_EQ(paper, nullptr);
+    EXPECT_EQ(transparency, nullptr);
+    return;
+  }
+  ASSERT_NE(dynamic_cast<GValueAttribute*>(mode), nullptr);
+  EXPECT_EQ(static_cast<GValueAttribute*>(mode)->GetValue(), 7);
+  auto* paperMatching = dynamic_cast<GChromaWiseAttribute*>(paper);
+  auto* transparencyMatching = dynamic_cast<GChromaWiseAttribute*>(transparency);
+  auto* job = dynamic_cast<GChromaWiseAttribute*>(Descend(jobSettings, {364}, 295));
+  ASSERT_NE(paperMatching, nullptr);
+  ASSERT_NE(transparencyMatching, nullptr);
+  ASSERT_NE(job, nullptr);
+  EXPECT_TRUE(paperMatching->HasSameSettings(*job));
+  EXPECT_FALSE(transparencyMatching->HasSameSettings(*job));
 }
 
 // The program the build runs: it builds, dumps and refuses with the exit
