@@ -245,7 +245,10 @@ TEST_F(GFinishingRuleTest, AMediaTypeTheAccessoryCannotFinish) {
 }
 
 TEST_F(GFinishingRuleTest, TheVerdictLastsWhileItsCauseDoes) {
-  Start(AccessoryJob({{279, 1}, {278, 1}}, {}));
+  // A booklet as its control writes it: two-sided, nothing finished (the
+  // booklet rule turns a booklet off while stapling is on without the
+  // mailbox, before the finishing rule resets the option).
+  Start(AccessoryJob({{279, 1}, {253, 1}}, {}));
   RunAll();
   ASSERT_EQ(Status(kLock), 2) << "no accessory";
   ChangeText(316, "AX205");

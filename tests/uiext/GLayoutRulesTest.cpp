@@ -127,7 +127,11 @@ TEST(GLayoutRules, EachRuleGivesTheFirstReasonThatApplies) {
        {{316, "MBX-12"}},
        false,
        {free, free, free, free, free}},
-      {"booklet: fold stitching", {{612, 1}}, {}, false, {free, free, free, free, "1/5406"}},
+      {"booklet: fold stitching",
+       {{612, 1}},
+       {{316, "AX207"}},
+       false,
+       {free, free, free, free, "1/5406"}},
       {"booklet: A4 and Legal", {{260, 23}}, {}, false, {free, free, free, free, free}},
       {"booklet: a paper two-sided printing suits but a booklet not",
        {{260, 17}},
@@ -189,15 +193,22 @@ TEST(GBookletRule, GreyingTheBookletSwitchesItOffAndKeepsTwoSidedPrinting) {
 TEST(GBookletRule, KeepsTheMailboxBinFlag) {
   struct Case {
     const char* accessory;
-    int16_t bin, duplexUnit;
+    int16_t paper, bin, duplexUnit;
     int flag;  // 288 starts at 5
   };
-  const Case cases[] = {
-      {"MBX-12", 4, 1, 1}, {"MBX-12", 1, 1, 0}, {"AX205", 4, 1, 0}, {"MBX-12", 4, 0, 5}};
+  // A4 stays in the mailbox bin; Letter outside a booklet goes back to the
+  // standard bin, and the flag follows it.
+  const Case cases[] = {{"MBX-12", 23, 4, 1, 1},
+                        {"MBX-12", 23, 1, 1, 0},
+                        {"MBX-12", 1, 4, 1, 0},
+                        {"AX205", 23, 4, 1, 0},
+                        {"MBX-12", 23, 4, 0, 5}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.accessory << " bin " << c.bin << " unit " << c.duplexUnit);
-    GRuleSheet sheet(Layout({{248, c.bin}, {308, c.duplexUnit}, {288, 5}}), {{316, c.accessory}},
-                     {});
+    SCOPED_TRACE(testing::Message() << c.accessory << " paper " << c.paper << " bin " << c.bin
+                                    << " unit " << c.duplexUnit);
+    GRuleSheet sheet(
+        Layout({{260, c.paper}, {272, c.paper}, {248, c.bin}, {308, c.duplexUnit}, {288, 5}}),
+        {{316, c.accessory}}, {});
     EXPECT_EQ(sheet.Job(288), c.flag) << "left alone while the booklet is hidden";
   }
 }

@@ -22,13 +22,14 @@ using Values = std::map<int32_t, int16_t>;
 using Texts = std::map<int32_t, std::string>;
 
 // Letter portrait at 600 dpi on the standard bin, one-sided, one page per
-// sheet, plain paper, no accessory, nothing finished, the printer features
-// on, no retention.
+// sheet at 100 % (the scaling every model's document settings carry), plain
+// paper, no accessory, nothing finished, the printer features on, no
+// retention.
 inline GAttributeComposite* AccessoryJob(const Values& values, const Texts& texts) {
-  Values all{{311, 0}, {613, 0}, {278, 0}, {612, 0},   {289, 7},  {248, 1}, {253, 0},
-             {279, 0}, {280, 0}, {308, 1}, {260, 1},   {270, 0},  {272, 1}, {265, 0},
-             {376, 0}, {11, 0},  {579, 1}, {287, 0},   {520, 1},  {239, 1}, {213, 0},
-             {250, 0}, {252, 0}, {266, 1}, {323, 600}, {324, 600}};
+  Values all{{311, 0}, {613, 0}, {278, 0}, {612, 0},   {289, 7},   {248, 1},  {253, 0},
+             {279, 0}, {280, 0}, {308, 1}, {260, 1},   {270, 0},   {272, 1},  {265, 0},
+             {376, 0}, {11, 0},  {579, 1}, {287, 0},   {520, 1},   {239, 1},  {213, 0},
+             {250, 0}, {252, 0}, {266, 1}, {323, 600}, {324, 600}, {269, 100}};
   for (const auto& [id, value] : values) all[id] = value;
   Texts strings{{316, ""}, {261, "Plain"}, {262, "Plain"}, {240, ""}};
   for (const auto& [id, text] : texts) strings[id] = text;
