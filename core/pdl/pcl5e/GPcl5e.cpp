@@ -29,6 +29,7 @@
 #include "pdl/GPdlSettingsPriv.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
 #include "pdl/pcl5e/GPclPatternCache.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 G_DEFINE_COLLECTABLE(GPcl5e)
@@ -405,13 +406,12 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   defineLogicalPage_ = IntegerValueIn(job, AttributeId::kExtendedPrintArea) == 1 ? 1 : 0;
 
   writer_.Set('A', yResolution_);
-  Run(pixelPlacement_ != 0 ? "#1BE#1B*l1R#1B&u%fA%A0D#1B*t%fA%A0R"
-                           : "#1BE#1B&u%fA%A0D#1B*t%fA%A0R");
+  Run(pixelPlacement_ != 0 ? PclCommand::kResetJobCentredPixels : PclCommand::kResetJob);
   if (const std::optional<int32_t> value = IntegerValueIn(job, kJobSetting901)) {
-    Reg('A', *value).Write("#1B*o%fA%A0M");
+    Reg('A', *value).Write(PclCommand::kSetPrintQuality);
   }
   if (const std::optional<int32_t> value = IntegerValueIn(job, AttributeId::kVendorSetting)) {
-    Reg('A', *value).Write("#1B&b%fA%A0F");
+    Reg('A', *value).Write(PclCommand::kSetVendorValue);
   }
   lastPaperSource_ = -1;
   lastMediaTypeName_ = RWCString();
@@ -453,7 +453,7 @@ GMedia* GPcl5e::CurrentMedia() const { return static_cast<GMedia*>(currentMedia_
 void GPcl5e::SetOrientation(int32_t index) {
   if (index == lastOrientation_) return;
   lastOrientation_ = index;
-  Reg('A', index).Write("#1B&l%fA%A0O");
+  Reg('A', index).Write(PclCommand::kSetOrientation);
 }
 
 int16_t GPcl5e::PlayPageStart(GPageStart* command) {
@@ -494,7 +494,7 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
         }
       }
     }
-    Reg('A', pclSource).Write("#1B&l%fA%A0H");
+    Reg('A', pclSource).Write(PclCommand::kSetPaperSource);
   }
 
   auto* media =
@@ -503,7 +503,7 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
       configuration->FindById(AttributeId::kPaperList) != nullptr) {
     WriteMedium(media, degrees);
   }
-  Run("#1B&l0E");
+  Run(PclCommand::kSetTopMarginZero);
 
   const GMedia* current = CurrentMedia();
   const int32_t width = DitherWidth();
@@ -523,7 +523,7 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
   }
   MoveLogicalCursor(static_cast<int16_t>(width - Modulo(originX - 1, width)), kPageStartY, true,
                     true);
-  Run("#1B*pR");
+  Run(PclCommand::kSetPatternReferencePoint);
 
   if (defineLogicalPage_ != 0 && current != nullptr) {
     Reg('A', orientation);
@@ -531,7 +531,7 @@ int16_t GPcl5e::PlayPageStart(GPageStart* command) {
     Reg('C', current->GetImageableSize().GetY());
     Reg('D', current->GetXResolution() != 0 ? current->GetXResolution() : 600);
     Reg('E', current->GetYResolution() != 0 ? current->GetYResolution() : 600);
-    Run("#1B&a10W#00#00#00#00%fA%I1#00%fB720*D/%I2%fC720*E/%I2#1B&l0E#1B&a0L");
+    Run(PclCommand::kDefineLogicalPage);
   }
   if (page != nullptr) page->ClearAllChanged();
   EnterPage();
@@ -576,7 +576,7 @@ void GPcl5e::WriteMedium(GMedia* media, int32_t degrees) {
         }
         auto* code = dynamic_cast<GValueAttribute*>(entry->GetKey());
         if (name != nullptr && code != nullptr && *name == type) {
-          Reg('A', code->GetValue()).Write("#1B&l%fA%A0M");
+          Reg('A', code->GetValue()).Write(PclCommand::kSetMediaType);
           break;
         }
       }
@@ -584,7 +584,7 @@ void GPcl5e::WriteMedium(GMedia* media, int32_t degrees) {
       // The name is data: it goes out byte for byte after the operation
       // byte, and the count announces exactly what follows.
       const size_t length = std::min<size_t>(type.length(), kMaxDataCount - 1);
-      Reg('A', static_cast<int32_t>(length + 1)).Write("#1B&n%fA%A0Wd");
+      Reg('A', static_cast<int32_t>(length + 1)).Write(PclCommand::kSetMediaTypeByName);
       PclStream::PutBytes(stream_, reinterpret_cast<const uint8_t*>(type.data()),
                           static_cast<uint32_t>(length));
     }
@@ -601,7 +601,7 @@ void GPcl5e::WriteMedium(GMedia* media, int32_t degrees) {
     if (entry != nullptr) {
       Run(entry->GetString().data());
     } else {
-      Run("#1B&l101A");
+      Run(PclCommand::kSetCustomPageSize);
     }
     if (duplexMode_ != 0 && pageCounter_ % 2 == 0) ++pageCounter_;
   }
@@ -682,7 +682,7 @@ void GPcl5e::WriteCustomPaper(const GMedia& media, int32_t k) {
   Reg('B', b);
   Reg('C', c);
   Reg('D', d);
-  Run("#1B&f%fB%A0f%fA%A0G#1B&l%fC%A0u%fD%A0Z");
+  Run(PclCommand::kSetCustomPaper);
 }
 
 void GPcl5e::MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY) {
@@ -704,16 +704,16 @@ void GPcl5e::MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY) {
   if (x != cursorX_) {
     if (y != cursorY_) {
       Reg('A', logicalX);
-      Reg('B', logicalY).Write("#1B*p%fA%A0x%fB%A0Y");
+      Reg('B', logicalY).Write(PclCommand::kMoveCursor);
       cursorX_ = x;
       cursorY_ = y;
       return;
     }
-    Reg('A', logicalX).Write("#1B*p%fA%A0X");
+    Reg('A', logicalX).Write(PclCommand::kMoveCursorX);
     cursorX_ = x;
   }
   if (y != cursorY_) {
-    Reg('B', logicalY).Write("#1B*p%fB%A0Y");
+    Reg('B', logicalY).Write(PclCommand::kMoveCursorY);
     cursorY_ = y;
   }
 }
@@ -728,7 +728,7 @@ int16_t GPcl5e::PlayPageEnd(GPageEnd*) {
   EnterDocument();
   if (stream_ == nullptr) return Status::kFailed;
   Reg('A', IntegerValueIn(GetStateFor(AttributeId::kPageState), AttributeId::kPageCopies, 1))
-      .Write("#1B&l%fA%A0X#0C");
+      .Write(PclCommand::kEndPage);
   PclStream::Flush(stream_);
   SetPathDepth(0);
   SetBuildingClipPath(0);

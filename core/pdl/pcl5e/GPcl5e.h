@@ -1,10 +1,11 @@
 // GPcl5e: the PCL 5e back end with its GL/2 vector mode.
 //
 // The last stage of a printer's device chain when the printer speaks PCL 5e.
-// Every command it writes comes from a command template (PclTemplateWriter)
-// run into one PclStream with an 8192-byte buffer whose sink is the back end
-// itself, so a failed channel write is reported once, by the device
-// operation during which it happened (each returns TakePendingStatus).
+// Every command it writes comes from a command template (PclTemplateWriter;
+// the back end's own are the named rows of PclCommands.h) run into one
+// PclStream with an 8192-byte buffer whose sink is the back end itself, so a
+// failed channel write is reported once, by the device operation during
+// which it happened (each returns TakePendingStatus).
 //
 // Per document: printer reset, unit of measure and raster resolution at the
 // job's resolution. Per page: orientation (always), paper source (when it

@@ -21,6 +21,7 @@
 #include "graphics/GRenderingSelectorPriv.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPclPatternCache.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 namespace {
@@ -49,14 +50,12 @@ Rgb ColorOf(const GColorPaint* paint) {
 
 bool IsBlackOrWhite(const Rgb& c) { return c == kBlack || c == kWhite; }
 
-// The colour-treatment templates: direct 24-bit colour, then palettes of
-// 1, 4 and 8 bits.
-constexpr const char* kTreatmentDirect =
-    "#1B&p%fA%A0i6c%fA%A0S#1B*v6W%fB%I1#03#08#08#08#08#1B*o3W#06#04%fC%I1#1B*t%fD%A0J";
+// The colour treatments of images indexed through palettes of 1, 4 and 8
+// bits.
 constexpr const char* kTreatmentIndexed[] = {
-    "#1B&p%fA%A0i6c%fA%A0S#1B*v6W%fB%I1#01#01#08#08#08#1B*o3W#06#04%fC%I1#1B*t%fD%A0J",
-    "#1B&p%fA%A0i6c%fA%A0S#1B*v6W%fB%I1#01#04#08#08#08#1B*o3W#06#04%fC%I1#1B*t%fD%A0J",
-    "#1B&p%fA%A0i6c%fA%A0S#1B*v6W%fB%I1#01#08#08#08#08#1B*o3W#06#04%fC%I1#1B*t%fD%A0J",
+    PclCommand::kSetTreatmentIndexed1,
+    PclCommand::kSetTreatmentIndexed4,
+    PclCommand::kSetTreatmentIndexed8,
 };
 
 }  // namespace
@@ -92,8 +91,7 @@ int32_t GPclPatternCache::GetGreyPattern(uint8_t red, uint8_t green, uint8_t blu
   owner.Reg('A', slot + 1);
   owner.Reg('B', width);
   owner.Reg('C', height);
-  owner.Reg('D', owner.xResolution_)
-      .Write("#1b*c%fA%A0G#1b*c%fB7+8/iC*12+%A0W#14#00#01#00%fC%I2%fB%I2%fD%I2%fD%I2");
+  owner.Reg('D', owner.xResolution_).Write(PclCommand::kDownloadMonochromePattern);
   int32_t low = 0;
   int32_t high = 255;
   for (int32_t row = 0; row < height; ++row) {
@@ -165,7 +163,7 @@ void GPcl5e::SetUpColor() {
     case 1:
       if (colorCapability_ == 1) {
         colorMode_ = kColorModeGrey;
-        Run("#1B&b1M");
+        Run(PclCommand::kSetGreyPrintMode);
       } else if (colorCapability_ == 0) {
         colorMode_ = kColorModeGrey;
       } else {
@@ -216,9 +214,9 @@ void GPcl5e::SetUpColor() {
     Reg('C', pair[0]);
     Reg('D', pair[1]).Write(text);
   };
-  treatment(kObjectText, text, kTreatmentDirect);
-  treatment(kObjectVector, graphics, kTreatmentDirect);
-  treatment(kObjectRaster, raster, kTreatmentDirect);
+  treatment(kObjectText, text, PclCommand::kSetTreatmentDirect);
+  treatment(kObjectVector, graphics, PclCommand::kSetTreatmentDirect);
+  treatment(kObjectRaster, raster, PclCommand::kSetTreatmentDirect);
   for (int32_t depth = 0; depth < 3; ++depth)
     treatment(4 + depth, raster, kTreatmentIndexed[depth]);
   for (int32_t depth = 0; depth < 3; ++depth) {
@@ -237,7 +235,7 @@ void GPcl5e::SetObjectType(int32_t type) {
   if (wasVector != 0) LeaveVectorMode(0);
   lastObjectType_ = static_cast<uint8_t>(type);
   if (type != kObjectVector) selectedPen_ = 255;
-  Reg('E', type).Write("#1B&p%fE%A0S");
+  Reg('E', type).Write(PclCommand::kSelectObjectType);
   if (wasVector != 0) EnterVectorMode(0);
 }
 
@@ -265,11 +263,11 @@ int16_t GPcl5e::SetPenColor(GColorPaint* paint) {
   if (colorMode_ == kColorModeMonochrome) {
     if (IsBlackOrWhite(c)) {
       EnterVectorMode(0);
-      Reg('A', c == kBlack ? 100 : 0).Write("SV1,%fA%A0");
+      Reg('A', c == kBlack ? 100 : 0).Write(PclCommand::kSetPenShade);
     } else {
       const int32_t id = GetGreyPattern(c[0], c[1], c[2]);
       EnterVectorMode(0);
-      Reg('A', id).Write("SV22,%fA%A0");
+      Reg('A', id).Write(PclCommand::kSetPenPattern);
     }
   } else {
     const bool plain = IsBlackOrWhite(c) || textEqualsGraphics_ != 0;
@@ -282,14 +280,14 @@ int16_t GPcl5e::SetPenColor(GColorPaint* paint) {
     EnterVectorMode(0);
     if (selectedPen_ != 1) {
       selectedPen_ = 1;
-      Reg('A', 1).Write("SP%fA%A0");
+      Reg('A', 1).Write(PclCommand::kSelectOutlinePen);
     }
     if (colorMode_ == kColorModeGrey) c.fill(GreyOf(c));
     if (penShadow_.invalid || c != penShadow_.rgb) {
       Reg('A', c[0]);
       Reg('B', c[1]);
       Reg('C', c[2]);
-      Reg('D', 1).Write("PC%fD%A0,%fA%A0,%fB%A0,%fC%A0");
+      Reg('D', 1).Write(PclCommand::kSetPenColor);
       penShadow_.rgb = c;
       penShadow_.invalid = false;
       penShadow_.objectType = lastObjectType_;
@@ -315,7 +313,7 @@ int16_t GPcl5e::SetPenRasterPaint(GRasterPaint* paint) {
   if (stream_ == nullptr || patternCache_ == nullptr) return Status();
   const int32_t id = patternCache_->GetRasterPattern(paint);
   EnterVectorMode(0);
-  Reg('A', id).Write("SV22,%fA%A0");
+  Reg('A', id).Write(PclCommand::kSetPenPattern);
   brushValue_ = static_cast<int16_t>(id);
   brushAppliedPcl_ = 0;
   brushAppliedVector_ = 0;
@@ -336,14 +334,14 @@ void GPcl5e::SelectPen(int32_t pen) {
   if (pen == selectedPen_) return;
   EnterVectorMode(0);
   selectedPen_ = static_cast<uint8_t>(pen);
-  Reg('E', pen).Write("SP%fE%A0");
+  Reg('E', pen).Write(PclCommand::kSelectPen);
 }
 
 void GPcl5e::SetFillType(int32_t type) {
   if (type == fillTypeShadow_) return;
   EnterVectorMode(0);
   fillTypeShadow_ = static_cast<int16_t>(type);
-  Reg('E', type).Write("FT%fE%A0");
+  Reg('E', type).Write(PclCommand::kSetFillType);
 }
 
 GPcl5e::Rgb GPcl5e::BrushColor() const { return hasBrushColor_ ? brushColor_ : brushShadow_.rgb; }
@@ -359,9 +357,9 @@ void GPcl5e::ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant)
     if (vector) {
       fillTypeShadow_ = 0;
       SetFillType(22);
-      Reg('A', id).Write(",%fA%A0CF2");
+      Reg('A', id).Write(PclCommand::kSetFillValue);
     } else {
-      Reg('A', id).Write("#1B*c%fA%A0G#1B*v4T");
+      Reg('A', id).Write(PclCommand::kSelectUserPattern);
     }
     applied = 1;
   };
@@ -383,9 +381,9 @@ void GPcl5e::ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant)
         if (vector) {
           fillTypeShadow_ = 0;
           SetFillType(10);
-          Reg('A', c == kBlack ? 100 : 0).Write(",%fA%A0CF2");
+          Reg('A', c == kBlack ? 100 : 0).Write(PclCommand::kSetFillValue);
         } else {
-          Run(c == kBlack ? "#1B*v0T" : "#1B*v1T");
+          Run(c == kBlack ? PclCommand::kSelectSolidBlack : PclCommand::kSelectSolidWhite);
         }
         applied = 1;
       }
@@ -416,7 +414,7 @@ void GPcl5e::ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant)
           Reg('A', c[0]);
           Reg('B', c[1]);
           Reg('C', c[2]);
-          Reg('D', 2).Write("PC%fD%A0,%fA%A0,%fB%A0,%fC%A0");
+          Reg('D', 2).Write(PclCommand::kSetPenColor);
         }
         applied = 1;
       }
@@ -425,7 +423,7 @@ void GPcl5e::ApplyPaint(int32_t colorKind, int32_t which, int32_t rasterVariant)
         Reg('A', c[0]);
         Reg('B', c[1]);
         Reg('C', c[2]);
-        Reg('D', 2).Write("#1B*v0T#1B*v%fA%A0a%fB%A0b%fC%A0c%fD%A0I#1B*v%fD%A0S");
+        Reg('D', 2).Write(PclCommand::kSetBrushColor);
         // Palette entry 2 now differs from the palette last written.
         palette_.clear();
       }

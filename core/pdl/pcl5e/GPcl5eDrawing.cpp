@@ -16,6 +16,7 @@
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GScanLineGraphic.h"
 #include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pcl5e/PclCommands.h"
 
 namespace {
 
@@ -164,13 +165,13 @@ uint32_t GPcl5e::ArcToBezier(const GRect16& box, const GPoint16& start, const GP
 void GPcl5e::WritePointList(const GPoint16* points, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     Reg('A', points[i].GetX());
-    Reg('B', points[i].GetY()).Write(i + 1 < count ? "%fA%A0,%fB%A0," : "%fA%A0,%fB%A0");
+    Reg('B', points[i].GetY()).Write(i + 1 < count ? PclCommand::kPoint : PclCommand::kLastPoint);
   }
 }
 
 void GPcl5e::PenUp(const GPoint16& point) {
   Reg('A', point.GetX());
-  Reg('B', point.GetY()).Write("PU%fA%A0,%fB%A0");
+  Reg('B', point.GetY()).Write(PclCommand::kPenUp);
 }
 
 void GPcl5e::SetPenPosition(const GPoint16& point) {
@@ -200,12 +201,12 @@ int16_t GPcl5e::PlayArcLike(GPointListGraphicBase& command, int32_t kind) {
     PenUp(centre);
     BeginFigure(true);
     Reg('A', points[0].GetX());
-    Reg('B', points[0].GetY()).Write("PD%fA%A0,%fB%A0PD");
-    Run("BZ");
+    Reg('B', points[0].GetY()).Write(PclCommand::kPenDownThenDown);
+    Run(PclCommand::kBezier);
   } else {
     PenUp(points[0]);
     BeginFigure(kind != kFigureArc);
-    Run("PDBZ");
+    Run(PclCommand::kPenDownBezier);
   }
   WritePointList(points, count);
   switch (kind) {
@@ -215,13 +216,13 @@ int16_t GPcl5e::PlayArcLike(GPointListGraphicBase& command, int32_t kind) {
       break;
     case kFigureChord:
       Reg('A', points[0].GetX());
-      Reg('B', points[0].GetY()).Write("PD%fA%A0,%fB%A0");
+      Reg('B', points[0].GetY()).Write(PclCommand::kPenDown);
       EndFigure(saved);
       SetPenPosition(points[0]);
       break;
     case kFigurePie:
       Reg('A', centre.GetX());
-      Reg('B', centre.GetY()).Write("PD%fA%A0,%fB%A0");
+      Reg('B', centre.GetY()).Write(PclCommand::kPenDown);
       EndFigure(saved);
       SetPenPosition(centre);
       break;
@@ -299,7 +300,7 @@ void GPcl5e::WriteBezierTo(const GPointListGraphicBase& command) {
   const uint32_t segments = command.GetBezierSegmentCount();
   if (segments == 0) return;
   BeginFigure(false);
-  Run("PDBZ");
+  Run(PclCommand::kPenDownBezier);
   WritePointList(command.GetPoint(0), segments * 3);
   EndFigure(polygonFlags_);
   SetPenPosition(*command.GetPoint(segments * 3 - 1));
@@ -331,18 +332,19 @@ int16_t GPcl5e::PlayPolyBezierTo(GPolyBezierToGraphic* command) {
 
 void GPcl5e::WriteEncodedStart(const GPoint16& point) {
   Reg('A', point.GetX());
-  Reg('B', point.GetY()).Write("PE=<%fA%G0%fB%G0;");
+  Reg('B', point.GetY()).Write(PclCommand::kEncodedPenUp);
 }
 
 void GPcl5e::WriteLineTo(const GPointListGraphicBase& command) {
   const uint32_t count = command.GetPointCount();
   if (count == 0) return;
   BeginFigure(false);
-  Run("PE");
+  Run(PclCommand::kBeginEncoded);
   for (uint32_t i = 0; i < count; ++i) {
     const GPoint16& point = *command.GetPoint(i);
     Reg('A', point.GetX() - cursorX_);
-    Reg('B', point.GetY() - cursorY_).Write(i + 1 < count ? "%fA%G0%fB%G0" : "%fA%G0%fB%G0;");
+    Reg('B', point.GetY() - cursorY_)
+        .Write(i + 1 < count ? PclCommand::kEncodedPoint : PclCommand::kEncodedLastPoint);
     SetPenPosition(point);
   }
   EndFigure(polygonFlags_);
@@ -392,16 +394,16 @@ int16_t GPcl5e::DrawPolygon(GPolygonGraphic* command) {
   const GPoint16& first = *command->GetPoint(0);
   WriteEncodedStart(first);
   BeginFigure(true);
-  Run("PE");
+  Run(PclCommand::kBeginEncoded);
   GPoint16 previous = first;
   for (uint32_t i = 0; i < count; ++i) {
     const GPoint16& point = *command->GetPoint(i);
     Reg('A', point.GetX() - previous.GetX());
-    Reg('B', point.GetY() - previous.GetY()).Write("%fA%G0%fB%G0");
+    Reg('B', point.GetY() - previous.GetY()).Write(PclCommand::kEncodedPoint);
     previous = point;
   }
   Reg('A', first.GetX() - previous.GetX());
-  Reg('B', first.GetY() - previous.GetY()).Write("%fA%G0%fB%G0;");
+  Reg('B', first.GetY() - previous.GetY()).Write(PclCommand::kEncodedLastPoint);
   SetPenPosition(previous);
   EndFigure(saved);
   if ((polygonFlags_ & kPolygonFigure) == 0) {
@@ -421,7 +423,7 @@ int16_t GPcl5e::DrawRectangle(GRect16 box) {
     BeginFigure(true);
     Reg('C', box.GetRight() - box.GetLeft());
     Reg('D', box.GetBottom() - box.GetTop());
-    Run("PE%fC%G0%f0%G0%f0%G0%fD%G0%f0C-%G0%f0%G0%f0%G0%f0D-%G0;");
+    Run(PclCommand::kEncodedRectangle);
     EndFigure(saved);
   } else if (paintMask_ == kPaintBrush) {
     if (clipKind_ == kClipOneRectangle) {
@@ -440,7 +442,7 @@ int16_t GPcl5e::DrawRectangle(GRect16 box) {
     Reg('C', box.GetRight() - box.GetLeft());
     Reg('D', box.GetBottom() - box.GetTop());
     if (clipKindSent_ == kClipOneRectangle) {
-      Run("IWPU%fA%A0,%fB%A0RR%fC%A0,%fD%A0");
+      Run(PclCommand::kFillRectangleUnclipped);
       if (clipKind_ == kClipOneRectangle) {
         vectorPending_ |= kPendingInputWindow;
       } else {
@@ -448,7 +450,7 @@ int16_t GPcl5e::DrawRectangle(GRect16 box) {
       }
       clipKindSent_ = kClipPage;
     } else {
-      Run("PU%fA%A0,%fB%A0RR%fC%A0,%fD%A0");
+      Run(PclCommand::kFillRectangle);
     }
   } else {
     return Status();
@@ -489,17 +491,12 @@ int16_t GPcl5e::DrawRoundedRectangle(GRoundedRectangleGraphic* command) {
   Reg('F', corner.GetY() / 2);
   const uint8_t saved = polygonFlags_;
   NextSubpath();
-  Run("PU%fAE+%A0,%fB%A0");
+  Run(PclCommand::kRoundedRectangleStart);
   BeginFigure(true);
   if (corner.GetX() == corner.GetY()) {
-    Run("PD%fCE-%A0,%fB%A0AA%fCE-%A0,%fBF+%A0,90PD%fC%A0,%fDF-%A0AA%fCE-%A0,%fDF-%A0,90PD%fAE+%"
-        "A0,%fD%A0AA%fAE+%A0,%fDF-%A0,90PD%fA%A0,%fBF+%A0AA%fAE+%A0,%fBF+%A0,90PD%fCE-%A0,%fB%"
-        "A0");
+    Run(PclCommand::kRoundedRectangleArcs);
   } else {
-    Run("PD%fCE-%A0,%fB%A0BZ%fC%A0,%fB%A0,%fC%A0,%fB%A0,%fC%A0,%fBF+%A0PD%fC%A0,%fDF-%A0BZ%fC%"
-        "A0,%fD%A0,%fC%A0,%fD%A0,%fCE-%A0,%fD%A0PD%fAE+%A0,%fD%A0BZ%fA%A0,%fD%A0,%fA%A0,%fD%A0,%"
-        "fA%A0,%fDF-%A0PD%fA%A0,%fBF+%A0BZ%fA%A0,%fB%A0,%fA%A0,%fB%A0,%fAE+%A0,%fB%A0PD%fCE-%A0,"
-        "%fB%A0");
+    Run(PclCommand::kRoundedRectangleBeziers);
   }
   EndFigure(saved);
   SetPenPosition(GPoint16(box.GetLeft(), box.GetTop()));
@@ -527,7 +524,7 @@ int16_t GPcl5e::PlayScanLine(GScanLineGraphic* command) {
                              ? 0
                              : patternTransparency_);
   if (clipKindSent_ == kClipOneRectangle) {
-    Run("IW");
+    Run(PclCommand::kClearInputWindow);
     if (clipKind_ == kClipOneRectangle) {
       vectorPending_ |= kPendingInputWindow;
     } else {
@@ -546,7 +543,7 @@ int16_t GPcl5e::PlayScanLine(GScanLineGraphic* command) {
     }
     Reg('A', from);
     Reg('B', y);
-    Reg('C', to - from).Write("PU%fA%A0,%fB%A0RR%fC%A0,%f190D/%F1");
+    Reg('C', to - from).Write(PclCommand::kFillScanLine);
     SetPenPosition(GPoint16(static_cast<int16_t>(from), y));
   }
   return Status();

@@ -27,6 +27,7 @@
 #include "pdl/GFontRecords.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 namespace {
@@ -318,8 +319,8 @@ void GPcl5e::DownloadBitmapFontHeader(GScaledFont& font) {
   const int32_t id = Pcl(*record).GetPclFontId();
   const std::vector<uint8_t> header = FillBitmapHeader(description, id);
   LeaveVectorMode(0);
-  Reg('A', id).Write("#1B*c%fA%A0D");
-  Reg('A', static_cast<int32_t>(header.size())).Write("#1B)s%fA%A0W");
+  Reg('A', id).Write(PclCommand::kSetFontId);
+  Reg('A', static_cast<int32_t>(header.size())).Write(PclCommand::kDownloadFontHeader);
   PclStream::PutBytes(stream_, header.data(), static_cast<uint32_t>(header.size()));
   record->AddReservedBytes(static_cast<uint32_t>(header.size()));
   record->AddReservedBytes(reserve);
@@ -344,7 +345,7 @@ void GPcl5e::DownloadBitmapChars(GScaledFont& font, const GTextString& text,
     if (record->IsCharDownloaded(code) != 0) continue;
     if (!begun) {
       LeaveVectorMode(0);
-      Reg('A', id).Write("#1B*c%fA%A0D");
+      Reg('A', id).Write(PclCommand::kSetFontId);
       begun = true;
     }
     record->AddGlyphCount(1);
@@ -376,20 +377,20 @@ uint32_t GPcl5e::WriteBitmapChar(uint16_t code, const GGlyphMetrics& metrics, co
   d.U16(static_cast<uint16_t>(metrics.height));
   d.U16(static_cast<uint16_t>(deltaX >= 0 ? deltaX : 4 * metrics.width));
   const uint32_t total = size + kCharDescriptor;
-  Reg('A', code).Write("#1B*c%fA%A0E");
+  Reg('A', code).Write(PclCommand::kSetCharacterCode);
   if (total <= kMaxDataCount) {
-    Reg('A', static_cast<int32_t>(total)).Write("#1B(s%fA%A0W");
+    Reg('A', static_cast<int32_t>(total)).Write(PclCommand::kDownloadCharacter);
     PclStream::PutBytes(stream_, d.v.data(), kCharDescriptor);
     PclStream::PutBytes(stream_, data, size);
     return total;
   }
-  Reg('A', static_cast<int32_t>(kPiece)).Write("#1B(s%fA%A0W");
+  Reg('A', static_cast<int32_t>(kPiece)).Write(PclCommand::kDownloadCharacter);
   PclStream::PutBytes(stream_, d.v.data(), kCharDescriptor);
   PclStream::PutBytes(stream_, data, kFirstPiece);
   static const uint8_t kContinuation[2] = {4, 1};
   for (uint32_t at = kFirstPiece; at < size;) {
     const uint32_t piece = std::min(kPiece, size - at);
-    Reg('A', static_cast<int32_t>(piece + 2)).Write("#1B(s%fA%A0W");
+    Reg('A', static_cast<int32_t>(piece + 2)).Write(PclCommand::kDownloadCharacter);
     PclStream::PutBytes(stream_, kContinuation, 2);
     PclStream::PutBytes(stream_, data + at, piece);
     at += piece;
@@ -598,8 +599,8 @@ int32_t GPcl5e::DownloadTrueTypeFontHeader(GTTFont* font) {
 
   MakeRoom(2 * static_cast<int64_t>(total) + 6);
   LeaveVectorMode(0);
-  Reg('A', id).Write("#1B*c%fA%A0D");
-  Reg('A', static_cast<int32_t>(total)).Write("#1B)s%fA%A0W");
+  Reg('A', id).Write(PclCommand::kSetFontId);
+  Reg('A', static_cast<int32_t>(total)).Write(PclCommand::kDownloadFontHeader);
   PclStream::PutBytes(stream_, h.v.data(), total);
   record->AddReservedBytes(total);
   record->AddReservedBytes(total);
@@ -616,7 +617,7 @@ void GPcl5e::DownloadInitialTrueTypeChars(GTTFont* font) {
   uint32_t bytes = 0;
   if (textOption_ != 0) {
     LeaveVectorMode(0);
-    Reg('A', Pcl(*record).GetPclFontId()).Write("#1B*c%fA%A0D");
+    Reg('A', Pcl(*record).GetPclFontId()).Write(PclCommand::kSetFontId);
     record->MarkCharDownloaded(kMissingGlyphCode);
     bytes = DownloadTrueTypeGlyph(font, *record, 0, kMissingGlyphCode);
   }
@@ -653,7 +654,7 @@ void GPcl5e::DownloadTrueTypeChars(GTTFont* font, const GTextString& text,
     if (glyph == 0 && textOption_ != 0) continue;
     if (!begun) {
       LeaveVectorMode(0);
-      Reg('A', Pcl(*record).GetPclFontId()).Write("#1B*c%fA%A0D");
+      Reg('A', Pcl(*record).GetPclFontId()).Write(PclCommand::kSetFontId);
       begun = true;
     }
     bytes += DownloadTrueTypeGlyph(font, *record, glyph, code);
@@ -678,8 +679,8 @@ uint32_t GPcl5e::DownloadTrueTypeGlyph(GTTFont* font, GDownloadedFontBase& recor
     c.v.insert(c.v.end(), data, data + length);
     c.U8(0);
     c.U8(HeaderChecksum(c.v.data() + 4, 4 + length));
-    Reg('A', charCode).Write("#1B*c%fA%A0E");
-    Reg('A', static_cast<int32_t>(c.v.size())).Write("#1B(s%fA%A0W");
+    Reg('A', charCode).Write(PclCommand::kSetCharacterCode);
+    Reg('A', static_cast<int32_t>(c.v.size())).Write(PclCommand::kDownloadCharacter);
     PclStream::PutBytes(stream_, c.v.data(), static_cast<uint32_t>(c.v.size()));
     return static_cast<uint32_t>(c.v.size());
   };

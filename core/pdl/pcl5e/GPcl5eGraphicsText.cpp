@@ -32,6 +32,7 @@
 #include "pdl/GFontRecords.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 namespace {
@@ -143,8 +144,8 @@ void GPcl5e::DownloadBlockFontHeader(GScaledFont& font, GDownloadedFontBase& rec
   font.GetDescription(&description);
   const std::vector<uint8_t> header = FillBlockFontHeader(description, blockFontId);
   LeaveVectorMode(0);
-  Reg('A', blockFontId).Write("#1B*c%fA%A0D");
-  Reg('A', static_cast<int32_t>(header.size())).Write("#1B)s%fA%A0W");
+  Reg('A', blockFontId).Write(PclCommand::kSetFontId);
+  Reg('A', static_cast<int32_t>(header.size())).Write(PclCommand::kDownloadFontHeader);
   PclStream::PutBytes(stream_, header.data(), static_cast<uint32_t>(header.size()));
   record.AddReservedBytes(static_cast<uint32_t>(header.size()));
   record.AddReservedBytes(kBlockReserve);
@@ -154,7 +155,7 @@ void GPcl5e::DownloadBlockFontHeader(GScaledFont& font, GDownloadedFontBase& rec
 void GPcl5e::DownloadBlockChar(GScaledFont& font, GPcl5eDownloadedFont& record, uint16_t character,
                                uint16_t code, int32_t blockFontId, int32_t advance) {
   LeaveVectorMode(0);
-  Reg('A', blockFontId).Write("#1B*c%fA%A0D");
+  Reg('A', blockFontId).Write(PclCommand::kSetFontId);
   record.AddGlyphCount(1);
   GGlyphMetrics metrics;
   GByteBuffer* bitmap = nullptr;
@@ -187,7 +188,7 @@ void GPcl5e::SelectBlockFont(GScaledFont& font, int32_t blockFontId) {
 void GPcl5e::WriteBlockChars(const std::vector<uint8_t>& run) {
   if (run.empty()) return;
   if (std::any_of(run.begin(), run.end(), [](uint8_t low) { return low < 32; })) {
-    Reg('A', static_cast<int32_t>(run.size())).Write("#1B&p%fA%A0X");
+    Reg('A', static_cast<int32_t>(run.size())).Write(PclCommand::kPrintNextBytes);
   }
   PclStream::PutBytes(stream_, run.data(), static_cast<uint32_t>(run.size()));
 }
@@ -203,7 +204,7 @@ void GPcl5e::FollowCursor(int32_t x, int32_t advance, int32_t right) {
 void GPcl5e::WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockFontId) {
   EnterVectorMode(kPendingSourceTransparency | kPendingLogicalOperation | kPendingInputWindow);
   SelectPaint(brushColorKind_, 2);
-  Run("DI;");
+  Run(PclCommand::kClearLabelDirection);
   fontState_.rotation = 0.0f;
   char text[48];
   std::snprintf(text, sizeof text, "PU%d,%d;", x, y);
@@ -212,7 +213,7 @@ void GPcl5e::WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockF
   std::snprintf(text, sizeof text, "LO%d;", kLabelOrigin);
   Run(text);
   if (rotation_ != 0) {
-    Run("RO;");
+    Run(PclCommand::kClearRotation);
     rotation_ = 0;
   }
   std::snprintf(text, sizeof text, "SB1FI%d;LB", blockFontId);
@@ -223,7 +224,7 @@ void GPcl5e::WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockF
   // The rotation goes back to what the drawing set; an unknown one (none
   // written on this page yet) stays at the 0 just written.
   if (former == 0 || former == 90 || former == 180 || former == 270) SetRotation(former);
-  Run("SB;");
+  Run(PclCommand::kClearBitmapFonts);
   LeaveVectorMode(kPendingLogicalOperation);
   SetSourceTransparency(1);
   SelectPaint(brushColorKind_, 2);

@@ -32,6 +32,7 @@
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
 #include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 namespace {
@@ -281,23 +282,22 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     Reg('C', height);
     Reg('D', xResolution_);
     Reg('E', static_cast<int32_t>(depth));
-    Run(monochrome ? "#1b*c%fA%A0G#1b*c%fB7+8/iC*12+%A0W#14#00#01#00%fC%I2%fB%I2%fD%I2%fD%I2"
-                   : "#1b*c%fA%A0G#1b*c%fBE*7+8/iC*8+%A0W#01#00%fE%H1#00%fC%I2%fB%I2");
+    Run(monochrome ? PclCommand::kDownloadMonochromePattern : PclCommand::kDownloadColorPattern);
   } else {
     MoveCursor(target.GetLeft(), target.GetTop(), true, true);
     if (rasterPresentationPending_ != 0) {
-      Run("#1B*r0F");
+      Run(PclCommand::kSetRasterPresentation);
       rasterPresentationPending_ = 0;
     }
     if (monochrome) {
-      Reg('B', width).Write("#1B*r%fB%A0s1A#1B*b2M");
+      Reg('B', width).Write(PclCommand::kStartMonochromeRaster);
     } else {
       Reg('A', xResolution_);
       Reg('B', width);
       Reg('C', height);
       Reg('D', Width(target));
       Reg('E', Height(target));
-      Run("#1B*t%f720D*A/%F1h%f720E*A/%F1V#1B*r%fB%A0s%fC%A0t3A#1B*b5M");
+      Run(PclCommand::kStartScaledRaster);
     }
   }
 
@@ -306,7 +306,7 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
   auto flush = [&]() {
     if (block.empty()) return;
     if (adaptive != nullptr) {
-      Reg('A', static_cast<int32_t>(block.size())).Write("#1B*b%fA%A0W");
+      Reg('A', static_cast<int32_t>(block.size())).Write(PclCommand::kTransferRasterData);
       adaptive->ResetSeedRow();
     }
     PclStream::PutBytes(stream_, block.data(), static_cast<uint32_t>(block.size()));
@@ -337,7 +337,7 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     if (length == 0 || length > row.size()) break;
     for (uint32_t copy = 0; copy < std::max<uint32_t>(repeat, 1) && done < total; ++copy) {
       if (modeTwo) {
-        writer_.SetTemplate("#1B*b%fA%A0W");
+        writer_.SetTemplate(PclCommand::kTransferRasterData);
         writer_.Set('A', static_cast<int32_t>(length));
         const int32_t n = writer_.CaptureTemplate(header, sizeof header);
         if (!block.empty() &&
@@ -360,7 +360,7 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     return 0;
   }
   flush();
-  if (!monochrome) Run("#1B*rC");
+  if (!monochrome) Run(PclCommand::kEndRaster);
   return 0;
 }
 
@@ -438,6 +438,6 @@ void GPcl5e::WritePalette(uint32_t bits, int32_t objectType, const std::vector<R
     Reg('A', c[0]);
     Reg('B', c[1]);
     Reg('C', c[2]);
-    Reg('D', static_cast<int32_t>(i)).Write("#1B*v%fA%A0a%fB%A0b%fC%A0c%fD%A0I");
+    Reg('D', static_cast<int32_t>(i)).Write(PclCommand::kSetPaletteEntry);
   }
 }

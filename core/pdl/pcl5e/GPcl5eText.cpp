@@ -27,16 +27,13 @@
 #include "graphics/GTextGraphic.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 namespace {
 
 constexpr int32_t kSourceDisk = 2;
 constexpr const char* kDownloadedFontName = "No Font";
-// Point sizes: the hundredths in A to the nearest quarter point, and the
-// pitch of a fixed font of that size.
-constexpr const char* kPointSize = "%f25 2/A+25/i25*100/%F2";
-constexpr const char* kPitch = "%f12000 25 2/A+25/i25*/%F2";
 
 int32_t Trunc(double value) {
   if (!(value > -2147483648.0)) return value != value ? 0 : INT32_MIN;
@@ -62,14 +59,14 @@ void GPcl5e::ResetFontState() {
 void GPcl5e::SelectFontById(int32_t id) {
   if (id == fontIdShadow_ && fontIdShadow_ >= 0) return;
   LeaveVectorMode(0);
-  Reg('A', id).Write("#1B(%fA%A0X");
+  Reg('A', id).Write(PclCommand::kSelectFontById);
   fontIdShadow_ = static_cast<int16_t>(id);
 }
 
 void GPcl5e::SetTextPath(int32_t value) {
   if (value == textPathShadow_) return;
   LeaveVectorMode(0);
-  Reg('A', value).Write("#1B&c%fA%A0T");
+  Reg('A', value).Write(PclCommand::kSetTextPath);
   textPathShadow_ = static_cast<int8_t>(value);
 }
 
@@ -79,7 +76,7 @@ void GPcl5e::SetTextDirection(float rotation) {
     EnterVectorMode(0);
     const int32_t angle = Trunc(10.0 * rotation);
     Reg('A', Cosine(angle) / 4);
-    Reg('B', Sine(angle) / 4).Write("DI%fA%A0,%fB%A0");
+    Reg('B', Sine(angle) / 4).Write(PclCommand::kSetLabelDirection);
   }
   fontState_.rotation = rotation;
 }
@@ -90,12 +87,12 @@ void GPcl5e::SelectDeviceFont(GFontBase* font, const GDeviceFontDescription& dev
   const bool disk = device.GetSourceKind() == kSourceDisk;
   std::string selection;
   if (disk) {
-    selection = std::string("#1B(s") + kPitch + "h" + kPointSize + "V";
+    selection = PclCommand::kSelectDiskFontSize;
   } else {
     selection = device.GetDeviceName().data();
-    selection = ReplaceFirst(selection, "#HEIGHT", kPointSize);
-    selection = ReplaceFirst(selection, "#WIDTH", kPitch);
-    selection = ReplaceFirst(selection, "#PITCH", kPitch);
+    selection = ReplaceFirst(selection, "#HEIGHT", PclCommand::kPointSize);
+    selection = ReplaceFirst(selection, "#WIDTH", PclCommand::kPitch);
+    selection = ReplaceFirst(selection, "#PITCH", PclCommand::kPitch);
   }
   const float height = font->GetHeight();
   const int32_t symbolSet = SymbolSetFor(symbolSetEncoding == 16 ? 4 : symbolSetEncoding);
@@ -118,7 +115,7 @@ void GPcl5e::SelectDeviceFont(GFontBase* font, const GDeviceFontDescription& dev
   fontState_.vertical = vertical;
   if (rotation != 0.0f && disk) {
     LeaveVectorMode(0);
-    Run("#1B*c999D");
+    Run(PclCommand::kSetDiskFontCopyId);
   } else if (rotation != 0.0f) {
     EnterVectorMode(0);
     char text[24];
@@ -149,7 +146,9 @@ void GPcl5e::SelectDeviceFont(GFontBase* font, const GDeviceFontDescription& dev
     const RWCString& deviceName = device.GetDeviceName();
     const size_t length = std::min<size_t>(deviceName.length(), kMaxDataCount - 1);
     Reg('D', static_cast<int32_t>(length));
-    for (const char* operation : {"#1B&n%fD1+%A0W%0", "#1B&n%fD1+%A0W#01", "#1B&n%fD1+%A0W#02"}) {
+    for (const char* operation :
+         {PclCommand::kDiskFontNameOperation0, PclCommand::kDiskFontNameOperation1,
+          PclCommand::kDiskFontNameOperation2}) {
       Run(operation);
       PclStream::PutBytes(stream_, reinterpret_cast<const uint8_t*>(deviceName.data()),
                           static_cast<uint32_t>(length));
@@ -157,9 +156,9 @@ void GPcl5e::SelectDeviceFont(GFontBase* font, const GDeviceFontDescription& dev
   }
   if (rotation != 0.0f && disk) {
     LeaveVectorMode(0);
-    Run("#1B*c6F");
+    Run(PclCommand::kCopyCurrentFont);
     EnterVectorMode(0);
-    Run("FI999;");
+    Run(PclCommand::kSelectDiskFontCopy);
   }
   SetTextDirection(rotation);
 }
@@ -184,20 +183,22 @@ void GPcl5e::SelectTrueTypeFont(GFontBase* font, GPcl5eDownloadedFont& record, i
   const int32_t points = Trunc(height / y * GetTextTransform().scaleY * 7200);
   if (rotation != 0.0f) {
     EnterVectorMode(0);
-    Reg('A', points).Write((std::string("SD4,") + kPointSize).c_str());
-    Reg('A', id).Write("FI%fA%A0");
+    Reg('A', points).Write(PclCommand::kSetLabelHeight);
+    Reg('A', id).Write(PclCommand::kSelectLabelFont);
   } else {
     LeaveVectorMode(0);
-    Run("#1B(16A");
+    Run(PclCommand::kSelectSymbolSet16A);
     if (font->GetDescription().fixedPitch == 1) {
       const int32_t average = font->GetAverageWidth() != 0 ? font->GetAverageWidth() : 50;
       Reg('A', Trunc(y / average));
-      Reg('B', points).Write("#1B(s0p%fA%F2h%f25 2/B+25/i25*100/%F2V");
+      Reg('B', points).Write(PclCommand::kSelectFixedSize);
     } else {
-      Reg('A', points).Write("#1B(s1p%f25 2/A+25/i25*100/%F2V");
+      Reg('A', points).Write(PclCommand::kSelectProportionalSize);
     }
-    if (italic) Run("#1B(s1S");
-    if (bold) Run(font->GetEffectiveWeight() > 700 ? "#1B(s4B" : "#1B(s3B");
+    if (italic) Run(PclCommand::kSelectItalic);
+    if (bold)
+      Run(font->GetEffectiveWeight() > 700 ? PclCommand::kSelectExtraBold
+                                           : PclCommand::kSelectBold);
     SetTextPath(vertical);
     SelectFontById(id);
   }
@@ -356,7 +357,7 @@ void GPcl5e::WriteText(GDownloadedFontBase& record, const GPoint16& start, const
     LeaveVectorMode(0);
     const bool plain = size == 1 || record.GetKind() == GDownloadedFontImpBase::kKindDeviceFont ||
                        unconverted != 0;
-    Run(plain ? "#1B&t00P" : "#1B&t38P");
+    Run(plain ? PclCommand::kSetSingleByteText : PclCommand::kSetDoubleByteText);
   }
   int16_t ax = 0;
   int16_t ay = 0;
@@ -374,8 +375,8 @@ void GPcl5e::WriteText(GDownloadedFontBase& record, const GPoint16& start, const
       EnterVectorMode(kPendingSourceTransparency | kPendingLogicalOperation | kPendingInputWindow);
       SelectPaint(brushColorKind_, 2);
       Reg('A', x);
-      Reg('B', y).Write("PU%fA%A0,%fB%A0");
-      Run("LB");
+      Reg('B', y).Write(PclCommand::kPenUp);
+      Run(PclCommand::kLabel);
       if (code > 255) {
         PclStream::PutByte(stream_, static_cast<uint8_t>(code >> 8));
         PclStream::PutByte(stream_, static_cast<uint8_t>(code));
@@ -399,7 +400,7 @@ void GPcl5e::WriteText(GDownloadedFontBase& record, const GPoint16& start, const
       PclStream::PutByte(stream_, static_cast<uint8_t>(code));
       continue;
     }
-    if (code < 32) Run("#1B&p1X");
+    if (code < 32) Run(PclCommand::kPrintNextByte);
     PclStream::PutByte(stream_, static_cast<uint8_t>(code));
   }
 }
@@ -409,7 +410,7 @@ void GPcl5e::RemoveDownloadedFont(const RWCString&) {}
 void GPcl5e::DeleteFont(int32_t fontId) {
   if (stream_ == nullptr) return;
   LeaveVectorMode(0);
-  Reg('A', fontId).Write("#1B*c%fA%A0d2F");
+  Reg('A', fontId).Write(PclCommand::kDeleteFont);
   if (fontState_.id == fontId) {
     fontState_.name = kDownloadedFontName;
     fontState_.id = 0;

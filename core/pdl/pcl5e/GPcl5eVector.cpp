@@ -19,6 +19,7 @@
 #include "graphics/GPen.h"
 #include "graphics/GRasterOperation.h"
 #include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 
 namespace {
@@ -50,11 +51,11 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
         Reg('D', yResolution_);
         Reg('E', logicalOriginY_);
         Reg('F', std::max<int32_t>(0, logicalOriginX_));
-        Run("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y#1B*p%fF%A0x%fE%A0Y#1B*cT");
+        Run(PclCommand::kSetPictureFrame);
         SetObjectType(2);
       }
     }
-    Run("#1B%%B");
+    Run(PclCommand::kEnterVectorMode);
     inVectorMode_ = 1;
     if (vectorSetUp_ == 0) {
       if (pictureFrameSet_ == 0) {
@@ -63,9 +64,9 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
         Reg('A', xResolution_);
         Reg('B', yResolution_);
         Reg('F', FrameLeft());
-        Run("SC%fF%A0,%f1016A/1 10000/+%F6,0,-%f1016B/1 10000/+%F6,2");
+        Run(PclCommand::kScaleToDots);
         SetRotation(0);
-        Run("IR0,100,0,100");
+        Run(PclCommand::kSetScalingPoints);
       }
       // Fill patterns start at the device origin, where the other
       // languages start the same brushes.
@@ -73,8 +74,8 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
       penWidth_ = -1;
       Reg('C', 0);
       Reg('D', 0);
-      Run(pixelPlacement_ != 0 ? "WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW"
-                               : "WUAC%fC%A0,%fD%A0SP1PW0TD1IW");
+      Run(pixelPlacement_ != 0 ? PclCommand::kSetUpVectorModeCentredPixels
+                               : PclCommand::kSetUpVectorMode);
       vectorSetUp_ = 1;
     }
   }
@@ -88,15 +89,16 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
       // The printer inks every pixel the window's edge touches, one more
       // on each side than the window spans: the window is drawn in so that
       // the pixels kept are those of the clip (right and bottom exclusive).
-      Run("IW%fC1+%A0,%fD1+%A0,%fE2-%A0,%fF2-%A0");
+      Run(PclCommand::kSetInputWindow);
     } else {
-      Run("IW");
+      Run(PclCommand::kClearInputWindow);
     }
     clipKindSent_ = clipKind_;
   }
-  if ((flush & kPendingPatternTransparency) != 0) Reg('B', patternTransparency_).Write("TR%fB%A0");
+  if ((flush & kPendingPatternTransparency) != 0)
+    Reg('B', patternTransparency_).Write(PclCommand::kSetTransparency);
   if ((flush & kPendingLogicalOperation) != 0 && logicalOperations_ != 0) {
-    Reg('A', logicalOperation_).Write("MC1,%fA%A0");
+    Reg('A', logicalOperation_).Write(PclCommand::kSetMergeControl);
   }
   vectorPending_ &= ~flush;
 }
@@ -104,20 +106,20 @@ void GPcl5e::EnterVectorMode(uint32_t mask) {
 void GPcl5e::LeaveVectorMode(uint32_t mask, bool resetSetUp) {
   if (resetSetUp) vectorSetUp_ = 0;
   if (inVectorMode_ != 0) {
-    Run("#1B%%0A");
+    Run(PclCommand::kLeaveVectorMode);
     inVectorMode_ = 0;
     cursorXInvalid_ = 1;
     cursorYInvalid_ = 1;
   }
   const uint32_t flush = mask & pclPending_;
   if ((flush & kPendingPatternTransparency) != 0) {
-    Reg('C', patternTransparency_).Write("#1B*v%f1C-%A0O");
+    Reg('C', patternTransparency_).Write(PclCommand::kSetPatternTransparency);
   }
   if ((flush & kPendingSourceTransparency) != 0) {
-    Reg('B', sourceTransparency_).Write("#1B*v%f1B-%A0N");
+    Reg('B', sourceTransparency_).Write(PclCommand::kSetSourceTransparency);
   }
   if ((flush & kPendingLogicalOperation) != 0 && logicalOperations_ != 0) {
-    Reg('A', logicalOperation_).Write("#1B*l%fA%A0O");
+    Reg('A', logicalOperation_).Write(PclCommand::kSetLogicalOperation);
   }
   pclPending_ &= ~flush;
 }
@@ -135,9 +137,9 @@ void GPcl5e::SetPatternTransparency(int32_t value) {
   if (!write) return;
   pending ^= bit;
   if (inVectorMode_ != 0) {
-    Run(value == 1 ? "TR1" : "TR0");
+    Run(value == 1 ? PclCommand::kSetTransparent : PclCommand::kSetOpaque);
   } else {
-    Run(value == 1 ? "#1B*v0O" : "#1B*v1O");
+    Run(value == 1 ? PclCommand::kSetPatternTransparent : PclCommand::kSetPatternOpaque);
   }
 }
 
@@ -148,7 +150,7 @@ void GPcl5e::SetSourceTransparency(int32_t value) {
   if (!write) return;
   pclPending_ ^= bit;
   LeaveVectorMode(0);
-  Run(value == 1 ? "#1B*v0N" : "#1B*v1N");
+  Run(value == 1 ? PclCommand::kSetSourceTransparent : PclCommand::kSetSourceOpaque);
 }
 
 void GPcl5e::SetPenWidth(int16_t width) {
@@ -158,14 +160,14 @@ void GPcl5e::SetPenWidth(int16_t width) {
   // printer's rounding keeps the last dot); lines of 0 and 1 dot print two
   // dots wide, as the printer draws the other languages' thinnest lines.
   Reg('A', std::max<int32_t>(width, 2));
-  Reg('B', xResolution_).Write("PW%fA25.4*B/1 1000/+%F3");
+  Reg('B', xResolution_).Write(PclCommand::kSetPenWidth);
   penWidth_ = width;
 }
 
 void GPcl5e::SetRotation(int16_t angle) {
   if (angle == rotation_) return;
   EnterVectorMode(0);
-  Reg('A', angle).Write("RO%fA%A0");
+  Reg('A', angle).Write(PclCommand::kSetRotation);
   rotation_ = angle;
 }
 
@@ -176,7 +178,7 @@ void GPcl5e::SelectPaint(int32_t colorKind, int32_t which, int32_t rasterVariant
 }
 
 void GPcl5e::NextSubpath() {
-  if ((polygonFlags_ & kPolygonMode) != 0) Run("PM1");
+  if ((polygonFlags_ & kPolygonMode) != 0) Run(PclCommand::kNextSubpolygon);
 }
 
 void GPcl5e::BeginFigure(bool fill) {
@@ -184,7 +186,7 @@ void GPcl5e::BeginFigure(bool fill) {
   if ((polygonFlags_ & kPolygonFigure) != 0) {
     ReleaseSavedPolygon();
     if ((polygonFlags_ & kPolygonMode) == 0) {
-      Run("PM0");
+      Run(PclCommand::kBeginPolygon);
       polygonFlags_ |= kPolygonMode;
     }
   }
@@ -199,17 +201,17 @@ void GPcl5e::BeginFigure(bool fill) {
 void GPcl5e::PaintPolygon() {
   if ((paintMask_ & kPaintBrush) != 0) {
     SelectPaint(brushColorKind_, 2);
-    Reg('A', fillRule_).Write("FP%fA%A0");
+    Reg('A', fillRule_).Write(PclCommand::kFillPolygon);
   }
   if ((paintMask_ & kPaintPen) != 0) {
     SelectPaint(penColorKind_, 1);
-    Run("EP");
+    Run(PclCommand::kEdgePolygon);
   }
 }
 
 void GPcl5e::EndFigure(uint8_t savedFlags) {
   if ((savedFlags & kPolygonFigure) == (polygonFlags_ & kPolygonFigure)) return;
-  Run("PM2");
+  Run(PclCommand::kEndPolygon);
   PaintPolygon();
   polygonFlags_ = savedFlags;
 }
@@ -246,7 +248,7 @@ int16_t GPcl5e::ApplyPen(GPen* attribute) {
   TakePen(*attribute);
   if (dashedLine_ != 0) {
     EnterVectorMode(0);
-    Run("LT");
+    Run(PclCommand::kSetSolidLines);
     dashedLine_ = 0;
   }
   attribute->ClearChanged();
@@ -258,15 +260,15 @@ int16_t GPcl5e::ApplyDashedPen(GDashedPen* attribute) {
   TakePen(*attribute);
   const int32_t mean = (xResolution_ + yResolution_) / 2;
   EnterVectorMode(0);
-  Run("UL1");
+  Run(PclCommand::kDefineLineType);
   int16_t sum = 0;
   for (uint32_t i = 0; i < attribute->GetDashCount(); ++i) {
     const int16_t dash = attribute->GetDashArray()[i];
-    Reg('A', dash).Write(",%fA%A0");
+    Reg('A', dash).Write(PclCommand::kDashLength);
     sum = static_cast<int16_t>(sum + dash);
   }
   Reg('A', sum);
-  Reg('B', mean).Write("LT1,%fA25*B/%F2,1");
+  Reg('B', mean).Write(PclCommand::kSelectLineType);
   dashedLine_ = 1;
   attribute->ClearChanged();
   return Status();
@@ -289,7 +291,7 @@ int16_t GPcl5e::ApplyCap(GCap* attribute) {
     default:
       break;
   }
-  if (cap >= 0) Reg('A', cap).Write("LA1,%fA%A0");
+  if (cap >= 0) Reg('A', cap).Write(PclCommand::kSetLineEnd);
   attribute->ClearChanged();
   return Status();
 }
@@ -299,7 +301,7 @@ int16_t GPcl5e::ApplyJoint(GJoint* attribute) {
   static constexpr int32_t kJoints[4] = {1, 4, 5, 6};
   const int32_t style = attribute->GetStyle();
   EnterVectorMode(0);
-  if (style >= 0 && style < 4) Reg('A', kJoints[style]).Write("LA2,%fA%A0");
+  if (style >= 0 && style < 4) Reg('A', kJoints[style]).Write(PclCommand::kSetLineJoin);
   attribute->ClearChanged();
   return Status();
 }
@@ -308,7 +310,7 @@ int16_t GPcl5e::ApplyMiterJoint(GMiterJoint* attribute) {
   if (attribute == nullptr) return Status();
   EnterVectorMode(0);
   const int32_t limit = Truncate(attribute->GetMiterLimit());
-  Reg('A', static_cast<uint16_t>(limit)).Write("LA2,1,3,%fA%A0");
+  Reg('A', static_cast<uint16_t>(limit)).Write(PclCommand::kSetMitreLimit);
   attribute->ClearChanged();
   return Status();
 }
@@ -388,19 +390,19 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   const int32_t yr = media->GetYResolution() != 0 ? media->GetYResolution() : yResolution_;
 
   LeaveVectorMode(0);
-  Run("#1B&a0P");
+  Run(PclCommand::kSetPrintDirectionZero);
   Reg('A', iw);
   Reg('B', ih);
   Reg('C', xr);
-  Reg('D', yr).Write("#1B*c%fA720*C+1-C/%A0x%fB720*D+1-D/%A0Y");
+  Reg('D', yr).Write(PclCommand::kSetPictureFrameSize);
   MoveLogicalCursor(0, static_cast<int16_t>(gy), true, true);
-  Run("#1B*c0T");
+  Run(PclCommand::kAnchorPictureFrame);
   pictureFrameSet_ = 1;
   appliedScaleX_ = scaleX_;
   appliedScaleY_ = scaleY_;
   appliedOffset_ = offset;
   appliedRotation_ = r;
-  Reg('A', r).Write("#1B&a%fA%A0P");
+  Reg('A', r).Write(PclCommand::kSetPrintDirection);
 
   EnterVectorMode(0);
   const double sx = scaleX_;
@@ -431,9 +433,9 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   Reg('B', Truncate(yr * 1000.0 / sy));
   Reg('E', Truncate(e));
   Reg('F', Truncate(f));
-  Run("SC%fE%A0,%f1016000A/1 10000/+%F6,%fF%A0,-%f1016000B/1 10000/+%F6,2");
+  Run(PclCommand::kScaleTransformed);
   SetRotation(static_cast<int16_t>(r));
-  Run("IR0,100,0,100");
+  Run(PclCommand::kSetScalingPoints);
   return Status();
 }
 

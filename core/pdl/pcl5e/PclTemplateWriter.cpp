@@ -415,9 +415,9 @@ std::string PclTemplateWriter::Check(const char* text) {
         fits = width >= '0' && width <= '7';
         break;
       case 'F':
-        fits = width >= '0' && width <= '4';
-        break;
       case 'G':
+        // A fixed-point width past 4 gives four digits, as it does in the
+        // back end's own scaling templates.
         fits = IsDigit(width);
         break;
       case 'I':

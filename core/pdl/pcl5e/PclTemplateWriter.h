@@ -5,7 +5,8 @@
 // value of a reverse-Polish expression over the eight registers A-H written
 // in format X with width w:
 //   A decimal (w '0' as needed, '1'-'7' zero-padded to w characters),
-//   F fixed point with w-'0' fraction digits (at most four),
+//   F fixed point with w-'0' fraction digits (at most four: '5'-'9' give
+//     four),
 //   G a GL/2 encoded-polyline number with w-'0' fraction bits,
 //   I big-endian and H little-endian bytes (w '1'-'3' low bytes, '0'/'4'
 //   all four), s nothing (and no width character).

@@ -154,6 +154,8 @@ TEST(PclTemplateWriter, CheckNamesWhatDoesNotExpandCleanly) {
       {"ab%fA", "value without a format at offset 2"},
       {"ab%fA%A", "format without a width at offset 2"},
       {"%fA%A9", "format 'A' with width '9' at offset 0"},
+      {"SC%f1016A/1 10000/+%F6,2", ""},
+      {"%fA%F:", "format 'F' with width ':' at offset 0"},
       {"%fA%Q0", "unknown format 'Q' at offset 0"},
       {"%q", "unknown directive '%q' at offset 0"},
       {"%f+%A0", "operator without two values at offset 2"},
