@@ -370,6 +370,9 @@ GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
   if (templateId == 0) return nullptr;
   auto* dialog =
       new GSettingsDialog(templateId, context.document, context.help, kQualityDialogHelp);
+  const GItemHelp note[] = {{9002, kNoHelp}, {0, 0}};
+  dialog->AddControl(
+      new GQualityPresetNoteControl(new GQualityPresetAdapter(context.document), note));
   // The quality option 293 and the four-way quality choice only in the
   // dialog of the PCL back ends (9000).
   if (templateId == 9000) {

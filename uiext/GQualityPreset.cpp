@@ -306,3 +306,25 @@ void GQualityDetailsButton::Show(int32_t) {}
 void GQualityDetailsButton::Store() {}
 
 void GQualityDetailsButton::RefreshState() { ApplyLockState(0); }
+
+// --- GQualityPresetNoteControl ---------------------------------------------------------------
+
+GQualityPresetNoteControl::GQualityPresetNoteControl(GQualityPresetAdapter* adapter,
+                                                     const GItemHelp* items)
+    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+
+GQualityPresetNoteControl::~GQualityPresetNoteControl() { delete adapter_; }
+
+void GQualityPresetNoteControl::Show(int32_t force) {
+  if (force == 0 && adapter_->HasQualityChanged() == 0) return;
+  constexpr size_t kMaxNoteLength = 128;
+  const int16_t preset = adapter_->GetCurrentPreset();
+  const uint16_t id = preset == 0   ? kFirstPresetNote
+                      : preset == 1 ? static_cast<uint16_t>(adapter_->GetPresetOneNoteId())
+                                    : kCustomNote;
+  RWWString note;
+  LoadLimitedString(id, kMaxNoteLength, note);
+  SetItemTextIfChanged(dialog_, GetItemId(0), note);
+}
+
+void GQualityPresetNoteControl::RefreshState() { ApplyLockState(adapter_->GetLockState()); }

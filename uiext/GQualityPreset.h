@@ -105,6 +105,26 @@ class GQualityPresetControl : public GDialogControlBase {
   GQualityPresetAdapter* adapter_;
 };
 
+// Item 0 is the static text at the top of the print-quality details: the
+// first preset's note (11903), the note the model gives its second preset,
+// or the note of settings of the person's own (11908).
+class GQualityPresetNoteControl : public GDialogControlBase {
+ public:
+  static constexpr uint16_t kFirstPresetNote = 11903;
+  static constexpr uint16_t kCustomNote = 11908;
+  // Owns `adapter`.
+  GQualityPresetNoteControl(GQualityPresetAdapter* adapter, const GItemHelp* items);
+  ~GQualityPresetNoteControl() override;
+
+  // Unless forced, only after a quality setting changed.
+  void Show(int32_t force) override;
+  void Store() override {}
+  void RefreshState() override;
+
+ private:
+  GQualityPresetAdapter* adapter_;
+};
+
 // Item 0 is the push button that opens the print-quality details.
 class GQualityDetailsButton : public GDialogControlBase {
  public:

@@ -379,4 +379,31 @@ TEST_F(GQualityPresetTest, TheSecondPresetsLabelAndTheCustomLock) {
   EXPECT_TRUE(Enabled(kCustom));
 }
 
+TEST_F(GQualityPresetTest, TheDetailsNoteNamesThePresetTheSettingsMatch) {
+  Quality custom = Best();
+  custom.detail = 0;
+  const struct {
+    const char* edge;
+    Quality quality;
+    uint16_t note;
+  } cases[] = {
+      {"the first preset", Best(), GQualityPresetNoteControl::kFirstPresetNote},
+      {"the second preset: the model's own note", Faster(), 11906},
+      {"settings of one's own", custom, GQualityPresetNoteControl::kCustomNote},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    ConfigurePresets(Best(), Faster());
+    UseQuality(c.quality);
+    const GItemHelp note[] = {{9002, kNoHelp}, {0, 0}};
+    ASSERT_NE(Open(kDetailsDialog,
+                   {new GQualityPresetNoteControl(new GQualityPresetAdapter(&Document()), note)}),
+              nullptr);
+    UiWindowInfo info;
+    ASSERT_TRUE(UiGetWindowInfo(Item(9002), &info));
+    EXPECT_EQ(info.text, ResourceString(c.note));
+    EXPECT_FALSE(info.text.empty());
+  }
+}
+
 }  // namespace
