@@ -427,6 +427,14 @@ TEST_P(PrinterModel, HoldsTheSheetsSettingsWithTheirFirstValues) {
   ASSERT_NE(job, nullptr);
   EXPECT_TRUE(paperMatching->HasSameSettings(*job));
   EXPECT_FALSE(transparencyMatching->HasSameSettings(*job));
+  // Both travel with the job as well: a job that mixes transparencies and
+  // paper (304 = 9 or 10) prints its paper pages with the job's 208.
+  for (const auto& [id, expected] :
+       {std::pair{208, paperMatching}, std::pair{227, transparencyMatching}}) {
+    auto* carried = dynamic_cast<GChromaWiseAttribute*>(Descend(jobSettings, {364}, id));
+    ASSERT_NE(carried, nullptr) << id;
+    EXPECT_TRUE(carried->HasSameSettings(*expected)) << id;
+  }
 }
 
 // The program the build runs: it builds, dumps and refuses with the exit
