@@ -79,13 +79,6 @@ struct GLayout {
       qualityOptionWithoutCapability;
 };
 
-// The verdict of a rule that picked `message` (0: none).
-void Report(GConstraintRuleBase& rule, int32_t lockId, int32_t messageId, int16_t message) {
-  if (message == 0) return;
-  rule.RaiseStatus(lockId, kLockGreyed);
-  SetStatus(rule.GetDocument(), messageId, message);
-}
-
 // The item's rectangle in the dialog's client pixels.
 bool ItemRect(HWND dialog, int item, RECT& rect) {
   HWND window = GetDlgItem(dialog, item);
@@ -119,28 +112,37 @@ bool HasQualityOptionCapability(GSettingsDocument* document) {
   return set != nullptr && set->HasCapability(0);
 }
 
+// --- GLayoutRuleBase ----------------------------------------------------------------
+
+GLayoutRuleBase::GLayoutRuleBase(GSettingsDocument* document, int32_t lockId, int32_t messageId)
+    : GConstraintRuleBase(document), lockId_(lockId), messageId_(messageId) {}
+
+void GLayoutRuleBase::Reset() {
+  SetStatus(document_, messageId_, 0);
+  ClearStatus(lockId_);
+}
+
+int16_t GLayoutRuleBase::ReportFirst(std::initializer_list<std::pair<bool, int16_t>> reasons) {
+  for (const auto& [holds, message] : reasons) {
+    if (!holds) continue;
+    RaiseStatus(lockId_, kLockGreyed);
+    SetStatus(document_, messageId_, message);
+    return message;
+  }
+  return 0;
+}
+
 // --- GPagesPerSheetRule -------------------------------------------------------------
 
 GPagesPerSheetRule::GPagesPerSheetRule(GSettingsDocument* document, GPropertyPageBase* page)
-    : GConstraintRuleBase(document), page_(page) {}
-
-void GPagesPerSheetRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
-}
+    : GLayoutRuleBase(document, kLockId, kMessageId), page_(page) {}
 
 void GPagesPerSheetRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
-  int16_t message = 0;
-  if (layout.scaledOtherThan100)
-    message = kScalingMessage;
-  else if (layout.qualityOptionWithoutCapability)
-    message = kQualityOptionMessage;
-  else if (layout.booklet)
-    message = kBookletMessage;
-  else if (layout.otherPaper)
-    message = kOtherPaperMessage;
-  Report(*this, kLockId, kMessageId, message);
+  ReportFirst({{layout.scaledOtherThan100, kScalingMessage},
+               {layout.qualityOptionWithoutCapability, kQualityOptionMessage},
+               {layout.booklet, kBookletMessage},
+               {layout.otherPaper, kOtherPaperMessage}});
   ArrangeItems();
 }
 
@@ -166,79 +168,52 @@ void GPagesPerSheetRule::ArrangeItems() {
 
 // --- GScalingRule ---------------------------------------------------------------------
 
-void GScalingRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
-}
+GScalingRule::GScalingRule(GSettingsDocument* document)
+    : GLayoutRuleBase(document, kLockId, kMessageId) {}
 
 void GScalingRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
-  int16_t message = 0;
-  if (layout.severalPagesPerSheet)
-    message = kPagesPerSheetMessage;
-  else if (layout.qualityOptionWithoutCapability)
-    message = kQualityOptionMessage;
-  else if (layout.booklet)
-    message = kBookletMessage;
-  else if (layout.otherPaper)
-    message = kOtherPaperMessage;
-  Report(*this, kLockId, kMessageId, message);
+  ReportFirst({{layout.severalPagesPerSheet, kPagesPerSheetMessage},
+               {layout.qualityOptionWithoutCapability, kQualityOptionMessage},
+               {layout.booklet, kBookletMessage},
+               {layout.otherPaper, kOtherPaperMessage}});
 }
 
 // --- GQualityOptionRule -------------------------------------------------------------------
 
-void GQualityOptionRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
-}
+GQualityOptionRule::GQualityOptionRule(GSettingsDocument* document)
+    : GLayoutRuleBase(document, kLockId, kMessageId) {}
 
 void GQualityOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
   GSettingsAccess settings = document_->GetSettings();
-  int16_t message = 0;
-  if (layout.capability) {
-    if (Read(settings, kQualitySettingId) == 3) message = kQualitySettingMessage;
-  } else if (layout.scaledOtherThan100) {
-    message = kScalingMessage;
-  } else if (layout.severalPagesPerSheet) {
-    message = kPagesPerSheetMessage;
-  } else if (layout.otherPaper) {
-    message = kOtherPaperMessage;
-  } else if (layout.booklet) {
-    message = kBookletMessage;
-  }
-  if (message == 0) return;
-  Report(*this, kLockId, kMessageId, message);
-  settings.SetValue(kCustomQualityOptionId, 0);
+  const bool without = !layout.capability;
+  const int16_t message = ReportFirst(
+      {{layout.capability && Read(settings, kQualitySettingId) == 3, kQualitySettingMessage},
+       {without && layout.scaledOtherThan100, kScalingMessage},
+       {without && layout.severalPagesPerSheet, kPagesPerSheetMessage},
+       {without && layout.otherPaper, kOtherPaperMessage},
+       {without && layout.booklet, kBookletMessage}});
+  if (message != 0) settings.SetValue(kCustomQualityOptionId, 0);
 }
 
 // --- GPaperSubstitutionRule --------------------------------------------------------------
 
-void GPaperSubstitutionRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
-}
+GPaperSubstitutionRule::GPaperSubstitutionRule(GSettingsDocument* document)
+    : GLayoutRuleBase(document, kLockId, kMessageId) {}
 
 void GPaperSubstitutionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
-  int16_t message = 0;
-  if (layout.severalPagesPerSheet)
-    message = kPagesPerSheetMessage;
-  else if (layout.qualityOptionWithoutCapability)
-    message = kQualityOptionMessage;
-  else if (layout.booklet)
-    message = kBookletMessage;
-  else if (layout.scaledOtherThan100)
-    message = kScalingMessage;
-  Report(*this, kLockId, kMessageId, message);
+  ReportFirst({{layout.severalPagesPerSheet, kPagesPerSheetMessage},
+               {layout.qualityOptionWithoutCapability, kQualityOptionMessage},
+               {layout.booklet, kBookletMessage},
+               {layout.scaledOtherThan100, kScalingMessage}});
 }
 
 // --- GBookletRule --------------------------------------------------------------------------
 
-void GBookletRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
-}
+GBookletRule::GBookletRule(GSettingsDocument* document)
+    : GLayoutRuleBase(document, kLockId, kMessageId) {}
 
 void GBookletRule::Lock(int16_t level) {
   RaiseStatus(kLockId, level);

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "uiext/GConstraintRuleBase.h"
@@ -21,19 +23,36 @@ class GPropertyPageBase;
 // (bit 0 of the capability set 135 in the configuration's capability sets).
 bool HasQualityOptionCapability(GSettingsDocument* document);
 
+// A rule that greys one control and names the reason in one UI value:
+// Reset clears both once per rule run; ReportFirst greys the control with
+// the first reason whose condition holds.
+class GLayoutRuleBase : public GConstraintRuleBase {
+ public:
+  GLayoutRuleBase(GSettingsDocument* document, int32_t lockId, int32_t messageId);
+  void Reset() override;
+
+ protected:
+  // (condition, message) pairs in their order; the message reported, or 0
+  // (nothing changed) when no condition holds.
+  int16_t ReportFirst(std::initializer_list<std::pair<bool, int16_t>> reasons);
+
+ private:
+  int32_t lockId_;
+  int32_t messageId_;
+};
+
 // Pages per sheet: 5108 scaling is not 100, 5110 the quality option without
 // the capability, 5115 booklet printing, 5135 another paper size. It also
 // lays out the pages-per-sheet items of the finishing page below the
 // finishing option, further down when a finishing accessory shows a second
 // line (311 or 613 is 1).
-class GPagesPerSheetRule : public GConstraintRuleBase {
+class GPagesPerSheetRule : public GLayoutRuleBase {
  public:
   static constexpr int32_t kLockId = 0x40000028;
   static constexpr int32_t kMessageId = 0x40000029;
 
   // `page` is the finishing page (template 3000); the rule does not own it.
   GPagesPerSheetRule(GSettingsDocument* document, GPropertyPageBase* page);
-  void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 
  private:
@@ -43,37 +62,34 @@ class GPagesPerSheetRule : public GConstraintRuleBase {
 };
 
 // Scaling: 5109 more than one page per sheet, 5110, 5115, 5135.
-class GScalingRule : public GConstraintRuleBase {
+class GScalingRule : public GLayoutRuleBase {
  public:
   static constexpr int32_t kLockId = 0x4000002B;
   static constexpr int32_t kMessageId = 0x4000002C;
 
-  using GConstraintRuleBase::GConstraintRuleBase;
-  void Reset() override;
+  explicit GScalingRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 };
 
 // The print-quality option 293. With the capability only the quality
 // setting 3 of 255 excludes it (5153); without, 5108, 5109, 5135, 5115.
 // Whenever it is greyed the custom quality preset's copy (220) goes to 0.
-class GQualityOptionRule : public GConstraintRuleBase {
+class GQualityOptionRule : public GLayoutRuleBase {
  public:
   static constexpr int32_t kLockId = 0x4000004C;
   static constexpr int32_t kMessageId = 0x4000004D;
 
-  using GConstraintRuleBase::GConstraintRuleBase;
-  void Reset() override;
+  explicit GQualityOptionRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 };
 
 // Printing on another paper size: 5109, 5110, 5115, 5108.
-class GPaperSubstitutionRule : public GConstraintRuleBase {
+class GPaperSubstitutionRule : public GLayoutRuleBase {
  public:
   static constexpr int32_t kLockId = 0x40000031;
   static constexpr int32_t kMessageId = 0x40000032;
 
-  using GConstraintRuleBase::GConstraintRuleBase;
-  void Reset() override;
+  explicit GPaperSubstitutionRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 };
 
@@ -84,13 +100,12 @@ class GPaperSubstitutionRule : public GConstraintRuleBase {
 // is hidden or greyed an active booklet is switched off, two-sided printing
 // kept as binding 2. It also keeps the derived flag 288 (the mailbox with
 // its bin 4).
-class GBookletRule : public GConstraintRuleBase {
+class GBookletRule : public GLayoutRuleBase {
  public:
   static constexpr int32_t kLockId = 0x4000002E;
   static constexpr int32_t kMessageId = 0x4000002F;
 
-  using GConstraintRuleBase::GConstraintRuleBase;
-  void Reset() override;
+  explicit GBookletRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 
  private:
