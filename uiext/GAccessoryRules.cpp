@@ -25,18 +25,6 @@ bool SideWithin(int32_t dots, int32_t resolution, int32_t low, int32_t high) {
 
 }  // namespace
 
-int ReadValue(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return value;
-}
-
-RWCString ReadText(const GSettingsAccess& access, int32_t id) {
-  RWCString text;
-  access.GetNarrowString(id, text);
-  return text;
-}
-
 bool ContainsAny(const std::vector<int32_t>& changed, std::initializer_list<int32_t> ids) {
   return std::any_of(ids.begin(), ids.end(), [&changed](int32_t id) {
     return std::find(changed.begin(), changed.end(), id) != changed.end();
@@ -59,16 +47,16 @@ bool ConfirmOrRevert(GConstraintRuleBase& rule, uint16_t messageId) {
 }
 
 int16_t PrintedPaper(const GSettingsAccess& settings) {
-  return static_cast<int16_t>(ReadValue(settings, ReadValue(settings, kOutputSizeOnId) != 0
-                                                      ? kOutputSizeId
-                                                      : AttributeId::kPaperSize));
+  return static_cast<int16_t>(ReadSettingValue(
+      settings,
+      ReadSettingValue(settings, kOutputSizeOnId) != 0 ? kOutputSizeId : AttributeId::kPaperSize));
 }
 
 bool MeasuresWithin(GSettingsDocument* document, int16_t paperId, const GPaperWindow& window) {
   GSettingsAccess resolution = document->GetSettings();
   if (resolution.Descend(AttributeId::kResolutionGroup) == 0) return false;
-  const int resolutionX = ReadValue(resolution, AttributeId::kHorizontalResolution);
-  const int resolutionY = ReadValue(resolution, AttributeId::kVerticalResolution);
+  const int resolutionX = ReadSettingValue(resolution, AttributeId::kHorizontalResolution);
+  const int resolutionY = ReadSettingValue(resolution, AttributeId::kVerticalResolution);
   const int smaller = std::min(resolutionX, resolutionY);
   if (smaller <= 0) return false;
   // The sides do not depend on the orientation: the portrait medium is

@@ -17,10 +17,6 @@ class GSettingsDocument;
 
 namespace uiext_detail {
 
-// The 16-bit value of a setting, 0 when it is absent.
-int ReadValue(const GSettingsAccess& access, int32_t id);
-// The narrow text of a string setting, "" when it is absent.
-RWCString ReadText(const GSettingsAccess& access, int32_t id);
 // One of `ids` is in the list of changed settings.
 bool ContainsAny(const std::vector<int32_t>& changed, std::initializer_list<int32_t> ids);
 

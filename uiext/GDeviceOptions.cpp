@@ -10,9 +10,7 @@ namespace {
 bool IsClick(WPARAM wParam) { return wParam <= 0xFFFF; }
 
 int16_t ValueOf(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return static_cast<int16_t>(value);
+  return static_cast<int16_t>(ReadSettingValue(access, id));
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ bool IsExcluded(const GFinishingArea& area, const RWCString& mediaType) {
 // goes back to the standard one. Otherwise the bin follows the option.
 void CoupleBin(GSettingsAccess& settings, const std::vector<int32_t>& changed, int32_t optionId,
                int16_t optionBin, bool keepOff) {
-  const int option = ReadValue(settings, optionId);
-  const int bin = ReadValue(settings, kOutputBinId);
+  const int option = ReadSettingValue(settings, optionId);
+  const int bin = ReadSettingValue(settings, kOutputBinId);
   if (ContainsAny(changed, {kOutputBinId})) {
     if (option == 1 && bin != optionBin) {
       settings.SetValue(optionId, 0);
@@ -126,14 +126,14 @@ void CheckLongEdge(GConstraintRuleBase& rule, const std::vector<int32_t>& change
   if (!triggered || !IsModel(model, area.longEdgeModel)) return;
   GSettingsDocument* document = rule.GetDocument();
   GSettingsAccess settings = document->GetSettings();
-  const int twoSided = ReadValue(settings, kTwoSidedId);
-  if (twoSided == 0 || ReadValue(settings, area.optionId) != 1) return;
-  if (area.positionTriggers && !IsLongEdgePosition(ReadValue(settings, kPositionId))) return;
+  const int twoSided = ReadSettingValue(settings, kTwoSidedId);
+  if (twoSided == 0 || ReadSettingValue(settings, area.optionId) != 1) return;
+  if (area.positionTriggers && !IsLongEdgePosition(ReadSettingValue(settings, kPositionId))) return;
   const int16_t resolution = document->GetDeviceResolution();
   const auto limit = static_cast<int16_t>(resolution / 100 * 1170);
   const GMedia* medium = document->GetConfiguration().FindMedia(
-      static_cast<int16_t>(ReadValue(settings, kPaperSizeId)), ReadValue(settings, kOrientationId),
-      resolution);
+      static_cast<int16_t>(ReadSettingValue(settings, kPaperSizeId)),
+      ReadSettingValue(settings, kOrientationId), resolution);
   // Without a medium at a real resolution there is nothing to measure.
   if (medium == nullptr && limit > 0) return;
   const bool reached =
@@ -148,9 +148,10 @@ void CheckLongEdge(GConstraintRuleBase& rule, const std::vector<int32_t>& change
 bool MediaCheckFails(GConstraintRuleBase& rule, const GFinishingArea& area) {
   GSettingsAccess settings = rule.GetDocument()->GetSettings();
   for (int32_t typeId : {kFirstMediaTypeId, kOtherMediaTypeId}) {
-    if (ReadValue(settings, area.optionId) == 1 && IsExcluded(area, ReadText(settings, typeId)))
+    if (ReadSettingValue(settings, area.optionId) == 1 &&
+        IsExcluded(area, ReadSettingText(settings, typeId)))
       ConfirmOrRevert(rule, area.mediaQuestion);
-    if (IsExcluded(area, ReadText(settings, typeId))) {
+    if (IsExcluded(area, ReadSettingText(settings, typeId))) {
       settings.SetValue(area.optionId, 0);
       return true;
     }
@@ -161,10 +162,10 @@ bool MediaCheckFails(GConstraintRuleBase& rule, const GFinishingArea& area) {
 // AX205 finishes papers 1 and 23 in portrait and the others turned; some
 // papers in no orientation. Two and six pages per sheet turn the page.
 bool PassesOrientationTest(const GSettingsAccess& settings) {
-  int orientation = ReadValue(settings, kOrientationId);
+  int orientation = ReadSettingValue(settings, kOrientationId);
   GSettingsAccess layout = settings;
   const int pagesPerSheet =
-      layout.Descend(kLayoutId) != 0 ? ReadValue(layout, kPagesPerSheetId) : 0;
+      layout.Descend(kLayoutId) != 0 ? ReadSettingValue(layout, kPagesPerSheetId) : 0;
   if (pagesPerSheet == 2 || pagesPerSheet == 6) orientation = orientation == 0 ? 90 : 0;
   switch (PrintedPaper(settings)) {
     case 6:
@@ -222,24 +223,24 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
   firstPass_ = false;
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess status = document_->GetStatusSettings();
-  const RWCString model = ReadText(settings, kModelId);
+  const RWCString model = ReadSettingText(settings, kModelId);
   const bool stapler = IsModel(model, "AX201");
   const bool turningStapler = IsModel(model, "AX205");
   const bool mailbox = IsModel(model, "MBX-12");
   if (!IsFinishingRuleModel(model)) {
     // No accessory of this rule: its controls hide and its option is off.
-    if (ReadValue(settings, kPresentId) != 0) {
+    if (ReadSettingValue(settings, kPresentId) != 0) {
       settings.SetValue(kPresentId, 0);
       settings.SetValue(kPositionId, kNoPosition);
     }
     RaiseStatus(kLockId, kLockHidden);
     settings.SetValue(kOptionId, 0);
     // The accessory bin is AX207's own while it is installed.
-    if (ReadValue(settings, kOutputBinId) == kAccessoryBin && !IsModel(model, "AX207"))
+    if (ReadSettingValue(settings, kOutputBinId) == kAccessoryBin && !IsModel(model, "AX207"))
       settings.SetValue(kOutputBinId, kStandardBin);
     return;
   }
-  if (ReadValue(settings, kPresentId) != 1) settings.SetValue(kPresentId, 1);
+  if (ReadSettingValue(settings, kPresentId) != 1) settings.SetValue(kPresentId, 1);
   if (turningStapler) {
     UpdatePosition();
   } else {
@@ -249,22 +250,22 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
             optionSwitchedOff_);
   if (userPass) CheckLongEdge(*this, changed, kFinishing, model);
 
-  const bool wasOn = ReadValue(settings, kOptionId) == 1;
+  const bool wasOn = ReadSettingValue(settings, kOptionId) == 1;
   int16_t message = 0;
-  if ((stapler || turningStapler) && ReadValue(settings, kBookletId) != 0) {
+  if ((stapler || turningStapler) && ReadSettingValue(settings, kBookletId) != 0) {
     message = kUnsupportedModeMessage;
   } else if (PaperCheckFails(mailbox)) {
     message = kUnsupportedPaperMessage;
   } else if (MediaCheckFails(*this, kFinishing)) {
     message = kExcludedMediaMessage;
   }
-  if (wasOn && ReadValue(settings, kOptionId) == 0) optionSwitchedOff_ = true;
+  if (wasOn && ReadSettingValue(settings, kOptionId) == 0) optionSwitchedOff_ = true;
   if (message != 0) {
     RaiseStatus(kLockId, kLockGreyed);
     status.SetValue(kMessageId, message);
     return;
   }
-  const bool on = ReadValue(settings, kOptionId) == 1;
+  const bool on = ReadSettingValue(settings, kOptionId) == 1;
   if (mailbox) settings.SetNarrowString(kStackerLineId, RWCString(on ? kStackerLine : ""));
   if (on && !mailbox) {
     // A note, shown with the option free; the orientation verdict stays.
@@ -280,8 +281,8 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
 void GFinishingRule::UpdatePosition() {
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess status = document_->GetStatusSettings();
-  const int option = ReadValue(settings, kOptionId);
-  if (option == 1 && ReadValue(settings, kPositionId) == kNoPosition)
+  const int option = ReadSettingValue(settings, kOptionId);
+  if (option == 1 && ReadSettingValue(settings, kPositionId) == kNoPosition)
     settings.SetValue(kPositionId, kDefaultPosition);
   if (option != 1) settings.SetValue(kPositionId, kNoPosition);
   if (PassesOrientationTest(settings)) {
@@ -291,19 +292,19 @@ void GFinishingRule::UpdatePosition() {
   }
   status.SetValue(kOrientationLockId, kLockGreyed);
   status.SetValue(kOrientationMessageId, static_cast<int16_t>(kPaperQuestion));
-  if (ReadValue(settings, kPositionId) == kTurnedPosition)
+  if (ReadSettingValue(settings, kPositionId) == kTurnedPosition)
     settings.SetValue(kPositionId, kDefaultPosition);
 }
 
 bool GFinishingRule::PaperCheckFails(bool mailbox) {
   GSettingsAccess settings = document_->GetSettings();
   const int16_t paper = PrintedPaper(settings);
-  const bool turningStapler = IsModel(ReadText(settings, kModelId), "AX205");
+  const bool turningStapler = IsModel(ReadSettingText(settings, kModelId), "AX205");
   const bool supported = mailbox          ? IsPaperSupportedByMBX12(paper)
                          : turningStapler ? IsPaperSupportedByAX205(document_, paper)
                                           : true;
   if (supported) return false;
-  if (ReadValue(settings, kOptionId) != 1) return true;
+  if (ReadSettingValue(settings, kOptionId) != 1) return true;
   const bool paperWasTheChange =
       settings.IsChanged(kPaperSizeId) != 0 && settings.IsChanged(kOptionId) == 0;
   if (!ConfirmOrRevert(*this, kPaperQuestion) && paperWasTheChange) {
@@ -329,23 +330,25 @@ void GAlternateFinishingRule::Evaluate(const std::vector<int32_t>& changed, int3
   firstPass_ = false;
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess status = document_->GetStatusSettings();
-  const RWCString model = ReadText(settings, kModelId);
+  const RWCString model = ReadSettingText(settings, kModelId);
   if (!IsModel(model, "AX207")) {
-    if (ReadValue(settings, kAlternatePresentId) != 0) settings.SetValue(kAlternatePresentId, 0);
+    if (ReadSettingValue(settings, kAlternatePresentId) != 0)
+      settings.SetValue(kAlternatePresentId, 0);
     RaiseStatus(kLockId, kLockHidden);
     settings.SetValue(kAlternateOptionId, 0);
     // The other finishing accessories keep their bin: their rule couples it.
-    if (ReadValue(settings, kOutputBinId) == kAccessoryBin && !IsFinishingRuleModel(model))
+    if (ReadSettingValue(settings, kOutputBinId) == kAccessoryBin && !IsFinishingRuleModel(model))
       settings.SetValue(kOutputBinId, kStandardBin);
     return;
   }
-  if (ReadValue(settings, kAlternatePresentId) != 1) settings.SetValue(kAlternatePresentId, 1);
+  if (ReadSettingValue(settings, kAlternatePresentId) != 1)
+    settings.SetValue(kAlternatePresentId, 1);
   CoupleBin(settings, changed, kAlternateOptionId, kAccessoryBin, optionSwitchedOff_);
   if (userPass) CheckLongEdge(*this, changed, kAlternate, model);
 
-  const bool optionWasOn = ReadValue(settings, kAlternateOptionId) == 1;
+  const bool optionWasOn = ReadSettingValue(settings, kAlternateOptionId) == 1;
   int16_t message = 0;
-  if (ReadValue(settings, kBookletId) != 0) {
+  if (ReadSettingValue(settings, kBookletId) != 0) {
     message = kUnsupportedModeMessage;
   } else if (PaperCheckFails()) {
     message = kUnsupportedPaperMessage;
@@ -354,15 +357,15 @@ void GAlternateFinishingRule::Evaluate(const std::vector<int32_t>& changed, int3
   } else if (PrerequisiteCheckFails()) {
     message = kPrerequisiteMessage;
   }
-  if (optionWasOn && ReadValue(settings, kAlternateOptionId) == 0) optionSwitchedOff_ = true;
+  if (optionWasOn && ReadSettingValue(settings, kAlternateOptionId) == 0) optionSwitchedOff_ = true;
   if (message != 0) {
     RaiseStatus(kLockId, kLockGreyed);
     status.SetValue(kMessageId, message);
     return;
   }
   status.SetValue(kMessageId, kAlternateNote);
-  const bool wasOn = ReadValue(settings, kAlternateOptionId) == 1;
-  if (ReadValue(settings, kOutputBinId) == kMailboxBin)
+  const bool wasOn = ReadSettingValue(settings, kAlternateOptionId) == 1;
+  if (ReadSettingValue(settings, kOutputBinId) == kMailboxBin)
     settings.SetValue(kAlternateOptionId, kAlternateMailboxMode);
   if (wasOn) return;
   ClearStatus(kLockId);
@@ -371,7 +374,7 @@ void GAlternateFinishingRule::Evaluate(const std::vector<int32_t>& changed, int3
 
 bool GAlternateFinishingRule::PaperCheckFails() {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadValue(settings, kAlternateOptionId) != 1) return false;
+  if (ReadSettingValue(settings, kAlternateOptionId) != 1) return false;
   if (IsPaperSupportedByAX207(PrintedPaper(settings))) return false;
   ConfirmOrRevert(*this, kAlternatePaperQuestion);
   if (IsPaperSupportedByAX207(PrintedPaper(settings))) return false;
@@ -381,8 +384,8 @@ bool GAlternateFinishingRule::PaperCheckFails() {
 
 bool GAlternateFinishingRule::PrerequisiteCheckFails() {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadValue(settings, kPrerequisiteId) != 0) return false;
-  const int option = ReadValue(settings, kAlternateOptionId);
+  if (ReadSettingValue(settings, kPrerequisiteId) != 0) return false;
+  const int option = ReadSettingValue(settings, kAlternateOptionId);
   if (option == 0) return true;
   if (option != 1) return false;
   AskUser(*this, kPrerequisiteMessage, MB_OK | MB_ICONINFORMATION);

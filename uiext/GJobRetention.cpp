@@ -65,12 +65,6 @@ constexpr GModeButton kModeButtons[] = {{kModeOffItem, 0},
 constexpr int32_t kSummaryListItem = 1;
 constexpr int32_t kSummaryButtonItem = 2;
 
-int ReadValue(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return value;
-}
-
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The login name of the user running the sheet; empty when the system gives
@@ -137,7 +131,7 @@ int16_t GJobRetentionAdapter::GetNumberInUse() { return GetSettingValue(kNumberI
 bool GJobRetentionAdapter::ArePrivateModesOffered() { return GetSettingValue(kDiskId) == 1; }
 
 int16_t GJobRetentionAdapter::GetDescriptionSet() {
-  return static_cast<int16_t>(ReadValue(document_->GetConfiguration(), kDescriptionSetId));
+  return static_cast<int16_t>(ReadSettingValue(document_->GetConfiguration(), kDescriptionSetId));
 }
 
 int16_t GJobRetentionAdapter::GetStorageAvailable() { return GetSettingValue(kStorageAvailableId); }
@@ -353,7 +347,7 @@ GJobRetentionButtonAdapter::GJobRetentionButtonAdapter(GSettingsDocument* docume
     : GSettingAdapterBase(document) {}
 
 int16_t GJobRetentionButtonAdapter::GetLockState() {
-  return static_cast<int16_t>(ReadValue(document_->GetStatusSettings(), kButtonLockId));
+  return static_cast<int16_t>(ReadSettingValue(document_->GetStatusSettings(), kButtonLockId));
 }
 
 // --- GJobRetentionSummaryControl ----------------------------------------------------
@@ -423,7 +417,7 @@ void GJobRetentionSummaryControl::ApplyLockState(int16_t state) {
 void GJobRetentionSummaryControl::RefreshState() {
   ApplyLockState(adapter_->GetLockState());
   const GSettingsAccess settings = adapter_->GetDocument()->GetSettings();
-  if (ReadValue(settings, kStorageAvailableId) == 0) {
+  if (ReadSettingValue(settings, kStorageAvailableId) == 0) {
     ShowAll(0);
     return;
   }

@@ -12,9 +12,7 @@
 namespace {
 
 int16_t ValueOf(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return static_cast<int16_t>(value);
+  return static_cast<int16_t>(ReadSettingValue(access, id));
 }
 
 // Output options of the job settings that make room for the finishing

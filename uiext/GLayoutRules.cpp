@@ -54,12 +54,6 @@ constexpr int16_t kQualitySettingMessage = 5153;
 constexpr int16_t kFoldStitchingMessage = 5406;
 constexpr int16_t kNeedsTwoSidedMessage = 11902;  // greys without an explanation
 
-int Read(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return value;
-}
-
 void SetStatus(GSettingsDocument* document, int32_t id, int16_t value) {
   document->GetStatusSettings().SetValue(id, value);
 }
@@ -68,12 +62,13 @@ void SetStatus(GSettingsDocument* document, int32_t id, int16_t value) {
 struct GLayout {
   explicit GLayout(GSettingsDocument* document) {
     const GSettingsAccess settings = document->GetSettings();
-    scaledOtherThan100 = Read(settings, kScalingId) != 100;
-    severalPagesPerSheet = Read(settings, kPagesPerSheetId) != 1;
-    booklet = Read(settings, kBookletId) != 0;
-    otherPaper = Read(settings, kOutputPaperOnId) == 1;
+    scaledOtherThan100 = ReadSettingValue(settings, kScalingId) != 100;
+    severalPagesPerSheet = ReadSettingValue(settings, kPagesPerSheetId) != 1;
+    booklet = ReadSettingValue(settings, kBookletId) != 0;
+    otherPaper = ReadSettingValue(settings, kOutputPaperOnId) == 1;
     capability = HasQualityOptionCapability(document);
-    qualityOptionWithoutCapability = Read(settings, kQualityOptionId) != 0 && !capability;
+    qualityOptionWithoutCapability =
+        ReadSettingValue(settings, kQualityOptionId) != 0 && !capability;
   }
   bool scaledOtherThan100, severalPagesPerSheet, booklet, otherPaper, capability,
       qualityOptionWithoutCapability;
@@ -153,8 +148,10 @@ void GPagesPerSheetRule::ArrangeItems() {
   HWND dialog = page_ != nullptr ? page_->GetWindow() : nullptr;
   if (dialog == nullptr) return;
   const GSettingsAccess settings = document_->GetSettings();
-  const LONG spacing =
-      Read(settings, kFinishingAccessoryId) == 1 || Read(settings, kFoldAccessoryId) == 1 ? 18 : 12;
+  const LONG spacing = ReadSettingValue(settings, kFinishingAccessoryId) == 1 ||
+                               ReadSettingValue(settings, kFoldAccessoryId) == 1
+                           ? 18
+                           : 12;
   struct GPlacement {
     int item, reference;
     LONG distance;
@@ -188,12 +185,13 @@ void GQualityOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
   GSettingsAccess settings = document_->GetSettings();
   const bool without = !layout.capability;
-  const int16_t message = ReportFirst(
-      {{layout.capability && Read(settings, kQualitySettingId) == 3, kQualitySettingMessage},
-       {without && layout.scaledOtherThan100, kScalingMessage},
-       {without && layout.severalPagesPerSheet, kPagesPerSheetMessage},
-       {without && layout.otherPaper, kOtherPaperMessage},
-       {without && layout.booklet, kBookletMessage}});
+  const int16_t message =
+      ReportFirst({{layout.capability && ReadSettingValue(settings, kQualitySettingId) == 3,
+                    kQualitySettingMessage},
+                   {without && layout.scaledOtherThan100, kScalingMessage},
+                   {without && layout.severalPagesPerSheet, kPagesPerSheetMessage},
+                   {without && layout.otherPaper, kOtherPaperMessage},
+                   {without && layout.booklet, kBookletMessage}});
   if (message != 0) settings.SetValue(kCustomQualityOptionId, 0);
 }
 
@@ -218,14 +216,14 @@ GBookletRule::GBookletRule(GSettingsDocument* document)
 void GBookletRule::Lock(int16_t level) {
   RaiseStatus(kLockId, level);
   GSettingsAccess settings = document_->GetSettings();
-  if (Read(settings, kBookletId) == 0) return;
+  if (ReadSettingValue(settings, kBookletId) == 0) return;
   settings.SetValue(kBookletId, 0);
-  if (Read(settings, kTwoSidedId) != 0) settings.SetValue(kTwoSidedId, 2);
+  if (ReadSettingValue(settings, kTwoSidedId) != 0) settings.SetValue(kTwoSidedId, 2);
 }
 
 void GBookletRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
-  if (Read(settings, kDuplexUnitId) != 1) {
+  if (ReadSettingValue(settings, kDuplexUnitId) != 1) {
     Lock(kLockHidden);
     return;
   }
@@ -233,15 +231,15 @@ void GBookletRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   RWCString accessory;
   settings.GetNarrowString(kOutputAccessoryId, accessory);
   const bool mailbox = accessory == RWCString(kMailbox);
-  const int paper = Read(settings, kPaperSizeId);
+  const int paper = ReadSettingValue(settings, kPaperSizeId);
   int16_t message = 0;
-  if (Read(settings, kTwoSidedId) == 0)
+  if (ReadSettingValue(settings, kTwoSidedId) == 0)
     message = kNeedsTwoSidedMessage;
   else if (layout.scaledOtherThan100)
     message = kScalingMessage;
-  else if (!mailbox && Read(settings, kFinishingOptionId) == 1)
+  else if (!mailbox && ReadSettingValue(settings, kFinishingOptionId) == 1)
     message = kFinishingMessage;
-  else if (Read(settings, kFoldStitchingId) == 1)
+  else if (ReadSettingValue(settings, kFoldStitchingId) == 1)
     message = kFoldStitchingMessage;
   else if (layout.severalPagesPerSheet)
     message = kPagesPerSheetMessage;
@@ -257,9 +255,9 @@ void GBookletRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   } else {
     ClearStatus(kLockId);
   }
-  settings.SetValue(kMailboxBinId, mailbox && Read(settings, kOutputBinId) == kMailboxBin
-                                       ? int16_t{1}
-                                       : int16_t{0});
+  settings.SetValue(
+      kMailboxBinId,
+      mailbox && ReadSettingValue(settings, kOutputBinId) == kMailboxBin ? int16_t{1} : int16_t{0});
 }
 
 // --- GHighResolutionRule ---------------------------------------------------------------------
@@ -269,6 +267,7 @@ void GHighResolutionRule::Reset() { ClearStatus(kLockId); }
 void GHighResolutionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess resolution = document_->GetSettings();
   if (resolution.Descend(kResolutionId) == 0) return;
-  if (Read(resolution, kResolutionXId) == 1200 && Read(resolution, kResolutionYId) == 1200)
+  if (ReadSettingValue(resolution, kResolutionXId) == 1200 &&
+      ReadSettingValue(resolution, kResolutionYId) == 1200)
     RaiseStatus(kLockId, kLockGreyed);
 }

@@ -34,12 +34,6 @@ constexpr int16_t kNotTwoSidedMessage = 5408;
 constexpr int16_t kNeedsDiskMessage = 5113;
 constexpr uint16_t kQuestionCaption = 5100;
 
-int Read(GSettingsAccess access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return value;
-}
-
 bool Contains(const std::vector<int32_t>& changed, int32_t id) {
   return std::find(changed.begin(), changed.end(), id) != changed.end();
 }
@@ -56,11 +50,11 @@ void GJobRetentionRule::Evaluate(const std::vector<int32_t>& changed, int32_t fu
   if (full == 0 && !Contains(changed, kDiskId) && !Contains(changed, kHeldJobsId)) return;
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess defaults = document_->GetDefaultSettings();
-  const int disk = Read(settings, kDiskId);
+  const int disk = ReadSettingValue(settings, kDiskId);
   if (disk == 1) {
-    settings.SetValue(kHeldJobsId, static_cast<int16_t>(Read(defaults, kHeldJobsId)));
+    settings.SetValue(kHeldJobsId, static_cast<int16_t>(ReadSettingValue(defaults, kHeldJobsId)));
   } else if (disk == 0) {
-    if (Read(defaults, kKeepsJobsDefaultId) != 0) settings.SetValue(kRetentionId, 0);
+    if (ReadSettingValue(defaults, kKeepsJobsDefaultId) != 0) settings.SetValue(kRetentionId, 0);
   } else {
     return;
   }
@@ -79,7 +73,7 @@ void GInstalledOptionRule::Reset() {
 }
 
 void GInstalledOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
-  const int fetchable = Read(document_->GetSettings(), kFetchableId);
+  const int fetchable = ReadSettingValue(document_->GetSettings(), kFetchableId);
   int16_t message = 0;
   if (fetchable == 2) {
     message = kFetchOffMessage;
@@ -117,8 +111,8 @@ void GOutputSizeRule::Reset() {
 
 void GOutputSizeRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
-  if (Read(settings, kOutputSizeOnId) != 1) return;
-  if (Read(settings, kPaperSizeId) == Read(settings, kOutputSizeId)) return;
+  if (ReadSettingValue(settings, kOutputSizeOnId) != 1) return;
+  if (ReadSettingValue(settings, kPaperSizeId) == ReadSettingValue(settings, kOutputSizeId)) return;
   RaiseStatus(kLockId, 1);
   SetStatus(document_, kMessageId, kOutputSizeMessage);
 }
@@ -127,7 +121,8 @@ void GOutputSizeRule::Evaluate(const std::vector<int32_t>&, int32_t) {
 
 GAccessoryOptionRule::GAccessoryOptionRule(GSettingsDocument* document)
     : GConstraintRuleBase(document) {
-  linkedOption_ = static_cast<int16_t>(Read(document->GetConfiguration(), kLinkedOptionId));
+  linkedOption_ =
+      static_cast<int16_t>(ReadSettingValue(document->GetConfiguration(), kLinkedOptionId));
 }
 
 void GAccessoryOptionRule::Reset() {
@@ -138,9 +133,9 @@ void GAccessoryOptionRule::Reset() {
 void GAccessoryOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
   int16_t message = 0;
-  if (linkedOption_ != 0 && Read(settings, kPrinterFeaturesId) == 0)
+  if (linkedOption_ != 0 && ReadSettingValue(settings, kPrinterFeaturesId) == 0)
     message = kNeedsFeaturesMessage;
-  if (Read(settings, kTwoSidedId) != 0) message = kNotTwoSidedMessage;
+  if (ReadSettingValue(settings, kTwoSidedId) != 0) message = kNotTwoSidedMessage;
   if (message != 0) {
     RaiseStatus(kLockId, 1);
     settings.SetValue(kBackSideOptionId, 0);
@@ -157,11 +152,11 @@ void GStorageOptionRule::Reset() {
 
 void GStorageOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
-  if (Read(settings, kDiskId) != 0) {
+  if (ReadSettingValue(settings, kDiskId) != 0) {
     SetStatus(document_, kMessageId, 0);
     return;
   }
-  if (Read(settings, kDiskOptionId) != 0) {
+  if (ReadSettingValue(settings, kDiskOptionId) != 0) {
     RWWString text;
     RWWString caption;
     LoadDisplayString(static_cast<uint16_t>(kNeedsDiskMessage), text);
@@ -172,7 +167,7 @@ void GStorageOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
       document_->RevertChanges();
       // Cancel puts the user's action back; when that brought the disk back
       // there is nothing to lock, and the option keeps the value it had.
-      if (Read(settings, kDiskId) != 0) {
+      if (ReadSettingValue(settings, kDiskId) != 0) {
         SetStatus(document_, kMessageId, 0);
         return;
       }

@@ -228,7 +228,9 @@ RWWString GOutputBinAdapter::BinText(int16_t code) {
   return text;
 }
 
-RWCString GOutputBinAdapter::GetModel() { return ReadText(document_->GetSettings(), kModelId); }
+RWCString GOutputBinAdapter::GetModel() {
+  return ReadSettingText(document_->GetSettings(), kModelId);
+}
 
 int16_t GOutputBinAdapter::GetMode() { return GetSettingValue(kModeId); }
 
@@ -258,7 +260,7 @@ int32_t GOutputBinAdapter::IsStackerAccessory() {
 }
 
 RWCString GOutputBinAdapter::GetStackerLine() {
-  return ReadText(document_->GetSettings(), kStackerLineId);
+  return ReadSettingText(document_->GetSettings(), kStackerLineId);
 }
 
 void GOutputBinAdapter::SetStackerLine(const RWCString& text) {
@@ -362,15 +364,15 @@ void GOutputBinRule::Evaluate(const std::vector<int32_t>& changed, int32_t full)
     return full != 0 || ContainsAny(changed, ids);
   };
   GSettingsAccess settings = document_->GetSettings();
-  const RWCString model = ReadText(settings, GOutputBinAdapter::kModelId);
+  const RWCString model = ReadSettingText(settings, GOutputBinAdapter::kModelId);
   const auto standard = [&settings] {
-    const int bin = ReadValue(settings, GOutputBinAdapter::kBinId);
+    const int bin = ReadSettingValue(settings, GOutputBinAdapter::kBinId);
     return bin == kStandardBin || bin == kSecondStandardBin;
   };
   if (triggered({GOutputBinAdapter::kModelId, GOutputBinAdapter::kBinId}) &&
       (model.isNull() || model == RWCString(kBulkModule)) && !standard())
     settings.SetValue(GOutputBinAdapter::kBinId, kStandardBin);
-  if (triggered({kDiskId, kRetentionId}) && ReadValue(settings, kRetentionAvailableId) == 0)
+  if (triggered({kDiskId, kRetentionId}) && ReadSettingValue(settings, kRetentionAvailableId) == 0)
     settings.SetValue(kRetentionId, 0);
   if (!HasAccessoryBins(model)) return;
 
@@ -397,15 +399,17 @@ void GOutputBinRule::Ask(uint16_t messageId) {
 
 bool GOutputBinRule::MediaCheckFails(bool ask) {
   GSettingsAccess settings = document_->GetSettings();
-  const auto heavy = [&settings] { return IsHeavyMedia(ReadText(settings, kFirstMediaTypeId)); };
-  if (ask && ReadValue(settings, GOutputBinAdapter::kBinId) > 2 && heavy()) Ask(5141);
+  const auto heavy = [&settings] {
+    return IsHeavyMedia(ReadSettingText(settings, kFirstMediaTypeId));
+  };
+  if (ask && ReadSettingValue(settings, GOutputBinAdapter::kBinId) > 2 && heavy()) Ask(5141);
   return heavy();
 }
 
 bool GOutputBinRule::PaperCheckFails(bool ask, const RWCString& model) {
   GSettingsAccess settings = document_->GetSettings();
   const auto fits = [&] { return OutputBinTakesPaper(document_, model, PrintedPaper(settings)); };
-  if (ask && ReadValue(settings, GOutputBinAdapter::kBinId) > 2 && !fits()) Ask(5140);
+  if (ask && ReadSettingValue(settings, GOutputBinAdapter::kBinId) > 2 && !fits()) Ask(5140);
   return !fits();
 }
 
@@ -413,11 +417,11 @@ bool GOutputBinRule::MailboxCheckFails(const RWCString& model) {
   if (!(model == RWCString(kMailbox))) return false;
   GSettingsAccess settings = document_->GetSettings();
   const auto holds = [&settings] {
-    const int bin = ReadValue(settings, GOutputBinAdapter::kBinId);
+    const int bin = ReadSettingValue(settings, GOutputBinAdapter::kBinId);
     if (bin == kStandardBin || bin == kSecondStandardBin) return false;
-    const int bookletPaper = ReadValue(settings, kBookletPaperId);
-    if (ReadValue(settings, kPaperSizeId) == 1)
-      return bookletPaper == 1 || ReadValue(settings, kBookletId) == 0;
+    const int bookletPaper = ReadSettingValue(settings, kBookletPaperId);
+    if (ReadSettingValue(settings, kPaperSizeId) == 1)
+      return bookletPaper == 1 || ReadSettingValue(settings, kBookletId) == 0;
     return bookletPaper == 23;
   };
   if (!holds()) return false;
@@ -429,22 +433,23 @@ bool GOutputBinRule::MailboxCheckFails(const RWCString& model) {
 
 GExclusiveOptionRule::GExclusiveOptionRule(GSettingsDocument* document)
     : GConstraintRuleBase(document),
-      check611_(static_cast<int16_t>(ReadValue(document->GetConfiguration(), kExclusiveId))) {}
+      check611_(
+          static_cast<int16_t>(ReadSettingValue(document->GetConfiguration(), kExclusiveId))) {}
 
 void GExclusiveOptionRule::Reset() { ClearStatus(kLockId); }
 
 void GExclusiveOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
   int16_t message = 0;
-  if (ReadValue(settings, kEconomyId) == 1) {
+  if (ReadSettingValue(settings, kEconomyId) == 1) {
     message = 5158;
-  } else if (ReadValue(settings, kEnhancementId) != 0) {
+  } else if (ReadSettingValue(settings, kEnhancementId) != 0) {
     message = 5155;
-  } else if (ReadValue(settings, kRetentionId) != 0) {
+  } else if (ReadSettingValue(settings, kRetentionId) != 0) {
     message = 5157;
-  } else if (ReadValue(settings, GOutputBinAdapter::kBinId) != 1) {
+  } else if (ReadSettingValue(settings, GOutputBinAdapter::kBinId) != 1) {
     message = 5156;
-  } else if (ReadValue(settings, GOutputBinAdapter::kPrinterFeaturesId) != 1) {
+  } else if (ReadSettingValue(settings, GOutputBinAdapter::kPrinterFeaturesId) != 1) {
     message = 5305;
   }
   if (check611_ != 0 && message >= 5155 && message <= 5158) {

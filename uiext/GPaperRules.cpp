@@ -42,22 +42,10 @@ constexpr int16_t kNeedsFeaturesMessage = 5154;
 constexpr UINT kAsk = MB_OKCANCEL | MB_ICONINFORMATION;
 constexpr UINT kTell = MB_OK | MB_ICONINFORMATION;
 
-int Read(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return value;
-}
-
-RWCString ReadName(const GSettingsAccess& access, int32_t id) {
-  RWCString name;
-  access.GetNarrowString(id, name);
-  return name;
-}
-
 // The paper printed on: 272 while 270 is on, else the document's 260.
 int16_t EffectivePaper(const GSettingsAccess& settings) {
-  return static_cast<int16_t>(
-      Read(settings, Read(settings, kOutputPaperOnId) != 0 ? kOutputPaperId : kPaperSizeId));
+  return static_cast<int16_t>(ReadSettingValue(
+      settings, ReadSettingValue(settings, kOutputPaperOnId) != 0 ? kOutputPaperId : kPaperSizeId));
 }
 
 bool Triggered(const std::vector<int32_t>& changed, int32_t full,
@@ -103,7 +91,7 @@ void SetStatus(GSettingsDocument* document, int32_t id, int16_t value) {
 // --- GDuplexRule ----------------------------------------------------------------
 
 GDuplexRule::GDuplexRule(GSettingsDocument* document) : GConstraintRuleBase(document) {
-  check579_ = static_cast<int16_t>(Read(document->GetConfiguration(), kLinkedOptionId));
+  check579_ = static_cast<int16_t>(ReadSettingValue(document->GetConfiguration(), kLinkedOptionId));
 }
 
 bool GDuplexRule::IsTwoSidedPaper(int16_t paper) {
@@ -121,7 +109,7 @@ void GDuplexRule::Reset() {
 
 void GDuplexRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
   GSettingsAccess settings = document_->GetSettings();
-  if (Read(settings, kDuplexUnitId) == 0) {
+  if (ReadSettingValue(settings, kDuplexUnitId) == 0) {
     RaiseStatus(kLockId, kLockHidden);
     SetStatus(document_, kMessageId, 0);
     return;
@@ -132,7 +120,7 @@ void GDuplexRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
   // free the control while the paper is still unsuitable.
   if (Triggered(changed, full,
                 {kTwoSidedId, kPaperSizeId, kFirstSourceId, kOutputPaperOnId, kOutputPaperId}) &&
-      Read(settings, kTwoSidedId) != 0 && !IsTwoSidedPaper(EffectivePaper(settings))) {
+      ReadSettingValue(settings, kTwoSidedId) != 0 && !IsTwoSidedPaper(EffectivePaper(settings))) {
     if (Show(*this, kPaperTwoSidedQuestion, kAsk) == IDCANCEL)
       document_->RevertChanges();
     else
@@ -142,20 +130,21 @@ void GDuplexRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
   if (!IsTwoSidedPaper(EffectivePaper(settings))) message = kPaperTwoSidedMessage;
 
   // The first pages' media type.
-  if (Triggered(changed, full, {kTwoSidedId, kFirstMediaId}) && Read(settings, kTwoSidedId) != 0 &&
-      IsOneSidedMedia(ReadName(settings, kFirstMediaId))) {
+  if (Triggered(changed, full, {kTwoSidedId, kFirstMediaId}) &&
+      ReadSettingValue(settings, kTwoSidedId) != 0 &&
+      IsOneSidedMedia(ReadSettingText(settings, kFirstMediaId))) {
     if (Show(*this, kMediaTwoSidedQuestion, kAsk) == IDCANCEL)
       document_->RevertChanges();
     else
       settings.SetValue(kTwoSidedId, 0);
   }
-  if (message == 0 && IsOneSidedMedia(ReadName(settings, kFirstMediaId)))
+  if (message == 0 && IsOneSidedMedia(ReadSettingText(settings, kFirstMediaId)))
     message = kMediaTwoSidedMessage;
 
   // A check reporting 5160 would come here; the device family has no
   // condition for it, so it never fails.
 
-  if (message == 0 && check579_ != 0 && Read(settings, kPrinterFeaturesId) == 0)
+  if (message == 0 && check579_ != 0 && ReadSettingValue(settings, kPrinterFeaturesId) == 0)
     message = kNeedsFeaturesMessage;
 
   if (message != 0) RaiseStatus(kLockId, kLockGreyed);
@@ -222,7 +211,7 @@ void GPaperSourceRule::CheckAvailability() {
   if (!sources_.EnumerateTrays(trays, nullptr)) return;
   GSettingsAccess settings = document_->GetSettings();
   for (int32_t id : {kFirstSourceId, kOtherSourceId}) {
-    const auto source = static_cast<int16_t>(Read(settings, id));
+    const auto source = static_cast<int16_t>(ReadSettingValue(settings, id));
     if (std::find(trays.begin(), trays.end(), source) == trays.end())
       settings.SetValue(id, kAnySource);
   }
@@ -233,27 +222,28 @@ void GPaperSourceRule::CheckMedia(bool triggered) {
   const auto first = Source(settings, kFirstSourceId);
   const auto other = Source(settings, kOtherSourceId);
   if (triggered) {
-    if (first != kAutomaticSource && MediaConflicts(first, ReadName(settings, kFirstMediaId)))
+    if (first != kAutomaticSource &&
+        MediaConflicts(first, ReadSettingText(settings, kFirstMediaId)))
       MediaQuestion();
-    if (other != kAutomaticSource && Read(settings, kSeparateSettingsId) != 0 &&
-        MediaConflicts(other, ReadName(settings, kOtherMediaId)))
+    if (other != kAutomaticSource && ReadSettingValue(settings, kSeparateSettingsId) != 0 &&
+        MediaConflicts(other, ReadSettingText(settings, kOtherMediaId)))
       MediaQuestion();
   }
   // The other pages' media type is held against their tray whether or not
   // they have their own paper settings.
-  if (MediaConflicts(first, ReadName(settings, kFirstMediaId))) RaiseFirstSource();
-  if (MediaConflicts(other, ReadName(settings, kOtherMediaId))) RaiseSecondSource();
+  if (MediaConflicts(first, ReadSettingText(settings, kFirstMediaId))) RaiseFirstSource();
+  if (MediaConflicts(other, ReadSettingText(settings, kOtherMediaId))) RaiseSecondSource();
 }
 
 void GPaperSourceRule::CheckPaper(bool triggered) {
   GSettingsAccess settings = document_->GetSettings();
-  const bool deepDrawer = ReadName(settings, kInputAccessoryId) == RWCString(kDeepDrawer);
+  const bool deepDrawer = ReadSettingText(settings, kInputAccessoryId) == RWCString(kDeepDrawer);
   if (triggered) {
     const int16_t paper = EffectivePaper(settings);
     const auto first = Source(settings, kFirstSourceId);
     const auto other = Source(settings, kOtherSourceId);
     if (first != kAutomaticSource && PaperConflicts(first, paper, deepDrawer)) PaperQuestion();
-    if (other != kAutomaticSource && Read(settings, kSeparateSettingsId) != 0 &&
+    if (other != kAutomaticSource && ReadSettingValue(settings, kSeparateSettingsId) != 0 &&
         PaperConflicts(other, paper, deepDrawer))
       PaperQuestion();
   }

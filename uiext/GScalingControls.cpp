@@ -16,9 +16,7 @@
 namespace {
 
 int16_t ValueOf(const GSettingsAccess& access, int32_t id) {
-  int value = 0;
-  access.GetValue(id, value);
-  return static_cast<int16_t>(value);
+  return static_cast<int16_t>(ReadSettingValue(access, id));
 }
 
 RWWString ItemText(HWND dialog, uint16_t itemId) {

@@ -268,3 +268,15 @@ GMedia* GSettingsAccess::FindMedia(int16_t paperId, int32_t orientation, int16_t
 GEnumAttribute* GSettingsAccess::FindMediaTypes() const {
   return FindEnum(AttributeId::kCustomMediaSizes);
 }
+
+int ReadSettingValue(const GSettingsAccess& access, int32_t id) {
+  int value = 0;
+  access.GetValue(id, value);
+  return value;
+}
+
+RWCString ReadSettingText(const GSettingsAccess& access, int32_t id) {
+  RWCString text;
+  access.GetNarrowString(id, text);
+  return text;
+}

@@ -112,3 +112,9 @@ class GSettingsAccess {
   GSettingsDocument* document_;
   int32_t readOnly_;
 };
+
+// The setting's value, 0 when it is absent or not a number: how the rules
+// and controls read most settings.
+int ReadSettingValue(const GSettingsAccess& access, int32_t id);
+// The setting's narrow text, empty when it is absent.
+RWCString ReadSettingText(const GSettingsAccess& access, int32_t id);
