@@ -181,11 +181,13 @@ struct TestBlock {
 // down with the page.
 class OpenedDocumentPage {
  public:
+  // The sheet of `kind` has `pages` pages (the document sheet five).
   OpenedDocumentPage(GUIDriverContext* context, GUIInitializeFunction initialize,
-                     GUIInfoFunction destroy, uint16_t templateId)
-      : block_(context, kUISheetDocument, 5), destroy_(destroy) {
+                     GUIInfoFunction destroy, uint16_t templateId, uint32_t kind = kUISheetDocument,
+                     uint16_t pages = 5)
+      : block_(context, kind, pages), destroy_(destroy) {
     block_.Offer();
-    if (initialize == nullptr || initialize(&block_.info, 0) != 5) return;
+    if (initialize == nullptr || initialize(&block_.info, 0) != pages) return;
     for (PROPSHEETPAGEW& record : block_.records)
       if (TemplateOf(record) == templateId) record_ = &record;
     if (record_ != nullptr)
@@ -364,6 +366,37 @@ int SettingIn(GAttributeComposite* settings, int32_t id) {
 std::u16string ItemText(HWND dialog, int itemId) {
   UiWindowInfo info;
   return UiGetWindowInfo(GetDlgItem(dialog, itemId), &info) ? info.text : u"?";
+}
+
+// The shipped models' printers keep held jobs: the device page's further
+// options offer job storage, which installing the disk turns on (the
+// document sheet's job retention needs it).
+TEST_F(UIExtensionPagesTest, TheShippedModelsOfferJobStorageWithTheDisk) {
+  for (const char16_t* model : {u"office-mono", u"office-colour", u"office-colour-ps"}) {
+    SCOPED_TRACE(std::string(model, model + std::char_traits<char16_t>::length(model)));
+    const std::u16string name = u"Office " + std::u16string(model);
+    GUIDriverContext* context = Install(model, 0, name);
+    ASSERT_NE(context, nullptr);
+    {
+      OpenedDocumentPage device(context, Export<GUIInitializeFunction>("UI_INITIALIZE"),
+                                Export<GUIInfoFunction>("UI_DESTROY"), 7000, kUISheetDevice, 2);
+      HWND page = device.Window();
+      ASSERT_NE(page, nullptr);
+      UiSetModalDriver([&](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 7061))) << "job storage offered";
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 7061), BST_UNCHECKED);
+        EXPECT_TRUE(UiClick(GetDlgItem(dialog, 7046)));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 7061), BST_CHECKED) << "with the disk";
+        UiClick(GetDlgItem(dialog, 1));
+      });
+      ASSERT_TRUE(UiClick(GetDlgItem(page, 7049)));
+      UiSetModalDriver(nullptr);
+      EXPECT_EQ(SettingIn(device.Settings(), 239), 1);
+      EXPECT_EQ(SettingIn(device.Settings(), 520), 1);
+    }
+    GetUIModuleDriverServer()->ReleaseDriverObject(handle_);
+    handle_ = 0;
+  }
 }
 
 // The basics page stores typed copies when the focus leaves, and the

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -206,11 +207,11 @@ bool ApplyAndClose(HeadlessBrowser& browser) {
          browser.Click("#sheet-cancel") && browser.WaitFor("document.body.dataset.sheet === ''");
 }
 
-// Prints the built-in sample with the printer "Office", with the record the
-// document sheet saved when `withRecord`; the job's bytes, or the printer
-// program's errors in `problem` (and false) when it failed.
+// Prints the built-in sample (or `script`) with the printer "Office", with
+// the record the document sheet saved when `withRecord`; the job's bytes, or
+// the printer program's errors in `problem` (and false) when it failed.
 bool PrintOffice(SheetsWebEnvironment& environment, bool withRecord, std::string* bytes,
-                 std::string* problem) {
+                 std::string* problem, const std::filesystem::path& script = {}) {
   const std::filesystem::path errors = environment.Work() / "zrprint.err";
   const std::filesystem::path job = environment.Work() / "job.pjl";
   std::vector<std::string> arguments{"zrprint", "-q", "--printer", "Office", "-o", job.string()};
@@ -218,6 +219,7 @@ bool PrintOffice(SheetsWebEnvironment& environment, bool withRecord, std::string
     arguments.push_back("--devmode");
     arguments.push_back(environment.DevModeFile().string());
   }
+  if (!script.empty()) arguments.push_back(script.string());
   if (RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors) != 0) {
     *problem = ReadWholeFile(errors);
     return false;
@@ -747,6 +749,240 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
     }
   }
   EXPECT_EQ(pages, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The text of the selected entry of the list `selector` finds.
+std::string SelectedText(const std::string& selector) {
+  return "(() => { const list = document.querySelector('" + selector +
+         "'); return list.selectedIndex < 0 ? '' : "
+         "list.options[list.selectedIndex].textContent; })()";
+}
+
+std::string IsChecked(const std::string& selector) {
+  return "document.querySelector('" + selector + "').checked";
+}
+
+// Six pages of one bar each.
+std::string SixPageScript() {
+  std::string script = R"({"title": "six pages", "pages": [)";
+  for (int page = 0; page < 6; ++page) {
+    if (page > 0) script += ",";
+    script += R"({"operations": [{"op": "rectangle", "rect": [20, 20, 92, 27], )"
+              R"("brush": {"color": "#000000"}}]})";
+  }
+  return script + "]}";
+}
+
+// The logical pages on each sheet of a PCL XL job, and the frames drawn
+// round them: a page set at a scale other than 1 is a logical page, a
+// rectangle drawn at scale 1 after one is its frame.
+struct SheetLayout {
+  int pages = 0;
+  int frames = 0;
+};
+
+std::vector<SheetLayout> SheetLayouts(const XLJob& job) {
+  std::vector<SheetLayout> sheets;
+  bool scaled = false;
+  for (const XLOperator& op : job.operators) {
+    if (op.code == xl::kBeginPage) {
+      sheets.emplace_back();
+      scaled = false;
+    } else if (op.code == xl::kSetPageScale && !sheets.empty()) {
+      scaled = op.Number(xl::kPageScale, 0) != 1.0;
+      if (scaled) ++sheets.back().pages;
+    } else if (op.code == xl::kRectanglePath && !sheets.empty() && !scaled &&
+               sheets.back().pages > 0) {
+      ++sheets.back().frames;
+    }
+  }
+  return sheets;
+}
+
+// On office-mono a person keeps the duplex unit, installs the printer's disk
+// and the AX205 stapler on the device sheet; on the document sheet prints on
+// both sides flipped up (short-edge binding), four pages per sheet with
+// borders, stapled, at 1200 dpi (quality details) as a private held job with
+// a PIN. The job's header and its sheets carry all of it. Then "Labels" asks
+// to turn two-sided printing off: Cancel keeps the media, OK turns it off
+// and the indicator beside two-sided printing says why.
+TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPagesArePrinted) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+
+  // The device sheet: the duplex unit stays, the AX205 stapler is chosen and
+  // the disk installed in the options dialog.
+  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7033) + "') !== null"))
+      << browser.Error();
+  EXPECT_EQ(browser.Evaluate(IsChecked(Control(7023, "input"))), Json(true));
+  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "Stapler (500 sheets)")), Json(true));
+  ASSERT_TRUE(browser.WaitFor(SelectedText(Control(7033)) + " === 'Stapler (500 sheets)'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(7049))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"),
+            "More Options");
+  ASSERT_TRUE(browser.Click(DialogControl(7046, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(IsChecked(DialogControl(7046, "input")) + " && " +
+                              IsChecked(DialogControl(7061, "input"))))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
+
+  // The document sheet, finishing page: two-sided flipped up, four pages per
+  // sheet (typed, stored when the edit is left for the borders), stapled.
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(1)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(3011) + "') !== null"))
+      << browser.Error();
+  for (int item : {3011, 3012}) {
+    ASSERT_TRUE(browser.Click(Control(item, "input"))) << browser.Error();
+    ASSERT_TRUE(browser.WaitFor(IsChecked(Control(item, "input")))) << browser.Error();
+  }
+  ASSERT_TRUE(browser.Click(Control(3015))) << browser.Error();
+  ASSERT_TRUE(
+      browser.Evaluate("document.querySelector('" + Control(3015) + "').select()").is_null());
+  ASSERT_TRUE(browser.Type("4")) << browser.Error();
+  // Leaving the edit (for its label) stores the number; the borders box is
+  // enabled once a sheet holds more than one page.
+  ASSERT_TRUE(browser.Click(Control(3017))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(Control(3015)) + " === '4' && !document.querySelector('" +
+                              Control(3019, "input") + "').disabled"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(3019, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(IsChecked(Control(3019, "input")))) << browser.Error();
+  // Stapling on the long edge of a Letter page bound on its short edge: the
+  // stapler's long-edge check asks, OK keeps both.
+  ASSERT_TRUE(browser.Click(Control(3027, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.box p').textContent"),
+            "The output accessory cannot finish two-sided pages of this length bound on this "
+            "edge. Choose OK to keep your settings, or Cancel to undo your change.");
+  ASSERT_TRUE(browser.Click(".box button[data-button=\"1\"]")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(IsChecked(Control(3027, "input")))) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(IsChecked(Control(3012, "input"))), Json(true));
+
+  // The quality details: 1200 dpi.
+  ASSERT_TRUE(browser.Click(Control(3034))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_EQ(browser.Evaluate(ChooseByText(DialogControl(9009), "1200 dpi")), Json(true));
+  ASSERT_TRUE(browser.WaitFor(SelectedText(DialogControl(9009)) + " === '1200 dpi'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+
+  // Destination: a private job with its PIN in the retention dialog.
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(4)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(4019) + "') !== null"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(4019))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(11007, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(IsChecked(DialogControl(11007, "input")) +
+                              " && !document.querySelector('" + DialogControl(11011) +
+                              "').disabled"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(11011))) << browser.Error();
+  ASSERT_TRUE(browser.Evaluate("document.querySelector('" + DialogControl(11011) + "').select()")
+                  .is_null());
+  ASSERT_TRUE(browser.Type("4711")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(11011)) + " === '4711'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+
+  // The job, printed with the sheet's record: its header, and six pages on
+  // two sides of four and two, each framed.
+  const std::filesystem::path script = environment.Work() / "six.json";
+  std::ofstream(script, std::ios::binary) << SixPageScript();
+  std::string bytes, printing;
+  ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing, script)) << printing;
+  const size_t language = bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n");
+  ASSERT_NE(language, std::string::npos);
+  const std::string header = bytes.substr(0, language);
+  for (const char* line :
+       {"DUPLEX=ON", "BINDING=SHORTEDGE", "RET=OFF", "RESOLUTION=1200", "HOLD=ON",
+        "HOLDTYPE=PRIVATE", "HOLDKEY=\"4711\"", "FINISH=STAPLE", "STAPLEOPTION=ONE"})
+    EXPECT_NE(header.find(std::string("@PJL SET ") + line + "\r\n"), std::string::npos)
+        << line << " in\n"
+        << header;
+  const XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  const std::vector<SheetLayout> sheets = SheetLayouts(xl);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].pages, 4);
+  EXPECT_EQ(sheets[0].frames, 4);
+  EXPECT_EQ(sheets[1].pages, 2);
+  EXPECT_EQ(sheets[1].frames, 2);
+
+  // Labels cannot be printed on both sides: the question, Cancel keeps the
+  // media; OK turns two-sided printing off, and its indicator says why.
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(3)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(2018) + "') !== null"))
+      << browser.Error();
+  const Json media = browser.Evaluate(SelectedText(Control(2018)));
+  ASSERT_TRUE(media.is_string());
+  ASSERT_NE(media, "Labels");
+  const std::string boxText = "document.querySelector('.box p').textContent";
+  for (int answer : {2, 1}) {
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2018), "Labels")), Json(true));
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate(boxText),
+              "Two-sided printing is not available with this media type. Do you want to turn "
+              "two-sided printing off?");
+    ASSERT_TRUE(browser.Click(".box button[data-button=\"" + std::to_string(answer) + "\"]"))
+        << browser.Error();
+    ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate(SelectedText(Control(2018))), answer == 2 ? media : Json("Labels"));
+  }
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(1)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(3011) + "') !== null"))
+      << browser.Error();
+  EXPECT_EQ(browser.Evaluate(IsChecked(Control(3011, "input"))), Json(false));
+  ASSERT_TRUE(browser.Click(Control(3013))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(boxText),
+            "Two-sided printing is not available for the selected media type.");
+  ASSERT_TRUE(browser.Click(".box button[data-button=\"1\"]")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+
+  // The installed options, read back from the printer's data.
+  std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-mono");
+  ASSERT_NE(options, nullptr);
+  auto* accessory = dynamic_cast<GStringAttribute*>(options->FindById(316));
+  ASSERT_NE(accessory, nullptr);
+  EXPECT_STREQ(accessory->GetValue().data(), "AX205");
+  for (int32_t id : {308, 239, 520}) {
+    auto* installed = dynamic_cast<GValueAttribute*>(options->FindById(id));
+    ASSERT_NE(installed, nullptr) << id;
+    EXPECT_EQ(installed->GetValue(), 1) << id;
+  }
 }
 
 }  // namespace
