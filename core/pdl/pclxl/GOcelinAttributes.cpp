@@ -2,7 +2,6 @@
 // joins, fill mode, raster operations, rendering selectors and the page
 // transform.
 #include <algorithm>
-#include <cassert>
 
 #include "device/GConfiguration.h"
 #include "device/GEnumAttribute.h"

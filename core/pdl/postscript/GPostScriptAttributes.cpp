@@ -1,7 +1,6 @@
 // The PostScript back end's drawing attributes: pens, brushes, line caps and
 // joins, fill mode, raster operations and the page transform.
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 #include "device/GAttributeIds.h"
