@@ -65,6 +65,17 @@ ALLOWED = {
     ("core/device/GPrinter.cpp", "graphics/GPageCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
+    # The printer-language base runs the prologue of every attribute applied
+    # to it, graphic attributes included: it clears their changed flags.
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GBrush.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GCap.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GClipBase.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GColorMap.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GFillMode.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GHalftone.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GJoint.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GPen.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterOperation.h"),
 }
 
 

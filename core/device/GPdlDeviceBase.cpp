@@ -1,17 +1,31 @@
 #include "device/GPdlDeviceBase.h"
 
 #include <cassert>
+#include <type_traits>
 #include <vector>
 
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
+#include "device/GEnumAttribute.h"
 #include "device/GRangeAttribute.h"
+#include "device/GStringAttribute.h"
+#include "device/GTransformAttribute.h"
+#include "device/GValueAttribute.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
 #include "foundation/GStatusCodes.h"
+#include "graphics/GBrush.h"
+#include "graphics/GCap.h"
+#include "graphics/GClipBase.h"
+#include "graphics/GColorMap.h"
 #include "graphics/GCommandBase.h"
 #include "graphics/GDocumentCommandBase.h"
+#include "graphics/GFillMode.h"
+#include "graphics/GHalftone.h"
+#include "graphics/GJoint.h"
+#include "graphics/GPen.h"
+#include "graphics/GRasterOperation.h"
 
 namespace {
 
@@ -200,7 +214,111 @@ void GPdlDeviceBase::SetUpPrinterMemory() {
 
 int16_t GPdlDeviceBase::PlayPageStart(GPageStart*) { return Status::kSuccess; }
 
-int16_t GPdlDeviceBase::ApplyString(GStringAttribute*) { return Status::kSuccess; }
+template <class Attribute>
+int16_t GPdlDeviceBase::ApplyAttribute(AttributeKind kind, Attribute* attribute,
+                                       int16_t (GPdlDeviceBase::*hook)(Attribute*)) {
+  const AttributePrologue prologue = PrologueFor(kind);
+  if (attribute == nullptr) {
+    assert(prologue.null != NullAttribute::kAsserted &&
+           "an attribute applies itself to the device, so it is never null");
+    if (prologue.null == NullAttribute::kSkipped) return AttributeStatus();
+  }
+  if (prologue.needsOutput && !CanWriteNow()) return AttributeStatus();
+  if (attribute != nullptr) {
+    switch (prologue.changed) {
+      case ChangedFlags::kCleared:
+        attribute->ClearChanged();
+        break;
+      case ChangedFlags::kAllCleared:
+        if constexpr (std::is_base_of_v<GAttributeComposite, Attribute>) {
+          attribute->ClearAllChanged();
+        } else {
+          assert(false && "only a composite attribute has choices whose flags can be cleared");
+        }
+        break;
+      case ChangedFlags::kKept:
+        break;
+    }
+  }
+  if (prologue.entersDrawingMode) EnterDrawingMode();
+  return (this->*hook)(attribute);
+}
+
+int16_t GPdlDeviceBase::ApplyBrush(GBrush* attribute) {
+  return ApplyAttribute(AttributeKind::kBrush, attribute, &GPdlDeviceBase::OnBrush);
+}
+int16_t GPdlDeviceBase::ApplyCap(GCap* attribute) {
+  return ApplyAttribute(AttributeKind::kCap, attribute, &GPdlDeviceBase::OnCap);
+}
+int16_t GPdlDeviceBase::ApplyClipToPage(GClipToPage* attribute) {
+  return ApplyAttribute(AttributeKind::kClipToPage, attribute, &GPdlDeviceBase::OnClipToPage);
+}
+int16_t GPdlDeviceBase::ApplyClipToPath(GClipToPath* attribute) {
+  return ApplyAttribute(AttributeKind::kClipToPath, attribute, &GPdlDeviceBase::OnClipToPath);
+}
+int16_t GPdlDeviceBase::ApplyClipToRectangle(GClipToRectangle* attribute) {
+  return ApplyAttribute(AttributeKind::kClipToRectangle, attribute,
+                        &GPdlDeviceBase::OnClipToRectangle);
+}
+int16_t GPdlDeviceBase::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
+  return ApplyAttribute(AttributeKind::kClipToSingleRectangle, attribute,
+                        &GPdlDeviceBase::OnClipToSingleRectangle);
+}
+int16_t GPdlDeviceBase::ApplyColorMap(GColorMap* attribute) {
+  return ApplyAttribute(AttributeKind::kColorMap, attribute, &GPdlDeviceBase::OnColorMap);
+}
+int16_t GPdlDeviceBase::ApplyDashedPen(GDashedPen* attribute) {
+  return ApplyAttribute(AttributeKind::kDashedPen, attribute, &GPdlDeviceBase::OnDashedPen);
+}
+int16_t GPdlDeviceBase::ApplyFillMode(GFillMode* attribute) {
+  return ApplyAttribute(AttributeKind::kFillMode, attribute, &GPdlDeviceBase::OnFillMode);
+}
+int16_t GPdlDeviceBase::ApplyHalftone(GHalftone* attribute) {
+  return ApplyAttribute(AttributeKind::kHalftone, attribute, &GPdlDeviceBase::OnHalftone);
+}
+int16_t GPdlDeviceBase::ApplyJoint(GJoint* attribute) {
+  return ApplyAttribute(AttributeKind::kJoint, attribute, &GPdlDeviceBase::OnJoint);
+}
+int16_t GPdlDeviceBase::ApplyMiterJoint(GMiterJoint* attribute) {
+  return ApplyAttribute(AttributeKind::kMiterJoint, attribute, &GPdlDeviceBase::OnMiterJoint);
+}
+int16_t GPdlDeviceBase::ApplyNoBrush(GNoBrush* attribute) {
+  return ApplyAttribute(AttributeKind::kNoBrush, attribute, &GPdlDeviceBase::OnNoBrush);
+}
+int16_t GPdlDeviceBase::ApplyNoPen(GNoPen* attribute) {
+  return ApplyAttribute(AttributeKind::kNoPen, attribute, &GPdlDeviceBase::OnNoPen);
+}
+int16_t GPdlDeviceBase::ApplyPen(GPen* attribute) {
+  return ApplyAttribute(AttributeKind::kPen, attribute, &GPdlDeviceBase::OnPen);
+}
+int16_t GPdlDeviceBase::ApplyRasterOperation(GRasterOperation* attribute) {
+  return ApplyAttribute(AttributeKind::kRasterOperation, attribute,
+                        &GPdlDeviceBase::OnRasterOperation);
+}
+int16_t GPdlDeviceBase::ApplyValue(GValueAttribute* attribute) {
+  return ApplyAttribute(AttributeKind::kValue, attribute, &GPdlDeviceBase::OnValue);
+}
+int16_t GPdlDeviceBase::ApplyString(GStringAttribute* attribute) {
+  return ApplyAttribute(AttributeKind::kString, attribute, &GPdlDeviceBase::OnString);
+}
+int16_t GPdlDeviceBase::ApplyEnum(GEnumAttribute* attribute) {
+  return ApplyAttribute(AttributeKind::kEnum, attribute, &GPdlDeviceBase::OnEnum);
+}
+int16_t GPdlDeviceBase::ApplyRange(GRangeAttribute* attribute) {
+  return ApplyAttribute(AttributeKind::kRange, attribute, &GPdlDeviceBase::OnRange);
+}
+int16_t GPdlDeviceBase::ApplyTransform(GTransformAttribute* attribute) {
+  return ApplyAttribute(AttributeKind::kTransform, attribute, &GPdlDeviceBase::OnTransform);
+}
+
+GPdlDeviceBase::AttributePrologue GPdlDeviceBase::PrologueFor(AttributeKind) const { return {}; }
+bool GPdlDeviceBase::CanWriteNow() const { return true; }
+void GPdlDeviceBase::EnterDrawingMode() {}
+int16_t GPdlDeviceBase::AttributeStatus() { return Status::kSuccess; }
+int16_t GPdlDeviceBase::OnValue(GValueAttribute*) { return Status::kSuccess; }
+int16_t GPdlDeviceBase::OnString(GStringAttribute*) { return Status::kSuccess; }
+int16_t GPdlDeviceBase::OnEnum(GEnumAttribute*) { return Status::kSuccess; }
+int16_t GPdlDeviceBase::OnRange(GRangeAttribute*) { return Status::kSuccess; }
 
 int32_t GPdlDeviceBase::ReleasePrinterMemory(int32_t bytes) {
   return AsInt32(printerMemory_.Release(ClampedCount(bytes)));

@@ -11,6 +11,18 @@
 // ones. The back ends decide the bytes: they implement the drawing device
 // operations and the pure operations below.
 //
+// Attributes: each Apply... operation is the base's (final). It runs one
+// prologue and then the back end's private hook On... with the same
+// attribute. What the prologue does for an attribute kind is the back end's
+// declared choice (PrologueFor): how a null attribute is met (asserted
+// against, answered without the hook, or handed on), whether the kind waits
+// for the back end to be able to write (CanWriteNow), which changed flags
+// are cleared, and whether the back end enters its drawing mode
+// (EnterDrawingMode) before the hook. An attribute answered without its hook
+// answers AttributeStatus(). The hook writes the bytes and answers the
+// status; a hook never sees a null attribute unless its kind's prologue
+// hands one on.
+//
 // ProcessCommand (the same for every back end, so it lives here): a document
 // end or page end first goes through the back end's enabled children and is
 // then played on the back end; any other command is played on the back end
@@ -98,8 +110,29 @@ class GPdlDeviceBase : public GPeripheralComposite {
   int16_t PlayDocumentStart(GDocumentStart* command) override;
   // 0; the mode is left to the back ends.
   int16_t PlayPageStart(GPageStart* command) override;
-  // 0.
-  int16_t ApplyString(GStringAttribute* attribute) override;
+  // The attribute operations: the prologue of the top of the file, then
+  // the hook of the same name (ApplyPen: OnPen).
+  int16_t ApplyBrush(GBrush* attribute) final;
+  int16_t ApplyCap(GCap* attribute) final;
+  int16_t ApplyClipToPage(GClipToPage* attribute) final;
+  int16_t ApplyClipToPath(GClipToPath* attribute) final;
+  int16_t ApplyClipToRectangle(GClipToRectangle* attribute) final;
+  int16_t ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) final;
+  int16_t ApplyColorMap(GColorMap* attribute) final;
+  int16_t ApplyDashedPen(GDashedPen* attribute) final;
+  int16_t ApplyFillMode(GFillMode* attribute) final;
+  int16_t ApplyHalftone(GHalftone* attribute) final;
+  int16_t ApplyJoint(GJoint* attribute) final;
+  int16_t ApplyMiterJoint(GMiterJoint* attribute) final;
+  int16_t ApplyNoBrush(GNoBrush* attribute) final;
+  int16_t ApplyNoPen(GNoPen* attribute) final;
+  int16_t ApplyPen(GPen* attribute) final;
+  int16_t ApplyRasterOperation(GRasterOperation* attribute) final;
+  int16_t ApplyValue(GValueAttribute* attribute) final;
+  int16_t ApplyString(GStringAttribute* attribute) final;
+  int16_t ApplyEnum(GEnumAttribute* attribute) final;
+  int16_t ApplyRange(GRangeAttribute* attribute) final;
+  int16_t ApplyTransform(GTransformAttribute* attribute) final;
 
   // Gives `bytes` back to the printer-memory budget (usage never below 0);
   // answers the bytes free. A negative count gives nothing back.
@@ -173,6 +206,68 @@ class GPdlDeviceBase : public GPeripheralComposite {
   const GMemoryBudget& GetPrinterMemory() const { return printerMemory_; }
 
  protected:
+  // The attribute kinds of the Apply... operations.
+  enum class AttributeKind : int32_t {
+    kBrush,
+    kCap,
+    kClipToPage,
+    kClipToPath,
+    kClipToRectangle,
+    kClipToSingleRectangle,
+    kColorMap,
+    kDashedPen,
+    kFillMode,
+    kHalftone,
+    kJoint,
+    kMiterJoint,
+    kNoBrush,
+    kNoPen,
+    kPen,
+    kRasterOperation,
+    kValue,
+    kString,
+    kEnum,
+    kRange,
+    kTransform,
+  };
+  // How the prologue meets a null attribute. Attributes apply themselves,
+  // so null comes only from a direct call.
+  enum class NullAttribute : int32_t {
+    // A broken invariant: asserted against.
+    kAsserted,
+    // Answered with AttributeStatus(), without the hook.
+    kSkipped,
+    // Handed to the hook, which has work to do without it.
+    kHandedOn,
+  };
+  // The changed flags the prologue clears before the hook.
+  enum class ChangedFlags : int32_t {
+    kCleared,
+    // The attribute's and its choices' (an enumeration's ClearAllChanged).
+    kAllCleared,
+    kKept,
+  };
+  // A back end's prologue for one attribute kind.
+  struct AttributePrologue {
+    NullAttribute null = NullAttribute::kSkipped;
+    // While CanWriteNow() is false the attribute answers AttributeStatus()
+    // without the hook, its changed flags kept.
+    bool needsOutput = false;
+    ChangedFlags changed = ChangedFlags::kKept;
+    // EnterDrawingMode() runs after the flags are cleared.
+    bool entersDrawingMode = false;
+  };
+  // The base's: null skipped, nothing else, for every kind.
+  virtual AttributePrologue PrologueFor(AttributeKind kind) const;
+  // Whether the back end has somewhere to write; the base answers true.
+  virtual bool CanWriteNow() const;
+  // Switches the output into the mode the drawing attributes are written
+  // in; the base does nothing.
+  virtual void EnterDrawingMode();
+  // The answer of an attribute the prologue does not hand to its hook; the
+  // base answers 0.
+  virtual int16_t AttributeStatus();
+
   // For the back ends: the values the base keeps and persists for them.
   void SetDocumentStarted(int32_t started) { documentStarted_ = started; }
   void SetJobValue(int32_t value) { jobValue_ = value; }
@@ -187,6 +282,35 @@ class GPdlDeviceBase : public GPeripheralComposite {
   void SetAuxiliaryB(GObjectBase* object) { auxiliaryB_.reset(object); }
 
  private:
+  // The hooks of the attribute operations. The drawing attributes have no
+  // default: every back end writes its own; the base answers 0 for the
+  // value, string, enumeration and range attributes.
+  virtual int16_t OnBrush(GBrush* attribute) = 0;
+  virtual int16_t OnCap(GCap* attribute) = 0;
+  virtual int16_t OnClipToPage(GClipToPage* attribute) = 0;
+  virtual int16_t OnClipToPath(GClipToPath* attribute) = 0;
+  virtual int16_t OnClipToRectangle(GClipToRectangle* attribute) = 0;
+  virtual int16_t OnClipToSingleRectangle(GClipToSingleRectangle* attribute) = 0;
+  virtual int16_t OnColorMap(GColorMap* attribute) = 0;
+  virtual int16_t OnDashedPen(GDashedPen* attribute) = 0;
+  virtual int16_t OnFillMode(GFillMode* attribute) = 0;
+  virtual int16_t OnHalftone(GHalftone* attribute) = 0;
+  virtual int16_t OnJoint(GJoint* attribute) = 0;
+  virtual int16_t OnMiterJoint(GMiterJoint* attribute) = 0;
+  virtual int16_t OnNoBrush(GNoBrush* attribute) = 0;
+  virtual int16_t OnNoPen(GNoPen* attribute) = 0;
+  virtual int16_t OnPen(GPen* attribute) = 0;
+  virtual int16_t OnRasterOperation(GRasterOperation* attribute) = 0;
+  virtual int16_t OnTransform(GTransformAttribute* attribute) = 0;
+  virtual int16_t OnValue(GValueAttribute* attribute);
+  virtual int16_t OnString(GStringAttribute* attribute);
+  virtual int16_t OnEnum(GEnumAttribute* attribute);
+  virtual int16_t OnRange(GRangeAttribute* attribute);
+  // The prologue of `kind`, then `hook`.
+  template <class Attribute>
+  int16_t ApplyAttribute(AttributeKind kind, Attribute* attribute,
+                         int16_t (GPdlDeviceBase::*hook)(Attribute*));
+
   // Takes or opens the document's channel and begins an owned job; 0 or the
   // failing status.
   int16_t TakeChannel(GDocumentStart* command);

@@ -349,20 +349,51 @@ int GPcl5e::HasReservedCharacter(const RWCString& text) {
   return 0;
 }
 
-int16_t GPcl5e::ApplyValue(GValueAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
+int16_t GPcl5e::OnValue(GValueAttribute*) { return Status(); }
+int16_t GPcl5e::OnString(GStringAttribute*) { return Status(); }
+int16_t GPcl5e::OnRange(GRangeAttribute*) { return Status(); }
+
+GPdlDeviceBase::AttributePrologue GPcl5e::PrologueFor(AttributeKind kind) const {
+  switch (kind) {
+    // The paint mask and the clip kind change without an attribute.
+    case AttributeKind::kClipToPage:
+    case AttributeKind::kNoBrush:
+    case AttributeKind::kNoPen:
+      return {NullAttribute::kHandedOn, false, ChangedFlags::kCleared, false};
+    // HP-GL/2 commands written whatever the value.
+    case AttributeKind::kCap:
+    case AttributeKind::kJoint:
+    case AttributeKind::kMiterJoint:
+      return {NullAttribute::kSkipped, false, ChangedFlags::kCleared, true};
+    // The enumeration has no hook of its own here: the device's answer,
+    // flags kept.
+    case AttributeKind::kEnum:
+      return {NullAttribute::kHandedOn, false, ChangedFlags::kKept, false};
+    // The pens write their paint in PCL first, the transform leaves the
+    // vector mode before it enters it again, and the rest write nothing or
+    // make commands pending: each enters the mode itself when it must.
+    case AttributeKind::kBrush:
+    case AttributeKind::kClipToPath:
+    case AttributeKind::kClipToRectangle:
+    case AttributeKind::kClipToSingleRectangle:
+    case AttributeKind::kColorMap:
+    case AttributeKind::kDashedPen:
+    case AttributeKind::kFillMode:
+    case AttributeKind::kHalftone:
+    case AttributeKind::kPen:
+    case AttributeKind::kRange:
+    case AttributeKind::kRasterOperation:
+    case AttributeKind::kString:
+    case AttributeKind::kTransform:
+    case AttributeKind::kValue:
+      break;
+  }
+  return {NullAttribute::kSkipped, false, ChangedFlags::kCleared, false};
 }
 
-int16_t GPcl5e::ApplyString(GStringAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
+void GPcl5e::EnterDrawingMode() { EnterVectorMode(0); }
 
-int16_t GPcl5e::ApplyRange(GRangeAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
+int16_t GPcl5e::AttributeStatus() { return Status(); }
 
 int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   // A back end kept between jobs starts each job with a good sink.

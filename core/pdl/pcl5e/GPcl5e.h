@@ -156,12 +156,6 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t PlayJobAbort(GJobAbort* command) override;
   int16_t PlayPassThrough(GPassThroughCommand* command) override;
 
-  // Value, string and range attributes only have their changed flag
-  // cleared; an enumeration marks itself and its choices changed.
-  int16_t ApplyValue(GValueAttribute* attribute) override;
-  int16_t ApplyString(GStringAttribute* attribute) override;
-  int16_t ApplyRange(GRangeAttribute* attribute) override;
-
   // Drawing primitives (GPcl5eDrawing.cpp): each enters the vector mode,
   // moves the pen, opens or continues the polygon bracket and writes the
   // outline, so the figure is filled and edged with the current paints.
@@ -196,33 +190,9 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   static uint32_t ArcToBezier(const GRect16& box, const GPoint16& start, const GPoint16& end,
                               int32_t direction, GPoint16* points);
 
-  // Drawing attributes of the vector mode (GPcl5eVector.cpp).
-  int16_t ApplyCap(GCap* attribute) override;
-  int16_t ApplyClipToPage(GClipToPage* attribute) override;
-  int16_t ApplyClipToPath(GClipToPath* attribute) override;
-  int16_t ApplyClipToRectangle(GClipToRectangle* attribute) override;
-  int16_t ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
-  int16_t ApplyDashedPen(GDashedPen* attribute) override;
-  int16_t ApplyFillMode(GFillMode* attribute) override;
-  int16_t ApplyJoint(GJoint* attribute) override;
-  int16_t ApplyMiterJoint(GMiterJoint* attribute) override;
-  int16_t ApplyNoBrush(GNoBrush* attribute) override;
-  int16_t ApplyNoPen(GNoPen* attribute) override;
-  int16_t ApplyPen(GPen* attribute) override;
-  int16_t ApplyBrush(GBrush* attribute) override;
-  int16_t ApplyTransform(GTransformAttribute* attribute) override;
-  // Mode 0 takes the whole code, mode 1 its low byte (pattern transparent
-  // exactly when its top four bits are 0xA); what changed becomes pending
-  // in both languages. The source is made opaque.
-  int16_t ApplyRasterOperation(GRasterOperation* attribute) override;
-
   // Raster graphics (GPcl5eRaster.cpp): placed once per rectangle of a
   // rectangle clip, each cut to the page and its rectangle.
   int16_t PlayRaster(GRasterGraphic* command) override;
-  // Only their changed flag is cleared: the printer's colour treatment
-  // comes from the colour set-up.
-  int16_t ApplyColorMap(GColorMap* attribute) override;
-  int16_t ApplyHalftone(GHalftone* attribute) override;
 
   // The text transform: scale (0 read as 1), the offset moved to the
   // medium's corner for the rotation, and the rotation.
@@ -505,6 +475,14 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
     writer_.Set(name, value);
     return writer_;
   }
+  // The attribute prologue: a null attribute is skipped, but for the no
+  // brush, no pen and page clip (handed on); the changed flag is cleared,
+  // but for the enumeration (the device's answer, flags kept); the vector
+  // mode is entered first for the cap, joint and miter limit only. Nothing
+  // waits for the stream.
+  AttributePrologue PrologueFor(AttributeKind kind) const override;
+  void EnterDrawingMode() override;
+  int16_t AttributeStatus() override;
 
  private:
   void CreateStream();
@@ -669,4 +647,32 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t lastPaperSource_ = -1;
   RWCString lastMediaTypeName_;
   int32_t lastOrientation_ = -1;
+
+  // Drawing attributes of the vector mode (GPcl5eVector.cpp).
+  int16_t OnBrush(GBrush* attribute) override;
+  int16_t OnCap(GCap* attribute) override;
+  int16_t OnClipToPage(GClipToPage* attribute) override;
+  int16_t OnClipToPath(GClipToPath* attribute) override;
+  int16_t OnClipToRectangle(GClipToRectangle* attribute) override;
+  int16_t OnClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
+  int16_t OnDashedPen(GDashedPen* attribute) override;
+  int16_t OnFillMode(GFillMode* attribute) override;
+  int16_t OnJoint(GJoint* attribute) override;
+  int16_t OnMiterJoint(GMiterJoint* attribute) override;
+  int16_t OnNoBrush(GNoBrush* attribute) override;
+  int16_t OnNoPen(GNoPen* attribute) override;
+  int16_t OnPen(GPen* attribute) override;
+  int16_t OnTransform(GTransformAttribute* attribute) override;
+  // Mode 0 takes the whole code, mode 1 its low byte (pattern transparent
+  // exactly when its top four bits are 0xA); what changed becomes pending
+  // in both languages. The source is made opaque.
+  int16_t OnRasterOperation(GRasterOperation* attribute) override;
+  // Nothing is written (GPcl5eColor.cpp): the printer's colour treatment
+  // comes from the colour set-up.
+  int16_t OnColorMap(GColorMap* attribute) override;
+  int16_t OnHalftone(GHalftone* attribute) override;
+  // Nothing is written for the settings (GPcl5e.cpp).
+  int16_t OnValue(GValueAttribute* attribute) override;
+  int16_t OnString(GStringAttribute* attribute) override;
+  int16_t OnRange(GRangeAttribute* attribute) override;
 };

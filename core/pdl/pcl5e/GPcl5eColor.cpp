@@ -239,15 +239,8 @@ void GPcl5e::SetObjectType(int32_t type) {
   if (wasVector != 0) EnterVectorMode(0);
 }
 
-int16_t GPcl5e::ApplyColorMap(GColorMap* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
-
-int16_t GPcl5e::ApplyHalftone(GHalftone* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
+int16_t GPcl5e::OnColorMap(GColorMap*) { return Status(); }
+int16_t GPcl5e::OnHalftone(GHalftone*) { return Status(); }
 
 // ---------------------------------------------------------------------------
 // Pens and brushes.

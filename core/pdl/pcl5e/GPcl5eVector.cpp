@@ -216,24 +216,19 @@ void GPcl5e::EndFigure(uint8_t savedFlags) {
   polygonFlags_ = savedFlags;
 }
 
-int16_t GPcl5e::ApplyBrush(GBrush* attribute) {
-  if (attribute != nullptr) {
-    if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
-    paintMask_ |= kPaintBrush;
-    attribute->ClearChanged();
-  }
+int16_t GPcl5e::OnBrush(GBrush* attribute) {
+  if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
+  paintMask_ |= kPaintBrush;
   return Status();
 }
 
-int16_t GPcl5e::ApplyNoBrush(GNoBrush* attribute) {
+int16_t GPcl5e::OnNoBrush(GNoBrush*) {
   paintMask_ &= ~kPaintBrush;
-  if (attribute != nullptr) attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyNoPen(GNoPen* attribute) {
+int16_t GPcl5e::OnNoPen(GNoPen*) {
   paintMask_ &= ~kPaintPen;
-  if (attribute != nullptr) attribute->ClearChanged();
   return Status();
 }
 
@@ -243,20 +238,17 @@ void GPcl5e::TakePen(GPen& pen) {
   SetPenWidth(static_cast<int16_t>(Truncate(pen.GetWidth() * static_cast<double>(scaleX_))));
 }
 
-int16_t GPcl5e::ApplyPen(GPen* attribute) {
-  if (attribute == nullptr) return Status();
+int16_t GPcl5e::OnPen(GPen* attribute) {
   TakePen(*attribute);
   if (dashedLine_ != 0) {
     EnterVectorMode(0);
     Run(PclCommand::kSetSolidLines);
     dashedLine_ = 0;
   }
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyDashedPen(GDashedPen* attribute) {
-  if (attribute == nullptr) return Status();
+int16_t GPcl5e::OnDashedPen(GDashedPen* attribute) {
   TakePen(*attribute);
   const int32_t mean = (xResolution_ + yResolution_) / 2;
   EnterVectorMode(0);
@@ -270,13 +262,10 @@ int16_t GPcl5e::ApplyDashedPen(GDashedPen* attribute) {
   Reg('A', sum);
   Reg('B', mean).Write(PclCommand::kSelectLineType);
   dashedLine_ = 1;
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyCap(GCap* attribute) {
-  if (attribute == nullptr) return Status();
-  EnterVectorMode(0);
+int16_t GPcl5e::OnCap(GCap* attribute) {
   int32_t cap = -1;
   switch (attribute->GetStyle()) {
     case 0:
@@ -292,35 +281,26 @@ int16_t GPcl5e::ApplyCap(GCap* attribute) {
       break;
   }
   if (cap >= 0) Reg('A', cap).Write(PclCommand::kSetLineEnd);
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyJoint(GJoint* attribute) {
-  if (attribute == nullptr) return Status();
+int16_t GPcl5e::OnJoint(GJoint* attribute) {
   static constexpr int32_t kJoints[4] = {1, 4, 5, 6};
   const int32_t style = attribute->GetStyle();
-  EnterVectorMode(0);
   if (style >= 0 && style < 4) Reg('A', kJoints[style]).Write(PclCommand::kSetLineJoin);
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyMiterJoint(GMiterJoint* attribute) {
-  if (attribute == nullptr) return Status();
-  EnterVectorMode(0);
+int16_t GPcl5e::OnMiterJoint(GMiterJoint* attribute) {
   const int32_t limit = Truncate(attribute->GetMiterLimit());
   Reg('A', static_cast<uint16_t>(limit)).Write(PclCommand::kSetMitreLimit);
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyFillMode(GFillMode* attribute) {
-  if (attribute == nullptr) return Status();
+int16_t GPcl5e::OnFillMode(GFillMode* attribute) {
   if (attribute->GetMode() == 0 || attribute->GetMode() == 1) {
     fillRule_ = static_cast<uint8_t>(attribute->GetMode());
   }
-  attribute->ClearChanged();
   return Status();
 }
 
@@ -332,42 +312,32 @@ void GPcl5e::SetClipRectangle(const GRect16& rectangle) {
   clipKind_ = kClipOneRectangle;
 }
 
-int16_t GPcl5e::ApplyClipToPage(GClipToPage* attribute) {
+int16_t GPcl5e::OnClipToPage(GClipToPage*) {
   clipKind_ = kClipPage;
   vectorPending_ |= kPendingInputWindow;
-  if (attribute != nullptr) attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyClipToRectangle(GClipToRectangle* attribute) {
-  if (attribute == nullptr) return Status();
+int16_t GPcl5e::OnClipToRectangle(GClipToRectangle* attribute) {
   if (attribute->GetRectangleCount() > 1) {
     clipKind_ = kClipRectangles;
   } else if (attribute->GetRectangleCount() == 1) {
     SetClipRectangle(attribute->GetRectangle(0));
   }
   vectorPending_ |= kPendingInputWindow;
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
-  if (attribute == nullptr) return Status();
+int16_t GPcl5e::OnClipToSingleRectangle(GClipToSingleRectangle* attribute) {
   SetClipRectangle(attribute->GetRectangle());
   vectorPending_ |= kPendingInputWindow;
-  attribute->ClearChanged();
   return Status();
 }
 
-int16_t GPcl5e::ApplyClipToPath(GClipToPath* attribute) {
-  // Clipping to paths is not done.
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
+// Clipping to paths is not done.
+int16_t GPcl5e::OnClipToPath(GClipToPath*) { return Status(); }
 
-int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
-  if (attribute == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GPcl5e::OnTransform(GTransformAttribute* attribute) {
   const GMedia* media = CurrentMedia();
   if (media == nullptr) return Status();
   GScalePair scale;
@@ -439,9 +409,7 @@ int16_t GPcl5e::ApplyTransform(GTransformAttribute* attribute) {
   return Status();
 }
 
-int16_t GPcl5e::ApplyRasterOperation(GRasterOperation* attribute) {
-  if (attribute == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GPcl5e::OnRasterOperation(GRasterOperation* attribute) {
   int32_t operation = logicalOperation_;
   int32_t pattern = patternTransparency_;
   if (attribute->GetMode() == 0) {

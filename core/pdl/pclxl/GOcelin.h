@@ -114,30 +114,6 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   int16_t PlayStartScanLine(GStartScanLine* command) override;
   int16_t PlayScanLine(GScanLineGraphic* command) override;
   int16_t PlayEndScanLine(GEndScanLine* command) override;
-  int16_t ApplyClipToPath(GClipToPath* attribute) override;
-  int16_t ApplyClipToRectangle(GClipToRectangle* attribute) override;
-  int16_t ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
-  // Drawing attributes: each writes the PCL XL graphics-state operators for
-  // its value (nothing for a value outside the format's range) and clears
-  // the attribute's changed flag.
-  int16_t ApplyBrush(GBrush* attribute) override;
-  int16_t ApplyCap(GCap* attribute) override;
-  int16_t ApplyClipToPage(GClipToPage* attribute) override;
-  int16_t ApplyColorMap(GColorMap* attribute) override;
-  int16_t ApplyDashedPen(GDashedPen* attribute) override;
-  int16_t ApplyFillMode(GFillMode* attribute) override;
-  int16_t ApplyHalftone(GHalftone* attribute) override;
-  int16_t ApplyJoint(GJoint* attribute) override;
-  int16_t ApplyMiterJoint(GMiterJoint* attribute) override;
-  int16_t ApplyNoBrush(GNoBrush* attribute) override;
-  int16_t ApplyNoPen(GNoPen* attribute) override;
-  int16_t ApplyPen(GPen* attribute) override;
-  int16_t ApplyRasterOperation(GRasterOperation* attribute) override;
-  int16_t ApplyValue(GValueAttribute* attribute) override;
-  int16_t ApplyString(GStringAttribute* attribute) override;
-  int16_t ApplyEnum(GEnumAttribute* attribute) override;
-  int16_t ApplyRange(GRangeAttribute* attribute) override;
-  int16_t ApplyTransform(GTransformAttribute* attribute) override;
   // The back end's own two-operand to three-operand raster operation table.
   int16_t MapRop2ToRop3(int16_t rop2) override;
 
@@ -287,6 +263,15 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   GJobChannel* GetSinkChannel() override { return GetChannel(); }
   // The pending status, for every device operation's result.
   int16_t Status() { return TakePendingStatus(); }
+  // The attribute prologue: every kind waits for the stream and clears its
+  // changed flag, but for the brush (its paint is remembered without a
+  // stream), no brush and no pen (null handed on; the paint kind is
+  // remembered without a stream), the value, string and range settings
+  // (flags kept) and the enumeration (all flags cleared). There is no mode
+  // to enter.
+  AttributePrologue PrologueFor(AttributeKind kind) const override;
+  bool CanWriteNow() const override;
+  int16_t AttributeStatus() override;
 
  private:
   void CreateStream();
@@ -425,4 +410,29 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // the same is in force.
   void SetPenWidthOnce(uint16_t width);
   void SetLineDashOnce(const std::vector<uint16_t>* dashes, uint16_t offset);
+
+  // Drawing attributes: each writes the PCL XL graphics-state operators for
+  // its value (nothing for a value outside the format's range). The clips
+  // (GOcelinDrawing.cpp) write nothing for the clip in force.
+  int16_t OnBrush(GBrush* attribute) override;
+  int16_t OnCap(GCap* attribute) override;
+  int16_t OnClipToPage(GClipToPage* attribute) override;
+  int16_t OnClipToPath(GClipToPath* attribute) override;
+  int16_t OnClipToRectangle(GClipToRectangle* attribute) override;
+  int16_t OnClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
+  int16_t OnColorMap(GColorMap* attribute) override;
+  int16_t OnDashedPen(GDashedPen* attribute) override;
+  int16_t OnFillMode(GFillMode* attribute) override;
+  int16_t OnHalftone(GHalftone* attribute) override;
+  int16_t OnJoint(GJoint* attribute) override;
+  int16_t OnMiterJoint(GMiterJoint* attribute) override;
+  int16_t OnNoBrush(GNoBrush* attribute) override;
+  int16_t OnNoPen(GNoPen* attribute) override;
+  int16_t OnPen(GPen* attribute) override;
+  int16_t OnRasterOperation(GRasterOperation* attribute) override;
+  int16_t OnValue(GValueAttribute* attribute) override;
+  int16_t OnString(GStringAttribute* attribute) override;
+  int16_t OnEnum(GEnumAttribute* attribute) override;
+  int16_t OnRange(GRangeAttribute* attribute) override;
+  int16_t OnTransform(GTransformAttribute* attribute) override;
 };

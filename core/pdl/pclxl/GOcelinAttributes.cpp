@@ -2,7 +2,6 @@
 // joins, fill mode, raster operations, rendering selectors and the page
 // transform.
 #include <algorithm>
-#include <cassert>
 
 #include "device/GConfiguration.h"
 #include "device/GEnumAttribute.h"
@@ -30,17 +29,12 @@ uint16_t PenWidth(int16_t width) { return static_cast<uint16_t>(std::max<int16_t
 
 }  // namespace
 
-int16_t GOcelin::ApplyBrush(GBrush* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
+int16_t GOcelin::OnBrush(GBrush* attribute) {
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
   return Status();
 }
 
-int16_t GOcelin::ApplyCap(GCap* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnCap(GCap* attribute) {
   static const uint8_t kCaps[] = {XLEnum::LineCap::kRoundCap, XLEnum::LineCap::kSquareCap,
                                   XLEnum::LineCap::kButtCap};
   const int32_t style = attribute->GetStyle();
@@ -50,20 +44,14 @@ int16_t GOcelin::ApplyCap(GCap* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyClipToPage(GClipToPage* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnClipToPage(GClipToPage* attribute) {
   if (IsClipInForce(*attribute)) return Status();
   XLStream::PutOperator(stream_, XLOp::kSetClipToPage);
   RememberClip(*attribute);
   return Status();
 }
 
-int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnColorMap(GColorMap* attribute) {
   GObjectBase* configuration = GetConfiguration();
   if (drawingState_.colorMap >= 0 && drawingState_.colorMapSelector == attribute->GetSelector() &&
       drawingState_.colorMapSettings == configuration) {
@@ -81,10 +69,7 @@ int16_t GOcelin::ApplyColorMap(GColorMap* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnHalftone(GHalftone* attribute) {
   GObjectBase* configuration = GetConfiguration();
   if (drawingState_.halftone >= 0 && drawingState_.halftoneSelector == attribute->GetSelector() &&
       drawingState_.halftoneSettings == configuration) {
@@ -102,10 +87,7 @@ int16_t GOcelin::ApplyHalftone(GHalftone* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyDashedPen(GDashedPen* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnDashedPen(GDashedPen* attribute) {
   const uint32_t count = std::min<uint32_t>(attribute->GetDashCount(), 0xFFFF);
   std::vector<uint16_t> dashes(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -117,20 +99,14 @@ int16_t GOcelin::ApplyDashedPen(GDashedPen* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyPen(GPen* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnPen(GPen* attribute) {
   SetLineDashOnce(nullptr, 0);
   SetPenWidthOnce(PenWidth(attribute->GetWidth()));
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);
   return Status();
 }
 
-int16_t GOcelin::ApplyFillMode(GFillMode* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnFillMode(GFillMode* attribute) {
   const int32_t mode = attribute->GetMode();
   if (mode == 0 || mode == 1) {
     SetDrawingValue(&drawingState_.fillMode, XLAttr::kFillMode,
@@ -140,10 +116,7 @@ int16_t GOcelin::ApplyFillMode(GFillMode* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyJoint(GJoint* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnJoint(GJoint* attribute) {
   const int32_t style = attribute->GetStyle();
   if (style >= 0 && style <= 3) {
     SetDrawingValue(&drawingState_.lineJoin, XLAttr::kLineJoinStyle, static_cast<uint8_t>(style),
@@ -152,10 +125,7 @@ int16_t GOcelin::ApplyJoint(GJoint* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyMiterJoint(GMiterJoint* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnMiterJoint(GMiterJoint* attribute) {
   const float limit = attribute->GetMiterLimit();
   const uint16_t length =
       limit > 0.0f ? static_cast<uint16_t>(std::min(limit, 65535.0f)) : static_cast<uint16_t>(0);
@@ -165,24 +135,19 @@ int16_t GOcelin::ApplyMiterJoint(GMiterJoint* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyNoBrush(GNoBrush* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
+int16_t GOcelin::OnNoBrush(GNoBrush*) {
   brushKind_ = kPaintNone;
   if (stream_ != nullptr) SetSourceOnce(XLOp::kSetBrushSource, kNullSource);
   return Status();
 }
 
-int16_t GOcelin::ApplyNoPen(GNoPen* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
+int16_t GOcelin::OnNoPen(GNoPen*) {
   penKind_ = kPaintNone;
   if (stream_ != nullptr) SetSourceOnce(XLOp::kSetPenSource, kNullSource);
   return Status();
 }
 
-int16_t GOcelin::ApplyRasterOperation(GRasterOperation* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnRasterOperation(GRasterOperation* attribute) {
   const uint16_t code = attribute->GetRop();
   if (attribute->GetMode() == 1) {
     transparent_ = code >= 0xA000 && code <= 0xAFFF ? 1 : 0;
@@ -195,19 +160,53 @@ int16_t GOcelin::ApplyRasterOperation(GRasterOperation* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyValue(GValueAttribute*) { return Status(); }
-int16_t GOcelin::ApplyString(GStringAttribute*) { return Status(); }
-int16_t GOcelin::ApplyRange(GRangeAttribute*) { return Status(); }
+int16_t GOcelin::OnValue(GValueAttribute*) { return Status(); }
+int16_t GOcelin::OnString(GStringAttribute*) { return Status(); }
+int16_t GOcelin::OnEnum(GEnumAttribute*) { return Status(); }
+int16_t GOcelin::OnRange(GRangeAttribute*) { return Status(); }
 
-int16_t GOcelin::ApplyEnum(GEnumAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearAllChanged();
-  return Status();
+GPdlDeviceBase::AttributePrologue GOcelin::PrologueFor(AttributeKind kind) const {
+  switch (kind) {
+    // The paint sends what it needs itself and keeps the brush for a stream
+    // opened later.
+    case AttributeKind::kBrush:
+      return {NullAttribute::kAsserted, false, ChangedFlags::kCleared, false};
+    // No paint is remembered even without a stream.
+    case AttributeKind::kNoBrush:
+    case AttributeKind::kNoPen:
+      return {NullAttribute::kHandedOn, false, ChangedFlags::kCleared, false};
+    // Settings the language has no operator for: not even the changed flag
+    // is touched.
+    case AttributeKind::kValue:
+    case AttributeKind::kString:
+    case AttributeKind::kRange:
+      return {NullAttribute::kSkipped, false, ChangedFlags::kKept, false};
+    case AttributeKind::kEnum:
+      return {NullAttribute::kSkipped, false, ChangedFlags::kAllCleared, false};
+    case AttributeKind::kCap:
+    case AttributeKind::kClipToPage:
+    case AttributeKind::kClipToPath:
+    case AttributeKind::kClipToRectangle:
+    case AttributeKind::kClipToSingleRectangle:
+    case AttributeKind::kColorMap:
+    case AttributeKind::kDashedPen:
+    case AttributeKind::kFillMode:
+    case AttributeKind::kHalftone:
+    case AttributeKind::kJoint:
+    case AttributeKind::kMiterJoint:
+    case AttributeKind::kPen:
+    case AttributeKind::kRasterOperation:
+    case AttributeKind::kTransform:
+      break;
+  }
+  return {NullAttribute::kAsserted, true, ChangedFlags::kCleared, false};
 }
 
-int16_t GOcelin::ApplyTransform(GTransformAttribute* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+bool GOcelin::CanWriteNow() const { return stream_ != nullptr; }
+
+int16_t GOcelin::AttributeStatus() { return Status(); }
+
+int16_t GOcelin::OnTransform(GTransformAttribute* attribute) {
   if (IsInPage() == 0) return Status();
   GPoint16 offset;
   attribute->GetOffset(&offset);

@@ -453,10 +453,7 @@ uint8_t ClipRegion(int32_t region) {
 }
 }  // namespace
 
-int16_t GOcelin::ApplyClipToPath(GClipToPath* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnClipToPath(GClipToPath* attribute) {
   if (IsClipInForce(*attribute)) return Status();
   SetBuildingClipPath(1);
   WriteClipMode(attribute->GetClipMode());
@@ -468,10 +465,7 @@ int16_t GOcelin::ApplyClipToPath(GClipToPath* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnClipToRectangle(GClipToRectangle* attribute) {
   if (IsClipInForce(*attribute)) return Status();
   WriteClipMode(attribute->GetClipMode());
   const uint32_t count = attribute->GetRectangleCount();
@@ -498,10 +492,7 @@ int16_t GOcelin::ApplyClipToRectangle(GClipToRectangle* attribute) {
   return Status();
 }
 
-int16_t GOcelin::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GOcelin::OnClipToSingleRectangle(GClipToSingleRectangle* attribute) {
   if (IsClipInForce(*attribute)) return Status();
   WriteClipMode(attribute->GetClipMode());
   const GRect16& box = attribute->GetRectangle();

@@ -122,29 +122,6 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int16_t PlayStartScanLine(GStartScanLine* command) override;
   int16_t PlayScanLine(GScanLineGraphic* command) override;
   int16_t PlayEndScanLine(GEndScanLine* command) override;
-  int16_t ApplyClipToPath(GClipToPath* attribute) override;
-  int16_t ApplyClipToRectangle(GClipToRectangle* attribute) override;
-  int16_t ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
-  // Drawing attributes: each writes the procedure calls for its value and
-  // clears the attribute's changed flag.
-  int16_t ApplyBrush(GBrush* attribute) override;
-  int16_t ApplyCap(GCap* attribute) override;
-  int16_t ApplyClipToPage(GClipToPage* attribute) override;
-  int16_t ApplyColorMap(GColorMap* attribute) override;
-  int16_t ApplyDashedPen(GDashedPen* attribute) override;
-  int16_t ApplyFillMode(GFillMode* attribute) override;
-  int16_t ApplyHalftone(GHalftone* attribute) override;
-  int16_t ApplyJoint(GJoint* attribute) override;
-  int16_t ApplyMiterJoint(GMiterJoint* attribute) override;
-  int16_t ApplyNoBrush(GNoBrush* attribute) override;
-  int16_t ApplyNoPen(GNoPen* attribute) override;
-  int16_t ApplyPen(GPen* attribute) override;
-  int16_t ApplyRasterOperation(GRasterOperation* attribute) override;
-  int16_t ApplyValue(GValueAttribute* attribute) override;
-  int16_t ApplyString(GStringAttribute* attribute) override;
-  int16_t ApplyEnum(GEnumAttribute* attribute) override;
-  int16_t ApplyRange(GRangeAttribute* attribute) override;
-  int16_t ApplyTransform(GTransformAttribute* attribute) override;
 
   // Text: the font's record (found in the job's cache, a resident font, or a
   // new Type 42 download), the glyphs the printer lacks, then the string in
@@ -211,6 +188,14 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   GJobChannel* GetSinkChannel() override { return GetChannel(); }
   // The pending status, for every device operation's result.
   int16_t Status() { return TakePendingStatus(); }
+  // The attribute prologue: the changed flag cleared (an enumeration's
+  // choices' too), then the procedure-set mode entered for what writes
+  // unconditionally. A null no-brush, no-pen or page clip is handed on;
+  // the colour map, halftone and the settings skip a null attribute; the
+  // rest assert against it. The writer always exists: nothing waits.
+  AttributePrologue PrologueFor(AttributeKind kind) const override;
+  void EnterDrawingMode() override;
+  int16_t AttributeStatus() override;
 
  private:
   void CreateWriter();
@@ -388,4 +373,28 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   bool clipKnown_ = false;
   std::shared_ptr<GClipToPath> clipPath_;
   bool initClipPending_ = false;
+
+  // Drawing attributes: each writes the procedure calls for its value
+  // (GPostScriptAttributes.cpp; the clips in GPostScriptDrawing.cpp).
+  int16_t OnBrush(GBrush* attribute) override;
+  int16_t OnCap(GCap* attribute) override;
+  int16_t OnClipToPage(GClipToPage* attribute) override;
+  int16_t OnClipToPath(GClipToPath* attribute) override;
+  int16_t OnClipToRectangle(GClipToRectangle* attribute) override;
+  int16_t OnClipToSingleRectangle(GClipToSingleRectangle* attribute) override;
+  int16_t OnColorMap(GColorMap* attribute) override;
+  int16_t OnDashedPen(GDashedPen* attribute) override;
+  int16_t OnFillMode(GFillMode* attribute) override;
+  int16_t OnHalftone(GHalftone* attribute) override;
+  int16_t OnJoint(GJoint* attribute) override;
+  int16_t OnMiterJoint(GMiterJoint* attribute) override;
+  int16_t OnNoBrush(GNoBrush* attribute) override;
+  int16_t OnNoPen(GNoPen* attribute) override;
+  int16_t OnPen(GPen* attribute) override;
+  int16_t OnRasterOperation(GRasterOperation* attribute) override;
+  int16_t OnValue(GValueAttribute* attribute) override;
+  int16_t OnString(GStringAttribute* attribute) override;
+  int16_t OnEnum(GEnumAttribute* attribute) override;
+  int16_t OnRange(GRangeAttribute* attribute) override;
+  int16_t OnTransform(GTransformAttribute* attribute) override;
 };

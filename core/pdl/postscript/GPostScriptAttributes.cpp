@@ -1,7 +1,6 @@
 // The PostScript back end's drawing attributes: pens, brushes, line caps and
 // joins, fill mode, raster operations and the page transform.
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 #include "device/GAttributeIds.h"
@@ -23,18 +22,12 @@
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/PsWriter.h"
 
-int16_t GPostScript::ApplyBrush(GBrush* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnBrush(GBrush* attribute) {
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsBrush(this);
   return Status();
 }
 
-int16_t GPostScript::ApplyCap(GCap* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnCap(GCap* attribute) {
   // Cap kinds 0 round, 1 square, 2 flat; PostScript counts butt, round,
   // projecting square.
   static const int32_t kCaps[] = {1, 2, 0};
@@ -44,20 +37,10 @@ int16_t GPostScript::ApplyCap(GCap* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyColorMap(GColorMap* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
+int16_t GPostScript::OnColorMap(GColorMap*) { return Status(); }
+int16_t GPostScript::OnHalftone(GHalftone*) { return Status(); }
 
-int16_t GPostScript::ApplyHalftone(GHalftone* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
-
-int16_t GPostScript::ApplyPen(GPen* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnPen(GPen* attribute) {
   SendSetting(drawn_.dashes, std::vector<int32_t>(), [&] { writer_->WriteSolidLine(); });
   const int32_t width = std::max<int16_t>(attribute->GetWidth(), 0);
   SendSetting(drawn_.lineWidth, width, [&] { writer_->WriteLineWidth(width); });
@@ -65,10 +48,7 @@ int16_t GPostScript::ApplyPen(GPen* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyDashedPen(GDashedPen* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnDashedPen(GDashedPen* attribute) {
   std::vector<int32_t> dashes(attribute->GetDashCount());
   for (size_t i = 0; i < dashes.size(); ++i) {
     dashes[i] = std::max<int16_t>(attribute->GetDashArray()[i], 0);
@@ -80,10 +60,7 @@ int16_t GPostScript::ApplyDashedPen(GDashedPen* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyFillMode(GFillMode* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnFillMode(GFillMode* attribute) {
   const int32_t mode = attribute->GetMode();
   if (mode == 0 || mode == 1) {
     const int32_t rule = mode == 0 ? 1 : 0;
@@ -92,10 +69,7 @@ int16_t GPostScript::ApplyFillMode(GFillMode* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyJoint(GJoint* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnJoint(GJoint* attribute) {
   const int32_t style = attribute->GetStyle();
   // Kinds 0 miter, 1 round, 2 bevel are PostScript's own numbers; kind 3,
   // an engine join with no PostScript counterpart, is drawn bevelled.
@@ -106,10 +80,7 @@ int16_t GPostScript::ApplyJoint(GJoint* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyMiterJoint(GMiterJoint* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnMiterJoint(GMiterJoint* attribute) {
   const float limit = attribute->GetMiterLimit();
   const int32_t length = limit > 0.0f ? static_cast<int32_t>(std::min(limit, 65535.0f)) : 0;
   SendSetting(drawn_.miterLimit, length, [&] { writer_->WriteMiterLimit(length); });
@@ -117,23 +88,17 @@ int16_t GPostScript::ApplyMiterJoint(GMiterJoint* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyNoBrush(GNoBrush* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnNoBrush(GNoBrush*) {
   SendSetting(drawn_.brush, kNoPaint, [&] { writer_->WriteNullBrush(); });
   return Status();
 }
 
-int16_t GPostScript::ApplyNoPen(GNoPen* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnNoPen(GNoPen*) {
   SendSetting(drawn_.pen, kNoPaint, [&] { writer_->WriteNullPen(); });
   return Status();
 }
 
-int16_t GPostScript::ApplyRasterOperation(GRasterOperation* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
+int16_t GPostScript::OnRasterOperation(GRasterOperation* attribute) {
   if (attribute->GetMode() != 1) return Status();
   SetOutputMode(kOutputDriver);
   const uint16_t code = attribute->GetRop();
@@ -154,32 +119,56 @@ void GPostScript::SendTransparencyForPatterns() {
               [&] { writer_->WriteTransparency(wantedTransparency_); });
 }
 
-int16_t GPostScript::ApplyValue(GValueAttribute* attribute) {
-  if (attribute == nullptr) return Status();
-  attribute->ClearChanged();
+int16_t GPostScript::OnValue(GValueAttribute* attribute) {
   if (attribute->GetId() == AttributeId::kPostScriptEndOfJob)
     coordinateChange_ = attribute->GetValue() != 0;
   return Status();
 }
 
-int16_t GPostScript::ApplyString(GStringAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
+int16_t GPostScript::OnString(GStringAttribute*) { return Status(); }
+int16_t GPostScript::OnEnum(GEnumAttribute*) { return Status(); }
+int16_t GPostScript::OnRange(GRangeAttribute*) { return Status(); }
+
+GPdlDeviceBase::AttributePrologue GPostScript::PrologueFor(AttributeKind kind) const {
+  switch (kind) {
+    case AttributeKind::kBrush:
+    case AttributeKind::kCap:
+    case AttributeKind::kClipToRectangle:
+    case AttributeKind::kClipToSingleRectangle:
+    case AttributeKind::kDashedPen:
+    case AttributeKind::kFillMode:
+    case AttributeKind::kJoint:
+    case AttributeKind::kMiterJoint:
+    case AttributeKind::kPen:
+      return {NullAttribute::kAsserted, false, ChangedFlags::kCleared, true};
+    // What these send depends on what is in force: they enter the mode
+    // themselves when they write.
+    case AttributeKind::kClipToPath:
+    case AttributeKind::kRasterOperation:
+    case AttributeKind::kTransform:
+      return {NullAttribute::kAsserted, false, ChangedFlags::kCleared, false};
+    // The paint or clip is remembered without an attribute.
+    case AttributeKind::kClipToPage:
+    case AttributeKind::kNoBrush:
+    case AttributeKind::kNoPen:
+      return {NullAttribute::kHandedOn, false, ChangedFlags::kCleared, true};
+    case AttributeKind::kColorMap:
+    case AttributeKind::kHalftone:
+    case AttributeKind::kRange:
+    case AttributeKind::kString:
+    case AttributeKind::kValue:
+      return {NullAttribute::kSkipped, false, ChangedFlags::kCleared, false};
+    case AttributeKind::kEnum:
+      return {NullAttribute::kSkipped, false, ChangedFlags::kAllCleared, false};
+  }
+  return {};
 }
 
-int16_t GPostScript::ApplyRange(GRangeAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  return Status();
-}
+void GPostScript::EnterDrawingMode() { SetOutputMode(kOutputDriver); }
 
-int16_t GPostScript::ApplyEnum(GEnumAttribute* attribute) {
-  if (attribute != nullptr) attribute->ClearAllChanged();
-  return Status();
-}
+int16_t GPostScript::AttributeStatus() { return Status(); }
 
-int16_t GPostScript::ApplyTransform(GTransformAttribute* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
+int16_t GPostScript::OnTransform(GTransformAttribute* attribute) {
   if (IsInPage() == 0) return Status();
   SetOutputMode(kOutputDriver);
   writer_->WritePageTransform(xResolution_, yResolution_);

@@ -282,17 +282,13 @@ void GPostScript::ForgetClip() {
   clipPath_.reset();
 }
 
-int16_t GPostScript::ApplyClipToPage(GClipToPage* attribute) {
-  if (attribute != nullptr) attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnClipToPage(GClipToPage*) {
   // An initclip where the page's clip is in force changes nothing.
   if (!clipKnown_ || clipPath_ != nullptr) initClipPending_ = true;
   return Status();
 }
 
-int16_t GPostScript::ApplyClipToPath(GClipToPath* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
+int16_t GPostScript::OnClipToPath(GClipToPath* attribute) {
   // The clip path operator starts from the page's clip, so the clip in
   // force after it is this path alone, whatever came before (a held-back
   // initclip included): the same path again changes nothing.
@@ -312,10 +308,7 @@ int16_t GPostScript::ApplyClipToPath(GClipToPath* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyClipToRectangle(GClipToRectangle* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnClipToRectangle(GClipToRectangle* attribute) {
   WriteClipRegionMode(attribute->GetClipMode());
   SettleClip();
   ForgetClip();
@@ -336,10 +329,7 @@ int16_t GPostScript::ApplyClipToRectangle(GClipToRectangle* attribute) {
   return Status();
 }
 
-int16_t GPostScript::ApplyClipToSingleRectangle(GClipToSingleRectangle* attribute) {
-  assert(attribute && "an attribute applies itself to the device, so it is never null");
-  attribute->ClearChanged();
-  SetOutputMode(kOutputDriver);
+int16_t GPostScript::OnClipToSingleRectangle(GClipToSingleRectangle* attribute) {
   SettleClip();
   ForgetClip();
   WriteClipRegionMode(attribute->GetClipMode());

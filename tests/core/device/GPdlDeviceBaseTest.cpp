@@ -1,6 +1,7 @@
 // The printer-language device base: the channel and printer memory at
 // document start, the raster-operation table, the device font list, the order
-// in which a back end and its children see commands, copies and persistence.
+// in which a back end and its children see commands, the attribute prologue,
+// copies and persistence.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,13 +11,16 @@
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
+#include "device/GEnumAttribute.h"
 #include "device/GPdlDeviceBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GStreamWrappers.h"
+#include "graphics/GCap.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GPageCommandBase.h"
+#include "graphics/GPen.h"
 #include "tests/core/device/RecordingBackEnd.h"
 #include "tests/core/device/TestPort.h"
 #include "tests/support/TestRecorder.h"
@@ -191,6 +195,105 @@ TEST(GPdlDeviceBase, EndsReachTheChildrenFirstEverythingElseTheBackEndFirst) {
   EXPECT_EQ(device.ProcessCommand(&none), &none);
   EXPECT_EQ(device.ProcessCommand(result.get()), result.get());
   EXPECT_EQ(log, (EventLog{"pl:PageStart"}));
+}
+
+// The prologue does not look at the ID.
+constexpr int32_t kAnyAttributeId = 1;
+
+// A back end whose attribute prologue is the test's: it logs the mode it
+// enters and the hooks it runs, and answers 7 for an attribute the prologue
+// stops and 5 from a hook.
+class PrologueBackEnd : public RecordingBackEnd {
+ public:
+  AttributePrologue prologue;
+  bool canWrite = true;
+  std::vector<std::string> calls;
+
+  using GPdlDeviceBase::AttributeKind;
+  using GPdlDeviceBase::AttributePrologue;
+  using GPdlDeviceBase::ChangedFlags;
+  using GPdlDeviceBase::NullAttribute;
+
+ protected:
+  AttributePrologue PrologueFor(AttributeKind) const override { return prologue; }
+  bool CanWriteNow() const override { return canWrite; }
+  void EnterDrawingMode() override { calls.push_back("mode"); }
+  int16_t AttributeStatus() override { return 7; }
+
+ private:
+  int16_t OnCap(GCap* attribute) override { return Hook("cap", attribute); }
+  int16_t OnEnum(GEnumAttribute* attribute) override { return Hook("enum", attribute); }
+  int16_t Hook(const std::string& name, GAttributeBase* attribute) {
+    calls.push_back(name + (attribute == nullptr     ? " null"
+                            : attribute->IsChanged() ? " changed"
+                                                     : " cleared"));
+    return 5;
+  }
+};
+
+TEST(GPdlDeviceBase, TheAttributePrologueDoesWhatTheBackEndDeclaresBeforeTheHook) {
+  using Back = PrologueBackEnd;
+  using N = Back::NullAttribute;
+  using F = Back::ChangedFlags;
+  // The prologue, whether the back end can write, whether the cap is null;
+  // then the answer, the calls and the cap's changed flag after.
+  struct Case {
+    const char* name;
+    Back::AttributePrologue prologue;
+    bool canWrite;
+    bool null;
+    int16_t status;
+    std::vector<std::string> calls;
+    int32_t changedAfter;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"cleared, the mode, the hook", {N::kAsserted, false, F::kCleared, true}, true, false,
+       5, {"mode", "cap cleared"}, 0},
+      {"flags kept, no mode", {N::kAsserted, false, F::kKept, false}, true, false,
+       5, {"cap changed"}, 1},
+      {"no output yet: stopped, flag kept", {N::kAsserted, true, F::kCleared, true}, false, false,
+       7, {}, 1},
+      {"output there", {N::kAsserted, true, F::kCleared, false}, true, false,
+       5, {"cap cleared"}, 0},
+      {"null skipped: no mode, no hook", {N::kSkipped, false, F::kCleared, true}, true, true,
+       7, {}, 1},
+      {"null handed on after the mode", {N::kHandedOn, false, F::kCleared, true}, true, true,
+       5, {"mode", "cap null"}, 1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Back backEnd;
+    backEnd.prologue = c.prologue;
+    backEnd.canWrite = c.canWrite;
+    GCap cap(0, kAnyAttributeId);
+    EXPECT_EQ(backEnd.ApplyCap(c.null ? nullptr : &cap), c.status);
+    EXPECT_EQ(backEnd.calls, c.calls);
+    EXPECT_EQ(cap.IsChanged(), c.changedAfter);
+  }
+}
+
+TEST(GPdlDeviceBase, TheAttributePrologueClearsAnEnumerationsChoicesOnlyWhenAskedTo) {
+  for (const auto flags :
+       {PrologueBackEnd::ChangedFlags::kCleared, PrologueBackEnd::ChangedFlags::kAllCleared}) {
+    PrologueBackEnd backEnd;
+    backEnd.prologue = {PrologueBackEnd::NullAttribute::kAsserted, false, flags, false};
+    GEnumAttribute choices(kAnyAttributeId);
+    auto* choice = new GValueAttribute(1, kAnyAttributeId);
+    choices.AddChild(choice);
+    EXPECT_EQ(backEnd.ApplyEnum(&choices), 5);
+    EXPECT_EQ(choices.IsChanged(), 0);
+    EXPECT_EQ(choice->IsChanged(), flags == PrologueBackEnd::ChangedFlags::kAllCleared ? 0 : 1);
+  }
+}
+
+TEST(GPdlDeviceBase, ByDefaultANullAttributeIsAnsweredAndFlagsAreKept) {
+  RecordingBackEnd backEnd;
+  GCap cap(0, kAnyAttributeId);
+  EXPECT_EQ(backEnd.ApplyCap(&cap), 0);
+  EXPECT_EQ(cap.IsChanged(), 1);
+  EXPECT_EQ(backEnd.ApplyValue(nullptr), 0);
 }
 
 TEST(GPdlDeviceBase, CopiesAndRestoresKeepTheFourValuesOnly) {

@@ -43,9 +43,27 @@ class RecordingBackEnd : public GPdlDeviceBase {
     Log("State " + std::to_string(attributeId));
     GPdlDeviceBase::ApplyStateFor(attributeId);
   }
-  int16_t ApplyValue(GValueAttribute* attribute) override {
+  int16_t OnValue(GValueAttribute* attribute) override {
     return Note("Value " + std::to_string(attribute->GetId()));
   }
+  // The drawing attributes are not logged.
+  int16_t OnBrush(GBrush*) override { return 0; }
+  int16_t OnCap(GCap*) override { return 0; }
+  int16_t OnClipToPage(GClipToPage*) override { return 0; }
+  int16_t OnClipToPath(GClipToPath*) override { return 0; }
+  int16_t OnClipToRectangle(GClipToRectangle*) override { return 0; }
+  int16_t OnClipToSingleRectangle(GClipToSingleRectangle*) override { return 0; }
+  int16_t OnColorMap(GColorMap*) override { return 0; }
+  int16_t OnDashedPen(GDashedPen*) override { return 0; }
+  int16_t OnFillMode(GFillMode*) override { return 0; }
+  int16_t OnHalftone(GHalftone*) override { return 0; }
+  int16_t OnJoint(GJoint*) override { return 0; }
+  int16_t OnMiterJoint(GMiterJoint*) override { return 0; }
+  int16_t OnNoBrush(GNoBrush*) override { return 0; }
+  int16_t OnNoPen(GNoPen*) override { return 0; }
+  int16_t OnPen(GPen*) override { return 0; }
+  int16_t OnRasterOperation(GRasterOperation*) override { return 0; }
+  int16_t OnTransform(GTransformAttribute*) override { return 0; }
   int16_t PlayDocumentStart(GDocumentStart* command) override {
     const int16_t status = GPdlDeviceBase::PlayDocumentStart(command);
     const int16_t chosen = Note("DocumentStart");
