@@ -65,6 +65,12 @@ ALLOWED = {
     ("core/device/GPrinter.cpp", "graphics/GPageCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GCommandBase.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
+    # The printer-language base works out, once for every language, which
+    # piece of a raster graphic is visible: the graphic clips its transfer
+    # to the page and the current clip.
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GClipBase.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterGraphic.h"),
 }
 
 
