@@ -50,6 +50,8 @@ template <class BackEnd>
 class Recording : public BackEnd {
  public:
   std::vector<Seen> pieces;
+  // Where each piece's source lands, overhang and all.
+  std::vector<GRect16> landings;
 
  protected:
   int16_t WriteRasterPiece(const GRasterGraphic& command,
@@ -57,6 +59,7 @@ class Recording : public BackEnd {
     GRect16 seen;
     piece.destination.Intersect(piece.visible, seen);
     pieces.push_back({piece.source, seen, piece.visible});
+    landings.push_back(piece.destination);
     return BackEnd::WriteRasterPiece(command, piece);
   }
 };
@@ -75,11 +78,14 @@ struct Case {
   // Expected as each language sees it (one piece unless split).
   GRect16 source;
   GRect16 visibleDestination;
+  // Where the source lands when the printer cuts the overhang to its clip.
+  GRect16 landing;
 };
 
 // Plays `c` on a recording `BackEnd` and answers the pieces it was handed.
 template <class BackEnd>
-std::vector<Seen> PiecesOf(const Case& c, bool* splits = nullptr) {
+std::vector<Seen> PiecesOf(const Case& c, bool* splits = nullptr,
+                           std::vector<GRect16>* landings = nullptr) {
   Recording<BackEnd> backEnd;
   CapturingChannel channel;
   GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
@@ -116,89 +122,58 @@ std::vector<Seen> PiecesOf(const Case& c, bool* splits = nullptr) {
   GPageEnd end(3);
   EXPECT_EQ(backEnd.PlayPageEnd(&end), 0);
   if (splits != nullptr) *splits = backEnd.pieces.size() > 1;
+  if (landings != nullptr) *landings = backEnd.landings;
   return backEnd.pieces;
 }
 
 TEST(GPdlRasterPieceTest, TheThreeLanguagesSeeTheSamePiece) {
+  using R = GRect16;
+  // clang-format off
   const Case cases[] = {
-      {"whole",
-       Clip::kNone,
-       {},
-       {},
-       false,
-       8,
-       4,
-       GRect16(100, 100, 116, 108),
-       GRect16(0, 0, 8, 4),
-       GRect16(100, 100, 116, 108)},
+      // name, clip, its rectangle, -, pre-scaled, bitmap size, destination;
+      // expected source, visible destination, landing.
+      {"whole", Clip::kNone, {}, {}, false, 8, 4, R(100, 100, 116, 108),
+       R(0, 0, 8, 4), R(100, 100, 116, 108), R(100, 100, 116, 108)},
       // A clip of region 0 the graphic cuts to exactly: a quarter of every
       // side goes.
-      {"clipped",
-       Clip::kRectangle,
-       GRect16(150, 150, 250, 250),
-       {},
-       false,
-       100,
-       100,
-       GRect16(100, 100, 300, 300),
-       GRect16(25, 25, 75, 75),
-       GRect16(150, 150, 250, 250)},
+      {"clipped", Clip::kRectangle, R(150, 150, 250, 250), {}, false, 100, 100, R(100, 100, 300, 300),
+       R(25, 25, 75, 75), R(150, 150, 250, 250), R(150, 150, 250, 250)},
       // A band across the page keeps the rows inside it.
-      {"band",
-       Clip::kBand,
-       GRect16(0, 204, 2000, 212),
-       {},
-       false,
-       16,
-       16,
-       GRect16(200, 200, 232, 232),
-       GRect16(0, 2, 16, 6),
-       GRect16(200, 204, 232, 212)},
+      {"band", Clip::kBand, R(0, 204, 2000, 212), {}, false, 16, 16, R(200, 200, 232, 232),
+       R(0, 2, 16, 6), R(200, 204, 232, 212), R(200, 204, 232, 212)},
       // A bitmap already at device size, in a band.
-      {"pre-scaled band",
-       Clip::kBand,
-       GRect16(0, 303, 2000, 310),
-       {},
-       true,
-       32,
-       16,
-       GRect16(300, 300, 332, 316),
-       GRect16(0, 3, 32, 10),
-       GRect16(300, 303, 332, 310)},
+      {"pre-scaled band", Clip::kBand, R(0, 303, 2000, 310), {}, true, 32, 16, R(300, 300, 332, 316),
+       R(0, 3, 32, 10), R(300, 303, 332, 310), R(300, 303, 332, 310)},
       // The graphic declines: three source pixels over ten dots cut at five
       // keep two pixels, which land in six dots; five of them can be seen.
-      {"declined",
-       Clip::kRectangle,
-       GRect16(400, 400, 405, 405),
-       {},
-       false,
-       3,
-       3,
-       GRect16(400, 400, 410, 410),
-       GRect16(0, 0, 2, 2),
-       GRect16(400, 400, 405, 405)},
+      {"declined", Clip::kRectangle, R(400, 400, 405, 405), {}, false, 3, 3, R(400, 400, 410, 410),
+       R(0, 0, 2, 2), R(400, 400, 405, 405), R(400, 400, 406, 406)},
       // Pre-scaled and declined at once, in a band.
-      {"pre-scaled declined band",
-       Clip::kBand,
-       GRect16(0, 500, 2000, 505),
-       {},
-       true,
-       3,
-       3,
-       GRect16(500, 500, 510, 510),
-       GRect16(0, 0, 3, 2),
-       GRect16(500, 500, 510, 505)},
+      {"pre-scaled declined band", Clip::kBand, R(0, 500, 2000, 505), {}, true, 3, 3, R(500, 500, 510, 510),
+       R(0, 0, 3, 2), R(500, 500, 510, 505), R(500, 500, 510, 506)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Seen> xl = PiecesOf<GOcelin>(c);
-    const std::vector<Seen> ps = PiecesOf<GPostScript>(c);
-    const std::vector<Seen> pcl = PiecesOf<GPcl5e>(c);
+    std::vector<GRect16> xlLanding;
+    std::vector<GRect16> psLanding;
+    std::vector<GRect16> pclLanding;
+    const std::vector<Seen> xl = PiecesOf<GOcelin>(c, nullptr, &xlLanding);
+    const std::vector<Seen> ps = PiecesOf<GPostScript>(c, nullptr, &psLanding);
+    const std::vector<Seen> pcl = PiecesOf<GPcl5e>(c, nullptr, &pclLanding);
     ASSERT_EQ(xl.size(), 1u) << Text(xl);
     EXPECT_EQ(xl[0].source, c.source) << Text(xl);
     EXPECT_EQ(xl[0].destination, c.visibleDestination) << Text(xl);
     EXPECT_EQ(Text(ps), Text(xl));
     EXPECT_EQ(Text(pcl), Text(xl));
+    // The overhang of a declined transfer: the PCL XL and PostScript
+    // printers cut it with the clip they hold; PCL 5e raster is not clipped
+    // by the printer, so PCL 5e is handed the visible rectangle itself (and
+    // the kept source fills it).
+    ASSERT_EQ(pclLanding.size(), 1u);
+    EXPECT_EQ(xlLanding, std::vector<GRect16>{c.landing});
+    EXPECT_EQ(psLanding, std::vector<GRect16>{c.landing});
+    EXPECT_EQ(pclLanding[0], c.visibleDestination);
   }
 }
 
@@ -216,6 +191,7 @@ TEST(GPdlRasterPieceTest, PclSplitsAClipOfSeveralRectangles) {
                20,
                GRect16(100, 100, 300, 300),
                GRect16(0, 0, 15, 15),
+               GRect16(100, 100, 250, 250),
                GRect16(100, 100, 250, 250)};
   bool splits = true;
   const std::vector<Seen> xl = PiecesOf<GOcelin>(c, &splits);
