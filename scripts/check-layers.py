@@ -76,6 +76,11 @@ ALLOWED = {
     ("core/device/GPdlDeviceBase.cpp", "graphics/GJoint.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GPen.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterOperation.h"),
+    # ... and works out, once for every language, which piece of a raster
+    # graphic is visible: the graphic clips its transfer to the page and
+    # the current clip.
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GGraphicBundle.h"),
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterGraphic.h"),
 }
 
 

@@ -8,10 +8,14 @@
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GEnumAttribute.h"
+#include "device/GMedia.h"
 #include "device/GRangeAttribute.h"
+#include "device/GScalePair.h"
+#include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
 #include "foundation/GStatusCodes.h"
@@ -22,9 +26,11 @@
 #include "graphics/GCommandBase.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GFillMode.h"
+#include "graphics/GGraphicBundle.h"
 #include "graphics/GHalftone.h"
 #include "graphics/GJoint.h"
 #include "graphics/GPen.h"
+#include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterOperation.h"
 
 namespace {
@@ -47,6 +53,17 @@ bool ChildrenGoFirst(const GCommandBase& command) {
 }
 
 uint32_t ClampedCount(int32_t bytes) { return bytes > 0 ? static_cast<uint32_t>(bytes) : 0; }
+
+// The page extent of a raster: unbounded.
+constexpr int16_t kUnbounded = 0x7FFF;
+
+// The page extent in the current scale: imageable size / scale, truncated;
+// a negative result means no limit.
+int16_t PageExtent(int32_t imageable, float scale) {
+  const float extent = static_cast<float>(imageable) / scale;
+  if (!(extent >= 0.0f) || extent > static_cast<float>(kUnbounded)) return kUnbounded;
+  return static_cast<int16_t>(extent);
+}
 
 int32_t AsInt32(uint32_t bytes) {
   return bytes > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(bytes);
@@ -319,6 +336,91 @@ int16_t GPdlDeviceBase::OnValue(GValueAttribute*) { return Status::kSuccess; }
 int16_t GPdlDeviceBase::OnString(GStringAttribute*) { return Status::kSuccess; }
 int16_t GPdlDeviceBase::OnEnum(GEnumAttribute*) { return Status::kSuccess; }
 int16_t GPdlDeviceBase::OnRange(GRangeAttribute*) { return Status::kSuccess; }
+
+int16_t GPdlDeviceBase::PlayRaster(GRasterGraphic* command) {
+  assert(command && "a command plays itself on the device, so it is never null");
+  if (!StartRaster()) return TakeOutputStatus();
+  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
+  const auto* clip = graphics != nullptr
+                         ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
+                         : nullptr;
+  const auto* rectangles = dynamic_cast<const GClipToRectangle*>(clip);
+  if (GetRasterChoices().splitClipRectangles && rectangles != nullptr &&
+      rectangles->GetRectangleCount() > 1) {
+    for (const GRect16& rectangle : rectangles->GetRectangles()) {
+      const GClipToSingleRectangle one(rectangle, rectangles->GetClipRegion(),
+                                       rectangles->GetClipMode(), GGraphicBundle::kClipId);
+      if (const int16_t status = PlaceRasterPiece(*command, &one)) return status;
+    }
+    return TakeOutputStatus();
+  }
+  return PlaceRasterPiece(*command, clip);
+}
+
+int16_t GPdlDeviceBase::PlaceRasterPiece(const GRasterGraphic& command, const GClipBase* clip) {
+  const RasterFrame frame = StartRasterPiece(command);
+  GRect16 page(0, 0, kUnbounded, kUnbounded);
+  if (frame.media != nullptr) {
+    const GPoint16& imageable = frame.media->GetImageableSize();
+    page = frame.preScaled ? GRect16(0, 0, imageable.GetX(), imageable.GetY())
+                           : GRect16(0, 0, PageExtent(imageable.GetX(), frame.scaleX),
+                                     PageExtent(imageable.GetY(), frame.scaleY));
+    if (frame.limitReach) {
+      GRect16 reachable;
+      page.Intersect(GRect16(frame.reachLeft, 0, frame.reachRight, page.GetBottom()), reachable);
+      page = reachable;
+    }
+  }
+  RasterPiece piece;
+  piece.preScaled = frame.preScaled;
+  piece.visible = page;
+  GRect16 bounds;
+  if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
+    bounds.Intersect(page, piece.visible);
+    if (piece.visible.IsEmpty()) return TakeOutputStatus();
+  }
+  // The graphic cuts its transfer to the visible rectangle; when it cannot
+  // do so exactly its destination overhangs it by the part of a source pixel.
+  const GClipToSingleRectangle trim(piece.visible, 0, 1, GGraphicBundle::kClipId);
+  piece.exact = command.ClipTransfer(&trim, piece.source, piece.destination) != 0;
+  if (!piece.exact && GetRasterChoices().trimOverhang) {
+    GRect16 inside;
+    piece.destination.Intersect(piece.visible, inside);
+    piece.destination = inside;
+  }
+  if (piece.source.IsEmpty() || piece.destination.IsEmpty()) return TakeOutputStatus();
+  if (const int16_t status = WriteRasterPiece(command, piece)) return status;
+  return TakeOutputStatus();
+}
+
+GPdlDeviceBase::RasterFrame GPdlDeviceBase::StateRasterFrame(const GMedia* media) {
+  RasterFrame frame;
+  frame.media = media;
+  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
+  if (graphics == nullptr) return frame;
+  if (auto* transform = dynamic_cast<GTransformAttribute*>(
+          graphics->FindByClassId(ClassId::GTransformAttribute))) {
+    GScalePair scale;
+    transform->GetScale(&scale);
+    frame.scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
+    frame.scaleY = scale.GetY() == 0.0f ? 1.0f : scale.GetY();
+  }
+  return frame;
+}
+
+GPdlDeviceBase::RasterChoices GPdlDeviceBase::GetRasterChoices() const { return {}; }
+
+bool GPdlDeviceBase::StartRaster() { return false; }
+
+GPdlDeviceBase::RasterFrame GPdlDeviceBase::StartRasterPiece(const GRasterGraphic&) {
+  return StateRasterFrame(nullptr);
+}
+
+int16_t GPdlDeviceBase::WriteRasterPiece(const GRasterGraphic&, const RasterPiece&) {
+  return Status::kSuccess;
+}
+
+int16_t GPdlDeviceBase::TakeOutputStatus() { return Status::kSuccess; }
 
 int32_t GPdlDeviceBase::ReleasePrinterMemory(int32_t bytes) {
   return AsInt32(printerMemory_.Release(ClampedCount(bytes)));

@@ -8,8 +8,10 @@
 // job's output channel at document start, keeps a budget of printer memory
 // for downloads, tracks path and clip-path playback, finds the printer's
 // device font list and maps two-operand raster operations to three-operand
-// ones. The back ends decide the bytes: they implement the drawing device
-// operations and the pure operations below.
+// ones, and it works out which piece of a raster graphic is visible (the
+// raster hooks below hand each language its piece). The back ends decide
+// the bytes: they implement the drawing device operations and the pure
+// operations below.
 //
 // Attributes: each Apply... operation is the base's (final). It runs one
 // prologue and then the back end's private hook On... with the same
@@ -48,13 +50,17 @@
 #include "device/GAttributeIds.h"
 #include "device/GPeripheralComposite.h"
 #include "foundation/GMemoryBudget.h"
+#include "foundation/GRect16.h"
 #include "rw/RWCString.h"
 
 class GColorPaint;
+class GClipBase;
 class GCommandRecorder;
 class GDeviceFontDescription;
 class GDeviceFontListComposite;
 class GFontBase;
+class GMedia;
+class GRasterGraphic;
 class GRasterPaint;
 struct FontDescription;
 
@@ -133,6 +139,14 @@ class GPdlDeviceBase : public GPeripheralComposite {
   int16_t ApplyEnum(GEnumAttribute* attribute) final;
   int16_t ApplyRange(GRangeAttribute* attribute) final;
   int16_t ApplyTransform(GTransformAttribute* attribute) final;
+  // Raster graphics, worked out once for every language: after StartRaster,
+  // the piece of the graphic that can be seen (the page in the graphic's
+  // scale, cut to the current clip's bounds, the transfer clipped to that)
+  // goes to WriteRasterPiece. A language that splits a clip to several
+  // rectangles (RasterChoices) gets one piece a rectangle, stopping at the
+  // first nonzero status. Answers the first nonzero status, else the
+  // back end's pending status.
+  int16_t PlayRaster(GRasterGraphic* command) final;
 
   // Gives `bytes` back to the printer-memory budget (usage never below 0);
   // answers the bytes free. A negative count gives nothing back.
@@ -281,6 +295,61 @@ class GPdlDeviceBase : public GPeripheralComposite {
   void SetAuxiliaryA(GObjectBase* object) { auxiliaryA_.reset(object); }
   void SetAuxiliaryB(GObjectBase* object) { auxiliaryB_.reset(object); }
 
+  // What a language declares about its raster once: whether its raster is
+  // cut by the printer to the clip path it holds, or must be placed once per
+  // rectangle of a clip of several rectangles (the printer does not clip
+  // raster); and whether a transfer the graphic could not clip exactly (its
+  // destination overhangs the visible rectangle by the part of a source
+  // pixel) is trimmed to the visible rectangle here, or left for the
+  // printer's clip to cut.
+  struct RasterChoices {
+    bool splitClipRectangles = false;
+    bool trimOverhang = false;
+  };
+  // The page one raster piece is placed on. The page rectangle is
+  // (0, 0, imageable size / scale), truncated, a negative or too large
+  // extent unbounded; without a medium the page is unbounded. A pre-scaled
+  // page is the imageable size itself. With `limitReach`, a page on a medium
+  // is cut further to the columns from `reachLeft` to `reachRight`.
+  struct RasterFrame {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    const GMedia* media = nullptr;
+    bool preScaled = false;
+    bool limitReach = false;
+    int16_t reachLeft = 0;
+    int16_t reachRight = INT16_MAX;
+  };
+  // One visible piece of a raster graphic: `source` (bitmap pixels) lands
+  // in `destination`; `visible` is the page cut to the clip, which holds the
+  // destination unless the transfer was not `exact` and the language lets
+  // the printer cut the overhang.
+  struct RasterPiece {
+    GRect16 source;
+    GRect16 destination;
+    GRect16 visible;
+    bool exact = true;
+    bool preScaled = false;
+  };
+  // The frame of the graphics state: its transform's scale (a factor of 0
+  // read as 1) on `media`.
+  RasterFrame StateRasterFrame(const GMedia* media);
+
+  // The raster hooks; the base's answers are those of a back end without
+  // raster output. RasterChoices: the defaults.
+  virtual RasterChoices GetRasterChoices() const;
+  // Before anything is worked out: false when the back end has nothing to
+  // write to (PlayRaster then answers the pending status). The base: false.
+  virtual bool StartRaster();
+  // Before each piece is worked out: the frame it is placed on. The base:
+  // the graphics state's frame without a medium.
+  virtual RasterFrame StartRasterPiece(const GRasterGraphic& command);
+  // Writes one piece (neither rectangle empty); a nonzero status stops. The
+  // base writes nothing and answers 0.
+  virtual int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece);
+  // The status the back end's output holds, taken. The base: 0.
+  virtual int16_t TakeOutputStatus();
+
  private:
   // The hooks of the attribute operations. The drawing attributes have no
   // default: every back end writes its own; the base answers 0 for the
@@ -311,6 +380,8 @@ class GPdlDeviceBase : public GPeripheralComposite {
   int16_t ApplyAttribute(AttributeKind kind, Attribute* attribute,
                          int16_t (GPdlDeviceBase::*hook)(Attribute*));
 
+  // One piece of `command` within `clip` (null: none).
+  int16_t PlaceRasterPiece(const GRasterGraphic& command, const GClipBase* clip);
   // Takes or opens the document's channel and begins an owned job; 0 or the
   // failing status.
   int16_t TakeChannel(GDocumentStart* command);

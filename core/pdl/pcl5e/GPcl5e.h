@@ -190,10 +190,6 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   static uint32_t ArcToBezier(const GRect16& box, const GPoint16& start, const GPoint16& end,
                               int32_t direction, GPoint16* points);
 
-  // Raster graphics (GPcl5eRaster.cpp): placed once per rectangle of a
-  // rectangle clip, each cut to the page and its rectangle.
-  int16_t PlayRaster(GRasterGraphic* command) override;
-
   // The text transform: scale (0 read as 1), the offset moved to the
   // medium's corner for the rotation, and the rotation.
   struct TextTransform {
@@ -468,6 +464,14 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   friend class GPclPatternCache;
   GJobChannel* GetSinkChannel() override { return GetChannel(); }
   int16_t Status() { return TakePendingStatus(); }
+  // PCL raster is not clipped by the printer: a clip of several rectangles
+  // places it once a rectangle, and an overhanging transfer is trimmed.
+  RasterChoices GetRasterChoices() const override;
+  // The raster hooks (the base works out the visible piece).
+  bool StartRaster() override;
+  RasterFrame StartRasterPiece(const GRasterGraphic& command) override;
+  int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) override;
+  int16_t TakeOutputStatus() override { return TakePendingStatus(); }
   // Runs `text` as a template with the registers as they are.
   void Run(const char* text) { writer_.Write(text); }
   // Sets register `name` and returns the writer, for chains of Set calls.
@@ -502,7 +506,6 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
     savedPolygonPoints_.clear();
     hasSavedPolygon_ = 0;
   }
-  int16_t PlaceRaster(GRasterGraphic& command, const GClipBase* clip);
   // 1 when the driver context's model prints colour.
   int32_t ReadColorCapability() const;
   // The brush's solid colour: the set colour, else the shadow's.

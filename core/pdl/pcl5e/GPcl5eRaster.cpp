@@ -5,7 +5,6 @@
 // monochrome raster in compression mode 2 scaled here to device dots,
 // colour and grey raster in mode 5 scaled by the printer.
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -26,8 +25,6 @@
 #include "graphics/GBitmap.h"
 #include "graphics/GBitmapExpansion.h"
 #include "graphics/GBitmapRasterPipeline.h"
-#include "graphics/GClipBase.h"
-#include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
@@ -37,7 +34,6 @@
 
 namespace {
 
-constexpr int16_t kUnbounded = 0x7FFF;
 // Room for a mode-2 row's own transfer command.
 constexpr uint32_t kRowHeaderRoom = 16;
 // Pattern headers: format 20 (monochrome) and format 1 (colour).
@@ -51,12 +47,6 @@ int16_t Clamp16(double value) {
   if (!(value > -32768.0)) return -32768;
   if (value > 32767.0) return 32767;
   return static_cast<int16_t>(value);
-}
-
-int16_t PageExtent(int32_t imageable, float scale) {
-  const float extent = static_cast<float>(imageable) / scale;
-  if (!(extent >= 0.0f) || extent > static_cast<float>(kUnbounded)) return kUnbounded;
-  return static_cast<int16_t>(extent);
 }
 
 uint32_t RowBytes(uint32_t width, uint32_t bits) { return (width * bits + 7) / 8; }
@@ -126,68 +116,43 @@ GPcl5e::TextTransform GPcl5e::GetTextTransform() {
   return result;
 }
 
-int16_t GPcl5e::PlayRaster(GRasterGraphic* command) {
-  assert(command && "a command plays itself on the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
-  const auto* clip = graphics != nullptr
-                         ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
-                         : nullptr;
-  const auto* rectangles = dynamic_cast<const GClipToRectangle*>(clip);
-  if (rectangles != nullptr && rectangles->GetRectangleCount() > 1) {
-    for (const GRect16& rectangle : rectangles->GetRectangles()) {
-      const GClipToSingleRectangle one(rectangle, rectangles->GetClipRegion(),
-                                       rectangles->GetClipMode(), GGraphicBundle::kClipId);
-      if (const int16_t status = PlaceRaster(*command, &one)) return status;
-    }
-    return Status();
-  }
-  return PlaceRaster(*command, clip);
+GPdlDeviceBase::RasterChoices GPcl5e::GetRasterChoices() const {
+  RasterChoices choices;
+  choices.splitClipRectangles = true;
+  choices.trimOverhang = true;
+  return choices;
 }
 
-int16_t GPcl5e::PlaceRaster(GRasterGraphic& command, const GClipBase* clip) {
+bool GPcl5e::StartRaster() { return stream_ != nullptr; }
+
+GPdlDeviceBase::RasterFrame GPcl5e::StartRasterPiece(const GRasterGraphic& command) {
   LeaveVectorMode(kPendingSourceTransparency | kPendingPatternTransparency |
                   kPendingLogicalOperation);
   SelectPaint(brushColorKind_, 2, 1);
 
   const TextTransform t = GetTextTransform();
+  RasterFrame frame;
+  frame.scaleX = t.scaleX;
+  frame.scaleY = t.scaleY;
+  frame.media = CurrentMedia();
   // A bitmap scaled to its destination is so on the page; a transform that
   // scales the page scales it again.
-  const bool preScaled = command.IsPreScaled() != 0 && t.scaleX == 1.0f && t.scaleY == 1.0f;
-  GRect16 page(0, 0, kUnbounded, kUnbounded);
-  if (const GMedia* media = CurrentMedia()) {
-    const GPoint16& imageable = media->GetImageableSize();
-    page = preScaled ? GRect16(0, 0, imageable.GetX(), imageable.GetY())
-                     : GRect16(0, 0, PageExtent(imageable.GetX(), t.scaleX),
-                               PageExtent(imageable.GetY(), t.scaleY));
-    // Without a transform the raster stays where the PCL cursor reaches.
-    if (pictureFrameSet_ == 0) {
-      GRect16 reachable;
-      page.Intersect(GRect16(static_cast<int16_t>(ReachableLeft()), 0,
-                             static_cast<int16_t>(std::min<int32_t>(ReachableRight(), INT16_MAX)),
-                             page.GetBottom()),
-                     reachable);
-      page = reachable;
-    }
+  frame.preScaled = command.IsPreScaled() != 0 && t.scaleX == 1.0f && t.scaleY == 1.0f;
+  // Without a transform the raster stays where the PCL cursor reaches.
+  if (pictureFrameSet_ == 0) {
+    frame.limitReach = true;
+    frame.reachLeft = static_cast<int16_t>(ReachableLeft());
+    frame.reachRight = static_cast<int16_t>(std::min<int32_t>(ReachableRight(), INT16_MAX));
   }
-  GRect16 limit = page;
-  GRect16 bounds;
-  if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
-    bounds.Intersect(page, limit);
-    if (limit.IsEmpty()) return Status();
-  }
-  const GClipToSingleRectangle trim(limit, 0, 1, GGraphicBundle::kClipId);
-  GRect16 source;
-  GRect16 destination;
-  if (command.ClipTransfer(&trim, source, destination) == 0) {
-    GRect16 inside;
-    destination.Intersect(limit, inside);
-    destination = inside;
-  }
-  if (source.IsEmpty() || destination.IsEmpty()) return Status();
+  return frame;
+}
 
+int16_t GPcl5e::WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) {
+  // The printer places raster on the page itself: the piece is moved there
+  // with the transform the page filters last applied.
+  const TextTransform t = GetTextTransform();
   auto toPage = [&](const GRect16& r) {
-    if (preScaled) {
+    if (piece.preScaled) {
       return GRect16(Clamp16(r.GetLeft() + t.offsetX), Clamp16(r.GetTop() + t.offsetY),
                      Clamp16(r.GetRight() + t.offsetX), Clamp16(r.GetBottom() + t.offsetY));
     }
@@ -195,15 +160,12 @@ int16_t GPcl5e::PlaceRaster(GRasterGraphic& command, const GClipBase* clip) {
     auto y = [&](int32_t v) { return Clamp16(std::trunc(v * t.scaleY + t.offsetY)); };
     return GRect16(x(r.GetLeft()), y(r.GetTop()), x(r.GetRight()), y(r.GetBottom()));
   };
-  destination = toPage(destination);
-  if (toPage(limit).IsEmpty()) return Status();
+  const GRect16 destination = toPage(piece.destination);
+  if (toPage(piece.visible).IsEmpty()) return 0;
 
   GBitmap bitmap;
   command.GetBitmap(bitmap);
-  if (const int16_t status = WriteRaster(bitmap, source, destination, 0, 0, preScaled ? 1 : 0)) {
-    return status;
-  }
-  return Status();
+  return WriteRaster(bitmap, piece.source, destination, 0, 0, piece.preScaled ? 1 : 0);
 }
 
 int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,

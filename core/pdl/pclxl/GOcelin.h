@@ -125,10 +125,9 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   // A font name holding "!" cannot be used as a PCL XL font name.
   int HasReservedCharacter(const RWCString& text) override;
 
-  // Raster output. PlayRaster clips the command's transfer to the page and
-  // the current clip's bounds and writes what is left as one image (nothing
-  // when nothing is left).
-  int16_t PlayRaster(GRasterGraphic* command) override;
+  // Raster output. The base's PlayRaster hands over the piece of the
+  // transfer within the page and the current clip's bounds, written as one
+  // image (the printer cuts it to its clip path).
   // Writes `bitmap` (`source` in bitmap pixels) into `destination` as an
   // image or, when `pattern` is nonzero, as raster pattern `patternId`.
   // Rows travel in blocks of up to kImageBlockSize bytes; a single row that
@@ -272,6 +271,11 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   AttributePrologue PrologueFor(AttributeKind kind) const override;
   bool CanWriteNow() const override;
   int16_t AttributeStatus() override;
+  // The raster hooks (the base works out the visible piece).
+  bool StartRaster() override;
+  RasterFrame StartRasterPiece(const GRasterGraphic& command) override;
+  int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) override;
+  int16_t TakeOutputStatus() override { return TakePendingStatus(); }
 
  private:
   void CreateStream();

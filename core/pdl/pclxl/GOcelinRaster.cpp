@@ -4,19 +4,12 @@
 // space and palette and packs the rows into ReadImage / ReadRastPattern
 // blocks.
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "device/GAttributeComposite.h"
-#include "device/GAttributeIds.h"
 #include "device/GMedia.h"
-#include "device/GScalePair.h"
-#include "device/GState.h"
-#include "device/GTransformAttribute.h"
-#include "foundation/GClassIds.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
@@ -26,7 +19,6 @@
 #include "graphics/GBitmapExpansion.h"
 #include "graphics/GBitmapRasterPipeline.h"
 #include "graphics/GClipBase.h"
-#include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
@@ -34,7 +26,7 @@
 #include "pdl/pclxl/XLStream.h"
 
 namespace {
-// The clip PlayRaster trims a transfer with.
+// The largest side of a pattern.
 constexpr int16_t kUnbounded = 0x7FFF;
 // PCL XL image rows are padded to 4 bytes (the default PadBytesMultiple).
 constexpr uint16_t kRowAlignment = 4;
@@ -42,15 +34,6 @@ constexpr int16_t kCompressionPackBits = 3;
 
 int32_t Width(const GRect16& rect) { return rect.GetRight() - rect.GetLeft(); }
 int32_t Height(const GRect16& rect) { return rect.GetBottom() - rect.GetTop(); }
-
-// The page extent in the current scale: imageable size / scale, truncated;
-// a negative result (or no media) means no limit.
-int16_t PageExtent(int32_t imageable, float scale) {
-  const float extent = static_cast<float>(imageable) / scale;
-  if (!(extent >= 0.0f)) return kUnbounded;
-  if (extent > static_cast<float>(kUnbounded)) return kUnbounded;
-  return static_cast<int16_t>(extent);
-}
 
 uint8_t ColorDepthFor(uint32_t bitsPerPixel) {
   if (bitsPerPixel == 1) return XLEnum::ColorDepth::k1Bit;
@@ -65,50 +48,17 @@ uint32_t PaletteEntries(uint32_t bitsPerPixel) {
 
 }  // namespace
 
-int16_t GOcelin::PlayRaster(GRasterGraphic* command) {
-  assert(command && "a command plays itself on the device, so it is never null");
-  if (stream_ == nullptr) return Status();
-  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
+bool GOcelin::StartRaster() { return stream_ != nullptr; }
 
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  if (graphics != nullptr) {
-    if (auto* transform = dynamic_cast<GTransformAttribute*>(
-            graphics->FindByClassId(ClassId::GTransformAttribute))) {
-      GScalePair scale;
-      transform->GetScale(&scale);
-      scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
-      scaleY = scale.GetY() == 0.0f ? 1.0f : scale.GetY();
-    }
-  }
+GPdlDeviceBase::RasterFrame GOcelin::StartRasterPiece(const GRasterGraphic&) {
+  return StateRasterFrame(dynamic_cast<GMedia*>(currentMedia_.Get()));
+}
 
-  GRect16 page(0, 0, kUnbounded, kUnbounded);
-  if (auto* media = dynamic_cast<GMedia*>(currentMedia_.Get())) {
-    const GPoint16& imageable = media->GetImageableSize();
-    page =
-        GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
-  }
-
-  GRect16 limit = page;
-  const GClipBase* clip = graphics != nullptr
-                              ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
-                              : nullptr;
-  GRect16 bounds;
-  if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
-    bounds.Intersect(page, limit);
-    if (limit.IsEmpty()) return Status();
-  }
-
-  const GClipToSingleRectangle trim(limit, 0, 1, GGraphicBundle::kClipId);
-  GRect16 source;
-  GRect16 destination;
-  command->ClipTransfer(&trim, source, destination);
-  if (source.IsEmpty() || destination.IsEmpty()) return Status();
-
+int16_t GOcelin::WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) {
   GBitmap bitmap;
-  command->GetBitmap(bitmap);
-  WriteImage(source, destination, nullptr, bitmap, 0, 0);
-  return Status();
+  command.GetBitmap(bitmap);
+  WriteImage(piece.source, piece.destination, nullptr, bitmap, 0, 0);
+  return 0;
 }
 
 void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, const GClipBase* clip,

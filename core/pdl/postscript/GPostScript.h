@@ -149,10 +149,10 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int16_t SetBrushRasterPaint(GRasterPaint* paint) override;
   int16_t SetBrushColor(GColorPaint* paint) override;
 
-  // Raster output (GPostScriptRaster.cpp). PlayRaster clips the command's
-  // transfer to the page and the current clip's rectangle and writes what is
-  // left as one image (nothing at all when nothing is left).
-  int16_t PlayRaster(GRasterGraphic* command) override;
+  // Raster output (GPostScriptRaster.cpp). The base's PlayRaster hands over
+  // the piece of the transfer within the page and the current clip's
+  // rectangle, written as one image (the printer cuts it to its clip path,
+  // settled before the raster is worked out).
   // Writes `bitmap` (`source` in bitmap pixels) into `destination` as an
   // image or, with `pattern`, as a tiling pattern the procedure set leaves on
   // the operand stack. Rows travel in blocks under kImageBlockSize bytes.
@@ -196,6 +196,11 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   AttributePrologue PrologueFor(AttributeKind kind) const override;
   void EnterDrawingMode() override;
   int16_t AttributeStatus() override;
+  // The raster hooks (the base works out the visible piece).
+  bool StartRaster() override;
+  RasterFrame StartRasterPiece(const GRasterGraphic& command) override;
+  int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) override;
+  int16_t TakeOutputStatus() override { return TakePendingStatus(); }
 
  private:
   void CreateWriter();

@@ -5,18 +5,12 @@
 // rows in blocks through the writer's data framing (hexadecimal, ASCII85 or
 // TBCP-quoted bytes, run-length compressed for images).
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "device/GAttributeIds.h"
 #include "device/GMedia.h"
-#include "device/GScalePair.h"
-#include "device/GState.h"
-#include "device/GTransformAttribute.h"
-#include "foundation/GClassIds.h"
 #include "foundation/GColorBase.h"
 #include "foundation/GDitherMatrix.h"
 #include "foundation/GInvertPadStage.h"
@@ -25,8 +19,6 @@
 #include "graphics/GBitmap.h"
 #include "graphics/GBitmapExpansion.h"
 #include "graphics/GBitmapRasterPipeline.h"
-#include "graphics/GClipBase.h"
-#include "graphics/GGraphicBundle.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
@@ -40,14 +32,6 @@ constexpr int16_t kCompressionRunLength = 3;
 
 int32_t Width(const GRect16& rect) { return rect.GetRight() - rect.GetLeft(); }
 int32_t Height(const GRect16& rect) { return rect.GetBottom() - rect.GetTop(); }
-
-// The page extent in the current scale: imageable size / scale, truncated;
-// a negative result means no limit.
-int16_t PageExtent(int32_t imageable, float scale) {
-  const float extent = static_cast<float>(imageable) / scale;
-  if (!(extent >= 0.0f) || extent > static_cast<float>(kUnbounded)) return kUnbounded;
-  return static_cast<int16_t>(extent);
-}
 
 // Bits per component for the pipeline's bits per pixel: 24-bit rows are
 // three 8-bit components; depths PostScript images do not have (2, 16, 32)
@@ -69,45 +53,20 @@ uint32_t PaletteEntries(uint32_t bitsPerPixel) {
 
 }  // namespace
 
-int16_t GPostScript::PlayRaster(GRasterGraphic* command) {
-  assert(command && "a command plays itself on the device, so it is never null");
+bool GPostScript::StartRaster() {
   SettleClip();
-  GState* graphics = GetStateFor(AttributeId::kGraphicsState);
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-  if (graphics != nullptr) {
-    if (auto* transform = dynamic_cast<GTransformAttribute*>(
-            graphics->FindByClassId(ClassId::GTransformAttribute))) {
-      GScalePair scale;
-      transform->GetScale(&scale);
-      scaleX = scale.GetX() == 0.0f ? 1.0f : scale.GetX();
-      scaleY = scale.GetY() == 0.0f ? 1.0f : scale.GetY();
-    }
-  }
-  GRect16 page(0, 0, kUnbounded, kUnbounded);
-  if (auto* media = dynamic_cast<GMedia*>(currentMedia_.Get())) {
-    const GPoint16& imageable = media->GetImageableSize();
-    page =
-        GRect16(0, 0, PageExtent(imageable.GetX(), scaleX), PageExtent(imageable.GetY(), scaleY));
-  }
-  GRect16 limit = page;
-  const GClipBase* clip = graphics != nullptr
-                              ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
-                              : nullptr;
-  GRect16 bounds;
-  if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
-    bounds.Intersect(page, limit);
-    if (limit.IsEmpty()) return Status();
-  }
-  const GClipToSingleRectangle trim(limit, 0, 1, GGraphicBundle::kClipId);
-  GRect16 source;
-  GRect16 destination;
-  command->ClipTransfer(&trim, source, destination);
-  if (source.IsEmpty() || destination.IsEmpty()) return Status();
+  return true;
+}
+
+GPdlDeviceBase::RasterFrame GPostScript::StartRasterPiece(const GRasterGraphic&) {
+  return StateRasterFrame(dynamic_cast<GMedia*>(currentMedia_.Get()));
+}
+
+int16_t GPostScript::WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) {
   GBitmap bitmap;
-  command->GetBitmap(bitmap);
-  WriteImage(bitmap, source, destination, 0, 0, 0);
-  return Status();
+  command.GetBitmap(bitmap);
+  WriteImage(bitmap, piece.source, piece.destination, 0, 0, 0);
+  return 0;
 }
 
 int32_t GPostScript::DownloadPattern(GRasterPaint* paint, int32_t id) {
