@@ -360,7 +360,7 @@ GPdlDeviceBase::AttributePrologue GPcl5e::PrologueFor(AttributeKind kind) const 
     case AttributeKind::kNoBrush:
     case AttributeKind::kNoPen:
       return {NullAttribute::kHandedOn, false, ChangedFlags::kCleared, false};
-    // HP-GL/2 commands written whatever the value.
+    // GL/2 commands written whatever the value.
     case AttributeKind::kCap:
     case AttributeKind::kJoint:
     case AttributeKind::kMiterJoint:
