@@ -56,13 +56,6 @@ int PresetValue(GObjectBase* preset, int32_t id) {
 // only whether enhancement is on.
 int NormalisedEnhancement(int level) { return level > 0 ? 4 : level; }
 
-// A value of the job settings, 0 when missing.
-int JobValue(const GSettingsAccess& settings, int32_t id) {
-  int value = 0;
-  settings.GetValue(id, value);
-  return value;
-}
-
 // Writes `value` into the custom preset: logged when the value is there,
 // added when the preset does not hold it yet.
 void WriteCustom(GSettingsAccess& preset, int32_t id, int value) {
@@ -138,8 +131,8 @@ void GQualityPresetAdapter::StoreCustomPreset() {
   const GQualityValues current = GetCurrentValues();
   const bool extended = HasExtendedValues() != 0;
   GSettingsAccess settings = document_->GetSettings();
-  const int backSide = JobValue(settings, kBackSideId);
-  const int cleaning = JobValue(settings, kCleaningId);
+  const int backSide = ReadSettingValue(settings, kBackSideId);
+  const int cleaning = ReadSettingValue(settings, kCleaningId);
 
   GSettingsAccess custom = settings;
   if (!DescendOrMake(custom, kCustomPresetId)) return;
@@ -190,22 +183,24 @@ int32_t GQualityPresetAdapter::MatchesPreset(GObjectBase* preset, const GQuality
 GQualityPresetAdapter::GQualityValues GQualityPresetAdapter::GetCurrentValues() {
   GQualityValues current;
   GSettingsAccess settings = document_->GetSettings();
-  current.enhancement = JobValue(settings, kEnhancementId);
-  current.detail = JobValue(settings, kDetailId);
-  current.protect = JobValue(settings, kProtectId);
-  current.quality = JobValue(settings, kQualityId);
-  current.option = JobValue(settings, kOptionId);
-  current.printArea = JobValue(settings, kPrintAreaId);
+  current.enhancement = ReadSettingValue(settings, kEnhancementId);
+  current.detail = ReadSettingValue(settings, kDetailId);
+  current.protect = ReadSettingValue(settings, kProtectId);
+  current.quality = ReadSettingValue(settings, kQualityId);
+  current.option = ReadSettingValue(settings, kOptionId);
+  current.printArea = ReadSettingValue(settings, kPrintAreaId);
   if (HasExtendedValues() != 0)
-    for (int i = 0; i < 3; ++i) current.extended[i] = JobValue(settings, kExtendedIds[i]);
-  if (ConfigurationHas(kBackSideId) != 0) current.backSide = JobValue(settings, kBackSideId);
-  if (ConfigurationHas(kDiskId) != 0) current.disk = JobValue(settings, kDiskId);
-  if (ConfigurationHas(kCleaningId) != 0) current.cleaning = JobValue(settings, kCleaningId);
-  current.textMode = JobValue(settings, kTextModeId);
+    for (int i = 0; i < 3; ++i) current.extended[i] = ReadSettingValue(settings, kExtendedIds[i]);
+  if (ConfigurationHas(kBackSideId) != 0)
+    current.backSide = ReadSettingValue(settings, kBackSideId);
+  if (ConfigurationHas(kDiskId) != 0) current.disk = ReadSettingValue(settings, kDiskId);
+  if (ConfigurationHas(kCleaningId) != 0)
+    current.cleaning = ReadSettingValue(settings, kCleaningId);
+  current.textMode = ReadSettingValue(settings, kTextModeId);
   GSettingsAccess resolution = settings;
   const bool inside = resolution.Descend(kResolutionId) != 0;
   for (int i = 0; i < 3; ++i)
-    current.resolution[i] = inside ? JobValue(resolution, kResolutionIds[i]) : 0;
+    current.resolution[i] = inside ? ReadSettingValue(resolution, kResolutionIds[i]) : 0;
   return current;
 }
 
