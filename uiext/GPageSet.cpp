@@ -29,6 +29,7 @@
 #include "uiext/GPropertyPage.h"
 #include "uiext/GQualityCheckBoxes.h"
 #include "uiext/GQualityPreset.h"
+#include "uiext/GQuickSet.h"
 #include "uiext/GResolution.h"
 #include "uiext/GScalingControls.h"
 #include "uiext/GSettingCheckBox.h"
@@ -71,11 +72,18 @@ void AddAboutLogo(GPropertyPage* page, const GPageBuildContext& context) {
   page->AddControl(new GAboutLogoButton(new GAboutAdapter(context.document), items));
 }
 
+// The quick-set box, on every document page.
+void AddQuickSets(GPropertyPage* page, const GPageBuildContext& context) {
+  const GItemHelp items[] = {{1011, 902}, {1012, 903}, {0, 0}};
+  page->AddControl(new GQuickSetListControl(new GQuickSetAdapter(context.document), items));
+}
+
 // The controls every document page but the colour page ends with: the about
 // logo, the finishing preview, the quick sets and the page-wide conflict
-// indicator. The preview and the quick sets join with their feature areas.
+// indicator. The preview joins with its feature area.
 void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
   AddAboutLogo(page, context);
+  AddQuickSets(page, context);
   AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
 }
 
@@ -319,6 +327,8 @@ GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
         new GHiddenItemsControl(new GSettingAdapterBase(context.document), postScriptOnly));
   }
   AddAboutLogo(page, context);
+  // No page-wide indicator on this page.
+  AddQuickSets(page, context);
   return page;
 }
 

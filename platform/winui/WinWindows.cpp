@@ -396,6 +396,10 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
     case BM_SETCHECK:
       info.check = static_cast<int>(wParam);
       return 0;
+    case BM_SETSTYLE:
+      if (IsClass(control, "button"))
+        info.style = (info.style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+      return 0;
     case UDM_SETRANGE32:
       info.low = static_cast<int>(static_cast<intptr_t>(wParam));
       info.high = static_cast<int>(lParam);

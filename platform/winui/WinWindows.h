@@ -68,6 +68,10 @@ inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 // Buttons.
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
+// A push button's kind (wParam: BS_PUSHBUTTON or BS_DEFPUSHBUTTON) becomes
+// its style's low bits; the rest of the style stays. Stand-in difference:
+// `redraw` (lParam) is ignored.
+inline constexpr UINT BM_SETSTYLE = 0x00F4;
 // A click as the person makes it: the focus moves to the button, check
 // boxes toggle, radio buttons take the check, the parent hears BN_CLICKED.
 inline constexpr UINT BM_CLICK = 0x00F5;

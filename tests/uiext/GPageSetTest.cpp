@@ -128,7 +128,7 @@ TEST_F(GPageSetIndicatorTest, EachPageHoldsItsIndicatorsInOrder) {
 }
 
 // Every page of both sheets carries the about logo; on the document pages it
-// comes right before the page-wide indicator that closes the common tail,
+// opens the common tail that the page-wide indicator closes,
 // and the copies and orientation page also has the about push button.
 TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
   struct Case {
@@ -164,9 +164,9 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
                       (logo ? " logo" : " button"));
       if (logo && c.tail) {
         ASSERT_LT(i + 1, controls.size());
-        auto* next = dynamic_cast<GConflictIndicatorControl*>(controls[i + 1].get());
-        ASSERT_NE(next, nullptr) << "the page-wide indicator follows the logo";
-        EXPECT_EQ(next->GetItemId(0), 1013);
+        auto* last = dynamic_cast<GConflictIndicatorControl*>(controls.back().get());
+        ASSERT_NE(last, nullptr) << "the page-wide indicator closes the tail after the logo";
+        EXPECT_EQ(last->GetItemId(0), 1013);
       }
     }
     EXPECT_EQ(about, c.about);

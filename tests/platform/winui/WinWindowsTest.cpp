@@ -216,6 +216,13 @@ TEST_F(UiWindowsTest, DialogHasTheTemplatesControlsAndItsProcedureHearsThem) {
   SendMessageW(dialog, DM_SETDEFID, 17, 0);
   ASSERT_TRUE(UiGetWindowInfo(dialog, &info));
   EXPECT_EQ(info.defaultId, 17);
+  // BM_SETSTYLE changes a button's kind only, not its window style bits.
+  SendDlgItemMessageW(dialog, 17, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  ASSERT_TRUE(UiGetWindowInfo(GetDlgItem(dialog, 17), &info));
+  EXPECT_EQ(info.style, 0x58010001u);
+  SendDlgItemMessageW(dialog, 17, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  ASSERT_TRUE(UiGetWindowInfo(GetDlgItem(dialog, 17), &info));
+  EXPECT_EQ(info.style, 0x58010000u);
   EXPECT_TRUE(UiHelp(GetDlgItem(dialog, 13)));
   EXPECT_EQ(gHelpControl, 13);
   EXPECT_EQ(gHeard.back().message, WM_HELP);
