@@ -16,6 +16,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GWatermarkSelectionAdapter.h"
 
 using uiext_detail::As;
 using uiext_detail::ChildrenOf;
@@ -122,7 +123,9 @@ bool IsBlankName(const RWCString& name) {
 
 // --- GQuickSetAdapter --------------------------------------------------------------
 
-GQuickSetAdapter::GQuickSetAdapter(GSettingsDocument* document) : GSettingAdapterBase(document) {
+GQuickSetAdapter::GQuickSetAdapter(GSettingsDocument* document)
+    : GSettingAdapterBase(document),
+      watermarks_(std::make_unique<GWatermarkSelectionAdapter>(document)) {
   if (document_ == nullptr) return;
   const uint32_t id = GLiveObjects::Join(ReadStatusWord(*document_, kStateHighId),
                                          ReadStatusWord(*document_, kStateLowId));
@@ -398,7 +401,15 @@ GQuickSetListState* GQuickSetAdapter::GetListState() const { return state_->list
 
 void GQuickSetAdapter::SetListState(GQuickSetListState* state) { state_->listState = state; }
 
-int32_t GQuickSetAdapter::CheckWatermark() { return 1; }
+int32_t GQuickSetAdapter::CheckWatermark() {
+  RWWString name;
+  if (watermarks_->GetCheckedSelection(name) != 0) return 1;
+  // The check empties the name; a quick set falls back to no watermark at all.
+  GSettingsAccess settings = document_->GetSettings();
+  settings.SetValue(AttributeId::kWatermarkFirstPageOnly, kNoWatermark);
+  settings.SetNarrowString(AttributeId::kWatermarkChoiceName, RWCString());
+  return 0;
+}
 
 // --- GQuickSetListControl -----------------------------------------------------------
 

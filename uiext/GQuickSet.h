@@ -28,6 +28,7 @@
 class GAttributeComposite;
 class GCustomSizeAdapter;
 class GStringAttribute;
+class GWatermarkSelectionAdapter;
 struct GQuickSetListState;
 struct GQuickSetState;
 
@@ -50,8 +51,10 @@ class GQuickSetAdapter : public GSettingAdapterBase {
   static constexpr int32_t kStateLowId = 0x4000006B;
   // UI state: raised by the read-only rule while the sheet is read-only.
   static constexpr int32_t kEditLockId = 0x40000049;
-  // The paper size a quick set falls back to when its custom size is gone.
+  // The paper size a quick set falls back to when its custom size is gone,
+  // and the watermark use (382) when its watermark is.
   static constexpr int16_t kFallbackPaper = 1;
+  static constexpr int16_t kNoWatermark = 2;
   // The ID of every entry composite.
   static constexpr int32_t kEntryId = 0;
   // The pool takes entries while it holds at most this many.
@@ -144,6 +147,7 @@ class GQuickSetAdapter : public GSettingAdapterBase {
   int32_t CheckWatermark();
 
   GQuickSetState* state_ = nullptr;
+  std::unique_ptr<GWatermarkSelectionAdapter> watermarks_;
   size_t next_ = 0;
 };
 

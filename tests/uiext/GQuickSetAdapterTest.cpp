@@ -71,9 +71,9 @@ TEST_F(GQuickSetAdapterTest, StoringReplacesByNameAtTheEndAndKeepsBlanks) {
   // the name; no bookkeeping of the quick sets.
   std::vector<int32_t> ids;
   for (GObjectBase* child : uiext_detail::ChildrenOf(entry)) ids.push_back(child->GetId());
-  EXPECT_EQ(
-      ids, (std::vector<int32_t>{AttributeId::kPaperSize, AttributeId::kOrientation,
-                                 AttributeId::kDuplex, kPagesPerSheet, GQuickSetAdapter::kNameId}));
+  EXPECT_EQ(ids, (std::vector<int32_t>{AttributeId::kPaperSize, AttributeId::kOrientation,
+                                       AttributeId::kDuplex, kPagesPerSheet, kWatermarkUse,
+                                       kChosenWatermark, GQuickSetAdapter::kNameId}));
   EXPECT_EQ(adapter.Matches("Draft"), 1);
   EXPECT_EQ(adapter.Matches("Draft "), 0);
   EXPECT_EQ(adapter.Matches("Nothing"), 0);
@@ -175,6 +175,33 @@ TEST_F(GQuickSetAdapterTest, ACustomSizeThatIsGoneFallsBackToLetterAndTheEntryIs
               c.fallsBack);
     EXPECT_EQ(adapter.IsModified(), 0);
   }
+}
+
+// A quick set whose watermark was deleted gets no watermark and is stored
+// again where it was.
+TEST_F(GQuickSetAdapterTest, AWatermarkThatIsGoneFallsBackToNoneAndTheEntryIsStoredAgain) {
+  GQuickSetAdapter adapter(&Document());
+  GSettingsAccess settings = Document().GetSettings();
+  settings.SetValue(kWatermarkUse, 1);
+  settings.SetNarrowString(kChosenWatermark, "DRAFT");
+  ASSERT_EQ(adapter.Store("With draft"), 1);
+  ASSERT_EQ(adapter.Store("Last"), 1);
+  ASSERT_EQ(adapter.Apply("With draft"), 1);
+  EXPECT_EQ(ReadSettingText(settings, kChosenWatermark), RWCString("DRAFT")) << "it still exists";
+  EXPECT_EQ(Setting(kWatermarkUse), 1);
+
+  delete Settings()->FindById(AttributeId::kWatermarkList)->RemoveChildById(380);
+  settings.SetValue(kWatermarkUse, 2);
+  settings.SetNarrowString(kChosenWatermark, "");
+  ASSERT_EQ(adapter.Apply("With draft"), 1);
+  EXPECT_EQ(ReadSettingText(settings, kChosenWatermark), RWCString(""));
+  EXPECT_EQ(Setting(kWatermarkUse), 2) << "no watermark, not the entry without a name";
+  EXPECT_EQ(PoolNames(), (Names{"Draft 2-up", "Four up", "", "With draft", "Last"}));
+  EXPECT_EQ(ValueIn(Entry("With draft"), kWatermarkUse), 2);
+  auto* name = uiext_detail::As<GStringAttribute>(Entry("With draft")->FindById(kChosenWatermark));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->GetValue(), RWCString(""));
+  EXPECT_EQ(adapter.IsModified(), 0);
 }
 
 TEST_F(GQuickSetAdapterTest, RenamingOntoAnotherEntryDeletesIt) {

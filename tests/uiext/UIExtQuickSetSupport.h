@@ -1,8 +1,8 @@
 // What the quick-set tests share: the paper printer of the paper tests
 // with a quick-set template (375: paper size, orientation, duplex, pages
-// per sheet) and presets (431), a country whose default paper the test
-// chooses, job settings that are the factory defaults when that paper is
-// Letter, printer data in memory, and the fixture's quick-set page (970).
+// per sheet, the watermark's use and name) and presets (431), a country whose default paper the
+// test chooses, job settings that are the factory defaults when that paper is Letter, printer data
+// in memory, and the fixture's quick-set page (970).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@ inline constexpr uint16_t kNamesItem = 1011;
 inline constexpr uint16_t kActionItem = 1012;
 inline constexpr uint16_t kOtherItem = 1015;
 inline constexpr int32_t kPagesPerSheet = AttributeId::kNupPagesPerSheet;
+inline constexpr int32_t kWatermarkUse = AttributeId::kWatermarkFirstPageOnly;
+inline constexpr int32_t kChosenWatermark = AttributeId::kWatermarkChoiceName;
 
 class QuickSetDriver : public PaperDriver {
  public:
@@ -28,16 +30,18 @@ class QuickSetDriver : public PaperDriver {
     Configure(Composite(
         GQuickSetAdapter::kTemplateId,
         {Value(AttributeId::kPaperSize, kLetter), Value(AttributeId::kOrientation, 0),
-         Value(AttributeId::kDuplex, AttributeId::kDuplexLongEdge), Value(kPagesPerSheet, 1)}));
+         Value(AttributeId::kDuplex, AttributeId::kDuplexLongEdge), Value(kPagesPerSheet, 1),
+         Value(kWatermarkUse, 2), String(kChosenWatermark, "")}));
     // A preset named by string 971 (all the template's settings, two pages
-    // per sheet, on the country's paper), the template
-    // (never a preset), a preset named in place without a paper size, and
-    // one whose name string is missing.
+    // per sheet, on the country's paper), the template (never a preset), a
+    // preset named in place without a paper size, and one whose name string
+    // is missing.
     Configure(Composite(
         GQuickSetAdapter::kPresetsId,
         {Composite(7, {Value(AttributeId::kPaperSize, kLetter), Value(AttributeId::kOrientation, 0),
                        Value(AttributeId::kDuplex, AttributeId::kDuplexLongEdge),
-                       Value(kPagesPerSheet, 2), String(GQuickSetAdapter::kNameId, "?"),
+                       Value(kPagesPerSheet, 2), Value(kWatermarkUse, 2),
+                       String(kChosenWatermark, ""), String(GQuickSetAdapter::kNameId, "?"),
                        Value(GQuickSetAdapter::kPresetNameId, 971)}),
          Composite(GQuickSetAdapter::kTemplateId, {Value(kPagesPerSheet, 9)}),
          Composite(8, {Value(kPagesPerSheet, 4), String(GQuickSetAdapter::kNameId, "Four up")}),
@@ -80,9 +84,20 @@ class QuickSetTestBase : public ::testing::Test {
     parameters_.info = &block_->info;
   }
 
-  // Letter, portrait, long edge, one page per sheet: the factory defaults
-  // on a Letter country. No 376 or 377 yet.
-  static GAttributeComposite* JobSettings() { return PaperSettings(); }
+  // Letter, portrait, long edge, one page per sheet, no watermark (the list
+  // holds "DRAFT"): the factory defaults on a Letter country. No 376 or 377
+  // yet.
+  static GAttributeComposite* JobSettings() {
+    GAttributeComposite* settings = PaperSettings();
+    settings->AddChild(Composite(AttributeId::kWatermarkChoice,
+                                 {Value(AttributeId::kWatermarkDisabled, 0),
+                                  Value(kWatermarkUse, 2), String(kChosenWatermark, "")}));
+    settings->AddChild(
+        Composite(AttributeId::kWatermarkSettings,
+                  {Composite(AttributeId::kWatermarkList,
+                             {Composite(380, {String(AttributeId::kWatermarkName, "DRAFT")})})}));
+    return settings;
+  }
 
   GAttributeComposite* Settings() { return block_->info.jobSettings; }
   int Setting(int32_t id) { return ValueIn(Settings(), id); }
