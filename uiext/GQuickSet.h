@@ -98,11 +98,13 @@ class GQuickSetAdapter : public GSettingAdapterBase {
   // No quick set is selected, or the settings differ from it.
   int32_t IsModified();
   // Puts the entry's settings into the job and selects it. Stored values of
-  // the UI state (IDs 0x40000000 and above) are never put back, so a
-  // damaged pool cannot replace the pool or the UI state while they are in
-  // use. A custom size or watermark that no longer exists falls back (paper
-  // 1, no watermark) and the entry is stored again in its place. 0 when
-  // there is no such entry.
+  // the UI state (IDs 0x40000000 and above, and the UI-state composite 283)
+  // are never put back, so a damaged pool cannot replace the pool or the UI
+  // state while they are in use; nor are a stored 376 or 377, which Apply
+  // sets itself. A custom size or watermark that no longer exists falls back
+  // (paper 1, no watermark) and the entry is stored again in its place, only
+  // when it differs and whatever the pool holds. 0 when there is no such
+  // entry.
   int32_t Apply(const RWCString& name);
   // Paper size 1 when the job's paper is a custom size that is not the one
   // `sizeName` names (null: none); the entry `name` is then stored again.
