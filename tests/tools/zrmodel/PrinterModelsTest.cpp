@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/GAttributeComposite.h"
@@ -434,6 +436,111 @@ TEST_P(PrinterModel, HoldsTheSheetsSettingsWithTheirFirstValues) {
     auto* carried = dynamic_cast<GChromaWiseAttribute*>(Descend(jobSettings, {364}, id));
     ASSERT_NE(carried, nullptr) << id;
     EXPECT_TRUE(carried->HasSameSettings(*expected)) << id;
+  }
+}
+
+// The children of a composite, in order.
+std::vector<GObjectBase*> Children(GObjectBase* composite) {
+  std::vector<GObjectBase*> children;
+  std::unique_ptr<GIteratorBase> walk(composite->CreateIterator());
+  while (walk != nullptr && walk->Advance()) children.push_back(walk->Current());
+  return children;
+}
+
+// True when the resource module's source names `id` as a non-empty string.
+bool ResourceSourceHasString(int32_t id) {
+  std::ifstream source(ZR_UIEXT_RESOURCE_SOURCE);
+  const std::string prefix = "string " + std::to_string(id) + " \"";
+  for (std::string line; std::getline(source, line);) {
+    if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + 1) return true;
+  }
+  return false;
+}
+
+// The watermark choice, the watermark definitions and the quick sets: a new
+// job prints no watermark and starts with an empty list; a quick set holds
+// each setting of the template with the value a new job has, so that a new
+// job matches the factory-defaults quick set, and each preset holds the same
+// settings in the same order, a name the resource module has, and the name.
+TEST_P(PrinterModel, NewJobsMatchTheQuickSetTemplateAndChooseNoWatermark) {
+  const std::unique_ptr<GObjectBase> root = ReadModelFile(ModelPath(GetParam()));
+  const std::unique_ptr<GObjectBase> tree(root->RemoveChildById(AttributeId::kDeviceTree));
+  auto* printer = Find<GPrinter>(tree.get(), 76);
+  ASSERT_NE(printer, nullptr);
+  GObjectBase* configuration = printer->GetConfiguration();
+  GObjectBase* document = Find<GState>(printer->GetDefaultState(), 246);
+  GObjectBase* jobSettings = Find<GAttributeComposite>(configuration, 359);
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(jobSettings, nullptr);
+
+  auto* choice = dynamic_cast<GAttributeComposite*>(Descend(jobSettings, {364}, 379));
+  ASSERT_NE(choice, nullptr);
+  const std::pair<int32_t, int16_t> choiceValues[] = {{381, 0}, {382, 2}};
+  for (const auto& [id, expected] : choiceValues) {
+    auto* value = Find<GValueAttribute>(choice, id);
+    ASSERT_NE(value, nullptr) << id;
+    EXPECT_EQ(value->GetValue(), expected) << id;
+  }
+  auto* choiceName = Find<GStringAttribute>(choice, 383);
+  ASSERT_NE(choiceName, nullptr);
+  EXPECT_EQ(choiceName->GetValue().str(), "");
+  auto* list = dynamic_cast<GAttributeComposite*>(Descend(jobSettings, {366}, 378));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(Children(list).empty());
+
+  auto* selected = dynamic_cast<GStringAttribute*>(Descend(jobSettings, {364}, 376));
+  auto* modified = dynamic_cast<GValueAttribute*>(Descend(jobSettings, {364}, 377));
+  ASSERT_NE(selected, nullptr);
+  ASSERT_NE(modified, nullptr);
+  EXPECT_EQ(selected->GetValue().str(), "");
+  EXPECT_EQ(modified->GetValue(), 1);
+
+  auto* size = Find<GRangeAttribute>(configuration, 391);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->GetMinimum(), 10);
+  EXPECT_EQ(size->GetMaximum(), 300);
+
+  // The template: each setting as a new job has it (the paper, which every
+  // copy replaces by the country's, only by its class).
+  auto* templateSet = Find<GAttributeComposite>(configuration, 375);
+  ASSERT_NE(templateSet, nullptr);
+  std::vector<int32_t> templateIds;
+  for (GObjectBase* setting : Children(templateSet)) {
+    const int32_t id = setting->GetId();
+    templateIds.push_back(id);
+    SCOPED_TRACE(testing::Message() << "template setting " << id);
+    if (id == AttributeId::kPaperSize) {
+      EXPECT_NE(dynamic_cast<GValueAttribute*>(setting), nullptr);
+      continue;
+    }
+    GObjectBase* job = jobSettings->FindById(id);
+    if (job == nullptr) job = document->FindById(id);
+    ASSERT_NE(job, nullptr) << "a new job lacks it";
+    EXPECT_TRUE(setting->isEqual(job)) << "a new job holds another value";
+  }
+  EXPECT_EQ(templateIds.front(), AttributeId::kPaperSize);
+
+  auto* presets = Find<GAttributeComposite>(configuration, 431);
+  ASSERT_NE(presets, nullptr);
+  const std::vector<GObjectBase*> presetList = Children(presets);
+  EXPECT_EQ(presetList.size(), 2u);
+  for (size_t index = 0; index < presetList.size(); ++index) {
+    SCOPED_TRACE(testing::Message() << "preset " << index);
+    GObjectBase* preset = presetList[index];
+    const std::vector<GObjectBase*> settings = Children(preset);
+    std::vector<int32_t> ids;
+    for (GObjectBase* setting : settings) ids.push_back(setting->GetId());
+    std::vector<int32_t> expected = templateIds;
+    expected.insert(expected.end(), {432, 376});
+    EXPECT_EQ(ids, expected);
+    size_t changed = 0;
+    for (size_t i = 0; i + 2 < settings.size() && i < templateIds.size(); ++i) {
+      if (!settings[i]->isEqual(templateSet->FindById(templateIds[i]))) ++changed;
+    }
+    EXPECT_GT(changed, 0u) << "a preset that is the factory defaults";
+    auto* nameId = Find<GValueAttribute>(preset, 432);
+    ASSERT_NE(nameId, nullptr);
+    EXPECT_TRUE(ResourceSourceHasString(nameId->GetValue())) << nameId->GetValue();
   }
 }
 
