@@ -535,9 +535,9 @@ GWatermarkPaperDots GWatermarkAngleControl::GetPaperDots() {
   GWatermarkPaperDots dots;
   GSettingsDocument* document = adapter_->GetDocument();
   if (document == nullptr) return dots;
-  GSettingsAccess settings = document->GetSettings();
-  const GMedia* medium =
-      settings.FindMedia(static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kPaperSize)));
+  const int16_t paperId =
+      static_cast<int16_t>(ReadSettingValue(document->GetSettings(), AttributeId::kPaperSize));
+  const GMedia* medium = document->GetConfiguration().FindMedia(paperId);
   if (medium == nullptr) return dots;
   dots.width = medium->GetSize().GetX();
   dots.height = medium->GetSize().GetY();
