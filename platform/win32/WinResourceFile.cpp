@@ -6,6 +6,7 @@
 #include "rw/RWWString.h"
 #include "win32/WinBytesPriv.h"
 #include "win32/WinDib.h"
+#include "win32/WinVersion.h"
 
 namespace {
 
@@ -165,6 +166,24 @@ void PutRect(std::vector<uint8_t>* out, int16_t x, int16_t y, int16_t cx, int16_
   for (const int16_t v : {x, y, cx, cy}) WinPut16(out, static_cast<uint16_t>(v));
 }
 
+// "A.B.C.D": four numbers from 0 to 65535.
+bool ParseVersionNumber(const Word& word, uint16_t parts[4]) {
+  if (word.quoted) return false;
+  std::string_view text = word.text;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t dot = text.find('.');
+    if ((i < 3) == (dot == std::string_view::npos)) return false;
+    Word part;
+    part.text = std::string(text.substr(0, dot));
+    int64_t value = 0;
+    if (part.text.empty() || part.text[0] == '-' || !ParseNumber(part, 0, 0xFFFF, &value))
+      return false;
+    parts[i] = static_cast<uint16_t>(value);
+    text = i < 3 ? text.substr(dot + 1) : std::string_view();
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> WinEncodeDialog(const WinDialogTemplate& dialog) {
@@ -248,6 +267,8 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
   table->clear();
   size_t lineNumber = 0;
   uint16_t currentDialog = 0;
+  bool hasVersion = false;
+  WinVersionResource version;
   while (!source.empty()) {
     ++lineNumber;
     const size_t end = source.find('\n');
@@ -316,6 +337,40 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
         return fail("cursor " + std::to_string(id) + " is given twice");
       continue;
     }
+    if (rest.substr(0, 8) == "version " || rest.substr(0, 14) == "versionstring ") {
+      const auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(lineNumber) + ": " + why;
+        table->clear();
+        return false;
+      };
+      std::vector<Word> words;
+      if (!SplitWords(rest, &words)) return fail("a quoted text is not closed");
+      if (words[0].text == "version") {
+        int64_t language = 0, codePage = 0;
+        if (words.size() != 5 || !ParseVersionNumber(words[1], version.fileVersion) ||
+            !ParseVersionNumber(words[2], version.productVersion) ||
+            !ParseNumber(words[3], 0, 0xFFFF, &language) ||
+            !ParseNumber(words[4], 0, 0xFFFF, &codePage))
+          return fail("expected version A.B.C.D A.B.C.D LANGUAGE CODEPAGE");
+        if (hasVersion) return fail("the version is given twice");
+        hasVersion = true;
+        version.language = static_cast<uint16_t>(language);
+        version.codePage = static_cast<uint16_t>(codePage);
+        continue;
+      }
+      if (words.size() != 3 || !words[1].quoted || words[1].text.empty() || !words[2].quoted)
+        return fail("expected versionstring \"name\" \"text\"");
+      if (!hasVersion) return fail("a version string before the version line");
+      const std::u16string name = RWUtf8ToUtf16(words[1].text);
+      for (const auto& entry : version.strings) {
+        if (entry.first == name)
+          return fail("version string \"" + words[1].text + "\" is given twice");
+      }
+      version.strings.emplace_back(name, RWUtf8ToUtf16(words[2].text));
+      if (WinEncodeVersionBlock(version).empty())
+        return fail("the version block grows past 65535 bytes");
+      continue;
+    }
     if (rest.substr(0, 7) == "dialog " || rest.substr(0, 8) == "control ") {
       const auto fail = [&](const std::string& why) {
         *error = "line " + std::to_string(lineNumber) + ": " + why;
@@ -373,6 +428,9 @@ bool WinParseResourceSource(std::string_view source, WinResourceTable* table, st
       return false;
     }
   }
+  if (hasVersion)
+    table->emplace(std::make_pair(kWinResourceVersion, kWinVersionResourceId),
+                   WinEncodeVersionBlock(version));
   return true;
 }
 

@@ -10,20 +10,26 @@
 //     control 101 "button" 0x50010003 "Text" X Y WIDTH HEIGHT
 //     bitmap 2100 "pictures/printer.bmp"
 //     cursor 11270 "pictures/hand.bmp" HOTX HOTY
+//     version 1.0.38.0 1.0.38.0 0x0409 1252
+//     versionstring "FileVersion" "1.0.38.0"
 //
 // A control line belongs to the dialog line above it (numbers are decimal
 // or 0x hexadecimal; a position may be negative). A bitmap line names a BMP
 // file, read through the caller's file reader (zrres: relative to the
 // source's folder) and kept as a packed DIB (WinDib.h). A cursor line names
 // such a file too, with the hot spot: the pixel of the picture (from its
-// top-left corner) that marks the pointer's position.
+// top-left corner) that marks the pointer's position. A version line gives
+// the file and product versions, the language and the code page of the
+// module's version block (WinVersion.h: resource type 16, ID 1); the
+// versionstring lines after it give its strings, in that order.
 //
 // Data file (little-endian): the 4 bytes "ZRRS", the 16-bit format version 1,
 // 16 bits 0, a 32-bit record count, then per record a 16-bit type (6 =
-// string, 5 = dialog, 2 = bitmap, 1 = cursor), a 16-bit ID, a 32-bit length
+// string, 5 = dialog, 2 = bitmap, 1 = cursor, 16 = version), a 16-bit ID, a 32-bit length
 // and that many bytes (a string's UTF-16 units, no terminator; a dialog as
 // WinEncodeDialog writes it; a bitmap's packed DIB; a cursor's 16-bit hot
-// spot x and y, then its packed DIB). Records are in
+// spot x and y, then its packed DIB; a version block in the published
+// layout, which the reader does not check: WinVersion.h reads it). Records are in
 // ascending (type, ID) order, each (type, ID) once.
 #pragma once
 
@@ -82,7 +88,9 @@ using WinResourceFileReader =
     std::function<bool(const std::string& name, std::vector<uint8_t>* bytes)>;
 
 // Parses a source; false with a message naming the line when an entry is
-// malformed, its ID is 0 or out of 16 bits, or an ID is given twice, or a
+// malformed, its ID is 0 or out of 16 bits, or an ID is given twice (a
+// version, or one of its strings' names, too), a versionstring line comes
+// before the version line or the block grows past 65535 bytes, or a
 // bitmap's or cursor's file cannot be read (no reader: none can) or is not a
 // BMP file of a kind WinDib serves, or a cursor's hot spot lies outside its
 // picture.

@@ -60,6 +60,16 @@ TEST(WinResourceFileTest, MalformedSourcesNameTheirLine) {
       {"text after the quote", "string 1 \"x\" y\n", "line 1"},
       {"another keyword", "dialog 1 \"x\"\n", "line 1"},
       {"an ID twice", "string 7 \"x\"\nstring 7 \"y\"\n", "line 2"},
+      {"version part past 16 bits", "version 1.0.65536.0 1.0.0.0 0x0409 1252\n", "line 1"},
+      {"version of three parts", "version 1.0.0 1.0.0.0 0x0409 1252\n", "line 1"},
+      {"version without a code page", "version 1.0.0.0 1.0.0.0 0x0409\n", "line 1"},
+      {"version twice", "version 1.0.0.0 1.0.0.0 0 0\nversion 1.0.0.0 1.0.0.0 0 0\n", "line 2"},
+      {"version string before the version", "versionstring \"A\" \"x\"\n", "line 1"},
+      {"version string name twice",
+       "version 1.0.0.0 1.0.0.0 0 0\nversionstring \"A\" \"x\"\nversionstring \"A\" \"y\"\n",
+       "line 3"},
+      {"version string without a text", "version 1.0.0.0 1.0.0.0 0 0\nversionstring \"A\"\n",
+       "line 2"},
   };
   for (const Case& c : cases) {
     WinResourceTable table;

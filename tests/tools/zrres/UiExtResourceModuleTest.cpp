@@ -4,6 +4,8 @@
 // can work with, and the sheets draw the templates as laid out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "rw/RWWString.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "win32/WinDib.h"
 #include "win32/WinResourceFile.h"
+#include "win32/WinVersion.h"
 
 namespace {
 
@@ -350,6 +355,67 @@ TEST_F(UiExtResourceModuleTest, TheAboutLogoFitsItsButtonsWithItsMask) {
     const auto found = table_->find({kWinResourceString, id});
     EXPECT_TRUE(found != table_->end() && !found->second.empty()) << "string " << id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The module's version block, written to a file as zrres writes it and read
+// back through the version functions: the reader of the watermark font finds
+// US English with code page 1252, and the strings describe the module.
+TEST_F(UiExtResourceModuleTest, TheVersionBlockGivesUsEnglishWithCodePage1252) {
+  ASSERT_EQ(table_->count({kWinResourceVersion, kWinVersionResourceId}), 1u);
+  ScopedTemporaryDirectory directory;
+  const std::filesystem::path path = directory.Path() / "zruiext.res";
+  const std::vector<uint8_t> file = WinWriteResourceFile(*table_);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const std::u16string widePath = RWUtf8ToUtf16(path.string());
+
+  const DWORD size = GetFileVersionInfoSizeW(widePath.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<uint8_t> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(widePath.c_str(), 0, size, block.data()));
+
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 4u);
+  const auto* pair = static_cast<const uint8_t*>(value);
+  EXPECT_EQ(pair[0] | pair[1] << 8, 0x0409);
+  EXPECT_EQ(pair[2] | pair[3] << 8, 1252);
+
+  // The version follows the project's.
+  const std::string projectVersion = ZR_PROJECT_VERSION;
+  std::string expected = projectVersion;
+  for (size_t parts = std::count(expected.begin(), expected.end(), '.') + 1; parts < 4; ++parts)
+    expected += ".0";
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+  VS_FIXEDFILEINFO fixed;
+  std::memcpy(&fixed, value, sizeof fixed);
+  const std::string fixedVersion = std::to_string(fixed.dwFileVersionMS >> 16) + "." +
+                                   std::to_string(fixed.dwFileVersionMS & 0xFFFF) + "." +
+                                   std::to_string(fixed.dwFileVersionLS >> 16) + "." +
+                                   std::to_string(fixed.dwFileVersionLS & 0xFFFF);
+  EXPECT_EQ(fixedVersion, expected);
+  EXPECT_EQ(fixed.dwProductVersionMS, fixed.dwFileVersionMS);
+  EXPECT_EQ(fixed.dwProductVersionLS, fixed.dwFileVersionLS);
+
+  const auto text = [&](const char16_t* name) {
+    const std::u16string key = std::u16string(u"\\StringFileInfo\\040904E4\\") + name;
+    if (!VerQueryValueW(block.data(), key.c_str(), &value, &length)) return std::string("<none>");
+    return RWUtf16ToUtf8(static_cast<const char16_t*>(value));
+  };
+  EXPECT_EQ(text(u"FileVersion"), expected);
+  EXPECT_EQ(text(u"ProductVersion"), expected);
+  for (const char16_t* name : {u"CompanyName", u"FileDescription", u"InternalName",
+                               u"OriginalFilename", u"ProductName", u"Comments"}) {
+    const std::string found = text(name);
+    EXPECT_NE(found, "<none>") << RWUtf16ToUtf8(name);
+    EXPECT_FALSE(found.empty()) << RWUtf16ToUtf8(name);
+  }
+  EXPECT_EQ(text(u"OriginalFilename"), "zruiext.res");
 }
 
 }  // namespace
