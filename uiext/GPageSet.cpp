@@ -23,6 +23,7 @@
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
 #include "uiext/GOutputBin.h"
+#include "uiext/GPagePreviewAdapter.h"
 #include "uiext/GPagePreviewControl.h"
 #include "uiext/GPaperSizeListControl.h"
 #include "uiext/GPaperSource.h"
@@ -143,7 +144,8 @@ GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context) {
   dialog->AddControl(new GWatermarkSizeEdit(new GWatermarkAdapter(document), size));
   const GItemHelp angle[] = {{5008, 513}, {5009, 514}, {5021, 519},
                              {5022, 520}, {5028, 524}, {0, 0}};
-  dialog->AddControl(new GWatermarkAngleControl(new GWatermarkAdapter(document), angle));
+  dialog->AddControl(new GWatermarkAngleControl(new GWatermarkAdapter(document), angle,
+                                                new GPagePreviewAdapter(document)));
   // The list-full note; the finishing preview joins with its feature.
   AddIndicator(dialog, context,
                {5020, GWatermarkAdapter::kListFullFlagId, GWatermarkAdapter::kListFullMessageId});

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "device/GAttributeIds.h"
-#include "device/GMedia.h"
 #include "uiext/GNumberTextPriv.h"
+#include "uiext/GPagePreviewAdapter.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSettingsDocument.h"
@@ -524,28 +524,18 @@ void GWatermarkSizeEdit::RefreshState() { ApplyLockState(adapter_->GetControlLoc
 
 // --- GWatermarkAngleControl ------------------------------------------------------------------
 
-GWatermarkAngleControl::GWatermarkAngleControl(GWatermarkAdapter* adapter, const GItemHelp* items)
-    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+GWatermarkAngleControl::GWatermarkAngleControl(GWatermarkAdapter* adapter, const GItemHelp* items,
+                                               GPagePreviewAdapter* preview)
+    : GDialogControlBase(adapter, items), adapter_(adapter), preview_(preview) {}
 
-GWatermarkAngleControl::~GWatermarkAngleControl() { delete adapter_; }
-
-GWatermarkPaperDots GWatermarkAngleControl::GetPaperDots() {
-  // The job's paper (260) at the job's orientation and resolution, as the
-  // page preview measures it.
-  GWatermarkPaperDots dots;
-  GSettingsDocument* document = adapter_->GetDocument();
-  if (document == nullptr) return dots;
-  const int16_t paperId =
-      static_cast<int16_t>(ReadSettingValue(document->GetSettings(), AttributeId::kPaperSize));
-  const GMedia* medium = document->GetConfiguration().FindMedia(paperId);
-  if (medium == nullptr) return dots;
-  dots.width = medium->GetSize().GetX();
-  dots.height = medium->GetSize().GetY();
-  return dots;
+GWatermarkAngleControl::~GWatermarkAngleControl() {
+  delete adapter_;
+  delete preview_;
 }
 
 int16_t GWatermarkAngleControl::GetDiagonalAngle() {
-  const GWatermarkPaperDots dots = GetPaperDots();
+  if (preview_ == nullptr) return 0;
+  const GPaperDots dots = preview_->GetPaperDots();
   if (dots.width <= 0) return 0;
   constexpr double kDegreesPerRadian = 57.29577951308232;
   return static_cast<int16_t>(
@@ -573,7 +563,7 @@ void GWatermarkAngleControl::Store() {
 void GWatermarkAngleControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsAnyChanged() == 0) return;
   const int16_t mode = adapter_->GetAngleMode();
-  const bool hasPaper = GetPaperDots().width > 0;
+  const bool hasPaper = preview_ != nullptr && preview_->GetPaperDots().width > 0;
   int32_t checked = 2;
   int32_t shown = adapter_->GetAngle();
   if (mode == 1) {

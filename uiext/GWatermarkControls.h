@@ -14,6 +14,7 @@
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GDialogItems.h"
 
+class GPagePreviewAdapter;
 class GSettingsDialog;
 class GWatermarkAdapter;
 class GWatermarkSelectionAdapter;
@@ -148,22 +149,17 @@ class GWatermarkSizeEdit : public GDialogControlBase {
   int16_t minimum_;
 };
 
-// Where the diagonal angle's paper size comes from: the job's paper in
-// dots (width, height); 0 x 0 when there is none.
-struct GWatermarkPaperDots {
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
 // Sub-dialog: items 0 to 2 the radio buttons diagonal, horizontal and user
-// angle, 3 the angle field, 4 its up-down control.
+// angle, 3 the angle field, 4 its up-down control. The page preview's
+// adapter measures the paper for the diagonal.
 class GWatermarkAngleControl : public GDialogControlBase {
  public:
   static constexpr int16_t kMaximumAngle = 360;
   static constexpr int16_t kMinimumAngle = 0;
 
-  // Owns `adapter`.
-  GWatermarkAngleControl(GWatermarkAdapter* adapter, const GItemHelp* items);
+  // Owns `adapter` and `preview`.
+  GWatermarkAngleControl(GWatermarkAdapter* adapter, const GItemHelp* items,
+                         GPagePreviewAdapter* preview);
   ~GWatermarkAngleControl() override;
 
   // Whole degrees of the paper's diagonal (cut toward zero), 0 without a
@@ -178,9 +174,8 @@ class GWatermarkAngleControl : public GDialogControlBase {
   void RefreshState() override;
 
  private:
-  GWatermarkPaperDots GetPaperDots();
-
   GWatermarkAdapter* adapter_;
+  GPagePreviewAdapter* preview_;
   int16_t maximum_ = kMaximumAngle;
   int16_t minimum_ = kMinimumAngle;
 };
