@@ -9,6 +9,7 @@
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GStringConversion.h"
+#include "uiext/GFileVersionInfo.h"
 #include "uiext/GLiveObjects.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
@@ -180,9 +181,12 @@ GWatermarkDefaultFont WatermarkDefaultFont(uint16_t codePage, int32_t family) {
 }
 
 uint16_t ResourceModuleCodePage() {
-  // The version reader is not part of the extension yet: a module without
-  // version information counts as code page 0.
-  return 0;
+  HMODULE module = GetResourceModule();
+  if (module == nullptr) return 0;
+  const GFileVersionInfo version(module);
+  GVersionTranslation first;
+  if (version.GetTranslation(first, 0) == 0) return 0;
+  return first.GetCodePage();
 }
 
 GWatermarkAdapter::GWatermarkAdapter(GSettingsDocument* document) : GSettingAdapterBase(document) {

@@ -4,6 +4,7 @@
 // and deleted watermarks.
 #include <gtest/gtest.h>
 
+#include "tests/support/ResourceModules.h"
 #include "tests/uiext/UIExtWatermarkSupport.h"
 #include "uiext/GLiveObjects.h"
 
@@ -45,11 +46,11 @@ TEST_F(GWatermarkAdapterTest, AnEmptyListGainsTheFourDefaultsOnce) {
     EXPECT_EQ(ValueIn(entries[i], 403), 224);
     EXPECT_EQ(ValueIn(entries[i], 398), 224);
   }
-  // No version information in the module: code page 0.
+  // The module's version block names code page 1252.
   RWWString face;
   adapter.GetFaceName(face);
   EXPECT_EQ(Narrow(face), "Arial");
-  EXPECT_EQ(adapter.GetCharset(), 255);
+  EXPECT_EQ(adapter.GetCharset(), 0);
   EXPECT_EQ(adapter.GetEditState(), GWatermarkAdapter::kShowingNone)
       << "the empty-named entry is shown";
   EXPECT_EQ(Document().IsChangedWithPath(378, nullptr), 0) << "the defaults are not a change";
@@ -97,6 +98,40 @@ TEST_F(GWatermarkAdapterTest, TheDefaultFontFollowsTheCodePage) {
     EXPECT_EQ(nt.charset, c.charset);
     EXPECT_EQ(std::string(nt.face.data()), c.nt);
     EXPECT_EQ(std::string(WatermarkDefaultFont(c.codePage, 2).face.data()), c.family2);
+  }
+}
+
+// The default font comes from the code page of the resource module's first
+// version translation; a module without version information counts as code
+// page 0.
+TEST_F(GWatermarkAdapterTest, TheDefaultsTakeTheResourceModulesCodePage) {
+  const struct {
+    const char* edge;
+    const char* version;
+    int charset;
+  } cases[] = {
+      {"Cyrillic", "version 1.0.0.0 1.0.0.0 0x0419 1251\n", 204},
+      {"no version information", "", 255},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const std::string name = "watermarks" + std::to_string(++made) + ".res";
+    std::string error;
+    ASSERT_TRUE(WriteResourceModule(std::string(c.version) + "string 11060 \"(none)\"\n",
+                                    drivers_.Path() / name, &error))
+        << error;
+    FreeResourceModule();
+    ASSERT_EQ(LoadResourceModule(RWWString(std::u16string(name.begin(), name.end()))), 1);
+    document_.reset();
+    UseSettings(WatermarkSettings(2, "", {}));
+    GWatermarkAdapter adapter(&Document());
+    adapter.LoadSelected();
+    EXPECT_EQ(adapter.GetCharset(), c.charset);
+    RWWString face;
+    adapter.GetFaceName(face);
+    EXPECT_EQ(Narrow(face), "Arial");
+    EXPECT_EQ(ValueIn(List(), 390), 0) << "a missing size string gives 0";
   }
 }
 
