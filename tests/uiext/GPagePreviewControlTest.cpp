@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/uiext/UIExtLayoutSupport.h"
+#include "tests/uiext/UIExtWatermarkSupport.h"
 #include "uiext/GPagePreviewControl.h"
 #include "win32/WinDib.h"
 
@@ -247,6 +248,38 @@ TEST_F(GPagePreviewControlTest, TonerSavingAndNegativeTransformTheColours) {
   EXPECT_EQ(At(image, sheet.left + 2, sheet.top + 2), RGB(128, 128, 128));
   EXPECT_EQ(At(image, sheet.left, sheet.top + 2), RGB(0, 0, 0))
       << "the sheet's frame is not transformed";
+}
+
+TEST_F(GPagePreviewControlTest, TheWatermarkPrintsInItsTintOnItsPages) {
+  // A large red watermark at shade 128: (255, 128, 128) on the pages it
+  // prints on.
+  GAttributeComposite* red = WatermarkEntry("Red", "URGENT");
+  for (auto [id, value] : {std::pair{403, 128}, {398, 255}, {399, 0}, {400, 0}, {390, 200}})
+    red->ReplaceById(id, std::make_unique<GValueAttribute>(value, id).get());
+  for (GObjectBase* child : WatermarkSettings(0, "Red", {WatermarkEntry("", "(none)"), red}))
+    Settings()->AddChild(child);
+  Open();
+  PutNup(AttributeId::kNupPagesPerSheet, 4);
+  const COLORREF tint = RGB(255, 128, 128);
+  const auto quarters = [&](const WinDibImage& image) {
+    const RECT sheet = control_->GetPageHitRegion();
+    const int midX = (sheet.left + sheet.right) / 2;
+    const int midY = (sheet.top + sheet.bottom) / 2;
+    std::array<bool, 4> found{};
+    for (int y = sheet.top; y < sheet.bottom; ++y)
+      for (int x = sheet.left; x < sheet.right; ++x)
+        if (At(image, x, y) == tint) found[(y >= midY ? 2 : 0) + (x >= midX ? 1 : 0)] = true;
+    return found;
+  };
+  WinDibImage image = Paint();
+  Dump(image, "watermark");
+  EXPECT_EQ(quarters(image), (std::array<bool, 4>{true, true, true, true}));
+  // The first page only: the top-left page of the order across.
+  Document().GetSettings().SetValue(AttributeId::kWatermarkFirstPageOnly, 1);
+  EXPECT_EQ(quarters(Paint()), (std::array<bool, 4>{true, false, false, false}));
+  // None selected: no tint anywhere.
+  Document().GetSettings().SetString(383, RWWString(u""));
+  EXPECT_EQ(quarters(Paint()), (std::array<bool, 4>{}));
 }
 
 TEST_F(GPagePreviewControlTest, NothingIsDrawnInATinyItemOrWithoutTheMedium) {
