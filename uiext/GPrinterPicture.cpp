@@ -52,7 +52,7 @@ constexpr GOverlay kOverlays[] = {
 // use it.
 constexpr COLORREF kMaskKey = RGB(128, 128, 0);
 // The highlight, matched against the palette on a palette device.
-constexpr COLORREF kHighlight = 0x02000000 | RGB(0, 255, 0);
+constexpr COLORREF kHighlight = PALETTERGB(0, 255, 0);
 
 GLiveObjects::Kind KindOf(int kind) { return static_cast<GLiveObjects::Kind>(kind); }
 

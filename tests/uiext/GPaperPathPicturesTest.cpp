@@ -184,6 +184,9 @@ TEST_F(GPaperPathPicturesTest, AMailboxBinOutsideTheMailboxModeShowsAndStoresBin
   // Bin 4 with AX203: a green bracket beside the eight bins, from the first
   // bin's top to the last one's bottom; no bin itself is flooded.
   for (int y : {82, 100, 140}) EXPECT_EQ(At(painted, 27, y) & 0xFFFFFF, kGreen) << y;
+  EXPECT_EQ(At(painted, 25, 100) & 0xFFFFFF, kGreen) << "six pixels wide";
+  EXPECT_NE(At(painted, 33, 100) & 0xFFFFFF, kGreen);
+  EXPECT_EQ(At(painted, 30, 78) & 0xFFFFFF, kGreen) << "the top edge, three pixels wide";
   EXPECT_EQ(At(painted, 30, 79) & 0xFFFFFF, kGreen) << "the top edge";
   EXPECT_EQ(At(painted, 30, 150) & 0xFFFFFF, kGreen) << "the bottom edge";
   for (int y : {89, 98}) EXPECT_EQ(At(painted, 45, y), At(plain, 45, y)) << y;
