@@ -12,6 +12,7 @@
 #include "uiext/GDeviceOptionControls.h"
 #include "uiext/GDeviceOptions.h"
 #include "uiext/GEnumChoice.h"
+#include "uiext/GFinishingPosition.h"
 #include "uiext/GFirstPage.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
@@ -211,9 +212,13 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   AddIndicator(page, context, {3018, 0x40000028, 0x40000029});
   AddSimpleControl<GCheckBoxControl, GFinishingOptionAdapter>(page, context, {3027, 305});
   AddSimpleControl<GCheckBoxControl, GAlternateFinishingOptionAdapter>(page, context, {3042, 343});
-  // The options of the AX205 accessory; its finishing position and preview
-  // join the sub-dialog with their feature.
+  // The options of the AX205 accessory: where it staples, the sheet with
+  // its staples, and the orientation verdict of the finishing rule.
   auto* accessory = new GSettingsDialog(3500, context.document, context.help, kNoHelpContext);
+  const GItemHelp positions[] = {{3502, kNoHelp}, {3503, kNoHelp}, {3504, kNoHelp}, {3505, kNoHelp},
+                                 {3506, kNoHelp}, {3507, kNoHelp}, {0, 0}};
+  accessory->AddControl(
+      new GFinishingPositionControl(new GFinishingPositionAdapter(document), positions));
   AddIndicator(accessory, context, {1014, 0x4000007F, 0x40000080});
   const GItemHelp options[] = {{3029, 306}, {0, 0}};
   page->AddControl(
