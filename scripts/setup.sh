@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
           python3 clang-format ghostscript nlohmann-json3-dev rapidjson-dev
           libfreetype-dev libcairo2-dev pkg-config fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback
+          fonts-liberation2
           python3-fonttools python3-pil clang libclang-rt-14-dev libcpp-httplib-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(chromium)

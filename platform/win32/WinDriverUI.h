@@ -16,7 +16,6 @@ struct WinWindow;         // opaque: a window
 struct WinDeviceContext;  // opaque: a device context
 using HWND = WinWindow*;
 using HDC = WinDeviceContext*;
-using LPARAM = intptr_t;
 using WPARAM = uintptr_t;
 using LONG_PTR = intptr_t;
 using ULONG_PTR = uintptr_t;

@@ -60,7 +60,17 @@ BOOL DeleteDC(HDC dc) {
 
 const WinGdiState* WinGetDeviceContextState(HDC dc) { return dc != nullptr ? &dc->state : nullptr; }
 
-int GetDeviceCaps(HDC dc, int index) { return dc != nullptr ? dc->sink->DeviceCaps(index) : 0; }
+int GetDeviceCaps(HDC dc, int index) {
+  if (dc == nullptr) return 0;
+  if (dc->surface != nullptr) {
+    // Every surface is drawn in 32-bit colours (a one-bit bitmap as black
+    // and white), as a true-colour screen is.
+    if (index == BITSPIXEL) return 32;
+    if (index == PLANES) return 1;
+    if (index == NUMCOLORS) return -1;
+  }
+  return dc->sink->DeviceCaps(index);
+}
 
 int SaveDC(HDC dc) {
   if (dc == nullptr) return 0;
@@ -95,9 +105,65 @@ int SetGraphicsMode(HDC dc, int mode) {
   return std::exchange(dc->state.graphicsMode, mode);
 }
 
+namespace {
+
+// Logical units an inch in the metric map modes; 0 for the others.
+int UnitsPerInch(int mode) {
+  switch (mode) {
+    case MM_LOMETRIC:
+      return 254;
+    case MM_HIMETRIC:
+      return 2540;
+    case MM_LOENGLISH:
+      return 100;
+    case MM_HIENGLISH:
+      return 1000;
+    case MM_TWIPS:
+      return 1440;
+    default:
+      return 0;
+  }
+}
+
+bool ScalesFreely(int mode) { return mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC; }
+
+// Shrinks the viewport extent on the axis that scales more, so that a
+// logical unit is as long across as down on the device.
+void KeepAspect(HDC dc) {
+  WinGdiState& state = dc->state;
+  const int dpiX = dc->sink->DeviceCaps(LOGPIXELSX);
+  const int dpiY = dc->sink->DeviceCaps(LOGPIXELSY);
+  // Inches a logical unit measures on each axis.
+  const double across = std::fabs(static_cast<double>(state.viewportExtent.cx) /
+                                  state.windowExtent.cx / (dpiX > 0 ? dpiX : 1));
+  const double down = std::fabs(static_cast<double>(state.viewportExtent.cy) /
+                                state.windowExtent.cy / (dpiY > 0 ? dpiY : 1));
+  if (across == down) return;
+  LONG* shrunk = across > down ? &state.viewportExtent.cx : &state.viewportExtent.cy;
+  const double factor = across > down ? down / across : across / down;
+  const LONG sign = *shrunk < 0 ? -1 : 1;
+  const LONG value = static_cast<LONG>(std::lround(*shrunk * factor));
+  *shrunk = value != 0 ? value : sign;
+}
+
+}  // namespace
+
 int SetMapMode(HDC dc, int mode) {
-  if (dc == nullptr || mode < 1 || mode > 8) return 0;
-  return std::exchange(dc->state.mapMode, mode);
+  if (dc == nullptr || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  WinGdiState& state = dc->state;
+  const int previous = std::exchange(state.mapMode, mode);
+  if (mode == MM_TEXT) {
+    state.windowExtent = SIZE{1, 1};
+    state.viewportExtent = SIZE{1, 1};
+  } else if (const int units = UnitsPerInch(mode); units != 0) {
+    const int dpiX = dc->sink->DeviceCaps(LOGPIXELSX);
+    const int dpiY = dc->sink->DeviceCaps(LOGPIXELSY);
+    state.windowExtent = SIZE{units, units};
+    state.viewportExtent = SIZE{dpiX > 0 ? dpiX : 1, -(dpiY > 0 ? dpiY : 1)};
+  } else if (mode == MM_ISOTROPIC) {
+    KeepAspect(dc);
+  }
+  return previous;
 }
 
 int GetMapMode(HDC dc) { return dc != nullptr ? dc->state.mapMode : 0; }
@@ -113,6 +179,82 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous) {
   if (dc == nullptr) return FALSE;
   if (previous != nullptr) *previous = dc->state.windowOrigin;
   dc->state.windowOrigin = POINT{x, y};
+  return TRUE;
+}
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous) {
+  if (dc == nullptr) return FALSE;
+  if (previous != nullptr) *previous = dc->state.windowExtent;
+  if (!ScalesFreely(dc->state.mapMode)) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->state.windowExtent = SIZE{x, y};
+  if (dc->state.mapMode == MM_ISOTROPIC) KeepAspect(dc);
+  return TRUE;
+}
+
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous) {
+  if (dc == nullptr) return FALSE;
+  if (previous != nullptr) *previous = dc->state.viewportExtent;
+  if (!ScalesFreely(dc->state.mapMode)) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->state.viewportExtent = SIZE{x, y};
+  if (dc->state.mapMode == MM_ISOTROPIC) KeepAspect(dc);
+  return TRUE;
+}
+
+BOOL GetWindowExtEx(HDC dc, SIZE* extent) {
+  if (dc == nullptr || extent == nullptr) return FALSE;
+  *extent = dc->state.windowExtent;
+  return TRUE;
+}
+
+BOOL GetViewportExtEx(HDC dc, SIZE* extent) {
+  if (dc == nullptr || extent == nullptr) return FALSE;
+  *extent = dc->state.viewportExtent;
+  return TRUE;
+}
+
+namespace {
+
+LONG Rounded(double value) {
+  return static_cast<LONG>(std::clamp<double>(std::round(value), INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+POINT WinToDevice(const WinGdiState& state, LONG x, LONG y) {
+  const double across = static_cast<double>(state.viewportExtent.cx) / state.windowExtent.cx;
+  const double down = static_cast<double>(state.viewportExtent.cy) / state.windowExtent.cy;
+  return POINT{
+      Rounded((static_cast<double>(x) - state.windowOrigin.x) * across + state.viewportOrigin.x),
+      Rounded((static_cast<double>(y) - state.windowOrigin.y) * down + state.viewportOrigin.y)};
+}
+
+POINT WinToLogical(const WinGdiState& state, LONG x, LONG y) {
+  const double across = static_cast<double>(state.windowExtent.cx) / state.viewportExtent.cx;
+  const double down = static_cast<double>(state.windowExtent.cy) / state.viewportExtent.cy;
+  return POINT{
+      Rounded((static_cast<double>(x) - state.viewportOrigin.x) * across + state.windowOrigin.x),
+      Rounded((static_cast<double>(y) - state.viewportOrigin.y) * down + state.windowOrigin.y)};
+}
+
+double WinScaleAcross(const WinGdiState& state) {
+  return std::fabs(static_cast<double>(state.viewportExtent.cx) / state.windowExtent.cx);
+}
+
+double WinScaleDown(const WinGdiState& state) {
+  return std::fabs(static_cast<double>(state.viewportExtent.cy) / state.windowExtent.cy);
+}
+
+BOOL LPtoDP(HDC dc, POINT* points, int count) {
+  if (dc == nullptr || points == nullptr || count < 0) return FALSE;
+  for (int i = 0; i < count; ++i) points[i] = WinToDevice(dc->state, points[i].x, points[i].y);
+  return TRUE;
+}
+
+BOOL DPtoLP(HDC dc, POINT* points, int count) {
+  if (dc == nullptr || points == nullptr || count < 0) return FALSE;
+  for (int i = 0; i < count; ++i) points[i] = WinToLogical(dc->state, points[i].x, points[i].y);
   return TRUE;
 }
 
@@ -205,6 +347,32 @@ int SelectClipRgn(HDC dc, HRGN region) {
   return SIMPLEREGION;
 }
 
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+  if (dc == nullptr) return RGN_ERROR;
+  const POINT from = WinToDevice(dc->state, left, top);
+  const POINT to = WinToDevice(dc->state, right, bottom);
+  RECT clip{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+            std::max(from.y, to.y)};
+  if (dc->state.clip) {
+    const RECT& old = *dc->state.clip;
+    clip = RECT{std::max(clip.left, old.left), std::max(clip.top, old.top),
+                std::min(clip.right, old.right), std::min(clip.bottom, old.bottom)};
+  }
+  if (clip.left >= clip.right || clip.top >= clip.bottom) {
+    dc->state.clip = RECT{0, 0, 0, 0};
+    return NULLREGION;
+  }
+  dc->state.clip = clip;
+  return SIMPLEREGION;
+}
+
+int SetPolyFillMode(HDC dc, int mode) {
+  if (dc == nullptr || (mode != ALTERNATE && mode != WINDING)) return 0;
+  return std::exchange(dc->state.polyFillMode, mode);
+}
+
+int GetPolyFillMode(HDC dc) { return dc != nullptr ? dc->state.polyFillMode : 0; }
+
 BOOL DeleteObject(HGDIOBJ object) {
   if (object == nullptr || object->selections > 0) return FALSE;
   delete object;
@@ -251,9 +419,19 @@ bool WinGetBitmapImage(HGDIOBJ bitmap, WinDibImage* image) {
 
 BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size) {
   if (dc == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
-  if (dc->surface != nullptr)
-    return WinMeasureScreenText(dc->state.font, dc->state.characterExtra, text, count, size);
-  return dc->sink->MeasureText(dc->state.font, text, count, size);
+  if (dc->surface == nullptr) return dc->sink->MeasureText(dc->state.font, text, count, size);
+  // Measured on the device at the height the font draws there, then back
+  // in logical units.
+  const double across = WinScaleAcross(dc->state);
+  const double down = WinScaleDown(dc->state);
+  LOGFONTW font = dc->state.font;
+  font.lfHeight = Rounded(font.lfHeight * down);
+  font.lfWidth = Rounded(font.lfWidth * across);
+  const int extra = Rounded(dc->state.characterExtra * across);
+  if (!WinMeasureScreenText(font, extra, text, count, size)) return FALSE;
+  size->cx = Rounded(size->cx / across);
+  size->cy = Rounded(size->cy / down);
+  return TRUE;
 }
 
 int ExtEscape(HDC dc, int escape, int inputSize, const char* input, int outputSize, char* output) {

@@ -66,10 +66,7 @@ bool Contains(const RECT& area, LONG x, LONG y) {
   return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
 }
 
-POINT ToDevice(HDC dc, int x, int y) {
-  return POINT{x - dc->state.windowOrigin.x + dc->state.viewportOrigin.x,
-               y - dc->state.windowOrigin.y + dc->state.viewportOrigin.y};
-}
+POINT ToDevice(HDC dc, int x, int y) { return WinToDevice(dc->state, x, y); }
 
 COLORREF& PixelAt(HDC dc, LONG x, LONG y) {
   WinDibImage& image = dc->surface->image;
@@ -83,7 +80,7 @@ COLORREF Convert(HDC source, HDC dc, COLORREF pixel) {
   const bool toMono = dc->surface->bitsPerPixel == 1;
   if (fromMono == toMono) return pixel;
   if (toMono) return pixel == source->state.backgroundColor ? kWhite : kBlack;
-  return pixel == kBlack ? dc->state.textColor : dc->state.backgroundColor;
+  return pixel == kBlack ? dc->state.textColor & 0xFFFFFF : dc->state.backgroundColor;
 }
 
 bool Combine(DWORD rop, COLORREF source, COLORREF* target) {
@@ -160,6 +157,22 @@ HGDIOBJ CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
   return bitmap;
 }
 
+WinPixelWriter::WinPixelWriter(HDC dc) : dc_(dc), area_(DrawableArea(dc)) {}
+
+COLORREF WinPixelWriter::Native(COLORREF color) const {
+  return dc_->surface->bitsPerPixel == 1 ? ToMono(color) : color & 0xFFFFFF;
+}
+
+void WinPixelWriter::Put(LONG x, LONG y, COLORREF nativeColor) const {
+  if (Contains(area_, x, y)) PixelAt(dc_, x, y) = nativeColor;
+}
+
+void WinPixelWriter::Span(LONG y, LONG left, LONG right, COLORREF nativeColor) const {
+  if (y < area_.top || y >= area_.bottom) return;
+  for (LONG x = std::max(left, area_.left); x < std::min(right, area_.right); ++x)
+    PixelAt(dc_, x, y) = nativeColor;
+}
+
 HBRUSH CreateSolidBrush(COLORREF color) {
   auto* object = new WinGdiObject;
   object->kind = WinGdiObject::Kind::kBrush;
@@ -216,27 +229,20 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
 
 COLORREF GetBkColor(HDC dc) { return dc != nullptr ? dc->state.backgroundColor : CLR_INVALID; }
 
-BOOL DPtoLP(HDC dc, POINT* points, int count) {
-  if (dc == nullptr || points == nullptr || count < 0) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    points[i].x += dc->state.windowOrigin.x - dc->state.viewportOrigin.x;
-    points[i].y += dc->state.windowOrigin.y - dc->state.viewportOrigin.y;
-  }
-  return TRUE;
-}
-
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (dc == nullptr || rect == nullptr || brush == nullptr ||
       brush->kind != WinGdiObject::Kind::kBrush)
     return 0;
-  if (dc->surface == nullptr) return 1;
-  const RECT area = DrawableArea(dc);
-  const POINT from = ToDevice(dc, rect->left, rect->top);
-  const POINT to = ToDevice(dc, rect->right, rect->bottom);
+  if (dc->surface == nullptr || brush->hollow) return 1;
+  const WinPixelWriter writer(dc);
+  const POINT corner = ToDevice(dc, rect->left, rect->top);
+  const POINT opposite = ToDevice(dc, rect->right, rect->bottom);
+  // A turned axis (a negative extent) swaps the sides; right and bottom
+  // stay excluded on the device.
+  const LONG left = std::min(corner.x, opposite.x), right = std::max(corner.x, opposite.x);
+  const LONG top = std::min(corner.y, opposite.y), bottom = std::max(corner.y, opposite.y);
   const COLORREF color = BrushColor(dc, brush);
-  for (LONG y = std::max(from.y, area.top); y < std::min(to.y, area.bottom); ++y)
-    for (LONG x = std::max(from.x, area.left); x < std::min(to.x, area.right); ++x)
-      PixelAt(dc, x, y) = color;
+  for (LONG y = top; y < bottom; ++y) writer.Span(y, left, right, color);
   return 1;
 }
 
@@ -261,16 +267,30 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX
     return FALSE;
   COLORREF probe = 0;
   if (!Combine(rop, 0, &probe)) return FALSE;
+  if (width <= 0 || height <= 0) return TRUE;
+  // Both rectangles on their devices; a target of another size than the
+  // source (a scaling map mode) takes the nearest source pixel.
   const POINT to = ToDevice(dc, x, y);
+  const POINT toEnd = ToDevice(dc, x + width, y + height);
   const POINT from = ToDevice(source, sourceX, sourceY);
+  const POINT fromEnd = ToDevice(source, sourceX + width, sourceY + height);
+  const LONG targetWidth = toEnd.x - to.x, targetHeight = toEnd.y - to.y;
+  const LONG sourceWidth = fromEnd.x - from.x, sourceHeight = fromEnd.y - from.y;
   const RECT area = DrawableArea(dc);
   const WinDibImage& sourceImage = source->surface->image;
   // Read the source first: it may be the destination itself.
   std::vector<std::pair<POINT, COLORREF>> copied;
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const LONG sx = from.x + column, sy = from.y + row;
-      const LONG dx = to.x + column, dy = to.y + row;
+  const LONG rows = std::abs(targetHeight), columns = std::abs(targetWidth);
+  for (LONG row = 0; row < rows; ++row) {
+    for (LONG column = 0; column < columns; ++column) {
+      const LONG dx = targetWidth < 0 ? to.x - 1 - column : to.x + column;
+      const LONG dy = targetHeight < 0 ? to.y - 1 - row : to.y + row;
+      const LONG across =
+          static_cast<LONG>(static_cast<int64_t>(column) * std::abs(sourceWidth) / columns);
+      const LONG down =
+          static_cast<LONG>(static_cast<int64_t>(row) * std::abs(sourceHeight) / rows);
+      const LONG sx = sourceWidth < 0 ? from.x - 1 - across : from.x + across;
+      const LONG sy = sourceHeight < 0 ? from.y - 1 - down : from.y + down;
       if (sx < 0 || sy < 0 || sx >= sourceImage.width || sy >= sourceImage.height ||
           !Contains(area, dx, dy))
         continue;
@@ -292,6 +312,7 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
     return Contains(area, px, py) && (PixelAt(dc, px, py) == color) == (type == FLOODFILLSURFACE);
   };
   if (!fills(start.x, start.y)) return FALSE;
+  if (dc->brush != nullptr && dc->brush->hollow) return TRUE;
   const COLORREF fill = BrushColor(dc, dc->brush);
   // Filled pixels are marked apart from their colour, which may be the brush's.
   const WinDibImage& image = dc->surface->image;
@@ -316,78 +337,48 @@ BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type) {
   return TRUE;
 }
 
-HPEN CreatePen(int style, int width, COLORREF color) {
-  if (style < PS_SOLID || style > PS_NULL) return nullptr;
-  auto* object = new WinGdiObject;
-  object->kind = WinGdiObject::Kind::kPen;
-  object->penStyle = style;
-  object->penWidth = std::max(1, width);
-  object->color = color & 0xFFFFFF;
-  return object;
-}
-
-BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
-  if (dc == nullptr) return FALSE;
-  if (previous != nullptr) *previous = dc->position;
-  dc->position = POINT{x, y};
-  return TRUE;
-}
-
-BOOL LineTo(HDC dc, int x, int y) {
-  if (dc == nullptr) return FALSE;
-  const POINT from = ToDevice(dc, dc->position.x, dc->position.y);
-  const POINT to = ToDevice(dc, x, y);
-  dc->position = POINT{x, y};
-  const HPEN pen = dc->pen != nullptr ? dc->pen : &dc->stockPen;
-  if (dc->surface == nullptr || pen->penStyle == PS_NULL) return TRUE;
-  const COLORREF color = dc->surface->bitsPerPixel == 1 ? ToMono(pen->color) : pen->color;
-  const RECT area = DrawableArea(dc);
-  // Bresenham's line, the end point left out as Windows does.
-  LONG px = from.x, py = from.y;
-  const LONG dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
-  const LONG sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-  LONG error = dx + dy;
-  while (px != to.x || py != to.y) {
-    if (Contains(area, px, py)) PixelAt(dc, px, py) = color;
-    const LONG twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      px += sx;
-    }
-    if (twice <= dx) {
-      error += dx;
-      py += sy;
-    }
-  }
-  return TRUE;
-}
-
 HGDIOBJ GetStockObject(int index) {
-  static WinGdiObject whitePen, blackPen, nullPen, guiFont;
-  static const bool made = [] {
-    for (WinGdiObject* pen : {&whitePen, &blackPen, &nullPen}) {
-      pen->kind = WinGdiObject::Kind::kPen;
-      pen->selections = 1;  // never deleted
+  struct Stock {
+    int index;
+    WinGdiObject::Kind kind;
+    COLORREF color;
+  };
+  static constexpr Stock kStock[] = {
+      {WHITE_BRUSH, WinGdiObject::Kind::kBrush, kWhite},
+      {LTGRAY_BRUSH, WinGdiObject::Kind::kBrush, RGB(192, 192, 192)},
+      {GRAY_BRUSH, WinGdiObject::Kind::kBrush, RGB(128, 128, 128)},
+      {DKGRAY_BRUSH, WinGdiObject::Kind::kBrush, RGB(64, 64, 64)},
+      {BLACK_BRUSH, WinGdiObject::Kind::kBrush, kBlack},
+      {NULL_BRUSH, WinGdiObject::Kind::kBrush, kBlack},
+      {WHITE_PEN, WinGdiObject::Kind::kPen, kWhite},
+      {BLACK_PEN, WinGdiObject::Kind::kPen, kBlack},
+      {NULL_PEN, WinGdiObject::Kind::kPen, kBlack},
+      {DEFAULT_GUI_FONT, WinGdiObject::Kind::kFont, kBlack},
+  };
+  static std::array<WinGdiObject, std::size(kStock)> objects = [] {
+    std::array<WinGdiObject, std::size(kStock)> made;
+    for (size_t i = 0; i < made.size(); ++i) {
+      made[i].kind = kStock[i].kind;
+      made[i].color = kStock[i].color;
+      made[i].selections = 1;  // never deleted
+      switch (kStock[i].index) {
+        case NULL_BRUSH:
+          made[i].hollow = true;
+          break;
+        case NULL_PEN:
+          made[i].penStyle = PS_NULL;
+          break;
+        case DEFAULT_GUI_FONT:
+          made[i].font.lfHeight = -11;  // 8 points at 96 dots an inch
+          made[i].font.lfWeight = 400;
+          break;
+        default:
+          break;
+      }
     }
-    whitePen.color = kWhite;
-    nullPen.penStyle = PS_NULL;
-    guiFont.kind = WinGdiObject::Kind::kFont;
-    guiFont.selections = 1;
-    guiFont.font.lfHeight = -11;  // 8 points at 96 dots an inch
-    guiFont.font.lfWeight = 400;
-    return true;
+    return made;
   }();
-  (void)made;
-  switch (index) {
-    case WHITE_PEN:
-      return &whitePen;
-    case BLACK_PEN:
-      return &blackPen;
-    case NULL_PEN:
-      return &nullPen;
-    case DEFAULT_GUI_FONT:
-      return &guiFont;
-    default:
-      return nullptr;
-  }
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (kStock[i].index == index) return &objects[i];
+  return nullptr;
 }

@@ -13,6 +13,7 @@ using WCHAR = char16_t;
 using LPCWSTR = const char16_t*;
 using LPWSTR = char16_t*;
 using HANDLE = void*;
+using LPARAM = intptr_t;
 
 #ifndef TRUE
 #define TRUE 1
