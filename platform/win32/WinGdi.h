@@ -394,11 +394,14 @@ using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, 
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data);
 
 // The file that draws the font on pixels: the face name's family (DejaVu
-// Sans for a name not listed), the bold file for lfWeight >= 600 and the
-// slanted one for lfItalic, each when it exists; empty when even the regular
-// file is missing. The default face's file can be replaced
-// (WinSetScreenFaceFile).
+// Sans for a name not listed or a family without its files), the bold file
+// for lfWeight >= 600 and the slanted one for lfItalic, each when it exists;
+// empty when even the regular file is missing. The default face's file can
+// be replaced (WinSetScreenFaceFile).
 std::string WinScreenFontFile(const LOGFONTW& font);
+// Looks for every font file under `root` (put before the fixed paths;
+// empty: the paths as they are), so that tests can take families away.
+void WinSetFontFileRoot(const std::string& root);
 
 // --- Pixels ------------------------------------------------------------------
 // Bitmaps are 32 bits a pixel (COLORREF values) or one bit a pixel (black 0,

@@ -87,8 +87,18 @@ const GFamily* FindFamily(const WCHAR* faceName) {
   return nullptr;
 }
 
+std::mutex& RootMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::string& Root() {
+  static std::string root;
+  return root;
+}
+
 std::string FileOf(const GFamily& family, Style style) {
-  return std::string(family.directory) + family.files[style];
+  std::lock_guard<std::mutex> guard(RootMutex());
+  return Root() + family.directory + family.files[style];
 }
 
 bool Exists(const std::string& path) {
@@ -200,6 +210,11 @@ bool Describe(const GFamily& family, Style style, const std::string& path, GList
 
 }  // namespace
 
+void WinSetFontFileRoot(const std::string& root) {
+  std::lock_guard<std::mutex> guard(RootMutex());
+  Root() = root;
+}
+
 void WinSetScreenFaceFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(DefaultFileMutex());
   DefaultFile() = path;
@@ -208,7 +223,10 @@ void WinSetScreenFaceFile(const std::string& path) {
 std::string WinScreenFontFile(const LOGFONTW& font) {
   const Style style =
       static_cast<Style>((font.lfWeight >= 600 ? kBold : 0) | (font.lfItalic != 0 ? kItalic : 0));
-  if (const GFamily* family = FindFamily(font.lfFaceName)) return StyleFile(*family, style);
+  if (const GFamily* family = FindFamily(font.lfFaceName)) {
+    std::string path = StyleFile(*family, style);
+    if (!path.empty()) return path;
+  }
   {
     std::lock_guard<std::mutex> guard(DefaultFileMutex());
     if (!DefaultFile().empty()) return DefaultFile();
