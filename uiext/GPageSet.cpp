@@ -37,6 +37,9 @@
 #include "uiext/GSharedControls.h"
 #include "uiext/GSubDialogButton.h"
 #include "uiext/GTrayMedia.h"
+#include "uiext/GWatermarkAdapter.h"
+#include "uiext/GWatermarkControls.h"
+#include "uiext/GWatermarkSelectionAdapter.h"
 
 namespace {
 
@@ -126,6 +129,24 @@ GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document) {
   dialog->AddControl(new GCustomWidthEdit(new GCustomSizeAdapter(document), width));
   const GItemHelp unit[] = {{2052, 213}, {0, 0}};
   dialog->AddControl(new GUnitToggleButton(new GCustomSizeAdapter(document), unit));
+  return dialog;
+}
+
+GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context) {
+  GSettingsDocument* document = context.document;
+  auto* dialog = new GSettingsDialog(5000, document, context.help, 522);
+  const GItemHelp font[] = {{5012, 515}, {5014, 516}, {5019, 517}, {5027, 523}, {0, 0}};
+  dialog->AddControl(new GWatermarkFontControl(new GWatermarkAdapter(document), font));
+  const GItemHelp list[] = {{5002, 510}, {5003, 511}, {5004, 512}, {5006, 521}, {0, 0}};
+  dialog->AddControl(new GWatermarkListControl(new GWatermarkAdapter(document), list));
+  const GItemHelp size[] = {{5016, 518}, {5017, 518}, {0, 0}};
+  dialog->AddControl(new GWatermarkSizeEdit(new GWatermarkAdapter(document), size));
+  const GItemHelp angle[] = {{5008, 513}, {5009, 514}, {5021, 519},
+                             {5022, 520}, {5028, 524}, {0, 0}};
+  dialog->AddControl(new GWatermarkAngleControl(new GWatermarkAdapter(document), angle));
+  // The list-full note; the finishing preview joins with its feature.
+  AddIndicator(dialog, context,
+               {5020, GWatermarkAdapter::kListFullFlagId, GWatermarkAdapter::kListFullMessageId});
   return dialog;
 }
 
@@ -295,7 +316,13 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   const GItemHelp watermarkSwitch[] = {{6012, 503}, {0, 0}};
   page->AddControl(
       new GOptionalCheckBoxControl(new GWatermarkSwitchAdapter(context.document), watermarkSwitch));
+  const GItemHelp watermarks[] = {{6011, 501}, {0, 0}};
+  page->AddControl(
+      new GWatermarkSelectControl(new GWatermarkSelectionAdapter(context.document), watermarks));
   AddIndicator(page, context, {6014, kPageLockId, kPageMessageId});
+  const GItemHelp edit[] = {{6013, 502}, {0, 0}};
+  page->AddControl(new GWatermarkEditButton(new GWatermarkAdapter(context.document), edit,
+                                            BuildWatermarkDialog(context)));
   AddCommonTail(page, context);
   return page;
 }

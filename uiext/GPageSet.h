@@ -71,6 +71,11 @@ GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document);
 // they follow the media types.
 GSettingsDialog* BuildColorSettingsDialog(GSettingsDocument* document);
 
+// The watermark sub-dialog (template 5000) the effects page's edit button
+// opens: the list, font, size and angle controls over the shared watermark
+// editing state, and the list-full note.
+GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context);
+
 GPropertyPage* BuildBasicsPage(const GPageBuildContext& context);
 GPropertyPage* BuildPaperPage(const GPageBuildContext& context);
 GPropertyPage* BuildFinishingPage(const GPageBuildContext& context);

@@ -427,6 +427,7 @@ inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_GRAYTEXT = 17;
 inline constexpr int COLOR_BTNTEXT = 18;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_INFOBK = 24;
 inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 
 // A device context drawing into `bitmap` (a window's pixels; the bitmap

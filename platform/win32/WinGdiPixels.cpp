@@ -196,6 +196,7 @@ constexpr SysColor kSysColors[] = {
     {COLOR_GRAYTEXT, RGB(109, 109, 109)},
     {COLOR_BTNTEXT, kBlack},
     {COLOR_BTNHIGHLIGHT, kWhite},
+    {COLOR_INFOBK, RGB(255, 255, 225)},
 };
 constexpr size_t kSysColorCount = std::size(kSysColors);
 
