@@ -13,6 +13,8 @@
 #include "uiext/GDeviceOptions.h"
 #include "uiext/GEnumChoice.h"
 #include "uiext/GFinishingPosition.h"
+#include "uiext/GFinishingPreviewAdapter.h"
+#include "uiext/GFinishingPreviewControl.h"
 #include "uiext/GFirstPage.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
@@ -75,11 +77,21 @@ void AddAboutLogo(GPropertyPage* page, const GPageBuildContext& context) {
   page->AddControl(new GAboutLogoButton(new GAboutAdapter(context.document), items));
 }
 
+// The picture of the printed sheet with the output accessory's marks, on
+// every document page but the colour page and in the finishing and
+// watermark sub-dialogs.
+void AddFinishingPreview(GPropertyPageBase* page, const GPageBuildContext& context) {
+  const GItemHelp items[] = {{1070, 901}, {0, 0}};
+  page->AddControl(
+      new GFinishingPreviewControl(new GFinishingPreviewAdapter(context.document), items));
+}
+
 // The controls every document page but the colour page ends with: the about
 // logo, the finishing preview, the quick sets and the page-wide conflict
-// indicator. The preview and the quick sets join with their feature areas.
+// indicator. The quick sets join with their feature area.
 void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
   AddAboutLogo(page, context);
+  AddFinishingPreview(page, context);
   AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
 }
 
@@ -144,9 +156,10 @@ GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context) {
   const GItemHelp angle[] = {{5008, 513}, {5009, 514}, {5021, 519},
                              {5022, 520}, {5028, 524}, {0, 0}};
   dialog->AddControl(new GWatermarkAngleControl(new GWatermarkAdapter(document), angle));
-  // The list-full note; the finishing preview joins with its feature.
+  // The list-full note, and the sheet with the watermark being edited.
   AddIndicator(dialog, context,
                {5020, GWatermarkAdapter::kListFullFlagId, GWatermarkAdapter::kListFullMessageId});
+  AddFinishingPreview(dialog, context);
   return dialog;
 }
 
@@ -240,6 +253,7 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
                                  {3506, kNoHelp}, {3507, kNoHelp}, {0, 0}};
   accessory->AddControl(
       new GFinishingPositionControl(new GFinishingPositionAdapter(document), positions));
+  AddFinishingPreview(accessory, context);
   AddIndicator(accessory, context, {1014, 0x4000007F, 0x40000080});
   const GItemHelp options[] = {{3029, 306}, {0, 0}};
   page->AddControl(

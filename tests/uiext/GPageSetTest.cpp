@@ -164,9 +164,9 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
                       (logo ? " logo" : " button"));
       if (logo && c.tail) {
         ASSERT_LT(i + 1, controls.size());
-        auto* next = dynamic_cast<GConflictIndicatorControl*>(controls[i + 1].get());
-        ASSERT_NE(next, nullptr) << "the page-wide indicator follows the logo";
-        EXPECT_EQ(next->GetItemId(0), 1013);
+        auto* last = dynamic_cast<GConflictIndicatorControl*>(controls.back().get());
+        ASSERT_NE(last, nullptr) << "the page-wide indicator ends the tail the logo starts";
+        EXPECT_EQ(last->GetItemId(0), 1013);
       }
     }
     EXPECT_EQ(about, c.about);
