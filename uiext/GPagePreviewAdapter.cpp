@@ -14,6 +14,8 @@
 #include "uiext/GOrientationControl.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUIUtilities.h"
+#include "uiext/GWatermarkAdapter.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ constexpr int32_t kWatchedIds[] = {
     kNegativeId,
 };
 
+// The text of the no-watermark entry, and the angle mode that follows the
+// paper's diagonal.
+constexpr uint16_t kNoWatermarkStringId = 11060;
+constexpr int16_t kDiagonalMode = 1;
+
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 }  // namespace
@@ -61,11 +68,14 @@ GPagePreviewAdapter::GPagePreviewAdapter(GSettingsDocument* document)
       duplex_(new GDuplexAdapter(document)),
       orientation_(new GOrientationAdapter(document)),
       paperSize_(new GPaperSizeAdapter(document)),
+      watermark_(new GWatermarkAdapter(document)),
       resolution_(document->GetDeviceResolution()) {
+  watermark_->LoadSelected();
   document_->GetStatusSettings().AddValue(1, kPreviewSwitchId);
 }
 
 GPagePreviewAdapter::~GPagePreviewAdapter() {
+  delete watermark_;
   delete paperSize_;
   delete orientation_;
   delete duplex_;
@@ -79,6 +89,9 @@ int32_t GPagePreviewAdapter::IsChanged() {
   const GSettingsAccess settings = document_->GetSettings();
   for (int32_t id : kWatchedIds)
     if (settings.IsChanged(id) != 0) return 1;
+  if (watermark_->IsSelectionChanged() != 0 || watermark_->IsNameChanged() != 0 ||
+      watermark_->IsAnyChanged() != 0 || watermark_->IsListChanged() != 0)
+    return 1;
   return settings.IsChanged(AttributeId::kFitProportional);
 }
 
@@ -224,6 +237,52 @@ void GPagePreviewAdapter::ToggleOrientation() {
 }
 
 void GPagePreviewAdapter::ToggleUnitOfSizeText() { paperSize_->ToggleUnit(); }
+
+// --- The selected watermark ---------------------------------------------------------
+
+int32_t GPagePreviewAdapter::IsWatermarkEmpty() {
+  RWWString name;
+  watermark_->GetSelectedName(name);
+  if (name.length() != 0) return 0;
+  const int16_t state = watermark_->GetEditState();
+  if (state != 2 && state != 4) return 1;
+  RWWString text, none;
+  watermark_->GetText(text);
+  LoadDisplayString(kNoWatermarkStringId, none);
+  return text.length() != 0 && text != none ? 0 : 1;
+}
+
+int16_t GPagePreviewAdapter::GetWatermarkState() {
+  const int16_t state = watermark_->GetEditState();
+  if (state == 1 || state == 2 || state == 4) return state;
+  watermark_->LoadSelected();
+  return watermark_->GetEditState();
+}
+
+void GPagePreviewAdapter::GetWatermarkText(RWWString& text) { watermark_->GetText(text); }
+
+void GPagePreviewAdapter::GetWatermarkFace(RWWString& face) { watermark_->GetFaceName(face); }
+
+int16_t GPagePreviewAdapter::GetWatermarkCharset() { return watermark_->GetCharset(); }
+
+int16_t GPagePreviewAdapter::GetWatermarkSize() { return watermark_->GetSize(); }
+
+int16_t GPagePreviewAdapter::GetWatermarkStyle() {
+  return StyleOfChoice(watermark_->GetStyleChoice());
+}
+
+int16_t GPagePreviewAdapter::GetWatermarkShade() {
+  return ShadeOfChoice(watermark_->GetShadeChoice());
+}
+
+COLORREF GPagePreviewAdapter::GetWatermarkColour() {
+  return ColourOfChoice(watermark_->GetColourChoice());
+}
+
+int16_t GPagePreviewAdapter::GetWatermarkAngle() {
+  if (watermark_->GetAngleMode() == kDiagonalMode) return DiagonalAngle(GetPaperDots());
+  return watermark_->GetAngle();
+}
 
 // --- Watermark drawing values -------------------------------------------------------
 

@@ -6,9 +6,9 @@
 // switches from the job settings and the device configuration, and turns the
 // selected watermark's stored choices into drawing values.
 //
-// It owns a duplex, an orientation, a paper-size and a watermark adapter,
-// and caches the device resolution at construction. Clicks on a picture come
-// back as ToggleOrientation and ToggleUnitOfSizeText.
+// It owns a duplex, an orientation, a paper-size and a watermark adapter
+// (which loads the selected watermark at construction), and caches the device resolution at
+// construction. Clicks on a picture come back as ToggleOrientation and ToggleUnitOfSizeText.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 class GDuplexAdapter;
 class GOrientationAdapter;
 class GPaperSizeAdapter;
+class GWatermarkAdapter;
 
 // A paper's size in printer dots; both 0 when the printer has no medium for
 // it (then the pictures draw no page outline).
@@ -99,6 +100,27 @@ class GPagePreviewAdapter : public GSettingAdapterBase {
   void ToggleOrientation();
   void ToggleUnitOfSizeText();
 
+  // --- The selected watermark ----------------------------------------------
+  // 0 when a watermark is selected (383 not empty). Without one: 1, unless
+  // a new or changed watermark with a text other than the no-watermark text
+  // (string 11060) is being edited (edit states 2 and 4).
+  int32_t IsWatermarkEmpty();
+  // The edit state when it is 1, 2 or 4; in states 0 and 3 the selected
+  // watermark is loaded again and the state that gives is answered.
+  int16_t GetWatermarkState();
+  void GetWatermarkText(RWWString& text);
+  void GetWatermarkFace(RWWString& face);
+  int16_t GetWatermarkCharset();
+  // In points.
+  int16_t GetWatermarkSize();
+  // 1 bold, 2 italic, 3 both, 0 plain.
+  int16_t GetWatermarkStyle();
+  // The grey level 0 to 255.
+  int16_t GetWatermarkShade();
+  COLORREF GetWatermarkColour();
+  // Degrees: the paper's diagonal for the diagonal mode, else the stored angle.
+  int16_t GetWatermarkAngle();
+
   // --- Watermark drawing values ---------------------------------------------
   // The drawing style of a style choice string: 1 bold, 2 italic, 3 both, 0.
   static int16_t StyleOfChoice(int16_t choice);
@@ -118,6 +140,7 @@ class GPagePreviewAdapter : public GSettingAdapterBase {
   GDuplexAdapter* duplex_;
   GOrientationAdapter* orientation_;
   GPaperSizeAdapter* paperSize_;
+  GWatermarkAdapter* watermark_;
   int16_t resolution_ = 0;
 
  private:

@@ -641,7 +641,42 @@ void GPagePreviewControl::DrawBarChart(HDC dc) {
   Outline(dc, RECT{left, top, left + e, bottom});
 }
 
-void GPagePreviewControl::DrawWatermark(HDC) {}
+void GPagePreviewControl::DrawWatermark(HDC dc) {
+  if (adapter_->IsWatermarkEmpty() != 0) return;
+  RWWString text, face;
+  adapter_->GetWatermarkText(text);
+  adapter_->GetWatermarkFace(face);
+  if (text.length() == 0) return;
+  const RECT& reference = values_.pagesPerSheet > 1 && IsHalfSheetBooklet() ? cellRect_ : pageRect_;
+  const int cellSide = std::min(Height(cellRect_), Width(cellRect_));
+  const int referenceSide = std::max(std::min(Height(reference), Width(reference)), 1);
+  const int style = adapter_->GetWatermarkStyle();
+  const int angle = adapter_->GetWatermarkAngle();
+  LOGFONTW font{};
+  font.lfHeight =
+      -(adapter_->GetWatermarkSize() * values_.dotsPerInch / 72 * cellSide / referenceSide);
+  font.lfWeight = style == 1 || style == 3 ? FW_BOLD : 0;
+  font.lfItalic = style == 2 || style == 3 ? 1 : 0;
+  font.lfEscapement = angle * 10;
+  font.lfCharSet = static_cast<BYTE>(adapter_->GetWatermarkCharset());
+  font.lfOutPrecision = OUT_TT_PRECIS;
+  std::copy_n(face.data(), std::min<size_t>(face.length(), LF_FACESIZE - 1), font.lfFaceName);
+  GSelection selected(dc, CreateFontIndirectW(&font), true);
+  const std::u16string characters(text.data(), text.length());
+  POINT start = CentredTextStart(dc, characters, angle, CentreOf(cellRect_));
+  start.x += ShiftBelowFullScale();
+  start.y += ShiftBelowFullScale();
+  const COLORREF tint = GPagePreviewAdapter::BlendShade(adapter_->GetWatermarkShade(),
+                                                        adapter_->GetWatermarkColour());
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF previous = SetTextColor(
+      dc, Transform(static_cast<BYTE>(tint & 0xFF), static_cast<BYTE>((tint >> 8) & 0xFF),
+                    static_cast<BYTE>((tint >> 16) & 0xFF)));
+  ExtTextOutW(dc, start.x, start.y, 0, nullptr, characters.c_str(),
+              static_cast<UINT>(characters.size()), nullptr);
+  SetTextColor(dc, previous);
+  SetBkMode(dc, mode);
+}
 
 void GPagePreviewControl::DrawPageNumber(HDC dc, int number) {
   if (IsBooklet()) return;

@@ -26,6 +26,7 @@
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
 #include "uiext/GOutputBin.h"
+#include "uiext/GPagePreviewControl.h"
 #include "uiext/GPaperSizeListControl.h"
 #include "uiext/GPaperSource.h"
 #include "uiext/GPostScriptControls.h"
@@ -365,6 +366,8 @@ GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
         new GHiddenItemsControl(new GSettingAdapterBase(context.document), postScriptOnly));
   }
   AddAboutLogo(page, context);
+  const GItemHelp preview[] = {{1070, 901}, {0, 0}};
+  page->AddControl(new GPagePreviewControl(new GPagePreviewAdapter(context.document), preview));
   return page;
 }
 

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/uiext/UIExtLayoutSupport.h"
+#include "tests/uiext/UIExtWatermarkSupport.h"
 #include "uiext/GPagePreviewAdapter.h"
 
 namespace {
 
 using namespace uiext_test;
+
+RWWString GWatermarkAdapterTestText(const char* narrow) {
+  const std::string text(narrow);
+  return RWWString(std::u16string(text.begin(), text.end()));
+}
 
 class GPagePreviewAdapterTest : public LayoutTestBase {
  protected:
@@ -25,6 +31,14 @@ class GPagePreviewAdapterTest : public LayoutTestBase {
       static_cast<GAttributeComposite*>(nup)->ReplaceById(id, &attribute);
   }
   int Status(int32_t id) { return ReadSettingValue(Document().GetStatusSettings(), id); }
+  // The watermark choice and list of the printing side, selecting `selected`.
+  void UseWatermarks(const char* selected, std::vector<GObjectBase*> entries) {
+    for (GObjectBase* child : WatermarkSettings(0, selected, std::move(entries)))
+      Settings()->AddChild(child);
+  }
+  static std::string Narrow(const RWWString& wide) {
+    return std::string(wide.data(), wide.data() + wide.length());
+  }
 
   std::unique_ptr<GPagePreviewAdapter> adapter_;
 };
@@ -204,6 +218,84 @@ TEST_F(GPagePreviewAdapterTest, ThePreviewSwitchIsAddedOnceAndWrittenByTheRightC
   EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 0);
   EXPECT_EQ(second.IsPreviewAvailable(), 1);
   EXPECT_EQ(second.GetLockState(), kLockShown);
+}
+
+TEST_F(GPagePreviewAdapterTest, TheSelectedWatermarksDrawingValues) {
+  GAttributeComposite* red = WatermarkEntry("Red", "URGENT");
+  for (auto [id, value] : {std::pair{388, 3},
+                           {403, 255},
+                           {398, 255},
+                           {399, 0},
+                           {400, 0},
+                           {393, 4},
+                           {394, 30},
+                           {390, 72},
+                           {387, 204}})
+    red->ReplaceById(id, std::make_unique<GValueAttribute>(value, id).get());
+  UseWatermarks("DRAFT", {WatermarkEntry("", "(none)"), WatermarkEntry("DRAFT", "DRAFT"), red});
+
+  EXPECT_EQ(Adapter().IsWatermarkEmpty(), 0);
+  EXPECT_EQ(Adapter().GetWatermarkState(), 3) << "a saved watermark, loaded at construction";
+  RWWString text, face;
+  Adapter().GetWatermarkText(text);
+  Adapter().GetWatermarkFace(face);
+  EXPECT_EQ(Narrow(text), "DRAFT");
+  EXPECT_EQ(Narrow(face), "Arial");
+  EXPECT_EQ(Adapter().GetWatermarkSize(), 48);
+  EXPECT_EQ(Adapter().GetWatermarkStyle(), 1);
+  EXPECT_EQ(Adapter().GetWatermarkShade(), 224);
+  EXPECT_EQ(Adapter().GetWatermarkColour(), RGB(255, 255, 255)) << "light grey is no colour";
+  EXPECT_EQ(Adapter().GetWatermarkAngle(), 52) << "Letter's diagonal";
+  SetSetting(AttributeId::kOrientation, 90);
+  EXPECT_EQ(Adapter().GetWatermarkAngle(), 37) << "the landscape sheet's diagonal";
+
+  // Another selection is loaded again when the state asks for it.
+  ASSERT_EQ(Document().GetSettings().SetString(383, GWatermarkAdapterTestText("Red")), 1);
+  EXPECT_EQ(Adapter().GetWatermarkState(), 3);
+  Adapter().GetWatermarkText(text);
+  EXPECT_EQ(Narrow(text), "URGENT");
+  EXPECT_EQ(Adapter().GetWatermarkStyle(), 3);
+  EXPECT_EQ(Adapter().GetWatermarkSize(), 72);
+  EXPECT_EQ(Adapter().GetWatermarkCharset(), 204);
+  EXPECT_EQ(Adapter().GetWatermarkShade(), 255);
+  EXPECT_EQ(Adapter().GetWatermarkColour(), RGB(255, 0, 0));
+  EXPECT_EQ(GPagePreviewAdapter::BlendShade(Adapter().GetWatermarkShade(),
+                                            Adapter().GetWatermarkColour()),
+            RGB(255, 232, 232));
+  EXPECT_EQ(Adapter().GetWatermarkAngle(), 30) << "a user angle";
+}
+
+TEST_F(GPagePreviewAdapterTest, NoWatermarkUnlessOneIsSelectedOrBeingMade) {
+  UseWatermarks("", {WatermarkEntry("", "(none)"), WatermarkEntry("DRAFT", "DRAFT")});
+  EXPECT_EQ(Adapter().IsWatermarkEmpty(), 1);
+  EXPECT_EQ(Adapter().GetWatermarkState(), 0);
+
+  // A new watermark whose text was typed shows while it is edited; the
+  // no-watermark text and an empty one do not.
+  GWatermarkAdapter editing(&Document());
+  editing.SetEditState(2);
+  struct Case {
+    const char* text;
+    int32_t empty;
+  };
+  // A module with the no-watermark text.
+  std::string error;
+  ASSERT_TRUE(
+      WriteResourceModule("string 11060 \"(none)\"\n", resources_.Path() / "none.res", &error))
+      << error;
+  FreeResourceModule();
+  ASSERT_EQ(LoadResourceModule(u"none.res"), 1);
+  RWWString none;
+  ASSERT_GT(LoadDisplayString(11060, none), 0);
+  for (const Case& c : {Case{"NEW", 0}, Case{"", 1}}) {
+    SCOPED_TRACE(c.text);
+    editing.SetText(GWatermarkAdapterTestText(c.text));
+    EXPECT_EQ(Adapter().IsWatermarkEmpty(), c.empty);
+  }
+  editing.SetText(none);
+  EXPECT_EQ(Adapter().IsWatermarkEmpty(), 1) << "the no-watermark text";
+  EXPECT_EQ(Adapter().GetWatermarkState(), 2) << "an edit in progress is not reloaded";
+  editing.SetEditState(0);
 }
 
 TEST(GPagePreviewAdapterValues, ShadeBlends) {

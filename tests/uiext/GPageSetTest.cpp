@@ -12,6 +12,7 @@
 #include "uiext/GEnumChoice.h"
 #include "uiext/GLogoControl.h"
 #include "uiext/GOptionCheckBoxes.h"
+#include "uiext/GPagePreviewControl.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GQualityCheckBoxes.h"
@@ -405,7 +406,7 @@ TEST_F(GPageSetIndicatorTest, MediaColourAndQualityControlsSitInTheirPagesOrder)
       {"colour",
        BuildColorPage,
        kLanguagePclXL,
-       {"14002/1205 14003/1206 14001/-1", "14004/1207", "14116/1211", "11525/-1"},
+       {"14002/1205 14003/1206 14001/-1", "14004/1207", "14116/1211", "11525/-1", "1070/901"},
        0},
   };
   for (const Case& c : cases) {
@@ -422,6 +423,10 @@ TEST_F(GPageSetIndicatorTest, MediaColourAndQualityControlsSitInTheirPagesOrder)
         EXPECT_EQ(details->GetSubDialog()->GetHelpContextId(), kQualityDialogHelp);
       }
     EXPECT_EQ(qualityDialog, c.qualityDialog);
+    if (c.build == BuildColorPage) {
+      EXPECT_NE(dynamic_cast<GPagePreviewControl*>(page->GetControls().back().get()), nullptr)
+          << "the page preview closes the colour page";
+    }
     if (c.qualityDialog == 0 && c.build == BuildFinishingPage) {
       EXPECT_EQ(std::count(tables.begin(), tables.end(), "3031/310 3032/315 3033/312"), 0);
     }
