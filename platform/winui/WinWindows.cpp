@@ -1414,6 +1414,14 @@ bool UiClickAt(HWND dialog, int x, int y) {
   return true;
 }
 
+bool UiClickItemAt(HWND control, int x, int y) {
+  if (InputControl(control) == nullptr) return false;
+  POINT screen{x, y};
+  if (!ClientToScreen(control, &screen)) return false;
+  SetCursorPos(screen.x, screen.y);
+  return UiClick(control);
+}
+
 bool UiPaint(HWND control, std::vector<std::string>* log) { return UiPaintItem(control, 0, log); }
 
 bool UiPaintItem(HWND control, UINT itemState, std::vector<std::string>* log) {

@@ -578,6 +578,10 @@ bool UiGetWindowPixels(HWND window, WinDibImage* image);
 // pointer moves there, then the dialog hears WM_LBUTTONDOWN (MK_LBUTTON)
 // and WM_LBUTTONUP with the point. False for an unknown window.
 bool UiClickAt(HWND dialog, int x, int y);
+// A left click at a point of a button's client area (its pixels), as a
+// pointer pressing an owner-drawn picture: the pointer moves there (so that
+// GetCursorPos answers the point), then UiClick. False as UiClick.
+bool UiClickItemAt(HWND control, int x, int y);
 // The pointer moves to a point of a dialog's client area: the dialog hears
 // WM_MOUSEMOVE with it. False for an unknown window.
 bool UiMoveTo(HWND dialog, int x, int y);

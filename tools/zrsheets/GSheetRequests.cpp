@@ -55,6 +55,10 @@ bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
   }
   if ((!onPage && !onDialog) || !IsUnsigned(action, "control"))
     return fail("a page number and a control id");
+  // A click may carry the point of the window it presses the control at.
+  if (name == "click" && (action.contains("x") || action.contains("y")) &&
+      (!IsInteger(action, "x") || !IsInteger(action, "y")))
+    return fail("a point of two integers");
   if (name == "type") {
     const auto text = action.find("text");
     if (text == action.end() || !text->is_string()) return fail("a text");

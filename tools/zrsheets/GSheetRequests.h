@@ -69,7 +69,8 @@ void AnswerOnce(GSheetRequest& request, GSheetAnswer answer);
 // ("open": "sheet" "document" or "device"; "page": an unsigned "page";
 // "answer": an integer "button"; "click", "type", "select", "spin",
 // "leave": an unsigned "control" on an unsigned "page" or "dialog", and a
-// string "text", an integer "index" or "delta"; "clickat", "move": integer
+// string "text", an integer "index" or "delta" ("click" may have integer
+// "x" and "y", both, the point of the window); "clickat", "move": integer
 // "x" and "y" on an unsigned "page" or "dialog"); false and the reason when
 // it has not. Whether the page, dialog or control exists is not checked
 // here.

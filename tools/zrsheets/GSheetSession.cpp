@@ -576,7 +576,19 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     return Outcome::kNow;
   }
   bool taken = false;
-  if (name == "click") {
+  if (name == "click" && action.contains("x")) {
+    // Pressed at a point of the window (a picture with hot spots): the
+    // pointer is there when the control hears the click.
+    const POINT at{action["x"].get<int>(), action["y"].get<int>()};
+    if (ControlAt(window, at) != control) {
+      *answer = Refuse(404, "the point lies outside the control");
+      return Outcome::kNow;
+    }
+    POINT point = at;
+    ClientToScreen(window, &point);
+    ScreenToClient(control, &point);
+    taken = UiClickItemAt(control, point.x, point.y);
+  } else if (name == "click") {
     taken = UiClick(control);
   } else if (name == "leave") {
     // The focus goes to the dialog, as a click on no control moves it.

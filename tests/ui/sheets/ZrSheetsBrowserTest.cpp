@@ -144,6 +144,29 @@ class HeadlessBrowser {
     return true;
   }
 
+  // A left click into the pixel `dx`, `dy` right of and below the top-left
+  // corner of the element `selector` finds. The browser's pointer events
+  // come at whole pixels: the click is at the first one inside that pixel.
+  bool ClickAt(const std::string& selector, int dx, int dy) {
+    const Json box =
+        Evaluate("(() => { const e = document.querySelector('" + selector +
+                 "'); e.scrollIntoView({block: 'center', inline: 'center'}); "
+                 "const r = e.getBoundingClientRect(); return [Math.ceil(r.x + " +
+                 std::to_string(dx) + "), Math.ceil(r.y + " + std::to_string(dy) + ")]; })()");
+    if (!box.is_array()) {
+      error_ = "no element " + selector;
+      return false;
+    }
+    for (const char* type : {"mousePressed", "mouseReleased"}) {
+      if (Call(
+              "Input.dispatchMouseEvent",
+              {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}})
+              .is_null())
+        return false;
+    }
+    return true;
+  }
+
   // A key pressed and released on the focused element.
   bool Press(const std::string& key, int keyCode) {
     for (const char* type : {"rawKeyDown", "keyUp"}) {
@@ -336,6 +359,54 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   auto* tray = dynamic_cast<GStringAttribute*>(options->FindById(315));
   ASSERT_NE(tray, nullptr);
   EXPECT_STREQ(tray->GetValue().data(), "AX211");
+}
+
+// The colour of the pixel (x, y) of the image `selector` finds, as the
+// browser decoded it: a script expression answering [red, green, blue].
+std::string PixelOf(const std::string& selector, int x, int y) {
+  return "(() => { const image = document.querySelector('" + selector +
+         "'); if (image === null || !image.complete || image.naturalWidth === 0) return null; "
+         "const canvas = document.createElement('canvas'); canvas.width = image.naturalWidth; "
+         "canvas.height = image.naturalHeight; const context = canvas.getContext('2d'); "
+         "context.drawImage(image, 0, 0); const data = context.getImageData(" +
+         std::to_string(x) + ", " + std::to_string(y) +
+         ", 1, 1).data; return [data[0], data[1], data[2]]; })()";
+}
+
+// An owner-drawn button shows the pixels its page drew, and a click into
+// them reaches the button with the pointer where the person clicked.
+TEST(ZrSheetsBrowserTest, AClickIntoAnOwnerDrawnPictureReachesItAtThatPoint) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  const std::string image = Control(22, "img");
+  ASSERT_TRUE(browser.WaitFor(PixelOf(image, 0, 0) + " !== null")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(PixelOf(image, 3, 30)), Json({255, 0, 0})) << "red on the left";
+  EXPECT_EQ(browser.Evaluate(PixelOf(image, 40, 30)), Json({0, 0, 255})) << "blue on the right";
+
+  const struct {
+    int x, y;
+    const char* heard;
+  } clicks[] = {{30, 12, "22 at 30,12"}, {4, 51, "22 at 4,51"}};
+  for (const auto& click : clicks) {
+    ASSERT_TRUE(browser.ClickAt(Control(22), click.x, click.y)) << browser.Error();
+    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Control(17) + "').textContent === '" +
+                                click.heard + "'"))
+        << browser.Error() << "; heard "
+        << browser.Evaluate("document.querySelector('" + Control(17) + "').textContent");
+  }
+  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
 }
 
 // The copies set by a click on the scroll bar and its right arrow key,

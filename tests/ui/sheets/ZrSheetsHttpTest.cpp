@@ -478,6 +478,19 @@ TEST_F(ZrSheetsHttpTest, PointsFocusAndPixelsOfThePage) {
   ASSERT_EQ(Act(R"({"action":"clickat","page":0,"x":13,"y":27})", &state), 200);
   EXPECT_EQ(ControlOf(state, 17)["text"], "13,27");
   EXPECT_EQ(Act(R"({"action":"clickat","page":0,"x":400,"y":27})"), 404) << "past the page";
+  // The owner-drawn button's pixels, and a press at a point of the page
+  // inside it: the button hears the click with the pointer at that point.
+  const WinDibImage button = DecodeBmpUrl(ControlOf(state, 22).value("pixels", ""));
+  ASSERT_EQ(button.width, 50);
+  ASSERT_EQ(button.height, 60);
+  EXPECT_EQ(button.pixels[0], RGB(255, 0, 0));
+  EXPECT_EQ(button.pixels[49], RGB(0, 0, 255));
+  EXPECT_EQ(ControlOf(state, 22)["clickable"], true);
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":22,"x":150,"y":20})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 17)["text"], "22 at 10,10") << "the button's own pixels";
+  EXPECT_EQ(Act(R"({"action":"click","page":0,"control":22,"x":139,"y":20})"), 404)
+      << "just left of the button";
+  EXPECT_EQ(Act(R"({"action":"click","page":0,"control":22,"x":150})"), 400) << "half a point";
   ASSERT_EQ(Act(R"({"action":"move","page":0,"x":30,"y":30})", &state), 200);
   EXPECT_EQ(state["sheet"]["cursor"], (nlohmann::json{{"system", "default"}}));
 

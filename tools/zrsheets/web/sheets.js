@@ -254,7 +254,15 @@ function build(control, where) {
       if (control.clickable) {
         node.classList.add('clickable');
         node.tabIndex = 0;
-        node.addEventListener('click', click);
+        // A pointer's click carries its point in the window's pixels, so that
+        // a picture with hot spots finds where it was pressed; a key's does not.
+        node.addEventListener('click', (event) => {
+          if (event.detail === 0) {
+            click();
+            return;
+          }
+          act(Object.assign({ action: 'click' }, target, pointIn(node.parentNode, event)));
+        });
         sendKeys(node, target, ARROWS);
       }
       break;
@@ -284,10 +292,14 @@ function restoreFocus() {
 }
 
 // The point of a window's box an event happened at, in the window's pixels
-// (SCALE pixels to a dialog unit, as the window's own).
+// (SCALE pixels to a dialog unit, as the window's own): from the inside of
+// its border, where its controls are placed.
 function pointIn(box, event) {
   const rect = box.getBoundingClientRect();
-  return { x: Math.floor(event.clientX - rect.left), y: Math.floor(event.clientY - rect.top) };
+  return {
+    x: Math.floor(event.clientX - rect.left - box.clientLeft),
+    y: Math.floor(event.clientY - rect.top - box.clientTop),
+  };
 }
 
 // A page or dialog: its controls at their places. Clicks that reach no
