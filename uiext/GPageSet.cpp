@@ -12,6 +12,9 @@
 #include "uiext/GDeviceOptionControls.h"
 #include "uiext/GDeviceOptions.h"
 #include "uiext/GEnumChoice.h"
+#include "uiext/GFinishingPosition.h"
+#include "uiext/GFinishingPreviewAdapter.h"
+#include "uiext/GFinishingPreviewControl.h"
 #include "uiext/GFirstPage.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
@@ -84,11 +87,21 @@ void AddQuickSets(GPropertyPage* page, const GPageBuildContext& context) {
   page->AddControl(new GQuickSetListControl(new GQuickSetAdapter(context.document), items));
 }
 
+// The picture of the printed sheet with the output accessory's marks, on
+// every document page but the colour page and in the finishing and
+// watermark sub-dialogs.
+void AddFinishingPreview(GPropertyPageBase* page, const GPageBuildContext& context) {
+  const GItemHelp items[] = {{1070, 901}, {0, 0}};
+  page->AddControl(
+      new GFinishingPreviewControl(new GFinishingPreviewAdapter(context.document), items));
+}
+
 // The controls every document page but the colour page ends with: the about
 // logo, the finishing preview, the quick sets and the page-wide conflict
-// indicator. The preview joins with its feature area.
+// indicator.
 void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
   AddAboutLogo(page, context);
+  AddFinishingPreview(page, context);
   AddQuickSets(page, context);
   AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
 }
@@ -155,9 +168,10 @@ GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context) {
                              {5022, 520}, {5028, 524}, {0, 0}};
   dialog->AddControl(new GWatermarkAngleControl(new GWatermarkAdapter(document), angle,
                                                 new GPagePreviewAdapter(document)));
-  // The list-full note; the finishing preview joins with its feature.
+  // The list-full note, and the sheet with the watermark being edited.
   AddIndicator(dialog, context,
                {5020, GWatermarkAdapter::kListFullFlagId, GWatermarkAdapter::kListFullMessageId});
+  AddFinishingPreview(dialog, context);
   return dialog;
 }
 
@@ -247,9 +261,14 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   AddIndicator(page, context, {3018, 0x40000028, 0x40000029});
   AddSimpleControl<GCheckBoxControl, GFinishingOptionAdapter>(page, context, {3027, 305});
   AddSimpleControl<GCheckBoxControl, GAlternateFinishingOptionAdapter>(page, context, {3042, 343});
-  // The options of the AX205 accessory; its finishing position and preview
-  // join the sub-dialog with their feature.
+  // The options of the AX205 accessory: where it staples, the sheet with
+  // its staples, and the orientation verdict of the finishing rule.
   auto* accessory = new GSettingsDialog(3500, context.document, context.help, kNoHelpContext);
+  const GItemHelp positions[] = {{3502, kNoHelp}, {3503, kNoHelp}, {3504, kNoHelp}, {3505, kNoHelp},
+                                 {3506, kNoHelp}, {3507, kNoHelp}, {0, 0}};
+  accessory->AddControl(
+      new GFinishingPositionControl(new GFinishingPositionAdapter(document), positions));
+  AddFinishingPreview(accessory, context);
   AddIndicator(accessory, context, {1014, 0x4000007F, 0x40000080});
   const GItemHelp options[] = {{3029, 306}, {0, 0}};
   page->AddControl(

@@ -166,7 +166,7 @@ TEST_F(GPageSetIndicatorTest, EachPageCarriesTheAboutLogo) {
       if (logo && c.tail) {
         ASSERT_LT(i + 1, controls.size());
         auto* last = dynamic_cast<GConflictIndicatorControl*>(controls.back().get());
-        ASSERT_NE(last, nullptr) << "the page-wide indicator closes the tail after the logo";
+        ASSERT_NE(last, nullptr) << "the page-wide indicator ends the tail the logo starts";
         EXPECT_EQ(last->GetItemId(0), 1013);
       }
     }
