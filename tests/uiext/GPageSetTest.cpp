@@ -17,6 +17,7 @@
 #include "uiext/GPropertyPage.h"
 #include "uiext/GQualityCheckBoxes.h"
 #include "uiext/GQualityPreset.h"
+#include "uiext/GQuickSet.h"
 #include "uiext/GSettingCheckBox.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSharedControls.h"
@@ -424,8 +425,12 @@ TEST_F(GPageSetIndicatorTest, MediaColourAndQualityControlsSitInTheirPagesOrder)
       }
     EXPECT_EQ(qualityDialog, c.qualityDialog);
     if (c.build == BuildColorPage) {
-      EXPECT_NE(dynamic_cast<GPagePreviewControl*>(page->GetControls().back().get()), nullptr)
-          << "the page preview closes the colour page";
+      const auto& controls = page->GetControls();
+      ASSERT_GE(controls.size(), 2u);
+      EXPECT_NE(dynamic_cast<GPagePreviewControl*>(controls[controls.size() - 2].get()), nullptr)
+          << "the page preview comes before the quick sets";
+      EXPECT_NE(dynamic_cast<GQuickSetListControl*>(controls.back().get()), nullptr)
+          << "the quick sets close the colour page, with no page-wide indicator";
     }
     if (c.qualityDialog == 0 && c.build == BuildFinishingPage) {
       EXPECT_EQ(std::count(tables.begin(), tables.end(), "3031/310 3032/315 3033/312"), 0);
