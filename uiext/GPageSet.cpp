@@ -25,6 +25,7 @@
 #include "uiext/GOutputBin.h"
 #include "uiext/GPagePreviewAdapter.h"
 #include "uiext/GPagePreviewControl.h"
+#include "uiext/GPaperPathPictures.h"
 #include "uiext/GPaperSizeListControl.h"
 #include "uiext/GPaperSource.h"
 #include "uiext/GPostScriptControls.h"
@@ -218,6 +219,9 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   AddSimpleControl<GMediaTypeListControl, GMediaTypeAdapter>(page, context, {2018, 203});
   const GItemHelp source[] = {{2020, 205}, {0, 0}};
   page->AddControl(new GPaperSourceListControl(new GPaperSourceAdapter(context.document), source));
+  const GItemHelp sourcePicture[] = {{2021, 210}, {0, 0}};
+  page->AddControl(
+      new GPrinterPictureControl(new GPaperSourcePicture(context.document), sourcePicture, 1));
   AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
   AddCommonTail(page, context);
   return page;
@@ -280,6 +284,9 @@ GPropertyPage* BuildDestinationPage(const GPageBuildContext& context) {
   const GItemHelp bins[] = {{4009, kNoHelp}, {4021, kNoHelp}, {4022, 402},
                             {4023, kNoHelp}, {4024, kNoHelp}, {0, 0}};
   page->AddControl(new GOutputBinControl(new GOutputBinAdapter(context.document), bins));
+  const GItemHelp binPicture[] = {{2021, 401}, {0, 0}};
+  page->AddControl(
+      new GPrinterPictureControl(new GOutputBinPicture(context.document), binPicture, 1));
   AddCommonTail(page, context);
   return page;
 }
@@ -403,6 +410,8 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   const GItemHelp update[] = {{7052, 605}, {0, 0}};
   page->AddControl(
       new GConfigurationUpdateButton(new GConfigurationUpdateAdapter(document), update));
+  const GItemHelp picture[] = {{2021, 606}, {0, 0}};
+  page->AddControl(new GPrinterPictureControl(new GPaperSourcePicture(document), picture, 0));
   AddAboutLogo(page, context);
   return page;
 }
