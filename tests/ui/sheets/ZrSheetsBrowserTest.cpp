@@ -1136,9 +1136,9 @@ std::vector<std::vector<std::vector<double>>> TextsBySheet(const XLJob& job) {
 // On office-colour a person installs the AX211 drawer on the device sheet;
 // on the document sheet the colour page's preview follows two pages per
 // sheet, landscape and a new watermark "DRAFT" (bold, 200 points, at 45
-// degrees, made in the watermark dialog) as they are chosen; a click on the drawer in the
-// paper page's printer picture selects tray 13 and shows it green; the
-// settings are stored as the quick set "Draft 2-up". The job printed with
+// degrees, made in the watermark dialog) as they are chosen; a click on the
+// drawer in the paper page's printer picture selects tray 13 and shows it
+// green; the settings are stored as the quick set "Draft 2-up". The job printed with
 // the sheet's record has two pages on each sheet and the watermark on each
 // page; a new sheet lists the quick set, and choosing it after the factory
 // defaults brings those settings back.
