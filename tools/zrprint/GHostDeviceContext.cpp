@@ -15,6 +15,23 @@ GScriptColor ScriptColorOf(COLORREF colour) {
   return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
+// Whether EnumFontFamiliesW lists the family `face` (ignoring case).
+bool IsInstalledFamily(const WCHAR* face) {
+  if (face[0] == 0) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return false;
+  bool listed = false;
+  EnumFontFamiliesW(
+      dc, face,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) {
+        *reinterpret_cast<bool*>(data) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&listed));
+  DeleteDC(dc);
+  return listed;
+}
+
 }  // namespace
 
 int GHostGdiSink::DeviceCaps(int index) {
@@ -32,15 +49,16 @@ int GHostGdiSink::DeviceCaps(int index) {
   }
 }
 
-const std::string* GHostGdiSink::FileOf(const LOGFONTW& font) const {
+std::string GHostGdiSink::FileOf(const LOGFONTW& font) const {
   const auto found = faces_.find(std::u16string(font.lfFaceName));
-  return found != faces_.end() ? &found->second : nullptr;
+  if (found != faces_.end()) return found->second;
+  return IsInstalledFamily(font.lfFaceName) ? WinScreenFontFile(font) : std::string();
 }
 
 BOOL GHostGdiSink::MeasureText(const LOGFONTW& font, const WCHAR* text, int count, SIZE* size) {
-  const std::string* file = FileOf(font);
-  if (file == nullptr) return FALSE;
-  return WinMeasureFontText(*file, std::abs(font.lfHeight), std::abs(font.lfWidth), text, count,
+  const std::string file = FileOf(font);
+  if (file.empty()) return FALSE;
+  return WinMeasureFontText(file, std::abs(font.lfHeight), std::abs(font.lfWidth), text, count,
                             size);
 }
 
@@ -56,10 +74,10 @@ int GHostGdiSink::Escape(const WinGdiState&, int escape, const BYTE* input, int 
 
 BOOL GHostGdiSink::TextOut(const WinGdiState& state, int x, int y, UINT, const RECT*,
                            const WCHAR* text, UINT count, const INT*) {
-  const std::string* file = FileOf(state.font);
+  const std::string file = FileOf(state.font);
   const int em = std::abs(state.font.lfHeight);
   LONG ascent = 0;
-  if (file == nullptr || em == 0 || count == 0 || !WinMeasureFontAscent(*file, em, &ascent))
+  if (file.empty() || em == 0 || count == 0 || !WinMeasureFontAscent(file, em, &ascent))
     return FALSE;
   GHostDrawing drawing;
   drawing.kind = GHostDrawing::Kind::kText;
@@ -67,7 +85,7 @@ BOOL GHostGdiSink::TextOut(const WinGdiState& state, int x, int y, UINT, const R
   GScriptOperation& operation = drawing.text;
   operation.kind = GOperationKind::kText;
   operation.name = "text";
-  operation.fontFile = *file;
+  operation.fontFile = file;
   operation.fontSize = em * kPointsPerInch / yResolution_;
   operation.angle = state.font.lfEscapement / 10.0;
   operation.text.assign(text, text + count);

@@ -7,8 +7,11 @@
 // surface: an escape goes to the driver's DrvEscape; text becomes the job's
 // engine font of the face's file at the font's size and angle, under a clip
 // object of the device context's clip rectangle, and goes to DrvTextOut as
-// the page's own text does. Faces the host has no file for are measured as
-// empty and not drawn.
+// the page's own text does. A face's file is the one the host was given for
+// it, else that of the installed family of that name (the families
+// EnumFontFamiliesW lists, as a printer's device context knows the
+// machine's fonts), bold and slanted as the font asks. Faces neither knows
+// are measured as empty and not drawn.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +47,8 @@ class GHostGdiSink : public WinGdiSink {
   GHostGdiSink(int32_t width, int32_t height, int32_t xResolution, int32_t yResolution)
       : width_(width), height_(height), xResolution_(xResolution), yResolution_(yResolution) {}
 
-  // Text in `faceName` is measured and drawn with the TrueType file `path`.
+  // Text in `faceName` is measured and drawn with the TrueType file `path`,
+  // in place of an installed family of that name.
   void AddFace(const std::u16string& faceName, const std::string& path) { faces_[faceName] = path; }
 
   // The drawings since the last call, in order.
@@ -60,7 +64,8 @@ class GHostGdiSink : public WinGdiSink {
                const WCHAR* text, UINT count, const INT* spacing) override;
 
  private:
-  const std::string* FileOf(const LOGFONTW& font) const;
+  // The font's file; empty for a face without one.
+  std::string FileOf(const LOGFONTW& font) const;
 
   int32_t width_;
   int32_t height_;

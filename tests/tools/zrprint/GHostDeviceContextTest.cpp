@@ -76,7 +76,8 @@ TEST(GHostDeviceContextTest, TextFromTheTopOfItsCellBecomesBaselineTextInPoints)
 TEST(GHostDeviceContextTest, FacesWithoutAFileAreNeitherMeasuredNorDrawn) {
   GHostGdiSink sink(5100, 6600, 600, 600);
   HDC dc = WinCreateDeviceContext(&sink);
-  const LOGFONTW font = SansFont(-100, 0);
+  LOGFONTW font = SansFont(-100, 0);
+  std::u16string(u"No Such Face").copy(font.lfFaceName, LF_FACESIZE - 1);
   HFONT object = CreateFontIndirectW(&font);
   HGDIOBJ stock = SelectObject(dc, object);
   SIZE size{};
@@ -86,6 +87,43 @@ TEST(GHostDeviceContextTest, FacesWithoutAFileAreNeitherMeasuredNorDrawn) {
   SelectObject(dc, stock);
   DeleteObject(object);
   DeleteDC(dc);
+}
+
+// A face the host was given no file for is drawn with the installed family
+// of that name (the sheets' watermarks name "Arial"), its bold file for a
+// bold font, as a printer's device context knows the machine's fonts.
+TEST(GHostDeviceContextTest, InstalledFamiliesAreDrawnWithTheirOwnFiles) {
+  struct Case {
+    const char16_t* face;
+    LONG weight;
+  };
+  for (const Case& c : {Case{u"Arial", FW_BOLD}, Case{u"arial", 0}, Case{u"DejaVu Sans", 0}}) {
+    LOGFONTW font = SansFont(-600, 450);
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    std::u16string(c.face).copy(font.lfFaceName, LF_FACESIZE - 1);
+    font.lfWeight = c.weight;
+    const std::string expected = WinScreenFontFile(font);
+    if (expected.empty() || !std::filesystem::exists(expected)) GTEST_SKIP() << "no font files";
+    GHostGdiSink sink(5100, 6600, 600, 600);
+    HDC dc = WinCreateDeviceContext(&sink);
+    HFONT object = CreateFontIndirectW(&font);
+    HGDIOBJ stock = SelectObject(dc, object);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32W(dc, u"DRAFT", 5, &size));
+    EXPECT_GT(size.cx, 0);
+    EXPECT_TRUE(ExtTextOutW(dc, 1200, 2400, 0, nullptr, u"DRAFT", 5, nullptr));
+    const std::vector<GHostDrawing> drawings = sink.TakeDrawings();
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(drawings[0].text.text, u"DRAFT");
+    EXPECT_EQ(drawings[0].text.fontFile, expected);
+    EXPECT_DOUBLE_EQ(drawings[0].text.angle, 45.0);
+    if (c.weight == FW_BOLD) {
+      EXPECT_NE(expected.find("Bold"), std::string::npos) << expected;
+    }
+    SelectObject(dc, stock);
+    DeleteObject(object);
+    DeleteDC(dc);
+  }
 }
 
 }  // namespace

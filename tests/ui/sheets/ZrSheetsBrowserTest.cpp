@@ -1057,3 +1057,299 @@ TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPage
 }
 
 }  // namespace
+
+namespace {
+
+// The sheet the page preview `selector` shows, walked along its black frame
+// from the first black pixel of the picture's middle column: [left, top,
+// width, height], or null before the picture is decoded.
+std::string PreviewSheet(const std::string& selector) {
+  return "(() => { const image = document.querySelector('" + selector +
+         "'); if (image === null || !image.complete || image.naturalWidth === 0) return null; "
+         "const canvas = document.createElement('canvas'); const w = canvas.width = "
+         "image.naturalWidth; const h = canvas.height = image.naturalHeight; "
+         "const context = canvas.getContext('2d'); context.drawImage(image, 0, 0); "
+         "const data = context.getImageData(0, 0, w, h).data; "
+         "const black = (x, y) => { const i = (y * w + x) * 4; "
+         "return data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0; }; "
+         "const middle = Math.floor(w / 2); let top = 0; "
+         "while (top < h && !black(middle, top)) ++top; if (top === h) return null; "
+         "let left = middle; while (left > 0 && black(left - 1, top)) --left; "
+         "let right = middle; while (right + 1 < w && black(right + 1, top)) ++right; "
+         "let bottom = top; while (bottom + 1 < h && black(left, bottom + 1)) ++bottom; "
+         "return [left, top, right - left + 1, bottom - top + 1]; })()";
+}
+
+// Keeps the preview's pixels in the page (as window.zrKept) to compare with
+// later; true once kept.
+std::string KeepPreview(const std::string& selector) {
+  return "(() => { const image = document.querySelector('" + selector +
+         "'); if (image === null || !image.complete || image.naturalWidth === 0) return false; "
+         "const canvas = document.createElement('canvas'); canvas.width = image.naturalWidth; "
+         "canvas.height = image.naturalHeight; const context = canvas.getContext('2d'); "
+         "context.drawImage(image, 0, 0); window.zrKept = Array.from(context.getImageData(0, 0, "
+         "canvas.width, canvas.height).data); return true; })()";
+}
+
+// The pixels of the preview that changed since KeepPreview inside the upper
+// and the lower half of the sheet [left, top, width, height].
+std::string ChangedByHalf(const std::string& selector, const Json& sheet) {
+  return "(() => { const image = document.querySelector('" + selector +
+         "'); if (image === null || !image.complete || image.naturalWidth === 0) return null; "
+         "const canvas = document.createElement('canvas'); const w = canvas.width = "
+         "image.naturalWidth; canvas.height = image.naturalHeight; "
+         "const context = canvas.getContext('2d'); context.drawImage(image, 0, 0); "
+         "const data = context.getImageData(0, 0, w, canvas.height).data; "
+         "const sheet = " +
+         sheet.dump() +
+         "; const counts = [0, 0]; "
+         "for (let y = sheet[1] + 1; y < sheet[1] + sheet[3] - 1; ++y) "
+         "for (let x = sheet[0] + 1; x < sheet[0] + sheet[2] - 1; ++x) { "
+         "const i = (y * w + x) * 4; if (data[i] !== window.zrKept[i] || data[i + 1] !== "
+         "window.zrKept[i + 1] || data[i + 2] !== window.zrKept[i + 2]) "
+         "++counts[y < sheet[1] + sheet[3] / 2 ? 0 : 1]; } return counts; })()";
+}
+
+// Four pages of one bar each.
+std::string FourPageScript() {
+  std::string script = R"({"title": "four pages", "pages": [)";
+  for (int page = 0; page < 4; ++page) {
+    if (page > 0) script += ",";
+    script += R"({"operations": [{"op": "rectangle", "rect": [20, 20, 92, 27], )"
+              R"("brush": {"color": "#000000"}}]})";
+  }
+  return script + "]}";
+}
+
+// The texts drawn on each sheet of a PCL XL job, as their character codes.
+std::vector<std::vector<std::vector<double>>> TextsBySheet(const XLJob& job) {
+  std::vector<std::vector<std::vector<double>>> sheets;
+  for (const XLOperator& op : job.operators) {
+    if (op.code == xl::kBeginPage) sheets.emplace_back();
+    if (op.code != xl::kText || sheets.empty()) continue;
+    const auto found = op.attributes.find(xl::kTextData);
+    if (found != op.attributes.end()) sheets.back().push_back(found->second.numbers);
+  }
+  return sheets;
+}
+
+// On office-colour a person installs the AX211 drawer on the device sheet;
+// on the document sheet the colour page's preview follows two pages per
+// sheet, landscape and a new watermark "DRAFT" (bold, 200 points, at 45
+// degrees, made in the watermark dialog) as they are chosen; a click on the
+// drawer in the paper page's printer picture selects tray 13 and shows it
+// green; the settings are stored as the quick set "Draft 2-up". The job printed with
+// the sheet's record has two pages on each sheet and the watermark on each
+// page; a new sheet lists the quick set, and choosing it after the factory
+// defaults brings those settings back.
+TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesArePrinted) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-colour.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+
+  // The device sheet: the AX211 drawer installed and applied.
+  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7037) + "') !== null"))
+      << browser.Error();
+  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "Tray 3 (500-sheet drawer)")), Json(true));
+  ASSERT_TRUE(browser.WaitFor(SelectedText(Control(7037)) + " === 'Tray 3 (500-sheet drawer)'"))
+      << browser.Error();
+  ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
+
+  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics|Colour");
+  const auto showTab = [&](int tab, int item) {
+    return browser.Click(".tabs button:nth-child(" + std::to_string(tab) + ")") &&
+           browser.WaitFor("document.querySelector('" + Control(item) + "') !== null");
+  };
+  const std::string preview = Control(1070, "img");
+  const std::string sheet = PreviewSheet(preview);
+  const std::string tall =
+      "(() => { const s = " + sheet + "; return s !== null && s[3] > s[2]; })()";
+  const std::string wide =
+      "(() => { const s = " + sheet + "; return s !== null && s[2] > s[3]; })()";
+
+  // One portrait page: a tall sheet. Two pages per sheet turn it; landscape
+  // turns it back.
+  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(tall)) << browser.Error() << ": " << browser.Evaluate(sheet);
+  ASSERT_TRUE(showTab(1, 3015)) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(3015))) << browser.Error();
+  ASSERT_TRUE(
+      browser.Evaluate("document.querySelector('" + Control(3015) + "').select()").is_null());
+  ASSERT_TRUE(browser.Type("2")) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(3017))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(Control(3015)) + " === '2'")) << browser.Error();
+  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  EXPECT_TRUE(browser.WaitFor(wide)) << browser.Error() << ": " << browser.Evaluate(sheet);
+  ASSERT_TRUE(showTab(5, 1032)) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(1032, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(IsChecked(Control(1032, "input")))) << browser.Error();
+  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  EXPECT_TRUE(browser.WaitFor(tall)) << browser.Error() << ": " << browser.Evaluate(sheet);
+  const Json landscapeSheet = browser.Evaluate(sheet);
+  ASSERT_TRUE(landscapeSheet.is_array());
+  ASSERT_EQ(browser.Evaluate(KeepPreview(preview)), Json(true));
+
+  // The watermark dialog: a new watermark "DRAFT", bold, at 45 degrees.
+  ASSERT_TRUE(showTab(2, 6013)) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(6013))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"),
+            "Watermark Details");
+  ASSERT_TRUE(browser.Click(DialogControl(5003))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(5006)) + " !== ''")) << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(5006))) << browser.Error();
+  ASSERT_TRUE(
+      browser.Evaluate("document.querySelector('" + DialogControl(5006) + "').select()").is_null());
+  ASSERT_TRUE(browser.Type("DRAFT")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(5006)) + " === 'DRAFT' && " +
+                              SelectedText(DialogControl(5002)) + ".startsWith('DRAFT')"))
+      << browser.Error();
+  ASSERT_EQ(browser.Evaluate(ChooseByText(DialogControl(5019), "Bold")), Json(true));
+  ASSERT_TRUE(browser.WaitFor(SelectedText(DialogControl(5019)) + " === 'Bold'"))
+      << browser.Error();
+  // Large enough to show round the page numbers on the preview's pages.
+  ASSERT_TRUE(browser.Click(DialogControl(5016))) << browser.Error();
+  ASSERT_TRUE(
+      browser.Evaluate("document.querySelector('" + DialogControl(5016) + "').select()").is_null());
+  ASSERT_TRUE(browser.Type("200")) << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(5021, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(IsChecked(DialogControl(5021, "input")))) << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(5022))) << browser.Error();
+  ASSERT_TRUE(
+      browser.Evaluate("document.querySelector('" + DialogControl(5022) + "').select()").is_null());
+  ASSERT_TRUE(browser.Type("45")) << browser.Error();
+  // Leaving the field stores the angle.
+  ASSERT_TRUE(browser.Click(DialogControl(5910))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(5022)) + " === '45' && " +
+                              IsChecked(DialogControl(5021, "input"))))
+      << browser.Error();
+  const Json created = browser.Evaluate(SelectedText(DialogControl(5002)));
+  ASSERT_TRUE(created.is_string());
+  const std::string name = created.get<std::string>();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  if (browser.Evaluate(SelectedText(Control(6011))) != Json(name)) {
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(6011), name)), Json(true));
+  }
+  ASSERT_TRUE(browser.WaitFor(SelectedText(Control(6011)) + " === '" + name + "'"))
+      << browser.Error();
+  // Opened again, the dialog shows what was stored; Cancel keeps it.
+  ASSERT_TRUE(browser.Click(Control(6013))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(SelectedText(DialogControl(5002))), Json(name));
+  EXPECT_EQ(browser.Evaluate(ValueOf(DialogControl(5006))), "DRAFT");
+  EXPECT_EQ(browser.Evaluate(SelectedText(DialogControl(5019))), "Bold");
+  EXPECT_EQ(browser.Evaluate(IsChecked(DialogControl(5021, "input"))), Json(true));
+  EXPECT_EQ(browser.Evaluate(ValueOf(DialogControl(5022))), "45");
+  EXPECT_EQ(browser.Evaluate(ValueOf(DialogControl(5016))), "200");
+  ASSERT_TRUE(browser.Click(DialogControl(2))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(SelectedText(Control(6011))), Json(name));
+  // The preview: the watermark on both pages of the sheet.
+  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  const std::string changed = ChangedByHalf(preview, landscapeSheet);
+  EXPECT_TRUE(browser.WaitFor("(() => { const c = " + changed +
+                              "; return c !== null && c[0] > 20 && c[1] > 20; })()"))
+      << browser.Error() << ": " << browser.Evaluate(changed);
+  const std::string shown = "document.querySelector('" + preview + "').src";
+  const Json watermarked = browser.Evaluate(shown);
+
+  // The printer picture on the paper page: a click on the drawer selects
+  // tray 13, and its area turns green.
+  ASSERT_TRUE(showTab(3, 2021)) << browser.Error();
+  const std::string picture = Control(2021, "img");
+  ASSERT_TRUE(browser.WaitFor(PixelOf(picture, 0, 0) + " !== null")) << browser.Error();
+  const Json source = browser.Evaluate(SelectedText(Control(2020)));
+  ASSERT_TRUE(browser.ClickAt(Control(2021), 120, 140)) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(SelectedText(Control(2020)) + " !== " + source.dump()))
+      << browser.Error();
+  const Json tray = browser.Evaluate(SelectedText(Control(2020)));
+  EXPECT_EQ(tray, "Tray 3");
+  EXPECT_TRUE(browser.WaitFor("JSON.stringify(" + PixelOf(picture, 112, 123) + ") === '[0,255,0]'"))
+      << browser.Error() << ": " << browser.Evaluate(PixelOf(picture, 112, 123));
+
+  // The quick set, stored under its name.
+  ASSERT_TRUE(browser.Click(Control(1011, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.Evaluate("document.querySelector('" + Control(1011, "input") + "').select()")
+                  .is_null());
+  ASSERT_TRUE(browser.Type("Draft 2-up")) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(1012))) << browser.Error();
+  const std::string listed = "Array.from(document.querySelectorAll('" + Control(1011, "option") +
+                             "')).some(o => o.textContent === 'Draft 2-up')";
+  ASSERT_TRUE(browser.WaitFor(listed)) << browser.Error();
+  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+
+  // The job: two sheets of two pages, the watermark's text on every page.
+  const std::filesystem::path script = environment.Work() / "four.json";
+  std::ofstream(script, std::ios::binary) << FourPageScript();
+  std::string bytes, printing;
+  ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing, script)) << printing;
+  const XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  const std::vector<SheetLayout> layouts = SheetLayouts(xl);
+  ASSERT_EQ(layouts.size(), 2u);
+  for (const SheetLayout& layout : layouts) EXPECT_EQ(layout.pages, 2);
+  const auto texts = TextsBySheet(xl);
+  ASSERT_EQ(texts.size(), 2u);
+  for (size_t at = 0; at < texts.size(); ++at) {
+    SCOPED_TRACE("sheet " + std::to_string(at + 1));
+    int drafts = 0;
+    for (const auto& codes : texts[at])
+      if (codes == std::vector<double>{'D', 'R', 'A', 'F', 'T'}) ++drafts;
+    EXPECT_EQ(drafts, 2) << ListXLJob(bytes);
+  }
+
+  // A new sheet in a new run: the quick set is listed; after the factory
+  // defaults, choosing it brings its settings back.
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+  HeadlessBrowser again;
+  std::filesystem::create_directory(environment.Work() / "again");
+  ASSERT_TRUE(again.Start(*chromium, environment.Work() / "again"));
+  ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+  ASSERT_TRUE(again.Open(environment.Address())) << again.Error();
+  ASSERT_TRUE(again.WaitFor("!document.getElementById('start').hidden")) << again.Error();
+  ASSERT_TRUE(again.Click("#open-document")) << again.Error();
+  ASSERT_TRUE(again.WaitFor("document.body.dataset.sheet === 'document'")) << again.Error();
+  const auto show = [&](int tab, int item) {
+    return again.Click(".tabs button:nth-child(" + std::to_string(tab) + ")") &&
+           again.WaitFor("document.querySelector('" + Control(item) + "') !== null");
+  };
+  ASSERT_TRUE(show(6, 1070)) << again.Error();
+  ASSERT_TRUE(again.WaitFor(listed)) << again.Error();
+  ASSERT_EQ(again.Evaluate(ChooseByText(Control(1011, "select"), "Factory Defaults")), Json(true));
+  ASSERT_TRUE(again.WaitFor(tall)) << again.Error();
+  ASSERT_TRUE(show(5, 1032)) << again.Error();
+  EXPECT_EQ(again.Evaluate(IsChecked(Control(1032, "input"))), Json(false));
+  ASSERT_EQ(again.Evaluate(ChooseByText(Control(1011, "select"), "Draft 2-up")), Json(true));
+  EXPECT_TRUE(again.WaitFor(IsChecked(Control(1032, "input")))) << again.Error();
+  ASSERT_TRUE(show(1, 3015)) << again.Error();
+  EXPECT_EQ(again.Evaluate(ValueOf(Control(3015))), "2");
+  ASSERT_TRUE(show(2, 6011)) << again.Error();
+  EXPECT_EQ(again.Evaluate(SelectedText(Control(6011))), Json(name));
+  ASSERT_TRUE(show(3, 2020)) << again.Error();
+  EXPECT_EQ(again.Evaluate(SelectedText(Control(2020))), tray);
+  // The same preview as the first sheet showed with these settings.
+  ASSERT_TRUE(show(6, 1070)) << again.Error();
+  EXPECT_TRUE(again.WaitFor(shown + " === " + watermarked.dump())) << again.Error();
+  ASSERT_TRUE(again.Click("#sheet-cancel")) << again.Error();
+  ASSERT_TRUE(again.WaitFor("document.body.dataset.sheet === ''")) << again.Error();
+  again.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+}
+
+}  // namespace
