@@ -58,21 +58,14 @@ GOcelin::GOcelin(const RWCString& name, GState* state, GConfiguration* configura
 
 GOcelin::GOcelin(const GOcelin& other)
     : GPdlDeviceBase(other),
-      GOutputSink(other),
       transparent_(other.transparent_),
       penKind_(other.penKind_),
       brushKind_(other.brushKind_),
-      marker_(other.marker_),
       currentMedia_(other.currentMedia_),
-      xResolution_(other.xResolution_),
-      yResolution_(other.yResolution_),
-      colorOutput_(other.colorOutput_),
       patternUpscaling_(other.patternUpscaling_),
       twoBitsPerPixel_(other.twoBitsPerPixel_),
       rasterCompression_(other.rasterCompression_),
       ditherMatrix_(other.ditherMatrix_),
-      currentX_(other.currentX_),
-      currentY_(other.currentY_),
       lastMediaSource_(other.lastMediaSource_),
       lastMediaType_(other.lastMediaType_) {
   CreateStream();
@@ -82,21 +75,14 @@ GOcelin::GOcelin(const GOcelin& other)
 GOcelin& GOcelin::operator=(const GOcelin& other) {
   if (this == &other) return *this;
   GPdlDeviceBase::operator=(other);
-  GOutputSink::operator=(other);
   transparent_ = other.transparent_;
   penKind_ = other.penKind_;
   brushKind_ = other.brushKind_;
-  marker_ = other.marker_;
   currentMedia_ = other.currentMedia_;
-  xResolution_ = other.xResolution_;
-  yResolution_ = other.yResolution_;
-  colorOutput_ = other.colorOutput_;
   patternUpscaling_ = other.patternUpscaling_;
   twoBitsPerPixel_ = other.twoBitsPerPixel_;
   rasterCompression_ = other.rasterCompression_;
   ditherMatrix_ = other.ditherMatrix_;
-  currentX_ = other.currentX_;
-  currentY_ = other.currentY_;
   lastMediaSource_ = other.lastMediaSource_;
   lastMediaType_ = other.lastMediaType_;
   ForgetClip();
@@ -125,30 +111,20 @@ void GOcelin::CreateStream() {
   stream_ = XLStream::Create(kStreamBufferSize, this, 0);
 }
 
-RWspace GOcelin::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 20; }
+RWspace GOcelin::binaryStoreSize() const {
+  return GPdlDeviceBase::binaryStoreSize() + 4 + kStoredMarkedStateSize;
+}
 
 void GOcelin::saveGuts(RWvostream& stream) const {
   GPdlDeviceBase::saveGuts(stream);
-  stream << kVersion << marker_ << PeekPendingStatus() << IsChannelGood() << xResolution_
-         << yResolution_ << colorOutput_;
+  stream << kVersion;
+  SaveMarkedState(stream);
 }
 
 void GOcelin::restoreGuts(RWvistream& stream) {
   GPdlDeviceBase::restoreGuts(stream);
   if (!stream.good() || !GReadVersion(stream, kVersion)) return;
-  int16_t marker = 0;
-  int16_t pending = 0;
-  int32_t good = 0;
-  int16_t xResolution = 0;
-  int16_t yResolution = 0;
-  int32_t color = 0;
-  stream >> marker >> pending >> good >> xResolution >> yResolution >> color;
-  if (!stream.good()) return;
-  marker_ = marker;
-  RestoreSinkState(good, pending);
-  xResolution_ = xResolution;
-  yResolution_ = yResolution;
-  colorOutput_ = color;
+  if (!RestoreMarkedState(stream)) return;
   CreateStream();
   CreateFontBookkeeping();
 }
@@ -158,10 +134,7 @@ int GOcelin::IsKindOf(RWClassID classId) const {
 }
 
 int GOcelin::IsSame(const GObjectBase& other) const {
-  const auto* ocelin = dynamic_cast<const GOcelin*>(&other);
-  if (ocelin == nullptr || !GPdlDeviceBase::IsSame(other)) return 0;
-  return marker_ == ocelin->marker_ && colorOutput_ == ocelin->colorOutput_ &&
-         currentX_ == ocelin->currentX_ && currentY_ == ocelin->currentY_;
+  return dynamic_cast<const GOcelin*>(&other) != nullptr && GPdlDeviceBase::IsSame(other);
 }
 
 int16_t GOcelin::ApplyTo(GPeripheralBase* device) {

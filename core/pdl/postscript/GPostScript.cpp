@@ -93,17 +93,10 @@ GPostScript::GPostScript(const RWCString& name, GState* state, GConfiguration* c
 
 GPostScript::GPostScript(const GPostScript& other)
     : GPdlDeviceBase(other),
-      GOutputSink(other),
-      marker_(other.marker_),
-      xResolution_(other.xResolution_),
-      yResolution_(other.yResolution_),
-      colorOutput_(other.colorOutput_),
       patternScaling_(other.patternScaling_),
       preRendering_(other.preRendering_),
       imageCompression_(other.imageCompression_),
       ditherMatrix_(other.ditherMatrix_),
-      currentX_(other.currentX_),
-      currentY_(other.currentY_),
       fontMatching_(other.fontMatching_) {
   CreateWriter();
 }
@@ -111,17 +104,10 @@ GPostScript::GPostScript(const GPostScript& other)
 GPostScript& GPostScript::operator=(const GPostScript& other) {
   if (this == &other) return *this;
   GPdlDeviceBase::operator=(other);
-  GOutputSink::operator=(other);
-  marker_ = other.marker_;
-  xResolution_ = other.xResolution_;
-  yResolution_ = other.yResolution_;
-  colorOutput_ = other.colorOutput_;
   patternScaling_ = other.patternScaling_;
   preRendering_ = other.preRendering_;
   imageCompression_ = other.imageCompression_;
   ditherMatrix_ = other.ditherMatrix_;
-  currentX_ = other.currentX_;
-  currentY_ = other.currentY_;
   fontMatching_ = other.fontMatching_;
   currentMedia_ = nullptr;
   applicationMode_ = 0;
@@ -136,30 +122,20 @@ GPostScript::~GPostScript() = default;
 
 void GPostScript::CreateWriter() { writer_ = std::make_unique<PsWriter>(this); }
 
-RWspace GPostScript::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 20; }
+RWspace GPostScript::binaryStoreSize() const {
+  return GPdlDeviceBase::binaryStoreSize() + 4 + kStoredMarkedStateSize;
+}
 
 void GPostScript::saveGuts(RWvostream& stream) const {
   GPdlDeviceBase::saveGuts(stream);
-  stream << kVersion << marker_ << PeekPendingStatus() << IsChannelGood() << xResolution_
-         << yResolution_ << colorOutput_;
+  stream << kVersion;
+  SaveMarkedState(stream);
 }
 
 void GPostScript::restoreGuts(RWvistream& stream) {
   GPdlDeviceBase::restoreGuts(stream);
   if (!stream.good() || !GReadVersion(stream, kVersion)) return;
-  int16_t marker = 0;
-  int16_t pending = 0;
-  int32_t good = 0;
-  int16_t xResolution = 0;
-  int16_t yResolution = 0;
-  int32_t color = 0;
-  stream >> marker >> pending >> good >> xResolution >> yResolution >> color;
-  if (!stream.good()) return;
-  marker_ = marker;
-  RestoreSinkState(good, pending);
-  xResolution_ = xResolution;
-  yResolution_ = yResolution;
-  colorOutput_ = color;
+  if (!RestoreMarkedState(stream)) return;
   CreateWriter();
 }
 
@@ -168,10 +144,7 @@ int GPostScript::IsKindOf(RWClassID classId) const {
 }
 
 int GPostScript::IsSame(const GObjectBase& other) const {
-  const auto* postScript = dynamic_cast<const GPostScript*>(&other);
-  if (postScript == nullptr || !GPdlDeviceBase::IsSame(other)) return 0;
-  return marker_ == postScript->marker_ && colorOutput_ == postScript->colorOutput_ &&
-         currentX_ == postScript->currentX_ && currentY_ == postScript->currentY_;
+  return dynamic_cast<const GPostScript*>(&other) != nullptr && GPdlDeviceBase::IsSame(other);
 }
 
 int16_t GPostScript::ApplyTo(GPeripheralBase* device) {

@@ -72,10 +72,22 @@ void RoundTrip(const char* file, Check check) {
   BackEnd twin;
   Restore(twin, stored);
   EXPECT_TRUE(twin.IsSame(device));
+
+  // Cut inside the shared state (two bytes before the end): nothing of the
+  // back end's part is taken, so the resolutions stay the defaults.
+  const Bytes cut(stored.begin(), stored.end() - 2);
+  BackEnd shortened;
+  GStreamReader reader(cut.data(), cut.size(), kStreamPortable);
+  shortened.restoreGuts(*reader.GetStream());
+  EXPECT_EQ(shortened.GetXResolution(), 600);
+  EXPECT_EQ(shortened.GetYResolution(), 600);
+  EXPECT_EQ(shortened.PeekPendingStatus(), 0);
+  EXPECT_EQ(shortened.IsChannelGood(), 1);
 }
 
 TEST(GPdlStoredForms, PclXlRestoresAndSavesTheSameBytes) {
   RoundTrip<GOcelin>("GOcelin.bin", [](const GOcelin& device) {
+    EXPECT_EQ(device.GetMarker(), 0x0102);
     EXPECT_EQ(device.GetXResolution(), 300);
     EXPECT_EQ(device.GetYResolution(), 1200);
     EXPECT_EQ(device.IsColorOutput(), 1);
@@ -84,6 +96,7 @@ TEST(GPdlStoredForms, PclXlRestoresAndSavesTheSameBytes) {
 
 TEST(GPdlStoredForms, PostScriptRestoresAndSavesTheSameBytes) {
   RoundTrip<GPostScript>("GPostScript.bin", [](const GPostScript& device) {
+    EXPECT_EQ(device.GetMarker(), 0x0102);
     EXPECT_EQ(device.GetXResolution(), 300);
     EXPECT_EQ(device.GetYResolution(), 1200);
     EXPECT_EQ(device.IsColorOutput(), 1);
