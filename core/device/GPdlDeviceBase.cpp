@@ -439,6 +439,7 @@ int16_t GPdlDeviceBase::PlaceRasterPiece(const GRasterGraphic& command, const GC
     piece.destination = inside;
   }
   if (piece.source.IsEmpty() || piece.destination.IsEmpty()) return TakePendingStatus();
+  if (rasterPieceWatcher_) rasterPieceWatcher_(piece.source, piece.destination, piece.visible);
   if (const int16_t status = WriteRasterPiece(command, piece)) return status;
   return TakePendingStatus();
 }

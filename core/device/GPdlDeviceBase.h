@@ -55,7 +55,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "device/GAttributeIds.h"
 #include "device/GOutputSink.h"
@@ -159,6 +161,13 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   // first nonzero status. Answers the first nonzero status, else the
   // back end's pending status.
   int16_t PlayRaster(GRasterGraphic* command) final;
+  // Shown each raster piece just before the back end writes it: the source
+  // (bitmap pixels), where it lands and the part of that which can be seen.
+  // For tests that compare what the languages are handed; none by default,
+  // and a copy starts without one.
+  using RasterPieceWatcher = std::function<void(const GRect16& source, const GRect16& destination,
+                                                const GRect16& visible)>;
+  void WatchRasterPieces(RasterPieceWatcher watcher) { rasterPieceWatcher_ = std::move(watcher); }
 
   // Gives `bytes` back to the printer-memory budget (usage never below 0);
   // answers the bytes free. A negative count gives nothing back.
@@ -464,4 +473,5 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   GCommandRecorder* driver_ = nullptr;
   GDeviceFontListComposite* deviceFontList_ = nullptr;
   GMemoryBudget printerMemory_;
+  RasterPieceWatcher rasterPieceWatcher_;
 };

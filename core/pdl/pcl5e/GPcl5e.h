@@ -70,7 +70,7 @@ class GPcl5eFontCache;
 class GPointListGraphicBase;
 struct PclStream;
 
-class GPcl5e : public GPdlDeviceBase {
+class GPcl5e final : public GPdlDeviceBase {
   G_DECLARE_COLLECTABLE(GPcl5e)
 
  public:
@@ -209,7 +209,7 @@ class GPcl5e : public GPdlDeviceBase {
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;
   // called by a PCL 5e download record's Release. A selected font of that
   // ID is forgotten.
-  virtual void DeleteFont(int32_t fontId);
+  void DeleteFont(int32_t fontId);
   // The driver's questions before it realizes a font: 128 when this back
   // end cannot print it (without the text option: multi-byte charsets,
   // simulated bold or italic, codes past 255 without a resident match), 8

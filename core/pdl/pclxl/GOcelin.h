@@ -51,7 +51,7 @@ class GTextEscapements;
 class GTextString;
 struct XLStream;
 
-class GOcelin : public GPdlDeviceBase {
+class GOcelin final : public GPdlDeviceBase {
   G_DECLARE_COLLECTABLE(GOcelin)
 
  public:

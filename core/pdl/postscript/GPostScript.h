@@ -53,7 +53,7 @@ class GPoint16;
 class GRect16;
 class PsWriter;
 
-class GPostScript : public GPdlDeviceBase {
+class GPostScript final : public GPdlDeviceBase {
   G_DECLARE_COLLECTABLE(GPostScript)
 
  public:
@@ -171,7 +171,7 @@ class GPostScript : public GPdlDeviceBase {
   void SetOutputMode(int32_t mode);
   // The name of the procedure set that DOWNLOADHEADER sends: the drawing
   // procedure set's, whatever `id` asks for.
-  virtual const char* GetProcsetName(int32_t id) const;
+  const char* GetProcsetName(int32_t id) const;
 
   PsWriter* GetWriter() const { return writer_.get(); }
   int32_t GetApplicationMode() const { return applicationMode_; }
