@@ -1,10 +1,13 @@
 #include "device/GPdlDeviceBase.h"
 
 #include <cassert>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
+#include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GEnumAttribute.h"
@@ -16,9 +19,11 @@
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GClassIds.h"
+#include "foundation/GDitherMatrix.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
 #include "foundation/GStatusCodes.h"
+#include "foundation/MPersistentComposite.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -146,6 +151,39 @@ void GPdlDeviceBase::restoreGuts(RWvistream& stream) {
   jobValue_ = jobValue;
   pathDepth_ = pathDepth;
   buildingClipPath_ = buildingClipPath;
+}
+
+void GPdlDeviceBase::TakeJobResolutions(bool positiveOnly) {
+  xResolution_ = 600;
+  yResolution_ = 600;
+  GState* job = GetStateFor(AttributeId::kDocumentState);
+  GObjectBase* group = job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr;
+  if (group == nullptr) return;
+  const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
+  const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
+  if (!x || !y || (positiveOnly && (*x <= 0 || *y <= 0))) return;
+  xResolution_ = static_cast<int16_t>(*x);
+  yResolution_ = static_cast<int16_t>(*y);
+}
+
+GDitherMatrix* GPdlDeviceBase::FindDitherMatrix() {
+  GConfiguration* configuration = GetConfiguration();
+  if (configuration == nullptr) return nullptr;
+  GObjectBase* matrices = configuration->FindById(AttributeId::kDitherMatrices);
+  const GCountedPtrVector* children = nullptr;
+  if (auto* composite = dynamic_cast<GAttributeComposite*>(matrices)) {
+    children = &composite->Children();
+  } else if (auto* persistent = dynamic_cast<MPersistentComposite*>(matrices)) {
+    children = &persistent->Children();
+  }
+  if (children == nullptr) return nullptr;
+  for (uint32_t i = 0; i < children->Count(); ++i) {
+    auto* matrix = dynamic_cast<GDitherMatrix*>(children->At(i).Get());
+    if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
+      return matrix;
+    }
+  }
+  return nullptr;
 }
 
 void GPdlDeviceBase::SaveOutputState(RWvostream& stream) const {

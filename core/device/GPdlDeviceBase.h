@@ -71,6 +71,7 @@ class GClipBase;
 class GCommandRecorder;
 class GDeviceFontDescription;
 class GDeviceFontListComposite;
+class GDitherMatrix;
 class GFontBase;
 class GMedia;
 class GRasterGraphic;
@@ -327,6 +328,13 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   int32_t colorOutput_ = 0;
   int16_t currentX_ = 0;
   int16_t currentY_ = 0;
+
+  // Sets the resolutions to the job's: the document state's resolution group
+  // when it holds both (and, with `positiveOnly`, both are above 0), else
+  // 600 x 600.
+  void TakeJobResolutions(bool positiveOnly);
+  // The configuration's dither matrix for the x resolution, or null.
+  GDitherMatrix* FindDitherMatrix();
 
   // The stored pieces of that state. A back end writes them after its own
   // version word, where its stored form has them; a piece is read whole

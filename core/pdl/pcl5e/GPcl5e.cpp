@@ -395,17 +395,7 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   if (stream_ == nullptr) return Status::kFailed;
 
   GState* job = GetStateFor(AttributeId::kDocumentState);
-  xResolution_ = 600;
-  yResolution_ = 600;
-  if (GObjectBase* group =
-          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
-    const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
-    const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
-    if (x && y && *x > 0 && *y > 0) {
-      xResolution_ = static_cast<int16_t>(*x);
-      yResolution_ = static_cast<int16_t>(*y);
-    }
-  }
+  TakeJobResolutions(true);
   patternUpscaling_ = IntegerValueIn(job, AttributeId::kPatternUpscaling) == 1 ? 1 : 0;
   twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   if (const std::optional<int32_t> compression =
@@ -414,19 +404,7 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   }
   duplexMode_ = static_cast<int16_t>(IntegerValueIn(job, AttributeId::kDuplex, 0));
 
-  ditherMatrix_ = nullptr;
-  if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices =
-            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
-      for (uint32_t i = 0; i < matrices->Count(); ++i) {
-        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
-        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
-          ditherMatrix_ = matrix;
-          break;
-        }
-      }
-    }
-  }
+  ditherMatrix_ = FindDitherMatrix();
   defineLogicalPage_ = IntegerValueIn(job, AttributeId::kExtendedPrintArea) == 1 ? 1 : 0;
 
   writer_.Set('A', yResolution_);

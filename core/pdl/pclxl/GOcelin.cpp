@@ -182,17 +182,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
 
   GState* job = GetStateFor(AttributeId::kDocumentState);
   colorOutput_ = IntegerValueIn(job, AttributeId::kColorMode) == 0 ? 1 : 0;
-  xResolution_ = 600;
-  yResolution_ = 600;
-  if (GObjectBase* group =
-          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
-    const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
-    const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
-    if (x && y) {
-      xResolution_ = static_cast<int16_t>(*x);
-      yResolution_ = static_cast<int16_t>(*y);
-    }
-  }
+  TakeJobResolutions(false);
   patternUpscaling_ = IntegerValueIn(job, AttributeId::kPatternUpscaling) == 1 ? 1 : 0;
   twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   if (const std::optional<int32_t> compression =
@@ -200,19 +190,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
     rasterCompression_ = static_cast<int16_t>(*compression);
   }
 
-  ditherMatrix_ = nullptr;
-  if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices =
-            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
-      for (uint32_t i = 0; i < matrices->Count(); ++i) {
-        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
-        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
-          ditherMatrix_ = matrix;
-          break;
-        }
-      }
-    }
-  }
+  ditherMatrix_ = FindDitherMatrix();
 
   XLStream::BeginSession(stream_, static_cast<uint16_t>(xResolution_),
                          static_cast<uint16_t>(yResolution_), XLEnum::Measure::kInch,

@@ -247,17 +247,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
     fontMatching_ = static_cast<int16_t>(*value);
   }
 
-  xResolution_ = 600;
-  yResolution_ = 600;
-  if (GObjectBase* group =
-          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
-    const auto x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
-    const auto y = IntegerValueIn(group, AttributeId::kVerticalResolution);
-    if (x && y) {
-      xResolution_ = static_cast<int16_t>(*x);
-      yResolution_ = static_cast<int16_t>(*y);
-    }
-  }
+  TakeJobResolutions(false);
   writer_->SetResolution(xResolution_, yResolution_);
   preRendering_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   writer_->SetPreRenderingEnhance(preRendering_ != 0 ? 2 : 1);
@@ -274,19 +264,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
     patternScaling_ = *value == 1;
   if (const auto value = IntegerValueIn(job, kAscii85)) imageCompression_ = *value != 0 ? 3 : 0;
 
-  ditherMatrix_ = nullptr;
-  if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices =
-            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
-      for (uint32_t i = 0; i < matrices->Count(); ++i) {
-        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
-        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
-          ditherMatrix_ = matrix;
-          break;
-        }
-      }
-    }
-  }
+  ditherMatrix_ = FindDitherMatrix();
 
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();
