@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "FuzzTarget.h"
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 #include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
 #include "pdl/pcl5e/PclTemplateWriter.h"

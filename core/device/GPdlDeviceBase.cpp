@@ -1,10 +1,13 @@
 #include "device/GPdlDeviceBase.h"
 
 #include <cassert>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
+#include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GEnumAttribute.h"
@@ -16,9 +19,11 @@
 #include "device/GTransformAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GClassIds.h"
+#include "foundation/GDitherMatrix.h"
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
 #include "foundation/GStatusCodes.h"
+#include "foundation/MPersistentComposite.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -83,6 +88,13 @@ GPdlDeviceBase::GPdlDeviceBase(const RWCString& name, GState* state, GConfigurat
 
 GPdlDeviceBase::GPdlDeviceBase(const GPdlDeviceBase& other)
     : GPeripheralComposite(other),
+      GOutputSink(other),
+      marker_(other.marker_),
+      xResolution_(other.xResolution_),
+      yResolution_(other.yResolution_),
+      colorOutput_(other.colorOutput_),
+      currentX_(other.currentX_),
+      currentY_(other.currentY_),
       documentStarted_(other.documentStarted_),
       jobValue_(other.jobValue_),
       ownDeviceFontList_(std::make_unique<GDeviceFontListComposite>()),
@@ -92,6 +104,13 @@ GPdlDeviceBase::GPdlDeviceBase(const GPdlDeviceBase& other)
 GPdlDeviceBase& GPdlDeviceBase::operator=(const GPdlDeviceBase& other) {
   if (this == &other) return *this;
   GPeripheralComposite::operator=(other);
+  GOutputSink::operator=(other);
+  marker_ = other.marker_;
+  xResolution_ = other.xResolution_;
+  yResolution_ = other.yResolution_;
+  colorOutput_ = other.colorOutput_;
+  currentX_ = other.currentX_;
+  currentY_ = other.currentY_;
   documentStarted_ = other.documentStarted_;
   jobValue_ = other.jobValue_;
   pathDepth_ = other.pathDepth_;
@@ -134,6 +153,73 @@ void GPdlDeviceBase::restoreGuts(RWvistream& stream) {
   buildingClipPath_ = buildingClipPath;
 }
 
+void GPdlDeviceBase::TakeJobResolutions(bool positiveOnly) {
+  xResolution_ = 600;
+  yResolution_ = 600;
+  GState* job = GetStateFor(AttributeId::kDocumentState);
+  GObjectBase* group = job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr;
+  if (group == nullptr) return;
+  const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
+  const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
+  if (!x || !y || (positiveOnly && (*x <= 0 || *y <= 0))) return;
+  xResolution_ = static_cast<int16_t>(*x);
+  yResolution_ = static_cast<int16_t>(*y);
+}
+
+GDitherMatrix* GPdlDeviceBase::FindDitherMatrix() {
+  GConfiguration* configuration = GetConfiguration();
+  if (configuration == nullptr) return nullptr;
+  GObjectBase* matrices = configuration->FindById(AttributeId::kDitherMatrices);
+  const GCountedPtrVector* children = nullptr;
+  if (auto* composite = dynamic_cast<GAttributeComposite*>(matrices)) {
+    children = &composite->Children();
+  } else if (auto* persistent = dynamic_cast<MPersistentComposite*>(matrices)) {
+    children = &persistent->Children();
+  }
+  if (children == nullptr) return nullptr;
+  for (uint32_t i = 0; i < children->Count(); ++i) {
+    auto* matrix = dynamic_cast<GDitherMatrix*>(children->At(i).Get());
+    if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
+      return matrix;
+    }
+  }
+  return nullptr;
+}
+
+void GPdlDeviceBase::SaveOutputState(RWvostream& stream) const {
+  stream << PeekPendingStatus() << IsChannelGood() << xResolution_ << yResolution_;
+}
+
+void GPdlDeviceBase::ReadOutputState(RWvistream& stream, StoredOutputState* state) {
+  stream >> state->pendingStatus >> state->channelGood >> state->xResolution >> state->yResolution;
+}
+
+void GPdlDeviceBase::TakeOutputState(const StoredOutputState& state) {
+  RestoreSinkState(state.channelGood, state.pendingStatus);
+  xResolution_ = state.xResolution;
+  yResolution_ = state.yResolution;
+}
+
+void GPdlDeviceBase::SaveMarkedState(RWvostream& stream) const {
+  stream << marker_;
+  SaveOutputState(stream);
+  stream << colorOutput_;
+}
+
+bool GPdlDeviceBase::RestoreMarkedState(RWvistream& stream) {
+  int16_t marker = 0;
+  StoredOutputState output;
+  int32_t colorOutput = 0;
+  stream >> marker;
+  ReadOutputState(stream, &output);
+  stream >> colorOutput;
+  if (!stream.good()) return false;
+  marker_ = marker;
+  TakeOutputState(output);
+  colorOutput_ = colorOutput;
+  return true;
+}
+
 int GPdlDeviceBase::IsKindOf(RWClassID classId) const {
   return classId == kClassId || GPeripheralComposite::IsKindOf(classId);
 }
@@ -143,7 +229,9 @@ int GPdlDeviceBase::IsSame(const GObjectBase& other) const {
   const auto* device = dynamic_cast<const GPdlDeviceBase*>(&other);
   if (device == nullptr || !GPeripheralComposite::IsSame(other)) return 0;
   return documentStarted_ == device->documentStarted_ && jobValue_ == device->jobValue_ &&
-         pathDepth_ == device->pathDepth_ && buildingClipPath_ == device->buildingClipPath_;
+         pathDepth_ == device->pathDepth_ && buildingClipPath_ == device->buildingClipPath_ &&
+         marker_ == device->marker_ && colorOutput_ == device->colorOutput_ &&
+         currentX_ == device->currentX_ && currentY_ == device->currentY_;
 }
 
 GCommandBase* GPdlDeviceBase::ProcessCommand(GCommandBase* command) {
@@ -339,7 +427,7 @@ int16_t GPdlDeviceBase::OnRange(GRangeAttribute*) { return Status::kSuccess; }
 
 int16_t GPdlDeviceBase::PlayRaster(GRasterGraphic* command) {
   assert(command && "a command plays itself on the device, so it is never null");
-  if (!StartRaster()) return TakeOutputStatus();
+  if (!StartRaster()) return TakePendingStatus();
   GState* graphics = GetStateFor(AttributeId::kGraphicsState);
   const auto* clip = graphics != nullptr
                          ? dynamic_cast<GClipBase*>(graphics->FindByKind(ClassId::GClipBase))
@@ -352,7 +440,7 @@ int16_t GPdlDeviceBase::PlayRaster(GRasterGraphic* command) {
                                        rectangles->GetClipMode(), GGraphicBundle::kClipId);
       if (const int16_t status = PlaceRasterPiece(*command, &one)) return status;
     }
-    return TakeOutputStatus();
+    return TakePendingStatus();
   }
   return PlaceRasterPiece(*command, clip);
 }
@@ -377,7 +465,7 @@ int16_t GPdlDeviceBase::PlaceRasterPiece(const GRasterGraphic& command, const GC
   GRect16 bounds;
   if (clip != nullptr && clip->GetClipRegion() != 1 && clip->GetBounds(bounds)) {
     bounds.Intersect(page, piece.visible);
-    if (piece.visible.IsEmpty()) return TakeOutputStatus();
+    if (piece.visible.IsEmpty()) return TakePendingStatus();
   }
   // The graphic cuts its transfer to the visible rectangle; when it cannot
   // do so exactly its destination overhangs it by the part of a source pixel.
@@ -388,9 +476,10 @@ int16_t GPdlDeviceBase::PlaceRasterPiece(const GRasterGraphic& command, const GC
     piece.destination.Intersect(piece.visible, inside);
     piece.destination = inside;
   }
-  if (piece.source.IsEmpty() || piece.destination.IsEmpty()) return TakeOutputStatus();
+  if (piece.source.IsEmpty() || piece.destination.IsEmpty()) return TakePendingStatus();
+  if (rasterPieceWatcher_) rasterPieceWatcher_(piece.source, piece.destination, piece.visible);
   if (const int16_t status = WriteRasterPiece(command, piece)) return status;
-  return TakeOutputStatus();
+  return TakePendingStatus();
 }
 
 GPdlDeviceBase::RasterFrame GPdlDeviceBase::StateRasterFrame(const GMedia* media) {
@@ -419,8 +508,6 @@ GPdlDeviceBase::RasterFrame GPdlDeviceBase::StartRasterPiece(const GRasterGraphi
 int16_t GPdlDeviceBase::WriteRasterPiece(const GRasterGraphic&, const RasterPiece&) {
   return Status::kSuccess;
 }
-
-int16_t GPdlDeviceBase::TakeOutputStatus() { return Status::kSuccess; }
 
 int32_t GPdlDeviceBase::ReleasePrinterMemory(int32_t bytes) {
   return AsInt32(printerMemory_.Release(ClampedCount(bytes)));

@@ -35,19 +35,32 @@
 // disabled. The attached state is not merged here: the printer has merged it
 // into the state it shares with its chains and applied it before the call.
 //
+// The state every language keeps lives here too: the marker word, the
+// job's resolutions, the colour output, the current point and the output
+// sink the back end's stream writer hands its blocks to (the base is that
+// sink: blocks go to the document's channel, and TakePendingStatus reports
+// a failed write once).
+//
 // The class is abstract and not registered with the factory; each back end
 // registers itself.
 //
 // Persisted form after the peripheral composite: version word 1, int32
 // document started, int32 job value, int16 path depth, int32 clip-path flag.
 // Restoring deletes the auxiliary objects. The driver, the channel, the
-// memory budget and the device font lists are not persisted.
+// memory budget and the device font lists are not persisted. The shared
+// state is stored by the back ends, after their own version word, through
+// the pieces below (SaveOutputState, SaveMarkedState): each back end's
+// stored form keeps its own order, and the pieces write the shared part of
+// it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "device/GAttributeIds.h"
+#include "device/GOutputSink.h"
 #include "device/GPeripheralComposite.h"
 #include "foundation/GMemoryBudget.h"
 #include "foundation/GRect16.h"
@@ -58,13 +71,14 @@ class GClipBase;
 class GCommandRecorder;
 class GDeviceFontDescription;
 class GDeviceFontListComposite;
+class GDitherMatrix;
 class GFontBase;
 class GMedia;
 class GRasterGraphic;
 class GRasterPaint;
 struct FontDescription;
 
-class GPdlDeviceBase : public GPeripheralComposite {
+class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
  public:
   static constexpr RWClassID kClassId = ClassId::GPdlDeviceBase;
 
@@ -81,11 +95,12 @@ class GPdlDeviceBase : public GPeripheralComposite {
                  const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
                  int32_t addOnMode);
   // The composite's copy plus document started, job value, path depth and
-  // clip-path flag; auxiliary objects, driver, device font lists and the
-  // memory budget start fresh.
+  // clip-path flag, the sink's state and the shared state (marker,
+  // resolutions, colour output, current point); auxiliary objects, driver,
+  // device font lists and the memory budget start fresh.
   GPdlDeviceBase(const GPdlDeviceBase& other);
-  // The composite's assignment and the same four values; the auxiliary
-  // objects are deleted.
+  // The composite's assignment and the same values; the auxiliary objects
+  // are deleted.
   GPdlDeviceBase& operator=(const GPdlDeviceBase& other);
   ~GPdlDeviceBase() override;
 
@@ -98,7 +113,7 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // True for 765, 770, 760, 753 and 751.
   int IsKindOf(RWClassID classId) const override;
   // The composite's equality and equal document started, job value, path
-  // depth and clip-path flag.
+  // depth, clip-path flag, marker, colour output and current point.
   int IsSame(const GObjectBase& other) const override;
 
   // See the top of the file.
@@ -147,6 +162,13 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // first nonzero status. Answers the first nonzero status, else the
   // back end's pending status.
   int16_t PlayRaster(GRasterGraphic* command) final;
+  // Shown each raster piece just before the back end writes it: the source
+  // (bitmap pixels), where it lands and the part of that which can be seen.
+  // For tests that compare what the languages are handed; none by default,
+  // and a copy starts without one.
+  using RasterPieceWatcher = std::function<void(const GRect16& source, const GRect16& destination,
+                                                const GRect16& visible)>;
+  void WatchRasterPieces(RasterPieceWatcher watcher) { rasterPieceWatcher_ = std::move(watcher); }
 
   // Gives `bytes` back to the printer-memory budget (usage never below 0);
   // answers the bytes free. A negative count gives nothing back.
@@ -206,6 +228,14 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // that answers 0 is handed the rectangles of every complex clip region
   // instead, however many there are.
   virtual int CanClipToPath() const;
+
+  // The state every language keeps (see the protected members below).
+  int16_t GetMarker() const { return marker_; }
+  int16_t GetXResolution() const { return xResolution_; }
+  int16_t GetYResolution() const { return yResolution_; }
+  int32_t IsColorOutput() const { return colorOutput_; }
+  int16_t GetCurrentX() const { return currentX_; }
+  int16_t GetCurrentY() const { return currentY_; }
 
   int32_t IsDocumentStarted() const { return documentStarted_; }
   int32_t GetJobValue() const { return jobValue_; }
@@ -282,6 +312,56 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // base answers 0.
   virtual int16_t AttributeStatus();
 
+  // The sink's channel: the document's (null drops the blocks).
+  GJobChannel* GetSinkChannel() override { return GetChannel(); }
+  // The pending status, for every device operation's result.
+  int16_t Status() { return TakePendingStatus(); }
+
+  // The state every language keeps, read and written by the back ends as
+  // their own: the marker word (stored by PCL XL and PostScript, always 1);
+  // the job's resolutions (dots per inch) and colour output, taken at
+  // document start; the current point in device dots (PCL 5e: where it
+  // believes the PCL cursor and the vector pen are).
+  int16_t marker_ = 1;
+  int16_t xResolution_ = 600;
+  int16_t yResolution_ = 600;
+  int32_t colorOutput_ = 0;
+  int16_t currentX_ = 0;
+  int16_t currentY_ = 0;
+
+  // Sets the resolutions to the job's: the document state's resolution group
+  // when it holds both (and, with `positiveOnly`, both are above 0), else
+  // 600 x 600.
+  void TakeJobResolutions(bool positiveOnly);
+  // The configuration's dither matrix for the x resolution, or null.
+  GDitherMatrix* FindDitherMatrix();
+
+  // The stored pieces of that state. A back end writes them after its own
+  // version word, where its stored form has them; a piece is read whole
+  // before any of it is taken, so that a short stream changes nothing.
+  // The output state: int16 pending status, int32 channel good, int16 x and
+  // y resolution (all three back ends).
+  struct StoredOutputState {
+    int16_t pendingStatus = 0;
+    int32_t channelGood = 0;
+    int16_t xResolution = 0;
+    int16_t yResolution = 0;
+  };
+  static constexpr RWspace kStoredOutputStateSize = 2 + 4 + 2 + 2;
+  void SaveOutputState(RWvostream& stream) const;
+  // Reads the piece into `state`; the stream's failure tells whether it was
+  // all there.
+  static void ReadOutputState(RWvistream& stream, StoredOutputState* state);
+  void TakeOutputState(const StoredOutputState& state);
+  // The marked state: int16 marker word, the output state, int32 colour
+  // output (PCL XL and PostScript store exactly this after their version
+  // word).
+  static constexpr RWspace kStoredMarkedStateSize = 2 + kStoredOutputStateSize + 4;
+  void SaveMarkedState(RWvostream& stream) const;
+  // Reads the piece and takes it when it was all there: true, else false
+  // and nothing taken.
+  bool RestoreMarkedState(RWvistream& stream);
+
   // For the back ends: the values the base keeps and persists for them.
   void SetDocumentStarted(int32_t started) { documentStarted_ = started; }
   void SetJobValue(int32_t value) { jobValue_ = value; }
@@ -347,8 +427,6 @@ class GPdlDeviceBase : public GPeripheralComposite {
   // Writes one piece (neither rectangle empty); a nonzero status stops. The
   // base writes nothing and answers 0.
   virtual int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece);
-  // The status the back end's output holds, taken. The base: 0.
-  virtual int16_t TakeOutputStatus();
 
  private:
   // The hooks of the attribute operations. The drawing attributes have no
@@ -403,4 +481,5 @@ class GPdlDeviceBase : public GPeripheralComposite {
   GCommandRecorder* driver_ = nullptr;
   GDeviceFontListComposite* deviceFontList_ = nullptr;
   GMemoryBudget printerMemory_;
+  RasterPieceWatcher rasterPieceWatcher_;
 };

@@ -123,12 +123,11 @@ GPcl5e::GPcl5e(const RWCString& name, GState* state, GConfiguration* configurati
   ReadDeviceOptions();
 }
 
-GPcl5e::GPcl5e(const GPcl5e& other) : GPdlDeviceBase(other), GOutputSink(other) { *this = other; }
+GPcl5e::GPcl5e(const GPcl5e& other) : GPdlDeviceBase(other) { *this = other; }
 
 GPcl5e& GPcl5e::operator=(const GPcl5e& other) {
   if (this == &other) return *this;
   GPdlDeviceBase::operator=(other);
-  GOutputSink::operator=(other);
   pclPending_ = other.pclPending_;
   vectorPending_ = other.vectorPending_;
   paintMask_ = other.paintMask_;
@@ -153,8 +152,6 @@ GPcl5e& GPcl5e::operator=(const GPcl5e& other) {
   logicalOperations_ = other.logicalOperations_;
   pixelPlacement_ = other.pixelPlacement_;
   brushValue_ = other.brushValue_;
-  xResolution_ = other.xResolution_;
-  yResolution_ = other.yResolution_;
   colorMode_ = other.colorMode_;
   textEqualsGraphics_ = other.textEqualsGraphics_;
   colorCapability_ = other.colorCapability_;
@@ -165,8 +162,6 @@ GPcl5e& GPcl5e::operator=(const GPcl5e& other) {
   logicalOriginX_ = other.logicalOriginX_;
   logicalOriginY_ = other.logicalOriginY_;
   logicalWidth_ = other.logicalWidth_;
-  cursorX_ = other.cursorX_;
-  cursorY_ = other.cursorY_;
   cursorXInvalid_ = other.cursorXInvalid_;
   cursorYInvalid_ = other.cursorYInvalid_;
   lastPaperSource_ = other.lastPaperSource_;
@@ -201,35 +196,34 @@ void GPcl5e::CreateFontBookkeeping() {
   patternCache_ = std::make_unique<GPclPatternCache>(this);
 }
 
-RWspace GPcl5e::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 24; }
+RWspace GPcl5e::binaryStoreSize() const {
+  return GPdlDeviceBase::binaryStoreSize() + 4 + 2 + kStoredOutputStateSize + 4 + 4;
+}
 
 void GPcl5e::saveGuts(RWvostream& stream) const {
   GPdlDeviceBase::saveGuts(stream);
-  stream << kVersion << brushValue_ << static_cast<uint16_t>(PeekPendingStatus()) << IsChannelGood()
-         << static_cast<uint16_t>(xResolution_) << static_cast<uint16_t>(yResolution_) << colorMode_
-         << colorCapability_;
+  stream << kVersion << brushValue_;
+  SaveOutputState(stream);
+  stream << colorMode_ << colorCapability_;
 }
 
 void GPcl5e::restoreGuts(RWvistream& stream) {
   GPdlDeviceBase::restoreGuts(stream);
   if (!stream.good() || !GReadVersion(stream, kVersion)) return;
   int16_t brush = 0;
-  uint16_t pending = 0;
-  int32_t good = 0;
-  uint16_t xResolution = 0;
-  uint16_t yResolution = 0;
+  StoredOutputState output;
   int32_t colorMode = 0;
   int32_t capability = 0;
-  stream >> brush >> pending >> good >> xResolution >> yResolution >> colorMode >> capability;
+  stream >> brush;
+  ReadOutputState(stream, &output);
+  stream >> colorMode >> capability;
   if (!stream.good()) return;
   CreateStream();
   CreateFontBookkeeping();
   GetDeviceFontList();
   ReadDeviceOptions();
   brushValue_ = brush;
-  RestoreSinkState(good, static_cast<int16_t>(pending));
-  xResolution_ = static_cast<int16_t>(xResolution);
-  yResolution_ = static_cast<int16_t>(yResolution);
+  TakeOutputState(output);
   colorMode_ = colorMode;
   colorCapability_ = capability;
 }
@@ -242,8 +236,7 @@ int GPcl5e::IsSame(const GObjectBase& other) const {
   const auto* pcl = dynamic_cast<const GPcl5e*>(&other);
   if (pcl == nullptr || !GPdlDeviceBase::IsSame(other)) return 0;
   return brushValue_ == pcl->brushValue_ && colorMode_ == pcl->colorMode_ &&
-         colorCapability_ == pcl->colorCapability_ && cursorX_ == pcl->cursorX_ &&
-         cursorY_ == pcl->cursorY_;
+         colorCapability_ == pcl->colorCapability_;
 }
 
 int16_t GPcl5e::ApplyTo(GPeripheralBase* device) {
@@ -297,7 +290,7 @@ void GPcl5e::ResetFields() {
   ditherMatrix_ = nullptr;
   logicalOriginX_ = logicalOriginY_ = 0;
   logicalWidth_ = INT16_MAX;
-  cursorX_ = cursorY_ = 0;
+  currentX_ = currentY_ = 0;
   cursorXInvalid_ = cursorYInvalid_ = 1;
   lastPaperSource_ = -1;
   lastMediaTypeName_ = RWCString();
@@ -402,17 +395,7 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   if (stream_ == nullptr) return Status::kFailed;
 
   GState* job = GetStateFor(AttributeId::kDocumentState);
-  xResolution_ = 600;
-  yResolution_ = 600;
-  if (GObjectBase* group =
-          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
-    const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
-    const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
-    if (x && y && *x > 0 && *y > 0) {
-      xResolution_ = static_cast<int16_t>(*x);
-      yResolution_ = static_cast<int16_t>(*y);
-    }
-  }
+  TakeJobResolutions(true);
   patternUpscaling_ = IntegerValueIn(job, AttributeId::kPatternUpscaling) == 1 ? 1 : 0;
   twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   if (const std::optional<int32_t> compression =
@@ -421,19 +404,7 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
   }
   duplexMode_ = static_cast<int16_t>(IntegerValueIn(job, AttributeId::kDuplex, 0));
 
-  ditherMatrix_ = nullptr;
-  if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices =
-            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
-      for (uint32_t i = 0; i < matrices->Count(); ++i) {
-        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
-        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
-          ditherMatrix_ = matrix;
-          break;
-        }
-      }
-    }
-  }
+  ditherMatrix_ = FindDitherMatrix();
   defineLogicalPage_ = IntegerValueIn(job, AttributeId::kExtendedPrintArea) == 1 ? 1 : 0;
 
   writer_.Set('A', yResolution_);
@@ -725,27 +696,27 @@ void GPcl5e::MoveCursor(int16_t x, int16_t y, bool forceX, bool forceY) {
   x = static_cast<int16_t>(logicalX - logicalOriginX_);
   y = static_cast<int16_t>(logicalY - logicalOriginY_);
   if (cursorXInvalid_ != 0 || forceX) {
-    cursorX_ = static_cast<int16_t>(~x);
+    currentX_ = static_cast<int16_t>(~x);
     cursorXInvalid_ = 0;
   }
   if (cursorYInvalid_ != 0 || forceY) {
-    cursorY_ = static_cast<int16_t>(~y);
+    currentY_ = static_cast<int16_t>(~y);
     cursorYInvalid_ = 0;
   }
-  if (x != cursorX_) {
-    if (y != cursorY_) {
+  if (x != currentX_) {
+    if (y != currentY_) {
       Reg('A', logicalX);
       Reg('B', logicalY).Write(PclCommand::kMoveCursor);
-      cursorX_ = x;
-      cursorY_ = y;
+      currentX_ = x;
+      currentY_ = y;
       return;
     }
     Reg('A', logicalX).Write(PclCommand::kMoveCursorX);
-    cursorX_ = x;
+    currentX_ = x;
   }
-  if (y != cursorY_) {
+  if (y != currentY_) {
     Reg('B', logicalY).Write(PclCommand::kMoveCursorY);
-    cursorY_ = y;
+    currentY_ = y;
   }
 }
 

@@ -28,9 +28,9 @@
 // rows in mode 5 scaled by the printer, in blocks of at most 32,512 bytes.
 //
 // Persisted form after the device base: version word 1, int16 brush value,
-// uint16 pending status, int32 channel good, uint16 x and y resolution,
-// int32 colour mode and colour capability. Restoring rebuilds the stream
-// and the font bookkeeping.
+// the device base's output state (pending status, int32 channel good, x and
+// y resolution, each 16-bit one read unsigned), int32 colour mode and colour
+// capability. Restoring rebuilds the stream and the font bookkeeping.
 #pragma once
 
 #include <array>
@@ -42,7 +42,6 @@
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GPoint16.h"
-#include "pdl/GOutputSink.h"
 #include "pdl/pcl5e/PclTemplateWriter.h"
 #include "rw/RWCString.h"
 
@@ -71,7 +70,7 @@ class GPcl5eFontCache;
 class GPointListGraphicBase;
 struct PclStream;
 
-class GPcl5e : public GPdlDeviceBase, public GOutputSink {
+class GPcl5e final : public GPdlDeviceBase {
   G_DECLARE_COLLECTABLE(GPcl5e)
 
  public:
@@ -138,8 +137,8 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   using GPdlDeviceBase::saveGuts;
   // True for 788 and the device base's IDs.
   int IsKindOf(RWClassID classId) const override;
-  // The device base's equality and equal brush value, colour mode, colour
-  // capability and cursor shadows.
+  // The device base's equality and equal brush value, colour mode and colour
+  // capability.
   int IsSame(const GObjectBase& other) const override;
   // Applies itself through the target's back-end operation.
   int16_t ApplyTo(GPeripheralBase* device) override;
@@ -210,7 +209,7 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // Deletes the downloaded font with PCL font ID `fontId` from the printer;
   // called by a PCL 5e download record's Release. A selected font of that
   // ID is forgotten.
-  virtual void DeleteFont(int32_t fontId);
+  void DeleteFont(int32_t fontId);
   // The driver's questions before it realizes a font: 128 when this back
   // end cannot print it (without the text option: multi-byte charsets,
   // simulated bold or italic, codes past 255 without a resident match), 8
@@ -443,11 +442,7 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   // Shadows and settings, for the tests and the other parts of the back end.
   PclStream* GetStream() const { return stream_; }
   PclTemplateWriter& GetWriter() { return writer_; }
-  int16_t GetXResolution() const { return xResolution_; }
-  int16_t GetYResolution() const { return yResolution_; }
   int32_t IsInVectorMode() const { return inVectorMode_; }
-  int16_t GetCursorX() const { return cursorX_; }
-  int16_t GetCursorY() const { return cursorY_; }
   int16_t GetPageCounter() const { return pageCounter_; }
   int32_t GetColorMode() const { return colorMode_; }
   int32_t GetTextOption() const { return textOption_; }
@@ -462,8 +457,6 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
 
  protected:
   friend class GPclPatternCache;
-  GJobChannel* GetSinkChannel() override { return GetChannel(); }
-  int16_t Status() { return TakePendingStatus(); }
   // PCL raster is not clipped by the printer: a clip of several rectangles
   // places it once a rectangle, and an overhanging transfer is trimmed.
   RasterChoices GetRasterChoices() const override;
@@ -471,7 +464,6 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   bool StartRaster() override;
   RasterFrame StartRasterPiece(const GRasterGraphic& command) override;
   int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) override;
-  int16_t TakeOutputStatus() override { return TakePendingStatus(); }
   // Runs `text` as a template with the registers as they are.
   void Run(const char* text) { writer_.Write(text); }
   // Sets register `name` and returns the writer, for chains of Set calls.
@@ -630,8 +622,6 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int16_t brushValue_ = 1;
   GCountedPtr currentMedia_;
   GCountedPtr ownMedia_;
-  int16_t xResolution_ = 600;
-  int16_t yResolution_ = 600;
   int32_t colorMode_ = 2;
   int32_t colorCapability_ = 2;
   int32_t patternUpscaling_ = 0;
@@ -643,8 +633,8 @@ class GPcl5e : public GPdlDeviceBase, public GOutputSink {
   int32_t logicalOriginY_ = 0;
   // The PCL logical page's width (dots).
   int32_t logicalWidth_ = INT16_MAX;
-  int16_t cursorX_ = 0;
-  int16_t cursorY_ = 0;
+  // The cursor is the device base's current point; these mark a coordinate
+  // the printer's cursor may no longer have.
   int32_t cursorXInvalid_ = 1;
   int32_t cursorYInvalid_ = 1;
   int16_t lastPaperSource_ = -1;

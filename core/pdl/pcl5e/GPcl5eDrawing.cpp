@@ -175,8 +175,8 @@ void GPcl5e::PenUp(const GPoint16& point) {
 }
 
 void GPcl5e::SetPenPosition(const GPoint16& point) {
-  cursorX_ = point.GetX();
-  cursorY_ = point.GetY();
+  currentX_ = point.GetX();
+  currentY_ = point.GetY();
 }
 
 int16_t GPcl5e::PlayArcLike(GPointListGraphicBase& command, int32_t kind) {
@@ -342,8 +342,8 @@ void GPcl5e::WriteLineTo(const GPointListGraphicBase& command) {
   Run(PclCommand::kBeginEncoded);
   for (uint32_t i = 0; i < count; ++i) {
     const GPoint16& point = *command.GetPoint(i);
-    Reg('A', point.GetX() - cursorX_);
-    Reg('B', point.GetY() - cursorY_)
+    Reg('A', point.GetX() - currentX_);
+    Reg('B', point.GetY() - currentY_)
         .Write(i + 1 < count ? PclCommand::kEncodedPoint : PclCommand::kEncodedLastPoint);
     SetPenPosition(point);
   }

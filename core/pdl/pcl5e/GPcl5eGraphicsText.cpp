@@ -198,7 +198,7 @@ void GPcl5e::FollowCursor(int32_t x, int32_t advance, int32_t right) {
     cursorXInvalid_ = 1;
     return;
   }
-  cursorX_ = static_cast<int16_t>(x + advance);
+  currentX_ = static_cast<int16_t>(x + advance);
 }
 
 void GPcl5e::WriteGlyphLabel(int32_t x, int32_t y, uint16_t code, int32_t blockFontId) {
@@ -299,7 +299,7 @@ int16_t GPcl5e::DrawTextAsGraphics(GTextStringGraphic* command) {
     if (kind == kGlyphOutside) continue;
     // The characters gathered so far go before any command this one needs.
     const bool follows = kind == kGlyphInside && placed && cursorXInvalid_ == 0 &&
-                         cursorYInvalid_ == 0 && x == cursorX_ && y == cursorY_ &&
+                         cursorYInvalid_ == 0 && x == currentX_ && y == currentY_ &&
                          blockFontId == fontIdShadow_ && record->IsCharDownloaded(code) != 0;
     if (!follows || run.size() >= kMaxRun) {
       WriteBlockChars(run);

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 
 struct PclStream : GOutputBuffer {
   // The stream's own error codes (`error`), the PCL XL stream's numbers for

@@ -58,21 +58,14 @@ GOcelin::GOcelin(const RWCString& name, GState* state, GConfiguration* configura
 
 GOcelin::GOcelin(const GOcelin& other)
     : GPdlDeviceBase(other),
-      GOutputSink(other),
       transparent_(other.transparent_),
       penKind_(other.penKind_),
       brushKind_(other.brushKind_),
-      marker_(other.marker_),
       currentMedia_(other.currentMedia_),
-      xResolution_(other.xResolution_),
-      yResolution_(other.yResolution_),
-      colorOutput_(other.colorOutput_),
       patternUpscaling_(other.patternUpscaling_),
       twoBitsPerPixel_(other.twoBitsPerPixel_),
       rasterCompression_(other.rasterCompression_),
       ditherMatrix_(other.ditherMatrix_),
-      currentX_(other.currentX_),
-      currentY_(other.currentY_),
       lastMediaSource_(other.lastMediaSource_),
       lastMediaType_(other.lastMediaType_) {
   CreateStream();
@@ -82,21 +75,14 @@ GOcelin::GOcelin(const GOcelin& other)
 GOcelin& GOcelin::operator=(const GOcelin& other) {
   if (this == &other) return *this;
   GPdlDeviceBase::operator=(other);
-  GOutputSink::operator=(other);
   transparent_ = other.transparent_;
   penKind_ = other.penKind_;
   brushKind_ = other.brushKind_;
-  marker_ = other.marker_;
   currentMedia_ = other.currentMedia_;
-  xResolution_ = other.xResolution_;
-  yResolution_ = other.yResolution_;
-  colorOutput_ = other.colorOutput_;
   patternUpscaling_ = other.patternUpscaling_;
   twoBitsPerPixel_ = other.twoBitsPerPixel_;
   rasterCompression_ = other.rasterCompression_;
   ditherMatrix_ = other.ditherMatrix_;
-  currentX_ = other.currentX_;
-  currentY_ = other.currentY_;
   lastMediaSource_ = other.lastMediaSource_;
   lastMediaType_ = other.lastMediaType_;
   ForgetClip();
@@ -125,30 +111,20 @@ void GOcelin::CreateStream() {
   stream_ = XLStream::Create(kStreamBufferSize, this, 0);
 }
 
-RWspace GOcelin::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 20; }
+RWspace GOcelin::binaryStoreSize() const {
+  return GPdlDeviceBase::binaryStoreSize() + 4 + kStoredMarkedStateSize;
+}
 
 void GOcelin::saveGuts(RWvostream& stream) const {
   GPdlDeviceBase::saveGuts(stream);
-  stream << kVersion << marker_ << PeekPendingStatus() << IsChannelGood() << xResolution_
-         << yResolution_ << colorOutput_;
+  stream << kVersion;
+  SaveMarkedState(stream);
 }
 
 void GOcelin::restoreGuts(RWvistream& stream) {
   GPdlDeviceBase::restoreGuts(stream);
   if (!stream.good() || !GReadVersion(stream, kVersion)) return;
-  int16_t marker = 0;
-  int16_t pending = 0;
-  int32_t good = 0;
-  int16_t xResolution = 0;
-  int16_t yResolution = 0;
-  int32_t color = 0;
-  stream >> marker >> pending >> good >> xResolution >> yResolution >> color;
-  if (!stream.good()) return;
-  marker_ = marker;
-  RestoreSinkState(good, pending);
-  xResolution_ = xResolution;
-  yResolution_ = yResolution;
-  colorOutput_ = color;
+  if (!RestoreMarkedState(stream)) return;
   CreateStream();
   CreateFontBookkeeping();
 }
@@ -158,10 +134,7 @@ int GOcelin::IsKindOf(RWClassID classId) const {
 }
 
 int GOcelin::IsSame(const GObjectBase& other) const {
-  const auto* ocelin = dynamic_cast<const GOcelin*>(&other);
-  if (ocelin == nullptr || !GPdlDeviceBase::IsSame(other)) return 0;
-  return marker_ == ocelin->marker_ && colorOutput_ == ocelin->colorOutput_ &&
-         currentX_ == ocelin->currentX_ && currentY_ == ocelin->currentY_;
+  return dynamic_cast<const GOcelin*>(&other) != nullptr && GPdlDeviceBase::IsSame(other);
 }
 
 int16_t GOcelin::ApplyTo(GPeripheralBase* device) {
@@ -209,17 +182,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
 
   GState* job = GetStateFor(AttributeId::kDocumentState);
   colorOutput_ = IntegerValueIn(job, AttributeId::kColorMode) == 0 ? 1 : 0;
-  xResolution_ = 600;
-  yResolution_ = 600;
-  if (GObjectBase* group =
-          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
-    const std::optional<int32_t> x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
-    const std::optional<int32_t> y = IntegerValueIn(group, AttributeId::kVerticalResolution);
-    if (x && y) {
-      xResolution_ = static_cast<int16_t>(*x);
-      yResolution_ = static_cast<int16_t>(*y);
-    }
-  }
+  TakeJobResolutions(false);
   patternUpscaling_ = IntegerValueIn(job, AttributeId::kPatternUpscaling) == 1 ? 1 : 0;
   twoBitsPerPixel_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   if (const std::optional<int32_t> compression =
@@ -227,19 +190,7 @@ int16_t GOcelin::PlayDocumentStart(GDocumentStart* command) {
     rasterCompression_ = static_cast<int16_t>(*compression);
   }
 
-  ditherMatrix_ = nullptr;
-  if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices =
-            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
-      for (uint32_t i = 0; i < matrices->Count(); ++i) {
-        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
-        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
-          ditherMatrix_ = matrix;
-          break;
-        }
-      }
-    }
-  }
+  ditherMatrix_ = FindDitherMatrix();
 
   XLStream::BeginSession(stream_, static_cast<uint16_t>(xResolution_),
                          static_cast<uint16_t>(yResolution_), XLEnum::Measure::kInch,

@@ -20,9 +20,10 @@
 // width and line dash) are kept the same way and written only when they
 // change.
 //
-// Persisted form after the device base: version word 1, int16 marker word
-// (always 1), int16 pending status, int32 channel good, int16 x and y
-// resolution, int32 colour output. Restoring rebuilds the stream.
+// Persisted form after the device base: version word 1 and the device
+// base's marked state (int16 marker word, always 1; int16 pending status,
+// int32 channel good, int16 x and y resolution, int32 colour output).
+// Restoring rebuilds the stream.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,6 @@
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GPoint16.h"
-#include "pdl/GOutputSink.h"
 #include "rw/RWCString.h"
 
 class GBitmap;
@@ -51,7 +51,7 @@ class GTextEscapements;
 class GTextString;
 struct XLStream;
 
-class GOcelin : public GPdlDeviceBase, public GOutputSink {
+class GOcelin final : public GPdlDeviceBase {
   G_DECLARE_COLLECTABLE(GOcelin)
 
  public:
@@ -81,8 +81,7 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   using GPdlDeviceBase::saveGuts;
   // True for 767 and the device base's IDs.
   int IsKindOf(RWClassID classId) const override;
-  // The device base's equality and equal marker, colour output and current
-  // point.
+  // The device base's equality.
   int IsSame(const GObjectBase& other) const override;
   // Applies itself through the target's back-end operation.
   int16_t ApplyTo(GPeripheralBase* device) override;
@@ -241,11 +240,6 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   void SendTableData(GTTFont* font, uint32_t index);
 
   // What the job asked for (read at document start).
-  int16_t GetCurrentX() const { return currentX_; }
-  int16_t GetCurrentY() const { return currentY_; }
-  int16_t GetXResolution() const { return xResolution_; }
-  int16_t GetYResolution() const { return yResolution_; }
-  int32_t IsColorOutput() const { return colorOutput_; }
   int32_t GetPenKind() const { return penKind_; }
   int32_t GetBrushKind() const { return brushKind_; }
   int32_t IsTransparent() const { return transparent_; }
@@ -259,9 +253,6 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   GOcelinCodeAllocator* GetCodeAllocator() const { return codeAllocator_.get(); }
 
  protected:
-  GJobChannel* GetSinkChannel() override { return GetChannel(); }
-  // The pending status, for every device operation's result.
-  int16_t Status() { return TakePendingStatus(); }
   // The attribute prologue: every kind waits for the stream and clears its
   // changed flag, but for the brush (its paint is remembered without a
   // stream), no brush and no pen (null handed on; the paint kind is
@@ -275,7 +266,6 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   bool StartRaster() override;
   RasterFrame StartRasterPiece(const GRasterGraphic& command) override;
   int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) override;
-  int16_t TakeOutputStatus() override { return TakePendingStatus(); }
 
  private:
   void CreateStream();
@@ -327,17 +317,11 @@ class GOcelin : public GPdlDeviceBase, public GOutputSink {
   int32_t transparent_ = 0;
   int32_t penKind_ = kPaintColor;
   int32_t brushKind_ = kPaintColor;
-  int16_t marker_ = 1;
   GCountedPtr currentMedia_;
-  int16_t xResolution_ = 600;
-  int16_t yResolution_ = 600;
-  int32_t colorOutput_ = 0;
   int32_t patternUpscaling_ = 0;
   int32_t twoBitsPerPixel_ = 0;
   int16_t rasterCompression_ = 3;
   GCountedPtr ditherMatrix_;
-  int16_t currentX_ = 0;
-  int16_t currentY_ = 0;
   int16_t lastMediaSource_ = -1;
   RWCString lastMediaType_;
   int32_t scanLine_ = 0;

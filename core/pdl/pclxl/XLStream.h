@@ -26,7 +26,7 @@
 
 #include <cstdint>
 
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 #include "pdl/pclxl/XLEnums.h"
 
 // Data-type tags.

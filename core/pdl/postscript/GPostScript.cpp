@@ -93,17 +93,10 @@ GPostScript::GPostScript(const RWCString& name, GState* state, GConfiguration* c
 
 GPostScript::GPostScript(const GPostScript& other)
     : GPdlDeviceBase(other),
-      GOutputSink(other),
-      marker_(other.marker_),
-      xResolution_(other.xResolution_),
-      yResolution_(other.yResolution_),
-      colorOutput_(other.colorOutput_),
       patternScaling_(other.patternScaling_),
       preRendering_(other.preRendering_),
       imageCompression_(other.imageCompression_),
       ditherMatrix_(other.ditherMatrix_),
-      currentX_(other.currentX_),
-      currentY_(other.currentY_),
       fontMatching_(other.fontMatching_) {
   CreateWriter();
 }
@@ -111,17 +104,10 @@ GPostScript::GPostScript(const GPostScript& other)
 GPostScript& GPostScript::operator=(const GPostScript& other) {
   if (this == &other) return *this;
   GPdlDeviceBase::operator=(other);
-  GOutputSink::operator=(other);
-  marker_ = other.marker_;
-  xResolution_ = other.xResolution_;
-  yResolution_ = other.yResolution_;
-  colorOutput_ = other.colorOutput_;
   patternScaling_ = other.patternScaling_;
   preRendering_ = other.preRendering_;
   imageCompression_ = other.imageCompression_;
   ditherMatrix_ = other.ditherMatrix_;
-  currentX_ = other.currentX_;
-  currentY_ = other.currentY_;
   fontMatching_ = other.fontMatching_;
   currentMedia_ = nullptr;
   applicationMode_ = 0;
@@ -136,30 +122,20 @@ GPostScript::~GPostScript() = default;
 
 void GPostScript::CreateWriter() { writer_ = std::make_unique<PsWriter>(this); }
 
-RWspace GPostScript::binaryStoreSize() const { return GPdlDeviceBase::binaryStoreSize() + 20; }
+RWspace GPostScript::binaryStoreSize() const {
+  return GPdlDeviceBase::binaryStoreSize() + 4 + kStoredMarkedStateSize;
+}
 
 void GPostScript::saveGuts(RWvostream& stream) const {
   GPdlDeviceBase::saveGuts(stream);
-  stream << kVersion << marker_ << PeekPendingStatus() << IsChannelGood() << xResolution_
-         << yResolution_ << colorOutput_;
+  stream << kVersion;
+  SaveMarkedState(stream);
 }
 
 void GPostScript::restoreGuts(RWvistream& stream) {
   GPdlDeviceBase::restoreGuts(stream);
   if (!stream.good() || !GReadVersion(stream, kVersion)) return;
-  int16_t marker = 0;
-  int16_t pending = 0;
-  int32_t good = 0;
-  int16_t xResolution = 0;
-  int16_t yResolution = 0;
-  int32_t color = 0;
-  stream >> marker >> pending >> good >> xResolution >> yResolution >> color;
-  if (!stream.good()) return;
-  marker_ = marker;
-  RestoreSinkState(good, pending);
-  xResolution_ = xResolution;
-  yResolution_ = yResolution;
-  colorOutput_ = color;
+  if (!RestoreMarkedState(stream)) return;
   CreateWriter();
 }
 
@@ -168,10 +144,7 @@ int GPostScript::IsKindOf(RWClassID classId) const {
 }
 
 int GPostScript::IsSame(const GObjectBase& other) const {
-  const auto* postScript = dynamic_cast<const GPostScript*>(&other);
-  if (postScript == nullptr || !GPdlDeviceBase::IsSame(other)) return 0;
-  return marker_ == postScript->marker_ && colorOutput_ == postScript->colorOutput_ &&
-         currentX_ == postScript->currentX_ && currentY_ == postScript->currentY_;
+  return dynamic_cast<const GPostScript*>(&other) != nullptr && GPdlDeviceBase::IsSame(other);
 }
 
 int16_t GPostScript::ApplyTo(GPeripheralBase* device) {
@@ -274,17 +247,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
     fontMatching_ = static_cast<int16_t>(*value);
   }
 
-  xResolution_ = 600;
-  yResolution_ = 600;
-  if (GObjectBase* group =
-          job != nullptr ? job->FindById(AttributeId::kResolutionGroup) : nullptr) {
-    const auto x = IntegerValueIn(group, AttributeId::kHorizontalResolution);
-    const auto y = IntegerValueIn(group, AttributeId::kVerticalResolution);
-    if (x && y) {
-      xResolution_ = static_cast<int16_t>(*x);
-      yResolution_ = static_cast<int16_t>(*y);
-    }
-  }
+  TakeJobResolutions(false);
   writer_->SetResolution(xResolution_, yResolution_);
   preRendering_ = IntegerValueIn(job, AttributeId::kBitsPerPixel) == 2 ? 1 : 0;
   writer_->SetPreRenderingEnhance(preRendering_ != 0 ? 2 : 1);
@@ -301,19 +264,7 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
     patternScaling_ = *value == 1;
   if (const auto value = IntegerValueIn(job, kAscii85)) imageCompression_ = *value != 0 ? 3 : 0;
 
-  ditherMatrix_ = nullptr;
-  if (GConfiguration* configuration = GetConfiguration()) {
-    if (const GCountedPtrVector* matrices =
-            ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices))) {
-      for (uint32_t i = 0; i < matrices->Count(); ++i) {
-        auto* matrix = dynamic_cast<GDitherMatrix*>(matrices->At(i).Get());
-        if (matrix != nullptr && matrix->GetParameter() == static_cast<uint16_t>(xResolution_)) {
-          ditherMatrix_ = matrix;
-          break;
-        }
-      }
-    }
-  }
+  ditherMatrix_ = FindDitherMatrix();
 
   lastMediaSource_ = -1;
   lastMediaType_ = RWCString();

@@ -21,9 +21,10 @@
 // name, TrueType fonts as Type 42 fonts when the job's font format asks for
 // them and as Type 1 fonts otherwise, bitmap fonts as Type 3 fonts.
 //
-// Persisted form after the device base: version word 1, int16 marker word
-// (always 1), int16 pending status, int32 channel good, int16 x and y
-// resolution, int32 colour output. Restoring rebuilds the writer.
+// Persisted form after the device base: version word 1 and the device
+// base's marked state (int16 marker word, always 1; int16 pending status,
+// int32 channel good, int16 x and y resolution, int32 colour output).
+// Restoring rebuilds the writer.
 #pragma once
 
 #include <array>
@@ -35,7 +36,6 @@
 
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
-#include "pdl/GOutputSink.h"
 #include "rw/RWCString.h"
 
 class GBitmap;
@@ -53,7 +53,7 @@ class GPoint16;
 class GRect16;
 class PsWriter;
 
-class GPostScript : public GPdlDeviceBase, public GOutputSink {
+class GPostScript final : public GPdlDeviceBase {
   G_DECLARE_COLLECTABLE(GPostScript)
 
  public:
@@ -84,8 +84,7 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   using GPdlDeviceBase::saveGuts;
   // True for 768 and the device base's IDs.
   int IsKindOf(RWClassID classId) const override;
-  // The device base's equality and equal marker, colour output and current
-  // point.
+  // The device base's equality.
   int IsSame(const GObjectBase& other) const override;
   // Applies itself through the target's back-end operation.
   int16_t ApplyTo(GPeripheralBase* device) override;
@@ -172,22 +171,14 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   void SetOutputMode(int32_t mode);
   // The name of the procedure set that DOWNLOADHEADER sends: the drawing
   // procedure set's, whatever `id` asks for.
-  virtual const char* GetProcsetName(int32_t id) const;
+  const char* GetProcsetName(int32_t id) const;
 
   PsWriter* GetWriter() const { return writer_.get(); }
-  int16_t GetCurrentX() const { return currentX_; }
-  int16_t GetCurrentY() const { return currentY_; }
-  int16_t GetXResolution() const { return xResolution_; }
-  int16_t GetYResolution() const { return yResolution_; }
-  int32_t IsColorOutput() const { return colorOutput_; }
   int32_t GetApplicationMode() const { return applicationMode_; }
   int32_t GetOutputMode() const { return outputMode_; }
   int32_t GetPageCount() const { return pageCount_; }
 
  protected:
-  GJobChannel* GetSinkChannel() override { return GetChannel(); }
-  // The pending status, for every device operation's result.
-  int16_t Status() { return TakePendingStatus(); }
   // The attribute prologue: the changed flag cleared (an enumeration's
   // choices' too), then the procedure-set mode entered for what writes
   // unconditionally. A null no-brush, no-pen or page clip is handed on;
@@ -200,7 +191,6 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   bool StartRaster() override;
   RasterFrame StartRasterPiece(const GRasterGraphic& command) override;
   int16_t WriteRasterPiece(const GRasterGraphic& command, const RasterPiece& piece) override;
-  int16_t TakeOutputStatus() override { return TakePendingStatus(); }
 
  private:
   void CreateWriter();
@@ -267,11 +257,7 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   void WriteEncodingTable(int32_t table);
 
   std::unique_ptr<PsWriter> writer_;
-  int16_t marker_ = 1;
   GCountedPtr currentMedia_;
-  int16_t xResolution_ = 600;
-  int16_t yResolution_ = 600;
-  int32_t colorOutput_ = 0;
   int32_t patternScaling_ = 1;
   int32_t preRendering_ = 0;
   int16_t imageCompression_ = 3;
@@ -284,8 +270,6 @@ class GPostScript : public GPdlDeviceBase, public GOutputSink {
   int32_t applicationState_ = 0;
   int32_t outputMode_ = kOutputNone;
   int32_t coordinateChange_ = 0;
-  int16_t currentX_ = 0;
-  int16_t currentY_ = 0;
   int16_t lastMediaSource_ = -1;
   RWCString lastMediaType_;
   int16_t fontMatching_ = 2;

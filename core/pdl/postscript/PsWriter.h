@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 
 class PsWriter {
  public:

@@ -135,8 +135,8 @@ class GPcl5eDrawingTest : public Pcl5eJobTest {
 TEST_F(GPcl5eDrawingTest, AFullEllipseStartsAndEndsAtTheTopCentre) {
   GEllipseGraphic ellipse(GRect16(100, 200, 1100, 800), 2, nullptr);
   EXPECT_EQ(backEnd_.PlayEllipse(&ellipse), 0);
-  EXPECT_EQ(backEnd_.GetCursorX(), 600);
-  EXPECT_EQ(backEnd_.GetCursorY(), 200);
+  EXPECT_EQ(backEnd_.GetCurrentX(), 600);
+  EXPECT_EQ(backEnd_.GetCurrentY(), 200);
   const std::vector<std::string> gl2 = Gl2();
   ASSERT_EQ(gl2.size(), 6u);
   EXPECT_EQ(gl2[0], "PU600,200");

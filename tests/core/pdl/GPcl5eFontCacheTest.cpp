@@ -11,24 +11,12 @@
 
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/GPcl5eFontCache.h"
+#include "pdl/pcl5e/PclStream.h"
 
 namespace {
 
-// A PCL 5e back end that logs the font deletions and memory releases its
-// records ask for.
-class DeletionLog : public GPcl5e {
- public:
-  void DeleteFont(int32_t fontId) override { calls.push_back("delete " + std::to_string(fontId)); }
-  void RemoveDownloadedFont(const RWCString& fontName) override {
-    calls.push_back("remove " + std::string(fontName.data()));
-  }
-  int32_t ReleasePrinterMemory(int32_t bytes) override {
-    calls.push_back("release " + std::to_string(bytes));
-    return GPcl5e::ReleasePrinterMemory(bytes);
-  }
-
-  std::vector<std::string> calls;
-};
+// The font deletion command for PCL font ID `id`.
+std::string DeleteFontCommand(int32_t id) { return "\x1b*c" + std::to_string(id) + "d2F"; }
 
 GPcl5eDownloadedFontImp& RecordOf(const GPcl5eDownloadedFont& font) {
   return *static_cast<GPcl5eDownloadedFontImp*>(font.GetRecord());
@@ -139,6 +127,9 @@ TEST(GPcl5eDownloadedFont, GlyphEntriesGrowBy256AndAreNotShared) {
   EXPECT_EQ(other->FindGlyphEntry(0xFF00), nullptr);
 }
 
+// A record's release as the printer sees it: the font deletions the back
+// end writes (its stream keeps them: no document, so no channel) and the
+// printer memory given back to its budget.
 class GPcl5eReleaseTest : public ::testing::Test {
  protected:
   std::unique_ptr<GPcl5eDownloadedFont> NewFont() {
@@ -147,7 +138,16 @@ class GPcl5eReleaseTest : public ::testing::Test {
     font->SetKind(GDownloadedFontImpBase::kKindTrueType);
     return font;
   }
-  DeletionLog backEnd_;
+  // What the back end wrote since the last call.
+  std::string Written() {
+    PclStream* stream = backEnd_.GetStream();
+    std::string bytes(reinterpret_cast<const char*>(stream->buffer),
+                      static_cast<size_t>(stream->Used()));
+    stream->Empty();
+    return bytes;
+  }
+  uint32_t MemoryUsed() const { return backEnd_.GetPrinterMemory().GetUsed(); }
+  GPcl5e backEnd_;
 };
 
 TEST_F(GPcl5eReleaseTest, TheWholeFontIdIsDeletedAndTheIdsStay) {
@@ -158,10 +158,11 @@ TEST_F(GPcl5eReleaseTest, TheWholeFontIdIsDeletedAndTheIdsStay) {
   const int32_t id = font->GetPclFontId();
   const int32_t block = font->GetBlockFontId(0x0141);
   font->MarkBlockHeaderSent(0x0141);
+  ASSERT_EQ(MemoryUsed(), 300u);
   font->Release();
-  EXPECT_EQ(backEnd_.calls,
-            (std::vector<std::string>{"delete " + std::to_string(id), "release 300"}))
-      << "block fonts are not deleted when the font has its own ID; no name is used";
+  EXPECT_EQ(Written(), DeleteFontCommand(id))
+      << "block fonts are not deleted when the font has its own ID";
+  EXPECT_EQ(MemoryUsed(), 0u);
   EXPECT_EQ(font->IsBlockHeaderSent(0x0141), 1);
   EXPECT_EQ(font->GetReservedBytes(), 0u);
   EXPECT_EQ(font->GetGlyphCount(), 0);
@@ -170,9 +171,10 @@ TEST_F(GPcl5eReleaseTest, TheWholeFontIdIsDeletedAndTheIdsStay) {
   EXPECT_EQ(font->GetPclFontId(), id);
   EXPECT_EQ(font->GetBlockFontId(0x0141), block);
 
-  backEnd_.calls.clear();
+  backEnd_.ReservePrinterMemory(50);
   font->Release();
-  EXPECT_TRUE(backEnd_.calls.empty()) << "nothing reserved, nothing to delete";
+  EXPECT_EQ(Written(), "") << "nothing reserved, nothing to delete";
+  EXPECT_EQ(MemoryUsed(), 50u);
 }
 
 TEST_F(GPcl5eReleaseTest, WithoutAWholeFontIdEveryBlockFontIsDeleted) {
@@ -183,10 +185,8 @@ TEST_F(GPcl5eReleaseTest, WithoutAWholeFontIdEveryBlockFontIsDeleted) {
   font->MarkBlockHeaderSent(0x0141);
   font->MarkBlockHeaderSent(0x0541);
   font->Release();
-  EXPECT_EQ(backEnd_.calls,
-            (std::vector<std::string>{"delete " + std::to_string(low),
-                                      "delete " + std::to_string(high), "release 100"}))
-      << "in block order";
+  EXPECT_EQ(Written(), DeleteFontCommand(low) + DeleteFontCommand(high)) << "in block order";
+  EXPECT_EQ(MemoryUsed(), 0u);
   EXPECT_EQ(font->IsBlockHeaderSent(0x0141), 0);
   EXPECT_EQ(font->IsBlockHeaderSent(0x0541), 0);
 }
@@ -196,10 +196,10 @@ TEST_F(GPcl5eReleaseTest, ADetachedRecordStillForgetsItsHeaders) {
   font->AddReservedBytes(100);
   font->GetBlockFontId(0x0141);
   font->MarkBlockHeaderSent(0x0141);
-  backEnd_.calls.clear();
   font->Detach();
   font->Release();
-  EXPECT_TRUE(backEnd_.calls.empty());
+  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(MemoryUsed(), 100u) << "a detached record gives nothing back";
   EXPECT_EQ(font->IsBlockHeaderSent(0x0141), 0);
   EXPECT_EQ(font->GetReservedBytes(), 0u);
 }

@@ -1,7 +1,7 @@
 // The three languages are handed the same visible piece of a raster graphic:
 // the base works out the page, the clip, the band and the clipped transfer
-// once, and each back end only writes what it is given. A recording back end
-// keeps every piece that reaches the language's writer and writes it on.
+// once, and each back end only writes what it is given. The device base shows
+// every piece it hands to the language's writer to the test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,24 +46,6 @@ std::string Text(const std::vector<Seen>& pieces) {
   return text;
 }
 
-template <class BackEnd>
-class Recording : public BackEnd {
- public:
-  std::vector<Seen> pieces;
-  // Where each piece's source lands, overhang and all.
-  std::vector<GRect16> landings;
-
- protected:
-  int16_t WriteRasterPiece(const GRasterGraphic& command,
-                           const typename BackEnd::RasterPiece& piece) override {
-    GRect16 seen;
-    piece.destination.Intersect(piece.visible, seen);
-    pieces.push_back({piece.source, seen, piece.visible});
-    landings.push_back(piece.destination);
-    return BackEnd::WriteRasterPiece(command, piece);
-  }
-};
-
 enum class Clip { kNone, kRectangle, kBand, kTwoRectangles };
 
 struct Case {
@@ -82,11 +64,21 @@ struct Case {
   GRect16 landing;
 };
 
-// Plays `c` on a recording `BackEnd` and answers the pieces it was handed.
+// Plays `c` on a `BackEnd` and answers the pieces it was handed; `landings`
+// receives where each piece's source lands, overhang and all.
 template <class BackEnd>
 std::vector<Seen> PiecesOf(const Case& c, bool* splits = nullptr,
                            std::vector<GRect16>* landings = nullptr) {
-  Recording<BackEnd> backEnd;
+  BackEnd backEnd;
+  std::vector<Seen> pieces;
+  std::vector<GRect16> landed;
+  backEnd.WatchRasterPieces(
+      [&](const GRect16& source, const GRect16& destination, const GRect16& visible) {
+        GRect16 seen;
+        destination.Intersect(visible, seen);
+        pieces.push_back({source, seen, visible});
+        landed.push_back(destination);
+      });
   CapturingChannel channel;
   GDocumentStart start(RWWString(u"doc"), RWWString(u"out"), nullptr, 1);
   start.SetOwnedObject(&channel);
@@ -121,9 +113,9 @@ std::vector<Seen> PiecesOf(const Case& c, bool* splits = nullptr,
   EXPECT_EQ(backEnd.PlayRaster(raster.get()), 0);
   GPageEnd end(3);
   EXPECT_EQ(backEnd.PlayPageEnd(&end), 0);
-  if (splits != nullptr) *splits = backEnd.pieces.size() > 1;
-  if (landings != nullptr) *landings = backEnd.landings;
-  return backEnd.pieces;
+  if (splits != nullptr) *splits = pieces.size() > 1;
+  if (landings != nullptr) *landings = landed;
+  return pieces;
 }
 
 TEST(GPdlRasterPieceTest, TheThreeLanguagesSeeTheSamePiece) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 #include "pdl/pcl5e/PclStream.h"
 #include "pdl/pcl5e/PclTemplateWriter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 #include "pdl/postscript/PsOperators.h"
 #include "pdl/postscript/PsWriter.h"
 #include "tests/support/TestPrograms.h"

@@ -27,6 +27,7 @@
 #include "device/GState.h"
 #include "device/GValueAttribute.h"
 #include "driver/WatermarkRecord.h"
+#include "graphics/GCommandComposite.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GDownloadHeaderCommand.h"
 #include "graphics/GPassThroughCommand.h"
@@ -406,32 +407,17 @@ TEST_F(ModelEscapes, RefusedCallsAnswerZero) {
 
 // --- PostScript --------------------------------------------------------------------------------
 
-// A PostScript back end that keeps what it is sent.
-class KeepingPostScript : public GPostScript {
+// The root of the device tree, which keeps the commands the device plays
+// into it on their way to the printer and its PostScript back end.
+class KeepingRoot : public GPeripheralComposite {
  public:
-  KeepingPostScript()
-      : GPostScript("PostScript", nullptr, nullptr, AttributeId::kPrinterLanguageChain, 0, 6, 2) {}
-  KeepingPostScript(const KeepingPostScript&) = default;
-  RWCollectable* copy() const override { return new KeepingPostScript(*this); }
+  KeepingRoot() : GPeripheralComposite("Root", nullptr, nullptr, 353, 0, 6, 2) {}
+  KeepingRoot(const KeepingRoot&) = default;
+  RWCollectable* copy() const override { return new KeepingRoot(*this); }
 
-  int16_t PlayPassThrough(GPassThroughCommand* command) override {
-    kinds.push_back(command->GetKind());
-    data.insert(data.end(), command->GetData(), command->GetData() + command->GetLength());
-    return 0;
-  }
-  int16_t PlayDownloadHeader(GDownloadHeaderCommand* command) override {
-    headers.push_back(command->GetHeader());
-    return 0;
-  }
-  int16_t PlayDocumentStart(GDocumentStart*) override {
-    ++documents;
-    return 0;
-  }
-  const char* GetProcsetName(int32_t) const override { return "KQ_Standard_Proc"; }
-  int16_t PlayPath(GPathGraphic* command) override {
-    paths.push_back(command->IsClosed());
-    pathChildren.push_back(command->Children().Children().Count());
-    return 0;
+  GCommandBase* ProcessCommand(GCommandBase* command) override {
+    Keep(command);
+    return GPeripheralComposite::ProcessCommand(command);
   }
 
   std::vector<int32_t> paths;  // the closed mark of each path played
@@ -440,17 +426,37 @@ class KeepingPostScript : public GPostScript {
   std::vector<uint8_t> data;
   std::vector<int32_t> headers;
   int documents = 0;
+
+ private:
+  void Keep(GCommandBase* command) {
+    if (auto* composite = dynamic_cast<GCommandComposite*>(command)) {
+      for (uint32_t i = 0; i < composite->Children().Children().Count(); ++i) {
+        Keep(dynamic_cast<GCommandBase*>(composite->Children().Children().At(i).Get()));
+      }
+    } else if (auto* passThrough = dynamic_cast<GPassThroughCommand*>(command)) {
+      kinds.push_back(passThrough->GetKind());
+      data.insert(data.end(), passThrough->GetData(),
+                  passThrough->GetData() + passThrough->GetLength());
+    } else if (auto* header = dynamic_cast<GDownloadHeaderCommand*>(command)) {
+      headers.push_back(header->GetHeader());
+    } else if (dynamic_cast<GDocumentStart*>(command) != nullptr) {
+      ++documents;
+    } else if (auto* path = dynamic_cast<GPathGraphic*>(command)) {
+      paths.push_back(path->IsClosed());
+      pathChildren.push_back(path->Children().Children().Count());
+    }
+  }
 };
 
 class PostScriptEscapes : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto* root = new GPeripheralComposite("Root", nullptr, nullptr, 353, 0, 6, 2);
+    kept_ = new KeepingRoot;
     auto* printer = new GPrinter("Printer", nullptr, nullptr, AttributeId::kPrinter);
-    backEnd_ = new KeepingPostScript;
-    printer->AddChild(backEnd_);
-    root->AddChild(printer);
-    device_.SetPrinter(root);
+    printer->AddChild(new GPostScript("PostScript", nullptr, nullptr,
+                                      AttributeId::kPrinterLanguageChain, 0, 6, 2));
+    kept_->AddChild(printer);
+    device_.SetPrinter(kept_);
     GConfiguration* configuration = device_.GetDeviceConfiguration();
     ASSERT_NE(configuration, nullptr);
     auto* sets = new GConfiguration(AttributeId::kCapabilitySets);
@@ -472,7 +478,7 @@ class PostScriptEscapes : public ::testing::Test {
   CapturingChannel channel_;
   EscapeDevice device_{nullptr, RWWString(u"PostScript printer"), RWWString(u"KQ Model 5"),
                        RWWString(u"LPT1:")};
-  KeepingPostScript* backEnd_ = nullptr;  // the printer's
+  KeepingRoot* kept_ = nullptr;  // the device's root
 };
 
 TEST_F(PostScriptEscapes, EscapesSetTheDeviceState) {
@@ -539,7 +545,7 @@ TEST_F(PostScriptEscapes, PassThroughStartsThePendingDocumentAndArrivesInOrder) 
   const std::vector<uint8_t> second = Payload(70001, 77);
   const std::vector<uint8_t> third = Payload(3, 200);
   EXPECT_EQ(Escape(kPassThrough, Counted(first)), 10u);
-  EXPECT_EQ(backEnd_->documents, 1);
+  EXPECT_EQ(kept_->documents, 1);
   EXPECT_EQ(device_.IsDocumentStarted(), 1);
   EXPECT_EQ(device_.GetChannelMode(), GNTPrinterDevice::kChannelOpen);
   EXPECT_EQ(Escape(kPostScriptPassThrough, Counted(second)), 70001u);
@@ -552,8 +558,8 @@ TEST_F(PostScriptEscapes, PassThroughStartsThePendingDocumentAndArrivesInOrder) 
   std::vector<uint8_t> all = first;
   all.insert(all.end(), second.begin(), second.end());
   all.insert(all.end(), third.begin(), third.end());
-  EXPECT_TRUE(backEnd_->data == all) << backEnd_->data.size() << " bytes arrived";
-  for (uint16_t kind : backEnd_->kinds) EXPECT_EQ(kind, 768);
+  EXPECT_TRUE(kept_->data == all) << kept_->data.size() << " bytes arrived";
+  for (uint16_t kind : kept_->kinds) EXPECT_EQ(kind, 768);
 }
 
 TEST_F(PostScriptEscapes, DownloadHeaderNamesTheProcedureSetWhereItFits) {
@@ -574,7 +580,7 @@ TEST_F(PostScriptEscapes, DownloadHeaderNamesTheProcedureSetWhereItFits) {
     EXPECT_EQ(Escape(kDownloadHeader, Word16(19), c.outputSize, output.data()), 1u) << c.name;
     EXPECT_EQ(output, c.expected) << c.name;
   }
-  EXPECT_EQ(backEnd_->headers, (std::vector<int32_t>{19, 19, 19}));
+  EXPECT_EQ(kept_->headers, (std::vector<int32_t>{19, 19, 19}));
 }
 
 // --- VDP forms and recorded paths ----------------------------------------------------------------
@@ -625,8 +631,8 @@ class VdpForms : public PostScriptEscapes {
   // What the back end received since the last call.
   std::string Sent() {
     EXPECT_EQ(device_.GetCommandStage().Flush(), 0);
-    std::string text(backEnd_->data.begin(), backEnd_->data.end());
-    backEnd_->data.clear();
+    std::string text(kept_->data.begin(), kept_->data.end());
+    kept_->data.clear();
     return text;
   }
   ULONG End(const std::string& name, std::vector<uint8_t>* reply) {
@@ -659,7 +665,7 @@ TEST_F(VdpForms, ALogoIsStoredPlayedTwiceAndDeleted) {
                         "     (%disk0%KQ_VDP1.0/Logo.ps) run\n     grestore\n     end\n    end\n"
                         " } bind\n /BBox [ 10 20 300 400 ]\n>> /Form defineresource pop\n"
                         "(%disk0%KQ_VDP1.0/Logo.ps) STORE\n\n  /showpage {} def\n");
-  EXPECT_EQ(backEnd_->headers, (std::vector<int32_t>{19}));
+  EXPECT_EQ(kept_->headers, (std::vector<int32_t>{19}));
   EXPECT_EQ(Escape(kVdpPlay, VdpRequest("Logo")), 0u) << "no play while the form is open";
 
   std::vector<uint8_t> reply;
@@ -799,14 +805,14 @@ TEST_F(PostScriptEscapes, RecordedPathsAreDrawnWhenShownAndKeptForClipping) {
   record(1, false);
   record(2, true);
   ASSERT_EQ(device_.GetCommandStage().Flush(), 0);
-  EXPECT_EQ(backEnd_->paths, (std::vector<int32_t>{0, 1}));
-  EXPECT_EQ(backEnd_->pathChildren, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(kept_->paths, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(kept_->pathChildren, (std::vector<uint32_t>{1, 2}));
   EXPECT_EQ(device_.GetCurrentPath(), nullptr) << "a drawn path is forgotten";
 
   // Without display the path waits for the clip that takes it.
   record(0, false);
   ASSERT_EQ(device_.GetCommandStage().Flush(), 0);
-  EXPECT_EQ(backEnd_->paths.size(), 2u);
+  EXPECT_EQ(kept_->paths.size(), 2u);
   ASSERT_NE(device_.GetCurrentPath(), nullptr);
   EXPECT_EQ(Escape(kClipToPath, Word16(2)), 1u);
   EXPECT_EQ(device_.GetCurrentPath(), nullptr);

@@ -1,4 +1,4 @@
-#include "pdl/GOutputSink.h"
+#include "device/GOutputSink.h"
 
 #include "foundation/GJobChannel.h"
 #include "foundation/GStatusCodes.h"

@@ -3,10 +3,11 @@
 // Every back end formats its output into a stream record with a fixed buffer
 // (GOutputBuffer). The stream never writes to the job channel itself: when
 // its buffer is full, or when the back end flushes it, it calls WriteBlock on
-// its sink, which is the back end itself (a second base next to the device
-// base). The sink writes the block to the back end's job channel, keeps the
-// first write failure as the pending status and empties the buffer, whether
-// or not the block reached the channel, so the writer can go on filling.
+// its sink, which is the back end itself (the printer-language device base,
+// GPdlDeviceBase, is a sink). The sink writes the block to the back end's
+// job channel, keeps the first write failure as the pending status and
+// empties the buffer, whether or not the block reached the channel, so the
+// writer can go on filling.
 //
 // After a failed write no further byte reaches the channel: the back end goes
 // on formatting and its device operation reports the failure once

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "device/GOutputSink.h"
 #include "foundation/GJobChannel.h"
-#include "pdl/GOutputSink.h"
 #include "pdl/pclxl/XLStream.h"
 #include "rw/RWWString.h"
 
