@@ -42,10 +42,11 @@ Searches& AllSearches() {
 
 char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
 
-// Whether `name` matches `pattern` ('*' any run, '?' any one unit), letter
-// case ignored. Backtracks to the last '*' only, so it is linear enough for
-// names of MAX_PATH units.
-bool MatchesPattern(std::u16string_view pattern, std::u16string_view name) {
+}  // namespace
+
+// Backtracks to the last '*' only, so it is linear enough for names of
+// MAX_PATH units.
+bool WinMatchesFilePattern(std::u16string_view pattern, std::u16string_view name) {
   if (pattern == u"*.*") pattern = u"*";
   size_t p = 0, n = 0, starAt = std::u16string_view::npos, resumeAt = 0;
   while (n < name.size()) {
@@ -66,6 +67,8 @@ bool MatchesPattern(std::u16string_view pattern, std::u16string_view name) {
   while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
 }
+
+namespace {
 
 BOOL Fail(LONG error) {
   SetLastError(static_cast<DWORD>(error));
@@ -154,7 +157,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
   while (const dirent* entry = readdir(directory)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (!namePattern.empty() && MatchesPattern(namePattern, RWUtf8ToUtf16(name)))
+    if (!namePattern.empty() && WinMatchesFilePattern(namePattern, RWUtf8ToUtf16(name)))
       names.push_back(name);
   }
   closedir(directory);

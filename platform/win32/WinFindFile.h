@@ -19,6 +19,8 @@
 //   starting with a dot is not hidden by itself.
 #pragma once
 
+#include <string_view>
+
 #include "win32/WinTypes.h"
 
 struct FILETIME {
@@ -74,3 +76,7 @@ DWORD GetFileAttributesW(LPCWSTR name);
 // with the last error as GetFileAttributesW's, ERROR_NOT_SUPPORTED when the
 // file system keeps no extended attributes, or ERROR_ACCESS_DENIED.
 BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
+
+// Whether the file name `name` matches `pattern` as FindFirstFileW matches
+// names ('*', '?', letter case ignored, "*.*" every name).
+bool WinMatchesFilePattern(std::u16string_view pattern, std::u16string_view name);

@@ -1053,20 +1053,18 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, U
   return reinterpret_cast<HANDLE>(bitmap);
 }
 
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
-                        LPARAM param) {
-  const auto id = reinterpret_cast<uintptr_t>(name);
-  std::vector<uint8_t> bytes;
-  WinDialogTemplate dialogTemplate;
-  if (id == 0 || id > 0xFFFF ||
-      !WinFindResource(instance, kWinResourceDialog, static_cast<uint16_t>(id), &bytes) ||
-      !WinDecodeDialog(bytes, &dialogTemplate))
-    return nullptr;
+namespace {
+
+// The dialog of `dialogTemplate` (its pictures from `instance`, which may be
+// null), as CreateDialogParamW makes it.
+HWND CreateDialogFromTemplate(HINSTANCE instance, uint16_t id,
+                              const WinDialogTemplate& dialogTemplate, HWND parent,
+                              DLGPROC procedure, LPARAM param) {
   HWND dialog = NewWindow(parent);
   dialog->dialog = true;
   dialog->procedure = procedure;
   dialog->info.className = "dialog";
-  dialog->info.id = static_cast<uint16_t>(id);
+  dialog->info.id = id;
   dialog->info.text = dialogTemplate.caption;
   dialog->info.rect = {dialogTemplate.x, dialogTemplate.y, dialogTemplate.x + dialogTemplate.cx,
                        dialogTemplate.y + dialogTemplate.cy};
@@ -1092,6 +1090,37 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
   return Find(dialog) != nullptr ? dialog : nullptr;
 }
 
+// Hands the dialog to the modal driver until it ends, then destroys it.
+INT_PTR RunModal(HWND dialog) {
+  if (dialog == nullptr) return -1;
+  UiModalDriver driver = Ui().modalDriver;
+  if (!dialog->info.ended && driver) driver(dialog);
+  if (Find(dialog) == nullptr) return -1;
+  const INT_PTR result = dialog->info.ended ? dialog->info.endResult : -1;
+  DestroyWindow(dialog);
+  return result;
+}
+
+}  // namespace
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
+                        LPARAM param) {
+  const auto id = reinterpret_cast<uintptr_t>(name);
+  std::vector<uint8_t> bytes;
+  WinDialogTemplate dialogTemplate;
+  if (id == 0 || id > 0xFFFF ||
+      !WinFindResource(instance, kWinResourceDialog, static_cast<uint16_t>(id), &bytes) ||
+      !WinDecodeDialog(bytes, &dialogTemplate))
+    return nullptr;
+  return CreateDialogFromTemplate(instance, static_cast<uint16_t>(id), dialogTemplate, parent,
+                                  procedure, param);
+}
+
+INT_PTR UiDialogBoxFromTemplate(const WinDialogTemplate& dialogTemplate, HWND parent,
+                                DLGPROC procedure, LPARAM param) {
+  return RunModal(CreateDialogFromTemplate(nullptr, 0, dialogTemplate, parent, procedure, param));
+}
+
 HWND UiCreateFrame(HWND parent, const std::u16string& title) {
   HWND frame = NewWindow(parent);
   frame->dialog = true;
@@ -1103,14 +1132,7 @@ HWND UiCreateFrame(HWND parent, const std::u16string& title) {
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
                         LPARAM param) {
-  HWND dialog = CreateDialogParamW(instance, name, parent, procedure, param);
-  if (dialog == nullptr) return -1;
-  UiModalDriver driver = Ui().modalDriver;
-  if (!dialog->info.ended && driver) driver(dialog);
-  if (Find(dialog) == nullptr) return -1;
-  const INT_PTR result = dialog->info.ended ? dialog->info.endResult : -1;
-  DestroyWindow(dialog);
-  return result;
+  return RunModal(CreateDialogParamW(instance, name, parent, procedure, param));
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

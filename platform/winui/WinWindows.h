@@ -490,6 +490,10 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC p
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure,
                         LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
+// DialogBoxParamW over a template in memory (the stand-in's own dialogs,
+// such as the open-file dialog); the dialog's ID is 0.
+INT_PTR UiDialogBoxFromTemplate(const WinDialogTemplate& dialogTemplate, HWND parent,
+                                DLGPROC procedure, LPARAM param);
 // Recorded (UiMessageBoxes) and answered from the queue UiQueueMessageBoxAnswer
 // fills, else by the message-box driver (UiSetMessageBoxDriver), else IDOK
 // (IDYES for MB_YESNO).
