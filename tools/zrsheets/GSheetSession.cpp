@@ -602,9 +602,26 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     }
     taken = UiType(control, RWUtf8ToUtf16(text->get<std::string>()));
   } else if (name == "select") {
+    // With "keys" (any of "control" and "shift"), a click on an item of a
+    // list where several may be selected.
     const auto index = action.find("index");
-    taken =
-        index != action.end() && index->is_number_integer() && UiSelect(control, index->get<int>());
+    const auto keys = action.find("keys");
+    WPARAM held = 0;
+    bool knownKeys = true;
+    if (keys != action.end()) {
+      knownKeys = keys->is_array();
+      for (const auto& key : knownKeys ? *keys : nlohmann::json::array()) {
+        if (key == "control")
+          held |= MK_CONTROL;
+        else if (key == "shift")
+          held |= MK_SHIFT;
+        else
+          knownKeys = false;
+      }
+    }
+    taken = index != action.end() && index->is_number_integer() && knownKeys &&
+            (keys != action.end() ? UiSelectItem(control, index->get<int>(), held)
+                                  : UiSelect(control, index->get<int>()));
   } else if (name == "scroll") {
     // The code as the scroll bar tells it (SB_LINELEFT to SB_ENDSCROLL); the
     // bar refuses others.
@@ -705,6 +722,14 @@ nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
     out["items"] = items;
     out["selection"] = info.selection;
     if (kind == "combo") out["editable"] = IsEditableCombo(info);
+    if (kind == "list" && (info.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0) {
+      // Several items may be selected: "selection" is the one with the focus frame.
+      nlohmann::json selected = nlohmann::json::array();
+      for (size_t i = 0; i < info.selected.size(); ++i)
+        if (info.selected[i]) selected.push_back(i);
+      out["multiple"] = true;
+      out["selected"] = selected;
+    }
   }
   if (kind == "updown" || kind == "scrollbar") {
     out["position"] = info.position;

@@ -8,6 +8,7 @@
 #include "rw/RWWString.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinSpooler.h"
+#include "winui/WinOpenFileName.h"
 #include "zrprint/GInstalledPrinter.h"
 #include "zrprint/GMessageText.h"
 #include "zrsheets/GSheetServer.h"
@@ -24,6 +25,7 @@ struct GSheetsOptions {
   std::string printer;
   std::string model;
   std::string devModeFile;
+  std::string files;
   int port = 0;
   bool help = false;
 };
@@ -34,7 +36,8 @@ int Fail(int code, const std::string& message) {
 }
 
 std::string Usage() {
-  return "usage: zrsheets --printer NAME [--model MODEL] [--devmode FILE] [--port N]\n"
+  return "usage: zrsheets --printer NAME [--model MODEL] [--devmode FILE] [--files DIR]\n"
+         "                [--port N]\n"
          "\n"
          "Serves the document and device sheets of printer NAME, installed under the\n"
          "settings root (ZR_SETTINGS_ROOT), to a browser on 127.0.0.1, and prints\n"
@@ -47,14 +50,18 @@ std::string Usage() {
          "  --devmode FILE   the document sheet starts from the DEVMODE in FILE when\n"
          "                   it exists, and its OK or Apply saves the record there\n"
          "                   (print it with zrprint --printer NAME --devmode FILE)\n"
+         "  --files DIR      the driver's Open dialogs list the files of folder DIR\n"
+         "                   and of the folders in it, never those above it (without\n"
+         "                   it, an Open dialog is cancelled at once)\n"
          "  --port N         listen on port N (default: a free port)\n"
          "\n"
          "The device sheet's OK or Apply stores the printer's data and default\n"
          "DEVMODE, which zrprint --printer NAME prints with.\n"
          "\n"
          "Exit status: 0 stopped by a signal, 2 bad command line, 3 bad input (no\n"
-         "such printer or model, a DEVMODE file that is not the driver's own), 4 the\n"
-         "driver's user interface or the server could not be started.\n";
+         "such printer or model, a DEVMODE file that is not the driver's own, a\n"
+         "--files DIR that is no folder), 4 the driver's user interface or the server\n"
+         "could not be started.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& arguments, GSheetsOptions* options,
@@ -83,6 +90,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, GSheetsOptions* opt
       options->model = value;
     } else if (option == "--devmode") {
       options->devModeFile = value;
+    } else if (option == "--files") {
+      options->files = value;
     } else if (option == "--port") {
       char* end = nullptr;
       const long port = std::strtol(value.c_str(), &end, 10);
@@ -120,6 +129,8 @@ int RunZrSheets(const std::vector<std::string>& arguments) {
   WinCatchTerminationSignals();
   std::signal(SIGPIPE, SIG_IGN);
 
+  if (!options.files.empty() && !UiSetOpenFileFolder(options.files))
+    return Fail(kExitInput, "--files " + options.files + ": no such folder");
   if (!options.model.empty() && !InstallPrinter(options.printer, options.model, &error))
     return Fail(kExitInput, error);
   HANDLE printer = nullptr;

@@ -60,6 +60,7 @@ SheetsWebEnvironment::SheetsWebEnvironment()
   for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
     std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / name);
   std::filesystem::copy_file(ZR_TEST_UIEXT_RESOURCES, drivers_.Path() / "testuiext.res");
+  std::filesystem::create_directories(Files());
 }
 
 SheetsWebEnvironment::~SheetsWebEnvironment() {
@@ -68,8 +69,9 @@ SheetsWebEnvironment::~SheetsWebEnvironment() {
 }
 
 bool SheetsWebEnvironment::StartSheets(bool install, const std::string& model) {
-  std::vector<std::string> arguments{"zrsheets", "--printer", "Office", "--devmode",
-                                     DevModeFile().string()};
+  std::vector<std::string> arguments{
+      "zrsheets", "--printer",     "Office", "--devmode", DevModeFile().string(),
+      "--files",  Files().string()};
   if (install) {
     arguments.push_back("--model");
     arguments.push_back(model.empty() ? std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm"

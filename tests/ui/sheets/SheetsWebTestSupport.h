@@ -30,7 +30,8 @@ class SheetsWebEnvironment {
 
   // Starts zrsheets for printer "Office" (installed on the first start with
   // the model file `model`, the test model when empty) with the DEVMODE file
-  // DevModeFile(); waits for its address. False when it did not print one.
+  // DevModeFile() and the Open dialogs' folder Files(); waits for its address. False when it did
+  // not print one.
   bool StartSheets(bool install, const std::string& model = "");
   // Stops it by its process id; its exit code.
   int StopSheets();
@@ -44,6 +45,8 @@ class SheetsWebEnvironment {
   int Port() const { return port_; }
   const std::string& Token() const { return token_; }
   std::filesystem::path DevModeFile() const { return work_.Path() / "document.devmode"; }
+  // The folder zrsheets's Open dialogs list (--files), empty at the start.
+  std::filesystem::path Files() const { return work_.Path() / "files"; }
   const std::filesystem::path& Work() const { return work_.Path(); }
   std::string SheetsErrors() const { return ReadWholeFile(work_.Path() / "zrsheets.err"); }
 

@@ -20,12 +20,14 @@
 #include "device/GDriverServer.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
+#include "rw/RWWString.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
 #include "ui/winnt40/UIModule.h"
+#include "win32/WinFindFile.h"
 #include "win32/WinSpooler.h"
 
 namespace {
@@ -123,8 +125,9 @@ class HeadlessBrowser {
     return false;
   }
 
-  // A left click at the centre of the element `selector` finds.
-  bool Click(const std::string& selector) {
+  // A left click at the centre of the element `selector` finds, with the
+  // keys `modifiers` held (2 Control, 8 Shift).
+  bool Click(const std::string& selector, int modifiers = 0) {
     // Scrolled into view first: a click outside the window reaches nothing.
     const Json box = Evaluate("(() => { const e = document.querySelector('" + selector +
                               "'); e.scrollIntoView({block: 'center', inline: 'center'}); "
@@ -135,9 +138,12 @@ class HeadlessBrowser {
       return false;
     }
     for (const char* type : {"mousePressed", "mouseReleased"}) {
-      if (Call(
-              "Input.dispatchMouseEvent",
-              {{"type", type}, {"x", box[0]}, {"y", box[1]}, {"button", "left"}, {"clickCount", 1}})
+      if (Call("Input.dispatchMouseEvent", {{"type", type},
+                                            {"x", box[0]},
+                                            {"y", box[1]},
+                                            {"button", "left"},
+                                            {"clickCount", 1},
+                                            {"modifiers", modifiers}})
               .is_null())
         return false;
     }
@@ -1348,6 +1354,69 @@ TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesA
   ASSERT_TRUE(again.Click("#sheet-cancel")) << again.Error();
   ASSERT_TRUE(again.WaitFor("document.body.dataset.sheet === ''")) << again.Error();
   again.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+}
+
+// The driver's Open dialog in the browser: the listing of --files without
+// hidden files, a name above the folder refused, two files picked with a
+// click and a control-click.
+TEST(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  SheetsWebEnvironment environment;
+  namespace fs = std::filesystem;
+  const fs::path files = environment.Files();
+  fs::create_directories(files / "sub");
+  for (const char* name : {"ARIAL.PFM", "times.pfm", ".dot.pfm", "hidden.pfm"})
+    std::ofstream(files / name) << name;
+  std::ofstream(environment.Work() / "secret.pfm") << "outside";
+  fs::create_symlink(environment.Work() / "secret.pfm", files / "link-out.pfm");
+  const std::u16string hidden = RWUtf8ToUtf16((files / "hidden.pfm").string());
+  ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(25))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  const std::string options =
+      "[...document.querySelectorAll('" + DialogControl(1120, "option") + "')]";
+  EXPECT_EQ(browser.Evaluate(options + ".map(o => o.textContent).join('|')"),
+            "sub\\|ARIAL.PFM|times.pfm");
+
+  // A name above the folder: refused, the dialog stays.
+  ASSERT_TRUE(browser.Click(DialogControl(1152))) << browser.Error();
+  ASSERT_TRUE(browser.Type("../secret.pfm")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(1152)) + " === '../secret.pfm'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + DialogControl(1089) +
+                              "').textContent === \"'../secret.pfm' is not a file in this "
+                              "folder.\""))
+      << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.body.dataset.dialogs"), "1");
+
+  // A click and a control-click pick two files; Open hands them to the page.
+  ASSERT_TRUE(browser.Click(DialogControl(1120, "option:nth-child(2)"))) << browser.Error();
+  ASSERT_TRUE(
+      browser.WaitFor(options + ".filter(o => o.selected).map(o => o.value).join() === '1'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1120, "option:nth-child(3)"), 2)) << browser.Error();
+  ASSERT_TRUE(
+      browser.WaitFor(options + ".filter(o => o.selected).map(o => o.value).join() === '1,2'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(26) + "').textContent"),
+            fs::canonical(files).string() + "|ARIAL.PFM|times.pfm");
+  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  browser.Stop();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   EXPECT_EQ(environment.SheetsErrors(), "");
 }

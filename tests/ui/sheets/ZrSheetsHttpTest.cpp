@@ -17,10 +17,13 @@
 #include <optional>
 #include <thread>
 
+#include "rw/RWWString.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 #include "win32/WinDib.h"
+#include "win32/WinFindFile.h"
 #include "win32/WinGdi.h"
+#include "winui/WinOpenFileName.h"
 
 namespace {
 
@@ -458,6 +461,70 @@ TEST_F(ZrSheetsHttpTest, DialogsAndMessageBoxesAreWorkedOverTheSheet) {
   EXPECT_EQ(environment_.SheetsErrors(), "");
 }
 
+// The driver's Open dialog over the device sheet: one folder of --files at a
+// time, without hidden files or ways out, several files picked by clicks.
+TEST_F(ZrSheetsHttpTest, TheOpenDialogStaysInsideItsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path files = environment_.Files();
+  fs::create_directories(files / "sub");
+  for (const char* name :
+       {"ARIAL.PFM", "times.pfm", "notes.txt", ".dot.pfm", "hidden.pfm", "sub/Book.PFM"})
+    std::ofstream(files / name) << name;
+  std::ofstream(environment_.Work() / "secret.pfm") << "outside";
+  fs::create_symlink(environment_.Work() / "secret.pfm", files / "link-out.pfm");
+  const std::u16string hidden = RWUtf8ToUtf16((files / "hidden.pfm").string());
+  ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})"), 200);
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":25})", &state), 200);
+  ASSERT_EQ(state["sheet"]["dialogs"].size(), 1u) << state.dump();
+  EXPECT_EQ(state["sheet"]["dialogs"][0]["title"], "Add fonts");
+  EXPECT_EQ(ControlOf(state, kUiOpenFileFolderText, true)["text"], "files");
+  nlohmann::json list = ControlOf(state, kUiOpenFileList, true);
+  EXPECT_EQ(list["items"], (nlohmann::json{"sub\\", "ARIAL.PFM", "times.pfm"}))
+      << "no dot file, no hidden file, no link leading out, the filter applied";
+  EXPECT_EQ(list["multiple"], true);
+  EXPECT_EQ(ControlOf(state, kUiOpenFileUp, true)["enabled"], false) << "at the top";
+
+  // Names above the folder or beside the listing are refused in the dialog.
+  for (const char* name : {"../secret.pfm", "..", "/etc/passwd", "link-out.pfm", "hidden.pfm"}) {
+    const nlohmann::json typed{
+        {"action", "type"}, {"dialog", 0}, {"control", kUiOpenFileName}, {"text", name}};
+    ASSERT_EQ(Act(typed.dump()), 200) << name;
+    ASSERT_EQ(Act(R"({"action":"click","dialog":0,"control":1})", &state), 200) << name;
+    ASSERT_EQ(state["sheet"]["dialogs"].size(), 1u) << name << ": the dialog stays";
+    EXPECT_EQ(ControlOf(state, kUiOpenFileStatusText, true)["text"],
+              std::string("'") + name + "' is not a file in this folder.");
+    EXPECT_EQ(ControlOf(state, kUiOpenFileFolderText, true)["text"], "files") << name;
+  }
+
+  // Into the folder below and back, then two files picked.
+  ASSERT_EQ(Act(R"({"action":"select","dialog":0,"control":1120,"index":0,"keys":[]})"), 200);
+  ASSERT_EQ(Act(R"({"action":"click","dialog":0,"control":1})", &state), 200);
+  EXPECT_EQ(ControlOf(state, kUiOpenFileFolderText, true)["text"], "files\\sub");
+  EXPECT_EQ(ControlOf(state, kUiOpenFileList, true)["items"], nlohmann::json{"Book.PFM"});
+  ASSERT_EQ(Act(R"({"action":"click","dialog":0,"control":1025})"), 200);
+  ASSERT_EQ(Act(R"({"action":"select","dialog":0,"control":1120,"index":1})"), 200);
+  EXPECT_EQ(Act(R"({"action":"select","dialog":0,"control":1120,"index":2,"keys":["alt"]})"), 409);
+  ASSERT_EQ(
+      Act(R"({"action":"select","dialog":0,"control":1120,"index":2,"keys":["control"]})", &state),
+      200);
+  EXPECT_EQ(ControlOf(state, kUiOpenFileList, true)["selected"], (nlohmann::json{1, 2}));
+  EXPECT_EQ(ControlOf(state, kUiOpenFileName, true)["text"], "\"ARIAL.PFM\" \"times.pfm\"");
+  ASSERT_EQ(Act(R"({"action":"click","dialog":0,"control":1})", &state), 200);
+  EXPECT_TRUE(state["sheet"]["dialogs"].empty());
+  EXPECT_EQ(ControlOf(state, 26)["text"], fs::canonical(files).string() + "|ARIAL.PFM|times.pfm");
+
+  // Cancel answers nothing.
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":25})"), 200);
+  ASSERT_EQ(Act(R"({"action":"click","dialog":0,"control":2})", &state), 200);
+  EXPECT_EQ(ControlOf(state, 26)["text"], "cancelled");
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
 // Leaving an edit, clicks at a point, pictures and owner-drawn items by
 // their pixels, an editable combo box.
 TEST_F(ZrSheetsHttpTest, PointsFocusAndPixelsOfThePage) {
@@ -659,6 +726,11 @@ TEST(ZrSheetsProgramTest, BadCommandLinesAndInputsEndWithOneLine) {
       {"a bad port", {"--printer", "Office", "--port", "70000"}, true, 2, "--port must be"},
       {"no settings root", {"--printer", "Office"}, false, 3, "set ZR_SETTINGS_ROOT"},
       {"no such printer", {"--printer", "Office"}, true, 3, "no printer 'Office' is installed"},
+      {"a file as the Open dialogs' folder",
+       {"--printer", "Office", "--files", notRecord.string()},
+       true,
+       3,
+       ": no such folder"},
       {"an unknown model",
        {"--printer", "Office", "--model", "office-none"},
        true,

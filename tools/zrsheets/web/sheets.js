@@ -186,15 +186,31 @@ function build(control, where) {
     case 'list':
       node = make('select');
       if (control.kind === 'list') node.size = Math.max(2, control.items.length);
+      node.multiple = control.multiple === true;
       control.items.forEach((item, index) => {
         const option = make('option', '', item);
         option.value = String(index);
-        option.selected = index === control.selection;
+        option.selected = node.multiple ? control.selected.includes(index)
+                                        : index === control.selection;
         node.appendChild(option);
       });
-      node.addEventListener('change', () => {
-        act(Object.assign({ action: 'select', index: Number(node.value) }, target));
-      });
+      if (node.multiple) {
+        // Each click goes to the list with the keys held; the list's own
+        // answer is what the page shows next.
+        node.addEventListener('mousedown', (event) => {
+          const option = event.target.closest('option');
+          if (!option || node.disabled) return;
+          event.preventDefault();
+          const keys = [];
+          if (event.ctrlKey || event.metaKey) keys.push('control');
+          if (event.shiftKey) keys.push('shift');
+          act(Object.assign({ action: 'select', index: Number(option.value), keys }, target));
+        });
+      } else {
+        node.addEventListener('change', () => {
+          act(Object.assign({ action: 'select', index: Number(node.value) }, target));
+        });
+      }
       break;
     case 'updown': {
       node = make('div', 'updown');
