@@ -23,6 +23,7 @@ struct WinWindow {
   HGDIOBJ ownedImage = nullptr;     // the one loaded from its template, deleted with it
   HGDIOBJ pixels = nullptr;         // made on first use
   std::vector<HDC> deviceContexts;  // from GetDC, not released yet
+  int anchor = -1;                  // where an extended list box's shift-click range starts
 };
 
 struct WinCursor {
@@ -223,6 +224,52 @@ void NotifyScroll(HWND bar, WORD code, WORD position) {
                MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar));
 }
 
+// A list box where the person selects any number of items.
+bool IsMultipleSelection(const WinWindow* window) {
+  return IsClass(window, "listbox") &&
+         (window->info.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+// Selects (or deselects) the items `first` to `last` (either order, the
+// last cut to the list); false when `first` lies past the list.
+bool SelectRange(UiWindowInfo* info, size_t first, size_t last, bool select) {
+  if (first > last) std::swap(first, last);
+  if (first >= info->selected.size()) return false;
+  last = std::min(last, info->selected.size() - 1);
+  for (size_t i = first; i <= last; ++i) info->selected[i] = select;
+  return true;
+}
+
+// The person picks the item `index` of a multiple-selection list box (see
+// UiSelectItem), by the list's own messages so that a subclass sees them;
+// the focus frame moves to the item and the parent hears LBN_SELCHANGE.
+void ChooseItem(WinWindow* control, int index, WPARAM keys) {
+  HWND handle = control;
+  const auto item = static_cast<LPARAM>(index);
+  const bool toggle = (control->info.style & LBS_EXTENDEDSEL) == 0 || (keys & MK_CONTROL) != 0;
+  const bool range = (control->info.style & LBS_EXTENDEDSEL) != 0 && (keys & MK_SHIFT) != 0;
+  if (range) {
+    const int anchor = control->anchor >= 0 ? control->anchor : index;
+    if ((keys & MK_CONTROL) == 0) SendMessageW(handle, LB_SETSEL, FALSE, -1);
+    if (Find(handle) == nullptr) return;
+    SendMessageW(handle, LB_SELITEMRANGE, TRUE,
+                 MAKELPARAM(static_cast<WORD>(anchor), static_cast<WORD>(index)));
+  } else if (toggle) {
+    const bool selected = SendMessageW(handle, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+    if (Find(handle) == nullptr) return;
+    SendMessageW(handle, LB_SETSEL, selected ? FALSE : TRUE, item);
+  } else {
+    SendMessageW(handle, LB_SETSEL, FALSE, -1);
+    if (Find(handle) == nullptr) return;
+    SendMessageW(handle, LB_SETSEL, TRUE, item);
+  }
+  control = Find(handle);
+  if (control == nullptr) return;
+  control->info.selection = index;
+  if (!range) control->anchor = index;
+  Notify(handle, LBN_SELCHANGE);
+}
+
 // WM_KEYDOWN's built-in handling (see UiKey).
 void KeyDown(WinWindow* control, int key) {
   UiWindowInfo& info = control->info;
@@ -246,6 +293,12 @@ void KeyDown(WinWindow* control, int key) {
   if (combo || IsClass(control, "listbox")) {
     const int count = static_cast<int>(info.items.size());
     if (count == 0) return;
+    const bool multiple = IsMultipleSelection(control);
+    if (multiple && key == VK_SPACE) {
+      if (info.selection < 0) return;
+      ChooseItem(control, info.selection, MK_CONTROL);
+      return;
+    }
     int next = info.selection;
     if (key == VK_UP)
       next = std::max(info.selection - 1, 0);
@@ -258,6 +311,14 @@ void KeyDown(WinWindow* control, int key) {
     else
       return;
     if (next == info.selection) return;
+    if (multiple) {
+      // The focus frame moves; an extended list selects the item it comes to.
+      if ((info.style & LBS_EXTENDEDSEL) != 0)
+        ChooseItem(control, next, 0);
+      else
+        info.selection = next;
+      return;
+    }
     info.selection = next;
     if (combo) info.text = info.items[static_cast<size_t>(next)];
     Notify(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
@@ -294,6 +355,76 @@ void KeyDown(WinWindow* control, int key) {
     return;
   }
   if (IsClass(control, "button") && key == VK_SPACE) Click(control);
+}
+
+// The list box messages that tell single and multiple selection apart;
+// false for the others (answered as every list answers them).
+bool MultipleSelectionMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT* answer) {
+  UiWindowInfo& info = control->info;
+  const bool multiple = IsMultipleSelection(control);
+  const auto validIndex = [&](size_t index) { return index < info.items.size(); };
+  switch (message) {
+    case LB_SETSEL: {
+      // lParam the item, -1 for all of them.
+      const auto index = static_cast<size_t>(lParam);
+      if (!multiple || (lParam != -1 && !validIndex(index))) {
+        *answer = LB_ERR;
+      } else {
+        if (lParam == -1)
+          std::fill(info.selected.begin(), info.selected.end(), wParam != 0);
+        else
+          info.selected[index] = wParam != 0;
+        *answer = 0;
+      }
+      return true;
+    }
+    case LB_GETSEL:
+      if (!validIndex(wParam))
+        *answer = LB_ERR;
+      else
+        *answer = multiple ? (info.selected[wParam] ? 1 : 0)
+                           : (info.selection == static_cast<int>(wParam) ? 1 : 0);
+      return true;
+    case LB_GETSELCOUNT:
+      *answer = multiple ? std::count(info.selected.begin(), info.selected.end(), true) : LB_ERR;
+      return true;
+    case LB_GETSELITEMS: {
+      // wParam the room in the buffer lParam; answers the items placed.
+      auto* out = reinterpret_cast<int*>(lParam);
+      if (!multiple || out == nullptr) {
+        *answer = LB_ERR;
+        return true;
+      }
+      LRESULT placed = 0;
+      for (size_t i = 0; i < info.selected.size() && static_cast<WPARAM>(placed) < wParam; ++i)
+        if (info.selected[i]) out[placed++] = static_cast<int>(i);
+      *answer = placed;
+      return true;
+    }
+    case LB_SELITEMRANGE:
+      // wParam select or deselect, lParam MAKELPARAM(first, last).
+      if (!multiple) {
+        *answer = LB_ERR;
+      } else {
+        SelectRange(&info, LOWORD(static_cast<uintptr_t>(lParam)),
+                    HIWORD(static_cast<uintptr_t>(lParam)), wParam != 0);
+        *answer = 0;
+      }
+      return true;
+    case LB_SETCURSEL:
+      // Only a single-selection list has one selected item to set.
+      if (!multiple) return false;
+      *answer = LB_ERR;
+      return true;
+    case LB_GETCURSEL:
+      // A multiple-selection list answers the item with the focus frame.
+      if (!multiple) return false;
+      *answer = info.selection;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // What a control does with a message by itself.
@@ -432,6 +563,10 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
       break;
   }
   if (!combo && !list) return 0;
+  if (list) {
+    LRESULT answer = 0;
+    if (MultipleSelectionMessage(control, message, wParam, lParam, &answer)) return answer;
+  }
   const UINT add = combo ? CB_ADDSTRING : LB_ADDSTRING;
   const UINT reset = combo ? CB_RESETCONTENT : LB_RESETCONTENT;
   const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT;
@@ -446,12 +581,15 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
   if (message == add) {
     info.items.push_back(lParam != 0 ? reinterpret_cast<const char16_t*>(lParam) : u"");
     control->itemData.push_back(0);
+    if (list) info.selected.push_back(false);
     return itemCount;
   }
   if (message == reset) {
     info.items.clear();
     control->itemData.clear();
+    info.selected.clear();
     info.selection = -1;
+    control->anchor = -1;
     return 0;
   }
   if (message == count) return itemCount;
@@ -475,6 +613,8 @@ LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM l
     if (!validIndex(wParam)) return CB_ERR;
     info.items.erase(info.items.begin() + static_cast<ptrdiff_t>(wParam));
     control->itemData.erase(control->itemData.begin() + static_cast<ptrdiff_t>(wParam));
+    if (list) info.selected.erase(info.selected.begin() + static_cast<ptrdiff_t>(wParam));
+    if (control->anchor >= static_cast<int>(wParam)) control->anchor = -1;
     if (info.selection == static_cast<int>(wParam)) info.selection = -1;
     if (info.selection > static_cast<int>(wParam)) --info.selection;
     return itemCount - 1;
@@ -1059,10 +1199,26 @@ bool UiSelect(HWND control, int index) {
     return false;
   const bool combo = IsClass(window, "combobox");
   SetFocus(control);
-  if (Find(control) == nullptr) return true;
+  window = Find(control);
+  if (window == nullptr) return true;
+  if (IsMultipleSelection(window)) {
+    ChooseItem(window, index, 0);
+    return true;
+  }
   SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   if (Find(control) == nullptr) return true;
   Notify(control, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+  return true;
+}
+
+bool UiSelectItem(HWND control, int index, WPARAM keys) {
+  WinWindow* window = InputControl(control);
+  if (window == nullptr || !IsMultipleSelection(window) || index < 0 ||
+      static_cast<size_t>(index) >= window->info.items.size())
+    return false;
+  SetFocus(control);
+  window = Find(control);
+  if (window != nullptr) ChooseItem(window, index, keys);
   return true;
 }
 

@@ -135,16 +135,38 @@ inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD CBN_SETFOCUS = 3;
 inline constexpr WORD CBN_KILLFOCUS = 4;
 inline constexpr WORD CBN_EDITCHANGE = 5;
+// A list box with LBS_MULTIPLESEL (a click toggles an item) or
+// LBS_EXTENDEDSEL (a click selects one item, with MK_CONTROL it toggles,
+// with MK_SHIFT it selects the run from the last item clicked) lets the
+// person select any number of items: LB_SETSEL, LB_SELITEMRANGE,
+// LB_GETSELCOUNT and LB_GETSELITEMS serve it (LB_ERR for a single-selection
+// list), LB_SETCURSEL is LB_ERR and LB_GETCURSEL answers the item with the
+// focus frame.
+inline constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+inline constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr UINT LB_ADDSTRING = 0x0180;
 inline constexpr UINT LB_DELETESTRING = 0x0182;
 inline constexpr UINT LB_RESETCONTENT = 0x0184;
+// wParam TRUE selects, FALSE deselects the item lParam (-1: every item).
+inline constexpr UINT LB_SETSEL = 0x0185;
 inline constexpr UINT LB_SETCURSEL = 0x0186;
+// Positive when the item wParam is selected, 0 when not.
+inline constexpr UINT LB_GETSEL = 0x0187;
 inline constexpr UINT LB_GETCURSEL = 0x0188;
 inline constexpr UINT LB_GETTEXT = 0x0189;
 inline constexpr UINT LB_GETTEXTLEN = 0x018A;
 inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr UINT LB_GETSELCOUNT = 0x0190;
+// Fills the int buffer lParam with at most wParam selected items, in list
+// order; answers how many it placed.
+inline constexpr UINT LB_GETSELITEMS = 0x0191;
 inline constexpr UINT LB_GETITEMDATA = 0x0199;
 inline constexpr UINT LB_SETITEMDATA = 0x019A;
+// wParam TRUE selects, FALSE deselects the items from LOWORD(lParam) to
+// HIWORD(lParam), either order, the last cut to the list.
+inline constexpr UINT LB_SELITEMRANGE = 0x019B;
 inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr WORD LBN_SELCHANGE = 1;
 inline constexpr LRESULT CB_ERR = -1;
@@ -495,8 +517,9 @@ struct UiWindowInfo {
   bool enabled = true;
   bool visible = true;
   int check = 0;
-  std::vector<std::u16string> items;  // combo and list boxes
-  int selection = -1;
+  std::vector<std::u16string> items;         // combo and list boxes
+  int selection = -1;                        // a multiple-selection list box's focus frame
+  std::vector<bool> selected;                // a list box's items, for multiple selection
   int position = 0, low = 0, high = 0;       // up-down, scroll bar
   int page = 0, trackPosition = 0;           // scroll bar
   int selectionStart = 0, selectionEnd = 0;  // an edit's (or a combo's edit's) selected text
@@ -523,6 +546,15 @@ bool UiType(HWND control, const std::u16string& text);
 // Selects an item of a combo or list box (the focus moves to it, then
 // CB_SETCURSEL or LB_SETCURSEL); the parent hears the selection change.
 bool UiSelect(HWND control, int index);
+// The person clicks the item `index` of a multiple-selection list box,
+// holding the keys `keys` (MK_CONTROL, MK_SHIFT; see LBS_EXTENDEDSEL): the
+// focus moves to it, the selection changes by LB_SETSEL and
+// LB_SELITEMRANGE, the focus frame moves to the item and the parent hears
+// LBN_SELCHANGE. UiSelect is the click without keys; VK_SPACE (UiKey)
+// toggles the item with the focus frame, and in an extended list the arrows
+// select the item they move to. False for another control, a disabled or
+// hidden one, or an index outside the list.
+bool UiSelectItem(HWND control, int index, WPARAM keys);
 // One step of an up-down: the parent hears UDN_DELTAPOS (a nonzero answer
 // refuses the step), then the position moves within the range and the
 // parent hears WM_VSCROLL with SB_THUMBPOSITION.
