@@ -10,10 +10,11 @@
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
 #include "uiext/GUIUtilities.h"
+#include "win32/WinCopyFile.h"
+#include "win32/WinGdi.h"
 #include "win32/WinLoader.h"
 #include "win32/WinProfile.h"
 #include "winui/WinWindows.h"
-#include "win32/WinGdi.h"
 
 namespace {
 
@@ -47,26 +48,26 @@ struct CodeEntry {
 
 // PCL symbol-set value (number x 32 + letter - 64) -> code.
 constexpr std::array<CodeEntry, 20> kSymbolSetCodes{{
-    {180, 212},    // 5T
-    {293, 208},    // 9E
-    {295, 211},    // 9G
-    {296, 213},    // 9H
-    {306, 209},    // 9R
-    {310, 214},    // 9V
-    {460, 7},      // 14L
-    {579, 203},    // 18C
-    {584, 216},    // 18H
-    {590, 207},    // 18N
-    {596, 206},    // 18T
-    {616, 205},    // 19H
-    {619, 202},    // 19K
-    {620, 215},    // 19L
-    {621, 5},      // 19M
-    {628, 201},    // 19T
-    {629, 210},    // 19U
-    {643, 204},    // 20C
-    {18540, 6},    // 579L
-    {18604, 8},    // 581L
+    {180, 212},  // 5T
+    {293, 208},  // 9E
+    {295, 211},  // 9G
+    {296, 213},  // 9H
+    {306, 209},  // 9R
+    {310, 214},  // 9V
+    {460, 7},    // 14L
+    {579, 203},  // 18C
+    {584, 216},  // 18H
+    {590, 207},  // 18N
+    {596, 206},  // 18T
+    {616, 205},  // 19H
+    {619, 202},  // 19K
+    {620, 215},  // 19L
+    {621, 5},    // 19M
+    {628, 201},  // 19T
+    {629, 210},  // 19U
+    {643, 204},  // 20C
+    {18540, 6},  // 579L
+    {18604, 8},  // 581L
 }};
 
 // dfCharSet -> code.
@@ -283,8 +284,8 @@ bool GPfmFontConverter::ReadPfm(const uint8_t* bytes, size_t size, const Selecti
   // character and one more) before the extension table.
   int64_t extension = kHeaderSize;
   if ((font->pitchAndFamily & 1) != 0 && !font->postScript) {
-    extension = 121 + 2 * (static_cast<int64_t>(file.Byte(kLastCharOffset)) -
-                           file.Byte(kFirstCharOffset));
+    extension =
+        121 + 2 * (static_cast<int64_t>(file.Byte(kLastCharOffset)) - file.Byte(kFirstCharOffset));
   }
   if (extension < 0 || !file.Has(static_cast<uint64_t>(extension) + kDriverInfoField, 4)) {
     return false;
@@ -345,7 +346,7 @@ int32_t GPfmFontConverter::Convert() {
 
   std::vector<uint8_t> bytes;
   {
-    RWFile file(Narrowed(path_).c_str(), "rb");
+    RWFile file(WinFilePathOf(path_.data()).c_str(), "rb");
     if (!file.isValid()) return 0;
     const uint64_t size = file.Size();
     if (size >= kMaxFileSize) return 0;
@@ -398,8 +399,7 @@ void GPfmFontConverter::RunOutsideConverter() {
   if (convert != nullptr) {
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     // Any value but 0 asks for the point size.
-    const int32_t append =
-        GetProfileIntA("KQFonts", "AddPtSizeToName", 1) != 0 ? 1 : 0;
+    const int32_t append = GetProfileIntA("KQFonts", "AddPtSizeToName", 1) != 0 ? 1 : 0;
     std::array<char, kConverterNameSize> name{};
     uint32_t detail = 0;
     const RWCString path = Narrowed(path_);
@@ -450,8 +450,8 @@ bool GPcmFontImporter::ReadLayout(const uint8_t* bytes, size_t size, Layout* lay
     const size_t available = std::min<size_t>(kTitleBytes, size - static_cast<size_t>(title));
     const auto* start = bytes + title;
     const auto* stop = std::find(start, start + available, uint8_t{0});
-    layout->title = RWCString(reinterpret_cast<const char*>(start),
-                              static_cast<size_t>(stop - start));
+    layout->title =
+        RWCString(reinterpret_cast<const char*>(start), static_cast<size_t>(stop - start));
   }
   // Each embedded PFM gives its own size in the low half of its dfSize.
   uint64_t position = file.Word32(12);

@@ -1,19 +1,20 @@
-#include "uiext/GFontConversion.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "assembly/GOSFactoryUser.h"
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GUIDriverContext.h"
-#include "pcl5e/GPcl5e.h"
-#include "pclxl/GOcelin.h"
+#include "pdl/pcl5e/GPcl5e.h"
+#include "pdl/pclxl/GOcelin.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/PfmBuilder.h"
+#include "uiext/GFontConversion.h"
+#include "uiext/GFontDescriptionWriter.h"
 #include "win32/WinProfile.h"
 #include "winui/WinWindows.h"
 
@@ -25,6 +26,7 @@ namespace {
 class LanguageDriver : public GUIDriverContext {
  public:
   explicit LanguageDriver(GPdlDeviceBase* backEnd) {
+    SetNames(u"Office Printer", u"Office Model", u"LPT1:");
     auto* root = new GPeripheralComposite(353);
     auto* device = new GPeripheralComposite(AttributeId::kPrinter);
     device->SetConfiguration(new GConfiguration(198));
@@ -62,7 +64,9 @@ class GFontConversionTest : public testing::Test {
 };
 
 // The PCL 5 and PCL XL checks as the printer languages answer them.
-int EscapeLanguage(const RWCString& text) { return text.str().find('\x1B') != std::string::npos ? 1 : 0; }
+int EscapeLanguage(const RWCString& text) {
+  return text.str().find('\x1B') != std::string::npos ? 1 : 0;
+}
 
 TEST(GPfmCodeTables, SymbolSetsByDesignationAndCharacterSet) {
   struct Case {
@@ -86,9 +90,9 @@ TEST(GPfmCodeTables, SymbolSetsByDesignationAndCharacterSet) {
         << c.selection + (c.kind == 0 ? 1 : 0);
   }
   const std::pair<uint8_t, uint16_t> charSets[] = {
-      {2, 5},     {128, 202}, {129, 205}, {130, 216}, {134, 204}, {136, 206}, {161, 211},
-      {162, 212}, {177, 213}, {178, 214}, {186, 215}, {204, 209}, {222, 201}, {238, 208},
-      {0, 210},   {1, 210},   {255, 210},
+      {2, 5},     {128, 202}, {129, 205}, {130, 216}, {134, 204}, {136, 206},
+      {161, 211}, {162, 212}, {177, 213}, {178, 214}, {186, 215}, {204, 209},
+      {222, 201}, {238, 208}, {0, 210},   {1, 210},   {255, 210},
   };
   for (auto [charSet, code] : charSets) {
     EXPECT_EQ(GPfmFontConverter::CharacterSetCode(charSet), code) << int{charSet};
@@ -144,8 +148,7 @@ TEST(GPfmReader, DamagedOffsetsRefuseWithoutReadingOutsideTheFile) {
     Bytes bytes = good;
     Set32(bytes, c.field, c.value);
     GPfmFont font;
-    const bool read =
-        GPfmFontConverter::ReadPfm(bytes.data(), bytes.size(), EscapeLanguage, &font);
+    const bool read = GPfmFontConverter::ReadPfm(bytes.data(), bytes.size(), EscapeLanguage, &font);
     EXPECT_EQ(font.faceRead, c.faceRead) << c.name;
     EXPECT_EQ(read, c.field == 101) << c.name;
   }
@@ -196,19 +199,19 @@ TEST_F(GFontConversionTest, ConvertedRecordBytes) {
   ASSERT_EQ(converter.Convert(), 1);
   const std::string device = spec.selection;
   Bytes expected = {
-      30 + 5 + 10, 0, 0, 0,  // recordSize: the whole record
-      5, 0,                  // nameLength
-      30, 0, 0, 0,           // nameOffset
-      10, 0,                 // deviceNameLength
-      35, 0, 0, 0,           // deviceNameOffset
-      0xBC, 0x02,            // weight 700
-      1, 0,                  // style: italic
-      0x30,                  // pitch and family
-      2,                     // technology, enabled
-      42, 0,                 // height
-      2, 0,                  // two symbol sets
-      212, 0, 5, 0,          // 5T, then character set 2
-      'M', 'o', 'n', 'o', 0,
+      30 + 5 + 10, 0,    0,   0,  // recordSize: the whole record
+      5,           0,             // nameLength
+      30,          0,    0,   0,  // nameOffset
+      10,          0,             // deviceNameLength
+      35,          0,    0,   0,  // deviceNameOffset
+      0xBC,        0x02,          // weight 700
+      1,           0,             // style: italic
+      0x30,                       // pitch and family
+      2,                          // technology, enabled
+      42,          0,             // height
+      2,           0,             // two symbol sets
+      212,         0,    5,   0,  // 5T, then character set 2
+      'M',         'o',  'n', 'o', 0,
   };
   expected.insert(expected.end(), device.begin(), device.end());
   expected.push_back(0);
@@ -294,6 +297,103 @@ TEST_F(GFontConversionTest, MissingConverterIsReportedOnceAndTheConversionStands
   const std::vector<UiMessageBox> boxes = UiMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].type & 0xF0, MB_ICONERROR);
+}
+
+// The lists of an installation, in the order filled.
+struct RecordedReport : GFontInstallReport {
+  void AddUnreadable(const RWWString& text) override { unreadable.push_back(text.str()); }
+  void AddNotConvertible(const RWWString& text) override { notConvertible.push_back(text.str()); }
+  void AddNoScreenFont(const RWWString& text) override { noScreenFont.push_back(text.str()); }
+  std::vector<std::u16string> unreadable, notConvertible, noScreenFont;
+};
+
+// Services whose driver directory is the test's.
+class DirectoryServices : public GOSFactoryUser {
+ public:
+  RWWString GetDriverFilePath() override { return directory; }
+  RWWString directory;
+};
+
+TEST_F(GFontConversionTest, CartridgeKeepsTheFontsBeforeTheFirstThatFails) {
+  DirectoryServices services;
+  services.directory = RWWString(drivers_.Path().u16string().c_str());
+  GOSFactory* previous = GetOSFactory();
+  SetOSFactory(&services);
+
+  PfmSpec spec;
+  spec.face = "Nowhere Mono";
+  const Bytes first = BuildPfm(spec);
+  Bytes second = BuildPfm(PfmSpec());
+  Set32(second, 105, static_cast<uint32_t>(second.size()));  // face outside: unreadable
+  spec.face = "Never Read";
+  const Bytes third = BuildPfm(spec);
+  const RWWString path = Write("cart.pcm", BuildPcm("Office Cartridge", {first, second, third}));
+
+  RecordedReport report;
+  {
+    GFontDescriptionWriter writer(&pcl5e_, 6);
+    writer.ReadHeader(nullptr);
+    GPcmFontImporter importer(path, &writer, &report, &pcl5e_);
+    EXPECT_EQ(importer.Convert(), 1);
+    EXPECT_EQ(importer.GetTitle(), RWWString(u"Office Cartridge"));
+    EXPECT_EQ(writer.GetDescription(), RWWString(u"Office Cartridge"));
+    ASSERT_EQ(writer.RecordCount(), 1u);
+    EXPECT_EQ(writer.GetEntries().front().name, RWWString(u"Nowhere Mono"));
+  }
+  EXPECT_EQ(report.unreadable.size(), 1u);
+  EXPECT_EQ(report.noScreenFont, std::vector<std::u16string>{u"Nowhere Mono"});
+  // The temporary PFMs are gone.
+  const std::filesystem::path temporary(services.GetTempDirectory(&pcl5e_).str());
+  for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+    EXPECT_NE(entry.path().filename().string().rfind("PCM", 0), 0u) << entry.path();
+  }
+
+  // Only a failing first font: nothing converted, the description stays.
+  RecordedReport none;
+  GFontDescriptionWriter writer(&pcl5e_, 7);
+  writer.ReadHeader(nullptr);
+  GPcmFontImporter failing(Write("bad.pcm", BuildPcm("Bad", {second})), &writer, &none, &pcl5e_);
+  EXPECT_EQ(failing.Convert(), 0);
+  EXPECT_EQ(writer.GetDescription(), RWWString(u"New Font DIMM"));
+  EXPECT_EQ(none.unreadable.size(), 1u);
+  SetOSFactory(previous);
+}
+
+TEST(GPcmReader, LayoutChecksOffsetsAndSizesAgainstTheFile) {
+  const Bytes font = BuildPfm(PfmSpec());
+  const Bytes good = BuildPcm("Title", {font, font});
+  GPcmFontImporter::Layout layout;
+  ASSERT_TRUE(GPcmFontImporter::ReadLayout(good.data(), good.size(), &layout));
+  EXPECT_EQ(layout.title, RWCString("Title"));
+  ASSERT_EQ(layout.fonts.size(), 2u);
+  EXPECT_EQ(layout.fonts[1].first, layout.fonts[0].first + font.size());
+
+  struct Case {
+    const char* name;
+    size_t field;
+    uint32_t value;
+    size_t fonts;
+  };
+  const uint32_t firstFont = layout.fonts[0].first;
+  const Case cases[] = {
+      {"title far outside", 8, 0xFFFFFF00, 2},
+      {"first font outside", 12, 0xFFFFFF00, 0},
+      {"end of fonts beyond the file", 4, 0x7FFFFFFF, 2},
+      {"end of fonts before the second", 4, firstFont + static_cast<uint32_t>(font.size()), 1},
+      {"embedded size past the file", firstFont + 2, 0xFFFF, 0},
+      {"embedded size zero", firstFont + 2, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = good;
+    if (c.field == firstFont + 2) {
+      Set16(bytes, c.field, c.value);
+    } else {
+      Set32(bytes, c.field, c.value);
+    }
+    ASSERT_TRUE(GPcmFontImporter::ReadLayout(bytes.data(), bytes.size(), &layout)) << c.name;
+    EXPECT_EQ(layout.fonts.size(), c.fonts) << c.name;
+  }
+  EXPECT_FALSE(GPcmFontImporter::ReadLayout(good.data(), 15, &layout));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct PfmLayout {
 inline Bytes BuildPfm(const PfmSpec& spec, PfmLayout* layout = nullptr) {
   PfmLayout where;
   Bytes bytes(117, 0);
-  Set16(bytes, 0, 0x0100);  // dfVersion
+  Set16(bytes, 0, 0x0100);   // dfVersion
   Set16(bytes, 66, 0x0080);  // dfType: a device font
   Set16(bytes, 68, spec.points);
   Set16(bytes, 70, 300);

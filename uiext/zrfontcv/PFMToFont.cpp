@@ -28,7 +28,8 @@ constexpr size_t kPointsOffset = 68;  // dfPoints, 16 bits
 constexpr size_t kFaceOffset = 105;   // dfFace, 32-bit file offset
 
 uint32_t Word16(const std::vector<char>& bytes, size_t at) {
-  return static_cast<uint8_t>(bytes[at]) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+  return static_cast<uint8_t>(bytes[at]) |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
 }
 
 uint32_t Word32(const std::vector<char>& bytes, size_t at) {
@@ -38,9 +39,9 @@ uint32_t Word32(const std::vector<char>& bytes, size_t at) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t PFMToFont(const char* path, char* name,
-                                                                     int32_t nameSize,
-                                                                     uint32_t* detail,
-                                                                     int32_t appendPointSize) {
+                                                                    int32_t nameSize,
+                                                                    uint32_t* detail,
+                                                                    int32_t appendPointSize) {
   uint32_t ignored = 0;
   if (detail == nullptr) detail = &ignored;
   *detail = 0;
