@@ -16,6 +16,7 @@
 #include "uiext/GFinishingPreviewAdapter.h"
 #include "uiext/GFinishingPreviewControl.h"
 #include "uiext/GFirstPage.h"
+#include "uiext/GFontDimmList.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
 #include "uiext/GJobRetention.h"
@@ -419,6 +420,12 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   // The font DIMMs' controls join their sub-dialog with their feature.
   auto* fontDimms = new GSettingsDialog(kFontDimmDialog.templateId, document, context.help,
                                         kFontDimmDialog.helpContext);
+  // The manager's new-DIMM button opens the installer (dialog 7200).
+  auto* newFontDimm = new GSettingsDialog(7200, document, context.help, 65535);
+  const GItemHelp dimms[] = {{7105, 620}, {7106, 623},  {7109, 621},  {7107, 622},
+                             {7110, 619}, {1, kNoHelp}, {2, kNoHelp}, {0, 0}};
+  fontDimms->AddControl(
+      new GFontDimmListControl(new GFontDimmListAdapter(document), dimms, newFontDimm));
   const GItemHelp fonts[] = {{7071, kNoHelp}, {7047, 614}, {7048, 615}, {0, 0}};
   options->AddControl(
       new GOptionWithSettingsControl(new GFontStorageAdapter(document), fontDimms, fonts));
