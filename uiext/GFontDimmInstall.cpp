@@ -159,7 +159,10 @@ void GFontDimmInstallAdapter::ClearLists() {
 }
 
 void GFontDimmInstallAdapter::AddSelectedName(const RWWString& name) {
-  selected_.emplace_back(Upper(name.str()));
+  // Built in place: GCC 12's optimiser reports a moved-from temporary string
+  // as maybe uninitialised here.
+  RWWString& added = selected_.emplace_back();
+  added = RWWString(Upper(name.str()));
 }
 
 int32_t GFontDimmInstallAdapter::IsSelected(const RWWString& name) const {

@@ -73,7 +73,10 @@ extern "C" __attribute__((visibility("default"))) int32_t PFMToFont(const char* 
   size_t end = face;
   while (end < bytes.size() && bytes[end] != '\0') ++end;
   std::string text(bytes.data() + face, end - face);
-  if (appendPointSize == 1) text += " " + std::to_string(Word16(bytes, kPointsOffset));
+  if (appendPointSize == 1) {
+    text.push_back(' ');
+    text.append(std::to_string(Word16(bytes, kPointsOffset)));
+  }
   const size_t copied = std::min(text.size(), static_cast<size_t>(nameSize) - 1);
   std::memcpy(name, text.data(), copied);
   name[copied] = '\0';
