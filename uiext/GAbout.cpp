@@ -43,12 +43,6 @@ RWWString JobText(GSettingsDocument* document, int32_t id) {
   return text;
 }
 
-RWWString LoadString(uint16_t id) {
-  RWWString text;
-  LoadDisplayString(id, text);
-  return text;
-}
-
 void CentreOverParent(HWND window) {
   HWND parent = GetParent(window);
   if (parent == nullptr) return;
@@ -63,10 +57,10 @@ void CentreOverParent(HWND window) {
 
 void FillDialog(HWND window, GAboutAdapter* adapter) {
   const RWWString title =
-      ComposeAboutTitle(LoadString(kTitleFirstString), LoadString(kTitleSecondString),
-                        LoadString(kTitleLastString), LoadString(kBuildString));
+      ComposeAboutTitle(LoadDisplayString(kTitleFirstString), LoadDisplayString(kTitleSecondString),
+                        LoadDisplayString(kTitleLastString), LoadDisplayString(kBuildString));
   SetDlgItemTextW(window, kAboutTitleItem, title.data());
-  const RWWString extra = LoadString(kExtraString);
+  const RWWString extra = LoadDisplayString(kExtraString);
   if (extra.length() != 0) SetDlgItemTextW(window, kAboutExtraItem, extra.data());
 
   if (adapter == nullptr) {

@@ -30,12 +30,6 @@ constexpr uint16_t kDeleteCaption = 13601;
 // Characters of an edit that are read.
 constexpr int kLengthTextLimit = 15;
 
-RWCString Narrow(const RWWString& wide) {
-  RWCString narrow;
-  WideToNarrow(wide, narrow);
-  return narrow;
-}
-
 RWWString Wide(const std::string& narrow) {
   RWWString wide;
   NarrowToWide(RWCString(narrow), wide);
@@ -74,7 +68,7 @@ int32_t GCustomSizeListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   const uint16_t item = LOWORD(wParam);
   const WORD code = HIWORD(wParam);
   if (item == GetItemId(1)) {
-    adapter_->SetName(Narrow(NameText()));
+    adapter_->SetName(NarrowOf(NameText()));
     if (mode_ == kStoreMode) {
       StoreSize();
     } else if (mode_ == kRenameMode) {
@@ -95,7 +89,7 @@ int32_t GCustomSizeListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         return 1;
       }
       case CBN_KILLFOCUS:
-        adapter_->SetName(Narrow(NameText()));
+        adapter_->SetName(NarrowOf(NameText()));
         return 1;
       case CBN_EDITCHANGE:
         if (mode_ == kSelectedMode) {
@@ -155,7 +149,7 @@ void GCustomSizeListControl::SetMode(uint16_t mode) {
 void GCustomSizeListControl::ShowUntitled() {
   RWWString untitled;
   LoadDisplayString(kUntitledString, untitled);
-  adapter_->SetName(Narrow(untitled));
+  adapter_->SetName(NarrowOf(untitled));
   names_.SetText(untitled);
 }
 
@@ -199,7 +193,7 @@ void GCustomSizeListControl::Rename() {
     ShowUntitled();
     return;
   }
-  const RWCString name = Narrow(text);
+  const RWCString name = NarrowOf(text);
   const GCustomMediaSize* taken = adapter_->FindByName(name);
   const GCustomMediaSize* renamed = adapter_->FindByName(renamedFrom_);
   if (taken != nullptr && taken != renamed) {

@@ -100,18 +100,6 @@ uint16_t ReadStatusWord(GSettingsDocument& document, int32_t id) {
   return static_cast<uint16_t>(ReadSettingValue(document.GetStatusSettings(), id));
 }
 
-RWCString Narrow(const RWWString& wide) {
-  RWCString narrow;
-  WideToNarrow(wide, narrow);
-  return narrow;
-}
-
-RWWString Wide(const RWCString& narrow) {
-  RWWString wide;
-  NarrowToWide(narrow, wide);
-  return wide;
-}
-
 // Empty, or spaces and tabs only.
 bool IsBlankName(const RWCString& name) {
   for (char c : std::string_view(name.data(), name.length()))
@@ -176,7 +164,7 @@ void GQuickSetAdapter::AddPresets(GAttributeComposite& pool) {
     if (auto* nameId = As<GValueAttribute>(FindIn(copy, kPresetNameId))) {
       RWWString text;
       LoadDisplayString(static_cast<uint16_t>(nameId->GetValue()), text);
-      SetEntryName(*copy, Narrow(text));
+      SetEntryName(*copy, NarrowOf(text));
       delete copy->RemoveChildById(kPresetNameId);
     }
     pool.AddChild(copy);
@@ -461,7 +449,7 @@ int32_t GQuickSetListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     case CBN_SELCHANGE: {
       RWWString text;
       if (names_.GetSelectedText(text) == 0) return 1;
-      const RWCString name = Narrow(text);
+      const RWCString name = NarrowOf(text);
       if (name == list_->factoryName)
         EnterMode0();
       else
@@ -473,7 +461,7 @@ int32_t GQuickSetListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
       if (list_->mode == 3) {
         RWWString text;
         names_.GetText(text);
-        list_->typedName = Narrow(text);
+        list_->typedName = NarrowOf(text);
       }
       RestoreDefaultButton();
       return 1;
@@ -481,7 +469,7 @@ int32_t GQuickSetListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     case CBN_EDITCHANGE: {
       RWWString text;
       names_.GetText(text);
-      list_->typedName = Narrow(text);
+      list_->typedName = NarrowOf(text);
       if (list_->mode == 0 || list_->mode == 2)
         EnterMode4();
       else if (list_->mode == 1)
@@ -499,8 +487,8 @@ void GQuickSetListControl::OnAttach() {
   if (list_->firstAttach != 0) {
     list_->firstAttach = 0;
     RWWString text;
-    if (LoadDisplayString(kUntitledName, text) > 0) list_->untitledName = Narrow(text);
-    if (LoadDisplayString(kFactoryName, text) > 0) list_->factoryName = Narrow(text);
+    if (LoadDisplayString(kUntitledName, text) > 0) list_->untitledName = NarrowOf(text);
+    if (LoadDisplayString(kFactoryName, text) > 0) list_->factoryName = NarrowOf(text);
     adapter_->StoreFactoryDefaults(list_->factoryName);
     RWCString chosen = list_->factoryName;
     if (adapter_->GetModified() == 0 && adapter_->HasSelectedName() != 0) {
@@ -537,17 +525,17 @@ void GQuickSetListControl::Show(int32_t force) {
   if (adapter_->HasChanges() != 0 || force != 0) SetButtonText(list_->buttonTextId);
   switch (list_->mode) {
     case 0:
-      names_.SelectByText(Wide(list_->factoryName));
+      names_.SelectByText(WideOf(list_->factoryName));
       break;
     case 1:
-      names_.SelectByText(Wide(adapter_->GetSelectedName()));
+      names_.SelectByText(WideOf(adapter_->GetSelectedName()));
       break;
     case 2:
       if (names_.GetCurSel() >= 0) names_.SetCurSel(-1);
-      names_.SetText(Wide(list_->untitledName));
+      names_.SetText(WideOf(list_->untitledName));
       break;
     default:
-      names_.SetText(Wide(list_->typedName));
+      names_.SetText(WideOf(list_->typedName));
       break;
   }
 }
@@ -564,7 +552,7 @@ int32_t GQuickSetListControl::StoreQuickSet() {
     RWCString name;
     if (!AskForName(name)) return 0;
     list_->typedName = name;
-    names_.SetText(Wide(name));
+    names_.SetText(WideOf(name));
   }
   const RWCString name = list_->typedName;
   if (adapter_->Exists(name) != 0) {
@@ -594,10 +582,10 @@ int32_t GQuickSetListControl::Delete() {
 int32_t GQuickSetListControl::Rename() {
   RWWString text;
   if (names_.GetText(text) == 0) return 0;
-  RWCString name = Narrow(text);
+  RWCString name = NarrowOf(text);
   if (IsBlankName(name) || name == list_->untitledName) {
     if (!AskForName(name)) return 0;
-    names_.SetText(Wide(name));
+    names_.SetText(WideOf(name));
   }
   list_->typedName = name;
   if (name == adapter_->GetSelectedName()) {
@@ -623,7 +611,7 @@ void GQuickSetListControl::FillNames() {
   adapter_->ResetIterator();
   RWCString name;
   int16_t data = 0;
-  while (adapter_->NextName(name)) names_.AddStringWithData(Wide(name), data++);
+  while (adapter_->NextName(name)) names_.AddStringWithData(WideOf(name), data++);
 }
 
 void GQuickSetListControl::SetButtonText(uint16_t textId) {
@@ -664,7 +652,7 @@ void GQuickSetListControl::RestoreDefaultButton() {
 bool GQuickSetListControl::AskForName(RWCString& name) {
   GNameEntryDialog prompt(dialog_, kNamePrompt);
   if (prompt.Run() != IDOK) return false;
-  name = Narrow(prompt.GetName());
+  name = NarrowOf(prompt.GetName());
   return true;
 }
 

@@ -68,6 +68,12 @@ int32_t LoadDisplayString(uint16_t id, RWWString& out) {
   return count > 0 ? count : 0;
 }
 
+RWWString LoadDisplayString(uint16_t id) {
+  RWWString text;
+  LoadDisplayString(id, text);
+  return text;
+}
+
 int ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style) {
   return MessageBoxW(owner, text, caption, style);
 }

@@ -31,6 +31,8 @@ void FreeResourceModule();
 // The string from the resource module (at most 255 characters); the number
 // of characters, 0 (and an empty text) when missing.
 int32_t LoadDisplayString(uint16_t id, RWWString& out);
+// The same string as a value: empty when the module lacks it.
+RWWString LoadDisplayString(uint16_t id);
 int ShowMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT style);
 // SetWindowTextW only when the item's whole text differs.
 void SetItemTextIfChanged(HWND dialog, int itemId, const RWWString& text);

@@ -62,28 +62,10 @@ constexpr DefaultEntry kDefaultEntries[] = {
     {true, 11075, 1, 11080},
 };
 
-RWWString LoadString(uint16_t id) {
-  RWWString text;
-  LoadDisplayString(id, text);
-  return text;
-}
-
-RWCString Narrow(const RWWString& wide) {
-  RWCString narrow;
-  WideToNarrow(wide, narrow);
-  return narrow;
-}
-
-RWWString Wide(const RWCString& narrow) {
-  RWWString wide;
-  NarrowToWide(narrow, wide);
-  return wide;
-}
-
 // The C library's decimal conversion of a resource string: 0 when it is
 // missing or not a number; values beyond 16 bits are held at the limits.
 int16_t NumberOfString(uint16_t id) {
-  const RWCString text = Narrow(LoadString(id));
+  const RWCString text = NarrowOf(LoadDisplayString(id));
   errno = 0;
   const long value = std::strtol(text.data(), nullptr, 10);
   if (value < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
@@ -113,7 +95,7 @@ GObjectBase* EntryNamed(GObjectBase* list, const RWCString& name) {
 }
 
 GAttributeComposite* MakeDefaultEntry(const DefaultEntry& row, const GWatermarkDefaultFont& font) {
-  const RWCString text = Narrow(LoadString(row.textString));
+  const RWCString text = NarrowOf(LoadDisplayString(row.textString));
   auto* entry = new GAttributeComposite(GWatermarkAdapter::kEntryId);
   entry->AddChild(
       new GStringAttribute(row.named ? text : RWCString(), AttributeId::kWatermarkName));
@@ -273,13 +255,13 @@ int32_t GWatermarkAdapter::NextEntryName(RWWString& name) {
   if (state_ == nullptr) return 0;
   const std::vector<GObjectBase*> entries = ChildrenOf(GetList());
   if (state_->position >= entries.size()) return 0;
-  name = Wide(NameOf(entries[state_->position++]));
+  name = WideOf(NameOf(entries[state_->position++]));
   return 1;
 }
 
 GObjectBase* GWatermarkAdapter::FindByName(const RWWString& name) {
   ResetIterator();
-  return EntryNamed(GetList(), Narrow(name));
+  return EntryNamed(GetList(), NarrowOf(name));
 }
 
 void GWatermarkAdapter::GetSelectedName(RWWString& name) {
@@ -291,7 +273,7 @@ void GWatermarkAdapter::GetSelectedName(RWWString& name) {
 void GWatermarkAdapter::SelectByName(const RWWString& name) {
   if (document_ == nullptr) return;
   GSettingsAccess settings = document_->GetSettings();
-  const bool none = name.length() == 0 || name == LoadString(kNoWatermarkString);
+  const bool none = name.length() == 0 || name == LoadDisplayString(kNoWatermarkString);
   if (none) {
     settings.SetValue(AttributeId::kWatermarkFirstPageOnly, 2);
     settings.SetString(AttributeId::kWatermarkChoiceName, RWWString());
@@ -346,7 +328,8 @@ void GWatermarkAdapter::DeleteSelected() {
     if (selected.length() == 0) return;
     if (auto* list = As<GAttributeComposite>(GetList())) {
       document_->RecordChange(*list, nullptr);
-      if (GObjectBase* entry = EntryNamed(list, Narrow(selected))) delete list->RemoveChild(entry);
+      if (GObjectBase* entry = EntryNamed(list, NarrowOf(selected)))
+        delete list->RemoveChild(entry);
     }
   }
   SelectByName(RWWString());
@@ -361,25 +344,25 @@ void GWatermarkAdapter::MakeUniqueName(RWWString& name) {
   if (state_ != nullptr && state_->editState == kChanged) {
     RWWString selected;
     GetSelectedName(selected);
-    GObjectBase* edited = EntryNamed(list, Narrow(selected));
-    if (edited != nullptr && SameBytes(TextOf(edited), Narrow(text))) {
+    GObjectBase* edited = EntryNamed(list, NarrowOf(selected));
+    if (edited != nullptr && SameBytes(TextOf(edited), NarrowOf(text))) {
       name = selected;
       return;
     }
   }
-  if (EntryNamed(list, Narrow(text)) == nullptr) {
+  if (EntryNamed(list, NarrowOf(text)) == nullptr) {
     name = text;
     return;
   }
-  const RWWString suffix = LoadString(kCopySuffixString);
+  const RWWString suffix = LoadDisplayString(kCopySuffixString);
   // Every entry can block one number at most, so one of the first
   // count + 1 numbers is free.
   const size_t entries = ChildrenOf(list).size();
   for (size_t number = 2; number <= entries + 2; ++number) {
     RWWString candidate = text;
     candidate += suffix;
-    candidate += Wide(RWCString(std::to_string(number).c_str()));
-    if (EntryNamed(list, Narrow(candidate)) == nullptr) {
+    candidate += WideOf(RWCString(std::to_string(number).c_str()));
+    if (EntryNamed(list, NarrowOf(candidate)) == nullptr) {
       name = candidate;
       return;
     }
@@ -395,7 +378,7 @@ void GWatermarkAdapter::SetName() {
 void GWatermarkAdapter::SetText(const RWWString& text) {
   GObjectBase* copy = GetWorkingCopy();
   if (copy == nullptr || FindIn(copy, AttributeId::kWatermarkText) == nullptr) return;
-  GStringAttribute replacement(Narrow(text), AttributeId::kWatermarkText);
+  GStringAttribute replacement(NarrowOf(text), AttributeId::kWatermarkText);
   copy->ReplaceById(AttributeId::kWatermarkText, &replacement);
 }
 
@@ -555,7 +538,7 @@ int32_t GWatermarkAdapter::WriteText(int32_t id, const RWWString& text) {
   GObjectBase* copy = GetWorkingCopy();
   auto* current = As<GStringAttribute>(FindIn(copy, id));
   if (current == nullptr) return 0;
-  const RWCString narrow = Narrow(text);
+  const RWCString narrow = NarrowOf(text);
   if (SameBytes(current->GetValue(), narrow)) return 1;
   if (document_ != nullptr) document_->RecordChange(*current, &kWorkingCopyPath);
   GStringAttribute replacement(narrow, id);
@@ -570,7 +553,7 @@ int16_t GWatermarkAdapter::ReadValue(int32_t id, int16_t absent) {
 
 void GWatermarkAdapter::ReadText(int32_t id, RWWString& out) {
   auto* text = As<GStringAttribute>(FindIn(GetWorkingCopy(), id));
-  out = text != nullptr ? Wide(text->GetValue()) : RWWString();
+  out = text != nullptr ? WideOf(text->GetValue()) : RWWString();
 }
 
 int32_t GWatermarkAdapter::IsLogged(int32_t id) {

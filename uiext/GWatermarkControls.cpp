@@ -18,12 +18,6 @@
 
 namespace {
 
-RWWString LoadString(uint16_t id) {
-  RWWString text;
-  LoadDisplayString(id, text);
-  return text;
-}
-
 RWWString Digits(int64_t value) {
   const std::string digits = std::to_string(value);
   return RWWString(std::u16string(digits.begin(), digits.end()));
@@ -109,7 +103,7 @@ GWatermarkSelectControl::~GWatermarkSelectControl() { delete adapter_; }
 
 void GWatermarkSelectControl::FillNames() {
   list_.Clear();
-  list_.AddStringWithData(LoadString(GWatermarkAdapter::kNoWatermarkString), 0);
+  list_.AddStringWithData(LoadDisplayString(GWatermarkAdapter::kNoWatermarkString), 0);
   adapter_->ResetIterator();
   RWWString name;
   int16_t data = 1;
@@ -197,7 +191,7 @@ void GWatermarkListControl::FillNames() {
   const int16_t state = adapter_->GetEditState();
   RWWString selected;
   adapter_->GetSelectedName(selected);
-  const RWWString none = LoadString(GWatermarkAdapter::kNoWatermarkString);
+  const RWWString none = LoadDisplayString(GWatermarkAdapter::kNoWatermarkString);
   adapter_->ResetIterator();
   RWWString name;
   int16_t position = 0;
@@ -217,7 +211,7 @@ void GWatermarkListControl::FillNames() {
 void GWatermarkListControl::SelectWorkingName() {
   RWWString name;
   adapter_->GetName(name);
-  if (name.length() == 0) name = LoadString(GWatermarkAdapter::kNoWatermarkString);
+  if (name.length() == 0) name = LoadDisplayString(GWatermarkAdapter::kNoWatermarkString);
   list_.SelectByText(name);
 }
 
@@ -226,8 +220,8 @@ int32_t GWatermarkListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   const uint16_t item = LOWORD(wParam);
   const uint16_t code = HIWORD(wParam);
   if (item == GetItemId(2) && code == BN_CLICKED) {
-    const RWWString question = LoadString(kDeleteQuestion);
-    const RWWString caption = LoadString(kDeleteCaption);
+    const RWWString question = LoadDisplayString(kDeleteQuestion);
+    const RWWString caption = LoadDisplayString(kDeleteCaption);
     if (ShowMessage(question.data(), caption.data(), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
       return 0;
     adapter_->DeleteSelected();
@@ -238,7 +232,7 @@ int32_t GWatermarkListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   }
   if (item == GetItemId(1) && code == BN_CLICKED) {
     adapter_->SetEditState(GWatermarkAdapter::kNew);
-    adapter_->SetText(LoadString(GWatermarkAdapter::kUntitledString));
+    adapter_->SetText(LoadDisplayString(GWatermarkAdapter::kUntitledString));
     adapter_->SetName();
     Show(1);
     return 0;
@@ -274,9 +268,9 @@ void GWatermarkListControl::TextChanged() {
     if (state != GWatermarkAdapter::kShowing) SetFocus(GetDlgItem(dialog_, field));
     return;
   }
-  if (typed == LoadString(GWatermarkAdapter::kNoWatermarkString)) {
-    const RWWString text = LoadString(kReservedText);
-    const RWWString caption = LoadString(kDeleteCaption);
+  if (typed == LoadDisplayString(GWatermarkAdapter::kNoWatermarkString)) {
+    const RWWString text = LoadDisplayString(kReservedText);
+    const RWWString caption = LoadDisplayString(kDeleteCaption);
     ShowMessage(text.data(), caption.data(), MB_ICONEXCLAMATION);
     // The field shows the watermark's text again, so that what is seen is
     // what would be stored.
@@ -335,22 +329,22 @@ GWatermarkFontControl::~GWatermarkFontControl() { delete adapter_; }
 void GWatermarkFontControl::FillShades() {
   shades_.Clear();
   for (uint16_t id = 11089; id <= 11097; ++id)
-    shades_.AddStringWithData(LoadString(id), static_cast<int16_t>(id));
+    shades_.AddStringWithData(LoadDisplayString(id), static_cast<int16_t>(id));
 }
 
 void GWatermarkFontControl::FillColours() {
   colours_.Clear();
-  colours_.AddStringWithData(LoadString(GWatermarkAdapter::kOtherColourString),
+  colours_.AddStringWithData(LoadDisplayString(GWatermarkAdapter::kOtherColourString),
                              static_cast<int16_t>(GWatermarkAdapter::kOtherColourString));
   if (adapter_->IsColourPrinter() == 0) return;
   for (uint16_t id = 11083; id <= 11088; ++id)
-    colours_.AddStringWithData(LoadString(id), static_cast<int16_t>(id));
+    colours_.AddStringWithData(LoadDisplayString(id), static_cast<int16_t>(id));
 }
 
 void GWatermarkFontControl::FillStyles() {
   styles_.Clear();
   for (uint16_t id = 11061; id <= 11064; ++id)
-    styles_.AddStringWithData(LoadString(id), static_cast<int16_t>(id));
+    styles_.AddStringWithData(LoadDisplayString(id), static_cast<int16_t>(id));
 }
 
 void GWatermarkFontControl::FillFaces() {
@@ -431,7 +425,7 @@ void GWatermarkFontControl::DrawColourItem(const DRAWITEMSTRUCT& item) {
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   const RECT label{split, area.top, area.right, area.bottom};
   FillRect(dc, &label, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  const RWWString text = LoadString(static_cast<uint16_t>(choice));
+  const RWWString text = LoadDisplayString(static_cast<uint16_t>(choice));
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

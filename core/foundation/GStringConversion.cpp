@@ -30,3 +30,15 @@ int WideToWide(const RWWString& source, RWWString& result) {
   result = source;
   return 1;
 }
+
+RWWString WideOf(const RWCString& narrow) {
+  RWWString wide;
+  NarrowToWide(narrow, wide);
+  return wide;
+}
+
+RWCString NarrowOf(const RWWString& wide) {
+  RWCString narrow;
+  WideToNarrow(wide, narrow);
+  return narrow;
+}

@@ -16,3 +16,7 @@ int NarrowToWide(const char* const& narrow, RWWString& wide);
 // system code page.
 int WideToNarrow(const RWWString& wide, RWCString& narrow);
 int WideToWide(const RWWString& source, RWWString& result);
+
+// The same conversions answering the result.
+RWWString WideOf(const RWCString& narrow);
+RWCString NarrowOf(const RWWString& wide);
