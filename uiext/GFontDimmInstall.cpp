@@ -151,6 +151,11 @@ int32_t GFontDimmInstallAdapter::GetTargetSource() {
   return target_;
 }
 
+int32_t GFontDimmInstallAdapter::RefreshTargetSource() {
+  target_ = FindFreeMassStorageSource(DriverContext(), kFirstDimmSource, kLastDimmSource);
+  return target_;
+}
+
 void GFontDimmInstallAdapter::ClearLists() {
   selected_.clear();
   unreadable_.clear();

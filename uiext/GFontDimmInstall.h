@@ -76,6 +76,9 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
 
   // The target source; a held kNoSource is looked up again.
   int32_t GetTargetSource();
+  // Looks the first free DIMM source up again (the DIMMs may have changed
+  // since) and answers it.
+  int32_t RefreshTargetSource();
   const RWWString& GetTitle() const { return title_; }
   void SetTitle(const RWWString& title) { title_ = title; }
   void ClearLists();

@@ -16,6 +16,7 @@
 #include "uiext/GFinishingPreviewAdapter.h"
 #include "uiext/GFinishingPreviewControl.h"
 #include "uiext/GFirstPage.h"
+#include "uiext/GFontDimmInstall.h"
 #include "uiext/GFontDimmList.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GInstalledAccessories.h"
@@ -24,6 +25,7 @@
 #include "uiext/GLayoutControls.h"
 #include "uiext/GLogoControl.h"
 #include "uiext/GMediaType.h"
+#include "uiext/GNewFontDimm.h"
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GOrientationControl.h"
 #include "uiext/GOutputBin.h"
@@ -422,6 +424,18 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
                                         kFontDimmDialog.helpContext);
   // The manager's new-DIMM button opens the installer (dialog 7200).
   auto* newFontDimm = new GSettingsDialog(7200, document, context.help, 65535);
+  // One install adapter: the installer fills its lists, the report dialog
+  // (7300) shows them.
+  auto* install = new GFontDimmInstallAdapter(document);
+  auto* report = new GSettingsDialog(7300, document, context.help, 65535);
+  const GItemHelp reportItems[] = {
+      {7303, kNoHelp}, {7306, kNoHelp}, {7309, kNoHelp}, {1, kNoHelp}, {0, 0}};
+  auto* reportControl =
+      new GFontInstallReportControl(new GSettingAdapterBase(document), reportItems);
+  reportControl->SetAdapter(install);
+  report->AddControl(reportControl);
+  const GItemHelp newItems[] = {{7204, 626}, {7205, 624}, {7201, 625}, {1, kNoHelp}, {0, 0}};
+  newFontDimm->AddControl(new GNewFontDimmControl(install, newItems, report));
   const GItemHelp dimms[] = {{7105, 620}, {7106, 623},  {7109, 621},  {7107, 622},
                              {7110, 619}, {1, kNoHelp}, {2, kNoHelp}, {0, 0}};
   fontDimms->AddControl(

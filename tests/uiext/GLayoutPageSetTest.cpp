@@ -13,8 +13,10 @@
 #include "tests/uiext/UIExtPaperSupport.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GDeviceOptionControls.h"
+#include "uiext/GFontDimmList.h"
 #include "uiext/GLayoutControls.h"
 #include "uiext/GLogoControl.h"
+#include "uiext/GNewFontDimm.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GScalingControls.h"
@@ -43,6 +45,8 @@ std::string Describe(GDialogControlBase* control) {
   if (dynamic_cast<GJobStorageOptionControl*>(control) != nullptr) kind = "job storage";
   if (dynamic_cast<GOptionCheckControl*>(control) != nullptr) kind = "option";
   if (dynamic_cast<GOptionWithSettingsControl*>(control) != nullptr) kind = "font storage";
+  if (dynamic_cast<GNewFontDimmControl*>(control) != nullptr) kind = "new font dimm";
+  if (dynamic_cast<GFontInstallReportControl*>(control) != nullptr) kind = "install report";
   std::string text = kind;
   const char* separator = " ";
   for (const GItemHelp* item = control->GetHelpTable(); item->itemId != 0; ++item) {
@@ -114,6 +118,27 @@ TEST_F(GLayoutPageSetTest, TheDeviceOptionsHoldTheirThreeControls) {
   ASSERT_NE(fonts->GetSubDialog(), nullptr);
   EXPECT_EQ(fonts->GetSubDialog()->GetTemplateId(), 7100);
   EXPECT_EQ(fonts->GetSubDialog()->GetHelpContextId(), 616);
+
+  // The manager's new-DIMM dialog and its report share one install adapter.
+  auto* manager =
+      dynamic_cast<GFontDimmListControl*>(fonts->GetSubDialog()->GetControls().front().get());
+  ASSERT_NE(manager, nullptr);
+  const GSettingsDialog* newDimm = manager->GetNewDimmDialog();
+  ASSERT_NE(newDimm, nullptr);
+  EXPECT_EQ(newDimm->GetTemplateId(), 7200);
+  EXPECT_EQ(FirstControls(*newDimm, 10),
+            (std::vector<std::string>{"new font dimm 7204/626 +7205/624 +7201/625 +1/-1"}));
+  auto* installer = dynamic_cast<GNewFontDimmControl*>(newDimm->GetControls().front().get());
+  ASSERT_NE(installer, nullptr);
+  const GSettingsDialog* report = installer->GetReportDialog();
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->GetTemplateId(), 7300);
+  EXPECT_EQ(FirstControls(*report, 10),
+            (std::vector<std::string>{"install report 7303/-1 +7306/-1 +7309/-1 +1/-1"}));
+  auto* reportControl =
+      dynamic_cast<GFontInstallReportControl*>(report->GetControls().front().get());
+  ASSERT_NE(reportControl, nullptr);
+  EXPECT_EQ(reportControl->GetInstallAdapter(), installer->GetAdapter());
 }
 
 TEST_F(GLayoutPageSetTest, OnlyThePclQualityDetailsHoldTheQualityChoice) {
