@@ -142,12 +142,6 @@ RWWString Widen(const RWCString& narrow) {
   return wide;
 }
 
-RWCString Narrowed(const RWWString& wide) {
-  RWCString narrow;
-  WideToNarrow(wide, narrow);
-  return narrow;
-}
-
 // Accepts the selection string at `offset`, or the "!" string behind it that
 // "~XL~" announces, when the printer's language takes it.
 bool AcceptSelection(const ByteView& file, uint64_t offset,
@@ -402,8 +396,10 @@ void GPfmFontConverter::RunOutsideConverter() {
     const int32_t append = GetProfileIntA("KQFonts", "AddPtSizeToName", 1) != 0 ? 1 : 0;
     std::array<char, kConverterNameSize> name{};
     uint32_t detail = 0;
-    const RWCString path = Narrowed(path_);
-    const int32_t result = convert(path.data(), name.data(), kConverterNameSize, &detail, append);
+    // The library opens the file itself: it gets this machine's path, as the
+    // read above does, not the name in the form the installer builds it.
+    const std::string path = WinFilePathOf(path_.data());
+    const int32_t result = convert(path.c_str(), name.data(), kConverterNameSize, &detail, append);
     name.back() = '\0';
     if (result == 0 && name[0] != '\0') {
       faceName_ = Widen(RWCString(name.data()));

@@ -287,6 +287,25 @@ TEST_F(GFontConversionTest, OutsideConverterNamesTheFontAndSearchesTheScreenFont
   EXPECT_EQ(gone.HasScreenFont(), 0);
 }
 
+// The installer names a picked file by its folder, a backslash and the
+// name: the outside converter reads that file too.
+TEST_F(GFontConversionTest, OutsideConverterReadsAFileNamedWithABackslash) {
+  InstallConverter();
+  PfmSpec spec;
+  spec.face = "DejaVu Sans";
+  Write("picked.pfm", BuildPfm(spec));
+  const RWWString path((files_.Path().u16string() + u"\\picked.pfm").c_str());
+  ASSERT_TRUE(WriteProfileStringA("KQFonts", "AddPtSizeToName", "0"));
+  GPfmFontConverter converter(path, &pcl5e_);
+  ASSERT_EQ(converter.Convert(), 1);
+  EXPECT_EQ(converter.GetDisplayText(), RWWString(u"DejaVu Sans"));
+  EXPECT_EQ(converter.HasScreenFont(), 1);
+  ASSERT_TRUE(WriteProfileStringA("KQFonts", "AddPtSizeToName", nullptr));
+  GPfmFontConverter sized(path, &pcl5e_);
+  ASSERT_EQ(sized.Convert(), 1);
+  EXPECT_EQ(sized.GetDisplayText(), RWWString(u"DejaVu Sans 12")) << "the converter's name";
+}
+
 TEST_F(GFontConversionTest, MissingConverterIsReportedOnceAndTheConversionStands) {
   const RWWString path = Write("courier.pfm", BuildPfm(PfmSpec()));
   for (int i = 0; i < 2; ++i) {

@@ -55,7 +55,7 @@ SheetsWebEnvironment::SheetsWebEnvironment()
   const std::filesystem::path lib = std::filesystem::path(ZR_UI_LIBRARY).parent_path();
   std::filesystem::create_symlink(ZR_UI_LIBRARY, drivers_.Path() / "libzrui.so");
   std::filesystem::create_symlink(ZR_GFX_LIBRARY, drivers_.Path() / "libzrgfx.so");
-  for (const char* name : {"zruiext.res", "libzruiext.so", "zrlaunch"})
+  for (const char* name : {"zruiext.res", "libzruiext.so", "zrlaunch", "libzrfontcv.so"})
     std::filesystem::create_symlink(lib / name, drivers_.Path() / name);
   for (const char* name : {"libzrtestuiext.so", "zrtestuiext-second.so"})
     std::filesystem::copy_file(ZR_TEST_UIEXT_LIBRARY, drivers_.Path() / name);

@@ -1,5 +1,6 @@
 // What the web view's tests share: a driver directory with the user
-// interface, the graphics driver, the UI extension of the shipped models and
+// interface, the graphics driver, the UI extension of the shipped models (and
+// its font converter) and
 // the test UI extension (named by the test model office-uitest); a settings root the programs share
 // with the test; zrsheets started as a process of its own and stopped by its id.
 #pragma once

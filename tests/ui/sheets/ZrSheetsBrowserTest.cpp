@@ -10,13 +10,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
 #include "device/GDriverServer.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
@@ -24,10 +30,12 @@
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
+#include "tests/uiext/PfmBuilder.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
 #include "ui/winnt40/UIModule.h"
 #include "win32/WinFindFile.h"
+#include "win32/WinProfile.h"
 #include "win32/WinSpooler.h"
 
 namespace {
@@ -1419,6 +1427,208 @@ TEST(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
   browser.Stop();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   EXPECT_EQ(environment.SheetsErrors(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The element of control `id` in the topmost dialog.
+std::string TopControl(int id, const std::string& inside = "") {
+  return ".dialog.top [data-id=\"" + std::to_string(id) + "\"]" +
+         (inside.empty() ? "" : " " + inside);
+}
+
+constexpr char kTopTitle[] = "[...document.querySelectorAll('.dialog-frame h3')].pop().textContent";
+
+// The texts of the options of the list `selector`, joined by "|".
+std::string OptionTexts(const std::string& selector) {
+  return "[...document.querySelectorAll('" + selector +
+         " option')].map(o => o.textContent).join('|')";
+}
+
+// Clicks the option of the list `selector` whose text is `text`.
+bool ClickOption(HeadlessBrowser& browser, const std::string& selector, const std::string& text) {
+  const Json index =
+      browser.Evaluate("[...document.querySelectorAll('" + selector +
+                       " option')].findIndex(o => o.textContent === '" + text + "')");
+  if (!index.is_number_integer() || index.get<int>() < 0) return false;
+  return browser.Click(selector + " option:nth-child(" + std::to_string(index.get<int>() + 1) +
+                       ")");
+}
+
+uint32_t Read16(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8;
+}
+uint32_t Read32(const std::string& bytes, size_t at) {
+  return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
+}
+
+// A description file's records read by their layout: each face name and
+// whether the record's disabled bit (bit 7 of its technology byte) is set.
+std::map<std::string, bool> KqdRecords(const std::string& bytes) {
+  std::map<std::string, bool> records;
+  if (bytes.size() < 36 || bytes.compare(bytes.size() - 3, 3, "KQD") != 0) return records;
+  const uint32_t count = Read32(bytes, 28);
+  for (uint32_t i = 0; i < count && 32 + 4 * i + 4 <= bytes.size(); ++i) {
+    const uint32_t record = Read32(bytes, 32 + 4 * i);
+    if (record + 26 > bytes.size()) break;
+    const uint32_t name = record + Read32(bytes, record + 6);
+    if (name >= bytes.size()) break;
+    records[std::string(bytes.c_str() + name)] =
+        (static_cast<uint8_t>(bytes[record + 21]) & 0x80) != 0;
+  }
+  return records;
+}
+
+// A person installs two fixture fonts as a new font DIMM from the device
+// sheet: the options dialog's font storage opens the manager, New, Browse
+// picks both files in the --files folder, Install; the report lists the
+// font the screen has no family for. The manager shows the DIMM and its
+// fonts; one font disabled and OK sets the disabled bit of its record in the
+// DIMM's description file, and the printer's added fonts hold only the
+// other one.
+TEST(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachTheAddedFonts) {
+  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
+  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  namespace fs = std::filesystem;
+  SheetsWebEnvironment environment;
+  // One face the screen has (the stand-in's DejaVu family), one it has not.
+  // The model prints PCL XL: each carries its XL selection string.
+  pfmbuild::PfmSpec gothic;
+  gothic.face = "Zr Fixture Gothic";
+  gothic.xlSelection = "!19U!Zr Fixture Gothic!";
+  pfmbuild::PfmSpec sans;
+  sans.face = "DejaVu Sans";
+  sans.xlSelection = "!19U!DejaVu Sans!";
+  for (const auto& [name, spec] : {std::pair{"GOTHIC.PFM", gothic}, std::pair{"SANS.PFM", sans}}) {
+    const pfmbuild::Bytes bytes = pfmbuild::BuildPfm(spec);
+    std::ofstream(environment.Files() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // The converter names the fonts without their point size.
+  ASSERT_TRUE(WriteProfileStringA("KQFonts", "AddPtSizeToName", "0"));
+
+  HeadlessBrowser browser;
+  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7049) + "') !== null"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(7049))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(kTopTitle), "More Options");
+
+  // Ticking font storage opens the manager, without DIMMs yet.
+  ASSERT_TRUE(browser.Click(TopControl(7047, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '2'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(kTopTitle), "Font DIMMs");
+  EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7105))), "");
+
+  // New, Browse: both files picked in the Open dialog.
+  ASSERT_TRUE(browser.Click(TopControl(7110))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '3'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(kTopTitle), "New Font DIMM");
+  EXPECT_EQ(browser.Evaluate(ValueOf(TopControl(7204))), "Font DIMM 1");
+  ASSERT_TRUE(browser.Click(TopControl(7201))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '4'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(kTopTitle), "Select Font Files");
+  ASSERT_EQ(browser.Evaluate(OptionTexts(TopControl(1120))), "GOTHIC.PFM|SANS.PFM");
+  ASSERT_TRUE(browser.Click(TopControl(1120, "option:nth-child(1)"))) << browser.Error();
+  ASSERT_TRUE(browser.Click(TopControl(1120, "option:nth-child(2)"), 2)) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("[...document.querySelectorAll('" + TopControl(1120, "option") +
+                              "')].filter(o => o.selected).length === 2"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '3'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('" + TopControl(7205) + "').textContent"),
+            fs::canonical(environment.Files()).string());
+
+  // Install: the report lists the font without a screen font, only it.
+  ASSERT_TRUE(browser.WaitFor("!document.querySelector('" + TopControl(1) + "').disabled"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '4'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(kTopTitle), "Font Installation Report");
+  EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7309))), "Zr Fixture Gothic");
+  EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7303))), "");
+  EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7306))), "");
+  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '2'")) << browser.Error();
+
+  // The manager shows the DIMM and, once it is selected, its two fonts.
+  EXPECT_EQ(browser.Evaluate(kTopTitle), "Font DIMMs");
+  ASSERT_EQ(browser.Evaluate(OptionTexts(TopControl(7105))), "Font DIMM 1");
+  ASSERT_TRUE(browser.Click(TopControl(7105, "option:nth-child(1)"))) << browser.Error();
+  const std::string fonts = OptionTexts(TopControl(7109));
+  ASSERT_TRUE(browser.WaitFor(fonts + ".split('|').sort().join('|') === "
+                                      "'DejaVu Sans (Enable)|Zr Fixture Gothic (Enable)'"))
+      << browser.Error() << " " << browser.Evaluate(fonts).dump();
+  // One font disabled: the button says what it does, the line follows.
+  ASSERT_TRUE(ClickOption(browser, TopControl(7109), "Zr Fixture Gothic (Enable)"))
+      << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + TopControl(7106) +
+                              "').textContent === 'Disable Font'"))
+      << browser.Error();
+  ASSERT_TRUE(browser.Click(TopControl(7106))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(fonts + ".split('|').sort().join('|') === "
+                                      "'DejaVu Sans (Enable)|Zr Fixture Gothic (Disable)'"))
+      << browser.Error() << " " << browser.Evaluate(fonts).dump();
+  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate(IsChecked(TopControl(7047, "input"))), Json(true));
+  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
+  browser.Stop();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  EXPECT_EQ(environment.SheetsErrors(), "");
+
+  // The DIMM's description file in the driver directory: the disabled bit
+  // set in the one record only.
+  const char* drivers = std::getenv("ZR_DRIVER_DIR");
+  ASSERT_NE(drivers, nullptr);
+  std::vector<fs::path> descriptions;
+  for (const fs::directory_entry& entry : fs::directory_iterator(drivers))
+    if (entry.path().extension() == ".kqd") descriptions.push_back(entry.path());
+  ASSERT_EQ(descriptions.size(), 1u);
+  const std::string name = descriptions[0].filename().string();
+  EXPECT_TRUE(name.size() == 12 && name.starts_with("kqdim") && name.ends_with("1.kqd")) << name;
+  const std::map<std::string, bool> records = KqdRecords(ReadWholeFile(descriptions[0]));
+  EXPECT_EQ(records,
+            (std::map<std::string, bool>{{"DejaVu Sans", false}, {"Zr Fixture Gothic", true}}));
+
+  // The printer's added fonts: the DIMM's list (source 6) without it.
+  EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
+  std::unique_ptr<GDeviceFontListComposite> added;
+  HANDLE printer = nullptr;
+  EXPECT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  if (printer != nullptr) {
+    {
+      GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-mono"),
+                                  RWWString(u"FILE:"));
+      added.reset(driver.LoadAddedFonts());
+    }
+    ClosePrinter(printer);
+  }
+  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  ASSERT_NE(added, nullptr);
+  std::vector<std::string> faces;
+  for (uint32_t i = 0; i < added->GetCount(); ++i) {
+    const GDeviceFontList* list = added->GetList(i);
+    ASSERT_NE(list, nullptr);
+    for (uint32_t f = 0; f < list->GetCount(); ++f)
+      faces.push_back(list->At(f)->GetFaceNames().data());
+  }
+  EXPECT_EQ(faces, std::vector<std::string>{"DejaVu Sans"});
 }
 
 }  // namespace
