@@ -34,13 +34,13 @@ std::vector<Bytes> SeedFonts() {
   fonts.push_back(BuildPfm(spec));
   spec.pitchAndFamily = 0x31;
   spec.selection = "\x1B(8U\x1B(s1p12v0s0b4148T";
-  spec.xlSelection = "!8U!Univers!x";
+  spec.xlSelection = "!8U!Gothic!x";
   fonts.push_back(BuildPfm(spec));
   spec.device = "PostScript";
   spec.charSet = 238;
   fonts.push_back(BuildPfm(spec));
   spec = PfmSpec();
-  spec.selection = "!581L!Letter Gothic";
+  spec.selection = "!581L!Plain Sans";
   spec.firstChar = 200;
   spec.lastChar = 100;
   fonts.push_back(BuildPfm(spec));
