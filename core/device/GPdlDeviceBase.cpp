@@ -8,6 +8,7 @@
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
+#include "device/GCompositeChildren.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GEnumAttribute.h"
@@ -23,7 +24,6 @@
 #include "foundation/GJobChannel.h"
 #include "foundation/GPortRegistry.h"
 #include "foundation/GStatusCodes.h"
-#include "foundation/MPersistentComposite.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -169,13 +169,8 @@ void GPdlDeviceBase::TakeJobResolutions(bool positiveOnly) {
 GDitherMatrix* GPdlDeviceBase::FindDitherMatrix() {
   GConfiguration* configuration = GetConfiguration();
   if (configuration == nullptr) return nullptr;
-  GObjectBase* matrices = configuration->FindById(AttributeId::kDitherMatrices);
-  const GCountedPtrVector* children = nullptr;
-  if (auto* composite = dynamic_cast<GAttributeComposite*>(matrices)) {
-    children = &composite->Children();
-  } else if (auto* persistent = dynamic_cast<MPersistentComposite*>(matrices)) {
-    children = &persistent->Children();
-  }
+  const GCountedPtrVector* children =
+      ChildrenOf(configuration->FindById(AttributeId::kDitherMatrices));
   if (children == nullptr) return nullptr;
   for (uint32_t i = 0; i < children->Count(); ++i) {
     auto* matrix = dynamic_cast<GDitherMatrix*>(children->At(i).Get());

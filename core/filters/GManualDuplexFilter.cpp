@@ -4,12 +4,12 @@
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GBin.h"
+#include "device/GCompositeChildren.h"
 #include "device/GConfiguration.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
-#include "foundation/MPersistentComposite.h"
 #include "graphics/GCommandRecorder.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GPageCommandBase.h"
@@ -19,12 +19,6 @@ G_DEFINE_COLLECTABLE(GManualDuplexFilter)
 namespace {
 
 constexpr RWspace kOwnFieldsSize = 4 + 2;
-
-const GCountedPtrVector* ChildrenOf(GObjectBase* object) {
-  if (auto* composite = dynamic_cast<GAttributeComposite*>(object)) return &composite->Children();
-  if (auto* composite = dynamic_cast<MPersistentComposite*>(object)) return &composite->Children();
-  return nullptr;
-}
 
 // The test value of output bin `binId` among the installed output devices of
 // `configuration`: 1 when the bin's test value is 1, 2 for any other value,
