@@ -28,6 +28,7 @@
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
+#include "pdl/GPipelineRows.h"
 #include "pdl/pcl5e/GPcl5e.h"
 #include "pdl/pcl5e/PclCommands.h"
 #include "pdl/pcl5e/PclStream.h"
@@ -227,7 +228,7 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
   if (width <= 0 || height <= 0) return 0;
   const uint32_t depth = pipeline.GetDepth();
   const uint32_t rowBytes = RowBytes(static_cast<uint32_t>(width), depth);
-  uint32_t rowSize = std::max<uint32_t>(pipeline.GetBufferSize(), 1);
+  const uint32_t rowSize = std::max<uint32_t>(pipeline.GetBufferSize(), 1);
   // Every PCL data block announces its count in at most 32767: a row that
   // cannot fit one is refused before anything is written.
   if (pattern != 0 ? rowBytes * static_cast<uint32_t>(height) > kRasterBlockLimit
@@ -275,7 +276,8 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     block.clear();
   };
   const uint32_t perRow = rowSize + (modeTwo ? kRowHeaderRoom : 0);
-  std::vector<uint8_t> row(rowSize);
+  GPipelineRows rows(pipeline, rowSize, kMaxDataCount - kRowHeaderRoom);
+  GPipelineRow row;
   uint8_t header[kRowHeaderRoom];
   const auto total = static_cast<uint32_t>(height);
   uint32_t done = 0;
@@ -284,20 +286,9 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
     // mode-5 block never ends inside the rows encoded against its seed; a
     // row longer than the block goes in a block of its own.
     if (pattern == 0 && !block.empty() && block.size() + perRow > kRasterBlockLimit) flush();
-    int16_t rowNumber = 0;
-    uint32_t length = 0;
-    uint8_t repeat = 1;
-    uint8_t step = 1;
-    if (pipeline.Fetch(row.data(), rowNumber, length, repeat, step) == 1) {
-      const uint32_t needed = pipeline.GetBufferSize();
-      // A stage asking again without needing more would never end.
-      if (needed <= row.size() || needed + kRowHeaderRoom > kMaxDataCount) break;
-      row.assign(needed, 0);
-      rowSize = needed;
-      continue;
-    }
-    if (length == 0 || length > row.size()) break;
-    for (uint32_t copy = 0; copy < std::max<uint32_t>(repeat, 1) && done < total; ++copy) {
+    if (!rows.Next(&row)) break;
+    const uint32_t length = row.length;
+    for (uint32_t copy = 0; copy < row.repeat && done < total; ++copy) {
       if (modeTwo) {
         writer_.SetTemplate(PclCommand::kTransferRasterData);
         writer_.Set('A', static_cast<int32_t>(length));
@@ -310,8 +301,8 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
       } else if (pattern == 0 && !block.empty() && block.size() + length > kRasterBlockLimit) {
         flush();
       }
-      block.insert(block.end(), row.begin(), row.begin() + length);
-      done += pattern != 0 ? 1 : std::max<uint32_t>(step, 1);
+      block.insert(block.end(), row.data, row.data + length);
+      done += pattern != 0 ? 1 : row.step;
     }
   }
   if (pattern != 0) {

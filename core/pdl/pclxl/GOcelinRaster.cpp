@@ -22,6 +22,7 @@
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
+#include "pdl/GPipelineRows.h"
 #include "pdl/pclxl/GOcelin.h"
 #include "pdl/pclxl/XLStream.h"
 
@@ -123,13 +124,8 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
                          destinationWidth, destinationHeight);
   }
 
-  std::vector<uint8_t> block;
-  block.reserve(kImageBlockSize);
   uint32_t blockStart = 0;
-  uint32_t blockRows = 0;
-  uint32_t rowsWritten = 0;
   auto writeBlock = [&](const uint8_t* data, uint32_t length, uint32_t rows) {
-    if (rows == 0) return;
     if (pattern != 0) {
       XLStream::ReadRastPattern(stream_, static_cast<uint16_t>(blockStart),
                                 static_cast<uint16_t>(rows), compressMode);
@@ -141,43 +137,10 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
     XLStream::PutRawBytes(stream_, data, length);
     blockStart += rows;
   };
-  auto flush = [&]() {
-    writeBlock(block.data(), static_cast<uint32_t>(block.size()), blockRows);
-    block.clear();
-    blockRows = 0;
-  };
-
-  std::vector<uint8_t> row(std::max<uint32_t>(pipeline.GetBufferSize(), 1));
-  const auto total = static_cast<uint32_t>(height);
-  while (rowsWritten < total) {
-    int16_t rowNumber = 0;
-    uint32_t length = 0;
-    uint8_t repeat = 1;
-    uint8_t step = 1;
-    if (pipeline.Fetch(row.data(), rowNumber, length, repeat, step) == 1) {
-      const uint32_t needed = pipeline.GetBufferSize();
-      // A stage that asks again without needing more would loop for ever.
-      if (needed <= row.size()) break;
-      row.assign(needed, 0);
-      continue;
-    }
-    if (length == 0 || length > row.size()) break;
-    const uint32_t rowsPerUse = std::max<uint32_t>(step, 1);
-    for (uint32_t use = 0; use < std::max<uint32_t>(repeat, 1) && rowsWritten < total; ++use) {
-      const uint32_t rows = std::min(rowsPerUse, total - rowsWritten);
-      if (length >= kImageBlockSize) {
-        // Too large for any block: it travels alone, straight from the row.
-        flush();
-        writeBlock(row.data(), length, rows);
-      } else {
-        if (block.size() + length >= kImageBlockSize) flush();
-        block.insert(block.end(), row.begin(), row.begin() + length);
-        blockRows += rows;
-      }
-      rowsWritten += rows;
-    }
-  }
-  flush();
+  GRowBlocks blocks(kImageBlockSize, writeBlock);
+  GPipelineRows rows(pipeline, pipeline.GetBufferSize());
+  SendPipelineRows(rows, static_cast<uint32_t>(height), blocks);
+  blocks.Flush();
   if (pattern != 0) {
     XLStream::EndRastPattern(stream_);
   } else {

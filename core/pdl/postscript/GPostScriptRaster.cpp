@@ -22,6 +22,7 @@
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterPaint.h"
 #include "pdl/GPaletteColors.h"
+#include "pdl/GPipelineRows.h"
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/PsWriter.h"
 
@@ -185,7 +186,6 @@ void GPostScript::WriteImage(const GBitmap& original, const GRect16& source,
   // one data stream.
   uint32_t blockStart = 0;
   auto writeBlock = [&](const uint8_t* data, uint32_t length, uint32_t rows) {
-    if (rows == 0) return;
     if (pattern != 0) {
       writer_->SetDataLength(length);
       writer_->WritePatternData(static_cast<int32_t>(blockStart), static_cast<int32_t>(rows), 0);
@@ -197,46 +197,10 @@ void GPostScript::WriteImage(const GBitmap& original, const GRect16& source,
     }
     blockStart += rows;
   };
-  std::vector<uint8_t> block;
-  block.reserve(kImageBlockSize);
-  uint32_t blockRows = 0;
-  auto flush = [&]() {
-    writeBlock(block.data(), static_cast<uint32_t>(block.size()), blockRows);
-    block.clear();
-    blockRows = 0;
-  };
-
-  std::vector<uint8_t> row(std::max<uint32_t>(pipeline.GetBufferSize(), 1));
+  GRowBlocks blocks(kImageBlockSize, writeBlock);
+  GPipelineRows rows(pipeline, pipeline.GetBufferSize());
   const auto total = static_cast<uint32_t>(height);
-  uint32_t rowsWritten = 0;
-  while (rowsWritten < total) {
-    int16_t rowNumber = 0;
-    uint32_t length = 0;
-    uint8_t repeat = 1;
-    uint8_t step = 1;
-    if (pipeline.Fetch(row.data(), rowNumber, length, repeat, step) == 1) {
-      const uint32_t needed = pipeline.GetBufferSize();
-      // A stage that asks again without needing more would loop for ever.
-      if (needed <= row.size()) break;
-      row.assign(needed, 0);
-      continue;
-    }
-    if (length == 0 || length > row.size()) break;
-    const uint32_t rowsPerUse = std::max<uint32_t>(step, 1);
-    for (uint32_t use = 0; use < std::max<uint32_t>(repeat, 1) && rowsWritten < total; ++use) {
-      const uint32_t rows = std::min(rowsPerUse, total - rowsWritten);
-      if (length >= kImageBlockSize) {
-        // Too long for any block: it travels alone, straight from the row.
-        flush();
-        writeBlock(row.data(), length, rows);
-      } else {
-        if (block.size() + length >= kImageBlockSize) flush();
-        block.insert(block.end(), row.begin(), row.begin() + length);
-        blockRows += rows;
-      }
-      rowsWritten += rows;
-    }
-  }
+  uint32_t rowsWritten = SendPipelineRows(rows, total, blocks);
   // Rows the pipeline did not deliver are sent as zero bytes, so the
   // reading procedure never runs into the next operators.
   if (rowsWritten < total) {
@@ -252,13 +216,10 @@ void GPostScript::WriteImage(const GBitmap& original, const GRect16& source,
       }
       left -= run;
     }
-    for (; rowsWritten < total; ++rowsWritten) {
-      if (block.size() + zeros.size() >= kImageBlockSize) flush();
-      block.insert(block.end(), zeros.begin(), zeros.end());
-      ++blockRows;
-    }
+    for (; rowsWritten < total; ++rowsWritten)
+      blocks.Add(zeros.data(), static_cast<uint32_t>(zeros.size()), 1);
   }
-  flush();
+  blocks.Flush();
   if (pattern != 0) {
     writer_->WritePatternEnd();
   } else {
