@@ -81,6 +81,9 @@ ALLOWED = {
     # the current clip.
     ("core/device/GPdlDeviceBase.cpp", "graphics/GGraphicBundle.h"),
     ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterGraphic.h"),
+    # ... and the pattern of a raster paint, which every language downloads
+    # after the same checks.
+    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterPaint.h"),
 }
 
 

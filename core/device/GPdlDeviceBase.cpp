@@ -1,5 +1,6 @@
 #include "device/GPdlDeviceBase.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <type_traits>
@@ -37,6 +38,7 @@
 #include "graphics/GPen.h"
 #include "graphics/GRasterGraphic.h"
 #include "graphics/GRasterOperation.h"
+#include "graphics/GRasterPaint.h"
 
 namespace {
 
@@ -164,6 +166,23 @@ void GPdlDeviceBase::TakeJobResolutions(bool positiveOnly) {
   if (!x || !y || (positiveOnly && (*x <= 0 || *y <= 0))) return;
   xResolution_ = static_cast<int16_t>(*x);
   yResolution_ = static_cast<int16_t>(*y);
+}
+
+bool GPdlDeviceBase::GetPatternSource(GRasterPaint* paint, PatternSource* source) {
+  if (paint == nullptr) return false;
+  GBitmap& bitmap = paint->GetPattern();
+  if (bitmap.IsNull()) return false;
+  GRect16 bounds;
+  bitmap.GetBounds(bounds);
+  source->bitmap = &bitmap;
+  source->width = bounds.GetRight() - bounds.GetLeft();
+  source->height = bounds.GetBottom() - bounds.GetTop();
+  return source->width > 0 && source->height > 0;
+}
+
+int32_t GPdlDeviceBase::PatternGrowth(GRasterPaint& paint, bool scaling, int32_t madeAt) const {
+  if (paint.GetPatternStyle() == 0 && !(scaling && paint.GetPatternFlags() == 0)) return 1;
+  return std::max(yResolution_ / madeAt, 1);
 }
 
 GDitherMatrix* GPdlDeviceBase::FindDitherMatrix() {

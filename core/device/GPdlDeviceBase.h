@@ -66,6 +66,7 @@
 #include "foundation/GRect16.h"
 #include "rw/RWCString.h"
 
+class GBitmap;
 class GColorPaint;
 class GClipBase;
 class GCommandRecorder;
@@ -335,6 +336,19 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   void TakeJobResolutions(bool positiveOnly);
   // The configuration's dither matrix for the x resolution, or null.
   GDitherMatrix* FindDitherMatrix();
+
+  // A raster paint's pattern as the back ends download it: its bitmap and
+  // size. False when there is no paint, no pattern or an empty one.
+  struct PatternSource {
+    GBitmap* bitmap = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+  static bool GetPatternSource(GRasterPaint* paint, PatternSource* source);
+  // How many device pixels a pattern pixel takes: hatches, and with
+  // `scaling` the dither patterns the driver made at `madeAt` dpi, grow with
+  // the y resolution so that they keep their size on paper.
+  int32_t PatternGrowth(GRasterPaint& paint, bool scaling, int32_t madeAt) const;
 
   // The stored pieces of that state. A back end writes them after its own
   // version word, where its stored form has them; a piece is read whole

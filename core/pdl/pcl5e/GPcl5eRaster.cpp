@@ -318,19 +318,13 @@ int16_t GPcl5e::WriteRaster(const GBitmap& original, const GRect16& source,
 }
 
 int32_t GPcl5e::DownloadRasterPattern(GRasterPaint* paint, int32_t patternId, uint8_t* objectType) {
-  if (paint == nullptr) return 0;
-  GBitmap bitmap = paint->GetPattern();
-  if (bitmap.IsNull()) return 0;
-  GRect16 bounds;
-  bitmap.GetBounds(bounds);
-  const int32_t w = Width(bounds);
-  const int32_t h = Height(bounds);
-  if (w <= 0 || h <= 0) return 0;
+  PatternSource pattern;
+  if (!GetPatternSource(paint, &pattern)) return 0;
+  GBitmap bitmap = *pattern.bitmap;
+  const int32_t w = pattern.width;
+  const int32_t h = pattern.height;
   const bool monochrome = colorMode_ == kColorModeMonochrome;
-  int32_t factor = 1;
-  if (paint->GetPatternStyle() != 0 || (patternUpscaling_ != 0 && paint->GetPatternFlags() == 0)) {
-    factor = std::max<int32_t>(yResolution_ / (monochrome ? 150 : 300), 1);
-  }
+  const int32_t factor = PatternGrowth(*paint, patternUpscaling_ != 0, monochrome ? 150 : 300);
   int32_t side = std::min(w * factor, h * factor);
   if (colorMode_ == kColorModeColor && bitmap.GetBitsPerPixel() > 7) {
     GBitmap reduced;

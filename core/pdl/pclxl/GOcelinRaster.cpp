@@ -149,19 +149,12 @@ void GOcelin::WriteImage(const GRect16& source, const GRect16& destination, cons
 }
 
 int32_t GOcelin::DefinePattern(GRasterPaint* paint, int16_t patternId) {
-  if (paint == nullptr) return 0;
-  const GBitmap& bitmap = paint->GetPattern();
-  if (bitmap.IsNull()) return 0;
-  GRect16 bounds;
-  bitmap.GetBounds(bounds);
-  const int32_t width = Width(bounds);
-  const int32_t height = Height(bounds);
-  if (width <= 0 || height <= 0) return 0;
-
-  int32_t factor = 1;
-  if (paint->GetPatternStyle() != 0 || (patternUpscaling_ != 0 && paint->GetPatternFlags() == 0)) {
-    factor = std::max(yResolution_ / 150, 1);
-  }
+  PatternSource pattern;
+  if (!GetPatternSource(paint, &pattern)) return 0;
+  const GBitmap& bitmap = *pattern.bitmap;
+  const int32_t width = pattern.width;
+  const int32_t height = pattern.height;
+  const int32_t factor = PatternGrowth(*paint, patternUpscaling_ != 0, 150);
   const int32_t side = std::min({width * factor, height * factor, int32_t{kUnbounded}});
   const GRect16 destination(0, 0, static_cast<int16_t>(side), static_cast<int16_t>(side));
   const GRect16 source(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));

@@ -71,20 +71,14 @@ int16_t GPostScript::WriteRasterPiece(const GRasterGraphic& command, const Raste
 }
 
 int32_t GPostScript::DownloadPattern(GRasterPaint* paint, int32_t id) {
-  if (paint == nullptr) return 0;
-  const GBitmap& bitmap = paint->GetPattern();
-  if (bitmap.IsNull()) return 0;
-  GRect16 bounds;
-  bitmap.GetBounds(bounds);
-  const int32_t width = Width(bounds);
-  const int32_t height = Height(bounds);
-  if (width <= 0 || height <= 0) return 0;
+  PatternSource pattern;
+  if (!GetPatternSource(paint, &pattern)) return 0;
+  const GBitmap& bitmap = *pattern.bitmap;
+  const int32_t width = pattern.width;
+  const int32_t height = pattern.height;
   // Hatches, and (with pattern scaling) dither patterns the driver made at
   // 150 dpi, grow with the resolution so they keep their size on paper.
-  int32_t factor = 1;
-  if (paint->GetPatternStyle() != 0 || (patternScaling_ != 0 && paint->GetPatternFlags() == 0)) {
-    factor = std::max<int32_t>(static_cast<uint8_t>(yResolution_ / 150), 1);
-  }
+  const int32_t factor = PatternGrowth(*paint, patternScaling_ != 0, 150);
   const int32_t side = std::min({width * factor, height * factor, int32_t{kUnbounded}});
   const GRect16 square(0, 0, static_cast<int16_t>(side), static_cast<int16_t>(side));
   const GRect16 source(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height));
