@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -265,23 +266,50 @@ bool PrintOffice(SheetsWebEnvironment& environment, bool withRecord, std::string
   return true;
 }
 
-// The installed options (365) of the printer "Office" of `model`, read back
-// from the printer's data; null when they cannot be read.
-std::unique_ptr<GAttributeComposite> InstalledOptions(SheetsWebEnvironment& environment,
-                                                      const char16_t* model) {
+// The PCL XL job of the built-in sample: its two pages landscape, each with
+// `copies` copies.
+void ExpectTwoLandscapePages(const std::string& bytes, int copies) {
+  XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kBeginPage) {
+      ++pages;
+      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
+    }
+    if (op.code == xl::kEndPage) {
+      EXPECT_EQ(op.Number(xl::kPageCopies), copies) << "copies";
+    }
+  }
+  EXPECT_EQ(pages, 2);
+}
+
+// Runs `read` with the UI driver of the printer "Office" of `model`, over
+// the printer's data zrsheets left in the settings root.
+void WithOfficeDriver(SheetsWebEnvironment& environment, const char16_t* model,
+                      const std::function<void(GPrinterUIDriverNT40&)>& read) {
   EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
-  std::unique_ptr<GAttributeComposite> options;
   HANDLE printer = nullptr;
   EXPECT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
   if (printer != nullptr) {
     {
       GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(model),
                                   RWWString(u"FILE:"));
-      options.reset(driver.LoadSettingsObject(365));
+      read(driver);
     }
     ClosePrinter(printer);
   }
   EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+}
+
+// The installed options (365) of the printer "Office" of `model`, read back
+// from the printer's data; null when they cannot be read.
+std::unique_ptr<GAttributeComposite> InstalledOptions(SheetsWebEnvironment& environment,
+                                                      const char16_t* model) {
+  std::unique_ptr<GAttributeComposite> options;
+  WithOfficeDriver(environment, model, [&](GPrinterUIDriverNT40& driver) {
+    options.reset(driver.LoadSettingsObject(365));
+  });
   return options;
 }
 
@@ -417,19 +445,7 @@ TEST_F(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   EXPECT_EQ(bytes.find("\x1b%-12345X@PJL JOB NAME=\"zrprint sample document\"\r\n"), 0u);
   EXPECT_NE(bytes.find("@PJL SET PAPER=LETTER\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
-  XLJob xl = DecodeXL(bytes);
-  ASSERT_TRUE(xl.error.empty()) << xl.error;
-  int pages = 0;
-  for (const XLOperator& op : xl.operators) {
-    if (op.code == xl::kBeginPage) {
-      ++pages;
-      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
-    }
-    if (op.code == xl::kEndPage) {
-      EXPECT_EQ(op.Number(xl::kPageCopies), 3) << "copies";
-    }
-  }
-  EXPECT_EQ(pages, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoLandscapePages(bytes, 3));
 
   // The installed option, read back from the printer's data.
   std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-uitest");
@@ -519,19 +535,7 @@ TEST_F(ZrSheetsBrowserTest, TheScrollBarAndArrowKeysSetWhatIsPrinted) {
 
   std::string bytes, problem;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &problem)) << problem;
-  XLJob xl = DecodeXL(bytes);
-  ASSERT_TRUE(xl.error.empty()) << xl.error;
-  int pages = 0;
-  for (const XLOperator& op : xl.operators) {
-    if (op.code == xl::kBeginPage) {
-      ++pages;
-      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
-    }
-    if (op.code == xl::kEndPage) {
-      EXPECT_EQ(op.Number(xl::kPageCopies), dropped + 1) << "copies";
-    }
-  }
-  EXPECT_EQ(pages, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoLandscapePages(bytes, dropped + 1));
 }
 
 }  // namespace
@@ -838,10 +842,10 @@ std::string IsChecked(const std::string& selector) {
   return "document.querySelector('" + selector + "').checked";
 }
 
-// Six pages of one bar each.
-std::string SixPageScript() {
-  std::string script = R"({"title": "six pages", "pages": [)";
-  for (int page = 0; page < 6; ++page) {
+// A drawing script of `pages` pages of one bar each, titled `title`.
+std::string BarPagesScript(const std::string& title, int pages) {
+  std::string script = R"({"title": ")" + title + R"(", "pages": [)";
+  for (int page = 0; page < pages; ++page) {
     if (page > 0) script += ",";
     script += R"({"operations": [{"op": "rectangle", "rect": [20, 20, 92, 27], )"
               R"("brush": {"color": "#000000"}}]})";
@@ -964,7 +968,7 @@ TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPa
   // The job, printed with the sheet's record: its header, and six pages on
   // two sides of four and two, each framed.
   const std::filesystem::path script = environment.Work() / "six.json";
-  std::ofstream(script, std::ios::binary) << SixPageScript();
+  std::ofstream(script, std::ios::binary) << BarPagesScript("six pages", 6);
   std::string bytes, printing;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing, script)) << printing;
   const size_t language = bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n");
@@ -1080,17 +1084,6 @@ std::string ChangedByHalf(const std::string& selector, const Json& sheet) {
          "const i = (y * w + x) * 4; if (data[i] !== window.zrKept[i] || data[i + 1] !== "
          "window.zrKept[i + 1] || data[i + 2] !== window.zrKept[i + 2]) "
          "++counts[y < sheet[1] + sheet[3] / 2 ? 0 : 1]; } return counts; })()";
-}
-
-// Four pages of one bar each.
-std::string FourPageScript() {
-  std::string script = R"({"title": "four pages", "pages": [)";
-  for (int page = 0; page < 4; ++page) {
-    if (page > 0) script += ",";
-    script += R"({"operations": [{"op": "rectangle", "rect": [20, 20, 92, 27], )"
-              R"("brush": {"color": "#000000"}}]})";
-  }
-  return script + "]}";
 }
 
 // The texts drawn on each sheet of a PCL XL job, as their character codes.
@@ -1246,7 +1239,7 @@ TEST_F(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPage
 
   // The job: two sheets of two pages, the watermark's text on every page.
   const std::filesystem::path script = environment.Work() / "four.json";
-  std::ofstream(script, std::ios::binary) << FourPageScript();
+  std::ofstream(script, std::ios::binary) << BarPagesScript("four pages", 4);
   std::string bytes, printing;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing, script)) << printing;
   const XLJob xl = DecodeXL(bytes);
@@ -1502,19 +1495,9 @@ TEST_F(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachT
             (std::map<std::string, bool>{{"DejaVu Sans", false}, {"Zr Fixture Gothic", true}}));
 
   // The printer's added fonts: the DIMM's list (source 6) without it.
-  EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
   std::unique_ptr<GDeviceFontListComposite> added;
-  HANDLE printer = nullptr;
-  EXPECT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
-  if (printer != nullptr) {
-    {
-      GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-mono"),
-                                  RWWString(u"FILE:"));
-      added.reset(driver.LoadAddedFonts());
-    }
-    ClosePrinter(printer);
-  }
-  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  WithOfficeDriver(environment, u"office-mono",
+                   [&](GPrinterUIDriverNT40& driver) { added.reset(driver.LoadAddedFonts()); });
   ASSERT_NE(added, nullptr);
   std::vector<std::string> faces;
   for (uint32_t i = 0; i < added->GetCount(); ++i) {
