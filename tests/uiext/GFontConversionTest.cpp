@@ -13,6 +13,7 @@
 #include "pdl/pclxl/GOcelin.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/PfmBuilder.h"
+#include "tests/uiext/UIExtTestSupport.h"
 #include "uiext/GFontConversion.h"
 #include "uiext/GFontDescriptionWriter.h"
 #include "win32/WinProfile.h"
@@ -326,15 +327,8 @@ struct RecordedReport : GFontInstallReport {
   std::vector<std::u16string> unreadable, notConvertible, noScreenFont;
 };
 
-// Services whose driver directory is the test's.
-class DirectoryServices : public GOSFactoryUser {
- public:
-  RWWString GetDriverFilePath() override { return directory; }
-  RWWString directory;
-};
-
 TEST_F(GFontConversionTest, CartridgeKeepsTheFontsBeforeTheFirstThatFails) {
-  DirectoryServices services;
+  uiext_test::DirectoryServices services;
   services.directory = RWWString(drivers_.Path().u16string().c_str());
   GOSFactory* previous = GetOSFactory();
   SetOSFactory(&services);

@@ -59,17 +59,10 @@ std::vector<uint8_t> Record(std::vector<uint16_t> codes, uint8_t technology = 2,
   return bytes;
 }
 
-// A services object whose driver directory the test chooses.
-class WriterServices : public GOSFactoryUser {
- public:
-  RWWString GetDriverFilePath() override { return driverDirectory; }
-  RWWString driverDirectory;
-};
-
 class GFontDescriptionWriterTest : public ::testing::Test {
  protected:
   GFontDescriptionWriterTest() : previous_(GetOSFactory()) {
-    services_.driverDirectory = Wide(directory_.Path().string());
+    services_.directory = Wide(directory_.Path().string());
     SetOSFactory(&services_);
   }
   ~GFontDescriptionWriterTest() override { SetOSFactory(previous_); }
@@ -104,7 +97,7 @@ class GFontDescriptionWriterTest : public ::testing::Test {
 
   ScopedSettingsRoot root_;
   ScopedTemporaryDirectory directory_;
-  WriterServices services_;
+  uiext_test::DirectoryServices services_;
   GOSFactory* previous_;
   uiext_test::FakeDriver printer_;
 };
@@ -329,7 +322,7 @@ TEST_F(GFontDescriptionWriterTest, HeaderStringsOutsideTheHeaderReadAsEmpty) {
 TEST_F(GFontDescriptionWriterTest, AFileThatCannotBeWrittenIsReported) {
   // No name can be drawn in a missing directory: the fallback name cannot be
   // created either.
-  services_.driverDirectory = Wide(Directory() + "/missing");
+  services_.directory = Wide(Directory() + "/missing");
   GFontDescriptionWriter writer(&printer_, 6);
   int32_t attributeId = 0;
   writer.ReadHeader(&attributeId);

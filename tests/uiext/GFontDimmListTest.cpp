@@ -58,12 +58,6 @@ std::vector<uint8_t> Record(bool enabled) {
   return bytes;
 }
 
-class DriverDirectoryServices : public GOSFactoryUser {
- public:
-  RWWString GetDriverFilePath() override { return directory; }
-  RWWString directory;
-};
-
 class GFontDimmListTest : public PaperTestBase {
  protected:
   GFontDimmListTest() : previous_(GetOSFactory()) {
@@ -136,7 +130,7 @@ class GFontDimmListTest : public PaperTestBase {
 
   ScopedTemporaryDirectory directory_;
   ScopedEnvironmentVariable driverDirectory_{"ZR_DRIVER_DIR", directory_.Path().c_str()};
-  DriverDirectoryServices services_;
+  DirectoryServices services_;
   GOSFactory* previous_;
   GFontDimmListControl* control_ = nullptr;
 };

@@ -27,8 +27,6 @@ namespace {
 
 using namespace uiext_test;
 
-std::string HelpText(DWORD id) { return id == kNoHelp ? std::string("-1") : std::to_string(id); }
-
 // A control as "kind item/help +item/help ...", the kinds this file knows
 // by name and any other as "other".
 std::string Describe(GDialogControlBase* control) {
@@ -66,22 +64,7 @@ std::vector<std::string> FirstControls(const GPropertyPageBase& page, size_t cou
   return described;
 }
 
-class GLayoutPageSetTest : public PageTestBase {
- protected:
-  std::unique_ptr<GPropertyPage> Build(GPropertyPage* (*build)(const GPageBuildContext&)) {
-    record_ = PROPSHEETPAGEW{};
-    record_.dwSize = sizeof record_;
-    GPageBuildContext context;
-    context.page = &record_;
-    context.resources = GetResourceModule();
-    context.document = &Document();
-    context.languageClass = kLanguagePclXL;
-    return std::unique_ptr<GPropertyPage>(build(context));
-  }
-
- private:
-  PROPSHEETPAGEW record_{};
-};
+class GLayoutPageSetTest : public PageSetTestBase {};
 
 TEST_F(GLayoutPageSetTest, TheFinishingAndEffectsPagesPlaceTheirLayoutControls) {
   const std::vector<std::string> finishing{

@@ -4,18 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "assembly/GOSFactoryUser.h"
 #include "device/GMassStorageFonts.h"
-#include "pdl/pcl5e/GPcl5e.h"
 #include "tests/support/ResourceModules.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/PfmBuilder.h"
-#include "tests/uiext/UIExtTestSupport.h"
+#include "tests/uiext/UIExtFontDimmSupport.h"
 #include "uiext/GFontDescriptionWriter.h"
 #include "uiext/GFontDimmInstall.h"
 #include "uiext/GNewFontDimm.h"
@@ -60,18 +56,6 @@ control 7309 "listbox" 0x50A10001 "" 6 116 228 36
 control 1 "button" 0x50010001 "OK" 184 158 50 14
 )";
 
-class DirectoryServices : public GOSFactoryUser {
- public:
-  RWWString GetDriverFilePath() override { return directory; }
-  RWWString directory;
-};
-
-// A driver whose printer speaks PCL 5.
-class Pcl5Driver : public FakeDriver {
- public:
-  Pcl5Driver() { GetDevicePeripheral()->AddChild(new GPcl5e); }
-};
-
 std::u16string Text(HWND dialog, int itemId) {
   char16_t buffer[600] = {};
   GetDlgItemTextW(dialog, itemId, buffer, 600);
@@ -88,12 +72,9 @@ struct Report {
   std::vector<std::u16string> unreadable, notConvertible, noScreenFont;
 };
 
-class GNewFontDimmTest : public testing::Test {
+class GNewFontDimmTest : public FontDimmTestBase {
  protected:
-  GNewFontDimmTest() : previous_(GetOSFactory()) {
-    services_.directory = RWWString(drivers_.Path().u16string().c_str());
-    SetOSFactory(&services_);
-    GPfmFontConverter::ResetConverterNotice();
+  GNewFontDimmTest() {
     UiResetOpenFileRecords();
     std::string error;
     EXPECT_TRUE(WriteResourceModule(kResources, drivers_.Path() / "dimm.res", &error)) << error;
@@ -115,24 +96,12 @@ class GNewFontDimmTest : public testing::Test {
     UiSetModalDriver(nullptr);
     UiResetOpenFileRecords();
     FreeResourceModule();
-    SetOSFactory(previous_);
   }
 
-  void Write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(files_.Path() / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
   static Bytes Pfm(const char* face) {
     PfmSpec spec;
     spec.face = face;
     return BuildPfm(spec);
-  }
-  std::u16string Folder() const { return files_.Path().u16string(); }
-  // Gives the source a file, as an earlier installation would.
-  void UseSource(int32_t source, const std::string& name) {
-    std::ofstream(drivers_.Path() / name) << "old file KQD";
-    SetMassStorageFontPath(&driver_, source, RWWString(fs::path(name).u16string().c_str()));
   }
   bool Disabled(int32_t source) { return IsMassStorageDeviceDisabled(&driver_, source) != 0; }
 
@@ -159,15 +128,6 @@ class GNewFontDimmTest : public testing::Test {
     return info.items;
   }
 
-  ScopedSettingsRoot root_;
-  ScopedTemporaryDirectory drivers_;
-  ScopedTemporaryDirectory files_;
-  ScopedEnvironmentVariable driverDirectory_{"ZR_DRIVER_DIR", drivers_.Path().c_str()};
-  DirectoryServices services_;
-  GOSFactory* previous_;
-  Pcl5Driver driver_;
-  Block block_{Composite(360, {}), &driver_};
-  GSettingsDocument document_{block_.info};
   GSettingsDialog dialog_{7200, &document_, 1, 65535};
   GFontDimmInstallAdapter* install_ = nullptr;
   GNewFontDimmControl* control_ = nullptr;

@@ -57,26 +57,7 @@ std::ostream& operator<<(std::ostream& out, const Indicator& i) {
 
 using Builder = GPropertyPage* (*)(const GPageBuildContext&);
 
-// A help context as the tables are written: -1 for none.
-std::string HelpText(DWORD id) { return id == kNoHelp ? std::string("-1") : std::to_string(id); }
-
-class GPageSetIndicatorTest : public PageTestBase {
- protected:
-  // The page `build` makes for a language device of class `language`.
-  std::unique_ptr<GPropertyPage> Build(Builder build, int32_t language) {
-    record_ = PROPSHEETPAGEW{};
-    record_.dwSize = sizeof record_;
-    GPageBuildContext context;
-    context.page = &record_;
-    context.resources = GetResourceModule();
-    context.document = &Document();
-    context.languageClass = language;
-    return std::unique_ptr<GPropertyPage>(build(context));
-  }
-
- private:
-  PROPSHEETPAGEW record_{};
-};
+class GPageSetIndicatorTest : public PageSetTestBase {};
 
 TEST_F(GPageSetIndicatorTest, EachPageHoldsItsIndicatorsInOrder) {
   const Indicator tail{1013, 0x40000049, 0x4000004A, 1};

@@ -1,12 +1,13 @@
 // What the control, page and sub-dialog tests share: the test resource
-// module loaded, a settings document over a bare block, adapters whose lock
-// state and value list a test sets, and a control that only records what it
-// hears.
+// module loaded, a settings document over a bare block, the page set's pages
+// built over it, adapters whose lock state and value list a test sets, and a
+// control that only records what it hears.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GGenericControls.h"
+#include "uiext/GPageSet.h"
+#include "uiext/GPropertyPage.h"
 #include "uiext/GUIUtilities.h"
 
 namespace uiext_test {
@@ -81,6 +84,32 @@ class PageTestBase : public ::testing::Test {
   ScopedEnvironmentVariable drivers_{"ZR_DRIVER_DIR", ZR_UIEXT_TEST_RESOURCE_DIR};
   Block block_{Composite(360, {Value(11, 1), Value(12, 0), Value(13, 2)})};
   std::unique_ptr<GSettingsDocument> document_;
+};
+
+// A help context as the page tables are written: -1 for none.
+inline std::string HelpText(DWORD id) {
+  return id == kNoHelp ? std::string("-1") : std::to_string(id);
+}
+
+// The pages of the page set, built over the document as the sheet builds
+// them.
+class PageSetTestBase : public PageTestBase {
+ protected:
+  // The page `build` makes for a language device of class `language`.
+  std::unique_ptr<GPropertyPage> Build(GPropertyPage* (*build)(const GPageBuildContext&),
+                                       int32_t language = kLanguagePclXL) {
+    record_ = PROPSHEETPAGEW{};
+    record_.dwSize = sizeof record_;
+    GPageBuildContext context;
+    context.page = &record_;
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = language;
+    return std::unique_ptr<GPropertyPage>(build(context));
+  }
+
+ private:
+  PROPSHEETPAGEW record_{};
 };
 
 }  // namespace uiext_test

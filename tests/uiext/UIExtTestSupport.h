@@ -1,6 +1,7 @@
 // What the settings tests of the UI extension build on: attribute makers, a
-// UI driver object over a device tree made in memory, printer data kept in
-// memory, and an information block that ties them to a settings document.
+// UI driver object over a device tree made in memory, services whose driver
+// directory the test chooses, printer data kept in memory, and an
+// information block that ties them to a settings document.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,13 @@ class FakeDriver : public GUIDriverContext {
  private:
   GPeripheralComposite* device_;
   GConfiguration* configuration_;
+};
+
+// Services whose driver directory the test chooses.
+class DirectoryServices : public GOSFactoryUser {
+ public:
+  RWWString GetDriverFilePath() override { return directory; }
+  RWWString directory;
 };
 
 // Printer data in memory, by value name; counts the values stored.

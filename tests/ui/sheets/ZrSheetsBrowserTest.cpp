@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -265,44 +266,139 @@ bool PrintOffice(SheetsWebEnvironment& environment, bool withRecord, std::string
   return true;
 }
 
-// The installed options (365) of the printer "Office" of `model`, read back
-// from the printer's data; null when they cannot be read.
-std::unique_ptr<GAttributeComposite> InstalledOptions(SheetsWebEnvironment& environment,
-                                                      const char16_t* model) {
+// The PCL XL job of the built-in sample: its two pages landscape, each with
+// `copies` copies.
+void ExpectTwoLandscapePages(const std::string& bytes, int copies) {
+  XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code == xl::kBeginPage) {
+      ++pages;
+      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
+    }
+    if (op.code == xl::kEndPage) {
+      EXPECT_EQ(op.Number(xl::kPageCopies), copies) << "copies";
+    }
+  }
+  EXPECT_EQ(pages, 2);
+}
+
+// Runs `read` with the UI driver of the printer "Office" of `model`, over
+// the printer's data zrsheets left in the settings root.
+void WithOfficeDriver(SheetsWebEnvironment& environment, const char16_t* model,
+                      const std::function<void(GPrinterUIDriverNT40&)>& read) {
   EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
-  std::unique_ptr<GAttributeComposite> options;
   HANDLE printer = nullptr;
   EXPECT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
   if (printer != nullptr) {
     {
       GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(model),
                                   RWWString(u"FILE:"));
-      options.reset(driver.LoadSettingsObject(365));
+      read(driver);
     }
     ClosePrinter(printer);
   }
   EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+}
+
+// The installed options (365) of the printer "Office" of `model`, read back
+// from the printer's data; null when they cannot be read.
+std::unique_ptr<GAttributeComposite> InstalledOptions(SheetsWebEnvironment& environment,
+                                                      const char16_t* model) {
+  std::unique_ptr<GAttributeComposite> options;
+  WithOfficeDriver(environment, model, [&](GPrinterUIDriverNT40& driver) {
+    options.reset(driver.LoadSettingsObject(365));
+  });
   return options;
 }
 
-TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+// Each test drives its own browser and zrsheets, skipped only when Chromium
+// is not installed. The helpers give an assertion result whose message says
+// what did not happen.
+class ZrSheetsBrowserTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    chromium_ = FindOnPath("chromium");
+    if (!chromium_)
+      GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+  }
+
+  // Starts `browser` (its profile in `profile`, the work folder when empty)
+  // and then zrsheets for the printer "Office", installed with the shipped
+  // model `model` (the test model when empty) unless `install` is false, and
+  // waits for the start of zrsheets' page in the browser.
+  testing::AssertionResult Start(SheetsWebEnvironment& environment, HeadlessBrowser& browser,
+                                 const std::string& model = "", bool install = true,
+                                 const std::filesystem::path& profile = {}) {
+    if (!browser.Start(*chromium_, profile.empty() ? environment.Work() : profile))
+      return testing::AssertionFailure() << "the browser did not start";
+    const std::string file =
+        model.empty() ? "" : std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
+    if (!environment.StartSheets(install, file))
+      return testing::AssertionFailure() << environment.SheetsErrors();
+    if (!browser.Open(environment.Address()) ||
+        !browser.WaitFor("!document.getElementById('start').hidden"))
+      return testing::AssertionFailure() << browser.Error();
+    return testing::AssertionSuccess();
+  }
+
+  // Opens the sheet `sheet` ("document" or "device") from the start.
+  static testing::AssertionResult OpenSheet(HeadlessBrowser& browser, const std::string& sheet) {
+    return Done(browser, browser.Click("#open-" + sheet) &&
+                             browser.WaitFor("document.body.dataset.sheet === '" + sheet + "'"));
+  }
+
+  // Closes the shown sheet with its button `button` ("ok" or "cancel").
+  static testing::AssertionResult CloseSheet(HeadlessBrowser& browser, const std::string& button) {
+    return Done(browser, browser.Click("#sheet-" + button) &&
+                             browser.WaitFor("document.body.dataset.sheet === ''"));
+  }
+
+  // Shows the shown sheet's page on tab `tab` (from 1) and waits for its
+  // control `item`.
+  static testing::AssertionResult ShowTab(HeadlessBrowser& browser, int tab, int item) {
+    return Done(browser,
+                browser.Click(".tabs button:nth-child(" + std::to_string(tab) + ")") &&
+                    browser.WaitFor("document.querySelector('" + Control(item) + "') !== null"));
+  }
+
+  // Clicks the element `selector` finds and waits until `dialogs` dialogs
+  // are open over the sheet.
+  static testing::AssertionResult ClickForDialogs(HeadlessBrowser& browser,
+                                                  const std::string& selector, int dialogs) {
+    return Done(browser,
+                browser.Click(selector) && browser.WaitFor("document.body.dataset.dialogs === '" +
+                                                           std::to_string(dialogs) + "'"));
+  }
+
+  // Stops the browser and zrsheets, which ends well without errors.
+  static void Stop(SheetsWebEnvironment& environment, HeadlessBrowser& browser) {
+    browser.Stop();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+
+  std::optional<std::filesystem::path> chromium_;
+
+ private:
+  static testing::AssertionResult Done(HeadlessBrowser& browser, bool done) {
+    return done ? testing::AssertionSuccess() : testing::AssertionFailure() << browser.Error();
+  }
+};
+
+TEST_F(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   SheetsWebEnvironment environment;
   // The document page's Help opens its topic here (it does not fail).
   ScopedEnvironmentVariable helpWorks("ZR_TEST_UIEXT", "zrtestuiext-second.so=0");
   // The two start side by side: the browser first, then zrsheets, which
   // installs the printer.
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser));
 
   // The document sheet: copies up by a click on the up-down, then the up
   // arrow key on it; landscape by a click.
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "document"));
   EXPECT_EQ(
       browser.Evaluate("document.querySelector('" + Control(14, "svg text") + "').textContent"),
       "P")
@@ -331,41 +427,25 @@ TEST(ZrSheetsBrowserTest, CopiesAndLandscapeSetInTheBrowserArePrinted) {
   EXPECT_EQ(
       browser.Evaluate("document.querySelector('" + Control(14, "svg text") + "').textContent"),
       "L");
-  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(CloseSheet(browser, "ok"));
   EXPECT_EQ(browser.Evaluate("document.getElementById('message').textContent"),
             "the document settings were saved in " + environment.DevModeFile().string());
 
   // The device sheet: the option ticked and applied.
-  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "device"));
   ASSERT_TRUE(browser.Click(Control(20, "input"))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(20, "input") + "').checked"))
       << browser.Error();
   ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
 
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  Stop(environment, browser);
 
   std::string bytes, problem;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &problem)) << problem;
   EXPECT_EQ(bytes.find("\x1b%-12345X@PJL JOB NAME=\"zrprint sample document\"\r\n"), 0u);
   EXPECT_NE(bytes.find("@PJL SET PAPER=LETTER\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
-  XLJob xl = DecodeXL(bytes);
-  ASSERT_TRUE(xl.error.empty()) << xl.error;
-  int pages = 0;
-  for (const XLOperator& op : xl.operators) {
-    if (op.code == xl::kBeginPage) {
-      ++pages;
-      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
-    }
-    if (op.code == xl::kEndPage) {
-      EXPECT_EQ(op.Number(xl::kPageCopies), 3) << "copies";
-    }
-  }
-  EXPECT_EQ(pages, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoLandscapePages(bytes, 3));
 
   // The installed option, read back from the printer's data.
   std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-uitest");
@@ -389,17 +469,11 @@ std::string PixelOf(const std::string& selector, int x, int y) {
 
 // An owner-drawn button shows the pixels its page drew, and a click into
 // them reaches the button with the pointer where the person clicked.
-TEST(ZrSheetsBrowserTest, AClickIntoAnOwnerDrawnPictureReachesItAtThatPoint) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, AClickIntoAnOwnerDrawnPictureReachesItAtThatPoint) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser));
+  ASSERT_TRUE(OpenSheet(browser, "document"));
   const std::string image = Control(22, "img");
   ASSERT_TRUE(browser.WaitFor(PixelOf(image, 0, 0) + " !== null")) << browser.Error();
   EXPECT_EQ(browser.Evaluate(PixelOf(image, 3, 30)), Json({255, 0, 0})) << "red on the left";
@@ -416,27 +490,18 @@ TEST(ZrSheetsBrowserTest, AClickIntoAnOwnerDrawnPictureReachesItAtThatPoint) {
         << browser.Error() << "; heard "
         << browser.Evaluate("document.querySelector('" + Control(17) + "').textContent");
   }
-  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  ASSERT_TRUE(CloseSheet(browser, "cancel"));
+  Stop(environment, browser);
 }
 
 // The copies set by a click on the scroll bar and its right arrow key,
 // landscape by the down arrow on Portrait: the keys go to the focused
 // control through the dialog, and the job carries both.
-TEST(ZrSheetsBrowserTest, TheScrollBarAndArrowKeysSetWhatIsPrinted) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, TheScrollBarAndArrowKeysSetWhatIsPrinted) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser));
+  ASSERT_TRUE(OpenSheet(browser, "document"));
 
   // A click on the bar's track drops the thumb there: the page takes the
   // position as the copies.
@@ -464,26 +529,13 @@ TEST(ZrSheetsBrowserTest, TheScrollBarAndArrowKeysSetWhatIsPrinted) {
                               "').checked && "
                               "document.activeElement.closest('[data-id]').dataset.id === '13'"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(CloseSheet(browser, "ok"));
   browser.Stop();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 
   std::string bytes, problem;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &problem)) << problem;
-  XLJob xl = DecodeXL(bytes);
-  ASSERT_TRUE(xl.error.empty()) << xl.error;
-  int pages = 0;
-  for (const XLOperator& op : xl.operators) {
-    if (op.code == xl::kBeginPage) {
-      ++pages;
-      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
-    }
-    if (op.code == xl::kEndPage) {
-      EXPECT_EQ(op.Number(xl::kPageCopies), dropped + 1) << "copies";
-    }
-  }
-  EXPECT_EQ(pages, 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoLandscapePages(bytes, dropped + 1));
 }
 
 }  // namespace
@@ -507,9 +559,7 @@ struct ShippedSheet {
 // sheet's tabs in order, each page's Help opening that page's topic, the
 // device sheet's two pages; OK on the untouched document sheet gives a
 // record that prints as the printer's defaults do.
-TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
   const ShippedSheet sheets[] = {
       {"office-mono", "Finishing|Effects|Paper|Destination|Basics", {300, 500, 200, 400, 100}},
       {"office-colour",
@@ -523,15 +573,9 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
     SCOPED_TRACE(sheet.model);
     SheetsWebEnvironment environment;
     HeadlessBrowser browser;
-    ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-    ASSERT_TRUE(
-        environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/" + sheet.model + ".zrm"))
-        << environment.SheetsErrors();
-    ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+    ASSERT_TRUE(Start(environment, browser, sheet.model));
 
-    ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+    ASSERT_TRUE(OpenSheet(browser, "document"));
     EXPECT_EQ(TabTexts(browser), sheet.documentTabs);
     for (size_t page = 0; page < sheet.helpContexts.size(); ++page) {
       const std::string tab = ".tabs button:nth-child(" + std::to_string(page + 1) + ")";
@@ -545,19 +589,14 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
           browser.WaitFor("document.getElementById('help').textContent.endsWith('" + topic + "')"))
           << browser.Error();
     }
-    ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+    ASSERT_TRUE(CloseSheet(browser, "ok"));
     EXPECT_EQ(browser.Evaluate("document.getElementById('message').textContent"),
               "the document settings were saved in " + environment.DevModeFile().string());
 
-    ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+    ASSERT_TRUE(OpenSheet(browser, "device"));
     EXPECT_EQ(TabTexts(browser), "Paper Trays|Device Settings");
-    ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
-    browser.Stop();
-    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-    EXPECT_EQ(environment.SheetsErrors(), "");
+    ASSERT_TRUE(CloseSheet(browser, "cancel"));
+    Stop(environment, browser);
 
     // The same job with the sheet's record and with the printer's defaults.
     std::string jobs[2];
@@ -582,21 +621,6 @@ TEST(ZrSheetsBrowserTest, ShippedModelsShowTheExtensionsPages) {
 
 namespace {
 
-// Starts the browser and zrsheets with a printer of the shipped model and
-// opens its document sheet; what went wrong, empty once the sheet shows.
-std::string OpenDocumentSheet(const std::filesystem::path& chromium, const std::string& model,
-                              SheetsWebEnvironment& environment, HeadlessBrowser& browser) {
-  if (!browser.Start(chromium, environment.Work())) return "the browser did not start";
-  if (!environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm"))
-    return environment.SheetsErrors();
-  if (!browser.Open(environment.Address()) ||
-      !browser.WaitFor("!document.getElementById('start').hidden") ||
-      !browser.Click("#open-document") ||
-      !browser.WaitFor("document.body.dataset.sheet === 'document'"))
-    return browser.Error();
-  return "";
-}
-
 // The element of control `id` in the dialog open over the sheet.
 std::string DialogControl(int id, const std::string& inside = "") {
   return ".dialog [data-id=\"" + std::to_string(id) + "\"]" + (inside.empty() ? "" : " " + inside);
@@ -609,22 +633,15 @@ std::string ValueOf(const std::string& selector) {
 // A dialog and a message box over the test page, worked by clicks and keys:
 // the sheet under them takes no input until they are gone; then the shipped
 // about dialog, opened from the copies page, shows its logo's pixels.
-TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
   {
     SheetsWebEnvironment environment;
     HeadlessBrowser browser;
-    ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-    ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
-    ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-    ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+    ASSERT_TRUE(Start(environment, browser));
+    ASSERT_TRUE(OpenSheet(browser, "document"));
 
     // The copies dialog: the number typed there is the page's after its OK.
-    ASSERT_TRUE(browser.Click(Control(18))) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+    ASSERT_TRUE(ClickForDialogs(browser, Control(18), 1));
     EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"), "Copies");
     EXPECT_EQ(browser.Evaluate("document.getElementById('sheet-ok').disabled"), true);
     ASSERT_TRUE(browser.Click(DialogControl(31))) << browser.Error();
@@ -632,12 +649,10 @@ TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
         browser.Evaluate("document.querySelector('" + DialogControl(31) + "').select()").is_null());
     ASSERT_TRUE(browser.Type("42")) << browser.Error();
     ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(31)) + " === '42'")) << browser.Error();
-    ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+    ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
     EXPECT_EQ(browser.Evaluate(ValueOf(Control(10))), "42");
     // Escape closes it without a change.
-    ASSERT_TRUE(browser.Click(Control(18))) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+    ASSERT_TRUE(ClickForDialogs(browser, Control(18), 1));
     ASSERT_TRUE(browser.Press("Escape", 27)) << browser.Error();
     ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
     EXPECT_EQ(browser.Evaluate("document.body.dataset.sheet"), "document");
@@ -661,23 +676,17 @@ TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
     EXPECT_TRUE(browser.WaitFor("/^\\d+,\\d+$/.test(document.querySelector('" + Control(17) +
                                 "').textContent)"))
         << browser.Error();
-    ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
-    browser.Stop();
-    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-    EXPECT_EQ(environment.SheetsErrors(), "");
+    ASSERT_TRUE(CloseSheet(browser, "cancel"));
+    Stop(environment, browser);
   }
 
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  const std::string problem = OpenDocumentSheet(*chromium, "office-mono", environment, browser);
-  ASSERT_EQ(problem, "");
+  ASSERT_TRUE(Start(environment, browser, "office-mono"));
+  ASSERT_TRUE(OpenSheet(browser, "document"));
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(5)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1050) + "') !== null"))
-      << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(1050))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 5, 1050));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(1050), 1));
   EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"), "About");
   // The logo, drawn through its mask into the item's pixels.
   EXPECT_TRUE(browser.WaitFor("(() => { const image = document.querySelector('" +
@@ -685,13 +694,9 @@ TEST(ZrSheetsBrowserTest, DialogsAndMessageBoxesOverTheSheet) {
                               "'); return image !== null && image.complete && "
                               "image.naturalWidth === 120 && image.naturalHeight === 80; })()"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
+  ASSERT_TRUE(CloseSheet(browser, "cancel"));
+  Stop(environment, browser);
 }
 
 }  // namespace
@@ -713,20 +718,16 @@ std::string ChooseByText(const std::string& selector, const std::string& text) {
 // sizes); on the device sheet the 500-sheet drawer and the duplex
 // unit are installed and applied. The printer's data holds them, and the job
 // zrprint prints with the sheet's record carries the rest.
-TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPagesArePrinted) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPagesArePrinted) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  const std::string problem = OpenDocumentSheet(*chromium, "office-mono", environment, browser);
-  ASSERT_EQ(problem, "");
+  ASSERT_TRUE(Start(environment, browser, "office-mono"));
+  ASSERT_TRUE(OpenSheet(browser, "document"));
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
 
   // Basics: the copies typed, stored when the edit is left for the
   // landscape button.
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(5)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1021) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 5, 1021));
   ASSERT_TRUE(browser.Click(Control(1021))) << browser.Error();
   ASSERT_TRUE(
       browser.Evaluate("document.querySelector('" + Control(1021) + "').select()").is_null());
@@ -737,11 +738,8 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
   ASSERT_TRUE(browser.WaitFor(ValueOf(Control(1021)) + " === '3'")) << browser.Error();
 
   // Paper: the custom size dialog, a size stored under a name and used.
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(3)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(2016) + "') !== null"))
-      << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(2016))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 3, 2016));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(2016), 1));
   const auto typeInto = [&](const std::string& selector, const std::string& text) {
     if (!browser.Click(selector)) return false;
     browser.Evaluate("document.querySelector('" + selector + "').select()");
@@ -755,8 +753,7 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
   ASSERT_TRUE(browser.Click(DialogControl(2051))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(saveText + " !== " + before.dump()))
       << browser.Error() << " (stored: the action changes)";
-  ASSERT_TRUE(browser.Click(DialogControl(8))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(8), 0));
   EXPECT_TRUE(browser.WaitFor("(() => { const list = document.querySelector('" + Control(2015) +
                               "'); return list.options[list.selectedIndex].textContent === "
                               "'Half Letter'; })()"))
@@ -766,17 +763,13 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
                               "'); return list.options[list.selectedIndex].textContent === "
                               "'Manual feed'; })()"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(CloseSheet(browser, "ok"));
 
   // The device sheet: the 500-sheet drawer and the duplex unit installed
   // and applied. Without a status agent the update button stays disabled.
-  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "device"));
   ASSERT_EQ(TabTexts(browser), "Paper Trays|Device Settings");
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7037) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 2, 7037));
   EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(7052) + "').disabled"),
             Json(true));
   ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "Tray 3 (500-sheet drawer)")), Json(true));
@@ -794,9 +787,7 @@ TEST(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPages
         << browser.Error();
   }
   ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  Stop(environment, browser);
 
   // The installed options, read back from the printer's data.
   std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-mono");
@@ -851,10 +842,10 @@ std::string IsChecked(const std::string& selector) {
   return "document.querySelector('" + selector + "').checked";
 }
 
-// Six pages of one bar each.
-std::string SixPageScript() {
-  std::string script = R"({"title": "six pages", "pages": [)";
-  for (int page = 0; page < 6; ++page) {
+// A drawing script of `pages` pages of one bar each, titled `title`.
+std::string BarPagesScript(const std::string& title, int pages) {
+  std::string script = R"({"title": ")" + title + R"(", "pages": [)";
+  for (int page = 0; page < pages; ++page) {
     if (page > 0) script += ",";
     script += R"({"operations": [{"op": "rectangle", "rect": [20, 20, 92, 27], )"
               R"("brush": {"color": "#000000"}}]})";
@@ -895,48 +886,34 @@ std::vector<SheetLayout> SheetLayouts(const XLJob& job) {
 // a PIN. The job's header and its sheets carry all of it. Then "Labels" asks
 // to turn two-sided printing off: Cancel keeps the media, OK turns it off
 // and the indicator beside two-sided printing says why.
-TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPagesArePrinted) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPagesArePrinted) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
-      << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser, "office-mono"));
 
   // The device sheet: the duplex unit stays, the AX205 stapler is chosen and
   // the disk installed in the options dialog.
-  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7033) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "device"));
+  ASSERT_TRUE(ShowTab(browser, 2, 7033));
   EXPECT_EQ(browser.Evaluate(IsChecked(Control(7023, "input"))), Json(true));
   ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "Stapler (500 sheets)")), Json(true));
   ASSERT_TRUE(browser.WaitFor(SelectedText(Control(7033)) + " === 'Stapler (500 sheets)'"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(7049))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, Control(7049), 1));
   EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"),
             "More Options");
   ASSERT_TRUE(browser.Click(DialogControl(7046, "input"))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(IsChecked(DialogControl(7046, "input")) + " && " +
                               IsChecked(DialogControl(7061, "input"))))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
   ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
 
   // The document sheet, finishing page: two-sided flipped up, four pages per
   // sheet (typed, stored when the edit is left for the borders), stapled.
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "document"));
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(1)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(3011) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 1, 3011));
   for (int item : {3011, 3012}) {
     ASSERT_TRUE(browser.Click(Control(item, "input"))) << browser.Error();
     ASSERT_TRUE(browser.WaitFor(IsChecked(Control(item, "input")))) << browser.Error();
@@ -966,20 +943,15 @@ TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPage
   EXPECT_EQ(browser.Evaluate(IsChecked(Control(3012, "input"))), Json(true));
 
   // The quality details: 1200 dpi.
-  ASSERT_TRUE(browser.Click(Control(3034))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, Control(3034), 1));
   ASSERT_EQ(browser.Evaluate(ChooseByText(DialogControl(9009), "1200 dpi")), Json(true));
   ASSERT_TRUE(browser.WaitFor(SelectedText(DialogControl(9009)) + " === '1200 dpi'"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
 
   // Destination: a private job with its PIN in the retention dialog.
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(4)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(4019) + "') !== null"))
-      << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(4019))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 4, 4019));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(4019), 1));
   ASSERT_TRUE(browser.Click(DialogControl(11007, "input"))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(IsChecked(DialogControl(11007, "input")) +
                               " && !document.querySelector('" + DialogControl(11011) +
@@ -990,15 +962,13 @@ TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPage
                   .is_null());
   ASSERT_TRUE(browser.Type("4711")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(ValueOf(DialogControl(11011)) + " === '4711'")) << browser.Error();
-  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
+  ASSERT_TRUE(CloseSheet(browser, "ok"));
 
   // The job, printed with the sheet's record: its header, and six pages on
   // two sides of four and two, each framed.
   const std::filesystem::path script = environment.Work() / "six.json";
-  std::ofstream(script, std::ios::binary) << SixPageScript();
+  std::ofstream(script, std::ios::binary) << BarPagesScript("six pages", 6);
   std::string bytes, printing;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing, script)) << printing;
   const size_t language = bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n");
@@ -1021,11 +991,8 @@ TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPage
 
   // Labels cannot be printed on both sides: the question, Cancel keeps the
   // media; OK turns two-sided printing off, and its indicator says why.
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(3)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(2018) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "document"));
+  ASSERT_TRUE(ShowTab(browser, 3, 2018));
   const Json media = browser.Evaluate(SelectedText(Control(2018)));
   ASSERT_TRUE(media.is_string());
   ASSERT_NE(media, "Labels");
@@ -1041,9 +1008,7 @@ TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPage
     ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
     EXPECT_EQ(browser.Evaluate(SelectedText(Control(2018))), answer == 2 ? media : Json("Labels"));
   }
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(1)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(3011) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 1, 3011));
   EXPECT_EQ(browser.Evaluate(IsChecked(Control(3011, "input"))), Json(false));
   ASSERT_TRUE(browser.Click(Control(3013))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
@@ -1051,11 +1016,8 @@ TEST(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPage
             "Two-sided printing is not available for the selected media type.");
   ASSERT_TRUE(browser.Click(".box button[data-button=\"1\"]")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  ASSERT_TRUE(CloseSheet(browser, "cancel"));
+  Stop(environment, browser);
 
   // The installed options, read back from the printer's data.
   std::unique_ptr<GAttributeComposite> options = InstalledOptions(environment, u"office-mono");
@@ -1124,17 +1086,6 @@ std::string ChangedByHalf(const std::string& selector, const Json& sheet) {
          "++counts[y < sheet[1] + sheet[3] / 2 ? 0 : 1]; } return counts; })()";
 }
 
-// Four pages of one bar each.
-std::string FourPageScript() {
-  std::string script = R"({"title": "four pages", "pages": [)";
-  for (int page = 0; page < 4; ++page) {
-    if (page > 0) script += ",";
-    script += R"({"operations": [{"op": "rectangle", "rect": [20, 20, 92, 27], )"
-              R"("brush": {"color": "#000000"}}]})";
-  }
-  return script + "]}";
-}
-
 // The texts drawn on each sheet of a PCL XL job, as their character codes.
 std::vector<std::vector<std::vector<double>>> TextsBySheet(const XLJob& job) {
   std::vector<std::vector<std::vector<double>>> sheets;
@@ -1156,35 +1107,21 @@ std::vector<std::vector<std::vector<double>>> TextsBySheet(const XLJob& job) {
 // the sheet's record has two pages on each sheet and the watermark on each
 // page; a new sheet lists the quick set, and choosing it after the factory
 // defaults brings those settings back.
-TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesArePrinted) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesArePrinted) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-colour.zrm"))
-      << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser, "office-colour"));
 
   // The device sheet: the AX211 drawer installed and applied.
-  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7037) + "') !== null"))
-      << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "device"));
+  ASSERT_TRUE(ShowTab(browser, 2, 7037));
   ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "Tray 3 (500-sheet drawer)")), Json(true));
   ASSERT_TRUE(browser.WaitFor(SelectedText(Control(7037)) + " === 'Tray 3 (500-sheet drawer)'"))
       << browser.Error();
   ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
 
-  ASSERT_TRUE(browser.Click("#open-document")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'document'")) << browser.Error();
+  ASSERT_TRUE(OpenSheet(browser, "document"));
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics|Colour");
-  const auto showTab = [&](int tab, int item) {
-    return browser.Click(".tabs button:nth-child(" + std::to_string(tab) + ")") &&
-           browser.WaitFor("document.querySelector('" + Control(item) + "') !== null");
-  };
   const std::string preview = Control(1070, "img");
   const std::string sheet = PreviewSheet(preview);
   const std::string tall =
@@ -1194,30 +1131,29 @@ TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesA
 
   // One portrait page: a tall sheet. Two pages per sheet turn it; landscape
   // turns it back.
-  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 6, 1070));
   ASSERT_TRUE(browser.WaitFor(tall)) << browser.Error() << ": " << browser.Evaluate(sheet);
-  ASSERT_TRUE(showTab(1, 3015)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 1, 3015));
   ASSERT_TRUE(browser.Click(Control(3015))) << browser.Error();
   ASSERT_TRUE(
       browser.Evaluate("document.querySelector('" + Control(3015) + "').select()").is_null());
   ASSERT_TRUE(browser.Type("2")) << browser.Error();
   ASSERT_TRUE(browser.Click(Control(3017))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(ValueOf(Control(3015)) + " === '2'")) << browser.Error();
-  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 6, 1070));
   EXPECT_TRUE(browser.WaitFor(wide)) << browser.Error() << ": " << browser.Evaluate(sheet);
-  ASSERT_TRUE(showTab(5, 1032)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 5, 1032));
   ASSERT_TRUE(browser.Click(Control(1032, "input"))) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(IsChecked(Control(1032, "input")))) << browser.Error();
-  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 6, 1070));
   EXPECT_TRUE(browser.WaitFor(tall)) << browser.Error() << ": " << browser.Evaluate(sheet);
   const Json landscapeSheet = browser.Evaluate(sheet);
   ASSERT_TRUE(landscapeSheet.is_array());
   ASSERT_EQ(browser.Evaluate(KeepPreview(preview)), Json(true));
 
   // The watermark dialog: a new watermark "DRAFT", bold, at 45 degrees.
-  ASSERT_TRUE(showTab(2, 6013)) << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(6013))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 2, 6013));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(6013), 1));
   EXPECT_EQ(browser.Evaluate("document.querySelector('.dialog-frame h3').textContent"),
             "Watermark Details");
   ASSERT_TRUE(browser.Click(DialogControl(5003))) << browser.Error();
@@ -1251,27 +1187,24 @@ TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesA
   const Json created = browser.Evaluate(SelectedText(DialogControl(5002)));
   ASSERT_TRUE(created.is_string());
   const std::string name = created.get<std::string>();
-  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
   if (browser.Evaluate(SelectedText(Control(6011))) != Json(name)) {
     ASSERT_EQ(browser.Evaluate(ChooseByText(Control(6011), name)), Json(true));
   }
   ASSERT_TRUE(browser.WaitFor(SelectedText(Control(6011)) + " === '" + name + "'"))
       << browser.Error();
   // Opened again, the dialog shows what was stored; Cancel keeps it.
-  ASSERT_TRUE(browser.Click(Control(6013))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, Control(6013), 1));
   EXPECT_EQ(browser.Evaluate(SelectedText(DialogControl(5002))), Json(name));
   EXPECT_EQ(browser.Evaluate(ValueOf(DialogControl(5006))), "DRAFT");
   EXPECT_EQ(browser.Evaluate(SelectedText(DialogControl(5019))), "Bold");
   EXPECT_EQ(browser.Evaluate(IsChecked(DialogControl(5021, "input"))), Json(true));
   EXPECT_EQ(browser.Evaluate(ValueOf(DialogControl(5022))), "45");
   EXPECT_EQ(browser.Evaluate(ValueOf(DialogControl(5016))), "200");
-  ASSERT_TRUE(browser.Click(DialogControl(2))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(2), 0));
   EXPECT_EQ(browser.Evaluate(SelectedText(Control(6011))), Json(name));
   // The preview: the watermark on both pages of the sheet.
-  ASSERT_TRUE(showTab(6, 1070)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 6, 1070));
   const std::string changed = ChangedByHalf(preview, landscapeSheet);
   EXPECT_TRUE(browser.WaitFor("(() => { const c = " + changed +
                               "; return c !== null && c[0] > 20 && c[1] > 20; })()"))
@@ -1281,7 +1214,7 @@ TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesA
 
   // The printer picture on the paper page: a click on the drawer selects
   // tray 13, and its area turns green.
-  ASSERT_TRUE(showTab(3, 2021)) << browser.Error();
+  ASSERT_TRUE(ShowTab(browser, 3, 2021));
   const std::string picture = Control(2021, "img");
   ASSERT_TRUE(browser.WaitFor(PixelOf(picture, 0, 0) + " !== null")) << browser.Error();
   const Json source = browser.Evaluate(SelectedText(Control(2020)));
@@ -1302,12 +1235,11 @@ TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesA
   const std::string listed = "Array.from(document.querySelectorAll('" + Control(1011, "option") +
                              "')).some(o => o.textContent === 'Draft 2-up')";
   ASSERT_TRUE(browser.WaitFor(listed)) << browser.Error();
-  ASSERT_TRUE(browser.Click("#sheet-ok")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
+  ASSERT_TRUE(CloseSheet(browser, "ok"));
 
   // The job: two sheets of two pages, the watermark's text on every page.
   const std::filesystem::path script = environment.Work() / "four.json";
-  std::ofstream(script, std::ios::binary) << FourPageScript();
+  std::ofstream(script, std::ios::binary) << BarPagesScript("four pages", 4);
   std::string bytes, printing;
   ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing, script)) << printing;
   const XLJob xl = DecodeXL(bytes);
@@ -1327,51 +1259,36 @@ TEST(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPagesA
 
   // A new sheet in a new run: the quick set is listed; after the factory
   // defaults, choosing it brings its settings back.
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  Stop(environment, browser);
   HeadlessBrowser again;
   std::filesystem::create_directory(environment.Work() / "again");
-  ASSERT_TRUE(again.Start(*chromium, environment.Work() / "again"));
-  ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
-  ASSERT_TRUE(again.Open(environment.Address())) << again.Error();
-  ASSERT_TRUE(again.WaitFor("!document.getElementById('start').hidden")) << again.Error();
-  ASSERT_TRUE(again.Click("#open-document")) << again.Error();
-  ASSERT_TRUE(again.WaitFor("document.body.dataset.sheet === 'document'")) << again.Error();
-  const auto show = [&](int tab, int item) {
-    return again.Click(".tabs button:nth-child(" + std::to_string(tab) + ")") &&
-           again.WaitFor("document.querySelector('" + Control(item) + "') !== null");
-  };
-  ASSERT_TRUE(show(6, 1070)) << again.Error();
+  ASSERT_TRUE(Start(environment, again, "", false, environment.Work() / "again"));
+  ASSERT_TRUE(OpenSheet(again, "document"));
+  ASSERT_TRUE(ShowTab(again, 6, 1070));
   ASSERT_TRUE(again.WaitFor(listed)) << again.Error();
   ASSERT_EQ(again.Evaluate(ChooseByText(Control(1011, "select"), "Factory Defaults")), Json(true));
   ASSERT_TRUE(again.WaitFor(tall)) << again.Error();
-  ASSERT_TRUE(show(5, 1032)) << again.Error();
+  ASSERT_TRUE(ShowTab(again, 5, 1032));
   EXPECT_EQ(again.Evaluate(IsChecked(Control(1032, "input"))), Json(false));
   ASSERT_EQ(again.Evaluate(ChooseByText(Control(1011, "select"), "Draft 2-up")), Json(true));
   EXPECT_TRUE(again.WaitFor(IsChecked(Control(1032, "input")))) << again.Error();
-  ASSERT_TRUE(show(1, 3015)) << again.Error();
+  ASSERT_TRUE(ShowTab(again, 1, 3015));
   EXPECT_EQ(again.Evaluate(ValueOf(Control(3015))), "2");
-  ASSERT_TRUE(show(2, 6011)) << again.Error();
+  ASSERT_TRUE(ShowTab(again, 2, 6011));
   EXPECT_EQ(again.Evaluate(SelectedText(Control(6011))), Json(name));
-  ASSERT_TRUE(show(3, 2020)) << again.Error();
+  ASSERT_TRUE(ShowTab(again, 3, 2020));
   EXPECT_EQ(again.Evaluate(SelectedText(Control(2020))), tray);
   // The same preview as the first sheet showed with these settings.
-  ASSERT_TRUE(show(6, 1070)) << again.Error();
+  ASSERT_TRUE(ShowTab(again, 6, 1070));
   EXPECT_TRUE(again.WaitFor(shown + " === " + watermarked.dump())) << again.Error();
-  ASSERT_TRUE(again.Click("#sheet-cancel")) << again.Error();
-  ASSERT_TRUE(again.WaitFor("document.body.dataset.sheet === ''")) << again.Error();
-  again.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  ASSERT_TRUE(CloseSheet(again, "cancel"));
+  Stop(environment, again);
 }
 
 // The driver's Open dialog in the browser: the listing of --files without
 // hidden files, a name above the folder refused, two files picked with a
 // click and a control-click.
-TEST(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
   SheetsWebEnvironment environment;
   namespace fs = std::filesystem;
   const fs::path files = environment.Files();
@@ -1384,14 +1301,9 @@ TEST(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
   ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true)) << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(25))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser));
+  ASSERT_TRUE(OpenSheet(browser, "device"));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(25), 1));
   const std::string options =
       "[...document.querySelectorAll('" + DialogControl(1120, "option") + "')]";
   EXPECT_EQ(browser.Evaluate(options + ".map(o => o.textContent).join('|')"),
@@ -1418,15 +1330,11 @@ TEST(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
   ASSERT_TRUE(
       browser.WaitFor(options + ".filter(o => o.selected).map(o => o.value).join() === '1,2'"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(DialogControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
   EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(26) + "').textContent"),
             fs::canonical(files).string() + "|ARIAL.PFM|times.pfm");
-  ASSERT_TRUE(browser.Click("#sheet-cancel")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === ''")) << browser.Error();
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  ASSERT_TRUE(CloseSheet(browser, "cancel"));
+  Stop(environment, browser);
 }
 
 }  // namespace
@@ -1489,9 +1397,7 @@ std::map<std::string, bool> KqdRecords(const std::string& bytes) {
 // fonts; one font disabled and OK sets the disabled bit of its record in the
 // DIMM's description file, and the printer's added fonts hold only the
 // other one.
-TEST(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachTheAddedFonts) {
-  const std::optional<std::filesystem::path> chromium = FindOnPath("chromium");
-  if (!chromium) GTEST_SKIP() << "chromium is not installed (scripts/setup.sh --tests installs it)";
+TEST_F(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachTheAddedFonts) {
   namespace fs = std::filesystem;
   SheetsWebEnvironment environment;
   // One face the screen has (the stand-in's DejaVu family), one it has not.
@@ -1513,33 +1419,22 @@ TEST(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachThe
   ASSERT_TRUE(WriteProfileStringA("KQFonts", "AddPtSizeToName", "0"));
 
   HeadlessBrowser browser;
-  ASSERT_TRUE(browser.Start(*chromium, environment.Work()));
-  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
-      << environment.SheetsErrors();
-  ASSERT_TRUE(browser.Open(environment.Address())) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("!document.getElementById('start').hidden")) << browser.Error();
-  ASSERT_TRUE(browser.Click("#open-device")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.sheet === 'device'")) << browser.Error();
-  ASSERT_TRUE(browser.Click(".tabs button:nth-child(2)")) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(7049) + "') !== null"))
-      << browser.Error();
-  ASSERT_TRUE(browser.Click(Control(7049))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(Start(environment, browser, "office-mono"));
+  ASSERT_TRUE(OpenSheet(browser, "device"));
+  ASSERT_TRUE(ShowTab(browser, 2, 7049));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(7049), 1));
   EXPECT_EQ(browser.Evaluate(kTopTitle), "More Options");
 
   // Ticking font storage opens the manager, without DIMMs yet.
-  ASSERT_TRUE(browser.Click(TopControl(7047, "input"))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '2'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(7047, "input"), 2));
   EXPECT_EQ(browser.Evaluate(kTopTitle), "Font DIMMs");
   EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7105))), "");
 
   // New, Browse: both files picked in the Open dialog.
-  ASSERT_TRUE(browser.Click(TopControl(7110))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '3'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(7110), 3));
   EXPECT_EQ(browser.Evaluate(kTopTitle), "New Font DIMM");
   EXPECT_EQ(browser.Evaluate(ValueOf(TopControl(7204))), "Font DIMM 1");
-  ASSERT_TRUE(browser.Click(TopControl(7201))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '4'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(7201), 4));
   EXPECT_EQ(browser.Evaluate(kTopTitle), "Select Font Files");
   ASSERT_EQ(browser.Evaluate(OptionTexts(TopControl(1120))), "GOTHIC.PFM|SANS.PFM");
   ASSERT_TRUE(browser.Click(TopControl(1120, "option:nth-child(1)"))) << browser.Error();
@@ -1547,22 +1442,19 @@ TEST(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachThe
   ASSERT_TRUE(browser.WaitFor("[...document.querySelectorAll('" + TopControl(1120, "option") +
                               "')].filter(o => o.selected).length === 2"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '3'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(1), 3));
   EXPECT_EQ(browser.Evaluate("document.querySelector('" + TopControl(7205) + "').textContent"),
             fs::canonical(environment.Files()).string());
 
   // Install: the report lists the font without a screen font, only it.
   ASSERT_TRUE(browser.WaitFor("!document.querySelector('" + TopControl(1) + "').disabled"))
       << browser.Error();
-  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '4'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(1), 4));
   EXPECT_EQ(browser.Evaluate(kTopTitle), "Font Installation Report");
   EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7309))), "Zr Fixture Gothic");
   EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7303))), "");
   EXPECT_EQ(browser.Evaluate(OptionTexts(TopControl(7306))), "");
-  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '2'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(1), 2));
 
   // The manager shows the DIMM and, once it is selected, its two fonts.
   EXPECT_EQ(browser.Evaluate(kTopTitle), "Font DIMMs");
@@ -1582,15 +1474,11 @@ TEST(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachThe
   ASSERT_TRUE(browser.WaitFor(fonts + ".split('|').sort().join('|') === "
                                       "'DejaVu Sans (Enable)|Zr Fixture Gothic (Disable)'"))
       << browser.Error() << " " << browser.Evaluate(fonts).dump();
-  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '1'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(1), 1));
   EXPECT_EQ(browser.Evaluate(IsChecked(TopControl(7047, "input"))), Json(true));
-  ASSERT_TRUE(browser.Click(TopControl(1))) << browser.Error();
-  ASSERT_TRUE(browser.WaitFor("document.body.dataset.dialogs === '0'")) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, TopControl(1), 0));
   ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
-  browser.Stop();
-  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  EXPECT_EQ(environment.SheetsErrors(), "");
+  Stop(environment, browser);
 
   // The DIMM's description file in the driver directory: the disabled bit
   // set in the one record only.
@@ -1607,19 +1495,9 @@ TEST(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachThe
             (std::map<std::string, bool>{{"DejaVu Sans", false}, {"Zr Fixture Gothic", true}}));
 
   // The printer's added fonts: the DIMM's list (source 6) without it.
-  EXPECT_TRUE(DllMain(reinterpret_cast<HINSTANCE>(&environment), DLL_PROCESS_ATTACH, nullptr));
   std::unique_ptr<GDeviceFontListComposite> added;
-  HANDLE printer = nullptr;
-  EXPECT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
-  if (printer != nullptr) {
-    {
-      GPrinterUIDriverNT40 driver(printer, RWWString(u"Office"), RWWString(u"office-mono"),
-                                  RWWString(u"FILE:"));
-      added.reset(driver.LoadAddedFonts());
-    }
-    ClosePrinter(printer);
-  }
-  EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+  WithOfficeDriver(environment, u"office-mono",
+                   [&](GPrinterUIDriverNT40& driver) { added.reset(driver.LoadAddedFonts()); });
   ASSERT_NE(added, nullptr);
   std::vector<std::string> faces;
   for (uint32_t i = 0; i < added->GetCount(); ++i) {
