@@ -2,7 +2,8 @@
 // Type 1 and Type 3 fonts lands in the same place; Type 1 glyphs travel once
 // each in encrypted sections of bounded size; a printer-resident font is
 // selected by name under a re-encoding table and drawn in Ghostscript's
-// font of that name.
+// font of that name; a downloaded bitmap face prints as ordinary bitmap
+// text, its glyphs under their standard names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
