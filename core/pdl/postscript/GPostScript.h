@@ -245,6 +245,9 @@ class GPostScript final : public GPdlDeviceBase {
   // The bitmaps of characters `from` to `to` of `text` not sent yet.
   void DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text, uint32_t from,
                            uint32_t to, const int16_t* xAdvances);
+  // The bitmaps of a downloaded face's codes 32 to 255 not sent yet, each
+  // under the standard name of its code.
+  void DownloadType3Face(GFontBase* face, int32_t index);
   void ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
                 const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
                 int32_t y, bool bitmapGlyphs, int32_t pseudoBold);

@@ -660,12 +660,8 @@ int16_t GPostScript::PlayDownloadFace(GDownloadFace* command) {
     }
   } else if (record->GetKind() == GDownloadedFontImpBase::kKindBitmap &&
              face->IsKindOf(ClassId::GBitmapFont)) {
-    std::vector<uint16_t> codes;
-    for (uint16_t code = 32; code < 256; ++code) codes.push_back(code);
-    const GTextString all(new GCharArray(codes.data(), static_cast<uint32_t>(codes.size())),
-                          static_cast<uint16_t>(codes.size()), 2, GTextString::kEncodingUnicode);
     DefineType3SubFont(face, index, 0);
-    DownloadType3Glyphs(face, index, all, 0, all.GetLength(), nullptr);
+    DownloadType3Face(face, index);
   }
   return Status();
 }

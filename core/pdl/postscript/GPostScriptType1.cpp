@@ -25,10 +25,11 @@ constexpr char kType1Definitions[] = R"PS(%%BeginResource: procset KQ_Type1_Supp
 % string pos n -> string: n as three decimal digits at pos
 /t1p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
 /GBufHex (0123456789ABCDEF) def
+% the text of one G-name; cvn copies it, so the buffer serves every code
+/GBufGlyph (G00) def
 % -> : the Encoding of G-names
-/GInitEncoding {/Encoding 256 array def 0 1 255 {3 string dup 0 71 put
- dup 1 GBufHex 4 index -4 bitshift get put dup 2 GBufHex 4 index 15 and get put
- cvn Encoding 3 1 roll put} for} bind def
+/GInitEncoding {/Encoding 256 array def 0 1 255 {GBufGlyph 1 GBufHex 3 index -4 bitshift get put
+ GBufGlyph 2 GBufHex 3 index 15 and get put GBufGlyph cvn Encoding 3 1 roll put} for} bind def
 % id sub -> : the name of the sub-font's base font
 /T1InitFont {/T1S exch def /T1I exch def
  /T1Name (DDL000000) dup length string copy 3 T1I t1p3 6 T1S t1p3 cvn def} bind def

@@ -15,6 +15,7 @@
 #include "pdl/GFontRecords.h"
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/GPostScriptTextPriv.h"
+#include "pdl/postscript/PsEncodings.h"
 #include "pdl/postscript/PsWriter.h"
 
 using namespace PsText;
@@ -24,10 +25,17 @@ namespace {
 // The support definitions of Type 3 fonts, written once per document. A
 // font's glyphs are device-pixel bitmaps, y down from the baseline; each
 // glyph is stored as [advance x y width height data], its rows read from the
-// job in hexadecimal when it is added.
-constexpr char kType3Definitions[] = R"PS(%%BeginResource: procset KQ_Type3_Support 1.0 0
+// job in hexadecimal when it is added. Text glyphs are named "p" and their
+// code; a downloaded face's glyphs take the standard name of their code in
+// the Windows Latin 1 code page (StdWinLatin1Encoding, put between the two
+// halves of the text).
+constexpr char kType3DefinitionsHead[] = R"PS(%%BeginResource: procset KQ_Type3_Support 1.0 0
 % string pos n -> string: n as three decimal digits at pos
 /t3p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
+% the standard glyph name of each code of the Windows Latin 1 code page
+/StdWinLatin1Encoding [
+)PS";
+constexpr char kType3DefinitionsTail[] = R"PS(] def
 % id sub -> name: the sub-font's base font
 /T3FontName {/T3S exch def /T3I exch def (DDL000000) dup length string copy 3 T3I t3p3 6 T3S t3p3 cvn}
  bind def
@@ -39,23 +47,91 @@ constexpr char kType3Definitions[] = R"PS(%%BeginResource: procset KQ_Type3_Supp
   A 0 X Y X W add Y H add 1 add setcachedevice
   W 0 gt H 0 gt and D length 0 gt and {W H true [1 0 0 1 X neg Y neg] {D} imagemask} if end}
  ifelse} bind def
-% id sub width size -> : defines the sub-font's base font
-/DefineNewFont {/T3Sz exch def /T3W exch def T3FontName /T3Name exch def
+% width size -> font: a Type 3 font dictionary without glyphs but an empty
+% .notdef; CharProcs has room for every code and .notdef
+/PSNewDict {/T3Sz exch def /T3W exch def
  8 dict begin /FontType 3 def /FontMatrix [1 T3W div 0 0 -1 T3Sz div 0 0] def
  /FontBBox [0 0 0 0] def /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for
- /CharProcs 257 dict def /BuildChar /T3BuildChar load def /FontName T3Name def
- T3Name currentdict end definefont pop} bind def
-% [id code advance 0 x y width height sub] -> : the glyph, its rows following
-/AddImg {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
+ /CharProcs 257 dict def CharProcs /.notdef [0 0 0 0 0 ()] put /BuildChar /T3BuildChar load def
+ currentdict end} bind def
+% id sub width size -> : defines the sub-font's base font
+/DefineNewFont {PSNewDict 3 1 roll T3FontName /T3Name exch def
+ dup /FontName T3Name put T3Name exch definefont pop} bind def
+% [id code advance 0 x y width height sub] -> : reads the glyph's rows
+/T3ReadImg {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
  /T3A exch def /T3C exch def T3Sb T3FontName findfont /T3F exch def
  T3Wd 7 add 8 idiv T3H mul dup 0 gt {string currentfile exch readhexstring pop} {pop ()} ifelse
- /T3D exch def /T3N (p000) dup length string copy 1 T3C t3p3 cvn def
- T3F /CharProcs get T3N [T3A T3X T3Y T3Wd T3H T3D] put T3F /Encoding get T3C T3N put} bind def
+ /T3D exch def} bind def
+% -> name: "p" and the code of the glyph read last
+/T3CodeName {(p000) dup length string copy 1 T3C t3p3 cvn} bind def
+% name -> : the glyph read last under that name, at its code
+/T3PutImg {/T3N exch def T3F /CharProcs get T3N [T3A T3X T3Y T3Wd T3H T3D] put
+ T3F /Encoding get T3C T3N put} bind def
+% [id code advance 0 x y width height sub] -> : the glyph, its rows following
+/AddImg {T3ReadImg T3CodeName T3PutImg} bind def
+% as AddImg, the glyph under the standard name of its code; a code the code
+% page leaves without a character keeps the name AddImg gives it, so that
+% the empty .notdef stays empty
+/AddImgStd {T3ReadImg StdWinLatin1Encoding T3C get dup /.notdef eq {pop T3CodeName} if T3PutImg}
+ bind def
 % new base -> : the font text selects, a copy of the base font
 /t3mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
  currentdict end definefont pop} bind def
 %%EndResource
 )PS";
+
+// A downloaded face sends codes from here to 255: the code page names no
+// character below it.
+constexpr uint16_t kFirstFaceCode = 32;
+
+const std::string& Type3Definitions() {
+  static const std::string definitions =
+      kType3DefinitionsHead + PsEncodingNames(0) + kType3DefinitionsTail;
+  return definitions;
+}
+
+// Writes one glyph of `font` for `procedure` (AddImg or AddImgStd): its
+// operands, then its rows in hexadecimal. A glyph whose rows do not fit one
+// PostScript string is defined empty.
+void WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_t code,
+                     const int16_t* advance, int32_t subFont, const char* procedure) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  GGlyphMetrics metrics;
+  GByteBuffer* bitmap = nullptr;
+  const int32_t got = font.GetGlyphBitmap(code, 0, &metrics, &bitmap);
+  std::unique_ptr<GByteBuffer> owned(bitmap);
+  const int32_t rowBytes = (std::max<int32_t>(metrics.width, 0) + 7) / 8;
+  const int32_t paddedRow = (rowBytes + 3) / 4 * 4;
+  const bool usable = got > 0 && bitmap != nullptr && rowBytes > 0 && metrics.height > 0 &&
+                      static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength() &&
+                      static_cast<int64_t>(rowBytes) * metrics.height <= kMaxString;
+  std::string head("[");
+  head.append(std::to_string(index))
+      .append(" ")
+      .append(std::to_string(code & 0xFF))
+      .append(" ")
+      .append(std::to_string(advance != nullptr ? *advance : metrics.width))
+      .append(" 0 ");
+  if (!usable) {
+    writer.WriteText(head + "0 0 0 0 " + std::to_string(subFont) + "] " + procedure + " \r\n\r\n");
+    return;
+  }
+  head += std::to_string(metrics.xOrigin) + " " + std::to_string(-metrics.yOrigin) + " " +
+          std::to_string(metrics.width) + " " + std::to_string(metrics.height) + " " +
+          std::to_string(subFont) + "] " + procedure + "\r\n";
+  writer.WriteText(head);
+  std::string row;
+  for (int32_t y = 0; y < metrics.height; ++y) {
+    row.clear();
+    const uint8_t* bits = bitmap->GetData() + static_cast<size_t>(y) * paddedRow;
+    for (int32_t x = 0; x < rowBytes; ++x) {
+      row += kDigits[bits[x] >> 4];
+      row += kDigits[bits[x] & 15];
+    }
+    writer.WriteText(row + "\r\n");
+  }
+  writer.WriteText("\r\n");
+}
 
 }  // namespace
 
@@ -76,7 +152,7 @@ GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encod
 
 void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont) {
   GPostScriptTextState& state = TextState();
-  WriteDefinitionsOnce(*writer_, &state.type3Written, kType3Definitions);
+  WriteDefinitionsOnce(*writer_, &state.type3Written, Type3Definitions().c_str());
   GPostScriptBitmapFont& kept = state.bitmaps[index];
   if (kept.sent.count(subFont) != 0) return;
   kept.sent[subFont];
@@ -89,50 +165,23 @@ void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t sub
 
 void GPostScript::DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text,
                                       uint32_t from, uint32_t to, const int16_t* xAdvances) {
-  static const char kDigits[] = "0123456789ABCDEF";
   auto& bitmapFont = static_cast<GBitmapFont&>(*font);
   GPostScriptBitmapFont& kept = TextState().bitmaps[index];
   for (uint32_t i = from; i < to; ++i) {
     const uint16_t code = text.GetCharAt(i);
     const int32_t subFont = code >> 8;
     if (!kept.sent[subFont].insert(code & 0xFF).second) continue;
-    GGlyphMetrics metrics;
-    GByteBuffer* bitmap = nullptr;
-    const int32_t got = bitmapFont.GetGlyphBitmap(code, 0, &metrics, &bitmap);
-    std::unique_ptr<GByteBuffer> owned(bitmap);
-    const int32_t advance = xAdvances != nullptr ? xAdvances[i] : metrics.width;
-    const int32_t rowBytes = (std::max<int32_t>(metrics.width, 0) + 7) / 8;
-    const int32_t paddedRow = (rowBytes + 3) / 4 * 4;
-    // A glyph whose rows do not fit one PostScript string is defined empty.
-    const bool usable = got > 0 && bitmap != nullptr && rowBytes > 0 && metrics.height > 0 &&
-                        static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength() &&
-                        static_cast<int64_t>(rowBytes) * metrics.height <= kMaxString;
-    std::string head("[");
-    head.append(std::to_string(index))
-        .append(" ")
-        .append(std::to_string(code & 0xFF))
-        .append(" ")
-        .append(std::to_string(advance))
-        .append(" 0 ");
-    if (!usable) {
-      writer_->WriteText(head + "0 0 0 0 " + std::to_string(subFont) + "] AddImg \r\n\r\n");
-      continue;
-    }
-    head += std::to_string(metrics.xOrigin) + " " + std::to_string(-metrics.yOrigin) + " " +
-            std::to_string(metrics.width) + " " + std::to_string(metrics.height) + " " +
-            std::to_string(subFont) + "] AddImg\r\n";
-    writer_->WriteText(head);
-    std::string row;
-    for (int32_t y = 0; y < metrics.height; ++y) {
-      row.clear();
-      const uint8_t* bits = bitmap->GetData() + static_cast<size_t>(y) * paddedRow;
-      for (int32_t x = 0; x < rowBytes; ++x) {
-        row += kDigits[bits[x] >> 4];
-        row += kDigits[bits[x] & 15];
-      }
-      writer_->WriteText(row + "\r\n");
-    }
-    writer_->WriteText("\r\n");
+    WriteType3Glyph(*writer_, bitmapFont, index, code,
+                    xAdvances != nullptr ? &xAdvances[i] : nullptr, subFont, "AddImg");
+  }
+}
+
+void GPostScript::DownloadType3Face(GFontBase* face, int32_t index) {
+  auto& bitmapFont = static_cast<GBitmapFont&>(*face);
+  std::set<uint32_t>& sent = TextState().bitmaps[index].sent[0];
+  for (uint16_t code = kFirstFaceCode; code < 256; ++code) {
+    if (!sent.insert(code).second) continue;
+    WriteType3Glyph(*writer_, bitmapFont, index, code, nullptr, 0, "AddImgStd");
   }
 }
 

@@ -147,19 +147,14 @@ constexpr char kSymbol[] =
 
 }  // namespace
 
+std::string PsEncodingNames(int32_t table) {
+  if (table == 4) return kSymbol;
+  if (table < 1 || table > 3) table = 0;
+  return std::string(kAscii) + kUpperHalves[table];
+}
+
 std::string PsEncodingTable(int32_t table) {
   if (table == 5) return "mappings 5 [] put ";
-  std::string text = "mappings " + std::to_string(table) + " [\r\n";
-  if (table >= 1 && table <= 3) {
-    text += kAscii;
-    text += kUpperHalves[table];
-  } else if (table == 4) {
-    text += kSymbol;
-  } else {
-    text = "mappings 0 [\r\n";
-    text += kAscii;
-    text += kUpperHalves[0];
-  }
-  text += "] put\r\n";
-  return text;
+  if (table < 1 || table > 4) table = 0;
+  return "mappings " + std::to_string(table) + " [\r\n" + PsEncodingNames(table) + "] put\r\n";
 }

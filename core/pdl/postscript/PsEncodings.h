@@ -9,3 +9,7 @@
 #include <string>
 
 std::string PsEncodingTable(int32_t table);
+
+// The 256 glyph names of table `table` (0 to 4; others give table 0), in
+// lines of eight, each line ending in CR LF, ready to go between "[" and "]".
+std::string PsEncodingNames(int32_t table);

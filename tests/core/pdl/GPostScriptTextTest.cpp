@@ -2,13 +2,18 @@
 // Type 1 and Type 3 fonts lands in the same place; Type 1 glyphs travel once
 // each in encrypted sections of bounded size; a printer-resident font is
 // selected by name under a re-encoding table and drawn in Ghostscript's
-// font of that name.
+// font of that name; a downloaded bitmap face prints as ordinary bitmap
+// text, its glyphs under their standard names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -526,6 +531,120 @@ TEST_F(GPostScriptTextTest, ADownloadedFaceCarriesItsGlyphsAheadOfTheText) {
   const auto pages = RenderPostScript(job, 75, false, "face");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_GT(pages[0].InkIn(70, 100, 240, 130), 50);
+}
+
+// A bitmap face downloaded ahead of its text carries codes 32 to 255, each
+// glyph under the standard name of its code (AddImgStd, sub-font 0); the
+// text that follows sends none of them again. Ghostscript draws that text
+// pixel for pixel as the same text in a bitmap font sent the ordinary way,
+// glyph by glyph with AddImg.
+TEST_F(GPostScriptTextTest, ABitmapFaceSendsItsGlyphsUnderStandardNames) {
+  const std::u16string text = u"Faces \u00E9t\u00E9 \u00C4\u00DF~";
+  auto bitmap = [] {
+    return new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr);
+  };
+  const std::string job = OnePage([&] {
+    GDownloadFace download(bitmap(), 7);
+    EXPECT_EQ(backEnd_.PlayDownloadFace(&download), 0);
+    Draw(bitmap(), text, 600, 1000);
+  });
+  const size_t shown = job.find("/F000000 0 DS");
+  ASSERT_NE(shown, std::string::npos);
+  const std::regex glyph(
+      "\\[0 (\\d+) -?\\d+ 0 -?\\d+ -?\\d+ \\d+ \\d+ 0\\] AddImgStd(\r\n[0-9A-F]+\r\n| \r\n\r\n)");
+  std::set<int> codes;
+  for (std::sregex_iterator it(job.begin(), job.end(), glyph), end; it != end; ++it) {
+    EXPECT_LT(static_cast<size_t>(it->position()), shown) << "sent ahead of the text";
+    EXPECT_TRUE(codes.insert(std::stoi((*it)[1])).second) << "code " << (*it)[1] << " twice";
+  }
+  EXPECT_EQ(codes.size(), 224u);
+  EXPECT_EQ(*codes.begin(), 32);
+  EXPECT_EQ(*codes.rbegin(), 255);
+  EXPECT_EQ(Count(job, "] AddImgStd"), 224u);
+  EXPECT_EQ(Count(job, "] AddImg\r\n") + Count(job, "] AddImg \r\n"), 0u) << "nothing sent again";
+
+  channel_.bytes.clear();
+  backEnd_.Reset();
+  const std::string ordinary = OnePage([&] { Draw(bitmap(), text, 600, 1000); });
+  EXPECT_EQ(Count(ordinary, "] AddImg\r\n") + Count(ordinary, "] AddImg \r\n"), 11u)
+      << "each distinct character once, the space too";
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 300, false, "bitmap-face");
+  const auto expected = RenderPostScript(ordinary, 300, false, "bitmap-text");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(expected.size(), 1u);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int left = (600 + 200 * static_cast<int>(i)) / 2 - 20;
+    const int ink = expected[0].InkIn(left, 500 - kEm / 2, left + 100, 500 + kEm / 4);
+    EXPECT_EQ(pages[0].InkIn(left, 500 - kEm / 2, left + 100, 500 + kEm / 4), ink)
+        << "character " << i;
+    if (text[i] != u' ') {
+      EXPECT_GT(ink, 20) << "character " << i;
+    }
+  }
+  EXPECT_TRUE(pages[0].pixels == expected[0].pixels);
+}
+
+// The procedure sets run in Ghostscript: the standard names are those of
+// Ghostscript's own encoding of the code page, except that the codes the
+// code page leaves without a character are .notdef (Ghostscript says
+// bullet); PSNewDict's font scales by width and size and has an empty
+// .notdef; AddImgStd stores a glyph under its standard name, a code without
+// one under the name AddImg gives; GInitEncoding's names are each its own.
+TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::string job = OnePage(
+      [&] {
+        Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr),
+             u"3", 600, 1000);
+        Draw(Sans(), u"1", 600, 1400);
+      },
+      {{kFontFormat, 2}});
+  auto resource = [&job](const std::string& name) {
+    const size_t from = job.find("%%BeginResource: procset " + name);
+    const size_t to = job.find("%%EndResource", from);
+    EXPECT_NE(to, std::string::npos) << name;
+    return to == std::string::npos ? std::string() : job.substr(from, to + 13 - from) + "\n";
+  };
+  const std::string program = resource("KQ_Type3_Support") + resource("KQ_Type1_Support") +
+                              R"PS(
+/WinAnsiEncoding /Encoding findresource /Theirs exch def
+(names) = StdWinLatin1Encoding length =
+0 1 255 {dup StdWinLatin1Encoding exch get 1 index Theirs exch get 2 copy eq {pop pop pop}
+ {3 -1 roll =only ( ) print exch =only ( ) print =} ifelse} for
+(font) = 5 7 10 20 DefineNewFont /DDL005007 findfont dup /FontMatrix get ==
+dup /FontType get = dup /Encoding get 65 get = /CharProcs get /.notdef get ==
+(glyphs) =
+[5 233 9 0 1 -2 8 2 7] AddImgStd
+FF
+81
+
+[5 129 9 0 0 0 0 0 7] AddImgStd 
+
+[5 65 9 0 0 0 0 0 7] AddImg 
+
+/DDL005007 findfont dup /Encoding get dup 233 get = dup 129 get = 65 get =
+/CharProcs get dup /eacute get == dup /p129 known = /p065 known =
+(type 1) = 1 dict begin GInitEncoding Encoding dup 0 get = dup 171 get = 255 get =
+256 dict Encoding {1 index exch true put} forall length = end
+)PS";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zr_ps_support";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "support.ps", std::ios::binary) << program;
+  ASSERT_EQ(RunProgramCapturingOutput(*FindOnPath("gs"),
+                                      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNODISPLAY",
+                                       (dir / "support.ps").string()},
+                                      dir / "output.txt"),
+            0);
+  std::ifstream in(dir / "output.txt");
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(output,
+            "names\n256\n"
+            "127 .notdef bullet\n129 .notdef bullet\n141 .notdef bullet\n143 .notdef bullet\n"
+            "144 .notdef bullet\n157 .notdef bullet\n"
+            "font\n[0.1 0 0 -0.05 0 0]\n3\n.notdef\n[0 0 0 0 0 ()]\n"
+            "glyphs\neacute\np129\np065\n[9 1 -2 8 2 (\\377\\201)]\ntrue\ntrue\n"
+            "type 1\nG00\nGAB\nGFF\n256\n");
 }
 
 // After text in an East Asian character set, Type 3 fonts are defined
