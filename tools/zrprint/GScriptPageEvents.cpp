@@ -1,0 +1,818 @@
+#include "zrprint/GScriptPageEvents.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "rw/RWWString.h"
+#include "zrprint/GImageCache.h"
+#include "zrprint/GScriptValue.h"
+
+void GScriptPageEvents::Replay(GScriptTape& tape) const {
+  tape.Begin();
+  const char* text = text_.data();
+  for (const Event& event : events_) {
+    switch (event.type) {
+      case Type::kNull:
+        tape.AddNull();
+        break;
+      case Type::kBoolean:
+        tape.AddBoolean(event.integer != 0);
+        break;
+      case Type::kInteger:
+        tape.AddInteger(event.integer);
+        break;
+      case Type::kUnsigned:
+        tape.AddUnsigned(event.unsignedValue);
+        break;
+      case Type::kFloat:
+        tape.AddFloat(event.number);
+        break;
+      case Type::kString:
+        tape.AddString(std::string_view(text + event.first, event.length));
+        break;
+      case Type::kKey:
+        tape.Key(std::string_view(text + event.first, event.length));
+        break;
+      case Type::kStartObject:
+        tape.StartObject();
+        break;
+      case Type::kStartArray:
+        tape.StartArray();
+        break;
+      case Type::kEndObject:
+      case Type::kEndArray:
+        tape.End();
+        break;
+    }
+  }
+}
+
+namespace {
+
+using Type = GScriptPageEvents::Type;
+using Event = GScriptPageEvents::Event;
+
+// The fields an operation may have besides "op", as bits of a mask.
+enum GField : uint8_t {
+  kFrom,
+  kTo,
+  kPen,
+  kPoints,
+  kBrush,
+  kFillMode,
+  kRect,
+  kRadius,
+  kStartAngle,
+  kSweepAngle,
+  kFigures,
+  kRectangles,
+  kFile,
+  kAt,
+  kSize,
+  kFont,
+  kString,
+  kColor,
+  kAngle,
+  kExtra,
+  kUnderline,
+  kStrikeOut,
+  kBold,
+  kItalic,
+  kBackground,
+  kFieldCount
+};
+
+constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+    "from",       "to",          "pen",         "points",    "brush",      "fill-mode", "rect",
+    "radius",     "start-angle", "sweep-angle", "figures",   "rectangles", "file",      "at",
+    "size",       "font",        "string",      "color",     "angle",      "extra",     "underline",
+    "strike-out", "bold",        "italic",      "background"};
+
+int FieldOf(std::string_view name) {
+  for (size_t i = 0; i < kFieldNames.size(); ++i) {
+    if (kFieldNames[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+constexpr uint32_t Bit(GField field) { return uint32_t{1} << field; }
+
+// Each kind's row of the operation table, with its fields as a mask.
+struct GKindRow {
+  const GOperationInfo* info = nullptr;
+  uint32_t fields = 0;
+};
+
+const std::vector<GKindRow>& KindRows() {
+  static const std::vector<GKindRow> rows = [] {
+    std::vector<GKindRow> made;
+    for (const GOperationInfo& info : OperationKinds()) {
+      GKindRow row;
+      row.info = &info;
+      for (const char* name : info.fields) {
+        const int field = FieldOf(name);
+        // A field this reader does not know keeps the kind off the direct
+        // path: its operations go to the checking reader.
+        row.fields |= field < 0 ? ~uint32_t{0} : uint32_t{1} << field;
+      }
+      made.push_back(row);
+    }
+    return made;
+  }();
+  return rows;
+}
+
+// The fields each kind needs.
+uint32_t RequiredFields(GOperationKind kind) {
+  switch (kind) {
+    case GOperationKind::kLine:
+      return Bit(kFrom) | Bit(kTo);
+    case GOperationKind::kPolyline:
+    case GOperationKind::kPolygon:
+    case GOperationKind::kBezier:
+      return Bit(kPoints);
+    case GOperationKind::kRectangle:
+    case GOperationKind::kEllipse:
+      return Bit(kRect);
+    case GOperationKind::kRoundRect:
+      return Bit(kRect) | Bit(kRadius);
+    case GOperationKind::kArc:
+      return Bit(kRect) | Bit(kStartAngle) | Bit(kSweepAngle);
+    case GOperationKind::kPath:
+    case GOperationKind::kClipPath:
+      return Bit(kFigures);
+    case GOperationKind::kClipRectangles:
+      return Bit(kRectangles);
+    case GOperationKind::kResetClip:
+      return 0;
+    case GOperationKind::kBitmap:
+      return Bit(kFile) | Bit(kAt);
+    case GOperationKind::kText:
+      return Bit(kFont) | Bit(kSize) | Bit(kAt) | Bit(kString);
+  }
+  return 0;
+}
+
+// Whether the kind's reader gives a shape without pen or brush the default
+// pen.
+bool TakesPenAndBrush(GOperationKind kind) {
+  switch (kind) {
+    case GOperationKind::kLine:
+    case GOperationKind::kPolyline:
+    case GOperationKind::kPolygon:
+    case GOperationKind::kBezier:
+    case GOperationKind::kRectangle:
+    case GOperationKind::kRoundRect:
+    case GOperationKind::kEllipse:
+    case GOperationKind::kArc:
+    case GOperationKind::kPath:
+      return true;
+    case GOperationKind::kClipRectangles:
+    case GOperationKind::kClipPath:
+    case GOperationKind::kResetClip:
+    case GOperationKind::kBitmap:
+    case GOperationKind::kText:
+      return false;
+  }
+  return false;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An operation as a default one, keeping the storage of its lists and
+// texts.
+void ResetOperation(GScriptOperation* op) {
+  std::vector<GScriptPoint> points = std::move(op->points);
+  std::vector<GScriptRect> rectangles = std::move(op->rectangles);
+  std::string imageFile = std::move(op->imageFile);
+  std::string fontFile = std::move(op->fontFile);
+  std::u16string text = std::move(op->text);
+  *op = GScriptOperation{};
+  points.clear();
+  rectangles.clear();
+  imageFile.clear();
+  fontFile.clear();
+  text.clear();
+  op->points = std::move(points);
+  op->rectangles = std::move(rectangles);
+  op->imageFile = std::move(imageFile);
+  op->fontFile = std::move(fontFile);
+  op->text = std::move(text);
+}
+
+}  // namespace
+
+// Reads the events of one page in order, each function taking one value and
+// answering false for anything the checking reader would refuse or read
+// otherwise.
+class GPageEventReader {
+ public:
+  GPageEventReader(const GScriptPageEvents& events, const GScriptPageEvents::Context& context)
+      : next_(events.events_.data()),
+        end_(events.events_.data() + events.events_.size()),
+        text_(events.text_.data()),
+        context_(context) {}
+
+  bool Page(GScriptPage* page) {
+    if (!Expect(Type::kStartObject)) return false;
+    bool sawOperations = false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const std::string_view key = Text(*event);
+      if (key == "comment") {
+        if (!Skip()) return false;
+      } else if (key == "operations" && !sawOperations) {
+        sawOperations = true;
+        if (!Operations(page)) return false;
+      } else {
+        return false;
+      }
+    }
+    return sawOperations && next_ == end_;
+  }
+
+ private:
+  const Event* Take() { return next_ == end_ ? nullptr : next_++; }
+  const Event* Peek() const { return next_ == end_ ? nullptr : next_; }
+  bool Expect(Type type) {
+    const Event* event = Take();
+    return event != nullptr && event->type == type;
+  }
+  std::string_view Text(const Event& event) const {
+    return std::string_view(text_ + event.first, event.length);
+  }
+
+  // Past one value, whatever it holds.
+  bool Skip() {
+    size_t depth = 0;
+    do {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kStartObject || event->type == Type::kStartArray) {
+        ++depth;
+      } else if (event->type == Type::kEndObject || event->type == Type::kEndArray) {
+        if (depth == 0) return false;
+        --depth;
+      }
+    } while (depth != 0);
+    return true;
+  }
+
+  bool Operations(GScriptPage* page) {
+    if (!Expect(Type::kStartArray)) return false;
+    std::vector<GScriptOperation>& operations = page->operations;
+    size_t count = 0;
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        break;
+      }
+      if (count == kMaxScriptOperations) return false;
+      if (count == operations.size()) operations.emplace_back();
+      GScriptOperation& op = operations[count++];
+      ResetOperation(&op);
+      if (!Operation(&op)) return false;
+    }
+    operations.resize(count);
+    return true;
+  }
+
+  static const GKindRow* RowNamed(std::string_view name) {
+    for (const GKindRow& row : KindRows()) {
+      if (name == row.info->name) return &row;
+    }
+    return nullptr;
+  }
+
+  // The row of the operation's "op" field, looked for among the object's
+  // fields from `first` on; null when it is missing, given twice or names
+  // no kind.
+  const GKindRow* KindOf(const Event* first) const {
+    int depth = 0;
+    const GKindRow* found = nullptr;
+    for (const Event* event = first; event != end_; ++event) {
+      switch (event->type) {
+        case Type::kStartObject:
+        case Type::kStartArray:
+          ++depth;
+          continue;
+        case Type::kEndObject:
+        case Type::kEndArray:
+          if (--depth < 0) return found;
+          continue;
+        case Type::kKey:
+          if (depth != 0 || Text(*event) != "op") continue;
+          // A second "op" is for the checking reader.
+          if (found != nullptr || event + 1 == end_ || event[1].type != Type::kString)
+            return nullptr;
+          found = RowNamed(Text(event[1]));
+          if (found == nullptr) return nullptr;
+          continue;
+        case Type::kNull:
+        case Type::kBoolean:
+        case Type::kInteger:
+        case Type::kUnsigned:
+        case Type::kFloat:
+        case Type::kString:
+          continue;
+      }
+    }
+    return found;
+  }
+
+  bool Operation(GScriptOperation* op) {
+    if (!Expect(Type::kStartObject)) return false;
+    // "op" comes first as a rule: the others are not looked through for it
+    // then (a second one is refused below).
+    const bool opFirst = end_ - next_ >= 2 && next_[0].type == Type::kKey &&
+                         Text(next_[0]) == "op" && next_[1].type == Type::kString;
+    const GKindRow* row = opFirst ? RowNamed(Text(next_[1])) : KindOf(next_);
+    if (row == nullptr || row->fields == ~uint32_t{0}) return false;
+    bool sawOp = false;
+    const GOperationKind kind = row->info->kind;
+    op->kind = kind;
+    op->name = row->info->name;
+    uint32_t seen = 0;
+    GScriptPoint from;
+    GScriptPoint to;
+    std::string_view utf8;
+    bool sized = false;
+    GScriptPoint size;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const std::string_view key = Text(*event);
+      if (key == "op" || key == "comment") {
+        if (key == "op" && std::exchange(sawOp, true)) return false;
+        if (!Skip()) return false;
+        continue;
+      }
+      const int field = FieldOf(key);
+      if (field < 0) return false;
+      const uint32_t bit = uint32_t{1} << field;
+      if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
+      seen |= bit;
+      bool good = false;
+      switch (static_cast<GField>(field)) {
+        case kFrom:
+          good = Point(&from);
+          break;
+        case kTo:
+          good = Point(&to);
+          break;
+        case kPen:
+          good = Pen(op);
+          break;
+        case kPoints:
+          good = Points(&op->points);
+          break;
+        case kBrush:
+          good = Brush(op);
+          break;
+        case kFillMode: {
+          std::string_view name;
+          good = String(&name) && (name == "alternate" || name == "winding");
+          op->fillMode = name == "winding" ? GFillMode::kWinding : GFillMode::kAlternate;
+          break;
+        }
+        case kRect:
+          good = Rect(&op->rect);
+          break;
+        case kRadius:
+          if (Peek() != nullptr && Peek()->type == Type::kStartArray) {
+            ++next_;
+            good = Number(0, kMaxScriptCoordinate, &op->radiusX) &&
+                   Number(0, kMaxScriptCoordinate, &op->radiusY) && Expect(Type::kEndArray);
+          } else {
+            good = Number(0, kMaxScriptCoordinate, &op->radiusX);
+            op->radiusY = op->radiusX;
+          }
+          break;
+        case kStartAngle:
+          good = Number(-360, 360, &op->startAngle);
+          break;
+        case kSweepAngle:
+          good = Number(-360, 360, &op->sweepAngle) && op->sweepAngle != 0;
+          break;
+        case kFigures:
+          good = Figures(&op->figures);
+          break;
+        case kRectangles:
+          good = Rectangles(&op->rectangles);
+          break;
+        case kFile: {
+          std::string_view name;
+          good = String(&name);
+          op->imageFile.assign(name);
+          break;
+        }
+        case kAt:
+          good = Point(&op->at);
+          break;
+        case kSize:
+          if (kind == GOperationKind::kText) {
+            good = Number(0.5, kMaxScriptFontSize, &op->fontSize);
+          } else {
+            sized = true;
+            good = Expect(Type::kStartArray) && Number(0.01, kMaxScriptCoordinate, &size.x) &&
+                   Number(0.01, kMaxScriptCoordinate, &size.y) && Expect(Type::kEndArray);
+          }
+          break;
+        case kFont: {
+          std::string_view name;
+          good = String(&name);
+          op->fontFile.assign(name);
+          break;
+        }
+        case kString:
+          good = String(&utf8);
+          break;
+        case kColor:
+          good = Color(&op->textColor);
+          break;
+        case kAngle:
+          good = Number(-360, 360, &op->angle);
+          break;
+        case kExtra:
+          good = Number(-kMaxScriptFontSize, kMaxScriptFontSize, &op->extra);
+          break;
+        case kUnderline:
+          good = Boolean(&op->underline);
+          break;
+        case kStrikeOut:
+          good = Boolean(&op->strikeOut);
+          break;
+        case kBold:
+          good = Boolean(&op->bold);
+          break;
+        case kItalic:
+          good = Boolean(&op->italic);
+          break;
+        case kBackground: {
+          GScriptColor color = 0;
+          good = Color(&color);
+          op->background = color;
+          break;
+        }
+        case kFieldCount:
+          break;
+      }
+      if (!good) return false;
+    }
+    const uint32_t required = RequiredFields(kind);
+    if ((seen & required) != required) return false;
+    return Finish(kind, from, to, utf8, sized ? &size : nullptr, op);
+  }
+
+  // What the kind's reader does once the fields are read.
+  bool Finish(GOperationKind kind, const GScriptPoint& from, const GScriptPoint& to,
+              std::string_view utf8, const GScriptPoint* size, GScriptOperation* op) {
+    const size_t count = op->points.size();
+    switch (kind) {
+      case GOperationKind::kLine:
+        op->points.push_back(from);
+        op->points.push_back(to);
+        break;
+      case GOperationKind::kPolyline:
+        if (count < 2) return false;
+        break;
+      case GOperationKind::kPolygon:
+        if (count < 3) return false;
+        break;
+      case GOperationKind::kBezier:
+        if (count < 4 || (count - 1) % 3 != 0) return false;
+        break;
+      case GOperationKind::kRoundRect:
+        // Radii larger than half the rectangle round the whole side.
+        op->radiusX = std::min(op->radiusX, (op->rect.right - op->rect.left) / 2);
+        op->radiusY = std::min(op->radiusY, (op->rect.bottom - op->rect.top) / 2);
+        break;
+      case GOperationKind::kBitmap: {
+        std::string problem;
+        op->image =
+            context_.images.Get(ScriptFile(context_.base, op->imageFile).string(), &problem);
+        if (op->image == nullptr) return false;
+        // One image pixel per point unless a size is given.
+        op->width = size != nullptr ? size->x : op->image->width;
+        op->height = size != nullptr ? size->y : op->image->height;
+        break;
+      }
+      case GOperationKind::kText: {
+        op->text = RWUtf8ToUtf16(std::string(utf8));
+        if (op->text.empty() || op->text.size() > kMaxScriptTextUnits) return false;
+        const std::filesystem::path path = ScriptFile(context_.base, op->fontFile);
+        if (!FontFileProblem(path, context_.fonts).empty()) return false;
+        op->fontFile = path.string();
+        break;
+      }
+      case GOperationKind::kRectangle:
+      case GOperationKind::kEllipse:
+      case GOperationKind::kArc:
+      case GOperationKind::kPath:
+      case GOperationKind::kClipRectangles:
+      case GOperationKind::kClipPath:
+      case GOperationKind::kResetClip:
+        break;
+    }
+    // Like a fresh device context: an outline with the default black pen
+    // when neither is given.
+    if (TakesPenAndBrush(kind) && !op->pen && !op->brush) op->pen = GScriptPen{};
+    return true;
+  }
+
+  // A number as the checking reader takes it: finite and within the range.
+  bool Number(double minimum, double maximum, double* value) {
+    const Event* event = Take();
+    if (event == nullptr) return false;
+    double number = 0;
+    switch (event->type) {
+      case Type::kInteger:
+        number = static_cast<double>(event->integer);
+        break;
+      case Type::kUnsigned:
+        number = static_cast<double>(event->unsignedValue);
+        break;
+      case Type::kFloat:
+        number = event->number;
+        break;
+      case Type::kNull:
+      case Type::kBoolean:
+      case Type::kString:
+      case Type::kKey:
+      case Type::kStartObject:
+      case Type::kEndObject:
+      case Type::kStartArray:
+      case Type::kEndArray:
+        return false;
+    }
+    if (!std::isfinite(number) || number < minimum || number > maximum) return false;
+    *value = number;
+    return true;
+  }
+
+  bool Coordinate(double* value) {
+    return Number(-kMaxScriptCoordinate, kMaxScriptCoordinate, value);
+  }
+
+  bool Point(GScriptPoint* point) {
+    return Expect(Type::kStartArray) && Coordinate(&point->x) && Coordinate(&point->y) &&
+           Expect(Type::kEndArray);
+  }
+
+  bool Points(std::vector<GScriptPoint>* points) {
+    if (!Expect(Type::kStartArray)) return false;
+    points->clear();
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        return true;
+      }
+      if (points->size() == kMaxScriptPoints) return false;
+      GScriptPoint& point = points->emplace_back();
+      if (!Point(&point)) return false;
+    }
+  }
+
+  bool Rect(GScriptRect* rect) {
+    return Expect(Type::kStartArray) && Coordinate(&rect->left) && Coordinate(&rect->top) &&
+           Coordinate(&rect->right) && Coordinate(&rect->bottom) && Expect(Type::kEndArray) &&
+           rect->right > rect->left && rect->bottom > rect->top;
+  }
+
+  bool Rectangles(std::vector<GScriptRect>* rectangles) {
+    if (!Expect(Type::kStartArray)) return false;
+    rectangles->clear();
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        return !rectangles->empty();
+      }
+      if (rectangles->size() == kMaxScriptPoints) return false;
+      if (!Rect(&rectangles->emplace_back())) return false;
+    }
+  }
+
+  bool String(std::string_view* text) {
+    const Event* event = Take();
+    if (event == nullptr || event->type != Type::kString) return false;
+    *text = Text(*event);
+    return true;
+  }
+
+  bool Boolean(bool* value) {
+    const Event* event = Take();
+    if (event == nullptr || event->type != Type::kBoolean) return false;
+    *value = event->integer != 0;
+    return true;
+  }
+
+  // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
+  bool Color(GScriptColor* color) {
+    const Event* event = Take();
+    if (event == nullptr) return false;
+    GScriptColor value = 0;
+    if (event->type == Type::kString) {
+      const std::string_view text = Text(*event);
+      if (text.size() != 7 || text[0] != '#') return false;
+      for (size_t i = 1; i < 7; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0) return false;
+        value = value << 4 | static_cast<GScriptColor>(digit);
+      }
+      *color = value;
+      return true;
+    }
+    if (event->type != Type::kStartArray) return false;
+    for (int i = 0; i < 3; ++i) {
+      const Event* component = Take();
+      if (component == nullptr) return false;
+      uint64_t level = 0;
+      if (component->type == Type::kInteger && component->integer >= 0) {
+        level = static_cast<uint64_t>(component->integer);
+      } else if (component->type == Type::kUnsigned) {
+        level = component->unsignedValue;
+      } else {
+        return false;
+      }
+      if (level > 255) return false;
+      value = value << 8 | static_cast<GScriptColor>(level);
+    }
+    if (!Expect(Type::kEndArray)) return false;
+    *color = value;
+    return true;
+  }
+
+  bool Pen(GScriptOperation* op) {
+    if (!Expect(Type::kStartObject)) return false;
+    GScriptPen pen;
+    bool width = false, color = false, style = false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const std::string_view key = Text(*event);
+      bool good = false;
+      if (key == "width" && !width) {
+        width = true;
+        good = Number(0, 1000, &pen.width);
+      } else if (key == "color" && !color) {
+        color = true;
+        good = Color(&pen.color);
+      } else if (key == "style" && !style) {
+        style = true;
+        std::string_view name;
+        good = String(&name);
+        if (name == "solid") {
+          pen.style = GPenStyle::kSolid;
+        } else if (name == "dash") {
+          pen.style = GPenStyle::kDash;
+        } else if (name == "dot") {
+          pen.style = GPenStyle::kDot;
+        } else if (name == "dash-dot") {
+          pen.style = GPenStyle::kDashDot;
+        } else {
+          good = false;
+        }
+      } else if (key == "comment") {
+        good = Skip();
+      }
+      if (!good) return false;
+    }
+    op->pen = pen;
+    return true;
+  }
+
+  bool Brush(GScriptOperation* op) {
+    if (!Expect(Type::kStartObject)) return false;
+    GScriptBrush brush;
+    bool color = false, hatch = false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const std::string_view key = Text(*event);
+      bool good = false;
+      if (key == "color" && !color) {
+        color = true;
+        good = Color(&brush.color);
+      } else if (key == "hatch" && !hatch) {
+        hatch = true;
+        static constexpr std::pair<std::string_view, GHatchStyle> kHatches[] = {
+            {"horizontal", GHatchStyle::kHorizontal},
+            {"vertical", GHatchStyle::kVertical},
+            {"forward-diagonal", GHatchStyle::kForwardDiagonal},
+            {"backward-diagonal", GHatchStyle::kBackwardDiagonal},
+            {"cross", GHatchStyle::kCross},
+            {"diagonal-cross", GHatchStyle::kDiagonalCross}};
+        std::string_view name;
+        if (String(&name)) {
+          for (const auto& [hatchName, hatchStyle] : kHatches) {
+            if (name == hatchName) {
+              brush.hatch = hatchStyle;
+              good = true;
+            }
+          }
+        }
+      } else if (key == "comment") {
+        good = Skip();
+      }
+      if (!good) return false;
+    }
+    if (!color) return false;
+    op->brush = brush;
+    return true;
+  }
+
+  bool Figures(std::vector<GScriptFigure>* figures) {
+    if (!Expect(Type::kStartArray)) return false;
+    figures->clear();
+    size_t pointCount = 0;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) return !figures->empty();
+      if (event->type != Type::kStartObject) return false;
+      GScriptFigure& figure = figures->emplace_back();
+      bool start = false, segments = false, closed = false;
+      for (;;) {
+        const Event* member = Take();
+        if (member == nullptr) return false;
+        if (member->type == Type::kEndObject) break;
+        const std::string_view key = Text(*member);
+        bool good = false;
+        if (key == "start" && !start) {
+          start = true;
+          good = Point(&figure.start);
+        } else if (key == "segments" && !segments) {
+          segments = true;
+          good = Segments(&figure.segments, &pointCount);
+        } else if (key == "closed" && !closed) {
+          closed = true;
+          good = Boolean(&figure.closed);
+        } else if (key == "comment") {
+          good = Skip();
+        }
+        if (!good) return false;
+      }
+      if (!start || !segments) return false;
+    }
+  }
+
+  bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
+    if (!Expect(Type::kStartArray)) return false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) return !segments->empty();
+      if (event->type != Type::kStartObject) return false;
+      GScriptSegment& segment = segments->emplace_back();
+      bool points = false;
+      for (;;) {
+        const Event* member = Take();
+        if (member == nullptr) return false;
+        if (member->type == Type::kEndObject) break;
+        const std::string_view key = Text(*member);
+        bool good = false;
+        if ((key == "lines" || key == "beziers") && !points) {
+          points = true;
+          segment.bezier = key == "beziers";
+          good = Points(&segment.points);
+        } else if (key == "comment") {
+          good = Skip();
+        }
+        if (!good) return false;
+      }
+      const size_t count = segment.points.size();
+      if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
+      *pointCount += count;
+      if (*pointCount > kMaxScriptPoints) return false;
+    }
+  }
+
+  const Event* next_;
+  const Event* end_;
+  const char* text_;
+  const GScriptPageEvents::Context& context_;
+};
+
+bool GScriptPageEvents::ReadPage(const Context& context, GScriptPage* page) const {
+  GPageEventReader reader(*this, context);
+  return reader.Page(page);
+}
