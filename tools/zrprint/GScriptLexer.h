@@ -195,6 +195,9 @@ class GScriptLexer {
   // doubles, so the one division is correctly rounded, as the handler
   // computes it); its text otherwise.
   bool Number() {
+    // Most numbers end inside the block: read there without a look at its
+    // end for every digit.
+    if (const int read = NumberInBlock(); read >= 0) return read != 0;
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -246,6 +249,55 @@ class GScriptLexer {
       return Handled(handler_.Double(negative ? -number : number));
     }
     return Handled(handler_.RawNumber(text, static_cast<unsigned>(length), true));
+  }
+
+  // The number when its bytes end inside the block, read as Number reads
+  // it: 1 when the handler took it, 0 when the reading stops, -1 (and
+  // nothing read) when the bytes reach the block's end.
+  int NumberInBlock() {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* const start = in_.next_;
+    const char* const end = in_.end_;
+    const char* at = start;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    const char* const first = at;
+    uint64_t value = 0;
+    int count = 0;
+    if (at != end && *at == '0') {
+      ++at;
+      ++count;
+    } else {
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    const int whole = count;
+    bool point = false;
+    if (at != end && *at == '.') {
+      point = true;
+      ++at;
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    if (at == end) return -1;
+    // An exponent, a second sign or point, a digit after a leading zero, no
+    // digit where one must be, or a long number: for the parser.
+    const char next = *at;
+    if ((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || next == 'e' ||
+        next == 'E' || at == first || (point && count == whole) || at - start > 32)
+      return Unsure() ? 1 : 0;
+    in_.next_ = at;
+    if (!point && count <= 18) {
+      return Handled(negative ? handler_.Int64(-static_cast<int64_t>(value))
+                              : handler_.Uint64(value));
+    }
+    if (point && count <= 15 && count - whole <= 22) {
+      const double number = static_cast<double>(value) / kPowers[count - whole];
+      return Handled(handler_.Double(negative ? -number : number));
+    }
+    return Handled(handler_.RawNumber(start, static_cast<unsigned>(at - start), true));
   }
 
   // A string's text, the short escapes decoded; unsure at a "\u" escape, a

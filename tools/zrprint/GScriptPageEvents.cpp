@@ -10,10 +10,62 @@
 #include "zrprint/GImageCache.h"
 #include "zrprint/GScriptValue.h"
 
+namespace {
+
+constexpr std::string_view kNameTexts[GScriptPageEvents::kNameCount] = {
+    "from",       "to",     "pen",         "points",      "brush",   "fill-mode",
+    "rect",       "radius", "start-angle", "sweep-angle", "figures", "rectangles",
+    "file",       "at",     "size",        "font",        "string",  "color",
+    "angle",      "extra",  "underline",   "strike-out",  "bold",    "italic",
+    "background", "op",     "comment",     "operations",  "width",   "style",
+    "hatch",      "start",  "segments",    "closed",      "lines",   "beziers"};
+
+// The known names by a hash of their length and bytes, in a table of open
+// addressing: a name is looked up in a probe or two.
+constexpr size_t kNameSlots = 128;
+
+size_t NameHash(std::string_view text) {
+  if (text.empty()) return 0;
+  return (text.size() * 7 + static_cast<unsigned char>(text[0]) * 3 +
+          static_cast<unsigned char>(text[text.size() / 2]) * 11 +
+          static_cast<unsigned char>(text.back()) * 5) %
+         kNameSlots;
+}
+
+const std::array<uint8_t, kNameSlots>& NameSlots() {
+  static const std::array<uint8_t, kNameSlots> slots = [] {
+    std::array<uint8_t, kNameSlots> made{};
+    made.fill(GScriptPageEvents::kOtherName);
+    for (size_t name = 0; name < std::size(kNameTexts); ++name) {
+      size_t slot = NameHash(kNameTexts[name]);
+      while (made[slot] != GScriptPageEvents::kOtherName) slot = (slot + 1) % kNameSlots;
+      made[slot] = static_cast<uint8_t>(name);
+    }
+    return made;
+  }();
+  return slots;
+}
+
+}  // namespace
+
+GScriptPageEvents::Name GScriptPageEvents::NameOf(std::string_view text) {
+  const std::array<uint8_t, kNameSlots>& slots = NameSlots();
+  for (size_t slot = NameHash(text);; slot = (slot + 1) % kNameSlots) {
+    const uint8_t name = slots[slot];
+    if (name == kOtherName) return kOtherName;
+    if (kNameTexts[name] == text) return static_cast<Name>(name);
+  }
+}
+
+std::string_view GScriptPageEvents::NameText(Name name) {
+  return name < kNameCount ? kNameTexts[name] : std::string_view();
+}
+
 void GScriptPageEvents::Replay(GScriptTape& tape) const {
   tape.Begin();
   const char* text = text_.data();
-  for (const Event& event : events_) {
+  for (size_t i = 0; i < count_; ++i) {
+    const Event& event = events_[i];
     switch (event.type) {
       case Type::kNull:
         tape.AddNull();
@@ -34,7 +86,8 @@ void GScriptPageEvents::Replay(GScriptTape& tape) const {
         tape.AddString(std::string_view(text + event.first, event.length));
         break;
       case Type::kKey:
-        tape.Key(std::string_view(text + event.first, event.length));
+        tape.Key(event.name != kOtherName ? NameText(event.name)
+                                          : std::string_view(text + event.first, event.length));
         break;
       case Type::kStartObject:
         tape.StartObject();
@@ -54,48 +107,17 @@ namespace {
 
 using Type = GScriptPageEvents::Type;
 using Event = GScriptPageEvents::Event;
+using Name = GScriptPageEvents::Name;
 
-// The fields an operation may have besides "op", as bits of a mask.
-enum GField : uint8_t {
-  kFrom,
-  kTo,
-  kPen,
-  kPoints,
-  kBrush,
-  kFillMode,
-  kRect,
-  kRadius,
-  kStartAngle,
-  kSweepAngle,
-  kFigures,
-  kRectangles,
-  kFile,
-  kAt,
-  kSize,
-  kFont,
-  kString,
-  kColor,
-  kAngle,
-  kExtra,
-  kUnderline,
-  kStrikeOut,
-  kBold,
-  kItalic,
-  kBackground,
-  kFieldCount
-};
-
-constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
-    "from",       "to",          "pen",         "points",    "brush",      "fill-mode", "rect",
-    "radius",     "start-angle", "sweep-angle", "figures",   "rectangles", "file",      "at",
-    "size",       "font",        "string",      "color",     "angle",      "extra",     "underline",
-    "strike-out", "bold",        "italic",      "background"};
+// The fields an operation may have besides "op" are the first names, each
+// a bit of a mask.
+using GField = GScriptPageEvents::Name;
+using enum GScriptPageEvents::Name;
+constexpr int kFieldCount = GScriptPageEvents::kBackground + 1;
 
 int FieldOf(std::string_view name) {
-  for (size_t i = 0; i < kFieldNames.size(); ++i) {
-    if (kFieldNames[i] == name) return static_cast<int>(i);
-  }
-  return -1;
+  const GField field = GScriptPageEvents::NameOf(name);
+  return field < kFieldCount ? static_cast<int>(field) : -1;
 }
 
 constexpr uint32_t Bit(GField field) { return uint32_t{1} << field; }
@@ -188,24 +210,31 @@ int HexValue(char c) {
 }
 
 // An operation as a default one, keeping the storage of its lists and
-// texts.
+// texts. (The readers' agreement test reads pages whose operations
+// differ into kept storage, so a field left out here shows there.)
 void ResetOperation(GScriptOperation* op) {
-  std::vector<GScriptPoint> points = std::move(op->points);
-  std::vector<GScriptRect> rectangles = std::move(op->rectangles);
-  std::string imageFile = std::move(op->imageFile);
-  std::string fontFile = std::move(op->fontFile);
-  std::u16string text = std::move(op->text);
-  *op = GScriptOperation{};
-  points.clear();
-  rectangles.clear();
-  imageFile.clear();
-  fontFile.clear();
-  text.clear();
-  op->points = std::move(points);
-  op->rectangles = std::move(rectangles);
-  op->imageFile = std::move(imageFile);
-  op->fontFile = std::move(fontFile);
-  op->text = std::move(text);
+  op->kind = GOperationKind::kLine;
+  op->name.clear();
+  op->points.clear();
+  op->rect = GScriptRect{};
+  op->radiusX = op->radiusY = 0;
+  op->startAngle = op->sweepAngle = 0;
+  op->figures.clear();
+  op->rectangles.clear();
+  op->pen.reset();
+  op->brush.reset();
+  op->fillMode = GFillMode::kAlternate;
+  op->image.reset();
+  op->imageFile.clear();
+  op->at = GScriptPoint{};
+  op->width = op->height = 0;
+  op->fontFile.clear();
+  op->fontSize = 0;
+  op->text.clear();
+  op->textColor = 0;
+  op->angle = op->extra = 0;
+  op->underline = op->strikeOut = op->bold = op->italic = false;
+  op->background.reset();
 }
 
 }  // namespace
@@ -217,7 +246,7 @@ class GPageEventReader {
  public:
   GPageEventReader(const GScriptPageEvents& events, const GScriptPageEvents::Context& context)
       : next_(events.events_.data()),
-        end_(events.events_.data() + events.events_.size()),
+        end_(events.events_.data() + events.count_),
         text_(events.text_.data()),
         context_(context) {}
 
@@ -228,10 +257,10 @@ class GPageEventReader {
       const Event* event = Take();
       if (event == nullptr) return false;
       if (event->type == Type::kEndObject) break;
-      const std::string_view key = Text(*event);
-      if (key == "comment") {
+      const Name key = event->name;
+      if (key == GScriptPageEvents::kComment) {
         if (!Skip()) return false;
-      } else if (key == "operations" && !sawOperations) {
+      } else if (key == GScriptPageEvents::kOperations && !sawOperations) {
         sawOperations = true;
         if (!Operations(page)) return false;
       } else {
@@ -313,7 +342,7 @@ class GPageEventReader {
           if (--depth < 0) return found;
           continue;
         case Type::kKey:
-          if (depth != 0 || Text(*event) != "op") continue;
+          if (depth != 0 || event->name != GScriptPageEvents::kOp) continue;
           // A second "op" is for the checking reader.
           if (found != nullptr || event + 1 == end_ || event[1].type != Type::kString)
             return nullptr;
@@ -337,7 +366,7 @@ class GPageEventReader {
     // "op" comes first as a rule: the others are not looked through for it
     // then (a second one is refused below).
     const bool opFirst = end_ - next_ >= 2 && next_[0].type == Type::kKey &&
-                         Text(next_[0]) == "op" && next_[1].type == Type::kString;
+                         next_[0].name == GScriptPageEvents::kOp && next_[1].type == Type::kString;
     const GKindRow* row = opFirst ? RowNamed(Text(next_[1])) : KindOf(next_);
     if (row == nullptr || row->fields == ~uint32_t{0}) return false;
     bool sawOp = false;
@@ -354,19 +383,18 @@ class GPageEventReader {
       const Event* event = Take();
       if (event == nullptr) return false;
       if (event->type == Type::kEndObject) break;
-      const std::string_view key = Text(*event);
-      if (key == "op" || key == "comment") {
-        if (key == "op" && std::exchange(sawOp, true)) return false;
+      const Name key = event->name;
+      if (key == GScriptPageEvents::kOp || key == GScriptPageEvents::kComment) {
+        if (key == GScriptPageEvents::kOp && std::exchange(sawOp, true)) return false;
         if (!Skip()) return false;
         continue;
       }
-      const int field = FieldOf(key);
-      if (field < 0) return false;
-      const uint32_t bit = uint32_t{1} << field;
+      if (key >= kFieldCount) return false;
+      const uint32_t bit = uint32_t{1} << key;
       if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
       seen |= bit;
       bool good = false;
-      switch (static_cast<GField>(field)) {
+      switch (key) {
         case kFrom:
           good = Point(&from);
           break;
@@ -467,7 +495,19 @@ class GPageEventReader {
           op->background = color;
           break;
         }
-        case kFieldCount:
+        case GScriptPageEvents::kOp:
+        case GScriptPageEvents::kComment:
+        case GScriptPageEvents::kOperations:
+        case GScriptPageEvents::kWidth:
+        case GScriptPageEvents::kStyle:
+        case GScriptPageEvents::kHatch:
+        case GScriptPageEvents::kStart:
+        case GScriptPageEvents::kSegments:
+        case GScriptPageEvents::kClosed:
+        case GScriptPageEvents::kLines:
+        case GScriptPageEvents::kBeziers:
+        case GScriptPageEvents::kNameCount:
+        case GScriptPageEvents::kOtherName:
           break;
       }
       if (!good) return false;
@@ -667,15 +707,15 @@ class GPageEventReader {
       const Event* event = Take();
       if (event == nullptr) return false;
       if (event->type == Type::kEndObject) break;
-      const std::string_view key = Text(*event);
+      const Name key = event->name;
       bool good = false;
-      if (key == "width" && !width) {
+      if (key == GScriptPageEvents::kWidth && !width) {
         width = true;
         good = Number(0, 1000, &pen.width);
-      } else if (key == "color" && !color) {
+      } else if (key == GScriptPageEvents::kColor && !color) {
         color = true;
         good = Color(&pen.color);
-      } else if (key == "style" && !style) {
+      } else if (key == GScriptPageEvents::kStyle && !style) {
         style = true;
         std::string_view name;
         good = String(&name);
@@ -690,7 +730,7 @@ class GPageEventReader {
         } else {
           good = false;
         }
-      } else if (key == "comment") {
+      } else if (key == GScriptPageEvents::kComment) {
         good = Skip();
       }
       if (!good) return false;
@@ -707,12 +747,12 @@ class GPageEventReader {
       const Event* event = Take();
       if (event == nullptr) return false;
       if (event->type == Type::kEndObject) break;
-      const std::string_view key = Text(*event);
+      const Name key = event->name;
       bool good = false;
-      if (key == "color" && !color) {
+      if (key == GScriptPageEvents::kColor && !color) {
         color = true;
         good = Color(&brush.color);
-      } else if (key == "hatch" && !hatch) {
+      } else if (key == GScriptPageEvents::kHatch && !hatch) {
         hatch = true;
         static constexpr std::pair<std::string_view, GHatchStyle> kHatches[] = {
             {"horizontal", GHatchStyle::kHorizontal},
@@ -730,7 +770,7 @@ class GPageEventReader {
             }
           }
         }
-      } else if (key == "comment") {
+      } else if (key == GScriptPageEvents::kComment) {
         good = Skip();
       }
       if (!good) return false;
@@ -755,18 +795,18 @@ class GPageEventReader {
         const Event* member = Take();
         if (member == nullptr) return false;
         if (member->type == Type::kEndObject) break;
-        const std::string_view key = Text(*member);
+        const Name key = member->name;
         bool good = false;
-        if (key == "start" && !start) {
+        if (key == GScriptPageEvents::kStart && !start) {
           start = true;
           good = Point(&figure.start);
-        } else if (key == "segments" && !segments) {
+        } else if (key == GScriptPageEvents::kSegments && !segments) {
           segments = true;
           good = Segments(&figure.segments, &pointCount);
-        } else if (key == "closed" && !closed) {
+        } else if (key == GScriptPageEvents::kClosed && !closed) {
           closed = true;
           good = Boolean(&figure.closed);
-        } else if (key == "comment") {
+        } else if (key == GScriptPageEvents::kComment) {
           good = Skip();
         }
         if (!good) return false;
@@ -788,13 +828,13 @@ class GPageEventReader {
         const Event* member = Take();
         if (member == nullptr) return false;
         if (member->type == Type::kEndObject) break;
-        const std::string_view key = Text(*member);
+        const Name key = member->name;
         bool good = false;
-        if ((key == "lines" || key == "beziers") && !points) {
+        if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
           points = true;
-          segment.bezier = key == "beziers";
+          segment.bezier = key == GScriptPageEvents::kBeziers;
           good = Points(&segment.points);
-        } else if (key == "comment") {
+        } else if (key == GScriptPageEvents::kComment) {
           good = Skip();
         }
         if (!good) return false;

@@ -11,6 +11,7 @@
 // script of clean pages is read without values.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -58,9 +59,57 @@ class GScriptPageEvents {
     kStartArray,
     kEndArray
   };
+  // The names of the fields a page's objects have, for a member's name to
+  // be known by its number: the operations' fields (in the order of the
+  // direct reader's field bits), then the others.
+  enum Name : uint8_t {
+    kFrom,
+    kTo,
+    kPen,
+    kPoints,
+    kBrush,
+    kFillMode,
+    kRect,
+    kRadius,
+    kStartAngle,
+    kSweepAngle,
+    kFigures,
+    kRectangles,
+    kFile,
+    kAt,
+    kSize,
+    kFont,
+    kString,
+    kColor,
+    kAngle,
+    kExtra,
+    kUnderline,
+    kStrikeOut,
+    kBold,
+    kItalic,
+    kBackground,
+    kOp,
+    kComment,
+    kOperations,
+    kWidth,
+    kStyle,
+    kHatch,
+    kStart,
+    kSegments,
+    kClosed,
+    kLines,
+    kBeziers,
+    kNameCount,
+    kOtherName = 0xFF
+  };
+  // The number of a known name, kOtherName for any other.
+  static Name NameOf(std::string_view text);
+  static std::string_view NameText(Name name);
+
   struct Event {
     Type type;
-    uint32_t length;  // a string's or a name's bytes
+    Name name;        // a member's name, when it is known (its text is not kept)
+    uint32_t length;  // a string's or an unknown name's bytes
     union {
       int64_t integer;  // booleans and integers
       uint64_t unsignedValue;
@@ -71,7 +120,7 @@ class GScriptPageEvents {
 
   // Drops the events before.
   void Clear() {
-    events_.clear();
+    count_ = 0;
     text_.clear();
   }
   void AddNull() { Push(Type::kNull).integer = 0; }
@@ -80,7 +129,14 @@ class GScriptPageEvents {
   void AddUnsigned(uint64_t value) { Push(Type::kUnsigned).unsignedValue = value; }
   void AddFloat(double value) { Push(Type::kFloat).number = value; }
   void AddString(std::string_view text) { AddText(Type::kString, text); }
-  void AddKey(std::string_view text) { AddText(Type::kKey, text); }
+  void AddKey(std::string_view text) {
+    const Name name = NameOf(text);
+    if (name == kOtherName) {
+      AddText(Type::kKey, text);
+    } else {
+      Push(Type::kKey).name = name;
+    }
+  }
   void AddStart(bool array) { Push(array ? Type::kStartArray : Type::kStartObject).integer = 0; }
   void AddEnd(bool array) { Push(array ? Type::kEndArray : Type::kEndObject).integer = 0; }
 
@@ -101,8 +157,11 @@ class GScriptPageEvents {
 
  private:
   Event& Push(Type type) {
-    Event& event = events_.emplace_back();
+    // The storage grows by doubling and is kept: no call per event.
+    if (count_ == events_.size()) Grow();
+    Event& event = events_[count_++];
     event.type = type;
+    event.name = kOtherName;
     event.length = 0;
     return event;
   }
@@ -114,6 +173,9 @@ class GScriptPageEvents {
   }
 
   friend class GPageEventReader;
+  [[gnu::noinline]] void Grow() { events_.resize(std::max<size_t>(1024, events_.size() * 2)); }
+
   std::vector<Event> events_;
+  size_t count_ = 0;  // the events recorded; those after them are spare
   std::string text_;
 };
