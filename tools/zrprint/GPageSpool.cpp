@@ -60,6 +60,8 @@ const char* KindName(GOperationKind kind) {
 constexpr bool kPointsAsTheyLie = std::endian::native == std::endian::little &&
                                   sizeof(GScriptPoint) == 2 * sizeof(double) &&
                                   std::is_trivially_copyable_v<GScriptPoint>;
+// And so a text's UTF-16 units, each written low byte first.
+constexpr bool kUnitsAsTheyLie = std::endian::native == std::endian::little;
 
 class GSpoolWriter {
  public:
@@ -103,6 +105,10 @@ class GSpoolWriter {
   }
   void Text16(const std::u16string& text) {
     Count(text.size());
+    if constexpr (kUnitsAsTheyLie) {
+      if (!text.empty()) out_->append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+      return;
+    }
     for (const char16_t unit : text) {
       U8(static_cast<uint8_t>(unit));
       U8(static_cast<uint8_t>(unit >> 8));
@@ -176,6 +182,12 @@ class GSpoolReader {
   }
   void Text16(std::u16string* text) {
     text->resize(Count(2));
+    if constexpr (kUnitsAsTheyLie) {
+      const uint8_t* first = next_;
+      if (Take(text->size() * 2) && !text->empty())
+        std::memcpy(text->data(), first, text->size() * 2);
+      return;
+    }
     for (char16_t& unit : *text) {
       const uint8_t low = U8();
       unit = static_cast<char16_t>(low | U8() << 8);

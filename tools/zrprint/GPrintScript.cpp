@@ -953,7 +953,7 @@ class GScriptEvents {
       if (pages_ == kMaxPages)
         Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
       const size_t index = pages_++;
-      const GScriptPageEvents::Context context{base_, images_, fonts_};
+      const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
       if (!page_.events.ReadPage(context, &page_.read)) {
         page_.events.Replay(tape_);
         page_.read = ReadPage(tape_.Take(), prefix_ + ": page " + std::to_string(index + 1), base_,
@@ -1011,6 +1011,7 @@ class GScriptEvents {
     GScriptPage read;
   };
   GPageReading page_;
+  std::vector<GScriptPageEvents::FontFile> fontFiles_;
   bool recording_ = false;
   Place place_ = Place::kBeforeRoot;
   std::string rootKey_;

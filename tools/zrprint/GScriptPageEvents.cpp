@@ -202,6 +202,10 @@ bool TakesPenAndBrush(GOperationKind kind) {
   return false;
 }
 
+// The font names a reading keeps with their files: a handful of faces is
+// what a script uses.
+constexpr size_t kKeptFontFiles = 16;
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -553,9 +557,25 @@ class GPageEventReader {
       case GOperationKind::kText: {
         op->text = RWUtf8ToUtf16(std::string(utf8));
         if (op->text.empty() || op->text.size() > kMaxScriptTextUnits) return false;
+        // A name met before names the file checked then (the script's
+        // directory is the same for the whole reading).
+        const GScriptPageEvents::FontFile* known = nullptr;
+        for (const GScriptPageEvents::FontFile& file : context_.fontFiles) {
+          if (file.name == op->fontFile) {
+            known = &file;
+            break;
+          }
+        }
+        if (known != nullptr) {
+          op->fontFile = known->path;
+          break;
+        }
         const std::filesystem::path path = ScriptFile(context_.base, op->fontFile);
         if (!FontFileProblem(path, context_.fonts).empty()) return false;
-        op->fontFile = path.string();
+        std::string file = path.string();
+        if (context_.fontFiles.size() < kKeptFontFiles)
+          context_.fontFiles.push_back({op->fontFile, file});
+        op->fontFile = std::move(file);
         break;
       }
       case GOperationKind::kRectangle:

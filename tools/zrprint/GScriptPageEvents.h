@@ -145,10 +145,19 @@ class GScriptPageEvents {
 
   // What reading a page's operations uses besides its events: the script's
   // directory (relative file names) and the images and fonts met so far.
+  //
+  // `fontFiles` keeps, for the reading of one script, the font names met
+  // and the files they name once checked: the same few faces are named
+  // again and again.
+  struct FontFile {
+    std::string name;  // as the script gives it
+    std::string path;  // the file, checked
+  };
   struct Context {
     const std::filesystem::path& base;
     GImageCache& images;
     std::set<std::string>& fonts;
+    std::vector<FontFile>& fontFiles;
   };
   // The page the events hold, into `*page` (whose operations' storage is
   // reused), when the checking reader takes it; false otherwise, with
