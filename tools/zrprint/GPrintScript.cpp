@@ -719,6 +719,10 @@ class GScriptEvents {
   bool String(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view value(text, length);
     if (HasSurrogate(value)) return NotJson();
+    return CheckedString(value);
+  }
+  // A string or a name known to hold no surrogate (the quick reading's).
+  bool CheckedString(std::string_view value) {
     return Scalar("a string", [value](auto& values) { return values.AddString(value); });
   }
   bool StartObject() { return Open(false); }
@@ -726,6 +730,9 @@ class GScriptEvents {
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view key(text, length);
     if (HasSurrogate(key)) return NotJson();
+    return CheckedKey(key);
+  }
+  bool CheckedKey(std::string_view key) {
     if (Ignoring()) return true;
     if (recording_) {
       page_.events.AddKey(key);

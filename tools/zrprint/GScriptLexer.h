@@ -8,7 +8,10 @@
 // to the script reader.
 //
 // What it takes is a part of what the parser takes, read alike: so the
-// events before it stops are the parser's events, whatever follows.
+// events before it stops are the parser's events, whatever follows. Its
+// strings and names hold no surrogate (it leaves "\u" escapes to the
+// parser, and UTF-8 has none): it hands them to the handler's
+// CheckedString and CheckedKey, which need not look for one.
 #pragma once
 
 #include <cstdint>
@@ -129,7 +132,7 @@ class GScriptLexer {
       case '"': {
         std::string_view text;
         if (!String(&text)) return false;
-        return Handled(handler_.String(text.data(), static_cast<unsigned>(text.size()), true));
+        return Handled(handler_.CheckedString(text));
       }
       case 't':
         return Literal("true") && Handled(handler_.Bool(true));
@@ -148,7 +151,7 @@ class GScriptLexer {
     if (Peek() != '"') return Unsure();
     std::string_view text;
     if (!String(&text)) return false;
-    if (!Handled(handler_.Key(text.data(), static_cast<unsigned>(text.size()), true))) return false;
+    if (!Handled(handler_.CheckedKey(text))) return false;
     SkipSpace();
     if (Peek() != ':') return Unsure();
     ++in_.next_;

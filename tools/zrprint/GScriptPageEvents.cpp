@@ -21,10 +21,11 @@ constexpr std::string_view kNameTexts[GScriptPageEvents::kNameCount] = {
     "hatch",      "start",  "segments",    "closed",      "lines",   "beziers"};
 
 // The known names by a hash of their length and bytes, in a table of open
-// addressing: a name is looked up in a probe or two.
+// addressing made when the program is built: a name is looked up in a
+// probe or two.
 constexpr size_t kNameSlots = 128;
 
-size_t NameHash(std::string_view text) {
+constexpr size_t NameHash(std::string_view text) {
   if (text.empty()) return 0;
   return (text.size() * 7 + static_cast<unsigned char>(text[0]) * 3 +
           static_cast<unsigned char>(text[text.size() / 2]) * 11 +
@@ -32,28 +33,32 @@ size_t NameHash(std::string_view text) {
          kNameSlots;
 }
 
-const std::array<uint8_t, kNameSlots>& NameSlots() {
-  static const std::array<uint8_t, kNameSlots> slots = [] {
-    std::array<uint8_t, kNameSlots> made{};
-    made.fill(GScriptPageEvents::kOtherName);
-    for (size_t name = 0; name < std::size(kNameTexts); ++name) {
-      size_t slot = NameHash(kNameTexts[name]);
-      while (made[slot] != GScriptPageEvents::kOtherName) slot = (slot + 1) % kNameSlots;
-      made[slot] = static_cast<uint8_t>(name);
-    }
-    return made;
-  }();
-  return slots;
+constexpr std::array<uint8_t, kNameSlots> kNameSlotTable = [] {
+  std::array<uint8_t, kNameSlots> made{};
+  for (uint8_t& slot : made) slot = GScriptPageEvents::kOtherName;
+  for (size_t name = 0; name < std::size(kNameTexts); ++name) {
+    size_t slot = NameHash(kNameTexts[name]);
+    while (made[slot] != GScriptPageEvents::kOtherName) slot = (slot + 1) % kNameSlots;
+    made[slot] = static_cast<uint8_t>(name);
+  }
+  return made;
+}();
+
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 GScriptPageEvents::Name GScriptPageEvents::NameOf(std::string_view text) {
-  const std::array<uint8_t, kNameSlots>& slots = NameSlots();
   for (size_t slot = NameHash(text);; slot = (slot + 1) % kNameSlots) {
-    const uint8_t name = slots[slot];
+    const uint8_t name = kNameSlotTable[slot];
     if (name == kOtherName) return kOtherName;
-    if (kNameTexts[name] == text) return static_cast<Name>(name);
+    if (SameBytes(kNameTexts[name], text)) return static_cast<Name>(name);
   }
 }
 

@@ -823,6 +823,45 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
   }
 }
 
+// A script file is read in blocks of 64 KiB: every kind of token reads the
+// same when the boundary falls inside it, at each of its bytes, as when
+// the whole text is in one piece.
+TEST_F(PrintScript, AReaderReadsTokensAcrossTheFilesBlocks) {
+  const std::string page =
+      R"({"comment": ["t\"a\\b\/c\n", "Grüße €𝄞", true, false, null, -0.125, 12345678901234567890],)"
+      R"( "operations": [{"op": "text", "font": "font.ttf", "size": 10.5, "at": [-12.25, 30],)"
+      R"( "string": "a\tb \"Grüße\" €𝄞", "bold": true, "color": [1, 2, 255]},)"
+      R"( {"op": "polygon", "points": [[0, 0], [100000, 0.5], [1.000000000000001, 99999.999]],)"
+      R"( "brush": {"color": "#0A0b0C", "hatch": "cross"}, "fill-mode": "winding"}]})";
+  const std::string path = (dir_.Path() / "blocks.json").string();
+  constexpr size_t kBlock = 65536;
+  for (size_t shift = 0; shift <= page.size(); ++shift) {
+    // The first page starts `shift` bytes before the end of the first block.
+    const std::string head = R"({"title": "Blocks", "comment": ")";
+    const std::string text = head + std::string(kBlock - shift - head.size() - 13, 'x') +
+                             R"(", "pages": [)" + page + "," + page + "]}";
+    ASSERT_EQ(text.find(page), kBlock - shift);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    GScriptDocument whole;
+    std::string error;
+    ASSERT_TRUE(Parse(text, &whole, &error)) << error;
+    GScriptReader reader;
+    ASSERT_TRUE(reader.Open(path, &error)) << "shift " << shift << ": " << error;
+    EXPECT_EQ(reader.Title(), "Blocks");
+    size_t pages = 0;
+    ASSERT_TRUE(reader.ReadPages(
+        [&](size_t index, const GScriptPage& read) {
+          EXPECT_TRUE(read.operations == whole.pages[index].operations)
+              << "shift " << shift << ", page " << index + 1;
+          ++pages;
+          return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(pages, 2u);
+  }
+}
+
 // A font file is checked when the script is opened and not again while the
 // job prints: a file that changes meanwhile does not stop the job, whose
 // fonts the engine made of the bytes it read first.
