@@ -40,6 +40,7 @@ class GScriptBlocks {
       offset_ = text_->size();
       return true;
     }
+    if (buffer_.empty()) buffer_.resize(65536);
     const int64_t got = file_->ReadAt(offset_, buffer_.data(), buffer_.size());
     if (got <= 0) {
       failed_ = failed_ || got < 0;
@@ -53,6 +54,8 @@ class GScriptBlocks {
 
   bool Failed() const { return failed_; }
 
+  // The bytes of the current block not read yet: the lexer moves next_ on
+  // itself, a pointer in a register being what makes it quick.
   const char* next_ = nullptr;
   const char* end_ = nullptr;
 
@@ -61,7 +64,7 @@ class GScriptBlocks {
   const std::string* text_;
   const WinInputFile* file_;
   uint64_t offset_ = 0;
-  std::vector<char> buffer_ = std::vector<char>(65536);
+  std::vector<char> buffer_;  // a file's block
 };
 
 template <class Handler>
@@ -95,14 +98,23 @@ class GScriptLexer {
     return *in_.next_;
   }
 
-  void SkipSpace() {
-    for (;;) {
+  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  // Past spaces, tabs and line ends: in the block where it is called, the
+  // blocks after in a call of its own.
+  [[gnu::always_inline]] void SkipSpace() {
+    const char* at = in_.next_;
+    const char* const end = in_.end_;
+    while (at != end && IsSpace(*at)) ++at;
+    in_.next_ = at;
+    if (at == end) SkipSpaceOn();
+  }
+  [[gnu::noinline]] void SkipSpaceOn() {
+    while (in_.Fill()) {
       while (in_.next_ != in_.end_) {
-        const char c = *in_.next_;
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+        if (!IsSpace(*in_.next_)) return;
         ++in_.next_;
       }
-      if (!in_.Fill()) return;
     }
   }
 
