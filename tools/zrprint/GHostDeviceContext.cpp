@@ -52,7 +52,11 @@ int GHostGdiSink::DeviceCaps(int index) {
 std::string GHostGdiSink::FileOf(const LOGFONTW& font) const {
   const auto found = faces_.find(std::u16string(font.lfFaceName));
   if (found != faces_.end()) return found->second;
-  return IsInstalledFamily(font.lfFaceName) ? WinScreenFontFile(font) : std::string();
+  // The font listing is asked once a face: the faces installed do not
+  // change while a job prints.
+  auto [known, added] = installed_.try_emplace(std::u16string(font.lfFaceName), false);
+  if (added) known->second = IsInstalledFamily(font.lfFaceName);
+  return known->second ? WinScreenFontFile(font) : std::string();
 }
 
 BOOL GHostGdiSink::MeasureText(const LOGFONTW& font, const WCHAR* text, int count, SIZE* size) {

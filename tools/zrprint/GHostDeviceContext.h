@@ -72,6 +72,7 @@ class GHostGdiSink : public WinGdiSink {
   int32_t xResolution_;
   int32_t yResolution_;
   std::map<std::u16string, std::string> faces_;
+  mutable std::map<std::u16string, bool> installed_;  // faces without a file of their own
   std::vector<GHostDrawing> drawings_;
 };
 

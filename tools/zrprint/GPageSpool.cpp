@@ -1,8 +1,10 @@
 #include "zrprint/GPageSpool.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "win32/WinHostProcess.h"
 
@@ -43,12 +45,23 @@ enum GSpoolField : uint32_t {
 // Whether a number differs from the default 0 in any bit (so -0 is kept).
 bool Set(double value) { return std::bit_cast<uint64_t>(value) != 0; }
 
+// The operation table lists the kinds in their order.
 const char* KindName(GOperationKind kind) {
-  for (const GOperationInfo& info : OperationKinds()) {
-    if (info.kind == kind) return info.name;
-  }
-  return "";
+  const std::vector<GOperationInfo>& kinds = OperationKinds();
+  const auto index = static_cast<size_t>(kind);
+  assert(index < kinds.size() && kinds[index].kind == kind &&
+         "the operation table lists the kinds in their order");
+  return kinds[index].name;
 }
+
+// The points' numbers are written as the doubles' bytes in little-endian
+// order: on a little-endian machine, a list of points is those bytes as
+// they lie in memory.
+constexpr bool kPointsAsTheyLie = std::endian::native == std::endian::little &&
+                                  sizeof(GScriptPoint) == 2 * sizeof(double) &&
+                                  std::is_trivially_copyable_v<GScriptPoint>;
+// And so a text's UTF-16 units, each written low byte first.
+constexpr bool kUnitsAsTheyLie = std::endian::native == std::endian::little;
 
 class GSpoolWriter {
  public:
@@ -73,7 +86,12 @@ class GSpoolWriter {
   }
   void Points(const std::vector<GScriptPoint>& points) {
     Count(points.size());
-    for (const GScriptPoint& point : points) Point(point);
+    if constexpr (kPointsAsTheyLie) {
+      if (!points.empty())
+        out_->append(reinterpret_cast<const char*>(points.data()), points.size() * 16);
+    } else {
+      for (const GScriptPoint& point : points) Point(point);
+    }
   }
   void Rect(const GScriptRect& rect) {
     Number(rect.left);
@@ -87,6 +105,10 @@ class GSpoolWriter {
   }
   void Text16(const std::u16string& text) {
     Count(text.size());
+    if constexpr (kUnitsAsTheyLie) {
+      if (!text.empty()) out_->append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+      return;
+    }
     for (const char16_t unit : text) {
       U8(static_cast<uint8_t>(unit));
       U8(static_cast<uint8_t>(unit >> 8));
@@ -137,7 +159,13 @@ class GSpoolReader {
   }
   void Points(std::vector<GScriptPoint>* points) {
     points->resize(Count(16));
-    for (GScriptPoint& point : *points) point = Point();
+    if constexpr (kPointsAsTheyLie) {
+      const uint8_t* first = next_;
+      if (Take(points->size() * 16) && !points->empty())
+        std::memcpy(points->data(), first, points->size() * 16);
+    } else {
+      for (GScriptPoint& point : *points) point = Point();
+    }
   }
   GScriptRect Rect() {
     GScriptRect rect;
@@ -154,6 +182,12 @@ class GSpoolReader {
   }
   void Text16(std::u16string* text) {
     text->resize(Count(2));
+    if constexpr (kUnitsAsTheyLie) {
+      const uint8_t* first = next_;
+      if (Take(text->size() * 2) && !text->empty())
+        std::memcpy(text->data(), first, text->size() * 2);
+      return;
+    }
     for (char16_t& unit : *text) {
       const uint8_t low = U8();
       unit = static_cast<char16_t>(low | U8() << 8);

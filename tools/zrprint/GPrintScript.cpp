@@ -20,20 +20,20 @@
 #include "zrprint/GInputFile.h"
 #include "zrprint/GMessageText.h"
 #include "zrprint/GPageSpool.h"
+#include "zrprint/GScriptLexer.h"
+#include "zrprint/GScriptPageEvents.h"
 #include "zrprint/GScriptValue.h"
 
 namespace {
 
 using Json = GScriptValue;
 
-// Coordinates and sizes are kept well inside what 28.4 fixed-point device
-// coordinates hold at the highest resolution.
-constexpr double kMaxCoordinate = 100000;
-constexpr size_t kMaxPages = 10000;
-constexpr size_t kMaxOperations = 100000;
-constexpr size_t kMaxPoints = 100000;
-constexpr double kMaxFontSize = 1000;
-constexpr size_t kMaxTextUnits = 10000;
+constexpr double kMaxCoordinate = kMaxScriptCoordinate;
+constexpr size_t kMaxPages = kMaxScriptPages;
+constexpr size_t kMaxOperations = kMaxScriptOperations;
+constexpr size_t kMaxPoints = kMaxScriptPoints;
+constexpr double kMaxFontSize = kMaxScriptFontSize;
+constexpr size_t kMaxTextUnits = kMaxScriptTextUnits;
 
 // A problem found while reading; caught in ParseScript and turned into its
 // message.
@@ -384,42 +384,43 @@ void ReadPenAndBrush(GFieldReader& reader, GScriptOperation* op, bool brushAllow
   if (!op->pen && !op->brush) op->pen = GScriptPen{};
 }
 
-// Opens a file named by the script: relative names are taken from the
-// script's directory.
+void CheckFontFile(const std::filesystem::path& path, const GFieldReader& reader,
+                   std::set<std::string>& checked) {
+  const std::string problem = FontFileProblem(path, checked);
+  if (!problem.empty()) Fail(reader.Place() + ": " + problem);
+}
+
+}  // namespace
+
 std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::string& name) {
   const std::filesystem::path path(name);
   return path.is_absolute() ? path : base / path;
 }
 
-// `checked` holds the files already checked for this script: each is
-// opened and made a font of once, whatever the number of text operations.
-void CheckFontFile(const std::filesystem::path& path, const GFieldReader& reader,
-                   std::set<std::string>& checked) {
-  if (checked.count(path.string()) != 0) return;
-  const std::string& what = reader.Place();
+std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked) {
+  if (checked.count(path.string()) != 0) return std::string();
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
-  if (status != WinInputStatus::kOpen)
-    Fail(what + ": " + InputFileProblem("font file", path.string(), status));
+  if (status != WinInputStatus::kOpen) return InputFileProblem("font file", path.string(), status);
   uint8_t tag[4] = {};
   const bool trueType = file.ReadAt(0, tag, 4) == 4 &&
                         ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
                          (tag[0] == 't' && tag[1] == 'r' && tag[2] == 'u' && tag[3] == 'e'));
-  if (!trueType) Fail(what + ": font file '" + Escaped(path.string()) + "' is not a TrueType font");
+  if (!trueType) return "font file '" + Escaped(path.string()) + "' is not a TrueType font";
   // The engine must be able to make a font of it (tables and outlines).
   DdiTrueTypeFontParams params;
   params.path = path.string();
   params.emPixels = 12;
   std::string problem;
   FONTOBJ* font = DdiCreateTrueTypeFont(params, &problem);
-  if (font == nullptr)
-    Fail(what + ": font file '" + Escaped(path.string()) + "' is not a usable TrueType font (" +
-         problem + ")");
+  if (font == nullptr) {
+    return "font file '" + Escaped(path.string()) + "' is not a usable TrueType font (" + problem +
+           ")";
+  }
   DdiDeleteFont(font);
   checked.insert(path.string());
+  return std::string();
 }
-
-}  // namespace
 
 // What an operation's reader works with: the fields of the operation's
 // object, the script's directory (relative file names) and the images and
@@ -686,9 +687,12 @@ class GScriptEvents {
  public:
   using PageHandler = std::function<bool(size_t index, GScriptPage& page)>;
 
+  // The first `handedOn` pages are read and checked but not handed to
+  // `onPage`: a reading before handed them on.
   GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
-                std::set<std::string>& fonts, PageHandler onPage)
-      : name_(std::move(name)),
+                std::set<std::string>& fonts, PageHandler onPage, size_t handedOn = 0)
+      : handedOn_(handedOn),
+        name_(std::move(name)),
         prefix_("script '" + name_ + "'"),
         base_(std::move(base)),
         images_(images),
@@ -697,17 +701,17 @@ class GScriptEvents {
 
   // Parser events (the fast reader's handler, numbers as their text).
   bool Null() {
-    return Scalar("null", [](GScriptTape& tape) { return tape.AddNull(); });
+    return Scalar("null", [](auto& values) { return values.AddNull(); });
   }
   bool Bool(bool value) {
-    return Scalar("true or false", [value](GScriptTape& tape) { return tape.AddBoolean(value); });
+    return Scalar("true or false", [value](auto& values) { return values.AddBoolean(value); });
   }
   bool Int(int value) { return Integer(value); }
   bool Uint(unsigned value) { return Unsigned(value); }
   bool Int64(int64_t value) { return Integer(value); }
   bool Uint64(uint64_t value) { return Unsigned(value); }
   bool Double(double value) {
-    return Scalar("a number", [value](GScriptTape& tape) { return tape.AddFloat(value); });
+    return Scalar("a number", [value](auto& values) { return values.AddFloat(value); });
   }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
     return Number(std::string_view(text, length));
@@ -715,14 +719,25 @@ class GScriptEvents {
   bool String(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view value(text, length);
     if (HasSurrogate(value)) return NotJson();
-    return Scalar("a string", [value](GScriptTape& tape) { return tape.AddString(value); });
+    return CheckedString(value);
+  }
+  // A string or a name known to hold no surrogate (the quick reading's).
+  bool CheckedString(std::string_view value) {
+    return Scalar("a string", [value](auto& values) { return values.AddString(value); });
   }
   bool StartObject() { return Open(false); }
   bool StartArray() { return Open(true); }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     const std::string_view key(text, length);
     if (HasSurrogate(key)) return NotJson();
+    return CheckedKey(key);
+  }
+  bool CheckedKey(std::string_view key) {
     if (Ignoring()) return true;
+    if (recording_) {
+      page_.events.AddKey(key);
+      return true;
+    }
     if (tape_.Building()) {
       tape_.Key(key);
       return true;
@@ -733,8 +748,8 @@ class GScriptEvents {
     if (rootKey_ == "pages") sawPages_ = true;
     return true;
   }
-  bool EndObject(rapidjson::SizeType) { return Close(); }
-  bool EndArray(rapidjson::SizeType) { return Close(); }
+  bool EndObject(rapidjson::SizeType) { return Close(false); }
+  bool EndArray(rapidjson::SizeType) { return Close(true); }
 
   // After the parse. NotJson: the text holds what a JSON reader refuses
   // although the parser took it (a number too large for a double, a lone
@@ -744,6 +759,8 @@ class GScriptEvents {
   const std::string& Problem() const { return fault_; }
   const std::string& Title() const { return title_; }
   size_t Pages() const { return pages_; }
+  // The pages handed to `onPage` so far, with those handed on before.
+  size_t HandedOn() const { return handedOn_; }
 
  private:
   enum class Place { kBeforeRoot, kRoot, kPages, kAfterRoot };
@@ -771,10 +788,10 @@ class GScriptEvents {
   }
 
   bool Integer(int64_t value) {
-    return Scalar("a number", [value](GScriptTape& tape) { return tape.AddInteger(value); });
+    return Scalar("a number", [value](auto& values) { return values.AddInteger(value); });
   }
   bool Unsigned(uint64_t value) {
-    return Scalar("a number", [value](GScriptTape& tape) { return tape.AddUnsigned(value); });
+    return Scalar("a number", [value](auto& values) { return values.AddUnsigned(value); });
   }
 
   // A number as a JSON value tree keeps it: an integer when written as one
@@ -843,6 +860,10 @@ class GScriptEvents {
   template <class AddFunction>
   bool Scalar(const char* typeName, AddFunction add) {
     if (Ignoring()) return true;
+    if (recording_) {
+      add(page_.events);
+      return true;
+    }
     if (tape_.Building()) {
       if (add(tape_)) Complete();
       return !stopped_;
@@ -869,6 +890,11 @@ class GScriptEvents {
 
   bool Open(bool array) {
     if (Ignoring()) return true;
+    if (recording_) {
+      page_.events.AddStart(array);
+      ++page_.depth;
+      return true;
+    }
     if (tape_.Building()) {
       array ? tape_.StartArray() : tape_.StartObject();
       return true;
@@ -890,8 +916,11 @@ class GScriptEvents {
         array ? tape_.StartArray() : tape_.StartObject();
         return true;
       case Place::kPages:
-        tape_.Begin();
-        array ? tape_.StartArray() : tape_.StartObject();
+        // A page's events are kept until it is complete.
+        page_.events.Clear();
+        page_.events.AddStart(array);
+        page_.depth = 1;
+        recording_ = true;
         return true;
       case Place::kAfterRoot:
         return true;
@@ -899,8 +928,16 @@ class GScriptEvents {
     return true;
   }
 
-  bool Close() {
+  bool Close(bool array) {
     if (Ignoring()) return true;
+    if (recording_) {
+      page_.events.AddEnd(array);
+      if (--page_.depth == 0) {
+        recording_ = false;
+        CompletePage();
+      }
+      return !stopped_;
+    }
     if (tape_.Building()) {
       if (tape_.End()) Complete();
       return !stopped_;
@@ -915,7 +952,32 @@ class GScriptEvents {
     return true;
   }
 
-  // A value the tape completed: a field of the root or a page.
+  // A page whose events are complete: read straight into operations when
+  // it is clean, else by the checking reader from its values, which finds
+  // the problem.
+  void CompletePage() {
+    try {
+      if (pages_ == kMaxPages)
+        Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
+      const size_t index = pages_++;
+      const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
+      if (!page_.events.ReadPage(context, &page_.read)) {
+        page_.events.Replay(tape_);
+        page_.read = ReadPage(tape_.Take(), prefix_ + ": page " + std::to_string(index + 1), base_,
+                              images_, fonts_);
+      }
+      if (index < handedOn_) return;
+      handedOn_ = index + 1;
+      if (!onPage_(index, page_.read)) stopped_ = true;
+    } catch (const GScriptFault& fault) {
+      Fault(fault.message);
+    } catch (const std::exception& problem) {
+      Fault(prefix_ + ": " + Escaped(problem.what()));
+    }
+  }
+
+  // A value the tape completed: a field of the root or a page that is no
+  // object or array.
   void Complete() {
     const Json& value = tape_.Take();
     try {
@@ -940,6 +1002,7 @@ class GScriptEvents {
     }
   }
 
+  size_t handedOn_;
   std::string name_;
   std::string prefix_;
   std::filesystem::path base_;
@@ -947,6 +1010,16 @@ class GScriptEvents {
   std::set<std::string>& fonts_;
   PageHandler onPage_;
   GScriptTape tape_;
+  // The page being read: its events, their nesting so far, and the page
+  // read from them (its storage kept from page to page).
+  struct GPageReading {
+    GScriptPageEvents events;
+    size_t depth = 0;
+    GScriptPage read;
+  };
+  GPageReading page_;
+  std::vector<GScriptPageEvents::FontFile> fontFiles_;
+  bool recording_ = false;
   Place place_ = Place::kBeforeRoot;
   std::string rootKey_;
   bool sawPages_ = false;
@@ -1129,7 +1202,36 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
                     const std::filesystem::path& base, GImageCache& images,
                     std::set<std::string>& fonts, const GScriptEvents::PageHandler& onPage,
                     std::string* title, size_t* pages, bool* stopped, std::string* error) {
-  GScriptEvents events(name, base, images, fonts, onPage);
+  const auto finish = [&](const GScriptEvents& events) {
+    if (!events.Problem().empty()) {
+      *error = events.Problem();
+      return false;
+    }
+    *title = events.Title();
+    *pages = events.Pages();
+    return true;
+  };
+  size_t handedOn = 0;
+  {
+    // The quick reading takes scripts as they are usually written; where it
+    // is unsure, the parser reads the text from the start.
+    GScriptEvents events(name, base, images, fonts, onPage);
+    GScriptBlocks blocks(text, file);
+    GScriptLexer<GScriptEvents> lexer(blocks, events);
+    auto read = GScriptLexer<GScriptEvents>::Result::kUnsure;
+    try {
+      read = lexer.Run();
+    } catch (const std::exception& problem) {
+      *error = "script '" + name + "': " + Escaped(problem.what());
+      return false;
+    }
+    if (read != GScriptLexer<GScriptEvents>::Result::kUnsure && !blocks.Failed()) {
+      *stopped = events.Stopped();
+      return events.Stopped() || finish(events);
+    }
+    handedOn = events.HandedOn();
+  }
+  GScriptEvents events(name, base, images, fonts, onPage, handedOn);
   GScriptStream stream(text, file);
   rapidjson::ParseResult result;
   try {
@@ -1152,13 +1254,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     *error = NotJsonMessage(text, file, name, result.Offset());
     return false;
   }
-  if (!events.Problem().empty()) {
-    *error = events.Problem();
-    return false;
-  }
-  *title = events.Title();
-  *pages = events.Pages();
-  return true;
+  return finish(events);
 }
 
 }  // namespace

@@ -582,6 +582,138 @@ TEST_F(PrintScript, TheReaderTakesWhatJsonTakesAndNoMore) {
   }
 }
 
+// The text is read quickly where the reader is sure of it and by the JSON
+// parser otherwise (here: from the start, for a "\u" escape in the title,
+// which reads as the letter), and a clean page straight from the events
+// into operations, a page the direct way does not take (here: each "op"
+// given twice, which reads as once) through the checking reader's values.
+// All three ways must agree on every script, broken or not: the scripts
+// below are a page of every kind with one value replaced in turn (numbers,
+// strings, lists, objects at the edges of what each field takes, and text
+// that is not JSON), and a field dropped or a name changed.
+TEST_F(PrintScript, ScriptsReadQuicklyDirectlyAndByValuesAlike) {
+  const std::string base = EveryKindScript();
+  // The value tokens of the script: numbers, strings and literals.
+  struct Token {
+    size_t at;
+    size_t length;
+    bool key;
+  };
+  std::vector<Token> tokens;
+  for (size_t i = 0; i < base.size();) {
+    const char c = base[i];
+    if (c == '"') {
+      size_t end = i + 1;
+      while (base[end] != '"') end += base[end] == '\\' ? 2 : 1;
+      size_t after = end + 1;
+      while (base[after] == ' ' || base[after] == '\n') ++after;
+      tokens.push_back({i, end + 1 - i, base[after] == ':'});
+      i = end + 1;
+    } else if (c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n') {
+      size_t end = i;
+      while (end < base.size() && std::string_view(",]} \n").find(base[end]) == std::string::npos)
+        ++end;
+      tokens.push_back({i, end - i, false});
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  const char* const kValues[] = {
+      "0", "-0", "1", "-1", "255", "256", "0.005", "0.5", "1000", "1000.5", "-360", "360.001",
+      "1e5", "100001", "1e400", "1.5", "true", "null", "\"\"", "\"x\"", "\"#0a0B0c\"", "\"#0a0B0\"",
+      "\"winding\"", "\"dot\"", "\"cross\"", "[]", "[1]", "[1, 2]", "[1, 2, 3]", "[0, 0, 0, 256]",
+      "[[0, 0]]", "[[0, 0], [1, 1], [2, 2]]", "{}", "{\"color\": [1, 2, 3]}",
+      "[{\"start\": [0, 0], \"segments\": [{\"lines\": [[1, 1]]}]}]", "\"picture.bmp\"",
+      "\"font.ttf\"", "\"stub.ttf\"", "\"none.ttf\"",
+      // Numbers the quick reading leaves to the parser, and text that is
+      // no JSON.
+      "12345678901234567890", "-9223372036854775809", "0.1234567890123456", "1e2", "-1.5E-3",
+      "1e400", "1.", "01", "-", ".5", "tru", "nul", "\"\\u00e9\"", "\"\\t\\\"\\/\"", "\"a\\x\"",
+      "\"\xC3\xA9\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\x01\"", "[1,]", "[1 2]", "{\"a\" 1}",
+      "1 2"};
+  std::vector<std::string> scripts{base};
+  for (const Token& token : tokens) {
+    const std::string before = base.substr(0, token.at);
+    const std::string after = base.substr(token.at + token.length);
+    if (token.key) {
+      // The field renamed, then dropped with its value.
+      scripts.push_back(before + "\"comment\"" + after);
+      scripts.push_back(before + "\"colour\"" + after);
+      continue;
+    }
+    for (const char* value : kValues) scripts.push_back(before + value + after);
+  }
+  const auto doubled = [](std::string text) {
+    for (size_t at = text.find("\"op\": "); at != std::string::npos;
+         at = text.find("\"op\": ", at)) {
+      // The end of the value: the first comma or brace outside its strings
+      // and brackets.
+      size_t end = at + 6;
+      for (int depth = 0; depth > 0 || std::string_view(",}").find(text[end]) == std::string::npos;
+           ++end) {
+        if (text[end] == '"') {
+          for (++end; text[end] != '"'; ++end) end += text[end] == '\\' ? 1 : 0;
+        } else if (text[end] == '[' || text[end] == '{') {
+          ++depth;
+        } else if (text[end] == ']' || text[end] == '}') {
+          --depth;
+        }
+      }
+      const std::string copy = ", " + text.substr(at, end - at);
+      text.insert(end, copy);
+      at = end + copy.size();
+    }
+    return text;
+  };
+  const auto withoutImages = [](GScriptDocument document) {
+    for (GScriptPage& page : document.pages) {
+      for (GScriptOperation& op : page.operations) {
+        if (op.image != nullptr) op.width += op.image->width * 1000 + op.image->height;
+        op.image = nullptr;
+      }
+    }
+    return document;
+  };
+  // The title is on a line of its own: the escape moves no place a
+  // message names but on that line.
+  const auto escaped = [](std::string text) {
+    const size_t at = text.find("\"Report\"");
+    if (at == std::string::npos) return std::string();
+    return text.replace(at, 8, "\"Repor\\u0074\"");
+  };
+  size_t read = 0;
+  for (const std::string& text : scripts) {
+    GScriptDocument quick;
+    std::string quickError;
+    const bool quickRead = Parse(text, &quick, &quickError);
+    const auto same = [&](const std::string& other, const char* way, bool moved) {
+      GScriptDocument document;
+      std::string error;
+      const bool otherRead = Parse(other, &document, &error);
+      ASSERT_EQ(quickRead, otherRead) << way << "\n" << text << "\n" << quickError << error;
+      // The second "op" moves the columns after it on its line.
+      const auto where = [moved](const std::string& message) {
+        return moved ? message.substr(0, message.find(" (line ")) : message;
+      };
+      EXPECT_EQ(where(quickError), where(error)) << way << "\n" << text;
+      if (!quickRead) return;
+      const GScriptDocument a = withoutImages(quick), b = withoutImages(document);
+      EXPECT_EQ(a.title, b.title) << way;
+      ASSERT_EQ(a.pages.size(), b.pages.size()) << way << "\n" << text;
+      for (size_t p = 0; p < a.pages.size(); ++p)
+        EXPECT_TRUE(a.pages[p].operations == b.pages[p].operations)
+            << way << ": page " << p + 1 << "\n"
+            << text;
+    };
+    same(doubled(text), "by values", true);
+    if (const std::string parsed = escaped(text); !parsed.empty())
+      same(parsed, "by the parser", false);
+    read += quickRead ? 1 : 0;
+  }
+  EXPECT_GT(read, scripts.size() / 10) << "the replacements keep enough scripts readable";
+}
+
 TEST_F(PrintScript, LoadingNamesTheFile) {
   GScriptDocument document;
   std::string error;
@@ -688,6 +820,45 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
     EXPECT_EQ(error, "script '" + path + "': page 2, operation 1 (\"line\"): 'from' is missing");
     EXPECT_FALSE(reader.Open("/dev/zero", &error));
     EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
+  }
+}
+
+// A script file is read in blocks of 64 KiB: every kind of token reads the
+// same when the boundary falls inside it, at each of its bytes, as when
+// the whole text is in one piece.
+TEST_F(PrintScript, AReaderReadsTokensAcrossTheFilesBlocks) {
+  const std::string page =
+      R"({"comment": ["t\"a\\b\/c\n", "Grüße €𝄞", true, false, null, -0.125, 12345678901234567890],)"
+      R"( "operations": [{"op": "text", "font": "font.ttf", "size": 10.5, "at": [-12.25, 30],)"
+      R"( "string": "a\tb \"Grüße\" €𝄞", "bold": true, "color": [1, 2, 255]},)"
+      R"( {"op": "polygon", "points": [[0, 0], [100000, 0.5], [1.000000000000001, 99999.999]],)"
+      R"( "brush": {"color": "#0A0b0C", "hatch": "cross"}, "fill-mode": "winding"}]})";
+  const std::string path = (dir_.Path() / "blocks.json").string();
+  constexpr size_t kBlock = 65536;
+  for (size_t shift = 0; shift <= page.size(); ++shift) {
+    // The first page starts `shift` bytes before the end of the first block.
+    const std::string head = R"({"title": "Blocks", "comment": ")";
+    const std::string text = head + std::string(kBlock - shift - head.size() - 13, 'x') +
+                             R"(", "pages": [)" + page + "," + page + "]}";
+    ASSERT_EQ(text.find(page), kBlock - shift);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    GScriptDocument whole;
+    std::string error;
+    ASSERT_TRUE(Parse(text, &whole, &error)) << error;
+    GScriptReader reader;
+    ASSERT_TRUE(reader.Open(path, &error)) << "shift " << shift << ": " << error;
+    EXPECT_EQ(reader.Title(), "Blocks");
+    size_t pages = 0;
+    ASSERT_TRUE(reader.ReadPages(
+        [&](size_t index, const GScriptPage& read) {
+          EXPECT_TRUE(read.operations == whole.pages[index].operations)
+              << "shift " << shift << ", page " << index + 1;
+          ++pages;
+          return true;
+        },
+        &error))
+        << error;
+    EXPECT_EQ(pages, 2u);
   }
 }
 

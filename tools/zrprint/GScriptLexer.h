@@ -1,0 +1,405 @@
+// A quick reader of a script's JSON text for the text scripts are made of:
+// it hands a handler the same events, with the same values, as the event
+// parser of the script reader (RapidJSON's, numbers as their text) does,
+// and stops, unsure, at anything it does not take: text that is not JSON,
+// "\u" escapes, exponents and long numbers, strings that are not UTF-8 it
+// checks byte by byte, an unreadable block. The script reader then reads the
+// text again with the parser, which decides and gives the messages. Private
+// to the script reader.
+//
+// What it takes is a part of what the parser takes, read alike: so the
+// events before it stops are the parser's events, whatever follows. Its
+// strings and names hold no surrogate (it leaves "\u" escapes to the
+// parser, and UTF-8 has none): it hands them to the handler's
+// CheckedString and CheckedKey, which need not look for one.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zrprint/GInputFile.h"
+
+// A script's text (a string, or a file read in blocks), a byte order mark at
+// the start skipped.
+class GScriptBlocks {
+ public:
+  GScriptBlocks(const std::string* text, const WinInputFile* file) : text_(text), file_(file) {
+    if (Fill() && end_ - next_ >= 3 && std::memcmp(next_, "\xEF\xBB\xBF", 3) == 0) next_ += 3;
+  }
+
+  // The next block after the current one; false at the end or when the
+  // file cannot be read.
+  [[gnu::noinline]] bool Fill() {
+    if (text_ != nullptr) {
+      if (offset_ >= text_->size()) return false;
+      next_ = text_->data();
+      end_ = next_ + text_->size();
+      offset_ = text_->size();
+      return true;
+    }
+    if (buffer_.empty()) buffer_.resize(65536);
+    const int64_t got = file_->ReadAt(offset_, buffer_.data(), buffer_.size());
+    if (got <= 0) {
+      failed_ = failed_ || got < 0;
+      return false;
+    }
+    offset_ += static_cast<uint64_t>(got);
+    next_ = buffer_.data();
+    end_ = next_ + got;
+    return true;
+  }
+
+  bool Failed() const { return failed_; }
+
+  // The bytes of the current block not read yet: the lexer moves next_ on
+  // itself, a pointer in a register being what makes it quick.
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+
+ private:
+  bool failed_ = false;
+  const std::string* text_;
+  const WinInputFile* file_;
+  uint64_t offset_ = 0;
+  std::vector<char> buffer_;  // a file's block
+};
+
+template <class Handler>
+class GScriptLexer {
+ public:
+  enum class Result {
+    kRead,     // the whole text, as the parser reads it
+    kStopped,  // the handler asked to stop
+    kUnsure    // the parser must read the text
+  };
+
+  GScriptLexer(GScriptBlocks& blocks, Handler& handler) : in_(blocks), handler_(handler) {}
+
+  Result Run() {
+    SkipSpace();
+    if (!Value()) return result_;
+    // Containers are read in a loop, with their nesting on a stack.
+    while (!open_.empty()) {
+      if (!Continue()) return result_;
+    }
+    SkipSpace();
+    // The parser takes a zero byte, as the end of the text, for the end.
+    return Peek() == '\0' ? Result::kRead : Result::kUnsure;
+  }
+
+ private:
+  enum class Open : uint8_t { kObject, kArray };
+
+  [[gnu::always_inline]] char Peek() {
+    if (in_.next_ == in_.end_ && !in_.Fill()) return '\0';
+    return *in_.next_;
+  }
+
+  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  // Past spaces, tabs and line ends: in the block where it is called, the
+  // blocks after in a call of its own.
+  [[gnu::always_inline]] void SkipSpace() {
+    const char* at = in_.next_;
+    const char* const end = in_.end_;
+    while (at != end && IsSpace(*at)) ++at;
+    in_.next_ = at;
+    if (at == end) SkipSpaceOn();
+  }
+  [[gnu::noinline]] void SkipSpaceOn() {
+    while (in_.Fill()) {
+      while (in_.next_ != in_.end_) {
+        if (!IsSpace(*in_.next_)) return;
+        ++in_.next_;
+      }
+    }
+  }
+
+  bool Unsure() {
+    result_ = Result::kUnsure;
+    return false;
+  }
+  // The handler's answer: false stops the reading (a stop it asked for, or
+  // text it found is not JSON, which the parser must then read).
+  bool Handled(bool going) {
+    if (going) return true;
+    result_ = handler_.NotJsonSeen() ? Result::kUnsure : Result::kStopped;
+    return false;
+  }
+
+  // One value: a scalar, or the start of a container (read on by Continue,
+  // so that deep nesting takes no depth of calls).
+  bool Value() {
+    const char c = Peek();
+    switch (c) {
+      case '{':
+      case '[':
+        ++in_.next_;
+        open_.push_back(c == '{' ? Open::kObject : Open::kArray);
+        first_ = true;
+        return Handled(c == '{' ? handler_.StartObject() : handler_.StartArray());
+      case '"': {
+        std::string_view text;
+        if (!String(&text)) return false;
+        return Handled(handler_.CheckedString(text));
+      }
+      case 't':
+        return Literal("true") && Handled(handler_.Bool(true));
+      case 'f':
+        return Literal("false") && Handled(handler_.Bool(false));
+      case 'n':
+        return Literal("null") && Handled(handler_.Null());
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) return Number();
+        return Unsure();
+    }
+  }
+
+  // A member's name and the colon, then its value.
+  bool Key() {
+    if (Peek() != '"') return Unsure();
+    std::string_view text;
+    if (!String(&text)) return false;
+    if (!Handled(handler_.CheckedKey(text))) return false;
+    SkipSpace();
+    if (Peek() != ':') return Unsure();
+    ++in_.next_;
+    SkipSpace();
+    return Value();
+  }
+
+  // After a value inside the innermost container: the next element or
+  // member, or the container's end.
+  bool Continue() {
+    SkipSpace();
+    const char c = Peek();
+    const Open open = open_.back();
+    if (c == (open == Open::kObject ? '}' : ']')) {
+      ++in_.next_;
+      open_.pop_back();
+      first_ = false;
+      return Handled(open == Open::kObject ? handler_.EndObject(0) : handler_.EndArray(0));
+    }
+    if (first_) {
+      first_ = false;
+    } else {
+      if (c != ',') return Unsure();
+      ++in_.next_;
+      SkipSpace();
+    }
+    return open == Open::kObject ? Key() : Value();
+  }
+
+  bool Literal(std::string_view word) {
+    for (const char c : word) {
+      if (Peek() != c) return Unsure();
+      ++in_.next_;
+    }
+    return true;
+  }
+
+  // A number of the form -?(0|[1-9][0-9]*)(.[0-9]+)? of at most 32 bytes,
+  // which the parser takes as it stands. The handler gets its value where
+  // its own conversion of the text is sure to give the same: a whole number
+  // of at most 18 digits as an integer (signed when negative, as the
+  // handler keeps them), a decimal of at most 15 digits with at most 22
+  // after the point as its digits divided by the power of ten (both exact
+  // doubles, so the one division is correctly rounded, as the handler
+  // computes it); its text otherwise.
+  bool Number() {
+    // Most numbers end inside the block: read there without a look at its
+    // end for every digit.
+    if (const int read = NumberInBlock(); read >= 0) return read != 0;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    char text[32];
+    size_t length = 0;
+    uint64_t value = 0;
+    int count = 0;  // digits
+    const auto digits = [&]() {
+      for (;;) {
+        const char c = Peek();
+        if (c < '0' || c > '9') return true;
+        if (length == sizeof(text)) return false;
+        text[length++] = c;
+        ++in_.next_;
+        if (++count <= 19) value = value * 10 + static_cast<uint64_t>(c - '0');
+      }
+    };
+    const bool negative = Peek() == '-';
+    if (negative) {
+      text[length++] = '-';
+      ++in_.next_;
+    }
+    const char first = Peek();
+    if (first < '0' || first > '9') return Unsure();
+    if (first == '0') {
+      text[length++] = '0';
+      ++in_.next_;
+      ++count;
+    } else if (!digits()) {
+      return Unsure();
+    }
+    const int whole = count;
+    const bool point = Peek() == '.';
+    if (point) {
+      if (length == sizeof(text)) return Unsure();
+      text[length++] = '.';
+      ++in_.next_;
+      const char c = Peek();
+      if (c < '0' || c > '9' || !digits()) return Unsure();
+    }
+    const char next = Peek();
+    if (next == 'e' || next == 'E' || (next >= '0' && next <= '9')) return Unsure();
+    if (!point && count <= 18) {
+      return Handled(negative ? handler_.Int64(-static_cast<int64_t>(value))
+                              : handler_.Uint64(value));
+    }
+    if (point && count <= 15 && count - whole <= 22) {
+      const double number = static_cast<double>(value) / kPowers[count - whole];
+      return Handled(handler_.Double(negative ? -number : number));
+    }
+    return Handled(handler_.RawNumber(text, static_cast<unsigned>(length), true));
+  }
+
+  // The number when its bytes end inside the block, read as Number reads
+  // it: 1 when the handler took it, 0 when the reading stops, -1 (and
+  // nothing read) when the bytes reach the block's end.
+  int NumberInBlock() {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* const start = in_.next_;
+    const char* const end = in_.end_;
+    const char* at = start;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    const char* const first = at;
+    uint64_t value = 0;
+    int count = 0;
+    if (at != end && *at == '0') {
+      ++at;
+      ++count;
+    } else {
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    const int whole = count;
+    bool point = false;
+    if (at != end && *at == '.') {
+      point = true;
+      ++at;
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    if (at == end) return -1;
+    // An exponent, a second sign or point, a digit after a leading zero, no
+    // digit where one must be, or a long number: for the parser.
+    const char next = *at;
+    if ((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || next == 'e' ||
+        next == 'E' || at == first || (point && count == whole) || at - start > 32)
+      return Unsure() ? 1 : 0;
+    in_.next_ = at;
+    if (!point && count <= 18) {
+      return Handled(negative ? handler_.Int64(-static_cast<int64_t>(value))
+                              : handler_.Uint64(value));
+    }
+    if (point && count <= 15 && count - whole <= 22) {
+      const double number = static_cast<double>(value) / kPowers[count - whole];
+      return Handled(handler_.Double(negative ? -number : number));
+    }
+    return Handled(handler_.RawNumber(start, static_cast<unsigned>(at - start), true));
+  }
+
+  // A string's text, the short escapes decoded; unsure at a "\u" escape, a
+  // control character or bytes that are not UTF-8.
+  bool String(std::string_view* text) {
+    ++in_.next_;  // the opening quote
+    scratch_.clear();
+    bool copied = false;
+    for (;;) {
+      const char* start = in_.next_;
+      const char* at = start;
+      const char* const end = in_.end_;
+      while (at != end) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++at;
+      }
+      if (at != end && *at == '"' && !copied) {
+        *text = std::string_view(start, static_cast<size_t>(at - start));
+        in_.next_ = at + 1;
+        return true;
+      }
+      scratch_.append(start, at);
+      copied = true;
+      in_.next_ = at;
+      if (at == end) {
+        if (!in_.Fill()) return Unsure();
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(*at);
+      if (c == '"') {
+        ++in_.next_;
+        *text = scratch_;
+        return true;
+      }
+      if (c < 0x20) return Unsure();
+      if (c == '\\') {
+        ++in_.next_;
+        const char escaped = Peek();
+        static constexpr char kFrom[] = "\"\\/bfnrt";
+        static constexpr char kTo[] = "\"\\/\b\f\n\r\t";
+        const char* found = escaped == '\0' ? nullptr : std::strchr(kFrom, escaped);
+        if (found == nullptr) return Unsure();
+        scratch_.push_back(kTo[found - kFrom]);
+        ++in_.next_;
+        continue;
+      }
+      if (!Utf8()) return false;
+    }
+  }
+
+  // One character of two to four bytes, checked as the parser checks
+  // UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+  bool Utf8() {
+    const auto lead = static_cast<unsigned char>(Peek());
+    int tail = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the first tail byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      tail = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      tail = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      tail = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return Unsure();
+    }
+    scratch_.push_back(static_cast<char>(lead));
+    ++in_.next_;
+    for (int i = 0; i < tail; ++i) {
+      const auto c = static_cast<unsigned char>(Peek());
+      if (c < low || c > high) return Unsure();
+      scratch_.push_back(static_cast<char>(c));
+      ++in_.next_;
+      low = 0x80;
+      high = 0xBF;
+    }
+    return true;
+  }
+
+  GScriptBlocks& in_;
+  Handler& handler_;
+  std::vector<Open> open_;
+  bool first_ = false;  // the innermost container was just opened
+  std::string scratch_;
+  Result result_ = Result::kUnsure;
+};

@@ -1,0 +1,883 @@
+#include "zrprint/GScriptPageEvents.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "rw/RWWString.h"
+#include "zrprint/GImageCache.h"
+#include "zrprint/GScriptValue.h"
+
+namespace {
+
+constexpr std::string_view kNameTexts[GScriptPageEvents::kNameCount] = {
+    "from",       "to",     "pen",         "points",      "brush",   "fill-mode",
+    "rect",       "radius", "start-angle", "sweep-angle", "figures", "rectangles",
+    "file",       "at",     "size",        "font",        "string",  "color",
+    "angle",      "extra",  "underline",   "strike-out",  "bold",    "italic",
+    "background", "op",     "comment",     "operations",  "width",   "style",
+    "hatch",      "start",  "segments",    "closed",      "lines",   "beziers"};
+
+// The known names by a hash of their length and bytes, in a table of open
+// addressing made when the program is built: a name is looked up in a
+// probe or two.
+constexpr size_t kNameSlots = 128;
+
+constexpr size_t NameHash(std::string_view text) {
+  if (text.empty()) return 0;
+  return (text.size() * 7 + static_cast<unsigned char>(text[0]) * 3 +
+          static_cast<unsigned char>(text[text.size() / 2]) * 11 +
+          static_cast<unsigned char>(text.back()) * 5) %
+         kNameSlots;
+}
+
+constexpr std::array<uint8_t, kNameSlots> kNameSlotTable = [] {
+  std::array<uint8_t, kNameSlots> made{};
+  for (uint8_t& slot : made) slot = GScriptPageEvents::kOtherName;
+  for (size_t name = 0; name < std::size(kNameTexts); ++name) {
+    size_t slot = NameHash(kNameTexts[name]);
+    while (made[slot] != GScriptPageEvents::kOtherName) slot = (slot + 1) % kNameSlots;
+    made[slot] = static_cast<uint8_t>(name);
+  }
+  return made;
+}();
+
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+GScriptPageEvents::Name GScriptPageEvents::NameOf(std::string_view text) {
+  for (size_t slot = NameHash(text);; slot = (slot + 1) % kNameSlots) {
+    const uint8_t name = kNameSlotTable[slot];
+    if (name == kOtherName) return kOtherName;
+    if (SameBytes(kNameTexts[name], text)) return static_cast<Name>(name);
+  }
+}
+
+std::string_view GScriptPageEvents::NameText(Name name) {
+  return name < kNameCount ? kNameTexts[name] : std::string_view();
+}
+
+void GScriptPageEvents::Replay(GScriptTape& tape) const {
+  tape.Begin();
+  const char* text = text_.data();
+  for (size_t i = 0; i < count_; ++i) {
+    const Event& event = events_[i];
+    switch (event.type) {
+      case Type::kNull:
+        tape.AddNull();
+        break;
+      case Type::kBoolean:
+        tape.AddBoolean(event.integer != 0);
+        break;
+      case Type::kInteger:
+        tape.AddInteger(event.integer);
+        break;
+      case Type::kUnsigned:
+        tape.AddUnsigned(event.unsignedValue);
+        break;
+      case Type::kFloat:
+        tape.AddFloat(event.number);
+        break;
+      case Type::kString:
+        tape.AddString(std::string_view(text + event.first, event.length));
+        break;
+      case Type::kKey:
+        tape.Key(event.name != kOtherName ? NameText(event.name)
+                                          : std::string_view(text + event.first, event.length));
+        break;
+      case Type::kStartObject:
+        tape.StartObject();
+        break;
+      case Type::kStartArray:
+        tape.StartArray();
+        break;
+      case Type::kEndObject:
+      case Type::kEndArray:
+        tape.End();
+        break;
+    }
+  }
+}
+
+namespace {
+
+using Type = GScriptPageEvents::Type;
+using Event = GScriptPageEvents::Event;
+using Name = GScriptPageEvents::Name;
+
+// The fields an operation may have besides "op" are the first names, each
+// a bit of a mask.
+using GField = GScriptPageEvents::Name;
+using enum GScriptPageEvents::Name;
+constexpr int kFieldCount = GScriptPageEvents::kBackground + 1;
+
+int FieldOf(std::string_view name) {
+  const GField field = GScriptPageEvents::NameOf(name);
+  return field < kFieldCount ? static_cast<int>(field) : -1;
+}
+
+constexpr uint32_t Bit(GField field) { return uint32_t{1} << field; }
+
+// Each kind's row of the operation table, with its fields as a mask.
+struct GKindRow {
+  const GOperationInfo* info = nullptr;
+  uint32_t fields = 0;
+};
+
+const std::vector<GKindRow>& KindRows() {
+  static const std::vector<GKindRow> rows = [] {
+    std::vector<GKindRow> made;
+    for (const GOperationInfo& info : OperationKinds()) {
+      GKindRow row;
+      row.info = &info;
+      for (const char* name : info.fields) {
+        const int field = FieldOf(name);
+        // A field this reader does not know keeps the kind off the direct
+        // path: its operations go to the checking reader.
+        row.fields |= field < 0 ? ~uint32_t{0} : uint32_t{1} << field;
+      }
+      made.push_back(row);
+    }
+    return made;
+  }();
+  return rows;
+}
+
+// The fields each kind needs.
+uint32_t RequiredFields(GOperationKind kind) {
+  switch (kind) {
+    case GOperationKind::kLine:
+      return Bit(kFrom) | Bit(kTo);
+    case GOperationKind::kPolyline:
+    case GOperationKind::kPolygon:
+    case GOperationKind::kBezier:
+      return Bit(kPoints);
+    case GOperationKind::kRectangle:
+    case GOperationKind::kEllipse:
+      return Bit(kRect);
+    case GOperationKind::kRoundRect:
+      return Bit(kRect) | Bit(kRadius);
+    case GOperationKind::kArc:
+      return Bit(kRect) | Bit(kStartAngle) | Bit(kSweepAngle);
+    case GOperationKind::kPath:
+    case GOperationKind::kClipPath:
+      return Bit(kFigures);
+    case GOperationKind::kClipRectangles:
+      return Bit(kRectangles);
+    case GOperationKind::kResetClip:
+      return 0;
+    case GOperationKind::kBitmap:
+      return Bit(kFile) | Bit(kAt);
+    case GOperationKind::kText:
+      return Bit(kFont) | Bit(kSize) | Bit(kAt) | Bit(kString);
+  }
+  return 0;
+}
+
+// Whether the kind's reader gives a shape without pen or brush the default
+// pen.
+bool TakesPenAndBrush(GOperationKind kind) {
+  switch (kind) {
+    case GOperationKind::kLine:
+    case GOperationKind::kPolyline:
+    case GOperationKind::kPolygon:
+    case GOperationKind::kBezier:
+    case GOperationKind::kRectangle:
+    case GOperationKind::kRoundRect:
+    case GOperationKind::kEllipse:
+    case GOperationKind::kArc:
+    case GOperationKind::kPath:
+      return true;
+    case GOperationKind::kClipRectangles:
+    case GOperationKind::kClipPath:
+    case GOperationKind::kResetClip:
+    case GOperationKind::kBitmap:
+    case GOperationKind::kText:
+      return false;
+  }
+  return false;
+}
+
+// The font names a reading keeps with their files: a handful of faces is
+// what a script uses.
+constexpr size_t kKeptFontFiles = 16;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An operation as a default one, keeping the storage of its lists and
+// texts. (The readers' agreement test reads pages whose operations
+// differ into kept storage, so a field left out here shows there.)
+void ResetOperation(GScriptOperation* op) {
+  op->kind = GOperationKind::kLine;
+  op->name.clear();
+  op->points.clear();
+  op->rect = GScriptRect{};
+  op->radiusX = op->radiusY = 0;
+  op->startAngle = op->sweepAngle = 0;
+  op->figures.clear();
+  op->rectangles.clear();
+  op->pen.reset();
+  op->brush.reset();
+  op->fillMode = GFillMode::kAlternate;
+  op->image.reset();
+  op->imageFile.clear();
+  op->at = GScriptPoint{};
+  op->width = op->height = 0;
+  op->fontFile.clear();
+  op->fontSize = 0;
+  op->text.clear();
+  op->textColor = 0;
+  op->angle = op->extra = 0;
+  op->underline = op->strikeOut = op->bold = op->italic = false;
+  op->background.reset();
+}
+
+}  // namespace
+
+// Reads the events of one page in order, each function taking one value and
+// answering false for anything the checking reader would refuse or read
+// otherwise.
+class GPageEventReader {
+ public:
+  GPageEventReader(const GScriptPageEvents& events, const GScriptPageEvents::Context& context)
+      : next_(events.events_.data()),
+        end_(events.events_.data() + events.count_),
+        text_(events.text_.data()),
+        context_(context) {}
+
+  bool Page(GScriptPage* page) {
+    if (!Expect(Type::kStartObject)) return false;
+    bool sawOperations = false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const Name key = event->name;
+      if (key == GScriptPageEvents::kComment) {
+        if (!Skip()) return false;
+      } else if (key == GScriptPageEvents::kOperations && !sawOperations) {
+        sawOperations = true;
+        if (!Operations(page)) return false;
+      } else {
+        return false;
+      }
+    }
+    return sawOperations && next_ == end_;
+  }
+
+ private:
+  const Event* Take() { return next_ == end_ ? nullptr : next_++; }
+  const Event* Peek() const { return next_ == end_ ? nullptr : next_; }
+  bool Expect(Type type) {
+    const Event* event = Take();
+    return event != nullptr && event->type == type;
+  }
+  std::string_view Text(const Event& event) const {
+    return std::string_view(text_ + event.first, event.length);
+  }
+
+  // Past one value, whatever it holds.
+  bool Skip() {
+    size_t depth = 0;
+    do {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kStartObject || event->type == Type::kStartArray) {
+        ++depth;
+      } else if (event->type == Type::kEndObject || event->type == Type::kEndArray) {
+        if (depth == 0) return false;
+        --depth;
+      }
+    } while (depth != 0);
+    return true;
+  }
+
+  bool Operations(GScriptPage* page) {
+    if (!Expect(Type::kStartArray)) return false;
+    std::vector<GScriptOperation>& operations = page->operations;
+    size_t count = 0;
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        break;
+      }
+      if (count == kMaxScriptOperations) return false;
+      if (count == operations.size()) operations.emplace_back();
+      GScriptOperation& op = operations[count++];
+      ResetOperation(&op);
+      if (!Operation(&op)) return false;
+    }
+    operations.resize(count);
+    return true;
+  }
+
+  static const GKindRow* RowNamed(std::string_view name) {
+    for (const GKindRow& row : KindRows()) {
+      if (name == row.info->name) return &row;
+    }
+    return nullptr;
+  }
+
+  // The row of the operation's "op" field, looked for among the object's
+  // fields from `first` on; null when it is missing, given twice or names
+  // no kind.
+  const GKindRow* KindOf(const Event* first) const {
+    int depth = 0;
+    const GKindRow* found = nullptr;
+    for (const Event* event = first; event != end_; ++event) {
+      switch (event->type) {
+        case Type::kStartObject:
+        case Type::kStartArray:
+          ++depth;
+          continue;
+        case Type::kEndObject:
+        case Type::kEndArray:
+          if (--depth < 0) return found;
+          continue;
+        case Type::kKey:
+          if (depth != 0 || event->name != GScriptPageEvents::kOp) continue;
+          // A second "op" is for the checking reader.
+          if (found != nullptr || event + 1 == end_ || event[1].type != Type::kString)
+            return nullptr;
+          found = RowNamed(Text(event[1]));
+          if (found == nullptr) return nullptr;
+          continue;
+        case Type::kNull:
+        case Type::kBoolean:
+        case Type::kInteger:
+        case Type::kUnsigned:
+        case Type::kFloat:
+        case Type::kString:
+          continue;
+      }
+    }
+    return found;
+  }
+
+  bool Operation(GScriptOperation* op) {
+    if (!Expect(Type::kStartObject)) return false;
+    // "op" comes first as a rule: the others are not looked through for it
+    // then (a second one is refused below).
+    const bool opFirst = end_ - next_ >= 2 && next_[0].type == Type::kKey &&
+                         next_[0].name == GScriptPageEvents::kOp && next_[1].type == Type::kString;
+    const GKindRow* row = opFirst ? RowNamed(Text(next_[1])) : KindOf(next_);
+    if (row == nullptr || row->fields == ~uint32_t{0}) return false;
+    bool sawOp = false;
+    const GOperationKind kind = row->info->kind;
+    op->kind = kind;
+    op->name = row->info->name;
+    uint32_t seen = 0;
+    GScriptPoint from;
+    GScriptPoint to;
+    std::string_view utf8;
+    bool sized = false;
+    GScriptPoint size;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const Name key = event->name;
+      if (key == GScriptPageEvents::kOp || key == GScriptPageEvents::kComment) {
+        if (key == GScriptPageEvents::kOp && std::exchange(sawOp, true)) return false;
+        if (!Skip()) return false;
+        continue;
+      }
+      if (key >= kFieldCount) return false;
+      const uint32_t bit = uint32_t{1} << key;
+      if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
+      seen |= bit;
+      bool good = false;
+      switch (key) {
+        case kFrom:
+          good = Point(&from);
+          break;
+        case kTo:
+          good = Point(&to);
+          break;
+        case kPen:
+          good = Pen(op);
+          break;
+        case kPoints:
+          good = Points(&op->points);
+          break;
+        case kBrush:
+          good = Brush(op);
+          break;
+        case kFillMode: {
+          std::string_view name;
+          good = String(&name) && (name == "alternate" || name == "winding");
+          op->fillMode = name == "winding" ? GFillMode::kWinding : GFillMode::kAlternate;
+          break;
+        }
+        case kRect:
+          good = Rect(&op->rect);
+          break;
+        case kRadius:
+          if (Peek() != nullptr && Peek()->type == Type::kStartArray) {
+            ++next_;
+            good = Number(0, kMaxScriptCoordinate, &op->radiusX) &&
+                   Number(0, kMaxScriptCoordinate, &op->radiusY) && Expect(Type::kEndArray);
+          } else {
+            good = Number(0, kMaxScriptCoordinate, &op->radiusX);
+            op->radiusY = op->radiusX;
+          }
+          break;
+        case kStartAngle:
+          good = Number(-360, 360, &op->startAngle);
+          break;
+        case kSweepAngle:
+          good = Number(-360, 360, &op->sweepAngle) && op->sweepAngle != 0;
+          break;
+        case kFigures:
+          good = Figures(&op->figures);
+          break;
+        case kRectangles:
+          good = Rectangles(&op->rectangles);
+          break;
+        case kFile: {
+          std::string_view name;
+          good = String(&name);
+          op->imageFile.assign(name);
+          break;
+        }
+        case kAt:
+          good = Point(&op->at);
+          break;
+        case kSize:
+          if (kind == GOperationKind::kText) {
+            good = Number(0.5, kMaxScriptFontSize, &op->fontSize);
+          } else {
+            sized = true;
+            good = Expect(Type::kStartArray) && Number(0.01, kMaxScriptCoordinate, &size.x) &&
+                   Number(0.01, kMaxScriptCoordinate, &size.y) && Expect(Type::kEndArray);
+          }
+          break;
+        case kFont: {
+          std::string_view name;
+          good = String(&name);
+          op->fontFile.assign(name);
+          break;
+        }
+        case kString:
+          good = String(&utf8);
+          break;
+        case kColor:
+          good = Color(&op->textColor);
+          break;
+        case kAngle:
+          good = Number(-360, 360, &op->angle);
+          break;
+        case kExtra:
+          good = Number(-kMaxScriptFontSize, kMaxScriptFontSize, &op->extra);
+          break;
+        case kUnderline:
+          good = Boolean(&op->underline);
+          break;
+        case kStrikeOut:
+          good = Boolean(&op->strikeOut);
+          break;
+        case kBold:
+          good = Boolean(&op->bold);
+          break;
+        case kItalic:
+          good = Boolean(&op->italic);
+          break;
+        case kBackground: {
+          GScriptColor color = 0;
+          good = Color(&color);
+          op->background = color;
+          break;
+        }
+        case GScriptPageEvents::kOp:
+        case GScriptPageEvents::kComment:
+        case GScriptPageEvents::kOperations:
+        case GScriptPageEvents::kWidth:
+        case GScriptPageEvents::kStyle:
+        case GScriptPageEvents::kHatch:
+        case GScriptPageEvents::kStart:
+        case GScriptPageEvents::kSegments:
+        case GScriptPageEvents::kClosed:
+        case GScriptPageEvents::kLines:
+        case GScriptPageEvents::kBeziers:
+        case GScriptPageEvents::kNameCount:
+        case GScriptPageEvents::kOtherName:
+          break;
+      }
+      if (!good) return false;
+    }
+    const uint32_t required = RequiredFields(kind);
+    if ((seen & required) != required) return false;
+    return Finish(kind, from, to, utf8, sized ? &size : nullptr, op);
+  }
+
+  // What the kind's reader does once the fields are read.
+  bool Finish(GOperationKind kind, const GScriptPoint& from, const GScriptPoint& to,
+              std::string_view utf8, const GScriptPoint* size, GScriptOperation* op) {
+    const size_t count = op->points.size();
+    switch (kind) {
+      case GOperationKind::kLine:
+        op->points.push_back(from);
+        op->points.push_back(to);
+        break;
+      case GOperationKind::kPolyline:
+        if (count < 2) return false;
+        break;
+      case GOperationKind::kPolygon:
+        if (count < 3) return false;
+        break;
+      case GOperationKind::kBezier:
+        if (count < 4 || (count - 1) % 3 != 0) return false;
+        break;
+      case GOperationKind::kRoundRect:
+        // Radii larger than half the rectangle round the whole side.
+        op->radiusX = std::min(op->radiusX, (op->rect.right - op->rect.left) / 2);
+        op->radiusY = std::min(op->radiusY, (op->rect.bottom - op->rect.top) / 2);
+        break;
+      case GOperationKind::kBitmap: {
+        std::string problem;
+        op->image =
+            context_.images.Get(ScriptFile(context_.base, op->imageFile).string(), &problem);
+        if (op->image == nullptr) return false;
+        // One image pixel per point unless a size is given.
+        op->width = size != nullptr ? size->x : op->image->width;
+        op->height = size != nullptr ? size->y : op->image->height;
+        break;
+      }
+      case GOperationKind::kText: {
+        op->text = RWUtf8ToUtf16(std::string(utf8));
+        if (op->text.empty() || op->text.size() > kMaxScriptTextUnits) return false;
+        // A name met before names the file checked then (the script's
+        // directory is the same for the whole reading).
+        const GScriptPageEvents::FontFile* known = nullptr;
+        for (const GScriptPageEvents::FontFile& file : context_.fontFiles) {
+          if (file.name == op->fontFile) {
+            known = &file;
+            break;
+          }
+        }
+        if (known != nullptr) {
+          op->fontFile = known->path;
+          break;
+        }
+        const std::filesystem::path path = ScriptFile(context_.base, op->fontFile);
+        if (!FontFileProblem(path, context_.fonts).empty()) return false;
+        std::string file = path.string();
+        if (context_.fontFiles.size() < kKeptFontFiles)
+          context_.fontFiles.push_back({op->fontFile, file});
+        op->fontFile = std::move(file);
+        break;
+      }
+      case GOperationKind::kRectangle:
+      case GOperationKind::kEllipse:
+      case GOperationKind::kArc:
+      case GOperationKind::kPath:
+      case GOperationKind::kClipRectangles:
+      case GOperationKind::kClipPath:
+      case GOperationKind::kResetClip:
+        break;
+    }
+    // Like a fresh device context: an outline with the default black pen
+    // when neither is given.
+    if (TakesPenAndBrush(kind) && !op->pen && !op->brush) op->pen = GScriptPen{};
+    return true;
+  }
+
+  // A number as the checking reader takes it: finite and within the range.
+  bool Number(double minimum, double maximum, double* value) {
+    const Event* event = Take();
+    if (event == nullptr) return false;
+    double number = 0;
+    switch (event->type) {
+      case Type::kInteger:
+        number = static_cast<double>(event->integer);
+        break;
+      case Type::kUnsigned:
+        number = static_cast<double>(event->unsignedValue);
+        break;
+      case Type::kFloat:
+        number = event->number;
+        break;
+      case Type::kNull:
+      case Type::kBoolean:
+      case Type::kString:
+      case Type::kKey:
+      case Type::kStartObject:
+      case Type::kEndObject:
+      case Type::kStartArray:
+      case Type::kEndArray:
+        return false;
+    }
+    if (!std::isfinite(number) || number < minimum || number > maximum) return false;
+    *value = number;
+    return true;
+  }
+
+  bool Coordinate(double* value) {
+    return Number(-kMaxScriptCoordinate, kMaxScriptCoordinate, value);
+  }
+
+  bool Point(GScriptPoint* point) {
+    return Expect(Type::kStartArray) && Coordinate(&point->x) && Coordinate(&point->y) &&
+           Expect(Type::kEndArray);
+  }
+
+  bool Points(std::vector<GScriptPoint>* points) {
+    if (!Expect(Type::kStartArray)) return false;
+    points->clear();
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        return true;
+      }
+      if (points->size() == kMaxScriptPoints) return false;
+      GScriptPoint& point = points->emplace_back();
+      if (!Point(&point)) return false;
+    }
+  }
+
+  bool Rect(GScriptRect* rect) {
+    return Expect(Type::kStartArray) && Coordinate(&rect->left) && Coordinate(&rect->top) &&
+           Coordinate(&rect->right) && Coordinate(&rect->bottom) && Expect(Type::kEndArray) &&
+           rect->right > rect->left && rect->bottom > rect->top;
+  }
+
+  bool Rectangles(std::vector<GScriptRect>* rectangles) {
+    if (!Expect(Type::kStartArray)) return false;
+    rectangles->clear();
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        return !rectangles->empty();
+      }
+      if (rectangles->size() == kMaxScriptPoints) return false;
+      if (!Rect(&rectangles->emplace_back())) return false;
+    }
+  }
+
+  bool String(std::string_view* text) {
+    const Event* event = Take();
+    if (event == nullptr || event->type != Type::kString) return false;
+    *text = Text(*event);
+    return true;
+  }
+
+  bool Boolean(bool* value) {
+    const Event* event = Take();
+    if (event == nullptr || event->type != Type::kBoolean) return false;
+    *value = event->integer != 0;
+    return true;
+  }
+
+  // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
+  bool Color(GScriptColor* color) {
+    const Event* event = Take();
+    if (event == nullptr) return false;
+    GScriptColor value = 0;
+    if (event->type == Type::kString) {
+      const std::string_view text = Text(*event);
+      if (text.size() != 7 || text[0] != '#') return false;
+      for (size_t i = 1; i < 7; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0) return false;
+        value = value << 4 | static_cast<GScriptColor>(digit);
+      }
+      *color = value;
+      return true;
+    }
+    if (event->type != Type::kStartArray) return false;
+    for (int i = 0; i < 3; ++i) {
+      const Event* component = Take();
+      if (component == nullptr) return false;
+      uint64_t level = 0;
+      if (component->type == Type::kInteger && component->integer >= 0) {
+        level = static_cast<uint64_t>(component->integer);
+      } else if (component->type == Type::kUnsigned) {
+        level = component->unsignedValue;
+      } else {
+        return false;
+      }
+      if (level > 255) return false;
+      value = value << 8 | static_cast<GScriptColor>(level);
+    }
+    if (!Expect(Type::kEndArray)) return false;
+    *color = value;
+    return true;
+  }
+
+  bool Pen(GScriptOperation* op) {
+    if (!Expect(Type::kStartObject)) return false;
+    GScriptPen pen;
+    bool width = false, color = false, style = false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const Name key = event->name;
+      bool good = false;
+      if (key == GScriptPageEvents::kWidth && !width) {
+        width = true;
+        good = Number(0, 1000, &pen.width);
+      } else if (key == GScriptPageEvents::kColor && !color) {
+        color = true;
+        good = Color(&pen.color);
+      } else if (key == GScriptPageEvents::kStyle && !style) {
+        style = true;
+        std::string_view name;
+        good = String(&name);
+        if (name == "solid") {
+          pen.style = GPenStyle::kSolid;
+        } else if (name == "dash") {
+          pen.style = GPenStyle::kDash;
+        } else if (name == "dot") {
+          pen.style = GPenStyle::kDot;
+        } else if (name == "dash-dot") {
+          pen.style = GPenStyle::kDashDot;
+        } else {
+          good = false;
+        }
+      } else if (key == GScriptPageEvents::kComment) {
+        good = Skip();
+      }
+      if (!good) return false;
+    }
+    op->pen = pen;
+    return true;
+  }
+
+  bool Brush(GScriptOperation* op) {
+    if (!Expect(Type::kStartObject)) return false;
+    GScriptBrush brush;
+    bool color = false, hatch = false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) break;
+      const Name key = event->name;
+      bool good = false;
+      if (key == GScriptPageEvents::kColor && !color) {
+        color = true;
+        good = Color(&brush.color);
+      } else if (key == GScriptPageEvents::kHatch && !hatch) {
+        hatch = true;
+        static constexpr std::pair<std::string_view, GHatchStyle> kHatches[] = {
+            {"horizontal", GHatchStyle::kHorizontal},
+            {"vertical", GHatchStyle::kVertical},
+            {"forward-diagonal", GHatchStyle::kForwardDiagonal},
+            {"backward-diagonal", GHatchStyle::kBackwardDiagonal},
+            {"cross", GHatchStyle::kCross},
+            {"diagonal-cross", GHatchStyle::kDiagonalCross}};
+        std::string_view name;
+        if (String(&name)) {
+          for (const auto& [hatchName, hatchStyle] : kHatches) {
+            if (name == hatchName) {
+              brush.hatch = hatchStyle;
+              good = true;
+            }
+          }
+        }
+      } else if (key == GScriptPageEvents::kComment) {
+        good = Skip();
+      }
+      if (!good) return false;
+    }
+    if (!color) return false;
+    op->brush = brush;
+    return true;
+  }
+
+  bool Figures(std::vector<GScriptFigure>* figures) {
+    if (!Expect(Type::kStartArray)) return false;
+    figures->clear();
+    size_t pointCount = 0;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) return !figures->empty();
+      if (event->type != Type::kStartObject) return false;
+      GScriptFigure& figure = figures->emplace_back();
+      bool start = false, segments = false, closed = false;
+      for (;;) {
+        const Event* member = Take();
+        if (member == nullptr) return false;
+        if (member->type == Type::kEndObject) break;
+        const Name key = member->name;
+        bool good = false;
+        if (key == GScriptPageEvents::kStart && !start) {
+          start = true;
+          good = Point(&figure.start);
+        } else if (key == GScriptPageEvents::kSegments && !segments) {
+          segments = true;
+          good = Segments(&figure.segments, &pointCount);
+        } else if (key == GScriptPageEvents::kClosed && !closed) {
+          closed = true;
+          good = Boolean(&figure.closed);
+        } else if (key == GScriptPageEvents::kComment) {
+          good = Skip();
+        }
+        if (!good) return false;
+      }
+      if (!start || !segments) return false;
+    }
+  }
+
+  bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
+    if (!Expect(Type::kStartArray)) return false;
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) return !segments->empty();
+      if (event->type != Type::kStartObject) return false;
+      GScriptSegment& segment = segments->emplace_back();
+      bool points = false;
+      for (;;) {
+        const Event* member = Take();
+        if (member == nullptr) return false;
+        if (member->type == Type::kEndObject) break;
+        const Name key = member->name;
+        bool good = false;
+        if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
+          points = true;
+          segment.bezier = key == GScriptPageEvents::kBeziers;
+          good = Points(&segment.points);
+        } else if (key == GScriptPageEvents::kComment) {
+          good = Skip();
+        }
+        if (!good) return false;
+      }
+      const size_t count = segment.points.size();
+      if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
+      *pointCount += count;
+      if (*pointCount > kMaxScriptPoints) return false;
+    }
+  }
+
+  const Event* next_;
+  const Event* end_;
+  const char* text_;
+  const GScriptPageEvents::Context& context_;
+};
+
+bool GScriptPageEvents::ReadPage(const Context& context, GScriptPage* page) const {
+  GPageEventReader reader(*this, context);
+  return reader.Page(page);
+}

@@ -1,0 +1,190 @@
+// A page of a script as the parser's events, recorded as they come, and the
+// direct reader that turns a clean page into its operations without
+// building values first. Private to the script reader.
+//
+// The direct reader takes only what the checking reader (values, then the
+// operation table's readers, GPrintScript.cpp) would take, and gives the
+// same operations bit for bit; anything else, from a wrong type to a field
+// given twice or a font that cannot be used, makes it answer false, and the
+// events are replayed into values for the checking reader, which finds the
+// problem and says it in its words. So the messages have one source, and a
+// script of clean pages is read without values.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zrprint/GPrintScript.h"
+
+class GImageCache;
+class GScriptTape;
+
+// Limits on what a script holds. Coordinates and sizes are kept well inside
+// what 28.4 fixed-point device coordinates hold at the highest resolution.
+constexpr double kMaxScriptCoordinate = 100000;
+constexpr size_t kMaxScriptPages = 10000;
+constexpr size_t kMaxScriptOperations = 100000;
+constexpr size_t kMaxScriptPoints = 100000;
+constexpr double kMaxScriptFontSize = 1000;
+constexpr size_t kMaxScriptTextUnits = 10000;
+
+// A file named by the script: relative names are taken from the script's
+// directory.
+std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::string& name);
+
+// Whether the font file can be used (a TrueType file the engine makes a font
+// of): empty when it can, else the reason, to follow the operation's place
+// in a message. `checked` holds the files already checked for this script:
+// each is opened and made a font of once, whatever the number of text
+// operations.
+std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked);
+
+class GScriptPageEvents {
+ public:
+  enum class Type : uint8_t {
+    kNull,
+    kBoolean,
+    kInteger,
+    kUnsigned,
+    kFloat,
+    kString,
+    kKey,
+    kStartObject,
+    kEndObject,
+    kStartArray,
+    kEndArray
+  };
+  // The names of the fields a page's objects have, for a member's name to
+  // be known by its number: the operations' fields (in the order of the
+  // direct reader's field bits), then the others.
+  enum Name : uint8_t {
+    kFrom,
+    kTo,
+    kPen,
+    kPoints,
+    kBrush,
+    kFillMode,
+    kRect,
+    kRadius,
+    kStartAngle,
+    kSweepAngle,
+    kFigures,
+    kRectangles,
+    kFile,
+    kAt,
+    kSize,
+    kFont,
+    kString,
+    kColor,
+    kAngle,
+    kExtra,
+    kUnderline,
+    kStrikeOut,
+    kBold,
+    kItalic,
+    kBackground,
+    kOp,
+    kComment,
+    kOperations,
+    kWidth,
+    kStyle,
+    kHatch,
+    kStart,
+    kSegments,
+    kClosed,
+    kLines,
+    kBeziers,
+    kNameCount,
+    kOtherName = 0xFF
+  };
+  // The number of a known name, kOtherName for any other.
+  static Name NameOf(std::string_view text);
+  static std::string_view NameText(Name name);
+
+  struct Event {
+    Type type;
+    Name name;        // a member's name, when it is known (its text is not kept)
+    uint32_t length;  // a string's or an unknown name's bytes
+    union {
+      int64_t integer;  // booleans and integers
+      uint64_t unsignedValue;
+      double number;
+      uint32_t first;  // a string's or a name's first byte in the text
+    };
+  };
+
+  // Drops the events before.
+  void Clear() {
+    count_ = 0;
+    text_.clear();
+  }
+  void AddNull() { Push(Type::kNull).integer = 0; }
+  void AddBoolean(bool value) { Push(Type::kBoolean).integer = value ? 1 : 0; }
+  void AddInteger(int64_t value) { Push(Type::kInteger).integer = value; }
+  void AddUnsigned(uint64_t value) { Push(Type::kUnsigned).unsignedValue = value; }
+  void AddFloat(double value) { Push(Type::kFloat).number = value; }
+  void AddString(std::string_view text) { AddText(Type::kString, text); }
+  void AddKey(std::string_view text) {
+    const Name name = NameOf(text);
+    if (name == kOtherName) {
+      AddText(Type::kKey, text);
+    } else {
+      Push(Type::kKey).name = name;
+    }
+  }
+  void AddStart(bool array) { Push(array ? Type::kStartArray : Type::kStartObject).integer = 0; }
+  void AddEnd(bool array) { Push(array ? Type::kEndArray : Type::kEndObject).integer = 0; }
+
+  // The events again into `tape`, as one value (the tape is begun first).
+  void Replay(GScriptTape& tape) const;
+
+  // What reading a page's operations uses besides its events: the script's
+  // directory (relative file names) and the images and fonts met so far.
+  //
+  // `fontFiles` keeps, for the reading of one script, the font names met
+  // and the files they name once checked: the same few faces are named
+  // again and again.
+  struct FontFile {
+    std::string name;  // as the script gives it
+    std::string path;  // the file, checked
+  };
+  struct Context {
+    const std::filesystem::path& base;
+    GImageCache& images;
+    std::set<std::string>& fonts;
+    std::vector<FontFile>& fontFiles;
+  };
+  // The page the events hold, into `*page` (whose operations' storage is
+  // reused), when the checking reader takes it; false otherwise, with
+  // `*page` in no particular state.
+  bool ReadPage(const Context& context, GScriptPage* page) const;
+
+ private:
+  Event& Push(Type type) {
+    // The storage grows by doubling and is kept: no call per event.
+    if (count_ == events_.size()) Grow();
+    Event& event = events_[count_++];
+    event.type = type;
+    event.name = kOtherName;
+    event.length = 0;
+    return event;
+  }
+  void AddText(Type type, std::string_view text) {
+    Event& event = Push(type);
+    event.first = static_cast<uint32_t>(text_.size());
+    event.length = static_cast<uint32_t>(text.size());
+    text_.append(text);
+  }
+
+  friend class GPageEventReader;
+  [[gnu::noinline]] void Grow() { events_.resize(std::max<size_t>(1024, events_.size() * 2)); }
+
+  std::vector<Event> events_;
+  size_t count_ = 0;  // the events recorded; those after them are spare
+  std::string text_;
+};
