@@ -65,10 +65,21 @@ void GForgetClassKinds() {
 }
 
 int32_t NextObjectSerial() {
-  // The counter runs through every 32-bit value; the one that lands on 0
-  // after a wrap takes the next instead.
+  // Each thread takes the counter's values a block at a time, so that the
+  // thousands of objects a page makes cost one atomic step per block rather
+  // than one each (a thread alone gets 1, 2, 3 ... as before). The counter
+  // runs through every 32-bit value; the one that lands on 0 after a wrap
+  // takes the next instead.
+  static constexpr uint32_t kBlock = 256;
+  thread_local uint32_t next = 0;
+  thread_local uint32_t left = 0;
   for (;;) {
-    const uint32_t serial = gSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1u;
+    if (left == 0) {
+      next = gSerialCounter.fetch_add(kBlock, std::memory_order_relaxed) + 1u;
+      left = kBlock;
+    }
+    const uint32_t serial = next++;
+    --left;
     if (serial != 0) return static_cast<int32_t>(serial);
   }
 }
