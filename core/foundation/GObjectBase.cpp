@@ -65,21 +65,17 @@ void GForgetClassKinds() {
 }
 
 int32_t NextObjectSerial() {
-  // Each thread takes the counter's values a block at a time, so that the
-  // thousands of objects a page makes cost one atomic step per block rather
-  // than one each (a thread alone gets 1, 2, 3 ... as before). The counter
-  // runs through every 32-bit value; the one that lands on 0 after a wrap
-  // takes the next instead.
-  static constexpr uint32_t kBlock = 256;
-  thread_local uint32_t next = 0;
-  thread_local uint32_t left = 0;
+  // The counter runs through every 32-bit value; the one that lands on 0
+  // after a wrap takes the next instead. A process of one thread steps it
+  // without a locked instruction (see RWSingleThreaded).
   for (;;) {
-    if (left == 0) {
-      next = gSerialCounter.fetch_add(kBlock, std::memory_order_relaxed) + 1u;
-      left = kBlock;
+    uint32_t serial = 0;
+    if (RWSingleThreaded()) {
+      serial = gSerialCounter.load(std::memory_order_relaxed) + 1u;
+      gSerialCounter.store(serial, std::memory_order_relaxed);
+    } else {
+      serial = gSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1u;
     }
-    const uint32_t serial = next++;
-    --left;
     if (serial != 0) return static_cast<int32_t>(serial);
   }
 }

@@ -149,8 +149,6 @@ inline int IsSameClassAndId(const GObjectBase& a, const GObjectBase& b) {
 }
 
 // Next serial number of the process: 1, 2, 3 ... skipping 0 after a wrap.
-// Threads take the numbers in blocks, so with several threads making objects
-// each thread's numbers rise but the threads' numbers interleave by block.
 int32_t NextObjectSerial();
 
 // Reads a level's version word; true when it equals `version` and the level's
