@@ -17,6 +17,7 @@
 // Persisted form: the attribute composite, then version word 1.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "device/GAttributeComposite.h"
@@ -72,6 +73,18 @@ class GState : public GAttributeComposite {
   // `attribute`, or -1.
   int32_t IndexOfSlot(const GAttributeBase& attribute) const;
 };
+
+// `object` as a state (a GState or a class derived from it), or null; a kind
+// bit and a class test instead of a dynamic_cast, for the command paths that
+// ask it of every command.
+inline GState* AsState(GObjectBase* object) {
+  GState* cast = object != nullptr && object->HasKind(GAttributeComposite::kKindBit) &&
+                         object->IsKindOf(GState::kClassId) != 0
+                     ? static_cast<GState*>(object)
+                     : nullptr;
+  assert(cast == dynamic_cast<GState*>(object));
+  return cast;
+}
 
 // Restore one stored state (any class derived from GState, such as the graphic
 // bundle). The caller owns the result; null for a stored nil, and null with

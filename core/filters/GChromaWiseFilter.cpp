@@ -139,7 +139,7 @@ GCommandBase* GChromaWiseFilter::PlayCommand(GCommandBase* command) {
   if (classId == ClassId::GPageStart || classId == ClassId::GPageEnd) ForgetMade();
   const int32_t kind = KindOf(classId);
   if (option_ == 0 || kind < 0) return command;
-  auto* bundle = dynamic_cast<GState*>(command->GetAttachedObject());
+  GState* bundle = AsState(command->GetAttachedObject());
   if (bundle == nullptr) return command;
   const bool needsHalftone = bundle->FindByClassId(GHalftone::kClassId) == nullptr;
   const bool needsColorMap = bundle->FindByClassId(GColorMap::kClassId) == nullptr;

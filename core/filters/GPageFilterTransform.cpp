@@ -7,7 +7,7 @@
 #include "graphics/GGraphicBundle.h"
 
 GState* TakeStateForChange(GCommandBase& command) {
-  auto* attached = dynamic_cast<GState*>(command.GetAttachedObject());
+  GState* attached = AsState(command.GetAttachedObject());
   if (attached == nullptr) return nullptr;
   GObjectBase* released = command.ReleaseAttached();
   if (released->References() == 0) return attached;
@@ -36,7 +36,7 @@ bool ComposeStateTransform(GState& state, const GTransformAttribute& own, GTrans
 
 void ComposeCommandTransform(GCommandBase& command, const GTransformAttribute& own,
                              GTransformOrder order) {
-  auto* attached = dynamic_cast<GState*>(command.GetAttachedObject());
+  GState* attached = AsState(command.GetAttachedObject());
   if (attached == nullptr || FindTransform(*attached) == nullptr) return;
   GState* state = TakeStateForChange(command);
   ComposeStateTransform(*state, own, order);

@@ -66,9 +66,16 @@ void GForgetClassKinds() {
 
 int32_t NextObjectSerial() {
   // The counter runs through every 32-bit value; the one that lands on 0
-  // after a wrap takes the next instead.
+  // after a wrap takes the next instead. A process of one thread steps it
+  // without a locked instruction (see RWSingleThreaded).
   for (;;) {
-    const uint32_t serial = gSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1u;
+    uint32_t serial = 0;
+    if (RWSingleThreaded()) {
+      serial = gSerialCounter.load(std::memory_order_relaxed) + 1u;
+      gSerialCounter.store(serial, std::memory_order_relaxed);
+    } else {
+      serial = gSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1u;
+    }
     if (serial != 0) return static_cast<int32_t>(serial);
   }
 }

@@ -557,6 +557,43 @@ const std::vector<RECTL>& CutOf(DdiClip* clip) {
   return cut.rects;
 }
 
+// The last outline this thread traced and the rectangles it came from. The
+// outline depends on the rectangles alone, and a document whose pages set
+// the same clip again (a new clip object each page, the same region) then
+// compares the rectangles instead of tracing them again. Kept only up to a
+// size, like the trace's scratch.
+struct GLastTrace {
+  std::vector<RECTL> rects;
+  std::vector<POINTFIX> points;
+  std::vector<size_t> sizes;
+
+  static constexpr size_t kKeptRectangles = 64u << 10;
+  bool Holds(const std::vector<RECTL>& other) const {
+    return !rects.empty() && rects.size() == other.size() &&
+           std::memcmp(rects.data(), other.data(), rects.size() * sizeof(RECTL)) == 0;
+  }
+  // Out of memory, nothing is remembered.
+  void Remember(const std::vector<RECTL>& from, const ClipOutline& outline) noexcept {
+    rects.clear();
+    if (from.size() > kKeptRectangles) {
+      *this = GLastTrace();
+      return;
+    }
+    try {
+      points = outline.points;
+      sizes = outline.sizes;
+      rects = from;
+    } catch (const std::bad_alloc&) {
+      *this = GLastTrace();
+    }
+  }
+};
+
+[[gnu::noinline]] GLastTrace& LastTrace() {
+  thread_local GLastTrace last;
+  return last;
+}
+
 bool IsTracedFor(const ClipOutline& outline, const CLIPOBJ* clip) {
   if (!outline.traced || clip == nullptr) return false;
   return outline.complexity == clip->iDComplexity && SameRect(outline.bounds, clip->rclBounds);
@@ -570,18 +607,26 @@ void Trace(const CLIPOBJ* clip, ClipOutline* outline) {
   DdiClip* own = Find(clip);
   std::vector<RECTL> foreign;
   if (own == nullptr && clip != nullptr) CutRegion(nullptr, *clip, &foreign);
-  TraceOutline(own != nullptr ? CutOf(own) : foreign, [&](const std::vector<POINTL>& polygon) {
-    std::vector<POINTFIX>& points = outline->points;
-    const size_t first = points.size();
-    if (points.capacity() - first < polygon.size())
-      points.reserve(std::max(first + polygon.size(), 2 * points.capacity()));
-    points.resize(first + polygon.size());
-    POINTFIX* to = points.data() + first;
-    for (const POINTL& point : polygon) *to++ = POINTFIX{ToFix(point.x), ToFix(point.y)};
-    outline->sizes.push_back(polygon.size());
-    return true;
-  });
-  TraceScratch().GiveBackIfLarge();
+  const std::vector<RECTL>& rects = own != nullptr ? CutOf(own) : foreign;
+  GLastTrace& last = LastTrace();
+  if (last.Holds(rects)) {
+    outline->points = last.points;
+    outline->sizes = last.sizes;
+  } else {
+    TraceOutline(rects, [&](const std::vector<POINTL>& polygon) {
+      std::vector<POINTFIX>& points = outline->points;
+      const size_t first = points.size();
+      if (points.capacity() - first < polygon.size())
+        points.reserve(std::max(first + polygon.size(), 2 * points.capacity()));
+      points.resize(first + polygon.size());
+      POINTFIX* to = points.data() + first;
+      for (const POINTL& point : polygon) *to++ = POINTFIX{ToFix(point.x), ToFix(point.y)};
+      outline->sizes.push_back(polygon.size());
+      return true;
+    });
+    TraceScratch().GiveBackIfLarge();
+    last.Remember(rects, *outline);
+  }
   if (clip != nullptr) {
     outline->bounds = clip->rclBounds;
     outline->complexity = clip->iDComplexity;

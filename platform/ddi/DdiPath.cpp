@@ -2,29 +2,31 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 
 #include "ddi/DdiPriv.h"
 
 namespace {
 
-// A stretch of lines (one point each) or curves (three points each). The
-// first stretch of a sub-path holds the sub-path's start point first, so
-// that its batch is its own points, handed out without a copy.
+// A stretch of lines (one point each) or curves (three points each): its
+// points are `count` points of the path's point list from `first`. The first
+// stretch of a sub-path holds the sub-path's start point first, so that its
+// batch is its own points, handed out without a copy. Only the path's last
+// stretch takes more points, so every stretch's points stay together.
 struct Stretch {
   bool curves = false;
   bool withStart = false;
-  std::vector<POINTFIX> points;
-
-  // The lines' or curves' own points.
-  const POINTFIX* begin() const { return points.data() + (withStart ? 1 : 0); }
-  const POINTFIX* end() const { return points.data() + points.size(); }
-  size_t size() const { return points.size() - (withStart ? 1 : 0); }
+  size_t first = 0;
+  size_t count = 0;
 };
 
+// A sub-path: its start and its stretches, `stretchCount` of the path's
+// stretch list from `firstStretch`.
 struct SubPath {
   POINTFIX start{};
-  std::vector<Stretch> stretches;
+  size_t firstStretch = 0;
+  size_t stretchCount = 0;
   bool closed = false;
 };
 
@@ -35,8 +37,14 @@ struct ClipLine {
   std::vector<RUN> runs;
 };
 
+// The points, stretches and sub-paths are kept in three lists for the whole
+// path, so that a path takes a few blocks however many figures it has, and
+// a deleted path is kept for the thread's next one with its lists' room
+// (most drawing calls make a path, draw it and delete it).
 struct DdiPath {
   PATHOBJ po{};  // first, so that the record and the object convert
+  std::vector<POINTFIX> points;
+  std::vector<Stretch> stretches;
   std::vector<SubPath> subPaths;
   bool open = false;  // the last sub-path takes more lines and curves
   bool hasCurrent = false;
@@ -51,6 +59,61 @@ struct DdiPath {
 };
 static_assert(offsetof(DdiPath, po) == 0);
 
+// The lines' or curves' own points of a stretch (without the start point).
+const POINTFIX* OwnBegin(const DdiPath& path, const Stretch& stretch) {
+  return path.points.data() + stretch.first + (stretch.withStart ? 1 : 0);
+}
+size_t OwnCount(const Stretch& stretch) { return stretch.count - (stretch.withStart ? 1 : 0); }
+
+// Deleted paths kept for reuse by the thread that deleted them: a few, and
+// none whose points took much room (an outline of a large clip region).
+struct GSparePaths {
+  static constexpr size_t kKept = 8;
+  static constexpr size_t kKeptPoints = 4096;
+  std::vector<std::unique_ptr<DdiPath>> paths;
+};
+GSparePaths& SparePaths() {
+  thread_local GSparePaths spare;
+  return spare;
+}
+
+// An empty path: a spare one emptied, or a new one; null when out of memory.
+DdiPath* NewPath() {
+  std::vector<std::unique_ptr<DdiPath>>& spare = SparePaths().paths;
+  if (spare.empty()) return new (std::nothrow) DdiPath;
+  DdiPath* path = spare.back().release();
+  spare.pop_back();
+  return path;
+}
+
+// Keeps the path as a spare (its lists emptied, their room kept) or frees it.
+void DisposePath(DdiPath* path) {
+  std::vector<std::unique_ptr<DdiPath>>& spare = SparePaths().paths;
+  if (spare.size() >= GSparePaths::kKept || path->points.capacity() > GSparePaths::kKeptPoints) {
+    delete path;
+    return;
+  }
+  try {
+    spare.reserve(GSparePaths::kKept);
+  } catch (const std::bad_alloc&) {
+    delete path;
+    return;
+  }
+  path->po = PATHOBJ{};
+  path->points.clear();
+  path->stretches.clear();
+  path->subPaths.clear();
+  path->open = false;
+  path->hasCurrent = false;
+  path->current = POINTFIX{};
+  path->subPath = 0;
+  path->stretch = 0;
+  path->clipLines.clear();
+  path->clipLine = 0;
+  path->clipRun = 0;
+  spare.emplace_back(path);
+}
+
 DdiLiveSet<DdiPath>& Paths() {
   static DdiLiveSet<DdiPath> paths;
   return paths;
@@ -63,8 +126,16 @@ DdiPath* Find(PATHOBJ* path) {
 
 // The next sub-path at or after `index` that has lines or curves.
 size_t NextDrawn(const DdiPath& path, size_t index) {
-  while (index < path.subPaths.size() && path.subPaths[index].stretches.empty()) ++index;
+  while (index < path.subPaths.size() && path.subPaths[index].stretchCount == 0) ++index;
   return index;
+}
+
+// Room for `size` elements, growing by at least half again, so that a path
+// built by many small calls copies its lists a few times only.
+template <typename T>
+void Reserve(std::vector<T>& list, size_t size) {
+  if (size <= list.capacity()) return;
+  list.reserve(std::max(size, list.capacity() + list.capacity() / 2));
 }
 
 BOOL AddPoints(PATHOBJ* record, POINTFIX* points, ULONG count, bool curves) {
@@ -74,22 +145,29 @@ BOOL AddPoints(PATHOBJ* record, POINTFIX* points, ULONG count, bool curves) {
   }
   if (count == 0) return TRUE;
   try {
-    if (!path->open) {
-      path->subPaths.push_back(SubPath{path->current, {}, false});
-      path->open = true;
-    }
-    std::vector<Stretch>& stretches = path->subPaths.back().stretches;
-    if (stretches.empty() || stretches.back().curves != curves) {
-      const bool first = stretches.empty();
-      stretches.push_back(Stretch{curves, first, {}});
-      // Room for these points at once (most paths come in one call).
-      stretches.back().points.reserve(count + (first ? 1 : 0));
-      if (first) stretches.back().points.push_back(path->subPaths.back().start);
-    }
-    stretches.back().points.insert(stretches.back().points.end(), points, points + count);
+    // Room first, so that nothing changes when there is none.
+    Reserve(path->points, path->points.size() + count + 1);
+    Reserve(path->stretches, path->stretches.size() + 1);
+    Reserve(path->subPaths, path->subPaths.size() + 1);
   } catch (const std::bad_alloc&) {
     return FALSE;
   }
+  if (!path->open) {
+    path->subPaths.push_back(SubPath{path->current, path->stretches.size(), 0, false});
+    path->open = true;
+  }
+  SubPath& sub = path->subPaths.back();
+  if (sub.stretchCount == 0 || path->stretches.back().curves != curves) {
+    const bool first = sub.stretchCount == 0;
+    path->stretches.push_back(Stretch{curves, first, path->points.size(), 0});
+    ++sub.stretchCount;
+    if (first) {
+      path->points.push_back(sub.start);
+      path->stretches.back().count = 1;
+    }
+  }
+  path->points.insert(path->points.end(), points, points + count);
+  path->stretches.back().count += count;
   path->current = points[count - 1];
   path->po.cCurves += curves ? count / 3 : count;
   if (curves) path->po.fl |= PO_BEZIERS;
@@ -178,10 +256,10 @@ void FlattenCurve(POINTFIX p0, const POINTFIX* control, std::vector<POINTFIX>* p
 }  // namespace
 
 PATHOBJ* EngCreatePath() {
-  auto* path = new (std::nothrow) DdiPath;
+  DdiPath* path = NewPath();
   if (path == nullptr) return nullptr;
   if (!Paths().Add(path)) {
-    delete path;
+    DisposePath(path);
     return nullptr;
   }
   return &path->po;
@@ -191,7 +269,7 @@ void EngDeletePath(PATHOBJ* record) {
   DdiPath* path = Find(record);
   if (path == nullptr) return;
   Paths().Remove(path);
-  delete path;
+  DisposePath(path);
 }
 
 void PATHOBJ_vEnumStart(PATHOBJ* record) {
@@ -209,18 +287,18 @@ BOOL PATHOBJ_bEnum(PATHOBJ* record, PATHDATA* data) {
   path->subPath = NextDrawn(*path, path->subPath);
   if (path->subPath >= path->subPaths.size()) return FALSE;
   const SubPath& sub = path->subPaths[path->subPath];
-  const Stretch& stretch = sub.stretches[path->stretch];
+  const Stretch& stretch = path->stretches[sub.firstStretch + path->stretch];
   FLONG flags = stretch.curves ? PD_BEZIERS : 0;
   if (path->stretch == 0) flags |= PD_BEGINSUBPATH;
-  if (++path->stretch == sub.stretches.size()) {
+  if (++path->stretch == sub.stretchCount) {
     flags |= PD_ENDSUBPATH | (sub.closed ? PD_CLOSEFIGURE : 0);
     path->stretch = 0;
     path->subPath = NextDrawn(*path, path->subPath + 1);
   }
   data->flags = flags;
   // The first stretch holds the start point already.
-  data->count = static_cast<ULONG>(stretch.points.size());
-  data->pptfx = const_cast<POINTFIX*>(stretch.points.data());
+  data->count = static_cast<ULONG>(stretch.count);
+  data->pptfx = path->points.data() + stretch.first;
   return path->subPath < path->subPaths.size() ? TRUE : FALSE;
 }
 
@@ -228,11 +306,11 @@ BOOL PATHOBJ_bMoveTo(PATHOBJ* record, POINTFIX point) {
   DdiPath* path = Find(record);
   if (path == nullptr) return FALSE;
   // A start point without lines is replaced by the next one.
-  if (path->open && path->subPaths.back().stretches.empty()) {
+  if (path->open && path->subPaths.back().stretchCount == 0) {
     path->subPaths.back().start = point;
   } else {
     try {
-      path->subPaths.push_back(SubPath{point, {}, false});
+      path->subPaths.push_back(SubPath{point, path->stretches.size(), 0, false});
     } catch (const std::bad_alloc&) {
       return FALSE;
     }
@@ -278,13 +356,9 @@ void PATHOBJ_vGetBounds(PATHOBJ* record, RECTFX* bounds) {
     bounds->xRight = std::max(bounds->xRight, point.x);
     bounds->yBottom = std::max(bounds->yBottom, point.y);
   };
-  for (const SubPath& sub : path->subPaths) {
-    if (sub.stretches.empty()) continue;
-    add(sub.start);
-    for (const Stretch& stretch : sub.stretches) {
-      for (const POINTFIX& point : stretch) add(point);
-    }
-  }
+  // Every point of a drawn sub-path is in its stretches, the start point
+  // first; a sub-path with a start point only has none.
+  for (const POINTFIX& point : path->points) add(point);
 }
 
 void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surface, LINEATTRS*) {
@@ -307,16 +381,17 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surfac
   }
   try {
     for (const SubPath& sub : path->subPaths) {
-      if (sub.stretches.empty()) continue;
+      if (sub.stretchCount == 0) continue;
       std::vector<POINTFIX> points{sub.start};
-      for (const Stretch& stretch : sub.stretches) {
+      for (size_t k = 0; k < sub.stretchCount; ++k) {
+        const Stretch& stretch = path->stretches[sub.firstStretch + k];
+        const POINTFIX* own = OwnBegin(*path, stretch);
+        const size_t size = OwnCount(stretch);
         if (!stretch.curves) {
-          points.insert(points.end(), stretch.begin(), stretch.end());
+          points.insert(points.end(), own, own + size);
           continue;
         }
-        for (size_t i = 0; i + 2 < stretch.size(); i += 3) {
-          FlattenCurve(points.back(), stretch.begin() + i, &points);
-        }
+        for (size_t i = 0; i + 2 < size; i += 3) FlattenCurve(points.back(), own + i, &points);
       }
       if (sub.closed) points.push_back(sub.start);
       for (size_t i = 0; i + 1 < points.size(); ++i) {

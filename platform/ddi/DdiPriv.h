@@ -1,6 +1,7 @@
 // Shared between the engine stand-in's sources; not for the driver.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,11 +13,22 @@
 #include "ddi/DdiLock.h"
 #include "ddi/DdiObjects.h"
 
+// Where the generations of every live set come from: each set starts at a
+// value of its own and takes a new one at every removal, so that no two sets
+// (nor one set before and after a removal) ever share a generation.
+inline std::atomic<uint64_t> gDdiLiveSetGenerations{1};
+
 // The live objects of one kind, so that a stale or foreign pointer is
 // recognised instead of being used. An open-addressed table of the
 // objects' addresses (linear probing, at most half full; a removal moves
 // later entries of its run back), so that adding and removing an object
 // takes no memory of its own.
+//
+// A driver call asks about the same object several times in a row (a path is
+// moved to, drawn to, enumerated and bounded between its creation and its
+// deletion), so each thread remembers the last object it added or found and
+// the set's generation then; while no object has been removed since, that
+// object is still live and the answer needs neither the lock nor the table.
 template <typename T>
 class DdiLiveSet {
  public:
@@ -36,6 +48,7 @@ class DdiLiveSet {
     }
     slots_[at] = object;
     ++count_;
+    Remember(object);
     return true;
   }
   bool Remove(T* object) {
@@ -58,20 +71,45 @@ class DdiLiveSet {
     }
     slots_[hole] = nullptr;
     --count_;
+    generation_.store(gDdiLiveSetGenerations.fetch_add(1, std::memory_order_relaxed),
+                      std::memory_order_release);
     return true;
   }
   bool Contains(const void* object) const {
+    if (object == nullptr) return false;
+    const LastFound& last = Last();
+    if (last.set == this && last.object == object &&
+        last.generation == generation_.load(std::memory_order_acquire)) {
+      return true;
+    }
     std::lock_guard<DdiLock> guard(lock_);
-    if (object == nullptr || count_ == 0) return false;
+    if (count_ == 0) return false;
     size_t at = SlotOf(object);
     while (slots_[at] != nullptr) {
-      if (slots_[at] == object) return true;
+      if (slots_[at] == object) {
+        Remember(object);
+        return true;
+      }
       at = (at + 1) & (slots_.size() - 1);
     }
     return false;
   }
 
  private:
+  struct LastFound {
+    const DdiLiveSet* set = nullptr;
+    const void* object = nullptr;
+    uint64_t generation = 0;
+  };
+  static LastFound& Last() {
+    static thread_local LastFound last;
+    return last;
+  }
+  // Under the lock: `object` is in the set at the current generation.
+  void Remember(const void* object) const {
+    Last() = LastFound{this, object, generation_.load(std::memory_order_relaxed)};
+  }
+
   size_t SlotOf(const void* object) const {
     const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
     return static_cast<size_t>((address * 0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
@@ -96,6 +134,8 @@ class DdiLiveSet {
   mutable DdiLock lock_;
   std::vector<T*> slots_;  // a power of two long, or empty
   size_t count_ = 0;
+  // Changed under the lock at every removal; read without it by Contains.
+  std::atomic<uint64_t> generation_{gDdiLiveSetGenerations.fetch_add(1, std::memory_order_relaxed)};
 };
 
 // The rectangles a clip object stands for (DdiClip.h), in the region's

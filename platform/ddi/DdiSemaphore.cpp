@@ -3,9 +3,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <mutex>
 #include <new>
-
-#include "ddi/DdiLock.h"
 
 // A plain lock with its owner beside it (pthread_self of the holding thread,
 // 0 while none holds it: the C library never gives a thread the id 0). Only
@@ -14,7 +13,9 @@
 // relaxed order is enough for that test, and the lock orders everything the
 // holders do.
 struct DdiSemaphore {
-  DdiLock lock;
+  // The mutex always, not the engine's table lock: a holder may start a
+  // thread that must then wait for it.
+  std::mutex lock;
   std::atomic<pthread_t> owner{0};
   int32_t depth = 0;  // changed only by the owner
 };

@@ -1,5 +1,7 @@
 #include "kernel/KernelMemory.h"
 
+#include <sys/single_threaded.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -32,9 +34,14 @@ BlockHeader* moduleNewest = nullptr;
 KernelAllocationStatistics statistics;
 KernelNewHandler newHandler = nullptr;
 
+// The allocator semaphore, taken only while the process has more than one
+// thread: every block the driver makes and frees passes here, and a process
+// of one thread has nobody to keep out. The C library's flag turns false
+// before a second thread starts, and nothing under this lock starts one.
 class GAllocatorLock {
  public:
-  GAllocatorLock() : semaphore_(KernelLazySemaphore(allocatorLock)) {
+  GAllocatorLock()
+      : semaphore_(__libc_single_threaded != 0 ? nullptr : KernelLazySemaphore(allocatorLock)) {
     EngAcquireSemaphore(semaphore_);
   }
   ~GAllocatorLock() { EngReleaseSemaphore(semaphore_); }

@@ -17,8 +17,9 @@
 // leave it (kernelnew/).
 //
 // Statistics, the live list and the new handler are shared between threads;
-// the statistics and the list are changed under the allocator semaphore, the
-// handler is read under its own.
+// the statistics and the list are changed under the allocator semaphore
+// (taken once the process has a second thread), the handler is read under
+// its own.
 #pragma once
 
 #include <cstddef>

@@ -398,6 +398,9 @@ class GOcelin final : public GPdlDeviceBase {
   // the same is in force.
   void SetPenWidthOnce(uint16_t width);
   void SetLineDashOnce(const std::vector<uint16_t>* dashes, uint16_t offset);
+  // The dashes of the pen being applied, kept so that each dashed pen does
+  // not take memory of its own.
+  std::vector<uint16_t> dashScratch_;
 
   // Drawing attributes: each writes the PCL XL graphics-state operators for
   // its value (nothing for a value outside the format's range). The clips

@@ -89,7 +89,8 @@ int16_t GOcelin::OnHalftone(GHalftone* attribute) {
 
 int16_t GOcelin::OnDashedPen(GDashedPen* attribute) {
   const uint32_t count = std::min<uint32_t>(attribute->GetDashCount(), 0xFFFF);
-  std::vector<uint16_t> dashes(count);
+  std::vector<uint16_t>& dashes = dashScratch_;
+  dashes.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     dashes[i] = static_cast<uint16_t>(std::max<int16_t>(attribute->GetDashArray()[i], 0));
   }

@@ -330,6 +330,34 @@ TEST(DdiClipTest, OutlineOfADiscIsFarSmallerThanItsRuns) {
   EngDeleteClip(clip);
 }
 
+// Each page of a document may set the same clip region again as a new clip
+// object, and the engine then takes the outline it traced last instead of
+// tracing the rectangles again: the answer must still be each region's own,
+// for a region of as many rectangles in other places as well.
+TEST(DdiClipTest, OutlineOfARegionSetAgainAndOfOneLikeIt) {
+  const std::vector<RECTL> disc = RingRuns(500, 500, 120.0, 0.0);
+  std::vector<RECTL> moved = disc;
+  for (RECTL& run : moved) run = RECTL{run.left + 3, run.top + 7, run.right + 3, run.bottom + 7};
+  auto outline = [](const std::vector<RECTL>& runs) {
+    CLIPOBJ* clip = DdiCreateRegionClip(runs.data(), static_cast<ULONG>(runs.size()));
+    PATHOBJ* path = CLIPOBJ_ppoGetPath(clip);
+    std::vector<Polygon> figures = Figures(path);
+    EngDeletePath(path);
+    EngDeleteClip(clip);
+    return figures;
+  };
+  const std::vector<Polygon> first = outline(disc);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(outline(disc), first) << "the same region in a new clip";
+  const std::vector<Polygon> shifted = outline(moved);
+  ASSERT_EQ(shifted.size(), 1u);
+  ASSERT_EQ(shifted[0].size(), first[0].size());
+  for (size_t i = 0; i < first[0].size(); ++i) {
+    EXPECT_EQ(shifted[0][i], (POINTL{first[0][i].x + 3, first[0][i].y + 7})) << i;
+  }
+  EXPECT_EQ(outline(disc), first) << "the first region again after another";
+}
+
 TEST(DdiClipTest, OutlineOfBoundsAndEmptyClips) {
   // The bounds a driver narrows cut the outline as they cut the rectangles.
   const RECTL region[] = {{0, 0, 10, 10}, {0, 10, 30, 20}};

@@ -116,6 +116,55 @@ TEST_F(DdiPathTest, EmptyPathsAndRefusedCalls) {
   EngDeletePath(&foreign);  // ignored
 }
 
+// Most drawing calls make a path, draw it and delete it, and the engine
+// gives the next path the deleted one's room: nothing of the old path may
+// show through, whatever it held (curves, a closed figure, a clip-line walk).
+TEST_F(DdiPathTest, ANewPathKeepsNothingOfADeletedOne) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PATHOBJ* old = EngCreatePath();
+    POINTFIX curve[] = {{10, 20}, {5, 30}, {0, 16}};
+    POINTFIX lines[] = {{400, 0}, {400, 400}};
+    ASSERT_TRUE(PATHOBJ_bMoveTo(old, {0, 0}));
+    ASSERT_TRUE(PATHOBJ_bPolyBezierTo(old, curve, 3));
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(old, lines, 2));
+    ASSERT_TRUE(PATHOBJ_bCloseFigure(old));
+    ASSERT_TRUE(PATHOBJ_bMoveTo(old, {800, 800}));
+    PATHOBJ_vEnumStartClipLines(old, nullptr, nullptr, nullptr);
+    PATHDATA data{};
+    PATHOBJ_vEnumStart(old);
+    PATHOBJ_bEnum(old, &data);
+    EngDeletePath(old);
+
+    PATHOBJ* fresh = EngCreatePath();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->fl, 0u);
+    EXPECT_EQ(fresh->cCurves, 0u);
+    ExpectBatches(fresh, {{0, {}, FALSE}});
+    RECTFX bounds{1, 2, 3, 4};
+    PATHOBJ_vGetBounds(fresh, &bounds);
+    EXPECT_EQ(bounds.xLeft | bounds.yTop | bounds.xRight | bounds.yBottom, 0);
+    EXPECT_FALSE(PATHOBJ_bPolyLineTo(fresh, lines, 1)) << "no current point";
+    EXPECT_FALSE(PATHOBJ_bCloseFigure(fresh)) << "no sub-path";
+    CLIPLINE line{};
+    EXPECT_FALSE(PATHOBJ_bEnumClipLines(fresh, sizeof line, &line));
+    EXPECT_EQ(line.c, 0u);
+
+    POINTFIX one[] = {{32, 48}};
+    ASSERT_TRUE(PATHOBJ_bMoveTo(fresh, {16, 16}));
+    ASSERT_TRUE(PATHOBJ_bPolyLineTo(fresh, one, 1));
+    ExpectBatches(fresh, {{PD_BEGINSUBPATH | PD_ENDSUBPATH, {{16, 16}, {32, 48}}, FALSE}});
+    EXPECT_EQ(fresh->fl & PO_BEZIERS, 0u);
+    EXPECT_EQ(fresh->cCurves, 1u);
+    PATHOBJ_vGetBounds(fresh, &bounds);
+    EXPECT_EQ(bounds.xLeft, 16);
+    EXPECT_EQ(bounds.yTop, 16);
+    EXPECT_EQ(bounds.xRight, 32);
+    EXPECT_EQ(bounds.yBottom, 48);
+    EngDeletePath(fresh);
+  }
+}
+
 TEST_F(DdiPathTest, BoundsHoldControlPoints) {
   POINTFIX curve[] = {{100, -40}, {-30, 50}, {20, 20}};
   ASSERT_TRUE(PATHOBJ_bMoveTo(path_, {0, 0}));
