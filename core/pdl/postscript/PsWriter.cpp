@@ -1,6 +1,7 @@
 #include "pdl/postscript/PsWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -457,8 +458,18 @@ void PsWriter::FlushAscii85Block() {
 
 namespace {
 
+// The pairs of base-85 digits of 0..85 * 85 - 1 as characters.
+constexpr std::array<char, 2 * 85 * 85> kAscii85Pairs = [] {
+  std::array<char, 2 * 85 * 85> pairs{};
+  for (size_t n = 0; n < 85 * 85; ++n) {
+    pairs[2 * n] = static_cast<char>('!' + n / 85);
+    pairs[2 * n + 1] = static_cast<char>('!' + n % 85);
+  }
+  return pairs;
+}();
+
 // The five base-85 digits of a group as characters, the most significant
-// first: three divisions where digit by digit would take five.
+// first: two divisions and two pairs from the table.
 void Ascii85Digits(uint32_t value, char* digits) {
   constexpr uint32_t kSquare = 85 * 85;
   const uint32_t high = value / kSquare;
@@ -466,10 +477,8 @@ void Ascii85Digits(uint32_t value, char* digits) {
   const uint32_t top = high / kSquare;
   const uint32_t middle = high - top * kSquare;
   digits[0] = static_cast<char>('!' + top);
-  digits[1] = static_cast<char>('!' + middle / 85);
-  digits[2] = static_cast<char>('!' + middle % 85);
-  digits[3] = static_cast<char>('!' + low / 85);
-  digits[4] = static_cast<char>('!' + low % 85);
+  std::memcpy(digits + 1, kAscii85Pairs.data() + 2 * middle, 2);
+  std::memcpy(digits + 3, kAscii85Pairs.data() + 2 * low, 2);
 }
 
 }  // namespace
@@ -496,31 +505,47 @@ int32_t PsWriter::WriteAscii85(const uint8_t* data, size_t count, bool final) {
     a85Accumulator_ = 0;
   }
   // Whole groups straight from the data into the block, which has room for
-  // a group and a line end at the top of each round.
+  // a group and a line end at the top of each round. The block's fill and
+  // the column live in locals here: stores through the block's characters
+  // would otherwise make the compiler reload them for every group.
+  size_t used = a85BlockUsed_;
+  int32_t column = a85Column_;
   for (; count - i >= 4; i += 4) {
-    if (a85BlockUsed_ + 8 > sizeof a85Block_) FlushAscii85Block();
+    if (used + 8 > sizeof a85Block_) {
+      a85BlockUsed_ = used;
+      FlushAscii85Block();
+      used = 0;
+    }
     const uint32_t value = static_cast<uint32_t>(data[i]) << 24 |
                            static_cast<uint32_t>(data[i + 1]) << 16 |
                            static_cast<uint32_t>(data[i + 2]) << 8 | data[i + 3];
+    char* out = a85Block_ + used;
     if (value == 0) {
-      Ascii85Char('z');
+      out[0] = 'z';
+      used += 1;
+      if (++column < kAscii85LineLength) continue;
+      out[1] = '\r';
+      out[2] = '\n';
+      used += 2;
+      column = 0;
       continue;
     }
-    char* out = a85Block_ + a85BlockUsed_;
     Ascii85Digits(value, out);
-    if (a85Column_ + 5 < kAscii85LineLength) {
-      a85BlockUsed_ += 5;
-      a85Column_ += 5;
+    if (column + 5 < kAscii85LineLength) {
+      used += 5;
+      column += 5;
       continue;
     }
     // The line ends inside the group or right after it.
-    const int32_t before = kAscii85LineLength - a85Column_;
+    const int32_t before = kAscii85LineLength - column;
     std::memmove(out + before + 2, out + before, static_cast<size_t>(5 - before));
     out[before] = '\r';
     out[before + 1] = '\n';
-    a85BlockUsed_ += 7;
-    a85Column_ = 5 - before;
+    used += 7;
+    column = 5 - before;
   }
+  a85BlockUsed_ = used;
+  a85Column_ = column;
   for (; i < count; ++i) {
     a85Accumulator_ = (a85Accumulator_ << 8) | data[i];
     ++a85Pending_;
