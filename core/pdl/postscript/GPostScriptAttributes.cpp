@@ -48,12 +48,29 @@ int16_t GPostScript::OnPen(GPen* attribute) {
   return Status();
 }
 
-int16_t GPostScript::OnDashedPen(GDashedPen* attribute) {
-  std::vector<int32_t> dashes(attribute->GetDashCount());
+namespace {
+
+// Whether `dashes` holds the pen's dash lengths (negative ones as 0).
+bool SameDashes(const std::vector<int32_t>& dashes, const GDashedPen& pen) {
+  if (dashes.size() != pen.GetDashCount()) return false;
   for (size_t i = 0; i < dashes.size(); ++i) {
-    dashes[i] = std::max<int16_t>(attribute->GetDashArray()[i], 0);
+    if (dashes[i] != std::max<int16_t>(pen.GetDashArray()[i], 0)) return false;
   }
-  SendSetting(drawn_.dashes, dashes, [&] { writer_->WriteDash(dashes.data(), dashes.size()); });
+  return true;
+}
+
+}  // namespace
+
+int16_t GPostScript::OnDashedPen(GDashedPen* attribute) {
+  // Most pens repeat the dashes in force: compared in place, not copied.
+  if (!drawn_.dashes || !SameDashes(*drawn_.dashes, *attribute)) {
+    std::vector<int32_t> dashes(attribute->GetDashCount());
+    for (size_t i = 0; i < dashes.size(); ++i) {
+      dashes[i] = std::max<int16_t>(attribute->GetDashArray()[i], 0);
+    }
+    writer_->WriteDash(dashes.data(), dashes.size());
+    drawn_.dashes = std::move(dashes);
+  }
   const int32_t width = std::max<int16_t>(attribute->GetWidth(), 0);
   SendSetting(drawn_.lineWidth, width, [&] { writer_->WriteLineWidth(width); });
   if (GPaintBase* paint = attribute->GetPaint()) paint->ApplyAsPen(this);

@@ -34,10 +34,7 @@ void GPostScript::EndShape() {
 }
 
 void GPostScript::WritePoints(const GPoint16* points, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    writer_->WritePoint(points[i].GetX(), points[i].GetY());
-    if ((i + 1) % kPointsPerLine == 0 || i + 1 == count) writer_->WriteText("\r\n");
-  }
+  writer_->WritePoints(points, count, kPointsPerLine);
 }
 
 int16_t GPostScript::PlayArc(GArcGraphic* command) {

@@ -11,6 +11,15 @@ namespace {
 // driver's coordinates: origin top left, y down). Values the procedures
 // keep (ROPCODE, SRCWIDTH, ...) are defined in the dictionary on top of the
 // dictionary stack, where the next lookup finds them.
+//
+// patfit gives a pattern cell of one sample a job dot (the driver's dither
+// of a grey) a matrix enlarged by a whole factor where its dots would be
+// smaller than the device's pixels. A device of a lower resolution than the
+// job's samples one dot in several and can miss every painted dot of the
+// dither, so that the grey (the watermark's, say) paints nothing at all.
+// Enlarged, the dots keep their share of the cell and so the grey's
+// darkness; at the job's resolution or above the factor is 1 and the pattern
+// is as sent. Cells the driver grew (hatches) keep their size on paper.
 constexpr char kStandardProc[] = R"PS(200 dict dup begin
 /bd {bind def} bind def
 /AF {initmatrix} bd
@@ -150,13 +159,20 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
 % pattern reader: collects the blocks, then makes the tiling pattern
 /patcell {/ImageType 1 /Width SRCWIDTH /Height SRCHEIGHT /BitsPerComponent COLORDEPTH
  /ImageMatrix [1 0 0 1 0 0] /DataSource patdata /Decode IMGDECODE} bd
+% dx dy -> the device pixels a vector of the pattern cell spans
+/patdot {patmatrix dtransform dtransform dup mul exch dup mul add sqrt} bd
+% -> the pattern matrix, a dither's dots at least a device pixel
+/patfit {1 0 patdot 0 1 patdot 2 copy gt {exch} if pop dup 0.99 lt 1 index 0 gt and
+ patmatrix 0 get 1 eq and patmatrix 3 get 1 eq and
+ {1 exch div 0.01 sub ceiling /PF exch def [PF 0 0 PF 0 0] patmatrix matrix concatmatrix}
+ {pop patmatrix} ifelse} bd
 % mask transparentCopy-or-null -> pattern
 /mkpat {/patdict 12 dict def patdict begin dup null ne {/TP exch def} {pop} ifelse /MASK exch def
  /PatternType 1 def /PaintType 1 def /TilingType 1 def
  /BBox [0 0 SRCWIDTH SRCHEIGHT] def /XStep SRCWIDTH def /YStep SRCHEIGHT def
  /CS currentcolorspace def /IMG << patcell >> def
  /PaintProc {begin CS setcolorspace MASK {0 setcolor IMG imagemask} {IMG image} ifelse end} def
- end patdict patmatrix makepattern} bd
+ end patdict patfit makepattern} bd
 /patread {/PATLEN exch def datasource dup PATLEN string readstring pop exch flushsource
  STARTLINE 0 eq {/patdata exch def}
   {patdata length 1 index length add string dup 0 patdata putinterval

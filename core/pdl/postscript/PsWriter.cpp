@@ -1,6 +1,7 @@
 #include "pdl/postscript/PsWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,49 @@ const char* FractionPrefix(int64_t fraction) {
   if (fraction < 100) return "00";
   if (fraction < 1000) return "0";
   return "";
+}
+
+// The decimal digits of 0..99 in pairs.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The longest number PutNumber writes: "-2147483648 ".
+constexpr int32_t kLongestNumber = 12;
+
+// What "%d " prints, written at `out` (room for kLongestNumber bytes); the
+// end. A page's paths are thousands of numbers of up to four digits: those
+// go two digits at a time, longer ones through the general conversion.
+[[gnu::always_inline]] inline char* PutNumber(char* out, int32_t value) {
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  if (magnitude < 100) {
+    if (magnitude < 10) {
+      *out++ = static_cast<char>('0' + magnitude);
+    } else {
+      std::memcpy(out, kDigitPairs + 2 * magnitude, 2);
+      out += 2;
+    }
+  } else if (magnitude < 10000) {
+    const uint32_t high = magnitude / 100;
+    const uint32_t low = magnitude % 100;
+    if (high < 10) {
+      *out++ = static_cast<char>('0' + high);
+    } else {
+      std::memcpy(out, kDigitPairs + 2 * high, 2);
+      out += 2;
+    }
+    std::memcpy(out, kDigitPairs + 2 * low, 2);
+    out += 2;
+  } else {
+    out = std::to_chars(out, out + kLongestNumber - 1, magnitude).ptr;
+  }
+  *out++ = ' ';
+  return out;
 }
 
 bool NeedsTbcpQuote(uint8_t byte) {
@@ -237,25 +281,44 @@ int32_t PsWriter::WriteBadNumber() {
 }
 
 int32_t PsWriter::WriteInt(int32_t value) {
-  // What "%d " prints, without the formatting machinery: a path sends
-  // thousands of coordinates a page.
-  // Eleven characters at most and the space: straight into the buffer when
-  // they fit.
-  constexpr int32_t kLongest = 12;
-  if (buffer_.free >= kLongest) {
-    char* start = reinterpret_cast<char*>(buffer_.cursor);
-    char* end = std::to_chars(start, start + kLongest - 1, value).ptr;
-    *end++ = ' ';
-    const auto length = static_cast<int32_t>(end - start);
-    buffer_.cursor += length;
-    buffer_.free -= length;
-    buffer_.total += length;
+  // Straight into the buffer when the longest number fits.
+  if (buffer_.free >= kLongestNumber) {
+    Advance(PutNumber(reinterpret_cast<char*>(buffer_.cursor), value));
     return 0;
   }
-  char text[16];
-  char* end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-  *end++ = ' ';
-  return WriteBytes(text, static_cast<size_t>(end - text));
+  char text[kLongestNumber];
+  return WriteBytes(text, static_cast<size_t>(PutNumber(text, value) - text));
+}
+
+int32_t PsWriter::WritePoint(int16_t x, int16_t y) {
+  if (buffer_.free >= 2 * kLongestNumber) {
+    Advance(PutNumber(PutNumber(reinterpret_cast<char*>(buffer_.cursor), x), y));
+    return 0;
+  }
+  WriteNumber(x);
+  return WriteNumber(y);
+}
+
+int32_t PsWriter::WritePoints(const GPoint16* points, uint32_t count, uint32_t perLine) {
+  perLine = std::max(perLine, 1u);
+  int32_t status = 0;
+  for (uint32_t first = 0; first < count; first += std::min(perLine, count - first)) {
+    const uint32_t last = first + std::min(perLine, count - first);
+    // A whole line at once when the buffer holds its longest form.
+    if (static_cast<uint64_t>(buffer_.free) >= (last - first) * uint64_t{2 * kLongestNumber} + 2) {
+      char* out = reinterpret_cast<char*>(buffer_.cursor);
+      for (uint32_t i = first; i < last; ++i) {
+        out = PutNumber(PutNumber(out, points[i].GetX()), points[i].GetY());
+      }
+      *out++ = '\r';
+      *out++ = '\n';
+      Advance(out);
+      continue;
+    }
+    for (uint32_t i = first; i < last; ++i) status = WritePoint(points[i].GetX(), points[i].GetY());
+    status = WriteText(kCrLf);
+  }
+  return status;
 }
 
 int32_t PsWriter::WriteNumberArray(const int32_t* values, size_t count) {
@@ -306,7 +369,7 @@ int32_t PsWriter::WriteRealCompact(double value) {
 }
 
 int32_t PsWriter::WriteOperator(uint32_t code, bool newline) {
-  char name[4];
+  char name[6];
   size_t length = 1;
   if ((code >> 24) != 0) {
     length = 4;
@@ -315,9 +378,21 @@ int32_t PsWriter::WriteOperator(uint32_t code, bool newline) {
   } else if (((code >> 8) & 0xFF) != 0) {
     length = 2;
   }
-  for (size_t i = 0; i < length; ++i) name[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
-  WriteBytes(name, length);
-  return WriteText(newline ? kCrLf : " ");
+  // The name's four bytes (those past it are written over or lie past the
+  // cursor) and the line end or space, straight into the buffer when they fit.
+  char* out = reinterpret_cast<char*>(buffer_.cursor);
+  if (buffer_.free < static_cast<int32_t>(sizeof name)) out = name;
+  for (size_t i = 0; i < 4; ++i) out[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+  char* end = out + length;
+  if (newline) {
+    *end++ = '\r';
+    *end++ = '\n';
+  } else {
+    *end++ = ' ';
+  }
+  if (out == name) return WriteBytes(name, static_cast<size_t>(end - name));
+  Advance(end);
+  return 0;
 }
 
 int32_t PsWriter::WriteHex(const uint8_t* data, size_t count) {
@@ -381,39 +456,44 @@ void PsWriter::FlushAscii85Block() {
   a85BlockUsed_ = 0;
 }
 
+namespace {
+
+// The pairs of base-85 digits of 0..85 * 85 - 1 as characters.
+constexpr std::array<char, 2 * 85 * 85> kAscii85Pairs = [] {
+  std::array<char, 2 * 85 * 85> pairs{};
+  for (size_t n = 0; n < 85 * 85; ++n) {
+    pairs[2 * n] = static_cast<char>('!' + n / 85);
+    pairs[2 * n + 1] = static_cast<char>('!' + n % 85);
+  }
+  return pairs;
+}();
+
+// The five base-85 digits of a group as characters, the most significant
+// first: two divisions and two pairs from the table.
+void Ascii85Digits(uint32_t value, char* digits) {
+  constexpr uint32_t kSquare = 85 * 85;
+  const uint32_t high = value / kSquare;
+  const uint32_t low = value - high * kSquare;
+  const uint32_t top = high / kSquare;
+  const uint32_t middle = high - top * kSquare;
+  digits[0] = static_cast<char>('!' + top);
+  std::memcpy(digits + 1, kAscii85Pairs.data() + 2 * middle, 2);
+  std::memcpy(digits + 3, kAscii85Pairs.data() + 2 * low, 2);
+}
+
+}  // namespace
+
 void PsWriter::WriteAscii85Group(uint32_t value, int32_t characters) {
   char digits[5];
-  for (int i = 4; i >= 0; --i) {
-    digits[i] = static_cast<char>('!' + value % 85);
-    value /= 85;
-  }
-  // A whole group that ends before the line does goes in at once.
-  if (characters == 5 && a85Column_ + 5 < kAscii85LineLength &&
-      a85BlockUsed_ + 5 + 8 <= sizeof a85Block_) {
-    std::memcpy(a85Block_ + a85BlockUsed_, digits, 5);
-    a85BlockUsed_ += 5;
-    a85Column_ += 5;
-    return;
-  }
+  Ascii85Digits(value, digits);
   for (int32_t i = 0; i < characters; ++i) Ascii85Char(digits[i]);
 }
 
 int32_t PsWriter::WriteAscii85(const uint8_t* data, size_t count, bool final) {
   // The characters gather in a block that is written whole, not one by one.
   size_t i = 0;
-  // Whole groups straight from the data while no partial group is pending.
-  while (a85Pending_ == 0 && count - i >= 4) {
-    const uint32_t value = static_cast<uint32_t>(data[i]) << 24 |
-                           static_cast<uint32_t>(data[i + 1]) << 16 |
-                           static_cast<uint32_t>(data[i + 2]) << 8 | data[i + 3];
-    i += 4;
-    if (value == 0) {
-      Ascii85Char('z');
-    } else {
-      WriteAscii85Group(value, 5);
-    }
-  }
-  for (; i < count; ++i) {
+  // A group begun by the last call is completed first.
+  for (; a85Pending_ != 0 && i < count; ++i) {
     a85Accumulator_ = (a85Accumulator_ << 8) | data[i];
     if (++a85Pending_ < 4) continue;
     if (a85Accumulator_ == 0) {
@@ -423,6 +503,52 @@ int32_t PsWriter::WriteAscii85(const uint8_t* data, size_t count, bool final) {
     }
     a85Pending_ = 0;
     a85Accumulator_ = 0;
+  }
+  // Whole groups straight from the data into the block, which has room for
+  // a group and a line end at the top of each round. The block's fill and
+  // the column live in locals here: stores through the block's characters
+  // would otherwise make the compiler reload them for every group.
+  size_t used = a85BlockUsed_;
+  int32_t column = a85Column_;
+  for (; count - i >= 4; i += 4) {
+    if (used + 8 > sizeof a85Block_) {
+      a85BlockUsed_ = used;
+      FlushAscii85Block();
+      used = 0;
+    }
+    const uint32_t value = static_cast<uint32_t>(data[i]) << 24 |
+                           static_cast<uint32_t>(data[i + 1]) << 16 |
+                           static_cast<uint32_t>(data[i + 2]) << 8 | data[i + 3];
+    char* out = a85Block_ + used;
+    if (value == 0) {
+      out[0] = 'z';
+      used += 1;
+      if (++column < kAscii85LineLength) continue;
+      out[1] = '\r';
+      out[2] = '\n';
+      used += 2;
+      column = 0;
+      continue;
+    }
+    Ascii85Digits(value, out);
+    if (column + 5 < kAscii85LineLength) {
+      used += 5;
+      column += 5;
+      continue;
+    }
+    // The line ends inside the group or right after it.
+    const int32_t before = kAscii85LineLength - column;
+    std::memmove(out + before + 2, out + before, static_cast<size_t>(5 - before));
+    out[before] = '\r';
+    out[before + 1] = '\n';
+    used += 7;
+    column = 5 - before;
+  }
+  a85BlockUsed_ = used;
+  a85Column_ = column;
+  for (; i < count; ++i) {
+    a85Accumulator_ = (a85Accumulator_ << 8) | data[i];
+    ++a85Pending_;
   }
   if (final && a85Pending_ > 0) {
     const uint32_t value = a85Accumulator_ << (8 * (4 - a85Pending_));
@@ -861,11 +987,6 @@ int32_t PsWriter::WriteBezierCount(uint32_t count) {
   WriteNumber(static_cast<int32_t>(count));
   WriteOperator(PsOp::kCount, false);
   return WriteOperator(PsOp::kBezier);
-}
-
-int32_t PsWriter::WritePoint(int16_t x, int16_t y) {
-  WriteNumber(x);
-  return WriteNumber(y);
 }
 
 int32_t PsWriter::WriteScanLineStart(int16_t x, int16_t y, uint32_t count) {

@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "device/GOutputSink.h"
+#include "foundation/GPoint16.h"
 
 class PsWriter {
  public:
@@ -159,6 +160,9 @@ class PsWriter {
   int32_t WriteLineCount(uint32_t count);
   int32_t WriteBezierCount(uint32_t count);
   int32_t WritePoint(int16_t x, int16_t y);
+  // The points as "x y " pairs, CR LF after every `perLine` (at least 1) of
+  // them and after the last.
+  int32_t WritePoints(const GPoint16* points, uint32_t count, uint32_t perLine);
   int32_t WriteClosePath() { return WriteOperator(PsOpClosePath()); }
   int32_t WriteNewPath() { return WriteOperator(PsOpNewPath()); }
   int32_t WritePaint() { return WriteOperator(PsOpPaint()); }
@@ -217,6 +221,14 @@ class PsWriter {
   // 2 ASCII85, 1 hexadecimal.
   int32_t Decoder() const;
   int32_t WriteBadNumber();
+  // Moves the cursor to `end`, which the caller wrote up to inside the
+  // buffer's free part.
+  void Advance(char* end) {
+    const auto length = static_cast<int32_t>(end - reinterpret_cast<char*>(buffer_.cursor));
+    buffer_.cursor += length;
+    buffer_.free -= length;
+    buffer_.total += length;
+  }
   void WriteAscii85Group(uint32_t value, int32_t characters);
   void Ascii85Char(char c);
   void FlushAscii85Block();

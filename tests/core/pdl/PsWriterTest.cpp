@@ -4,6 +4,10 @@
 // is also decoded by Ghostscript's own filters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "device/GOutputSink.h"
+#include "foundation/GPoint16.h"
 #include "pdl/postscript/PsOperators.h"
 #include "pdl/postscript/PsWriter.h"
 #include "tests/support/TestPrograms.h"
@@ -98,6 +103,62 @@ TEST_F(PsWriterTest, OperatorNamesAndIntegers) {
   EXPECT_EQ(PsOp::kShowPage, 0x5341u);
 }
 
+// "%d " as the C library prints it, the reference for the writer's own
+// conversion.
+std::string Printed(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d ", value);
+  return text;
+}
+
+// Every 16-bit value (the coordinates of a path) and the edges past them, as
+// the C library prints them, also where the buffer has less room left than
+// the longest number.
+TEST_F(PsWriterTest, IntegersAsTheCLibraryPrintsThem) {
+  std::string expected;
+  for (int32_t value = INT16_MIN; value <= INT16_MAX; ++value) {
+    writer_.WriteInt(value);
+    expected += Printed(value);
+  }
+  for (const int32_t value :
+       {99999, 100000, -100000, 1234567, INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+    writer_.WriteInt(value);
+    expected += Printed(value);
+  }
+  EXPECT_EQ(Out(), expected);
+  for (int32_t room = 1; room <= 13; ++room) {
+    const std::string filler(PsWriter::kBufferSize - room, '.');
+    writer_.WriteText(filler);
+    writer_.WriteInt(INT32_MIN);
+    writer_.WriteInt(-4711);
+    EXPECT_EQ(Out(), filler + "-2147483648 -4711 ") << room << " bytes left";
+  }
+}
+
+// Point lists: "x y " pairs, a line end after every eighth point and after
+// the last, the same bytes wherever the buffer fills up.
+TEST_F(PsWriterTest, PointLinesAcrossTheBufferEnd) {
+  std::vector<GPoint16> points;
+  std::string expected;
+  for (int i = 0; i < 19; ++i) {
+    const auto x = static_cast<int16_t>(i * 1733 - 9000);
+    const auto y = static_cast<int16_t>(i % 2 == 0 ? -i : i * i * 91);
+    points.emplace_back(x, y);
+    expected += Printed(x) + Printed(y);
+    if ((i + 1) % 8 == 0 || i == 18) expected += "\r\n";
+  }
+  for (int32_t room = 0; room <= 300; ++room) {
+    const std::string filler(PsWriter::kBufferSize - room, '.');
+    writer_.WriteText(filler);
+    writer_.WritePoints(points.data(), static_cast<uint32_t>(points.size()), 8);
+    ASSERT_EQ(Out(), filler + expected) << room << " bytes left";
+  }
+  writer_.WritePoints(points.data(), 3, 1);
+  EXPECT_EQ(Out(), "-9000 0 \r\n-7267 91 \r\n-5534 -2 \r\n");
+  writer_.WritePoints(points.data(), 0, 8);
+  EXPECT_EQ(Out(), "");
+}
+
 TEST_F(PsWriterTest, HexadecimalLines) {
   std::vector<uint8_t> bytes(40);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xA0 + i);
@@ -145,6 +206,58 @@ TEST_F(PsWriterTest, Ascii85Groups) {
   writer_.WriteAscii85(man, 1, false);
   writer_.WriteAscii85(man + 1, 3, false);
   EXPECT_EQ(Out(), "9jqo^");
+}
+
+// ASCII85 as the published encoding makes it, one character at a time, with
+// a line end after every 65th character: the reference for the writer's
+// group-at-a-time output.
+std::string Ascii85Reference(const std::vector<uint8_t>& data) {
+  std::string out;
+  int column = 0;
+  auto put = [&](char c) {
+    out += c;
+    if (++column == 65) {
+      out += "\r\n";
+      column = 0;
+    }
+  };
+  for (size_t at = 0; at < data.size(); at += 4) {
+    const size_t bytes = std::min<size_t>(4, data.size() - at);
+    uint32_t value = 0;
+    for (size_t k = 0; k < 4; ++k) value = value << 8 | (k < bytes ? data[at + k] : 0);
+    if (bytes == 4 && value == 0) {
+      put('z');
+      continue;
+    }
+    char digits[5];
+    for (int k = 4; k >= 0; --k, value /= 85) digits[k] = static_cast<char>('!' + value % 85);
+    for (size_t k = 0; k <= bytes; ++k) put(digits[k]);
+  }
+  return out;
+}
+
+// Long data in pieces of every size: the line ends fall at each place in a
+// group (zero groups shift them by four), groups carry across pieces.
+TEST_F(PsWriterTest, Ascii85LinesAsTheReferenceBreaksThem) {
+  std::mt19937 random(85);
+  std::vector<uint8_t> data(5003);
+  for (size_t at = 0; at < data.size(); ++at) {
+    data[at] = static_cast<uint8_t>(at / 4 % 7 == 3 ? 0 : random());
+  }
+  const std::string expected = Ascii85Reference(data);
+  for (const size_t largest : {1, 3, 4, 13, 4096}) {
+    // Data begins at the start of a line.
+    writer_.BeginData(false);
+    ASSERT_EQ(Out(), "\r\n");
+    size_t at = 0;
+    while (at < data.size()) {
+      const size_t piece = std::min<size_t>(data.size() - at, 1 + random() % largest);
+      writer_.WriteAscii85(data.data() + at, piece, false);
+      at += piece;
+    }
+    writer_.WriteAscii85(nullptr, 0, true);
+    EXPECT_EQ(Out(), expected) << "pieces of up to " << largest << " bytes";
+  }
 }
 
 TEST_F(PsWriterTest, TbcpQuoting) {

@@ -1,15 +1,20 @@
 // zrprint --watermark end to end: the driver's user interface draws the text
 // at each page's end through the host's device context, and the graphics
 // driver prints it in the watermark's colour under the watermark raster
-// operation, read back with the tests' PCL XL reader.
+// operation, read back with the tests' PCL XL reader, and rendered by
+// Ghostscript (PostScript) and the PCL interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/PclRender.h"
+#include "tests/support/PsRender.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -127,6 +132,78 @@ TEST_F(ZrPrintWatermark, FirstPageOnly) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_TRUE(IsWatermarkGrey(pages[0])) << pages[0].whitePixels;
   EXPECT_FALSE(IsWatermarkGrey(pages[1]) && pages[1].rop == 252);
+}
+
+// The ink of a rendered page: its darkness in fully black pixels (a pixel of
+// grey g counts (255 - g) / 255) and the box of the pixels darker than paper.
+struct GInk {
+  double darkness = 0;
+  PsRaster::Bounds box;
+};
+
+GInk InkOf(const PsRaster& page) {
+  GInk ink;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const int grey = page.At(x, y);
+      if (grey >= 250) continue;
+      ink.darkness += (255 - grey) / 255.0;
+      PsRaster::Bounds& box = ink.box;
+      if (box.left < 0 || x < box.left) box.left = x;
+      if (box.top < 0) box.top = y;
+      box.right = std::max(box.right, x);
+      box.bottom = y;
+    }
+  }
+  return ink;
+}
+
+// The watermark on an empty page in PostScript, rendered by Ghostscript far
+// below the job's 600 dpi (where one dot of the driver's dither of the grey
+// is an eighth of a pixel) and at 300 dpi: the text's grey inks the page in
+// its middle, and where the PCL interpreter renders the PCL XL job of the
+// same page it inks the same box with about the same darkness. The grey went
+// as a transparent dither pattern that Ghostscript, sampling one dot in
+// eight, painted as nothing at all.
+TEST_F(ZrPrintWatermark, PostScriptWatermarkInksLikeThePclXLJob) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  const std::filesystem::path script = dir_.Path() / "empty.json";
+  std::ofstream(script) << R"({"pages": [{"operations": []}]})";
+  auto print = [&](const std::string& language) {
+    EXPECT_EQ(Run({"-m", "office-colour", "-l", language, "--watermark", "DRAFT", script.string()}),
+              0)
+        << errors_;
+    return ReadWholeFile(Output());
+  };
+  const std::string postScript = print("postscript");
+  const std::string pclXL = PclInterpreter() ? print("pclxl") : std::string();
+  for (const int dpi : {75, 300}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const auto pages =
+        RenderPostScript(PostScriptOfJob(postScript), dpi, false, "wm" + std::to_string(dpi));
+    ASSERT_EQ(pages.size(), 1u);
+    const GInk ink = InkOf(pages[0]);
+    // The word runs diagonally through the page's middle; its grey strokes
+    // darken as much as 0.3 square inches of black would (half is enough).
+    EXPECT_GT(ink.darkness, 0.15 * dpi * dpi);
+    EXPECT_LT(ink.box.left, pages[0].width / 2);
+    EXPECT_GT(ink.box.right, pages[0].width / 2);
+    EXPECT_LT(ink.box.top, pages[0].height / 2);
+    EXPECT_GT(ink.box.bottom, pages[0].height / 2);
+    if (pclXL.empty()) {
+      std::printf("[ SKIPPED  ] the PCL XL comparison: no PCL interpreter\n");
+      continue;
+    }
+    const auto reference = RenderPcl(pclXL, dpi, "wmxl" + std::to_string(dpi));
+    ASSERT_EQ(reference.size(), 1u);
+    const GInk expected = InkOf(reference[0]);
+    const int slack = dpi / 25;
+    EXPECT_NEAR(ink.box.left, expected.box.left, slack);
+    EXPECT_NEAR(ink.box.top, expected.box.top, slack);
+    EXPECT_NEAR(ink.box.right, expected.box.right, slack);
+    EXPECT_NEAR(ink.box.bottom, expected.box.bottom, slack);
+    EXPECT_NEAR(ink.darkness, expected.darkness, 0.25 * expected.darkness);
+  }
 }
 
 // The plug-in in the driver directory hears the job zrprint prints through
