@@ -1,5 +1,6 @@
 #include "zrprint/GPageSpool.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -65,20 +66,26 @@ constexpr bool kUnitsAsTheyLie = std::endian::native == std::endian::little;
 
 class GSpoolWriter {
  public:
-  explicit GSpoolWriter(std::string* out) : out_(out) {}
+  // Appends to `*out`; Finish gives it its size.
+  explicit GSpoolWriter(std::string* out) : out_(out), size_(out->size()) {}
 
-  void U8(uint8_t value) { out_->push_back(static_cast<char>(value)); }
+  void Finish() { out_->resize(size_); }
+
+  void U8(uint8_t value) {
+    *Room(1) = static_cast<char>(value);
+    size_ += 1;
+  }
   void U32(uint32_t value) {
-    char bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-    out_->append(bytes, 4);
+    char* at = Room(4);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(value >> (8 * i));
+    size_ += 4;
   }
   void Count(size_t count) { U32(static_cast<uint32_t>(count)); }
   void Number(double value) {
     const uint64_t bits = std::bit_cast<uint64_t>(value);
-    char bytes[8];
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(bits >> (8 * i));
-    out_->append(bytes, 8);
+    char* at = Room(8);
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(bits >> (8 * i));
+    size_ += 8;
   }
   void Point(const GScriptPoint& point) {
     Number(point.x);
@@ -87,8 +94,7 @@ class GSpoolWriter {
   void Points(const std::vector<GScriptPoint>& points) {
     Count(points.size());
     if constexpr (kPointsAsTheyLie) {
-      if (!points.empty())
-        out_->append(reinterpret_cast<const char*>(points.data()), points.size() * 16);
+      Bytes(points.data(), points.size() * 16);
     } else {
       for (const GScriptPoint& point : points) Point(point);
     }
@@ -101,12 +107,12 @@ class GSpoolWriter {
   }
   void Text(std::string_view text) {
     Count(text.size());
-    out_->append(text);
+    Bytes(text.data(), text.size());
   }
   void Text16(const std::u16string& text) {
     Count(text.size());
     if constexpr (kUnitsAsTheyLie) {
-      if (!text.empty()) out_->append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+      Bytes(text.data(), text.size() * 2);
       return;
     }
     for (const char16_t unit : text) {
@@ -116,7 +122,24 @@ class GSpoolWriter {
   }
 
  private:
+  // The string grows ahead of the bytes written (by doubling, its storage
+  // kept from page to page by the caller): a write is a store.
+  char* Room(size_t count) {
+    if (out_->size() - size_ < count) Grow(count);
+    return out_->data() + size_;
+  }
+  [[gnu::noinline]] void Grow(size_t count) {
+    // Up to the storage kept from the page before first.
+    out_->resize(std::max({out_->capacity(), out_->size() * 2, size_ + count + 4096}));
+  }
+  void Bytes(const void* bytes, size_t count) {
+    if (count == 0) return;
+    std::memcpy(Room(count), bytes, count);
+    size_ += count;
+  }
+
   std::string* out_;
+  size_t size_;  // the bytes written
 };
 
 // Reads what GSpoolWriter wrote; once a read runs past the end every read
@@ -388,6 +411,7 @@ void EncodeSpoolPage(const GScriptPage& page, std::string* out) {
   GSpoolWriter writer(out);
   writer.Count(page.operations.size());
   for (const GScriptOperation& op : page.operations) EncodeOperation(op, writer);
+  writer.Finish();
 }
 
 bool DecodeSpoolPage(const uint8_t* bytes, size_t size, GScriptPage* page) {

@@ -751,6 +751,13 @@ class GScriptEvents {
   bool EndObject(rapidjson::SizeType) { return Close(false); }
   bool EndArray(rapidjson::SizeType) { return Close(true); }
 
+  // While a page's events are recorded (and nothing is wrong yet): the
+  // events, for the quick reading to add the page's tokens to directly, and
+  // their nesting, which it keeps. It leaves the page's end to
+  // EndObject/EndArray. Null otherwise.
+  GScriptPageEvents* RecordingPage() { return recording_ && !Ignoring() ? &page_.events : nullptr; }
+  size_t& RecordingDepth() { return page_.depth; }
+
   // After the parse. NotJson: the text holds what a JSON reader refuses
   // although the parser took it (a number too large for a double, a lone
   // surrogate), and the parse was stopped there.

@@ -14,6 +14,7 @@
 // CheckedString and CheckedKey, which need not look for one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "zrprint/GInputFile.h"
+#include "zrprint/GScriptPageEvents.h"
 
 // A script's text (a string, or a file read in blocks), a byte order mark at
 // the start skipped.
@@ -81,8 +83,14 @@ class GScriptLexer {
   Result Run() {
     SkipSpace();
     if (!Value()) return result_;
-    // Containers are read in a loop, with their nesting on a stack.
+    // Containers are read in a loop, with their nesting on a stack. While
+    // the handler records a page, the page's tokens go straight into its
+    // events, the loop taking over at the page's end and at any token the
+    // recording leaves to it.
     while (!open_.empty()) {
+      if constexpr (requires { handler_.RecordingPage(); }) {
+        if (GScriptPageEvents* page = handler_.RecordingPage()) Record(*page);
+      }
       if (!Continue()) return result_;
     }
     SkipSpace();
@@ -92,13 +100,25 @@ class GScriptLexer {
 
  private:
   enum class Open : uint8_t { kObject, kArray };
+  // What comes next in the innermost container.
+  enum class Next : uint8_t {
+    kFirst,       // just opened: its end or its first element or member
+    kComma,       // its end or a comma
+    kAfterComma,  // an element or member (a comma was read)
+    kValue        // a member's value (its name and colon were read)
+  };
 
   [[gnu::always_inline]] char Peek() {
     if (in_.next_ == in_.end_ && !in_.Fill()) return '\0';
     return *in_.next_;
   }
 
-  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+  // (Every space is at most ' ': the one comparison settles the usual
+  // byte, which is none.)
+  static bool IsSpace(char c) {
+    return static_cast<unsigned char>(c) <= ' ' &&
+           (c == ' ' || c == '\n' || c == '\r' || c == '\t');
+  }
 
   // Past spaces, tabs and line ends: in the block where it is called, the
   // blocks after in a call of its own.
@@ -139,7 +159,7 @@ class GScriptLexer {
       case '[':
         ++in_.next_;
         open_.push_back(c == '{' ? Open::kObject : Open::kArray);
-        first_ = true;
+        next_ = Next::kFirst;
         return Handled(c == '{' ? handler_.StartObject() : handler_.StartArray());
       case '"': {
         std::string_view text;
@@ -177,20 +197,265 @@ class GScriptLexer {
     SkipSpace();
     const char c = Peek();
     const Open open = open_.back();
+    if (next_ == Next::kValue) {
+      next_ = Next::kComma;
+      return Value();
+    }
     if (c == (open == Open::kObject ? '}' : ']')) {
+      if (next_ == Next::kAfterComma) return Unsure();
       ++in_.next_;
       open_.pop_back();
-      first_ = false;
+      next_ = Next::kComma;
       return Handled(open == Open::kObject ? handler_.EndObject(0) : handler_.EndArray(0));
     }
-    if (first_) {
-      first_ = false;
-    } else {
+    if (next_ == Next::kComma) {
       if (c != ',') return Unsure();
       ++in_.next_;
       SkipSpace();
     }
+    next_ = Next::kComma;
     return open == Open::kObject ? Key() : Value();
+  }
+
+  // The tokens of a page being recorded, read inside the current block and
+  // added to its events as the handler would add them: it returns, with
+  // the state of the containers kept for Continue, before the page's own
+  // end, at a block's end, and before any token it does not take (one that
+  // needs the parser, a string with escapes or bytes past ASCII, a number
+  // the handler gets as its text), which Continue then reads.
+  void Record(GScriptPageEvents& page) {
+    // The state in locals while the loop runs (stores through `page` could
+    // otherwise reach the members), put back when it stops.
+    size_t depth = handler_.RecordingDepth();
+    Next next = next_;
+    const char* resume = in_.next_;  // where Continue takes over
+    const char* at = resume;
+    const char* const end = in_.end_;
+    const auto space = [&]() {
+      while (at != end && IsSpace(*at)) ++at;
+      return at != end;
+    };
+    for (;;) {
+      resume = at;
+      if (!space()) break;
+      const Open open = open_.back();
+      if (next != Next::kValue) {
+        const char c = *at;
+        if (c == '}' || c == ']') {
+          if (c != (open == Open::kObject ? '}' : ']') || next == Next::kAfterComma || depth == 1)
+            break;
+          ++at;
+          open_.pop_back();
+          next = Next::kComma;
+          page.AddEnd(open == Open::kArray);
+          --depth;
+          continue;
+        }
+        if (next == Next::kComma) {
+          if (c != ',') break;
+          ++at;
+          next = Next::kAfterComma;
+          resume = at;
+          if (!space()) break;
+        }
+        if (open == Open::kObject) {
+          // The member's name and the colon.
+          std::string_view name;
+          if (!PlainString(at, end, &name)) break;
+          const char* after = at + name.size() + 2;
+          while (after != end && IsSpace(*after)) ++after;
+          if (after == end || *after != ':') break;
+          if (end - at >= 17) {
+            page.AddKeyBefore16(name);
+          } else {
+            page.AddKey(name);
+          }
+          at = after + 1;
+          next = Next::kValue;
+          resume = at;
+          if (!space()) break;
+        }
+      }
+      // A value.
+      const char c = *at;
+      if (c == '{' || c == '[') {
+        ++at;
+        open_.push_back(c == '{' ? Open::kObject : Open::kArray);
+        next = Next::kFirst;
+        page.AddStart(c == '[');
+        ++depth;
+        continue;
+      }
+      if (c == '"') {
+        std::string_view text;
+        if (!PlainString(at, end, &text)) break;
+        page.AddString(text);
+        at += text.size() + 2;
+      } else if (c == '-' || (c >= '0' && c <= '9')) {
+        if (!PlainNumber(&at, end, page)) break;
+      } else if (c == 't' && end - at >= 4 && std::memcmp(at, "true", 4) == 0) {
+        page.AddBoolean(true);
+        at += 4;
+      } else if (c == 'f' && end - at >= 5 && std::memcmp(at, "false", 5) == 0) {
+        page.AddBoolean(false);
+        at += 5;
+      } else if (c == 'n' && end - at >= 4 && std::memcmp(at, "null", 4) == 0) {
+        page.AddNull();
+        at += 4;
+      } else {
+        break;
+      }
+      next = Next::kComma;
+    }
+    in_.next_ = resume;
+    next_ = next;
+    handler_.RecordingDepth() = depth;
+  }
+
+  // A string at `at` of ASCII without escapes or control characters that
+  // ends inside the block: its text (between the quotes) into `*text`.
+  static bool PlainString(const char* at, const char* end, std::string_view* text) {
+    if (*at != '"') return false;
+    const char* const start = ++at;
+    // Eight bytes at a time while the block holds them: the first that is
+    // a quote, a backslash, a control character or past ASCII stops.
+    while (end - at >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+      const uint64_t quote = word ^ (kOnes * '"');
+      const uint64_t backslash = word ^ (kOnes * '\\');
+      // A byte is flagged where it is zero after the exclusive or, below
+      // 0x20, or has its high bit (exact up to the first flagged byte).
+      const uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                             ((word - kOnes * 0x20) & ~word) | word;
+      const uint64_t flagged = stops & kHighs;
+      if (flagged == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(flagged) / 8;
+      if (*at != '"') return false;
+      *text = std::string_view(start, static_cast<size_t>(at - start));
+      return true;
+    }
+    for (;;) {
+      if (at == end) return false;
+      const auto c = static_cast<unsigned char>(*at);
+      if (c == '"') break;
+      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
+      ++at;
+    }
+    *text = std::string_view(start, static_cast<size_t>(at - start));
+    return true;
+  }
+
+  // Whether a byte after a number's digits ends it (the parser takes no
+  // exponent, sign or second point there).
+  static bool EndsNumber(char c) {
+    return c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+';
+  }
+
+  // The digits that start the 8 bytes at `at` (all readable): how many, and
+  // their value.
+  static int Digits(const char* at, uint64_t* value) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t nibbles = word ^ 0x3030303030303030;  // a digit's value in its byte
+    // A byte is a digit when it and it plus 6 both stay below 16: a carry
+    // only reaches the bytes after one that is not.
+    const uint64_t other = (nibbles | (nibbles + 0x0606060606060606)) & 0xF0F0F0F0F0F0F0F0;
+    const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
+    if (count == 0) return 0;
+    // The digits to the high bytes, zeros before them, then added up in
+    // pairs, fours and eights.
+    uint64_t digits = (nibbles << (8 * (8 - count))) & 0x0F0F0F0F0F0F0F0F;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    *value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+    return count;
+  }
+
+  // A number at `at` that ends inside the block and that the handler gets
+  // as a value (as NumberInBlock reads it), added to the page's events,
+  // `*from` set past it; false, nothing read, for any other.
+  bool PlainNumber(const char** from, const char* end, GScriptPageEvents& page) {
+    const char* at = *from;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* const start = at;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    // Most numbers are a few digits, a point and a few more: read by words
+    // where the block holds the bytes.
+    if (end - at >= 24) {
+      static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+      uint64_t whole = 0;
+      const int wholeDigits = Digits(at, &whole);
+      if (wholeDigits >= 1 && wholeDigits < 8 && (wholeDigits == 1 || *at != '0')) {
+        const char* after = at + wholeDigits;
+        if (*after != '.') {
+          if (EndsNumber(*after)) {
+            if (negative) {
+              page.AddInteger(-static_cast<int64_t>(whole));
+            } else {
+              page.AddUnsigned(whole);
+            }
+            *from = after;
+            return true;
+          }
+        } else {
+          uint64_t fraction = 0;
+          const int fractionDigits = Digits(after + 1, &fraction);
+          after += 1 + fractionDigits;
+          if (fractionDigits >= 1 && fractionDigits < 8 && EndsNumber(*after)) {
+            const double number = static_cast<double>(whole * kTens[fractionDigits] + fraction) /
+                                  kPowers[fractionDigits];
+            page.AddFloat(negative ? -number : number);
+            *from = after;
+            return true;
+          }
+        }
+      }
+    }
+    const char* const first = at;
+    uint64_t value = 0;
+    int count = 0;
+    if (at != end && *at == '0') {
+      ++at;
+      ++count;
+    } else {
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    const int whole = count;
+    bool point = false;
+    if (at != end && *at == '.') {
+      point = true;
+      ++at;
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    if (at == end) return false;
+    const char next = *at;
+    if ((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || next == 'e' ||
+        next == 'E' || at == first || (point && count == whole) || at - start > 32)
+      return false;
+    if (!point && count <= 18) {
+      if (negative) {
+        page.AddInteger(-static_cast<int64_t>(value));
+      } else {
+        page.AddUnsigned(value);
+      }
+    } else if (point && count <= 15) {
+      const double number = static_cast<double>(value) / kPowers[count - whole];
+      page.AddFloat(negative ? -number : number);
+    } else {
+      return false;
+    }
+    *from = at;
+    return true;
   }
 
   bool Literal(std::string_view word) {
@@ -399,7 +664,7 @@ class GScriptLexer {
   GScriptBlocks& in_;
   Handler& handler_;
   std::vector<Open> open_;
-  bool first_ = false;  // the innermost container was just opened
+  Next next_ = Next::kComma;
   std::string scratch_;
   Result result_ = Result::kUnsure;
 };

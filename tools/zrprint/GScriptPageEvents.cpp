@@ -1,5 +1,6 @@
 #include "zrprint/GScriptPageEvents.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -52,7 +53,72 @@ bool SameBytes(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The known names in two words each, the bytes after a name zero.
+struct GNameWords {
+  uint64_t low;
+  uint64_t high;
+};
+
+constexpr uint64_t WordOf(std::string_view text, size_t from) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < 8 && from + i < text.size(); ++i)
+    word |= uint64_t{static_cast<unsigned char>(text[from + i])} << (8 * i);
+  return word;
+}
+
+constexpr std::array<GNameWords, GScriptPageEvents::kNameCount> kNameWords = [] {
+  std::array<GNameWords, GScriptPageEvents::kNameCount> made{};
+  for (size_t name = 0; name < made.size(); ++name)
+    made[name] = {WordOf(kNameTexts[name], 0), WordOf(kNameTexts[name], 8)};
+  return made;
+}();
+
+// The known names by a hash of their first word and length, for
+// NameOfBefore16: a multiplication and a shift.
+constexpr size_t WordHash(uint64_t low, size_t size) {
+  return static_cast<size_t>(((low + size) * 0x9E3779B97F4A7C15ull) >> 57);
+}
+static_assert(uint64_t{1} << (64 - 57) == kNameSlots);
+
+constexpr std::array<uint8_t, kNameSlots> kWordSlotTable = [] {
+  std::array<uint8_t, kNameSlots> made{};
+  for (uint8_t& slot : made) slot = GScriptPageEvents::kOtherName;
+  for (size_t name = 0; name < std::size(kNameTexts); ++name) {
+    size_t slot = WordHash(WordOf(kNameTexts[name], 0), kNameTexts[name].size());
+    while (made[slot] != GScriptPageEvents::kOtherName) slot = (slot + 1) % kNameSlots;
+    made[slot] = static_cast<uint8_t>(name);
+  }
+  return made;
+}();
+
+// The longest known name fits in the two words.
+static_assert(std::ranges::all_of(kNameTexts,
+                                  [](std::string_view text) { return text.size() <= 16; }));
+
 }  // namespace
+
+GScriptPageEvents::Name GScriptPageEvents::NameOfBefore16(std::string_view text) {
+  static_assert(std::endian::native == std::endian::little);
+  const size_t size = text.size();
+  if (size == 0 || size > 16) return NameOf(text);
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, text.data(), 8);
+  std::memcpy(&high, text.data() + 8, 8);
+  // Only the name's own bytes count.
+  if (size < 8) {
+    low &= (uint64_t{1} << (8 * size)) - 1;
+    high = 0;
+  } else if (size < 16) {
+    high &= size == 8 ? 0 : (uint64_t{1} << (8 * (size - 8))) - 1;
+  }
+  for (size_t slot = WordHash(low, size);; slot = (slot + 1) % kNameSlots) {
+    const uint8_t name = kWordSlotTable[slot];
+    if (name == kOtherName) return kOtherName;
+    if (kNameWords[name].low == low && kNameWords[name].high == high &&
+        kNameTexts[name].size() == size)
+      return static_cast<Name>(name);
+  }
+}
 
 GScriptPageEvents::Name GScriptPageEvents::NameOf(std::string_view text) {
   for (size_t slot = NameHash(text);; slot = (slot + 1) % kNameSlots) {

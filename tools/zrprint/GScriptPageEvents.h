@@ -105,6 +105,8 @@ class GScriptPageEvents {
   // The number of a known name, kOtherName for any other.
   static Name NameOf(std::string_view text);
   static std::string_view NameText(Name name);
+  // NameOf for a text with at least 16 bytes readable from its start.
+  static Name NameOfBefore16(std::string_view text);
 
   struct Event {
     Type type;
@@ -123,12 +125,16 @@ class GScriptPageEvents {
     count_ = 0;
     text_.clear();
   }
-  void AddNull() { Push(Type::kNull).integer = 0; }
-  void AddBoolean(bool value) { Push(Type::kBoolean).integer = value ? 1 : 0; }
-  void AddInteger(int64_t value) { Push(Type::kInteger).integer = value; }
-  void AddUnsigned(uint64_t value) { Push(Type::kUnsigned).unsignedValue = value; }
-  void AddFloat(double value) { Push(Type::kFloat).number = value; }
-  void AddString(std::string_view text) { AddText(Type::kString, text); }
+  [[gnu::always_inline]] void AddNull() { Push(Type::kNull).integer = 0; }
+  [[gnu::always_inline]] void AddBoolean(bool value) {
+    Push(Type::kBoolean).integer = value ? 1 : 0;
+  }
+  [[gnu::always_inline]] void AddInteger(int64_t value) { Push(Type::kInteger).integer = value; }
+  [[gnu::always_inline]] void AddUnsigned(uint64_t value) {
+    Push(Type::kUnsigned).unsignedValue = value;
+  }
+  [[gnu::always_inline]] void AddFloat(double value) { Push(Type::kFloat).number = value; }
+  [[gnu::always_inline]] void AddString(std::string_view text) { AddText(Type::kString, text); }
   void AddKey(std::string_view text) {
     const Name name = NameOf(text);
     if (name == kOtherName) {
@@ -137,8 +143,23 @@ class GScriptPageEvents {
       Push(Type::kKey).name = name;
     }
   }
-  void AddStart(bool array) { Push(array ? Type::kStartArray : Type::kStartObject).integer = 0; }
-  void AddEnd(bool array) { Push(array ? Type::kEndArray : Type::kEndObject).integer = 0; }
+  // The same as AddKey, for a name with at least 16 bytes readable from
+  // its start (the text after it): the known names are found by whole
+  // words then.
+  void AddKeyBefore16(std::string_view text) {
+    const Name name = NameOfBefore16(text);
+    if (name == kOtherName) {
+      AddText(Type::kKey, text);
+    } else {
+      Push(Type::kKey).name = name;
+    }
+  }
+  [[gnu::always_inline]] void AddStart(bool array) {
+    Push(array ? Type::kStartArray : Type::kStartObject).integer = 0;
+  }
+  [[gnu::always_inline]] void AddEnd(bool array) {
+    Push(array ? Type::kEndArray : Type::kEndObject).integer = 0;
+  }
 
   // The events again into `tape`, as one value (the tape is begun first).
   void Replay(GScriptTape& tape) const;
@@ -165,7 +186,7 @@ class GScriptPageEvents {
   bool ReadPage(const Context& context, GScriptPage* page) const;
 
  private:
-  Event& Push(Type type) {
+  [[gnu::always_inline]] Event& Push(Type type) {
     // The storage grows by doubling and is kept: no call per event.
     if (count_ == events_.size()) Grow();
     Event& event = events_[count_++];
@@ -174,7 +195,7 @@ class GScriptPageEvents {
     event.length = 0;
     return event;
   }
-  void AddText(Type type, std::string_view text) {
+  [[gnu::always_inline]] void AddText(Type type, std::string_view text) {
     Event& event = Push(type);
     event.first = static_cast<uint32_t>(text_.size());
     event.length = static_cast<uint32_t>(text.size());

@@ -15,6 +15,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "zrprint/GPrintScript.h"
 #include "zrprint/GSampleDocument.h"
+#include "zrprint/GScriptPageEvents.h"
 
 namespace {
 
@@ -629,9 +630,13 @@ TEST_F(PrintScript, ScriptsReadQuicklyDirectlyAndByValuesAlike) {
       // Numbers the quick reading leaves to the parser, and text that is
       // no JSON.
       "12345678901234567890", "-9223372036854775809", "0.1234567890123456", "1e2", "-1.5E-3",
-      "1e400", "1.", "01", "-", ".5", "tru", "nul", "\"\\u00e9\"", "\"\\t\\\"\\/\"", "\"a\\x\"",
-      "\"\xC3\xA9\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\x01\"", "[1,]", "[1 2]", "{\"a\" 1}",
-      "1 2"};
+      "1e400", "1.", "01", "-", ".5", "tru", "nul",
+      // Numbers around the quick reading's eight digits at a time, and
+      // what ends them.
+      "1234567", "12345678", "-1234567", "99999.9999999", "99999.99999999", "7.0000001",
+      "0.1234567", "0.12345678", "-0.0", "00.5", "-00", "1.5.5", "1.5e", "1.5-", "1.5+1", "1-",
+      "1/", "1:", "\"\\u00e9\"", "\"\\t\\\"\\/\"", "\"a\\x\"", "\"\xC3\xA9\"", "\"\xC0\xAF\"",
+      "\"\xED\xA0\x80\"", "\"\x01\"", "[1,]", "[1 2]", "{\"a\" 1}", "1 2"};
   std::vector<std::string> scripts{base};
   for (const Token& token : tokens) {
     const std::string before = base.substr(0, token.at);
@@ -860,6 +865,37 @@ TEST_F(PrintScript, AReaderReadsTokensAcrossTheFilesBlocks) {
         << error;
     EXPECT_EQ(pages, 2u);
   }
+}
+
+// A member's name is known by its number whichever way it is looked up:
+// byte by byte, or by whole words where the text after it may be read too
+// (what follows the name must not count, nor a name that only starts
+// alike or is one byte longer).
+TEST(ScriptPageEvents, NamesAreKnownAlikeByBytesAndByWords) {
+  std::vector<std::string> names;
+  for (int name = 0; name < GScriptPageEvents::kNameCount; ++name) {
+    const std::string text(GScriptPageEvents::NameText(static_cast<GScriptPageEvents::Name>(name)));
+    names.push_back(text);
+    names.push_back(text + "s");
+    names.push_back(text.substr(0, text.size() - 1));
+    names.push_back("x" + text.substr(1));
+  }
+  for (const char* other : {"", "a", "colour", "operation", "sweep-angles", "start-angle-x",
+                            "a-name-longer-than-sixteen"})
+    names.push_back(other);
+  for (const std::string& name : names) {
+    const GScriptPageEvents::Name expected = GScriptPageEvents::NameOf(name);
+    for (const char* after :
+         {"\": 1, \"to\": [0, 0]", "\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"", "from\": 1234567890123"}) {
+      // Sixteen bytes readable from the name's start, whatever its length.
+      const std::string text = name + after + std::string(16, ' ');
+      EXPECT_EQ(GScriptPageEvents::NameOfBefore16(std::string_view(text).substr(0, name.size())),
+                expected)
+          << name << " followed by " << after;
+    }
+  }
+  EXPECT_EQ(GScriptPageEvents::NameOf("fill-mode"), GScriptPageEvents::kFillMode);
+  EXPECT_EQ(GScriptPageEvents::NameOf("fill-mod"), GScriptPageEvents::kOtherName);
 }
 
 // A font file is checked when the script is opened and not again while the
