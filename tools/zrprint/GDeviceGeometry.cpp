@@ -131,8 +131,8 @@ int64_t RoundToWhole(double value) {
 }  // namespace
 
 GFixPoint GDeviceMapping::ToFix(const GScriptPoint& point) const {
-  const double x = point.x * xResolution_ / kPointsPerInch - bandX_;
-  const double y = point.y * yResolution_ / kPointsPerInch - bandY_;
+  const double x = point.x * xResolutionValue_ / kPointsPerInch - bandXValue_;
+  const double y = point.y * yResolutionValue_ / kPointsPerInch - bandYValue_;
   return {static_cast<int32_t>(RoundToWhole(x * kFixOne)),
           static_cast<int32_t>(RoundToWhole(y * kFixOne))};
 }

@@ -33,7 +33,14 @@ struct GFixFigure {
 class GDeviceMapping {
  public:
   GDeviceMapping(int32_t xResolution, int32_t yResolution, int32_t bandX = 0, int32_t bandY = 0)
-      : xResolution_(xResolution), yResolution_(yResolution), bandX_(bandX), bandY_(bandY) {}
+      : xResolution_(xResolution),
+        yResolution_(yResolution),
+        bandX_(bandX),
+        bandY_(bandY),
+        xResolutionValue_(xResolution),
+        yResolutionValue_(yResolution),
+        bandXValue_(bandX),
+        bandYValue_(bandY) {}
 
   // Rounded to the nearest sixteenth of a pixel.
   GFixPoint ToFix(const GScriptPoint& point) const;
@@ -55,6 +62,11 @@ class GDeviceMapping {
   int32_t yResolution_;
   int32_t bandX_;
   int32_t bandY_;
+  // The same as doubles (exactly), for the conversion of every point.
+  double xResolutionValue_;
+  double yResolutionValue_;
+  double bandXValue_;
+  double bandYValue_;
 };
 
 // The Bézier handle length of a quarter ellipse, as a fraction of its radius.

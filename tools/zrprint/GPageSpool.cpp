@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "win32/WinHostProcess.h"
 
@@ -46,13 +47,18 @@ enum GSpoolField : uint32_t {
 // Whether a number differs from the default 0 in any bit (so -0 is kept).
 bool Set(double value) { return std::bit_cast<uint64_t>(value) != 0; }
 
-// The operation table lists the kinds in their order.
-const char* KindName(GOperationKind kind) {
-  const std::vector<GOperationInfo>& kinds = OperationKinds();
+// The kind's name, its length known (it is compared or copied once an
+// operation). The operation table lists the kinds in their order.
+std::string_view KindName(GOperationKind kind) {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> made;
+    for (const GOperationInfo& info : OperationKinds()) made.emplace_back(info.name);
+    return made;
+  }();
   const auto index = static_cast<size_t>(kind);
-  assert(index < kinds.size() && kinds[index].kind == kind &&
+  assert(index < names.size() && OperationKinds()[index].kind == kind &&
          "the operation table lists the kinds in their order");
-  return kinds[index].name;
+  return names[index];
 }
 
 // The points' numbers are written as the doubles' bytes in little-endian
@@ -332,7 +338,7 @@ bool DecodeOperation(GSpoolReader& in, GScriptOperation* op) {
   if (mask & kName) {
     in.Text(&op->name);
   } else {
-    op->name = KindName(op->kind);
+    op->name.assign(KindName(op->kind));
   }
   const auto number = [&in, mask](uint32_t field) { return (mask & field) ? in.Number() : 0.0; };
   if (mask & kPoints) {

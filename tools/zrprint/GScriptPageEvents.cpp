@@ -196,6 +196,7 @@ constexpr uint32_t Bit(GField field) { return uint32_t{1} << field; }
 // Each kind's row of the operation table, with its fields as a mask.
 struct GKindRow {
   const GOperationInfo* info = nullptr;
+  std::string_view name;  // the kind's name, its length known
   uint32_t fields = 0;
 };
 
@@ -205,6 +206,7 @@ const std::vector<GKindRow>& KindRows() {
     for (const GOperationInfo& info : OperationKinds()) {
       GKindRow row;
       row.info = &info;
+      row.name = info.name;
       for (const char* name : info.fields) {
         const int field = FieldOf(name);
         // A field this reader does not know keeps the kind off the direct
@@ -395,7 +397,7 @@ class GPageEventReader {
 
   static const GKindRow* RowNamed(std::string_view name) {
     for (const GKindRow& row : KindRows()) {
-      if (name == row.info->name) return &row;
+      if (name == row.name) return &row;
     }
     return nullptr;
   }
@@ -447,7 +449,7 @@ class GPageEventReader {
     bool sawOp = false;
     const GOperationKind kind = row->info->kind;
     op->kind = kind;
-    op->name = row->info->name;
+    op->name.assign(row->name);
     uint32_t seen = 0;
     GScriptPoint from;
     GScriptPoint to;
@@ -689,7 +691,8 @@ class GPageEventReader {
       case Type::kEndArray:
         return false;
     }
-    if (!std::isfinite(number) || number < minimum || number > maximum) return false;
+    // (Within the range is finite too: the range is.)
+    if (!(number >= minimum && number <= maximum)) return false;
     *value = number;
     return true;
   }
