@@ -188,7 +188,7 @@ class GScriptPageEvents {
  private:
   [[gnu::always_inline]] Event& Push(Type type) {
     // The storage grows by doubling and is kept: no call per event.
-    if (count_ == events_.size()) Grow();
+    if (count_ == capacity_) Grow();
     Event& event = events_[count_++];
     event.type = type;
     event.name = kOtherName;
@@ -203,9 +203,13 @@ class GScriptPageEvents {
   }
 
   friend class GPageEventReader;
-  [[gnu::noinline]] void Grow() { events_.resize(std::max<size_t>(1024, events_.size() * 2)); }
+  [[gnu::noinline]] void Grow() {
+    events_.resize(std::max<size_t>(1024, events_.size() * 2));
+    capacity_ = events_.size();
+  }
 
   std::vector<Event> events_;
-  size_t count_ = 0;  // the events recorded; those after them are spare
+  size_t count_ = 0;     // the events recorded; those after them are spare
+  size_t capacity_ = 0;  // events_.size(), kept at hand
   std::string text_;
 };
