@@ -69,7 +69,9 @@ int GAttributeComposite::IsSame(const GObjectBase& other) const {
 
 void GAttributeComposite::AddChild(GObjectBase* child) {
   if (child == nullptr) return;
-  if (!child->IsKindOf(GAttributeBase::kClassId)) {
+  // The attribute kind bit: what IsKindOf(GAttributeBase) answers, without
+  // the walk up the class's kind tests for every child of every bundle.
+  if (AsAttribute(child) == nullptr) {
     DisposeRefused(child);
     return;
   }

@@ -6,6 +6,7 @@
 #include "device/GChromaWiseAttribute.h"
 #include "device/GState.h"
 #include "filters/GPageFilterTransform.h"
+#include "foundation/GChildSearch.h"
 #include "graphics/GColorMap.h"
 #include "graphics/GCommandBase.h"
 #include "graphics/GCommandRecorder.h"
@@ -34,6 +35,23 @@ int32_t KindOf(RWClassID classId) {
     default:
       // The point-list primitives, 651 to 663.
       return classId >= 651 && classId <= 663 ? GChromaWiseFilter::kGraphics : -1;
+  }
+}
+
+// Whether the tree under `state` holds a halftone and a colour map: one walk
+// for both instead of a search for each. A direct child of either class is
+// found by its own class; a child that looks inside is asked for each one
+// not found yet.
+void FindSelectors(const GState& state, bool* halftone, bool* colorMap) {
+  const GCountedPtrVector& children = state.Children();
+  for (uint32_t i = 0; i < children.Count() && !(*halftone && *colorMap); ++i) {
+    GObjectBase* child = children.At(i).Get();
+    const RWClassID classId = child->isA();
+    if (classId == GHalftone::kClassId) *halftone = true;
+    if (classId == GColorMap::kClassId) *colorMap = true;
+    if (!LooksInside(*child)) continue;
+    if (!*halftone && child->FindByClassId(GHalftone::kClassId) != nullptr) *halftone = true;
+    if (!*colorMap && child->FindByClassId(GColorMap::kClassId) != nullptr) *colorMap = true;
   }
 }
 
@@ -141,8 +159,11 @@ GCommandBase* GChromaWiseFilter::PlayCommand(GCommandBase* command) {
   if (option_ == 0 || kind < 0) return command;
   GState* bundle = AsState(command->GetAttachedObject());
   if (bundle == nullptr) return command;
-  const bool needsHalftone = bundle->FindByClassId(GHalftone::kClassId) == nullptr;
-  const bool needsColorMap = bundle->FindByClassId(GColorMap::kClassId) == nullptr;
+  bool hasHalftone = false;
+  bool hasColorMap = false;
+  FindSelectors(*bundle, &hasHalftone, &hasColorMap);
+  const bool needsHalftone = !hasHalftone;
+  const bool needsColorMap = !hasColorMap;
   if (!needsHalftone && !needsColorMap) return command;
   GState* owned = TakeStateForChange(*command);
   if (needsHalftone) owned->SetAttribute(Selector(kind, kHalftoneColumn));

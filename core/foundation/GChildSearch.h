@@ -54,23 +54,34 @@ inline GObjectBase* KeepListIfFilled(GObjectBase* list) {
   return nullptr;
 }
 
+// Whether `object`'s finds may look past the object itself: anything but a
+// plain attribute (one that is not a composite, a peripheral or a command),
+// whose FindById, FindByClassId and FindByKind are the object's own test,
+// which the walks below have made already. Only composites, peripherals and
+// commands override those finds, and a plain attribute class must not.
+inline bool LooksInside(const GObjectBase& object) {
+  return !object.HasKind(GObjectBase::kKindAttribute) ||
+         object.HasKind(GObjectBase::kKindAttributeComposite | GObjectBase::kKindPeripheral |
+                        GObjectBase::kKindCommand);
+}
+
 // The walks by id, class ID and kind, which every composite offers alike.
 inline GObjectBase* FindChildById(const GCountedPtrVector& children, int32_t id) {
   return FindFirstChild(
       children, [&](GObjectBase* c) { return c->GetId() == id; },
-      [&](GObjectBase* c) { return c->FindById(id); });
+      [&](GObjectBase* c) { return LooksInside(*c) ? c->FindById(id) : nullptr; });
 }
 
 inline GObjectBase* FindChildByClassId(const GCountedPtrVector& children, RWClassID classId) {
   return FindFirstChild(
       children, [&](GObjectBase* c) { return c->isA() == classId; },
-      [&](GObjectBase* c) { return c->FindByClassId(classId); });
+      [&](GObjectBase* c) { return LooksInside(*c) ? c->FindByClassId(classId) : nullptr; });
 }
 
 inline GObjectBase* FindChildByKind(const GCountedPtrVector& children, RWClassID classId) {
   return FindFirstChild(
       children, [&](GObjectBase* c) { return c->IsKindOf(classId) != 0; },
-      [&](GObjectBase* c) { return c->FindByKind(classId); });
+      [&](GObjectBase* c) { return LooksInside(*c) ? c->FindByKind(classId) : nullptr; });
 }
 
 inline GObjectBase* RemoveChildObject(GCountedPtrVector& children, GObjectBase* object) {

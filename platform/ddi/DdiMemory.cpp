@@ -86,6 +86,26 @@ void CountIn(DdiAllocationTotals& totals, ULONG bytes) {
   if (totals.liveBytes > totals.peakBytes) totals.peakBytes = totals.liveBytes;
 }
 
+// Counts a new block under the lock, within a test's limit; false when the
+// limit (or the memory for a new tag's totals) refuses it.
+bool CountedIn(EngineHeap& heap, ULONG tag, ULONG bytes) {
+  const int32_t left = heap.allocationsLeft.load(std::memory_order_relaxed);
+  if (left == 0) return false;
+  try {
+    CountIn(heap.TotalsOf(tag), bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (left > 0) heap.allocationsLeft.store(left - 1, std::memory_order_relaxed);
+  return true;
+}
+
+void CountOut(EngineHeap& heap, ULONG tag, ULONG bytes) {
+  DdiAllocationTotals& totals = heap.TotalsOf(tag);
+  --totals.liveBlocks;
+  totals.liveBytes -= bytes;
+}
+
 void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
   header->tag = tag;
   header->bytes = bytes;
@@ -109,21 +129,11 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   if (header == nullptr) return nullptr;
   {
     std::unique_lock<DdiLock> guard(heap.lock);
-    const int32_t left = heap.allocationsLeft.load(std::memory_order_relaxed);
-    bool counted = left != 0;
-    if (counted) {
-      try {
-        CountIn(heap.TotalsOf(tag), bytes);
-      } catch (const std::bad_alloc&) {
-        counted = false;
-      }
-    }
-    if (!counted) {
+    if (!CountedIn(heap, tag, bytes)) {
       guard.unlock();
       std::free(header);
       return nullptr;
     }
-    if (left > 0) heap.allocationsLeft.store(left - 1, std::memory_order_relaxed);
     Link(heap, header, tag, bytes);
   }
   PVOID block = header + 1;
@@ -145,11 +155,35 @@ void EngFreeMem(PVOID block) {
       heap.newest = header->next;
     }
     if (header->next != nullptr) header->next->previous = header->previous;
-    DdiAllocationTotals& totals = heap.TotalsOf(header->tag);
-    --totals.liveBlocks;
-    totals.liveBytes -= header->bytes;
+    CountOut(heap, header->tag, header->bytes);
   }
   std::free(header);
+}
+
+PVOID DdiAllocCounted(ULONG bytes, ULONG tag) {
+  EngineHeap& heap = Heap();
+  if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return nullptr;
+  void* block = std::malloc(bytes != 0 ? bytes : 1);
+  if (block == nullptr) return nullptr;
+  {
+    std::unique_lock<DdiLock> guard(heap.lock);
+    if (!CountedIn(heap, tag, bytes)) {
+      guard.unlock();
+      std::free(block);
+      return nullptr;
+    }
+  }
+  return block;
+}
+
+void DdiFreeCounted(PVOID block, ULONG bytes, ULONG tag) {
+  if (block == nullptr) return;
+  EngineHeap& heap = Heap();
+  {
+    std::lock_guard<DdiLock> guard(heap.lock);
+    CountOut(heap, tag, bytes);
+  }
+  std::free(block);
 }
 
 void DdiFailAllocationsAfter(int32_t count) {

@@ -14,6 +14,13 @@ PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag);
 // Frees a block of EngAllocMem; null is ignored.
 void EngFreeMem(PVOID block);
 
+// A block of `bytes` bytes counted under `tag` like EngAllocMem's (live
+// totals, peak, a test's limit), for an allocator that keeps its own list
+// and header of each block: the engine adds neither. Freed with
+// DdiFreeCounted with the same size and tag, never with EngFreeMem.
+PVOID DdiAllocCounted(ULONG bytes, ULONG tag);
+void DdiFreeCounted(PVOID block, ULONG bytes, ULONG tag);
+
 // Test controls: after `count` more successful allocations every allocation
 // fails, until DdiFailAllocationsAfter(-1) lifts the limit.
 void DdiFailAllocationsAfter(int32_t count);

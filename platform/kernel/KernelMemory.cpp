@@ -67,6 +67,11 @@ BlockHeader* HeaderOf(void* userArea) {
 
 char* UserAreaOf(BlockHeader* header) { return reinterpret_cast<char*>(header + 1); }
 
+// The bytes the engine gave for a block of `size` user bytes.
+size_t BlockBytes(uint32_t size) {
+  return (size < kMinimumUserArea ? kMinimumUserArea : size) + kOverhead;
+}
+
 uint32_t RearGuardOf(BlockHeader* header) {
   uint32_t guard;
   size_t userSize = header->size < kMinimumUserArea ? kMinimumUserArea : header->size;
@@ -94,8 +99,10 @@ void* Allocate(size_t size, const void* caller) {
   uint32_t size32 = static_cast<uint32_t>(size);
   size_t userSize = size < kMinimumUserArea ? kMinimumUserArea : size;
   // Counted whether or not the engine gives the block; under the lock that
-  // links it, so that each allocation takes the lock once.
-  void* block = EngAllocMem(0, static_cast<ULONG>(userSize + kOverhead), kKernelPoolTag);
+  // links it, so that each allocation takes the lock once. The engine counts
+  // the block under the pool tag but keeps no list of its own: this one
+  // holds every live block.
+  void* block = DdiAllocCounted(static_cast<ULONG>(userSize + kOverhead), kKernelPoolTag);
   if (block == nullptr) {
     {
       GAllocatorLock guard;
@@ -162,7 +169,7 @@ void KernelFree(void* userArea) {
     moduleNewest = header->next;
   }
   if (header->next != nullptr) header->next->previous = header->previous;
-  EngFreeMem(header);
+  DdiFreeCounted(header, static_cast<ULONG>(BlockBytes(size)), kKernelPoolTag);
 }
 
 void* KernelOperatorNew(size_t size) {

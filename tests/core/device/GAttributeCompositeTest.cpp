@@ -12,6 +12,7 @@
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GDisplayString.h"
+#include "device/GPeripheralComposite.h"
 #include "device/GState.h"
 #include "foundation/GPersistableNumbers.h"
 #include "foundation/GStreamWrappers.h"
@@ -140,6 +141,24 @@ TEST_F(CompositeTree, SearchesAreDepthFirstAndNeverMatchTheCompositeItself) {
   EXPECT_EQ(root.FindSame(a), a);
   EXPECT_EQ(root.CountObjects(), 6u);
   EXPECT_EQ(root.Entries(), 3u);
+}
+
+TEST_F(CompositeTree, SearchesAskPeripheralsInsideAndMatchPlainAttributesThemselves) {
+  // A peripheral composite among the children answers from the peripherals
+  // it holds; the plain attributes around it are still found by their own id,
+  // class and kind.
+  auto* peripherals = new GPeripheralComposite;
+  peripherals->SetId(60);
+  auto* inner = new GPeripheralComposite;
+  inner->SetId(61);
+  peripherals->AddChild(inner);
+  root.AddChild(peripherals);
+  EXPECT_EQ(root.FindById(61), inner);
+  EXPECT_EQ(root.FindById(60), peripherals);
+  EXPECT_EQ(root.FindById(9), d);
+  EXPECT_EQ(root.FindByClassId(ClassId::GPeripheralComposite), peripherals);
+  EXPECT_EQ(root.FindByKind(ClassId::GPeripheralBase), peripherals);
+  EXPECT_EQ(root.FindByClassId(ClassId::GValueAttribute), b);
 }
 
 TEST_F(CompositeTree, RemoveTakesTheFirstDescendantOutOfItsParent) {

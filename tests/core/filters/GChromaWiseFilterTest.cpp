@@ -131,6 +131,58 @@ TEST(GChromaWiseFilterTest, ExistingHalftoneStaysAndSharedBundlesAreCopied) {
   EXPECT_EQ(bundle->FindByClassId(GColorMap::kClassId), nullptr);
 }
 
+// A selector the bundle already holds, directly or in a state inside it,
+// stays; only the missing one is added.
+TEST(GChromaWiseFilterTest, SelectorsFoundAnywhereInTheBundleStay) {
+  struct Case {
+    const char* where;
+    bool halftoneNested;  // else a direct child (-1: none)
+    int halftone;         // selector, or -1 for none
+    bool colorMapNested;
+    int colorMap;
+  } cases[] = {
+      {"halftone inside a state", true, 77, false, -1},
+      {"colour map inside a state", false, -1, true, 88},
+      {"both inside a state", true, 77, true, 88},
+      {"halftone direct, colour map inside", false, 77, true, 88},
+      {"neither", false, -1, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ColourClassRecorder recorder(1);
+    GChromaWiseFilter filter("ChromaWise", nullptr, nullptr, 0, nullptr);
+    std::vector<GCountedPtr> held;
+    held.emplace_back(filter.ProcessCommand(StartFor(&recorder, ChromaDocument())));
+    auto* bundle = new GGraphicBundle;
+    auto* inside = new GState(900);
+    if (c.halftone >= 0) {
+      (c.halftoneNested ? inside : static_cast<GState*>(bundle))
+          ->SetAttribute(new GHalftone(static_cast<int16_t>(c.halftone), 0));
+    }
+    if (c.colorMap >= 0) {
+      (c.colorMapNested ? inside : static_cast<GState*>(bundle))
+          ->SetAttribute(new GColorMap(static_cast<int16_t>(c.colorMap), 0));
+    }
+    bundle->SetAttribute(inside);
+    auto* drawing = new GRectangleGraphic(GRect16(0, 0, 5, 5), bundle);
+    held.emplace_back(drawing);
+    GCommandBase* out = filter.ProcessCommand(drawing);
+    // The document's graphics selectors: colour map 3, halftone 4.
+    EXPECT_EQ(SelectorOf(out, GHalftone::kClassId), c.halftone >= 0 ? c.halftone : 4);
+    EXPECT_EQ(SelectorOf(out, GColorMap::kClassId), c.colorMap >= 0 ? c.colorMap : 3);
+    // Nothing added beside one it holds already.
+    const GCountedPtrVector& direct = static_cast<GState*>(out->GetAttachedObject())->Children();
+    int halftones = 0;
+    int colorMaps = 0;
+    for (uint32_t i = 0; i < direct.Count(); ++i) {
+      halftones += direct.At(i)->isA() == GHalftone::kClassId ? 1 : 0;
+      colorMaps += direct.At(i)->isA() == GColorMap::kClassId ? 1 : 0;
+    }
+    EXPECT_EQ(halftones, c.halftone >= 0 && c.halftoneNested ? 0 : 1);
+    EXPECT_EQ(colorMaps, c.colorMap >= 0 && c.colorMapNested ? 0 : 1);
+  }
+}
+
 // The selectors of a kind are one pair of objects for the drawings of a page
 // once a device has applied them (marked changed again for each drawing);
 // a drawing whose selectors still wait to be applied keeps its own, and a

@@ -66,6 +66,40 @@ TEST(DdiMemoryTotals, RefusedAllocationsAndUnknownTagsCountNothing) {
   EXPECT_EQ(after.liveBytes, before.liveBytes);
 }
 
+TEST(DdiMemoryTotals, CountedBlocksFollowTheirTagAndTheLimit) {
+  // Blocks whose allocator keeps its own header: counted under the tag like
+  // the engine's blocks, refused by a test's limit, and uncounted when freed
+  // with their size.
+  const DdiAllocationTotals start = DdiTaggedAllocations(kTag);
+  auto* first = static_cast<unsigned char*>(DdiAllocCounted(40, kTag));
+  auto* second = static_cast<unsigned char*>(DdiAllocCounted(24, kTag));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  std::memset(first, 0xA5, 40);  // the whole block is the caller's
+  std::memset(second, 0x5A, 24);
+  DdiAllocationTotals totals = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(totals.liveBlocks, start.liveBlocks + 2);
+  EXPECT_EQ(totals.liveBytes, start.liveBytes + 64);
+  EXPECT_GE(totals.peakBytes, start.liveBytes + 64);
+
+  DdiFailAllocationsAfter(1);
+  PVOID allowed = DdiAllocCounted(8, kTag);
+  PVOID refused = DdiAllocCounted(8, kTag);
+  DdiFailAllocationsAfter(-1);
+  EXPECT_NE(allowed, nullptr);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(DdiTaggedAllocations(kTag).liveBlocks, start.liveBlocks + 3);
+
+  DdiFreeCounted(allowed, 8, kTag);
+  DdiFreeCounted(first, 40, kTag);
+  DdiFreeCounted(nullptr, 40, kTag);
+  EXPECT_EQ(DdiTaggedAllocations(kTag).liveBytes, start.liveBytes + 24);
+  DdiFreeCounted(second, 24, kTag);
+  totals = DdiTaggedAllocations(kTag);
+  EXPECT_EQ(totals.liveBlocks, start.liveBlocks);
+  EXPECT_EQ(totals.liveBytes, start.liveBytes);
+}
+
 TEST(DdiMemoryBlocks, ReusedBlocksAreWholeAndZeroedWhenAsked) {
   // Every small size, twice over: the second round may get the memory the
   // first gave back. Each block is filled to its last byte (the address
