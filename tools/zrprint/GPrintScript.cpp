@@ -300,20 +300,7 @@ GScriptBrush Brush(const Json& value, const GFieldReader& outer) {
   brush.color = Color(reader.Required("color"), reader.Field("color"));
   if (const Json* hatch = reader.Optional("hatch")) {
     const std::string name = String(*hatch, reader.Field("hatch"));
-    static const std::vector<std::pair<const char*, GHatchStyle>> kHatches = {
-        {"horizontal", GHatchStyle::kHorizontal},
-        {"vertical", GHatchStyle::kVertical},
-        {"forward-diagonal", GHatchStyle::kForwardDiagonal},
-        {"backward-diagonal", GHatchStyle::kBackwardDiagonal},
-        {"cross", GHatchStyle::kCross},
-        {"diagonal-cross", GHatchStyle::kDiagonalCross}};
-    bool found = false;
-    for (const auto& [hatchName, style] : kHatches) {
-      if (name == hatchName) {
-        brush.hatch = style;
-        found = true;
-      }
-    }
+    const bool found = HatchStyleNamed(name, &brush.hatch);
     if (!found)
       Fail(reader.Field("hatch") +
            " must be horizontal, vertical, forward-diagonal, backward-diagonal, cross or "
@@ -391,6 +378,23 @@ void CheckFontFile(const std::filesystem::path& path, const GFieldReader& reader
 }
 
 }  // namespace
+
+bool HatchStyleNamed(std::string_view name, GHatchStyle* style) {
+  static constexpr std::pair<std::string_view, GHatchStyle> kHatches[] = {
+      {"horizontal", GHatchStyle::kHorizontal},
+      {"vertical", GHatchStyle::kVertical},
+      {"forward-diagonal", GHatchStyle::kForwardDiagonal},
+      {"backward-diagonal", GHatchStyle::kBackwardDiagonal},
+      {"cross", GHatchStyle::kCross},
+      {"diagonal-cross", GHatchStyle::kDiagonalCross}};
+  for (const auto& [hatchName, hatchStyle] : kHatches) {
+    if (name == hatchName) {
+      *style = hatchStyle;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::string& name) {
   const std::filesystem::path path(name);

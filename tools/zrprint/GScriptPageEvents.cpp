@@ -848,22 +848,8 @@ class GPageEventReader {
         good = Color(&brush.color);
       } else if (key == GScriptPageEvents::kHatch && !hatch) {
         hatch = true;
-        static constexpr std::pair<std::string_view, GHatchStyle> kHatches[] = {
-            {"horizontal", GHatchStyle::kHorizontal},
-            {"vertical", GHatchStyle::kVertical},
-            {"forward-diagonal", GHatchStyle::kForwardDiagonal},
-            {"backward-diagonal", GHatchStyle::kBackwardDiagonal},
-            {"cross", GHatchStyle::kCross},
-            {"diagonal-cross", GHatchStyle::kDiagonalCross}};
         std::string_view name;
-        if (String(&name)) {
-          for (const auto& [hatchName, hatchStyle] : kHatches) {
-            if (name == hatchName) {
-              brush.hatch = hatchStyle;
-              good = true;
-            }
-          }
-        }
+        good = String(&name) && HatchStyleNamed(name, &brush.hatch);
       } else if (key == GScriptPageEvents::kComment) {
         good = Skip();
       }

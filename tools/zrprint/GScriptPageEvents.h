@@ -44,6 +44,11 @@ std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::s
 // operations.
 std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked);
 
+// The hatch style a script names ("horizontal", "vertical",
+// "forward-diagonal", "backward-diagonal", "cross", "diagonal-cross"); false
+// for any other name.
+bool HatchStyleNamed(std::string_view name, GHatchStyle* style);
+
 class GScriptPageEvents {
  public:
   enum class Type : uint8_t {
