@@ -377,13 +377,71 @@ class GScriptLexer {
     return count;
   }
 
+  // Exact powers of ten: a decimal of at most 15 digits divided by one of
+  // them is the correctly rounded double the parser computes.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+  // A number's text read from `start` up to `end` as -?(0|[0-9]*)(.[0-9]*)?:
+  // its digits as one integer (the low 64 bits of it), how many there are
+  // and how many stand before the point. `at` is past what was read, `end`
+  // when the number may go on in the next block.
+  struct ScannedNumber {
+    const char* start = nullptr;
+    const char* first = nullptr;  // after the sign
+    const char* at = nullptr;
+    uint64_t value = 0;
+    int count = 0;
+    int whole = 0;
+    bool negative = false;
+    bool point = false;
+
+    // Whether the text is a number the handler takes as read here: not
+    // followed by an exponent, a second sign or point or a digit after a
+    // leading zero, with a digit where one must be, at most 32 bytes.
+    bool Plain() const {
+      const char next = *at;
+      return !((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' ||
+               next == 'e' || next == 'E' || at == first || (point && count == whole) ||
+               at - start > 32);
+    }
+    double Double() const {
+      const double number = static_cast<double>(value) / kPowers[count - whole];
+      return negative ? -number : number;
+    }
+  };
+
+  static ScannedNumber ScanNumber(const char* start, const char* end) {
+    ScannedNumber number;
+    number.start = start;
+    const char* at = start;
+    number.negative = *at == '-';
+    if (number.negative) ++at;
+    number.first = at;
+    if (at != end && *at == '0') {
+      ++at;
+      ++number.count;
+    } else {
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++number.count)
+        number.value = number.value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    number.whole = number.count;
+    if (at != end && *at == '.') {
+      number.point = true;
+      ++at;
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++number.count)
+        number.value = number.value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    number.at = at;
+    return number;
+  }
+
   // A number at `at` that ends inside the block and that the handler gets
   // as a value (as NumberInBlock reads it), added to the page's events,
   // `*from` set past it; false, nothing read, for any other.
   bool PlainNumber(const char** from, const char* end, GScriptPageEvents& page) {
     const char* at = *from;
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* const start = at;
     const bool negative = *at == '-';
     if (negative) ++at;
@@ -419,42 +477,20 @@ class GScriptLexer {
         }
       }
     }
-    const char* const first = at;
-    uint64_t value = 0;
-    int count = 0;
-    if (at != end && *at == '0') {
-      ++at;
-      ++count;
-    } else {
-      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
-        value = value * 10 + static_cast<uint64_t>(*at - '0');
-    }
-    const int whole = count;
-    bool point = false;
-    if (at != end && *at == '.') {
-      point = true;
-      ++at;
-      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
-        value = value * 10 + static_cast<uint64_t>(*at - '0');
-    }
-    if (at == end) return false;
-    const char next = *at;
-    if ((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || next == 'e' ||
-        next == 'E' || at == first || (point && count == whole) || at - start > 32)
-      return false;
-    if (!point && count <= 18) {
-      if (negative) {
-        page.AddInteger(-static_cast<int64_t>(value));
+    const ScannedNumber number = ScanNumber(start, end);
+    if (number.at == end || !number.Plain()) return false;
+    if (!number.point && number.count <= 18) {
+      if (number.negative) {
+        page.AddInteger(-static_cast<int64_t>(number.value));
       } else {
-        page.AddUnsigned(value);
+        page.AddUnsigned(number.value);
       }
-    } else if (point && count <= 15) {
-      const double number = static_cast<double>(value) / kPowers[count - whole];
-      page.AddFloat(negative ? -number : number);
+    } else if (number.point && number.count <= 15) {
+      page.AddFloat(number.Double());
     } else {
       return false;
     }
-    *from = at;
+    *from = number.at;
     return true;
   }
 
@@ -478,9 +514,6 @@ class GScriptLexer {
     // Most numbers end inside the block: read there without a look at its
     // end for every digit.
     if (const int read = NumberInBlock(); read >= 0) return read != 0;
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     char text[32];
     size_t length = 0;
     uint64_t value = 0;
@@ -535,49 +568,20 @@ class GScriptLexer {
   // it: 1 when the handler took it, 0 when the reading stops, -1 (and
   // nothing read) when the bytes reach the block's end.
   int NumberInBlock() {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* const start = in_.next_;
-    const char* const end = in_.end_;
-    const char* at = start;
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    const char* const first = at;
-    uint64_t value = 0;
-    int count = 0;
-    if (at != end && *at == '0') {
-      ++at;
-      ++count;
-    } else {
-      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
-        value = value * 10 + static_cast<uint64_t>(*at - '0');
-    }
-    const int whole = count;
-    bool point = false;
-    if (at != end && *at == '.') {
-      point = true;
-      ++at;
-      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++count)
-        value = value * 10 + static_cast<uint64_t>(*at - '0');
-    }
-    if (at == end) return -1;
+    const ScannedNumber number = ScanNumber(start, in_.end_);
+    if (number.at == in_.end_) return -1;
     // An exponent, a second sign or point, a digit after a leading zero, no
     // digit where one must be, or a long number: for the parser.
-    const char next = *at;
-    if ((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || next == 'e' ||
-        next == 'E' || at == first || (point && count == whole) || at - start > 32)
-      return Unsure() ? 1 : 0;
-    in_.next_ = at;
-    if (!point && count <= 18) {
-      return Handled(negative ? handler_.Int64(-static_cast<int64_t>(value))
-                              : handler_.Uint64(value));
+    if (!number.Plain()) return Unsure() ? 1 : 0;
+    in_.next_ = number.at;
+    if (!number.point && number.count <= 18) {
+      return Handled(number.negative ? handler_.Int64(-static_cast<int64_t>(number.value))
+                                     : handler_.Uint64(number.value));
     }
-    if (point && count <= 15 && count - whole <= 22) {
-      const double number = static_cast<double>(value) / kPowers[count - whole];
-      return Handled(handler_.Double(negative ? -number : number));
-    }
-    return Handled(handler_.RawNumber(start, static_cast<unsigned>(at - start), true));
+    if (number.point && number.count <= 15 && number.count - number.whole <= 22)
+      return Handled(handler_.Double(number.Double()));
+    return Handled(handler_.RawNumber(start, static_cast<unsigned>(number.at - start), true));
   }
 
   // A string's text, the short escapes decoded; unsure at a "\u" escape, a
