@@ -330,21 +330,12 @@ class GPageEventReader {
   bool Page(GScriptPage* page) {
     if (!Expect(Type::kStartObject)) return false;
     bool sawOperations = false;
-    for (;;) {
-      const Event* event = Take();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndObject) break;
-      const Name key = event->name;
-      if (key == GScriptPageEvents::kComment) {
-        if (!Skip()) return false;
-      } else if (key == GScriptPageEvents::kOperations && !sawOperations) {
-        sawOperations = true;
-        if (!Operations(page)) return false;
-      } else {
-        return false;
-      }
-    }
-    return sawOperations && next_ == end_;
+    const bool read = Members([&](Name key) {
+      if (key != GScriptPageEvents::kOperations || sawOperations) return false;
+      sawOperations = true;
+      return Operations(page);
+    });
+    return read && sawOperations && next_ == end_;
   }
 
  private:
@@ -372,6 +363,20 @@ class GPageEventReader {
       }
     } while (depth != 0);
     return true;
+  }
+
+  // An object's members, its start already taken: `read(key)` reads the
+  // value of each but "comment", whose value is skipped. False when `read`
+  // refuses a member or the events end inside the object.
+  template <typename Read>
+  bool Members(Read&& read) {
+    for (;;) {
+      const Event* event = Take();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndObject) return true;
+      const Name key = event->name;
+      if (!(key == GScriptPageEvents::kComment ? Skip() : read(key))) return false;
+    }
   }
 
   bool Operations(GScriptPage* page) {
@@ -456,16 +461,8 @@ class GPageEventReader {
     std::string_view utf8;
     bool sized = false;
     GScriptPoint size;
-    for (;;) {
-      const Event* event = Take();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndObject) break;
-      const Name key = event->name;
-      if (key == GScriptPageEvents::kOp || key == GScriptPageEvents::kComment) {
-        if (key == GScriptPageEvents::kOp && std::exchange(sawOp, true)) return false;
-        if (!Skip()) return false;
-        continue;
-      }
+    const bool read = Members([&](Name key) {
+      if (key == GScriptPageEvents::kOp) return !std::exchange(sawOp, true) && Skip();
       if (key >= kFieldCount) return false;
       const uint32_t bit = uint32_t{1} << key;
       if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
@@ -587,8 +584,9 @@ class GPageEventReader {
         case GScriptPageEvents::kOtherName:
           break;
       }
-      if (!good) return false;
-    }
+      return good;
+    });
+    if (!read) return false;
     const uint32_t required = RequiredFields(kind);
     if ((seen & required) != required) return false;
     return Finish(kind, from, to, utf8, sized ? &size : nullptr, op);
@@ -797,11 +795,7 @@ class GPageEventReader {
     if (!Expect(Type::kStartObject)) return false;
     GScriptPen pen;
     bool width = false, color = false, style = false;
-    for (;;) {
-      const Event* event = Take();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndObject) break;
-      const Name key = event->name;
+    const bool read = Members([&](Name key) {
       bool good = false;
       if (key == GScriptPageEvents::kWidth && !width) {
         width = true;
@@ -824,11 +818,10 @@ class GPageEventReader {
         } else {
           good = false;
         }
-      } else if (key == GScriptPageEvents::kComment) {
-        good = Skip();
       }
-      if (!good) return false;
-    }
+      return good;
+    });
+    if (!read) return false;
     op->pen = pen;
     return true;
   }
@@ -837,11 +830,7 @@ class GPageEventReader {
     if (!Expect(Type::kStartObject)) return false;
     GScriptBrush brush;
     bool color = false, hatch = false;
-    for (;;) {
-      const Event* event = Take();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndObject) break;
-      const Name key = event->name;
+    const bool read = Members([&](Name key) {
       bool good = false;
       if (key == GScriptPageEvents::kColor && !color) {
         color = true;
@@ -850,11 +839,10 @@ class GPageEventReader {
         hatch = true;
         std::string_view name;
         good = String(&name) && HatchStyleNamed(name, &brush.hatch);
-      } else if (key == GScriptPageEvents::kComment) {
-        good = Skip();
       }
-      if (!good) return false;
-    }
+      return good;
+    });
+    if (!read) return false;
     if (!color) return false;
     op->brush = brush;
     return true;
@@ -871,11 +859,7 @@ class GPageEventReader {
       if (event->type != Type::kStartObject) return false;
       GScriptFigure& figure = figures->emplace_back();
       bool start = false, segments = false, closed = false;
-      for (;;) {
-        const Event* member = Take();
-        if (member == nullptr) return false;
-        if (member->type == Type::kEndObject) break;
-        const Name key = member->name;
+      const bool read = Members([&](Name key) {
         bool good = false;
         if (key == GScriptPageEvents::kStart && !start) {
           start = true;
@@ -886,11 +870,10 @@ class GPageEventReader {
         } else if (key == GScriptPageEvents::kClosed && !closed) {
           closed = true;
           good = Boolean(&figure.closed);
-        } else if (key == GScriptPageEvents::kComment) {
-          good = Skip();
         }
-        if (!good) return false;
-      }
+        return good;
+      });
+      if (!read) return false;
       if (!start || !segments) return false;
     }
   }
@@ -904,21 +887,16 @@ class GPageEventReader {
       if (event->type != Type::kStartObject) return false;
       GScriptSegment& segment = segments->emplace_back();
       bool points = false;
-      for (;;) {
-        const Event* member = Take();
-        if (member == nullptr) return false;
-        if (member->type == Type::kEndObject) break;
-        const Name key = member->name;
+      const bool read = Members([&](Name key) {
         bool good = false;
         if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
           points = true;
           segment.bezier = key == GScriptPageEvents::kBeziers;
           good = Points(&segment.points);
-        } else if (key == GScriptPageEvents::kComment) {
-          good = Skip();
         }
-        if (!good) return false;
-      }
+        return good;
+      });
+      if (!read) return false;
       const size_t count = segment.points.size();
       if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
       *pointCount += count;
