@@ -21,6 +21,7 @@ struct DdiBrush {
   XLATEOBJ* translation = nullptr;
   ULONG hatch = 0;
   bool realizing = false;
+  bool realized = false;  // a realization may be in Owned()
   bool hasRgb = false;
   ULONG rgb = 0;
 };
@@ -125,7 +126,9 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes) {
   void* block = std::calloc(bytes != 0 ? bytes : 1, 1);
   if (block == nullptr) return nullptr;
   std::lock_guard<DdiLock> guard(foreignLock);
-  auto& blocks = FindBrush(brush) != nullptr ? Owned() : Foreign().blocks;
+  DdiBrush* own = FindBrush(brush);
+  auto& blocks = own != nullptr ? Owned() : Foreign().blocks;
+  if (own != nullptr) own->realized = true;
   try {
     void*& slot = blocks[brush];
     std::free(slot);
@@ -206,19 +209,44 @@ BRUSHOBJ* DdiCreateBrush(ULONG solidColor, SURFOBJ* target, SURFOBJ* pattern, SU
   return &brush->bo;
 }
 
+namespace {
+
+// Frees the brush's realization, if it was given one.
+void FreeRealization(DdiBrush* brush) {
+  if (!brush->realized) return;
+  std::lock_guard<DdiLock> guard(foreignLock);
+  auto entry = Owned().find(&brush->bo);
+  if (entry != Owned().end()) {
+    std::free(entry->second);
+    Owned().erase(entry);
+  }
+  brush->realized = false;
+}
+
+}  // namespace
+
 void DdiDeleteBrush(BRUSHOBJ* record) {
   DdiBrush* brush = FindBrush(record);
   if (brush == nullptr) return;
-  {
-    std::lock_guard<DdiLock> guard(foreignLock);
-    auto entry = Owned().find(record);
-    if (entry != Owned().end()) {
-      std::free(entry->second);
-      Owned().erase(entry);
-    }
-  }
+  FreeRealization(brush);
   Brushes().Remove(brush);
   delete brush;
+}
+
+BOOL DdiResetSolidBrush(BRUSHOBJ* record, ULONG solidColor, ULONG rgb) {
+  DdiBrush* brush = FindBrush(record);
+  if (brush == nullptr) return FALSE;
+  FreeRealization(brush);
+  brush->bo = BRUSHOBJ{};
+  brush->bo.iSolidColor = solidColor;
+  brush->pattern = nullptr;
+  brush->mask = nullptr;
+  brush->translation = nullptr;
+  brush->hatch = 0;
+  brush->realizing = false;
+  brush->hasRgb = true;
+  brush->rgb = rgb & 0x00FFFFFF;
+  return TRUE;
 }
 
 void DdiReleaseForeignRealizations() {

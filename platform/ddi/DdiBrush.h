@@ -36,6 +36,11 @@ BRUSHOBJ* DdiCreateBrush(ULONG solidColor, SURFOBJ* target, SURFOBJ* pattern, SU
 void DdiSetBrushRgb(BRUSHOBJ* brush, ULONG rgb);
 // Deletes a brush of DdiCreateBrush and its realization.
 void DdiDeleteBrush(BRUSHOBJ* brush);
+// Makes a brush of DdiCreateBrush what DdiCreateBrush(solidColor, its
+// target, null, null, null, 0) and then DdiSetBrushRgb(rgb) give, the same
+// object (its realization freed), for a caller that draws with brush after
+// brush; FALSE for a brush the engine did not make.
+BOOL DdiResetSolidBrush(BRUSHOBJ* brush, ULONG solidColor, ULONG rgb);
 // Frees the realizations allocated for brushes the engine did not make.
 void DdiReleaseForeignRealizations();
 

@@ -86,6 +86,22 @@ DdiPath* NewPath() {
   return path;
 }
 
+// Empties the path's lists (their room kept) and state: a fresh path.
+void EmptyPath(DdiPath* path) {
+  path->po = PATHOBJ{};
+  path->points.clear();
+  path->stretches.clear();
+  path->subPaths.clear();
+  path->open = false;
+  path->hasCurrent = false;
+  path->current = POINTFIX{};
+  path->subPath = 0;
+  path->stretch = 0;
+  path->clipLines.clear();
+  path->clipLine = 0;
+  path->clipRun = 0;
+}
+
 // Keeps the path as a spare (its lists emptied, their room kept) or frees it.
 void DisposePath(DdiPath* path) {
   std::vector<std::unique_ptr<DdiPath>>& spare = SparePaths().paths;
@@ -99,18 +115,7 @@ void DisposePath(DdiPath* path) {
     delete path;
     return;
   }
-  path->po = PATHOBJ{};
-  path->points.clear();
-  path->stretches.clear();
-  path->subPaths.clear();
-  path->open = false;
-  path->hasCurrent = false;
-  path->current = POINTFIX{};
-  path->subPath = 0;
-  path->stretch = 0;
-  path->clipLines.clear();
-  path->clipLine = 0;
-  path->clipRun = 0;
+  EmptyPath(path);
   spare.emplace_back(path);
 }
 
@@ -270,6 +275,13 @@ void EngDeletePath(PATHOBJ* record) {
   if (path == nullptr) return;
   Paths().Remove(path);
   DisposePath(path);
+}
+
+BOOL DdiResetPath(PATHOBJ* record) {
+  DdiPath* path = Find(record);
+  if (path == nullptr) return FALSE;
+  EmptyPath(path);
+  return TRUE;
 }
 
 void PATHOBJ_vEnumStart(PATHOBJ* record) {

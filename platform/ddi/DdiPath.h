@@ -15,6 +15,10 @@
 PATHOBJ* EngCreatePath();
 // Deletes a path of EngCreatePath or CLIPOBJ_ppoGetPath; null is ignored.
 void EngDeletePath(PATHOBJ* path);
+// Empties a path of EngCreatePath, which then is what EngCreatePath gives
+// (the same object, its lists' room kept), for a caller that draws path
+// after path; FALSE for a path the engine does not know.
+BOOL DdiResetPath(PATHOBJ* path);
 
 void PATHOBJ_vEnumStart(PATHOBJ* path);
 // The next batch into `data` (its points stay valid until the next call or

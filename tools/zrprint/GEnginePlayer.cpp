@@ -169,17 +169,6 @@ GPath MakePath(const std::vector<GFixFigure>& figures) {
   return path;
 }
 
-// The engine path of a drawing operation's figures; null when the engine
-// refuses a piece.
-GPath MakePath(const GScriptOperation& operation, const GDeviceMapping& mapping) {
-  GPath path(EngCreatePath());
-  if (!path) return path;
-  GPathSink sink(path.get());
-  BuildFigures(operation, mapping, sink);
-  if (!sink.Ok()) return nullptr;
-  return path;
-}
-
 // The engine's hatch index of a hatch style (HS_HORIZONTAL .. HS_DIAGCROSS).
 ULONG HatchIndex(GHatchStyle hatch) {
   switch (hatch) {
@@ -473,6 +462,9 @@ GEnginePlayer::~GEnginePlayer() {
   ResetClip();
   if (surfaceClip_ != nullptr) EngDeleteClip(surfaceClip_);
   if (identity_ != nullptr) DdiDeleteXform(identity_);
+  EngDeletePath(path_);
+  DdiDeleteBrush(fillBrush_);
+  DdiDeleteBrush(strokeBrush_);
 }
 
 void GEnginePlayer::ResetClip() {
@@ -590,6 +582,24 @@ BRUSHOBJ* GEnginePlayer::SolidBrush(GScriptColor color) const {
   BRUSHOBJ* brush = DdiCreateBrush(DeviceColor(color), surface_, nullptr, nullptr, nullptr, 0);
   if (brush != nullptr) DdiSetBrushRgb(brush, color & 0x00FFFFFF);
   return brush;
+}
+
+BRUSHOBJ* GEnginePlayer::KeptSolidBrush(BRUSHOBJ** kept, GScriptColor color) {
+  if (*kept != nullptr && DdiResetSolidBrush(*kept, DeviceColor(color), color & 0x00FFFFFF))
+    return *kept;
+  *kept = SolidBrush(color);
+  return *kept;
+}
+
+PATHOBJ* GEnginePlayer::DrawingPath(const GScriptOperation& operation,
+                                    const GDeviceMapping& mapping) {
+  if (path_ == nullptr || !DdiResetPath(path_)) {
+    path_ = EngCreatePath();
+    if (path_ == nullptr) return nullptr;
+  }
+  GPathSink sink(path_);
+  BuildFigures(operation, mapping, sink);
+  return sink.Ok() ? path_ : nullptr;
 }
 
 bool GEnginePlayer::SetClipPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
@@ -745,9 +755,9 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
 bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMapping& mapping,
                              std::string* error) {
   if (clippedAway_) return true;
-  GPath path = MakePath(operation, mapping);
+  PATHOBJ* path = DrawingPath(operation, mapping);
   CLIPOBJ* clip = CurrentClip();
-  if (!path || clip == nullptr) {
+  if (path == nullptr || clip == nullptr) {
     *error = "the engine could not make the path";
     return false;
   }
@@ -760,11 +770,12 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
   // The hatch's pattern and colours outlive the brush made from them.
   GXlate hatchColors;
   GLockedBitmap hatchPattern;
-  GBrush fill;
+  GBrush hatchFill;
+  BRUSHOBJ* fill = nullptr;
   if (operation.brush) {
     const GScriptBrush& brush = *operation.brush;
     if (brush.hatch == GHatchStyle::kNone) {
-      fill.reset(SolidBrush(brush.color));
+      fill = KeptSolidBrush(&fillBrush_, brush.color);
     } else {
       // A hatch: the engine's hatch bitmap, its 0 bits white and its 1 bits
       // the brush colour; the driver realizes it when it first reads it.
@@ -779,21 +790,22 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
           hatchPattern.Create(SIZEL{8, 8}, kHatchStride, BMF_1BPP, BMF_TOPDOWN, nullptr)) {
         std::copy(std::begin(bits), std::end(bits),
                   static_cast<uint8_t*>(hatchPattern.Get()->pvBits));
-        fill.reset(DdiCreateBrush(kPatternBrush, surface_, hatchPattern.Get(), nullptr,
-                                  hatchColors.get(), index));
+        hatchFill.reset(DdiCreateBrush(kPatternBrush, surface_, hatchPattern.Get(), nullptr,
+                                       hatchColors.get(), index));
+        fill = hatchFill.get();
       }
     }
-    if (!fill) {
+    if (fill == nullptr) {
       *error = "the engine could not make the brush";
       return false;
     }
   }
-  GBrush stroke;
+  BRUSHOBJ* stroke = nullptr;
   std::array<FLOAT_LONG, 4> style{};
   LINEATTRS lineAttributes{};
   if (operation.pen) {
-    stroke.reset(SolidBrush(operation.pen->color));
-    if (!stroke) {
+    stroke = KeptSolidBrush(&strokeBrush_, operation.pen->color);
+    if (stroke == nullptr) {
       *error = "the engine could not make the pen's brush";
       return false;
     }
@@ -802,7 +814,7 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
   {
     // The path's pixels: its bounds, widened by half the pen and a pixel.
     RECTFX box{};
-    PATHOBJ_vGetBounds(path.get(), &box);
+    PATHOBJ_vGetBounds(path, &box);
     const LONG reach =
         operation.pen ? static_cast<LONG>(mapping.LengthToPixels(operation.pen->width) / 2) + 2 : 2;
     FitSurfaceClip(clip, RECTL{(box.xLeft >> 4) - reach, (box.yTop >> 4) - reach,
@@ -816,38 +828,37 @@ bool GEnginePlayer::DrawPath(const GScriptOperation& operation, const GDeviceMap
 
   // Both: one call when the driver takes it; otherwise, or when it answers
   // FALSE, the fill and then the outline.
-  if (fill && stroke && (hooks_ & HOOK_STROKEANDFILLPATH) != 0 &&
+  if (fill != nullptr && stroke != nullptr && (hooks_ & HOOK_STROKEANDFILLPATH) != 0 &&
       functions_.strokeAndFillPath != nullptr) {
     ++counts_.driverCalls;
-    if (functions_.strokeAndFillPath(surface_, path.get(), clip, identity_, stroke.get(),
-                                     &lineAttributes, fill.get(), &brushOrigin, kCopyPen,
-                                     fillMode)) {
+    if (functions_.strokeAndFillPath(surface_, path, clip, identity_, stroke, &lineAttributes, fill,
+                                     &brushOrigin, kCopyPen, fillMode)) {
       return true;
     }
   }
-  if (fill) {
+  if (fill != nullptr) {
     bool drawn = false;
     if ((hooks_ & HOOK_FILLPATH) != 0 && functions_.fillPath != nullptr) {
       ++counts_.driverCalls;
-      drawn = functions_.fillPath(surface_, path.get(), clip, fill.get(), &brushOrigin, kCopyPen,
-                                  fillMode) != 0;
+      drawn =
+          functions_.fillPath(surface_, path, clip, fill, &brushOrigin, kCopyPen, fillMode) != 0;
     }
     if (!drawn) {
       ++counts_.engineCalls;
-      EngFillPath(surface_, path.get(), clip, fill.get(), &brushOrigin, kCopyPen, fillMode);
+      EngFillPath(surface_, path, clip, fill, &brushOrigin, kCopyPen, fillMode);
     }
   }
-  if (stroke) {
+  if (stroke != nullptr) {
     bool drawn = false;
     if ((hooks_ & HOOK_STROKEPATH) != 0 && functions_.strokePath != nullptr) {
       ++counts_.driverCalls;
-      drawn = functions_.strokePath(surface_, path.get(), clip, identity_, stroke.get(),
-                                    &brushOrigin, &lineAttributes, kCopyPen) != 0;
+      drawn = functions_.strokePath(surface_, path, clip, identity_, stroke, &brushOrigin,
+                                    &lineAttributes, kCopyPen) != 0;
     }
     if (!drawn) {
       ++counts_.engineCalls;
-      EngStrokePath(surface_, path.get(), clip, identity_, stroke.get(), &brushOrigin,
-                    &lineAttributes, kCopyPen);
+      EngStrokePath(surface_, path, clip, identity_, stroke, &brushOrigin, &lineAttributes,
+                    kCopyPen);
     }
   }
   return true;

@@ -89,6 +89,15 @@ class GEnginePlayer {
   // A solid brush of the colour in the device's palette, carrying the colour
   // itself for the engine's own drawing; null when out of memory.
   BRUSHOBJ* SolidBrush(GScriptColor color) const;
+  // The solid brush kept in `*kept`, made anew as SolidBrush makes it, or
+  // made when there is none; null when out of memory. A driver keeps nothing
+  // of a brush or a path between calls, so the fill's and the pen's brush
+  // and the drawing path are the same objects from one drawing to the next,
+  // each as fresh as a new one.
+  BRUSHOBJ* KeptSolidBrush(BRUSHOBJ** kept, GScriptColor color);
+  // The drawing path emptied and filled with the operation's figures; null
+  // when the engine refuses a piece.
+  PATHOBJ* DrawingPath(const GScriptOperation& operation, const GDeviceMapping& mapping);
   void ResetClip();
   // The clip to pass: the current region, or the whole surface.
   CLIPOBJ* CurrentClip();
@@ -103,9 +112,12 @@ class GEnginePlayer {
   FLONG hooks_;
   int32_t xResolution_;
   int32_t yResolution_;
-  CLIPOBJ* regionClip_ = nullptr;   // from clip-rectangles; owned
-  CLIPOBJ* surfaceClip_ = nullptr;  // the trivial clip of the whole surface; owned
-  XFORMOBJ* identity_ = nullptr;    // owned
+  CLIPOBJ* regionClip_ = nullptr;    // from clip-rectangles; owned
+  CLIPOBJ* surfaceClip_ = nullptr;   // the trivial clip of the whole surface; owned
+  XFORMOBJ* identity_ = nullptr;     // owned
+  PATHOBJ* path_ = nullptr;          // owned; DrawingPath's
+  BRUSHOBJ* fillBrush_ = nullptr;    // owned; KeptSolidBrush's
+  BRUSHOBJ* strokeBrush_ = nullptr;  // owned; KeptSolidBrush's
   ULONG paletteMode_ = PAL_BGR;
   ULONG paletteSize_ = 0;
   GJobFonts* fonts_ = nullptr;

@@ -14,6 +14,7 @@
 // CheckedString and CheckedKey, which need not look for one.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -231,7 +232,18 @@ class GScriptLexer {
     const char* resume = in_.next_;  // where Continue takes over
     const char* at = resume;
     const char* const end = in_.end_;
+    GScriptPageEvents::Writer out(page);
+    // Past spaces: most tokens have none or one before them.
     const auto space = [&]() {
+      if (end - at < 2) {
+        while (at != end && IsSpace(*at)) ++at;
+        return at != end;
+      }
+      if (static_cast<unsigned char>(*at) > ' ') return true;
+      if (*at == ' ' && static_cast<unsigned char>(at[1]) > ' ') {
+        ++at;
+        return true;
+      }
       while (at != end && IsSpace(*at)) ++at;
       return at != end;
     };
@@ -247,7 +259,7 @@ class GScriptLexer {
           ++at;
           open_.pop_back();
           next = Next::kComma;
-          page.AddEnd(open == Open::kArray);
+          out.AddEnd(open == Open::kArray);
           --depth;
           continue;
         }
@@ -263,12 +275,14 @@ class GScriptLexer {
           std::string_view name;
           if (!PlainString(at, end, &name)) break;
           const char* after = at + name.size() + 2;
-          while (after != end && IsSpace(*after)) ++after;
+          if (after != end && *after != ':') {
+            while (after != end && IsSpace(*after)) ++after;
+          }
           if (after == end || *after != ':') break;
           if (end - at >= 17) {
-            page.AddKeyBefore16(name);
+            out.AddKeyBefore16(name);
           } else {
-            page.AddKey(name);
+            out.AddKey(name);
           }
           at = after + 1;
           next = Next::kValue;
@@ -282,31 +296,32 @@ class GScriptLexer {
         ++at;
         open_.push_back(c == '{' ? Open::kObject : Open::kArray);
         next = Next::kFirst;
-        page.AddStart(c == '[');
+        out.AddStart(c == '[');
         ++depth;
         continue;
       }
-      if (c == '"') {
+      if (c == '-' || (c >= '0' && c <= '9')) {
+        if (!PlainNumber(&at, end, out)) break;
+      } else if (c == '"') {
         std::string_view text;
         if (!PlainString(at, end, &text)) break;
-        page.AddString(text);
+        out.AddString(text);
         at += text.size() + 2;
-      } else if (c == '-' || (c >= '0' && c <= '9')) {
-        if (!PlainNumber(&at, end, page)) break;
       } else if (c == 't' && end - at >= 4 && std::memcmp(at, "true", 4) == 0) {
-        page.AddBoolean(true);
+        out.AddBoolean(true);
         at += 4;
       } else if (c == 'f' && end - at >= 5 && std::memcmp(at, "false", 5) == 0) {
-        page.AddBoolean(false);
+        out.AddBoolean(false);
         at += 5;
       } else if (c == 'n' && end - at >= 4 && std::memcmp(at, "null", 4) == 0) {
-        page.AddNull();
+        out.AddNull();
         at += 4;
       } else {
         break;
       }
       next = Next::kComma;
     }
+    out.Done();
     in_.next_ = resume;
     next_ = next;
     handler_.RecordingDepth() = depth;
@@ -353,28 +368,14 @@ class GScriptLexer {
   // Whether a byte after a number's digits ends it (the parser takes no
   // exponent, sign or second point there).
   static bool EndsNumber(char c) {
-    return c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+';
-  }
-
-  // The digits that start the 8 bytes at `at` (all readable): how many, and
-  // their value.
-  static int Digits(const char* at, uint64_t* value) {
-    uint64_t word = 0;
-    std::memcpy(&word, at, 8);
-    static_assert(std::endian::native == std::endian::little);
-    const uint64_t nibbles = word ^ 0x3030303030303030;  // a digit's value in its byte
-    // A byte is a digit when it and it plus 6 both stay below 16: a carry
-    // only reaches the bytes after one that is not.
-    const uint64_t other = (nibbles | (nibbles + 0x0606060606060606)) & 0xF0F0F0F0F0F0F0F0;
-    const int count = other == 0 ? 8 : std::countr_zero(other) / 8;
-    if (count == 0) return 0;
-    // The digits to the high bytes, zeros before them, then added up in
-    // pairs, fours and eights.
-    uint64_t digits = (nibbles << (8 * (8 - count))) & 0x0F0F0F0F0F0F0F0F;
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-    *value = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-    return count;
+    static constexpr auto kEnds = [] {
+      std::array<bool, 256> made{};
+      for (bool& ends : made) ends = true;
+      for (const char other : {'.', 'e', 'E', '-', '+'})
+        made[static_cast<unsigned char>(other)] = false;
+      return made;
+    }();
+    return kEnds[static_cast<unsigned char>(c)];
   }
 
   // Exact powers of ten: a decimal of at most 15 digits divided by one of
@@ -437,41 +438,69 @@ class GScriptLexer {
     return number;
   }
 
+  // The value of the first `count` (1 to 8) digits of a word whose bytes
+  // less '0' are `nibbles`.
+  static uint64_t DigitsValue(uint64_t nibbles, int count) {
+    // The digits to the high bytes, zeros before them, then added up in
+    // pairs, fours and eights.
+    uint64_t digits = (nibbles << (8 * (8 - count))) & 0x0F0F0F0F0F0F0F0F;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+  }
+
+  // How many of the bytes at the start of a word whose bytes less '0' are
+  // `nibbles` are digits (8 when all are).
+  static int DigitCount(uint64_t nibbles) {
+    // A byte is a digit when it and it plus 6 both stay below 16: a carry
+    // only reaches the bytes after one that is not.
+    const uint64_t other = (nibbles | (nibbles + 0x0606060606060606)) & 0xF0F0F0F0F0F0F0F0;
+    return other == 0 ? 8 : std::countr_zero(other) / 8;
+  }
+
   // A number at `at` that ends inside the block and that the handler gets
   // as a value (as NumberInBlock reads it), added to the page's events,
   // `*from` set past it; false, nothing read, for any other.
-  bool PlainNumber(const char** from, const char* end, GScriptPageEvents& page) {
+  bool PlainNumber(const char** from, const char* end, GScriptPageEvents::Writer& out) {
     const char* at = *from;
     const char* const start = at;
     const bool negative = *at == '-';
     if (negative) ++at;
-    // Most numbers are a few digits, a point and a few more: read by words
-    // where the block holds the bytes.
+    // Most numbers are at most seven digits with or without a point in
+    // between ("40.00", "-7", "153.88"): read from one word where the block
+    // holds the bytes, the point taken out so that all the digits are
+    // added up at once. Any other form is left to the scan below.
     if (end - at >= 24) {
-      static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-      uint64_t whole = 0;
-      const int wholeDigits = Digits(at, &whole);
-      if (wholeDigits >= 1 && wholeDigits < 8 && (wholeDigits == 1 || *at != '0')) {
-        const char* after = at + wholeDigits;
-        if (*after != '.') {
-          if (EndsNumber(*after)) {
+      static_assert(std::endian::native == std::endian::little);
+      uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      const int whole = DigitCount(word ^ 0x3030303030303030);
+      if (whole >= 1 && whole < 8 && (whole == 1 || *at != '0')) {
+        const char after = at[whole];
+        if (after != '.') {
+          if (EndsNumber(after)) {
+            const uint64_t value = DigitsValue(word ^ 0x3030303030303030, whole);
             if (negative) {
-              page.AddInteger(-static_cast<int64_t>(whole));
+              out.AddInteger(-static_cast<int64_t>(value));
             } else {
-              page.AddUnsigned(whole);
+              out.AddUnsigned(value);
             }
-            *from = after;
+            *from = at + whole;
             return true;
           }
         } else {
-          uint64_t fraction = 0;
-          const int fractionDigits = Digits(after + 1, &fraction);
-          after += 1 + fractionDigits;
-          if (fractionDigits >= 1 && fractionDigits < 8 && EndsNumber(*after)) {
-            const double number = static_cast<double>(whole * kTens[fractionDigits] + fraction) /
-                                  kPowers[fractionDigits];
-            page.AddFloat(negative ? -number : number);
-            *from = after;
+          // The bytes after the point one place down over it, a zero byte
+          // (no digit) coming in at the top.
+          const uint64_t below = (uint64_t{1} << (8 * whole)) - 1;
+          const uint64_t merged = ((word & below) | ((word >> 8) & ~below)) ^ 0x3030303030303030;
+          const int count = DigitCount(merged);
+          const char* const next = at + count + 1;  // past the last digit read
+          // A digit where the word ends means the number goes on.
+          if (count > whole && EndsNumber(*next) && !(*next >= '0' && *next <= '9')) {
+            const double number =
+                static_cast<double>(DigitsValue(merged, count)) / kPowers[count - whole];
+            out.AddFloat(negative ? -number : number);
+            *from = next;
             return true;
           }
         }
@@ -481,12 +510,12 @@ class GScriptLexer {
     if (number.at == end || !number.Plain()) return false;
     if (!number.point && number.count <= 18) {
       if (number.negative) {
-        page.AddInteger(-static_cast<int64_t>(number.value));
+        out.AddInteger(-static_cast<int64_t>(number.value));
       } else {
-        page.AddUnsigned(number.value);
+        out.AddUnsigned(number.value);
       }
     } else if (number.point && number.count <= 15) {
-      page.AddFloat(number.Double());
+      out.AddFloat(number.Double());
     } else {
       return false;
     }

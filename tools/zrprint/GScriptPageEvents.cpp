@@ -99,18 +99,24 @@ static_assert(std::ranges::all_of(kNameTexts,
 
 GScriptPageEvents::Name GScriptPageEvents::NameOfBefore16(std::string_view text) {
   static_assert(std::endian::native == std::endian::little);
+  // The bytes of each word that belong to a name of each length.
+  static constexpr auto kMasks = [] {
+    std::array<GNameWords, 17> made{};
+    for (size_t size = 0; size <= 16; ++size) {
+      made[size].low = size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1;
+      made[size].high = size <= 8    ? 0
+                        : size >= 16 ? ~uint64_t{0}
+                                     : (uint64_t{1} << (8 * (size - 8))) - 1;
+    }
+    return made;
+  }();
   const size_t size = text.size();
   if (size == 0 || size > 16) return NameOf(text);
   uint64_t low = 0, high = 0;
   std::memcpy(&low, text.data(), 8);
   std::memcpy(&high, text.data() + 8, 8);
-  // Only the name's own bytes count.
-  if (size < 8) {
-    low &= (uint64_t{1} << (8 * size)) - 1;
-    high = 0;
-  } else if (size < 16) {
-    high &= size == 8 ? 0 : (uint64_t{1} << (8 * (size - 8))) - 1;
-  }
+  low &= kMasks[size].low;
+  high &= kMasks[size].high;
   for (size_t slot = WordHash(low, size);; slot = (slot + 1) % kNameSlots) {
     const uint8_t name = kWordSlotTable[slot];
     if (name == kOtherName) return kOtherName;

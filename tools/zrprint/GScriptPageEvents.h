@@ -166,6 +166,85 @@ class GScriptPageEvents {
     Push(array ? Type::kEndArray : Type::kEndObject).integer = 0;
   }
 
+  // Adds events through a cursor of its own, which a reader adding many in
+  // a row keeps in registers (stores through the page could otherwise
+  // reach its count). The page holds them once Done is called; nothing else
+  // adds to the page meanwhile.
+  class Writer {
+   public:
+    explicit Writer(GScriptPageEvents& events) : events_(events) { Load(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void Done() { events_.count_ = static_cast<size_t>(next_ - events_.events_.data()); }
+
+    [[gnu::always_inline]] void AddNull() { Push(Type::kNull, kOtherName, 0).integer = 0; }
+    [[gnu::always_inline]] void AddBoolean(bool value) {
+      Push(Type::kBoolean, kOtherName, 0).integer = value ? 1 : 0;
+    }
+    [[gnu::always_inline]] void AddInteger(int64_t value) {
+      Push(Type::kInteger, kOtherName, 0).integer = value;
+    }
+    [[gnu::always_inline]] void AddUnsigned(uint64_t value) {
+      Push(Type::kUnsigned, kOtherName, 0).unsignedValue = value;
+    }
+    [[gnu::always_inline]] void AddFloat(double value) {
+      Push(Type::kFloat, kOtherName, 0).number = value;
+    }
+    [[gnu::always_inline]] void AddString(std::string_view text) { AddText(Type::kString, text); }
+    // A member's name with at least 16 bytes readable from its start.
+    [[gnu::always_inline]] void AddKeyBefore16(std::string_view text) {
+      const Name name = NameOfBefore16(text);
+      if (name == kOtherName) {
+        AddText(Type::kKey, text);
+      } else {
+        Push(Type::kKey, name, 0).integer = 0;
+      }
+    }
+    [[gnu::always_inline]] void AddKey(std::string_view text) {
+      const Name name = NameOf(text);
+      if (name == kOtherName) {
+        AddText(Type::kKey, text);
+      } else {
+        Push(Type::kKey, name, 0).integer = 0;
+      }
+    }
+    [[gnu::always_inline]] void AddStart(bool array) {
+      Push(array ? Type::kStartArray : Type::kStartObject, kOtherName, 0).integer = 0;
+    }
+    [[gnu::always_inline]] void AddEnd(bool array) {
+      Push(array ? Type::kEndArray : Type::kEndObject, kOtherName, 0).integer = 0;
+    }
+
+   private:
+    [[gnu::always_inline]] Event& Push(Type type, Name name, uint32_t length) {
+      if (next_ == limit_) Grow();
+      Event& event = *next_++;
+      event.type = type;
+      event.name = name;
+      event.length = length;
+      return event;
+    }
+    [[gnu::always_inline]] void AddText(Type type, std::string_view text) {
+      Push(type, kOtherName, static_cast<uint32_t>(text.size())).first =
+          static_cast<uint32_t>(events_.text_.size());
+      events_.text_.append(text);
+    }
+    [[gnu::noinline]] void Grow() {
+      Done();
+      events_.Grow();
+      Load();
+    }
+    void Load() {
+      next_ = events_.events_.data() + events_.count_;
+      limit_ = events_.events_.data() + events_.capacity_;
+    }
+
+    GScriptPageEvents& events_;
+    Event* next_ = nullptr;
+    Event* limit_ = nullptr;
+  };
+
   // The events again into `tape`, as one value (the tape is begun first).
   void Replay(GScriptTape& tape) const;
 
