@@ -72,10 +72,12 @@ constexpr bool kUnitsAsTheyLie = std::endian::native == std::endian::little;
 
 class GSpoolWriter {
  public:
-  // Appends to `*out`; Finish gives it its size.
-  explicit GSpoolWriter(std::string* out) : out_(out), size_(out->size()) {}
+  // Writes into `*out` from `from` on, the bytes after what is written
+  // left as they are (the string only grows); Size() is where the bytes
+  // written end.
+  GSpoolWriter(std::string* out, size_t from) : out_(out), size_(from) {}
 
-  void Finish() { out_->resize(size_); }
+  size_t Size() const { return size_; }
 
   void U8(uint8_t value) {
     *Room(1) = static_cast<char>(value);
@@ -411,13 +413,18 @@ bool DecodeOperation(GSpoolReader& in, GScriptOperation* op) {
   return in.Ok();
 }
 
+// The page written into `*out` from `from` on: where its bytes end.
+size_t EncodeSpoolPageAt(const GScriptPage& page, std::string* out, size_t from) {
+  GSpoolWriter writer(out, from);
+  writer.Count(page.operations.size());
+  for (const GScriptOperation& op : page.operations) EncodeOperation(op, writer);
+  return writer.Size();
+}
+
 }  // namespace
 
 void EncodeSpoolPage(const GScriptPage& page, std::string* out) {
-  GSpoolWriter writer(out);
-  writer.Count(page.operations.size());
-  for (const GScriptOperation& op : page.operations) EncodeOperation(op, writer);
-  writer.Finish();
+  out->resize(EncodeSpoolPageAt(page, out, out->size()));
 }
 
 bool DecodeSpoolPage(const uint8_t* bytes, size_t size, GScriptPage* page) {
@@ -441,12 +448,14 @@ bool GPageSpool::Create() {
 
 bool GPageSpool::Append(const GScriptPage& page) {
   if (file_ == nullptr) return false;
-  encoded_.assign(4, '\0');
-  EncodeSpoolPage(page, &encoded_);
-  const size_t length = encoded_.size() - 4;
+  // The buffer keeps its size from page to page: what lies past a page's
+  // bytes is not written.
+  if (encoded_.size() < 4) encoded_.resize(4);
+  const size_t end = EncodeSpoolPageAt(page, &encoded_, 4);
+  const size_t length = end - 4;
   if (length > UINT32_MAX) return false;
   for (int i = 0; i < 4; ++i) encoded_[i] = static_cast<char>(length >> (8 * i));
-  return std::fwrite(encoded_.data(), 1, encoded_.size(), file_) == encoded_.size();
+  return std::fwrite(encoded_.data(), 1, end, file_) == end;
 }
 
 bool GPageSpool::Rewind() {

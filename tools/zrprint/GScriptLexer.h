@@ -302,6 +302,12 @@ class GScriptLexer {
       }
       if (c == '-' || (c >= '0' && c <= '9')) {
         if (!PlainNumber(&at, end, out)) break;
+        if (open == Open::kArray && !NumberList(&at, end, out)) {
+          // A comma was read; Continue reads what follows it.
+          resume = at;
+          next = Next::kAfterComma;
+          break;
+        }
       } else if (c == '"') {
         std::string_view text;
         if (!PlainString(at, end, &text)) break;
@@ -320,11 +326,37 @@ class GScriptLexer {
         break;
       }
       next = Next::kComma;
+      // A comma and at most one space: the next element or member follows.
+      if (end - at >= 3 && at[0] == ',') {
+        const char* const after = at + (at[1] == ' ' ? 2 : 1);
+        if (static_cast<unsigned char>(*after) > ' ') {
+          at = after;
+          next = Next::kAfterComma;
+        }
+      }
     }
     out.Done();
     in_.next_ = resume;
     next_ = next;
     handler_.RecordingDepth() = depth;
+  }
+
+  // The numbers that follow the one read in a list, each after a comma and
+  // one space, as PlainNumber reads them, `*from` set past them; false when
+  // a comma was read but the number after it is not one PlainNumber takes,
+  // `*from` then past the comma and its space.
+  bool NumberList(const char** from, const char* end, GScriptPageEvents::Writer& out) {
+    const char* at = *from;
+    while (end - at >= 3 && at[0] == ',' && at[1] == ' ' &&
+           (at[2] == '-' || (at[2] >= '0' && at[2] <= '9'))) {
+      at += 2;
+      if (!PlainNumber(&at, end, out)) {
+        *from = at;
+        return false;
+      }
+    }
+    *from = at;
+    return true;
   }
 
   // A string at `at` of ASCII without escapes or control characters that
@@ -461,7 +493,8 @@ class GScriptLexer {
   // A number at `at` that ends inside the block and that the handler gets
   // as a value (as NumberInBlock reads it), added to the page's events,
   // `*from` set past it; false, nothing read, for any other.
-  bool PlainNumber(const char** from, const char* end, GScriptPageEvents::Writer& out) {
+  [[gnu::always_inline]] bool PlainNumber(const char** from, const char* end,
+                                          GScriptPageEvents::Writer& out) {
     const char* at = *from;
     const char* const start = at;
     const bool negative = *at == '-';

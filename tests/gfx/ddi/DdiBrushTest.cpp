@@ -77,6 +77,32 @@ TEST_F(DdiBrushTest, PatternBrushIsRealizedOnceThroughTheDriver) {
   DdiDeleteBrush(brush);  // frees the realization (the sanitizer sees leaks)
 }
 
+// A brush made anew as a solid one keeps nothing of what it was: not its
+// pattern nor the driver's realization of it, which the driver is asked
+// for again.
+TEST_F(DdiBrushTest, AResetBrushIsAFreshSolidBrush) {
+  SURFOBJ pattern{};
+  BRUSHOBJ* brush = DdiCreateBrush(0xFFFFFFFF, target_, &pattern, nullptr, nullptr, 3);
+  ASSERT_NE(brush, nullptr);
+  ASSERT_NE(BRUSHOBJ_pvGetRbrush(brush), nullptr);
+  for (const ULONG color : {0x123456u, 0x654321u}) {
+    SCOPED_TRACE(color);
+    ASSERT_TRUE(DdiResetSolidBrush(brush, color, 0xFFABCDEF));
+    EXPECT_EQ(brush->pvRbrush, nullptr);
+    EXPECT_EQ(BRUSHOBJ_ulGetBrushColor(brush), color);
+    const int calls = realizeCall.calls;
+    auto* realized = static_cast<ULONG*>(BRUSHOBJ_pvGetRbrush(brush));
+    ASSERT_NE(realized, nullptr);
+    EXPECT_EQ(realizeCall.calls, calls + 1);
+    EXPECT_EQ(realizeCall.pattern, nullptr);
+    EXPECT_EQ(realizeCall.hatch, 0u);
+  }
+  DdiDeleteBrush(brush);
+  BRUSHOBJ stray{};
+  EXPECT_FALSE(DdiResetSolidBrush(&stray, 0, 0));
+  EXPECT_FALSE(DdiResetSolidBrush(nullptr, 0, 0));
+}
+
 TEST_F(DdiBrushTest, DeclinedOrImpossibleRealizationsGiveNothing) {
   realizeCall.answer = FALSE;
   BRUSHOBJ* brush = DdiCreateBrush(0xFFFFFFFF, target_, nullptr, nullptr, nullptr, 0);

@@ -119,8 +119,11 @@ TEST_F(DdiPathTest, EmptyPathsAndRefusedCalls) {
 // Most drawing calls make a path, draw it and delete it, and the engine
 // gives the next path the deleted one's room: nothing of the old path may
 // show through, whatever it held (curves, a closed figure, a clip-line walk).
+// Nor does a path emptied for reuse: it is the same object, as fresh.
 TEST_F(DdiPathTest, ANewPathKeepsNothingOfADeletedOne) {
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 6; ++round) {
+    const bool reset = round >= 3;
+    SCOPED_TRACE(reset ? "reset" : "new");
     SCOPED_TRACE(round);
     PATHOBJ* old = EngCreatePath();
     POINTFIX curve[] = {{10, 20}, {5, 30}, {0, 16}};
@@ -134,9 +137,13 @@ TEST_F(DdiPathTest, ANewPathKeepsNothingOfADeletedOne) {
     PATHDATA data{};
     PATHOBJ_vEnumStart(old);
     PATHOBJ_bEnum(old, &data);
-    EngDeletePath(old);
-
-    PATHOBJ* fresh = EngCreatePath();
+    PATHOBJ* fresh = old;
+    if (reset) {
+      ASSERT_TRUE(DdiResetPath(old));
+    } else {
+      EngDeletePath(old);
+      fresh = EngCreatePath();
+    }
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->fl, 0u);
     EXPECT_EQ(fresh->cCurves, 0u);
@@ -163,6 +170,9 @@ TEST_F(DdiPathTest, ANewPathKeepsNothingOfADeletedOne) {
     EXPECT_EQ(bounds.yBottom, 48);
     EngDeletePath(fresh);
   }
+  PATHOBJ stray{};
+  EXPECT_FALSE(DdiResetPath(&stray));
+  EXPECT_FALSE(DdiResetPath(nullptr));
 }
 
 TEST_F(DdiPathTest, BoundsHoldControlPoints) {

@@ -719,6 +719,56 @@ TEST_F(PrintScript, ScriptsReadQuicklyDirectlyAndByValuesAlike) {
   EXPECT_GT(read, scripts.size() / 10) << "the replacements keep enough scripts readable";
 }
 
+// The quick reading's shortcuts at their edges read as the parser reads the
+// same text (made to read it all by a "\u" escape in the title): numbers of
+// up to seven digits read from one word, with or without a point, and those
+// one digit longer; lists of numbers read one after another, and what
+// breaks such a list off; a comma followed by no space, one or more.
+TEST_F(PrintScript, QuickShortcutsReadAsTheParserReads) {
+  const char* const kOperations[] = {
+      R"({"op": "line", "from": [0, 0], "to": [1234567, -1234567]})",
+      R"({"op": "line", "from": [0, 0], "to": [12345678, -12345678]})",
+      R"({"op": "line", "from": [0, 0], "to": [99999.99, -0.000001]})",
+      R"({"op": "line", "from": [0, 0], "to": [99999.999, -0.0000001]})",
+      R"({"op": "line", "from": [0, 0], "to": [123456.7, 1.234567]})",
+      R"({"op": "line", "from": [0, 0], "to": [1234567.8, 1.2345678]})",
+      R"({"op": "line", "from": [0, 0], "to": [0.5, 9.999999]})",
+      R"({"op": "line", "from": [0, 0], "to": [0.1, 0.3]})",
+      R"({"op": "line", "from": [0, 0], "to": [-0.0, 0]})",
+      R"({"op": "polyline", "points": [[1.5, -2.25], [3, 4.125], [5.5,6], [7 , 8], [9,  10]]})",
+      R"({"op": "polyline", "points": [[1.5,
+         -2.25], [3, 4.125]]})",
+      R"({"op": "polyline", "points": [[1, 1e2], [3, 4]]})",
+      R"({"op": "polyline", "points": [[1, 2.], [3, 4]]})",
+      R"({"op": "polyline", "points": [[1, 01], [3, 4]]})",
+      R"({"op": "polyline", "points": [[1, -], [3, 4]]})",
+      R"({"op": "polyline", "points": [[1, ], [3, 4]]})",
+      R"({"op": "polyline", "points": [[1, 2], [3, 4],]})",
+      R"({"op": "polyline", "points": [[1, 2],[3, 4]],"pen": {"width": 1,"color": [1, 2, 3]}})",
+      R"({"op": "polyline", "points": [[1, 2], [3, 4]], })",
+      R"({"op": "rectangle", "rect": [1, 2, 3, 4], "brush": {"color": [10, 20, 300]}})",
+  };
+  for (const char* operation : kOperations) {
+    // The title on a line of its own: the escape moves no column after it.
+    // The comment after the page keeps the text going well past it, as in
+    // the middle of a longer script.
+    const std::string text = std::string("{\"title\": \"T\",\n\"pages\": [{\"operations\": [") +
+                             operation + "]}], \"comment\": \"" + std::string(40, 'x') + "\"}";
+    std::string parsed = text;
+    parsed.replace(parsed.find("\"T\""), 3, "\"\\u0054\"");
+    GScriptDocument quick, document;
+    std::string quickError, error;
+    const bool quickRead = Parse(text, &quick, &quickError);
+    ASSERT_EQ(quickRead, Parse(parsed, &document, &error)) << operation;
+    EXPECT_EQ(quickError, error) << operation;
+    if (!quickRead) continue;
+    EXPECT_EQ(quick.title, document.title);
+    ASSERT_EQ(quick.pages.size(), 1u);
+    ASSERT_EQ(document.pages.size(), 1u);
+    EXPECT_TRUE(quick.pages[0].operations == document.pages[0].operations) << operation;
+  }
+}
+
 TEST_F(PrintScript, LoadingNamesTheFile) {
   GScriptDocument document;
   std::string error;
@@ -837,7 +887,8 @@ TEST_F(PrintScript, AReaderReadsTokensAcrossTheFilesBlocks) {
       R"( "operations": [{"op": "text", "font": "font.ttf", "size": 10.5, "at": [-12.25, 30],)"
       R"( "string": "a\tb \"Grüße\" €𝄞", "bold": true, "color": [1, 2, 255]},)"
       R"( {"op": "polygon", "points": [[0, 0], [100000, 0.5], [1.000000000000001, 99999.999]],)"
-      R"( "brush": {"color": "#0A0b0C", "hatch": "cross"}, "fill-mode": "winding"}]})";
+      R"( "brush": {"color": "#0A0b0C", "hatch": "cross"}, "fill-mode": "winding"},)"
+      R"( {"op": "polyline", "points": [[1.5, -2.25], [3,4.125], [1234.567, 7]]}]})";
   const std::string path = (dir_.Path() / "blocks.json").string();
   constexpr size_t kBlock = 65536;
   for (size_t shift = 0; shift <= page.size(); ++shift) {
