@@ -235,12 +235,9 @@ class GScriptLexer {
     GScriptPageEvents::Writer out(page);
     // Past spaces: most tokens have none or one before them.
     const auto space = [&]() {
-      if (end - at < 2) {
-        while (at != end && IsSpace(*at)) ++at;
-        return at != end;
-      }
+      if (at == end) return false;
       if (static_cast<unsigned char>(*at) > ' ') return true;
-      if (*at == ' ' && static_cast<unsigned char>(at[1]) > ' ') {
+      if (*at == ' ' && at + 1 != end && static_cast<unsigned char>(at[1]) > ' ') {
         ++at;
         return true;
       }
