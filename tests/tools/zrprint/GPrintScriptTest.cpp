@@ -735,6 +735,10 @@ TEST_F(PrintScript, QuickShortcutsReadAsTheParserReads) {
       R"({"op": "line", "from": [0, 0], "to": [0.5, 9.999999]})",
       R"({"op": "line", "from": [0, 0], "to": [0.1, 0.3]})",
       R"({"op": "line", "from": [0, 0], "to": [-0.0, 0]})",
+      // The edges of the exact decimals: 15 digits, 22 after the point.
+      R"({"op": "line", "from": [0, 0], "to": [999999999999999, 9999999999999999]})",
+      R"({"op": "line", "from": [0, 0], "to": [99999.9999999999, 99999.99999999999]})",
+      R"({"op": "line", "from": [0, 0], "to": [0.0000000000000000000001, 0.00000000000000000000001]})",
       R"({"op": "polyline", "points": [[1.5, -2.25], [3, 4.125], [5.5,6], [7 , 8], [9,  10]]})",
       R"({"op": "polyline", "points": [[1.5,
          -2.25], [3, 4.125]]})",
@@ -901,6 +905,15 @@ TEST_F(PrintScript, AReaderReadsTokensAcrossTheFilesBlocks) {
     GScriptDocument whole;
     std::string error;
     ASSERT_TRUE(Parse(text, &whole, &error)) << error;
+    if (shift == 0) {
+      // The whole text reads as the parser reads it (made to by the escape).
+      std::string parsed = text;
+      parsed.replace(parsed.find("\"Blocks\""), 8, "\"Block\\u0073\"");
+      GScriptDocument document;
+      ASSERT_TRUE(Parse(parsed, &document, &error)) << error;
+      ASSERT_EQ(document.pages.size(), 2u);
+      EXPECT_TRUE(document.pages[0].operations == whole.pages[0].operations);
+    }
     GScriptReader reader;
     ASSERT_TRUE(reader.Open(path, &error)) << "shift " << shift << ": " << error;
     EXPECT_EQ(reader.Title(), "Blocks");
