@@ -97,6 +97,19 @@ static_assert(std::ranges::all_of(kNameTexts,
 
 }  // namespace
 
+const std::array<GScriptPageEvents::ShortName, 128> GScriptPageEvents::kShortNames = [] {
+  static_assert(kNameSlots == 128);
+  std::array<ShortName, 128> made{};
+  for (size_t name = 0; name < std::size(kNameTexts); ++name) {
+    const size_t size = kNameTexts[name].size();
+    if (size > 8) continue;
+    const uint64_t low = WordOf(kNameTexts[name], 0);
+    ShortName& slot = made[ShortNameSlot(low, size)];
+    if (slot.size == 0) slot = ShortName{low, size, static_cast<Name>(name)};
+  }
+  return made;
+}();
+
 GScriptPageEvents::Name GScriptPageEvents::NameOfBefore16(std::string_view text) {
   static_assert(std::endian::native == std::endian::little);
   // The bytes of each word that belong to a name of each length.

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -112,6 +114,18 @@ class GScriptPageEvents {
   static std::string_view NameText(Name name);
   // NameOf for a text with at least 16 bytes readable from its start.
   static Name NameOfBefore16(std::string_view text);
+  // The same, inline for the known names of up to eight bytes (those a
+  // page's objects have most), NameOfBefore16 for any other.
+  [[gnu::always_inline]] static Name ShortNameOfBefore16(std::string_view text) {
+    const size_t size = text.size();
+    if (size - 1 >= 8) return NameOfBefore16(text);
+    uint64_t low = 0;
+    std::memcpy(&low, text.data(), 8);
+    low &= ~uint64_t{0} >> (8 * (8 - size));
+    const ShortName& slot = kShortNames[ShortNameSlot(low, size)];
+    if (slot.low == low && slot.size == size) return slot.name;
+    return NameOfBefore16(text);
+  }
 
   struct Event {
     Type type;
@@ -194,7 +208,7 @@ class GScriptPageEvents {
     [[gnu::always_inline]] void AddString(std::string_view text) { AddText(Type::kString, text); }
     // A member's name with at least 16 bytes readable from its start.
     [[gnu::always_inline]] void AddKeyBefore16(std::string_view text) {
-      const Name name = NameOfBefore16(text);
+      const Name name = ShortNameOfBefore16(text);
       if (name == kOtherName) {
         AddText(Type::kKey, text);
       } else {
@@ -270,6 +284,19 @@ class GScriptPageEvents {
   bool ReadPage(const Context& context, GScriptPage* page) const;
 
  private:
+  // A known name of up to eight bytes in the slot its bytes (zeros after
+  // it) and length hash to: a slot holds one name, the others are found by
+  // NameOfBefore16.
+  struct ShortName {
+    uint64_t low = 0;
+    size_t size = 0;  // 0: no name
+    Name name = kOtherName;
+  };
+  static constexpr size_t ShortNameSlot(uint64_t low, size_t size) {
+    return static_cast<size_t>(((low + size) * 0x9E3779B97F4A7C15ull) >> 57);
+  }
+  static const std::array<ShortName, 128> kShortNames;
+
   [[gnu::always_inline]] Event& Push(Type type) {
     // The storage grows by doubling and is kept: no call per event.
     if (count_ == capacity_) Grow();

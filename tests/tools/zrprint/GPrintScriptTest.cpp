@@ -953,9 +953,11 @@ TEST(ScriptPageEvents, NamesAreKnownAlikeByBytesAndByWords) {
          {"\": 1, \"to\": [0, 0]", "\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"", "from\": 1234567890123"}) {
       // Sixteen bytes readable from the name's start, whatever its length.
       const std::string text = name + after + std::string(16, ' ');
-      EXPECT_EQ(GScriptPageEvents::NameOfBefore16(std::string_view(text).substr(0, name.size())),
-                expected)
+      const std::string_view named = std::string_view(text).substr(0, name.size());
+      EXPECT_EQ(GScriptPageEvents::NameOfBefore16(named), expected)
           << name << " followed by " << after;
+      EXPECT_EQ(GScriptPageEvents::ShortNameOfBefore16(named), expected)
+          << name << " followed by " << after << " (inline)";
     }
   }
   EXPECT_EQ(GScriptPageEvents::NameOf("fill-mode"), GScriptPageEvents::kFillMode);
