@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -234,9 +236,12 @@ class GScriptPageEvents {
     [[gnu::always_inline]] Event& Push(Type type, Name name, uint32_t length) {
       if (next_ == limit_) Grow();
       Event& event = *next_++;
-      event.type = type;
-      event.name = name;
-      event.length = length;
+      // The type, name and length as one store.
+      static_assert(offsetof(Event, type) == 0 && offsetof(Event, name) == 1 &&
+                    offsetof(Event, length) == 4 && std::endian::native == std::endian::little);
+      const uint64_t head = uint64_t{static_cast<uint8_t>(type)} |
+                            uint64_t{static_cast<uint8_t>(name)} << 8 | uint64_t{length} << 32;
+      std::memcpy(&event, &head, sizeof head);
       return event;
     }
     [[gnu::always_inline]] void AddText(Type type, std::string_view text) {
