@@ -333,7 +333,7 @@ void GPdlDeviceBase::SetUpPrinterMemory() {
 
 int16_t GPdlDeviceBase::PlayPageStart(GPageStart*) { return Status::kSuccess; }
 
-const GPdlDeviceBase::AttributePrologue& GPdlDeviceBase::PrologueOf(AttributeKind kind) {
+inline const GPdlDeviceBase::AttributePrologue& GPdlDeviceBase::PrologueOf(AttributeKind kind) {
   const auto index = static_cast<size_t>(kind);
   const uint32_t bit = 1U << index;
   if ((prologuesAsked_ & bit) == 0) {

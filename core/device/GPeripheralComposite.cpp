@@ -123,14 +123,18 @@ GPeripheralComposite::GPeripheralComposite()
     : ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
       ownConfiguration_(NewConfiguration()),
-      configured_(std::make_unique<MPersistentComposite>()) {}
+      configured_(std::make_unique<MPersistentComposite>()) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite::GPeripheralComposite(const int32_t& attributeId)
     : GPeripheralBase(attributeId),
       ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
       ownConfiguration_(NewConfiguration()),
-      configured_(std::make_unique<MPersistentComposite>()) {}
+      configured_(std::make_unique<MPersistentComposite>()) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
                                            GConfiguration* configuration,
@@ -140,7 +144,9 @@ GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
       ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
       ownConfiguration_(NewConfiguration()),
-      configured_(std::make_unique<MPersistentComposite>()) {}
+      configured_(std::make_unique<MPersistentComposite>()) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
     : GPeripheralBase(other),
@@ -148,7 +154,9 @@ GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
       ownDefaultState_(other.ownDefaultState_),
       ownConfiguration_(other.ownConfiguration_),
       configured_(std::make_unique<MPersistentComposite>(*other.configured_)),
-      active_(other.active_) {}
+      active_(other.active_) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite& other) {
   if (this == &other) return *this;
