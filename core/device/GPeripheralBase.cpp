@@ -278,7 +278,8 @@ GCommandBase* GPeripheralBase::ProcessCommand(GCommandBase* command) {
   GCommandBase* result = command;
   if (command->IsComposite()) {
     result = PlayComposite(command);
-  } else if (command->isA() != ClassId::GNoCommand && command->isA() != ClassId::GErrorCommand) {
+  } else if (const RWClassID classId = command->isA();
+             classId != ClassId::GNoCommand && classId != ClassId::GErrorCommand) {
     if (GAttributeBase* attached = AsAttribute(command->GetAttachedObject())) {
       // Held: merging shares the attached state's children, and a stage may
       // let the command (and so its state) go while applying.

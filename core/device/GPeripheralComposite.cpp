@@ -71,7 +71,7 @@ class GHeldChildren {
   static constexpr uint32_t kInline = 8;
   GObjectBase** Held() { return count_ > kInline ? more_.data() : inline_; }
   uint32_t count_;
-  GObjectBase* inline_[kInline] = {};
+  GObjectBase* inline_[kInline];
   std::vector<GObjectBase*> more_;
 };
 
@@ -81,8 +81,9 @@ bool IsOrContains(GCommandBase* command, RWClassID classId) {
 
 // A result after which nothing is passed on.
 bool StopsTheWalk(const GCommandBase* command) {
-  return command != nullptr &&
-         (command->isA() == ClassId::GNoCommand || command->isA() == ClassId::GErrorCommand);
+  if (command == nullptr) return false;
+  const RWClassID classId = command->isA();
+  return classId == ClassId::GNoCommand || classId == ClassId::GErrorCommand;
 }
 
 uint32_t LinksTo(const GPeripheralBase& child, const GPeripheralBase* listener) {
