@@ -207,9 +207,9 @@ int16_t GAttributeComposite::ApplyTo(GPeripheralBase* peripheral) {
   for (uint32_t i = 0; i < count; ++i) {
     // Held for the call, so a device operation that changes this composite
     // cannot delete the child under its own ApplyTo.
-    const GCountedPtr child = children_.At(i);
-    GAttributeBase* attribute = AsAttribute(child.Get());
+    GAttributeBase* attribute = AsAttribute(children_.At(i).Get());
     if (attribute == nullptr || !attribute->IsChanged()) continue;
+    const GScopedHold held(attribute);
     const int16_t result = attribute->ApplyTo(peripheral);
     if (result != 0) status = result;
   }

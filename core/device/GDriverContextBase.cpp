@@ -444,7 +444,9 @@ void GDriverContextBase::ReplaceJobSettings(GAttributeBase* settings) {
 }
 
 GPeripheralBase* GDriverContextBase::GetDevicePeripheral() const {
-  return As<GPeripheralBase>(FindIn(printer_, AttributeId::kPrinter));
+  // Asked for every drawing call: the kind bit, not the walk up the kind
+  // tests.
+  return GAsKind<GPeripheralBase>(FindIn(printer_, AttributeId::kPrinter));
 }
 
 GConfiguration* GDriverContextBase::GetDeviceConfiguration() const {

@@ -333,10 +333,20 @@ void GPdlDeviceBase::SetUpPrinterMemory() {
 
 int16_t GPdlDeviceBase::PlayPageStart(GPageStart*) { return Status::kSuccess; }
 
+inline const GPdlDeviceBase::AttributePrologue& GPdlDeviceBase::PrologueOf(AttributeKind kind) {
+  const auto index = static_cast<size_t>(kind);
+  const uint32_t bit = 1U << index;
+  if ((prologuesAsked_ & bit) == 0) {
+    prologues_[index] = PrologueFor(kind);
+    prologuesAsked_ |= bit;
+  }
+  return prologues_[index];
+}
+
 template <class Attribute>
 int16_t GPdlDeviceBase::ApplyAttribute(AttributeKind kind, Attribute* attribute,
                                        int16_t (GPdlDeviceBase::*hook)(Attribute*)) {
-  const AttributePrologue prologue = PrologueFor(kind);
+  const AttributePrologue& prologue = PrologueOf(kind);
   if (attribute == nullptr) {
     assert(prologue.null != NullAttribute::kAsserted &&
            "an attribute applies itself to the device, so it is never null");

@@ -54,6 +54,8 @@
 // it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -302,7 +304,9 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
     // EnterDrawingMode() runs after the flags are cleared.
     bool entersDrawingMode = false;
   };
-  // The base's: null skipped, nothing else, for every kind.
+  // The base's: null skipped, nothing else, for every kind. Asked once per
+  // kind and back-end object, on the first attribute of the kind: the answer
+  // depends on the kind alone.
   virtual AttributePrologue PrologueFor(AttributeKind kind) const;
   // Whether the back end has somewhere to write; the base answers true.
   virtual bool CanWriteNow() const;
@@ -492,6 +496,12 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   std::unique_ptr<GDeviceFontListComposite> ownDeviceFontList_;
   int16_t pathDepth_ = 0;
   int32_t buildingClipPath_ = 0;
+  // PrologueFor's answers, asked for on first use (bit k of the mask: kind k
+  // asked). A copy asks again.
+  static constexpr size_t kAttributeKinds = static_cast<size_t>(AttributeKind::kTransform) + 1;
+  std::array<AttributePrologue, kAttributeKinds> prologues_{};
+  uint32_t prologuesAsked_ = 0;
+  const AttributePrologue& PrologueOf(AttributeKind kind);
   GCommandRecorder* driver_ = nullptr;
   GDeviceFontListComposite* deviceFontList_ = nullptr;
   GMemoryBudget printerMemory_;

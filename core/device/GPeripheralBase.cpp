@@ -47,10 +47,10 @@ int16_t ApplyChildren(GState& state, GPeripheralBase* device, bool changedOnly) 
   int16_t result = 0;
   const uint32_t count = state.Children().Count();
   for (uint32_t i = 0; i < count && i < state.Children().Count(); ++i) {
-    const GCountedPtr held = state.Children().At(i);
-    GAttributeBase* attribute = AsAttribute(held.Get());
+    GAttributeBase* attribute = AsAttribute(state.Children().At(i).Get());
     if (attribute == nullptr) continue;
     if (changedOnly && !attribute->IsChanged()) continue;
+    const GScopedHold held(attribute);
     const int16_t status = attribute->ApplyTo(device);
     if (status != 0) result = status;
   }
@@ -278,11 +278,12 @@ GCommandBase* GPeripheralBase::ProcessCommand(GCommandBase* command) {
   GCommandBase* result = command;
   if (command->IsComposite()) {
     result = PlayComposite(command);
-  } else if (command->isA() != ClassId::GNoCommand && command->isA() != ClassId::GErrorCommand) {
+  } else if (const RWClassID classId = command->isA();
+             classId != ClassId::GNoCommand && classId != ClassId::GErrorCommand) {
     if (GAttributeBase* attached = AsAttribute(command->GetAttachedObject())) {
       // Held: merging shares the attached state's children, and a stage may
       // let the command (and so its state) go while applying.
-      const GCountedPtr hold(attached);
+      const GScopedHold hold(attached);
       MergeState(attached);
       ApplyStateFor(attached->GetId());
     }
@@ -388,10 +389,11 @@ void GPeripheralBase::MergeState(GAttributeBase* attribute) {
 void GPeripheralBase::ApplyStateFor(const int32_t& attributeId) {
   GState* state = GetStateFor(attributeId);
   if (state == nullptr) return;
-  const GCountedPtr hold(state);
+  const GScopedHold hold(state);
   if (attributeId == AttributeId::kGraphicsState) {
-    const GCountedPtr transform(state->FindByClassId(kTransformClassId));
-    GAttributeBase* attribute = AsAttribute(transform.Get());
+    GObjectBase* transform = state->FindByClassId(kTransformClassId);
+    const GScopedHold holdTransform(transform);
+    GAttributeBase* attribute = AsAttribute(transform);
     if (attribute != nullptr && attribute->IsChanged()) {
       // A new transform changes how everything else is drawn: send it first,
       // then every attribute again, but not the transform twice.

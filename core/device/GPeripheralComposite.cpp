@@ -42,35 +42,37 @@ std::vector<GCountedPtr> Snapshot(const MPersistentComposite& list) {
 }
 
 // Snapshot for the walk of every command: up to eight children are held
-// without taking memory.
+// without taking memory, each by its count alone.
 class GHeldChildren {
  public:
   explicit GHeldChildren(const MPersistentComposite& list) : count_(list.Children().Count()) {
-    if (count_ > kInline) {
-      more_.reserve(count_);
-      for (uint32_t i = 0; i < count_; ++i) more_.push_back(list.Children().At(i));
-      return;
+    if (count_ > kInline) more_.resize(count_);
+    GObjectBase** held = Held();
+    for (uint32_t i = 0; i < count_; ++i) {
+      held[i] = list.Children().At(i).Get();
+      if (held[i] != nullptr) held[i]->AddReference();
     }
-    // Only the entries in use are made (and unmade).
-    for (uint32_t i = 0; i < count_; ++i) new (&Inline()[i]) GCountedPtr(list.Children().At(i));
   }
   ~GHeldChildren() {
-    if (count_ > kInline) return;
-    for (uint32_t i = count_; i > 0; --i) Inline()[i - 1].~GCountedPtr();
+    GObjectBase** held = Held();
+    for (uint32_t i = count_; i > 0; --i) {
+      GObjectBase* child = held[i - 1];
+      if (child != nullptr && child->RemoveReference() == 0) delete child;
+    }
   }
   GHeldChildren(const GHeldChildren&) = delete;
   GHeldChildren& operator=(const GHeldChildren&) = delete;
-  const GCountedPtr* begin() const {
-    return count_ > kInline ? more_.data() : reinterpret_cast<const GCountedPtr*>(inline_);
+  GObjectBase* const* begin() const {
+    return count_ > kInline ? more_.data() : static_cast<GObjectBase* const*>(inline_);
   }
-  const GCountedPtr* end() const { return begin() + count_; }
+  GObjectBase* const* end() const { return begin() + count_; }
 
  private:
   static constexpr uint32_t kInline = 8;
-  GCountedPtr* Inline() { return reinterpret_cast<GCountedPtr*>(inline_); }
+  GObjectBase** Held() { return count_ > kInline ? more_.data() : inline_; }
   uint32_t count_;
-  alignas(GCountedPtr) unsigned char inline_[kInline * sizeof(GCountedPtr)];
-  std::vector<GCountedPtr> more_;
+  GObjectBase* inline_[kInline];
+  std::vector<GObjectBase*> more_;
 };
 
 bool IsOrContains(GCommandBase* command, RWClassID classId) {
@@ -79,8 +81,9 @@ bool IsOrContains(GCommandBase* command, RWClassID classId) {
 
 // A result after which nothing is passed on.
 bool StopsTheWalk(const GCommandBase* command) {
-  return command != nullptr &&
-         (command->isA() == ClassId::GNoCommand || command->isA() == ClassId::GErrorCommand);
+  if (command == nullptr) return false;
+  const RWClassID classId = command->isA();
+  return classId == ClassId::GNoCommand || classId == ClassId::GErrorCommand;
 }
 
 uint32_t LinksTo(const GPeripheralBase& child, const GPeripheralBase* listener) {
@@ -121,14 +124,18 @@ GPeripheralComposite::GPeripheralComposite()
     : ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
       ownConfiguration_(NewConfiguration()),
-      configured_(std::make_unique<MPersistentComposite>()) {}
+      configured_(std::make_unique<MPersistentComposite>()) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite::GPeripheralComposite(const int32_t& attributeId)
     : GPeripheralBase(attributeId),
       ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
       ownConfiguration_(NewConfiguration()),
-      configured_(std::make_unique<MPersistentComposite>()) {}
+      configured_(std::make_unique<MPersistentComposite>()) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
                                            GConfiguration* configuration,
@@ -138,7 +145,9 @@ GPeripheralComposite::GPeripheralComposite(const RWCString& name, GState* state,
       ownState_(NewPeripheralState()),
       ownDefaultState_(NewPeripheralState()),
       ownConfiguration_(NewConfiguration()),
-      configured_(std::make_unique<MPersistentComposite>()) {}
+      configured_(std::make_unique<MPersistentComposite>()) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
     : GPeripheralBase(other),
@@ -146,7 +155,9 @@ GPeripheralComposite::GPeripheralComposite(const GPeripheralComposite& other)
       ownDefaultState_(other.ownDefaultState_),
       ownConfiguration_(other.ownConfiguration_),
       configured_(std::make_unique<MPersistentComposite>(*other.configured_)),
-      active_(other.active_) {}
+      active_(other.active_) {
+  AddKind(kKindPeripheralComposite);
+}
 
 GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite& other) {
   if (this == &other) return *this;
@@ -360,8 +371,8 @@ GIteratorBase* GPeripheralComposite::CreateIterator() { return configured_->Crea
 GCommandBase* GPeripheralComposite::ProcessCommand(GCommandBase* command) {
   if (command == nullptr) return nullptr;
   if (IsOrContains(command, ClassId::GDocumentStart)) return StartDocument(command);
-  for (const GCountedPtr& held : GHeldChildren(active_)) {
-    GPeripheralBase* child = AsPeripheral(held.Get());
+  for (GObjectBase* held : GHeldChildren(active_)) {
+    GPeripheralBase* child = AsPeripheral(held);
     if (child == nullptr || !child->IsEnabled()) continue;
     command = child->ProcessCommand(command);
     if (StopsTheWalk(command)) return command;

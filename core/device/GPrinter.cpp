@@ -176,8 +176,8 @@ GCommandBase* GPrinter::PlayCommand(GCommandBase* command) {
   if (command == nullptr) return nullptr;
   // Held for the call: a configuration change while a chain handles the
   // command may replace it.
-  const GCountedPtr holdJobControl(jobControlChain_);
-  const GCountedPtr holdPrinterLanguage(printerLanguageChain_);
+  const GScopedHold holdJobControl(jobControlChain_);
+  const GScopedHold holdPrinterLanguage(printerLanguageChain_);
   GPeripheralBase* jobControl = jobControlChain_;
   GPeripheralBase* printerLanguage = printerLanguageChain_;
   const GObjectBase* attached = command->GetAttachedObject();

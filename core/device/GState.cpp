@@ -33,10 +33,19 @@ int GState::IsKindOf(RWClassID classId) const {
 int32_t GState::IndexOfSlot(const GAttributeBase& attribute) const {
   const GCountedPtrVector& children = Children();
   const int32_t id = attribute.GetId();
-  const RWClassID classId = attribute.GetClassId();
-  for (uint32_t i = 0; i < children.Count(); ++i) {
-    const GObjectBase& child = *children.At(i);
-    if (child.GetId() == id && child.GetClassId() == classId) return static_cast<int32_t>(i);
+  // The class ID is a virtual call: asked only once an ID matches, which in a
+  // bundle of one attribute per ID is rarely before the slot itself.
+  RWClassID classId = 0;
+  bool classIdRead = false;
+  const GCountedPtr* const first = children.begin();
+  for (const GCountedPtr* entry = first; entry != children.end(); ++entry) {
+    const GObjectBase& child = **entry;
+    if (child.GetId() != id) continue;
+    if (!classIdRead) {
+      classId = attribute.GetClassId();
+      classIdRead = true;
+    }
+    if (child.GetClassId() == classId) return static_cast<int32_t>(entry - first);
   }
   return -1;
 }
@@ -61,6 +70,12 @@ void GState::SetAttribute(GAttributeBase* attribute) {
   if (attribute != nullptr) Place(attribute, true);
 }
 
+void GState::AppendAttribute(GAttributeBase* attribute) {
+  if (attribute == nullptr) return;
+  assert(IndexOfSlot(*attribute) < 0 && "an appended attribute has a slot of its own");
+  GAttributeComposite::AddChild(attribute);
+}
+
 void GState::AddChild(GObjectBase* child) {
   if (child == nullptr) return;
   GAttributeBase* attribute = AsAttribute(child);
@@ -83,8 +98,9 @@ int GState::Assign(GAttributeBase* other) {
   for (uint32_t i = 0; i < count; ++i) {
     // Held: merging a state into itself or into a state that shares it must
     // not release the child being merged.
-    const GCountedPtr held = state->Children().At(i);
-    GAttributeBase* child = AsAttribute(held.Get());
+    GObjectBase* entry = state->Children().At(i).Get();
+    const GScopedHold held(entry);
+    GAttributeBase* child = AsAttribute(entry);
     if (child == nullptr) continue;
     const int32_t index = IndexOfSlot(*child);
     if (index < 0) {

@@ -49,6 +49,10 @@ class GState : public GAttributeComposite {
   //   `attribute` is disposed of (see Ownership);
   // - such a child differs: `attribute` takes its place at the same position.
   void SetAttribute(GAttributeBase* attribute);
+  // SetAttribute for an attribute whose slot the caller knows to be free (no
+  // direct child has its class ID and attribute ID): appended without the
+  // search. The slot is asserted free.
+  void AppendAttribute(GAttributeBase* attribute);
   // SetAttribute for an attribute; anything else is refused like the
   // composite refuses it.
   void AddChild(GObjectBase* child) override;

@@ -166,8 +166,10 @@ GCommandBase* GChromaWiseFilter::PlayCommand(GCommandBase* command) {
   const bool needsColorMap = !hasColorMap;
   if (!needsHalftone && !needsColorMap) return command;
   GState* owned = TakeStateForChange(*command);
-  if (needsHalftone) owned->SetAttribute(Selector(kind, kHalftoneColumn));
-  if (needsColorMap) owned->SetAttribute(Selector(kind, kColorMapColumn));
+  // No halftone or colour map anywhere in the bundle, so none among its
+  // direct children: each goes in a slot of its own.
+  if (needsHalftone) owned->AppendAttribute(Selector(kind, kHalftoneColumn));
+  if (needsColorMap) owned->AppendAttribute(Selector(kind, kColorMapColumn));
   command->Attach(owned);
   return command;
 }

@@ -55,14 +55,15 @@ inline GObjectBase* KeepListIfFilled(GObjectBase* list) {
 }
 
 // Whether `object`'s finds may look past the object itself: anything but a
-// plain attribute (one that is not a composite, a peripheral or a command),
-// whose FindById, FindByClassId and FindByKind are the object's own test,
-// which the walks below have made already. Only composites, peripherals and
-// commands override those finds, and a plain attribute class must not.
+// plain attribute (one that is not an attribute composite, a peripheral
+// composite or a command), whose FindById, FindByClassId and FindByKind are
+// the object's own test, which the walks below have made already. Only
+// composites and commands override those finds; a plain attribute class,
+// and a peripheral that is not a peripheral composite, must not.
 inline bool LooksInside(const GObjectBase& object) {
   return !object.HasKind(GObjectBase::kKindAttribute) ||
-         object.HasKind(GObjectBase::kKindAttributeComposite | GObjectBase::kKindPeripheral |
-                        GObjectBase::kKindCommand);
+         object.HasKind(GObjectBase::kKindAttributeComposite |
+                        GObjectBase::kKindPeripheralComposite | GObjectBase::kKindCommand);
 }
 
 // The walks by id, class ID and kind, which every composite offers alike.

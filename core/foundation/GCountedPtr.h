@@ -80,6 +80,25 @@ class GCountedPtr : public RWCollectable {
   GObjectBase* pointee_ = nullptr;
 };
 
+// One counted reference held for a scope, as a GCountedPtr local would hold
+// it, for the command and state walks that hold every child across a call
+// that may drop it from its list: a plain holder, not a collectable, so a
+// hold costs the two count changes and nothing else. Null holds nothing.
+class GScopedHold {
+ public:
+  explicit GScopedHold(GObjectBase* object) : object_(object) {
+    if (object_ != nullptr) object_->AddReference();
+  }
+  ~GScopedHold() {
+    if (object_ != nullptr && object_->RemoveReference() == 0) delete object_;
+  }
+  GScopedHold(const GScopedHold&) = delete;
+  GScopedHold& operator=(const GScopedHold&) = delete;
+
+ private:
+  GObjectBase* object_;
+};
+
 // Entries [0, Count()) are live counted pointers; the rest of the capacity is
 // raw storage. Up to kInlineEntries entries live inside the vector itself, so
 // a composite with few children takes no block of its own for them.
@@ -125,6 +144,9 @@ class GCountedPtrVector {
     return entries_[index];
   }
   GCountedPtr& operator[](uint32_t index) { return At(index); }
+  // The live entries, for loops that stay inside [0, Count()).
+  const GCountedPtr* begin() const { return entries_; }
+  const GCountedPtr* end() const { return entries_ + count_; }
 
  private:
   [[noreturn]] void ThrowIndex(uint32_t index) const;

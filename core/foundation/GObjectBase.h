@@ -63,7 +63,8 @@ class GObjectBase : public RWCollectable {
     kKindAttribute = 1,
     kKindAttributeComposite = 2,
     kKindPeripheral = 4,
-    kKindCommand = 8
+    kKindCommand = 8,
+    kKindPeripheralComposite = 16
   };
   bool HasKind(uint8_t kind) const { return (kinds_ & kind) != 0; }
 

@@ -463,4 +463,41 @@ TEST(GPeripheralCompositePersistence, CloneCopiesTheChildrenAndLinksThemToTheClo
   EXPECT_NE(clone->GetOwnConfiguration(), root->GetOwnConfiguration());
 }
 
+// The finds go down through every peripheral composite, whichever way the
+// tree was made (built, cloned, read back).
+TEST(GPeripheralCompositeFinds, ReachIntoNestedCompositesOfBuiltClonedAndRestoredTrees) {
+  constexpr int32_t kLeafId = 2;
+  const auto root = MakeTree();
+
+  std::vector<unsigned char> buffer(root->recursiveStoreSize());
+  GStreamWriter writer(buffer.data(), buffer.size(), kStreamPortable);
+  *writer.GetStream() << root.get();
+  ASSERT_TRUE(writer.GetStream()->good());
+  GStreamReader reader(buffer.data(), buffer.size(), kStreamPortable);
+  GObjectBase* object = nullptr;
+  *reader.GetStream() >> object;
+  ASSERT_TRUE(reader.GetStream()->good());
+  std::unique_ptr<GPeripheralComposite> restored(dynamic_cast<GPeripheralComposite*>(object));
+  ASSERT_NE(restored, nullptr);
+  std::unique_ptr<GPeripheralComposite> clone(dynamic_cast<GPeripheralComposite*>(root->Clone()));
+  ASSERT_NE(clone, nullptr);
+
+  const GObjectBase* builtLeaf = nullptr;
+  for (GPeripheralComposite* tree : {root.get(), clone.get(), restored.get()}) {
+    SCOPED_TRACE(tree == root.get() ? "built" : tree == clone.get() ? "cloned" : "restored");
+    auto* leaf = dynamic_cast<GPeripheralBase*>(tree->FindById(kLeafId));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->GetName(), RWCString("leaf"));
+    EXPECT_EQ(leaf->isA(), ClassId::GPeripheralComposite);
+    if (tree == root.get()) {
+      builtLeaf = leaf;
+    } else {
+      EXPECT_NE(leaf, builtLeaf);
+    }
+    auto* inner = tree->FindByClassId(ClassId::GPeripheralComposite);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->FindByKind(ClassId::GPeripheralComposite), leaf);
+  }
+}
+
 }  // namespace
