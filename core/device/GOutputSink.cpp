@@ -8,8 +8,7 @@ void GOutputBuffer::FlushToSink() {
   Empty();
 }
 
-bool GOutputBuffer::MakeFree(int32_t count) {
-  if (free >= count) return true;
+bool GOutputBuffer::FlushForRoom(int32_t count) {
   if (sink != nullptr) sink->WriteBlock(this, userValue, buffer, Used());
   return free >= count;
 }
