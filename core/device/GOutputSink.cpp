@@ -54,12 +54,6 @@ void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* dat
   if (stream != nullptr) stream->Empty();
 }
 
-int16_t GOutputSink::TakePendingStatus() {
-  const int16_t status = pendingStatus_;
-  pendingStatus_ = 0;
-  return status;
-}
-
 void GOutputSink::ResetSink() {
   channelGood_ = 1;
   pendingStatus_ = 0;

@@ -101,7 +101,11 @@ class GOutputSink {
                           int32_t length);
 
   // The pending status (the first failed write's), which is cleared.
-  int16_t TakePendingStatus();
+  int16_t TakePendingStatus() {
+    const int16_t status = pendingStatus_;
+    pendingStatus_ = 0;
+    return status;
+  }
   int16_t PeekPendingStatus() const { return pendingStatus_; }
   int32_t IsChannelGood() const { return channelGood_; }
   // Good again, nothing pending: for the start of the next job.
