@@ -8,8 +8,7 @@ void GOutputBuffer::FlushToSink() {
   Empty();
 }
 
-bool GOutputBuffer::MakeFree(int32_t count) {
-  if (free >= count) return true;
+bool GOutputBuffer::FlushForRoom(int32_t count) {
   if (sink != nullptr) sink->WriteBlock(this, userValue, buffer, Used());
   return free >= count;
 }
@@ -53,12 +52,6 @@ void GOutputSink::WriteBlock(GOutputBuffer* stream, uint32_t, const uint8_t* dat
     }
   }
   if (stream != nullptr) stream->Empty();
-}
-
-int16_t GOutputSink::TakePendingStatus() {
-  const int16_t status = pendingStatus_;
-  pendingStatus_ = 0;
-  return status;
 }
 
 void GOutputSink::ResetSink() {

@@ -60,7 +60,7 @@ struct GOutputBuffer {
   void FlushToSink();
   // True when `count` bytes (at most the buffer's size) are free, after
   // handing the filled buffer to the sink if fewer were.
-  bool MakeFree(int32_t count);
+  bool MakeFree(int32_t count) { return free >= count || FlushForRoom(count); }
   // Stores one byte; the caller made room.
   void Store(uint8_t byte) {
     *cursor++ = byte;
@@ -78,6 +78,8 @@ struct GOutputBuffer {
   static int32_t Destroy(Stream* stream);
 
  private:
+  // MakeFree when fewer than `count` bytes are free.
+  bool FlushForRoom(int32_t count);
   // The buffer of a new record; the creation failure or kBufferOk.
   int16_t Open(int32_t bufferSize, GOutputSink* target, uint32_t value);
   void Close();
@@ -99,7 +101,11 @@ class GOutputSink {
                           int32_t length);
 
   // The pending status (the first failed write's), which is cleared.
-  int16_t TakePendingStatus();
+  int16_t TakePendingStatus() {
+    const int16_t status = pendingStatus_;
+    pendingStatus_ = 0;
+    return status;
+  }
   int16_t PeekPendingStatus() const { return pendingStatus_; }
   int32_t IsChannelGood() const { return channelGood_; }
   // Good again, nothing pending: for the start of the next job.

@@ -3,7 +3,7 @@
 // The last stage of a printer's device chain when the printer speaks PCL XL
 // (protocol class 2.0, little-endian binding): one device operation per
 // command class and drawing attribute, all bytes written through one
-// XLStream with an 8192-byte buffer whose sink is the back end itself. Every
+// XLStream with a 65536-byte buffer whose sink is the back end itself. Every
 // device operation returns the sink's pending status, so a failed channel
 // write is reported once, by the operation during which it happened.
 //
@@ -57,7 +57,8 @@ class GOcelin final : public GPdlDeviceBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GOcelin;
   static constexpr int32_t kVersion = 1;
-  static constexpr int32_t kStreamBufferSize = 8192;
+  // A vector page fits whole: the job goes out in about one write a page.
+  static constexpr int32_t kStreamBufferSize = 65536;
   // The pass-through kind this back end takes.
   static constexpr uint16_t kPassThroughKind = 767;
 
@@ -283,8 +284,16 @@ class GOcelin final : public GPdlDeviceBase {
   void WriteMediaAndSize(GMedia* media, uint8_t orientation);
   // Relative point data from `points` (device coordinates) starting at the
   // current point, in runs of byte or 16-bit differences; `unit` is 1 for
-  // lines (LineRelPath) and 3 for curves (BezierRelPath).
-  void WriteRelativePoints(const GPoint16* points, uint32_t count, uint32_t unit, uint8_t op);
+  // lines (LineRelPath) and 3 for curves (BezierRelPath). With
+  // `fromCurrent` (lines only) the data starts with the current point itself,
+  // a zero difference.
+  void WriteRelativePoints(const GPoint16* points, uint32_t count, uint32_t unit, uint8_t op,
+                           bool fromCurrent = false);
+  // WriteRelativePoints for a list whose differences all fit a signed byte,
+  // stored as one run when the buffer has room for it; false (nothing
+  // written, the current point kept) otherwise.
+  bool WriteByteRun(const GPoint16* points, uint32_t count, uint32_t unit, uint8_t op,
+                    bool fromCurrent);
   void BeginShape();
   void EndShape();
   // The clip mode for a clip's fill mode (0 and 1 only).

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,37 +37,85 @@ int16_t Clamp16(int32_t value) {
   return static_cast<int16_t>(value);
 }
 
+// Stores the points of a run at `out`: pairs of signed bytes, or
+// little-endian 16-bit pairs; the end.
+uint8_t* StorePoints(uint8_t* out, const Difference* first, uint32_t count, bool bytes) {
+  if (bytes) {
+    for (uint32_t i = 0; i < count; ++i) {
+      out[0] = static_cast<uint8_t>(static_cast<int8_t>(first[i].dx));
+      out[1] = static_cast<uint8_t>(static_cast<int8_t>(first[i].dy));
+      out += 2;
+    }
+    return out;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    out = XLStream::Store16(out, static_cast<uint16_t>(Clamp16(first[i].dx)));
+    out = XLStream::Store16(out, static_cast<uint16_t>(Clamp16(first[i].dy)));
+  }
+  return out;
+}
+
+// The head of a run of points of `length` bytes: the point count (3 bytes),
+// the two attributes' names (2 each), the point type (2), the operator and
+// the data length (2 or 5).
+int32_t RunHeadSize(uint32_t length) { return length < 256 ? 12 : 15; }
+
+uint8_t* StoreRunHead(uint8_t* out, uint8_t op, uint32_t count, uint32_t length, bool bytes) {
+  *out = kXLUInt16;
+  out = XLStream::Store16(out + 1, static_cast<uint16_t>(count));
+  const uint8_t middle[] = {kXLAttributeId,
+                            XLAttr::kNumberOfPoints,
+                            kXLUByte,
+                            bytes ? XLEnum::DataType::kSByte : XLEnum::DataType::kSInt16,
+                            kXLAttributeId,
+                            XLAttr::kPointType,
+                            op};
+  for (uint8_t byte : middle) *out++ = byte;
+  if (length < 256) {
+    *out++ = kXLEmbedded8;
+    *out++ = static_cast<uint8_t>(length);
+    return out;
+  }
+  *out = kXLEmbedded32;
+  return XLStream::Store32(out + 1, length);
+}
+
 // Writes one run of `count` differences from `first`.
 void WriteRun(XLStream* stream, uint8_t op, const Difference* first, uint32_t count, bool bytes) {
   if (count == 0) return;
+  const uint32_t pointSize = bytes ? 2u : 4u;
+  const uint32_t length = pointSize * count;
+  // The whole run in one store when it fits (nearly always).
+  if (length <= static_cast<uint32_t>(stream->free)) {
+    if (uint8_t* out =
+            XLStream::Reserve(stream, static_cast<int32_t>(length) + RunHeadSize(length))) {
+      out = StoreRunHead(out, op, count, length, bytes);
+      XLStream::Commit(stream, StorePoints(out, first, count, bytes));
+      return;
+    }
+  }
   XLStream::PutUInt16(stream, static_cast<uint16_t>(count));
   XLStream::PutAttribute(stream, XLAttr::kNumberOfPoints);
   XLStream::PutUByte(stream, bytes ? XLEnum::DataType::kSByte : XLEnum::DataType::kSInt16);
   XLStream::PutAttribute(stream, XLAttr::kPointType);
   XLStream::PutOperator(stream, op);
-  XLStream::PutDataLength(stream, (bytes ? 2u : 4u) * count);
-  // The points go to the stream a block at a time: little-endian 16-bit
-  // pairs, or pairs of signed bytes.
-  uint8_t block[512];
-  uint32_t used = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (bytes) {
-      block[used++] = static_cast<uint8_t>(static_cast<int8_t>(first[i].dx));
-      block[used++] = static_cast<uint8_t>(static_cast<int8_t>(first[i].dy));
-    } else {
-      const auto dx = static_cast<uint16_t>(Clamp16(first[i].dx));
-      const auto dy = static_cast<uint16_t>(Clamp16(first[i].dy));
-      block[used++] = static_cast<uint8_t>(dx);
-      block[used++] = static_cast<uint8_t>(dx >> 8);
-      block[used++] = static_cast<uint8_t>(dy);
-      block[used++] = static_cast<uint8_t>(dy >> 8);
+  XLStream::PutDataLength(stream, length);
+  // The points fill the buffer to its end, as any raw run does: whole points
+  // straight into it, the one that straddles the end through a copy.
+  uint32_t done = 0;
+  while (done < count && stream->error == 0) {
+    const uint32_t fit = std::min(count - done, static_cast<uint32_t>(stream->free) / pointSize);
+    if (fit > 0) {
+      uint8_t* out = XLStream::Reserve(stream, static_cast<int32_t>(fit * pointSize));
+      XLStream::Commit(stream, StorePoints(out, first + done, fit, bytes));
+      done += fit;
+      continue;
     }
-    if (used > sizeof(block) - 4) {
-      XLStream::PutRawBytes(stream, block, used);
-      used = 0;
-    }
+    uint8_t point[4];
+    StorePoints(point, first + done, 1, bytes);
+    XLStream::PutRawBytes(stream, point, pointSize);
+    ++done;
   }
-  if (used != 0) XLStream::PutRawBytes(stream, block, used);
 }
 
 // Splits the differences into runs: byte runs where they are small, 16-bit
@@ -129,43 +178,117 @@ const GPoint16* PointAt(const GPointListGraphicBase* command, uint32_t index) {
 
 }  // namespace
 
-void GOcelin::WriteRelativePoints(const GPoint16* points, uint32_t count, uint32_t unit,
-                                  uint8_t op) {
+bool GOcelin::WriteByteRun(const GPoint16* points, uint32_t count, uint32_t unit, uint8_t op,
+                           bool fromCurrent) {
+  if (unit != 1 && unit != 3) return false;
+  const uint32_t n = unit == 1 ? count + (fromCurrent ? 1 : 0) : count / 3 * 3;
+  if (n == 0 || n > static_cast<uint32_t>(stream_->free) / 2) return false;
+  const uint32_t length = 2 * n;
+  uint8_t* const head =
+      XLStream::Reserve(stream_, static_cast<int32_t>(length) + RunHeadSize(length));
+  if (head == nullptr) return false;
+  uint8_t* const data = head + RunHeadSize(length);
+  uint8_t* out = data;
+  // A difference fits when it lies in -127..127, that is when d + 127 lies
+  // in 0..254. The loop only gathers the bits above the low byte of every
+  // d + 127, which leaves d = 128 unseen; that one is the only difference
+  // stored as the byte 0x80, so a search of the stored bytes finds it.
+  uint32_t spill = 0;
+  auto store = [&out, &spill](int32_t dx, int32_t dy) {
+    spill |= static_cast<uint32_t>(dx + 127) | static_cast<uint32_t>(dy + 127);
+    out[0] = static_cast<uint8_t>(dx);
+    out[1] = static_cast<uint8_t>(dy);
+    out += 2;
+  };
+  int32_t x = currentX_;
+  int32_t y = currentY_;
+  if (unit == 1) {
+    if (fromCurrent) store(0, 0);
+    store(points[0].GetX() - x, points[0].GetY() - y);
+    // Each point from the one before it, with no value carried from one
+    // step to the next, so the compiler may work several points at once.
+    for (uint32_t i = 1; i < count; ++i) {
+      const int32_t dx = points[i].GetX() - points[i - 1].GetX();
+      const int32_t dy = points[i].GetY() - points[i - 1].GetY();
+      spill |= static_cast<uint32_t>(dx + 127) | static_cast<uint32_t>(dy + 127);
+      out[2 * (i - 1)] = static_cast<uint8_t>(dx);
+      out[2 * (i - 1) + 1] = static_cast<uint8_t>(dy);
+    }
+    out += 2 * (count - 1);
+    x = points[count - 1].GetX();
+    y = points[count - 1].GetY();
+  } else {
+    for (uint32_t i = 0; i < n; i += 3) {
+      for (uint32_t k = 0; k < 3; ++k) store(points[i + k].GetX() - x, points[i + k].GetY() - y);
+      x = points[i + 2].GetX();
+      y = points[i + 2].GetY();
+    }
+  }
+  if ((spill & ~0xFFu) != 0 || std::memchr(data, 0x80, length) != nullptr) return false;
+  StoreRunHead(head, op, n, length, true);
+  XLStream::Commit(stream_, out);
+  currentX_ = static_cast<int16_t>(x);
+  currentY_ = static_cast<int16_t>(y);
+  return true;
+}
+
+void GOcelin::WriteRelativePoints(const GPoint16* points, uint32_t count, uint32_t unit, uint8_t op,
+                                  bool fromCurrent) {
   if (stream_ == nullptr || count == 0) return;
+  // Nearly every list is one run of byte differences: stored straight into
+  // the buffer when it has room; anything else is worked out below.
+  if (WriteByteRun(points, count, unit, op, fromCurrent)) return;
   // The differences of short lists (nearly all) stay on the stack.
+  const uint32_t room = count + (fromCurrent ? 1 : 0);
   Difference onStack[kStackPoints];
   std::unique_ptr<Difference[]> onHeap;
   Difference* diffs = onStack;
-  if (count > kStackPoints) {
-    onHeap.reset(new Difference[count]);
+  if (room > kStackPoints) {
+    onHeap.reset(new Difference[room]);
     diffs = onHeap.get();
   }
-  uint32_t n = 0;
+  // The differences go through a local cursor and flag (a store through
+  // `diffs` could otherwise change a counter kept in memory).
+  Difference* out = diffs;
+  // Whether some difference does not fit a signed byte.
+  bool misfit = false;
+  auto add = [&out, &misfit](int32_t dx, int32_t dy) {
+    *out++ = {dx, dy};
+    misfit |= (static_cast<uint32_t>(dx + 127) > 254u) | (static_cast<uint32_t>(dy + 127) > 254u);
+  };
   if (unit == 1) {
     int32_t x = currentX_;
     int32_t y = currentY_;
+    if (fromCurrent) add(0, 0);
     for (uint32_t i = 0; i < count; ++i) {
-      diffs[n++] = {points[i].GetX() - x, points[i].GetY() - y};
-      x = points[i].GetX();
-      y = points[i].GetY();
+      const int32_t px = points[i].GetX();
+      const int32_t py = points[i].GetY();
+      add(px - x, py - y);
+      x = px;
+      y = py;
     }
   } else {
     // Each segment's three points relative to the segment's start.
     int32_t x = currentX_;
     int32_t y = currentY_;
     for (uint32_t i = 0; i + unit <= count; i += unit) {
-      for (uint32_t k = 0; k < unit; ++k) {
-        diffs[n++] = {points[i + k].GetX() - x, points[i + k].GetY() - y};
-      }
+      for (uint32_t k = 0; k < unit; ++k) add(points[i + k].GetX() - x, points[i + k].GetY() - y);
       x = points[i + unit - 1].GetX();
       y = points[i + unit - 1].GetY();
     }
-    if (n == 0) return;
+    if (out == diffs) return;
   }
+  const auto n = static_cast<uint32_t>(out - diffs);
   const GPoint16& last = points[unit == 1 ? count - 1 : (count / unit) * unit - 1];
   currentX_ = last.GetX();
   currentY_ = last.GetY();
-  WriteRuns(stream_, op, diffs, n, unit);
+  // Every difference fitting makes the whole list one byte run; otherwise
+  // the runs are split.
+  if (!misfit) {
+    WriteRun(stream_, op, diffs, n, true);
+  } else {
+    WriteRuns(stream_, op, diffs, n, unit);
+  }
 }
 
 void GOcelin::BeginShape() {
@@ -313,22 +436,17 @@ int16_t GOcelin::PlayPolyLine(GPolyLineGraphic* command) {
   // The line starts at its start point: the first run begins with a zero
   // difference.
   const GPoint16& first = command->GetStartPoint();
-  const uint32_t count = command->GetPointCount() + 1;
-  GPoint16 onStack[kStackPoints];
-  std::unique_ptr<GPoint16[]> onHeap;
-  GPoint16* points = onStack;
-  if (count > kStackPoints) {
-    onHeap.reset(new GPoint16[count]);
-    points = onHeap.get();
-  }
-  points[0] = first;
-  const GPoint16* const rest = command->GetPointArray().First();
-  if (rest != nullptr) std::copy(rest, rest + (count - 1), points + 1);
   XLStream::SetCursor(stream_, XLCoord::kSInt16, first.GetX(), first.GetY());
   currentX_ = first.GetX();
   currentY_ = first.GetY();
   SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
-  WriteRelativePoints(points, count, 1, XLOp::kLineRelPath);
+  const uint32_t rest = command->GetPointCount();
+  const GPoint16* const points = command->GetPointArray().First();
+  if (rest > 0 && points != nullptr) {
+    WriteRelativePoints(points, rest, 1, XLOp::kLineRelPath, true);
+  } else {
+    WriteRelativePoints(&first, 1, 1, XLOp::kLineRelPath);
+  }
   SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
   EndShape();
   return Status();

@@ -118,6 +118,12 @@ int32_t ToSInt32(double value) {
 }
 
 void ArrayHeader(XLStream* s, uint8_t tag, uint16_t count) {
+  if (uint8_t* out = XLStream::Reserve(s, 4)) {
+    out[0] = tag;
+    out[1] = kXLUInt16;
+    XLStream::Commit(s, XLStream::Store16(out + 2, count));
+    return;
+  }
   Put8(s, tag);
   Put8(s, kXLUInt16);
   Put16(s, count);
@@ -174,34 +180,85 @@ void XLStream::PutAttribute(XLStream* s, uint8_t number) {
     ++s->errorCount;
     return;
   }
+  if (uint8_t* out = Reserve(s, 2)) {
+    out[0] = kXLAttributeId;
+    out[1] = number;
+    Commit(s, out + 2);
+    return;
+  }
   Put8(s, kXLAttributeId);
   Put8(s, kAttributeTable.entries[number]);
 }
 
-void XLStream::PutUByte(XLStream* s, uint8_t value) {
-  Put8(s, kXLUByte);
+namespace {
+
+// A tag and its 1-, 2- or 4-byte value, each element made room for on its own
+// when the pair does not fit.
+void PutTagged8(XLStream* s, uint8_t tag, uint8_t value) {
+  if (uint8_t* out = XLStream::Reserve(s, 2)) {
+    out[0] = tag;
+    out[1] = value;
+    XLStream::Commit(s, out + 2);
+    return;
+  }
+  Put8(s, tag);
   Put8(s, value);
 }
-void XLStream::PutUInt16(XLStream* s, uint16_t value) {
-  Put8(s, kXLUInt16);
+
+void PutTagged16(XLStream* s, uint8_t tag, uint16_t value) {
+  if (uint8_t* out = XLStream::Reserve(s, 3)) {
+    *out = tag;
+    XLStream::Commit(s, XLStream::Store16(out + 1, value));
+    return;
+  }
+  Put8(s, tag);
   Put16(s, value);
 }
-void XLStream::PutUInt32(XLStream* s, uint32_t value) {
-  Put8(s, kXLUInt32);
+
+void PutTagged32(XLStream* s, uint8_t tag, uint32_t value) {
+  if (uint8_t* out = XLStream::Reserve(s, 5)) {
+    *out = tag;
+    XLStream::Commit(s, XLStream::Store32(out + 1, value));
+    return;
+  }
+  Put8(s, tag);
   Put32(s, value);
 }
+
+void PutTagged16Pair(XLStream* s, uint8_t tag, uint16_t x, uint16_t y) {
+  if (uint8_t* out = XLStream::Reserve(s, 5)) {
+    *out = tag;
+    XLStream::Commit(s, XLStream::Store16(XLStream::Store16(out + 1, x), y));
+    return;
+  }
+  Put8(s, tag);
+  Put16(s, x);
+  Put16(s, y);
+}
+
+void PutTagged16Box(XLStream* s, uint8_t tag, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+  if (uint8_t* out = XLStream::Reserve(s, 9)) {
+    *out++ = tag;
+    for (uint16_t v : {x1, y1, x2, y2}) out = XLStream::Store16(out, v);
+    XLStream::Commit(s, out);
+    return;
+  }
+  Put8(s, tag);
+  for (uint16_t v : {x1, y1, x2, y2}) Put16(s, v);
+}
+
+}  // namespace
+
+void XLStream::PutUByte(XLStream* s, uint8_t value) { PutTagged8(s, kXLUByte, value); }
+void XLStream::PutUInt16(XLStream* s, uint16_t value) { PutTagged16(s, kXLUInt16, value); }
+void XLStream::PutUInt32(XLStream* s, uint32_t value) { PutTagged32(s, kXLUInt32, value); }
 void XLStream::PutSInt16(XLStream* s, int16_t value) {
-  Put8(s, kXLSInt16);
-  Put16(s, static_cast<uint16_t>(value));
+  PutTagged16(s, kXLSInt16, static_cast<uint16_t>(value));
 }
 void XLStream::PutSInt32(XLStream* s, int32_t value) {
-  Put8(s, kXLSInt32);
-  Put32(s, static_cast<uint32_t>(value));
+  PutTagged32(s, kXLSInt32, static_cast<uint32_t>(value));
 }
-void XLStream::PutReal32(XLStream* s, float value) {
-  Put8(s, kXLReal32);
-  Put32(s, RealBits(value));
-}
+void XLStream::PutReal32(XLStream* s, float value) { PutTagged32(s, kXLReal32, RealBits(value)); }
 
 void XLStream::PutUByteXY(XLStream* s, uint8_t x, uint8_t y) {
   Put8(s, kXLUByteXY);
@@ -209,9 +266,7 @@ void XLStream::PutUByteXY(XLStream* s, uint8_t x, uint8_t y) {
   Put8(s, y);
 }
 void XLStream::PutUInt16XY(XLStream* s, uint16_t x, uint16_t y) {
-  Put8(s, kXLUInt16XY);
-  Put16(s, x);
-  Put16(s, y);
+  PutTagged16Pair(s, kXLUInt16XY, x, y);
 }
 void XLStream::PutUInt32XY(XLStream* s, uint32_t x, uint32_t y) {
   Put8(s, kXLUInt32XY);
@@ -219,9 +274,7 @@ void XLStream::PutUInt32XY(XLStream* s, uint32_t x, uint32_t y) {
   Put32(s, y);
 }
 void XLStream::PutSInt16XY(XLStream* s, int16_t x, int16_t y) {
-  Put8(s, kXLSInt16XY);
-  Put16(s, static_cast<uint16_t>(x));
-  Put16(s, static_cast<uint16_t>(y));
+  PutTagged16Pair(s, kXLSInt16XY, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
 }
 void XLStream::PutSInt32XY(XLStream* s, int32_t x, int32_t y) {
   Put8(s, kXLSInt32XY);
@@ -239,16 +292,15 @@ void XLStream::PutUByteBox(XLStream* s, uint8_t x1, uint8_t y1, uint8_t x2, uint
   for (uint8_t v : {x1, y1, x2, y2}) Put8(s, v);
 }
 void XLStream::PutUInt16Box(XLStream* s, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
-  Put8(s, kXLUInt16Box);
-  for (uint16_t v : {x1, y1, x2, y2}) Put16(s, v);
+  PutTagged16Box(s, kXLUInt16Box, x1, y1, x2, y2);
 }
 void XLStream::PutUInt32Box(XLStream* s, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
   Put8(s, kXLUInt32Box);
   for (uint32_t v : {x1, y1, x2, y2}) Put32(s, v);
 }
 void XLStream::PutSInt16Box(XLStream* s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  Put8(s, kXLSInt16Box);
-  for (int16_t v : {x1, y1, x2, y2}) Put16(s, static_cast<uint16_t>(v));
+  PutTagged16Box(s, kXLSInt16Box, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1),
+                 static_cast<uint16_t>(x2), static_cast<uint16_t>(y2));
 }
 void XLStream::PutSInt32Box(XLStream* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Put8(s, kXLSInt32Box);
@@ -304,7 +356,7 @@ void XLStream::PutUByteArrayFrom16(XLStream* s, const uint16_t* values, uint16_t
 }
 void XLStream::PutUInt16Array(XLStream* s, const uint16_t* values, uint16_t count) {
   ArrayHeader(s, kXLUInt16Array, count);
-  for (uint16_t i = 0; i < count; ++i) Put16(s, values[i]);
+  PutRaw16Run(s, values, count, false);
 }
 void XLStream::PutUInt32Array(XLStream* s, const uint32_t* values, uint16_t count) {
   ArrayHeader(s, kXLUInt32Array, count);
@@ -325,15 +377,13 @@ void XLStream::PutReal32Array(XLStream* s, const float* values, uint16_t count) 
 
 void XLStream::PutDataLength(XLStream* s, uint32_t length) {
   if (length < 256) {
-    Put8(s, kXLEmbedded8);
-    Put8(s, static_cast<uint8_t>(length));
+    PutTagged8(s, kXLEmbedded8, static_cast<uint8_t>(length));
   } else {
     PutDataLength32(s, length);
   }
 }
 void XLStream::PutDataLength32(XLStream* s, uint32_t length) {
-  Put8(s, kXLEmbedded32);
-  Put32(s, length);
+  PutTagged32(s, kXLEmbedded32, length);
 }
 void XLStream::PutEmbeddedBytes(XLStream* s, const uint8_t* data, uint32_t length) {
   PutDataLength32(s, length);
@@ -370,6 +420,18 @@ void XLStream::PutRaw16AsBytes(XLStream* s, const uint16_t* values, uint32_t cou
   for (uint32_t i = 0; i < count; ++i) Put8(s, static_cast<uint8_t>(values[i]));
 }
 void XLStream::PutRaw16Run(XLStream* s, const uint16_t* values, uint32_t count, bool bigEndian) {
+  if (count <= static_cast<uint32_t>(s->free) / 2) {
+    if (uint8_t* out = Reserve(s, static_cast<int32_t>(2 * count))) {
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t value = values[i];
+        out[bigEndian ? 1 : 0] = static_cast<uint8_t>(value);
+        out[bigEndian ? 0 : 1] = static_cast<uint8_t>(value >> 8);
+        out += 2;
+      }
+      Commit(s, out);
+      return;
+    }
+  }
   for (uint32_t i = 0; i < count; ++i) bigEndian ? Put16BE(s, values[i]) : Put16(s, values[i]);
 }
 void XLStream::PutRaw32Run(XLStream* s, const uint32_t* values, uint32_t count, bool bigEndian) {
@@ -473,7 +535,27 @@ void XLStream::SetColorSpacePalette(XLStream* s, uint8_t colorSpace, uint8_t dep
   PutOperator(s, XLOp::kSetColorSpace);
 }
 
+namespace {
+
+// A ubyte value, its attribute and the operator: one store when all five
+// bytes fit and both numbers are the format's, else element by element.
+bool PutUByteOperator(XLStream* s, uint8_t value, uint8_t attribute, uint8_t op) {
+  if (!XLStream::IsAttribute(attribute) || !XLStream::IsOperator(op)) return false;
+  uint8_t* out = XLStream::Reserve(s, 5);
+  if (out == nullptr) return false;
+  out[0] = kXLUByte;
+  out[1] = value;
+  out[2] = kXLAttributeId;
+  out[3] = attribute;
+  out[4] = op;
+  XLStream::Commit(s, out + 5);
+  return true;
+}
+
+}  // namespace
+
 void XLStream::SetSourceGray(XLStream* s, uint8_t op, uint8_t gray) {
+  if (PutUByteOperator(s, gray, XLAttr::kGrayLevel, op)) return;
   PutUByte(s, gray);
   PutAttribute(s, XLAttr::kGrayLevel);
   PutOperator(s, op);
@@ -487,8 +569,10 @@ void XLStream::SetSourceRGB(XLStream* s, uint8_t op, uint8_t red, uint8_t green,
 }
 
 void XLStream::SetSourceNull(XLStream* s, uint8_t op) {
+  const uint8_t attribute = op == XLOp::kSetPenSource ? XLAttr::kNullPen : XLAttr::kNullBrush;
+  if (PutUByteOperator(s, 0, attribute, op)) return;
   PutUByte(s, 0);
-  PutAttribute(s, op == XLOp::kSetPenSource ? XLAttr::kNullPen : XLAttr::kNullBrush);
+  PutAttribute(s, attribute);
   PutOperator(s, op);
 }
 
@@ -508,12 +592,22 @@ void XLStream::SetSourcePatternScaled(XLStream* s, uint8_t op, int16_t patternId
 }
 
 void XLStream::SetUByteOperator(XLStream* s, uint8_t attribute, uint8_t value, uint8_t op) {
+  if (PutUByteOperator(s, value, attribute, op)) return;
   PutUByte(s, value);
   PutAttribute(s, attribute);
   PutOperator(s, op);
 }
 
 void XLStream::SetPenWidth(XLStream* s, uint16_t width) {
+  if (uint8_t* out = Reserve(s, 6)) {
+    *out = kXLUInt16;
+    out = Store16(out + 1, width);
+    out[0] = kXLAttributeId;
+    out[1] = XLAttr::kPenWidth;
+    out[2] = XLOp::kSetPenWidth;
+    Commit(s, out + 3);
+    return;
+  }
   PutUInt16(s, width);
   PutAttribute(s, XLAttr::kPenWidth);
   PutOperator(s, XLOp::kSetPenWidth);
@@ -540,6 +634,7 @@ void XLStream::SetLineDashFromStart(XLStream* s, const uint16_t* dashes, uint16_
 }
 
 void XLStream::SetSolidLine(XLStream* s) {
+  if (PutUByteOperator(s, 0, XLAttr::kSolidLine, XLOp::kSetLineDash)) return;
   PutUByte(s, 0);
   PutAttribute(s, XLAttr::kSolidLine);
   PutOperator(s, XLOp::kSetLineDash);
@@ -555,6 +650,18 @@ void XLStream::SetClipRectangle(XLStream* s, XLCoord type, double x1, double y1,
 }
 
 void XLStream::SetCursor(XLStream* s, XLCoord type, double x, double y) {
+  if (type == XLCoord::kSInt16) {
+    if (uint8_t* out = Reserve(s, 8)) {
+      *out = kXLSInt16XY;
+      out = Store16(out + 1, static_cast<uint16_t>(ToSInt16(x)));
+      out = Store16(out, static_cast<uint16_t>(ToSInt16(y)));
+      out[0] = kXLAttributeId;
+      out[1] = XLAttr::kPoint;
+      out[2] = XLOp::kSetCursor;
+      Commit(s, out + 3);
+      return;
+    }
+  }
   PutXY(s, type, x, y);
   PutAttribute(s, XLAttr::kPoint);
   PutOperator(s, XLOp::kSetCursor);
@@ -627,6 +734,17 @@ void XLStream::BezierPathTo(XLStream* s, XLCoord type, double x1, double y1, dou
 
 void XLStream::BoxOperator(XLStream* s, uint8_t op, XLCoord type, double x1, double y1, double x2,
                            double y2) {
+  if (type == XLCoord::kSInt16 && IsOperator(op)) {
+    if (uint8_t* out = Reserve(s, 12)) {
+      *out++ = kXLSInt16Box;
+      for (double v : {x1, y1, x2, y2}) out = Store16(out, static_cast<uint16_t>(ToSInt16(v)));
+      out[0] = kXLAttributeId;
+      out[1] = XLAttr::kBoundingBox;
+      out[2] = op;
+      Commit(s, out + 3);
+      return;
+    }
+  }
   PutBox(s, type, x1, y1, x2, y2);
   PutAttribute(s, XLAttr::kBoundingBox);
   PutOperator(s, op);

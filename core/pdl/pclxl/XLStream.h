@@ -176,6 +176,31 @@ struct XLStream : GOutputBuffer {
   static bool IsOperator(uint8_t number);
   static bool IsAttribute(uint8_t number);
 
+  // A fixed sequence of elements stored at once: the cursor when the stream
+  // is good and `count` bytes are free, else null. The caller stores at most
+  // `count` bytes from the cursor and hands their end to Commit; on null it
+  // writes the elements one by one instead. Reserve never flushes, so blocks
+  // break exactly where the element writers would break them.
+  static uint8_t* Reserve(XLStream* s, int32_t count) {
+    return s->error == 0 && s->free >= count ? s->cursor : nullptr;
+  }
+  static void Commit(XLStream* s, uint8_t* end) {
+    const auto count = static_cast<int32_t>(end - s->cursor);
+    s->cursor = end;
+    s->free -= count;
+    s->total += count;
+  }
+  // Stores into reserved room, low byte first; the end.
+  static uint8_t* Store16(uint8_t* out, uint16_t value) {
+    out[0] = static_cast<uint8_t>(value);
+    out[1] = static_cast<uint8_t>(value >> 8);
+    return out + 2;
+  }
+  static uint8_t* Store32(uint8_t* out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<uint8_t>(value >> shift);
+    return out;
+  }
+
   // Elements.
   static void PutOperator(XLStream* s, uint8_t number);
   static void PutAttribute(XLStream* s, uint8_t number);

@@ -458,7 +458,7 @@ int16_t GPostScript::PlayJobAbort(GJobAbort* command) {
   return GPeripheralBase::PlayJobAbort(command);
 }
 
-void GPostScript::SetOutputMode(int32_t mode) {
+void GPostScript::ChangeOutputMode(int32_t mode) {
   // Whatever is written next may draw: a held-back initclip goes first.
   SettleClip();
   if (mode == outputMode_) return;

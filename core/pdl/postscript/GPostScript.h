@@ -168,7 +168,12 @@ class GPostScript final : public GPdlDeviceBase {
 
   // Switches between the driver's drawing (1) and the application's own
   // PostScript (2), restoring or leaving the driver's coordinate system.
-  void SetOutputMode(int32_t mode);
+  // Called before nearly everything written: the usual case, nothing held
+  // back and the mode unchanged, returns at once.
+  void SetOutputMode(int32_t mode) {
+    if (initClipPending_ || mode != outputMode_) ChangeOutputMode(mode);
+  }
+  void ChangeOutputMode(int32_t mode);
   // The name of the procedure set that DOWNLOADHEADER sends: the drawing
   // procedure set's, whatever `id` asks for.
   const char* GetProcsetName(int32_t id) const;
@@ -364,6 +369,9 @@ class GPostScript final : public GPdlDeviceBase {
   void ForgetClip();
   bool clipKnown_ = false;
   std::shared_ptr<GClipToPath> clipPath_;
+  // The attribute clipPath_ was copied from, held by count, so that the same
+  // attribute handed again is known without comparing paths.
+  GCountedPtr clipPathSource_;
   bool initClipPending_ = false;
 
   // Drawing attributes: each writes the procedure calls for its value

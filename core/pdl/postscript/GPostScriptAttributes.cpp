@@ -63,13 +63,15 @@ bool SameDashes(const std::vector<int32_t>& dashes, const GDashedPen& pen) {
 
 int16_t GPostScript::OnDashedPen(GDashedPen* attribute) {
   // Most pens repeat the dashes in force: compared in place, not copied.
+  // A new pattern goes into the storage of the one it replaces.
   if (!drawn_.dashes || !SameDashes(*drawn_.dashes, *attribute)) {
-    std::vector<int32_t> dashes(attribute->GetDashCount());
+    if (!drawn_.dashes) drawn_.dashes.emplace();
+    std::vector<int32_t>& dashes = *drawn_.dashes;
+    dashes.resize(attribute->GetDashCount());
     for (size_t i = 0; i < dashes.size(); ++i) {
       dashes[i] = std::max<int16_t>(attribute->GetDashArray()[i], 0);
     }
     writer_->WriteDash(dashes.data(), dashes.size());
-    drawn_.dashes = std::move(dashes);
   }
   const int32_t width = std::max<int16_t>(attribute->GetWidth(), 0);
   SendSetting(drawn_.lineWidth, width, [&] { writer_->WriteLineWidth(width); });

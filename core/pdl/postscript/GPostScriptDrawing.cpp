@@ -134,7 +134,7 @@ int16_t GPostScript::PlayPath(GPathGraphic* command) {
   SetPathDepth(static_cast<int16_t>(GetPathDepth() + 1));
   const GCountedPtrVector& pieces = command->Children().Children();
   for (uint32_t i = 0; i < pieces.Count(); ++i) {
-    if (auto* piece = dynamic_cast<GCommandBase*>(pieces.At(i).Get())) piece->Play(this);
+    if (auto* piece = GAsKind<GCommandBase>(pieces.At(i).Get())) piece->Play(this);
   }
   SetPathDepth(static_cast<int16_t>(GetPathDepth() - 1));
   if (IsInsidePath()) {
@@ -271,12 +271,14 @@ void GPostScript::SettleClip() {
   writer_->WriteInitClip();
   clipKnown_ = true;
   clipPath_.reset();
+  clipPathSource_ = nullptr;
 }
 
 void GPostScript::ForgetClip() {
   initClipPending_ = false;
   clipKnown_ = false;
   clipPath_.reset();
+  clipPathSource_ = nullptr;
 }
 
 int16_t GPostScript::OnClipToPage(GClipToPage*) {
@@ -289,7 +291,8 @@ int16_t GPostScript::OnClipToPath(GClipToPath* attribute) {
   // The clip path operator starts from the page's clip, so the clip in
   // force after it is this path alone, whatever came before (a held-back
   // initclip included): the same path again changes nothing.
-  if (clipPath_ != nullptr && clipPath_->IsSame(*attribute)) {
+  if (clipPath_ != nullptr &&
+      (clipPathSource_.Get() == attribute || clipPath_->IsSame(*attribute) != 0)) {
     initClipPending_ = false;
     return Status();
   }
@@ -302,6 +305,10 @@ int16_t GPostScript::OnClipToPath(GClipToPath* attribute) {
   SetBuildingClipPath(0);
   clipKnown_ = true;
   clipPath_ = std::make_shared<GClipToPath>(*attribute);
+  // The engine hands the same shared clip with every object: held by count,
+  // it cannot be freed and its address taken by another while we compare.
+  // A clip owned outright is not held (its owner deletes it).
+  clipPathSource_ = attribute->References() > 0 ? attribute : nullptr;
   return Status();
 }
 

@@ -70,47 +70,58 @@ const char* FractionPrefix(int64_t fraction) {
   return "";
 }
 
-// The decimal digits of 0..99 in pairs.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The longest number PutNumber writes: "-2147483648 ".
 constexpr int32_t kLongestNumber = 12;
 
-// What "%d " prints, written at `out` (room for kLongestNumber bytes); the
-// end. A page's paths are thousands of numbers of up to four digits: those
-// go two digits at a time, longer ones through the general conversion.
-[[gnu::always_inline]] inline char* PutNumber(char* out, int32_t value) {
+// "%d " of every value below kTextedNumbers, eight bytes each: the digits and
+// the space, zeros after them, and in the last byte the count of the bytes
+// that belong to the text. A page's paths are thousands of numbers of up to
+// four digits; each is one copy of eight bytes from here.
+constexpr uint32_t kTextedNumbers = 10000;
+using NumberText = std::array<char, 8>;
+constexpr std::array<NumberText, kTextedNumbers> kNumberTexts = [] {
+  std::array<NumberText, kTextedNumbers> table{};
+  for (uint32_t value = 0; value < kTextedNumbers; ++value) {
+    NumberText& text = table[value];
+    const int digits = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+    uint32_t rest = value;
+    for (int i = digits - 1; i >= 0; --i) {
+      text[static_cast<size_t>(i)] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    text[static_cast<size_t>(digits)] = ' ';
+    text[7] = static_cast<char>(digits + 1);
+  }
+  return table;
+}();
+
+// PutNumber for a value that is negative or has five digits or more.
+[[gnu::noinline]] char* PutOtherNumber(char* out, int32_t value) {
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (value < 0) {
     *out++ = '-';
     magnitude = 0u - magnitude;
   }
-  if (magnitude < 100) {
-    if (magnitude < 10) {
-      *out++ = static_cast<char>('0' + magnitude);
-    } else {
-      std::memcpy(out, kDigitPairs + 2 * magnitude, 2);
-      out += 2;
-    }
-  } else if (magnitude < 10000) {
-    const uint32_t high = magnitude / 100;
-    const uint32_t low = magnitude % 100;
-    if (high < 10) {
-      *out++ = static_cast<char>('0' + high);
-    } else {
-      std::memcpy(out, kDigitPairs + 2 * high, 2);
-      out += 2;
-    }
-    std::memcpy(out, kDigitPairs + 2 * low, 2);
-    out += 2;
-  } else {
-    out = std::to_chars(out, out + kLongestNumber - 1, magnitude).ptr;
+  if (magnitude < kTextedNumbers) {
+    const NumberText& text = kNumberTexts[magnitude];
+    std::memcpy(out, text.data(), text.size());
+    return out + text[7];
   }
+  out = std::to_chars(out, out + kLongestNumber - 1, magnitude).ptr;
   *out++ = ' ';
   return out;
+}
+
+// What "%d " prints, written at `out` (room for kLongestNumber bytes, of
+// which up to nine are written over for a short number); the end. A page's
+// coordinates take the first branch.
+[[gnu::always_inline]] inline char* PutNumber(char* out, int32_t value) {
+  if (static_cast<uint32_t>(value) < kTextedNumbers) {
+    const NumberText& text = kNumberTexts[static_cast<uint32_t>(value)];
+    std::memcpy(out, text.data(), text.size());
+    return out + text[7];
+  }
+  return PutOtherNumber(out, value);
 }
 
 bool NeedsTbcpQuote(uint8_t byte) {

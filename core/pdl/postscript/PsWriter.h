@@ -1,6 +1,6 @@
 // PsWriter: the PostScript stream writer of the PostScript back end.
 //
-// Formats everything the back end sends into an 8192-byte buffer and hands
+// Formats everything the back end sends into a 65536-byte buffer and hands
 // the filled part to its output sink (the back end) when the buffer is full
 // or on Flush. It knows nothing of commands or attributes: the back end turns
 // settings into calls of the setters and calls the writers in job order.
@@ -40,7 +40,8 @@
 
 class PsWriter {
  public:
-  static constexpr int32_t kBufferSize = 8192;
+  // A page of paths is one or two buffers: a few writes a page.
+  static constexpr int32_t kBufferSize = 65536;
   static constexpr int32_t kNoSink = 5;
   static constexpr int32_t kBadNumber = 6;
   // Procedure sets: 0 "KQ_Standard_Proc", 1 "MS_Win35_Proc", 2 none.

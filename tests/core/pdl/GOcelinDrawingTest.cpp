@@ -86,17 +86,49 @@ TEST_F(GOcelinDrawingTest, RunsKeepTheirLengthAcrossShortStretches) {
   }
 }
 
+// A difference goes as a byte when it lies in -127..127; -128 and 128 need
+// 16 bits, in lines and in curves alike. Each list is too short to split,
+// so it is one run of the type its edge difference asks for.
 TEST_F(GOcelinDrawingTest, ByteFitBoundary) {
-  const auto points = Walk(GPoint16(0, 0), {{-128, 0}});
-  GPolyLineToGraphic tooFar(GPointArray(points.data() + 1, 1), nullptr);
-  backEnd_.PlayPolyLineTo(&tooFar);
-  const auto fits = Walk(GPoint16(-128, 0), {{-127, 127}});
-  GPolyLineToGraphic near(GPointArray(fits.data() + 1, 1), nullptr);
-  backEnd_.PlayPolyLineTo(&near);
-  const auto drawn = Drawn();
-  ASSERT_EQ(drawn.size(), 2u);
-  EXPECT_EQ(drawn[0].Number(0x50), 3);
-  EXPECT_EQ(drawn[1].Number(0x50), 1);
+  struct Case {
+    const char* edge;
+    std::pair<int, int> step;
+    int type;  // 1 signed bytes, 3 sint16
+  };
+  const Case cases[] = {
+      {"-128 across", {-128, 0}, 3},    {"128 across", {128, 0}, 3},
+      {"128 down", {0, 128}, 3},        {"-128 down", {0, -128}, 3},
+      {"-127 and 127", {-127, 127}, 1}, {"127 and -127", {127, -127}, 1},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    for (const bool curve : {false, true}) {
+      if (!first) SetUp();
+      first = false;
+      const GPoint16 start(backEnd_.GetCurrentX(), backEnd_.GetCurrentY());
+      // Differences (1, 1), (2, 2), (3, 3), (1, 1), (2, 2) and the edge: a
+      // line's from each point to the next, two curve segments' from each
+      // segment's start.
+      const auto points = curve ? Walk(start, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 0}})
+                                : Walk(start, {{1, 1}, {2, 2}, {3, 3}, {1, 1}, {2, 2}, c.step});
+      std::vector<GPoint16> drawn(points.begin() + 1, points.end());
+      if (curve) {
+        drawn[5] = GPoint16(static_cast<int16_t>(drawn[2].GetX() + c.step.first),
+                            static_cast<int16_t>(drawn[2].GetY() + c.step.second));
+        GPolyBezierToGraphic bezier(GPointArray(drawn.data(), 6), nullptr);
+        backEnd_.PlayPolyBezierTo(&bezier);
+      } else {
+        GPolyLineToGraphic line(GPointArray(drawn.data(), 6), nullptr);
+        backEnd_.PlayPolyLineTo(&line);
+      }
+      std::vector<int> types;
+      for (const XLOperator& op : Drawn()) types.push_back(static_cast<int>(op.Number(0x50)));
+      EXPECT_EQ(types, std::vector<int>{c.type})
+          << c.edge << (curve ? " in a curve" : " in a line");
+      EXPECT_EQ(backEnd_.GetCurrentX(), drawn[5].GetX()) << c.edge;
+      channel_.bytes.clear();
+    }
+  }
 }
 
 TEST_F(GOcelinDrawingTest, ScanLineSpans) {

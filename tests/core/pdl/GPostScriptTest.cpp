@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/GColorBase.h"
+#include "foundation/GCountedPtr.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -400,6 +401,44 @@ TEST_F(GPostScriptTest, TheSameClipPathIsLaidOnce) {
   EXPECT_EQ(pages[1].InkIn(0, 0, pages[1].width, pages[1].height), 0);
 }
 
+// The engine's clip is one shared object handed again and again: known by
+// the object, it is laid once. Another shared clip made after the first is
+// let go must be laid, never taken for the first.
+TEST_F(GPostScriptTest, ASharedClipHandedAgainIsLaidOnce) {
+  const auto triangle = [](int16_t corner) {
+    auto* path = new GPathGraphic;
+    path->AddChild(
+        new GPolygonGraphic(Points({{800, 800}, {corner, 800}, {800, corner}}), nullptr));
+    return new GClipToPath(path, 0, 1, 0);
+  };
+  StartDocument();
+  StartPage();
+  BlackBrush();
+  GCountedPtr shared(triangle(2400));
+  for (int i = 0; i < 3; ++i) {
+    backEnd_.ApplyClipToPath(static_cast<GClipToPath*>(shared.Get()));
+    GRectangleGraphic box(GRect16(800, 800, 1200, 1200), nullptr);
+    backEnd_.PlayRectangle(&box);
+  }
+  shared = nullptr;
+  GCountedPtr other(triangle(1600));
+  backEnd_.ApplyClipToPath(static_cast<GClipToPath*>(other.Get()));
+  GRectangleGraphic box(GRect16(1200, 1200, 1600, 1600), nullptr);
+  backEnd_.PlayRectangle(&box);
+  EndPage();
+  const std::string job = EndDocument();
+  size_t laid = 0;
+  for (size_t at = job.find("\r\nAG\r\n"); at != std::string::npos;
+       at = job.find("\r\nAG\r\n", at + 1))
+    ++laid;
+  EXPECT_EQ(laid, 2u) << "the shared triangle once, then the smaller one";
+  const auto pages = Render(job, "shared-clip");
+  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].InkIn(101, 101, 149, 149), 48 * 48);
+  EXPECT_EQ(pages[0].InkIn(176, 176, 200, 200), 0) << "beyond the smaller triangle";
+}
+
 TEST_F(GPostScriptTest, FillRules) {
   // A five-pointed star drawn in one stroke: its centre is enclosed twice.
   const std::vector<GPoint16> star = {
@@ -494,11 +533,11 @@ TEST_F(GPostScriptTest, CapsJoinsAndDashes) {
 TEST_F(GPostScriptTest, FailedWriteIsReportedOnceAndTheNextJobWrites) {
   StartDocument();
   channel_.failFrom = 1;
-  // The prolog fills the buffer during the first page start.
+  // The buffer holds the prolog and the page; they go out at the page's end.
   GPageStart start(2);
-  EXPECT_EQ(backEnd_.PlayPageStart(&start), 12);
+  EXPECT_EQ(backEnd_.PlayPageStart(&start), 0);
   GPageEnd end(3);
-  EXPECT_EQ(backEnd_.PlayPageEnd(&end), 0);
+  EXPECT_EQ(backEnd_.PlayPageEnd(&end), 12);
   GDocumentEnd documentEnd(RWWString(u"doc"), RWWString(u"out"), 4);
   EXPECT_EQ(backEnd_.PlayDocumentEnd(&documentEnd), 0);
   channel_.failFrom = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,65 @@ TEST(XLStreamSpace, ValueGoesWholeIntoTheEmptiedBuffer) {
   XLStream::Flush(stream);
   EXPECT_EQ(sink.All().size(), 10u + 20u);
   EXPECT_EQ(XLStream::Destroy(stream), 30);
+}
+
+// The operator writers store a whole sequence at once when it fits; where it
+// does not, the buffer must still break exactly where writing the elements
+// one by one breaks it (a value never split), with the format's bytes. Each
+// row's reference is written with the raw one-value writers.
+TEST(XLStreamSpace, SequencesBreakBlocksWhereTheirElementsDo) {
+  using Write = std::function<void(XLStream*)>;
+  auto bytes = [](std::initializer_list<uint8_t> list) {
+    return [values = Bytes(list)](XLStream* s) {
+      for (uint8_t v : values) XLStream::PutRawByte(s, v);
+    };
+  };
+  auto then = [](std::initializer_list<Write> list) {
+    return [parts = std::vector<Write>(list)](XLStream* s) {
+      for (const Write& part : parts) part(s);
+    };
+  };
+  auto u16 = [](uint16_t v) { return [v](XLStream* s) { XLStream::PutRaw16(s, v); }; };
+  const uint16_t dashes[] = {5, 600};
+  struct Case {
+    const char* name;
+    Write sequence;
+    Write elements;
+  };
+  const Case cases[] = {
+      {"SetCursor", [](XLStream* s) { XLStream::SetCursor(s, XLCoord::kSInt16, 10, -20); },
+       then({bytes({0xD3}), u16(10), u16(0xFFEC), bytes({0xF8, 0x4C, 0x6B})})},
+      {"SetSourceGray", [](XLStream* s) { XLStream::SetSourceGray(s, XLOp::kSetBrushSource, 9); },
+       then({bytes({0xC0}), bytes({9}), bytes({0xF8}), bytes({0x09}), bytes({0x63})})},
+      {"SetPenWidth", [](XLStream* s) { XLStream::SetPenWidth(s, 300); },
+       then({bytes({0xC1}), u16(300), bytes({0xF8, 0x4B, 0x7A})})},
+      {"RectanglePath",
+       [](XLStream* s) {
+         XLStream::BoxOperator(s, XLOp::kRectanglePath, XLCoord::kSInt16, 1, -2, 3, 4);
+       },
+       then({bytes({0xE3}), u16(1), u16(0xFFFE), u16(3), u16(4), bytes({0xF8, 0x42, 0xA1})})},
+      {"SetLineDash", [&dashes](XLStream* s) { XLStream::SetLineDashFromStart(s, dashes, 2); },
+       then({bytes({0xC9, 0xC1}), u16(2), u16(5), u16(600), bytes({0xF8, 0x4A, 0x70})})},
+      {"data length", [](XLStream* s) { XLStream::PutDataLength(s, 200); }, bytes({0xFB, 200})},
+  };
+  constexpr int32_t kSize = 16;
+  for (const Case& c : cases) {
+    for (int32_t used = 0; used < kSize; ++used) {
+      std::vector<Bytes> blocks[2];
+      for (int way = 0; way < 2; ++way) {
+        CollectingSink sink;
+        XLStream* stream = XLStream::Create(kSize, &sink, 0);
+        const Bytes filler(static_cast<size_t>(used), 0x55);
+        XLStream::PutRawBytes(stream, filler.data(), static_cast<uint32_t>(used));
+        (way == 0 ? c.sequence : c.elements)(stream);
+        XLStream::Flush(stream);
+        EXPECT_EQ(stream->error, 0);
+        XLStream::Destroy(stream);
+        blocks[way] = sink.blocks;
+      }
+      EXPECT_EQ(blocks[0], blocks[1]) << c.name << " after " << used << " bytes";
+    }
+  }
 }
 
 TEST_F(XLStreamTest, StreamHeader) {
