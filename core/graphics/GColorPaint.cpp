@@ -42,6 +42,12 @@ void GColorPaint::SetColor(GColorBase* color) {
   color_ = color;
 }
 
+void GColorPaint::SetColor(const GRGBColor& color) {
+  DropColor();
+  inside_.emplace(color);
+  color_ = &*inside_;
+}
+
 int16_t GColorPaint::ApplyAsPen(GPdlDeviceBase* device) {
   return device != nullptr ? device->SetPenColor(this) : 0;
 }

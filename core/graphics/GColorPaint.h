@@ -36,6 +36,9 @@ class GColorPaint : public GPaintBase {
 
   // Deletes the held colour and takes `color` over.
   void SetColor(GColorBase* color);
+  // Deletes the held colour and holds a copy of `color` inside itself, as
+  // the constructor from an RGB colour does.
+  void SetColor(const GRGBColor& color);
   // The held colour (the paint keeps it), or null.
   GColorBase* GetColor() const { return color_; }
 

@@ -137,6 +137,23 @@ GDashedPen& GDashedPen::operator=(const GDashedPen& other) {
 
 GDashedPen::~GDashedPen() = default;
 
+void GDashedPen::SetDashes(const int16_t* dashes, uint32_t count, int16_t offset) {
+  if (count == 0 || dashes == nullptr) {
+    dashes_.reset();
+    count_ = 0;
+  } else {
+    if (count != count_ || dashes_ == nullptr) {
+      std::unique_ptr<int16_t[]> block(new int16_t[count]);
+      std::copy_n(dashes, count, block.get());
+      dashes_ = std::move(block);
+    } else if (dashes != dashes_.get()) {
+      std::copy_n(dashes, count, dashes_.get());
+    }
+    count_ = count;
+  }
+  offset_ = offset;
+}
+
 RWspace GDashedPen::binaryStoreSize() const {
   return GPen::binaryStoreSize() + 4 + 2 + 4 + 2 * static_cast<RWspace>(count_);
 }

@@ -122,6 +122,9 @@ class GDashedPen : public GPen {
   const int16_t* GetDashArray() const { return dashes_.get(); }
   uint32_t GetDashCount() const { return count_; }
   int16_t GetDashOffset() const { return offset_; }
+  // Copies `count` lengths from `dashes` (the pen keeps its block when the
+  // count is unchanged) and takes `offset`; a count of 0 leaves no dashes.
+  void SetDashes(const int16_t* dashes, uint32_t count, int16_t offset);
 
   RWspace binaryStoreSize() const override;
   // With version word 1 the dashes are replaced by the stored ones; a count

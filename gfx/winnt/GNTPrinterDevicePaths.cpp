@@ -137,6 +137,11 @@ void UnwindOne(std::unique_ptr<GPathGraphic>& current,
   current = std::move(outer);
 }
 
+// A brush of one solid colour (not a pattern).
+bool IsSolidBrush(const BRUSHOBJ* brush) {
+  return brush != nullptr && brush->iSolidColor != 0xFFFFFFFFu;
+}
+
 // A bundle no command took.
 void DisposeBundle(GGraphicBundle* bundle) {
   if (bundle != nullptr && bundle->References() == 0) delete bundle;
@@ -334,6 +339,10 @@ void GNTPrinterDevice::ForgetPageAttributes() {
   for (GClipPathEntry& entry : clipPaths_) entry = GClipPathEntry{};
   clipPathUse_ = 0;
   shared_ = GSharedAttributes{};
+  reusedBrushes_.Clear();
+  reusedPens_.Clear();
+  reusedDashedPens_.Clear();
+  canClipToPath_ = -1;
 }
 
 GClipBase* GNTPrinterDevice::BundleClip(CLIPOBJ* clip) {
@@ -346,13 +355,23 @@ GBrush* GNTPrinterDevice::BundleBrush(BRUSHOBJ* brush, POINTL* brushOrigin, MIX 
   if (brush == nullptr && GetWatermarkMode() == 0)
     return SharedOrMade<GBrush>(shared_.noBrush,
                                 [&] { return new GNoBrush(GGraphicBundle::kBrushId); });
-  return BrushFromBrushObj(brush, brushOrigin, mix);
+  if (GBrush* reused = ReusedSolidBrush(brush)) return reused;
+  GBrush* made = BrushFromBrushObj(brush, brushOrigin, mix);
+  if (IsSolidBrush(brush) && GetWatermarkMode() == 0 && made->isA() == GBrush::kClassId)
+    reusedBrushes_.Keep(made);
+  return made;
 }
 
 GPen* GNTPrinterDevice::BundlePen(BRUSHOBJ* strokeBrush, POINTL* brushOrigin, MIX mix,
                                   LINEATTRS* lineAttributes, XFORMOBJ* transform) {
   if (strokeBrush == nullptr) return SharedOrMade<GPen>(shared_.noPen, [] { return new GNoPen; });
-  return PenFromLineAttrs(strokeBrush, brushOrigin, mix, lineAttributes, transform);
+  if (GPen* reused = ReusedSolidPen(strokeBrush, lineAttributes)) return reused;
+  GPen* made = PenFromLineAttrs(strokeBrush, brushOrigin, mix, lineAttributes, transform);
+  if (IsSolidBrush(strokeBrush)) {
+    if (made->isA() == GPen::kClassId) reusedPens_.Keep(made);
+    if (made->isA() == GDashedPen::kClassId) reusedDashedPens_.Keep(made);
+  }
+  return made;
 }
 
 GJoint* GNTPrinterDevice::BundleJoint(LINEATTRS* lineAttributes) {
