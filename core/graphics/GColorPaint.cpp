@@ -42,9 +42,13 @@ void GColorPaint::SetColor(GColorBase* color) {
   color_ = color;
 }
 
-void GColorPaint::SetColor(const GRGBColor& color) {
+void GColorPaint::SetRGBColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t fourth) {
+  if (inside_.has_value() && color_ == &*inside_) {
+    inside_->Set(red, green, blue, fourth);
+    return;
+  }
   DropColor();
-  inside_.emplace(color);
+  inside_.emplace(red, green, blue, fourth);
   color_ = &*inside_;
 }
 

@@ -548,6 +548,10 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static GGraphicBase* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle, bool allowRectangle);
   GClipBase* ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limit);
   GClipBase* ClipPathFromClipObj(CLIPOBJ* clip);
+  // The clip path made earlier on this page for the same region (same
+  // iUniq, bounds and mode), shared or (while a bundle still waits to apply
+  // it) copied; null when none is kept.
+  GClipBase* KeptClipPath(CLIPOBJ* clip);
   uint8_t BackEndRop3FromRop2(uint32_t rop2) const;
   GRasterOperation* WatermarkRasterOperation();
   // Brushes (GNTPrinterDeviceBrushes.cpp).

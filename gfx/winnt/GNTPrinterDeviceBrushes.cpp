@@ -119,9 +119,9 @@ template <class Holder>
 void GiveSolidPaint(Holder* holder, uint32_t color) {
   GPaintBase* paint = holder->GetPaint();
   if (paint != nullptr && paint->isA() == GColorPaint::kClassId && paint->References() == 1) {
-    static_cast<GColorPaint*>(paint)->SetColor(GRGBColor(static_cast<uint8_t>(color >> 16),
-                                                         static_cast<uint8_t>(color >> 8),
-                                                         static_cast<uint8_t>(color), 255));
+    static_cast<GColorPaint*>(paint)->SetRGBColor(static_cast<uint8_t>(color >> 16),
+                                                  static_cast<uint8_t>(color >> 8),
+                                                  static_cast<uint8_t>(color), 255);
     paint->SetSerial(NextObjectSerial());
     return;
   }

@@ -310,18 +310,20 @@ GGraphicBundle* GNTPrinterDevice::BuildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fi
                                                      LINEATTRS* lineAttributes, XFORMOBJ* transform,
                                                      MIX mix) {
   auto* bundle = new GGraphicBundle;
-  if (GClipBase* converted = BundleClip(clip)) bundle->SetClip(converted);
-  bundle->SetBrush(BundleBrush(fillBrush, fillOrigin, mix));
-  bundle->SetPen(BundlePen(strokeBrush, strokeOrigin, mix, lineAttributes, transform));
+  GGraphicBundle::GDrawingAttributes attributes;
+  attributes.clip = BundleClip(clip);
+  attributes.brush = BundleBrush(fillBrush, fillOrigin, mix);
+  attributes.pen = BundlePen(strokeBrush, strokeOrigin, mix, lineAttributes, transform);
   if (lineAttributes != nullptr) {
-    bundle->SetJoint(BundleJoint(lineAttributes));
-    bundle->SetCap(BundleCap(lineAttributes));
+    attributes.joint = BundleJoint(lineAttributes);
+    attributes.cap = BundleCap(lineAttributes);
   }
   if (GetWatermarkMode() != 0) {
-    bundle->SetRasterOperation(WatermarkRasterOperation());
+    attributes.rasterOperation = WatermarkRasterOperation();
   } else if (mix != kNoMix) {
-    bundle->SetRasterOperation(BundleRasterOperation(mix));
+    attributes.rasterOperation = BundleRasterOperation(mix);
   }
+  bundle->SetDrawingAttributes(attributes);
   return bundle;
 }
 
@@ -482,6 +484,8 @@ GClipBase* GNTPrinterDevice::ClipFromClipObj(CLIPOBJ* clip) {
   if (clip->iDComplexity != DC_COMPLEX) return nullptr;
   if (UsesClipRectangleList(clip)) return ClipRectanglesFromClipObj(clip, 0);
   if (clip->iMode == TC_RECTANGLES) {
+    // A region kept as a clip path had more rectangles than the limit.
+    if (GClipBase* kept = KeptClipPath(clip)) return kept;
     if (GClipBase* rectangles = ClipRectanglesFromClipObj(clip, kClipRectangleLimit))
       return rectangles;
     return ClipPathFromClipObj(clip);
@@ -509,13 +513,13 @@ FLONG GNTPrinterDevice::ClipPathFillMode(const CLIPOBJ* clip, FLONG either) {
   return clip->iMode != TC_RECTANGLES ? FP_ALTERNATEMODE : either;
 }
 
-GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
+GClipBase* GNTPrinterDevice::KeptClipPath(CLIPOBJ* clip) {
   // The same region with the same bounds and mode on the same page: the
   // clip made for it before, shared. (A region moved for another band has
   // other bounds.)
-  GClipPathEntry* oldest = &clipPaths_[0];
+  if (clip->iUniq == 0) return nullptr;
   for (GClipPathEntry& entry : clipPaths_) {
-    if (clip->iUniq != 0 && entry.uniq == clip->iUniq && !entry.clip.IsEmpty() &&
+    if (entry.uniq == clip->iUniq && !entry.clip.IsEmpty() &&
         std::memcmp(&entry.bounds, &clip->rclBounds, sizeof(RECTL)) == 0 &&
         entry.mode == clip->iMode) {
       entry.used = ++clipPathUse_;
@@ -526,6 +530,14 @@ GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
       made->MarkChanged();
       return made;
     }
+  }
+  return nullptr;
+}
+
+GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
+  if (GClipBase* kept = KeptClipPath(clip)) return kept;
+  GClipPathEntry* oldest = &clipPaths_[0];
+  for (GClipPathEntry& entry : clipPaths_) {
     if (entry.used < oldest->used) oldest = &entry;
   }
   PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);
