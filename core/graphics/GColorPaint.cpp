@@ -42,6 +42,16 @@ void GColorPaint::SetColor(GColorBase* color) {
   color_ = color;
 }
 
+void GColorPaint::SetRGBColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t fourth) {
+  if (inside_.has_value() && color_ == &*inside_) {
+    inside_->Set(red, green, blue, fourth);
+    return;
+  }
+  DropColor();
+  inside_.emplace(red, green, blue, fourth);
+  color_ = &*inside_;
+}
+
 int16_t GColorPaint::ApplyAsPen(GPdlDeviceBase* device) {
   return device != nullptr ? device->SetPenColor(this) : 0;
 }

@@ -36,6 +36,10 @@ class GColorPaint : public GPaintBase {
 
   // Deletes the held colour and takes `color` over.
   void SetColor(GColorBase* color);
+  // An RGB colour of these components, held inside the paint as the
+  // constructor from an RGB colour holds it (the one inside already is
+  // given the new components; any other held colour is deleted).
+  void SetRGBColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t fourth);
   // The held colour (the paint keeps it), or null.
   GColorBase* GetColor() const { return color_; }
 

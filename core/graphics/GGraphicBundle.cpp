@@ -1,6 +1,31 @@
 #include "graphics/GGraphicBundle.h"
 
+#include <utility>
+
+#if ZR_KERNEL_BUILD
+#include <new>
+
+#include "kernel/KernelMemory.h"
+#endif
+
 G_DEFINE_COLLECTABLE(GGraphicBundle)
+
+void* GGraphicBundle::operator new(size_t size) {
+#if ZR_KERNEL_BUILD
+  if (void* block = KernelPooledNew(size)) return block;
+  throw std::bad_alloc();
+#else
+  return ::operator new(size);
+#endif
+}
+
+void GGraphicBundle::operator delete(void* block) noexcept {
+#if ZR_KERNEL_BUILD
+  KernelPooledDelete(block);
+#else
+  ::operator delete(block);
+#endif
+}
 
 GGraphicBundle::GGraphicBundle() : GState(kBundleId) {}
 
@@ -32,6 +57,27 @@ void GGraphicBundle::SetKind(const int32_t& attributeId, GGraphicAttributeBase* 
   if (attribute == nullptr) return;
   attribute->SetId(attributeId);
   SetAttribute(attribute);
+}
+
+void GGraphicBundle::SetDrawingAttributes(const GDrawingAttributes& attributes) {
+  if (Children().Count() != 0 || isA() != kClassId) {
+    SetClip(attributes.clip);
+    SetBrush(attributes.brush);
+    SetPen(attributes.pen);
+    SetJoint(attributes.joint);
+    SetCap(attributes.cap);
+    SetRasterOperation(attributes.rasterOperation);
+    return;
+  }
+  const std::pair<int32_t, GGraphicAttributeBase*> kinds[] = {
+      {kClipId, attributes.clip}, {kBrushId, attributes.brush},
+      {kPenId, attributes.pen},   {kJointId, attributes.joint},
+      {kCapId, attributes.cap},   {kRasterOperationId, attributes.rasterOperation}};
+  for (const auto& [id, attribute] : kinds) {
+    if (attribute == nullptr) continue;
+    attribute->SetId(id);
+    GAttributeComposite::AddChild(attribute);
+  }
 }
 
 GGraphicAttributeBase* GGraphicBundle::GetKind(const int32_t& attributeId) {

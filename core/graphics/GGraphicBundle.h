@@ -26,6 +26,7 @@
 // Persisted form after the state level: version word 1, nothing else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "device/GAttributeIds.h"
@@ -37,6 +38,15 @@ class GGraphicBundle : public GState {
 
  public:
   static constexpr RWClassID kClassId = ClassId::GGraphicBundle;
+
+  // Bundles are made and dropped with their commands, by the thousand on
+  // every page: in the driver (ZR_KERNEL_BUILD) their blocks come from the
+  // kernel allocator's pool (KernelPooledNew; a failed allocation throws
+  // std::bad_alloc like the driver's global operator new), elsewhere from
+  // the global operator new. Declared in every build, so that code compiled
+  // either way allocates and frees these objects alike.
+  static void* operator new(size_t size);
+  static void operator delete(void* block) noexcept;
 
   // The bundle's own attribute ID, whatever a constructor is given.
   static constexpr int32_t kBundleId = AttributeId::kGraphicsState;
@@ -74,6 +84,21 @@ class GGraphicBundle : public GState {
   virtual void SetJoint(GGraphicAttributeBase* attribute);
   virtual void SetPen(GGraphicAttributeBase* attribute);
   virtual void SetRasterOperation(GGraphicAttributeBase* attribute);
+
+  // The attributes of one drawing call (null: none of that kind).
+  struct GDrawingAttributes {
+    GGraphicAttributeBase* clip = nullptr;
+    GGraphicAttributeBase* brush = nullptr;
+    GGraphicAttributeBase* pen = nullptr;
+    GGraphicAttributeBase* joint = nullptr;
+    GGraphicAttributeBase* cap = nullptr;
+    GGraphicAttributeBase* rasterOperation = nullptr;
+  };
+  // SetClip, SetBrush, SetPen, SetJoint, SetCap and SetRasterOperation, in
+  // that order. A GGraphicBundle (not a subclass) that holds nothing yet
+  // cannot hold an attribute any of them would replace, so there each is
+  // added under its kind's ID without the search.
+  void SetDrawingAttributes(const GDrawingAttributes& attributes);
 
   // Take: the first descendant (depth-first) with the kind's attribute ID is
   // removed and handed to the caller; null when there is none, or when what

@@ -115,10 +115,11 @@ GDashedPen::GDashedPen(int16_t* dashes, uint32_t count, int16_t width, GPaintBas
     : GPen(width, paint, attributeId),
       dashes_(dashes),
       count_(dashes != nullptr ? count : 0),
+      capacity_(count_),
       offset_(offset) {}
 
 GDashedPen::GDashedPen(const GDashedPen& other)
-    : GPen(other), count_(other.count_), offset_(other.offset_) {
+    : GPen(other), count_(other.count_), capacity_(other.count_), offset_(other.offset_) {
   if (other.dashes_ != nullptr) {
     dashes_.reset(new int16_t[count_]);
     std::copy_n(other.dashes_.get(), count_, dashes_.get());
@@ -131,11 +132,31 @@ GDashedPen& GDashedPen::operator=(const GDashedPen& other) {
   GDashedPen copy(other);
   dashes_ = std::move(copy.dashes_);
   count_ = other.count_;
+  capacity_ = copy.capacity_;
   offset_ = other.offset_;
   return *this;
 }
 
 GDashedPen::~GDashedPen() = default;
+
+void GDashedPen::SetDashes(const int16_t* dashes, uint32_t count, int16_t offset) {
+  if (count == 0 || dashes == nullptr) {
+    dashes_.reset();
+    count_ = 0;
+    capacity_ = 0;
+  } else {
+    if (count > capacity_ || dashes_ == nullptr) {
+      std::unique_ptr<int16_t[]> block(new int16_t[count]);
+      std::copy_n(dashes, count, block.get());
+      dashes_ = std::move(block);
+      capacity_ = count;
+    } else if (dashes != dashes_.get()) {
+      std::copy_n(dashes, count, dashes_.get());
+    }
+    count_ = count;
+  }
+  offset_ = offset;
+}
 
 RWspace GDashedPen::binaryStoreSize() const {
   return GPen::binaryStoreSize() + 4 + 2 + 4 + 2 * static_cast<RWspace>(count_);
@@ -163,6 +184,7 @@ void GDashedPen::restoreGuts(RWvistream& stream) {
   if (!stream.good()) return;
   dashes_ = std::move(dashes);
   count_ = count;
+  capacity_ = count;
   offset_ = offset;
 }
 

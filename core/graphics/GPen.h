@@ -122,6 +122,9 @@ class GDashedPen : public GPen {
   const int16_t* GetDashArray() const { return dashes_.get(); }
   uint32_t GetDashCount() const { return count_; }
   int16_t GetDashOffset() const { return offset_; }
+  // Copies `count` lengths from `dashes` (into the pen's block when it has
+  // room) and takes `offset`; a count of 0 (or null dashes) leaves none.
+  void SetDashes(const int16_t* dashes, uint32_t count, int16_t offset);
 
   RWspace binaryStoreSize() const override;
   // With version word 1 the dashes are replaced by the stored ones; a count
@@ -142,5 +145,7 @@ class GDashedPen : public GPen {
  private:
   std::unique_ptr<int16_t[]> dashes_;
   uint32_t count_ = 0;
+  // Entries the block of dashes_ holds: count_, or more after SetDashes.
+  uint32_t capacity_ = 0;
   int16_t offset_ = 0;
 };

@@ -255,8 +255,12 @@ void GNTPrinterDevice::SetLastCapabilityFlag(int32_t flag) { lastCapabilityFlag 
 
 bool GNTPrinterDevice::UsesClipRectangleList(const CLIPOBJ* clip) const {
   if (clip == nullptr || clip->iDComplexity != DC_COMPLEX) return false;
-  const GPdlDeviceBase* backEnd = GetPdlDevice();
-  return GetOptionFlag() == 0 || (backEnd != nullptr && backEnd->CanClipToPath() == 0);
+  if (GetOptionFlag() == 0) return true;
+  if (canClipToPath_ < 0) {
+    const GPdlDeviceBase* backEnd = GetPdlDevice();
+    canClipToPath_ = backEnd != nullptr && backEnd->CanClipToPath() == 0 ? 0 : 1;
+  }
+  return canClipToPath_ == 0;
 }
 
 void GNTPrinterDevice::GVdpFormState::Clear() {

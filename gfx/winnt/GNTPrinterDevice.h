@@ -548,6 +548,10 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static GGraphicBase* ConvertPath(PATHOBJ* path, GGraphicBundle* bundle, bool allowRectangle);
   GClipBase* ClipRectanglesFromClipObj(CLIPOBJ* clip, ULONG limit);
   GClipBase* ClipPathFromClipObj(CLIPOBJ* clip);
+  // The clip path made earlier on this page for the same region (same
+  // iUniq, bounds and mode), shared or (while a bundle still waits to apply
+  // it) copied; null when none is kept.
+  GClipBase* KeptClipPath(CLIPOBJ* clip);
   uint8_t BackEndRop3FromRop2(uint32_t rop2) const;
   GRasterOperation* WatermarkRasterOperation();
   // Brushes (GNTPrinterDeviceBrushes.cpp).
@@ -634,8 +638,41 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
     std::array<GCountedPtr, 2> fillModes;  // alternate, winding
   };
   GSharedAttributes shared_;
-  // Forgets the clip paths and the shared attributes of the page.
+  // Solid brushes and pens of the last drawing calls, kept for reuse. One
+  // that nobody but this list holds any more (its bundle is gone and the
+  // device state has taken a later one) is given the new call's values and
+  // handed out as a new one would be (changed flag set, a fresh serial); one
+  // that anybody else still holds is never changed, and a new one is made
+  // instead. This saves a pen or brush, its paint and their memory blocks
+  // on most drawing calls. (Bundles are not kept: the filters change a
+  // bundle in place only while its command alone holds it.) Forgotten when a
+  // page starts or ends.
+  struct GReuseList {
+    std::array<GCountedPtr, 4> held;
+    uint32_t next = 0;
+    // An object only this list holds, or null.
+    GObjectBase* Idle() const;
+    // Holds `made` in place of the entry held longest.
+    void Keep(GObjectBase* made);
+    void Clear();
+  };
+  GReuseList reusedBrushes_;     // GBrush of a solid colour
+  GReuseList reusedPens_;        // GPen of a solid colour
+  GReuseList reusedDashedPens_;  // GDashedPen of a solid colour
+  // The answer of UsesClipRectangleList's back-end test for this page
+  // (-1: not asked yet): the back end does not change within a page.
+  mutable int8_t canClipToPath_ = -1;
+  // Forgets the clip paths, the shared attributes and the reused objects of
+  // the page.
   void ForgetPageAttributes();
+  // A brush or pen of the solid colour of `brush` from a reuse list, null
+  // when the brush is not solid or none is free.
+  GBrush* ReusedSolidBrush(BRUSHOBJ* brush);
+  GPen* ReusedSolidPen(BRUSHOBJ* strokeBrush, LINEATTRS* lineAttributes);
+  // The dash lengths of a styled line into `dashes` (room for
+  // DashCapacity entries): their count; `offset` and `width` get the pen's.
+  uint32_t DashesFromLineAttrs(const LINEATTRS& attributes, int16_t* dashes, int16_t* offset,
+                               int16_t* width);
   // The bundle's parts, shared where they can be (see GSharedAttributes).
   GClipBase* BundleClip(CLIPOBJ* clip);
   GBrush* BundleBrush(BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);

@@ -92,6 +92,48 @@ int16_t RotateForStartGap(const LINEATTRS& attributes, int16_t* dashes, uint32_t
   return dashes[0];
 }
 
+// The three kinds of line PenFromLineAttrs tells apart: plain, the
+// alternate style (every other pixel; cosmetic lines, and any line without a
+// style array of its own) and a style array.
+bool IsDashedLine(const LINEATTRS& attributes) {
+  return attributes.pstyle != nullptr || (attributes.fl & LA_ALTERNATE) != 0;
+}
+
+bool IsAlternateStyle(const LINEATTRS& attributes) {
+  return attributes.pstyle == nullptr ||
+         ((attributes.fl & LA_GEOMETRIC) == 0 && (attributes.fl & LA_ALTERNATE) != 0);
+}
+
+// Entries DashesFromLineAttrs writes for a dashed line.
+uint32_t DashCapacity(const LINEATTRS& attributes) {
+  return IsAlternateStyle(attributes) ? 1 : attributes.cstyle;
+}
+
+// Dash lengths of a reused pen are made on the stack up to this count.
+constexpr uint32_t kStackDashes = 16;
+
+// `holder` (a brush or pen only the device holds) with a solid paint of the
+// device colour: its colour paint takes the colour when nobody else holds
+// the paint either, otherwise a new paint replaces it.
+template <class Holder>
+void GiveSolidPaint(Holder* holder, uint32_t color) {
+  GPaintBase* paint = holder->GetPaint();
+  if (paint != nullptr && paint->isA() == GColorPaint::kClassId && paint->References() == 1) {
+    static_cast<GColorPaint*>(paint)->SetRGBColor(static_cast<uint8_t>(color >> 16),
+                                                  static_cast<uint8_t>(color >> 8),
+                                                  static_cast<uint8_t>(color), 255);
+    paint->SetSerial(NextObjectSerial());
+    return;
+  }
+  holder->SetPaint(SolidPaint(color));
+}
+
+// A reused attribute as a new one is: changed, with a serial of its own.
+void Renew(GGraphicAttributeBase* attribute) {
+  attribute->MarkChanged();
+  attribute->SetSerial(NextObjectSerial());
+}
+
 }  // namespace
 
 // --- Realizing brushes ------------------------------------------------------------
@@ -245,31 +287,36 @@ GPen* GNTPrinterDevice::PenFromLineAttrs(BRUSHOBJ* strokeBrush, POINTL*, MIX, LI
   GPaintBase* paint = strokeBrush != nullptr ? PaintFromBrushObj(strokeBrush) : nullptr;
   if (paint == nullptr) return new GNoPen;
   if (attributes == nullptr) return new GPen(1, paint, GGraphicBundle::kPenId);
-
-  const bool geometric = (attributes->fl & LA_GEOMETRIC) != 0;
-  const bool alternate = (attributes->fl & LA_ALTERNATE) != 0;
-  if (attributes->pstyle == nullptr && !alternate)
+  if (!IsDashedLine(*attributes))
     return new GPen(LineWidth(*attributes), paint, GGraphicBundle::kPenId);
 
-  // The alternate style (every other pixel) applies to cosmetic lines, and
-  // to any line without a style array of its own.
-  if (attributes->pstyle == nullptr || (!geometric && alternate)) {
-    auto* dashes = new int16_t[1]{1};
-    const int16_t width = static_cast<int16_t>(attributes->elWidth.l & 0xFFFF);
-    return new GDashedPen(dashes, 1, width == 0 ? int16_t{1} : width, paint, 0,
-                          GGraphicBundle::kPenId);
+  const uint32_t capacity = DashCapacity(*attributes);
+  auto* dashes = capacity != 0 ? new int16_t[capacity] : nullptr;
+  int16_t offset = 0;
+  int16_t width = 1;
+  const uint32_t count = DashesFromLineAttrs(*attributes, dashes, &offset, &width);
+  return new GDashedPen(dashes, count, width, paint, offset, GGraphicBundle::kPenId);
+}
+
+uint32_t GNTPrinterDevice::DashesFromLineAttrs(const LINEATTRS& attributes, int16_t* dashes,
+                                               int16_t* offset, int16_t* width) {
+  *offset = 0;
+  if (IsAlternateStyle(attributes)) {
+    dashes[0] = 1;
+    const int16_t cosmetic = static_cast<int16_t>(attributes.elWidth.l & 0xFFFF);
+    *width = cosmetic == 0 ? int16_t{1} : cosmetic;
+    return 1;
   }
 
-  const uint32_t count = attributes->cstyle;
-  auto* dashes = count != 0 ? new int16_t[count] : nullptr;
-  if (geometric) {
+  const uint32_t count = attributes.cstyle;
+  if ((attributes.fl & LA_GEOMETRIC) != 0) {
     for (uint32_t i = 0; i < count; ++i) {
-      const int32_t length = IntegerOfFloat(attributes->pstyle[i].e);
+      const int32_t length = IntegerOfFloat(attributes.pstyle[i].e);
       dashes[i] = static_cast<int16_t>(length > kMaxDash ? kMaxDash : length < 0 ? 0 : length);
     }
-    const int16_t offset = RotateForStartGap(*attributes, dashes, count);
-    return new GDashedPen(dashes, count, LineWidth(*attributes), paint, offset,
-                          GGraphicBundle::kPenId);
+    *offset = RotateForStartGap(attributes, dashes, count);
+    *width = LineWidth(attributes);
+    return count;
   }
 
   // Cosmetic style elements count style steps of 1/50 inch at the job's
@@ -284,10 +331,70 @@ GPen* GNTPrinterDevice::PenFromLineAttrs(BRUSHOBJ* strokeBrush, POINTL*, MIX, LI
     unit = ((x + y) / 2) / kStyleStepsPerInch;
   }
   for (uint32_t i = 0; i < count; ++i)
-    dashes[i] = static_cast<int16_t>(static_cast<int16_t>(attributes->pstyle[i].l) *
+    dashes[i] = static_cast<int16_t>(static_cast<int16_t>(attributes.pstyle[i].l) *
                                      static_cast<int16_t>(unit));
-  const int16_t offset = RotateForStartGap(*attributes, dashes, count);
-  return new GDashedPen(dashes, count, 1, paint, offset, GGraphicBundle::kPenId);
+  *offset = RotateForStartGap(attributes, dashes, count);
+  *width = 1;
+  return count;
+}
+
+// --- Reused brushes and pens -------------------------------------------------------
+
+GBrush* GNTPrinterDevice::ReusedSolidBrush(BRUSHOBJ* brush) {
+  if (brush == nullptr || brush->iSolidColor == kPatternBrush || GetWatermarkMode() != 0)
+    return nullptr;
+  auto* reused = static_cast<GBrush*>(reusedBrushes_.Idle());
+  if (reused == nullptr) return nullptr;
+  GiveSolidPaint(reused, brush->iSolidColor);
+  Renew(reused);
+  return reused;
+}
+
+GPen* GNTPrinterDevice::ReusedSolidPen(BRUSHOBJ* strokeBrush, LINEATTRS* attributes) {
+  if (strokeBrush == nullptr || strokeBrush->iSolidColor == kPatternBrush) return nullptr;
+  if (attributes == nullptr || !IsDashedLine(*attributes)) {
+    auto* reused = static_cast<GPen*>(reusedPens_.Idle());
+    if (reused == nullptr) return nullptr;
+    reused->SetWidth(attributes != nullptr ? LineWidth(*attributes) : int16_t{1});
+    GiveSolidPaint(reused, strokeBrush->iSolidColor);
+    Renew(reused);
+    return reused;
+  }
+  auto* reused = static_cast<GDashedPen*>(reusedDashedPens_.Idle());
+  if (reused == nullptr) return nullptr;
+  const uint32_t capacity = DashCapacity(*attributes);
+  int16_t onStack[kStackDashes];
+  std::unique_ptr<int16_t[]> onHeap;
+  int16_t* dashes = onStack;
+  if (capacity > kStackDashes) {
+    onHeap.reset(new int16_t[capacity]);
+    dashes = onHeap.get();
+  }
+  int16_t offset = 0;
+  int16_t width = 1;
+  const uint32_t count = DashesFromLineAttrs(*attributes, dashes, &offset, &width);
+  reused->SetDashes(dashes, count, offset);
+  reused->SetWidth(width);
+  GiveSolidPaint(reused, strokeBrush->iSolidColor);
+  Renew(reused);
+  return reused;
+}
+
+GObjectBase* GNTPrinterDevice::GReuseList::Idle() const {
+  for (const GCountedPtr& entry : held) {
+    if (entry.Get() != nullptr && entry->References() == 1) return entry.Get();
+  }
+  return nullptr;
+}
+
+void GNTPrinterDevice::GReuseList::Keep(GObjectBase* made) {
+  held[next] = made;
+  next = (next + 1) % held.size();
+}
+
+void GNTPrinterDevice::GReuseList::Clear() {
+  for (GCountedPtr& entry : held) entry = nullptr;
+  next = 0;
 }
 
 GJoint* GNTPrinterDevice::JointFromLineAttrs(LINEATTRS* attributes) {

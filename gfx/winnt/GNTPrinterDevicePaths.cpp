@@ -137,6 +137,11 @@ void UnwindOne(std::unique_ptr<GPathGraphic>& current,
   current = std::move(outer);
 }
 
+// A brush of one solid colour (not a pattern).
+bool IsSolidBrush(const BRUSHOBJ* brush) {
+  return brush != nullptr && brush->iSolidColor != 0xFFFFFFFFu;
+}
+
 // A bundle no command took.
 void DisposeBundle(GGraphicBundle* bundle) {
   if (bundle != nullptr && bundle->References() == 0) delete bundle;
@@ -305,18 +310,20 @@ GGraphicBundle* GNTPrinterDevice::BuildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fi
                                                      LINEATTRS* lineAttributes, XFORMOBJ* transform,
                                                      MIX mix) {
   auto* bundle = new GGraphicBundle;
-  if (GClipBase* converted = BundleClip(clip)) bundle->SetClip(converted);
-  bundle->SetBrush(BundleBrush(fillBrush, fillOrigin, mix));
-  bundle->SetPen(BundlePen(strokeBrush, strokeOrigin, mix, lineAttributes, transform));
+  GGraphicBundle::GDrawingAttributes attributes;
+  attributes.clip = BundleClip(clip);
+  attributes.brush = BundleBrush(fillBrush, fillOrigin, mix);
+  attributes.pen = BundlePen(strokeBrush, strokeOrigin, mix, lineAttributes, transform);
   if (lineAttributes != nullptr) {
-    bundle->SetJoint(BundleJoint(lineAttributes));
-    bundle->SetCap(BundleCap(lineAttributes));
+    attributes.joint = BundleJoint(lineAttributes);
+    attributes.cap = BundleCap(lineAttributes);
   }
   if (GetWatermarkMode() != 0) {
-    bundle->SetRasterOperation(WatermarkRasterOperation());
+    attributes.rasterOperation = WatermarkRasterOperation();
   } else if (mix != kNoMix) {
-    bundle->SetRasterOperation(BundleRasterOperation(mix));
+    attributes.rasterOperation = BundleRasterOperation(mix);
   }
+  bundle->SetDrawingAttributes(attributes);
   return bundle;
 }
 
@@ -334,6 +341,10 @@ void GNTPrinterDevice::ForgetPageAttributes() {
   for (GClipPathEntry& entry : clipPaths_) entry = GClipPathEntry{};
   clipPathUse_ = 0;
   shared_ = GSharedAttributes{};
+  reusedBrushes_.Clear();
+  reusedPens_.Clear();
+  reusedDashedPens_.Clear();
+  canClipToPath_ = -1;
 }
 
 GClipBase* GNTPrinterDevice::BundleClip(CLIPOBJ* clip) {
@@ -346,13 +357,23 @@ GBrush* GNTPrinterDevice::BundleBrush(BRUSHOBJ* brush, POINTL* brushOrigin, MIX 
   if (brush == nullptr && GetWatermarkMode() == 0)
     return SharedOrMade<GBrush>(shared_.noBrush,
                                 [&] { return new GNoBrush(GGraphicBundle::kBrushId); });
-  return BrushFromBrushObj(brush, brushOrigin, mix);
+  if (GBrush* reused = ReusedSolidBrush(brush)) return reused;
+  GBrush* made = BrushFromBrushObj(brush, brushOrigin, mix);
+  if (IsSolidBrush(brush) && GetWatermarkMode() == 0 && made->isA() == GBrush::kClassId)
+    reusedBrushes_.Keep(made);
+  return made;
 }
 
 GPen* GNTPrinterDevice::BundlePen(BRUSHOBJ* strokeBrush, POINTL* brushOrigin, MIX mix,
                                   LINEATTRS* lineAttributes, XFORMOBJ* transform) {
   if (strokeBrush == nullptr) return SharedOrMade<GPen>(shared_.noPen, [] { return new GNoPen; });
-  return PenFromLineAttrs(strokeBrush, brushOrigin, mix, lineAttributes, transform);
+  if (GPen* reused = ReusedSolidPen(strokeBrush, lineAttributes)) return reused;
+  GPen* made = PenFromLineAttrs(strokeBrush, brushOrigin, mix, lineAttributes, transform);
+  if (IsSolidBrush(strokeBrush)) {
+    if (made->isA() == GPen::kClassId) reusedPens_.Keep(made);
+    if (made->isA() == GDashedPen::kClassId) reusedDashedPens_.Keep(made);
+  }
+  return made;
 }
 
 GJoint* GNTPrinterDevice::BundleJoint(LINEATTRS* lineAttributes) {
@@ -463,6 +484,8 @@ GClipBase* GNTPrinterDevice::ClipFromClipObj(CLIPOBJ* clip) {
   if (clip->iDComplexity != DC_COMPLEX) return nullptr;
   if (UsesClipRectangleList(clip)) return ClipRectanglesFromClipObj(clip, 0);
   if (clip->iMode == TC_RECTANGLES) {
+    // A region kept as a clip path had more rectangles than the limit.
+    if (GClipBase* kept = KeptClipPath(clip)) return kept;
     if (GClipBase* rectangles = ClipRectanglesFromClipObj(clip, kClipRectangleLimit))
       return rectangles;
     return ClipPathFromClipObj(clip);
@@ -490,13 +513,13 @@ FLONG GNTPrinterDevice::ClipPathFillMode(const CLIPOBJ* clip, FLONG either) {
   return clip->iMode != TC_RECTANGLES ? FP_ALTERNATEMODE : either;
 }
 
-GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
+GClipBase* GNTPrinterDevice::KeptClipPath(CLIPOBJ* clip) {
   // The same region with the same bounds and mode on the same page: the
   // clip made for it before, shared. (A region moved for another band has
   // other bounds.)
-  GClipPathEntry* oldest = &clipPaths_[0];
+  if (clip->iUniq == 0) return nullptr;
   for (GClipPathEntry& entry : clipPaths_) {
-    if (clip->iUniq != 0 && entry.uniq == clip->iUniq && !entry.clip.IsEmpty() &&
+    if (entry.uniq == clip->iUniq && !entry.clip.IsEmpty() &&
         std::memcmp(&entry.bounds, &clip->rclBounds, sizeof(RECTL)) == 0 &&
         entry.mode == clip->iMode) {
       entry.used = ++clipPathUse_;
@@ -507,6 +530,14 @@ GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
       made->MarkChanged();
       return made;
     }
+  }
+  return nullptr;
+}
+
+GClipBase* GNTPrinterDevice::ClipPathFromClipObj(CLIPOBJ* clip) {
+  if (GClipBase* kept = KeptClipPath(clip)) return kept;
+  GClipPathEntry* oldest = &clipPaths_[0];
+  for (GClipPathEntry& entry : clipPaths_) {
     if (entry.used < oldest->used) oldest = &entry;
   }
   PATHOBJ* outline = CLIPOBJ_ppoGetPath(clip);

@@ -42,9 +42,11 @@ class GAllocatorLock {
  public:
   GAllocatorLock()
       : semaphore_(__libc_single_threaded != 0 ? nullptr : KernelLazySemaphore(allocatorLock)) {
-    EngAcquireSemaphore(semaphore_);
+    if (semaphore_ != nullptr) EngAcquireSemaphore(semaphore_);
   }
-  ~GAllocatorLock() { EngReleaseSemaphore(semaphore_); }
+  ~GAllocatorLock() {
+    if (semaphore_ != nullptr) EngReleaseSemaphore(semaphore_);
+  }
   GAllocatorLock(const GAllocatorLock&) = delete;
   GAllocatorLock& operator=(const GAllocatorLock&) = delete;
 
@@ -79,7 +81,7 @@ uint32_t RearGuardOf(BlockHeader* header) {
   return guard;
 }
 
-void CountAllocation(uint32_t size) {
+inline void CountAllocation(uint32_t size) {
   ++statistics.mallocs;
   if (size > statistics.largestRequest) statistics.largestRequest = size;
   if (statistics.currentTotal != UINT32_MAX) {
@@ -92,6 +94,105 @@ void CountAllocation(uint32_t size) {
   if (size > UINT32_MAX - statistics.totalAllocated) ++statistics.totalWraps;
   statistics.totalAllocated += size;
   ++statistics.sizeClasses[SizeClassOf(size)];
+}
+
+// Links a block the engine gave (or the pool kept) as a new allocation of
+// `size` user bytes: guards, caller, statistics and the live list. Under the
+// allocator lock.
+char* LinkNew(BlockHeader* header, uint32_t size32, const void* caller) {
+  const size_t userSize = size32 < kMinimumUserArea ? kMinimumUserArea : size32;
+  header->size = size32;
+  header->frontGuard = kKernelFrontGuard;
+  header->caller = caller;
+  std::memcpy(UserAreaOf(header) + userSize, &kKernelRearGuard, sizeof kKernelRearGuard);
+  CountAllocation(size32);
+  header->previous = nullptr;
+  header->next = newest;
+  if (newest != nullptr) newest->previous = header;
+  newest = header;
+  return UserAreaOf(header);
+}
+
+// Counts the block as freed (checking its guards) and takes it off the live
+// list; the caller then gives it back to the engine or keeps it in the pool.
+// Under the allocator lock.
+void UnlinkFreed(BlockHeader* header) {
+  const uint32_t size = header->size;
+  ++statistics.frees;
+  --statistics.sizeClasses[SizeClassOf(size)];
+  statistics.totalFreed += size;
+  if (header->frontGuard != kKernelFrontGuard) {
+    ++statistics.frontErrors;
+    KernelTrace("\tFront Watchdog Altered!\n");
+  }
+  if (statistics.currentTotal < size) {
+    KernelTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(size));
+  } else {
+    if (statistics.currentTotal != UINT32_MAX) statistics.currentTotal -= size;
+    uint32_t rear = RearGuardOf(header);
+    if (rear != kKernelRearGuard) {
+      ++statistics.rearErrors;
+      KernelTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+    }
+  }
+  if (header->previous != nullptr) {
+    header->previous->next = header->next;
+  } else if (newest == header) {
+    newest = header->next;
+  } else if (moduleNewest == header) {
+    moduleNewest = header->next;
+  }
+  if (header->next != nullptr) header->next->previous = header->previous;
+}
+
+// The pool of KernelPooledNew: freed blocks kept (as engine blocks) for the
+// next request of the same size, one list for each 8 bytes of size up to
+// kPoolLargestSize, which holds the first exact size freed into it (object
+// sizes are multiples of 8). Open between the runtime's start and its end;
+// emptied at both.
+struct GPoolList {
+  uint32_t size = 0;
+  uint32_t count = 0;
+  BlockHeader* first = nullptr;  // chained through next
+};
+constexpr uint32_t kPoolLargestSize = 512;
+constexpr size_t kPoolSizes = kPoolLargestSize / 8;
+constexpr uint32_t kPoolBlocksPerSize = 32;
+GPoolList pool[kPoolSizes];
+bool poolOpen = false;
+
+// The list for blocks of `size`, a free one taken for it when `claim`;
+// null when the size is not pooled. Under the allocator lock.
+GPoolList* PoolListFor(uint32_t size, bool claim) {
+  if (!poolOpen || size == 0 || size > kPoolLargestSize) return nullptr;
+  GPoolList& list = pool[(size - 1) / 8];
+  if (list.size == size) return &list;
+  if (list.size != 0 || !claim) return nullptr;
+  list.size = size;
+  return &list;
+}
+
+// Gives every pooled block back to the engine; the pool stays as `open`.
+void EmptyPool(bool open) {
+  BlockHeader* blocks = nullptr;
+  {
+    GAllocatorLock guard;
+    poolOpen = open;
+    for (GPoolList& list : pool) {
+      while (list.first != nullptr) {
+        BlockHeader* header = list.first;
+        list.first = header->next;
+        header->next = blocks;
+        blocks = header;
+      }
+      list = GPoolList{};
+    }
+  }
+  while (blocks != nullptr) {
+    BlockHeader* header = blocks;
+    blocks = header->next;
+    DdiFreeCounted(header, static_cast<ULONG>(BlockBytes(header->size)), kKernelPoolTag);
+  }
 }
 
 void* Allocate(size_t size, const void* caller) {
@@ -121,18 +222,8 @@ void* Allocate(size_t size, const void* caller) {
     }
     return nullptr;
   }
-  auto* header = static_cast<BlockHeader*>(block);
-  header->size = size32;
-  header->frontGuard = kKernelFrontGuard;
-  header->caller = caller;
-  std::memcpy(UserAreaOf(header) + userSize, &kKernelRearGuard, sizeof kKernelRearGuard);
   GAllocatorLock guard;
-  CountAllocation(size32);
-  header->previous = nullptr;
-  header->next = newest;
-  if (newest != nullptr) newest->previous = header;
-  newest = header;
-  return UserAreaOf(header);
+  return LinkNew(static_cast<BlockHeader*>(block), size32, caller);
 }
 
 }  // namespace
@@ -142,33 +233,47 @@ void* KernelMalloc(size_t size) { return Allocate(size, __builtin_return_address
 void KernelFree(void* userArea) {
   if (userArea == nullptr) return;
   BlockHeader* header = HeaderOf(userArea);
-  uint32_t size = header->size;
-  GAllocatorLock guard;
-  ++statistics.frees;
-  --statistics.sizeClasses[SizeClassOf(size)];
-  statistics.totalFreed += size;
-  if (header->frontGuard != kKernelFrontGuard) {
-    ++statistics.frontErrors;
-    KernelTrace("\tFront Watchdog Altered!\n");
+  const uint32_t size = header->size;
+  {
+    GAllocatorLock guard;
+    UnlinkFreed(header);
   }
-  if (statistics.currentTotal < size) {
-    KernelTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(size));
-  } else {
-    if (statistics.currentTotal != UINT32_MAX) statistics.currentTotal -= size;
-    uint32_t rear = RearGuardOf(header);
-    if (rear != kKernelRearGuard) {
-      ++statistics.rearErrors;
-      KernelTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+  DdiFreeCounted(header, static_cast<ULONG>(BlockBytes(size)), kKernelPoolTag);
+}
+
+void* KernelPooledNew(size_t size) {
+  if (size <= kPoolLargestSize) {
+    GAllocatorLock guard;
+    if (GPoolList* list = PoolListFor(static_cast<uint32_t>(size), false)) {
+      if (BlockHeader* header = list->first) {
+        list->first = header->next;
+        --list->count;
+        return LinkNew(header, static_cast<uint32_t>(size), __builtin_return_address(0));
+      }
     }
   }
-  if (header->previous != nullptr) {
-    header->previous->next = header->next;
-  } else if (newest == header) {
-    newest = header->next;
-  } else if (moduleNewest == header) {
-    moduleNewest = header->next;
+  return KernelOperatorNew(size);
+}
+
+void KernelPooledDelete(void* userArea) {
+  if (userArea == nullptr) return;
+  BlockHeader* header = HeaderOf(userArea);
+  const uint32_t size = header->size;
+  {
+    GAllocatorLock guard;
+    UnlinkFreed(header);
+    // A block with a damaged guard goes back to the engine.
+    GPoolList* list =
+        header->frontGuard == kKernelFrontGuard && RearGuardOf(header) == kKernelRearGuard
+            ? PoolListFor(size, true)
+            : nullptr;
+    if (list != nullptr && list->count < kPoolBlocksPerSize) {
+      header->next = list->first;
+      list->first = header;
+      ++list->count;
+      return;
+    }
   }
-  if (header->next != nullptr) header->next->previous = header->previous;
   DdiFreeCounted(header, static_cast<ULONG>(BlockBytes(size)), kKernelPoolTag);
 }
 
@@ -263,6 +368,7 @@ void ReportMemoryLeaks() {
 void KernelMemoryStart() {
   KernelLazySemaphore(allocatorLock);
   KernelLazySemaphore(handlerLock);
+  EmptyPool(true);
   // What is live now is the module's: its live list joins the module list.
   GAllocatorLock guard;
   if (newest == nullptr) return;
@@ -275,6 +381,7 @@ void KernelMemoryStart() {
 }
 
 void KernelMemoryEnd() {
+  EmptyPool(false);
   KernelDropSemaphore(allocatorLock);
   KernelDropSemaphore(handlerLock);
 }

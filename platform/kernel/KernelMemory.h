@@ -64,6 +64,20 @@ void* KernelOperatorNew(size_t size);
 // Null is ignored.
 void KernelOperatorDelete(void* userArea);
 
+// For the small objects made and dropped by the thousand on every page (the
+// drawing commands and their bundles): KernelOperatorNew, except that a
+// block of up to 512 bytes freed by KernelPooledDelete is kept for the next
+// request of the same size (one size for each 8 bytes of size, at most 32
+// blocks each) instead of going back to the engine. The statistics, guards and live list
+// treat a kept block as freed and its reuse as a new allocation, so they read
+// as without the pool; the engine counts kept blocks as the driver's until
+// the runtime ends. A block from the pool is not refused by a test's
+// allocation limit, which applies to engine blocks only.
+void* KernelPooledNew(size_t size);
+// Frees a block of KernelPooledNew (or of KernelMalloc/KernelOperatorNew);
+// null is ignored.
+void KernelPooledDelete(void* userArea);
+
 using KernelNewHandler = void (*)();
 // Installs `handler` (null: none); returns the one before.
 KernelNewHandler SetKernelNewHandler(KernelNewHandler handler);

@@ -15,6 +15,7 @@
 #include "device/GValueAttribute.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
+#include "foundation/GCountedPtr.h"
 #include "foundation/GPaletteTable.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
@@ -307,8 +308,12 @@ TEST_F(GNTPrinterDeviceBrushesTest, PensFromLineAttributes) {
        32767},
       {"alternate, width 0", LA_ALTERNATE, zero, nullptr, 0, true, 1, {1}, 0},
   };
-  BRUSHOBJ solid{0x00123456, nullptr, 0};
+  uint32_t color = 0x00123456;
   for (const Case& c : cases) {
+    // Each case in a colour of its own, so that a pen reused from the case
+    // before must take the colour too.
+    BRUSHOBJ solid{color, nullptr, 0};
+    color += 0x00102030;
     LINEATTRS attributes{};
     attributes.fl = c.flags;
     attributes.elWidth = c.width;
@@ -319,6 +324,17 @@ TEST_F(GNTPrinterDeviceBrushesTest, PensFromLineAttributes) {
     EXPECT_EQ(dynamic_cast<GNoPen*>(pen.get()), nullptr) << c.name;
     EXPECT_NE(dynamic_cast<GColorPaint*>(pen->GetPaint()), nullptr) << c.name;
     EXPECT_EQ(pen->GetWidth(), c.expectedWidth) << c.name;
+    // A bundle's pen is this pen, whether it is new or reused from an
+    // earlier bundle (the first round may reuse the last case's, the second
+    // round the first round's), and is marked for its bundle to apply.
+    for (int round = 0; round < 2; ++round) {
+      std::unique_ptr<GGraphicBundle> bundle(
+          device_.BuildDrawingBundle(nullptr, nullptr, nullptr, &solid, nullptr, &attributes,
+                                     nullptr, GNTPrinterDevice::kNoMix));
+      ASSERT_NE(bundle->GetPen(), nullptr) << c.name;
+      EXPECT_TRUE(bundle->GetPen()->IsSame(*pen)) << c.name << ", round " << round;
+      EXPECT_EQ(bundle->GetPen()->IsChanged(), 1) << c.name;
+    }
     auto* dashed = dynamic_cast<GDashedPen*>(pen.get());
     ASSERT_EQ(dashed != nullptr, c.dashed) << c.name;
     if (dashed == nullptr) continue;
@@ -336,6 +352,42 @@ TEST_F(GNTPrinterDeviceBrushesTest, PensFromLineAttributes) {
   std::unique_ptr<GPen> noPaint(
       device_.PenFromLineAttrs(&unrealizable, nullptr, 0, &attributes, nullptr));
   EXPECT_NE(dynamic_cast<GNoPen*>(noPaint.get()), nullptr);
+}
+
+TEST_F(GNTPrinterDeviceBrushesTest, APenOrBrushStillHeldElsewhereIsNeverReused) {
+  BRUSHOBJ red{0x00FF0000, nullptr, 0};
+  BRUSHOBJ blue{0x000000FF, nullptr, 0};
+  LINEATTRS wide{};
+  wide.elWidth.l = 5;
+  LINEATTRS thin{};
+  // What a device state does: it keeps the pen and brush of a bundle that
+  // is gone.
+  GCountedPtr heldPen;
+  GCountedPtr heldBrush;
+  {
+    std::unique_ptr<GGraphicBundle> first(device_.BuildDrawingBundle(
+        nullptr, &red, nullptr, &red, nullptr, &wide, nullptr, GNTPrinterDevice::kNoMix));
+    heldPen = first->GetPen();
+    heldBrush = first->GetBrush();
+  }
+  // More calls than the device keeps objects for, each bundle let go at once.
+  for (int call = 0; call < 10; ++call) {
+    std::unique_ptr<GGraphicBundle> next(device_.BuildDrawingBundle(
+        nullptr, &blue, nullptr, &blue, nullptr, &thin, nullptr, GNTPrinterDevice::kNoMix));
+    EXPECT_NE(next->GetPen(), heldPen.Get()) << "call " << call;
+    EXPECT_NE(next->GetBrush(), heldBrush.Get()) << "call " << call;
+    auto* brush = dynamic_cast<GBrush*>(next->GetBrush());
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(RgbOf(static_cast<GColorPaint*>(brush->GetPaint())->GetColor()),
+              RgbOf(GRGBColor(0, 0, 255, 255)));
+  }
+  auto* pen = static_cast<GPen*>(heldPen.Get());
+  EXPECT_EQ(pen->GetWidth(), 5);
+  EXPECT_EQ(RgbOf(static_cast<GColorPaint*>(pen->GetPaint())->GetColor()),
+            RgbOf(GRGBColor(255, 0, 0, 255)));
+  auto* brush = static_cast<GBrush*>(heldBrush.Get());
+  EXPECT_EQ(RgbOf(static_cast<GColorPaint*>(brush->GetPaint())->GetColor()),
+            RgbOf(GRGBColor(255, 0, 0, 255)));
 }
 
 TEST(GNTPrinterDeviceLineShapes, JoinsAndCaps) {

@@ -124,6 +124,52 @@ TEST_F(KernelMemoryTest, OperatorNewCallsTheHandlerABoundedNumberOfTimes) {
   KernelOperatorDelete(nullptr);
 }
 
+TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNew) {
+  KernelAllocationStatistics before = GetKernelAllocationStatistics();
+  const int32_t live = KernelLiveBlockCount();
+  const int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
+  auto* first = static_cast<char*>(KernelPooledNew(40));
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 0x5A, 40);
+  KernelPooledDelete(first);
+  EXPECT_EQ(KernelLiveBlockCount(), live) << "a kept block is not live";
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 1) << "the engine still counts it";
+
+  // Another size does not take it; the same size does, with fresh guards.
+  void* other = KernelPooledNew(48);
+  EXPECT_NE(other, first);
+  auto* again = static_cast<char*>(KernelPooledNew(40));
+  EXPECT_EQ(again, first);
+  uint32_t guard;
+  std::memcpy(&guard, again - 4, 4);
+  EXPECT_EQ(guard, kKernelFrontGuard);
+  std::memcpy(&guard, again + 40, 4);
+  EXPECT_EQ(guard, kKernelRearGuard);
+  EXPECT_EQ(KernelLiveBlockCount(), live + 2);
+
+  // A block whose guard was damaged is counted and goes back to the engine.
+  again[40] ^= 0x01;
+  KernelPooledDelete(again);
+  KernelPooledDelete(other);
+  KernelPooledDelete(nullptr);
+  KernelAllocationStatistics after = GetKernelAllocationStatistics();
+  EXPECT_EQ(after.mallocs - before.mallocs, 3u);
+  EXPECT_EQ(after.frees - before.frees, 3u);
+  EXPECT_EQ(after.currentTotal, before.currentTotal);
+  EXPECT_EQ(after.rearErrors - before.rearErrors, 1u);
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 1)
+      << "only the 48-byte block is kept";
+  void* fromEngine = KernelPooledNew(40);
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 2)
+      << "the damaged block was not kept";
+  KernelPooledDelete(fromEngine);
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 2) << "both sizes kept";
+
+  // The runtime's end gives the kept blocks back (with the runtime's own).
+  EndRuntime();
+  EXPECT_LE(DdiLiveAllocations(kKernelPoolTag), engineBlocks);
+}
+
 struct GCounted : GKernelAllocated {
   explicit GCounted(int value) : value(value) {}
   int value;
@@ -156,13 +202,17 @@ TEST_F(KernelMemoryTest, StatisticsStayExactUnderConcurrentUse) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([] {
-      for (int i = 0; i < kRounds; ++i) KernelFree(KernelMalloc(static_cast<size_t>(i % 100)));
+      for (int i = 0; i < kRounds; ++i) {
+        KernelFree(KernelMalloc(static_cast<size_t>(i % 100)));
+        // The pool's blocks move between threads too.
+        KernelPooledDelete(KernelPooledNew(static_cast<size_t>(8 + 8 * (i % 4))));
+      }
     });
   }
   for (std::thread& thread : threads) thread.join();
   KernelAllocationStatistics after = GetKernelAllocationStatistics();
-  EXPECT_EQ(after.mallocs - before.mallocs, uint32_t{kThreads * kRounds});
-  EXPECT_EQ(after.frees - before.frees, uint32_t{kThreads * kRounds});
+  EXPECT_EQ(after.mallocs - before.mallocs, uint32_t{2 * kThreads * kRounds});
+  EXPECT_EQ(after.frees - before.frees, uint32_t{2 * kThreads * kRounds});
   EXPECT_EQ(after.currentTotal, before.currentTotal);
   for (int i = 0; i < KernelAllocationStatistics::kSizeClasses; ++i) {
     EXPECT_EQ(after.sizeClasses[i], before.sizeClasses[i]) << "size class " << i;
