@@ -1037,17 +1037,59 @@ class GPageTextReader {
   bool Key(Name* key) {
     std::string_view text;
     if (!Text(&text)) return false;
-    *key = GScriptPageEvents::NameOf(text);
+    // (The text goes on after the name: its quote, at least.)
+    *key = end_ - text.data() >= 16 ? GScriptPageEvents::ShortNameOfBefore16(text)
+                                    : GScriptPageEvents::NameOf(text);
     return Char(':');
   }
 
-  bool RawNumber(GTextNumber* number) {
+  // A number as the quick reader takes it (GScriptNumbers::PlainNumber,
+  // with the same values): -?(0|[1-9][0-9]*)(.[0-9]+)? ending inside the
+  // text, a whole number of at most 18 digits as an integer, a decimal of
+  // at most 15 digits as its digits divided by the power of ten. False for
+  // any other form (an exponent, longer numbers), which the events' reading
+  // sees to.
+  [[gnu::always_inline]] bool RawNumber(GTextNumber* number) {
     if (!Space()) return false;
-    const char c = *at_;
-    if (c != '-' && (c < '0' || c > '9')) return false;
-    if (GScriptNumbers::PlainNumber(&at_, end_, *number)) return true;
-    // A number the quick reader reads only whole in the block.
-    if (end_ - at_ < 64) blockEnd_ = true;
+    const char* at = at_;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    const char* const first = at;
+    uint64_t value = 0;
+    while (at != end_ && static_cast<unsigned char>(*at - '0') <= 9) {
+      value = value * 10 + static_cast<uint64_t>(*at - '0');
+      ++at;
+    }
+    const auto whole = static_cast<size_t>(at - first);
+    if (whole == 0 || whole > 18 || (whole > 1 && *first == '0')) return NotANumber(at);
+    size_t count = whole;
+    const bool point = at != end_ && *at == '.';
+    if (point) {
+      const char* const fraction = ++at;
+      while (at != end_ && static_cast<unsigned char>(*at - '0') <= 9) {
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+        ++at;
+      }
+      count += static_cast<size_t>(at - fraction);
+      if (at == fraction || count > 15) return NotANumber(at);
+    }
+    if (at == end_) return NotANumber(at);
+    const char next = *at;
+    if (next == '.' || next == 'e' || next == 'E' || next == '-' || next == '+') return false;
+    if (point) {
+      const double decimal = static_cast<double>(value) / GScriptNumbers::kPowers[count - whole];
+      number->AddFloat(negative ? -decimal : decimal);
+    } else if (negative) {
+      number->AddInteger(-static_cast<int64_t>(value));
+    } else {
+      number->AddUnsigned(value);
+    }
+    at_ = at;
+    return true;
+  }
+  // False, noting where the text ends.
+  bool NotANumber(const char* at) {
+    if (at == end_) blockEnd_ = true;
     return false;
   }
 
