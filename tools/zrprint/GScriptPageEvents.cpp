@@ -1018,6 +1018,30 @@ class GPageTextReader {
     if (!Space() || *at_ != '"') return false;
     const char* const start = at_ + 1;
     const char* at = start;
+    // Eight bytes at a time while the text holds them (as the quick reader
+    // reads strings): the first that is a quote, a backslash, a control
+    // character or past ASCII stops.
+    while (end_ - at >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+      const uint64_t quote = word ^ (kOnes * '"');
+      const uint64_t backslash = word ^ (kOnes * '\\');
+      // A byte is flagged where it is zero after the exclusive or, below
+      // 0x20, or has its high bit (exact up to the first flagged byte).
+      const uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                             ((word - kOnes * 0x20) & ~word) | word;
+      const uint64_t flagged = stops & kHighs;
+      if (flagged == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(flagged) / 8;
+      if (*at != '"') return false;
+      *text = std::string_view(start, static_cast<size_t>(at - start));
+      at_ = at + 1;
+      return true;
+    }
     for (;;) {
       if (at == end_) {
         blockEnd_ = true;
