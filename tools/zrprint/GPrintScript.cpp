@@ -762,6 +762,43 @@ class GScriptEvents {
   GScriptPageEvents* RecordingPage() { return recording_ && !Ignoring() ? &page_.events : nullptr; }
   size_t& RecordingDepth() { return page_.depth; }
 
+  // The page whose object was just opened, read from its text up to `end`
+  // straight into operations where its events would read as a clean page
+  // (GScriptPageEvents::ReadPageText), then handed on as CompletePage
+  // does: `*at` is then past the page, `*going` what closing the page
+  // answers. Otherwise nothing changes (the events are recorded as ever).
+  GPageTextRead PageText(const char** at, const char* end, bool* going) {
+    if (!recording_ || Ignoring() || page_.depth != 1 || pages_ == kMaxPages)
+      return GPageTextRead::kNotTaken;
+    const size_t index = pages_;
+    try {
+      const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
+      const GPageTextRead read = GScriptPageEvents::ReadPageText(context, at, end, &page_.read);
+      if (read != GPageTextRead::kRead) return read;
+    } catch (const std::exception& problem) {
+      // What the events' reading meets too, at the same operation: the
+      // page's text is read on, its tokens ignored.
+      ++pages_;
+      Fault(prefix_ + ": " + Escaped(problem.what()));
+      return GPageTextRead::kNotTaken;
+    }
+    recording_ = false;
+    page_.depth = 0;
+    pages_ = index + 1;
+    *going = true;
+    if (index < handedOn_) return GPageTextRead::kRead;
+    handedOn_ = index + 1;
+    try {
+      if (!onPage_(index, page_.read)) stopped_ = true;
+    } catch (const GScriptFault& fault) {
+      Fault(fault.message);
+    } catch (const std::exception& problem) {
+      Fault(prefix_ + ": " + Escaped(problem.what()));
+    }
+    *going = !stopped_;
+    return GPageTextRead::kRead;
+  }
+
   // After the parse. NotJson: the text holds what a JSON reader refuses
   // although the parser took it (a number too large for a double, a lone
   // surrogate), and the parse was stopped there.

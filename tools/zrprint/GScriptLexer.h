@@ -14,6 +14,7 @@
 // CheckedString and CheckedKey, which need not look for one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -47,6 +48,7 @@ class GScriptBlocks {
     const int64_t got = file_->ReadAt(offset_, buffer_.data(), buffer_.size());
     if (got <= 0) {
       failed_ = failed_ || got < 0;
+      drained_ = got == 0;
       return false;
     }
     offset_ += static_cast<uint64_t>(got);
@@ -57,21 +59,223 @@ class GScriptBlocks {
 
   bool Failed() const { return failed_; }
 
+  // Makes the block hold at least `wanted` bytes from next_ on where the
+  // file has them (as many as the largest block holds at most): the bytes
+  // not read yet move to the block's start and more are read after them,
+  // the block growing to four times what is wanted so that it moves
+  // seldom. False when no byte was added (a script given as text is one
+  // block already).
+  bool Ahead(size_t wanted) {
+    const size_t kept = static_cast<size_t>(end_ - next_);
+    wanted = std::min(wanted, kMaxBlock);
+    if (text_ != nullptr || drained_ || failed_ || kept >= wanted) return false;
+    if (buffer_.size() < wanted) {
+      std::vector<char> grown(std::min(wanted * 4, kMaxBlock));
+      if (kept != 0) std::memcpy(grown.data(), next_, kept);
+      buffer_.swap(grown);
+    } else if (kept != 0) {
+      std::memmove(buffer_.data(), next_, kept);
+    }
+    size_t have = kept;
+    bool added = false;
+    while (have < buffer_.size()) {
+      const int64_t got = file_->ReadAt(offset_, buffer_.data() + have, buffer_.size() - have);
+      if (got <= 0) {
+        failed_ = failed_ || got < 0;
+        drained_ = got == 0;
+        break;
+      }
+      offset_ += static_cast<uint64_t>(got);
+      have += static_cast<size_t>(got);
+      added = true;
+    }
+    next_ = buffer_.data();
+    end_ = next_ + have;
+    return added;
+  }
+
   // The bytes of the current block not read yet: the lexer moves next_ on
   // itself, a pointer in a register being what makes it quick.
   const char* next_ = nullptr;
   const char* end_ = nullptr;
 
  private:
+  static constexpr size_t kMaxBlock = size_t{4} << 20;
+
   bool failed_ = false;
+  bool drained_ = false;  // the file's end was read
   const std::string* text_;
   const WinInputFile* file_;
   uint64_t offset_ = 0;
   std::vector<char> buffer_;  // a file's block
 };
 
+// How the quick reader reads numbers, for the reading of a page's text
+// straight into operations too.
+struct GScriptNumbers {
+  // Whether a byte after a number's digits ends it (the parser takes no
+  // exponent, sign or second point there).
+  static bool EndsNumber(char c) {
+    static constexpr auto kEnds = [] {
+      std::array<bool, 256> made{};
+      for (bool& ends : made) ends = true;
+      for (const char other : {'.', 'e', 'E', '-', '+'})
+        made[static_cast<unsigned char>(other)] = false;
+      return made;
+    }();
+    return kEnds[static_cast<unsigned char>(c)];
+  }
+
+  // Exact powers of ten: a decimal of at most 15 digits divided by one of
+  // them is the correctly rounded double the parser computes.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+  // A number's text read from `start` up to `end` as -?(0|[0-9]*)(.[0-9]*)?:
+  // its digits as one integer (the low 64 bits of it), how many there are
+  // and how many stand before the point. `at` is past what was read, `end`
+  // when the number may go on in the next block.
+  struct ScannedNumber {
+    const char* start = nullptr;
+    const char* first = nullptr;  // after the sign
+    const char* at = nullptr;
+    uint64_t value = 0;
+    int count = 0;
+    int whole = 0;
+    bool negative = false;
+    bool point = false;
+
+    // Whether the text is a number the handler takes as read here: not
+    // followed by an exponent, a second sign or point or a digit after a
+    // leading zero, with a digit where one must be, at most 32 bytes.
+    bool Plain() const {
+      const char next = *at;
+      return !((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' ||
+               next == 'e' || next == 'E' || at == first || (point && count == whole) ||
+               at - start > 32);
+    }
+    double Double() const {
+      const double number = static_cast<double>(value) / kPowers[count - whole];
+      return negative ? -number : number;
+    }
+  };
+
+  static ScannedNumber ScanNumber(const char* start, const char* end) {
+    ScannedNumber number;
+    number.start = start;
+    const char* at = start;
+    number.negative = *at == '-';
+    if (number.negative) ++at;
+    number.first = at;
+    if (at != end && *at == '0') {
+      ++at;
+      ++number.count;
+    } else {
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++number.count)
+        number.value = number.value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    number.whole = number.count;
+    if (at != end && *at == '.') {
+      number.point = true;
+      ++at;
+      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++number.count)
+        number.value = number.value * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    number.at = at;
+    return number;
+  }
+
+  // The value of the first `count` (1 to 8) digits of a word whose bytes
+  // less '0' are `nibbles`.
+  static uint64_t DigitsValue(uint64_t nibbles, int count) {
+    // The digits to the high bytes, zeros before them, then added up in
+    // pairs, fours and eights.
+    uint64_t digits = (nibbles << (8 * (8 - count))) & 0x0F0F0F0F0F0F0F0F;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+  }
+
+  // How many of the bytes at the start of a word whose bytes less '0' are
+  // `nibbles` are digits (8 when all are).
+  static int DigitCount(uint64_t nibbles) {
+    // A byte is a digit when it and it plus 6 both stay below 16: a carry
+    // only reaches the bytes after one that is not.
+    const uint64_t other = (nibbles | (nibbles + 0x0606060606060606)) & 0xF0F0F0F0F0F0F0F0;
+    return other == 0 ? 8 : std::countr_zero(other) / 8;
+  }
+
+  // A number at `*from` that ends inside the block and that the handler
+  // gets as a value (as the lexer's NumberInBlock reads it), added to `out`
+  // (AddInteger, AddUnsigned or AddFloat), `*from` set past it; false,
+  // nothing read, for any other.
+  template <class Out>
+  [[gnu::always_inline]] static bool PlainNumber(const char** from, const char* end, Out& out) {
+    const char* at = *from;
+    const char* const start = at;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    // Most numbers are at most seven digits with or without a point in
+    // between ("40.00", "-7", "153.88"): read from one word where the block
+    // holds the bytes, the point taken out so that all the digits are
+    // added up at once. Any other form is left to the scan below.
+    if (end - at >= 24) {
+      static_assert(std::endian::native == std::endian::little);
+      uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      const int whole = DigitCount(word ^ 0x3030303030303030);
+      if (whole >= 1 && whole < 8 && (whole == 1 || *at != '0')) {
+        const char after = at[whole];
+        if (after != '.') {
+          if (EndsNumber(after)) {
+            const uint64_t value = DigitsValue(word ^ 0x3030303030303030, whole);
+            if (negative) {
+              out.AddInteger(-static_cast<int64_t>(value));
+            } else {
+              out.AddUnsigned(value);
+            }
+            *from = at + whole;
+            return true;
+          }
+        } else {
+          // The bytes after the point one place down over it, a zero byte
+          // (no digit) coming in at the top.
+          const uint64_t below = (uint64_t{1} << (8 * whole)) - 1;
+          const uint64_t merged = ((word & below) | ((word >> 8) & ~below)) ^ 0x3030303030303030;
+          const int count = DigitCount(merged);
+          const char* const next = at + count + 1;  // past the last digit read
+          // A digit where the word ends means the number goes on.
+          if (count > whole && EndsNumber(*next) && !(*next >= '0' && *next <= '9')) {
+            const double number =
+                static_cast<double>(DigitsValue(merged, count)) / kPowers[count - whole];
+            out.AddFloat(negative ? -number : number);
+            *from = next;
+            return true;
+          }
+        }
+      }
+    }
+    const ScannedNumber number = ScanNumber(start, end);
+    if (number.at == end || !number.Plain()) return false;
+    if (!number.point && number.count <= 18) {
+      if (number.negative) {
+        out.AddInteger(-static_cast<int64_t>(number.value));
+      } else {
+        out.AddUnsigned(number.value);
+      }
+    } else if (number.point && number.count <= 15) {
+      out.AddFloat(number.Double());
+    } else {
+      return false;
+    }
+    *from = number.at;
+    return true;
+  }
+};
+
 template <class Handler>
-class GScriptLexer {
+class GScriptLexer : private GScriptNumbers {
  public:
   enum class Result {
     kRead,     // the whole text, as the parser reads it
@@ -90,7 +294,16 @@ class GScriptLexer {
     // recording leaves to it.
     while (!open_.empty()) {
       if constexpr (requires { handler_.RecordingPage(); }) {
-        if (GScriptPageEvents* page = handler_.RecordingPage()) Record(*page);
+        if (GScriptPageEvents* page = handler_.RecordingPage()) {
+          // A page just opened is read from its text straight into
+          // operations where the handler can; its events are recorded
+          // otherwise.
+          bool read = false;
+          if (page->Count() == 1 && next_ == Next::kFirst && open_.back() == Open::kObject &&
+              !PageText(&read))
+            return result_;
+          if (!read) Record(*page);
+        }
       }
       if (!Continue()) return result_;
     }
@@ -216,6 +429,32 @@ class GScriptLexer {
     }
     next_ = Next::kComma;
     return open == Open::kObject ? Key() : Value();
+  }
+
+  // The page whose object was just opened, read by the handler from its
+  // text, the block made to hold the whole page first where it can:
+  // `*read` set when it was (its object then closed), false when the
+  // handler stops the reading.
+  bool PageText(bool* read) {
+    // Most pages are far shorter: one that is not is read again after the
+    // block has grown.
+    constexpr size_t kPageAhead = size_t{256} << 10;
+    in_.Ahead(kPageAhead);
+    for (;;) {
+      const char* at = in_.next_;
+      bool going = true;
+      const GPageTextRead got = handler_.PageText(&at, in_.end_, &going);
+      if (got == GPageTextRead::kRead) {
+        in_.next_ = at;
+        open_.pop_back();
+        next_ = Next::kComma;
+        *read = true;
+        return Handled(going);
+      }
+      if (got == GPageTextRead::kNotTaken ||
+          !in_.Ahead(2 * static_cast<size_t>(in_.end_ - in_.next_)))
+        return true;
+    }
   }
 
   // The tokens of a page being recorded, read inside the current block and
@@ -391,165 +630,6 @@ class GScriptLexer {
       ++at;
     }
     *text = std::string_view(start, static_cast<size_t>(at - start));
-    return true;
-  }
-
-  // Whether a byte after a number's digits ends it (the parser takes no
-  // exponent, sign or second point there).
-  static bool EndsNumber(char c) {
-    static constexpr auto kEnds = [] {
-      std::array<bool, 256> made{};
-      for (bool& ends : made) ends = true;
-      for (const char other : {'.', 'e', 'E', '-', '+'})
-        made[static_cast<unsigned char>(other)] = false;
-      return made;
-    }();
-    return kEnds[static_cast<unsigned char>(c)];
-  }
-
-  // Exact powers of ten: a decimal of at most 15 digits divided by one of
-  // them is the correctly rounded double the parser computes.
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-  // A number's text read from `start` up to `end` as -?(0|[0-9]*)(.[0-9]*)?:
-  // its digits as one integer (the low 64 bits of it), how many there are
-  // and how many stand before the point. `at` is past what was read, `end`
-  // when the number may go on in the next block.
-  struct ScannedNumber {
-    const char* start = nullptr;
-    const char* first = nullptr;  // after the sign
-    const char* at = nullptr;
-    uint64_t value = 0;
-    int count = 0;
-    int whole = 0;
-    bool negative = false;
-    bool point = false;
-
-    // Whether the text is a number the handler takes as read here: not
-    // followed by an exponent, a second sign or point or a digit after a
-    // leading zero, with a digit where one must be, at most 32 bytes.
-    bool Plain() const {
-      const char next = *at;
-      return !((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' ||
-               next == 'e' || next == 'E' || at == first || (point && count == whole) ||
-               at - start > 32);
-    }
-    double Double() const {
-      const double number = static_cast<double>(value) / kPowers[count - whole];
-      return negative ? -number : number;
-    }
-  };
-
-  static ScannedNumber ScanNumber(const char* start, const char* end) {
-    ScannedNumber number;
-    number.start = start;
-    const char* at = start;
-    number.negative = *at == '-';
-    if (number.negative) ++at;
-    number.first = at;
-    if (at != end && *at == '0') {
-      ++at;
-      ++number.count;
-    } else {
-      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++number.count)
-        number.value = number.value * 10 + static_cast<uint64_t>(*at - '0');
-    }
-    number.whole = number.count;
-    if (at != end && *at == '.') {
-      number.point = true;
-      ++at;
-      for (; at != end && *at >= '0' && *at <= '9'; ++at, ++number.count)
-        number.value = number.value * 10 + static_cast<uint64_t>(*at - '0');
-    }
-    number.at = at;
-    return number;
-  }
-
-  // The value of the first `count` (1 to 8) digits of a word whose bytes
-  // less '0' are `nibbles`.
-  static uint64_t DigitsValue(uint64_t nibbles, int count) {
-    // The digits to the high bytes, zeros before them, then added up in
-    // pairs, fours and eights.
-    uint64_t digits = (nibbles << (8 * (8 - count))) & 0x0F0F0F0F0F0F0F0F;
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-  }
-
-  // How many of the bytes at the start of a word whose bytes less '0' are
-  // `nibbles` are digits (8 when all are).
-  static int DigitCount(uint64_t nibbles) {
-    // A byte is a digit when it and it plus 6 both stay below 16: a carry
-    // only reaches the bytes after one that is not.
-    const uint64_t other = (nibbles | (nibbles + 0x0606060606060606)) & 0xF0F0F0F0F0F0F0F0;
-    return other == 0 ? 8 : std::countr_zero(other) / 8;
-  }
-
-  // A number at `at` that ends inside the block and that the handler gets
-  // as a value (as NumberInBlock reads it), added to the page's events,
-  // `*from` set past it; false, nothing read, for any other.
-  [[gnu::always_inline]] bool PlainNumber(const char** from, const char* end,
-                                          GScriptPageEvents::Writer& out) {
-    const char* at = *from;
-    const char* const start = at;
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    // Most numbers are at most seven digits with or without a point in
-    // between ("40.00", "-7", "153.88"): read from one word where the block
-    // holds the bytes, the point taken out so that all the digits are
-    // added up at once. Any other form is left to the scan below.
-    if (end - at >= 24) {
-      static_assert(std::endian::native == std::endian::little);
-      uint64_t word = 0;
-      std::memcpy(&word, at, 8);
-      const int whole = DigitCount(word ^ 0x3030303030303030);
-      if (whole >= 1 && whole < 8 && (whole == 1 || *at != '0')) {
-        const char after = at[whole];
-        if (after != '.') {
-          if (EndsNumber(after)) {
-            const uint64_t value = DigitsValue(word ^ 0x3030303030303030, whole);
-            if (negative) {
-              out.AddInteger(-static_cast<int64_t>(value));
-            } else {
-              out.AddUnsigned(value);
-            }
-            *from = at + whole;
-            return true;
-          }
-        } else {
-          // The bytes after the point one place down over it, a zero byte
-          // (no digit) coming in at the top.
-          const uint64_t below = (uint64_t{1} << (8 * whole)) - 1;
-          const uint64_t merged = ((word & below) | ((word >> 8) & ~below)) ^ 0x3030303030303030;
-          const int count = DigitCount(merged);
-          const char* const next = at + count + 1;  // past the last digit read
-          // A digit where the word ends means the number goes on.
-          if (count > whole && EndsNumber(*next) && !(*next >= '0' && *next <= '9')) {
-            const double number =
-                static_cast<double>(DigitsValue(merged, count)) / kPowers[count - whole];
-            out.AddFloat(negative ? -number : number);
-            *from = next;
-            return true;
-          }
-        }
-      }
-    }
-    const ScannedNumber number = ScanNumber(start, end);
-    if (number.at == end || !number.Plain()) return false;
-    if (!number.point && number.count <= 18) {
-      if (number.negative) {
-        out.AddInteger(-static_cast<int64_t>(number.value));
-      } else {
-        out.AddUnsigned(number.value);
-      }
-    } else if (number.point && number.count <= 15) {
-      out.AddFloat(number.Double());
-    } else {
-      return false;
-    }
-    *from = number.at;
     return true;
   }
 

@@ -9,6 +9,7 @@
 
 #include "rw/RWWString.h"
 #include "zrprint/GImageCache.h"
+#include "zrprint/GScriptLexer.h"
 #include "zrprint/GScriptValue.h"
 
 namespace {
@@ -239,6 +240,13 @@ const std::vector<GKindRow>& KindRows() {
   return rows;
 }
 
+const GKindRow* KindRowNamed(std::string_view name) {
+  for (const GKindRow& row : KindRows()) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
 // The fields each kind needs.
 uint32_t RequiredFields(GOperationKind kind) {
   switch (kind) {
@@ -333,6 +341,79 @@ void ResetOperation(GScriptOperation* op) {
   op->background.reset();
 }
 
+// What the kind's reader does once the fields are read (the page's events'
+// reader and its text's alike).
+bool FinishOperation(const GScriptPageEvents::Context& context, GOperationKind kind,
+                     const GScriptPoint& from, const GScriptPoint& to, std::string_view utf8,
+                     const GScriptPoint* size, GScriptOperation* op) {
+  const size_t count = op->points.size();
+  switch (kind) {
+    case GOperationKind::kLine:
+      op->points.push_back(from);
+      op->points.push_back(to);
+      break;
+    case GOperationKind::kPolyline:
+      if (count < 2) return false;
+      break;
+    case GOperationKind::kPolygon:
+      if (count < 3) return false;
+      break;
+    case GOperationKind::kBezier:
+      if (count < 4 || (count - 1) % 3 != 0) return false;
+      break;
+    case GOperationKind::kRoundRect:
+      // Radii larger than half the rectangle round the whole side.
+      op->radiusX = std::min(op->radiusX, (op->rect.right - op->rect.left) / 2);
+      op->radiusY = std::min(op->radiusY, (op->rect.bottom - op->rect.top) / 2);
+      break;
+    case GOperationKind::kBitmap: {
+      std::string problem;
+      op->image = context.images.Get(ScriptFile(context.base, op->imageFile).string(), &problem);
+      if (op->image == nullptr) return false;
+      // One image pixel per point unless a size is given.
+      op->width = size != nullptr ? size->x : op->image->width;
+      op->height = size != nullptr ? size->y : op->image->height;
+      break;
+    }
+    case GOperationKind::kText: {
+      op->text = RWUtf8ToUtf16(std::string(utf8));
+      if (op->text.empty() || op->text.size() > kMaxScriptTextUnits) return false;
+      // A name met before names the file checked then (the script's
+      // directory is the same for the whole reading).
+      const GScriptPageEvents::FontFile* known = nullptr;
+      for (const GScriptPageEvents::FontFile& file : context.fontFiles) {
+        if (file.name == op->fontFile) {
+          known = &file;
+          break;
+        }
+      }
+      if (known != nullptr) {
+        op->fontFile = known->path;
+        break;
+      }
+      const std::filesystem::path path = ScriptFile(context.base, op->fontFile);
+      if (!FontFileProblem(path, context.fonts).empty()) return false;
+      std::string file = path.string();
+      if (context.fontFiles.size() < kKeptFontFiles)
+        context.fontFiles.push_back({op->fontFile, file});
+      op->fontFile = std::move(file);
+      break;
+    }
+    case GOperationKind::kRectangle:
+    case GOperationKind::kEllipse:
+    case GOperationKind::kArc:
+    case GOperationKind::kPath:
+    case GOperationKind::kClipRectangles:
+    case GOperationKind::kClipPath:
+    case GOperationKind::kResetClip:
+      break;
+  }
+  // Like a fresh device context: an outline with the default black pen
+  // when neither is given.
+  if (TakesPenAndBrush(kind) && !op->pen && !op->brush) op->pen = GScriptPen{};
+  return true;
+}
+
 }  // namespace
 
 // Reads the events of one page in order, each function taking one value and
@@ -419,12 +500,7 @@ class GPageEventReader {
     return true;
   }
 
-  static const GKindRow* RowNamed(std::string_view name) {
-    for (const GKindRow& row : KindRows()) {
-      if (name == row.name) return &row;
-    }
-    return nullptr;
-  }
+  static const GKindRow* RowNamed(std::string_view name) { return KindRowNamed(name); }
 
   // The row of the operation's "op" field, looked for among the object's
   // fields from `first` on; null when it is missing, given twice or names
@@ -611,76 +687,9 @@ class GPageEventReader {
     return Finish(kind, from, to, utf8, sized ? &size : nullptr, op);
   }
 
-  // What the kind's reader does once the fields are read.
   bool Finish(GOperationKind kind, const GScriptPoint& from, const GScriptPoint& to,
               std::string_view utf8, const GScriptPoint* size, GScriptOperation* op) {
-    const size_t count = op->points.size();
-    switch (kind) {
-      case GOperationKind::kLine:
-        op->points.push_back(from);
-        op->points.push_back(to);
-        break;
-      case GOperationKind::kPolyline:
-        if (count < 2) return false;
-        break;
-      case GOperationKind::kPolygon:
-        if (count < 3) return false;
-        break;
-      case GOperationKind::kBezier:
-        if (count < 4 || (count - 1) % 3 != 0) return false;
-        break;
-      case GOperationKind::kRoundRect:
-        // Radii larger than half the rectangle round the whole side.
-        op->radiusX = std::min(op->radiusX, (op->rect.right - op->rect.left) / 2);
-        op->radiusY = std::min(op->radiusY, (op->rect.bottom - op->rect.top) / 2);
-        break;
-      case GOperationKind::kBitmap: {
-        std::string problem;
-        op->image =
-            context_.images.Get(ScriptFile(context_.base, op->imageFile).string(), &problem);
-        if (op->image == nullptr) return false;
-        // One image pixel per point unless a size is given.
-        op->width = size != nullptr ? size->x : op->image->width;
-        op->height = size != nullptr ? size->y : op->image->height;
-        break;
-      }
-      case GOperationKind::kText: {
-        op->text = RWUtf8ToUtf16(std::string(utf8));
-        if (op->text.empty() || op->text.size() > kMaxScriptTextUnits) return false;
-        // A name met before names the file checked then (the script's
-        // directory is the same for the whole reading).
-        const GScriptPageEvents::FontFile* known = nullptr;
-        for (const GScriptPageEvents::FontFile& file : context_.fontFiles) {
-          if (file.name == op->fontFile) {
-            known = &file;
-            break;
-          }
-        }
-        if (known != nullptr) {
-          op->fontFile = known->path;
-          break;
-        }
-        const std::filesystem::path path = ScriptFile(context_.base, op->fontFile);
-        if (!FontFileProblem(path, context_.fonts).empty()) return false;
-        std::string file = path.string();
-        if (context_.fontFiles.size() < kKeptFontFiles)
-          context_.fontFiles.push_back({op->fontFile, file});
-        op->fontFile = std::move(file);
-        break;
-      }
-      case GOperationKind::kRectangle:
-      case GOperationKind::kEllipse:
-      case GOperationKind::kArc:
-      case GOperationKind::kPath:
-      case GOperationKind::kClipRectangles:
-      case GOperationKind::kClipPath:
-      case GOperationKind::kResetClip:
-        break;
-    }
-    // Like a fresh device context: an outline with the default black pen
-    // when neither is given.
-    if (TakesPenAndBrush(kind) && !op->pen && !op->brush) op->pen = GScriptPen{};
-    return true;
+    return FinishOperation(context_, kind, from, to, utf8, size, op);
   }
 
   // A number as the checking reader takes it: finite and within the range.
@@ -928,6 +937,591 @@ class GPageEventReader {
   const char* text_;
   const GScriptPageEvents::Context& context_;
 };
+
+namespace {
+
+// A number as the quick reader gives it to the events.
+struct GTextNumber {
+  Type type = Type::kNull;
+  int64_t integer = 0;
+  uint64_t unsignedValue = 0;
+  double number = 0;
+
+  void AddInteger(int64_t value) {
+    type = Type::kInteger;
+    integer = value;
+  }
+  void AddUnsigned(uint64_t value) {
+    type = Type::kUnsigned;
+    unsignedValue = value;
+  }
+  void AddFloat(double value) {
+    type = Type::kFloat;
+    number = value;
+  }
+};
+
+}  // namespace
+
+// Reads one page from its text as GPageEventReader reads its events, the
+// text's tokens read as the quick reader reads them (GScriptLexer.h), each
+// function answering false for anything either would not take.
+class GPageTextReader {
+ public:
+  GPageTextReader(const char* at, const char* end, const GScriptPageEvents::Context& context)
+      : at_(at), end_(end), context_(context) {}
+
+  // The page, its object's start already read.
+  GPageTextRead Page(const char** at, GScriptPage* page) {
+    Name key = kOtherName;
+    if (Key(&key) && key == GScriptPageEvents::kOperations && Operations(page) && Char('}')) {
+      *at = at_;
+      return GPageTextRead::kRead;
+    }
+    return blockEnd_ ? GPageTextRead::kBlockEnd : GPageTextRead::kNotTaken;
+  }
+
+ private:
+  static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  // Past spaces: false at the end of the text.
+  [[gnu::always_inline]] bool Space() {
+    while (at_ != end_ && static_cast<unsigned char>(*at_) <= ' ') {
+      if (!IsSpace(*at_)) return false;
+      ++at_;
+    }
+    if (at_ != end_) return true;
+    blockEnd_ = true;
+    return false;
+  }
+  [[gnu::always_inline]] bool Char(char c) {
+    if (!Space() || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+  // The container's end (taken) or a comma (taken, `*more` set).
+  [[gnu::always_inline]] bool EndOrComma(char close, bool* more) {
+    if (!Space()) return false;
+    if (*at_ == ',') {
+      ++at_;
+      *more = true;
+      return true;
+    }
+    if (*at_ != close) return false;
+    ++at_;
+    *more = false;
+    return true;
+  }
+
+  // A string of ASCII without escapes or control characters.
+  bool Text(std::string_view* text) {
+    if (!Space() || *at_ != '"') return false;
+    const char* const start = at_ + 1;
+    const char* at = start;
+    // Eight bytes at a time while the text holds them (as the quick reader
+    // reads strings): the first that is a quote, a backslash, a control
+    // character or past ASCII stops.
+    while (end_ - at >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+      const uint64_t quote = word ^ (kOnes * '"');
+      const uint64_t backslash = word ^ (kOnes * '\\');
+      // A byte is flagged where it is zero after the exclusive or, below
+      // 0x20, or has its high bit (exact up to the first flagged byte).
+      const uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                             ((word - kOnes * 0x20) & ~word) | word;
+      const uint64_t flagged = stops & kHighs;
+      if (flagged == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(flagged) / 8;
+      if (*at != '"') return false;
+      *text = std::string_view(start, static_cast<size_t>(at - start));
+      at_ = at + 1;
+      return true;
+    }
+    for (;;) {
+      if (at == end_) {
+        blockEnd_ = true;
+        return false;
+      }
+      const auto c = static_cast<unsigned char>(*at);
+      if (c == '"') break;
+      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
+      ++at;
+    }
+    *text = std::string_view(start, static_cast<size_t>(at - start));
+    at_ = at + 1;
+    return true;
+  }
+
+  // A member's name, known or kOtherName, and its colon.
+  bool Key(Name* key) {
+    std::string_view text;
+    if (!Text(&text)) return false;
+    // (The text goes on after the name: its quote, at least.)
+    *key = end_ - text.data() >= 16 ? GScriptPageEvents::ShortNameOfBefore16(text)
+                                    : GScriptPageEvents::NameOf(text);
+    return Char(':');
+  }
+
+  // A number as the quick reader takes it (GScriptNumbers::PlainNumber,
+  // with the same values): -?(0|[1-9][0-9]*)(.[0-9]+)? ending inside the
+  // text, a whole number of at most 18 digits as an integer, a decimal of
+  // at most 15 digits as its digits divided by the power of ten. False for
+  // any other form (an exponent, longer numbers), which the events' reading
+  // sees to.
+  [[gnu::always_inline]] bool RawNumber(GTextNumber* number) {
+    if (!Space()) return false;
+    const char* at = at_;
+    const bool negative = *at == '-';
+    if (negative) ++at;
+    const char* const first = at;
+    uint64_t value = 0;
+    while (at != end_ && static_cast<unsigned char>(*at - '0') <= 9) {
+      value = value * 10 + static_cast<uint64_t>(*at - '0');
+      ++at;
+    }
+    const auto whole = static_cast<size_t>(at - first);
+    if (whole == 0 || whole > 18 || (whole > 1 && *first == '0')) return NotANumber(at);
+    size_t count = whole;
+    const bool point = at != end_ && *at == '.';
+    if (point) {
+      const char* const fraction = ++at;
+      while (at != end_ && static_cast<unsigned char>(*at - '0') <= 9) {
+        value = value * 10 + static_cast<uint64_t>(*at - '0');
+        ++at;
+      }
+      count += static_cast<size_t>(at - fraction);
+      if (at == fraction || count > 15) return NotANumber(at);
+    }
+    if (at == end_) return NotANumber(at);
+    const char next = *at;
+    if (next == '.' || next == 'e' || next == 'E' || next == '-' || next == '+') return false;
+    if (point) {
+      const double decimal = static_cast<double>(value) / GScriptNumbers::kPowers[count - whole];
+      number->AddFloat(negative ? -decimal : decimal);
+    } else if (negative) {
+      number->AddInteger(-static_cast<int64_t>(value));
+    } else {
+      number->AddUnsigned(value);
+    }
+    at_ = at;
+    return true;
+  }
+  // False, noting where the text ends.
+  bool NotANumber(const char* at) {
+    if (at == end_) blockEnd_ = true;
+    return false;
+  }
+
+  // A number as the checking reader takes it: within the range.
+  bool Number(double minimum, double maximum, double* value) {
+    GTextNumber read;
+    if (!RawNumber(&read)) return false;
+    double number = 0;
+    if (read.type == Type::kInteger) {
+      number = static_cast<double>(read.integer);
+    } else if (read.type == Type::kUnsigned) {
+      number = static_cast<double>(read.unsignedValue);
+    } else {
+      number = read.number;
+    }
+    if (!(number >= minimum && number <= maximum)) return false;
+    *value = number;
+    return true;
+  }
+
+  bool Coordinate(double* value) {
+    return Number(-kMaxScriptCoordinate, kMaxScriptCoordinate, value);
+  }
+
+  bool Point(GScriptPoint* point) {
+    return Char('[') && Coordinate(&point->x) && Char(',') && Coordinate(&point->y) && Char(']');
+  }
+
+  bool Points(std::vector<GScriptPoint>* points) {
+    if (!Char('[')) return false;
+    points->clear();
+    if (!Space()) return false;
+    if (*at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (bool more = true; more;) {
+      if (points->size() == kMaxScriptPoints) return false;
+      if (!Point(&points->emplace_back()) || !EndOrComma(']', &more)) return false;
+    }
+    return true;
+  }
+
+  bool Rect(GScriptRect* rect) {
+    return Char('[') && Coordinate(&rect->left) && Char(',') && Coordinate(&rect->top) &&
+           Char(',') && Coordinate(&rect->right) && Char(',') && Coordinate(&rect->bottom) &&
+           Char(']') && rect->right > rect->left && rect->bottom > rect->top;
+  }
+
+  bool Rectangles(std::vector<GScriptRect>* rectangles) {
+    if (!Char('[')) return false;
+    rectangles->clear();
+    for (bool more = true; more;) {
+      if (rectangles->size() == kMaxScriptPoints) return false;
+      if (!Rect(&rectangles->emplace_back()) || !EndOrComma(']', &more)) return false;
+    }
+    return true;
+  }
+
+  bool Boolean(bool* value) {
+    if (!Space()) return false;
+    if (end_ - at_ < 5) {
+      blockEnd_ = true;
+      return false;
+    }
+    if (std::memcmp(at_, "true", 4) == 0) {
+      at_ += 4;
+      *value = true;
+      return true;
+    }
+    if (std::memcmp(at_, "false", 5) == 0) {
+      at_ += 5;
+      *value = false;
+      return true;
+    }
+    return false;
+  }
+
+  // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
+  bool Color(GScriptColor* color) {
+    if (!Space()) return false;
+    GScriptColor value = 0;
+    if (*at_ == '"') {
+      std::string_view text;
+      if (!Text(&text) || text.size() != 7 || text[0] != '#') return false;
+      for (size_t i = 1; i < 7; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0) return false;
+        value = value << 4 | static_cast<GScriptColor>(digit);
+      }
+      *color = value;
+      return true;
+    }
+    if (*at_ != '[') return false;
+    ++at_;
+    for (int i = 0; i < 3; ++i) {
+      if (i != 0 && !Char(',')) return false;
+      GTextNumber component;
+      if (!RawNumber(&component)) return false;
+      uint64_t level = 0;
+      if (component.type == Type::kInteger && component.integer >= 0) {
+        level = static_cast<uint64_t>(component.integer);
+      } else if (component.type == Type::kUnsigned) {
+        level = component.unsignedValue;
+      } else {
+        return false;
+      }
+      if (level > 255) return false;
+      value = value << 8 | static_cast<GScriptColor>(level);
+    }
+    if (!Char(']')) return false;
+    *color = value;
+    return true;
+  }
+
+  // An object's members, its start already read: `read(key)` reads the
+  // value of each.
+  template <typename Read>
+  bool Members(Read&& read) {
+    if (!Space()) return false;
+    if (*at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (bool more = true; more;) {
+      Name key = kOtherName;
+      if (!Key(&key) || !read(key) || !EndOrComma('}', &more)) return false;
+    }
+    return true;
+  }
+
+  bool Pen(GScriptOperation* op) {
+    if (!Char('{')) return false;
+    GScriptPen pen;
+    bool width = false, color = false, style = false;
+    const bool read = Members([&](Name key) {
+      if (key == GScriptPageEvents::kWidth && !width) {
+        width = true;
+        return Number(0, 1000, &pen.width);
+      }
+      if (key == GScriptPageEvents::kColor && !color) {
+        color = true;
+        return Color(&pen.color);
+      }
+      if (key == GScriptPageEvents::kStyle && !style) {
+        style = true;
+        std::string_view name;
+        if (!Text(&name)) return false;
+        if (name == "solid") {
+          pen.style = GPenStyle::kSolid;
+        } else if (name == "dash") {
+          pen.style = GPenStyle::kDash;
+        } else if (name == "dot") {
+          pen.style = GPenStyle::kDot;
+        } else if (name == "dash-dot") {
+          pen.style = GPenStyle::kDashDot;
+        } else {
+          return false;
+        }
+        return true;
+      }
+      return false;
+    });
+    if (!read) return false;
+    op->pen = pen;
+    return true;
+  }
+
+  bool Brush(GScriptOperation* op) {
+    if (!Char('{')) return false;
+    GScriptBrush brush;
+    bool color = false, hatch = false;
+    const bool read = Members([&](Name key) {
+      if (key == GScriptPageEvents::kColor && !color) {
+        color = true;
+        return Color(&brush.color);
+      }
+      if (key == GScriptPageEvents::kHatch && !hatch) {
+        hatch = true;
+        std::string_view name;
+        return Text(&name) && HatchStyleNamed(name, &brush.hatch);
+      }
+      return false;
+    });
+    if (!read || !color) return false;
+    op->brush = brush;
+    return true;
+  }
+
+  bool Figures(std::vector<GScriptFigure>* figures) {
+    if (!Char('[')) return false;
+    figures->clear();
+    size_t pointCount = 0;
+    for (bool more = true; more;) {
+      if (!Char('{')) return false;
+      GScriptFigure& figure = figures->emplace_back();
+      bool start = false, segments = false, closed = false;
+      const bool read = Members([&](Name key) {
+        if (key == GScriptPageEvents::kStart && !start) {
+          start = true;
+          return Point(&figure.start);
+        }
+        if (key == GScriptPageEvents::kSegments && !segments) {
+          segments = true;
+          return Segments(&figure.segments, &pointCount);
+        }
+        if (key == GScriptPageEvents::kClosed && !closed) {
+          closed = true;
+          return Boolean(&figure.closed);
+        }
+        return false;
+      });
+      if (!read || !start || !segments || !EndOrComma(']', &more)) return false;
+    }
+    return true;
+  }
+
+  bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
+    if (!Char('[')) return false;
+    for (bool more = true; more;) {
+      if (!Char('{')) return false;
+      GScriptSegment& segment = segments->emplace_back();
+      bool points = false;
+      const bool read = Members([&](Name key) {
+        if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
+          points = true;
+          segment.bezier = key == GScriptPageEvents::kBeziers;
+          return Points(&segment.points);
+        }
+        return false;
+      });
+      if (!read) return false;
+      const size_t count = segment.points.size();
+      if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
+      *pointCount += count;
+      if (*pointCount > kMaxScriptPoints) return false;
+      if (!EndOrComma(']', &more)) return false;
+    }
+    return true;
+  }
+
+  bool Operations(GScriptPage* page) {
+    if (!Char('[')) return false;
+    std::vector<GScriptOperation>& operations = page->operations;
+    size_t count = 0;
+    if (!Space()) return false;
+    if (*at_ == ']') {
+      ++at_;
+    } else {
+      for (bool more = true; more;) {
+        if (count == kMaxScriptOperations) return false;
+        if (count == operations.size()) operations.emplace_back();
+        GScriptOperation& op = operations[count++];
+        ResetOperation(&op);
+        if (!Operation(&op) || !EndOrComma(']', &more)) return false;
+      }
+    }
+    operations.resize(count);
+    return true;
+  }
+
+  bool Operation(GScriptOperation* op) {
+    // "op" first, naming a kind.
+    Name key = kOtherName;
+    std::string_view kindName;
+    if (!Char('{') || !Key(&key) || key != GScriptPageEvents::kOp || !Text(&kindName)) return false;
+    const GKindRow* row = KindRowNamed(kindName);
+    if (row == nullptr || row->fields == ~uint32_t{0}) return false;
+    const GOperationKind kind = row->info->kind;
+    op->kind = kind;
+    op->name.assign(row->name);
+    uint32_t seen = 0;
+    GScriptPoint from;
+    GScriptPoint to;
+    std::string_view utf8;
+    bool sized = false;
+    GScriptPoint size;
+    for (bool more = true;;) {
+      if (!EndOrComma('}', &more)) return false;
+      if (!more) break;
+      if (!Key(&key) || key >= kFieldCount) return false;
+      const uint32_t bit = uint32_t{1} << key;
+      if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
+      seen |= bit;
+      bool good = false;
+      switch (key) {
+        case kFrom:
+          good = Point(&from);
+          break;
+        case kTo:
+          good = Point(&to);
+          break;
+        case kPen:
+          good = Pen(op);
+          break;
+        case kPoints:
+          good = Points(&op->points);
+          break;
+        case kBrush:
+          good = Brush(op);
+          break;
+        case kFillMode: {
+          std::string_view name;
+          good = Text(&name) && (name == "alternate" || name == "winding");
+          op->fillMode = name == "winding" ? GFillMode::kWinding : GFillMode::kAlternate;
+          break;
+        }
+        case kRect:
+          good = Rect(&op->rect);
+          break;
+        case kRadius:
+          if (!Space()) return false;
+          if (*at_ == '[') {
+            ++at_;
+            good = Number(0, kMaxScriptCoordinate, &op->radiusX) && Char(',') &&
+                   Number(0, kMaxScriptCoordinate, &op->radiusY) && Char(']');
+          } else {
+            good = Number(0, kMaxScriptCoordinate, &op->radiusX);
+            op->radiusY = op->radiusX;
+          }
+          break;
+        case kStartAngle:
+          good = Number(-360, 360, &op->startAngle);
+          break;
+        case kSweepAngle:
+          good = Number(-360, 360, &op->sweepAngle) && op->sweepAngle != 0;
+          break;
+        case kFigures:
+          good = Figures(&op->figures);
+          break;
+        case kRectangles:
+          good = Rectangles(&op->rectangles);
+          break;
+        case kFile: {
+          std::string_view name;
+          good = Text(&name);
+          op->imageFile.assign(name);
+          break;
+        }
+        case kAt:
+          good = Point(&op->at);
+          break;
+        case kSize:
+          if (kind == GOperationKind::kText) {
+            good = Number(0.5, kMaxScriptFontSize, &op->fontSize);
+          } else {
+            sized = true;
+            good = Char('[') && Number(0.01, kMaxScriptCoordinate, &size.x) && Char(',') &&
+                   Number(0.01, kMaxScriptCoordinate, &size.y) && Char(']');
+          }
+          break;
+        case kFont: {
+          std::string_view name;
+          good = Text(&name);
+          op->fontFile.assign(name);
+          break;
+        }
+        case kString:
+          good = Text(&utf8);
+          break;
+        case kColor:
+          good = Color(&op->textColor);
+          break;
+        case kAngle:
+          good = Number(-360, 360, &op->angle);
+          break;
+        case kExtra:
+          good = Number(-kMaxScriptFontSize, kMaxScriptFontSize, &op->extra);
+          break;
+        case kUnderline:
+          good = Boolean(&op->underline);
+          break;
+        case kStrikeOut:
+          good = Boolean(&op->strikeOut);
+          break;
+        case kBold:
+          good = Boolean(&op->bold);
+          break;
+        case kItalic:
+          good = Boolean(&op->italic);
+          break;
+        case kBackground: {
+          GScriptColor color = 0;
+          good = Color(&color);
+          op->background = color;
+          break;
+        }
+        default:
+          break;
+      }
+      if (!good) return false;
+    }
+    const uint32_t required = RequiredFields(kind);
+    if ((seen & required) != required) return false;
+    return FinishOperation(context_, kind, from, to, utf8, sized ? &size : nullptr, op);
+  }
+
+  const char* at_;
+  const char* const end_;
+  const GScriptPageEvents::Context& context_;
+  bool blockEnd_ = false;  // a token reached the text's end
+};
+
+GPageTextRead GScriptPageEvents::ReadPageText(const Context& context, const char** at,
+                                              const char* end, GScriptPage* page) {
+  GPageTextReader reader(*at, end, context);
+  return reader.Page(at, page);
+}
 
 bool GScriptPageEvents::ReadPage(const Context& context, GScriptPage* page) const {
   GPageEventReader reader(*this, context);

@@ -53,6 +53,13 @@ std::string FontFileProblem(const std::filesystem::path& path, std::set<std::str
 // for any other name.
 bool HatchStyleNamed(std::string_view name, GHatchStyle* style);
 
+// What reading a page straight from its text came to.
+enum class GPageTextRead : uint8_t {
+  kRead,      // the page, whole
+  kNotTaken,  // the text holds what the events' reading must see to
+  kBlockEnd   // the text read ends before the page does
+};
+
 class GScriptPageEvents {
  public:
   enum class Type : uint8_t {
@@ -140,6 +147,9 @@ class GScriptPageEvents {
       uint32_t first;  // a string's or a name's first byte in the text
     };
   };
+
+  // The events recorded.
+  size_t Count() const { return count_; }
 
   // Drops the events before.
   void Clear() {
@@ -287,6 +297,17 @@ class GScriptPageEvents {
   // reused), when the checking reader takes it; false otherwise, with
   // `*page` in no particular state.
   bool ReadPage(const Context& context, GScriptPage* page) const;
+
+  // The page whose object starts before `*at`, read from its text up to
+  // `end` straight into `*page` (whose operations' storage is reused) with
+  // no events between: kRead, `*at` then past the object's end, for a page
+  // that ReadPage would read from the events of the same text, giving the
+  // same operations. It takes only plain text (no escape, no byte past
+  // ASCII, the usual forms of numbers, "op" first, no "comment"); for
+  // anything else, or a page that goes past `end`, its answer says so and
+  // `*page` is in no particular state.
+  static GPageTextRead ReadPageText(const Context& context, const char** at, const char* end,
+                                    GScriptPage* page);
 
  private:
   // A known name of up to eight bytes in the slot its bytes (zeros after

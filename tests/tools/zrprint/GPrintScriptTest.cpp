@@ -585,11 +585,11 @@ TEST_F(PrintScript, TheReaderTakesWhatJsonTakesAndNoMore) {
 
 // The text is read quickly where the reader is sure of it and by the JSON
 // parser otherwise (here: from the start, for a "\u" escape in the title,
-// which reads as the letter), and a clean page straight from the events
-// into operations, a page the direct way does not take (here: each "op"
-// given twice, which reads as once) through the checking reader's values.
-// All three ways must agree on every script, broken or not: the scripts
-// below are a page of every kind with one value replaced in turn (numbers,
+// which reads as the letter), and a clean page straight into operations
+// (from its text in the quick reading, from its events in the parser's), a
+// page the direct ways do not take (here: each "op" given twice, which
+// reads as once) through the checking reader's values. All ways must agree on every script, broken
+// or not: the scripts below are a page of every kind with one value replaced in turn (numbers,
 // strings, lists, objects at the edges of what each field takes, and text
 // that is not JSON), and a field dropped or a name changed.
 TEST_F(PrintScript, ScriptsReadQuicklyDirectlyAndByValuesAlike) {
@@ -929,6 +929,89 @@ TEST_F(PrintScript, AReaderReadsTokensAcrossTheFilesBlocks) {
         << error;
     EXPECT_EQ(pages, 2u);
   }
+}
+
+// A page is read straight from its text up to anything that reading does
+// not take, and then again from its events: a page it leaves midway (at a
+// string with an escape or past ASCII, a "comment", "op" not first, a
+// number in another form, or a field the checking reader refuses) reads
+// exactly as the parser's reading of the same text, operations and message
+// alike, and so does the next page. A page longer than a file's block is
+// read whole after the block has grown, the pages after it as before.
+TEST_F(PrintScript, APageLeftMidwayByItsTextReadsAsBefore) {
+  const std::string clean =
+      R"({"op": "polyline", "points": [[1.5, -2.25], [3, 4.125]], "pen": {"width": 0.5,)"
+      R"( "style": "dash", "color": [1, 2, 3]}}, {"op": "text", "font": "font.ttf", "size": 10,)"
+      R"( "at": [5, 6], "string": "ab"}, )";
+  const std::string tail =
+      R"({"op": "rectangle", "rect": [0, 0, 2, 2], "brush": {"color": "#0A0B0C"}})";
+  const char* const kLeft[] = {
+      R"({"op": "text", "font": "font.ttf", "size": 10, "at": [5, 6], "string": "\u00e9t\u00e9"})",
+      R"({"op": "text", "font": "font.ttf", "size": 10, "at": [5, 6], "string": "Grüße"})",
+      R"({"op": "line", "comment": "x", "from": [1, 2], "to": [3, 4]})",
+      R"({"from": [1, 2], "op": "line", "to": [3, 4]})",
+      R"({"op": "line", "from": [1e1, 2], "to": [3, 4]})",
+      R"({"op": "line", "from": [1, 2], "to": [3, 4], "pen": {"comment": 1, "width": 2}})",
+      R"({"op": "line", "from": [1, 2], "to": [3, "4"]})",
+      R"({"op": "line", "from": [1, 2], "to": [3, 4], "to": [5, 6]})",
+      R"({"op": "ellipse", "rect": [0, 0, 10, 10], "brush": {"hatch": "cross"}})",
+      R"({"op": "text", "font": "stub.ttf", "size": 10, "at": [5, 6], "string": "ab"})",
+      R"({"op": "text", "font": "none.ttf", "size": 10, "at": [5, 6], "string": "ab"})",
+      R"({"op": "bitmap", "file": "picture.bmp", "at": [1, 2], "size": [0, 2]})",
+      R"({"op": "reset-clip"}], "comment": "the page's end", "x": [{"op": "reset-clip"})",
+      R"({"op": "reset-clip"}], "operations": [{"op": "reset-clip"})",
+      R"({"op": "line", "from": [1, 2], "to": [3, 4]}, tru)"};
+  const auto parsedAlike = [&](const std::string& text) {
+    std::string parsed = text;
+    parsed.replace(parsed.find("\"T\""), 3, "\"\\u0054\"");
+    GScriptDocument quick, document;
+    std::string quickError, error;
+    const bool quickRead = Parse(text, &quick, &quickError);
+    ASSERT_EQ(quickRead, Parse(parsed, &document, &error)) << text;
+    EXPECT_EQ(quickError, error) << text;
+    if (!quickRead) return;
+    ASSERT_EQ(quick.pages.size(), document.pages.size());
+    for (size_t p = 0; p < quick.pages.size(); ++p) {
+      for (GScriptOperation& op : quick.pages[p].operations) op.image = nullptr;
+      for (GScriptOperation& op : document.pages[p].operations) op.image = nullptr;
+      EXPECT_TRUE(quick.pages[p].operations == document.pages[p].operations)
+          << "page " << p + 1 << "\n"
+          << text;
+    }
+  };
+  for (const char* left : kLeft) {
+    const std::string page = R"({"operations": [)" + clean + left + ", " + tail + "]}";
+    parsedAlike("{\"title\": \"T\",\n\"pages\": [" + page + ", " + page + "]}");
+  }
+
+  // A page of about 1.3 MB that starts near the end of the file's first
+  // block of 64 KiB, then one left midway.
+  std::string longPage = R"({"operations": [)";
+  for (int i = 0; i < 20000; ++i) longPage += clean;
+  longPage += tail + "]}";
+  const std::string leftPage = R"({"operations": [)" + clean + kLeft[0] + "]}";
+  const std::string head = R"({"title": "T", "comment": ")";
+  const std::string text = head + std::string(65000, 'x') + R"(", "pages": [)" + longPage + ", " +
+                           leftPage + ", " + longPage + "]}";
+  parsedAlike(text);
+  GScriptDocument whole;
+  std::string error;
+  ASSERT_TRUE(Parse(text, &whole, &error)) << error;
+  ASSERT_EQ(whole.pages.size(), 3u);
+  const std::string path = (dir_.Path() / "long.json").string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  GScriptReader reader;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  size_t pages = 0;
+  ASSERT_TRUE(reader.ReadPages(
+      [&](size_t index, const GScriptPage& read) {
+        EXPECT_TRUE(read.operations == whole.pages[index].operations) << "page " << index + 1;
+        ++pages;
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(pages, 3u);
 }
 
 // A member's name is known by its number whichever way it is looked up:
