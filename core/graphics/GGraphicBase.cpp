@@ -5,31 +5,13 @@
 #include "foundation/GStatusCodes.h"
 #include "graphics/GCommandPriv.h"
 #include "graphics/GGraphicBundle.h"
-
-#if ZR_KERNEL_BUILD
-#include <new>
-
-#include "kernel/KernelMemory.h"
-#endif
+#include "graphics/GPooledBlocks.h"
 
 G_DEFINE_COLLECTABLE(GGraphicComposite)
 
-void* GGraphicBase::operator new(size_t size) {
-#if ZR_KERNEL_BUILD
-  if (void* block = KernelPooledNew(size)) return block;
-  throw std::bad_alloc();
-#else
-  return ::operator new(size);
-#endif
-}
+void* GGraphicBase::operator new(size_t size) { return GPooledNew(size); }
 
-void GGraphicBase::operator delete(void* block) noexcept {
-#if ZR_KERNEL_BUILD
-  KernelPooledDelete(block);
-#else
-  ::operator delete(block);
-#endif
-}
+void GGraphicBase::operator delete(void* block) noexcept { GPooledDelete(block); }
 
 namespace {
 

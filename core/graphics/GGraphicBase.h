@@ -26,12 +26,8 @@ class GGraphicBase : public GCommandBase {
  public:
   static constexpr RWClassID kClassId = ClassId::GGraphicBase;
 
-  // Drawing commands are made and dropped by the thousand on every page: in
-  // the driver (ZR_KERNEL_BUILD) their blocks come from the kernel
-  // allocator's pool (KernelPooledNew; a failed allocation throws
-  // std::bad_alloc like the driver's global operator new), elsewhere from
-  // the global operator new. Declared in every build, so that code compiled
-  // either way allocates and frees these objects alike.
+  // Drawing commands are made and dropped by the thousand on every page:
+  // their blocks come from GPooledNew (GPooledBlocks.h).
   static void* operator new(size_t size);
   static void operator delete(void* block) noexcept;
 

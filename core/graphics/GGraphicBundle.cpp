@@ -2,30 +2,13 @@
 
 #include <utility>
 
-#if ZR_KERNEL_BUILD
-#include <new>
-
-#include "kernel/KernelMemory.h"
-#endif
+#include "graphics/GPooledBlocks.h"
 
 G_DEFINE_COLLECTABLE(GGraphicBundle)
 
-void* GGraphicBundle::operator new(size_t size) {
-#if ZR_KERNEL_BUILD
-  if (void* block = KernelPooledNew(size)) return block;
-  throw std::bad_alloc();
-#else
-  return ::operator new(size);
-#endif
-}
+void* GGraphicBundle::operator new(size_t size) { return GPooledNew(size); }
 
-void GGraphicBundle::operator delete(void* block) noexcept {
-#if ZR_KERNEL_BUILD
-  KernelPooledDelete(block);
-#else
-  ::operator delete(block);
-#endif
-}
+void GGraphicBundle::operator delete(void* block) noexcept { GPooledDelete(block); }
 
 GGraphicBundle::GGraphicBundle() : GState(kBundleId) {}
 

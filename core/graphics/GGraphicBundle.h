@@ -40,11 +40,7 @@ class GGraphicBundle : public GState {
   static constexpr RWClassID kClassId = ClassId::GGraphicBundle;
 
   // Bundles are made and dropped with their commands, by the thousand on
-  // every page: in the driver (ZR_KERNEL_BUILD) their blocks come from the
-  // kernel allocator's pool (KernelPooledNew; a failed allocation throws
-  // std::bad_alloc like the driver's global operator new), elsewhere from
-  // the global operator new. Declared in every build, so that code compiled
-  // either way allocates and frees these objects alike.
+  // every page: their blocks come from GPooledNew (GPooledBlocks.h).
   static void* operator new(size_t size);
   static void operator delete(void* block) noexcept;
 

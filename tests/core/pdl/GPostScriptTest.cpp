@@ -55,6 +55,16 @@ class GPostScriptTest : public PostScriptPageTest {
   }
 };
 
+// How many times the job lays a clip path (the clip-to-path operator on a
+// line of its own).
+size_t ClipPathsLaid(const std::string& job) {
+  size_t laid = 0;
+  for (size_t at = job.find("\r\nAG\r\n"); at != std::string::npos;
+       at = job.find("\r\nAG\r\n", at + 1))
+    ++laid;
+  return laid;
+}
+
 GPointArray Points(const std::vector<GPoint16>& points) {
   return GPointArray::CopyOf(points.data(), static_cast<uint32_t>(points.size()));
 }
@@ -385,10 +395,7 @@ TEST_F(GPostScriptTest, TheSameClipPathIsLaidOnce) {
   fill(2000, 2000);
   EndPage();
   const std::string job = EndDocument();
-  size_t laid = 0;
-  for (size_t at = job.find("\r\nAG\r\n"); at != std::string::npos;
-       at = job.find("\r\nAG\r\n", at + 1))
-    ++laid;
+  const size_t laid = ClipPathsLaid(job);
   EXPECT_EQ(laid, 3u) << "the triangle on the first page, again after the square, and on the next";
   const auto pages = Render(job, "same-clip");
   if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
@@ -427,10 +434,7 @@ TEST_F(GPostScriptTest, ASharedClipHandedAgainIsLaidOnce) {
   backEnd_.PlayRectangle(&box);
   EndPage();
   const std::string job = EndDocument();
-  size_t laid = 0;
-  for (size_t at = job.find("\r\nAG\r\n"); at != std::string::npos;
-       at = job.find("\r\nAG\r\n", at + 1))
-    ++laid;
+  const size_t laid = ClipPathsLaid(job);
   EXPECT_EQ(laid, 2u) << "the shared triangle once, then the smaller one";
   const auto pages = Render(job, "shared-clip");
   if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
