@@ -61,33 +61,34 @@ class GScriptBlocks {
 
   // Makes the block hold at least `wanted` bytes from next_ on where the
   // file has them (as many as the largest block holds at most): the bytes
-  // not read yet move to the block's start and more are read after them,
-  // the block growing to four times what is wanted so that it moves
-  // seldom. False when no byte was added (a script given as text is one
-  // block already).
+  // not read yet move to the block's start and more are read after them.
+  // The block grows, to four times what is wanted so that it moves seldom,
+  // only while the file has more than the block holds: a short script keeps
+  // its first small block. False when no byte was added (a script given as
+  // text is one block already).
   bool Ahead(size_t wanted) {
     const size_t kept = static_cast<size_t>(end_ - next_);
     wanted = std::min(wanted, kMaxBlock);
     if (text_ != nullptr || drained_ || failed_ || kept >= wanted) return false;
-    if (buffer_.size() < wanted) {
-      std::vector<char> grown(std::min(wanted * 4, kMaxBlock));
-      if (kept != 0) std::memcpy(grown.data(), next_, kept);
-      buffer_.swap(grown);
-    } else if (kept != 0) {
-      std::memmove(buffer_.data(), next_, kept);
-    }
+    if (kept != 0 && next_ != buffer_.data()) std::memmove(buffer_.data(), next_, kept);
     size_t have = kept;
     bool added = false;
-    while (have < buffer_.size()) {
-      const int64_t got = file_->ReadAt(offset_, buffer_.data() + have, buffer_.size() - have);
-      if (got <= 0) {
-        failed_ = failed_ || got < 0;
-        drained_ = got == 0;
-        break;
+    for (;;) {
+      while (have < buffer_.size()) {
+        const int64_t got = file_->ReadAt(offset_, buffer_.data() + have, buffer_.size() - have);
+        if (got <= 0) {
+          failed_ = failed_ || got < 0;
+          drained_ = got == 0;
+          break;
+        }
+        offset_ += static_cast<uint64_t>(got);
+        have += static_cast<size_t>(got);
+        added = true;
       }
-      offset_ += static_cast<uint64_t>(got);
-      have += static_cast<size_t>(got);
-      added = true;
+      if (drained_ || failed_ || have >= wanted || buffer_.size() >= kMaxBlock) break;
+      std::vector<char> grown(std::min(wanted * 4, kMaxBlock));
+      if (have != 0) std::memcpy(grown.data(), buffer_.data(), have);
+      buffer_.swap(grown);
     }
     next_ = buffer_.data();
     end_ = next_ + have;
