@@ -1159,7 +1159,7 @@ class GPageTextReader : private GPageReaderRules<GPageTextReader> {
     return false;
   }
 
-  bool AnyNumber(double* number) {
+  [[gnu::always_inline]] bool AnyNumber(double* number) {
     GTextNumber read;
     return RawNumber(&read) && NumberOf(read, number);
   }
