@@ -512,8 +512,8 @@ class GPageReaderRules {
 
   bool Point(GScriptPoint* point) {
     Reader& reader = Self();
-    return reader.OpenArray() && Coordinate(&point->x) && reader.Comma() &&
-           Coordinate(&point->y) && reader.CloseArray();
+    return reader.OpenArray() && Coordinate(&point->x) && reader.Comma() && Coordinate(&point->y) &&
+           reader.CloseArray();
   }
 
   const GScriptPageEvents::Context& context_;
@@ -675,9 +675,9 @@ class GPageReaderRules {
   bool Rect(GScriptRect* rect) {
     Reader& reader = Self();
     return reader.OpenArray() && Coordinate(&rect->left) && reader.Comma() &&
-           Coordinate(&rect->top) && reader.Comma() && Coordinate(&rect->right) &&
-           reader.Comma() && Coordinate(&rect->bottom) && reader.CloseArray() &&
-           rect->right > rect->left && rect->bottom > rect->top;
+           Coordinate(&rect->top) && reader.Comma() && Coordinate(&rect->right) && reader.Comma() &&
+           Coordinate(&rect->bottom) && reader.CloseArray() && rect->right > rect->left &&
+           rect->bottom > rect->top;
   }
 
   bool Rectangles(std::vector<GScriptRect>* rectangles) {
