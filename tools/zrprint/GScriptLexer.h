@@ -111,8 +111,8 @@ class GScriptBlocks {
   std::vector<char> buffer_;  // a file's block
 };
 
-// How the quick reader reads numbers, for the reading of a page's text
-// straight into operations too.
+// How the quick reader reads numbers and plain strings, for the reading of a
+// page's text straight into operations too.
 struct GScriptNumbers {
   // Whether a byte after a number's digits ends it (the parser takes no
   // exponent, sign or second point there).
@@ -125,6 +125,38 @@ struct GScriptNumbers {
       return made;
     }();
     return kEnds[static_cast<unsigned char>(c)];
+  }
+
+  // Where a string whose text starts at `at` (past its opening quote) ends:
+  // its closing quote; null at a backslash, a control character or a byte
+  // past ASCII before it; `end` when the text ends first.
+  [[gnu::always_inline]] static const char* PlainStringEnd(const char* at, const char* end) {
+    // Eight bytes at a time while the text holds them: the first that is a
+    // quote, a backslash, a control character or past ASCII stops.
+    while (end - at >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+      const uint64_t quote = word ^ (kOnes * '"');
+      const uint64_t backslash = word ^ (kOnes * '\\');
+      // A byte is flagged where it is zero after the exclusive or, below
+      // 0x20, or has its high bit (exact up to the first flagged byte).
+      const uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                             ((word - kOnes * 0x20) & ~word) | word;
+      const uint64_t flagged = stops & kHighs;
+      if (flagged == 0) {
+        at += 8;
+        continue;
+      }
+      at += std::countr_zero(flagged) / 8;
+      return *at == '"' ? at : nullptr;
+    }
+    for (; at != end; ++at) {
+      const auto c = static_cast<unsigned char>(*at);
+      if (c == '"') return at;
+      if (c == '\\' || c < 0x20 || c >= 0x80) return nullptr;
+    }
+    return end;
   }
 
   // Exact powers of ten: a decimal of at most 15 digits divided by one of
@@ -600,37 +632,10 @@ class GScriptLexer : private GScriptNumbers {
   // ends inside the block: its text (between the quotes) into `*text`.
   static bool PlainString(const char* at, const char* end, std::string_view* text) {
     if (*at != '"') return false;
-    const char* const start = ++at;
-    // Eight bytes at a time while the block holds them: the first that is
-    // a quote, a backslash, a control character or past ASCII stops.
-    while (end - at >= 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, at, 8);
-      constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-      const uint64_t quote = word ^ (kOnes * '"');
-      const uint64_t backslash = word ^ (kOnes * '\\');
-      // A byte is flagged where it is zero after the exclusive or, below
-      // 0x20, or has its high bit (exact up to the first flagged byte).
-      const uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                             ((word - kOnes * 0x20) & ~word) | word;
-      const uint64_t flagged = stops & kHighs;
-      if (flagged == 0) {
-        at += 8;
-        continue;
-      }
-      at += std::countr_zero(flagged) / 8;
-      if (*at != '"') return false;
-      *text = std::string_view(start, static_cast<size_t>(at - start));
-      return true;
-    }
-    for (;;) {
-      if (at == end) return false;
-      const auto c = static_cast<unsigned char>(*at);
-      if (c == '"') break;
-      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
-      ++at;
-    }
-    *text = std::string_view(start, static_cast<size_t>(at - start));
+    const char* const start = at + 1;
+    const char* const close = PlainStringEnd(start, end);
+    if (close == nullptr || close == end) return false;
+    *text = std::string_view(start, static_cast<size_t>(close - start));
     return true;
   }
 

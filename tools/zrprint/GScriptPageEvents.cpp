@@ -414,18 +414,423 @@ bool FinishOperation(const GScriptPageEvents::Context& context, GOperationKind k
   return true;
 }
 
+// A number's value, as the events hold it or the quick reader gives it:
+// false for a value that is not a number.
+template <class Value>
+bool NumberOf(const Value& read, double* number) {
+  if (read.type == Type::kInteger) {
+    *number = static_cast<double>(read.integer);
+  } else if (read.type == Type::kUnsigned) {
+    *number = static_cast<double>(read.unsignedValue);
+  } else if (read.type == Type::kFloat) {
+    *number = read.number;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A whole number not below zero, as NumberOf takes values.
+template <class Value>
+bool WholeOf(const Value& read, uint64_t* whole) {
+  if (read.type == Type::kInteger && read.integer >= 0) {
+    *whole = static_cast<uint64_t>(read.integer);
+  } else if (read.type == Type::kUnsigned) {
+    *whole = read.unsignedValue;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A colour's "#RRGGBB" text.
+bool HexColor(std::string_view text, GScriptColor* color) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  GScriptColor value = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    const int digit = HexValue(text[i]);
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<GScriptColor>(digit);
+  }
+  *color = value;
+  return true;
+}
+
 }  // namespace
+
+// What a page's operations may hold and the checks after each, written once
+// for the two page readers: GPageEventReader, which reads the page's events,
+// and GPageTextReader, which reads its text. `Reader` reads the values its
+// way, each of these answering false for anything it does not take:
+//   OpenArray(), Comma(), CloseArray(), OpenObject(): an array's start, what
+//     stands between two of its elements, its end, an object's start;
+//   OpensArray(&opened): an array's start, taken where one stands next;
+//   List(element): an array's elements, its start already read, each read
+//     by element();
+//   Members(read): an object's members, its start already read, each value
+//     read by read(key);
+//   OperationKind(): the row of an operation's kind, its object's start
+//     read, and OperationMembers(read): the operation's other members;
+//   AnyNumber(&number), WholeNumber(&whole), String(&text), Boolean(&value):
+//     one value.
+template <class Reader>
+class GPageReaderRules {
+ protected:
+  explicit GPageReaderRules(const GScriptPageEvents::Context& context) : context_(context) {}
+
+  // The page's operations, into the storage `page` keeps.
+  bool Operations(GScriptPage* page) {
+    Reader& reader = Self();
+    if (!reader.OpenArray()) return false;
+    std::vector<GScriptOperation>& operations = page->operations;
+    size_t count = 0;
+    const bool read = reader.List([&] {
+      if (count == kMaxScriptOperations) return false;
+      if (count == operations.size()) operations.emplace_back();
+      GScriptOperation& op = operations[count++];
+      ResetOperation(&op);
+      return Operation(&op);
+    });
+    if (!read) return false;
+    operations.resize(count);
+    return true;
+  }
+
+  // A number as the checking reader takes it: within the range.
+  bool Number(double minimum, double maximum, double* value) {
+    double number = 0;
+    if (!Self().AnyNumber(&number)) return false;
+    // (Within the range is finite too: the range is.)
+    if (!(number >= minimum && number <= maximum)) return false;
+    *value = number;
+    return true;
+  }
+
+  bool Coordinate(double* value) {
+    return Number(-kMaxScriptCoordinate, kMaxScriptCoordinate, value);
+  }
+
+  bool Point(GScriptPoint* point) {
+    Reader& reader = Self();
+    return reader.OpenArray() && Coordinate(&point->x) && reader.Comma() && Coordinate(&point->y) &&
+           reader.CloseArray();
+  }
+
+  const GScriptPageEvents::Context& context_;
+
+ private:
+  Reader& Self() { return static_cast<Reader&>(*this); }
+
+  // What an operation's members give besides its fields.
+  struct GOperationRead {
+    uint32_t seen = 0;  // the fields read, as bits
+    GScriptPoint from;
+    GScriptPoint to;
+    std::string_view utf8;
+    bool sized = false;
+    GScriptPoint size;
+  };
+
+  bool Operation(GScriptOperation* op) {
+    const GKindRow* row = Self().OperationKind();
+    if (row == nullptr || row->fields == ~uint32_t{0}) return false;
+    const GOperationKind kind = row->info->kind;
+    op->kind = kind;
+    op->name.assign(row->name);
+    GOperationRead read;
+    if (!Self().OperationMembers([&](Name key) { return Field(*row, key, &read, op); }))
+      return false;
+    const uint32_t required = RequiredFields(kind);
+    if ((read.seen & required) != required) return false;
+    return FinishOperation(context_, kind, read.from, read.to, read.utf8,
+                           read.sized ? &read.size : nullptr, op);
+  }
+
+  // One member of an operation of the row's kind, "op" not among them.
+  bool Field(const GKindRow& row, Name key, GOperationRead* read, GScriptOperation* op) {
+    Reader& reader = Self();
+    if (key >= kFieldCount) return false;
+    const uint32_t bit = uint32_t{1} << key;
+    if ((row.fields & bit) == 0 || (read->seen & bit) != 0) return false;
+    read->seen |= bit;
+    bool good = false;
+    switch (key) {
+      case kFrom:
+        good = Point(&read->from);
+        break;
+      case kTo:
+        good = Point(&read->to);
+        break;
+      case kPen:
+        good = Pen(op);
+        break;
+      case kPoints:
+        good = Points(&op->points);
+        break;
+      case kBrush:
+        good = Brush(op);
+        break;
+      case kFillMode: {
+        std::string_view name;
+        good = reader.String(&name) && (name == "alternate" || name == "winding");
+        op->fillMode = name == "winding" ? GFillMode::kWinding : GFillMode::kAlternate;
+        break;
+      }
+      case kRect:
+        good = Rect(&op->rect);
+        break;
+      case kRadius: {
+        bool pair = false;
+        if (!reader.OpensArray(&pair)) return false;
+        if (pair) {
+          good = Number(0, kMaxScriptCoordinate, &op->radiusX) && reader.Comma() &&
+                 Number(0, kMaxScriptCoordinate, &op->radiusY) && reader.CloseArray();
+        } else {
+          good = Number(0, kMaxScriptCoordinate, &op->radiusX);
+          op->radiusY = op->radiusX;
+        }
+        break;
+      }
+      case kStartAngle:
+        good = Number(-360, 360, &op->startAngle);
+        break;
+      case kSweepAngle:
+        good = Number(-360, 360, &op->sweepAngle) && op->sweepAngle != 0;
+        break;
+      case kFigures:
+        good = Figures(&op->figures);
+        break;
+      case kRectangles:
+        good = Rectangles(&op->rectangles);
+        break;
+      case kFile: {
+        std::string_view name;
+        good = reader.String(&name);
+        op->imageFile.assign(name);
+        break;
+      }
+      case kAt:
+        good = Point(&op->at);
+        break;
+      case kSize:
+        if (row.info->kind == GOperationKind::kText) {
+          good = Number(0.5, kMaxScriptFontSize, &op->fontSize);
+        } else {
+          read->sized = true;
+          good = reader.OpenArray() && Number(0.01, kMaxScriptCoordinate, &read->size.x) &&
+                 reader.Comma() && Number(0.01, kMaxScriptCoordinate, &read->size.y) &&
+                 reader.CloseArray();
+        }
+        break;
+      case kFont: {
+        std::string_view name;
+        good = reader.String(&name);
+        op->fontFile.assign(name);
+        break;
+      }
+      case kString:
+        good = reader.String(&read->utf8);
+        break;
+      case kColor:
+        good = Color(&op->textColor);
+        break;
+      case kAngle:
+        good = Number(-360, 360, &op->angle);
+        break;
+      case kExtra:
+        good = Number(-kMaxScriptFontSize, kMaxScriptFontSize, &op->extra);
+        break;
+      case kUnderline:
+        good = reader.Boolean(&op->underline);
+        break;
+      case kStrikeOut:
+        good = reader.Boolean(&op->strikeOut);
+        break;
+      case kBold:
+        good = reader.Boolean(&op->bold);
+        break;
+      case kItalic:
+        good = reader.Boolean(&op->italic);
+        break;
+      case kBackground: {
+        GScriptColor color = 0;
+        good = Color(&color);
+        op->background = color;
+        break;
+      }
+      default:
+        break;
+    }
+    return good;
+  }
+
+  bool Points(std::vector<GScriptPoint>* points) {
+    Reader& reader = Self();
+    if (!reader.OpenArray()) return false;
+    points->clear();
+    return reader.List(
+        [&] { return points->size() != kMaxScriptPoints && Point(&points->emplace_back()); });
+  }
+
+  bool Rect(GScriptRect* rect) {
+    Reader& reader = Self();
+    return reader.OpenArray() && Coordinate(&rect->left) && reader.Comma() &&
+           Coordinate(&rect->top) && reader.Comma() && Coordinate(&rect->right) && reader.Comma() &&
+           Coordinate(&rect->bottom) && reader.CloseArray() && rect->right > rect->left &&
+           rect->bottom > rect->top;
+  }
+
+  bool Rectangles(std::vector<GScriptRect>* rectangles) {
+    Reader& reader = Self();
+    if (!reader.OpenArray()) return false;
+    rectangles->clear();
+    return reader.List([&] {
+      return rectangles->size() != kMaxScriptPoints && Rect(&rectangles->emplace_back());
+    }) && !rectangles->empty();
+  }
+
+  // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
+  bool Color(GScriptColor* color) {
+    Reader& reader = Self();
+    bool components = false;
+    if (!reader.OpensArray(&components)) return false;
+    if (!components) {
+      std::string_view text;
+      return reader.String(&text) && HexColor(text, color);
+    }
+    GScriptColor value = 0;
+    for (int i = 0; i < 3; ++i) {
+      uint64_t level = 0;
+      if ((i != 0 && !reader.Comma()) || !reader.WholeNumber(&level) || level > 255) return false;
+      value = value << 8 | static_cast<GScriptColor>(level);
+    }
+    if (!reader.CloseArray()) return false;
+    *color = value;
+    return true;
+  }
+
+  bool Pen(GScriptOperation* op) {
+    Reader& reader = Self();
+    if (!reader.OpenObject()) return false;
+    GScriptPen pen;
+    bool width = false, color = false, style = false;
+    const bool read = reader.Members([&](Name key) {
+      if (key == GScriptPageEvents::kWidth && !width) {
+        width = true;
+        return Number(0, 1000, &pen.width);
+      }
+      if (key == GScriptPageEvents::kColor && !color) {
+        color = true;
+        return Color(&pen.color);
+      }
+      if (key == GScriptPageEvents::kStyle && !style) {
+        style = true;
+        std::string_view name;
+        if (!reader.String(&name)) return false;
+        if (name == "solid") {
+          pen.style = GPenStyle::kSolid;
+        } else if (name == "dash") {
+          pen.style = GPenStyle::kDash;
+        } else if (name == "dot") {
+          pen.style = GPenStyle::kDot;
+        } else if (name == "dash-dot") {
+          pen.style = GPenStyle::kDashDot;
+        } else {
+          return false;
+        }
+        return true;
+      }
+      return false;
+    });
+    if (!read) return false;
+    op->pen = pen;
+    return true;
+  }
+
+  bool Brush(GScriptOperation* op) {
+    Reader& reader = Self();
+    if (!reader.OpenObject()) return false;
+    GScriptBrush brush;
+    bool color = false, hatch = false;
+    const bool read = reader.Members([&](Name key) {
+      if (key == GScriptPageEvents::kColor && !color) {
+        color = true;
+        return Color(&brush.color);
+      }
+      if (key == GScriptPageEvents::kHatch && !hatch) {
+        hatch = true;
+        std::string_view name;
+        return reader.String(&name) && HatchStyleNamed(name, &brush.hatch);
+      }
+      return false;
+    });
+    if (!read || !color) return false;
+    op->brush = brush;
+    return true;
+  }
+
+  bool Figures(std::vector<GScriptFigure>* figures) {
+    Reader& reader = Self();
+    if (!reader.OpenArray()) return false;
+    figures->clear();
+    size_t pointCount = 0;
+    return reader.List([&] {
+      if (!reader.OpenObject()) return false;
+      GScriptFigure& figure = figures->emplace_back();
+      bool start = false, segments = false, closed = false;
+      const bool read = reader.Members([&](Name key) {
+        if (key == GScriptPageEvents::kStart && !start) {
+          start = true;
+          return Point(&figure.start);
+        }
+        if (key == GScriptPageEvents::kSegments && !segments) {
+          segments = true;
+          return Segments(&figure.segments, &pointCount);
+        }
+        if (key == GScriptPageEvents::kClosed && !closed) {
+          closed = true;
+          return reader.Boolean(&figure.closed);
+        }
+        return false;
+      });
+      return read && start && segments;
+    }) && !figures->empty();
+  }
+
+  bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
+    Reader& reader = Self();
+    if (!reader.OpenArray()) return false;
+    return reader.List([&] {
+      if (!reader.OpenObject()) return false;
+      GScriptSegment& segment = segments->emplace_back();
+      bool points = false;
+      const bool read = reader.Members([&](Name key) {
+        if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
+          points = true;
+          segment.bezier = key == GScriptPageEvents::kBeziers;
+          return Points(&segment.points);
+        }
+        return false;
+      });
+      if (!read) return false;
+      const size_t count = segment.points.size();
+      if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
+      *pointCount += count;
+      return *pointCount <= kMaxScriptPoints;
+    }) && !segments->empty();
+  }
+};
 
 // Reads the events of one page in order, each function taking one value and
 // answering false for anything the checking reader would refuse or read
 // otherwise.
-class GPageEventReader {
+class GPageEventReader : private GPageReaderRules<GPageEventReader> {
  public:
   GPageEventReader(const GScriptPageEvents& events, const GScriptPageEvents::Context& context)
-      : next_(events.events_.data()),
+      : GPageReaderRules(context),
+        next_(events.events_.data()),
         end_(events.events_.data() + events.count_),
-        text_(events.text_.data()),
-        context_(context) {}
+        text_(events.text_.data()) {}
 
   bool Page(GScriptPage* page) {
     if (!Expect(Type::kStartObject)) return false;
@@ -439,6 +844,8 @@ class GPageEventReader {
   }
 
  private:
+  friend class GPageReaderRules<GPageEventReader>;
+
   const Event* Take() { return next_ == end_ ? nullptr : next_++; }
   const Event* Peek() const { return next_ == end_ ? nullptr : next_; }
   bool Expect(Type type) {
@@ -447,6 +854,16 @@ class GPageEventReader {
   }
   std::string_view Text(const Event& event) const {
     return std::string_view(text_ + event.first, event.length);
+  }
+
+  bool OpenArray() { return Expect(Type::kStartArray); }
+  static bool Comma() { return true; }
+  bool CloseArray() { return Expect(Type::kEndArray); }
+  bool OpenObject() { return Expect(Type::kStartObject); }
+  bool OpensArray(bool* opened) {
+    *opened = Peek() != nullptr && Peek()->type == Type::kStartArray;
+    if (*opened) ++next_;
+    return true;
   }
 
   // Past one value, whatever it holds.
@@ -465,6 +882,20 @@ class GPageEventReader {
     return true;
   }
 
+  // An array's elements, its start already taken: `element()` reads each.
+  template <typename Element>
+  bool List(Element&& element) {
+    for (;;) {
+      const Event* event = Peek();
+      if (event == nullptr) return false;
+      if (event->type == Type::kEndArray) {
+        ++next_;
+        return true;
+      }
+      if (!element()) return false;
+    }
+  }
+
   // An object's members, its start already taken: `read(key)` reads the
   // value of each but "comment", whose value is skipped. False when `read`
   // refuses a member or the events end inside the object.
@@ -478,29 +909,6 @@ class GPageEventReader {
       if (!(key == GScriptPageEvents::kComment ? Skip() : read(key))) return false;
     }
   }
-
-  bool Operations(GScriptPage* page) {
-    if (!Expect(Type::kStartArray)) return false;
-    std::vector<GScriptOperation>& operations = page->operations;
-    size_t count = 0;
-    for (;;) {
-      const Event* event = Peek();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndArray) {
-        ++next_;
-        break;
-      }
-      if (count == kMaxScriptOperations) return false;
-      if (count == operations.size()) operations.emplace_back();
-      GScriptOperation& op = operations[count++];
-      ResetOperation(&op);
-      if (!Operation(&op)) return false;
-    }
-    operations.resize(count);
-    return true;
-  }
-
-  static const GKindRow* RowNamed(std::string_view name) { return KindRowNamed(name); }
 
   // The row of the operation's "op" field, looked for among the object's
   // fields from `first` on; null when it is missing, given twice or names
@@ -523,7 +931,7 @@ class GPageEventReader {
           // A second "op" is for the checking reader.
           if (found != nullptr || event + 1 == end_ || event[1].type != Type::kString)
             return nullptr;
-          found = RowNamed(Text(event[1]));
+          found = KindRowNamed(Text(event[1]));
           if (found == nullptr) return nullptr;
           continue;
         case Type::kNull:
@@ -538,235 +946,35 @@ class GPageEventReader {
     return found;
   }
 
-  bool Operation(GScriptOperation* op) {
-    if (!Expect(Type::kStartObject)) return false;
+  // The operation's kind, its object's start taken.
+  const GKindRow* OperationKind() {
+    if (!Expect(Type::kStartObject)) return nullptr;
     // "op" comes first as a rule: the others are not looked through for it
-    // then (a second one is refused below).
+    // then (a second one is refused in OperationMembers).
     const bool opFirst = end_ - next_ >= 2 && next_[0].type == Type::kKey &&
                          next_[0].name == GScriptPageEvents::kOp && next_[1].type == Type::kString;
-    const GKindRow* row = opFirst ? RowNamed(Text(next_[1])) : KindOf(next_);
-    if (row == nullptr || row->fields == ~uint32_t{0}) return false;
+    return opFirst ? KindRowNamed(Text(next_[1])) : KindOf(next_);
+  }
+
+  // The operation's members: its "op" skipped once, the others read by
+  // `read(key)`.
+  template <typename Read>
+  bool OperationMembers(Read&& read) {
     bool sawOp = false;
-    const GOperationKind kind = row->info->kind;
-    op->kind = kind;
-    op->name.assign(row->name);
-    uint32_t seen = 0;
-    GScriptPoint from;
-    GScriptPoint to;
-    std::string_view utf8;
-    bool sized = false;
-    GScriptPoint size;
-    const bool read = Members([&](Name key) {
+    return Members([&](Name key) {
       if (key == GScriptPageEvents::kOp) return !std::exchange(sawOp, true) && Skip();
-      if (key >= kFieldCount) return false;
-      const uint32_t bit = uint32_t{1} << key;
-      if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
-      seen |= bit;
-      bool good = false;
-      switch (key) {
-        case kFrom:
-          good = Point(&from);
-          break;
-        case kTo:
-          good = Point(&to);
-          break;
-        case kPen:
-          good = Pen(op);
-          break;
-        case kPoints:
-          good = Points(&op->points);
-          break;
-        case kBrush:
-          good = Brush(op);
-          break;
-        case kFillMode: {
-          std::string_view name;
-          good = String(&name) && (name == "alternate" || name == "winding");
-          op->fillMode = name == "winding" ? GFillMode::kWinding : GFillMode::kAlternate;
-          break;
-        }
-        case kRect:
-          good = Rect(&op->rect);
-          break;
-        case kRadius:
-          if (Peek() != nullptr && Peek()->type == Type::kStartArray) {
-            ++next_;
-            good = Number(0, kMaxScriptCoordinate, &op->radiusX) &&
-                   Number(0, kMaxScriptCoordinate, &op->radiusY) && Expect(Type::kEndArray);
-          } else {
-            good = Number(0, kMaxScriptCoordinate, &op->radiusX);
-            op->radiusY = op->radiusX;
-          }
-          break;
-        case kStartAngle:
-          good = Number(-360, 360, &op->startAngle);
-          break;
-        case kSweepAngle:
-          good = Number(-360, 360, &op->sweepAngle) && op->sweepAngle != 0;
-          break;
-        case kFigures:
-          good = Figures(&op->figures);
-          break;
-        case kRectangles:
-          good = Rectangles(&op->rectangles);
-          break;
-        case kFile: {
-          std::string_view name;
-          good = String(&name);
-          op->imageFile.assign(name);
-          break;
-        }
-        case kAt:
-          good = Point(&op->at);
-          break;
-        case kSize:
-          if (kind == GOperationKind::kText) {
-            good = Number(0.5, kMaxScriptFontSize, &op->fontSize);
-          } else {
-            sized = true;
-            good = Expect(Type::kStartArray) && Number(0.01, kMaxScriptCoordinate, &size.x) &&
-                   Number(0.01, kMaxScriptCoordinate, &size.y) && Expect(Type::kEndArray);
-          }
-          break;
-        case kFont: {
-          std::string_view name;
-          good = String(&name);
-          op->fontFile.assign(name);
-          break;
-        }
-        case kString:
-          good = String(&utf8);
-          break;
-        case kColor:
-          good = Color(&op->textColor);
-          break;
-        case kAngle:
-          good = Number(-360, 360, &op->angle);
-          break;
-        case kExtra:
-          good = Number(-kMaxScriptFontSize, kMaxScriptFontSize, &op->extra);
-          break;
-        case kUnderline:
-          good = Boolean(&op->underline);
-          break;
-        case kStrikeOut:
-          good = Boolean(&op->strikeOut);
-          break;
-        case kBold:
-          good = Boolean(&op->bold);
-          break;
-        case kItalic:
-          good = Boolean(&op->italic);
-          break;
-        case kBackground: {
-          GScriptColor color = 0;
-          good = Color(&color);
-          op->background = color;
-          break;
-        }
-        case GScriptPageEvents::kOp:
-        case GScriptPageEvents::kComment:
-        case GScriptPageEvents::kOperations:
-        case GScriptPageEvents::kWidth:
-        case GScriptPageEvents::kStyle:
-        case GScriptPageEvents::kHatch:
-        case GScriptPageEvents::kStart:
-        case GScriptPageEvents::kSegments:
-        case GScriptPageEvents::kClosed:
-        case GScriptPageEvents::kLines:
-        case GScriptPageEvents::kBeziers:
-        case GScriptPageEvents::kNameCount:
-        case GScriptPageEvents::kOtherName:
-          break;
-      }
-      return good;
+      return read(key);
     });
-    if (!read) return false;
-    const uint32_t required = RequiredFields(kind);
-    if ((seen & required) != required) return false;
-    return Finish(kind, from, to, utf8, sized ? &size : nullptr, op);
   }
 
-  bool Finish(GOperationKind kind, const GScriptPoint& from, const GScriptPoint& to,
-              std::string_view utf8, const GScriptPoint* size, GScriptOperation* op) {
-    return FinishOperation(context_, kind, from, to, utf8, size, op);
-  }
-
-  // A number as the checking reader takes it: finite and within the range.
-  bool Number(double minimum, double maximum, double* value) {
+  bool AnyNumber(double* number) {
     const Event* event = Take();
-    if (event == nullptr) return false;
-    double number = 0;
-    switch (event->type) {
-      case Type::kInteger:
-        number = static_cast<double>(event->integer);
-        break;
-      case Type::kUnsigned:
-        number = static_cast<double>(event->unsignedValue);
-        break;
-      case Type::kFloat:
-        number = event->number;
-        break;
-      case Type::kNull:
-      case Type::kBoolean:
-      case Type::kString:
-      case Type::kKey:
-      case Type::kStartObject:
-      case Type::kEndObject:
-      case Type::kStartArray:
-      case Type::kEndArray:
-        return false;
-    }
-    // (Within the range is finite too: the range is.)
-    if (!(number >= minimum && number <= maximum)) return false;
-    *value = number;
-    return true;
+    return event != nullptr && NumberOf(*event, number);
   }
 
-  bool Coordinate(double* value) {
-    return Number(-kMaxScriptCoordinate, kMaxScriptCoordinate, value);
-  }
-
-  bool Point(GScriptPoint* point) {
-    return Expect(Type::kStartArray) && Coordinate(&point->x) && Coordinate(&point->y) &&
-           Expect(Type::kEndArray);
-  }
-
-  bool Points(std::vector<GScriptPoint>* points) {
-    if (!Expect(Type::kStartArray)) return false;
-    points->clear();
-    for (;;) {
-      const Event* event = Peek();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndArray) {
-        ++next_;
-        return true;
-      }
-      if (points->size() == kMaxScriptPoints) return false;
-      GScriptPoint& point = points->emplace_back();
-      if (!Point(&point)) return false;
-    }
-  }
-
-  bool Rect(GScriptRect* rect) {
-    return Expect(Type::kStartArray) && Coordinate(&rect->left) && Coordinate(&rect->top) &&
-           Coordinate(&rect->right) && Coordinate(&rect->bottom) && Expect(Type::kEndArray) &&
-           rect->right > rect->left && rect->bottom > rect->top;
-  }
-
-  bool Rectangles(std::vector<GScriptRect>* rectangles) {
-    if (!Expect(Type::kStartArray)) return false;
-    rectangles->clear();
-    for (;;) {
-      const Event* event = Peek();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndArray) {
-        ++next_;
-        return !rectangles->empty();
-      }
-      if (rectangles->size() == kMaxScriptPoints) return false;
-      if (!Rect(&rectangles->emplace_back())) return false;
-    }
+  bool WholeNumber(uint64_t* whole) {
+    const Event* event = Take();
+    return event != nullptr && WholeOf(*event, whole);
   }
 
   bool String(std::string_view* text) {
@@ -783,159 +991,9 @@ class GPageEventReader {
     return true;
   }
 
-  // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
-  bool Color(GScriptColor* color) {
-    const Event* event = Take();
-    if (event == nullptr) return false;
-    GScriptColor value = 0;
-    if (event->type == Type::kString) {
-      const std::string_view text = Text(*event);
-      if (text.size() != 7 || text[0] != '#') return false;
-      for (size_t i = 1; i < 7; ++i) {
-        const int digit = HexValue(text[i]);
-        if (digit < 0) return false;
-        value = value << 4 | static_cast<GScriptColor>(digit);
-      }
-      *color = value;
-      return true;
-    }
-    if (event->type != Type::kStartArray) return false;
-    for (int i = 0; i < 3; ++i) {
-      const Event* component = Take();
-      if (component == nullptr) return false;
-      uint64_t level = 0;
-      if (component->type == Type::kInteger && component->integer >= 0) {
-        level = static_cast<uint64_t>(component->integer);
-      } else if (component->type == Type::kUnsigned) {
-        level = component->unsignedValue;
-      } else {
-        return false;
-      }
-      if (level > 255) return false;
-      value = value << 8 | static_cast<GScriptColor>(level);
-    }
-    if (!Expect(Type::kEndArray)) return false;
-    *color = value;
-    return true;
-  }
-
-  bool Pen(GScriptOperation* op) {
-    if (!Expect(Type::kStartObject)) return false;
-    GScriptPen pen;
-    bool width = false, color = false, style = false;
-    const bool read = Members([&](Name key) {
-      bool good = false;
-      if (key == GScriptPageEvents::kWidth && !width) {
-        width = true;
-        good = Number(0, 1000, &pen.width);
-      } else if (key == GScriptPageEvents::kColor && !color) {
-        color = true;
-        good = Color(&pen.color);
-      } else if (key == GScriptPageEvents::kStyle && !style) {
-        style = true;
-        std::string_view name;
-        good = String(&name);
-        if (name == "solid") {
-          pen.style = GPenStyle::kSolid;
-        } else if (name == "dash") {
-          pen.style = GPenStyle::kDash;
-        } else if (name == "dot") {
-          pen.style = GPenStyle::kDot;
-        } else if (name == "dash-dot") {
-          pen.style = GPenStyle::kDashDot;
-        } else {
-          good = false;
-        }
-      }
-      return good;
-    });
-    if (!read) return false;
-    op->pen = pen;
-    return true;
-  }
-
-  bool Brush(GScriptOperation* op) {
-    if (!Expect(Type::kStartObject)) return false;
-    GScriptBrush brush;
-    bool color = false, hatch = false;
-    const bool read = Members([&](Name key) {
-      bool good = false;
-      if (key == GScriptPageEvents::kColor && !color) {
-        color = true;
-        good = Color(&brush.color);
-      } else if (key == GScriptPageEvents::kHatch && !hatch) {
-        hatch = true;
-        std::string_view name;
-        good = String(&name) && HatchStyleNamed(name, &brush.hatch);
-      }
-      return good;
-    });
-    if (!read) return false;
-    if (!color) return false;
-    op->brush = brush;
-    return true;
-  }
-
-  bool Figures(std::vector<GScriptFigure>* figures) {
-    if (!Expect(Type::kStartArray)) return false;
-    figures->clear();
-    size_t pointCount = 0;
-    for (;;) {
-      const Event* event = Take();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndArray) return !figures->empty();
-      if (event->type != Type::kStartObject) return false;
-      GScriptFigure& figure = figures->emplace_back();
-      bool start = false, segments = false, closed = false;
-      const bool read = Members([&](Name key) {
-        bool good = false;
-        if (key == GScriptPageEvents::kStart && !start) {
-          start = true;
-          good = Point(&figure.start);
-        } else if (key == GScriptPageEvents::kSegments && !segments) {
-          segments = true;
-          good = Segments(&figure.segments, &pointCount);
-        } else if (key == GScriptPageEvents::kClosed && !closed) {
-          closed = true;
-          good = Boolean(&figure.closed);
-        }
-        return good;
-      });
-      if (!read) return false;
-      if (!start || !segments) return false;
-    }
-  }
-
-  bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
-    if (!Expect(Type::kStartArray)) return false;
-    for (;;) {
-      const Event* event = Take();
-      if (event == nullptr) return false;
-      if (event->type == Type::kEndArray) return !segments->empty();
-      if (event->type != Type::kStartObject) return false;
-      GScriptSegment& segment = segments->emplace_back();
-      bool points = false;
-      const bool read = Members([&](Name key) {
-        bool good = false;
-        if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
-          points = true;
-          segment.bezier = key == GScriptPageEvents::kBeziers;
-          good = Points(&segment.points);
-        }
-        return good;
-      });
-      if (!read) return false;
-      const size_t count = segment.points.size();
-      if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
-      *pointCount += count;
-      if (*pointCount > kMaxScriptPoints) return false;
-    }
-  }
-
   const Event* next_;
   const Event* end_;
   const char* text_;
-  const GScriptPageEvents::Context& context_;
 };
 
 namespace {
@@ -966,10 +1024,10 @@ struct GTextNumber {
 // Reads one page from its text as GPageEventReader reads its events, the
 // text's tokens read as the quick reader reads them (GScriptLexer.h), each
 // function answering false for anything either would not take.
-class GPageTextReader {
+class GPageTextReader : private GPageReaderRules<GPageTextReader> {
  public:
   GPageTextReader(const char* at, const char* end, const GScriptPageEvents::Context& context)
-      : at_(at), end_(end), context_(context) {}
+      : GPageReaderRules(context), at_(at), end_(end) {}
 
   // The page, its object's start already read.
   GPageTextRead Page(const char** at, GScriptPage* page) {
@@ -982,6 +1040,8 @@ class GPageTextReader {
   }
 
  private:
+  friend class GPageReaderRules<GPageTextReader>;
+
   static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
   // Past spaces: false at the end of the text.
@@ -1013,54 +1073,36 @@ class GPageTextReader {
     return true;
   }
 
+  bool OpenArray() { return Char('['); }
+  bool Comma() { return Char(','); }
+  bool CloseArray() { return Char(']'); }
+  bool OpenObject() { return Char('{'); }
+  bool OpensArray(bool* opened) {
+    if (!Space()) return false;
+    *opened = *at_ == '[';
+    if (*opened) ++at_;
+    return true;
+  }
+
   // A string of ASCII without escapes or control characters.
-  bool Text(std::string_view* text) {
+  bool String(std::string_view* text) {
     if (!Space() || *at_ != '"') return false;
     const char* const start = at_ + 1;
-    const char* at = start;
-    // Eight bytes at a time while the text holds them (as the quick reader
-    // reads strings): the first that is a quote, a backslash, a control
-    // character or past ASCII stops.
-    while (end_ - at >= 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, at, 8);
-      constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
-      const uint64_t quote = word ^ (kOnes * '"');
-      const uint64_t backslash = word ^ (kOnes * '\\');
-      // A byte is flagged where it is zero after the exclusive or, below
-      // 0x20, or has its high bit (exact up to the first flagged byte).
-      const uint64_t stops = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                             ((word - kOnes * 0x20) & ~word) | word;
-      const uint64_t flagged = stops & kHighs;
-      if (flagged == 0) {
-        at += 8;
-        continue;
-      }
-      at += std::countr_zero(flagged) / 8;
-      if (*at != '"') return false;
-      *text = std::string_view(start, static_cast<size_t>(at - start));
-      at_ = at + 1;
-      return true;
+    const char* const close = GScriptNumbers::PlainStringEnd(start, end_);
+    if (close == nullptr) return false;
+    if (close == end_) {
+      blockEnd_ = true;
+      return false;
     }
-    for (;;) {
-      if (at == end_) {
-        blockEnd_ = true;
-        return false;
-      }
-      const auto c = static_cast<unsigned char>(*at);
-      if (c == '"') break;
-      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
-      ++at;
-    }
-    *text = std::string_view(start, static_cast<size_t>(at - start));
-    at_ = at + 1;
+    *text = std::string_view(start, static_cast<size_t>(close - start));
+    at_ = close + 1;
     return true;
   }
 
   // A member's name, known or kOtherName, and its colon.
   bool Key(Name* key) {
     std::string_view text;
-    if (!Text(&text)) return false;
+    if (!String(&text)) return false;
     // (The text goes on after the name: its quote, at least.)
     *key = end_ - text.data() >= 16 ? GScriptPageEvents::ShortNameOfBefore16(text)
                                     : GScriptPageEvents::NameOf(text);
@@ -1117,60 +1159,14 @@ class GPageTextReader {
     return false;
   }
 
-  // A number as the checking reader takes it: within the range.
-  bool Number(double minimum, double maximum, double* value) {
+  [[gnu::always_inline]] bool AnyNumber(double* number) {
     GTextNumber read;
-    if (!RawNumber(&read)) return false;
-    double number = 0;
-    if (read.type == Type::kInteger) {
-      number = static_cast<double>(read.integer);
-    } else if (read.type == Type::kUnsigned) {
-      number = static_cast<double>(read.unsignedValue);
-    } else {
-      number = read.number;
-    }
-    if (!(number >= minimum && number <= maximum)) return false;
-    *value = number;
-    return true;
+    return RawNumber(&read) && NumberOf(read, number);
   }
 
-  bool Coordinate(double* value) {
-    return Number(-kMaxScriptCoordinate, kMaxScriptCoordinate, value);
-  }
-
-  bool Point(GScriptPoint* point) {
-    return Char('[') && Coordinate(&point->x) && Char(',') && Coordinate(&point->y) && Char(']');
-  }
-
-  bool Points(std::vector<GScriptPoint>* points) {
-    if (!Char('[')) return false;
-    points->clear();
-    if (!Space()) return false;
-    if (*at_ == ']') {
-      ++at_;
-      return true;
-    }
-    for (bool more = true; more;) {
-      if (points->size() == kMaxScriptPoints) return false;
-      if (!Point(&points->emplace_back()) || !EndOrComma(']', &more)) return false;
-    }
-    return true;
-  }
-
-  bool Rect(GScriptRect* rect) {
-    return Char('[') && Coordinate(&rect->left) && Char(',') && Coordinate(&rect->top) &&
-           Char(',') && Coordinate(&rect->right) && Char(',') && Coordinate(&rect->bottom) &&
-           Char(']') && rect->right > rect->left && rect->bottom > rect->top;
-  }
-
-  bool Rectangles(std::vector<GScriptRect>* rectangles) {
-    if (!Char('[')) return false;
-    rectangles->clear();
-    for (bool more = true; more;) {
-      if (rectangles->size() == kMaxScriptPoints) return false;
-      if (!Rect(&rectangles->emplace_back()) || !EndOrComma(']', &more)) return false;
-    }
-    return true;
+  bool WholeNumber(uint64_t* whole) {
+    GTextNumber read;
+    return RawNumber(&read) && WholeOf(read, whole);
   }
 
   bool Boolean(bool* value) {
@@ -1192,40 +1188,17 @@ class GPageTextReader {
     return false;
   }
 
-  // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
-  bool Color(GScriptColor* color) {
+  // An array's elements, its start already read: `element()` reads each.
+  template <typename Element>
+  bool List(Element&& element) {
     if (!Space()) return false;
-    GScriptColor value = 0;
-    if (*at_ == '"') {
-      std::string_view text;
-      if (!Text(&text) || text.size() != 7 || text[0] != '#') return false;
-      for (size_t i = 1; i < 7; ++i) {
-        const int digit = HexValue(text[i]);
-        if (digit < 0) return false;
-        value = value << 4 | static_cast<GScriptColor>(digit);
-      }
-      *color = value;
+    if (*at_ == ']') {
+      ++at_;
       return true;
     }
-    if (*at_ != '[') return false;
-    ++at_;
-    for (int i = 0; i < 3; ++i) {
-      if (i != 0 && !Char(',')) return false;
-      GTextNumber component;
-      if (!RawNumber(&component)) return false;
-      uint64_t level = 0;
-      if (component.type == Type::kInteger && component.integer >= 0) {
-        level = static_cast<uint64_t>(component.integer);
-      } else if (component.type == Type::kUnsigned) {
-        level = component.unsignedValue;
-      } else {
-        return false;
-      }
-      if (level > 255) return false;
-      value = value << 8 | static_cast<GScriptColor>(level);
+    for (bool more = true; more;) {
+      if (!element() || !EndOrComma(']', &more)) return false;
     }
-    if (!Char(']')) return false;
-    *color = value;
     return true;
   }
 
@@ -1245,275 +1218,28 @@ class GPageTextReader {
     return true;
   }
 
-  bool Pen(GScriptOperation* op) {
-    if (!Char('{')) return false;
-    GScriptPen pen;
-    bool width = false, color = false, style = false;
-    const bool read = Members([&](Name key) {
-      if (key == GScriptPageEvents::kWidth && !width) {
-        width = true;
-        return Number(0, 1000, &pen.width);
-      }
-      if (key == GScriptPageEvents::kColor && !color) {
-        color = true;
-        return Color(&pen.color);
-      }
-      if (key == GScriptPageEvents::kStyle && !style) {
-        style = true;
-        std::string_view name;
-        if (!Text(&name)) return false;
-        if (name == "solid") {
-          pen.style = GPenStyle::kSolid;
-        } else if (name == "dash") {
-          pen.style = GPenStyle::kDash;
-        } else if (name == "dot") {
-          pen.style = GPenStyle::kDot;
-        } else if (name == "dash-dot") {
-          pen.style = GPenStyle::kDashDot;
-        } else {
-          return false;
-        }
-        return true;
-      }
-      return false;
-    });
-    if (!read) return false;
-    op->pen = pen;
-    return true;
-  }
-
-  bool Brush(GScriptOperation* op) {
-    if (!Char('{')) return false;
-    GScriptBrush brush;
-    bool color = false, hatch = false;
-    const bool read = Members([&](Name key) {
-      if (key == GScriptPageEvents::kColor && !color) {
-        color = true;
-        return Color(&brush.color);
-      }
-      if (key == GScriptPageEvents::kHatch && !hatch) {
-        hatch = true;
-        std::string_view name;
-        return Text(&name) && HatchStyleNamed(name, &brush.hatch);
-      }
-      return false;
-    });
-    if (!read || !color) return false;
-    op->brush = brush;
-    return true;
-  }
-
-  bool Figures(std::vector<GScriptFigure>* figures) {
-    if (!Char('[')) return false;
-    figures->clear();
-    size_t pointCount = 0;
-    for (bool more = true; more;) {
-      if (!Char('{')) return false;
-      GScriptFigure& figure = figures->emplace_back();
-      bool start = false, segments = false, closed = false;
-      const bool read = Members([&](Name key) {
-        if (key == GScriptPageEvents::kStart && !start) {
-          start = true;
-          return Point(&figure.start);
-        }
-        if (key == GScriptPageEvents::kSegments && !segments) {
-          segments = true;
-          return Segments(&figure.segments, &pointCount);
-        }
-        if (key == GScriptPageEvents::kClosed && !closed) {
-          closed = true;
-          return Boolean(&figure.closed);
-        }
-        return false;
-      });
-      if (!read || !start || !segments || !EndOrComma(']', &more)) return false;
-    }
-    return true;
-  }
-
-  bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
-    if (!Char('[')) return false;
-    for (bool more = true; more;) {
-      if (!Char('{')) return false;
-      GScriptSegment& segment = segments->emplace_back();
-      bool points = false;
-      const bool read = Members([&](Name key) {
-        if ((key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers) && !points) {
-          points = true;
-          segment.bezier = key == GScriptPageEvents::kBeziers;
-          return Points(&segment.points);
-        }
-        return false;
-      });
-      if (!read) return false;
-      const size_t count = segment.points.size();
-      if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
-      *pointCount += count;
-      if (*pointCount > kMaxScriptPoints) return false;
-      if (!EndOrComma(']', &more)) return false;
-    }
-    return true;
-  }
-
-  bool Operations(GScriptPage* page) {
-    if (!Char('[')) return false;
-    std::vector<GScriptOperation>& operations = page->operations;
-    size_t count = 0;
-    if (!Space()) return false;
-    if (*at_ == ']') {
-      ++at_;
-    } else {
-      for (bool more = true; more;) {
-        if (count == kMaxScriptOperations) return false;
-        if (count == operations.size()) operations.emplace_back();
-        GScriptOperation& op = operations[count++];
-        ResetOperation(&op);
-        if (!Operation(&op) || !EndOrComma(']', &more)) return false;
-      }
-    }
-    operations.resize(count);
-    return true;
-  }
-
-  bool Operation(GScriptOperation* op) {
-    // "op" first, naming a kind.
+  // The operation's kind: "op" first, naming one.
+  const GKindRow* OperationKind() {
     Name key = kOtherName;
     std::string_view kindName;
-    if (!Char('{') || !Key(&key) || key != GScriptPageEvents::kOp || !Text(&kindName)) return false;
-    const GKindRow* row = KindRowNamed(kindName);
-    if (row == nullptr || row->fields == ~uint32_t{0}) return false;
-    const GOperationKind kind = row->info->kind;
-    op->kind = kind;
-    op->name.assign(row->name);
-    uint32_t seen = 0;
-    GScriptPoint from;
-    GScriptPoint to;
-    std::string_view utf8;
-    bool sized = false;
-    GScriptPoint size;
+    if (!Char('{') || !Key(&key) || key != GScriptPageEvents::kOp || !String(&kindName))
+      return nullptr;
+    return KindRowNamed(kindName);
+  }
+
+  // The operation's members after its "op", each read by `read(key)`.
+  template <typename Read>
+  bool OperationMembers(Read&& read) {
     for (bool more = true;;) {
       if (!EndOrComma('}', &more)) return false;
-      if (!more) break;
-      if (!Key(&key) || key >= kFieldCount) return false;
-      const uint32_t bit = uint32_t{1} << key;
-      if ((row->fields & bit) == 0 || (seen & bit) != 0) return false;
-      seen |= bit;
-      bool good = false;
-      switch (key) {
-        case kFrom:
-          good = Point(&from);
-          break;
-        case kTo:
-          good = Point(&to);
-          break;
-        case kPen:
-          good = Pen(op);
-          break;
-        case kPoints:
-          good = Points(&op->points);
-          break;
-        case kBrush:
-          good = Brush(op);
-          break;
-        case kFillMode: {
-          std::string_view name;
-          good = Text(&name) && (name == "alternate" || name == "winding");
-          op->fillMode = name == "winding" ? GFillMode::kWinding : GFillMode::kAlternate;
-          break;
-        }
-        case kRect:
-          good = Rect(&op->rect);
-          break;
-        case kRadius:
-          if (!Space()) return false;
-          if (*at_ == '[') {
-            ++at_;
-            good = Number(0, kMaxScriptCoordinate, &op->radiusX) && Char(',') &&
-                   Number(0, kMaxScriptCoordinate, &op->radiusY) && Char(']');
-          } else {
-            good = Number(0, kMaxScriptCoordinate, &op->radiusX);
-            op->radiusY = op->radiusX;
-          }
-          break;
-        case kStartAngle:
-          good = Number(-360, 360, &op->startAngle);
-          break;
-        case kSweepAngle:
-          good = Number(-360, 360, &op->sweepAngle) && op->sweepAngle != 0;
-          break;
-        case kFigures:
-          good = Figures(&op->figures);
-          break;
-        case kRectangles:
-          good = Rectangles(&op->rectangles);
-          break;
-        case kFile: {
-          std::string_view name;
-          good = Text(&name);
-          op->imageFile.assign(name);
-          break;
-        }
-        case kAt:
-          good = Point(&op->at);
-          break;
-        case kSize:
-          if (kind == GOperationKind::kText) {
-            good = Number(0.5, kMaxScriptFontSize, &op->fontSize);
-          } else {
-            sized = true;
-            good = Char('[') && Number(0.01, kMaxScriptCoordinate, &size.x) && Char(',') &&
-                   Number(0.01, kMaxScriptCoordinate, &size.y) && Char(']');
-          }
-          break;
-        case kFont: {
-          std::string_view name;
-          good = Text(&name);
-          op->fontFile.assign(name);
-          break;
-        }
-        case kString:
-          good = Text(&utf8);
-          break;
-        case kColor:
-          good = Color(&op->textColor);
-          break;
-        case kAngle:
-          good = Number(-360, 360, &op->angle);
-          break;
-        case kExtra:
-          good = Number(-kMaxScriptFontSize, kMaxScriptFontSize, &op->extra);
-          break;
-        case kUnderline:
-          good = Boolean(&op->underline);
-          break;
-        case kStrikeOut:
-          good = Boolean(&op->strikeOut);
-          break;
-        case kBold:
-          good = Boolean(&op->bold);
-          break;
-        case kItalic:
-          good = Boolean(&op->italic);
-          break;
-        case kBackground: {
-          GScriptColor color = 0;
-          good = Color(&color);
-          op->background = color;
-          break;
-        }
-        default:
-          break;
-      }
-      if (!good) return false;
+      if (!more) return true;
+      Name key = kOtherName;
+      if (!Key(&key) || !read(key)) return false;
     }
-    const uint32_t required = RequiredFields(kind);
-    if ((seen & required) != required) return false;
-    return FinishOperation(context_, kind, from, to, utf8, sized ? &size : nullptr, op);
   }
 
   const char* at_;
   const char* const end_;
-  const GScriptPageEvents::Context& context_;
   bool blockEnd_ = false;  // a token reached the text's end
 };
 
