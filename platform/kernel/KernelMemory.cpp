@@ -69,15 +69,16 @@ BlockHeader* HeaderOf(void* userArea) {
 
 char* UserAreaOf(BlockHeader* header) { return reinterpret_cast<char*>(header + 1); }
 
+// The user area of a block of `size` requested bytes: never below the
+// minimum.
+size_t UserBytes(size_t size) { return size < kMinimumUserArea ? kMinimumUserArea : size; }
+
 // The bytes the engine gave for a block of `size` user bytes.
-size_t BlockBytes(uint32_t size) {
-  return (size < kMinimumUserArea ? kMinimumUserArea : size) + kOverhead;
-}
+size_t BlockBytes(uint32_t size) { return UserBytes(size) + kOverhead; }
 
 uint32_t RearGuardOf(BlockHeader* header) {
   uint32_t guard;
-  size_t userSize = header->size < kMinimumUserArea ? kMinimumUserArea : header->size;
-  std::memcpy(&guard, UserAreaOf(header) + userSize, sizeof guard);
+  std::memcpy(&guard, UserAreaOf(header) + UserBytes(header->size), sizeof guard);
   return guard;
 }
 
@@ -100,11 +101,10 @@ inline void CountAllocation(uint32_t size) {
 // `size` user bytes: guards, caller, statistics and the live list. Under the
 // allocator lock.
 char* LinkNew(BlockHeader* header, uint32_t size32, const void* caller) {
-  const size_t userSize = size32 < kMinimumUserArea ? kMinimumUserArea : size32;
   header->size = size32;
   header->frontGuard = kKernelFrontGuard;
   header->caller = caller;
-  std::memcpy(UserAreaOf(header) + userSize, &kKernelRearGuard, sizeof kKernelRearGuard);
+  std::memcpy(UserAreaOf(header) + UserBytes(size32), &kKernelRearGuard, sizeof kKernelRearGuard);
   CountAllocation(size32);
   header->previous = nullptr;
   header->next = newest;
@@ -115,24 +115,29 @@ char* LinkNew(BlockHeader* header, uint32_t size32, const void* caller) {
 
 // Counts the block as freed (checking its guards) and takes it off the live
 // list; the caller then gives it back to the engine or keeps it in the pool.
-// Under the allocator lock.
-void UnlinkFreed(BlockHeader* header) {
+// True when the block is sound: both guards as written and a size the
+// statistics can account for (a suspicious size leaves the rear guard
+// unread). Under the allocator lock.
+bool UnlinkFreed(BlockHeader* header) {
   const uint32_t size = header->size;
   ++statistics.frees;
   --statistics.sizeClasses[SizeClassOf(size)];
   statistics.totalFreed += size;
-  if (header->frontGuard != kKernelFrontGuard) {
+  bool sound = header->frontGuard == kKernelFrontGuard;
+  if (!sound) {
     ++statistics.frontErrors;
     KernelTrace("\tFront Watchdog Altered!\n");
   }
   if (statistics.currentTotal < size) {
     KernelTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(size));
+    sound = false;
   } else {
     if (statistics.currentTotal != UINT32_MAX) statistics.currentTotal -= size;
     uint32_t rear = RearGuardOf(header);
     if (rear != kKernelRearGuard) {
       ++statistics.rearErrors;
       KernelTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
+      sound = false;
     }
   }
   if (header->previous != nullptr) {
@@ -143,6 +148,7 @@ void UnlinkFreed(BlockHeader* header) {
     moduleNewest = header->next;
   }
   if (header->next != nullptr) header->next->previous = header->previous;
+  return sound;
 }
 
 // The pool of KernelPooledNew: freed blocks kept (as engine blocks) for the
@@ -198,12 +204,11 @@ void EmptyPool(bool open) {
 void* Allocate(size_t size, const void* caller) {
   if (size > UINT32_MAX - kOverhead - kMinimumUserArea) return nullptr;
   uint32_t size32 = static_cast<uint32_t>(size);
-  size_t userSize = size < kMinimumUserArea ? kMinimumUserArea : size;
   // Counted whether or not the engine gives the block; under the lock that
   // links it, so that each allocation takes the lock once. The engine counts
   // the block under the pool tag but keeps no list of its own: this one
   // holds every live block.
-  void* block = DdiAllocCounted(static_cast<ULONG>(userSize + kOverhead), kKernelPoolTag);
+  void* block = DdiAllocCounted(static_cast<ULONG>(BlockBytes(size32)), kKernelPoolTag);
   if (block == nullptr) {
     {
       GAllocatorLock guard;
@@ -261,12 +266,8 @@ void KernelPooledDelete(void* userArea) {
   const uint32_t size = header->size;
   {
     GAllocatorLock guard;
-    UnlinkFreed(header);
-    // A block with a damaged guard goes back to the engine.
-    GPoolList* list =
-        header->frontGuard == kKernelFrontGuard && RearGuardOf(header) == kKernelRearGuard
-            ? PoolListFor(size, true)
-            : nullptr;
+    // A damaged block goes back to the engine.
+    GPoolList* list = UnlinkFreed(header) ? PoolListFor(size, true) : nullptr;
     if (list != nullptr && list->count < kPoolBlocksPerSize) {
       header->next = list->first;
       list->first = header;
