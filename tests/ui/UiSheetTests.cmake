@@ -52,5 +52,8 @@ target_compile_definitions(zrui_tests PRIVATE ZR_UITEST_MODEL_DIR="${ZR_UITEST_M
 target_compile_definitions(zrui_tests PRIVATE ZR_SHEETS_TOOL="$<TARGET_FILE:zrsheets>"
                            ZR_PRINT_TOOL="$<TARGET_FILE:zrprint>"
                            ZR_GFX_LIBRARY="$<TARGET_FILE:zrgfx>")
+# The jobs printed with what the sheets saved are rendered by the PCL
+# interpreter that ../shared/tools names from the project's root.
+target_compile_definitions(zrui_tests PRIVATE ZR_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
 target_link_libraries(zrui_tests PRIVATE PkgConfig::ZR_HTTPLIB)
 add_dependencies(zrui_tests zrsheets zrprint zrgfx)

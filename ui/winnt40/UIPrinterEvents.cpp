@@ -99,6 +99,12 @@ BOOL OnInitialize(GPrinterUIDriverNT40& driver, LPCWSTR, DWORD) {
           settings != nullptr ? settings->FindById(AttributeId::kJobOptions) : nullptr;
       if (IntegerValueIn(jobOptions, kUpdateFromDeviceId, 0) == 1) driver.UpdateFromDeviceStatus(0);
       if (settings != nullptr) driver.ApplySettings(settings, 1);
+      // The record becomes the printer's default. A printer without one has
+      // every later driver object start from the defaults and write them over
+      // the printer's data, so what a document sheet stored there (the
+      // watermark definitions its job chooses from) would be gone by the time
+      // the job prints.
+      if (settings != nullptr) driver.StoreDevModeAsDefault();
       InstallForms(driver);
       driver.ReplaceDevMode(nullptr);
       driver.ReplaceJobSettings(nullptr);

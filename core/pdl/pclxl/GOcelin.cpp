@@ -269,7 +269,7 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   if (media != nullptr && configuration != nullptr &&
       configuration->FindById(AttributeId::kPaperList) != nullptr) {
     currentMedia_ = media;
-    WriteMediaAndSize(media, orientation);
+    WriteMediaAndSize(media);
   }
   XLStream::PutOperator(stream_, XLOp::kBeginPage);
   XLStream::SetUByteOperator(stream_, XLAttr::kClipMode, XLEnum::ClipMode::kNonZeroWinding,
@@ -307,7 +307,7 @@ int16_t GOcelin::PlayPageStart(GPageStart* command) {
   return Status();
 }
 
-void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
+void GOcelin::WriteMediaAndSize(GMedia* media) {
   const RWCString& type = media->GetMediaTypeName();
   if (type.length() != 0 && type != lastMediaType_) {
     PutName(stream_, type);
@@ -328,8 +328,12 @@ void GOcelin::WriteMediaAndSize(GMedia* media, uint8_t orientation) {
   const float yResolution = media->GetYResolution() != 0 ? media->GetYResolution() : 1.0f;
   const float width = media->GetSize().GetX() / xResolution;
   const float height = media->GetSize().GetY() / yResolution;
-  if (orientation == XLEnum::Orientation::kLandscape ||
-      orientation == XLEnum::Orientation::kReverseLandscape) {
+  // The size is the paper's own, as it lies in the tray: the media's
+  // lengths are across and down its own orientation, which is the page's
+  // unless a filter turned the sheet under the pages (pages per sheet, a
+  // booklet) and kept the job's media.
+  const int32_t turn = ((media->GetOrientation() % 360) + 360) % 360;
+  if (turn == 90 || turn == 270) {
     XLStream::PutReal32XY(stream_, height, width);
   } else {
     XLStream::PutReal32XY(stream_, width, height);

@@ -281,7 +281,7 @@ class GOcelin final : public GPdlDeviceBase {
   // The colour of a solid paint as a grey level or an RGB triple; `op` is
   // the pen or brush source operator.
   void WriteSolidSource(GColorPaint* paint, uint8_t op);
-  void WriteMediaAndSize(GMedia* media, uint8_t orientation);
+  void WriteMediaAndSize(GMedia* media);
   // Relative point data from `points` (device coordinates) starting at the
   // current point, in runs of byte or 16-bit differences; `unit` is 1 for
   // lines (LineRelPath) and 3 for curves (BezierRelPath). With

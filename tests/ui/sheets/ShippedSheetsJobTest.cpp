@@ -1,0 +1,398 @@
+// What a person chooses on a freshly installed shipped model's document
+// sheet, through the web view's HTTP interface, is what prints: the
+// watermark picked from the effects page's list (with and without its
+// editor opened), the page turned by 180 degrees on the basics page, and a
+// saved custom paper size under every pages-per-sheet layout. zrprint prints
+// with the saved record; the PCL XL jobs are read back, and every job is
+// rendered by the interpreter a printer of its language runs (the PCL
+// interpreter, Ghostscript), which judges where the ink lies and how large
+// the sheet is.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "assembly/GOSFactoryUser.h"
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
+#include "device/GOSFactory.h"
+#include "device/GValueAttribute.h"
+#include "driver/DevModeLayout.h"
+#include "driver/GPrinterDevMode.h"
+#include "foundation/GClassIds.h"
+#include "tests/support/PclRender.h"
+#include "tests/support/TestPrograms.h"
+#include "tests/support/XLDecoder.h"
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Item IDs of the shipped document pages.
+constexpr int kPagesPerSheet = 3015;
+constexpr int kWatermarkList = 6011, kFirstPageOnly = 6012, kWatermarkEdit = 6013;
+constexpr int kPortrait = 1031, kLandscape = 1032, kRotate = 1033;
+constexpr int kPaperList = 2015, kCustomSize = 2016;
+constexpr int kSizeName = 2050, kSizeSave = 2051, kSizeWidth = 11411, kSizeHeight = 11421,
+              kSizeUse = 8;
+constexpr int kDialogOk = 1;
+
+// One zrsheets of the environment, driven by requests; each step answers
+// whether it was taken, and the last state is kept.
+class SheetsDriver {
+ public:
+  explicit SheetsDriver(SheetsWebEnvironment& environment)
+      : client_("127.0.0.1", environment.Port()), token_(environment.Token()) {
+    client_.set_read_timeout(30, 0);
+  }
+
+  // POST /action; true on 200.
+  bool Act(const Json& action) {
+    auto result =
+        client_.Post("/action", {{"X-Zr-Token", token_}}, action.dump(), "application/json");
+    if (!result) {
+      problem_ = action.dump() + ": no answer";
+      return false;
+    }
+    state_ = Json::parse(result->body, nullptr, false);
+    if (result->status != 200) problem_ = action.dump() + ": " + result->body;
+    return result->status == 200;
+  }
+  bool Click(int control) {
+    return Act({{"action", "click"}, {"page", PageOf(control)}, {"control", control}});
+  }
+  bool Type(int control, const std::string& text) {
+    const int page = PageOf(control);
+    return Act({{"action", "type"}, {"page", page}, {"control", control}, {"text", text}}) &&
+           Act({{"action", "leave"}, {"page", page}, {"control", control}});
+  }
+  bool TypeInDialog(int control, const std::string& text) {
+    return Act({{"action", "type"}, {"dialog", 0}, {"control", control}, {"text", text}}) &&
+           Act({{"action", "leave"}, {"dialog", 0}, {"control", control}});
+  }
+  // Chooses the entry of list `control` whose text is `text`.
+  bool Choose(int control, const std::string& text) {
+    const int page = PageOf(control);
+    const Json items = Control(control).value("items", Json::array());
+    for (size_t index = 0; index < items.size(); ++index)
+      if (items[index] == text)
+        return Act({{"action", "select"},
+                    {"page", page},
+                    {"control", control},
+                    {"index", static_cast<int>(index)}});
+    problem_ = "no entry '" + text + "' in list " + std::to_string(control) + ": " + items.dump();
+    return false;
+  }
+
+  // The page of the open sheet that holds control `id`; -1 when none does.
+  int PageOf(int id) const {
+    const Json& pages = state_["sheet"]["pages"];
+    for (size_t page = 0; page < pages.size(); ++page)
+      for (const Json& control : pages[page]["controls"])
+        if (control["id"] == id) return static_cast<int>(page);
+    return -1;
+  }
+
+  // The control `id` on any page of the open sheet (or of its top dialog).
+  Json Control(int id, bool dialog = false) const {
+    const Json& sheet = state_["sheet"];
+    if (!sheet.is_object()) return Json::object();
+    for (const Json& window : sheet[dialog ? "dialogs" : "pages"])
+      for (const Json& control : window["controls"])
+        if (control["id"] == id) return control;
+    return Json::object();
+  }
+  bool Checked(int id) const { return Control(id).value("checked", false); }
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  httplib::Client client_;
+  std::string token_;
+  Json state_;
+  std::string problem_;
+};
+
+std::string ModelFile(const std::string& model) {
+  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
+}
+
+// Sets the printer language of the record the document sheet saved in
+// `file` to the back end `classId`, as zrprint's --language stores it in the
+// job options; the sheets leave the model's own language.
+bool SelectLanguage(const std::filesystem::path& file, int32_t classId) {
+  std::string record = ReadWholeFile(file);
+  if (record.size() < DevModeLayout::kData) return false;
+  auto* bytes = reinterpret_cast<uint8_t*>(record.data());
+  GOSFactoryUser services;
+  GOSFactory* previous = GetOSFactory();
+  SetOSFactory(&services);
+  std::unique_ptr<GAttributeComposite> settings(GDevModeBase::UnpackSettings(
+      bytes + DevModeLayout::kData, DevModeLayout::ReadU16(bytes, DevModeLayout::kUsedLength)));
+  GObjectBase* jobOptions =
+      settings != nullptr ? settings->FindById(AttributeId::kJobOptions) : nullptr;
+  uint32_t length = 0;
+  if (jobOptions != nullptr) {
+    delete jobOptions->RemoveChildById(AttributeId::kPrinterLanguageSelection);
+    jobOptions->AddChild(
+        new GValueAttribute(static_cast<int16_t>(classId), AttributeId::kPrinterLanguageSelection));
+    length = GDevModeBase::PackSettings(bytes + DevModeLayout::kData, DevModeLayout::kDataCapacity,
+                                        settings.get());
+  }
+  SetOSFactory(previous);
+  if (length == 0) return false;
+  bytes[DevModeLayout::kUsedLength] = static_cast<uint8_t>(length & 0xFF);
+  bytes[DevModeLayout::kUsedLength + 1] = static_cast<uint8_t>(length >> 8);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << record;
+  return true;
+}
+
+// A script of `pages` pages, each with one black bar near its top-left
+// corner and nothing in its middle.
+std::filesystem::path WriteBarPages(const std::filesystem::path& folder, int pages) {
+  std::string script = R"({"title": "bars", "pages": [)";
+  for (int page = 0; page < pages; ++page) {
+    if (page > 0) script += ",";
+    script += R"({"operations": [{"op": "rectangle", "rect": [10, 10, 80, 24], )"
+              R"("brush": {"color": "#000000"}}]})";
+  }
+  const std::filesystem::path file = folder / ("bars-" + std::to_string(pages) + ".json");
+  std::ofstream(file, std::ios::binary) << script + "]}";
+  return file;
+}
+
+// Prints `script` with the printer "Office" and the saved record; the job,
+// or empty with the errors in `problem`.
+std::string PrintWithRecord(SheetsWebEnvironment& environment, const std::filesystem::path& script,
+                            std::string* problem) {
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  if (RunProgramCapturingErrors(
+          ZR_PRINT_TOOL,
+          {"zrprint", "-q", "--printer", "Office", "--devmode", environment.DevModeFile().string(),
+           "-o", job.string(), script.string()},
+          errors) != 0) {
+    *problem = ReadWholeFile(errors);
+    return {};
+  }
+  return ReadWholeFile(job);
+}
+
+struct LanguageCase {
+  const char* model;
+  int32_t selection;     // a back end put into the record; 0 keeps the model's own
+  const char* language;  // what the job's header enters
+};
+
+constexpr LanguageCase kLanguages[] = {
+    {"office-mono", 0, "PCLXL"},
+    {"office-colour", ClassId::GPcl5e, "PCL"},
+    {"office-colour-ps", 0, "POSTSCRIPT"},
+};
+
+// Rendering resolution: a sheet's inches are whole multiples of it.
+constexpr int kDpi = 20;
+
+// Whether the interpreter of the job's language is there (Ghostscript for
+// PostScript, the PCL interpreter for the rest); says so once when not.
+bool CanRender(const std::string& job) {
+  const bool can = PjlLanguage(job) == "POSTSCRIPT" ? FindOnPath("gs").has_value()
+                                                    : PclInterpreter().has_value();
+  if (!can)
+    std::printf("no interpreter for %s jobs: their renders are skipped\n",
+                PjlLanguage(job).c_str());
+  return can;
+}
+
+// Pixels of `sheet` inside the half-open box that are not white: the
+// watermark's light grey counts.
+int MarkedIn(const PsRaster& sheet, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += sheet.At(x, y) < 250 ? 1 : 0;
+  return count;
+}
+
+// The layouts a custom size is printed in: pages per sheet and the page's
+// orientation. Two and six pages turn the sheet under the pages, four (as
+// nine and sixteen) keep it. PCL 5e and PostScript print the first and the
+// last, which between them turn the sheet both ways.
+struct Layout {
+  const char* pagesPerSheet;
+  bool landscape;
+  bool everyLanguage;
+  bool wideSheet;  // the layout lays the sheet under its pages landscape
+};
+constexpr Layout kLayouts[] = {
+    {"2", false, true, true},
+    {"4", false, false, false},
+    {"6", false, false, true},
+    {"6", true, true, false},
+};
+
+// A fresh printer of each shipped model, its document sheet worked as a
+// person does:
+//  - the watermark "DRAFT" picked for the first page only (from the list; on
+//    office-colour after opening its editor and pressing OK) and the
+//    landscape page turned by 180 degrees; OK. A new session shows both as
+//    chosen. The job's first page carries the watermark across its middle,
+//    the second none, and both are turned: the bar the drawing puts at its
+//    top-left corner lies at the sheet's top right (landscape puts it at the
+//    bottom left);
+//  - then a custom size of 5 x 7 inches saved and used, printed several
+//    pages per sheet, portrait and landscape, each layout applied. Every
+//    sheet goes out as the paper itself, 5 inches across and 7 down,
+//    whichever way the layout turns the pages on it: PCL XL names the size
+//    exactly, and the interpreters print sheets of that size.
+TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
+  for (const LanguageCase& row : kLanguages) {
+    SCOPED_TRACE(row.model);
+    const bool xl = std::string(row.language) == "PCLXL";
+    SheetsWebEnvironment environment;
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(row.model))) << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+      ASSERT_TRUE(sheets.Choose(kWatermarkList, "DRAFT")) << sheets.Problem();
+      if (row.selection != 0) {
+        ASSERT_TRUE(sheets.Click(kWatermarkEdit)) << sheets.Problem();
+        ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+            << sheets.Problem();
+      }
+      ASSERT_TRUE(sheets.Click(kFirstPageOnly)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Click(kLandscape)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Click(kRotate)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    }
+    ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    if (row.selection != 0) {
+      ASSERT_TRUE(SelectLanguage(environment.DevModeFile(), row.selection));
+    }
+    std::string problem;
+    const std::string job =
+        PrintWithRecord(environment, WriteBarPages(environment.Work(), 2), &problem);
+    ASSERT_FALSE(job.empty()) << problem;
+    ASSERT_EQ(PjlLanguage(job), row.language);
+    if (xl) {
+      const XLJob decoded = DecodeXL(job);
+      ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+      std::vector<std::vector<double>> texts;
+      int pages = 0;
+      for (const XLOperator& op : decoded.operators) {
+        if (op.code == xl::kBeginPage) {
+          ++pages;
+          EXPECT_EQ(op.Number(xl::kOrientation), 3) << "reverse landscape";
+        }
+        if (op.code == xl::kText) texts.push_back(op.attributes.at(xl::kTextData).numbers);
+      }
+      EXPECT_EQ(pages, 2);
+      EXPECT_EQ(texts, (std::vector<std::vector<double>>{{'D', 'R', 'A', 'F', 'T'}}))
+          << "the watermark's text, on one page";
+    }
+    if (CanRender(job)) {
+      // The PCL interpreter prints the Letter sheet as it lies, the page
+      // turned on it; PostScript's page device is the landscape page itself,
+      // wider than high, turned within it.
+      const bool wide = std::string(row.language) == "POSTSCRIPT";
+      const std::vector<PsRaster> rendered = RenderJob(job, kDpi, row.model);
+      ASSERT_EQ(rendered.size(), 2u);
+      for (size_t page = 0; page < rendered.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const PsRaster& sheet = rendered[page];
+        ASSERT_EQ(sheet.width, (wide ? 11 : 17) * kDpi / (wide ? 1 : 2));
+        ASSERT_EQ(sheet.height, (wide ? 17 : 11) * kDpi / (wide ? 2 : 1));
+        const int w = sheet.width, h = sheet.height;
+        if (wide) {
+          EXPECT_GT(sheet.InkIn(w / 2, 2 * h / 3, w, h), 0) << "the bar at the bottom right";
+          EXPECT_EQ(sheet.InkIn(0, 0, w / 4, h / 3), 0) << "nothing at the top left";
+        } else {
+          EXPECT_GT(sheet.InkIn(w / 2, 0, w, h / 3), 0) << "the bar at the top right";
+          EXPECT_EQ(sheet.InkIn(0, 2 * h / 3, w / 2, h), 0) << "nothing at the bottom left";
+        }
+        const int middle = MarkedIn(sheet, w / 4, h / 3, 3 * w / 4, 2 * h / 3);
+        if (page == 0) {
+          EXPECT_GT(middle, 0) << "the watermark across the middle";
+        } else {
+          EXPECT_EQ(middle, 0) << "no watermark after the first page";
+        }
+      }
+    }
+
+    // Reopened from the saved record, the sheet shows the choices; the
+    // custom size follows in the same session.
+    ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+    SheetsDriver sheets(environment);
+    ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+    EXPECT_TRUE(sheets.Checked(kLandscape));
+    EXPECT_TRUE(sheets.Checked(kRotate)) << "turned by 180 degrees after OK";
+    EXPECT_TRUE(sheets.Checked(kFirstPageOnly));
+    EXPECT_EQ(sheets.Control(kWatermarkList).value("text", ""), "DRAFT");
+
+    ASSERT_TRUE(sheets.Click(kCustomSize)) << sheets.Problem();
+    ASSERT_TRUE(sheets.TypeInDialog(kSizeName, "Card")) << sheets.Problem();
+    ASSERT_TRUE(sheets.TypeInDialog(kSizeWidth, "5.00")) << sheets.Problem();
+    ASSERT_TRUE(sheets.TypeInDialog(kSizeHeight, "7.00")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kSizeSave}}))
+        << sheets.Problem();
+    ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kSizeUse}}))
+        << sheets.Problem();
+    ASSERT_EQ(sheets.Control(kPaperList).value("text", ""), "Card");
+    const std::filesystem::path script = WriteBarPages(environment.Work(), 4);
+    for (const Layout& layout : kLayouts) {
+      if (!xl && !layout.everyLanguage) continue;
+      SCOPED_TRACE(std::string(layout.pagesPerSheet) + " per sheet" +
+                   (layout.landscape ? ", landscape" : ", portrait"));
+      ASSERT_TRUE(sheets.Click(layout.landscape ? kLandscape : kPortrait)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Type(kPagesPerSheet, layout.pagesPerSheet)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+      if (row.selection != 0) {
+        ASSERT_TRUE(SelectLanguage(environment.DevModeFile(), row.selection));
+      }
+      const std::string sheetsJob = PrintWithRecord(environment, script, &problem);
+      ASSERT_FALSE(sheetsJob.empty()) << problem;
+      if (xl) {
+        const XLJob decoded = DecodeXL(sheetsJob);
+        ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+        for (const XLOperator& op : decoded.operators) {
+          if (op.code != xl::kBeginPage) continue;
+          EXPECT_EQ(op.Number(xl::kCustomMediaSize, 0), 5.0);
+          EXPECT_EQ(op.Number(xl::kCustomMediaSize, 1), 7.0);
+        }
+      }
+      if (std::string(row.language) == "PCL") {
+        // The interpreter prints this size command's paper as Letter: the
+        // command itself gives the paper's width and length in decipoints.
+        const std::string expected = "\x1B&f5040f3600G";
+        size_t found = 0;
+        for (size_t at = sheetsJob.find("\x1B&f"); at != std::string::npos;
+             at = sheetsJob.find("\x1B&f", at + 1)) {
+          EXPECT_EQ(sheetsJob.compare(at, expected.size(), expected), 0)
+              << sheetsJob.substr(at, 20);
+          ++found;
+        }
+        EXPECT_NE(found, 0u) << "a custom paper size";
+        continue;
+      }
+      if (!layout.everyLanguage || !CanRender(sheetsJob)) continue;
+      // PostScript's page device takes the sheet as the page lies on it.
+      const bool wide = std::string(row.language) == "POSTSCRIPT" && layout.wideSheet;
+      const std::vector<PsRaster> rendered = RenderJob(sheetsJob, kDpi, row.model);
+      ASSERT_FALSE(rendered.empty());
+      for (const PsRaster& sheet : rendered) {
+        EXPECT_EQ(sheet.width, (wide ? 7 : 5) * kDpi);
+        EXPECT_EQ(sheet.height, (wide ? 5 : 7) * kDpi);
+      }
+    }
+    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+}
+
+}  // namespace
