@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
 #include "rw/RWWString.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -71,6 +72,19 @@ class UIPrinterEventsTest : public ::testing::Test {
     const DWORD status = GetPrinterDataW(printer, name, nullptr, nullptr, 0, &needed);
     return status == static_cast<DWORD>(ERROR_MORE_DATA) || (status == 0 && needed > 0);
   }
+  // The size of the printer's default record (public part and the driver's
+  // own); 0 without one.
+  size_t DefaultRecordSize(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed == 0 || !GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return 0;
+    const auto* record = reinterpret_cast<const uint8_t*>(
+        reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode);
+    if (record == nullptr) return 0;
+    return size_t{DevModeLayout::ReadU16(record, DevModeLayout::kSize)} +
+           DevModeLayout::ReadU16(record, DevModeLayout::kDriverExtra);
+  }
 
   ScopedSettingsRoot root_;
   ScopedEnvironmentVariable models_{"ZR_MODEL_DIR", ZR_MODEL_BUILD_DIR};
@@ -86,6 +100,9 @@ TEST_F(UIPrinterEventsTest, InitializeStoresTheSettingsAddsTheFormsOnceAndWaits)
   EXPECT_EQ(sleeps, std::vector<DWORD>{3000});
   for (const char16_t* value : {u"365", u"366", u"368"})
     EXPECT_TRUE(HasPrinterData(printer, value)) << RWUtf16ToUtf8(value);
+  // The record is the printer's default from now on: a driver object made
+  // later starts from it rather than write the defaults over that data.
+  EXPECT_EQ(DefaultRecordSize(printer), 1172u);
   const DWORD after = FormCount(printer);
   EXPECT_TRUE(DrvPrinterEvent(name, 3, 0, 0));
   EXPECT_EQ(FormCount(printer), after) << "a second installation adds no forms";
