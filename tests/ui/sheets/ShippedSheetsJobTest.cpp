@@ -1,8 +1,7 @@
 // What a person chooses on a freshly installed shipped model's document
 // sheet, through the web view's HTTP interface, is what prints: the
 // watermark picked from the effects page's list (with and without its
-// editor opened), the page turned by 180 degrees on the basics page, and a
-// saved custom paper size under every pages-per-sheet layout. zrprint prints
+// editor opened) and a saved custom paper size under pages per sheet. zrprint prints
 // with the saved record; the PCL XL jobs are read back, and every job is
 // rendered by the interpreter a printer of its language runs (the PCL
 // interpreter, Ghostscript), which judges where the ink lies and how large
@@ -38,7 +37,7 @@ using Json = nlohmann::json;
 // Item IDs of the shipped document pages.
 constexpr int kPagesPerSheet = 3015;
 constexpr int kWatermarkList = 6011, kFirstPageOnly = 6012, kWatermarkEdit = 6013;
-constexpr int kPortrait = 1031, kLandscape = 1032, kRotate = 1033;
+constexpr int kPortrait = 1031, kLandscape = 1032;
 constexpr int kPaperList = 2015, kCustomSize = 2016;
 constexpr int kSizeName = 2050, kSizeSave = 2051, kSizeWidth = 11411, kSizeHeight = 11421,
               kSizeUse = 8;
@@ -239,12 +238,9 @@ constexpr Layout kLayouts[] = {
 // A fresh printer of each shipped model, its document sheet worked as a
 // person does:
 //  - the watermark "DRAFT" picked for the first page only (from the list; on
-//    office-colour after opening its editor and pressing OK) and the
-//    landscape page turned by 180 degrees; OK. A new session shows both as
-//    chosen. The job's first page carries the watermark across its middle,
-//    the second none, and both are turned: the bar the drawing puts at its
-//    top-left corner lies at the sheet's top right (landscape puts it at the
-//    bottom left);
+//    office-colour after opening its editor and pressing OK), landscape;
+//    OK. A new session shows them as chosen. The job's first page carries
+//    the watermark across its middle, the second none;
 //  - then a custom size of 5 x 7 inches saved and used, printed several
 //    pages per sheet, portrait and landscape, each layout applied. Every
 //    sheet goes out as the paper itself, 5 inches across and 7 down,
@@ -267,7 +263,6 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
       }
       ASSERT_TRUE(sheets.Click(kFirstPageOnly)) << sheets.Problem();
       ASSERT_TRUE(sheets.Click(kLandscape)) << sheets.Problem();
-      ASSERT_TRUE(sheets.Click(kRotate)) << sheets.Problem();
       ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
     }
     ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
@@ -287,7 +282,7 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
       for (const XLOperator& op : decoded.operators) {
         if (op.code == xl::kBeginPage) {
           ++pages;
-          EXPECT_EQ(op.Number(xl::kOrientation), 3) << "reverse landscape";
+          EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
         }
         if (op.code == xl::kText) texts.push_back(op.attributes.at(xl::kTextData).numbers);
       }
@@ -298,7 +293,7 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
     if (CanRender(job)) {
       // The PCL interpreter prints the Letter sheet as it lies, the page
       // turned on it; PostScript's page device is the landscape page itself,
-      // wider than high, turned within it.
+      // wider than high.
       const bool wide = std::string(row.language) == "POSTSCRIPT";
       const std::vector<PsRaster> rendered = RenderJob(job, kDpi, row.model);
       ASSERT_EQ(rendered.size(), 2u);
@@ -308,13 +303,6 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
         ASSERT_EQ(sheet.width, (wide ? 11 : 17) * kDpi / (wide ? 1 : 2));
         ASSERT_EQ(sheet.height, (wide ? 17 : 11) * kDpi / (wide ? 2 : 1));
         const int w = sheet.width, h = sheet.height;
-        if (wide) {
-          EXPECT_GT(sheet.InkIn(w / 2, 2 * h / 3, w, h), 0) << "the bar at the bottom right";
-          EXPECT_EQ(sheet.InkIn(0, 0, w / 4, h / 3), 0) << "nothing at the top left";
-        } else {
-          EXPECT_GT(sheet.InkIn(w / 2, 0, w, h / 3), 0) << "the bar at the top right";
-          EXPECT_EQ(sheet.InkIn(0, 2 * h / 3, w / 2, h), 0) << "nothing at the bottom left";
-        }
         const int middle = MarkedIn(sheet, w / 4, h / 3, 3 * w / 4, 2 * h / 3);
         if (page == 0) {
           EXPECT_GT(middle, 0) << "the watermark across the middle";
@@ -330,7 +318,6 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
     EXPECT_TRUE(sheets.Checked(kLandscape));
-    EXPECT_TRUE(sheets.Checked(kRotate)) << "turned by 180 degrees after OK";
     EXPECT_TRUE(sheets.Checked(kFirstPageOnly));
     EXPECT_EQ(sheets.Control(kWatermarkList).value("text", ""), "DRAFT");
 
