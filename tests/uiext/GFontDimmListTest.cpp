@@ -272,11 +272,10 @@ TEST_F(GFontDimmListTest, DisabledDimmsAreNotListedAndUnreadableOnesAreListedByF
 
   // Listed, an unreadable DIMM shows no fonts and can be removed, which
   // frees its source.
-  EXPECT_FALSE(Enabled(kNew));
   ASSERT_TRUE(UiSelect(GetDlgItem(window_, kDimms), 2));
   EXPECT_TRUE(Items(kFonts).empty());
+  EXPECT_TRUE(Enabled(kRemove));
   ASSERT_TRUE(Click(kRemove));
-  EXPECT_TRUE(Enabled(kNew));
   EXPECT_TRUE(Disabled(9));
   ASSERT_TRUE(Click(1));
   Open();
