@@ -1,8 +1,11 @@
 // Font description files (.kqd) as the UI extension's writer edits them: the
 // input becomes the description file of a font-DIMM source in a private
 // folder, which the writer reads (header strings, records), edits and writes
-// back, and which the font store then reads into a font list. Seeds: files
-// the writer itself makes with none, one and several records.
+// back, and which the font store then reads into a font list. A file that
+// passes the soundness check must read whole, and what the writer saves must
+// pass it. Seeds: files the writer itself makes with none, one and several
+// records.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -84,6 +87,16 @@ std::vector<uint8_t> Record(uint16_t codes, uint8_t technology) {
   return bytes;
 }
 
+// The records the font store reads from the source's file, hidden ones
+// included.
+int32_t CountWithTheFontStore() {
+  GFontDescriptionFile file(nullptr, kSource);
+  int32_t attributeId = 0;
+  if (file.Open(&attributeId) == nullptr) return -1;
+  return file.EnumerateFonts([](const char*, const char*, const uint8_t*, void*) { return 1; },
+                             nullptr);
+}
+
 void ReadWithTheFontStore() {
   GFontDescriptionFile file(nullptr, kSource);
   int32_t attributeId = 0;
@@ -105,6 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       nullptr, RWWString(kMassStorageSources[static_cast<size_t>(kSource)].pathValueName),
       Wide(path));
   ReadWithTheFontStore();
+  // A file the soundness check passes (as the installer requires) reads
+  // whole: every record it lists reaches the font store.
+  if (GFontDescriptionFile::CheckFileBytes(data, size).empty() &&
+      CountWithTheFontStore() != static_cast<int32_t>(data[28] | data[29] << 8 | data[30] << 16 |
+                                                      static_cast<uint32_t>(data[31]) << 24))
+    std::abort();
   {
     GFontDescriptionWriter writer(nullptr, kSource);
     int32_t attributeId = 0;
@@ -116,7 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       writer.RemoveRecord(writer.GetEntries().back().name);
     }
     writer.AddRecord(RWWString(u"Added"), RWWString(u"ADDED"), Record(2, 2).data());
-    writer.Commit();
+    // What the writer saves passes the soundness check.
+    if (writer.IsDirty() && writer.Commit() == 1) {
+      const std::string saved = ReadWhole(RWUtf16ToUtf8(writer.GetPath().str()));
+      if (!GFontDescriptionFile::CheckFileBytes(reinterpret_cast<const uint8_t*>(saved.data()),
+                                                saved.size())
+               .empty())
+        std::abort();
+    }
   }
   // What the writer wrote reads back.
   ReadWithTheFontStore();

@@ -333,7 +333,8 @@ std::vector<uint8_t> GPfmFontConverter::BuildRecord(const GPfmFont& font) {
 }
 
 int32_t GPfmFontConverter::Convert() {
-  displayText_ = path_;
+  const RWWString& shown = shownPath_.isNull() ? path_ : shownPath_;
+  displayText_ = shown;
   faceRead_ = false;
   screenFont_ = false;
   FreeRecord();
@@ -361,7 +362,7 @@ int32_t GPfmFontConverter::Convert() {
   if (!read) {
     if (font.selectionRefused) {
       displayText_ += RWWString(u"  (");
-      displayText_ += path_;
+      displayText_ += shown;
       displayText_ += RWWString(u")");
     }
     return 0;
@@ -408,7 +409,7 @@ void GPfmFontConverter::RunOutsideConverter() {
       const std::string detailText =
           " ( " + std::to_string(result) + " , " + std::to_string(detail) + " ) ";
       displayText_ += Widen(RWCString(detailText));
-      displayText_ += path_;
+      displayText_ += shownPath_.isNull() ? path_ : shownPath_;
     }
     SetCursor(previous);
   }

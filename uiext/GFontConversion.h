@@ -120,7 +120,11 @@ class GPfmFontConverter : public GFontSourceFile {
 
   // The face name once read (with the outside converter's name once it
   // answered), else the path; a refused selection string adds the path.
+  // The path shown is the one SetShownPath gave, when given.
   const RWWString& GetDisplayText() const { return displayText_; }
+  // The file the user knows this font by, shown in place of the path read
+  // (a cartridge's embedded font is read from a temporary copy).
+  void SetShownPath(const RWWString& path) { shownPath_ = path; }
   int32_t HasFaceName() const { return faceRead_ ? 1 : 0; }
   int32_t HasScreenFont() const { return screenFont_ ? 1 : 0; }
   int32_t GetSelectionKind() const { return selectionKind_; }
@@ -154,6 +158,7 @@ class GPfmFontConverter : public GFontSourceFile {
   int32_t selectionKind_ = GPfmFont::kSelectionNone;
   GUIDriverContext* context_;
   RWWString displayText_;
+  RWWString shownPath_;  // empty: the path read
   bool faceRead_ = false;
   bool screenFont_ = false;
   RWWString selection_;
@@ -180,7 +185,9 @@ class GPcmFontImporter : public GFontSourceFile {
   ~GPcmFontImporter() override;
 
   // 1 when at least one embedded font was converted; the writer's
-  // description then becomes the title.
+  // description then becomes the title. The report names the cartridge file
+  // for each embedded font that fails, and lists the file as unreadable when
+  // it holds no font that could be tried.
   int32_t Convert() override;
   const RWWString& GetTitle() const { return title_; }
 
@@ -190,6 +197,9 @@ class GPcmFontImporter : public GFontSourceFile {
 
  private:
   // Converts one embedded PFM through a temporary file; 1 when converted.
+  // The temporary file is a hidden partial file of this process in the
+  // spool folder, removed once read; one a killed import left is swept by
+  // the next installation.
   int32_t ConvertEmbedded(const uint8_t* bytes, size_t size);
 
   RWWString title_;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "device/GOSFactory.h"
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
+#include "win32/WinFiles.h"
 
 namespace {
 
@@ -102,20 +105,38 @@ void GFontDescriptionWriter::MakeFileName() {
   GOSFactory* factory = GetOSFactory();
   const RWWString directory = factory != nullptr ? factory->GetDriverFilePath() : RWWString();
   const char16_t separator = factory != nullptr ? factory->GetPathSeparator() : u'\\';
+  std::u16string prefix = directory.str();
+  if (!prefix.empty() && prefix.back() != separator) prefix += separator;
   RWWString name;
   if (factory != nullptr && sourceIndex_ >= 0 && sourceIndex_ < kMassStorageSourceCount) {
-    // Each candidate is claimed by creating it, within the factory's bound
-    // on tries.
-    name = factory->MakeTemporaryName(
-        directory, RWWString(kNameTemplates[static_cast<size_t>(sourceIndex_)]), 0);
+    // Only drawn here; Save claims the name when it renames the whole file
+    // into place, so an installation that ends early leaves no empty file.
+    factory->SeedRandom();
+    const std::u16string pattern = kNameTemplates[static_cast<size_t>(sourceIndex_)];
+    for (int32_t attempt = 0; attempt < GOSFactory::kMaxTemporaryNameTries && name.isNull();
+         ++attempt) {
+      std::u16string candidate = prefix;
+      bool drawn = true;
+      for (const char16_t unit : pattern) {
+        if (unit != u'&') {
+          candidate += unit;
+          continue;
+        }
+        const int32_t value = factory->Random();
+        if (value < 0) {
+          drawn = false;
+          break;
+        }
+        const int32_t digit = value % 36;
+        candidate += static_cast<char16_t>(digit < 10 ? u'0' + digit : u'A' + (digit - 10));
+      }
+      if (!drawn) break;
+      if (factory->FileExists(RWWString(candidate)) == 0) name = RWWString(candidate);
+    }
   }
-  if (name.isNull()) {
-    std::u16string fallback = directory.str();
-    fallback += separator;
-    fallback += kFallbackName;
-    name = RWWString(fallback);
-  }
+  if (name.isNull()) name = RWWString(prefix + kFallbackName);
   path_ = name;
+  freshName_ = true;
 }
 
 void GFontDescriptionWriter::LoadRecords() {
@@ -263,14 +284,41 @@ int32_t GFontDescriptionWriter::Save() {
   out.push_back('Q');
   out.push_back('D');
 
-  {
-    RWFile file(Narrow(path_).c_str(), "wb");
-    if (!file.isValid() || !file.Write(out.data(), out.size()) || !file.Flush()) return 0;
-  }
+  if (!WriteInPlace(out)) return 0;
   // A further save by this writer counts from what was just written.
   header_ = std::move(header);
+  freshName_ = false;
   SetMassStorageFontPath(printer_, sourceIndex_, path_);
   return 1;
+}
+
+bool GFontDescriptionWriter::WriteInPlace(const std::vector<uint8_t>& bytes) {
+  // A fresh name another process took since it was drawn is drawn again, a
+  // few times.
+  constexpr int kNameTries = 8;
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    const std::filesystem::path target(Narrow(path_));
+    const std::filesystem::path partial = WinPartialFileBeside(target);
+    bool written = false;
+    {
+      RWFile file(partial.c_str(), "wb");
+      written = file.isValid() && file.Write(bytes.data(), bytes.size()) && file.Flush();
+    }
+    std::error_code error;
+    bool placed = false;
+    bool taken = false;
+    if (written && freshName_) {
+      placed = WinRenameWithoutReplacing(partial, target, &taken);
+    } else if (written) {
+      std::filesystem::rename(partial, target, error);
+      placed = !error;
+    }
+    if (placed) return true;
+    std::filesystem::remove(partial, error);
+    if (!taken) return false;
+    MakeFileName();
+  }
+  return false;
 }
 
 int32_t GFontDescriptionWriter::Commit() {

@@ -59,11 +59,17 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   // Removes the first record of that name. 1 when one was removed.
   virtual int32_t RemoveRecord(const RWWString& name);
   // Writes the whole file (raising its save count by one) and stores its
-  // path as the source's. 1 when written; 0 when the file cannot be created
-  // or written, in which case the path is not stored.
+  // path as the source's. The bytes go to a hidden partial file beside the
+  // path first, which is renamed into place once whole: a write that fails,
+  // or a process killed meanwhile, leaves no file under the description
+  // file's name (a later installation sweeps the partial file of a killed
+  // one). A fresh name never replaces a file another writer put there
+  // meanwhile: another name is drawn instead. 1 when written; 0 when the
+  // file cannot be written, in which case the path is not stored.
   virtual int32_t Save();
-  // Draws a new unused name in the driver directory from the source's
-  // template; falls back to "kqmsdXXX.dat" there when no name can be drawn.
+  // Draws a new name in the driver directory from the source's template
+  // that no file has (nothing is created until Save); falls back to
+  // "kqmsdXXX.dat" there when no name can be drawn.
   virtual void MakeFileName();
 
   void SetDescription(const RWWString& text);
@@ -85,6 +91,8 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   static int32_t LoadRecord(const char* name, const char* deviceName, const uint8_t* record,
                             void* user);
   void LoadRecords();
+  // Puts `bytes` at the path through a partial file beside it (see Save).
+  bool WriteInPlace(const std::vector<uint8_t>& bytes);
   Entry* Find(const RWWString& name);
 
   RWWString author_;
@@ -92,5 +100,8 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   bool loaded_ = false;
   bool loading_ = false;
   bool dirty_ = false;
+  // The path is a name MakeFileName drew: Save must not replace a file that
+  // appeared under it.
+  bool freshName_ = false;
   std::list<Entry> entries_;
 };

@@ -1,8 +1,10 @@
 #include "uiext/GFontDimmInstall.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "device/GMassStorageFonts.h"
 #include "device/GOSFactory.h"
@@ -10,12 +12,14 @@
 #include "rw/RWFile.h"
 #include "uiext/GFontDescriptionWriter.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUIUtilities.h"
 #include "win32/WinCopyFile.h"
+#include "win32/WinFiles.h"
+#include "winui/WinWindows.h"
 
 namespace {
 
 constexpr char16_t kDefaultTitle[] = u"New Font Dimm";
-constexpr char kKqdTrailer[] = "KQD";
 
 std::u16string Upper(const std::u16string& text) {
   std::u16string upper = text;
@@ -35,27 +39,79 @@ RWCString Narrowed(const RWWString& wide) {
   return narrow;
 }
 
-// The whole of a .kqd file, or false when it cannot be read, is too long or
-// does not end in "KQD".
-bool ReadKqdFile(const RWWString& path, std::vector<uint8_t>* bytes) {
+constexpr uint16_t kStringDamagedKqd = 13113;
+constexpr uint16_t kStringInstallCaption = 13112;
+
+// The whole of a .kqd file that reads soundly; false, with `*problem` saying
+// why, when it cannot be read, is too long or does not read soundly.
+bool ReadKqdFile(const RWWString& path, std::vector<uint8_t>* bytes, std::string* problem) {
+  *problem = "the file cannot be opened";
   if (path.isNull()) return false;
   RWFile file(WinFilePathOf(path.data()).c_str(), "rb");
   if (!file.isValid()) return false;
   const uint64_t size = file.Size();
-  if (size >= GFontDimmInstallAdapter::kMaxKqdSize || size < 3) return false;
+  if (size >= GFontDimmInstallAdapter::kMaxKqdSize) {
+    *problem = std::to_string(size) + " bytes, more than a description file holds (at most " +
+               std::to_string(GFontDimmInstallAdapter::kMaxKqdSize - 1) + ")";
+    return false;
+  }
   bytes->resize(static_cast<size_t>(size));
-  if (!file.SeekTo(0) || !file.Read(bytes->data(), bytes->size())) return false;
-  return std::equal(bytes->end() - 3, bytes->end(), kKqdTrailer);
+  if (size != 0 && (!file.SeekTo(0) || !file.Read(bytes->data(), bytes->size()))) {
+    *problem = "the file cannot be read";
+    return false;
+  }
+  *problem = GFontDescriptionFile::CheckFileBytes(bytes->data(), bytes->size());
+  return problem->empty();
 }
 
-// Writes `bytes` into the file `path` that was just created empty.
-bool WriteNewFile(const RWWString& path, const std::vector<uint8_t>& bytes) {
-  const RWCString name = Narrowed(path);
-  RWFile file(name.data());
-  const bool written = file.isValid() && file.Write(bytes.data(), bytes.size()) && file.Flush();
-  file.Close();
-  if (!written) RWFile::Remove(name.data());
-  return written;
+// Tells the user that the .kqd file `path` was refused, and why.
+void ShowRefusedKqd(const RWWString& path, const std::string& problem) {
+  RWWString sentence;
+  if (LoadDisplayString(kStringDamagedKqd, sentence) == 0)
+    sentence = RWWString(u"This font DIMM description file is damaged and was not installed.");
+  RWWString caption;
+  if (LoadDisplayString(kStringInstallCaption, caption) == 0)
+    caption = RWWString(u"Font Installation");
+  std::u16string text = path.str();
+  text += u"\n\n";
+  text += sentence.str();
+  text += u"\n(";
+  RWWString reason;
+  NarrowToWide(problem.c_str(), reason);
+  text += reason.str();
+  text += u")";
+  ShowMessage(nullptr, text.c_str(), caption.data(), MB_OK | MB_ICONERROR);
+}
+
+// Puts `bytes` under `target` in the driver directory without replacing a
+// file there: written to a partial file beside it and renamed once whole,
+// so a failure or a kill leaves nothing under the name. A name that is taken
+// comes back as false with `*taken` set.
+bool PlaceNewFile(const RWWString& target, const std::vector<uint8_t>& bytes, bool* taken) {
+  *taken = false;
+  const std::filesystem::path path(Narrowed(target).str());
+  const std::filesystem::path partial = WinPartialFileBeside(path);
+  bool written = false;
+  {
+    RWFile file(partial.c_str(), "wb");
+    written = file.isValid() && file.Write(bytes.data(), bytes.size()) && file.Flush();
+  }
+  if (written && WinRenameWithoutReplacing(partial, path, taken)) return true;
+  std::error_code ignored;
+  std::filesystem::remove(partial, ignored);
+  return false;
+}
+
+// What installations of this user that were killed midway left: the
+// partial description files in the driver directory and the partial copies
+// of cartridge fonts in the spool folder.
+void SweepAbandonedFiles(GDriverContextBase* context) {
+  GOSFactory* factory = GetOSFactory();
+  if (factory == nullptr) return;
+  for (const RWWString& folder :
+       {factory->GetDriverFilePath(), factory->GetTempDirectory(context)}) {
+    if (!folder.isNull()) WinSweepAbandonedPartials(std::filesystem::path(Narrowed(folder).str()));
+  }
 }
 
 }  // namespace
@@ -73,7 +129,17 @@ void GFileFinder::Clear() { names_.clear(); }
 
 int32_t GFileFinder::Scan() {
   Clear();
-  if (directory_.isNull() || directory_.str().back() != u'\\') directory_ += RWWString(u"\\");
+  // The folder ends in the one kind of separator it is written with (the
+  // Open dialog closes a folder of this machine's paths with a "\\"), so
+  // that a path shown in the report reads as the user gave it.
+  std::u16string folder = directory_.str();
+  if (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/') && folder.size() > 1)
+    folder.pop_back();
+  const bool slashes =
+      folder.find(u'/') != std::u16string::npos && folder.find(u'\\') == std::u16string::npos;
+  if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/'))
+    folder += slashes ? u'/' : u'\\';
+  directory_ = RWWString(folder);
   RWWString name;
   RWWString full = directory_;
   full += pattern_;
@@ -180,6 +246,7 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   GUIDriverContext* uiContext = context != nullptr ? context->GetUIDriverContext() : nullptr;
   const bool kqdMode = ContainsIgnoringCase(pattern, u"*.kqd");
   const bool pcmMode = ContainsIgnoringCase(pattern, u"*.pcm");
+  SweepAbandonedFiles(context);
   GFileFinder finder(directory, pattern);
   std::unique_ptr<GFontDescriptionWriter> writer;
   if (!kqdMode) {
@@ -232,27 +299,36 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
 int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const RWWString& name) {
   GDriverContextBase* context = DriverContext();
   std::vector<uint8_t> bytes;
-  int32_t result = 0;
-  if (ReadKqdFile(fullPath, &bytes)) {
-    GOSFactory* factory = GetOSFactory();
-    RWWString target = factory != nullptr ? factory->GetDriverFilePath() : RWWString();
-    if (!target.isNull()) target += RWWString(std::u16string(1, factory->GetPathSeparator()));
-    target += name;
-    // A name already taken in the driver directory gets a fresh one from
-    // the target source's template instead.
-    if (!RWFile::CreateNew(Narrowed(target).data())) {
-      GFontDescriptionWriter namer(context, target_);
-      namer.MakeFileName();
-      target = namer.GetPath();
-    }
-    if (WriteNewFile(target, bytes)) {
-      result = 1;
-      if (SetMassStorageFontPath(context, target_, target) == 1) {
-        SetMassStorageDeviceEnabled(context, target_, 1);
-        target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
-      }
-    }
+  std::string problem;
+  // A file that does not read soundly takes no slot and is not copied.
+  if (!ReadKqdFile(fullPath, &bytes, &problem)) {
+    ShowRefusedKqd(fullPath, problem);
+    AddUnreadable(fullPath);
+    return 0;
   }
-  if (result != 1) AddUnreadable(fullPath);
-  return result;
+  GOSFactory* factory = GetOSFactory();
+  RWWString target = factory != nullptr ? factory->GetDriverFilePath() : RWWString();
+  if (!target.isNull()) target += RWWString(std::u16string(1, factory->GetPathSeparator()));
+  target += name;
+  // A name already taken in the driver directory (it may be another DIMM's
+  // file) gets a fresh one from the target source's template instead.
+  constexpr int kNameTries = 8;
+  bool placed = false;
+  for (int attempt = 0; attempt < kNameTries && !placed; ++attempt) {
+    bool taken = false;
+    placed = PlaceNewFile(target, bytes, &taken);
+    if (placed || !taken) break;
+    GFontDescriptionWriter namer(context, target_);
+    namer.MakeFileName();
+    target = namer.GetPath();
+  }
+  if (!placed) {
+    AddUnreadable(fullPath);
+    return 0;
+  }
+  if (SetMassStorageFontPath(context, target_, target) == 1) {
+    SetMassStorageDeviceEnabled(context, target_, 1);
+    target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
+  }
+  return 1;
 }

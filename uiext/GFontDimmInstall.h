@@ -71,7 +71,9 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
 
   // Installs the selected files that the scan of `directory` with `pattern`
   // finds. 1 when at least one font or file was installed and its
-  // description file written, else 0.
+  // description file written, else 0. First sweeps what installations of
+  // this user that were killed midway left (partial files in the driver
+  // directory and the spool folder).
   virtual int32_t Install(const RWWString& directory, const RWWString& pattern);
 
   // The target source; a held kNoSource is looked up again.
@@ -95,10 +97,14 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   const std::vector<RWWString>& NoScreenFont() const { return noScreenFont_; }
 
   // Copies a .kqd file into the driver directory as the target source's
-  // file. A name already taken there (it may be another DIMM's file) is
-  // never replaced: the copy gets a fresh name from the target source's
-  // template. 1 when copied; a file that is refused or cannot be copied
-  // goes to the unreadable list with its full path.
+  // file. A file that does not read soundly (GFontDescriptionFile::
+  // CheckFileBytes) is refused before anything is copied or a source taken,
+  // with a message box naming it and saying why. The copy is written under
+  // a hidden partial name and renamed into place once whole; a name already
+  // taken there (it may be another DIMM's file) is never replaced: the copy
+  // gets a fresh name from the target source's template. 1 when copied; a
+  // file that is refused or cannot be copied goes to the unreadable list
+  // with its full path.
   int32_t InstallKqdFile(const RWWString& fullPath, const RWWString& name);
 
  private:

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "device/GDeviceFontListComposite.h"
 #include "device/GMassStorageFonts.h"
 #include "device/GOSFactory.h"
 #include "foundation/GStringConversion.h"
+#include "rw/RWFile.h"
 #include "uiext/GFontDescriptionWriter.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSettingsDocument.h"
@@ -68,6 +70,29 @@ int32_t AddFontOfRecord(const char* name, const char*, const uint8_t* record, vo
 }
 
 bool IsCommandFrom(WPARAM wParam, uint16_t itemId) { return LOWORD(wParam) == itemId; }
+
+// Whether the description file at `path` can be read whole and reads
+// soundly (GFontDescriptionFile::CheckFileBytes).
+bool ReadsSoundly(const RWWString& path) {
+  // Far more than four DIMMs' fonts take.
+  constexpr uint64_t kMaxFileSize = 16u << 20;
+  RWCString narrow;
+  WideToNarrow(path, narrow);
+  RWFile file(narrow.data(), "rb");
+  if (!file.isValid()) return false;
+  const uint64_t size = file.Size();
+  if (size > kMaxFileSize) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size != 0 && (!file.SeekTo(0) || !file.Read(bytes.data(), bytes.size()))) return false;
+  return GFontDescriptionFile::CheckFileBytes(bytes.data(), bytes.size()).empty();
+}
+
+// The last part of a path, after its last separator of either kind.
+RWWString FileNameOf(const RWWString& path) {
+  const std::u16string& text = path.str();
+  const size_t separator = text.find_last_of(u"/\\");
+  return separator == std::u16string::npos ? path : RWWString(text.substr(separator + 1));
+}
 
 }  // namespace
 
@@ -131,14 +156,22 @@ void GFontDimmListAdapter::Load() {
   GDriverContextBase* printer = Printer();
   for (int32_t source = kFirstDimmSource; source <= kLastDimmSource; ++source) {
     if (IsMassStorageDeviceDisabled(printer, source) != 0) continue;
+    const RWWString path = GetMassStorageFontPath(printer, source);
+    if (path.isNull()) continue;
+    // A registered file that does not read soundly (missing, cut short,
+    // damaged) is listed by its file name, with no fonts, so that the user
+    // can remove it and free its source.
+    if (!ReadsSoundly(path)) {
+      AddEntry(new GFontDimmEntry(FileNameOf(path), path, source));
+      continue;
+    }
     GFontDescriptionFile file(printer, source);
     int32_t attributeId = 0;
     if (file.Open(&attributeId) == nullptr) continue;
     const uint8_t* header = file.ReadHeader(&attributeId);
     RWWString name;
     if (header == nullptr || !DescriptionOf(header, Get32(header + 4), &name)) continue;
-    auto entry =
-        std::make_unique<GFontDimmEntry>(name, GetMassStorageFontPath(printer, source), source);
+    auto entry = std::make_unique<GFontDimmEntry>(name, path, source);
     file.EnumerateFonts(&AddFontOfRecord, entry.get());
     entry->SetDirty(0);
     AddEntry(entry.release());

@@ -87,7 +87,10 @@ class GFontDimmListAdapter : public GSettingAdapterBase {
   // ones (path and enabled source) and empties both lists.
   virtual void Revert();
 
-  // Rebuilds the entries from the printer data and the description files.
+  // Rebuilds the entries from the printer data and the description files:
+  // each enabled DIMM source with a path, named by its file's description,
+  // or by the file's name (with no fonts) when the file does not read
+  // soundly, so that it can still be removed.
   void Load();
   GFontDimmEntry* EntryAt(int32_t index) const;
   int32_t EntryCount() const { return static_cast<int32_t>(entries_.size()); }

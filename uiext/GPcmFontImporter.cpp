@@ -1,6 +1,7 @@
 // The cartridge (PCM) import of GFontConversion.h: its layout is read there;
 // here each embedded PFM is written to a temporary file, converted and added
 // to the description writer.
+#include <filesystem>
 #include <vector>
 
 #include "device/GOSFactory.h"
@@ -10,10 +11,12 @@
 #include "uiext/GFontConversion.h"
 #include "uiext/GFontDescriptionWriter.h"
 #include "win32/WinCopyFile.h"
+#include "win32/WinFiles.h"
 
 namespace {
 
-constexpr char16_t kTemporaryTemplate[] = u"PCM&&&&&.PFM";
+// The name each embedded font is written under goes into its partial file's.
+constexpr char kTemporaryName[] = "PCM.PFM";
 
 RWCString Narrowed(const RWWString& wide) {
   RWCString narrow;
@@ -31,16 +34,19 @@ GPcmFontImporter::~GPcmFontImporter() = default;
 
 int32_t GPcmFontImporter::Convert() {
   std::vector<uint8_t> bytes;
+  Layout layout;
   {
     RWFile file(WinFilePathOf(path_.data()).c_str(), "rb");
-    if (!file.isValid()) return 0;
-    const uint64_t size = file.Size();
-    if (size > kMaxFileSize) return 0;
-    bytes.resize(static_cast<size_t>(size));
-    if (size != 0 && (!file.SeekTo(0) || !file.Read(bytes.data(), bytes.size()))) return 0;
+    const uint64_t size = file.isValid() ? file.Size() : 0;
+    if (file.isValid() && size <= kMaxFileSize) bytes.resize(static_cast<size_t>(size));
+    const bool read = file.isValid() && size <= kMaxFileSize &&
+                      (size == 0 || (file.SeekTo(0) && file.Read(bytes.data(), bytes.size())));
+    if (!read || !ReadLayout(bytes.data(), bytes.size(), &layout) || layout.fonts.empty()) {
+      // Nothing in it could be tried: the cartridge file itself is reported.
+      if (report_ != nullptr) report_->AddUnreadable(path_);
+      return 0;
+    }
   }
-  Layout layout;
-  if (!ReadLayout(bytes.data(), bytes.size(), &layout)) return 0;
   NarrowToWide(layout.title, title_);
   int32_t converted = 0;
   for (auto [offset, length] : layout.fonts) {
@@ -54,24 +60,30 @@ int32_t GPcmFontImporter::Convert() {
 
 int32_t GPcmFontImporter::ConvertEmbedded(const uint8_t* bytes, size_t size) {
   GOSFactory* factory = GetOSFactory();
-  if (factory == nullptr) return 0;
-  const RWWString directory = factory->GetTempDirectory(context_);
-  const RWWString name = factory->MakeTemporaryName(directory, RWWString(kTemporaryTemplate), 0);
-  if (name.isNull()) return 0;
-  const RWCString path = Narrowed(name);
+  const RWWString directory =
+      factory != nullptr ? factory->GetTempDirectory(context_) : RWWString();
+  if (directory.isNull()) {
+    if (report_ != nullptr) report_->AddUnreadable(path_);
+    return 0;
+  }
+  const std::filesystem::path path =
+      WinPartialFileBeside(std::filesystem::path(Narrowed(directory).str()) / kTemporaryName);
+  const RWWString name(RWUtf8ToUtf16(path.string()));
   {
-    RWFile file(path.data());
+    RWFile file(path.c_str(), "wb");
     const bool written = file.isValid() && file.Write(bytes, size) && file.Flush();
     file.Close();
     if (!written) {
-      RWFile::Remove(path.data());
+      RWFile::Remove(path.c_str());
+      if (report_ != nullptr) report_->AddUnreadable(path_);
       return 0;
     }
   }
   GPfmFontConverter converter(name, context_);
+  converter.SetShownPath(path_);
   const int32_t result = converter.Convert();
   // The temporary file is not needed once the font is read.
-  RWFile::Remove(path.data());
+  RWFile::Remove(path.c_str());
   if (result == 1) {
     if (writer_ != nullptr) {
       writer_->AddRecord(converter.GetFaceName(), converter.GetDeviceName(),

@@ -1,6 +1,8 @@
 #include "device/GMassStorageFonts.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
@@ -381,6 +383,77 @@ void GFontDescriptionFile::ReadRecords(GDeviceFontList* list) {
         ReadLittle16(bytes + 18), TypefaceClassOf(bytes[20]), flag, technology,
         static_cast<int16_t>(ReadLittle16(bytes + 22)), 0, sourceKind));
   }
+}
+
+namespace {
+
+// The zero-terminated string of `length` stored bytes at `offset` lies within
+// [low, high) and ends within its length; else what is wrong with it.
+std::string CheckStoredString(const uint8_t* bytes, uint64_t offset, uint32_t length, uint64_t low,
+                              uint64_t high, const std::string& what) {
+  const std::string at =
+      what + " (offset " + std::to_string(offset) + ", length " + std::to_string(length) + ")";
+  if (length == 0) return at + " has no terminating zero";
+  if (offset < low || offset > high || length > high - offset)
+    return at + " lies outside " + std::to_string(low) + ".." + std::to_string(high);
+  const uint8_t* begin = bytes + offset;
+  if (std::find(begin, begin + length, uint8_t{0}) == begin + length)
+    return at + " has no terminating zero within its length";
+  return {};
+}
+
+}  // namespace
+
+std::string GFontDescriptionFile::CheckFileBytes(const uint8_t* bytes, size_t size) {
+  if (size < GMassStorageFontSource::kMinFileSize)
+    return std::to_string(size) + " bytes, shorter than the " +
+           std::to_string(GMassStorageFontSource::kMinFileSize) + "-byte header";
+  if (bytes[size - 3] != 'K' || bytes[size - 2] != 'Q' || bytes[size - 1] != 'D')
+    return "the file does not end in \"KQD\"";
+  // Everything but the trailer.
+  const uint64_t body = size - 3;
+  const uint64_t headerSize = ReadLittle32(bytes + 4);
+  if (headerSize < GMassStorageFontSource::kMinFileSize || headerSize > body)
+    return "header size " + std::to_string(headerSize) + " outside " +
+           std::to_string(GMassStorageFontSource::kMinFileSize) + ".." + std::to_string(body);
+  const uint64_t count = ReadLittle32(bytes + 28);
+  const uint64_t tableEnd =
+      GMassStorageFontSource::kFixedHeaderSize + 4 * std::max<uint64_t>(count, 1);
+  if (tableEnd > headerSize)
+    return "record count " + std::to_string(count) + " needs a header of " +
+           std::to_string(tableEnd) + " bytes, header size is " + std::to_string(headerSize);
+  for (const auto& [lengthField, name] : {std::pair<uint32_t, const char*>{12, "collection name"},
+                                          std::pair<uint32_t, const char*>{18, "vendor string"}}) {
+    std::string problem = CheckStoredString(bytes, ReadLittle32(bytes + lengthField + 2),
+                                            ReadLittle16(bytes + lengthField), tableEnd, headerSize,
+                                            std::string("the ") + name);
+    if (!problem.empty()) return problem;
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t record = ReadLittle32(bytes + GMassStorageFontSource::kFixedHeaderSize + 4 * i);
+    const std::string which =
+        "record " + std::to_string(i) + " (offset " + std::to_string(record) + ")";
+    if (record < headerSize || record > body || body - record < kRecordFixedSize + 2)
+      return which + " lies outside " + std::to_string(headerSize) + ".." + std::to_string(body);
+    const uint8_t* fields = bytes + record;
+    const uint32_t codeCount = ReadLittle16(fields + 24);
+    if (codeCount == 0 || codeCount > kMaxSymbolSets)
+      return which + " has " + std::to_string(codeCount) + " symbol sets (1 to " +
+             std::to_string(kMaxSymbolSets) + " allowed)";
+    const uint64_t fixedEnd = kRecordFixedSize + 2 * static_cast<uint64_t>(codeCount);
+    const uint64_t length = ReadLittle32(fields);
+    if (length < fixedEnd || length > body - record)
+      return which + " has length " + std::to_string(length) + ", outside " +
+             std::to_string(fixedEnd) + ".." + std::to_string(body - record);
+    for (const auto& [lengthField, name] : {std::pair<uint32_t, const char*>{4, "face name"},
+                                            std::pair<uint32_t, const char*>{10, "device name"}}) {
+      std::string problem = CheckStoredString(fields, ReadLittle32(fields + lengthField + 2),
+                                              ReadLittle16(fields + lengthField), fixedEnd,
+                                              body - record, which + ": the " + name);
+      if (!problem.empty()) return problem;
+    }
+  }
+  return {};
 }
 
 int32_t GFontDescriptionFile::MapSymbolSetCode(uint16_t code) {

@@ -178,6 +178,17 @@ class GFontDescriptionFile : public GMassStorageFontSource {
   // it does not know.
   static int32_t MapSymbolSetCode(uint16_t code);
 
+  // Whether the whole of a description file reads soundly: at least 36
+  // bytes ending in "KQD"; a header size inside the file that holds the
+  // offset table of the record count; the collection name and vendor string
+  // inside the header after the table, each zero-terminated within its
+  // stored length; every record at or past the header and before "KQD", with
+  // 1 to 16 symbol sets, its stored length covering its fixed part and
+  // codes, and both names after the codes, inside the file and
+  // zero-terminated within their lengths. An empty string when sound,
+  // otherwise what is wrong, with the field and its numbers.
+  static std::string CheckFileBytes(const uint8_t* bytes, size_t size);
+
  private:
   // Reads the records into `list` (list mode) or through the callback.
   void ReadRecords(GDeviceFontList* list);

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
+#include "win32/WinHostProcess.h"
 #include "win32/WinLoader.h"
 
 BOOL WinFileExists(const char* path) {
@@ -26,6 +30,93 @@ BOOL WinCreateNewFile(const char* path) {
   if (file < 0) return FALSE;
   close(file);
   return TRUE;
+}
+
+namespace {
+
+constexpr char kPartialSuffix[] = ".partial";
+constexpr size_t kPartialRandomDigits = 16;
+
+// The process id in a name WinPartialFileBeside made, or 0 for any other
+// name.
+int64_t PartialOwner(const std::string& name) {
+  const size_t suffix = sizeof(kPartialSuffix) - 1;
+  if (name.size() < 1 + suffix || name[0] != '.' ||
+      name.compare(name.size() - suffix, suffix, kPartialSuffix) != 0)
+    return 0;
+  const std::string stem = name.substr(0, name.size() - suffix);
+  const size_t randomDot = stem.rfind('.');
+  if (randomDot == std::string::npos || stem.size() - randomDot - 1 != kPartialRandomDigits)
+    return 0;
+  for (size_t i = randomDot + 1; i < stem.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(stem[i]))) return 0;
+  }
+  const size_t pidDot = stem.rfind('.', randomDot - 1);
+  if (pidDot == std::string::npos || pidDot == 0 || randomDot - pidDot - 1 == 0 ||
+      randomDot - pidDot - 1 > 10)
+    return 0;
+  int64_t pid = 0;
+  for (size_t i = pidDot + 1; i < randomDot; ++i) {
+    if (stem[i] < '0' || stem[i] > '9') return 0;
+    pid = pid * 10 + (stem[i] - '0');
+  }
+  return pid;
+}
+
+}  // namespace
+
+std::filesystem::path WinPartialFileBeside(const std::filesystem::path& target) {
+  std::random_device random;
+  const uint64_t value = (static_cast<uint64_t>(random()) << 32) | random();
+  char suffix[kPartialRandomDigits + 1] = {};
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < kPartialRandomDigits; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
+  // chained operator+ of a literal and a temporary string.
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(WinCurrentProcessId());
+  name += '.';
+  name += suffix;
+  name += kPartialSuffix;
+  return target.parent_path() / name;
+}
+
+int WinSweepAbandonedPartials(const std::filesystem::path& folder) {
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+  int removed = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(where, error)) {
+    const std::string path = entry.path().string();
+    const int64_t pid = PartialOwner(entry.path().filename().string());
+    if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
+    if (!entry.is_regular_file(error) || entry.is_symlink(error) || !WinOwnedByThisUser(path))
+      continue;
+    std::error_code ignored;
+    if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+  }
+  return removed;
+}
+
+bool WinRenameWithoutReplacing(const std::filesystem::path& temporary,
+                               const std::filesystem::path& target, bool* taken) {
+  *taken = false;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EEXIST) {
+    *taken = true;
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot rename without replacing: a hard link is made
+  // only under a free name, and the temporary name then goes.
+  if (::link(temporary.c_str(), target.c_str()) != 0) {
+    *taken = errno == EEXIST;
+    return false;
+  }
+  ::unlink(temporary.c_str());
+  return true;
 }
 
 BOOL WinMakePrivateDirectory(const char* path) {

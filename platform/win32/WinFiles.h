@@ -24,6 +24,25 @@ BOOL WinCreateNewFile(const char* path);
 // cannot be written whole or moved.
 bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// The hidden name a file is written under beside `target` before it is
+// renamed into place: ".<name>.<pid>.<16 hex digits>.partial"; the process
+// id lets a later process tell a file of a killed one from one still being
+// written (WinSweepAbandonedPartials).
+std::filesystem::path WinPartialFileBeside(const std::filesystem::path& target);
+
+// Removes the hidden partial files in `folder` that this user's processes
+// left when they were killed before they could (their process no longer
+// runs); answers how many went. Files of running processes or of other
+// users, links and names of any other form are left alone.
+int WinSweepAbandonedPartials(const std::filesystem::path& folder);
+
+// Renames the file `temporary` to `target` only when no entry of that name
+// exists, in one step, so of processes racing for a name one gets it and
+// nothing is replaced. False, with `temporary` where it was, when the name
+// is taken (`*taken` true) or the rename fails.
+bool WinRenameWithoutReplacing(const std::filesystem::path& temporary,
+                               const std::filesystem::path& target, bool* taken);
+
 // Appends `bytes` to `path` in one write, creating the file (mode 0600) when
 // missing, so lines that several processes append at once stay whole. False
 // when the path is a symbolic link or the bytes cannot all be written.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "win32/WinErrors.h"
+#include "win32/WinFiles.h"
 #include "win32/WinSettingsRoot.h"
 
 struct WinRegistryKey {
@@ -574,6 +575,58 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD
     if (dataSize) *dataSize = size;
     return ERROR_SUCCESS;
   });
+}
+
+LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
+  std::lock_guard<std::mutex> guard(gRegistryMutex);
+  uint32_t hive = 0;
+  std::u16string basePath;
+  REGSAM access = 0;
+  if (!Resolve(key, &hive, &basePath, &access)) return ERROR_INVALID_HANDLE;
+  std::vector<std::u16string> parts = SplitPath(basePath);
+  for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
+    parts.push_back(std::move(part));
+  if (parts.empty()) return ERROR_ACCESS_DENIED;
+  const GHiveLock lock(hive);
+  GHive* loaded = nullptr;
+  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  const std::u16string folded = Fold(JoinPath(parts, parts.size()));
+  if (loaded->find(folded) == loaded->end()) return ERROR_FILE_NOT_FOUND;
+  GHive keys = *loaded;
+  const std::u16string below = folded + u'\\';
+  std::erase_if(keys, [&](const auto& entry) {
+    return entry.first == folded || entry.first.compare(0, below.size(), below) == 0;
+  });
+  return SaveHive(hive, std::move(keys));
+}
+
+std::string WinHiveFile(HKEY root) {
+  return IsPredefined(root)
+             ? HivePath(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root) - 0x80000000u))
+             : std::string();
+}
+
+std::string WinSetDamagedHiveAside(HKEY root) {
+  if (!IsPredefined(root)) return {};
+  const auto hive = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root) - 0x80000000u);
+  std::lock_guard<std::mutex> guard(gRegistryMutex);
+  const GHiveLock lock(hive);
+  GHive* loaded = nullptr;
+  // Looked at again under the lock: another process may have set it aside.
+  if (LoadHive(hive, &loaded) != ERROR_BADDB) return {};
+  const std::filesystem::path path = HivePath(hive);
+  constexpr int kMaxNames = 100;
+  for (int n = 1; n <= kMaxNames; ++n) {
+    std::filesystem::path kept = path;
+    kept += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+    bool taken = false;
+    if (WinRenameWithoutReplacing(path, kept, &taken)) {
+      Forget(gHiveCaches[hive]);
+      return kept.string();
+    }
+    if (!taken) return {};
+  }
+  return {};
 }
 
 LSTATUS RegCloseKey(HKEY key) {

@@ -13,6 +13,8 @@
 // call on that hive fail with ERROR_BADDB and is never overwritten.
 #pragma once
 
+#include <string>
+
 #include "win32/WinTypes.h"
 
 struct WinRegistryKey;  // opaque: an open key
@@ -78,6 +80,21 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // the bytes do not fit.
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD* reserved,
                       DWORD* type, BYTE* data, DWORD* dataSize);
+
+// Deletes the key `subKey` of `key` with every key and value below it.
+// ERROR_FILE_NOT_FOUND when there is no such key; a predefined root itself
+// cannot be deleted (ERROR_ACCESS_DENIED).
+LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey);
+
+// Stand-in only: the file that holds the hive of a predefined root key
+// (registry/<hive>.hive under the settings root); empty for any other key.
+std::string WinHiveFile(HKEY root);
+// Stand-in only: when the hive file of a predefined root key is damaged (its
+// calls fail with ERROR_BADDB), renames it to "<file>.damaged" (".damaged.2"
+// and on when taken), never replacing a file, so that the hive starts empty
+// and the damaged bytes stay for whoever wants them. The name the file now
+// has; empty when the hive is not damaged or the file cannot be renamed.
+std::string WinSetDamagedHiveAside(HKEY root);
 
 // Closes a key from RegOpenKeyExW or RegCreateKeyExW; closing a predefined key
 // does nothing. ERROR_INVALID_HANDLE for anything else.

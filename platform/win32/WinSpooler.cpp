@@ -322,6 +322,15 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command) {
   return TRUE;
 }
 
+BOOL DeletePrinter(HANDLE printer) {
+  std::u16string printerKey;
+  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
+  if (status == ERROR_FILE_NOT_FOUND) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
+  return TRUE;
+}
+
 BOOL AddPrinterDriverW(LPWSTR, DWORD level, BYTE* driverInfo) {
   if (level != 2) return Fail(ERROR_INVALID_LEVEL);
   const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo);

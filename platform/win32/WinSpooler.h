@@ -99,6 +99,11 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* n
 // ignored.
 BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command);
 
+// Removes the printer with its printer data and default DEVMODE; the handle
+// still needs ClosePrinter. ERROR_INVALID_PRINTER_NAME for a printer that is
+// not installed.
+BOOL DeletePrinter(HANDLE printer);
+
 // Registers a driver's files (level 2; pName and pDataFile required) for
 // GetPrinterDriverW. Stand-in difference: one environment; `environment`
 // arguments are ignored, and the files are names only, never checked.

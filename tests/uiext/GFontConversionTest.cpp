@@ -353,13 +353,13 @@ TEST_F(GFontConversionTest, CartridgeKeepsTheFontsBeforeTheFirstThatFails) {
     ASSERT_EQ(writer.RecordCount(), 1u);
     EXPECT_EQ(writer.GetEntries().front().name, RWWString(u"Nowhere Mono"));
   }
-  EXPECT_EQ(report.unreadable.size(), 1u);
+  // The font that failed is reported by the cartridge's name, not by the
+  // temporary copy it was read from.
+  EXPECT_EQ(report.unreadable, std::vector<std::u16string>{path.str()});
   EXPECT_EQ(report.noScreenFont, std::vector<std::u16string>{u"Nowhere Mono"});
   // The temporary PFMs are gone.
   const std::filesystem::path temporary(services.GetTempDirectory(&pcl5e_).str());
-  for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
-    EXPECT_NE(entry.path().filename().string().rfind("PCM", 0), 0u) << entry.path();
-  }
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
 
   // Only a failing first font: nothing converted, the description stays.
   RecordedReport none;

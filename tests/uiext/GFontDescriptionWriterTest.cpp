@@ -320,13 +320,14 @@ TEST_F(GFontDescriptionWriterTest, HeaderStringsOutsideTheHeaderReadAsEmpty) {
 }
 
 TEST_F(GFontDescriptionWriterTest, AFileThatCannotBeWrittenIsReported) {
-  // No name can be drawn in a missing directory: the fallback name cannot be
-  // created either.
+  // A name is drawn in a missing directory (nothing is created until the
+  // file is saved), where the file then cannot be written.
   services_.directory = Wide(Directory() + "/missing");
   GFontDescriptionWriter writer(&printer_, 6);
   int32_t attributeId = 0;
   writer.ReadHeader(&attributeId);
-  EXPECT_EQ(Utf8(writer.GetPath()), Directory() + "/missing/kqmsdXXX.dat");
+  const std::string drawn = Utf8(writer.GetPath());
+  EXPECT_EQ(drawn.rfind(Directory() + "/missing/kqdim", 0), 0u) << drawn;
   ASSERT_EQ(writer.AddRecord(u"Lost", u"L", Record({207}).data()), 1);
   EXPECT_EQ(writer.Commit(), 0);
   EXPECT_FALSE(writer.IsDirty());

@@ -4,6 +4,7 @@
 // printer data and the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -252,16 +253,36 @@ TEST_F(GFontDimmListTest, RemovingADimmFreesASourceForANewOne) {
   EXPECT_EQ(Items(kDimms).size(), 3u);
 }
 
-TEST_F(GFontDimmListTest, UnreadableOrDisabledDimmsAreNotListed) {
+TEST_F(GFontDimmListTest, DisabledDimmsAreNotListedAndUnreadableOnesAreListedByFileName) {
   MakeDimm(6, u"Office", {{u"A", true}});
   MakeDimm(7, u"Disabled", {{u"B", true}});
   SetMassStorageDeviceEnabled(Printer(), 7, 0);
   SetMassStorageFontPath(Printer(), 8, RWWString(u"missing.kqd"));
+  // A file whose header reads but whose record lies past its end.
+  MakeDimm(9, u"Damaged", {{u"C", true}});
+  const std::string damaged = Utf8(GetMassStorageFontPath(Printer(), 9));
+  {
+    RWFile file(damaged.c_str());
+    ASSERT_TRUE(file.SeekTo(32));
+    ASSERT_TRUE(file.Write(uint32_t{0x7FFFFFF0}));
+  }
   Open();
-  EXPECT_EQ(Items(kDimms), (std::vector<std::u16string>{u"Office"}));
+  const std::u16string damagedName(std::filesystem::path(damaged).filename().u16string());
+  EXPECT_EQ(Items(kDimms), (std::vector<std::u16string>{u"Office", u"missing.kqd", damagedName}));
+
+  // Listed, an unreadable DIMM shows no fonts and can be removed, which
+  // frees its source.
+  ASSERT_TRUE(UiSelect(GetDlgItem(window_, kDimms), 2));
+  EXPECT_TRUE(Items(kFonts).empty());
+  EXPECT_TRUE(Enabled(kRemove));
+  ASSERT_TRUE(Click(kRemove));
+  EXPECT_TRUE(Disabled(9));
+  ASSERT_TRUE(Click(1));
+  Open();
+  EXPECT_EQ(Items(kDimms), (std::vector<std::u16string>{u"Office", u"missing.kqd"}));
 
   // No DIMM at all: OK cannot be pressed.
-  SetMassStorageDeviceEnabled(Printer(), 6, 0);
+  for (int32_t source : {6, 8}) SetMassStorageDeviceEnabled(Printer(), source, 0);
   Open();
   EXPECT_TRUE(Items(kDimms).empty());
   EXPECT_FALSE(Enabled(1));

@@ -191,7 +191,7 @@ TEST_F(GNewFontDimmTest, PickedPfmFilesInstallIntoTheFreeSourceAndTheReportLists
 }
 
 TEST_F(GNewFontDimmTest, ADescriptionFilePickedWithTheFirstFilterInstallsAtOnce) {
-  Write("office.kqd", {'f', 'o', 'n', 't', 's', 'K', 'Q', 'D'});
+  Write("office.kqd", SoundKqd().bytes);
   bool endedByBrowse = false;
   const INT_PTR result = Run([&](HWND dialog) {
     EXPECT_EQ(Text(dialog, kTitle), u"Font DIMM 1");
@@ -220,8 +220,8 @@ TEST_F(GNewFontDimmTest, AnInstallationThatAddsNothingStillShowsTheReport) {
     ASSERT_TRUE(UiClick(GetDlgItem(dialog, IDOK)));
   });
   ASSERT_EQ(reports_, 1);
-  ASSERT_EQ(report_.unreadable.size(), 1u);
-  EXPECT_NE(report_.unreadable[0].find(u"foreign.kqd"), std::u16string::npos);
+  // The folder the dialog closed with a "\" is shown with its own "/".
+  EXPECT_EQ(report_.unreadable, std::vector<std::u16string>{Folder() + u"/foreign.kqd"});
   EXPECT_TRUE(GetMassStorageFontPath(&driver_, 6).isNull());
   EXPECT_EQ(install_->GetTargetSource(), 6);
 }

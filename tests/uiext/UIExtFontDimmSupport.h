@@ -19,6 +19,52 @@
 
 namespace uiext_test {
 
+// A sound description file with two records, laid out by hand from the
+// format (not by the writer under test): a 40-byte fixed part (two record
+// offsets), the collection name "Office" and the vendor "Maker", the
+// records "Alpha" and "Beta" with one symbol set each, then "KQD".
+struct SoundKqd {
+  static constexpr size_t kDescription = 40;
+  static constexpr size_t kHeaderSize = 53;
+  static constexpr size_t kFirstRecord = 53;
+  static constexpr size_t kSecondRecord = 92;
+  pfmbuild::Bytes bytes;
+
+  SoundKqd() {
+    bytes.assign(kDescription, 0);
+    pfmbuild::Set32(bytes, 4, kHeaderSize);
+    pfmbuild::Set32(bytes, 8, 1);  // saved once
+    pfmbuild::Set16(bytes, 12, 7);
+    pfmbuild::Set32(bytes, 14, kDescription);
+    pfmbuild::Set16(bytes, 18, 6);
+    pfmbuild::Set32(bytes, 20, kDescription + 7);
+    pfmbuild::Set32(bytes, 24, 0x10000);
+    pfmbuild::Set32(bytes, 28, 2);
+    pfmbuild::Set32(bytes, 32, kFirstRecord);
+    pfmbuild::Set32(bytes, 36, kSecondRecord);
+    pfmbuild::Append(bytes, "Office");
+    pfmbuild::Append(bytes, "Maker");
+    AddRecord("Alpha", "DEV1");
+    AddRecord("Beta", "DEV2");
+    bytes.insert(bytes.end(), {'K', 'Q', 'D'});
+  }
+  void AddRecord(const std::string& name, const std::string& device) {
+    const size_t at = bytes.size();
+    bytes.resize(at + 28, 0);
+    pfmbuild::Set32(bytes, at, 28);
+    pfmbuild::Set16(bytes, at + 4, static_cast<uint32_t>(name.size() + 1));
+    pfmbuild::Set32(bytes, at + 6, 28);
+    pfmbuild::Set16(bytes, at + 10, static_cast<uint32_t>(device.size() + 1));
+    pfmbuild::Set32(bytes, at + 12, static_cast<uint32_t>(28 + name.size() + 1));
+    pfmbuild::Set16(bytes, at + 16, 400);
+    bytes[at + 21] = 2;
+    pfmbuild::Set16(bytes, at + 24, 1);
+    pfmbuild::Set16(bytes, at + 26, 207);
+    pfmbuild::Append(bytes, name);
+    pfmbuild::Append(bytes, device);
+  }
+};
+
 // A driver whose printer speaks PCL 5.
 class Pcl5Driver : public FakeDriver {
  public:

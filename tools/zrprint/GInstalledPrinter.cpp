@@ -18,6 +18,7 @@
 #include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
+#include "win32/WinRegistry.h"
 #include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GDriverUi.h"
@@ -98,22 +99,72 @@ bool SameContents(const std::filesystem::path& one, const std::filesystem::path&
   return a.eof() && b.eof();
 }
 
+// What PlaceModelFile did, so that a refused install can undo it.
+struct GPlacedModel {
+  bool created = false;            // no file was at the target before
+  std::filesystem::path previous;  // a link to the file it replaced, if any
+};
+
 // Puts a copy of the model file `source` at `target`, which other processes
 // sharing the settings root may be reading: the copy is written under a
 // temporary name and renamed into place, so a reader sees the old file or
 // the new one whole, never a part; a target that already holds the same
-// bytes is left alone. On failure nothing new stays (no partial file).
+// bytes is left alone. A file it replaces stays reachable through a hidden
+// link in `placed->previous` until the install is kept or undone. On failure
+// nothing new stays (no partial file).
 bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                    std::error_code* code) {
+                    GPlacedModel* placed, std::error_code* code) {
   SweepAbandonedPartials(target.string());
   if (SameContents(source, target)) return true;
   const std::filesystem::path temporary = PartialFileBeside(target);
+  std::error_code missing;
+  placed->created = !std::filesystem::exists(target, missing);
+  if (!placed->created) {
+    placed->previous = PartialFileBeside(target);
+    std::error_code linked;
+    std::filesystem::create_hard_link(target, placed->previous, linked);
+    if (linked) placed->previous.clear();
+  }
   std::filesystem::copy_file(source, temporary, *code);
   if (!*code) std::filesystem::rename(temporary, target, *code);
   if (!*code) return true;
   std::error_code ignored;
   std::filesystem::remove(temporary, ignored);
+  if (!placed->previous.empty()) std::filesystem::remove(placed->previous, ignored);
+  *placed = GPlacedModel{};
   return false;
+}
+
+// Keeps the placed model: the link to the file it replaced goes.
+void KeepPlacedModel(const GPlacedModel& placed) {
+  std::error_code ignored;
+  if (!placed.previous.empty()) std::filesystem::remove(placed.previous, ignored);
+}
+
+// Undoes PlaceModelFile: a new file goes, a replaced one comes back.
+void UndoPlacedModel(const GPlacedModel& placed, const std::filesystem::path& target) {
+  std::error_code ignored;
+  if (placed.created) std::filesystem::remove(target, ignored);
+  if (!placed.previous.empty()) std::filesystem::rename(placed.previous, target, ignored);
+}
+
+// The settings root's printers are kept in the machine hive; a damaged one
+// reads as no printer at all, so it is told apart here. The hive's file when
+// it is damaged, else empty.
+std::string DamagedPrinterSettings() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key) != ERROR_BADDB) {
+    if (key != nullptr) RegCloseKey(key);
+    return {};
+  }
+  return WinHiveFile(HKEY_LOCAL_MACHINE);
+}
+
+std::string DamagedSettingsMessage(const std::string& file) {
+  return "the settings under the root '" + Escaped(WinSettingsRoot()) + "' are damaged: '" +
+         Escaped(file) +
+         "' cannot be read (installing a printer with --model starts them afresh and keeps the "
+         "damaged file beside them)";
 }
 
 // Installed printers outlive the program only under a settings root the
@@ -135,14 +186,30 @@ std::string InstalledModelDirectory() {
   return (std::filesystem::path(root) / "models").string();
 }
 
-bool InstallPrinter(const std::string& name, const std::string& model, std::string* error) {
+bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
+                    std::string* notice) {
   if (!HasSharedSettingsRoot(error)) return false;
   std::string file, modelName;
   if (!ResolveModel(model, &file, &modelName, error)) return false;
+  // Damaged settings are never written over: they are kept beside, under a
+  // name that says so, and the printers start afresh.
+  if (const std::string damaged = DamagedPrinterSettings(); !damaged.empty()) {
+    const std::string kept = WinSetDamagedHiveAside(HKEY_LOCAL_MACHINE);
+    if (kept.empty() && !DamagedPrinterSettings().empty()) {
+      *error = DamagedSettingsMessage(damaged) + "; the damaged file cannot be set aside";
+      return false;
+    }
+    if (!kept.empty() && notice != nullptr)
+      *notice = "the settings under the root '" + Escaped(WinSettingsRoot()) + "' were damaged: '" +
+                Escaped(damaged) + "' is kept as '" + Escaped(kept) +
+                "' and the printer is installed afresh";
+  }
   const std::string folder = InstalledModelDirectory();
+  const std::filesystem::path target = std::filesystem::path(folder) / (modelName + ".zrm");
   std::error_code code;
+  GPlacedModel placed;
   if (folder.empty() || (std::filesystem::create_directories(folder, code), code) ||
-      !PlaceModelFile(file, std::filesystem::path(folder) / (modelName + ".zrm"), &code)) {
+      !PlaceModelFile(file, target, &placed, &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
              (code ? " (" + code.message() + ")" : std::string());
     return false;
@@ -156,23 +223,50 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   info.pPrinterName = printerName.data();
   info.pDriverName = driver.data();
   info.pPortName = port.data();
+  // The model an existing printer had, to point it back there if the
+  // install is refused; empty when the printer is new.
+  std::u16string previousDriver;
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
   if (printer == nullptr) {
     const bool exists = GetLastError() == kErrorPrinterAlreadyExists &&
                         OpenPrinterW(printerName.c_str(), &printer, nullptr);
+    if (exists) previousDriver = DriverNameOf(printer);
     if (!exists || !SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
       if (printer != nullptr) ClosePrinter(printer);
+      UndoPlacedModel(placed, target);
       *error = "the spooler refused the printer '" + Escaped(name) + "'";
       return false;
     }
   }
+  if (SendInitialize(printerName, error)) {
+    ClosePrinter(printer);
+    KeepPlacedModel(placed);
+    return true;
+  }
+  // A refused install leaves nothing of itself: a new printer goes, an
+  // existing one gets its model back, and so does the models folder.
+  if (previousDriver.empty()) {
+    DeletePrinter(printer);
+    *error += "; it is not installed";
+  } else {
+    PRINTER_INFO_2W previous{};
+    previous.pDriverName = previousDriver.data();
+    SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&previous), 0);
+    *error += "; it keeps its model " + Escaped(RWUtf16ToUtf8(previousDriver));
+  }
   ClosePrinter(printer);
-  return SendInitialize(printerName, error);
+  UndoPlacedModel(placed, target);
+  return false;
 }
 
 bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
                           std::string* modelFile, std::string* error) {
   if (!HasSharedSettingsRoot(error)) return false;
+  if (const std::string damaged = DamagedPrinterSettings(); !damaged.empty()) {
+    *printer = nullptr;
+    *error = DamagedSettingsMessage(damaged);
+    return false;
+  }
   const std::u16string printerName = RWUtf8ToUtf16(name);
   *printer = nullptr;
   if (!OpenPrinterW(printerName.c_str(), printer, nullptr)) {

@@ -29,13 +29,20 @@ std::string InstalledModelDirectory();
 // of that name at the model; then the driver's user interface (libzrui.so
 // in the driver directory) hears INITIALIZE for it. False and a one-line
 // message when the model is unknown, the spooler refuses the printer or the
-// user interface cannot be loaded or refuses the event.
-bool InstallPrinter(const std::string& name, const std::string& model, std::string* error);
+// user interface cannot be loaded or refuses the event (a model it cannot
+// read): a refused install leaves nothing of itself, neither the printer
+// (an existing one keeps its model) nor the model's copy.
+// Printer settings under the root that are damaged are not written over:
+// their file is kept beside them under a name that says so, the printers
+// start afresh, and `*notice` (when given) tells the user so in one line.
+bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
+                    std::string* notice = nullptr);
 
 // Opens the installed printer `name`; its model (the driver name) and the
 // model's installed file. Sets ZR_MODEL_DIR to the installed models' folder.
-// False and a one-line message when there is no such printer or its model
-// file is missing.
+// False and a one-line message when there is no such printer, its model
+// file is missing or the printer settings under the root are damaged
+// (naming their file).
 bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
                           std::string* modelFile, std::string* error);
 

@@ -2,14 +2,12 @@
 
 #include <malloc.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <system_error>
 
 #include "ddi/DdiBrush.h"
@@ -19,6 +17,7 @@
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
+#include "win32/WinFiles.h"
 #include "win32/WinGdi.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
@@ -44,34 +43,6 @@ constexpr ULONG kPatternCount = 6;
 // with more bands than this is taken as a driver that never ends it.
 constexpr int kMaxBands = 100000;
 constexpr DWORD kErrorPrinterAlreadyExists = 1802;
-
-constexpr char kPartialSuffix[] = ".partial";
-constexpr size_t kPartialRandomDigits = 16;
-
-// The process id in a name PartialFileBeside made, or 0 for any other name.
-int64_t PartialOwner(const std::string& name) {
-  const size_t suffix = sizeof(kPartialSuffix) - 1;
-  if (name.size() < 1 + suffix || name[0] != '.' ||
-      name.compare(name.size() - suffix, suffix, kPartialSuffix) != 0)
-    return 0;
-  const std::string stem = name.substr(0, name.size() - suffix);
-  const size_t randomDot = stem.rfind('.');
-  if (randomDot == std::string::npos || stem.size() - randomDot - 1 != kPartialRandomDigits)
-    return 0;
-  for (size_t i = randomDot + 1; i < stem.size(); ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(stem[i]))) return 0;
-  }
-  const size_t pidDot = stem.rfind('.', randomDot - 1);
-  if (pidDot == std::string::npos || pidDot == 0 || randomDot - pidDot - 1 == 0 ||
-      randomDot - pidDot - 1 > 10)
-    return 0;
-  int64_t pid = 0;
-  for (size_t i = pidDot + 1; i < randomDot; ++i) {
-    if (stem[i] < '0' || stem[i] > '9') return 0;
-    pid = pid * 10 + (stem[i] - '0');
-  }
-  return pid;
-}
 
 std::string SignalFailure(int signal, int pagesSent) {
   return "the job was stopped by " + WinSignalName(signal) + " after " + std::to_string(pagesSent) +
@@ -759,36 +730,9 @@ bool ResolveOutput(const std::string& output, WinOutputTarget* target, std::stri
 }
 
 std::string PartialFileBeside(const std::filesystem::path& output) {
-  std::random_device random;
-  char suffix[kPartialRandomDigits + 1] = {};
-  const uint64_t value = (static_cast<uint64_t>(random()) << 32) | random();
-  static const char kHex[] = "0123456789abcdef";
-  for (size_t i = 0; i < kPartialRandomDigits; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
-  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
-  // chained operator+ of a literal and a temporary string.
-  std::string name = ".";
-  name += output.filename().string();
-  name += '.';
-  name += std::to_string(WinCurrentProcessId());
-  name += '.';
-  name += suffix;
-  name += kPartialSuffix;
-  return (output.parent_path() / name).string();
+  return WinPartialFileBeside(output).string();
 }
 
 int SweepAbandonedPartials(const std::string& output) {
-  std::filesystem::path folder = std::filesystem::path(output).parent_path();
-  if (folder.empty()) folder = ".";
-  int removed = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string path = entry.path().string();
-    const int64_t pid = PartialOwner(entry.path().filename().string());
-    if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
-    if (!entry.is_regular_file(error) || entry.is_symlink(error) || !WinOwnedByThisUser(path))
-      continue;
-    std::error_code ignored;
-    if (std::filesystem::remove(entry.path(), ignored)) ++removed;
-  }
-  return removed;
+  return WinSweepAbandonedPartials(std::filesystem::path(output).parent_path());
 }

@@ -30,7 +30,12 @@ void Note(const GPrintOptions& options, const std::string& message) {
 // and the job's DEVMODE: the file's, else the printer's stored default.
 bool OpenPrinterSettings(GPrintOptions* options, std::string* modelFile,
                          std::vector<uint8_t>* devMode, std::string* error) {
-  if (options->modelGiven && !InstallPrinter(options->printer, options->model, error)) return false;
+  std::string notice;
+  if (options->modelGiven && !InstallPrinter(options->printer, options->model, error, &notice))
+    return false;
+  // Settings set aside are told even to a quiet run: the other printers of
+  // the root went with them.
+  if (!notice.empty()) std::fprintf(stderr, "zrprint: %s\n", Escaped(notice).c_str());
   HANDLE printer = nullptr;
   if (!OpenInstalledPrinter(options->printer, &printer, &options->model, modelFile, error))
     return false;

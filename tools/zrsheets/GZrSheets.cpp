@@ -131,8 +131,10 @@ int RunZrSheets(const std::vector<std::string>& arguments) {
 
   if (!options.files.empty() && !UiSetOpenFileFolder(options.files))
     return Fail(kExitInput, "--files " + options.files + ": no such folder");
-  if (!options.model.empty() && !InstallPrinter(options.printer, options.model, &error))
+  std::string notice;
+  if (!options.model.empty() && !InstallPrinter(options.printer, options.model, &error, &notice))
     return Fail(kExitInput, error);
+  if (!notice.empty()) std::fprintf(stderr, "zrsheets: %s\n", Escaped(notice).c_str());
   HANDLE printer = nullptr;
   std::string model, modelFile;
   if (!OpenInstalledPrinter(options.printer, &printer, &model, &modelFile, &error))

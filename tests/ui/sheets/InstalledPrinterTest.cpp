@@ -131,4 +131,94 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
 }
 
+// A model the driver cannot read is refused by the install, which then
+// leaves nothing of itself: a new printer is not registered, an existing one
+// keeps its model, and the models folder keeps what it had.
+TEST(InstalledPrinterTest, ARefusedInstallLeavesNeitherItsPrinterNorItsModel) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path models = SettingsRoot() / "models";
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::string job = (environment.Work() / "job.pjl").string();
+  ASSERT_EQ(
+      RunProgramCapturingErrors(
+          ZR_PRINT_TOOL,
+          {"zrprint", "-q", "--printer", "Office", "--model", TestModel(), "-o", job}, errors),
+      0)
+      << ReadWholeFile(errors);
+  const std::string model = ReadWholeFile(TestModel());
+  std::filesystem::create_directory(environment.Work() / "damaged");
+  const std::filesystem::path cut = environment.Work() / "damaged" / "broken.zrm";
+  std::ofstream(cut, std::ios::binary) << model.substr(0, model.size() / 2);
+  // Damaged under the installed model's own name.
+  const std::filesystem::path same = environment.Work() / "damaged" / "office-uitest.zrm";
+  std::ofstream(same, std::ios::binary) << "not a model at all";
+  const struct {
+    const char* edge;
+    const char* printer;
+    std::filesystem::path model;
+    const char* outcome;
+    std::string afterwards;  // what printing with the printer then says, empty: it prints
+  } cases[] = {
+      {"a new printer with a model cut in half", "Bad", cut, "it is not installed",
+       "zrprint: no printer 'Bad' is installed under the settings root '" +
+           SettingsRoot().string() + "' (install it with --model)\n"},
+      {"an installed printer given a damaged copy of its model", "Office", same,
+       "it keeps its model office-uitest", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    EXPECT_EQ(RunProgramCapturingErrors(
+                  ZR_PRINT_TOOL,
+                  {"zrprint", "-q", "--printer", c.printer, "--model", c.model.string(), "-o", job},
+                  errors),
+              3);
+    EXPECT_EQ(ReadWholeFile(errors),
+              std::string("zrprint: the driver's user interface refused to initialize the "
+                          "printer '") +
+                  c.printer + "'; " + c.outcome + "\n");
+    EXPECT_FALSE(std::filesystem::exists(models / "broken.zrm"));
+    EXPECT_EQ(ReadWholeFile(models / "office-uitest.zrm"), model);
+    EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+    EXPECT_EQ(RunProgramCapturingErrors(
+                  ZR_PRINT_TOOL, {"zrprint", "-q", "--printer", c.printer, "-o", job}, errors),
+              c.afterwards.empty() ? 0 : 3);
+    EXPECT_EQ(ReadWholeFile(errors), c.afterwards);
+  }
+}
+
+// Damaged printer settings are reported as such, naming their file, and
+// never written over: an install keeps them beside, under a name that says
+// so, and starts afresh.
+TEST(InstalledPrinterTest, DamagedSettingsAreNamedAndKeptAsideByTheNextInstall) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::string job = (environment.Work() / "job.pjl").string();
+  const std::vector<std::string> install{"zrprint", "-q",        "--printer", "Office",
+                                         "--model", TestModel(), "-o",        job};
+  const std::vector<std::string> print{"zrprint", "-q", "--printer", "Office", "-o", job};
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
+  const std::filesystem::path hive = SettingsRoot() / "registry" / "HKLM.hive";
+  std::string damaged = ReadWholeFile(hive);
+  ASSERT_GT(damaged.size(), 8u);
+  damaged[4] ^= 0x01;  // one bit of the format word
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << damaged;
+
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, print, errors), 3);
+  EXPECT_EQ(ReadWholeFile(errors),
+            "zrprint: the settings under the root '" + SettingsRoot().string() +
+                "' are damaged: '" + hive.string() +
+                "' cannot be read (installing a printer with --model starts them afresh and "
+                "keeps the damaged file beside them)\n");
+  EXPECT_EQ(ReadWholeFile(hive), damaged) << "never overwritten";
+
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0);
+  EXPECT_EQ(ReadWholeFile(errors), "zrprint: the settings under the root '" +
+                                       SettingsRoot().string() + "' were damaged: '" +
+                                       hive.string() + "' is kept as '" + hive.string() +
+                                       ".damaged' and the printer is installed afresh\n");
+  EXPECT_EQ(ReadWholeFile(hive.string() + ".damaged"), damaged);
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, print, errors), 0) << ReadWholeFile(errors);
+  EXPECT_GT(std::filesystem::file_size(job), 0u);
+}
+
 }  // namespace
