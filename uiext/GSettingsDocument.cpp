@@ -180,6 +180,13 @@ void GSettingsDocument::RestoreDefaults() {
       fresh->AddChild(defaults);
     }
   }
+  // The installed options describe the printer, which the device sheet
+  // sets up: they stay as they are, not as the model's defaults say.
+  if (auto* installed =
+          As<GAttributeBase>(jobSettings_->RemoveChildById(AttributeId::kInstalledOptions))) {
+    delete fresh->RemoveChildById(AttributeId::kInstalledOptions);
+    fresh->AddChild(installed);
+  }
   if (statusComposite_ != nullptr) {
     GObjectBase* status = jobSettings_->RemoveChild(statusComposite_);
     statusComposite_ = As<GAttributeComposite>(status);
