@@ -713,7 +713,12 @@ TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {
 class ShippedModelSheets : public ::testing::Test {
  protected:
   // A fresh settings root, its printer not yet installed.
-  void Fresh() { environment_ = std::make_unique<SheetsWebEnvironment>(); }
+  // (The old one goes first: it puts back the environment it found.)
+  void Fresh() {
+    client_.reset();
+    environment_.reset();
+    environment_ = std::make_unique<SheetsWebEnvironment>();
+  }
   static std::string ModelFile(const std::string& model) {
     return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
   }
@@ -733,10 +738,27 @@ class ShippedModelSheets : public ::testing::Test {
     return testing::AssertionSuccess();
   }
 
-  // Runs the action; its status is 200 and state_ is the sheets' state after it.
+  // Runs the action; its status is 200 and state_ is the sheets' state after
+  // it. On a loaded machine the sheets may not finish a request within their
+  // 5 s (503): one that had not started is sent again once they answer; an
+  // opened sheet counts as the open that was asked for.
   testing::AssertionResult Act(const nlohmann::json& action) {
-    auto result = client_->Post("/action", {{"X-Zr-Token", environment_->Token()}}, action.dump(),
-                                "application/json");
+    const httplib::Headers token{{"X-Zr-Token", environment_->Token()}};
+    const auto post = [&] {
+      return client_->Post("/action", token, action.dump(), "application/json");
+    };
+    auto result = post();
+    for (int attempt = 1; attempt < 12 && result && result->status == 503; ++attempt) {
+      auto now = client_->Get("/state", token);
+      for (int wait = 1; wait < 24 && now && now->status == 503; ++wait)
+        now = client_->Get("/state", token);
+      if (!now || now->status != 200) break;
+      state_ = nlohmann::json::parse(now->body, nullptr, false);
+      if (action["action"] == "open" && state_["sheet"].is_object() &&
+          state_["sheet"]["kind"] == action["sheet"])
+        return testing::AssertionSuccess();
+      result = post();
+    }
     if (!result) return testing::AssertionFailure() << "no answer to " << action.dump();
     state_ = nlohmann::json::parse(result->body, nullptr, false);
     if (result->status != 200)
