@@ -170,9 +170,9 @@ TEST(GSettingsDocument, RestoreDefaultsKeepsTheUiStateAndTheStoredOptionObjects)
   EXPECT_EQ(ValueIn(fresh, 11), 9);
   EXPECT_EQ(fresh->FindById(366), watermarks);
   EXPECT_EQ(fresh->FindById(367), former);
-  EXPECT_EQ(ValueIn(watermarks, 1), 60) << "the kept objects hold the defaults";
-  EXPECT_EQ(ValueIn(watermarks, 3), -1);
-  EXPECT_EQ(ValueIn(former, 2), 70);
+  EXPECT_EQ(ValueIn(former, 2), 70) << "the kept object holds the defaults";
+  EXPECT_EQ(ValueIn(watermarks, 1), 6) << "the person's watermarks";
+  EXPECT_EQ(ValueIn(watermarks, 3), 3);
   EXPECT_EQ(fresh->FindById(365), installed) << "the printer's installed options";
   EXPECT_EQ(ValueIn(fresh, 308), 1);
   EXPECT_EQ(fresh->FindById(283), status);
