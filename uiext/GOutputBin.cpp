@@ -6,6 +6,7 @@
 #include "device/GBin.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GEnumAttribute.h"
+#include "device/GInstalledChoices.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GStringConversion.h"
@@ -96,15 +97,7 @@ int16_t KnownPaper(GSettingsDocument* document, int16_t paperId) {
 
 }  // namespace
 
-int16_t OutputBinCode(int16_t binId, bool mailbox) {
-  if (binId == 1) return 1;
-  if (binId == 2 || binId == 3) return 2;
-  if (binId == 4) return mailbox ? 4 : 7;
-  if (binId >= 5 && binId <= 19) return static_cast<int16_t>(binId + 3);
-  if (binId >= 20 && binId <= 22) return 4;
-  if (binId >= 24 && binId <= 39) return 3;
-  return -1;
-}
+int16_t OutputBinCode(int16_t binId, bool mailbox) { return OutputBinCodeOf(binId, mailbox); }
 
 bool OutputBinTakesPaper(GSettingsDocument* document, const RWCString& model, int16_t paperId) {
   const bool wide = IsOneOf(model, {"AX203", "AX205", "AX207", "AX206"});

@@ -85,8 +85,10 @@ void AddAboutLogo(GPropertyPage* page, const GPageBuildContext& context) {
 }
 
 // The quick-set box, on every document page.
+// The quick sets, with the button that restores the default settings
+// beside them.
 void AddQuickSets(GPropertyPage* page, const GPageBuildContext& context) {
-  const GItemHelp items[] = {{1011, 902}, {1012, 903}, {0, 0}};
+  const GItemHelp items[] = {{1011, 902}, {1012, 903}, {1016, 904}, {0, 0}};
   page->AddControl(new GQuickSetListControl(new GQuickSetAdapter(context.document), items));
 }
 

@@ -262,6 +262,15 @@ int32_t GQuickSetAdapter::IsModified() {
   return Matches(GetSelectedName()) != 0 ? 0 : 1;
 }
 
+int32_t GQuickSetAdapter::ApplyFactoryDefaults() {
+  const GAttributeComposite* before = document_->GetJobSettings();
+  document_->RestoreDefaults();
+  if (document_->GetJobSettings() == before) return Apply(state_->factoryName);
+  SetModified(0);
+  SetSelectedName(state_->factoryName);
+  return 1;
+}
+
 int32_t GQuickSetAdapter::Apply(const RWCString& name) {
   GAttributeComposite* entry = FindByName(name, GetPool());
   if (entry == nullptr) return 0;
@@ -444,16 +453,22 @@ int32_t GQuickSetListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     RestoreDefaultButton();
     return result;
   }
+  if (HasRestoreButton() && item == GetItemId(2)) {
+    if (code != BN_CLICKED) return 0;
+    return RestoreDefaults();
+  }
   if (item != GetItemId(0)) return 0;
   switch (code) {
     case CBN_SELCHANGE: {
       RWWString text;
       if (names_.GetSelectedText(text) == 0) return 1;
       const RWCString name = NarrowOf(text);
-      if (name == list_->factoryName)
+      if (name == list_->factoryName) {
+        adapter_->ApplyFactoryDefaults();
         EnterMode0();
-      else
-        EnterMode1();
+        return 1;
+      }
+      EnterMode1();
       adapter_->Apply(name);
       return 1;
     }
@@ -545,6 +560,15 @@ void GQuickSetListControl::Store() {}
 void GQuickSetListControl::RefreshState() {
   ApplyLockState(adapter_->GetLockState());
   EnableItem(1, adapter_->IsEditable() != 0 && list_->mode != 0 ? 1 : 0);
+  if (HasRestoreButton()) EnableItem(2, adapter_->IsEditable());
+}
+
+int32_t GQuickSetListControl::RestoreDefaults() {
+  if (adapter_->IsEditable() == 0) return 0;
+  if (Ask(kRestoreQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return 0;
+  adapter_->ApplyFactoryDefaults();
+  EnterMode0();
+  return 1;
 }
 
 int32_t GQuickSetListControl::StoreQuickSet() {
@@ -657,8 +681,9 @@ bool GQuickSetListControl::AskForName(RWCString& name) {
 }
 
 int GQuickSetListControl::Ask(uint16_t textId, UINT style) {
-  const uint16_t captionId =
-      textId == kDeleteQuestion ? kDeleteCaption : GQuickSetAdapter::kQuickSetCaption;
+  const uint16_t captionId = textId == kDeleteQuestion    ? kDeleteCaption
+                             : textId == kRestoreQuestion ? kRestoreCaption
+                                                          : GQuickSetAdapter::kQuickSetCaption;
   RWWString text, caption;
   LoadDisplayString(textId, text);
   LoadDisplayString(captionId, caption);

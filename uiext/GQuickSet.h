@@ -97,6 +97,12 @@ class GQuickSetAdapter : public GSettingAdapterBase {
   int32_t Matches(const RWCString& name);
   // No quick set is selected, or the settings differ from it.
   int32_t IsModified();
+  // Puts the printer's default settings in place of the job's, as the
+  // document's RestoreDefaults builds them, and selects the factory
+  // defaults, so that the factory-defaults quick set and the restore button
+  // give the same settings. When no defaults can be built the settings stay
+  // and the factory-defaults entry is applied. 0 when neither happened.
+  int32_t ApplyFactoryDefaults();
   // Puts the entry's settings into the job and selects it. Stored values of
   // the UI state (IDs 0x40000000 and above, and the UI-state composite 283)
   // are never put back, so a damaged pool cannot replace the pool or the UI
@@ -153,7 +159,10 @@ class GQuickSetAdapter : public GSettingAdapterBase {
   size_t next_ = 0;
 };
 
-// Items: 0 the combo box with an edit (the names), 1 the action button.
+// Items: 0 the combo box with an edit (the names), 1 the action button;
+// 2, when the page has it, the button that restores the default settings
+// after a question (OK restores them as choosing the factory defaults
+// does, Cancel changes nothing).
 // Modes: 0 the factory defaults unchanged (button disabled), 1 a stored
 // quick set unchanged (delete), 2 settings that are no quick set (store),
 // 3 a stored quick set's name being edited (rename), 4 a new name being
@@ -173,11 +182,16 @@ class GQuickSetListControl : public GDialogControlBase {
   static constexpr uint16_t kNamePrompt = 11057;
   static constexpr uint16_t kDeleteQuestion = 13600;
   static constexpr uint16_t kDeleteCaption = 13601;
+  static constexpr uint16_t kRestoreQuestion = 11055;
+  static constexpr uint16_t kRestoreCaption = 11045;
 
   // Owns `adapter`.
   GQuickSetListControl(GQuickSetAdapter* adapter, const GItemHelp* items);
   ~GQuickSetListControl() override;
 
+  // A pick from the names applies that quick set (the factory defaults as
+  // the restore button does); the action button stores, renames or deletes
+  // as the mode says; the restore button asks first.
   int32_t OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The first box of a document stores the factory defaults and picks the
   // mode; every box fills its names.
@@ -204,6 +218,10 @@ class GQuickSetListControl : public GDialogControlBase {
 
  private:
   void SetMode(int16_t mode, int16_t modified, uint16_t textId);
+  // The restore button's question; OK restores the defaults (1), Cancel
+  // leaves everything as it is (0).
+  int32_t RestoreDefaults();
+  bool HasRestoreButton() const { return GetItemCount() > 2; }
   // The action button plain again and OK the dialog's default button.
   void RestoreDefaultButton();
   // Runs the name prompt; false on Cancel.

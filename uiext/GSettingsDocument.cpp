@@ -169,16 +169,23 @@ void GSettingsDocument::RestoreDefaults() {
   if (driver == nullptr || jobSettings_ == nullptr) return;
   GAttributeComposite* fresh = AsComposite(driver->BuildDeviceSettings());
   if (fresh == nullptr) return;
-  for (int32_t id : {kFormerOptionsId, AttributeId::kWatermarkSettings}) {
-    auto* defaults = As<GAttributeBase>(fresh->RemoveChildById(id));
+  auto* defaults = As<GAttributeBase>(fresh->RemoveChildById(kFormerOptionsId));
+  auto* former = As<GAttributeBase>(jobSettings_->RemoveChildById(kFormerOptionsId));
+  if (former != nullptr && defaults != nullptr) AssignContent(former, defaults);
+  if (former != nullptr) {
+    delete defaults;
+    fresh->AddChild(former);
+  } else if (defaults != nullptr) {
+    fresh->AddChild(defaults);
+  }
+  // The installed options describe the printer, which the device sheet
+  // sets up, and the watermark definitions are the person's own collection
+  // (as the custom paper sizes are): both stay as they are.
+  for (int32_t id : {AttributeId::kInstalledOptions, AttributeId::kWatermarkSettings}) {
     auto* kept = As<GAttributeBase>(jobSettings_->RemoveChildById(id));
-    if (kept != nullptr && defaults != nullptr) AssignContent(kept, defaults);
-    if (kept != nullptr) {
-      delete defaults;
-      fresh->AddChild(kept);
-    } else if (defaults != nullptr) {
-      fresh->AddChild(defaults);
-    }
+    if (kept == nullptr) continue;
+    delete fresh->RemoveChildById(id);
+    fresh->AddChild(kept);
   }
   if (statusComposite_ != nullptr) {
     GObjectBase* status = jobSettings_->RemoveChild(statusComposite_);

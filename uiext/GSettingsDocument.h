@@ -71,8 +71,9 @@ class GSettingsDocument {
   virtual void RevertChanges();
   // The first call runs every rule; then the host's hook, when there is one.
   virtual INT_PTR NotifyHost(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // New default job settings, keeping 366, 367 (the defaults' content in the
-  // old objects) and the UI-state composite.
+  // New default job settings, keeping 367 (the defaults' content in the old
+  // object), the installed options 365 and the watermark definitions 366 as
+  // they are, and the UI-state composite.
   virtual void RestoreDefaults();
   // Logs the attribute as it was before a write.
   virtual void RecordChange(const GAttributeBase& old, const GSettingsPath* path);

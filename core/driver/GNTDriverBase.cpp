@@ -5,6 +5,7 @@
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
+#include "device/GInstalledChoices.h"
 #include "device/GOSFactory.h"
 #include "device/GPeripheralBase.h"
 #include "device/GState.h"
@@ -156,6 +157,9 @@ GAttributeBase* GNTDriverBase::BuildCurrentSettings() {
       restored->AddChild(state368);
       options = nullptr;
       RebuildCustomForms(restored);
+      // A record saved before an accessory was removed asks for what the
+      // printer no longer has.
+      CorrectUninstalledChoices(GetDeviceConfiguration(), restored);
     } else {
       delete state366;
       delete state368;

@@ -131,8 +131,10 @@ class GNTDriverBase : public virtual GDriverContextBase {
   // job defaults (362, with the country's paper) and page defaults (363),
   // the preset named by the printer-data string "Base", the custom forms.
   GAttributeBase* BuildDefaultSettings();
-  // The record's settings with the device-wide sub-states from printer data;
-  // the default settings when any of these is missing.
+  // The record's settings with the device-wide sub-states from printer data,
+  // its choices corrected to what the installed accessories allow
+  // (device/GInstalledChoices.h); the default settings when any of these is
+  // missing.
   GAttributeBase* BuildCurrentSettings();
   // 1 when the printer is a connection to a print server.
   int32_t IsNetworkPrinter();

@@ -4,6 +4,8 @@
 // its place on the document pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/uiext/UIExtQuickSetSupport.h"
 #include "uiext/GNameEntryDialog.h"
 #include "uiext/GPageSet.h"
@@ -111,6 +113,55 @@ TEST_F(GQuickSetListControlTest, ATypedNameIsStoredAsTypedAndNewSheetsListIt) {
   EXPECT_EQ(Setting(kPagesPerSheet), 1);
   EXPECT_EQ(box->GetMode(), 0);
   EXPECT_FALSE(ButtonEnabled());
+}
+
+// The restore button asks first: Cancel changes nothing, OK puts the
+// printer's defaults in place of every setting (copies too, which no quick
+// set holds) and selects the factory defaults; picking the factory defaults
+// from the list gives the same settings without asking.
+TEST_F(GQuickSetListControlTest, RestoringTheDefaultsAsksAndEqualsTheFactoryQuickSet) {
+  driver_.defaults = [] { return JobSettings(); };
+  GQuickSetListControl* box = OpenPage();
+  const auto userChanges = [&] {
+    ChangeSetting(AttributeId::kCopies, 3);
+    ChangeSetting(kPagesPerSheet, 4);
+    page_->UpdateControls(1);
+    EXPECT_EQ(box->GetMode(), 2);
+  };
+  userChanges();
+  GAttributeComposite* before = Settings();
+  UiQueueMessageBoxAnswer(IDCANCEL);
+  UiClick(Item(kRestoreItem));
+  EXPECT_EQ(Settings(), before);
+  EXPECT_EQ(Setting(AttributeId::kCopies), 3);
+  EXPECT_EQ(Setting(kPagesPerSheet), 4);
+  EXPECT_EQ(box->GetMode(), 2);
+
+  UiQueueMessageBoxAnswer(IDOK);
+  UiClick(Item(kRestoreItem));
+  EXPECT_EQ(Setting(AttributeId::kCopies), 1);
+  EXPECT_EQ(Setting(kPagesPerSheet), 1);
+  EXPECT_EQ(box->GetMode(), 0);
+  EXPECT_EQ(SelectedName(), RWCString("Factory Defaults"));
+  EXPECT_EQ(NamesText(), u"Factory Defaults");
+  EXPECT_FALSE(ButtonEnabled());
+  const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const UiMessageBox& question : boxes) {
+    EXPECT_EQ(question.text, u"Restore the defaults?");
+    EXPECT_EQ(question.caption, u"Restore");
+    EXPECT_EQ(question.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+  }
+
+  userChanges();
+  const std::vector<std::u16string> items = Info(kNamesItem).items;
+  const auto factory = std::find(items.begin(), items.end(), u"Factory Defaults");
+  ASSERT_NE(factory, items.end());
+  UiSelect(Item(kNamesItem), static_cast<int>(factory - items.begin()));
+  EXPECT_EQ(Setting(AttributeId::kCopies), 1);
+  EXPECT_EQ(Setting(kPagesPerSheet), 1);
+  EXPECT_EQ(box->GetMode(), 0);
+  EXPECT_EQ(UiMessageBoxes().size(), 2u) << "no question for the quick set";
 }
 
 TEST_F(GQuickSetListControlTest, BlanksOrTheUntitledNameOpenTheNamePrompt) {
@@ -316,7 +367,9 @@ TEST_F(GQuickSetListControlTest, EveryDocumentPageCarriesTheBox) {
     EXPECT_EQ(items[0].helpId, 902u);
     EXPECT_EQ(items[1].itemId, 1012u);
     EXPECT_EQ(items[1].helpId, 903u);
-    EXPECT_EQ(items[2].itemId, 0u);
+    EXPECT_EQ(items[2].itemId, 1016u) << "the restore button";
+    EXPECT_EQ(items[2].helpId, 904u);
+    EXPECT_EQ(items[3].itemId, 0u);
   }
 }
 

@@ -151,15 +151,16 @@ TEST(GSettingsDocument, APoppedSnapshotRestoresTheValuesAtItsPush) {
 TEST(GSettingsDocument, RestoreDefaultsKeepsTheUiStateAndTheStoredOptionObjects) {
   FakeDriver driver;
   driver.defaults = [] {
-    return Composite(
-        360, {Value(11, 9), Composite(366, {Value(1, 60)}), Composite(367, {Value(2, 70)})});
+    return Composite(360, {Value(11, 9), Composite(366, {Value(1, 60)}),
+                           Composite(367, {Value(2, 70)}), Composite(365, {Value(308, 0)})});
   };
   Block block(Composite(360, {Value(11, 1), Composite(366, {Value(1, 6), Value(3, 3)}),
-                              Composite(367, {Value(2, 7)})}),
+                              Composite(367, {Value(2, 7)}), Composite(365, {Value(308, 1)})}),
               &driver);
   GSettingsDocument document(block.info);
   GObjectBase* watermarks = block.info.jobSettings->FindById(366);
   GObjectBase* former = block.info.jobSettings->FindById(367);
+  GObjectBase* installed = block.info.jobSettings->FindById(365);
   document.GetStatusSettings().SetValue(0x40000001, 5);
   GAttributeComposite* status = document.GetStatusComposite();
 
@@ -169,9 +170,11 @@ TEST(GSettingsDocument, RestoreDefaultsKeepsTheUiStateAndTheStoredOptionObjects)
   EXPECT_EQ(ValueIn(fresh, 11), 9);
   EXPECT_EQ(fresh->FindById(366), watermarks);
   EXPECT_EQ(fresh->FindById(367), former);
-  EXPECT_EQ(ValueIn(watermarks, 1), 60) << "the kept objects hold the defaults";
-  EXPECT_EQ(ValueIn(watermarks, 3), -1);
-  EXPECT_EQ(ValueIn(former, 2), 70);
+  EXPECT_EQ(ValueIn(former, 2), 70) << "the kept object holds the defaults";
+  EXPECT_EQ(ValueIn(watermarks, 1), 6) << "the person's watermarks";
+  EXPECT_EQ(ValueIn(watermarks, 3), 3);
+  EXPECT_EQ(fresh->FindById(365), installed) << "the printer's installed options";
+  EXPECT_EQ(ValueIn(fresh, 308), 1);
   EXPECT_EQ(fresh->FindById(283), status);
   EXPECT_EQ(ValueIn(fresh, 0x40000001), 5);
   EXPECT_EQ(document.IsModified(), 1);

@@ -20,6 +20,7 @@ inline constexpr uint16_t kQuickSetPage = 970;
 inline constexpr uint16_t kNamesItem = 1011;
 inline constexpr uint16_t kActionItem = 1012;
 inline constexpr uint16_t kOtherItem = 1015;
+inline constexpr uint16_t kRestoreItem = 1016;
 inline constexpr int32_t kPagesPerSheet = AttributeId::kNupPagesPerSheet;
 inline constexpr int32_t kWatermarkUse = AttributeId::kWatermarkFirstPageOnly;
 inline constexpr int32_t kChosenWatermark = AttributeId::kWatermarkChoiceName;
@@ -145,7 +146,7 @@ class QuickSetTestBase : public ::testing::Test {
     record_.lParam = reinterpret_cast<LPARAM>(&parameters_);
     page_ = std::make_unique<GPropertyPage>(&record_, GetResourceModule(), kQuickSetPage,
                                             &Document(), 1, 200);
-    const GItemHelp items[] = {{kNamesItem, 902}, {kActionItem, 903}, {0, 0}};
+    const GItemHelp items[] = {{kNamesItem, 902}, {kActionItem, 903}, {kRestoreItem, 904}, {0, 0}};
     auto* box = new GQuickSetListControl(new GQuickSetAdapter(&Document()), items);
     page_->AddControl(box);
     window_ = CreateDialogParamW(record_.hInstance, record_.pszTemplate, nullptr,

@@ -205,11 +205,15 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
     colorOutput_ = *mode == 0 ? 1 : 0;
     writer_->SetColorModel(colorOutput_);
   }
+  // A value whose map holds no line leaves the printer's own setting: the
+  // job says nothing, not even an empty line.
   if (const auto value = IntegerValueIn(job, kSetupLine1)) {
-    writer_->SetSetupLine1(MapString(kSetupLine1Map, *value));
+    if (const std::string line = MapString(kSetupLine1Map, *value); !line.empty())
+      writer_->SetSetupLine1(line);
   }
   if (const auto value = IntegerValueIn(job, kSetupLine2)) {
-    writer_->SetSetupLine2(MapString(kSetupLine2Map, *value));
+    if (const std::string line = MapString(kSetupLine2Map, *value); !line.empty())
+      writer_->SetSetupLine2(line);
   }
   if (const auto value = IntegerValueIn(job, kMirror)) writer_->SetMirror(*value == 1);
   if (const auto value = IntegerValueIn(job, kNegative)) {

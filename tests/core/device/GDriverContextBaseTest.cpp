@@ -5,6 +5,7 @@
 // and the device-status update.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GBin.h"
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GDeviceFontListComposite.h"
+#include "device/GInstalledChoices.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GPaperHandlingDevice.h"
@@ -276,6 +279,84 @@ TEST_F(GDriverContextBaseTest, InstalledOptionsReachTheConfigurationAndThePaperP
   const std::unique_ptr<GAttributeComposite> given(Composite(365, {Value(441, 4)}));
   EXPECT_EQ(context_.ApplyInstalledOptions(given.get()), 1);
   EXPECT_EQ(ValueOf(installed, 441), 4);
+}
+
+// A record saved while an accessory was installed, printed after it was
+// removed: the choices the printer no longer has are corrected as the
+// sheets' rules correct them, and nothing else changes.
+TEST_F(GDriverContextBaseTest, ChoicesTheInstalledOptionsNoLongerAllowAreCorrected) {
+  // Finishing, its position and presence flags, the bin, the two sources.
+  constexpr int32_t kIds[] = {278, 289, 311, 612, 613, 248, 258, 263};
+  // The accessories installed ("stapler", "binder", "drawer"); without a
+  // paper path (null) the configuration has no paper-handling devices.
+  struct Case {
+    const char* edge;
+    const char* installed;
+    std::vector<int16_t> before, after;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"everything still installed: nothing changes", "stapler binder drawer",
+       {1, 1, 1, 1, 1, 3, 13, 13}, {1, 1, 1, 1, 1, 3, 13, 13}},
+      {"stapler removed: no stapling or position, the binder's bin stays", "binder drawer",
+       {1, 1, 1, 0, 1, 3, 6, 6},   {0, 7, 0, 0, 1, 3, 6, 6}},
+      {"stapler and binder removed: the accessory bin is gone", "drawer",
+       {1, 1, 1, 1, 1, 3, 6, 6},   {0, 7, 0, 0, 0, 1, 6, 6}},
+      {"the stapler's own bin code goes with it, a position without its flag too", "binder",
+       {1, 1, 0, 0, 1, 4, 6, 6},   {0, 7, 0, 0, 1, 1, 6, 6}},
+      {"a bin no device has", "stapler binder drawer",
+       {0, 7, 1, 0, 1, 9, 6, 6},   {0, 7, 1, 0, 1, 1, 6, 6}},
+      {"drawer removed: its tray becomes automatic selection", "stapler binder",
+       {0, 7, 1, 0, 1, 1, 13, 13}, {0, 7, 1, 0, 1, 1, 6, 6}},
+      {"manual feed and a source named by media type stay", "stapler binder",
+       {0, 7, 1, 0, 1, 1, 18, 19}, {0, 7, 1, 0, 1, 1, 18, 19}},
+      {"without a paper path nothing is judged", nullptr,
+       {1, 1, 1, 1, 1, 3, 13, 13}, {1, 1, 1, 1, 1, 3, 13, 13}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    ContextFixture context;
+    auto* installed = new GConfiguration(228);
+    if (c.installed != nullptr) {
+      const auto has = [&](const char* name) { return std::strstr(c.installed, name) != nullptr; };
+      const auto bins = [](std::vector<std::pair<const char*, int16_t>> list) {
+        auto* member = new MPersistentComposite(0);
+        for (const auto& [name, id] : list) member->AddChild(new GBin(name, id, 0));
+        return member;
+      };
+      const auto trays = [](std::vector<std::pair<const char*, int16_t>> list) {
+        auto* member = new MPersistentComposite(0);
+        for (const auto& [name, id] : list) member->AddChild(new GTray(name, id, 0));
+        return member;
+      };
+      auto* output = new GPaperHandlingDevice("Output", 1, 0, 1, 0, 0, 0);
+      output->AddMember(1, bins({{"Standard", 1}}));
+      auto* stapler = new GPaperHandlingDevice("AX205", 1, 1, has("stapler") ? 1 : 0, 0, 0, 0);
+      stapler->AddMember(1, bins({{"Stapler", 21}}));
+      auto* binder = new GPaperHandlingDevice("AX207", 1, 1, has("binder") ? 1 : 0, 0, 0, 0);
+      binder->AddMember(1, bins({{"Binder", 24}}));
+      auto* input = new GPaperHandlingDevice("Input", 0, 0, 1, 0, 0, 0);
+      input->AddMember(1, trays({{"Auto", 6}, {"Tray 1", 1}, {"Tray 2", 3}, {"Manual", 18}}));
+      auto* drawer = new GPaperHandlingDevice("AX211", 0, 1, has("drawer") ? 1 : 0, 0, 0, 0);
+      drawer->AddMember(1, trays({{"Tray 3", 13}}));
+      auto* devices = new MPersistentComposite(90);
+      for (GPaperHandlingDevice* device : {output, stapler, binder, input, drawer})
+        devices->AddChild(device);
+      installed->AddChild(devices);
+    }
+    context.Configure(installed);
+    std::vector<GAttributeBase*> values;
+    for (size_t i = 0; i < std::size(kIds); ++i) values.push_back(Value(kIds[i], c.before[i]));
+    const std::unique_ptr<GAttributeComposite> settings(
+        Composite(360, {Composite(362, {values[0], values[1], values[3], values[5]}),
+                        Composite(364, {values[2], values[4], values[6], values[7]})}));
+    EXPECT_EQ(CorrectUninstalledChoices(context.GetDeviceConfiguration(), settings.get()),
+              c.before != c.after ? 1 : 0);
+    std::vector<int16_t> after;
+    for (int32_t id : kIds) after.push_back(ValueOf(settings.get(), id));
+    EXPECT_EQ(after, c.after);
+  }
 }
 
 TEST_F(GDriverContextBaseTest, NoSettingsAppliesNothing) {

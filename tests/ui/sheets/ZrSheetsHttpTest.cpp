@@ -708,6 +708,315 @@ TEST_F(ZrSheetsHttpTest, ZrPrintRefusesWhatIsNotThePrintersRecord) {
       << ReadWholeFile(errors);
 }
 
+// zrsheets for the printer "Office" of a shipped model, worked over HTTP as
+// its page works it, and zrprint printing with what it saved.
+class ShippedModelSheets : public ::testing::Test {
+ protected:
+  // A fresh settings root, its printer not yet installed.
+  // (The old one goes first: it puts back the environment it found.)
+  void Fresh() {
+    client_.reset();
+    environment_.reset();
+    environment_ = std::make_unique<SheetsWebEnvironment>();
+  }
+  static std::string ModelFile(const std::string& model) {
+    return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
+  }
+  // Starts zrsheets, installing the printer with `model` unless it is empty.
+  testing::AssertionResult Start(const std::string& model) {
+    if (!environment_->StartSheets(!model.empty(), model.empty() ? "" : ModelFile(model)))
+      return testing::AssertionFailure() << environment_->SheetsErrors();
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", environment_->Port());
+    client_->set_read_timeout(30, 0);
+    return testing::AssertionSuccess();
+  }
+  testing::AssertionResult Stop() {
+    const int code = environment_->StopSheets();
+    if (code != 0 || !environment_->SheetsErrors().empty())
+      return testing::AssertionFailure()
+             << "zrsheets ended with " << code << ": " << environment_->SheetsErrors();
+    return testing::AssertionSuccess();
+  }
+
+  // Runs the action; its status is 200 and state_ is the sheets' state after
+  // it. On a loaded machine the sheets may not finish a request within their
+  // 5 s (503): one that had not started is sent again once they answer; an
+  // opened sheet counts as the open that was asked for.
+  testing::AssertionResult Act(const nlohmann::json& action) {
+    const httplib::Headers token{{"X-Zr-Token", environment_->Token()}};
+    const auto post = [&] {
+      return client_->Post("/action", token, action.dump(), "application/json");
+    };
+    auto result = post();
+    for (int attempt = 1; attempt < 12 && result && result->status == 503; ++attempt) {
+      auto now = client_->Get("/state", token);
+      for (int wait = 1; wait < 24 && now && now->status == 503; ++wait)
+        now = client_->Get("/state", token);
+      if (!now || now->status != 200) break;
+      state_ = nlohmann::json::parse(now->body, nullptr, false);
+      if (action["action"] == "open" && state_["sheet"].is_object() &&
+          state_["sheet"]["kind"] == action["sheet"])
+        return testing::AssertionSuccess();
+      result = post();
+    }
+    if (!result) return testing::AssertionFailure() << "no answer to " << action.dump();
+    state_ = nlohmann::json::parse(result->body, nullptr, false);
+    if (result->status != 200)
+      return testing::AssertionFailure()
+             << result->status << " for " << action.dump() << ": " << result->body;
+    return testing::AssertionSuccess();
+  }
+  // The control `id` on page `page` of the sheet, or on its dialog `dialog`.
+  nlohmann::json Control(int id, int page, int dialog = -1) {
+    const nlohmann::json& sheet = state_["sheet"];
+    if (!sheet.is_object()) return nullptr;
+    const nlohmann::json& windows = dialog >= 0 ? sheet["dialogs"] : sheet["pages"];
+    const size_t at = static_cast<size_t>(dialog >= 0 ? dialog : page);
+    if (at >= windows.size()) return nullptr;
+    for (const nlohmann::json& control : windows[at]["controls"])
+      if (control["id"] == id) return control;
+    return nullptr;
+  }
+  // The selected item's text of the list `id`; empty when none is selected.
+  std::string Selected(int id, int page, int dialog = -1) {
+    const nlohmann::json list = Control(id, page, dialog);
+    if (list.is_null() || !list["selection"].is_number_integer()) return "";
+    const int selection = list["selection"].get<int>();
+    if (selection < 0 || static_cast<size_t>(selection) >= list["items"].size()) return "";
+    return list["items"][static_cast<size_t>(selection)].get<std::string>();
+  }
+  // Picks the item `text` of the list `id`, as a person picks it.
+  testing::AssertionResult Choose(int id, const std::string& text, int page, int dialog = -1) {
+    const nlohmann::json list = Control(id, page, dialog);
+    if (list.is_null()) return testing::AssertionFailure() << "no list " << id;
+    const nlohmann::json& items = list["items"];
+    const auto item = std::find(items.begin(), items.end(), text);
+    if (item == items.end())
+      return testing::AssertionFailure() << "no '" << text << "' in " << items.dump();
+    nlohmann::json action{{"action", "select"}, {"control", id}, {"index", item - items.begin()}};
+    if (dialog >= 0)
+      action["dialog"] = dialog;
+    else
+      action["page"] = page;
+    return Act(action);
+  }
+  testing::AssertionResult Click(int id, int page) {
+    return Act({{"action", "click"}, {"page", page}, {"control", id}});
+  }
+  testing::AssertionResult ShowPage(int page) { return Act({{"action", "page"}, {"page", page}}); }
+
+  // Prints the built-in sample with `arguments` after "zrprint -q -o JOB";
+  // the job's bytes, or the program's errors in `problem`.
+  bool Print(std::vector<std::string> arguments, std::string* bytes, std::string* problem) {
+    const std::filesystem::path job = environment_->Work() / "job.pjl";
+    const std::filesystem::path errors = environment_->Work() / "zrprint.err";
+    arguments.insert(arguments.begin(), {"zrprint", "-q", "-o", job.string()});
+    if (RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors) != 0) {
+      *problem = ReadWholeFile(errors);
+      return false;
+    }
+    *bytes = ReadWholeFile(job);
+    return true;
+  }
+  // The same by zrprint alone, under a settings root of its own: a new
+  // printer of `model` with the printer options `options`.
+  bool PrintAlone(const std::string& model, std::vector<std::string> options, std::string* bytes,
+                  std::string* problem) {
+    ScopedTemporaryDirectory root;
+    ScopedEnvironmentVariable settings("ZR_SETTINGS_ROOT", root.Path().c_str());
+    options.insert(options.begin(), {"-m", model});
+    return Print(options, bytes, problem);
+  }
+  bool PrintWithRecord(std::string* bytes, std::string* problem) {
+    return Print({"--printer", "Office", "--devmode", environment_->DevModeFile().string()}, bytes,
+                 problem);
+  }
+
+  std::unique_ptr<SheetsWebEnvironment> environment_;
+  std::unique_ptr<httplib::Client> client_;
+  nlohmann::json state_;
+};
+
+// Colour settings chosen in the colour page's dialog print exactly as the
+// same choices given to zrprint do, on each colour model and in its own
+// language: the halftone of text and the colour map of photos.
+TEST_F(ShippedModelSheets, ColourSettingsChosenOnTheSheetPrintAsTheCommandLinesChoices) {
+  const struct {
+    const char* model;
+    int colourPage;
+  } cases[] = {{"office-colour", 5}, {"office-colour-ps", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Fresh();
+    ASSERT_TRUE(Start(c.model));
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+    ASSERT_TRUE(ShowPage(c.colourPage));
+    ASSERT_TRUE(Click(14004, c.colourPage));
+    ASSERT_EQ(state_["sheet"]["dialogs"].size(), 1u);
+    // Every list offers its choices, the printer's own selected.
+    for (int list : {13506, 13511, 13516})
+      EXPECT_EQ(Control(list, 0, 0)["items"],
+                (nlohmann::json{"Printer's setting", "Vivid", "Screen match", "None"}))
+          << list;
+    for (int list : {13508, 13513, 13518}) {
+      EXPECT_EQ(Control(list, 0, 0)["items"],
+                (nlohmann::json{"Printer's setting", "Detail", "Smooth"}))
+          << list;
+      EXPECT_EQ(Selected(list, 0, 0), "Printer's setting") << list;
+    }
+    ASSERT_TRUE(Choose(13508, "Smooth", 0, 0));
+    ASSERT_TRUE(Choose(13516, "Vivid", 0, 0));
+    ASSERT_TRUE(Act({{"action", "click"}, {"dialog", 0}, {"control", 1}}));
+    ASSERT_TRUE(Act({{"action", "ok"}}));
+    ASSERT_TRUE(Stop());
+
+    std::string chosen, given, problem;
+    ASSERT_TRUE(PrintWithRecord(&chosen, &problem)) << problem;
+    ASSERT_TRUE(
+        PrintAlone(c.model, {"--halftone", "2,0,0", "--colour-map", "0,0,1"}, &given, &problem))
+        << problem;
+    EXPECT_TRUE(chosen == given) << "the same job bytes";
+    std::string plain;
+    ASSERT_TRUE(PrintAlone(c.model, {}, &plain, &problem)) << problem;
+    EXPECT_FALSE(plain == given) << "the choices reach the job";
+    if (std::string(c.model) != "office-colour-ps") continue;
+
+    // The PostScript colour: matching in the printer, saturated, reaches the
+    // job's setup as the lines of the back end's maps.
+    ASSERT_TRUE(Start(""));
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+    ASSERT_TRUE(ShowPage(c.colourPage));
+    EXPECT_EQ(Control(13525, c.colourPage)["items"],
+              (nlohmann::json{"Printer's setting", "Perceptual", "Saturation", "Colorimetric"}));
+    EXPECT_EQ(Selected(13525, c.colourPage), "Printer's setting");
+    ASSERT_TRUE(Click(13526, c.colourPage));
+    ASSERT_TRUE(Choose(13525, "Saturation", c.colourPage));
+    ASSERT_TRUE(Act({{"action", "ok"}}));
+    ASSERT_TRUE(Stop());
+    std::string matched;
+    ASSERT_TRUE(PrintWithRecord(&matched, &problem)) << problem;
+    for (const char* line : {"[{ <</KQ_ColorRendering /Saturation>> setpagedevice } stopped "
+                             "cleartomark\r\n",
+                             "[{ <</KQ_DeviceColorMatching true>> setpagedevice } stopped "
+                             "cleartomark\r\n"})
+      EXPECT_NE(matched.find(line), std::string::npos) << line;
+  }
+}
+
+// The PJL header of a job: what comes before its language.
+std::string JobHeader(const std::string& job) {
+  return job.substr(0, job.find("@PJL ENTER LANGUAGE="));
+}
+
+// A document record saved with the stapler and the 500-sheet drawer in use,
+// printed after both were removed on the device sheet: the job neither
+// staples nor names the stapler's bin or the drawer, and is the job of the
+// printer's defaults; the document sheet opened from the record shows the
+// standard bin and automatic selection. In each language of the models.
+TEST_F(ShippedModelSheets, ChoicesOfRemovedAccessoriesAreCorrectedWhenPrinting) {
+  constexpr int kDevicePage = 1, kFinishing = 0, kPaper = 2, kDestination = 3;
+  for (const char* model : {"office-mono", "office-colour-ps"}) {
+    SCOPED_TRACE(model);
+    Fresh();
+    ASSERT_TRUE(Start(model));
+    const auto setUpDevice = [&](bool installed) {
+      ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "device"}}));
+      ASSERT_TRUE(ShowPage(kDevicePage));
+      if (installed) {
+        ASSERT_TRUE(Choose(7033, "Stapler (500 sheets)", kDevicePage));
+        ASSERT_TRUE(Choose(7037, "Tray 3 (500-sheet drawer)", kDevicePage));
+      } else {
+        for (int list : {7033, 7037})
+          ASSERT_TRUE(
+              Act({{"action", "select"}, {"page", kDevicePage}, {"control", list}, {"index", 0}}));
+      }
+      ASSERT_TRUE(Act({{"action", "apply"}}));
+      ASSERT_TRUE(Act({{"action", "cancel"}}));
+    };
+    setUpDevice(true);
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+    ASSERT_TRUE(Click(3027, kFinishing));
+    ASSERT_TRUE(Control(3027, kFinishing)["checked"].get<bool>());
+    ASSERT_TRUE(ShowPage(kPaper));
+    ASSERT_TRUE(Choose(2020, "Tray 3", kPaper));
+    ASSERT_TRUE(ShowPage(kDestination));
+    const std::string stapledBin = Selected(4022, kDestination);
+    ASSERT_TRUE(Act({{"action", "ok"}}));
+
+    std::string stapled, problem;
+    ASSERT_TRUE(PrintWithRecord(&stapled, &problem)) << problem;
+    EXPECT_NE(JobHeader(stapled).find("@PJL SET FINISH=STAPLE\r\n"), std::string::npos)
+        << JobHeader(stapled);
+
+    setUpDevice(false);
+    ASSERT_TRUE(Stop());
+    std::string corrected, defaults;
+    ASSERT_TRUE(PrintWithRecord(&corrected, &problem)) << problem;
+    ASSERT_TRUE(Print({"--printer", "Office"}, &defaults, &problem)) << problem;
+    const std::string header = JobHeader(corrected);
+    for (const char* gone : {"FINISH=STAPLE", "STAPLEOPTION=", "OUTBIN=OPTIONAL"})
+      EXPECT_EQ(header.find(gone), std::string::npos) << gone << " in\n" << header;
+    EXPECT_NE(header.find("@PJL SET OUTBIN=UPPER\r\n"), std::string::npos) << header;
+    EXPECT_TRUE(corrected == defaults) << "the job of the printer's defaults";
+
+    // The next sheet starts from the record and shows what prints.
+    ASSERT_TRUE(Start(""));
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+    ASSERT_TRUE(ShowPage(kDestination));
+    EXPECT_EQ(Selected(4022, kDestination), "Standard bin (face down)") << "was " << stapledBin;
+    ASSERT_TRUE(ShowPage(kPaper));
+    EXPECT_EQ(Selected(2020, kPaper), Control(2020, kPaper)["items"][0]);
+    ASSERT_TRUE(Act({{"action", "cancel"}}));
+    ASSERT_TRUE(Stop());
+  }
+}
+
+// The restore button beside the quick sets asks first: Cancel keeps the
+// person's copies, OK restores every setting and selects the factory
+// defaults, which give the same settings when picked from the quick sets.
+// The record then prints as the printer's defaults do.
+TEST_F(ShippedModelSheets, RestoreDefaultsAsksAndPrintsThePrintersDefaults) {
+  constexpr int kBasics = 4;
+  Fresh();
+  ASSERT_TRUE(Start("office-mono"));
+  ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+  ASSERT_TRUE(ShowPage(kBasics));
+  ASSERT_TRUE(Act({{"action", "type"}, {"page", kBasics}, {"control", 1021}, {"text", "3"}}));
+  ASSERT_TRUE(Act({{"action", "leave"}, {"page", kBasics}, {"control", 1021}}));
+  ASSERT_TRUE(Click(1032, kBasics));  // landscape
+  ASSERT_TRUE(Click(1016, kBasics));
+  EXPECT_EQ(state_["sheet"]["box"],
+            (nlohmann::json{{"text",
+                             "Do you want to restore the default settings? Every setting on "
+                             "these pages goes back to the printer's defaults."},
+                            {"caption", "Restore Defaults"},
+                            {"buttons", {1, 2}}}));
+  ASSERT_TRUE(Act({{"action", "answer"}, {"button", 2}}));
+  EXPECT_EQ(Control(1021, kBasics)["text"], "3");
+  EXPECT_TRUE(Control(1032, kBasics)["checked"].get<bool>());
+
+  ASSERT_TRUE(Click(1016, kBasics));
+  ASSERT_TRUE(Act({{"action", "answer"}, {"button", 1}}));
+  EXPECT_EQ(Control(1021, kBasics)["text"], "1");
+  EXPECT_TRUE(Control(1031, kBasics)["checked"].get<bool>());
+  EXPECT_EQ(Control(1011, kBasics)["text"], "Factory Defaults");
+
+  ASSERT_TRUE(Act({{"action", "type"}, {"page", kBasics}, {"control", 1021}, {"text", "5"}}));
+  ASSERT_TRUE(Act({{"action", "leave"}, {"page", kBasics}, {"control", 1021}}));
+  ASSERT_TRUE(Click(1032, kBasics));
+  ASSERT_TRUE(Choose(1011, "Factory Defaults", kBasics));
+  EXPECT_TRUE(state_["sheet"]["box"].is_null()) << "the quick set does not ask";
+  EXPECT_EQ(Control(1021, kBasics)["text"], "1");
+  EXPECT_TRUE(Control(1031, kBasics)["checked"].get<bool>());
+  ASSERT_TRUE(Act({{"action", "ok"}}));
+  ASSERT_TRUE(Stop());
+
+  std::string restored, defaults, problem;
+  ASSERT_TRUE(PrintWithRecord(&restored, &problem)) << problem;
+  ASSERT_TRUE(Print({"--printer", "Office"}, &defaults, &problem)) << problem;
+  EXPECT_TRUE(restored == defaults) << "the job of the printer's defaults";
+}
+
 // zrsheets refuses a command line or an input it cannot serve with one line.
 TEST(ZrSheetsProgramTest, BadCommandLinesAndInputsEndWithOneLine) {
   ScopedSettingsRoot root;

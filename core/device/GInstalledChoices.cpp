@@ -1,0 +1,148 @@
+#include "device/GInstalledChoices.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "device/GAttributeBase.h"
+#include "device/GAttributeIds.h"
+#include "device/GAttributeValue.h"
+#include "device/GBin.h"
+#include "device/GConfiguration.h"
+#include "device/GPaperHandlingDevice.h"
+#include "device/GTray.h"
+#include "rw/RWCString.h"
+
+namespace {
+
+// Job choices that depend on the installed accessories.
+constexpr int32_t kStaplingId = 278;          // finishing with AX201, AX205 or MBX-12
+constexpr int32_t kStaplePositionId = 289;    // where AX205 staples; 7 none
+constexpr int32_t kFinisherPresentId = 311;   // 1 while one of those is installed
+constexpr int32_t kBindingFinishingId = 612;  // finishing with AX207
+constexpr int32_t kBinderPresentId = 613;     // 1 while AX207 is installed
+constexpr int32_t kOtherPagesSourceId = 263;
+constexpr int16_t kNoStaplePosition = 7;
+constexpr int16_t kStandardBin = 1;
+constexpr int16_t kAccessoryBin = 3;
+constexpr int16_t kAutomaticSource = 6;
+// Paper-handling parent values.
+constexpr int32_t kInputSide = 0;
+constexpr int32_t kOutputSide = 1;
+constexpr const char* kFinishers[] = {"AX201", "AX205", "MBX-12"};
+constexpr const char* kBinder = "AX207";
+constexpr const char* kMailbox = "MBX-12";
+
+GObjectBase* FindIn(GObjectBase* holder, int32_t id) {
+  return holder != nullptr ? holder->FindById(id) : nullptr;
+}
+
+template <typename T>
+T* As(GObjectBase* object) {
+  return object != nullptr && object->IsKindOf(T::kClassId) ? static_cast<T*>(object) : nullptr;
+}
+
+// The direct children of `list`, in order (empty for a leaf).
+std::vector<GObjectBase*> ChildrenOf(GObjectBase* list) {
+  std::vector<GObjectBase*> children;
+  std::unique_ptr<GIteratorBase> iterator(list->CreateIterator());
+  while (iterator != nullptr && iterator->Advance()) {
+    if (GObjectBase* child = iterator->Current()) children.push_back(child);
+  }
+  return children;
+}
+
+bool Contains(const std::vector<int16_t>& list, int16_t value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The settings being corrected, with a note of whether any changed.
+class GChoices {
+ public:
+  explicit GChoices(GAttributeBase& settings) : settings_(settings) {}
+
+  bool Read(int32_t id, int16_t* value) const { return ReadValue16(settings_.FindById(id), value); }
+  // Writes `value` into the setting when it holds another one.
+  void Correct(int32_t id, int16_t value) {
+    GObjectBase* setting = settings_.FindById(id);
+    int16_t held = 0;
+    if (!ReadValue16(setting, &held) || held == value) return;
+    SetIntegerValue(setting, value);
+    changed_ = 1;
+  }
+  int32_t Changed() const { return changed_; }
+
+ private:
+  GAttributeBase& settings_;
+  int32_t changed_ = 0;
+};
+
+}  // namespace
+
+int16_t OutputBinCodeOf(int16_t binId, bool mailbox) {
+  if (binId == 1) return 1;
+  if (binId == 2 || binId == 3) return 2;
+  if (binId == 4) return mailbox ? 4 : 7;
+  if (binId >= 5 && binId <= 19) return static_cast<int16_t>(binId + 3);
+  if (binId >= 20 && binId <= 22) return 4;
+  if (binId >= 24 && binId <= 39) return 3;
+  return -1;
+}
+
+int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttributeBase* settings) {
+  GObjectBase* devices = FindIn(FindIn(deviceConfiguration, AttributeId::kDeviceOptions),
+                                AttributeId::kPaperHandlingDevices);
+  if (settings == nullptr || devices == nullptr) return 0;
+  std::vector<GPaperHandlingDevice*> installed;
+  for (GObjectBase* child : ChildrenOf(devices)) {
+    auto* device = As<GPaperHandlingDevice>(child);
+    if (device != nullptr && device->IsInstalled() != 0) installed.push_back(device);
+  }
+  const auto isInstalled = [&](const char* name) {
+    return std::any_of(installed.begin(), installed.end(), [&](GPaperHandlingDevice* device) {
+      return device->GetParent() == kOutputSide && device->GetName() == RWCString(name);
+    });
+  };
+  const bool finisher = std::any_of(std::begin(kFinishers), std::end(kFinishers), isInstalled);
+  const bool binder = isInstalled(kBinder);
+
+  GChoices choices(*settings);
+  if (!finisher) {
+    choices.Correct(kFinisherPresentId, 0);
+    choices.Correct(kStaplePositionId, kNoStaplePosition);
+    choices.Correct(kStaplingId, 0);
+  }
+  if (!binder) {
+    choices.Correct(kBinderPresentId, 0);
+    choices.Correct(kBindingFinishingId, 0);
+  }
+
+  // The bins and the trays the installed devices offer; the finishing
+  // accessories deliver into the accessory bin, where the rules put a
+  // finished job.
+  const bool mailbox = isInstalled(kMailbox);
+  std::vector<int16_t> bins;
+  std::vector<int16_t> trays;
+  if (finisher || binder) bins.push_back(kAccessoryBin);
+  for (GPaperHandlingDevice* device : installed) {
+    if (device->GetParent() == kInputSide) {
+      for (const GTray* tray : device->ListTrays()) trays.push_back(tray->GetTrayID());
+    } else if (device->GetParent() == kOutputSide) {
+      std::unique_ptr<GIteratorBase> members(device->CreateIterator());
+      while (members != nullptr && members->Advance() != 0) {
+        if (const GBin* bin = As<GBin>(members->Current()))
+          bins.push_back(OutputBinCodeOf(bin->GetBinID(), mailbox));
+      }
+    }
+  }
+  int16_t value = 0;
+  if (choices.Read(AttributeId::kOutputBin, &value) && !Contains(bins, value))
+    choices.Correct(AttributeId::kOutputBin, kStandardBin);
+  for (int32_t id : {AttributeId::kPaperSource, kOtherPagesSourceId}) {
+    if (choices.Read(id, &value) && value != AttributeId::kNamedPaperSource &&
+        !Contains(trays, value))
+      choices.Correct(id, kAutomaticSource);
+  }
+  return choices.Changed();
+}
