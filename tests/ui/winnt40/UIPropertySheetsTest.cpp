@@ -139,6 +139,7 @@ TEST_F(UIPropertySheetsTest, DocumentSheetOkCopiesTheEditedRecordAndCancelGivesT
   auto peek = [&](UiSheet* sheet) {
     const UiSheetView view = UiViewSheet(sheet);
     flags = view.header.Flags;
+    EXPECT_EQ(view.title, u"Office Default Properties");
     ASSERT_EQ(view.pages.size(), 1u);
     permissions = ParametersOf(view.pages[0])->info->permissions;
   };
@@ -404,6 +405,7 @@ TEST_F(UIPropertySheetsTest, DeviceSheetOkStoresTheOptionAndTheDefaultRecord) {
     const UiSheetView view = UiViewSheet(sheet);
     ASSERT_EQ(view.pages.size(), 1u);
     EXPECT_EQ(view.header.IconID, IDI_CPSUI_PRINTER);
+    EXPECT_EQ(view.title, u"Office Properties") << "the printer's name, though the caller gave none";
     EXPECT_EQ(ParametersOf(view.pages[0])->info->permissions, 2u);
     EXPECT_TRUE(UiClick(GetDlgItem(view.pages[0], 20)));
     EXPECT_TRUE(UiSheetOk(sheet));
