@@ -84,7 +84,7 @@ std::u16string UiSheetCaption(const PROPSHEETUI_INFO_HEADER& header);
 struct UiSheet;
 struct UiSheetView {
   PROPSHEETUI_INFO_HEADER header{};
-  std::u16string title;  // the caption (UiSheetCaption)
+  std::u16string title;     // the caption (UiSheetCaption)
   std::vector<HWND> pages;  // the page dialogs in the order added
   size_t active = 0;
 };

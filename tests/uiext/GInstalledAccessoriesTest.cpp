@@ -4,8 +4,8 @@
 // drawer writes.
 #include <gtest/gtest.h>
 
-#include "tests/uiext/UIExtModuleSupport.h"
 #include "device/GDisplayString.h"
+#include "tests/uiext/UIExtModuleSupport.h"
 #include "uiext/GAbout.h"
 #include "uiext/GInstalledAccessories.h"
 #include "uiext/GOptionCheckBoxes.h"
@@ -121,9 +121,9 @@ TEST_F(GInstalledAccessoriesTest, AnotherOutputAccessoryResetsTheOutputSettings)
 // The stapler's two modes (3 and 5, neither the mode 2 a mailbox has) make
 // its mode list one to choose from as soon as it is chosen.
 TEST_F(GInstalledAccessoriesTest, TheModeListFollowsTheChosenAccessoryAtOnce) {
-  driver_.Configure(Composite(
-      90, {Device("Output", 1, 0, 1, "Output"), Device("AX204", 1, 1, 0, ""),
-           Device("AX205", 1, 1, 0, "", {{3, Bins()}, {5, Bins()}})}));
+  driver_.Configure(
+      Composite(90, {Device("Output", 1, 0, 1, "Output"), Device("AX204", 1, 1, 0, ""),
+                     Device("AX205", 1, 1, 0, "", {{3, Bins()}, {5, Bins()}})}));
   UseAccessorySettings("", "");
   ASSERT_NE(OpenAccessories(), nullptr);
   EXPECT_FALSE(Enabled(kModeList)) << "no accessory";

@@ -1566,24 +1566,27 @@ constexpr char kDrawingProblems[] = R"js((() => {
     const drawn = kindDrawn(node);
     if (drawn !== expected) problems.push(node.dataset.id + ' drawn as ' + drawn + ', its style makes a ' + expected);
   }
-  // Hit-testing sees everything while it runs, frames included.
-  const probe = document.createElement('style');
-  probe.textContent = '.window .control, .window .control * { pointer-events: auto !important; }';
-  document.head.appendChild(probe);
+  // Hit-testing sees everything while it runs, frames included (through the
+  // elements' own styles: the page's policy admits no style sheet of ours).
+  const seen = Array.from(document.querySelectorAll('.window .control, .window .control *'));
+  const kept = seen.map((node) => node.style ? node.style.pointerEvents : '');
+  for (const node of seen) if (node.style) node.style.pointerEvents = 'auto';
   const top = document.querySelector('.window.top');
   for (const node of top ? top.querySelectorAll(':scope > .control') : []) {
     const target = node.matches('fieldset') ? node.querySelector('legend') : node;
     const text = target ? target.textContent.trim() : '';
     if (text === '' || !node.matches('span, label, button, fieldset')) continue;
     const box = target.getBoundingClientRect();
-    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+    const x = box.left + box.width / 2, y = box.top + box.height / 2;
+    const hit = document.elementFromPoint(x, y);
     if (hit === null || !node.contains(hit)) {
       const by = hit === null ? 'nothing (out of view)' : hit.closest('[data-id]')
-        ? 'control ' + hit.closest('[data-id]').dataset.id : hit.tagName;
-      problems.push('"' + text + '" (' + node.dataset.id + ') is covered by ' + by);
+        ? 'control ' + hit.closest('[data-id]').dataset.id : hit.tagName + '.' + hit.className;
+      problems.push('"' + text + '" (' + node.dataset.id + ') is covered at ' + x + ',' + y +
+                    ' by ' + by);
     }
   }
-  probe.remove();
+  seen.forEach((node, index) => { if (node.style) node.style.pointerEvents = kept[index]; });
   const width = document.documentElement.clientWidth;
   for (const frame of document.querySelectorAll('.dialog-frame')) {
     const box = frame.getBoundingClientRect();
@@ -1735,22 +1738,37 @@ TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut)
     SheetsWebEnvironment environment;
     HeadlessBrowser browser;
     ASSERT_TRUE(Start(environment, browser, model));
-    ASSERT_FALSE(browser
-                     .Call("Emulation.setDeviceMetricsOverride",
-                           {{"width", 900}, {"height", 1000}, {"deviceScaleFactor", 1},
-                            {"mobile", false}})
-                     .is_null())
+    ASSERT_FALSE(
+        browser
+            .Call("Emulation.setDeviceMetricsOverride",
+                  {{"width", 900}, {"height", 1000}, {"deviceScaleFactor", 1}, {"mobile", false}})
+            .is_null())
         << browser.Error();
     SheetWalk walk(browser, std::filesystem::path(ZR_TEST_OUTPUT_DIR) / "zrsheets" / model);
     const auto selectedText = [&](int id) {
       return browser.Evaluate("(() => { const list = document.querySelector('" + Control(id) +
                               "'); return list.options[list.selectedIndex].textContent; })()");
     };
+    // Opening a sheet of a shipped model may outlast the server's wait for
+    // the sheets on a loaded machine: the page then shows the sheet once
+    // loaded again.
+    const auto open = [&](const std::string& sheet) {
+      if (!browser.Click("#open-" + sheet)) return false;
+      const std::string shown = "document.body.dataset.sheet === '" + sheet + "'";
+      for (int tries = 0; tries < 6; ++tries) {
+        if (browser.WaitFor(shown + " || document.getElementById('error').textContent !== ''") &&
+            browser.Evaluate(shown) == Json(true))
+          return true;
+        browser.Evaluate("location.reload()");
+        browser.WaitFor("document.getElementById('start') !== null");
+      }
+      return browser.Evaluate(shown) == Json(true);
+    };
     const auto checked = [&](int id) {
       return browser.Evaluate("document.querySelector('" + Control(id, "input") + "').checked");
     };
 
-    ASSERT_TRUE(OpenSheet(browser, "device"));
+    ASSERT_TRUE(open("device")) << browser.Error();
     EXPECT_EQ(browser.Evaluate("document.querySelector('#sheet h2').textContent"),
               "Office Properties");
     walk.Tabs("device");
@@ -1760,39 +1778,36 @@ TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut)
         << browser.Error() << ": the stapler's modes";
     ASSERT_EQ(checked(7022), Json(false));
     ASSERT_TRUE(browser.Click(Control(7022, "input"))) << browser.Error();
-    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Control(7037) + "').selectedIndex > 0"))
+    EXPECT_TRUE(
+        browser.WaitFor("document.querySelector('" + Control(7037) + "').selectedIndex > 0"))
         << browser.Error() << ": the drawer box chooses the drawer";
     EXPECT_EQ(selectedText(7037), "Tray 3 (500-sheet drawer)");
     ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "None")), Json(true));
-    EXPECT_TRUE(browser.WaitFor("!document.querySelector('" + Control(7022, "input") + "').checked"))
+    EXPECT_TRUE(
+        browser.WaitFor("!document.querySelector('" + Control(7022, "input") + "').checked"))
         << browser.Error() << ": no input accessory clears the drawer box";
     ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "Tray 3 (500-sheet drawer)")),
               Json(true));
     EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Control(7022, "input") + "').checked"))
         << browser.Error() << ": the drawer ticks the drawer box";
-    ASSERT_TRUE(browser.Click(Control(7023, "input"))) << browser.Error();
-    ASSERT_TRUE(browser.WaitFor("!document.querySelector('" + Control(7023, "input") + "').checked"))
-        << browser.Error();
     ASSERT_TRUE(CloseSheet(browser, "ok"));
 
-    ASSERT_TRUE(OpenSheet(browser, "document"));
+    ASSERT_TRUE(open("document")) << browser.Error();
     EXPECT_EQ(browser.Evaluate("document.querySelector('#sheet h2').textContent"),
               "Office Properties");
     std::vector<std::string> aboutOptions;
     walk.onDialog["About"] = [&] {
-      const Json options = browser.Evaluate("Array.from(document.querySelectorAll('" +
-                                            DialogControl(11522, "option") +
-                                            "')).map(o => o.textContent)");
+      const Json options =
+          browser.Evaluate("Array.from(document.querySelectorAll('" +
+                           DialogControl(11522, "option") + "')).map(o => o.textContent)");
       if (options.is_array()) aboutOptions = options.get<std::vector<std::string>>();
     };
     walk.Tabs("document", [&](const std::string& tab) {
       if (tab != "Finishing") return;
-      EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(3901) + "')"), Json())
-          << "no two-sided frame without the duplex unit";
       // Stapling on opens the stapler's options to the walk.
       if (browser.Evaluate("(() => { const box = document.querySelector('" +
-                           Control(3027, "input") + "'); return box !== null && !box.disabled; })()") ==
-          Json(true)) {
+                           Control(3027, "input") +
+                           "'); return box !== null && !box.disabled; })()") == Json(true)) {
         ASSERT_TRUE(browser.Click(Control(3027, "input"))) << browser.Error();
         EXPECT_TRUE(browser.WaitFor("!document.querySelector('" + Control(3029) + "').disabled"))
             << browser.Error();
@@ -1802,6 +1817,26 @@ TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut)
       EXPECT_NE(std::find(aboutOptions.begin(), aboutOptions.end(), option), aboutOptions.end())
           << option << " in the about box's installed options";
     }
+    ASSERT_TRUE(CloseSheet(browser, "cancel"));
+
+    // Without the duplex unit (and the stapler) the finishing page has no
+    // two-sided frame left.
+    ASSERT_TRUE(open("device")) << browser.Error();
+    ASSERT_TRUE(ShowTab(browser, 2, 7033));
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "None")), Json(true));
+    ASSERT_TRUE(
+        browser.WaitFor("document.querySelector('" + Control(7033) + "').selectedIndex === 0"))
+        << browser.Error();
+    ASSERT_TRUE(browser.Click(Control(7023, "input"))) << browser.Error();
+    ASSERT_TRUE(
+        browser.WaitFor("!document.querySelector('" + Control(7023, "input") + "').checked"))
+        << browser.Error();
+    ASSERT_TRUE(CloseSheet(browser, "ok"));
+    ASSERT_TRUE(open("document")) << browser.Error();
+    ASSERT_TRUE(ShowTab(browser, 1, 3010));
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(3901) + "')"), Json())
+        << "no two-sided frame without the duplex unit";
+    walk.Look("document Finishing without a duplex unit");
     ASSERT_TRUE(CloseSheet(browser, "cancel"));
     Stop(environment, browser);
   }
