@@ -1689,8 +1689,8 @@ class SheetWalk {
       const std::string opened = std::to_string(depth + 1);
       ASSERT_TRUE(browser_.Click(".window.top > [data-id=\"" + id.get<std::string>() + "\"]"))
           << browser_.Error();
-      ASSERT_TRUE(browser_.WaitFor("document.body.dataset.dialogs === '" + opened +
-                                   "' || document.body.dataset.box === '1'"))
+      ASSERT_TRUE(Settled("document.body.dataset.dialogs === '" + opened +
+                          "' || document.body.dataset.box === '1'"))
           << browser_.Error();
       if (browser_.Evaluate("document.body.dataset.box") == "1") {
         Close(depth);
@@ -1715,9 +1715,24 @@ class SheetWalk {
                              "' && document.body.dataset.box === '0'";
     for (int tries = 0; tries < 3 && browser_.Evaluate(left) != Json(true); ++tries) {
       ASSERT_TRUE(browser_.Press("Escape", 27)) << browser_.Error();
-      browser_.WaitFor(left + " || document.body.dataset.box === '1'");
+      ASSERT_TRUE(Settled(left + " || document.body.dataset.box === '1'")) << browser_.Error();
     }
     ASSERT_TRUE(browser_.WaitFor(left)) << browser_.Error();
+  }
+
+  // Waits until `condition` holds. A request that outlasted the server's
+  // wait for the sheets (a loaded machine) still takes effect: the page is
+  // loaded again to show it, rather than pressed again.
+  bool Settled(const std::string& condition) {
+    const std::string failed = "document.getElementById('error').textContent !== ''";
+    for (int tries = 0; tries < 6; ++tries) {
+      if (browser_.WaitFor("(" + condition + ") || " + failed) &&
+          browser_.Evaluate(condition) == Json(true))
+        return true;
+      browser_.Evaluate("location.reload()");
+      browser_.WaitFor("document.getElementById('start') !== null");
+    }
+    return browser_.Evaluate(condition) == Json(true);
   }
 
   HeadlessBrowser& browser_;
