@@ -3,6 +3,7 @@
 #include "device/GAttributeComposite.h"
 #include "device/GDisplayString.h"
 #include "ui/GDisplayStringLoader.h"
+#include "uiext/GInstalledAccessories.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
@@ -103,7 +104,6 @@ RWWString ComposeAboutTitle(const RWWString& first, const RWWString& second, con
 
 void FillInstalledOptions(std::list<RWWString>& lines, GSettingsDocument* document) {
   GObjectBase* options = document->GetConfiguration().FindComposite(kInstalledOptionsId);
-  if (options == nullptr) return;
   GDisplayStringLoader loader(GetResourceModule(), nullptr);
   for (GObjectBase* child : ChildrenOf(options)) {
     auto* option = As<GDisplayStringAttribute>(child);
@@ -112,6 +112,28 @@ void FillInstalledOptions(std::list<RWWString>& lines, GSettingsDocument* docume
     loader.GetTextOf(&text, option->GetDisplayString());
     lines.push_back(text);
   }
+  // The accessories the device page installs, as its lists name them.
+  const auto addChosen = [&lines](const RWCString& model, const std::vector<RWWString>& texts,
+                                  const std::vector<RWCString>& models) {
+    if (model.length() == 0) return;
+    for (size_t i = 0; i < models.size() && i < texts.size(); ++i) {
+      if (models[i] == model) {
+        lines.push_back(texts[i]);
+        return;
+      }
+    }
+    lines.push_back(AccessoryModelText(model));
+  };
+  std::vector<RWWString> texts;
+  std::vector<RWCString> models;
+  GInputAccessoryAdapter input(document);
+  input.ListAccessories(texts, models);
+  addChosen(input.GetModel(), texts, models);
+  texts.clear();
+  models.clear();
+  GOutputAccessoryAdapter output(document);
+  output.ListAccessories(texts, models);
+  addChosen(output.GetModel(), texts, models);
 }
 
 INT_PTR ShowAboutDialog(GAboutAdapter* adapter, HWND parent, uint16_t) {

@@ -39,8 +39,10 @@ class GAboutAdapter : public GSettingAdapterBase {
 };
 
 // Appends to `lines`, in order, the text of each display string the device
-// configuration lists as an installed option (composite 450); nothing when
-// the configuration has no such composite.
+// configuration lists as an installed option (composite 450; none when the
+// configuration has no such composite), then the input accessory (315) and
+// the output accessory (316) the device page installed, each as its list
+// names it; no line for an accessory that is not installed.
 void FillInstalledOptions(std::list<RWWString>& lines, GSettingsDocument* document);
 
 // Fills the adapter's lines, then runs the about dialog modally over

@@ -7,6 +7,7 @@
 #include "device/GPaperHandlingDevice.h"
 #include "foundation/GStringConversion.h"
 #include "ui/GDisplayStringLoader.h"
+#include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GPaperSource.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
@@ -200,11 +201,26 @@ void GInputAccessoryAdapter::ListAccessories(std::vector<RWWString>& texts,
   ListOptionalDevices(document_, kInputSide, &OfferedInputModel, texts, models);
 }
 
+int32_t GInputAccessoryAdapter::Offers(const RWCString& model) {
+  std::vector<RWWString> texts;
+  std::vector<RWCString> models;
+  ListAccessories(texts, models);
+  for (const RWCString& offered : models) {
+    if (offered == model) return 1;
+  }
+  return 0;
+}
+
 void GInputAccessoryAdapter::SetAccessory(const RWCString& model) {
   const RWCString old = GetModel();
   GSettingsAccess settings = document_->GetSettings();
   settings.SetNarrowString(kModelId, model);
   if (model == old) return;
+  if (!(model == RWCString(kDeepInputDrawer))) {
+    const int16_t drawer = model == RWCString(kAdditionalInputDrawer) ? 1 : 0;
+    settings.SetValue(GSetting320Adapter::kSettingId, drawer);
+    settings.SetValue(GSetting320Adapter::kTrayStateId, drawer != 0 ? 7 : 8);
+  }
   settings.SetValue(kSeparateSettingsId, 0);
   settings.SetValue(GPaperSourceAdapter::kFirstSourceId, kAnySource);
   settings.SetValue(GPaperSourceAdapter::kOtherSourceId, kAnySource);
@@ -334,9 +350,14 @@ void GOutputAccessoryControl::RefreshState() {
   if (state != kLockShown) {
     EnableItem(0, 0);
     EnableItem(2, 0);
-  } else if (adapter_->GetModeCount() < 2) {
-    EnableItem(2, 0);
+    return;
   }
+  // The lock state enables the items only when it changes, so the mode list
+  // follows the accessory chosen here, both ways: an accessory with modes to
+  // choose from (and a mode the printer did not fix) enables it at once.
+  EnableItem(2, adapter_->GetModeCount() >= 2 && adapter_->IsOutputModeFixed() != kModeFromPrinter
+                    ? 1
+                    : 0);
 }
 
 // --- GInputAccessoryControl ------------------------------------------------------
@@ -370,12 +391,14 @@ void GInputAccessoryControl::Show(int32_t force) {
 
 void GInputAccessoryControl::Store() {
   const bool wasDeep = adapter_->IsDeepDrawerInstalled() != 0;
-  if (accessories_.GetCurSel() >= 0) adapter_->SetAccessory(SelectedModel(accessories_, models_));
-  if (adapter_->IsDeepDrawerInstalled() != 0) {
-    adapter_->InstallDeepDrawer();
-  } else if (wasDeep) {
-    adapter_->RemoveDeepDrawer();
-  }
+  const RWCString model =
+      accessories_.GetCurSel() >= 0 ? SelectedModel(accessories_, models_) : adapter_->GetModel();
+  const bool deep = model == RWCString(kDeepInputDrawer);
+  // The deep drawer's options go before the new accessory is stored, so
+  // that the drawer box the new one sets stands.
+  if (wasDeep && !deep) adapter_->RemoveDeepDrawer();
+  adapter_->SetAccessory(model);
+  if (deep) adapter_->InstallDeepDrawer();
 }
 
 void GInputAccessoryControl::RefreshState() { ApplyLockState(adapter_->GetLockState()); }

@@ -21,6 +21,10 @@ class GPaperHandlingDevice;
 // switches the disk options on.
 inline constexpr const char* kDeepInputDrawer = "Deep Input Drawer";
 
+// The additional input drawer (Tray 3): the input accessory that the device
+// page's drawer box (320) stands for.
+inline constexpr const char* kAdditionalInputDrawer = "AX211";
+
 // The text a list shows for a model without a display text of its own:
 // the table's string, else the model name.
 RWWString AccessoryModelText(const RWCString& model);
@@ -72,8 +76,13 @@ class GInputAccessoryAdapter : public GSettingAdapterBase {
   // No accessory first, then each optional input-side device except the
   // models AX212 and AX214.
   void ListAccessories(std::vector<RWWString>& texts, std::vector<RWCString>& models);
+  // Whether the list offers `model`.
+  int32_t Offers(const RWCString& model);
   // A new model resets both paper sources to any tray (19) and turns the
-  // separate settings of the other pages off.
+  // separate settings of the other pages off. The drawer box (320, with its
+  // tray state 274) is the same choice as the additional input drawer: it is
+  // ticked when that drawer is chosen and cleared when another accessory
+  // (other than the deep input drawer, whose own options set it) is.
   void SetAccessory(const RWCString& model);
   int32_t IsDeepDrawerInstalled();
   void InstallDeepDrawer();

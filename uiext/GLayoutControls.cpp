@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/GAttributeIds.h"
@@ -288,6 +289,25 @@ void GQualityChoiceControl::Store() {
 void GQualityChoiceControl::RefreshState() { ApplyLockState(adapter_->GetLockState()); }
 
 // --- GLayoutFrameControl -----------------------------------------------------------
+
+GGroupFrameControl::GGroupFrameControl(GSettingAdapterBase* adapter, const GItemHelp* items,
+                                       std::vector<uint16_t> held)
+    : GDialogControlBase(adapter, items), adapter_(adapter), held_(std::move(held)) {}
+
+GGroupFrameControl::~GGroupFrameControl() { delete adapter_; }
+
+void GGroupFrameControl::Show(int32_t) {}
+
+void GGroupFrameControl::Store() {}
+
+void GGroupFrameControl::RefreshState() {
+  bool anyShown = false;
+  for (const uint16_t item : held_) {
+    HWND window = GetDlgItem(dialog_, item);
+    anyShown = anyShown || (window != nullptr && IsWindowVisible(window) != FALSE);
+  }
+  ShowItem(0, anyShown ? 1 : 0);
+}
 
 GLayoutFrameControl::GLayoutFrameControl(GFinishingFrameAdapter* adapter, const GItemHelp* items)
     : GDialogControlBase(adapter, items), adapter_(adapter) {}

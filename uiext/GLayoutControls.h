@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GDialogItems.h"
@@ -106,6 +107,26 @@ class GQualityChoiceControl : public GDialogControlBase {
 
  private:
   GSetting255Adapter* adapter_;
+};
+
+// Item 0 a group box; `held` the items it frames. The box shows while any
+// of them shows, so that no empty frame is left where the rules hide all it
+// holds (two-sided printing without a duplex unit). Added after the controls
+// of the items it holds, it reads what their updates left.
+class GGroupFrameControl : public GDialogControlBase {
+ public:
+  // Owns `adapter`.
+  GGroupFrameControl(GSettingAdapterBase* adapter, const GItemHelp* items,
+                     std::vector<uint16_t> held);
+  ~GGroupFrameControl() override;
+
+  void Show(int32_t force) override;
+  void Store() override;
+  void RefreshState() override;
+
+ private:
+  GSettingAdapterBase* adapter_;
+  std::vector<uint16_t> held_;
 };
 
 // Items: 0 the layout frame, 1 the line above it. The frame's top edge

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "uiext/GInstalledAccessories.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 
@@ -24,6 +25,18 @@ int32_t GSetting320Adapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored == 0) return 0;
   document_->GetSettings().SetValue(kTrayStateId, value == 1 ? 7 : 8);
+  // The box and the additional input drawer of the input accessory list are
+  // one choice (with the deep input drawer the box is that drawer's tray).
+  GInputAccessoryAdapter input(document_);
+  const RWCString model = input.GetModel();
+  const RWCString drawer(kAdditionalInputDrawer);
+  if (!(model == RWCString(kDeepInputDrawer))) {
+    if (value == 1 && !(model == drawer) && input.Offers(drawer) != 0) {
+      input.SetAccessory(drawer);
+    } else if (value != 1 && model == drawer) {
+      input.SetAccessory(RWCString(""));
+    }
+  }
   document_->ApplyInstalledOptions();
   return stored;
 }

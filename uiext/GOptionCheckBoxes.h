@@ -21,8 +21,10 @@ class GCheckBox : public GCheckBoxControl {
 };
 
 // 320, the additional input drawer of the device page. A write also sets the
-// drawer's tray state 274 (7 installed, 8 not) and has the driver apply the
-// installed options again.
+// drawer's tray state 274 (7 installed, 8 not), chooses that drawer (AX211)
+// in the input accessory list or removes it from there, as the box is one
+// choice with the list (unless the deep input drawer is chosen, whose tray
+// the box then is), and has the driver apply the installed options again.
 class GSetting320Adapter : public GNamedSettingAdapter {
  public:
   static constexpr int32_t kSettingId = 320;

@@ -280,6 +280,11 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
       new GAccessoryOptionsButton(new GOutputModelAdapter(context.document), accessory, options));
   // The quality presets and their details; without a details sub-dialog for
   // the language neither is offered.
+  // The two-sided printing frame goes with what it holds (the duplex and
+  // booklet controls and their indicators).
+  const GItemHelp twoSidedFrame[] = {{3901, kNoHelp}, {0, 0}};
+  page->AddControl(new GGroupFrameControl(new GSettingAdapterBase(document), twoSidedFrame,
+                                          {3011, 3012, 3013, 3024, 3025, 3026}));
   if (GSettingsDialog* details = BuildQualityDialog(context)) {
     const GItemHelp presets[] = {{3031, 310}, {3032, 315}, {3033, 312}, {0, 0}};
     page->AddControl(

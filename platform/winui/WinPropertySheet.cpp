@@ -152,7 +152,7 @@ LONG CommonPropertySheetUIW(HWND parent, PFNPROPSHEETUI function, LPARAM lParam,
     info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
     failed = !Guarded([&] {
       function(&info, reinterpret_cast<LPARAM>(&header));
-      sheet->window = UiCreateFrame(parent, header.pTitle != nullptr ? header.pTitle : u"");
+      sheet->window = UiCreateFrame(parent, UiSheetCaption(header));
       CreatePages(sheet.get());
       sheet->open = true;
       if (gDriver) gDriver(sheet.get());
@@ -175,10 +175,21 @@ LONG CommonPropertySheetUIW(HWND parent, PFNPROPSHEETUI function, LPARAM lParam,
   return answer;
 }
 
+std::u16string UiSheetCaption(const PROPSHEETUI_INFO_HEADER& header) {
+  std::u16string caption = header.pTitle != nullptr ? header.pTitle : u"";
+  const auto add = [&caption](const char16_t* word) {
+    if (!caption.empty()) caption += u' ';
+    caption += word;
+  };
+  if ((header.Flags & PSUIHDRF_DEFTITLE) != 0) add(u"Default");
+  if ((header.Flags & PSUIHDRF_PROPTITLE) != 0) add(u"Properties");
+  return caption;
+}
+
 UiSheetView UiViewSheet(UiSheet* sheet) {
   UiSheetView view;
   view.header = sheet->header;
-  if (sheet->header.pTitle != nullptr) view.title = sheet->header.pTitle;
+  view.title = UiSheetCaption(sheet->header);
   for (const auto& page : sheet->pages) view.pages.push_back(page->window);
   view.active = sheet->active;
   return view;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "winui/WinWindows.h"
@@ -73,11 +74,17 @@ using PFNPROPSHEETUI = LONG (*)(PROPSHEETUI_INFO* info, LPARAM lParam);
 // with CPSUI_CANCEL as its result.
 LONG CommonPropertySheetUIW(HWND parent, PFNPROPSHEETUI function, LPARAM lParam, DWORD* result);
 
+// The caption a sheet shows for its header: the title, then "Default" with
+// PSUIHDRF_DEFTITLE and "Properties" with PSUIHDRF_PROPTITLE, separated by
+// spaces ("Office Default Properties"). Stand-in difference: the words are
+// always English.
+std::u16string UiSheetCaption(const PROPSHEETUI_INFO_HEADER& header);
+
 // What the model's driver sees of an open sheet and does with it.
 struct UiSheet;
 struct UiSheetView {
   PROPSHEETUI_INFO_HEADER header{};
-  std::u16string title;
+  std::u16string title;     // the caption (UiSheetCaption)
   std::vector<HWND> pages;  // the page dialogs in the order added
   size_t active = 0;
 };

@@ -181,6 +181,8 @@ void Click(HWND control) {
   if (window == nullptr) return;
   const DWORD type = window->info.style & BS_TYPEMASK;
   if (type == BS_AUTOCHECKBOX) window->info.check = window->info.check == 0 ? 1 : 0;
+  // Clear, ticked, indeterminate, clear again.
+  if (type == BS_AUTO3STATE) window->info.check = (window->info.check + 1) % 3;
   if (type == BS_AUTORADIOBUTTON) {
     // The group runs from the control that starts it (WS_GROUP) to the next one.
     WinWindow* parent = Find(window->parent);

@@ -84,6 +84,8 @@ inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 inline constexpr DWORD BS_CHECKBOX = 0x2;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
 inline constexpr DWORD BS_RADIOBUTTON = 0x4;
+inline constexpr DWORD BS_3STATE = 0x5;
+inline constexpr DWORD BS_AUTO3STATE = 0x6;
 inline constexpr DWORD BS_GROUPBOX = 0x7;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 inline constexpr DWORD BS_OWNERDRAW = 0xB;
@@ -537,10 +539,10 @@ bool UiGetWindowInfo(HWND window, UiWindowInfo* info);
 // The controls of a dialog in template order.
 std::vector<HWND> UiChildren(HWND dialog);
 
-// A click on a button (BM_CLICK): the focus moves to it, check boxes toggle,
-// radio buttons take the check from the other radio buttons of their
-// group, then the parent hears BN_CLICKED. A disabled or hidden control
-// ignores input (false).
+// A click on a button (BM_CLICK): the focus moves to it, check boxes toggle (a three-state
+// box goes clear, ticked, indeterminate, clear), radio buttons take the check from the other
+// radio buttons of their group, then the parent hears BN_CLICKED. A disabled or hidden
+// control ignores input (false).
 bool UiClick(HWND control);
 // Replaces the text of an edit or of a combo box's edit (CBS_SIMPLE,
 // CBS_DROPDOWN; the list keeps no selection then): the focus moves to the

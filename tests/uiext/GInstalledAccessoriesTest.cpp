@@ -4,8 +4,11 @@
 // drawer writes.
 #include <gtest/gtest.h>
 
+#include "device/GDisplayString.h"
 #include "tests/uiext/UIExtModuleSupport.h"
+#include "uiext/GAbout.h"
 #include "uiext/GInstalledAccessories.h"
+#include "uiext/GOptionCheckBoxes.h"
 
 namespace {
 
@@ -13,6 +16,7 @@ using namespace uiext_test;
 
 constexpr uint16_t kDevicePage = 7000;
 constexpr int kOutputList = 7033, kModeLabel = 7036, kModeList = 7035, kInputList = 7037;
+constexpr int kDrawerBox = 7022;
 
 GObjectBase* Bins() { return Composite(0, {}); }
 
@@ -37,12 +41,15 @@ class GInstalledAccessoriesTest : public ModulePageTest {
                  Value(274, 8)});
   }
   HWND OpenAccessories() {
+    const GItemHelp drawer[] = {{kDrawerBox, 627}, {0, 0}};
     const GItemHelp output[] = {{kOutputList, 602}, {kModeLabel, 603}, {kModeList, 603}, {0, 0}};
     const GItemHelp input[] = {{kInputList, 604}, {7038, kNoHelp}, {0, 0}};
     return Open(kDevicePage,
-                {new GOutputAccessoryControl(new GOutputAccessoryAdapter(&Document()), output),
+                {new GCheckBox(new GSetting320Adapter(&Document()), drawer),
+                 new GOutputAccessoryControl(new GOutputAccessoryAdapter(&Document()), output),
                  new GInputAccessoryControl(new GInputAccessoryAdapter(&Document()), input)});
   }
+  bool DrawerTicked() const { return IsDlgButtonChecked(Window(), kDrawerBox) == BST_CHECKED; }
   std::vector<std::u16string> Texts(int item) { return ListOf(Window(), item).texts; }
   size_t MailboxNames() { return Settings()->FindById(314)->Entries(); }
 };
@@ -111,6 +118,65 @@ TEST_F(GInstalledAccessoriesTest, AnotherOutputAccessoryResetsTheOutputSettings)
   EXPECT_FALSE(Enabled(kModeList)) << "fewer than two modes";
 }
 
+// The stapler's two modes (3 and 5, neither the mode 2 a mailbox has) make
+// its mode list one to choose from as soon as it is chosen.
+TEST_F(GInstalledAccessoriesTest, TheModeListFollowsTheChosenAccessoryAtOnce) {
+  driver_.Configure(
+      Composite(90, {Device("Output", 1, 0, 1, "Output"), Device("AX204", 1, 1, 0, ""),
+                     Device("AX205", 1, 1, 0, "", {{3, Bins()}, {5, Bins()}})}));
+  UseAccessorySettings("", "");
+  ASSERT_NE(OpenAccessories(), nullptr);
+  EXPECT_FALSE(Enabled(kModeList)) << "no accessory";
+  const struct {
+    const char* edge;
+    int accessory;
+    bool modes;
+  } steps[] = {{"the stapler", 2, true},
+               {"an accessory of one mode", 1, false},
+               {"the stapler again", 2, true},
+               {"no accessory", 0, false}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(UiSelect(Item(kOutputList), step.accessory)) << step.edge;
+    EXPECT_EQ(Enabled(kModeList), step.modes) << step.edge;
+  }
+}
+
+// The drawer box and the additional input drawer in the input list are one
+// choice, whichever of them the person changes; with the deep input drawer
+// the box is that drawer's tray and leaves the list alone.
+TEST_F(GInstalledAccessoriesTest, TheDrawerBoxAndTheInputListAlwaysAgree) {
+  driver_.Configure(Accessories());
+  UseAccessorySettings("", "");
+  ASSERT_NE(OpenAccessories(), nullptr);
+  const struct {
+    const char* edge;
+    bool click;  // the box clicked, else the input list's entry `entry` chosen
+    int entry;   // the input list's entry shown afterwards: 0 none, 1 AX211, 2 deep
+    const char* model;
+    bool ticked;
+  } steps[] = {
+      {"the box ticked chooses the drawer", true, 1, "AX211", true},
+      {"the box cleared removes it", true, 0, "", false},
+      {"the drawer chosen ticks the box", false, 1, "AX211", true},
+      {"no accessory chosen clears it", false, 0, "", false},
+      {"the deep drawer ticks the box for its tray", false, 2, kDeepInputDrawer, true},
+      {"its tray cleared keeps the deep drawer", true, 2, kDeepInputDrawer, false},
+      {"the drawer after the deep one ticks the box", false, 1, "AX211", true},
+  };
+  for (const auto& step : steps) {
+    if (step.click) {
+      ASSERT_TRUE(UiClick(Item(kDrawerBox))) << step.edge;
+    } else {
+      ASSERT_TRUE(UiSelect(Item(kInputList), step.entry)) << step.edge;
+    }
+    EXPECT_EQ(StringSetting(315), step.model) << step.edge;
+    EXPECT_EQ(SettingValue(320), step.ticked ? 1 : 0) << step.edge;
+    EXPECT_EQ(SettingValue(274), step.ticked ? 7 : 8) << step.edge;
+    EXPECT_EQ(DrawerTicked(), step.ticked) << step.edge;
+    EXPECT_EQ(ListOf(Window(), kInputList).selection, step.entry) << step.edge;
+  }
+}
+
 TEST_F(GInstalledAccessoriesTest, AConfigurationFromThePrinterFixesTheMode) {
   driver_.Configure(Accessories());
   UseAccessorySettings("MBX-12", "");
@@ -131,7 +197,8 @@ TEST_F(GInstalledAccessoriesTest, AnotherInputAccessoryResetsThePaperSources) {
   EXPECT_EQ(SettingValue(258), 19);
   EXPECT_EQ(SettingValue(263), 19);
   EXPECT_EQ(SettingValue(264), 0);
-  EXPECT_EQ(SettingValue(320), 0) << "not the deep drawer";
+  EXPECT_EQ(SettingValue(320), 1) << "the drawer box is the same choice";
+  EXPECT_EQ(SettingValue(274), 7);
 
   SetSetting(258, 1);
   ASSERT_TRUE(UiSelect(Item(kInputList), 1));
@@ -164,6 +231,35 @@ TEST_F(GInstalledAccessoriesTest, AConfigurationWithoutDevicesListsNoAccessoryOn
   EXPECT_EQ(Texts(kModeList), (std::vector<std::u16string>{ResourceString(11150)}));
   ASSERT_TRUE(UiSelect(Item(kOutputList), 0));
   EXPECT_EQ(StringSetting(316), "");
+}
+
+// The about box lists what the configuration has built in, then the drawer
+// and the output accessory the device page installed, as its lists name them.
+TEST_F(GInstalledAccessoriesTest, TheAboutBoxListsTheInstalledAccessories) {
+  driver_.Configure(Accessories());
+  driver_.Configure(Composite(450, {new GDisplayStringAttribute(1, 0, "Duplex unit", nullptr)}));
+  const struct {
+    const char* edge;
+    const char* output;
+    const char* input;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"none installed: the built-in ones alone", "", "", {u"Duplex unit"}},
+      {"the drawer and the stapler",
+       "AX205",
+       "AX211",
+       {u"Duplex unit", ResourceString(11160), ResourceString(11149)}},
+      {"an accessory by its own text", "MBX-12", "", {u"Duplex unit", u"Mailbox unit"}},
+  };
+  for (const auto& c : cases) {
+    document_.reset();
+    UseAccessorySettings(c.output, c.input);
+    std::list<RWWString> lines;
+    FillInstalledOptions(lines, &Document());
+    std::vector<std::u16string> texts;
+    for (const RWWString& line : lines) texts.push_back(line.str());
+    EXPECT_EQ(texts, c.lines) << c.edge;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ constexpr int kTwoSided = 3011;
 constexpr int kFlip = 3012;
 constexpr int kBookletList = 3025;
 constexpr int kFrame = 3010;
+constexpr int kTwoSidedFrame = 3901;
 constexpr int kPagesEdit = 3015;
 constexpr int kPagesSpin = 3016;
 constexpr int kBorders = 3019;
@@ -44,6 +45,9 @@ class GLayoutControlsTest : public LayoutTestBase {
           {kPagesEdit, 323},      {kPagesSpin, 323}, {3017, 323}, {kBorders, 324},
           {kOrderLabel, kNoHelp}, {kOrderList, 325}, {0, 0}};
       page->AddControl(new GPagesPerSheetControl(new GPagesPerSheetAdapter(&Document()), pages));
+      const GItemHelp twoSidedFrame[] = {{kTwoSidedFrame, kNoHelp}, {0, 0}};
+      page->AddControl(new GGroupFrameControl(new GSettingAdapterBase(&Document()), twoSidedFrame,
+                                              {kTwoSided, kFlip, 3024, kBookletList}));
     });
     ASSERT_NE(window_, nullptr);
   }
@@ -309,6 +313,28 @@ TEST_F(GLayoutControlsTest, TheLayoutFrameStartsWhereTheOutputOptionsLeaveRoom) 
     EXPECT_EQ(frame.right, 160);
     EXPECT_EQ(frame.bottom, 190) << "the bottom edge stays";
     if (c.backSide) delete driver_.Configuration().RemoveChildById(245);
+  }
+}
+
+// The two-sided frame shows while anything it holds shows: hidden with both
+// the two-sided and the booklet controls (a printer without a duplex unit).
+TEST_F(GLayoutControlsTest, TheTwoSidedFrameGoesWithWhatItHolds) {
+  const struct {
+    const char* edge;
+    int16_t twoSided, booklet;  // lock states: 0 shown, 1 greyed, 2 hidden
+    bool frame;
+  } cases[] = {
+      {"both shown", 0, 0, true},
+      {"both hidden", 2, 2, false},
+      {"two-sided greyed, booklet hidden", 1, 2, true},
+      {"only the booklet shown", 2, 0, true},
+  };
+  OpenFinishing();
+  for (const auto& c : cases) {
+    PutStatus(GDuplexAdapter::kLockId, c.twoSided);
+    PutStatus(GBookletAdapter::kLockId, c.booklet);
+    page_->UpdateControls(1);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(window_, kTwoSidedFrame)) != FALSE, c.frame) << c.edge;
   }
 }
 

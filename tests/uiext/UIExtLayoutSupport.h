@@ -37,6 +37,7 @@ string 11050 "Down from the right"
 string 11617 "Print the document on:"
 
 dialog 3000 "Finishing" 0 0 252 218
+control 3901 "button" 0x50000007 "Two-sided printing" 6 1 154 44
 control 3011 "button" 0x50010003 "Print on both sides" 12 10 124 10
 control 3012 "button" 0x50010003 "Flip pages up" 22 20 114 10
 control 3024 "static" 0x50000000 "Booklet:" 12 32 32 8

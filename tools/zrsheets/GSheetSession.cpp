@@ -36,6 +36,8 @@ std::string KindOf(const UiWindowInfo& info) {
     switch (info.style & kButtonTypeMask) {
       case BS_CHECKBOX:
       case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE:
         return "check";
       case BS_RADIOBUTTON:
       case BS_AUTORADIOBUTTON:
@@ -708,6 +710,8 @@ nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
   const std::string kind = KindOf(info);
   nlohmann::json out{{"id", info.id},
                      {"kind", kind},
+                     {"className", ClassOf(info)},
+                     {"style", info.style},
                      {"text", RWUtf16ToUtf8(info.text)},
                      {"x", info.rect.left},
                      {"y", info.rect.top},
@@ -715,7 +719,13 @@ nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
                      {"height", info.rect.bottom - info.rect.top},
                      {"enabled", info.enabled},
                      {"visible", info.visible}};
-  if (kind == "check" || kind == "radio") out["checked"] = info.check != 0;
+  if (kind == "check" || kind == "radio") out["checked"] = info.check == BST_CHECKED;
+  if (kind == "check") {
+    // A three-state box shows its third state as neither ticked nor clear.
+    const DWORD type = info.style & kButtonTypeMask;
+    out["threeState"] = type == BS_3STATE || type == BS_AUTO3STATE;
+    out["indeterminate"] = info.check == BST_INDETERMINATE;
+  }
   if (kind == "combo" || kind == "list") {
     nlohmann::json items = nlohmann::json::array();
     for (const auto& item : info.items) items.push_back(RWUtf16ToUtf8(item));
@@ -764,6 +774,10 @@ nlohmann::json GSheetSession::DescribeWindow(HWND window, bool withPixels) {
   if (!UiGetWindowInfo(window, &info)) return nullptr;
   nlohmann::json controls = nlohmann::json::array();
   for (HWND child : UiChildren(window)) {
+    // A dialog opened over this one is a child window, but no control of it:
+    // it is drawn as a layer of its own.
+    UiWindowInfo childInfo;
+    if (!UiGetWindowInfo(child, &childInfo) || childInfo.className == "dialog") continue;
     nlohmann::json control = Describe(child, withPixels);
     if (!control.is_null()) controls.push_back(std::move(control));
   }
@@ -782,12 +796,11 @@ nlohmann::json GSheetSession::State() {
   nlohmann::json state{{"printer", printerName_}, {"message", message_}, {"sheet", nullptr}};
   if (sheet_ == nullptr || sheetClosed_) return state;
   const UiSheetView view = UiViewSheet(sheet_);
-  // The pixels of what the person sees: the active page's, the top dialog's.
-  bool dialogShown = false;
-  for (const GLayer& layer : layers_) dialogShown = dialogShown || layer.dialog != nullptr;
+  // The pixels of what the person sees: the active page's and those of the
+  // dialogs over it, which leave the page showing around them.
   nlohmann::json pages = nlohmann::json::array();
   for (size_t index = 0; index < view.pages.size(); ++index) {
-    nlohmann::json page = DescribeWindow(view.pages[index], index == view.active && !dialogShown);
+    nlohmann::json page = DescribeWindow(view.pages[index], index == view.active);
     if (!page.is_null()) pages.push_back(std::move(page));
   }
   // The dialogs over the sheet that have not ended, and the box over them.
@@ -804,10 +817,7 @@ nlohmann::json GSheetSession::State() {
     }
     UiWindowInfo info;
     if (!UiGetWindowInfo(layer.dialog, &info) || info.ended) continue;
-    bool topDialog = true;
-    for (size_t above = index + 1; above < layers_.size(); ++above)
-      topDialog = topDialog && layers_[above].dialog == nullptr;
-    nlohmann::json dialog = DescribeWindow(layer.dialog, topDialog);
+    nlohmann::json dialog = DescribeWindow(layer.dialog, true);
     dialog["index"] = index;
     dialogs.push_back(std::move(dialog));
   }

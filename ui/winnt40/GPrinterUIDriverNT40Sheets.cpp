@@ -3,6 +3,7 @@
 // printer's installed options and defaults), and the document-properties
 // path without a user interface. The pages come from the UI extensions.
 #include <cstring>
+#include <string>
 
 #include "device/GAttributeComposite.h"
 #include "device/GOSFactory.h"
@@ -94,7 +95,9 @@ LONG GPrinterUIDriverNT40::ApplyDocumentProperties(DOCUMENTPROPERTYHEADER* heade
 }
 
 BOOL GPrinterUIDriverNT40::PrinterProperties(HWND window, HANDLE printer) {
-  DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, printer, nullptr};
+  // The printer's name is the sheet's title: the caller names only the handle.
+  std::u16string name = GetPrinterName().str();
+  DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, printer, name.data()};
   DWORD result = 1;
   CommonPropertySheetUIW(window, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header),
                          &result);

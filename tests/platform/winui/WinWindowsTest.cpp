@@ -445,6 +445,28 @@ LONG SheetFunction(PROPSHEETUI_INFO* info, LPARAM lParam) {
   }
 }
 
+TEST(UiSheetCaptionTest, TheHeadersFlagsAddTheirWordsToTheTitle) {
+  const struct {
+    const char* edge;
+    const char16_t* title;
+    WORD flags;
+    std::u16string caption;
+  } cases[] = {
+      {"no flags: the title alone", u"Office", PSUIHDRF_NOAPPLYNOW, u"Office"},
+      {"properties", u"Office", PSUIHDRF_PROPTITLE, u"Office Properties"},
+      {"default and properties", u"Office", PSUIHDRF_PROPTITLE | PSUIHDRF_DEFTITLE,
+       u"Office Default Properties"},
+      {"no title", nullptr, PSUIHDRF_PROPTITLE, u"Properties"},
+      {"no title, no flags", nullptr, 0, u""},
+  };
+  for (const auto& c : cases) {
+    PROPSHEETUI_INFO_HEADER header{};
+    header.pTitle = c.title;
+    header.Flags = c.flags;
+    EXPECT_EQ(UiSheetCaption(header), c.caption) << c.edge;
+  }
+}
+
 TEST_F(UiWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
   const struct {
     const char* name;
@@ -458,7 +480,7 @@ TEST_F(UiWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
        1,
        [](UiSheet* sheet) {
          const UiSheetView view = UiViewSheet(sheet);
-         EXPECT_EQ(view.title, u"Office");
+         EXPECT_EQ(view.title, u"Office Properties");
          EXPECT_EQ(view.header.Flags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
          ASSERT_EQ(view.pages.size(), 2u);
          EXPECT_TRUE(UiSheetSelectPage(sheet, 1));

@@ -2,15 +2,19 @@
 // protocol over --remote-debugging-pipe, opens zrsheets' page, sets copies
 // and landscape on the document sheet by clicks and keys and presses OK, then
 // ticks and applies the device sheet's option. zrprint prints with the saved
-// record, and the option is in the printer's data. Skipped only when
-// Chromium is not installed.
+// record, and the option is in the printer's data. Every tab and dialog of
+// the shipped models is checked for what the page draws wrong, and saved as
+// a screenshot. Skipped only when Chromium is not installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1507,6 +1511,350 @@ TEST_F(ZrSheetsBrowserTest, AFontDimmInstalledAndAFontDisabledInTheManagerReachT
       faces.push_back(list->At(f)->GetFaceNames().data());
   }
   EXPECT_EQ(faces, std::vector<std::string>{"DejaVu Sans"});
+}
+
+}  // namespace
+
+namespace {
+
+// What the page draws wrong, from the page itself: a text of the top window
+// covered at its centre by something else (a frame drawn over it), a dialog
+// reaching past the page's edges, a control drawn as another kind than its
+// window class and style make, and a control of the page under a dialog that
+// shows the dialog's title. A list of problems, empty when all is well. The
+// kinds are read from the class and style the page was given, by the
+// button, static and combo box styles' own numbers.
+constexpr char kDrawingProblems[] = R"js((() => {
+  const problems = [];
+  const kindOfStyle = (className, style) => {
+    if (className === 'button') {
+      const type = style & 0xF;
+      if (type === 0 || type === 1) return 'push button';
+      if (type === 2 || type === 3 || type === 5 || type === 6) return 'check box';
+      if (type === 4 || type === 9) return 'radio button';
+      if (type === 7) return 'group box';
+      if (type === 11) return 'drawn';
+      return 'button style ' + type;
+    }
+    if (className === 'static') {
+      const type = style & 0x1F;
+      return type === 14 ? 'picture' : type === 13 ? 'drawn' : 'text';
+    }
+    if (className === 'combobox') return (style & 3) === 1 || (style & 3) === 2 ? 'editable list' : 'list';
+    return { edit: 'edit', listbox: 'list', msctls_updown32: 'up-down',
+             scrollbar: 'scroll bar' }[className] || 'class ' + className;
+  };
+  const kindDrawn = (node) => {
+    if (node.matches('button')) return 'push button';
+    if (node.matches('label')) {
+      const box = node.querySelector('input');
+      return box && box.type === 'radio' ? 'radio button' : box && box.type === 'checkbox' ? 'check box' : 'label';
+    }
+    if (node.matches('fieldset')) return 'group box';
+    if (node.matches('.drawn')) return 'drawn';
+    if (node.matches('.picture')) return 'picture';
+    if (node.matches('.editable')) return 'editable list';
+    if (node.matches('select')) return 'list';
+    if (node.matches('input[type=text]')) return 'edit';
+    if (node.matches('input[type=range]')) return 'scroll bar';
+    if (node.matches('.updown')) return 'up-down';
+    if (node.matches('span')) return 'text';
+    return node.tagName;
+  };
+  for (const node of document.querySelectorAll('.window .control')) {
+    const expected = kindOfStyle(node.dataset.className, Number(node.dataset.style));
+    const drawn = kindDrawn(node);
+    if (drawn !== expected) problems.push(node.dataset.id + ' drawn as ' + drawn + ', its style makes a ' + expected);
+  }
+  // Hit-testing sees everything while it runs, frames included (through the
+  // elements' own styles: the page's policy admits no style sheet of ours).
+  const seen = Array.from(document.querySelectorAll('.window .control, .window .control *'));
+  const kept = seen.map((node) => node.style ? node.style.pointerEvents : '');
+  for (const node of seen) if (node.style) node.style.pointerEvents = 'auto';
+  const top = document.querySelector('.window.top');
+  for (const node of top ? top.querySelectorAll(':scope > .control') : []) {
+    const target = node.matches('fieldset') ? node.querySelector('legend') : node;
+    const text = target ? target.textContent.trim() : '';
+    if (text === '' || !node.matches('span, label, button, fieldset')) continue;
+    const box = target.getBoundingClientRect();
+    const x = box.left + box.width / 2, y = box.top + box.height / 2;
+    const hit = document.elementFromPoint(x, y);
+    if (hit === null || !node.contains(hit)) {
+      const by = hit === null ? 'nothing (out of view)' : hit.closest('[data-id]')
+        ? 'control ' + hit.closest('[data-id]').dataset.id : hit.tagName + '.' + hit.className;
+      problems.push('"' + text + '" (' + node.dataset.id + ') is covered at ' + x + ',' + y +
+                    ' by ' + by);
+    }
+  }
+  seen.forEach((node, index) => { if (node.style) node.style.pointerEvents = kept[index]; });
+  const width = document.documentElement.clientWidth;
+  for (const frame of document.querySelectorAll('.dialog-frame')) {
+    const box = frame.getBoundingClientRect();
+    const left = box.left + window.scrollX, top = box.top + window.scrollY;
+    if (left < 0 || top < 0 || (box.width <= width && left + box.width > width))
+      problems.push('dialog "' + frame.querySelector('h3').textContent + '" at ' + left + ',' +
+                    top + ' (' + box.width + ' wide) lies outside the page');
+    for (const node of document.querySelectorAll('.page .control'))
+      if (node.textContent === frame.querySelector('h3').textContent)
+        problems.push('the page shows the title of dialog "' + node.textContent + '"');
+  }
+  return problems;
+})())js";
+
+// The bytes of a base64 text; empty when it is not base64.
+std::string FromBase64(const std::string& text) {
+  std::string bytes;
+  uint32_t group = 0;
+  int bits = 0;
+  for (const char c : text) {
+    int value = -1;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    if (c >= '0' && c <= '9') value = c - '0' + 52;
+    if (c == '+') value = 62;
+    if (c == '/') value = 63;
+    if (c == '=') break;
+    if (value < 0) return {};
+    group = (group << 6) | static_cast<uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<char>((group >> bits) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+// Walks a sheet as a person looking at every part of it: each tab, each
+// dialog an enabled "..." button opens (and those opened from there), each
+// checked for what the page draws wrong and saved as a screenshot in the
+// test's output folder.
+class SheetWalk {
+ public:
+  SheetWalk(HeadlessBrowser& browser, std::filesystem::path folder)
+      : browser_(browser), folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+  }
+
+  // Runs after a dialog titled `title` opened, before its own buttons.
+  std::map<std::string, std::function<void()>> onDialog;
+
+  // Checks what shows now and saves its picture as `name`.
+  void Look(const std::string& name) {
+    const Json problems = browser_.Evaluate(kDrawingProblems);
+    EXPECT_TRUE(problems.is_array()) << name << ": " << browser_.Error();
+    if (problems.is_array()) {
+      EXPECT_EQ(problems, Json::array()) << name;
+    }
+    const Json shot = browser_.Call("Page.captureScreenshot", {{"format", "png"}});
+    ASSERT_TRUE(shot.is_object()) << name << ": " << browser_.Error();
+    std::string file;
+    for (const char c : name) file.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '-');
+    std::ofstream(folder_ / (std::to_string(++shots_) + "-" + file + ".png"), std::ios::binary)
+        << FromBase64(shot.value("data", ""));
+  }
+
+  // Looks at each tab of the open sheet and the dialogs it opens; `onTab`
+  // runs on each tab (by its title) before its dialogs are opened.
+  void Tabs(const std::string& sheet,
+            const std::function<void(const std::string&)>& onTab = nullptr) {
+    const Json titles = browser_.Evaluate(
+        "Array.from(document.querySelectorAll('.tabs button')).map(b => b.textContent)");
+    ASSERT_TRUE(titles.is_array()) << browser_.Error();
+    for (size_t tab = 0; tab < titles.size(); ++tab) {
+      const std::string selector = ".tabs button:nth-child(" + std::to_string(tab + 1) + ")";
+      ASSERT_TRUE(browser_.Click(selector)) << browser_.Error();
+      ASSERT_TRUE(browser_.WaitFor("document.querySelector('" + selector +
+                                   "').classList.contains('active')"))
+          << browser_.Error();
+      const std::string title = titles[tab].get<std::string>();
+      if (onTab) onTab(title);
+      Look(sheet + " " + title);
+      Dialogs(sheet + " " + title, 0);
+    }
+  }
+
+ private:
+  // Opens each enabled "..." button of the top window, `depth` dialogs
+  // being open, and looks at what it opens.
+  void Dialogs(const std::string& where, int depth) {
+    const Json ids = browser_.Evaluate(
+        "Array.from(document.querySelectorAll('.window.top > button.control'))"
+        ".filter(b => !b.disabled && b.textContent.trim().endsWith('...'))"
+        ".map(b => b.dataset.id)");
+    ASSERT_TRUE(ids.is_array()) << browser_.Error();
+    const std::string pictures = "document.querySelectorAll('.page img').length";
+    for (const Json& id : ids) {
+      const Json picturesBefore = browser_.Evaluate(pictures);
+      const std::string opened = std::to_string(depth + 1);
+      ASSERT_TRUE(browser_.Click(".window.top > [data-id=\"" + id.get<std::string>() + "\"]"))
+          << browser_.Error();
+      ASSERT_TRUE(Settled("document.body.dataset.dialogs === '" + opened +
+                          "' || document.body.dataset.box === '1'"))
+          << browser_.Error();
+      if (browser_.Evaluate("document.body.dataset.box") == "1") {
+        Close(depth);
+        continue;
+      }
+      const std::string title =
+          browser_.Evaluate("document.querySelector('.dialog-frame:last-of-type h3').textContent")
+              .get<std::string>();
+      EXPECT_EQ(browser_.Evaluate(pictures), picturesBefore)
+          << where << " > " << title << ": the page's pictures stay under the dialog";
+      Look(where + " - " + title);
+      if (onDialog.count(title) != 0) onDialog[title]();
+      if (depth < 3) Dialogs(where + " - " + title, depth + 1);
+      Close(depth);
+    }
+  }
+
+  // Escape until `depth` dialogs are left (a box asked on the way is
+  // answered by its Cancel, or OK where it has no other button).
+  void Close(int depth) {
+    const std::string left = "document.body.dataset.dialogs === '" + std::to_string(depth) +
+                             "' && document.body.dataset.box === '0'";
+    for (int tries = 0; tries < 3 && browser_.Evaluate(left) != Json(true); ++tries) {
+      ASSERT_TRUE(browser_.Press("Escape", 27)) << browser_.Error();
+      ASSERT_TRUE(Settled(left + " || document.body.dataset.box === '1'")) << browser_.Error();
+    }
+    ASSERT_TRUE(browser_.WaitFor(left)) << browser_.Error();
+  }
+
+  // Waits until `condition` holds. A request that outlasted the server's
+  // wait for the sheets (a loaded machine) still takes effect: the page is
+  // loaded again to show it, rather than pressed again.
+  bool Settled(const std::string& condition) {
+    const std::string failed = "document.getElementById('error').textContent !== ''";
+    for (int tries = 0; tries < 6; ++tries) {
+      if (browser_.WaitFor("(" + condition + ") || " + failed) &&
+          browser_.Evaluate(condition) == Json(true))
+        return true;
+      browser_.Evaluate("location.reload()");
+      browser_.WaitFor("document.getElementById('start') !== null");
+    }
+    return browser_.Evaluate(condition) == Json(true);
+  }
+
+  HeadlessBrowser& browser_;
+  std::filesystem::path folder_;
+  int shots_ = 0;
+};
+
+// Every tab of both sheets of each shipped model and every dialog its "..."
+// buttons open, drawn as the templates lay them out (see kDrawingProblems),
+// each saved as a screenshot under test-output/zrsheets in the build tree.
+// On the way a person installs the stapler and the additional drawer and
+// removes the duplex unit: the stapler's modes can be chosen at once, the
+// drawer box and the input list agree, the finishing page keeps no empty
+// two-sided frame, and the about box lists the drawer and the stapler.
+TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut) {
+  for (const char* model : {"office-mono", "office-colour", "office-colour-ps"}) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    HeadlessBrowser browser;
+    ASSERT_TRUE(Start(environment, browser, model));
+    ASSERT_FALSE(
+        browser
+            .Call("Emulation.setDeviceMetricsOverride",
+                  {{"width", 900}, {"height", 1000}, {"deviceScaleFactor", 1}, {"mobile", false}})
+            .is_null())
+        << browser.Error();
+    SheetWalk walk(browser, std::filesystem::path(ZR_TEST_OUTPUT_DIR) / "zrsheets" / model);
+    const auto selectedText = [&](int id) {
+      return browser.Evaluate("(() => { const list = document.querySelector('" + Control(id) +
+                              "'); return list.options[list.selectedIndex].textContent; })()");
+    };
+    // Opening a sheet of a shipped model may outlast the server's wait for
+    // the sheets on a loaded machine: the page then shows the sheet once
+    // loaded again.
+    const auto open = [&](const std::string& sheet) {
+      if (!browser.Click("#open-" + sheet)) return false;
+      const std::string shown = "document.body.dataset.sheet === '" + sheet + "'";
+      for (int tries = 0; tries < 6; ++tries) {
+        if (browser.WaitFor(shown + " || document.getElementById('error').textContent !== ''") &&
+            browser.Evaluate(shown) == Json(true))
+          return true;
+        browser.Evaluate("location.reload()");
+        browser.WaitFor("document.getElementById('start') !== null");
+      }
+      return browser.Evaluate(shown) == Json(true);
+    };
+    const auto checked = [&](int id) {
+      return browser.Evaluate("document.querySelector('" + Control(id, "input") + "').checked");
+    };
+
+    ASSERT_TRUE(open("device")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate("document.querySelector('#sheet h2').textContent"),
+              "Office Properties");
+    walk.Tabs("device");
+    ASSERT_TRUE(ShowTab(browser, 2, 7033));
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "Stapler (500 sheets)")), Json(true));
+    EXPECT_TRUE(browser.WaitFor("!document.querySelector('" + Control(7035) + "').disabled"))
+        << browser.Error() << ": the stapler's modes";
+    ASSERT_EQ(checked(7022), Json(false));
+    ASSERT_TRUE(browser.Click(Control(7022, "input"))) << browser.Error();
+    EXPECT_TRUE(
+        browser.WaitFor("document.querySelector('" + Control(7037) + "').selectedIndex > 0"))
+        << browser.Error() << ": the drawer box chooses the drawer";
+    EXPECT_EQ(selectedText(7037), "Tray 3 (500-sheet drawer)");
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "None")), Json(true));
+    EXPECT_TRUE(
+        browser.WaitFor("!document.querySelector('" + Control(7022, "input") + "').checked"))
+        << browser.Error() << ": no input accessory clears the drawer box";
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7037), "Tray 3 (500-sheet drawer)")),
+              Json(true));
+    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Control(7022, "input") + "').checked"))
+        << browser.Error() << ": the drawer ticks the drawer box";
+    ASSERT_TRUE(CloseSheet(browser, "ok"));
+
+    ASSERT_TRUE(open("document")) << browser.Error();
+    EXPECT_EQ(browser.Evaluate("document.querySelector('#sheet h2').textContent"),
+              "Office Properties");
+    std::vector<std::string> aboutOptions;
+    walk.onDialog["About"] = [&] {
+      const Json options =
+          browser.Evaluate("Array.from(document.querySelectorAll('" +
+                           DialogControl(11522, "option") + "')).map(o => o.textContent)");
+      if (options.is_array()) aboutOptions = options.get<std::vector<std::string>>();
+    };
+    walk.Tabs("document", [&](const std::string& tab) {
+      if (tab != "Finishing") return;
+      // Stapling on opens the stapler's options to the walk.
+      if (browser.Evaluate("(() => { const box = document.querySelector('" +
+                           Control(3027, "input") +
+                           "'); return box !== null && !box.disabled; })()") == Json(true)) {
+        ASSERT_TRUE(browser.Click(Control(3027, "input"))) << browser.Error();
+        EXPECT_TRUE(browser.WaitFor("!document.querySelector('" + Control(3029) + "').disabled"))
+            << browser.Error();
+      }
+    });
+    for (const char* option : {"Tray 3 (500-sheet drawer)", "Stapler (500 sheets)"}) {
+      EXPECT_NE(std::find(aboutOptions.begin(), aboutOptions.end(), option), aboutOptions.end())
+          << option << " in the about box's installed options";
+    }
+    ASSERT_TRUE(CloseSheet(browser, "cancel"));
+
+    // Without the duplex unit (and the stapler) the finishing page has no
+    // two-sided frame left.
+    ASSERT_TRUE(open("device")) << browser.Error();
+    ASSERT_TRUE(ShowTab(browser, 2, 7033));
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "None")), Json(true));
+    ASSERT_TRUE(
+        browser.WaitFor("document.querySelector('" + Control(7033) + "').selectedIndex === 0"))
+        << browser.Error();
+    ASSERT_TRUE(browser.Click(Control(7023, "input"))) << browser.Error();
+    ASSERT_TRUE(
+        browser.WaitFor("!document.querySelector('" + Control(7023, "input") + "').checked"))
+        << browser.Error();
+    ASSERT_TRUE(CloseSheet(browser, "ok"));
+    ASSERT_TRUE(open("document")) << browser.Error();
+    ASSERT_TRUE(ShowTab(browser, 1, 3010));
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(3901) + "')"), Json())
+        << "no two-sided frame without the duplex unit";
+    walk.Look("document Finishing without a duplex unit");
+    ASSERT_TRUE(CloseSheet(browser, "cancel"));
+    Stop(environment, browser);
+  }
 }
 
 }  // namespace

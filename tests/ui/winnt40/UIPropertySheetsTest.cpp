@@ -135,15 +135,18 @@ TEST_F(UIPropertySheetsTest, DocumentSheetOkCopiesTheEditedRecordAndCancelGivesT
   // A default sheet runs no probe; the advanced sheet may not store.
   uint32_t permissions = 99;
   uint16_t flags = 0;
+  std::u16string title;
   DWORD type = 0, value = 0, needed = 0;
   auto peek = [&](UiSheet* sheet) {
     const UiSheetView view = UiViewSheet(sheet);
     flags = view.header.Flags;
+    title = view.title;
     ASSERT_EQ(view.pages.size(), 1u);
     permissions = ParametersOf(view.pages[0])->info->permissions;
   };
   EXPECT_EQ(Document(DM_PROMPT | DM_USER_DEFAULT, peek, &out), 2);
   EXPECT_EQ(flags, 22);
+  EXPECT_EQ(title, u"Office Default Properties");
   EXPECT_EQ(permissions, 0u);
   EXPECT_NE(GetPrinterDataW(printer_, u"RegWriteTest", &type, reinterpret_cast<BYTE*>(&value), 4,
                             &needed),
@@ -155,6 +158,7 @@ TEST_F(UIPropertySheetsTest, DocumentSheetOkCopiesTheEditedRecordAndCancelGivesT
             0)
       << "nothing applied";
   EXPECT_EQ(permissions, 2u);
+  EXPECT_EQ(title, u"Office Properties");
 
   EXPECT_EQ(Document(DM_PROMPT | DM_COPY, nullptr, &out), 2) << "cancelled";
   EXPECT_EQ(out, std::vector<uint8_t>(1172, 0));
@@ -404,6 +408,8 @@ TEST_F(UIPropertySheetsTest, DeviceSheetOkStoresTheOptionAndTheDefaultRecord) {
     const UiSheetView view = UiViewSheet(sheet);
     ASSERT_EQ(view.pages.size(), 1u);
     EXPECT_EQ(view.header.IconID, IDI_CPSUI_PRINTER);
+    EXPECT_EQ(view.title, u"Office Properties")
+        << "the printer's name, though the caller gave none";
     EXPECT_EQ(ParametersOf(view.pages[0])->info->permissions, 2u);
     EXPECT_TRUE(UiClick(GetDlgItem(view.pages[0], 20)));
     EXPECT_TRUE(UiSheetOk(sheet));

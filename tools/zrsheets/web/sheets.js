@@ -76,7 +76,38 @@ function place(node, control) {
   node.style.width = control.width * SCALE + 'px';
   node.style.height = control.height * SCALE + 'px';
   node.dataset.id = String(control.id);
+  // The window class and style the template gave, for whoever checks the drawing.
+  node.dataset.className = control.className || '';
+  node.dataset.style = String(control.style || 0);
   return node;
+}
+
+// Whether `outer`'s rectangle holds `inner`'s and is larger.
+function holds(outer, inner) {
+  return outer !== inner && outer.x <= inner.x && outer.y <= inner.y &&
+      outer.x + outer.width >= inner.x + inner.width &&
+      outer.y + outer.height >= inner.y + inner.height &&
+      (outer.width > inner.width || outer.height > inner.height);
+}
+
+// Whether a control only shows (texts, frames, pictures, drawn items that are
+// no buttons) and takes no input of its own.
+function onlyShows(control) {
+  return control.kind === 'text' || control.kind === 'group' || control.kind === 'picture' ||
+      control.kind === 'other' || (control.kind === 'drawn' && !control.clickable);
+}
+
+// The stacking of a window's controls: a control lies above every control
+// whose rectangle holds it (a frame, a group box or a drawn backdrop lies
+// beneath what it holds, wherever the template lists it), and at one depth
+// what takes input lies above what only shows, so that a frame listed after
+// the controls it holds takes neither their clicks nor their looks.
+function layerOf(control, controls) {
+  let depth = 0;
+  for (const other of controls) {
+    if (holds(other, control)) ++depth;
+  }
+  return 2 * depth + (onlyShows(control) ? 0 : 1);
 }
 
 // An owner-drawn item: the text it drew, as a transparent SVG layer over its
@@ -130,6 +161,8 @@ function build(control, where) {
       const box = make('input');
       box.type = control.kind === 'check' ? 'checkbox' : 'radio';
       box.checked = control.checked;
+      // A three-state box in its third state: neither ticked nor clear.
+      box.indeterminate = control.indeterminate === true;
       box.disabled = !control.enabled;
       box.addEventListener('click', (event) => { event.preventDefault(); click(); });
       sendKeys(box, target, ARROWS);
@@ -327,8 +360,11 @@ function windowBox(window, where, className, cursor) {
   const box = make('div', className);
   box.style.width = window.width * SCALE + 'px';
   box.style.height = window.height * SCALE + 'px';
-  for (const control of window.controls) {
-    if (control.visible) box.appendChild(build(control, where));
+  const shown = window.controls.filter((control) => control.visible);
+  for (const control of shown) {
+    const node = build(control, where);
+    node.style.zIndex = String(layerOf(control, shown));
+    box.appendChild(node);
   }
   if (!className.includes('top')) return box;
   if (cursor && cursor.image) {
@@ -370,6 +406,35 @@ function messageBox(box) {
   }
   node.appendChild(buttons);
   return node;
+}
+
+// Each dialog centred over the window it was opened from (the page, or the
+// dialog under it), then moved to lie wholly inside the page: a dialog wider
+// than its parent would otherwise reach past the page's left edge, where
+// nothing can be scrolled to. Where the page is too narrow for it, its left
+// edge stays in view.
+function placeDialogs(layers) {
+  const origin = layers.getBoundingClientRect();
+  // The page's edges in the layer box's coordinates.
+  const pageLeft = -(origin.left + window.scrollX);
+  const pageTop = -(origin.top + window.scrollY);
+  const pageRight = pageLeft + document.documentElement.clientWidth;
+  const page = layers.querySelector(':scope > .page');
+  let parent = page
+    ? { left: page.offsetLeft, top: page.offsetTop, width: page.offsetWidth,
+        height: page.offsetHeight }
+    : { left: 0, top: 0, width: layers.offsetWidth, height: layers.offsetHeight };
+  for (const frame of layers.querySelectorAll(':scope > .dialog-frame')) {
+    const width = frame.offsetWidth;
+    const height = frame.offsetHeight;
+    let left = parent.left + (parent.width - width) / 2;
+    let top = parent.top + (parent.height - height) / 2;
+    left = Math.max(pageLeft, Math.min(left, pageRight - width));
+    top = Math.max(pageTop, top);
+    frame.style.left = Math.round(left) + 'px';
+    frame.style.top = Math.round(top) + 'px';
+    parent = { left: left, top: top, width: width, height: height };
+  }
 }
 
 function render(state, follow) {
@@ -433,6 +498,7 @@ function render(state, follow) {
     buttons.appendChild(button);
   }
   root.appendChild(buttons);
+  placeDialogs(layers);
   // After a key: the control the dialog gave the focus to.
   const topWindow = sheet.dialogs.length > 0 ? sheet.dialogs[sheet.dialogs.length - 1] : page;
   if (follow && topWindow && topWindow.focus !== null && topWindow.focus !== undefined) {
