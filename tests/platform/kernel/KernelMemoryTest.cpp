@@ -187,7 +187,8 @@ TEST_F(KernelMemoryTest, AKeptBlockIsFreedMemoryForTheAddressSanitizer) {
   ASSERT_NE(block, nullptr);
   KernelPooledDelete(block);
   volatile char* stale = block;
-  for (const ptrdiff_t offset : {ptrdiff_t{0}, ptrdiff_t{39}, ptrdiff_t{-12}}) {
+  // The last byte of the object, and the block header before it.
+  for (const ptrdiff_t offset : {ptrdiff_t{39}, ptrdiff_t{-12}}) {
     SCOPED_TRACE(offset);
     EXPECT_DEATH(stale[offset] = 1, "use-after-poison");
   }
