@@ -28,11 +28,17 @@ cmake --build build/release-check
 # start threads and the libraries it links are built in this tree (a minute
 # or two), and any report fails the run. The semaphore case that needs to
 # start as the process's only thread runs in the test run: the checker has
-# threads of its own.
+# threads of its own. The case of the single-thread shortcuts (the kernel
+# allocator's, the reference counts') starts alone in a process of its own,
+# then starts a second thread: the checker sees what was done alone and what
+# both threads do.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread >/dev/null
 cmake --build build/tsan --target zrthread_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt \
-  build/tsan/bin/zrthread_tests --gtest_color=no --gtest_filter=-DdiSemaphoreAlone.*
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt
+build/tsan/bin/zrthread_tests --gtest_color=no \
+  --gtest_filter=-DdiSemaphoreAlone.*:KernelSingleThread.*
+build/tsan/bin/zrthread_tests --gtest_color=no --gtest_filter=KernelSingleThread.*
+unset TSAN_OPTIONS
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"

@@ -3,6 +3,7 @@
 #include "device/GAttributeComposite.h"
 #include "device/GDisplayString.h"
 #include "ui/GDisplayStringLoader.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GInstalledAccessories.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
@@ -142,7 +143,9 @@ INT_PTR ShowAboutDialog(GAboutAdapter* adapter, HWND parent, uint16_t) {
                          AboutDialogProc, reinterpret_cast<LPARAM>(adapter));
 }
 
-INT_PTR AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+INT_PTR HandleAboutMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(window, DWLP_USER, lParam);
@@ -166,6 +169,13 @@ INT_PTR AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+INT_PTR AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunUIEntryPoint<INT_PTR>(
+      0, [&]() -> INT_PTR { return HandleAboutMessage(window, message, wParam, lParam); });
 }
 
 // --- GAboutAdapter ------------------------------------------------------------

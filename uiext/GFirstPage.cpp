@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GDisplayTextPriv.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
@@ -156,16 +157,18 @@ void GPageTabControl::OnAttach() {
 }
 
 LRESULT GPageTabControl::StripProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = CallWindowProcW(previousStripProcedure, window, message, wParam, lParam);
-  if (message == WM_GETDLGCODE) return result | DLGC_WANTARROWS;
-  if (message != WM_KEYDOWN) return result;
-  const auto found = StripControls().find(window);
-  if (found == StripControls().end()) return result;
-  // Each moves only when there is a tab that way, and redraws the strip;
-  // drawing it stores the new tab.
-  if (wParam == VK_LEFT) found->second->strip_.PreviousTab();
-  if (wParam == VK_RIGHT) found->second->strip_.NextTab();
-  return result;
+  return RunUIEntryPoint<LRESULT>(0, [&](LRESULT& answer) -> LRESULT {
+    answer = CallWindowProcW(previousStripProcedure, window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE) return answer | DLGC_WANTARROWS;
+    if (message != WM_KEYDOWN) return answer;
+    const auto found = StripControls().find(window);
+    if (found == StripControls().end()) return answer;
+    // Each moves only when there is a tab that way, and redraws the strip;
+    // drawing it stores the new tab.
+    if (wParam == VK_LEFT) found->second->strip_.PreviousTab();
+    if (wParam == VK_RIGHT) found->second->strip_.NextTab();
+    return answer;
+  });
 }
 
 void GPageTabControl::Show(int32_t) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GUIUtilities.h"
 
 namespace {
@@ -79,20 +80,24 @@ INT_PTR GNameEntryDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 INT_PTR GNameEntryDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  GNameEntryDialog* dialog = nullptr;
-  if (message == WM_INITDIALOG) {
-    dialog = reinterpret_cast<GNameEntryDialog*>(lParam);
-    if (dialog == nullptr) return 0;
-    dialog->window_ = window;
-    SetWindowLongPtrW(window, DWL_USER, lParam);
-  } else {
-    dialog = reinterpret_cast<GNameEntryDialog*>(GetWindowLongPtrW(window, DWL_USER));
-    if (dialog == nullptr) return 0;
-  }
-  const INT_PTR result = dialog->HandleMessage(message, wParam, lParam);
-  if (message == WM_DESTROY) {
-    SetWindowLongPtrW(window, DWL_USER, 0);
-    dialog->window_ = nullptr;
-  }
-  return result;
+  return RunUIEntryPoint<INT_PTR>(0, [&]() -> INT_PTR {
+    GNameEntryDialog* dialog = nullptr;
+    if (message == WM_INITDIALOG) {
+      dialog = reinterpret_cast<GNameEntryDialog*>(lParam);
+      if (dialog == nullptr) return 0;
+      dialog->window_ = window;
+      SetWindowLongPtrW(window, DWL_USER, lParam);
+    } else {
+      dialog = reinterpret_cast<GNameEntryDialog*>(GetWindowLongPtrW(window, DWL_USER));
+      if (dialog == nullptr) return 0;
+    }
+    // The window and the dialog forget each other when it goes, also when
+    // handling that throws.
+    GOnExit forget([&] {
+      if (message != WM_DESTROY) return;
+      SetWindowLongPtrW(window, DWL_USER, 0);
+      dialog->window_ = nullptr;
+    });
+    return dialog->HandleMessage(message, wParam, lParam);
+  });
 }

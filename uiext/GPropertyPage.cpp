@@ -1,6 +1,7 @@
 #include "uiext/GPropertyPage.h"
 
 #include "ui/GUIExtensionInfo.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GSettingsDocument.h"
 
@@ -201,18 +202,22 @@ GPropertyPage *PageOf(const PROPSHEETPAGEW *record) {
 }  // namespace
 
 INT_PTR GPropertyPage::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  GPropertyPage *page = nullptr;
-  if (message == WM_INITDIALOG) {
-    auto *record = reinterpret_cast<PROPSHEETPAGEW *>(lParam);
-    page = PageOf(record);
-    if (page == nullptr) return 0;
-    page->SetWindow(window);
-    SetWindowLongPtrW(window, DWL_USER, reinterpret_cast<LONG_PTR>(record));
-  } else {
-    page = PageOf(reinterpret_cast<const PROPSHEETPAGEW *>(GetWindowLongPtrW(window, DWL_USER)));
-    if (page == nullptr) return 0;
-  }
-  const INT_PTR result = page->HandleMessage(message, wParam, lParam);
-  if (message == WM_DESTROY) SetWindowLongPtrW(window, DWL_USER, 0);
-  return result;
+  return RunUIEntryPoint<INT_PTR>(0, [&]() -> INT_PTR {
+    GPropertyPage *page = nullptr;
+    if (message == WM_INITDIALOG) {
+      auto *record = reinterpret_cast<PROPSHEETPAGEW *>(lParam);
+      page = PageOf(record);
+      if (page == nullptr) return 0;
+      page->SetWindow(window);
+      SetWindowLongPtrW(window, DWL_USER, reinterpret_cast<LONG_PTR>(record));
+    } else {
+      page = PageOf(reinterpret_cast<const PROPSHEETPAGEW *>(GetWindowLongPtrW(window, DWL_USER)));
+      if (page == nullptr) return 0;
+    }
+    // The window forgets the page when it goes, also when handling that throws.
+    GOnExit forget([&] {
+      if (message == WM_DESTROY) SetWindowLongPtrW(window, DWL_USER, 0);
+    });
+    return page->HandleMessage(message, wParam, lParam);
+  });
 }

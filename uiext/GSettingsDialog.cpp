@@ -1,5 +1,6 @@
 #include "uiext/GSettingsDialog.h"
 
+#include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
 
@@ -38,17 +39,21 @@ INT_PTR GSettingsDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 INT_PTR GSettingsDialog::DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  GSettingsDialog *dialog = nullptr;
-  if (message == WM_INITDIALOG) {
-    dialog = reinterpret_cast<GSettingsDialog *>(lParam);
-    if (dialog == nullptr) return 0;
-    dialog->SetWindow(window);
-    SetWindowLongPtrW(window, DWL_USER, lParam);
-  } else {
-    dialog = reinterpret_cast<GSettingsDialog *>(GetWindowLongPtrW(window, DWL_USER));
-    if (dialog == nullptr) return 0;
-  }
-  const INT_PTR result = dialog->HandleMessage(message, wParam, lParam);
-  if (message == WM_DESTROY) SetWindowLongPtrW(window, DWL_USER, 0);
-  return result;
+  return RunUIEntryPoint<INT_PTR>(0, [&]() -> INT_PTR {
+    GSettingsDialog *dialog = nullptr;
+    if (message == WM_INITDIALOG) {
+      dialog = reinterpret_cast<GSettingsDialog *>(lParam);
+      if (dialog == nullptr) return 0;
+      dialog->SetWindow(window);
+      SetWindowLongPtrW(window, DWL_USER, lParam);
+    } else {
+      dialog = reinterpret_cast<GSettingsDialog *>(GetWindowLongPtrW(window, DWL_USER));
+      if (dialog == nullptr) return 0;
+    }
+    // The window forgets the dialog when it goes, also when handling that throws.
+    GOnExit forget([&] {
+      if (message == WM_DESTROY) SetWindowLongPtrW(window, DWL_USER, 0);
+    });
+    return dialog->HandleMessage(message, wParam, lParam);
+  });
 }

@@ -2,11 +2,11 @@
 // copy of the installed options.
 #include "uiext/UIExtensionEntry.h"
 
-#include <exception>
 #include <map>
 
 #include "device/GDriverContextBase.h"
 #include "device/GUIDriverContext.h"
+#include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GConfigToSettings.h"
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GLayoutRules.h"
@@ -128,24 +128,25 @@ ZR_UIEXT_ENTRY BOOL DllMain(HINSTANCE instance, DWORD reason, void*) {
 
 ZR_UIEXT_ENTRY uint32_t UI_INTERFACEVERSION() { return kUIExtensionInterfaceVersion; }
 
+// A build that throws (out of memory, say) answers no pages; UI_DESTROY
+// takes back what was made.
 ZR_UIEXT_ENTRY int16_t UI_INITIALIZE(GUIExtensionInfo* info, uint32_t firstPage) {
-  if (info == nullptr) return 0;
-  try {
-    return BuildPages(info, firstPage);
-  } catch (const std::exception&) {
-    // Out of memory while building: no pages; UI_DESTROY takes back what was made.
-    return 0;
-  }
+  return RunUIEntryPoint<int16_t>(
+      0, [&]() -> int16_t { return info != nullptr ? BuildPages(info, firstPage) : 0; });
 }
 
 ZR_UIEXT_ENTRY int16_t UI_DESTROY(GUIExtensionInfo* info) {
-  if (info != nullptr) DestroyPages(info);
-  return 0;
+  return RunUIEntryPoint<int16_t>(kUIExtensionCallFailed, [&]() -> int16_t {
+    if (info != nullptr) DestroyPages(info);
+    return 0;
+  });
 }
 
 ZR_UIEXT_ENTRY int16_t UI_CONFIGTOSETTINGS(GUIExtensionInfo* info) {
-  if (info != nullptr) ConfigToSettings(info);
-  return 0;
+  return RunUIEntryPoint<int16_t>(kUIExtensionCallFailed, [&]() -> int16_t {
+    if (info != nullptr) ConfigToSettings(info);
+    return 0;
+  });
 }
 
 ZR_UIEXT_ENTRY int16_t UI_SETTINGSTOCONFIG(GUIExtensionInfo*) { return 0; }

@@ -1,5 +1,6 @@
 // The frame every DDI entry point runs its body in (DrvEnableDriver and
-// DrvDisableDriver included): nothing thrown inside the driver reaches the
+// DrvDisableDriver included), the driver libraries' one entry frame
+// (foundation/GEntryFrame.h): nothing thrown inside the driver reaches the
 // engine.
 //
 // The body keeps the entry point's result: the frame hands it a result that
@@ -14,37 +15,26 @@
 // engine errors (ERROR_OUTOFMEMORY), anything else ERROR_GEN_FAILURE.
 #pragma once
 
-#include <type_traits>
+#include <utility>
+
+#include "foundation/GEntryFrame.h"
 
 // Sets the engine's last error for the exception being handled. Call it only
 // inside a catch handler.
 void SetEngineErrorForCaughtException() noexcept;
 
-// Runs `body` and answers what it returns. `body` takes either nothing or
-// the result (a `Result&`, starting as `failure`) to record what the entry
-// point answers if a later step throws.
+// Runs `body` in the frame and answers what it returns. `body` takes either
+// nothing or the result (a `Result&`, starting as `failure`) to record what
+// the entry point answers if a later step throws.
 template <typename Result, typename Body>
 Result RunEntryPoint(Result failure, Body&& body) noexcept {
-  Result result = failure;
-  try {
-    if constexpr (std::is_invocable_v<Body&, Result&>)
-      return body(result);
-    else
-      return body();
-  } catch (...) {
-    SetEngineErrorForCaughtException();
-  }
-  return result;
+  return RunEntryFrame<&SetEngineErrorForCaughtException>(failure, std::forward<Body>(body));
 }
 
 // The frame of an entry point without a result.
 template <typename Body>
 void RunEntryPoint(Body&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-    SetEngineErrorForCaughtException();
-  }
+  RunEntryFrame<&SetEngineErrorForCaughtException>(std::forward<Body>(body));
 }
 
 // Puts a field of the engine's objects back as it was when the scope ends,

@@ -3,11 +3,23 @@
 #include <sys/single_threaded.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "ddi/DdiSemaphore.h"
 #include "kernel/KernelRuntime.h"
 #include "kernel/KernelRuntimePriv.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZR_KERNEL_POOL_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZR_KERNEL_POOL_POISONED 1
+#endif
+#endif
+#if ZR_KERNEL_POOL_POISONED
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -156,6 +168,13 @@ bool UnlinkFreed(BlockHeader* header) {
 // kPoolLargestSize, which holds the first exact size freed into it (object
 // sizes are multiples of 8). Open between the runtime's start and its end;
 // emptied at both.
+//
+// Under AddressSanitizer a kept block is poisoned from the end of its links
+// (`next` chains the pool's list) to the end of its rear guard, as the
+// engine heap's free would leave it: a read or write through a pointer to
+// the freed object is reported where it happens instead of landing in the
+// next object of that size. The block is made addressable again when it is
+// handed out or given back to the engine.
 struct GPoolList {
   uint32_t size = 0;
   uint32_t count = 0;
@@ -166,6 +185,20 @@ constexpr size_t kPoolSizes = kPoolLargestSize / 8;
 constexpr uint32_t kPoolBlocksPerSize = 32;
 GPoolList pool[kPoolSizes];
 bool poolOpen = false;
+
+// Marks a block entering the pool as freed memory for AddressSanitizer, and
+// one leaving it as addressable again; `size` is the pool list's (and the
+// block's) size. Nothing without the sanitizer.
+void PoisonKept([[maybe_unused]] BlockHeader* header, [[maybe_unused]] uint32_t size) {
+#if ZR_KERNEL_POOL_POISONED
+  ASAN_POISON_MEMORY_REGION(&header->caller, BlockBytes(size) - offsetof(BlockHeader, caller));
+#endif
+}
+void UnpoisonKept([[maybe_unused]] BlockHeader* header, [[maybe_unused]] uint32_t size) {
+#if ZR_KERNEL_POOL_POISONED
+  ASAN_UNPOISON_MEMORY_REGION(&header->caller, BlockBytes(size) - offsetof(BlockHeader, caller));
+#endif
+}
 
 // The list for blocks of `size`, a free one taken for it when `claim`;
 // null when the size is not pooled. Under the allocator lock.
@@ -187,6 +220,7 @@ void EmptyPool(bool open) {
     for (GPoolList& list : pool) {
       while (list.first != nullptr) {
         BlockHeader* header = list.first;
+        UnpoisonKept(header, list.size);
         list.first = header->next;
         header->next = blocks;
         blocks = header;
@@ -251,6 +285,7 @@ void* KernelPooledNew(size_t size) {
     GAllocatorLock guard;
     if (GPoolList* list = PoolListFor(static_cast<uint32_t>(size), false)) {
       if (BlockHeader* header = list->first) {
+        UnpoisonKept(header, list->size);
         list->first = header->next;
         --list->count;
         return LinkNew(header, static_cast<uint32_t>(size), __builtin_return_address(0));
@@ -272,6 +307,7 @@ void KernelPooledDelete(void* userArea) {
       header->next = list->first;
       list->first = header;
       ++list->count;
+      PoisonKept(header, size);
       return;
     }
   }

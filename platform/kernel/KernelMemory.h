@@ -72,7 +72,10 @@ void KernelOperatorDelete(void* userArea);
 // treat a kept block as freed and its reuse as a new allocation, so they read
 // as without the pool; the engine counts kept blocks as the driver's until
 // the runtime ends. A block from the pool is not refused by a test's
-// allocation limit, which applies to engine blocks only.
+// allocation limit, which applies to engine blocks only. Under
+// AddressSanitizer a kept block is poisoned, so a use of it after its free is
+// reported as one of an engine block would be. What the pool buys:
+// zrkernel_bench.
 void* KernelPooledNew(size_t size);
 // Frees a block of KernelPooledNew (or of KernelMalloc/KernelOperatorNew);
 // null is ignored.

@@ -20,6 +20,16 @@
 
 namespace {
 
+// A libFuzzer program keeps the coverage counters of every instrumented
+// library it has seen and reads them after each input: a library it saw must
+// stay mapped, so there the last release runs the detach but leaves the code
+// in place (a later load finds it, statics and all).
+#if ZR_LIBFUZZER
+constexpr int kLibraryLoadMode = RTLD_NODELETE;
+#else
+constexpr int kLibraryLoadMode = 0;
+#endif
+
 // Held across a library's load or release together with its DllMain, so
 // that a DllMain may load and release libraries itself on its own thread.
 std::recursive_mutex gModulesMutex;
@@ -142,7 +152,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     gModules[handle] = 1;
     return reinterpret_cast<HMODULE>(handle);
   }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kLibraryLoadMode);
   if (handle == nullptr) return nullptr;
   if (++gModules[handle] == 1 && CallDllMain(handle, kProcessAttach) != TRUE) {
     gModules.erase(handle);

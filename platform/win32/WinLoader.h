@@ -39,6 +39,8 @@ FARPROC GetProcAddress(HMODULE module, const char* name);
 
 // Releases one load of the module. FALSE for a null module or one that holds
 // no load any more.
+// Stand-in difference: in a libFuzzer build a library stays mapped after its
+// last release (its detach still runs), for the fuzzer's coverage counters.
 BOOL FreeLibrary(HMODULE module);
 
 // Writes the full path of the module (null: the running program) into

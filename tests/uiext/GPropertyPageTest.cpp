@@ -4,8 +4,12 @@
 // message passed on to the host.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "tests/uiext/UIExtPageSupport.h"
 #include "uiext/GPropertyPage.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
 
 namespace {
 
@@ -135,6 +139,49 @@ TEST_F(GPropertyPageTest, AClickAtAnItemsPositionReachesItsControl) {
   heard_.clear();
   ASSERT_TRUE(UiClickAt(window_, 10, 200));
   EXPECT_TRUE(heard_.empty()) << "a point in no item";
+}
+
+// A control that throws while it handles a press: out of memory, or
+// something that is no standard exception at all.
+class ThrowingControl : public RecordingControl {
+ public:
+  using RecordingControl::RecordingControl;
+  int32_t OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN && outOfMemory) throw std::bad_alloc();
+    if (message == WM_LBUTTONDOWN) throw 7;
+    return RecordingControl::OnMessage(message, wParam, lParam);
+  }
+  bool outOfMemory = false;
+};
+
+// What a control throws ends in the page's dialog procedure: the dialog
+// manager gets the message's failure and the thread's last error says why;
+// the page keeps working.
+TEST_F(GPropertyPageTest, WhatAControlThrowsEndsAsTheDialogProceduresFailure) {
+  const GItemHelp group[] = {{511, 0}, {512, 0}, {0, 0}};
+  auto* control = new ThrowingControl("group", group, &heard_);
+  page_->AddControl(control);
+  Open();
+  const struct {
+    const char* thrown;
+    bool outOfMemory;
+    DWORD error;
+  } cases[] = {
+      {"std::bad_alloc", true, ERROR_OUTOFMEMORY},
+      {"an int", false, ERROR_GEN_FAILURE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.thrown);
+    control->outOfMemory = c.outOfMemory;
+    SetLastError(0);
+    // Item 512 lies at (130, 17) dialog units, 2 pixels each.
+    const LPARAM at = MAKELPARAM(262, 36);
+    EXPECT_EQ(SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at), 0);
+    EXPECT_EQ(GetLastError(), c.error);
+    heard_.clear();
+    SendMessageW(window_, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(heard_, std::vector<std::string>{Heard("group", WM_LBUTTONUP)});
+  }
 }
 
 TEST_F(GPropertyPageTest, LeavingThePageTellsEveryControlInOrder) {

@@ -22,6 +22,7 @@
 #include "zrprint/GPageSpool.h"
 #include "zrprint/GScriptLexer.h"
 #include "zrprint/GScriptPageEvents.h"
+#include "zrprint/GScriptParser.h"
 #include "zrprint/GScriptValue.h"
 
 namespace {
@@ -1078,88 +1079,6 @@ class GScriptEvents {
   bool notJson_ = false;
 };
 
-// A script's text (a string or a file) as the parser's input stream, a
-// block at a time. A byte order mark at the start is skipped, as JSON
-// readers do. A zero byte ends the text, for the parser as for JSON
-// readers.
-class GScriptStream {
- public:
-  using Ch = char;
-
-  GScriptStream(const std::string* text, const WinInputFile* file) : text_(text), file_(file) {
-    if (Fill() && end_ - next_ >= 3 && std::memcmp(next_, "\xEF\xBB\xBF", 3) == 0) next_ += 3;
-  }
-
-  [[gnu::always_inline]] Ch Peek() const {
-    if (next_ == end_ && !Fill()) return '\0';
-    return *next_;
-  }
-  [[gnu::always_inline]] Ch Take() {
-    if (next_ == end_ && !Fill()) return '\0';
-    return *next_++;
-  }
-  // Past spaces, tabs and line ends, a block at a time.
-  void SkipWhitespace() {
-    for (;;) {
-      while (next_ != end_) {
-        const char c = *next_;
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-        ++next_;
-      }
-      if (!Fill()) return;
-    }
-  }
-  size_t Tell() const { return static_cast<size_t>(offset_ - static_cast<uint64_t>(end_ - next_)); }
-
-  bool Failed() const { return failed_; }
-
-  // Not used: the parser copies strings out.
-  Ch* PutBegin() { return nullptr; }
-  void Put(Ch) {}
-  void Flush() {}
-  size_t PutEnd(Ch*) { return 0; }
-
- private:
-  // The next block; false at the end or when the file cannot be read.
-  [[gnu::noinline]] bool Fill() const {
-    if (text_ != nullptr) {
-      if (offset_ >= text_->size()) return false;
-      next_ = text_->data();
-      end_ = next_ + text_->size();
-      offset_ = text_->size();
-      return true;
-    }
-    const int64_t got = file_->ReadAt(offset_, buffer_, sizeof(buffer_));
-    if (got <= 0) {
-      failed_ = failed_ || got < 0;
-      return false;
-    }
-    offset_ += static_cast<uint64_t>(got);
-    next_ = buffer_;
-    end_ = buffer_ + got;
-    return true;
-  }
-
-  const std::string* text_;
-  const WinInputFile* file_;
-  mutable const char* next_ = nullptr;
-  mutable const char* end_ = nullptr;
-  mutable uint64_t offset_ = 0;  // bytes read so far
-  mutable bool failed_ = false;
-  mutable char buffer_[65536];
-};
-
-}  // namespace
-
-// The parser's whitespace skip over a script's blocks, without a test of
-// the block's end for every character through Peek and Take.
-template <>
-inline void rapidjson::SkipWhitespace(GScriptStream& stream) {
-  stream.SkipWhitespace();
-}
-
-namespace {
-
 // Hands the bytes of a WinInputFile to the JSON checker in blocks.
 class GFileStreamBuffer : public std::streambuf {
  public:
@@ -1283,11 +1202,8 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
   GScriptStream stream(text, file);
   rapidjson::ParseResult result;
   try {
-    rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag |
-                                rapidjson::kParseValidateEncodingFlag |
-                                rapidjson::kParseNumbersAsStringsFlag;
-    result = reader.Parse<kFlags>(stream, events);
+    GScriptParser reader;
+    result = reader.Parse<kScriptParseFlags>(stream, events);
   } catch (const std::exception& problem) {
     *error = "script '" + name + "': " + Escaped(problem.what());
     return false;

@@ -1,6 +1,8 @@
 // The frame every exported function of zrui runs its body in (DllMain
-// included): nothing thrown inside the driver's user interface reaches the
-// spooler, GDI or the property-sheet library.
+// included), and every export and dialog procedure of the UI extension: the
+// driver libraries' one entry frame (foundation/GEntryFrame.h), so nothing
+// thrown inside the driver's user interface reaches the spooler, GDI or the
+// property-sheet library.
 //
 // The body answers the entry point's result; when it throws, the frame
 // answers the entry point's failure value instead, and what was caught
@@ -16,19 +18,14 @@
 
 #include <utility>
 
-// Sets the thread's last error for the exception being handled. Call it only
-// inside a catch handler.
-void SetLastErrorForCaughtException() noexcept;
+#include "foundation/GEntryFrame.h"
+#include "win32/WinCaughtError.h"
 
-// Runs `body` and answers what it returns, or `failure` when it throws.
+// Runs `body` in the frame and answers what it returns, or `failure` when it
+// throws.
 template <typename Result, typename Body>
 Result RunUIEntryPoint(Result failure, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    SetLastErrorForCaughtException();
-  }
-  return failure;
+  return RunEntryFrame<&SetLastErrorForCaughtException>(failure, std::forward<Body>(body));
 }
 
 // Runs `action` when the scope ends, also when the scope is left by a throw.

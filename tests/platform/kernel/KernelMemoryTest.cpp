@@ -7,6 +7,12 @@
 #include "kernel/KernelMemory.h"
 #include "tests/platform/kernel/KernelRuntimeFixture.h"
 
+#if defined(__has_feature)
+#define ZR_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define ZR_CLANG_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 using KernelMemoryTest = KernelRuntimeTest;
@@ -168,6 +174,28 @@ TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNe
   // The runtime's end gives the kept blocks back (with the runtime's own).
   EndRuntime();
   EXPECT_LE(DdiLiveAllocations(kKernelPoolTag), engineBlocks);
+}
+
+// Under AddressSanitizer a block kept in the pool is freed memory, as one
+// the engine took back is: a write through a stale pointer to it is
+// reported where it happens, and the block is whole again once handed out.
+TEST_F(KernelMemoryTest, AKeptBlockIsFreedMemoryForTheAddressSanitizer) {
+#if !defined(__SANITIZE_ADDRESS__) && !ZR_CLANG_ADDRESS_SANITIZER
+  GTEST_SKIP() << "built without AddressSanitizer";
+#endif
+  auto* block = static_cast<char*>(KernelPooledNew(40));
+  ASSERT_NE(block, nullptr);
+  KernelPooledDelete(block);
+  volatile char* stale = block;
+  // The last byte of the object, and the block header before it.
+  for (const ptrdiff_t offset : {ptrdiff_t{39}, ptrdiff_t{-12}}) {
+    SCOPED_TRACE(offset);
+    EXPECT_DEATH(stale[offset] = 1, "use-after-poison");
+  }
+  auto* again = static_cast<char*>(KernelPooledNew(40));
+  ASSERT_EQ(again, block) << "the block was kept";
+  std::memset(again, 0x5A, 40);
+  KernelPooledDelete(again);
 }
 
 struct GCounted : GKernelAllocated {
