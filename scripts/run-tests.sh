@@ -15,13 +15,18 @@ bash scripts/setup.sh --tests
 # The layering and formatting checks come first: they take seconds.
 python3 scripts/check-layers.py
 bash scripts/check-format.sh
+# Every tree is a unity build (sources compiled a batch at a time, see
+# CMakeLists.txt), and the sanitizer trees carry line tables only (-g1): the
+# sanitizers' reports still name file and line, for a quarter less compiling.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON \
-  -DZR_BUILD_FUZZERS=ON -DZR_WARNINGS_AS_ERRORS=ON >/dev/null
+  -DZR_BUILD_FUZZERS=ON -DZR_WARNINGS_AS_ERRORS=ON "${unity[@]}" "${debug_info[@]}" >/dev/null
 cmake --build build/test
 # The release build of the programs, without the tests: the optimiser finds
 # warnings the debug build does not.
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZR_BUILD_TESTS=OFF \
-  -DZR_WARNINGS_AS_ERRORS=ON >/dev/null
+  -DZR_WARNINGS_AS_ERRORS=ON "${unity[@]}" >/dev/null
 cmake --build build/release-check
 # The programs' threads under ThreadSanitizer, before the test run so that
 # its summary closes the output: only the small program of the tests that
@@ -32,7 +37,8 @@ cmake --build build/release-check
 # allocator's, the reference counts') starts alone in a process of its own,
 # then starts a second thread: the checker sees what was done alone and what
 # both threads do.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread >/dev/null
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=thread "${unity[@]}" \
+  "${debug_info[@]}" >/dev/null
 cmake --build build/tsan --target zrthread_tests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=tests/tsan-suppressions.txt
 build/tsan/bin/zrthread_tests --gtest_color=no \
