@@ -15,24 +15,30 @@ extern char** environ;
 namespace {
 
 // SpawnProgram with a file size limit, which posix_spawn cannot set: forked,
-// and only async-signal-safe calls before the program runs.
+// and only async-signal-safe calls before the program runs. The output files
+// are opened (emptied) before this returns, as posix_spawn does, so that no
+// one reads a former run's output as this one's.
 pid_t SpawnLimited(const std::string& program, char* const argv[],
                    const std::filesystem::path& output, const std::filesystem::path& errors,
                    int pipeIn, int pipeOut, int64_t fileSizeLimit) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  const int in = ::open("/dev/null", O_RDONLY);
-  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_t pid = -1;
+  if (in >= 0 && out >= 0 && err >= 0) pid = ::fork();
+  if (pid == 0) {
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (pipeIn >= 0 && pipeOut >= 0 && (::dup2(pipeIn, 3) < 0 || ::dup2(pipeOut, 4) < 0))
+      ::_exit(127);
+    const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    ::execve(program.c_str(), argv, environ);
     ::_exit(127);
-  if (pipeIn >= 0 && pipeOut >= 0 && (::dup2(pipeIn, 3) < 0 || ::dup2(pipeOut, 4) < 0))
-    ::_exit(127);
-  const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-  ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
-  ::execve(program.c_str(), argv, environ);
-  ::_exit(127);
+  }
+  for (const int descriptor : {in, out, err})
+    if (descriptor >= 0) ::close(descriptor);
+  return pid;
 }
 
 }  // namespace

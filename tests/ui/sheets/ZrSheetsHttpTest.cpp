@@ -398,12 +398,12 @@ WinDibImage DecodeBmpUrl(const std::string& url) {
   return image;
 }
 
-// The settings files under the root (lock files aside, which are empty by
-// design), by their path under it: what "the stored settings" are.
+// The registry's files under the root (lock files aside, which are empty by
+// design), which hold the printer's data and default DEVMODE, by their path.
 std::map<std::string, std::string> StoredSettings() {
-  const std::filesystem::path root = std::getenv("ZR_SETTINGS_ROOT");
+  const std::filesystem::path root = std::filesystem::path(std::getenv("ZR_SETTINGS_ROOT"));
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "registry")) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || name == ".lock" || entry.path().extension() == ".lock")
       continue;
@@ -454,7 +454,7 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
     ASSERT_EQ(act(R"({"action":"answer","button":1})", &state), 200);
     EXPECT_EQ(state["sheet"]["kind"], "device") << "the sheet stays open";
     EXPECT_EQ(ControlOf(state, kTrayPaper)["selection"], chosen) << "with the choice made";
-    EXPECT_EQ(StoredSettings(), stored);
+    EXPECT_TRUE(StoredSettings() == stored) << "the stored settings are as they were";
   }
   ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
 
@@ -469,7 +469,7 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
   }
   ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
   EXPECT_FALSE(std::filesystem::exists(environment.DevModeFile()));
-  EXPECT_EQ(StoredSettings(), stored);
+  EXPECT_TRUE(StoredSettings() == stored) << "the stored settings are as they were";
   ASSERT_EQ(environment.StopSheets(), 0);
 
   ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
@@ -484,7 +484,7 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
     ASSERT_TRUE(result) << body;
     ASSERT_EQ(result->status, 200) << body << ": " << result->body;
   }
-  EXPECT_NE(StoredSettings(), stored) << "with room the choice is stored";
+  EXPECT_TRUE(StoredSettings() != stored) << "with room the choice is stored";
   EXPECT_EQ(environment.StopSheets(), 0);
 }
 
