@@ -270,9 +270,12 @@ INT_PTR GUIExtensionHost::PageHook(HWND window, UINT message, WPARAM, LPARAM lPa
     auto* record = static_cast<GSheetRecord*>(info != nullptr ? info->hostSheet : nullptr);
     if (record == nullptr) return 0;
     record->applyState = 1;
-    if (record->sheetCallback != nullptr)
-      record->sheetCallback(record->sheetHandle, CPSFUNC_SET_RESULT,
-                            reinterpret_cast<LPARAM>(parameters->pageHandle), CPSUI_OK);
+    // The driver's sheet function answers 0 when it could not store what it
+    // applied (a full disk): the page keeps the sheet open.
+    if (record->sheetCallback != nullptr &&
+        record->sheetCallback(record->sheetHandle, CPSFUNC_SET_RESULT,
+                              reinterpret_cast<LPARAM>(parameters->pageHandle), CPSUI_OK) <= 0)
+      return PSNRET_INVALID_NOCHANGEPAGE;
   }
   return 0;
 }

@@ -13,8 +13,8 @@
 #include "uiext/GUIUtilities.h"
 
 using uiext_detail::AsciiText;
-using uiext_detail::ReadDecimalPrefix;
-using uiext_detail::ReadUnsignedPrefix;
+using uiext_detail::ReadDecimal;
+using uiext_detail::ReadUnsigned;
 
 namespace {
 
@@ -307,6 +307,9 @@ void GCustomLengthEdit::Display() {
   SetItemTextIfChanged(dialog_, GetItemId(0), Wide(text));
 }
 
+// Only a text that is wholly a number is read ("8,5" where the separator is
+// "." is not 8): anything else stores nothing, and the field then shows the
+// stored length again.
 void GCustomLengthEdit::Parse() {
   char16_t buffer[kLengthTextLimit + 1] = {};
   GetDlgItemTextW(dialog_, GetItemId(0), buffer, kLengthTextLimit + 1);
@@ -316,7 +319,7 @@ void GCustomLengthEdit::Parse() {
   int64_t length = 0;
   if (IsMillimetres(adapter_->GetUnit())) {
     uint64_t millimetres = 0;
-    if (!ReadUnsignedPrefix(text, &millimetres)) return;
+    if (!ReadUnsigned(text, &millimetres)) return;
     constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max() / 1000;
     length = millimetres > kLargest ? std::numeric_limits<int64_t>::max()
                                     : static_cast<int64_t>(millimetres) * 1000;
@@ -332,7 +335,7 @@ void GCustomLengthEdit::Parse() {
       text = std::move(decimal);
     }
     double inches = 0;
-    if (!ReadDecimalPrefix(text, &inches) || std::isnan(inches)) return;
+    if (!ReadDecimal(text, &inches)) return;
     const double hundredths = std::trunc(inches * 100 + 0.5);
     constexpr double kLimit = 9.0e18;
     length = hundredths >= kLimit    ? std::numeric_limits<int64_t>::max()

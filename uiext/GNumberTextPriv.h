@@ -70,18 +70,24 @@ inline bool ReadSigned(std::string_view text, int64_t* value) {
   return true;
 }
 
-// The decimal number at the start of `text` after blanks and an optional
-// '+' (as "%f" reads it); false when none comes. Too large saturates at
-// infinity.
-inline bool ReadDecimalPrefix(std::string_view text, double* value) {
+// The whole text as a decimal number with '.' as its point (blanks around it
+// and one sign allowed); false when it is not one: letters, a second point,
+// an exponent or any other character after the number make it unreadable.
+// Too large saturates at infinity.
+inline bool ReadDecimal(std::string_view text, double* value) {
   text = SkipBlanks(text);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), *value);
-  if (result.ptr == text.data()) return false;
+  // from_chars would also take "inf" and "nan": only digits and the point start a number.
+  const size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (first >= text.size() || !((text[first] >= '0' && text[first] <= '9') || text[first] == '.'))
+    return false;
+  const auto result =
+      std::from_chars(text.data(), text.data() + text.size(), *value, std::chars_format::fixed);
+  if (result.ptr != text.data() + text.size()) return false;
   if (result.ec == std::errc::result_out_of_range) {
-    const bool negative = !text.empty() && text.front() == '-';
-    *value = negative ? -std::numeric_limits<double>::infinity()
-                      : std::numeric_limits<double>::infinity();
+    *value = first == 1 ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
   }
   return true;
 }

@@ -4,11 +4,15 @@
 #include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUIUtilities.h"
 
 namespace {
 
 // Every page template's Help button.
 constexpr uint16_t kHelpButtonId = 9;
+// The notice that the printer's settings could not be stored, and its caption.
+constexpr uint16_t kNotStoredText = 13720;
+constexpr uint16_t kNotStoredCaption = 13721;
 
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK; }
 
@@ -187,8 +191,16 @@ GPropertyPage::~GPropertyPage() = default;
 
 INT_PTR GPropertyPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const INT_PTR result = GPropertyPageBase::HandleMessage(message, wParam, lParam);
-  document_->NotifyHost(window_, message, wParam, lParam);
-  return result;
+  const INT_PTR host = document_->NotifyHost(window_, message, wParam, lParam);
+  const auto *header = message == WM_NOTIFY ? reinterpret_cast<const NMHDR *>(lParam) : nullptr;
+  if (header == nullptr || header->code != PSN_APPLY || host == 0) return result;
+  // The host could not store the settings: the person is told, and the sheet
+  // stays open with their choices so that they can try again or cancel.
+  const RWWString text = LoadDisplayString(kNotStoredText);
+  const RWWString caption = LoadDisplayString(kNotStoredCaption);
+  ShowMessage(window_, text.data(), caption.data(), MB_OK | MB_ICONSTOP);
+  SetWindowLongPtrW(window_, DWLP_MSGRESULT, host);
+  return 1;
 }
 
 namespace {

@@ -82,7 +82,9 @@ class GPropertyPage : public GPropertyPageBase {
                 GSettingsDocument* document, int32_t helpFlag, uint16_t helpContextId);
   ~GPropertyPage() override;
 
-  // The base's handling, then the host's hook through the document.
+  // The base's handling, then the host's hook through the document. An Apply
+  // the host could not store is answered with the host's refusal, after a
+  // notice that says so.
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   PROPSHEETPAGEW* GetPageRecord() const { return page_; }

@@ -49,9 +49,16 @@ void SetOwnModule(HMODULE module) { gOwnModule = module; }
 HMODULE GetResourceModule() { return gResourceModule; }
 
 int32_t LoadResourceModule(const RWWString& path) {
-  if (gResourceUseCount++ != 0) return 1;
+  if (gResourceUseCount != 0) {
+    ++gResourceUseCount;
+    return 1;
+  }
+  // A load that failed holds nothing: the next caller tries again, and no
+  // caller is told of a module that is not there.
   gResourceModule = LoadLibraryW(path.data());
-  return gResourceModule != nullptr ? 1 : 0;
+  if (gResourceModule == nullptr) return 0;
+  gResourceUseCount = 1;
+  return 1;
 }
 
 void FreeResourceModule() {

@@ -22,8 +22,9 @@ inline constexpr COLORREF kTransparencyColor = 0x008080;  // RGB(128, 128, 0)
 HMODULE GetOwnModule();
 void SetOwnModule(HMODULE module);
 HMODULE GetResourceModule();
-// Counts the call; the first loads the module (1 when it loaded, else 0, the
-// count raised either way), later ones answer 1.
+// Loads the module on the first call and counts each call that has it
+// loaded: 1 then. A module that does not load gives 0 and is not counted (the
+// caller frees nothing), so the next call tries to load it again.
 int32_t LoadResourceModule(const RWWString& path);
 // Uncounts one call; the last frees the module.
 void FreeResourceModule();

@@ -64,8 +64,10 @@ int16_t BuildPages(GUIExtensionInfo* info, uint32_t firstPage) {
   if (GetOwnModule() == nullptr) SetOwnModule(gInstance);
   GDriverContextBase* context = ContextOf(*info);
   const RWWString path = context != nullptr ? context->GetConfigurationString() : RWWString();
-  ++BuildingCalls()[info];
+  // A module that does not load is not held: no pages, and nothing for
+  // UI_DESTROY to give back.
   if (!LoadResourceModule(path)) return 0;
+  ++BuildingCalls()[info];
 
   auto* document = new GSettingsDocument(*info);
   info->document = document;

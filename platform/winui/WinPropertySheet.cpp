@@ -121,7 +121,12 @@ bool Apply(UiSheet* sheet) {
   if (sheet->active < sheet->pages.size() &&
       NotifyPage(*sheet->pages[sheet->active], PSN_KILLACTIVE, 0) != 0)
     return false;
-  for (auto& page : sheet->pages) NotifyPage(*page, PSN_APPLY, 0);
+  // A page that could not apply keeps the sheet open, and the pages after it
+  // are not asked.
+  for (auto& page : sheet->pages) {
+    const LRESULT answer = NotifyPage(*page, PSN_APPLY, 0);
+    if (answer == PSNRET_INVALID || answer == PSNRET_INVALID_NOCHANGEPAGE) return false;
+  }
   return true;
 }
 

@@ -95,7 +95,10 @@ UiSheetView UiViewSheet(UiSheet* sheet);
 // answer keeps it), the new one PSN_SETACTIVE.
 bool UiSheetSelectPage(UiSheet* sheet, size_t index);
 // OK: the active page hears PSN_KILLACTIVE (a nonzero answer keeps the sheet
-// open, false), then every page PSN_APPLY, and the sheet closes.
+// open, false), then every page PSN_APPLY, and the sheet closes; a page that
+// answers PSNRET_INVALID or PSNRET_INVALID_NOCHANGEPAGE keeps it open (false),
+// and the pages after it hear nothing. Unlike the system's sheet, the page
+// shown stays the page shown either way.
 bool UiSheetOk(UiSheet* sheet);
 // Apply: as OK, but the sheet stays open.
 bool UiSheetApply(UiSheet* sheet);

@@ -285,6 +285,11 @@ inline constexpr UINT PSN_KILLACTIVE = static_cast<UINT>(-201);
 inline constexpr UINT PSN_APPLY = static_cast<UINT>(-202);
 inline constexpr UINT PSN_RESET = static_cast<UINT>(-203);
 inline constexpr UINT PSN_HELP = static_cast<UINT>(-205);
+// What a page answers PSN_APPLY with (in DWLP_MSGRESULT): applied, or not,
+// with the sheet kept open on that page or on the page shown.
+inline constexpr LRESULT PSNRET_NOERROR = 0;
+inline constexpr LRESULT PSNRET_INVALID = 1;
+inline constexpr LRESULT PSNRET_INVALID_NOCHANGEPAGE = 2;
 
 // Window data slots of a dialog (GetWindowLongPtrW / SetWindowLongPtrW).
 inline constexpr int DWLP_MSGRESULT = 0;

@@ -278,17 +278,44 @@ TEST_F(UIExtensionPagesTest, TwoSheetsShareOneLoadOfTheResourceModule) {
   EXPECT_FALSE(FreeLibrary(again));
 }
 
-TEST_F(UIExtensionPagesTest, AMissingResourceModuleGivesNoPages) {
+// A sheet whose resource module does not load holds no load of it: a second
+// sheet opened meanwhile tries again and gets no pages either (pages built
+// without a module would never be freed), and once the module is back the
+// next sheet loads it, to be freed with that sheet alone.
+TEST_F(UIExtensionPagesTest, AMissingResourceModuleGivesNoPagesToAnySheet) {
   std::filesystem::remove(drivers_.Path() / "zruiext.res");
   GUIDriverContext* context = Install(u"office-mono");
   ASSERT_NE(context, nullptr);
   auto initialize = Export<GUIInitializeFunction>("UI_INITIALIZE");
   auto destroy = Export<GUIInfoFunction>("UI_DESTROY");
-  TestBlock block(context, kUISheetDocument, 5);
-  block.Offer();
-  EXPECT_EQ(initialize(&block.info, 0), 0);
-  EXPECT_EQ(block.info.document, nullptr);
-  EXPECT_EQ(destroy(&block.info), 0);
+  TestBlock first(context, kUISheetDocument, 5), second(context, kUISheetDevice, 2);
+  for (TestBlock* block : {&first, &second}) {
+    SCOPED_TRACE(block == &first ? "first sheet" : "second sheet, the first still open");
+    block->Offer();
+    EXPECT_EQ(initialize(&block->info, 0), 0);
+    EXPECT_EQ(block->info.document, nullptr);
+    for (size_t i = 0; i < block->records.size(); ++i) {
+      EXPECT_EQ(block->records[i].hInstance, nullptr);
+      EXPECT_EQ(block->parameters[i].page, nullptr);
+    }
+  }
+
+  const std::filesystem::path built(ZR_UIEXT_LIBRARY);
+  std::filesystem::copy_file(built.parent_path() / "zruiext.res", drivers_.Path() / "zruiext.res");
+  TestBlock third(context, kUISheetDevice, 2);
+  third.Offer();
+  ASSERT_EQ(initialize(&third.info, 0), 2);
+  HMODULE resources = third.records[0].hInstance;
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(destroy(&first.info), 0);
+  EXPECT_EQ(destroy(&second.info), 0);
+  char16_t text[80];
+  EXPECT_GT(LoadStringW(resources, 12001, text, 80), 0) << "the failed sheets gave back no load";
+  EXPECT_EQ(destroy(&third.info), 0);
+  HMODULE again = LoadLibraryW(u"zruiext.res");
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_FALSE(FreeLibrary(again)) << "freed with the third sheet";
 }
 
 // The paper page of a document sheet opened as the sheet opens it: its

@@ -31,16 +31,19 @@ TEST_F(GUIUtilitiesTest, TheResourceModuleStaysLoadedUntilEveryLoadIsFreed) {
   EXPECT_EQ(LoadDisplayString(100, text), 0);
 }
 
-TEST_F(GUIUtilitiesTest, AModuleThatDoesNotLoadStillCountsItsLoad) {
+TEST_F(GUIUtilitiesTest, AModuleThatDoesNotLoadIsNotCounted) {
   EXPECT_EQ(LoadResourceModule(u"missing.res"), 0);
   EXPECT_EQ(GetResourceModule(), nullptr);
-  EXPECT_EQ(LoadResourceModule(kModule), 1) << "a later load does not retry";
-  EXPECT_EQ(GetResourceModule(), nullptr);
-  FreeResourceModule();
-  FreeResourceModule();
-  ASSERT_EQ(LoadResourceModule(kModule), 1) << "the count is back at 0: this one loads";
+  EXPECT_EQ(LoadResourceModule(u"missing.res"), 0) << "a second caller is not told it loaded";
+  ASSERT_EQ(LoadResourceModule(kModule), 1) << "a later load tries again";
   EXPECT_NE(GetResourceModule(), nullptr);
   FreeResourceModule();
+  EXPECT_EQ(GetResourceModule(), nullptr) << "the failed loads held nothing";
+  FreeResourceModule();
+  EXPECT_EQ(LoadResourceModule(kModule), 1) << "a free too many leaves the count at 0";
+  EXPECT_NE(GetResourceModule(), nullptr);
+  FreeResourceModule();
+  EXPECT_EQ(GetResourceModule(), nullptr);
 }
 
 TEST_F(GUIUtilitiesTest, AStringLoadsOrLeavesAnEmptyText) {

@@ -497,6 +497,18 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       return Outcome::kWhenClosed;
     }
   }
+  if (name == "ok" && sheetKind_ == "document" && !devModeFile_.empty()) {
+    // The record is kept while the sheet is still open: one that cannot be
+    // written leaves the sheet open with the person's choices.
+    if (!UiSheetApply(sheet_)) {
+      *answer = Refuse(409, "the page kept the sheet open");
+      return Outcome::kNow;
+    }
+    if (!KeepDocumentRecord(&message_)) {
+      *answer = NotStored();
+      return Outcome::kNow;
+    }
+  }
   if (name == "ok" || name == "cancel") {
     if (name == "ok" && !UiSheetOk(sheet_)) {
       settingsLock_.reset();
@@ -520,7 +532,10 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       return Outcome::kNow;
     }
     if (sheetKind_ == "document") {
-      KeepDocumentRecord(&message_);
+      if (!KeepDocumentRecord(&message_) && !devModeFile_.empty()) {
+        *answer = NotStored();
+        return Outcome::kNow;
+      }
     } else {
       message_ = "the printer's settings were applied";
     }
@@ -680,6 +695,13 @@ void GSheetSession::OpenDeviceSheet() {
   }
   if (!reloadError_.empty()) return;
   message_ = result ? "the printer's settings were stored" : "the device sheet was cancelled";
+}
+
+GSheetAnswer GSheetSession::NotStored() {
+  GSheetAnswer answer{507, State()};
+  answer.body["error"] = "the document settings could not be stored (" + message_ +
+                         "); the sheet stays open with the choices made";
+  return answer;
 }
 
 bool GSheetSession::KeepDocumentRecord(std::string* message) {

@@ -101,6 +101,9 @@ class GSheetSession {
   // The document sheet's record, kept in the DEVMODE file (when one was
   // given) once the sheet reported OK; false when there was nothing to keep.
   bool KeepDocumentRecord(std::string* message);
+  // The answer to an Apply or OK whose document record could not be kept
+  // (message_ says why): 507 with the sheet, which stays open.
+  GSheetAnswer NotStored();
   nlohmann::json State();
   // A dialog's controls as the page draws them, with the pictures' and the
   // owner-drawn items' pixels when `withPixels`.

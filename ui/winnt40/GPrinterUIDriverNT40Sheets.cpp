@@ -240,8 +240,13 @@ LONG GPrinterUIDriverNT40::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM l
       if (result == nullptr) return 0;
       if (result->Result == CPSUI_OK && sheetRecord_ != nullptr && sheetRecord_->info != nullptr &&
           (sheetRecord_->permissions & kUIPermissionReadOnly) == 0 &&
-          ApplySettings(sheetRecord_->info->jobSettings, 1) != 0)
-        StoreDevModeAsDefault();
+          (ApplySettings(sheetRecord_->info->jobSettings, 1) == 0 ||
+           StoreDevModeAsDefault() == FALSE)) {
+        // Not stored (a full disk, no right to write): the page keeps the
+        // sheet open with the person's choices, and the sheet's result stays
+        // what the last Apply that stored made it.
+        return 0;
+      }
       info->Result = static_cast<ULONG_PTR>(result->Result);
       return 1;
     }

@@ -373,6 +373,7 @@ TEST_F(UiWindowsTest, ModalDialogRunsItsDriverUntilEndDialogAndMessageBoxesAreRe
 struct SheetLog {
   std::vector<std::string> events;
   LONG initAnswer = 1;
+  LPARAM failingPage = 0;  // the page whose PSN_APPLY cannot apply
   HMODULE module = nullptr;
   PROPSHEETUI_INFO* info = nullptr;
 };
@@ -388,6 +389,10 @@ INT_PTR PageProcedure(HWND page, UINT message, WPARAM, LPARAM lParam) {
   const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
   gSheet.events.push_back("page " + std::to_string(record->lParam) + " notify " +
                           std::to_string(-static_cast<int>(code)));
+  if (code == PSN_APPLY && record->lParam == gSheet.failingPage) {
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+    return TRUE;
+  }
   if (code == PSN_APPLY)
     gSheet.info->pfnComPropSheet(gSheet.info->hComPropSheet, CPSFUNC_SET_RESULT,
                                  100 + record->lParam, CPSUI_OK);
@@ -471,6 +476,7 @@ TEST_F(UiWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
   const struct {
     const char* name;
     LONG initAnswer;
+    LPARAM failingPage;
     std::function<void(UiSheet*)> driver;
     LONG answer;
     DWORD result;
@@ -478,6 +484,7 @@ TEST_F(UiWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
   } cases[] = {
       {"OK applies every page",
        1,
+       0,
        [](UiSheet* sheet) {
          const UiSheetView view = UiViewSheet(sheet);
          EXPECT_EQ(view.title, u"Office Properties");
@@ -494,17 +501,39 @@ TEST_F(UiWindowsTest, PropertySheetRunsInitPagesOkAndDestroyInOrder) {
         "callback 2 1", "reason 2"}},
       {"Cancel resets every page and reports nothing",
        1,
+       0,
        [](UiSheet* sheet) { UiSheetCancel(sheet); },
        1,
        0,
        {"reason 0", "reason 1", "callback 1 2", "callback 2 2", "page 1 notify 200",
         "page 1 notify 203", "page 2 notify 203", "callback 1 1", "callback 2 1", "reason 2"}},
-      {"a failed INIT shows nothing but is destroyed", 0, nullptr, -1, 0, {"reason 0", "reason 2"}},
+      {"a page that cannot apply keeps the sheet open and the later pages unasked",
+       1,
+       1,
+       [](UiSheet* sheet) {
+         EXPECT_FALSE(UiSheetApply(sheet));
+         EXPECT_FALSE(UiSheetOk(sheet));
+         EXPECT_EQ(UiViewSheet(sheet).pages.size(), 2u);
+         UiSheetCancel(sheet);
+       },
+       1,
+       0,
+       {"reason 0", "reason 1", "callback 1 2", "callback 2 2", "page 1 notify 200",
+        "page 1 notify 201", "page 1 notify 202", "page 1 notify 201", "page 1 notify 202",
+        "page 1 notify 203", "page 2 notify 203", "callback 1 1", "callback 2 1", "reason 2"}},
+      {"a failed INIT shows nothing but is destroyed",
+       0,
+       0,
+       nullptr,
+       -1,
+       0,
+       {"reason 0", "reason 2"}},
   };
   for (const auto& c : cases) {
     gSheet = SheetLog();
     gSheet.module = module_;
     gSheet.initAnswer = c.initAnswer;
+    gSheet.failingPage = c.failingPage;
     UiSetSheetDriver(c.driver);
     DWORD result = 77;
     EXPECT_EQ(CommonPropertySheetUIW(nullptr, SheetFunction, 5, &result), c.answer) << c.name;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +12,45 @@
 
 extern char** environ;
 
+namespace {
+
+// SpawnProgram with a file size limit, which posix_spawn cannot set: forked,
+// and only async-signal-safe calls before the program runs. The output files
+// are opened (emptied) before this returns, as posix_spawn does, so that no
+// one reads a former run's output as this one's.
+pid_t SpawnLimited(const std::string& program, char* const argv[],
+                   const std::filesystem::path& output, const std::filesystem::path& errors,
+                   int pipeIn, int pipeOut, int64_t fileSizeLimit) {
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_t pid = -1;
+  if (in >= 0 && out >= 0 && err >= 0) pid = ::fork();
+  if (pid == 0) {
+    if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (pipeIn >= 0 && pipeOut >= 0 && (::dup2(pipeIn, 3) < 0 || ::dup2(pipeOut, 4) < 0))
+      ::_exit(127);
+    const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    ::execve(program.c_str(), argv, environ);
+    ::_exit(127);
+  }
+  for (const int descriptor : {in, out, err})
+    if (descriptor >= 0) ::close(descriptor);
+  return pid;
+}
+
+}  // namespace
+
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& output, const std::filesystem::path& errors,
-                   int pipeIn, int pipeOut) {
+                   int pipeIn, int pipeOut, int64_t fileSizeLimit) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  if (fileSizeLimit >= 0)
+    return SpawnLimited(program, argv.data(), output, errors, pipeIn, pipeOut, fileSizeLimit);
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   bool ready = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
@@ -68,7 +102,8 @@ SheetsWebEnvironment::~SheetsWebEnvironment() {
   StopProgram(otherSheets_, 10000);
 }
 
-bool SheetsWebEnvironment::StartSheets(bool install, const std::string& model) {
+bool SheetsWebEnvironment::StartSheets(bool install, const std::string& model,
+                                       int64_t fileSizeLimit) {
   std::vector<std::string> arguments{
       "zrsheets", "--printer",     "Office", "--devmode", DevModeFile().string(),
       "--files",  Files().string()};
@@ -78,7 +113,8 @@ bool SheetsWebEnvironment::StartSheets(bool install, const std::string& model) {
                                       : model);
   }
   const std::filesystem::path output = work_.Path() / "zrsheets.out";
-  sheets_ = SpawnProgram(ZR_SHEETS_TOOL, arguments, output, work_.Path() / "zrsheets.err");
+  sheets_ = SpawnProgram(ZR_SHEETS_TOOL, arguments, output, work_.Path() / "zrsheets.err", -1, -1,
+                         fileSizeLimit);
   return WaitForAddress(&sheets_, output, &address_, &port_, &token_);
 }
 

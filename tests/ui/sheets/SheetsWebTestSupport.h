@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,10 +17,12 @@
 
 // Starts `program` with `arguments` (argv[0] first), its standard output and
 // error into the files, and, when `pipeIn` and `pipeOut` are given, those
-// descriptors as its descriptors 3 and 4; the process id, or -1.
+// descriptors as its descriptors 3 and 4; the process id, or -1. With a
+// `fileSizeLimit` no file of the program's may grow past that many bytes: a
+// write beyond fails as on a full disk (its output files too).
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::filesystem::path& output, const std::filesystem::path& errors,
-                   int pipeIn = -1, int pipeOut = -1);
+                   int pipeIn = -1, int pipeOut = -1, int64_t fileSizeLimit = -1);
 // Stops a process by its id: SIGTERM, then SIGKILL when it has not ended
 // within `milliseconds`. The exit code, or -1 when a signal ended it.
 int StopProgram(pid_t pid, int milliseconds);
@@ -32,8 +35,8 @@ class SheetsWebEnvironment {
   // Starts zrsheets for printer "Office" (installed on the first start with
   // the model file `model`, the test model when empty) with the DEVMODE file
   // DevModeFile() and the Open dialogs' folder Files(); waits for its address. False when it did
-  // not print one.
-  bool StartSheets(bool install, const std::string& model = "");
+  // not print one. With a `fileSizeLimit`, as SpawnProgram's.
+  bool StartSheets(bool install, const std::string& model = "", int64_t fileSizeLimit = -1);
   // Stops it by its process id; its exit code.
   int StopSheets();
   // Starts a second zrsheets for the same printer (no DEVMODE file), as

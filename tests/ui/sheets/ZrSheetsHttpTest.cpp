@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -395,6 +396,96 @@ WinDibImage DecodeBmpUrl(const std::string& url) {
   if (!WinDibFromBmpFile(file, &dib, &why) || !WinDecodeDib(dib.data(), dib.size(), &image, &why))
     return WinDibImage{};
   return image;
+}
+
+// The registry's files under the root (lock files aside, which are empty by
+// design), which hold the printer's data and default DEVMODE, by their path.
+std::map<std::string, std::string> StoredSettings() {
+  const std::filesystem::path root = std::filesystem::path(std::getenv("ZR_SETTINGS_ROOT"));
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "registry")) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name == ".lock" || entry.path().extension() == ".lock")
+      continue;
+    files[entry.path().lexically_relative(root).string()] = ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
+// A printer of a shipped model on a root whose disk is full: OK and Apply
+// on either sheet say that nothing could be stored, the sheet stays open with
+// the choice made, and the stored settings stay as they were; with room
+// again the same choice is stored.
+TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
+  constexpr int kTrayPaper = 12006;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_EQ(environment.StopSheets(), 0);
+  const std::map<std::string, std::string> stored = StoredSettings();
+
+  // No settings file fits in 512 bytes; the line with the address does.
+  ASSERT_TRUE(environment.StartSheets(false, "", 512)) << environment.SheetsErrors();
+  httplib::Client client("127.0.0.1", environment.Port());
+  client.set_read_timeout(30, 0);
+  const auto act = [&](const std::string& body, nlohmann::json* answer) {
+    auto result =
+        client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body, "application/json");
+    if (!result) return -1;
+    *answer = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  nlohmann::json state;
+  ASSERT_EQ(act(R"({"action":"open","sheet":"device"})", &state), 200) << state.dump();
+  const nlohmann::json paper = ControlOf(state, kTrayPaper);
+  ASSERT_TRUE(paper.is_object() && paper["items"].size() > 1) << state.dump();
+  const int chosen = (paper["selection"].get<int>() + 1) % static_cast<int>(paper["items"].size());
+  ASSERT_EQ(
+      act(R"({"action":"select","page":0,"control":12006,"index":)" + std::to_string(chosen) + "}",
+          &state),
+      200);
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    SCOPED_TRACE(press);
+    ASSERT_EQ(act(press, &state), 200) << state.dump();
+    const nlohmann::json& box = state["sheet"]["box"];
+    ASSERT_TRUE(box.is_object()) << "a notice: " << state.dump();
+    EXPECT_NE(box["text"].get<std::string>().find("could not be stored"), std::string::npos)
+        << box.dump();
+    ASSERT_EQ(act(R"({"action":"answer","button":1})", &state), 200);
+    EXPECT_EQ(state["sheet"]["kind"], "device") << "the sheet stays open";
+    EXPECT_EQ(ControlOf(state, kTrayPaper)["selection"], chosen) << "with the choice made";
+    EXPECT_TRUE(StoredSettings() == stored) << "the stored settings are as they were";
+  }
+  ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
+
+  // The document sheet's record cannot be written either.
+  ASSERT_EQ(act(R"({"action":"open","sheet":"document"})", &state), 200) << state.dump();
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    SCOPED_TRACE(press);
+    EXPECT_EQ(act(press, &state), 507) << state.dump();
+    EXPECT_NE(state.value("error", "").find("could not be stored"), std::string::npos)
+        << state.dump();
+    EXPECT_EQ(state["sheet"]["kind"], "document") << "the sheet stays open";
+  }
+  ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
+  EXPECT_FALSE(std::filesystem::exists(environment.DevModeFile()));
+  EXPECT_TRUE(StoredSettings() == stored) << "the stored settings are as they were";
+  ASSERT_EQ(environment.StopSheets(), 0);
+
+  ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+  httplib::Client roomy("127.0.0.1", environment.Port());
+  roomy.set_read_timeout(30, 0);
+  const httplib::Headers token{{"X-Zr-Token", environment.Token()}};
+  for (const std::string& body :
+       {std::string(R"({"action":"open","sheet":"device"})"),
+        R"({"action":"select","page":0,"control":12006,"index":)" + std::to_string(chosen) + "}",
+        std::string(R"({"action":"ok"})")}) {
+    auto result = roomy.Post("/action", token, body, "application/json");
+    ASSERT_TRUE(result) << body;
+    ASSERT_EQ(result->status, 200) << body << ": " << result->body;
+  }
+  EXPECT_TRUE(StoredSettings() != stored) << "with room the choice is stored";
+  EXPECT_EQ(environment.StopSheets(), 0);
 }
 
 // The test page's dialog and message box, worked over the sheet: the request
