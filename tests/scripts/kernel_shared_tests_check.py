@@ -13,6 +13,7 @@ Usage: kernel_shared_tests_check.py BUILD_DIR
 import concurrent.futures
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -36,7 +37,7 @@ def preprocessor(command, source):
         if arg in ("-o", "-MF", "-MT", "-MQ", "-include"):
             skip = True
             continue
-        if arg in ("-c", "-MD", "-MMD", "-Winvalid-pch") or arg.endswith((".cpp", ".cc")):
+        if arg in ("-c", "-MD", "-MMD", "-Winvalid-pch") or arg.endswith((".cpp", ".cc", ".cxx")):
             continue
         out.append(arg)
     return out + ["-E", "-P", source]
@@ -71,7 +72,13 @@ def main():
             if not same:
                 differing.append(source)
     for source in sorted(differing):
-        print(f"{source}: reads different text in the kernel build; "
+        # A unity build's batch names the sources it holds: one of them is
+        # the one to list.
+        held = ""
+        if source.endswith(".cxx"):
+            with open(source) as batch:
+                held = " (one of " + ", ".join(re.findall(r'#include "([^"]+)"', batch.read())) + ")"
+        print(f"{source}{held}: reads different text in the kernel build; "
               "add it to ZR_KERNEL_DEPENDENT_TEST_SOURCES in tests/CMakeLists.txt")
     print(f"kernel-shared-tests: {len(shared) - len(differing)} of {len(shared)} shared sources "
           "read the same text in both builds")
