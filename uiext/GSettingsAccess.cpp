@@ -162,8 +162,8 @@ int32_t GSettingsAccess::GetMediaList(std::vector<int16_t>& out) const {
   if (pool == nullptr) return 0;
   const JobGeometry geometry = GeometryOf(document_);
   std::unique_ptr<GIteratorBase> media(pool->CreateFilteredIterator(
-      geometry.orientation, static_cast<uint16_t>(geometry.xResolution),
-      static_cast<uint16_t>(geometry.yResolution)));
+      pool->ListedOrientation(geometry.orientation, composite_),
+      static_cast<uint16_t>(geometry.xResolution), static_cast<uint16_t>(geometry.yResolution)));
   int32_t result = 1;
   while (media != nullptr && media->Advance() != 0) {
     auto* medium = As<GMedia>(media->Current());
@@ -261,8 +261,8 @@ GMedia* GSettingsAccess::FindMedia(int16_t paperId, int32_t orientation, int16_t
                                 : nullptr;
   auto* pool = static_cast<GMediaPool*>(FindOfClass(AttributeId::kMediaPool, kMediaPoolClass));
   if (pool == nullptr) return nullptr;
-  return pool->FindMedia(paperId, orientation, static_cast<uint16_t>(xResolution),
-                         static_cast<uint16_t>(yResolution));
+  return pool->FindMedia(paperId, pool->ListedOrientation(orientation, composite_),
+                         static_cast<uint16_t>(xResolution), static_cast<uint16_t>(yResolution));
 }
 
 GEnumAttribute* GSettingsAccess::FindMediaTypes() const {

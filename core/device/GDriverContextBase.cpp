@@ -515,8 +515,8 @@ int32_t GDriverContextBase::EnumerateMatchingMedia(GMediaCallback callback, void
   int32_t result = -1;
   GMediaPool* pool = GetMediaPool();
   if (pool != nullptr) {
-    std::unique_ptr<GIteratorBase> iterator(
-        pool->CreateFilteredIterator(orientation, xResolution, yResolution));
+    std::unique_ptr<GIteratorBase> iterator(pool->CreateFilteredIterator(
+        pool->ListedOrientation(orientation, GetDeviceConfiguration()), xResolution, yResolution));
     while (iterator != nullptr && iterator->Advance()) {
       GMedia* media = As<GMedia>(iterator->Current());
       if (media == nullptr) continue;

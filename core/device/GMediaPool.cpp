@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "device/GAttributeIds.h"
+#include "device/GCompositeChildren.h"
 #include "device/GMedia.h"
+#include "device/GValueAttribute.h"
 
 G_DEFINE_COLLECTABLE(GMediaPool)
 
@@ -82,6 +85,22 @@ GMedia* GMediaPool::FindMedia(const int16_t& paperId, const int32_t& orientation
 GMedia* GMediaPool::FindMedia(const int16_t& paperId, const int32_t& orientation,
                               const uint16_t& resolution) {
   return FindMedia(paperId, orientation, resolution, resolution);
+}
+
+int32_t GMediaPool::ListedOrientation(const int32_t& orientation, GObjectBase* configuration) {
+  if ((orientation != 180 && orientation != 270) || configuration == nullptr) return orientation;
+  for (const auto& child : ChildVector()) {
+    const auto* medium = dynamic_cast<const GMedia*>(child.Get());
+    if (medium != nullptr && medium->GetOrientation() == orientation) return orientation;
+  }
+  const GCountedPtrVector* offered =
+      ChildrenOf(configuration->FindById(AttributeId::kOrientationList));
+  if (offered == nullptr) return orientation;
+  for (const auto& child : *offered) {
+    const auto* value = dynamic_cast<const GValueAttribute*>(child.Get());
+    if (value != nullptr && value->GetValue() == orientation) return orientation - 180;
+  }
+  return orientation;
 }
 
 GIteratorBase* GMediaPool::CreateFilteredIterator(const int32_t& orientation,

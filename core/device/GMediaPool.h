@@ -46,6 +46,16 @@ class GMediaPool : public GEnumAttribute {
   // The same with x and y resolution both equal to `resolution`.
   GMedia* FindMedia(const int16_t& paperId, const int32_t& orientation, const uint16_t& resolution);
 
+  // The orientation under which the pool lists the paper for a page of
+  // `orientation` on the printer `configuration` describes. A printer whose
+  // orientation list (205) offers a page turned by 180 degrees (180, 270)
+  // while its pool lists no medium so turned prints that page on the paper
+  // as it lies for the unturned one: the answer is then 0 for 180 and 90 for
+  // 270. Every other orientation, or a null configuration, answers itself.
+  // A lookup for a job's or a page's orientation goes through this; the
+  // turn itself is the orientation setting's, which the back ends print.
+  int32_t ListedOrientation(const int32_t& orientation, GObjectBase* configuration);
+
   // A new iterator over the media with this orientation, x and y resolution;
   // the caller deletes it, and the pool must outlive it. Advance skips every
   // other child and returns 0 (cursor before the first again) at the end;

@@ -8,6 +8,7 @@
 
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
+#include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GCustomSizeMedia.h"
 #include "device/GFormToTrayDatabase.h"
@@ -179,8 +180,9 @@ int32_t GNTDriverBase::IsFormPrintable(const GNTForm& form, int16_t xResolution,
   if (pool == nullptr) return 0;
   const auto x = static_cast<uint16_t>(xResolution);
   const auto y = static_cast<uint16_t>(yResolution);
-  const GMedia* smallest = pool->FindMedia(kSmallestCustomPaperId, angle, x, y);
-  const GMedia* largest = pool->FindMedia(AttributeId::kLargestCustomPaperId, angle, x, y);
+  const int32_t listed = pool->ListedOrientation(angle, GetDeviceConfiguration());
+  const GMedia* smallest = pool->FindMedia(kSmallestCustomPaperId, listed, x, y);
+  const GMedia* largest = pool->FindMedia(AttributeId::kLargestCustomPaperId, listed, x, y);
   if (smallest == nullptr || largest == nullptr) return 0;
   int32_t minWidth = DotsToMicrons(smallest->GetSize().GetX(), xResolution);
   int32_t minHeight = DotsToMicrons(smallest->GetSize().GetY(), yResolution);
@@ -314,10 +316,12 @@ GMedia* GNTDriverBase::MediumForPaper(int32_t deviceValue, int16_t xResolution, 
     return MediumForFormIndex(static_cast<uint16_t>(code), xResolution, yResolution, angle);
   }
   GMediaPool* pool = GetMediaPool();
-  const GMedia* medium = pool != nullptr ? pool->FindMedia(static_cast<int16_t>(deviceValue), angle,
-                                                           static_cast<uint16_t>(xResolution),
-                                                           static_cast<uint16_t>(yResolution))
-                                         : nullptr;
+  const GMedia* medium =
+      pool != nullptr
+          ? pool->FindMedia(static_cast<int16_t>(deviceValue),
+                            pool->ListedOrientation(angle, GetDeviceConfiguration()),
+                            static_cast<uint16_t>(xResolution), static_cast<uint16_t>(yResolution))
+          : nullptr;
   return medium != nullptr ? new (std::nothrow) GMedia(*medium) : nullptr;
 }
 
@@ -523,7 +527,8 @@ int32_t GNTDriverBase::DeviceToPublicCode(int16_t deviceValue, uint16_t* publicC
   GMediaPool* pool = GetMediaPool();
   const GMedia* medium =
       pool != nullptr
-          ? pool->FindMedia(deviceValue, angle, static_cast<uint16_t>(x), static_cast<uint16_t>(y))
+          ? pool->FindMedia(deviceValue, pool->ListedOrientation(angle, GetDeviceConfiguration()),
+                            static_cast<uint16_t>(x), static_cast<uint16_t>(y))
           : nullptr;
   GNTFormList forms;
   if (medium == nullptr || !EnumForms(&forms)) return 0;

@@ -453,8 +453,9 @@ GMedia* GCommandRecorder::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xRe
   }
   GMediaPool* pool = GetMediaPool();
   if (pool == nullptr) return nullptr;
-  GMedia* found =
-      pool->FindMedia(static_cast<int16_t>(paperCode), orientation, xResolution, yResolution);
+  GMedia* found = pool->FindMedia(static_cast<int16_t>(paperCode),
+                                  pool->ListedOrientation(orientation, GetDeviceConfiguration()),
+                                  xResolution, yResolution);
   return found != nullptr ? new GMedia(*found) : nullptr;
 }
 

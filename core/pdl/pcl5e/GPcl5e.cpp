@@ -622,7 +622,7 @@ void GPcl5e::WriteCustomPaper(const GMedia& media, int32_t k) {
   if (auto* pool = configuration != nullptr
                        ? dynamic_cast<GMediaPool*>(configuration->FindById(AttributeId::kMediaPool))
                        : nullptr) {
-    const int32_t degrees = k * 90;
+    const int32_t degrees = pool->ListedOrientation(k * 90, configuration);
     if (GMedia* found = pool->FindMedia(AttributeId::kLargestCustomPaperId, degrees,
                                         static_cast<uint16_t>(xr), static_cast<uint16_t>(yr))) {
       largest = found;

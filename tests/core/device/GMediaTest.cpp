@@ -1,13 +1,17 @@
 // Media and the media pool: defaults, equality over every field, the
-// imageable rectangle, angle normalisation, and finding a medium by paper,
-// orientation and resolution.
+// imageable rectangle, angle normalisation, finding a medium by paper,
+// orientation and resolution, and the orientation a turned page's paper is
+// listed under.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GMediaPool.h"
+#include "device/GValueAttribute.h"
 #include "tests/core/device/PaperPeripheral.h"
 
 namespace {
@@ -138,6 +142,45 @@ TEST_F(Pool, FilteredIteratorYieldsOnlyMatchingMediaAndStartsOverAtTheEnd) {
   }
   std::unique_ptr<GIteratorBase> none(pool.CreateFilteredIterator(180, 600, 600));
   EXPECT_EQ(none->Advance(), 0);
+}
+
+// A configuration whose orientation list (205) offers `offered`.
+std::unique_ptr<GAttributeComposite> OfferingOrientations(const std::vector<int16_t>& offered) {
+  auto configuration = std::make_unique<GAttributeComposite>(0);
+  auto* list = new GAttributeComposite(AttributeId::kOrientationList);
+  for (int16_t degrees : offered) list->AddChild(new GValueAttribute(degrees, 0));
+  configuration->AddChild(list);
+  return configuration;
+}
+
+TEST_F(Pool, ATurnedPageTakesTheUnturnedPaperOnlyWhereThePrinterOffersTheTurn) {
+  const std::unique_ptr<GAttributeComposite> turns = OfferingOrientations({0, 90, 180, 270});
+  const std::unique_ptr<GAttributeComposite> plain = OfferingOrientations({0, 90});
+  const std::unique_ptr<GAttributeComposite> noList = std::make_unique<GAttributeComposite>(0);
+  struct Case {
+    const char* edge;
+    GObjectBase* configuration;
+    int32_t orientation;
+    int32_t listed;
+  };
+  const Case cases[] = {
+      {"turned portrait on the portrait paper", turns.get(), 180, 0},
+      {"turned landscape on the landscape paper", turns.get(), 270, 90},
+      {"unturned stays", turns.get(), 90, 90},
+      {"the turn not offered", plain.get(), 180, 180},
+      {"no orientation list", noList.get(), 270, 270},
+      {"no configuration", nullptr, 180, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    EXPECT_EQ(pool.ListedOrientation(c.orientation, c.configuration), c.listed);
+  }
+  ASSERT_NE(pool.FindMedia(9, pool.ListedOrientation(270, turns.get()), 600, 600), nullptr);
+
+  // A pool that lists media turned by 180 degrees has them found as listed.
+  pool.AddChild(new GMedia(MakeMedia(2, 180, 600, 600, "turned")));
+  EXPECT_EQ(pool.ListedOrientation(180, turns.get()), 180);
+  EXPECT_EQ(pool.ListedOrientation(270, turns.get()), 90) << "none listed at 270";
 }
 
 TEST_F(Pool, AppliesAsAnEnumAndKeepsOneOfEqualMedia) {

@@ -1,8 +1,9 @@
 // What a person chooses on a freshly installed shipped model's document
 // sheet, through the web view's HTTP interface, is what prints: the
 // watermark picked from the effects page's list (with and without its
-// editor opened) and a saved custom paper size under pages per sheet. zrprint prints
-// with the saved record; the PCL XL jobs are read back, and every job is
+// editor opened), the page turned by 180 degrees on the basics page and a
+// saved custom paper size under pages per sheet. zrprint prints with the
+// saved record; the PCL XL jobs are read back, and every job is
 // rendered by the interpreter a printer of its language runs (the PCL
 // interpreter, Ghostscript), which judges where the ink lies and how large
 // the sheet is.
@@ -37,7 +38,7 @@ using Json = nlohmann::json;
 // Item IDs of the shipped document pages.
 constexpr int kPagesPerSheet = 3015;
 constexpr int kWatermarkList = 6011, kFirstPageOnly = 6012, kWatermarkEdit = 6013;
-constexpr int kPortrait = 1031, kLandscape = 1032;
+constexpr int kPortrait = 1031, kLandscape = 1032, kTurned = 1033;
 constexpr int kPaperList = 2015, kCustomSize = 2016;
 constexpr int kSizeName = 2050, kSizeSave = 2051, kSizeWidth = 11411, kSizeHeight = 11421,
               kSizeUse = 8;
@@ -218,6 +219,56 @@ int MarkedIn(const PsRaster& sheet, int left, int top, int right, int bottom) {
   return count;
 }
 
+// A job of pages turned by 180 degrees, reverse landscape (`landscape`) or
+// reverse portrait: the orientation the page description names, and where
+// the interpreter puts the bar the drawing has at its page's top-left
+// corner. The PCL interpreter prints the Letter sheet as it lies and
+// PostScript's page device is the page itself, wider than high in
+// landscape; either way the turned page has the bar where the unturned one
+// has the opposite corner of the page. The sheets as rendered, or none
+// without the interpreter.
+std::vector<PsRaster> ExpectTurned(const std::string& job, const LanguageCase& row,
+                                   bool landscape) {
+  const std::string language = row.language;
+  if (language == "PCLXL") {
+    const XLJob decoded = DecodeXL(job);
+    EXPECT_TRUE(decoded.error.empty()) << decoded.error;
+    for (const XLOperator& op : decoded.operators) {
+      if (op.code != xl::kBeginPage) continue;
+      EXPECT_EQ(op.Number(xl::kOrientation), landscape ? 3 : 2)
+          << (landscape ? "reverse landscape" : "reverse portrait");
+    }
+  } else if (language == "PCL") {
+    const std::string command = landscape ? "\x1B&l3O" : "\x1B&l2O";
+    EXPECT_NE(job.find(command), std::string::npos) << "the orientation command";
+    EXPECT_EQ(job.find(landscape ? "\x1B&l1O" : "\x1B&l0O"), std::string::npos)
+        << "no unturned page";
+  }
+  if (!CanRender(job)) return {};
+  const bool wide = landscape && language == "POSTSCRIPT";
+  std::vector<PsRaster> rendered = RenderJob(job, kDpi, row.model);
+  EXPECT_EQ(rendered.size(), 2u);
+  for (size_t page = 0; page < rendered.size(); ++page) {
+    SCOPED_TRACE("sheet " + std::to_string(page + 1));
+    const PsRaster& sheet = rendered[page];
+    EXPECT_EQ(sheet.width, (wide ? 11 : 17) * kDpi / (wide ? 1 : 2));
+    EXPECT_EQ(sheet.height, (wide ? 17 : 11) * kDpi / (wide ? 2 : 1));
+    const int w = sheet.width, h = sheet.height;
+    // On the sheet as it lies: landscape pages have their top-left corner
+    // at the bottom left, turned at the top right; portrait pages at the
+    // top left, turned at the bottom right. The corners stay clear of the
+    // watermark across the middle of the first page.
+    if (landscape && !wide) {
+      EXPECT_GT(sheet.InkIn(w / 2, 0, w, h / 3), 0) << "the bar at the top right";
+      EXPECT_EQ(sheet.InkIn(0, 2 * h / 3, w / 4, h), 0) << "nothing at the bottom left";
+    } else {
+      EXPECT_GT(sheet.InkIn(w / 2, 2 * h / 3, w, h), 0) << "the bar at the bottom right";
+      EXPECT_EQ(sheet.InkIn(0, 0, w / 4, h / 3), 0) << "nothing at the top left";
+    }
+  }
+  return rendered;
+}
+
 // The layouts a custom size is printed in: pages per sheet and the page's
 // orientation. Two and six pages turn the sheet under the pages, four (as
 // nine and sixteen) keep it. PCL 5e and PostScript print the first and the
@@ -238,9 +289,11 @@ constexpr Layout kLayouts[] = {
 // A fresh printer of each shipped model, its document sheet worked as a
 // person does:
 //  - the watermark "DRAFT" picked for the first page only (from the list; on
-//    office-colour after opening its editor and pressing OK), landscape;
-//    OK. A new session shows them as chosen. The job's first page carries
-//    the watermark across its middle, the second none;
+//    office-colour after opening its editor and pressing OK), landscape
+//    turned by 180 degrees; OK. A new session shows them as chosen. The
+//    job's first page carries the watermark across its middle, the second
+//    none, and both are reverse landscape;
+//  - portrait with the turn kept, applied: reverse portrait;
 //  - then a custom size of 5 x 7 inches saved and used, printed several
 //    pages per sheet, portrait and landscape, each layout applied. Every
 //    sheet goes out as the paper itself, 5 inches across and 7 down,
@@ -263,6 +316,8 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
       }
       ASSERT_TRUE(sheets.Click(kFirstPageOnly)) << sheets.Problem();
       ASSERT_TRUE(sheets.Click(kLandscape)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Click(kTurned)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Checked(kTurned));
       ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
     }
     ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
@@ -280,35 +335,23 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
       std::vector<std::vector<double>> texts;
       int pages = 0;
       for (const XLOperator& op : decoded.operators) {
-        if (op.code == xl::kBeginPage) {
-          ++pages;
-          EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
-        }
+        if (op.code == xl::kBeginPage) ++pages;
         if (op.code == xl::kText) texts.push_back(op.attributes.at(xl::kTextData).numbers);
       }
       EXPECT_EQ(pages, 2);
       EXPECT_EQ(texts, (std::vector<std::vector<double>>{{'D', 'R', 'A', 'F', 'T'}}))
           << "the watermark's text, on one page";
     }
-    if (CanRender(job)) {
-      // The PCL interpreter prints the Letter sheet as it lies, the page
-      // turned on it; PostScript's page device is the landscape page itself,
-      // wider than high.
-      const bool wide = std::string(row.language) == "POSTSCRIPT";
-      const std::vector<PsRaster> rendered = RenderJob(job, kDpi, row.model);
-      ASSERT_EQ(rendered.size(), 2u);
-      for (size_t page = 0; page < rendered.size(); ++page) {
-        SCOPED_TRACE("page " + std::to_string(page + 1));
-        const PsRaster& sheet = rendered[page];
-        ASSERT_EQ(sheet.width, (wide ? 11 : 17) * kDpi / (wide ? 1 : 2));
-        ASSERT_EQ(sheet.height, (wide ? 17 : 11) * kDpi / (wide ? 2 : 1));
-        const int w = sheet.width, h = sheet.height;
-        const int middle = MarkedIn(sheet, w / 4, h / 3, 3 * w / 4, 2 * h / 3);
-        if (page == 0) {
-          EXPECT_GT(middle, 0) << "the watermark across the middle";
-        } else {
-          EXPECT_EQ(middle, 0) << "no watermark after the first page";
-        }
+    const std::vector<PsRaster> rendered = ExpectTurned(job, row, true);
+    for (size_t page = 0; page < rendered.size(); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      const PsRaster& sheet = rendered[page];
+      const int w = sheet.width, h = sheet.height;
+      const int middle = MarkedIn(sheet, w / 4, h / 3, 3 * w / 4, 2 * h / 3);
+      if (page == 0) {
+        EXPECT_GT(middle, 0) << "the watermark across the middle";
+      } else {
+        EXPECT_EQ(middle, 0) << "no watermark after the first page";
       }
     }
 
@@ -318,8 +361,26 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
     EXPECT_TRUE(sheets.Checked(kLandscape));
+    EXPECT_TRUE(sheets.Checked(kTurned)) << "turned by 180 degrees after OK";
     EXPECT_TRUE(sheets.Checked(kFirstPageOnly));
     EXPECT_EQ(sheets.Control(kWatermarkList).value("text", ""), "DRAFT");
+
+    // Portrait keeps the turn; the sizes below are printed unturned.
+    ASSERT_TRUE(sheets.Click(kPortrait)) << sheets.Problem();
+    EXPECT_TRUE(sheets.Checked(kTurned));
+    ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+    if (row.selection != 0) {
+      ASSERT_TRUE(SelectLanguage(environment.DevModeFile(), row.selection));
+    }
+    {
+      SCOPED_TRACE("reverse portrait");
+      const std::string portraitJob =
+          PrintWithRecord(environment, WriteBarPages(environment.Work(), 2), &problem);
+      ASSERT_FALSE(portraitJob.empty()) << problem;
+      ExpectTurned(portraitJob, row, false);
+    }
+    ASSERT_TRUE(sheets.Click(kTurned)) << sheets.Problem();
+    ASSERT_FALSE(sheets.Checked(kTurned));
 
     ASSERT_TRUE(sheets.Click(kCustomSize)) << sheets.Problem();
     ASSERT_TRUE(sheets.TypeInDialog(kSizeName, "Card")) << sheets.Problem();

@@ -716,8 +716,8 @@ std::string ChooseByText(const std::string& selector, const std::string& text) {
          "list.dispatchEvent(new Event('change')); return true; })()";
 }
 
-// A person on office-mono sets 3 copies and landscape on the basics page,
-// stores a custom size of 8.5 x 5.5 inches in its dialog and uses it, and
+// A person on office-mono sets 3 copies and landscape turned by 180 degrees
+// on the basics page, stores a custom size of 8.5 x 5.5 inches in its dialog and uses it, and
 // picks manual feed (the paper-source rule keeps the cassettes to standard
 // sizes); on the device sheet the 500-sheet drawer and the duplex
 // unit are installed and applied. The printer's data holds them, and the job
@@ -730,7 +730,7 @@ TEST_F(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPag
   ASSERT_EQ(TabTexts(browser), "Finishing|Effects|Paper|Destination|Basics");
 
   // Basics: the copies typed, stored when the edit is left for the
-  // landscape button.
+  // landscape button; the page turned by 180 degrees.
   ASSERT_TRUE(ShowTab(browser, 5, 1021));
   ASSERT_TRUE(browser.Click(Control(1021))) << browser.Error();
   ASSERT_TRUE(
@@ -740,6 +740,9 @@ TEST_F(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPag
   ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1032, "input") + "').checked"))
       << browser.Error();
   ASSERT_TRUE(browser.WaitFor(ValueOf(Control(1021)) + " === '3'")) << browser.Error();
+  ASSERT_TRUE(browser.Click(Control(1033, "input"))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.querySelector('" + Control(1033, "input") + "').checked"))
+      << browser.Error();
 
   // Paper: the custom size dialog, a size stored under a name and used.
   ASSERT_TRUE(ShowTab(browser, 3, 2016));
@@ -815,7 +818,7 @@ TEST_F(ZrSheetsBrowserTest, CopiesOrientationCustomSizeAndTrayChosenOnShippedPag
   for (const XLOperator& op : xl.operators) {
     if (op.code == xl::kBeginPage) {
       ++pages;
-      EXPECT_EQ(op.Number(xl::kOrientation), 1) << "landscape";
+      EXPECT_EQ(op.Number(xl::kOrientation), 3) << "reverse landscape";
       // The source goes with the first page; the next ones keep it.
       if (pages == 1) {
         EXPECT_EQ(op.Number(xl::kMediaSource), 2) << "manual feed";
