@@ -25,8 +25,12 @@ constexpr uint16_t kExtraString = 11019;
 constexpr uint16_t kLogoBitmap = 11251;
 constexpr uint16_t kLogoMask = 11252;
 
-// The configuration's installed options; the job's descriptive texts.
+// The configuration's built-in options; the job's descriptive texts.
 constexpr int32_t kInstalledOptionsId = 450;
+// The duplex unit: installed while the job's installable option 308 is 1
+// (the device page's box), listed under the resource module's text.
+constexpr int32_t kDuplexUnitId = 308;
+constexpr uint16_t kDuplexUnitText = 11214;
 constexpr int32_t kJobTextIds[] = {515, 516, 517};
 
 // Centred vertically at the left, the window showing through the mask.
@@ -113,7 +117,10 @@ void FillInstalledOptions(std::list<RWWString>& lines, GSettingsDocument* docume
     loader.GetTextOf(&text, option->GetDisplayString());
     lines.push_back(text);
   }
-  // The accessories the device page installs, as its lists name them.
+  // The options the device page installs: the duplex unit, then the
+  // accessories as its lists name them.
+  if (ReadSettingValue(document->GetSettings(), kDuplexUnitId) == 1)
+    lines.push_back(LoadDisplayString(kDuplexUnitText));
   const auto addChosen = [&lines](const RWCString& model, const std::vector<RWWString>& texts,
                                   const std::vector<RWCString>& models) {
     if (model.length() == 0) return;

@@ -39,10 +39,11 @@ class GAboutAdapter : public GSettingAdapterBase {
 };
 
 // Appends to `lines`, in order, the text of each display string the device
-// configuration lists as an installed option (composite 450; none when the
-// configuration has no such composite), then the input accessory (315) and
+// configuration lists as a built-in option (composite 450; none when the
+// configuration has no such composite), then the duplex unit when the job's
+// installable option 308 says it is installed, the input accessory (315) and
 // the output accessory (316) the device page installed, each as its list
-// names it; no line for an accessory that is not installed.
+// names it; no line for an option that is not installed.
 void FillInstalledOptions(std::list<RWWString>& lines, GSettingsDocument* document);
 
 // Fills the adapter's lines, then runs the about dialog modally over

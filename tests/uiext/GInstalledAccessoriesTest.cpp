@@ -233,27 +233,39 @@ TEST_F(GInstalledAccessoriesTest, AConfigurationWithoutDevicesListsNoAccessoryOn
   EXPECT_EQ(StringSetting(316), "");
 }
 
-// The about box lists what the configuration has built in, then the drawer
-// and the output accessory the device page installed, as its lists name them.
-TEST_F(GInstalledAccessoriesTest, TheAboutBoxListsTheInstalledAccessories) {
+// The about box lists what the configuration has built in, then the duplex
+// unit while it is installed and the drawer and the output accessory the
+// device page installed, as its lists name them: nothing that is not.
+TEST_F(GInstalledAccessoriesTest, TheAboutBoxListsOnlyWhatIsInstalled) {
   driver_.Configure(Accessories());
-  driver_.Configure(Composite(450, {new GDisplayStringAttribute(1, 0, "Duplex unit", nullptr)}));
+  driver_.Configure(Composite(450, {new GDisplayStringAttribute(1, 0, "Tray 1", nullptr)}));
+  const std::u16string duplexUnit = ResourceString(11214);
   const struct {
     const char* edge;
+    int16_t duplexUnit;  // 308
     const char* output;
     const char* input;
     std::vector<std::u16string> lines;
   } cases[] = {
-      {"none installed: the built-in ones alone", "", "", {u"Duplex unit"}},
-      {"the drawer and the stapler",
+      {"none installed: the built-in ones alone", 0, "", "", {u"Tray 1"}},
+      {"the duplex unit", 1, "", "", {u"Tray 1", duplexUnit}},
+      {"the drawer and the stapler, no duplex unit",
+       0,
        "AX205",
        "AX211",
-       {u"Duplex unit", ResourceString(11160), ResourceString(11149)}},
-      {"an accessory by its own text", "MBX-12", "", {u"Duplex unit", u"Mailbox unit"}},
+       {u"Tray 1", ResourceString(11160), ResourceString(11149)}},
+      {"all three",
+       1,
+       "AX205",
+       "AX211",
+       {u"Tray 1", duplexUnit, ResourceString(11160), ResourceString(11149)}},
+      {"an accessory by its own text", 0, "MBX-12", "", {u"Tray 1", u"Mailbox unit"}},
   };
+  ASSERT_EQ(duplexUnit, u"Duplex unit");
   for (const auto& c : cases) {
     document_.reset();
     UseAccessorySettings(c.output, c.input);
+    SetSetting(308, c.duplexUnit);
     std::list<RWWString> lines;
     FillInstalledOptions(lines, &Document());
     std::vector<std::u16string> texts;

@@ -1747,9 +1747,11 @@ class SheetWalk {
 // buttons open, drawn as the templates lay them out (see kDrawingProblems),
 // each saved as a screenshot under test-output/zrsheets in the build tree.
 // On the way a person installs the stapler and the additional drawer and
-// removes the duplex unit: the stapler's modes can be chosen at once, the
-// drawer box and the input list agree, the finishing page keeps no empty
-// two-sided frame, and the about box lists the drawer and the stapler.
+// then removes the duplex unit: the stapler's modes can be chosen at once,
+// the drawer box and the input list agree, the finishing page keeps no empty
+// two-sided frame and still shows the stapler's box clear of the layout
+// frame's label, and the about box lists the drawer, the stapler and the
+// duplex unit only while it is installed.
 TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut) {
   for (const char* model : {"office-mono", "office-colour", "office-colour-ps"}) {
     SCOPED_TRACE(model);
@@ -1831,20 +1833,20 @@ TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut)
             << browser.Error();
       }
     });
-    for (const char* option : {"Tray 3 (500-sheet drawer)", "Stapler (500 sheets)"}) {
-      EXPECT_NE(std::find(aboutOptions.begin(), aboutOptions.end(), option), aboutOptions.end())
-          << option << " in the about box's installed options";
-    }
+    const auto lists = [&](const char* option) {
+      return std::find(aboutOptions.begin(), aboutOptions.end(), option) != aboutOptions.end();
+    };
+    for (const char* option : {"Duplex unit", "Tray 3 (500-sheet drawer)", "Stapler (500 sheets)"})
+      EXPECT_TRUE(lists(option)) << option << " in the about box's installed options";
     ASSERT_TRUE(CloseSheet(browser, "cancel"));
 
-    // Without the duplex unit (and the stapler) the finishing page has no
-    // two-sided frame left.
+    // Without the duplex unit, the stapler still installed, the finishing
+    // page has no two-sided frame left and lays out the stapler's controls
+    // above the layout frame's label; the about box no longer lists the
+    // duplex unit.
     ASSERT_TRUE(open("device")) << browser.Error();
     ASSERT_TRUE(ShowTab(browser, 2, 7033));
-    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "None")), Json(true));
-    ASSERT_TRUE(
-        browser.WaitFor("document.querySelector('" + Control(7033) + "').selectedIndex === 0"))
-        << browser.Error();
+    ASSERT_EQ(selectedText(7033), "Stapler (500 sheets)");
     ASSERT_TRUE(browser.Click(Control(7023, "input"))) << browser.Error();
     ASSERT_TRUE(
         browser.WaitFor("!document.querySelector('" + Control(7023, "input") + "').checked"))
@@ -1854,7 +1856,21 @@ TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut)
     ASSERT_TRUE(ShowTab(browser, 1, 3010));
     EXPECT_EQ(browser.Evaluate("document.querySelector('" + Control(3901) + "')"), Json())
         << "no two-sided frame without the duplex unit";
+    EXPECT_NE(browser.Evaluate("document.querySelector('" + Control(3027) + "')"), Json())
+        << "the stapler's box";
     walk.Look("document Finishing without a duplex unit");
+    aboutOptions.clear();
+    const Json basics = browser.Evaluate(
+        "Array.from(document.querySelectorAll('.tabs button')).findIndex(b => b.textContent === "
+        "'Basics') + 1");
+    ASSERT_TRUE(basics.is_number()) << browser.Error();
+    ASSERT_TRUE(ShowTab(browser, basics.get<int>(), 1050));
+    ASSERT_TRUE(ClickForDialogs(browser, Control(1050), 1));
+    walk.onDialog["About"]();
+    EXPECT_FALSE(lists("Duplex unit")) << "the about box lists the duplex unit only when installed";
+    for (const char* option : {"Tray 3 (500-sheet drawer)", "Stapler (500 sheets)"})
+      EXPECT_TRUE(lists(option)) << option << " in the about box's installed options";
+    ASSERT_TRUE(ClickForDialogs(browser, DialogControl(1), 0));
     ASSERT_TRUE(CloseSheet(browser, "cancel"));
     Stop(environment, browser);
   }
