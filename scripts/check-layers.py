@@ -13,7 +13,11 @@ the including file, is reported as
     core/device/GFoo.cpp:12: includes "pdl/GBar.h" (pdl is above device)
 
 unless the pair stands in ALLOWED below, which holds the upward edges the
-design needs and says why.
+design needs and says why. The operating system's own headers
+(PLATFORM_ONLY below) are the platform stand-ins' alone; above them one is
+reported as
+
+    tools/zrfoo/GFoo.cpp:3: includes <unistd.h> (only platform may)
 
 Usage: check-layers.py [ROOT]   (ROOT defaults to the project root)
 """
@@ -86,6 +90,14 @@ ALLOWED = {
     ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterPaint.h"),
 }
 
+# The operating system's headers: everything above the platform stand-ins
+# reaches the system through their services.
+PLATFORM_ONLY = {
+    "arpa/inet.h", "dirent.h", "dlfcn.h", "fcntl.h", "malloc.h", "poll.h", "pthread.h",
+    "signal.h", "spawn.h", "sys/file.h", "sys/mman.h", "sys/random.h", "sys/socket.h",
+    "sys/stat.h", "sys/wait.h", "unistd.h",
+}
+
 
 def layer_of(path):
     """The layer of a file given relative to the project root, or None."""
@@ -100,6 +112,7 @@ def layer_of(path):
 
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+<([^>]+)>', re.M)
 
 
 def check(root):
@@ -117,6 +130,12 @@ def check(root):
                     problems.append(f"{path}: in no layer")
                     continue
                 text = open(full, encoding="utf-8").read()
+                if not path.startswith("platform/"):
+                    for match in SYSTEM_INCLUDE.finditer(text):
+                        if match.group(1) in PLATFORM_ONLY:
+                            line = text.count("\n", 0, match.start()) + 1
+                            problems.append(f"{path}:{line}: includes <{match.group(1)}> "
+                                            "(only platform may)")
                 for match in INCLUDE.finditer(text):
                     included = match.group(1)
                     line = text.count("\n", 0, match.start()) + 1

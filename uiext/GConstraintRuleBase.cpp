@@ -35,9 +35,9 @@ int GConstraintRuleBase::ShowMessage(HWND owner, const char16_t* text, const cha
   return ::ShowMessage(owner, text, caption, style);
 }
 
-// The rules in their order of evaluation, after the page-bound rule of the
-// first document page. Rules of features not built yet take their places
-// here as they come.
+// Every constraint rule of the sheets, in their order of evaluation: each
+// pass runs them in this order, after the pages-per-sheet rule that
+// BuildPages adds with the finishing page it lays out.
 void RegisterConstraintRules(GSettingsDocument* document) {
   document->AddRule(new GOutputSizeRule(document));
   document->AddRule(new GOutputBinRule(document));

@@ -87,7 +87,6 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
 
   // The unit of the printer's memory (AttributeId::kPrinterMemory) in bytes.
   static constexpr uint32_t kPrinterMemoryUnit = 10485;
-  // A job whose output channel cannot be had.
 
   // The composite's defaults; document not started, job value 0, no
   // auxiliary objects, path depth 0, clip-path flag 0, no driver, an empty
@@ -125,12 +124,13 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   // Document started := 1 and the command's driver is remembered. The channel
   // the command carries is used (not owned); otherwise one is opened through
   // the port registry for the command's output name, owned by this back end
-  // and stored in the command; none, or one that is not usable, gives 601
-  // (an unusable one is deleted). An owned channel begins the job under the
-  // document name, without the channel's PJL bracket; its failing status is
-  // returned. Then the printer memory is set up: a limit of attribute 202's
-  // value x 10485 bytes when the configuration holds it, else the limit kept;
-  // nothing in use either way. The mode is left to the back ends.
+  // and stored in the command; none, or one that is not usable, gives
+  // Status::kNoOutputChannel (an unusable one is deleted). An owned channel
+  // begins the job under the document name, without the channel's PJL
+  // bracket; its failing status is returned. Then the printer memory is set
+  // up: a limit of attribute 202's value x 10485 bytes when the configuration
+  // holds it, else the limit kept; nothing in use either way. The mode is
+  // left to the back ends.
   int16_t PlayDocumentStart(GDocumentStart* command) override;
   // 0; the mode is left to the back ends.
   int16_t PlayPageStart(GPageStart* command) override;

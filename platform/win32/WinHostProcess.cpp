@@ -1,11 +1,13 @@
 #include "win32/WinHostProcess.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -198,4 +200,9 @@ void WinSetEnvironmentDefault(const char* name, const std::string& value) {
   const char* current = getenv(name);
   if (current != nullptr && current[0] != '\0') return;
   setenv(name, value.c_str(), 1);
+}
+
+void WinTuneHeap(size_t ownMappingFrom, size_t keptFree) {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(std::min<size_t>(ownMappingFrom, INT_MAX)));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<size_t>(keptFree, INT_MAX)));
 }

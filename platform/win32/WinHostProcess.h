@@ -83,3 +83,11 @@ std::string WinSignalName(int signal);
 // Sets the environment variable `name` to `value` for this process and the
 // libraries it loads, unless it is set already (and not empty).
 void WinSetEnvironmentDefault(const char* name, const std::string& value);
+
+// Tunes this process's heap for work that frees and takes blocks of the same
+// sizes again and again: blocks below `ownMappingFrom` bytes come from the
+// heap rather than from a mapping of their own, and up to `keptFree` freed
+// bytes stay with the process instead of going back to the system.
+// Stand-in difference: Windows' process heap has no such settings; here they
+// are the C library allocator's.
+void WinTuneHeap(size_t ownMappingFrom, size_t keptFree);

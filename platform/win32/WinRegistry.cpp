@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "win32/WinErrors.h"
+#include "win32/WinFileLock.h"
 #include "win32/WinFiles.h"
 #include "win32/WinSettingsRoot.h"
 
@@ -352,25 +352,18 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
 // the call goes ahead unlocked: it can only read then.
 class GHiveLock {
  public:
-  explicit GHiveLock(uint32_t index) {
+  explicit GHiveLock(uint32_t index) : lock_(LockPath(index), 0644) {}
+
+ private:
+  // registry/<hive>.lock, its folder made when missing.
+  static std::filesystem::path LockPath(uint32_t index) {
     std::filesystem::path path = HivePath(index);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    path.replace_extension(".lock");
-    descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor_ < 0) return;
-    while (::flock(descriptor_, LOCK_EX) != 0) {
-      if (errno != EINTR) break;
-    }
+    return path.replace_extension(".lock");
   }
-  ~GHiveLock() {
-    if (descriptor_ >= 0) ::close(descriptor_);  // closing lets the lock go
-  }
-  GHiveLock(const GHiveLock&) = delete;
-  GHiveLock& operator=(const GHiveLock&) = delete;
 
- private:
-  int descriptor_ = -1;
+  WinFileLock lock_;
 };
 
 bool IsPredefined(HKEY key) {

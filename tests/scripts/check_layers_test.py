@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs scripts/check-layers.py on small planted trees: a downward include
-passes, an upward one and one that resolves to no header fail with the place
-named, and the project's own tree passes."""
+passes, an upward one, one that resolves to no header and an operating-system
+header above the stand-ins fail with the place named, and the project's own
+tree passes."""
 import os
 import subprocess
 import sys
@@ -32,69 +33,77 @@ def expect(condition, message):
         sys.exit(1)
 
 
+def check(files, reported, message):
+    """Plants `files` and runs the check: it passes silently when `reported`
+    is empty, else fails naming each line of `reported`."""
+    code, out = run(plant(files))
+    if not reported:
+        expect(code == 0 and out == "", f"{message} (got {code}: {out!r})")
+        return
+    expect(code == 1, f"{message}: the check fails (got {code})")
+    for line in reported:
+        expect(line in out, f"{message}: {line!r} is reported in {out!r}")
+
+
 base = {
     "platform/rw/RWFile.h": "#pragma once\n",
     "core/foundation/GBase.h": '#pragma once\n#include "rw/RWFile.h"\n',
     "core/device/GState.h": '#pragma once\n#include "foundation/GBase.h"\n',
 }
 
-code, out = run(plant(base))
-expect(code == 0 and out == "", f"downward includes pass (got {code}: {out!r})")
-
-upward = dict(base)
-upward["core/foundation/GBase.cpp"] = '#include "foundation/GBase.h"\n\n#include "device/GState.h"\n'
-code, out = run(plant(upward))
-expect(code == 1, "an upward include fails")
-expect('core/foundation/GBase.cpp:3: includes "device/GState.h" (device is above foundation)' in out,
-       f"the upward include is named with its line: {out!r}")
-
-unrooted = dict(base)
-unrooted["core/device/GState.cpp"] = '#include "GState.h"\n'
-code, out = run(plant(unrooted))
-expect(code == 1 and 'core/device/GState.cpp:1: includes "GState.h"' in out,
-       f"an include without its layer fails: {out!r}")
+check(base, [], "downward includes pass")
+check({**base, "core/foundation/GBase.cpp":
+       '#include "foundation/GBase.h"\n\n#include "device/GState.h"\n'},
+      ['core/foundation/GBase.cpp:3: includes "device/GState.h" (device is above foundation)'],
+      "an upward include fails with its line")
+check({**base, "core/device/GState.cpp": '#include "GState.h"\n'},
+      ['core/device/GState.cpp:1: includes "GState.h"'], "an include without its layer fails")
 
 # The user interface includes its own files from the project root ("ui/...")
 # and sits above core: core reaching into it fails.
-ui = dict(base)
-ui["ui/winnt40/GDriver.h"] = '#pragma once\n#include "device/GState.h"\n'
-ui["ui/GLoader.cpp"] = '#include "ui/winnt40/GDriver.h"\n'
-code, out = run(plant(ui))
-expect(code == 0 and out == "", f"the user interface includes core and itself (got {code}: {out!r})")
-ui["core/device/GState.cpp"] = '#include "device/GState.h"\n#include "ui/winnt40/GDriver.h"\n'
-code, out = run(plant(ui))
-expect(code == 1 and 'core/device/GState.cpp:2: includes "ui/winnt40/GDriver.h" (ui is above device)'
-       in out, f"core including the user interface fails: {out!r}")
+ui = {**base, "ui/winnt40/GDriver.h": '#pragma once\n#include "device/GState.h"\n',
+      "ui/GLoader.cpp": '#include "ui/winnt40/GDriver.h"\n'}
+check(ui, [], "the user interface includes core and itself")
+check({**ui,
+       "core/device/GState.cpp": '#include "device/GState.h"\n#include "ui/winnt40/GDriver.h"\n'},
+      ['core/device/GState.cpp:2: includes "ui/winnt40/GDriver.h" (ui is above device)'],
+      "core including the user interface fails")
 
 # The page filters sit above the graphics model: a filter includes it, and
 # the graphics model including a filter fails.
-filters = dict(base)
-filters["core/graphics/GCommand.h"] = '#pragma once\n#include "device/GState.h"\n'
-filters["core/filters/GNup.cpp"] = '#include "graphics/GCommand.h"\n'
-code, out = run(plant(filters))
-expect(code == 0 and out == "", f"a filter includes the graphics model (got {code}: {out!r})")
-filters["core/graphics/GCommand.cpp"] = '#include "graphics/GCommand.h"\n#include "filters/GNup.h"\n'
-filters["core/filters/GNup.h"] = "#pragma once\n"
-code, out = run(plant(filters))
-expect(code == 1 and 'core/graphics/GCommand.cpp:2: includes "filters/GNup.h" (filters is above graphics)'
-       in out, f"the graphics model including a filter fails: {out!r}")
+filters = {**base, "core/graphics/GCommand.h": '#pragma once\n#include "device/GState.h"\n',
+           "core/filters/GNup.cpp": '#include "graphics/GCommand.h"\n'}
+check(filters, [], "a filter includes the graphics model")
+check({**filters,
+       "core/graphics/GCommand.cpp": '#include "graphics/GCommand.h"\n#include "filters/GNup.h"\n',
+       "core/filters/GNup.h": "#pragma once\n"},
+      ['core/graphics/GCommand.cpp:2: includes "filters/GNup.h" (filters is above graphics)'],
+      "the graphics model including a filter fails")
 
 # Inside platform the stand-ins keep their order: the engine sees the
 # user-mode services, not the other way round.
-platform = dict(base)
-platform["platform/win32/WinTypes.h"] = '#pragma once\n#include "rw/RWFile.h"\n'
-platform["platform/ddi/DdiTypes.h"] = '#pragma once\n#include "win32/WinTypes.h"\n'
-code, out = run(plant(platform))
-expect(code == 0 and out == "", f"the engine includes the services (got {code}: {out!r})")
+platform = {**base, "platform/win32/WinTypes.h": '#pragma once\n#include "rw/RWFile.h"\n',
+            "platform/ddi/DdiTypes.h": '#pragma once\n#include "win32/WinTypes.h"\n'}
+check(platform, [], "the engine includes the services")
 platform["platform/win32/WinGdi.h"] = '#pragma once\n#include "ddi/DdiTypes.h"\n'
-code, out = run(plant(platform))
-expect(code == 1 and 'platform/win32/WinGdi.h:2: includes "ddi/DdiTypes.h" (ddi is above win32)'
-       in out, f"the services including the engine fails: {out!r}")
+check(platform, ['platform/win32/WinGdi.h:2: includes "ddi/DdiTypes.h" (ddi is above win32)'],
+      "the services including the engine fails")
 platform["platform/rw/RWFile.cpp"] = '#include "winui/WinWindows.h"\n'
 platform["platform/winui/WinWindows.h"] = '#pragma once\n'
-code, out = run(plant(platform))
-expect('platform/rw/RWFile.cpp:1: includes "winui/WinWindows.h" (winui is above rw)' in out,
-       f"the object library including the windows fails: {out!r}")
+check(platform, ['platform/rw/RWFile.cpp:1: includes "winui/WinWindows.h" (winui is above rw)'],
+      "the object library including the windows fails")
+
+# The operating system's headers are the stand-ins' alone: a tool that
+# includes one fails, the C++ library's headers and the stand-ins' own
+# system includes pass.
+system = {**base, "platform/win32/WinFileLock.cpp": "#include <sys/file.h>\n#include <unistd.h>\n",
+          "tools/zrx/GTool.cpp": "#include <cstdio>\n#include <string>\n"}
+check(system, [], "the stand-ins include system headers")
+check({**system, "tools/zrx/GTool.cpp": "#include <cstdio>\n#include <sys/socket.h>\n",
+       "core/device/GState.cpp": '#include "device/GState.h"\n\n#include  <malloc.h>\n'},
+      ["tools/zrx/GTool.cpp:2: includes <sys/socket.h> (only platform may)",
+       "core/device/GState.cpp:3: includes <malloc.h> (only platform may)"],
+      "a system header above the stand-ins fails")
 
 code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))
 expect(code == 0, f"the project's tree keeps its layers:\n{out}")

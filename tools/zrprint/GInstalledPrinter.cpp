@@ -1,9 +1,5 @@
 #include "zrprint/GInstalledPrinter.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -350,15 +346,7 @@ bool CountPrinterSettingsChange(const std::string& name) {
 
 GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) {
   const std::filesystem::path file = PrinterFile(name, ".lock");
-  if (file.empty()) return;
-  descriptor_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (descriptor_ < 0) return;
-  while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
-
-GPrinterSettingsLock::~GPrinterSettingsLock() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+  if (!file.empty()) lock_.emplace(file, 0600);
 }
 
 bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error) {

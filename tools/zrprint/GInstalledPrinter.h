@@ -15,9 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "win32/WinFileLock.h"
 #include "win32/WinTypes.h"
 
 // The folder under the settings root that holds the installed printers' model
@@ -67,12 +69,9 @@ bool CountPrinterSettingsChange(const std::string& name);
 class GPrinterSettingsLock {
  public:
   explicit GPrinterSettingsLock(const std::string& name);
-  ~GPrinterSettingsLock();
-  GPrinterSettingsLock(const GPrinterSettingsLock&) = delete;
-  GPrinterSettingsLock& operator=(const GPrinterSettingsLock&) = delete;
 
  private:
-  int descriptor_ = -1;
+  std::optional<WinFileLock> lock_;
 };
 
 // Reads a DEVMODE file: false and a one-line message when it cannot be read or

@@ -1,7 +1,5 @@
 #include "zrprint/GPrintJob.h"
 
-#include <malloc.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -307,10 +305,7 @@ namespace {
 // fault by page fault, on the next.
 void KeepFreedMemoryForTheNextPage() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_MMAP_THRESHOLD, 2 << 20);
-    mallopt(M_TRIM_THRESHOLD, 8 << 20);
-  });
+  std::call_once(once, [] { WinTuneHeap(2 << 20, 8 << 20); });
 }
 
 }  // namespace

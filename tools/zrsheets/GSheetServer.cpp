@@ -1,15 +1,12 @@
 #include "zrsheets/GSheetServer.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <poll.h>
-#include <sys/random.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "win32/WinRandom.h"
+#include "win32/WinSocket.h"
 #include "zrsheets/GSheetPage.h"
 
 namespace {
@@ -75,9 +72,9 @@ class GBoundedConnection final : public httplib::Stream {
       // Short waits, so that a stopping server is noticed.
       const auto slice =
           std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(200));
-      if (!Wait(POLLIN, Clock::now() + slice)) continue;
+      if (!WinSocketWait(socket_, WinSocketEvent::kReadable, Clock::now() + slice)) continue;
       char bytes[2048];
-      const ssize_t got = ::recv(socket_, bytes, sizeof(bytes), 0);
+      const int64_t got = WinSocketReceive(socket_, bytes, sizeof(bytes));
       if (got <= 0) return Head::kClosed;
       if (first) deadline_ = Clock::now() + kRequestTime;
       buffer_.append(bytes, static_cast<size_t>(got));
@@ -98,8 +95,12 @@ class GBoundedConnection final : public httplib::Stream {
     write(answer.data(), answer.size());
   }
 
-  bool is_readable() const override { return at_ < buffer_.size() || Wait(POLLIN, deadline_); }
-  bool is_writable() const override { return Wait(POLLOUT, Clock::now() + kWriteTime); }
+  bool is_readable() const override {
+    return at_ < buffer_.size() || WinSocketWait(socket_, WinSocketEvent::kReadable, deadline_);
+  }
+  bool is_writable() const override {
+    return WinSocketWait(socket_, WinSocketEvent::kWritable, Clock::now() + kWriteTime);
+  }
 
   ssize_t read(char* ptr, size_t size) override {
     if (at_ < buffer_.size()) {
@@ -108,16 +109,15 @@ class GBoundedConnection final : public httplib::Stream {
       at_ += n;
       return static_cast<ssize_t>(n);
     }
-    if (!Wait(POLLIN, deadline_)) return -1;
-    return ::recv(socket_, ptr, size, 0);
+    if (!WinSocketWait(socket_, WinSocketEvent::kReadable, deadline_)) return -1;
+    return static_cast<ssize_t>(WinSocketReceive(socket_, ptr, size));
   }
 
   ssize_t write(const char* ptr, size_t size) override {
     size_t done = 0;
     while (done < size) {
       if (!is_writable()) return -1;
-      const ssize_t put = ::send(socket_, ptr + done, size - done, MSG_NOSIGNAL);
-      if (put < 0 && errno == EINTR) continue;
+      const int64_t put = WinSocketSend(socket_, ptr + done, size - done);
       if (put <= 0) return -1;
       done += static_cast<size_t>(put);
     }
@@ -125,10 +125,10 @@ class GBoundedConnection final : public httplib::Stream {
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    Address(&::getpeername, &ip, &port);
+    WinSocketAddress(socket_, true, &ip, &port);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    Address(&::getsockname, &ip, &port);
+    WinSocketAddress(socket_, false, &ip, &port);
   }
   int socket() const override { return socket_; }
 
@@ -139,31 +139,6 @@ class GBoundedConnection final : public httplib::Stream {
          at = buffer_.find("\r\n", at + 2))
       ++lines;
     return lines;
-  }
-
-  // Whether the socket is ready for `events` before `until`.
-  bool Wait(short events, Clock::time_point until) const {
-    for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left < 0) return false;
-      pollfd entry{socket_, events, 0};
-      const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, 60000)));
-      if (ready > 0) return true;
-      if (ready < 0 && errno != EINTR) return false;
-    }
-  }
-
-  void Address(int (*get)(int, sockaddr*, socklen_t*), std::string* ip, int* port) const {
-    sockaddr_in address{};
-    socklen_t size = sizeof(address);
-    if (get(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-        address.sin_family != AF_INET)
-      return;
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-    *ip = text;
-    *port = ntohs(address.sin_port);
   }
 
   int socket_;
@@ -194,20 +169,14 @@ class GBoundedServer final : public httplib::Server {
         if (!process_request(connection, left == 1, closed, [](httplib::Request&) {})) break;
       }
     }
-    ::shutdown(socket, SHUT_RDWR);
-    ::close(socket);
+    WinSocketClose(socket);
     return true;
   }
 };
 
 std::string MakeToken() {
   unsigned char bytes[16] = {};
-  size_t got = 0;
-  while (got < sizeof(bytes)) {
-    const ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
-    if (n <= 0) return {};
-    got += static_cast<size_t>(n);
-  }
+  if (!WinGenRandom(bytes, sizeof(bytes))) return {};
   static const char kHex[] = "0123456789abcdef";
   std::string token;
   for (const unsigned char byte : bytes) {

@@ -31,14 +31,16 @@ namespace {
 // halves of the text).
 constexpr char kType3DefinitionsHead[] = R"PS(%%BeginResource: procset KQ_Type3_Support 1.0 0
 % string pos n -> string: n as three decimal digits at pos
-/t3p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
+/insertnum {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop}
+ bind def
 % the standard glyph name of each code of the Windows Latin 1 code page
 /StdWinLatin1Encoding [
 )PS";
 constexpr char kType3DefinitionsTail[] = R"PS(] def
-% id sub -> name: the sub-font's base font
-/T3FontName {/T3S exch def /T3I exch def (DDL000000) dup length string copy 3 T3I t3p3 6 T3S t3p3 cvn}
- bind def
+% id sub -> name: the sub-font's base font, "DDL" and the two numbers in
+% three digits each
+/T3initFont {/T3S exch def /T3I exch def (DDL000000) dup length string copy
+ 3 T3I insertnum 6 T3S insertnum cvn} bind def
 % font code -> : draws the glyph of the code
 /T3BuildChar {1 index /Encoding get exch get exch /CharProcs get exch
  2 copy known {get} {pop pop null} ifelse
@@ -55,25 +57,29 @@ constexpr char kType3DefinitionsTail[] = R"PS(] def
  /CharProcs 257 dict def CharProcs /.notdef [0 0 0 0 0 ()] put /BuildChar /T3BuildChar load def
  currentdict end} bind def
 % id sub width size -> : defines the sub-font's base font
-/DefineNewFont {PSNewDict 3 1 roll T3FontName /T3Name exch def
+/DefineNewFont {PSNewDict 3 1 roll T3initFont /T3Name exch def
  dup /FontName T3Name put T3Name exch definefont pop} bind def
-% [id code advance 0 x y width height sub] -> : reads the glyph's rows
-/T3ReadImg {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
- /T3A exch def /T3C exch def T3Sb T3FontName findfont /T3F exch def
- T3Wd 7 add 8 idiv T3H mul dup 0 gt {string currentfile exch readhexstring pop} {pop ()} ifelse
- /T3D exch def} bind def
-% -> name: "p" and the code of the glyph read last
-/T3CodeName {(p000) dup length string copy 1 T3C t3p3 cvn} bind def
+% bytes -> string: that many bytes of glyph rows, read from the job in
+% hexadecimal
+/T3FastDL {dup 0 gt {string currentfile exch readhexstring pop} {pop ()} ifelse} bind def
+% [id code advance 0 x y width height sub] -> name: reads the glyph, its rows
+% following; its name is "p" and its code
+/T3DdlCh {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
+ /T3A exch def /T3C exch def T3Sb T3initFont findfont /T3F exch def
+ T3Wd 7 add 8 idiv T3H mul T3FastDL /T3D exch def
+ (p000) dup length string copy 1 T3C insertnum cvn} bind def
+% as T3DdlCh, the glyph named by the standard name of its code; a code the
+% code page leaves without a character keeps the name T3DdlCh gives it, so
+% that the empty .notdef stays empty
+/T3DdlChStd {T3DdlCh StdWinLatin1Encoding T3C get dup /.notdef eq {pop} {exch pop} ifelse}
+ bind def
 % name -> : the glyph read last under that name, at its code
 /T3PutImg {/T3N exch def T3F /CharProcs get T3N [T3A T3X T3Y T3Wd T3H T3D] put
  T3F /Encoding get T3C T3N put} bind def
 % [id code advance 0 x y width height sub] -> : the glyph, its rows following
-/AddImg {T3ReadImg T3CodeName T3PutImg} bind def
-% as AddImg, the glyph under the standard name of its code; a code the code
-% page leaves without a character keeps the name AddImg gives it, so that
-% the empty .notdef stays empty
-/AddImgStd {T3ReadImg StdWinLatin1Encoding T3C get dup /.notdef eq {pop T3CodeName} if T3PutImg}
- bind def
+/AddImg {T3DdlCh T3PutImg} bind def
+% as AddImg, the glyph under the standard name of its code
+/AddImgStd {T3DdlChStd T3PutImg} bind def
 % new base -> : the font text selects, a copy of the base font
 /t3mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
  currentdict end definefont pop} bind def

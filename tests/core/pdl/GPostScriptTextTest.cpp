@@ -589,8 +589,10 @@ TEST_F(GPostScriptTextTest, ABitmapFaceSendsItsGlyphsUnderStandardNames) {
 // Ghostscript's own encoding of the code page, except that the codes the
 // code page leaves without a character are .notdef (Ghostscript says
 // bullet); PSNewDict's font scales by width and size and has an empty
-// .notdef; AddImgStd stores a glyph under its standard name, a code without
-// one under the name AddImg gives; GInitEncoding's names are each its own.
+// .notdef; insertnum writes three digits, T3initFont names a sub-font's base
+// font, T3FastDL reads rows in hexadecimal; AddImgStd stores a glyph under its
+// standard name, a code without one under the name AddImg gives;
+// GInitEncoding's names are each its own.
 TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
   if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
   const std::string job = OnePage(
@@ -614,6 +616,9 @@ TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
  {3 -1 roll =only ( ) print exch =only ( ) print =} ifelse} for
 (font) = 5 7 10 20 DefineNewFont /DDL005007 findfont dup /FontMatrix get ==
 dup /FontType get = dup /Encoding get 65 get = /CharProcs get /.notdef get ==
+(procedures) = (p000) 1 42 insertnum = 5 7 T3initFont == 2 T3FastDL
+C3A5
+==
 (glyphs) =
 [5 233 9 0 1 -2 8 2 7] AddImgStd
 FF
@@ -643,6 +648,7 @@ FF
             "127 .notdef bullet\n129 .notdef bullet\n141 .notdef bullet\n143 .notdef bullet\n"
             "144 .notdef bullet\n157 .notdef bullet\n"
             "font\n[0.1 0 0 -0.05 0 0]\n3\n.notdef\n[0 0 0 0 0 ()]\n"
+            "procedures\np042\n/DDL005007\n(\\303\\245)\n"
             "glyphs\neacute\np129\np065\n[9 1 -2 8 2 (\\377\\201)]\ntrue\ntrue\n"
             "type 1\nG00\nGAB\nGFF\n256\n");
 }
