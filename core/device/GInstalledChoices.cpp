@@ -44,7 +44,7 @@ T* As(GObjectBase* object) {
 }
 
 // The direct children of `list`, in order (empty for a leaf).
-std::vector<GObjectBase*> ChildrenOf(GObjectBase* list) {
+std::vector<GObjectBase*> IteratedChildren(GObjectBase* list) {
   std::vector<GObjectBase*> children;
   std::unique_ptr<GIteratorBase> iterator(list->CreateIterator());
   while (iterator != nullptr && iterator->Advance()) {
@@ -95,7 +95,7 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
                                 AttributeId::kPaperHandlingDevices);
   if (settings == nullptr || devices == nullptr) return 0;
   std::vector<GPaperHandlingDevice*> installed;
-  for (GObjectBase* child : ChildrenOf(devices)) {
+  for (GObjectBase* child : IteratedChildren(devices)) {
     auto* device = As<GPaperHandlingDevice>(child);
     if (device != nullptr && device->IsInstalled() != 0) installed.push_back(device);
   }
