@@ -371,10 +371,15 @@ bool IsPredefined(HKEY key) {
   return value >= 0x80000000u && value < 0x80000000u + kHiveCount;
 }
 
+// The hive a predefined key stands for.
+uint32_t PredefinedHive(HKEY key) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) - 0x80000000u);
+}
+
 // The hive and path of an open or predefined key (caller holds the lock).
 bool Resolve(HKEY key, uint32_t* hive, std::u16string* path, REGSAM* access) {
   if (IsPredefined(key)) {
-    *hive = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) - 0x80000000u);
+    *hive = PredefinedHive(key);
     path->clear();
     *access = KEY_ALL_ACCESS;
     return true;
@@ -386,6 +391,18 @@ bool Resolve(HKEY key, uint32_t* hive, std::u16string* path, REGSAM* access) {
   return true;
 }
 
+// The hive of base + subKey and that key's path split at its separators, with
+// the base's access (caller holds the lock); false for a key not open.
+bool ResolveSubKey(HKEY base, LPCWSTR subKey, uint32_t* hive, std::vector<std::u16string>* parts,
+                   REGSAM* access) {
+  std::u16string basePath;
+  if (!Resolve(base, hive, &basePath, access)) return false;
+  *parts = SplitPath(basePath);
+  for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
+    parts->push_back(std::move(part));
+  return true;
+}
+
 // Opens (and with `create`, makes) base + subKey.
 LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY result,
                 DWORD* disposition) {
@@ -393,12 +410,9 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
   *result = nullptr;
   std::lock_guard<std::mutex> guard(gRegistryMutex);
   uint32_t hive = 0;
-  std::u16string basePath;
+  std::vector<std::u16string> parts;
   REGSAM baseAccess = 0;
-  if (!Resolve(base, &hive, &basePath, &baseAccess)) return ERROR_INVALID_HANDLE;
-  std::vector<std::u16string> parts = SplitPath(basePath);
-  for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
-    parts.push_back(std::move(part));
+  if (!ResolveSubKey(base, subKey, &hive, &parts, &baseAccess)) return ERROR_INVALID_HANDLE;
 
   // Only a call that may create keys rewrites the hive: it alone takes the
   // hive's file lock. A reader sees the old file or the new one whole.
@@ -573,12 +587,9 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   std::lock_guard<std::mutex> guard(gRegistryMutex);
   uint32_t hive = 0;
-  std::u16string basePath;
+  std::vector<std::u16string> parts;
   REGSAM access = 0;
-  if (!Resolve(key, &hive, &basePath, &access)) return ERROR_INVALID_HANDLE;
-  std::vector<std::u16string> parts = SplitPath(basePath);
-  for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
-    parts.push_back(std::move(part));
+  if (!ResolveSubKey(key, subKey, &hive, &parts, &access)) return ERROR_INVALID_HANDLE;
   if (parts.empty()) return ERROR_ACCESS_DENIED;
   const GHiveLock lock(hive);
   GHive* loaded = nullptr;
@@ -594,14 +605,12 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
 }
 
 std::string WinHiveFile(HKEY root) {
-  return IsPredefined(root)
-             ? HivePath(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root) - 0x80000000u))
-             : std::string();
+  return IsPredefined(root) ? HivePath(PredefinedHive(root)) : std::string();
 }
 
 std::string WinSetDamagedHiveAside(HKEY root) {
   if (!IsPredefined(root)) return {};
-  const auto hive = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(root) - 0x80000000u);
+  const uint32_t hive = PredefinedHive(root);
   std::lock_guard<std::mutex> guard(gRegistryMutex);
   const GHiveLock lock(hive);
   GHive* loaded = nullptr;

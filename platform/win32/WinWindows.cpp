@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "win32/WinErrors.h"
+#include "win32/WinFileLock.h"
 #include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 #include "win32/WinSettingsRoot.h"
@@ -171,29 +171,19 @@ std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
 // is published.
 class GDirectoryLock {
  public:
-  GDirectoryLock() {
+  GDirectoryLock() : lock_(LockPath(), 0644) {}
+  bool Held() const { return lock_.Held(); }
+
+ private:
+  // windows/.lock, its folder made when missing.
+  static std::filesystem::path LockPath() {
     std::error_code error;
     const std::filesystem::path directory = WindowsDirectory();
     std::filesystem::create_directories(directory, error);
-    descriptor_ = ::open((directory / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor_ < 0) return;
-    while (::flock(descriptor_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(descriptor_);
-        descriptor_ = -1;
-        return;
-      }
-    }
+    return directory / ".lock";
   }
-  ~GDirectoryLock() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  GDirectoryLock(const GDirectoryLock&) = delete;
-  GDirectoryLock& operator=(const GDirectoryLock&) = delete;
-  bool Held() const { return descriptor_ >= 0; }
 
- private:
-  int descriptor_ = -1;
+  WinFileLock lock_;
 };
 
 std::filesystem::path PublicationPath(uint64_t id) {
