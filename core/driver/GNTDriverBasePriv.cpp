@@ -1,7 +1,6 @@
 #include "driver/GNTDriverBasePriv.h"
 
 #include <memory>
-#include <new>
 #include <string>
 
 #include "device/GAttributeIds.h"
@@ -10,7 +9,7 @@
 #include "device/GOSFactory.h"
 #include "device/GRangeAttribute.h"
 #include "device/GValueAttribute.h"
-#include "win32/WinErrors.h"
+#include "driver/GPrinterInfo.h"
 #include "win32/WinSpooler.h"
 #if ZR_KERNEL_BUILD
 #include "ddi/DdiPrinter.h"
@@ -115,15 +114,10 @@ void MediumSizeInMicrons(const GMedia& medium, int32_t* width, int32_t* height) 
 }
 
 bool PrinterHasServer(void* printer) {
-  DWORD needed = 0;
-  if (SpoolerGetPrinter(printer, nullptr, 0, &needed) != TRUE &&
-      SpoolerLastError() != static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER))
-    return false;
-  if (needed < sizeof(PRINTER_INFO_2W)) return false;
-  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-  if (buffer == nullptr || SpoolerGetPrinter(printer, buffer.get(), needed, &needed) != TRUE)
-    return false;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
+  DWORD size = 0;
+  const std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer, &size);
+  if (answer == nullptr) return false;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
   return info->pServerName != nullptr && info->pServerName[0] != u'\0';
 }
 

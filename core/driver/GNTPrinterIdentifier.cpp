@@ -1,10 +1,8 @@
 #include "driver/GNTPrinterIdentifier.h"
 
 #include <memory>
-#include <new>
 
-#include "driver/GNTDriverBasePriv.h"
-#include "win32/WinErrors.h"
+#include "driver/GPrinterInfo.h"
 #include "win32/WinSpooler.h"
 
 GNTPrinterIdentifier::GNTPrinterIdentifier(void* handle, const RWWString& printerName)
@@ -18,19 +16,12 @@ GNTPrinterIdentifier::GNTPrinterIdentifier(void* handle, const RWWString& printe
 #endif
   if (printer == nullptr) return;
 
-  DWORD needed = 0;
-  const BOOL sized = GNTDriverBasePriv::SpoolerGetPrinter(printer, nullptr, 0, &needed);
-  if ((sized == TRUE ||
-       GNTDriverBasePriv::SpoolerLastError() == static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) &&
-      needed >= sizeof(PRINTER_INFO_2W)) {
-    std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-    if (buffer != nullptr &&
-        GNTDriverBasePriv::SpoolerGetPrinter(printer, buffer.get(), needed, &needed) == TRUE) {
-      const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.get());
-      if (info->pPrinterName != nullptr) printerName_ = RWWString(info->pPrinterName);
-      if (info->pDriverName != nullptr) modelName_ = RWWString(info->pDriverName);
-      if (info->pPortName != nullptr) portName_ = RWWString(info->pPortName);
-    }
+  DWORD size = 0;
+  if (const std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer, &size)) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
+    if (info->pPrinterName != nullptr) printerName_ = RWWString(info->pPrinterName);
+    if (info->pDriverName != nullptr) modelName_ = RWWString(info->pDriverName);
+    if (info->pPortName != nullptr) portName_ = RWWString(info->pPortName);
   }
 #if !ZR_KERNEL_BUILD
   if (opened) ClosePrinter(printer);

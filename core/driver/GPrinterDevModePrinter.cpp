@@ -2,15 +2,14 @@
 // default record, the public-only copy for some applications, and the form
 // name, which needs the spooler's form list.
 #include <memory>
-#include <new>
 
 #include "device/GAttributeBase.h"
 #include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "driver/DevModePriv.h"
 #include "driver/GNTDriverBase.h"
-#include "driver/GNTDriverBasePriv.h"
 #include "driver/GPrinterDevMode.h"
+#include "driver/GPrinterInfo.h"
 #include "win32/WinSpooler.h"
 
 using namespace DevModeLayout;
@@ -73,12 +72,8 @@ int32_t GPrinterDevMode::CopyTo(void* buffer) {
 
 int32_t GPrinterDevMode::LoadFromPrinter(void* printer) {
   DWORD needed = 0;
-  GNTDriverBasePriv::SpoolerGetPrinter(printer, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return 0;
-  const std::unique_ptr<BYTE[]> answer(new (std::nothrow) BYTE[needed]);
+  const std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer, &needed);
   if (!answer) return 0;
-  DWORD used = 0;
-  if (GNTDriverBasePriv::SpoolerGetPrinter(printer, answer.get(), needed, &used) == FALSE) return 0;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
   const auto* record = reinterpret_cast<const uint8_t*>(info->pDevMode);
   // The stored record is read only inside the answer: a value cut short in

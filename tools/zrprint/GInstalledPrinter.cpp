@@ -9,6 +9,7 @@
 
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
+#include "driver/GPrinterInfo.h"
 #include "rw/RWWString.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
@@ -54,11 +55,10 @@ bool ResolveModel(const std::string& model, std::string* file, std::string* name
 
 // The printer's driver (= model) name; empty when the spooler gives none.
 std::u16string DriverNameOf(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  if (needed == 0 || !GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  DWORD size = 0;
+  const std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer, &size);
+  if (answer == nullptr) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
   return info->pDriverName != nullptr ? std::u16string(info->pDriverName) : std::u16string();
 }
 
@@ -295,11 +295,10 @@ bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string*
 }
 
 std::vector<uint8_t> StoredDevMode(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  if (needed == 0 || !GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  DWORD size = 0;
+  const std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer, &size);
+  if (answer == nullptr) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
   if (info->pDevMode == nullptr || GPrinterDevMode::IsOwnDevMode(info->pDevMode) == 0) return {};
   const auto* bytes = reinterpret_cast<const uint8_t*>(info->pDevMode);
   return std::vector<uint8_t>(bytes, bytes + DevModeLayout::kTotalSize);

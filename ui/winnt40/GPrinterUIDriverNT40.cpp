@@ -8,6 +8,7 @@
 #include "device/GOSFactory.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "driver/GPrinterDevMode.h"
+#include "driver/GPrinterInfo.h"
 #include "ui/GUIExtensionHost.h"
 #include "ui/winnt40/UIConvertDevMode.h"
 #include "ui/winnt40/UIDocumentEvents.h"
@@ -15,22 +16,6 @@
 #include "ui/winnt40/UIPrinterEvents.h"
 #include "win32/WinLastError.h"
 #include "win32/WinSpooler.h"
-
-namespace {
-
-// A spooler answer of level 2 read into a buffer of its own size; null when
-// the printer cannot answer.
-template <typename Query>
-std::unique_ptr<BYTE[]> ReadSpoolerAnswer(Query query) {
-  DWORD needed = 0;
-  query(nullptr, 0, &needed);
-  if (needed == 0) return nullptr;
-  std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
-  if (buffer == nullptr || query(buffer.get(), needed, &needed) != TRUE) return nullptr;
-  return buffer;
-}
-
-}  // namespace
 
 GPrinterUIDriverNT40::GPrinterUIDriverNT40(void* printerHandle, const RWWString& printerName,
                                            const RWWString& modelName, const RWWString& portName)
@@ -118,10 +103,8 @@ BOOL GPrinterUIDriverNT40::StoreDevModeAsDefault() {
   GPrinterDevMode* devMode = GetDevMode();
   HANDLE printer = GetPrinterHandle();
   if (devMode == nullptr || devMode->GetBuffer() == nullptr || printer == nullptr) return FALSE;
-  std::unique_ptr<BYTE[]> answer =
-      ReadSpoolerAnswer([printer](BYTE* buffer, DWORD size, DWORD* needed) {
-        return GetPrinterW(printer, 2, buffer, size, needed);
-      });
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer, &size);
   if (answer == nullptr) return FALSE;
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(answer.get());
   info->pDevMode = reinterpret_cast<DEVMODEW*>(devMode->GetBuffer());
@@ -137,10 +120,12 @@ RWWString GPrinterUIDriverNT40::GetDriverDataFile() {
     if (OpenPrinterW(GetPrinterName().data(), &printer, nullptr) != TRUE) return RWWString();
     opened = true;
   }
-  std::unique_ptr<BYTE[]> answer =
-      ReadSpoolerAnswer([printer](BYTE* buffer, DWORD size, DWORD* needed) {
-        return GetPrinterDriverW(printer, nullptr, 2, buffer, size, needed);
-      });
+  DWORD size = 0;
+  std::unique_ptr<BYTE[]> answer = ReadWholeAnswer(
+      [printer](BYTE* buffer, DWORD bytes, DWORD* needed) {
+        return GetPrinterDriverW(printer, nullptr, 2, buffer, bytes, needed);
+      },
+      [] { return GetLastError(); }, &size);
   RWWString file;
   if (answer != nullptr) {
     const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(answer.get());

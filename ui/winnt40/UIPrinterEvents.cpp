@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "device/GAttributeBase.h"
 #include "device/GAttributeIds.h"
@@ -16,6 +15,7 @@
 #include "device/GStringAttribute.h"
 #include "driver/DevModeLayout.h"
 #include "driver/GPrinterDevMode.h"
+#include "driver/GPrinterInfo.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GStringConversion.h"
 #include "ui/GDisplayStringLoader.h"
@@ -289,11 +289,9 @@ BOOL UpgradePrinterOf(GPrinterUIDriverNT40& driver, DWORD level, BYTE* info) {
   if (driver.GetDevMode()->IsFromPrinter() != 0) {
     result = TRUE;  // the stored record is current: nothing to convert
   } else {
-    DWORD needed = 0;
-    GetPrinterW(printer.Handle(), 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed != 0 && GetPrinterW(printer.Handle(), 2, buffer.data(), needed, &needed)) {
-      const auto* stored = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    DWORD size = 0;
+    if (const std::unique_ptr<BYTE[]> answer = ReadPrinterInfo2(printer.Handle(), &size)) {
+      const auto* stored = reinterpret_cast<const PRINTER_INFO_2W*>(answer.get());
       // The settings kept in printer data are renewed from the defaults,
       // then the old record's public fields are carried over and the record
       // becomes the printer's default.
