@@ -3,16 +3,16 @@
 #include "uiext/UIExtensionEntry.h"
 
 #include <map>
+#include <vector>
 
 #include "device/GDriverContextBase.h"
 #include "device/GUIDriverContext.h"
 #include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GConfigToSettings.h"
-#include "uiext/GConstraintRuleBase.h"
-#include "uiext/GLayoutRules.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GSheetRules.h"
 #include "uiext/GUIUtilities.h"
 
 namespace {
@@ -81,10 +81,9 @@ int16_t BuildPages(GUIExtensionInfo* info, uint32_t firstPage) {
     build.page = &info->pages[index++];
     return build;
   };
+  std::vector<GPropertyPage*> built;
   if ((info->sheetKind & kUISheetDocument) != 0) {
-    // The pages-per-sheet rule lays out items of this page: it holds the page
-    // and runs ahead of every other rule.
-    document->AddRule(new GPagesPerSheetRule(document, BuildFinishingPage(next())));
+    built.push_back(BuildFinishingPage(next()));
     BuildEffectsPage(next());
     BuildPaperPage(next());
     BuildDestinationPage(next());
@@ -96,7 +95,7 @@ int16_t BuildPages(GUIExtensionInfo* info, uint32_t firstPage) {
     BuildTrayPage(next());
     BuildDevicePage(next());
   }
-  if (pages.count > 0) RegisterConstraintRules(document);
+  if (pages.count > 0) RegisterConstraintRules(document, built);
   return pages.count;
 }
 
