@@ -11,6 +11,7 @@ bool SpeaksPostScript(const GSheetModel& model) {
   return model.languageClass == kLanguagePostScript;
 }
 
+// Each sheet's pages in their order on the sheet.
 constexpr GSheetPage kDocumentSheetPages[] = {
     {kFinishingPage, EveryModel, BuildFinishingPage},
     {kEffectsPage, EveryModel, BuildEffectsPage},

@@ -34,18 +34,32 @@ GConstraintRuleBase* MakePagesPerSheetRule(const GRuleContext& context) {
   return nullptr;
 }
 
+// Every rule of the sheets in its order of evaluation, pages per sheet ahead
+// of all others.
+// clang-format off
 constexpr GRuleMaker kSheetRules[] = {
-    MakePagesPerSheetRule,          MakeRule<GOutputSizeRule>,
-    MakeRule<GOutputBinRule>,       MakeRule<GPaperSourceRule>,
-    MakeRule<GDuplexRule>,          MakeRule<GBookletRule>,
-    MakeRule<GFinishingRule>,       MakeRule<GHighResolutionRule>,
-    MakeRule<GJobRetentionRule>,    MakeRule<GReadOnlyRule>,
-    MakeRule<GScalingRule>,         MakeRule<GPaperSubstitutionRule>,
-    MakeRule<GInstalledOptionRule>, MakeRule<GQualityOptionRule>,
-    MakeRule<GAccessoryOptionRule>, MakeRule<GStorageOptionRule>,
-    MakeRule<GLinkedOptionRule>,    MakeRule<GAlternateFinishingRule>,
-    MakeRule<GExclusiveOptionRule>, MakeRule<GTrayMediaRule>,
+    MakePagesPerSheetRule,
+    MakeRule<GOutputSizeRule>,
+    MakeRule<GOutputBinRule>,
+    MakeRule<GPaperSourceRule>,
+    MakeRule<GDuplexRule>,
+    MakeRule<GBookletRule>,
+    MakeRule<GFinishingRule>,
+    MakeRule<GHighResolutionRule>,
+    MakeRule<GJobRetentionRule>,
+    MakeRule<GReadOnlyRule>,
+    MakeRule<GScalingRule>,
+    MakeRule<GPaperSubstitutionRule>,
+    MakeRule<GInstalledOptionRule>,
+    MakeRule<GQualityOptionRule>,
+    MakeRule<GAccessoryOptionRule>,
+    MakeRule<GStorageOptionRule>,
+    MakeRule<GLinkedOptionRule>,
+    MakeRule<GAlternateFinishingRule>,
+    MakeRule<GExclusiveOptionRule>,
+    MakeRule<GTrayMediaRule>,
 };
+// clang-format on
 
 }  // namespace
 

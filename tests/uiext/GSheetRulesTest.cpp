@@ -62,6 +62,8 @@ TEST(GSheetRules, EveryRuleIsAddedInItsOrderPagesPerSheetOnlyWithTheFinishingPag
   Block block(Composite(360, {}));
   RecordingDocument document(block.info);
   PROPSHEETPAGEW records[2]{};
+  // The page kinds of GPageSet.h by their full names: other tests of the
+  // unity batch keep template numbers of the same names.
   GPropertyPage finishing(&records[0], nullptr, ::kFinishingPage.templateId, &document, 1,
                           ::kFinishingPage.helpContext);
   GPropertyPage paper(&records[1], nullptr, ::kPaperPage.templateId, &document, 1,
