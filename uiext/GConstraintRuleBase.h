@@ -40,7 +40,3 @@ class GConstraintRuleBase {
  protected:
   GSettingsDocument* document_;
 };
-
-// Adds the rules every sheet runs, in their evaluation order, after the
-// page-bound rule the first document page brought.
-void RegisterConstraintRules(GSettingsDocument* document);

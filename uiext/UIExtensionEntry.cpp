@@ -3,16 +3,16 @@
 #include "uiext/UIExtensionEntry.h"
 
 #include <map>
+#include <vector>
 
 #include "device/GDriverContextBase.h"
 #include "device/GUIDriverContext.h"
 #include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GConfigToSettings.h"
-#include "uiext/GConstraintRuleBase.h"
-#include "uiext/GLayoutRules.h"
-#include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GSheetPages.h"
+#include "uiext/GSheetRules.h"
 #include "uiext/GUIUtilities.h"
 
 namespace {
@@ -32,37 +32,16 @@ GDriverContextBase* ContextOf(const GUIExtensionInfo& info) {
                                        : static_cast<GDriverContextBase*>(info.driverContext);
 }
 
-struct GPageCount {
-  int16_t count = 0;
-  int32_t color = 0;
-  int32_t languageClass = 0;
-};
-
-GPageCount CountPages(const GUIExtensionInfo& info) {
-  GPageCount pages;
-  GDriverContextBase* context = ContextOf(info);
-  if (context != nullptr) {
-    pages.languageClass = LanguageClassOf(context->GetPdlDevice());
-    pages.color = context->GetCachedConfigurationValue() == 1;
-  }
-  if ((info.sheetKind & kUISheetDocument) != 0) {
-    pages.count = 5;
-    if (pages.color) ++pages.count;
-    if (pages.languageClass == kLanguagePostScript) ++pages.count;
-  }
-  if ((info.sheetKind & kUISheetDevice) != 0) pages.count += 2;
-  return pages;
-}
-
 int16_t BuildPages(GUIExtensionInfo* info, uint32_t firstPage) {
-  const GPageCount pages = CountPages(*info);
-  if (info->pages == nullptr) return pages.count;
+  GDriverContextBase* context = ContextOf(*info);
+  const GSheetModel model = SheetModelOf(context);
+  const int16_t count = CountSheetPages(info->sheetKind, model);
+  if (info->pages == nullptr) return count;
   // A host that counted fewer pages than these gets none written past its
   // array: it then destroys this extension.
-  if (firstPage + static_cast<uint32_t>(pages.count) > info->pageCount) return pages.count;
+  if (firstPage + static_cast<uint32_t>(count) > info->pageCount) return count;
 
   if (GetOwnModule() == nullptr) SetOwnModule(gInstance);
-  GDriverContextBase* context = ContextOf(*info);
   const RWWString path = context != nullptr ? context->GetConfigurationString() : RWWString();
   // A module that does not load is not held: no pages, and nothing for
   // UI_DESTROY to give back.
@@ -71,33 +50,10 @@ int16_t BuildPages(GUIExtensionInfo* info, uint32_t firstPage) {
 
   auto* document = new GSettingsDocument(*info);
   info->document = document;
-
-  GPageBuildContext build;
-  build.resources = GetResourceModule();
-  build.document = document;
-  build.languageClass = pages.languageClass;
-  uint32_t index = firstPage;
-  auto next = [&]() {
-    build.page = &info->pages[index++];
-    return build;
-  };
-  if ((info->sheetKind & kUISheetDocument) != 0) {
-    // The pages-per-sheet rule lays out items of this page: it holds the page
-    // and runs ahead of every other rule.
-    document->AddRule(new GPagesPerSheetRule(document, BuildFinishingPage(next())));
-    BuildEffectsPage(next());
-    BuildPaperPage(next());
-    BuildDestinationPage(next());
-    if (pages.languageClass == kLanguagePostScript) BuildPostScriptPage(next());
-    BuildBasicsPage(next());
-    if (pages.color) BuildColorPage(next());
-  }
-  if ((info->sheetKind & kUISheetDevice) != 0) {
-    BuildTrayPage(next());
-    BuildDevicePage(next());
-  }
-  if (pages.count > 0) RegisterConstraintRules(document);
-  return pages.count;
+  const std::vector<GPropertyPage*> pages = BuildSheetPages(
+      info->sheetKind, model, GetResourceModule(), document, &info->pages[firstPage]);
+  if (!pages.empty()) RegisterConstraintRules(document, pages);
+  return count;
 }
 
 void DestroyPages(GUIExtensionInfo* info) {

@@ -7,6 +7,7 @@
 #include "tests/uiext/UIExtTestSupport.h"
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GLinkedOptionRule.h"
+#include "uiext/GSheetRules.h"
 
 namespace {
 

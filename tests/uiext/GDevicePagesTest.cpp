@@ -8,8 +8,8 @@
 
 #include "device/GFormToTrayDatabase.h"
 #include "tests/uiext/UIExtModuleSupport.h"
-#include "uiext/GConstraintRuleBase.h"
 #include "uiext/GPageSet.h"
+#include "uiext/GSheetRules.h"
 #include "uiext/GSubDialogButton.h"
 
 namespace {

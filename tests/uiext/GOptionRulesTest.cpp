@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/uiext/UIExtPageSupport.h"
-#include "uiext/GConstraintRuleBase.h"
 #include "uiext/GOptionRules.h"
+#include "uiext/GSheetRules.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "tests/uiext/UIExtModuleSupport.h"
-#include "uiext/GConstraintRuleBase.h"
+#include "uiext/GSheetRules.h"
 
 namespace uiext_test {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/uiext/UIExtTestSupport.h"
-#include "uiext/GConstraintRuleBase.h"
 #include "uiext/GLayoutRules.h"
+#include "uiext/GSheetRules.h"
 
 namespace uiext_test {
 
