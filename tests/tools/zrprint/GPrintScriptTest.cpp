@@ -44,6 +44,7 @@ class PrintScript : public ::testing::Test {
         {.quick = false, .pageText = true, .pageEvents = true},
         {.quick = true, .pageText = false, .pageEvents = true},
         {.quick = true, .pageText = false, .pageEvents = false},
+        {.quick = true, .pageText = true, .pageEvents = false},
         {.quick = false, .pageText = false, .pageEvents = false},
     };
     const bool read = Parse(text, document, error);
