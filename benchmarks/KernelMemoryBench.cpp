@@ -12,6 +12,24 @@
 //                                 KernelPooledDelete, P = 0 through
 //                                 KernelOperatorNew and KernelOperatorDelete.
 // items_per_second counts blocks made and freed.
+//
+//   SingleThreadShortcuts/alone:A/work:W
+//                                 what the single-thread shortcuts buy for
+//                                 one piece of a page's work: a reference
+//                                 taken and given back (W = 0, RWReference),
+//                                 a block made and freed through the pool
+//                                 (W = 1, a pooled block reused: the
+//                                 allocator's lock only) and from the
+//                                 engine (W = 2, KernelMalloc and
+//                                 KernelFree: the allocator's lock and the
+//                                 engine heap's); A = 1 with the process
+//                                 alone (plain reads and writes, no lock),
+//                                 A = 0 with a second thread waiting (atomic
+//                                 steps, the semaphore and the mutex taken,
+//                                 none of them contended). The alone rows
+//                                 run first: a process never turns single
+//                                 again.
+// items_per_second counts the pieces of work.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -21,8 +39,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchSecondThread.h"
 #include "kernel/KernelMemory.h"
 #include "kernel/KernelRuntime.h"
+#include "rw/RWReference.h"
 
 namespace {
 
@@ -79,8 +99,57 @@ void KernelBlocks(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(held));
 }
 
+// The pieces of work SingleThreadShortcuts measures, by state.range(1).
+enum class GShortcutWork { kReference, kPooledBlock, kEngineBlock };
+
+void SingleThreadShortcuts(benchmark::State& state) {
+  const bool alone = state.range(0) != 0;
+  const auto work = static_cast<GShortcutWork>(state.range(1));
+  if (!alone) StartSecondThread();
+  if (RWSingleThreaded() != alone) {
+    state.SkipWithError("another thread ran already: the alone rows must run first");
+    return;
+  }
+  GStartedRuntime runtime;
+  if (!runtime.Started()) {
+    state.SkipWithError("the kernel runtime does not start");
+    return;
+  }
+  RWReference reference;
+  reference.addReference();
+  // The pool keeps the block freed before, so each one after is reused.
+  KernelPooledDelete(KernelPooledNew(kSizes[0]));
+  for (auto _ : state) {
+    switch (work) {
+      case GShortcutWork::kReference:
+        reference.addReference();
+        benchmark::DoNotOptimize(reference.removeReference());
+        break;
+      case GShortcutWork::kPooledBlock: {
+        void* block = KernelPooledNew(kSizes[0]);
+        benchmark::DoNotOptimize(block);
+        KernelPooledDelete(block);
+        break;
+      }
+      case GShortcutWork::kEngineBlock: {
+        void* block = KernelMalloc(kSizes[0]);
+        benchmark::DoNotOptimize(block);
+        KernelFree(block);
+        break;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(KernelBlocks)->ArgNames({"pooled", "held"})->ArgsProduct({{0, 1}, {4, 256}});
+// Every alone row before the first with a second thread.
+BENCHMARK(SingleThreadShortcuts)->ArgNames({"alone", "work"})->Apply([](auto* rows) {
+  for (const int64_t alone : {1, 0}) {
+    for (const int64_t work : {0, 1, 2}) rows->Args({alone, work});
+  }
+});
 
 BENCHMARK_MAIN();

@@ -72,6 +72,26 @@
 // clip path through N random points over the whole page (the even-odd
 // region of 10,000 of them has millions of runs): the time is the whole
 // job's.
+//
+// ReadScript/kind:K/way:W reads a script of 32 pages (the path page, K = 0,
+// or the report page, K = 1) from memory into pages, as zrprint reads a
+// script before it prints, each way of the script reader's (GScriptReading)
+// on the same text: the JSON parser, each page's events read into
+// operations (W = 0); the quick reader the same way (W = 1); the quick
+// reader with each clean page read from its text straight into operations
+// (W = 2, what the programs do); and the quick reader with each page's
+// events made values for the checking reader (W = 3). W = 0 against 1 is
+// what the quick reader buys, 2 against 1 the page text reader, 1 against
+// 3 the page events reader. items_per_second counts pages,
+// bytes_per_second the script's bytes.
+//
+// SingleThreadShortcuts/pages:N/alone:A prints jobs of N (2, 32) copies of
+// the path page with the process alone (A = 1) and then with a second
+// thread waiting (A = 0): the kernel allocator, the engine's table locks,
+// the reference counts and the object serials skip their locks and atomic
+// steps while the process has one thread, and the difference is what that
+// buys a job. Its counters are PrintPathPages'. These rows run last: a
+// process never turns single again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -91,6 +111,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchSecondThread.h"
 #include "ClipBenchPoints.h"
 #include "ddi/DdiHost.h"
 #include "ddi/DdiMemory.h"
@@ -298,9 +319,11 @@ std::string PathPageOperations() {
 // A script of `pages` copies of one page's operations.
 std::string RepeatedScript(const std::string& title, const std::string& operations, int64_t pages) {
   std::string text = R"({"title": ")" + title + R"(", "pages": [)";
-  for (int64_t i = 0; i < pages; ++i)
-    text += (i == 0 ? "\n" : ",\n") + (R"({"operations": [)" + operations + "]}");
-  return text + "]}\n";
+  for (int64_t i = 0; i < pages; ++i) {
+    text.append(i == 0 ? "\n" : ",\n");
+    text.append(R"({"operations": [)").append(operations).append("]}");
+  }
+  return text.append("]}\n");
 }
 
 // The path page as a document.
@@ -1156,6 +1179,54 @@ void PrintRasterSamplePages(benchmark::State& state) {
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }
 
+// --- The quicker ways and what they buy ---------------------------------------------------
+
+// The ways ReadScript compares, by state.range(1).
+constexpr GScriptReading kReadingWays[] = {
+    {.quick = false, .pageText = false, .pageEvents = true},
+    {.quick = true, .pageText = false, .pageEvents = true},
+    {.quick = true, .pageText = true, .pageEvents = true},
+    {.quick = true, .pageText = false, .pageEvents = false},
+};
+constexpr int64_t kReadScriptPages = 32;
+
+void ReadScript(benchmark::State& state) {
+  const bool report = state.range(0) != 0;
+  const GScriptReading& reading = kReadingWays[state.range(1)];
+  static const std::string pathText =
+      RepeatedScript("path page", PathPageOperations(), kReadScriptPages);
+  static const std::string reportOperations = ReportPageOperations();
+  static const std::string reportText =
+      RepeatedScript("report page", reportOperations, kReadScriptPages);
+  if (report && reportOperations.empty()) {
+    Fail(state, "the report page's fonts are missing");
+    return;
+  }
+  const std::string& text = report ? reportText : pathText;
+  GScriptDocument document;
+  std::string error;
+  for (auto _ : state) {
+    if (!ParseScript(text, "bench.json", {}, &document, &error, reading)) {
+      Fail(state, error);
+      return;
+    }
+    benchmark::DoNotOptimize(document.pages.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kReadScriptPages);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void SingleThreadShortcuts(benchmark::State& state) {
+  const bool alone = state.range(1) != 0;
+  if (!alone) StartSecondThread();
+  if (RWSingleThreaded() != alone) {
+    Fail(state, "another thread ran already: the alone row must run first");
+    return;
+  }
+  static const GScriptDocument document = PathPage();
+  PrintRepeatedPage(state, document, 0);
+}
+
 BENCHMARK(PrintSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintRasterSamplePages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPathPages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -1175,6 +1246,18 @@ BENCHMARK(ProcessPages)
     ->Iterations(1);
 BENCHMARK(StartUpToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PrintRandomClipFill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadScript)
+    ->ArgNames({"kind", "way"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+// Last: the second row leaves the process with two threads.
+BENCHMARK(SingleThreadShortcuts)
+    ->ArgNames({"pages", "alone"})
+    ->Args({2, 1})
+    ->Args({32, 1})
+    ->Args({2, 0})
+    ->Args({32, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

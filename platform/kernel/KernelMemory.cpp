@@ -50,6 +50,8 @@ KernelNewHandler newHandler = nullptr;
 // thread: every block the driver makes and frees passes here, and a process
 // of one thread has nobody to keep out. The C library's flag turns false
 // before a second thread starts, and nothing under this lock starts one.
+// What that buys: the SingleThreadShortcuts rows of zrkernel_bench and
+// zrprint_bench.
 class GAllocatorLock {
  public:
   GAllocatorLock()

@@ -695,8 +695,10 @@ class GScriptEvents {
   // The first `handedOn` pages are read and checked but not handed to
   // `onPage`: a reading before handed them on.
   GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
-                std::set<std::string>& fonts, PageHandler onPage, size_t handedOn = 0)
-      : handedOn_(handedOn),
+                std::set<std::string>& fonts, PageHandler onPage, const GScriptReading& reading,
+                size_t handedOn = 0)
+      : reading_(reading),
+        handedOn_(handedOn),
         name_(std::move(name)),
         prefix_("script '" + name_ + "'"),
         base_(std::move(base)),
@@ -769,7 +771,7 @@ class GScriptEvents {
   // does: `*at` is then past the page, `*going` what closing the page
   // answers. Otherwise nothing changes (the events are recorded as ever).
   GPageTextRead PageText(const char** at, const char* end, bool* going) {
-    if (!recording_ || Ignoring() || page_.depth != 1 || pages_ == kMaxPages)
+    if (!reading_.pageText || !recording_ || Ignoring() || page_.depth != 1 || pages_ == kMaxPages)
       return GPageTextRead::kNotTaken;
     const size_t index = pages_;
     try {
@@ -1010,7 +1012,7 @@ class GScriptEvents {
         Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
       const size_t index = pages_++;
       const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
-      if (!page_.events.ReadPage(context, &page_.read)) {
+      if (!reading_.pageEvents || !page_.events.ReadPage(context, &page_.read)) {
         page_.events.Replay(tape_);
         page_.read = ReadPage(tape_.Take(), prefix_ + ": page " + std::to_string(index + 1), base_,
                               images_, fonts_);
@@ -1051,6 +1053,7 @@ class GScriptEvents {
     }
   }
 
+  const GScriptReading reading_;
   size_t handedOn_;
   std::string name_;
   std::string prefix_;
@@ -1168,7 +1171,8 @@ std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
 bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
                     const std::filesystem::path& base, GImageCache& images,
                     std::set<std::string>& fonts, const GScriptEvents::PageHandler& onPage,
-                    std::string* title, size_t* pages, bool* stopped, std::string* error) {
+                    std::string* title, size_t* pages, bool* stopped, std::string* error,
+                    const GScriptReading& reading = {}) {
   const auto finish = [&](const GScriptEvents& events) {
     if (!events.Problem().empty()) {
       *error = events.Problem();
@@ -1179,10 +1183,10 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     return true;
   };
   size_t handedOn = 0;
-  {
+  if (reading.quick) {
     // The quick reading takes scripts as they are usually written; where it
     // is unsure, the parser reads the text from the start.
-    GScriptEvents events(name, base, images, fonts, onPage);
+    GScriptEvents events(name, base, images, fonts, onPage, reading);
     GScriptBlocks blocks(text, file);
     GScriptLexer<GScriptEvents> lexer(blocks, events);
     auto read = GScriptLexer<GScriptEvents>::Result::kUnsure;
@@ -1198,7 +1202,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     }
     handedOn = events.HandedOn();
   }
-  GScriptEvents events(name, base, images, fonts, onPage, handedOn);
+  GScriptEvents events(name, base, images, fonts, onPage, reading, handedOn);
   GScriptStream stream(text, file);
   rapidjson::ParseResult result;
   try {
@@ -1227,7 +1231,7 @@ const std::vector<GOperationInfo>& OperationKinds() { return kOperations; }
 
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,
-                 std::string* error) {
+                 std::string* error, const GScriptReading& reading) {
   GScriptDocument parsed;
   GImageCache images;
   std::set<std::string> fonts;
@@ -1238,7 +1242,7 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
     return true;
   };
   if (!ReadScriptPass(&text, nullptr, Escaped(scriptName), baseDirectory, images, fonts, keep,
-                      &parsed.title, &pages, &stopped, error))
+                      &parsed.title, &pages, &stopped, error, reading))
     return false;
   *document = std::move(parsed);
   return true;

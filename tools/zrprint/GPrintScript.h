@@ -190,13 +190,29 @@ struct GOperationInfo {
 };
 const std::vector<GOperationInfo>& OperationKinds();
 
+// The quicker ways the script reader has of reading a script's text, each on
+// unless turned off here: for the benchmark that shows what each buys
+// (zrprint_bench ReadScript) and the tests that hold them against the
+// general way. The pages and the messages are the same whichever are on.
+struct GScriptReading {
+  // The quick reader (GScriptLexer.h) first, the JSON parser only where it
+  // is unsure; off: the parser reads the whole text.
+  bool quick = true;
+  // With the quick reader, a clean page read from its text straight into
+  // operations; off: its events recorded and read.
+  bool pageText = true;
+  // A clean page's events read straight into operations; off: made values
+  // for the checking reader, as a page with a problem is.
+  bool pageEvents = true;
+};
+
 // Reads a script. `scriptName` is how messages name it; relative file names
 // inside it are resolved against `baseDirectory`. False and a one-line message
 // (without the program's prefix) for invalid JSON, a wrong structure, a bad
 // field or a font or image file that cannot be read.
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,
-                 std::string* error);
+                 std::string* error, const GScriptReading& reading = {});
 
 // Reads the file and parses it.
 bool LoadScript(const std::string& path, GScriptDocument* document, std::string* error);

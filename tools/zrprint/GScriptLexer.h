@@ -12,6 +12,9 @@
 // strings and names hold no surrogate (it leaves "\u" escapes to the
 // parser, and UTF-8 has none): it hands them to the handler's
 // CheckedString and CheckedKey, which need not look for one.
+//
+// What it buys over the parser: zrprint_bench ReadScript (GScriptReading
+// turns it off).
 #pragma once
 
 #include <algorithm>

@@ -8,7 +8,8 @@
 // given twice or a font that cannot be used, makes it answer false, and the
 // events are replayed into values for the checking reader, which finds the
 // problem and says it in its words. So the messages have one source, and a
-// script of clean pages is read without values.
+// script of clean pages is read without values. What each direct reader
+// buys: zrprint_bench ReadScript (GScriptReading turns them off).
 #pragma once
 
 #include <algorithm>

@@ -36,6 +36,45 @@ class PrintScript : public ::testing::Test {
   bool Parse(const std::string& text, GScriptDocument* document, std::string* error) {
     return ParseScript(text, "doc.json", dir_.Path(), document, error);
   }
+  // Parse, after the text has read alike, pages and message, with each of
+  // the reader's quicker ways turned off (GScriptReading): the benchmark
+  // that measures them must compare the same work.
+  bool ParseEveryWay(const std::string& text, GScriptDocument* document, std::string* error) {
+    constexpr GScriptReading kWays[] = {
+        {.quick = false, .pageText = true, .pageEvents = true},
+        {.quick = true, .pageText = false, .pageEvents = true},
+        {.quick = true, .pageText = false, .pageEvents = false},
+        {.quick = true, .pageText = true, .pageEvents = false},
+        {.quick = false, .pageText = false, .pageEvents = false},
+    };
+    const bool read = Parse(text, document, error);
+    for (const GScriptReading& way : kWays) {
+      const std::string name = std::string("quick ") + (way.quick ? "on" : "off") + ", page text " +
+                               (way.pageText ? "on" : "off") + ", page events " +
+                               (way.pageEvents ? "on" : "off");
+      GScriptDocument other;
+      std::string otherError;
+      EXPECT_EQ(ParseScript(text, "doc.json", dir_.Path(), &other, &otherError, way), read) << name;
+      EXPECT_EQ(otherError, read ? "" : *error) << name;
+      if (!read) continue;
+      EXPECT_EQ(other.title, document->title) << name;
+      EXPECT_EQ(other.pages.size(), document->pages.size()) << name;
+      for (size_t p = 0; p < std::min(other.pages.size(), document->pages.size()); ++p)
+        EXPECT_TRUE(WithoutImages(other.pages[p]) == WithoutImages(document->pages[p]))
+            << name << ": page " << p + 1;
+    }
+    return read;
+  }
+  // A page's operations, each image (read into each reading's own cache)
+  // left out but its size kept.
+  static std::vector<GScriptOperation> WithoutImages(const GScriptPage& page) {
+    std::vector<GScriptOperation> operations = page.operations;
+    for (GScriptOperation& op : operations) {
+      if (op.image != nullptr) op.width += op.image->width * 1000 + op.image->height;
+      op.image = nullptr;
+    }
+    return operations;
+  }
   std::string Dir() const { return dir_.Path().string(); }
 
   ScopedTemporaryDirectory dir_;
@@ -86,7 +125,7 @@ TEST_F(PrintScript, ReadsEveryKindOfOperation) {
   const std::string text = EveryKindScript();
   GScriptDocument document;
   std::string error;
-  ASSERT_TRUE(Parse(text, &document, &error)) << error;
+  ASSERT_TRUE(ParseEveryWay(text, &document, &error)) << error;
   EXPECT_EQ(document.title, "Report");
   ASSERT_EQ(document.pages.size(), 3u);
   const auto& first = document.pages[0].operations;
@@ -521,7 +560,7 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
     GScriptDocument document;
     document.title = "kept";
     std::string error;
-    EXPECT_FALSE(Parse(c.text, &document, &error)) << c.edge;
+    EXPECT_FALSE(ParseEveryWay(c.text, &document, &error)) << c.edge;
     EXPECT_EQ(error, c.message) << c.edge;
     EXPECT_EQ(document.title, "kept") << c.edge << ": document changed on failure";
   }
@@ -578,7 +617,8 @@ TEST_F(PrintScript, TheReaderTakesWhatJsonTakesAndNoMore) {
   for (const auto& c : cases) {
     GScriptDocument document;
     std::string error;
-    EXPECT_EQ(Parse(c.text, &document, &error), c.message.empty()) << c.edge << ": " << error;
+    EXPECT_EQ(ParseEveryWay(c.text, &document, &error), c.message.empty())
+        << c.edge << ": " << error;
     EXPECT_EQ(error, c.message) << c.edge;
   }
 }
