@@ -61,42 +61,40 @@ void ClickButton(HWND control) {
   WinNotifyParent(control, BN_CLICKED);
 }
 
+// The space bar clicks the button.
+void ButtonKeyDown(WinWindow* button, int key) {
+  if (key == VK_SPACE) ClickButton(button);
+}
+
+bool ButtonMessage(WinWindow* button, UINT message, WPARAM wParam, LPARAM, LRESULT* answer) {
+  *answer = 0;
+  if (message == BM_CLICK) {
+    ClickButton(button);
+    return true;
+  }
+  if (message != BM_SETSTYLE) return false;
+  button->info.style =
+      (button->info.style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
+  return true;
+}
+
+// BM_GETCHECK and BM_SETCHECK, which every control answers.
+bool CheckMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM, LRESULT* answer) {
+  if (message == BM_GETCHECK) {
+    *answer = control->info.check;
+    return true;
+  }
+  if (message != BM_SETCHECK) return false;
+  control->info.check = static_cast<int>(wParam);
+  *answer = 0;
+  return true;
+}
+
 }  // namespace
 
-bool WinButtonMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM, LRESULT* answer) {
-  *answer = 0;
-  switch (message) {
-    case WM_GETDLGCODE:
-      *answer = ButtonDialogCode(control);
-      return true;
-    case WM_KEYDOWN:
-      if (static_cast<int>(wParam) == VK_SPACE) ClickButton(control);
-      return true;
-    case BM_CLICK:
-      ClickButton(control);
-      return true;
-    case BM_SETSTYLE:
-      control->info.style =
-          (control->info.style & ~BS_TYPEMASK) | (static_cast<DWORD>(wParam) & BS_TYPEMASK);
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool WinCheckMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM, LRESULT* answer) {
-  switch (message) {
-    case BM_GETCHECK:
-      *answer = control->info.check;
-      return true;
-    case BM_SETCHECK:
-      control->info.check = static_cast<int>(wParam);
-      *answer = 0;
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr WinControlClass kWinButtonClass{
+    "button", ButtonDialogCode, 0, 0, ButtonKeyDown, ButtonMessage, CheckMessage,
+};
 
 BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
   HWND control = GetDlgItem(dialog, id);

@@ -14,7 +14,8 @@ bool IsEditableCombo(const WinWindow* window) {
 
 // WM_KEYDOWN's built-in handling: the arrows, VK_HOME and VK_END move the
 // caret and take the selection away.
-void MoveCaret(UiWindowInfo* info, int key) {
+void MoveCaret(WinWindow* edit, int key) {
+  UiWindowInfo* info = &edit->info;
   const int length = static_cast<int>(info->text.size());
   int caret = info->selectionEnd;
   if (key == VK_LEFT)
@@ -64,30 +65,22 @@ void WinReplaceEditSelection(WinWindow* control, LPARAM text) {
   WinNotifyParent(control, edit ? EN_CHANGE : CBN_EDITCHANGE);
 }
 
-bool WinEditMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                    LRESULT* answer) {
-  *answer = 0;
-  switch (message) {
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      WinNotifyParent(control, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
-      return true;
-    case WM_GETDLGCODE:
-      *answer = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      return true;
-    case WM_KEYDOWN:
-      MoveCaret(&control->info, static_cast<int>(wParam));
-      return true;
-    case EM_REPLACESEL:
-      WinReplaceEditSelection(control, lParam);
-      return true;
-    default:
-      return false;
-  }
+namespace {
+
+LRESULT EditDialogCode(const WinWindow*) {
+  return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
 }
 
-bool WinEditSelectionMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                             LRESULT* answer) {
+bool EditMessage(WinWindow* edit, UINT message, WPARAM, LPARAM lParam, LRESULT* answer) {
+  if (message != EM_REPLACESEL) return false;
+  WinReplaceEditSelection(edit, lParam);
+  *answer = 0;
+  return true;
+}
+
+// The selection messages, which every control answers.
+bool SelectionMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
+                      LRESULT* answer) {
   UiWindowInfo& info = control->info;
   switch (message) {
     case EM_SETSEL:
@@ -106,6 +99,12 @@ bool WinEditSelectionMessage(WinWindow* control, UINT message, WPARAM wParam, LP
       return false;
   }
 }
+
+}  // namespace
+
+constexpr WinControlClass kWinEditClass{
+    "edit", EditDialogCode, EN_SETFOCUS, EN_KILLFOCUS, MoveCaret, EditMessage, SelectionMessage,
+};
 
 bool UiType(HWND control, const std::u16string& text) {
   WinWindow* window = WinInputControl(control);

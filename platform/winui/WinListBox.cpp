@@ -295,45 +295,31 @@ bool ItemMessage(WinWindow* control, const ItemMessages& kind, UINT message, WPA
   return true;
 }
 
+LRESULT ListDialogCode(const WinWindow*) { return DLGC_WANTCHARS | DLGC_WANTARROWS; }
+
+// A combo box's messages: its items, and EM_REPLACESEL for its edit.
+bool ComboBoxMessage(WinWindow* combo, UINT message, WPARAM wParam, LPARAM lParam,
+                     LRESULT* answer) {
+  if (message != EM_REPLACESEL)
+    return ItemMessage(combo, kComboItems, message, wParam, lParam, answer);
+  WinReplaceEditSelection(combo, lParam);
+  *answer = 0;
+  return true;
+}
+
+bool ListBoxMessage(WinWindow* list, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+  return MultipleSelectionMessage(list, message, wParam, lParam, answer) ||
+         ItemMessage(list, kListItems, message, wParam, lParam, answer);
+}
+
 }  // namespace
 
-bool WinComboBoxMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* answer) {
-  *answer = 0;
-  switch (message) {
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      WinNotifyParent(control, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
-      return true;
-    case WM_GETDLGCODE:
-      *answer = DLGC_WANTCHARS | DLGC_WANTARROWS;
-      return true;
-    case WM_KEYDOWN:
-      ListKeyDown(control, static_cast<int>(wParam));
-      return true;
-    case EM_REPLACESEL:
-      WinReplaceEditSelection(control, lParam);
-      return true;
-    default:
-      return ItemMessage(control, kComboItems, message, wParam, lParam, answer);
-  }
-}
-
-bool WinListBoxMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT* answer) {
-  *answer = 0;
-  switch (message) {
-    case WM_GETDLGCODE:
-      *answer = DLGC_WANTCHARS | DLGC_WANTARROWS;
-      return true;
-    case WM_KEYDOWN:
-      ListKeyDown(control, static_cast<int>(wParam));
-      return true;
-    default:
-      return MultipleSelectionMessage(control, message, wParam, lParam, answer) ||
-             ItemMessage(control, kListItems, message, wParam, lParam, answer);
-  }
-}
+constexpr WinControlClass kWinComboBoxClass{
+    "combobox", ListDialogCode, CBN_SETFOCUS, CBN_KILLFOCUS, ListKeyDown, ComboBoxMessage, nullptr,
+};
+constexpr WinControlClass kWinListBoxClass{
+    "listbox", ListDialogCode, 0, 0, ListKeyDown, ListBoxMessage, nullptr,
+};
 
 bool UiSelect(HWND control, int index) {
   WinWindow* window = WinInputControl(control);

@@ -1,6 +1,7 @@
 // Scroll-bar controls (class "scrollbar"): their range, page and position,
 // and the person's actions, which the bar tells its parent.
 #include <algorithm>
+#include <iterator>
 
 #include "winui/WinWindowsPriv.h"
 
@@ -47,39 +48,22 @@ void NotifyScroll(HWND bar, WORD code, WORD position) {
                MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar));
 }
 
-// The SB_ code a key stands for on a scroll bar; false for another key.
-bool ScrollCodeForKey(int key, WORD* code) {
-  switch (key) {
-    case VK_LEFT:
-    case VK_UP:
-      *code = SB_LINEUP;
-      return true;
-    case VK_RIGHT:
-    case VK_DOWN:
-      *code = SB_LINEDOWN;
-      return true;
-    case VK_PRIOR:
-      *code = SB_PAGEUP;
-      return true;
-    case VK_NEXT:
-      *code = SB_PAGEDOWN;
-      return true;
-    case VK_HOME:
-      *code = SB_TOP;
-      return true;
-    case VK_END:
-      *code = SB_BOTTOM;
-      return true;
-    default:
-      return false;
-  }
-}
+// The SB_ code each key stands for on a scroll bar.
+struct ScrollKey {
+  int key;
+  WORD code;
+};
+constexpr ScrollKey kScrollKeys[] = {
+    {VK_LEFT, SB_LINEUP},  {VK_UP, SB_LINEUP},     {VK_RIGHT, SB_LINEDOWN}, {VK_DOWN, SB_LINEDOWN},
+    {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN}, {VK_HOME, SB_TOP},       {VK_END, SB_BOTTOM},
+};
 
 // WM_KEYDOWN's built-in handling: the parent hears the key's code, then SB_ENDSCROLL.
-void ScrollBarKeyDown(HWND bar, int key) {
-  WORD code = 0;
-  if (!ScrollCodeForKey(key, &code)) return;
-  NotifyScroll(bar, code, 0);
+void ScrollBarKeyDown(WinWindow* bar, int key) {
+  const auto* found = std::find_if(std::begin(kScrollKeys), std::end(kScrollKeys),
+                                   [key](const ScrollKey& each) { return each.key == key; });
+  if (found == std::end(kScrollKeys)) return;
+  NotifyScroll(bar, found->code, 0);
   NotifyScroll(bar, SB_ENDSCROLL, 0);
 }
 
@@ -93,36 +77,30 @@ WinWindow* ScrollBar(HWND window, int bar) {
   return found != nullptr && bar == SB_CTL && WinIsClass(found, "scrollbar") ? found : nullptr;
 }
 
+LRESULT ScrollBarDialogCode(const WinWindow*) { return DLGC_WANTARROWS; }
+
+// SBM_SETSCROLLINFO answers the position, SBM_GETSCROLLINFO TRUE; both 0
+// for a record that is null or of another size.
+bool ScrollInfoMessage(WinWindow* bar, UINT message, WPARAM, LPARAM lParam, LRESULT* answer) {
+  if (message != SBM_SETSCROLLINFO && message != SBM_GETSCROLLINFO) return false;
+  auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
+  *answer = 0;
+  if (!IsScrollInfo(info)) return true;
+  if (message == SBM_GETSCROLLINFO) {
+    GetScrollState(bar->info, info);
+    *answer = TRUE;
+  } else {
+    SetScrollState(&bar->info, *info);
+    *answer = bar->info.position;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool WinScrollBarMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                         LRESULT* answer) {
-  *answer = 0;
-  switch (message) {
-    case WM_GETDLGCODE:
-      *answer = DLGC_WANTARROWS;
-      return true;
-    case WM_KEYDOWN:
-      ScrollBarKeyDown(control, static_cast<int>(wParam));
-      return true;
-    case SBM_SETSCROLLINFO: {
-      const auto* in = reinterpret_cast<const SCROLLINFO*>(lParam);
-      if (!IsScrollInfo(in)) return true;
-      SetScrollState(&control->info, *in);
-      *answer = control->info.position;
-      return true;
-    }
-    case SBM_GETSCROLLINFO: {
-      auto* out = reinterpret_cast<SCROLLINFO*>(lParam);
-      if (!IsScrollInfo(out)) return true;
-      GetScrollState(control->info, out);
-      *answer = TRUE;
-      return true;
-    }
-    default:
-      return false;
-  }
-}
+constexpr WinControlClass kWinScrollBarClass{
+    "scrollbar", ScrollBarDialogCode, 0, 0, ScrollBarKeyDown, ScrollInfoMessage, nullptr,
+};
 
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
   if (ScrollBar(window, bar) == nullptr) return 0;

@@ -2,25 +2,26 @@
 // the resource module.
 #include "winui/WinWindowsPriv.h"
 
-bool WinStaticMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* answer) {
+namespace {
+
+LRESULT StaticDialogCode(const WinWindow*) { return DLGC_STATIC; }
+
+// STM_SETIMAGE and STM_GETIMAGE of a bitmap (IMAGE_BITMAP); 0 for another kind.
+bool PictureMessage(WinWindow* picture, UINT message, WPARAM wParam, LPARAM lParam,
+                    LRESULT* answer) {
+  if (message != STM_SETIMAGE && message != STM_GETIMAGE) return false;
   *answer = 0;
-  switch (message) {
-    case WM_GETDLGCODE:
-      *answer = DLGC_STATIC;
-      return true;
-    case STM_SETIMAGE:
-      if (wParam != IMAGE_BITMAP) return true;
-      *answer = reinterpret_cast<LRESULT>(control->image);
-      control->image = reinterpret_cast<HGDIOBJ>(lParam);
-      return true;
-    case STM_GETIMAGE:
-      if (wParam == IMAGE_BITMAP) *answer = reinterpret_cast<LRESULT>(control->image);
-      return true;
-    default:
-      return false;
-  }
+  if (wParam != IMAGE_BITMAP) return true;
+  *answer = reinterpret_cast<LRESULT>(picture->image);
+  if (message == STM_SETIMAGE) picture->image = reinterpret_cast<HGDIOBJ>(lParam);
+  return true;
 }
+
+}  // namespace
+
+constexpr WinControlClass kWinStaticClass{
+    "static", StaticDialogCode, 0, 0, nullptr, PictureMessage, nullptr,
+};
 
 HGDIOBJ WinLoadPictureNamed(HINSTANCE instance, const std::u16string& text) {
   if (text.size() < 2 || text.size() > 6 || text[0] != u'#') return nullptr;

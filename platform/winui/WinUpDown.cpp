@@ -11,57 +11,54 @@ int WithinRange(const UiWindowInfo& info, int position) {
   return std::clamp(position, std::min(info.low, info.high), std::max(info.low, info.high));
 }
 
-// The 16-bit signed value in the low word of `value`.
-int LowSigned(LPARAM value) { return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(value))); }
+int SignedWord(WORD word) { return static_cast<int16_t>(word); }
 
-// The 16-bit messages: the range as MAKELPARAM(upper, lower), the position
-// in the low word.
-bool ShortRangeMessage(UiWindowInfo* info, UINT message, LPARAM lParam, LRESULT* answer) {
+// Sets the range and keeps the position in it.
+void SetRange(UiWindowInfo* info, int low, int high) {
+  info->low = low;
+  info->high = high;
+  info->position = WithinRange(*info, info->position);
+}
+
+// Moves the position within the range; answers the one before.
+int SetPosition(UiWindowInfo* info, int position) {
+  const int previous = info->position;
+  info->position = WithinRange(*info, position);
+  return previous;
+}
+
+// The up-down messages, which every control answers. The 16-bit ones take
+// the range as MAKELPARAM(upper, lower) and the position in the low word;
+// the 32-bit ones the range in wParam (lower) and lParam (upper), the
+// position in lParam.
+bool UpDownMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
+                   LRESULT* answer) {
+  UiWindowInfo* info = &control->info;
+  const auto words = static_cast<uintptr_t>(lParam);
+  *answer = 0;
   switch (message) {
     case UDM_SETRANGE:
-      info->high = LowSigned(lParam);
-      info->low = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
-      info->position = WithinRange(*info, info->position);
-      *answer = 0;
+      SetRange(info, SignedWord(HIWORD(words)), SignedWord(LOWORD(words)));
+      return true;
+    case UDM_SETRANGE32:
+      SetRange(info, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
       return true;
     case UDM_GETRANGE:
       *answer = MAKELPARAM(static_cast<WORD>(info->high), static_cast<WORD>(info->low));
-      return true;
-    case UDM_SETPOS: {
-      const int previous = info->position;
-      info->position = WithinRange(*info, LowSigned(lParam));
-      *answer = static_cast<WORD>(previous);
-      return true;
-    }
-    case UDM_GETPOS:
-      *answer = static_cast<WORD>(info->position);
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The 32-bit messages: the range in wParam (lower) and lParam (upper), the
-// position in lParam.
-bool LongRangeMessage(UiWindowInfo* info, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* answer) {
-  *answer = 0;
-  switch (message) {
-    case UDM_SETRANGE32:
-      info->low = static_cast<int>(static_cast<intptr_t>(wParam));
-      info->high = static_cast<int>(lParam);
-      info->position = WithinRange(*info, info->position);
       return true;
     case UDM_GETRANGE32:
       if (wParam != 0) *reinterpret_cast<int*>(wParam) = info->low;
       if (lParam != 0) *reinterpret_cast<int*>(lParam) = info->high;
       return true;
-    case UDM_SETPOS32: {
-      const int previous = info->position;
-      info->position = WithinRange(*info, static_cast<int>(lParam));
-      *answer = previous;
+    case UDM_SETPOS:
+      *answer = static_cast<WORD>(SetPosition(info, SignedWord(LOWORD(words))));
       return true;
-    }
+    case UDM_SETPOS32:
+      *answer = SetPosition(info, static_cast<int>(lParam));
+      return true;
+    case UDM_GETPOS:
+      *answer = static_cast<WORD>(info->position);
+      return true;
     case UDM_GETPOS32:
       *answer = info->position;
       return true;
@@ -72,11 +69,10 @@ bool LongRangeMessage(UiWindowInfo* info, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-bool WinUpDownMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* answer) {
-  return ShortRangeMessage(&control->info, message, lParam, answer) ||
-         LongRangeMessage(&control->info, message, wParam, lParam, answer);
-}
+// An up-down control has nothing of its own beyond what every control answers.
+constexpr WinControlClass kWinUpDownClass{
+    "msctls_updown32", nullptr, 0, 0, nullptr, nullptr, UpDownMessage,
+};
 
 bool UiSpin(HWND control, int delta) {
   WinWindow* window = WinInputControl(control);

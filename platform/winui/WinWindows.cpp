@@ -86,32 +86,52 @@ bool TextMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
   }
 }
 
-// The messages every control answers, whatever its class (see WinWindowsPriv.h).
-constexpr WinMessageHandler kEveryControlMessages[] = {TextMessage, WinEditSelectionMessage,
-                                                       WinCheckMessage, WinUpDownMessage};
-
-// The control classes that do something with messages by themselves; an
-// up-down control has only what every control has.
-struct ControlClass {
-  std::string_view name;
-  WinMessageHandler message;
-};
-constexpr ControlClass kControlClasses[] = {
-    {"button", WinButtonMessage},       {"edit", WinEditMessage},
-    {"combobox", WinComboBoxMessage},   {"listbox", WinListBoxMessage},
-    {"scrollbar", WinScrollBarMessage}, {"static", WinStaticMessage},
+constexpr const WinControlClass* kControlClasses[] = {
+    &kWinButtonClass,  &kWinEditClass,      &kWinUpDownClass, &kWinComboBoxClass,
+    &kWinListBoxClass, &kWinScrollBarClass, &kWinStaticClass,
 };
 
-// What a control does with a message by itself; 0 for a message it does
-// not know.
+// The class of a control; null for a class the model does not know.
+const WinControlClass* ClassOf(const WinWindow* control) {
+  for (const WinControlClass* kind : kControlClasses)
+    if (WinIsClass(control, kind->name)) return kind;
+  return nullptr;
+}
+
+// What a control of the class `kind` does with a message of its own.
+LRESULT ClassMessage(const WinControlClass& kind, WinWindow* control, UINT message, WPARAM wParam,
+                     LPARAM lParam) {
+  LRESULT answer = 0;
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      const WORD code = message == WM_SETFOCUS ? kind.setFocusCode : kind.killFocusCode;
+      if (code != 0) WinNotifyParent(control, code);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return kind.dialogCode != nullptr ? kind.dialogCode(control) : 0;
+    case WM_KEYDOWN:
+      if (kind.keyDown != nullptr) kind.keyDown(control, static_cast<int>(wParam));
+      return 0;
+    default:
+      return kind.message != nullptr && kind.message(control, message, wParam, lParam, &answer)
+                 ? answer
+                 : 0;
+  }
+}
+
+// What a control does with a message by itself: the messages every control
+// answers, then those of its class; 0 for a message it does not know.
 LRESULT ControlMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT answer = 0;
-  for (const WinMessageHandler handler : kEveryControlMessages)
-    if (handler(control, message, wParam, lParam, &answer)) return answer;
-  for (const ControlClass& kind : kControlClasses)
-    if (WinIsClass(control, kind.name))
-      return kind.message(control, message, wParam, lParam, &answer) ? answer : 0;
-  return 0;
+  if (TextMessage(control, message, wParam, lParam, &answer)) return answer;
+  for (const WinControlClass* kind : kControlClasses)
+    if (kind->everyControl != nullptr &&
+        kind->everyControl(control, message, wParam, lParam, &answer))
+      return answer;
+  const WinControlClass* kind = ClassOf(control);
+  return kind != nullptr ? ClassMessage(*kind, control, message, wParam, lParam) : 0;
 }
 
 LRESULT BuiltInProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -104,30 +104,30 @@ LRESULT WinNotifyParent(HWND control, WORD code);
 using WinMessageHandler = bool (*)(WinWindow* window, UINT message, WPARAM wParam, LPARAM lParam,
                                    LRESULT* answer);
 
-// The messages that every control answers, whatever its class, because the
-// model keeps that state for each: the edit selection (EM_SETSEL,
-// EM_GETSEL, CB_SETEDITSEL, CB_GETEDITSEL), the check (BM_GETCHECK,
-// BM_SETCHECK) and the up-down position and range (UDM_).
-bool WinEditSelectionMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                             LRESULT* answer);
-bool WinCheckMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                     LRESULT* answer);
-bool WinUpDownMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* answer);
+// What the controls of one class do with messages by themselves: the part
+// of the built-in procedure that is the class's own. Null handlers and zero
+// codes do nothing and answer 0.
+struct WinControlClass {
+  std::string_view name;  // compared with ASCII letter case ignored
+  // WM_GETDLGCODE's answer: what the control wants of the keyboard.
+  LRESULT (*dialogCode)(const WinWindow* control);
+  // The notifications the parent hears when the control gains and loses
+  // the focus (WM_SETFOCUS, WM_KILLFOCUS).
+  WORD setFocusCode;
+  WORD killFocusCode;
+  // WM_KEYDOWN (the key in wParam).
+  void (*keyDown)(WinWindow* control, int key);
+  // The messages of the class's own.
+  WinMessageHandler message;
+  // Messages of this class that every control answers, whatever its class,
+  // because the model keeps their state for each: the edit selection, the
+  // check, the up-down position and range.
+  WinMessageHandler everyControl;
+};
 
-// What a control of one class does with a message by itself.
-bool WinButtonMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* answer);
-bool WinEditMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                    LRESULT* answer);
-bool WinComboBoxMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* answer);
-bool WinListBoxMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT* answer);
-bool WinScrollBarMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                         LRESULT* answer);
-bool WinStaticMessage(WinWindow* control, UINT message, WPARAM wParam, LPARAM lParam,
-                      LRESULT* answer);
+// The classes of the standard controls, one a file.
+extern const WinControlClass kWinButtonClass, kWinEditClass, kWinUpDownClass, kWinComboBoxClass,
+    kWinListBoxClass, kWinScrollBarClass, kWinStaticClass;
 
 // What a dialog does with a message: its procedure first, then the
 // defaults (DM_GETDEFID, WM_GETTEXT).
