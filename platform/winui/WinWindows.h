@@ -28,13 +28,13 @@
 #include "win32/WinLoader.h"
 #include "win32/WinResourceFile.h"
 #include "win32/WinUserName.h"
-#include "win32/WinWindows.h"
+#include "win32/WinWindowDirectory.h"
 
 using LRESULT = intptr_t;
 using INT_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
-// WNDPROC (win32/WinWindows.h) is a window's procedure.
+// WNDPROC (win32/WinWindowDirectory.h) is a window's procedure.
 
 // Messages.
 inline constexpr UINT WM_DESTROY = 0x0002;

@@ -28,7 +28,7 @@
 
 #include "device/GAttributeComposite.h"
 #include "foundation/GPortHandler.h"
-#include "win32/WinWindows.h"
+#include "win32/WinWindowDirectory.h"
 
 class GTVXProvider : public GPortHandler {
   G_DECLARE_COLLECTABLE(GTVXProvider)

@@ -42,7 +42,7 @@
 #include "win32/WinErrors.h"
 #include "win32/WinRegistry.h"
 #include "win32/WinSpooler.h"
-#include "win32/WinWindows.h"
+#include "win32/WinWindowDirectory.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
-#include "win32/WinWindows.h"
+#include "win32/WinWindowDirectory.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ ATOM RegisterOnce(const char16_t* name) {
   return RegisterClassW(&windowClass);
 }
 
-TEST(WinWindowsTest, RegisteredMessagesAreSharedByName) {
+TEST(WinWindowDirectoryTest, RegisteredMessagesAreSharedByName) {
   ScopedSettingsRoot root;
   const UINT first = RegisterWindowMessageW(u"KQTVX_CLIENT_REQUEST");
   EXPECT_GE(first, kWinFirstRegisteredMessage);
@@ -47,7 +47,7 @@ TEST(WinWindowsTest, RegisteredMessagesAreSharedByName) {
   EXPECT_EQ(RegisterWindowMessageW(u"Third"), 0u);
 }
 
-TEST(WinWindowsTest, TopLevelWindowsArePublishedFoundAndWithdrawn) {
+TEST(WinWindowDirectoryTest, TopLevelWindowsArePublishedFoundAndWithdrawn) {
   ScopedSettingsRoot root;
   ASSERT_NE(RegisterOnce(u"ZrTestWindow"), 0);
   EXPECT_EQ(RegisterOnce(u"zrtestwindow"), 0) << "a class name is registered once";
@@ -89,7 +89,7 @@ TEST(WinWindowsTest, TopLevelWindowsArePublishedFoundAndWithdrawn) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
-TEST(WinWindowsTest, WindowsOfEndedProcessesAreNotFound) {
+TEST(WinWindowDirectoryTest, WindowsOfEndedProcessesAreNotFound) {
   ScopedSettingsRoot root;
   ASSERT_NE(RegisterOnce(u"ZrStaleWindow"), 0);
   HWND window =
@@ -112,7 +112,7 @@ TEST(WinWindowsTest, WindowsOfEndedProcessesAreNotFound) {
   DestroyWindow(window);
 }
 
-TEST(WinWindowsTest, GetMessageDeliversUntilQuit) {
+TEST(WinWindowDirectoryTest, GetMessageDeliversUntilQuit) {
   ScopedSettingsRoot root;
   MSG message{};
   ASSERT_NE(RegisterOnce(u"ZrQuitWindow"), 0);

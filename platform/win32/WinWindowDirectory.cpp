@@ -1,4 +1,4 @@
-#include "win32/WinWindows.h"
+#include "win32/WinWindowDirectory.h"
 
 #include <fcntl.h>
 #include <poll.h>
