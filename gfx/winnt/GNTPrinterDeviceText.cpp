@@ -619,7 +619,7 @@ bool GNTPrinterDevice::FillFontDescription(FontDescription* out, FONTOBJ* font, 
 int32_t GNTPrinterDevice::QueryDeviceFont(const FontDescription& description, int32_t mode,
                                           FONTOBJ* font, int32_t* flags) {
   *flags = 1;
-  GPdlDeviceBase* backEnd = GetPdlDevice();
+  GPdlDeviceBase* backEnd = GetBackEnd();
   if (backEnd == nullptr) return 0;
   const GQueryStyle style = QueryStyleOf(description, font);
   const RWCString* coverage = nullptr;
@@ -1017,7 +1017,7 @@ GFontBase* GNTPrinterDevice::GetManagedFont(FONTOBJ* font, int32_t* bitmapFont,
     }
     managed->SetUserValue(0);
   }
-  if (GPdlDeviceBase* backEnd = GetPdlDevice()) {
+  if (GPdlDeviceBase* backEnd = GetBackEnd()) {
     const FontDescription& description = managed->GetDescription();
     const GQueryStyle style = QueryStyleOf(description, font);
     const RWCString* coverage = nullptr;
