@@ -8,10 +8,10 @@
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GMedia.h"
-#include "device/GPdlDeviceBase.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "graphics/GFontObjectRegistry.h"
+#include "pdl/GPdlDeviceBase.h"
 
 namespace {
 

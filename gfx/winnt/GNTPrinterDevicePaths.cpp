@@ -15,7 +15,6 @@
 
 #include "ddi/DdiClip.h"
 #include "ddi/DdiPath.h"
-#include "device/GPdlDeviceBase.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -27,6 +26,7 @@
 #include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterOperation.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "winnt/GNTPrinterDevice.h"
 
 namespace {

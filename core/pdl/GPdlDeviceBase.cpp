@@ -1,4 +1,4 @@
-#include "device/GPdlDeviceBase.h"
+#include "pdl/GPdlDeviceBase.h"
 
 #include <algorithm>
 #include <cassert>
