@@ -58,7 +58,10 @@ RANK = {
 ALLOWED = {
     # Peripherals process commands: a command plays itself on a peripheral by
     # calling the device operation of its class, and the peripheral chain
-    # hands each command on, wrapping the one that failed.
+    # hands each command on, wrapping the one that failed. Nothing else of
+    # device reaches up: the printer-language base, which plays attributes
+    # and raster graphics too, is pdl's (pdl/GPdlDeviceBase.h), and device
+    # holds only the interface the device model calls (device/GPdlDevice.h).
     ("core/device/GPeripheralBase.cpp", "graphics/GCommandBase.h"),
     ("core/device/GPeripheralBase.cpp", "graphics/GControlCommands.h"),
     ("core/device/GPeripheralComposite.cpp", "graphics/GCommandBase.h"),
@@ -67,27 +70,6 @@ ALLOWED = {
     ("core/device/GPrinter.cpp", "graphics/GControlCommands.h"),
     ("core/device/GPrinter.cpp", "graphics/GDocumentCommandBase.h"),
     ("core/device/GPrinter.cpp", "graphics/GPageCommandBase.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GCommandBase.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GDocumentCommandBase.h"),
-    # The printer-language base runs the prologue of every attribute applied
-    # to it, graphic attributes included: it clears their changed flags.
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GBrush.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GCap.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GClipBase.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GColorMap.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GFillMode.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GHalftone.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GJoint.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GPen.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterOperation.h"),
-    # ... and works out, once for every language, which piece of a raster
-    # graphic is visible: the graphic clips its transfer to the page and
-    # the current clip.
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GGraphicBundle.h"),
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterGraphic.h"),
-    # ... and the pattern of a raster paint, which every language downloads
-    # after the same checks.
-    ("core/device/GPdlDeviceBase.cpp", "graphics/GRasterPaint.h"),
 }
 
 # The operating system's headers: everything above the platform stand-ins

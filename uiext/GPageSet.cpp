@@ -1,6 +1,6 @@
 #include "uiext/GPageSet.h"
 
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "foundation/GClassIds.h"
 #include "uiext/GAbout.h"
 #include "uiext/GChromaWiseSettingAdapter.h"
@@ -123,7 +123,7 @@ constexpr uint16_t kNoHelpContext = 65535;
 
 }  // namespace
 
-int32_t LanguageClassOf(const GPdlDeviceBase* device) {
+int32_t LanguageClassOf(const GPdlDevice* device) {
   if (device == nullptr) return 0;
   // PCL 5e first: a class test answers for base classes too.
   for (int32_t kind : {kLanguagePcl5e, kLanguagePostScript, kLanguagePclXL})

@@ -12,7 +12,7 @@
 #include "win32/WinLoader.h"
 #include "winui/WinPropertySheet.h"
 
-class GPdlDeviceBase;
+class GPdlDevice;
 class GPropertyPage;
 class GSettingsDialog;
 class GSettingsDocument;
@@ -22,7 +22,7 @@ class GSettingsDocument;
 inline constexpr int32_t kLanguagePclXL = 767;
 inline constexpr int32_t kLanguagePostScript = 768;
 inline constexpr int32_t kLanguagePcl5e = 788;
-int32_t LanguageClassOf(const GPdlDeviceBase* device);
+int32_t LanguageClassOf(const GPdlDevice* device);
 
 // What a builder is given.
 struct GPageBuildContext {

@@ -17,7 +17,7 @@
 #include "device/GMediaPool.h"
 #include "device/GOSFactory.h"
 #include "device/GPaperHandlingDevice.h"
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "device/GPeripheralBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
@@ -454,10 +454,10 @@ GConfiguration* GDriverContextBase::GetDeviceConfiguration() const {
   return device != nullptr ? device->GetConfiguration() : nullptr;
 }
 
-GPdlDeviceBase* GDriverContextBase::GetPdlDevice() const {
+GPdlDevice* GDriverContextBase::GetPdlDevice() const {
   GPeripheralBase* device = GetDevicePeripheral();
   GObjectBase* found = device != nullptr ? device->FindByKind(kPdlDeviceClassId) : nullptr;
-  return found != nullptr ? static_cast<GPdlDeviceBase*>(found) : nullptr;
+  return found != nullptr ? static_cast<GPdlDevice*>(found) : nullptr;
 }
 
 GMediaPool* GDriverContextBase::GetMediaList() const {
@@ -712,12 +712,12 @@ namespace {
 
 // The offered back end of class `classId` in the device configuration's
 // choices, or null.
-GPdlDeviceBase* FindOfferedBackEnd(GObjectBase* configuration, int32_t classId) {
+GPdlDevice* FindOfferedBackEnd(GObjectBase* configuration, int32_t classId) {
   for (GObjectBase* child :
        ChildrenOf(FindIn(configuration, AttributeId::kPrinterLanguageChoices))) {
     if (child->IsKindOf(GDriverContextBase::kPdlDeviceClassId) &&
         static_cast<int32_t>(child->isA()) == classId)
-      return static_cast<GPdlDeviceBase*>(child);
+      return static_cast<GPdlDevice*>(child);
   }
   return nullptr;
 }
@@ -726,14 +726,14 @@ GPdlDeviceBase* FindOfferedBackEnd(GObjectBase* configuration, int32_t classId) 
 
 int32_t GDriverContextBase::OffersPrinterLanguage(int32_t classId) {
   if (classId == 0) return 1;
-  const GPdlDeviceBase* current = defaultBackEnd_ != nullptr ? defaultBackEnd_ : GetPdlDevice();
+  const GPdlDevice* current = defaultBackEnd_ != nullptr ? defaultBackEnd_ : GetPdlDevice();
   if (current != nullptr && static_cast<int32_t>(current->isA()) == classId) return 1;
   return FindOfferedBackEnd(GetDeviceConfiguration(), classId) != nullptr ? 1 : 0;
 }
 
 int32_t GDriverContextBase::SelectPrinterLanguage(int32_t classId) {
   GPeripheralBase* device = GetDevicePeripheral();
-  GPdlDeviceBase* current = GetPdlDevice();
+  GPdlDevice* current = GetPdlDevice();
   if (device == nullptr || current == nullptr) return classId == 0 ? 1 : 0;
   // Until a selection first replaces it, the chain holds the default.
   const auto defaultClass =
@@ -741,9 +741,9 @@ int32_t GDriverContextBase::SelectPrinterLanguage(int32_t classId) {
   const int32_t wanted = classId == 0 ? defaultClass : classId;
   if (static_cast<int32_t>(current->isA()) == wanted) return 1;
 
-  GPdlDeviceBase* source = wanted == defaultClass
-                               ? defaultBackEnd_
-                               : FindOfferedBackEnd(GetDeviceConfiguration(), wanted);
+  GPdlDevice* source = wanted == defaultClass
+                           ? defaultBackEnd_
+                           : FindOfferedBackEnd(GetDeviceConfiguration(), wanted);
   if (source == nullptr) return 0;
   if (defaultBackEnd_ == nullptr) {
     GObjectBase* copy = current->Clone();
@@ -751,13 +751,13 @@ int32_t GDriverContextBase::SelectPrinterLanguage(int32_t classId) {
       delete copy;
       return 0;
     }
-    defaultBackEnd_ = static_cast<GPdlDeviceBase*>(copy);
+    defaultBackEnd_ = static_cast<GPdlDevice*>(copy);
     // The copy keeps the chain's listener links; it stays out of the tree.
     while (defaultBackEnd_->ListenerCount() != 0)
       defaultBackEnd_->RemoveListener(defaultBackEnd_->ListenerAt(0));
   }
   source->ApplyTo(device);
-  GPdlDeviceBase* now = GetPdlDevice();
+  GPdlDevice* now = GetPdlDevice();
   return now != nullptr && static_cast<int32_t>(now->isA()) == wanted ? 1 : 0;
 }
 

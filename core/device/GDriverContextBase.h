@@ -37,7 +37,7 @@ class GDeviceFontListComposite;
 class GMedia;
 class GMediaPool;
 class GObjectBase;
-class GPdlDeviceBase;
+class GPdlDevice;
 class GPeripheralBase;
 class GPrinterQueueBase;
 class GResourceMapping;
@@ -232,7 +232,7 @@ class GDriverContextBase {
   // Its configuration, or null.
   GConfiguration* GetDeviceConfiguration() const;
   // The device's descendant of class 765, or null.
-  GPdlDeviceBase* GetPdlDevice() const;
+  GPdlDevice* GetPdlDevice() const;
   // Attribute 189 of the device configuration when it is a media pool.
   GMediaPool* GetMediaList() const;
   // Attribute 90 of the device configuration (a list of GPaperHandlingDevice).
@@ -330,5 +330,5 @@ class GDriverContextBase {
   GMediaPool* symmetricPool_ = nullptr;
   // The model's default back end, copied before a job's selection first
   // replaced it; null until then.
-  GPdlDeviceBase* defaultBackEnd_ = nullptr;
+  GPdlDevice* defaultBackEnd_ = nullptr;
 };

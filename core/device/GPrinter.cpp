@@ -5,7 +5,7 @@
 #include "device/GAttributeIds.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceModelPriv.h"
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GJobChannel.h"
@@ -22,7 +22,7 @@ namespace {
 
 GPeripheralBase* AsPeripheral(GObjectBase* object) { return GAsKind<GPeripheralBase>(object); }
 
-bool IsBackEnd(const GObjectBase& object) { return object.IsKindOf(GPdlDeviceBase::kClassId); }
+bool IsBackEnd(const GObjectBase& object) { return object.IsKindOf(GPdlDevice::kClassId); }
 
 // The configured children, held for the length of a walk.
 std::vector<GCountedPtr> Snapshot(const MPersistentComposite& list) {

@@ -1,6 +1,6 @@
 #include "device/GUIDriverContext.h"
 
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 
 GUIDriverContext::GUIDriverContext() = default;
 
@@ -17,6 +17,6 @@ void GUIDriverContext::ResetCachedState(const GPrinterQueueBase& identifier) {
 void GUIDriverContext::ReleaseJobResources() {}
 
 int GUIDriverContext::HasReservedCharacter(const RWCString& text) {
-  GPdlDeviceBase* backEnd = GetPdlDevice();
+  GPdlDevice* backEnd = GetPdlDevice();
   return backEnd != nullptr ? backEnd->HasReservedCharacter(text) : 0;
 }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 // passed in pieces.
 constexpr uint32_t kMaxMemoryStep = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
 
-void ReserveMemory(GPdlDeviceBase& owner, uint32_t bytes) {
+void ReserveMemory(GPdlDevice& owner, uint32_t bytes) {
   while (bytes > 0) {
     const uint32_t step = bytes < kMaxMemoryStep ? bytes : kMaxMemoryStep;
     owner.ReservePrinterMemory(static_cast<int32_t>(step));
@@ -20,7 +20,7 @@ void ReserveMemory(GPdlDeviceBase& owner, uint32_t bytes) {
   }
 }
 
-void ReleaseMemory(GPdlDeviceBase& owner, uint32_t bytes) {
+void ReleaseMemory(GPdlDevice& owner, uint32_t bytes) {
   while (bytes > 0) {
     const uint32_t step = bytes < kMaxMemoryStep ? bytes : kMaxMemoryStep;
     owner.ReleasePrinterMemory(static_cast<int32_t>(step));
@@ -33,7 +33,7 @@ void ReleaseMemory(GPdlDeviceBase& owner, uint32_t bytes) {
 // ---------------------------------------------------------------------------
 // GDownloadedFontImpBase
 
-GDownloadedFontImpBase::GDownloadedFontImpBase(GPdlDeviceBase* owner) : owner_(owner) {}
+GDownloadedFontImpBase::GDownloadedFontImpBase(GPdlDevice* owner) : owner_(owner) {}
 
 GDownloadedFontImpBase::~GDownloadedFontImpBase() = default;
 

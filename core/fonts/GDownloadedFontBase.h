@@ -23,7 +23,7 @@
 
 class GDeviceFontDescription;
 class GFontBase;
-class GPdlDeviceBase;
+class GPdlDevice;
 
 class GDownloadedFontImpBase {
  public:
@@ -40,7 +40,7 @@ class GDownloadedFontImpBase {
 
   // `owner` (may be null) is asked to book and free printer memory and to
   // remove the font; it must outlive the record or Detach it first.
-  explicit GDownloadedFontImpBase(GPdlDeviceBase* owner);
+  explicit GDownloadedFontImpBase(GPdlDevice* owner);
   GDownloadedFontImpBase(const GDownloadedFontImpBase&) = delete;
   GDownloadedFontImpBase& operator=(const GDownloadedFontImpBase&) = delete;
   // Frees the name and the set of characters; does not Release.
@@ -83,12 +83,12 @@ class GDownloadedFontImpBase {
 
   const RWCString& GetName() const { return name_; }
   void SetName(const RWCString& name) { name_ = name; }
-  GPdlDeviceBase* GetOwner() const { return owner_; }
+  GPdlDevice* GetOwner() const { return owner_; }
 
  private:
   friend class GDownloadedFontBase;
 
-  GPdlDeviceBase* owner_;
+  GPdlDevice* owner_;
   RWCString name_;
   const GDeviceFontDescription* deviceFont_ = nullptr;
   int32_t state_ = kStateLive;

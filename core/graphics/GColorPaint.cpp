@@ -1,6 +1,6 @@
 #include "graphics/GColorPaint.h"
 
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "foundation/GColorBase.h"
 
 G_DEFINE_COLLECTABLE(GColorPaint)
@@ -52,11 +52,11 @@ void GColorPaint::SetRGBColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t 
   color_ = &*inside_;
 }
 
-int16_t GColorPaint::ApplyAsPen(GPdlDeviceBase* device) {
+int16_t GColorPaint::ApplyAsPen(GPdlDevice* device) {
   return device != nullptr ? device->SetPenColor(this) : 0;
 }
 
-int16_t GColorPaint::ApplyAsBrush(GPdlDeviceBase* device) {
+int16_t GColorPaint::ApplyAsBrush(GPdlDevice* device) {
   return device != nullptr ? device->SetBrushColor(this) : 0;
 }
 

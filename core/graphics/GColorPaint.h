@@ -43,8 +43,8 @@ class GColorPaint : public GPaintBase {
   // The held colour (the paint keeps it), or null.
   GColorBase* GetColor() const { return color_; }
 
-  int16_t ApplyAsPen(GPdlDeviceBase* device) override;
-  int16_t ApplyAsBrush(GPdlDeviceBase* device) override;
+  int16_t ApplyAsPen(GPdlDevice* device) override;
+  int16_t ApplyAsBrush(GPdlDevice* device) override;
 
   RWspace binaryStoreSize() const override;
   // With version word 1 the held colour is replaced by the stored one; an

@@ -11,7 +11,7 @@
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "device/GOSFactory.h"
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "device/GPeripheralBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GState.h"
@@ -161,7 +161,7 @@ void GCommandRecorder::DeriveJobFlags() {
 
   GConfiguration* configuration = GetDeviceConfiguration();
   GObjectBase* sets = Find(configuration, AttributeId::kCapabilitySets);
-  GPdlDeviceBase* backEnd = GetPdlDevice();
+  GPdlDevice* backEnd = GetPdlDevice();
   const bool ocelin = backEnd != nullptr && backEnd->IsKindOf(ClassId::GOcelin);
   pdlClassId_ = backEnd != nullptr ? static_cast<int32_t>(backEnd->isA()) : kPdlDeviceClassId;
   postScript_ = backEnd != nullptr && backEnd->IsKindOf(ClassId::GPostScript) ? 1 : 0;

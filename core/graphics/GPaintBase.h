@@ -13,7 +13,7 @@
 
 #include "foundation/GObjectBase.h"
 
-class GPdlDeviceBase;
+class GPdlDevice;
 
 class GPaintBase : public GObjectBase {
  public:
@@ -35,8 +35,8 @@ class GPaintBase : public GObjectBase {
 
   // Makes this paint the device's pen paint (brush paint) and returns the
   // device operation's status; 0 for a null device.
-  virtual int16_t ApplyAsPen(GPdlDeviceBase* device) = 0;
-  virtual int16_t ApplyAsBrush(GPdlDeviceBase* device) = 0;
+  virtual int16_t ApplyAsPen(GPdlDevice* device) = 0;
+  virtual int16_t ApplyAsBrush(GPdlDevice* device) = 0;
 };
 
 // Restores a nullable paint written in the pointer form, for a slot that

@@ -1,6 +1,6 @@
 #include "graphics/GRasterPaint.h"
 
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "graphics/GCommandPriv.h"
 
 G_DEFINE_COLLECTABLE(GRasterPaintImp)
@@ -89,11 +89,11 @@ void GRasterPaint::Hold(GRasterPaintImp* imp) {
   if (imp_ != nullptr) ++imp_->holders_;
 }
 
-int16_t GRasterPaint::ApplyAsPen(GPdlDeviceBase* device) {
+int16_t GRasterPaint::ApplyAsPen(GPdlDevice* device) {
   return device != nullptr ? device->SetPenRasterPaint(this) : 0;
 }
 
-int16_t GRasterPaint::ApplyAsBrush(GPdlDeviceBase* device) {
+int16_t GRasterPaint::ApplyAsBrush(GPdlDevice* device) {
   return device != nullptr ? device->SetBrushRasterPaint(this) : 0;
 }
 

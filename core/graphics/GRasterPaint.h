@@ -92,8 +92,8 @@ class GRasterPaint : public GPaintBase {
   GRasterPaint& operator=(const GRasterPaint& other);
   ~GRasterPaint() override;
 
-  int16_t ApplyAsPen(GPdlDeviceBase* device) override;
-  int16_t ApplyAsBrush(GPdlDeviceBase* device) override;
+  int16_t ApplyAsPen(GPdlDevice* device) override;
+  int16_t ApplyAsBrush(GPdlDevice* device) override;
   // The implementation's tag; 0 without one.
   virtual int16_t GetPatternTag() const;
   // The implementation's pattern; a paint without an implementation first

@@ -8,10 +8,10 @@
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GMedia.h"
-#include "device/GPdlDeviceBase.h"
 #include "device/GValueAttribute.h"
 #include "driver/GNTPrinterIdentifier.h"
 #include "graphics/GFontObjectRegistry.h"
+#include "pdl/GPdlDeviceBase.h"
 
 namespace {
 
@@ -253,11 +253,15 @@ int32_t GNTPrinterDevice::GetLastCapabilityFlag() { return lastCapabilityFlag; }
 
 void GNTPrinterDevice::SetLastCapabilityFlag(int32_t flag) { lastCapabilityFlag = flag; }
 
+GPdlDeviceBase* GNTPrinterDevice::GetBackEnd() const {
+  return dynamic_cast<GPdlDeviceBase*>(GetPdlDevice());
+}
+
 bool GNTPrinterDevice::UsesClipRectangleList(const CLIPOBJ* clip) const {
   if (clip == nullptr || clip->iDComplexity != DC_COMPLEX) return false;
   if (GetOptionFlag() == 0) return true;
   if (canClipToPath_ < 0) {
-    const GPdlDeviceBase* backEnd = GetPdlDevice();
+    const GPdlDeviceBase* backEnd = GetBackEnd();
     canClipToPath_ = backEnd != nullptr && backEnd->CanClipToPath() == 0 ? 0 : 1;
   }
   return canClipToPath_ == 0;

@@ -55,6 +55,7 @@ class GGraphicBundle;
 class GJoint;
 class GPaintBase;
 class GPaletteTable;
+class GPdlDeviceBase;
 class GPen;
 class GRasterOperation;
 class GObjectBase;
@@ -538,6 +539,10 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   static void SetLastCapabilityFlag(int32_t flag);
 
  private:
+  // The printer-language back end (GetPdlDevice) as the base the languages
+  // derive from, for the font queries and raster operations the device model
+  // does not ask for; null without one.
+  GPdlDeviceBase* GetBackEnd() const;
   // Sends `text` to the back end as one pass-through command; 1 when it
   // was played.
   int16_t SendVdpText(const std::string& text);

@@ -17,7 +17,7 @@
 #include "device/GCapabilities.h"
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontDescription.h"
-#include "device/GPdlDeviceBase.h"
+#include "device/GPdlDevice.h"
 #include "device/GPeripheralBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GStringAttribute.h"
@@ -267,7 +267,7 @@ ULONG GNTPrinterDevice::SetCopyCount(const void* input, ULONG inputSize, void* o
 }
 
 ULONG GNTPrinterDevice::GetTechnology(void* output, ULONG outputSize) {
-  GPdlDeviceBase* backEnd = GetPdlDevice();
+  GPdlDevice* backEnd = GetPdlDevice();
   GConfiguration* configuration = backEnd != nullptr ? backEnd->GetConfiguration() : nullptr;
   auto* technology = dynamic_cast<GStringAttribute*>(
       configuration != nullptr ? configuration->FindById(kTechnologyId) : nullptr);

@@ -15,7 +15,6 @@
 
 #include "ddi/DdiClip.h"
 #include "ddi/DdiPath.h"
-#include "device/GPdlDeviceBase.h"
 #include "graphics/GBrush.h"
 #include "graphics/GCap.h"
 #include "graphics/GClipBase.h"
@@ -27,6 +26,7 @@
 #include "graphics/GPointArray.h"
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterOperation.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "winnt/GNTPrinterDevice.h"
 
 namespace {
@@ -445,7 +445,7 @@ GRasterOperation* GNTPrinterDevice::RasterOperationFromMix(MIX mix) {
 }
 
 uint8_t GNTPrinterDevice::BackEndRop3FromRop2(uint32_t rop2) const {
-  GPdlDeviceBase* backEnd = GetPdlDevice();
+  GPdlDeviceBase* backEnd = GetBackEnd();
   if (backEnd == nullptr) return Rop3FromRop2(rop2);
   return static_cast<uint8_t>(backEnd->MapRop2ToRop3(static_cast<int16_t>(rop2)) & 0xFF);
 }
@@ -464,7 +464,7 @@ GRasterOperation* GNTPrinterDevice::WatermarkRasterOperation() {
   // The back end's copy-pen operation over a transparent background, so that
   // the watermark leaves what is under it visible.
   uint16_t copyPen = Rop3FromRop2(R2_COPYPEN);
-  if (GPdlDeviceBase* backEnd = GetPdlDevice())
+  if (GPdlDeviceBase* backEnd = GetBackEnd())
     copyPen = static_cast<uint16_t>(backEnd->MapRop2ToRop3(static_cast<int16_t>(R2_COPYPEN)));
   const uint16_t background = static_cast<uint16_t>((copyPen >> 8) | kTransparentBackground);
   return NewRasterOperation(static_cast<uint16_t>(background << 8 | (copyPen & 0xFF)));

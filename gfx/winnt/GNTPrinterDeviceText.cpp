@@ -27,7 +27,6 @@
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontDescription.h"
 #include "device/GOSFactory.h"
-#include "device/GPdlDeviceBase.h"
 #include "fonts/FontDescription.h"
 #include "fonts/FontRequest.h"
 #include "fonts/GBitmapFont.h"
@@ -41,6 +40,7 @@
 #include "graphics/GPointListGraphicBase.h"
 #include "graphics/GRasterOperation.h"
 #include "graphics/GTextGraphic.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "winnt/GFontObjectRegistryNT.h"
 #include "winnt/GNTFontRecords.h"
 #include "winnt/GNTPrinterDevice.h"
@@ -619,7 +619,7 @@ bool GNTPrinterDevice::FillFontDescription(FontDescription* out, FONTOBJ* font, 
 int32_t GNTPrinterDevice::QueryDeviceFont(const FontDescription& description, int32_t mode,
                                           FONTOBJ* font, int32_t* flags) {
   *flags = 1;
-  GPdlDeviceBase* backEnd = GetPdlDevice();
+  GPdlDeviceBase* backEnd = GetBackEnd();
   if (backEnd == nullptr) return 0;
   const GQueryStyle style = QueryStyleOf(description, font);
   const RWCString* coverage = nullptr;
@@ -1017,7 +1017,7 @@ GFontBase* GNTPrinterDevice::GetManagedFont(FONTOBJ* font, int32_t* bitmapFont,
     }
     managed->SetUserValue(0);
   }
-  if (GPdlDeviceBase* backEnd = GetPdlDevice()) {
+  if (GPdlDeviceBase* backEnd = GetBackEnd()) {
     const FontDescription& description = managed->GetDescription();
     const GQueryStyle style = QueryStyleOf(description, font);
     const RWCString* coverage = nullptr;

@@ -39,9 +39,9 @@
 #include <memory>
 #include <vector>
 
-#include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GPoint16.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "pdl/pcl5e/PclTemplateWriter.h"
 #include "rw/RWCString.h"
 

@@ -30,9 +30,9 @@
 #include <memory>
 #include <vector>
 
-#include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/GPoint16.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "rw/RWCString.h"
 
 class GBitmap;

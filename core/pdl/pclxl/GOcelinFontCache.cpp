@@ -3,7 +3,7 @@
 #include "graphics/GFontBase.h"
 #include "pdl/GDownloadedFontLookup.h"
 
-GOcelinDownloadedFont::GOcelinDownloadedFont(GPdlDeviceBase* owner)
+GOcelinDownloadedFont::GOcelinDownloadedFont(GPdlDevice* owner)
     : GDownloadedFontBase(new GOcelinDownloadedFontImp(owner)) {}
 
 GOcelinDownloadedFont::GOcelinDownloadedFont(GOcelinDownloadedFontImp* record)

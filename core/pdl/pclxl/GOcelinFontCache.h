@@ -11,14 +11,14 @@
 
 class GOcelinDownloadedFontImp : public GDownloadedFontImpBase {
  public:
-  explicit GOcelinDownloadedFontImp(GPdlDeviceBase* owner) : GDownloadedFontImpBase(owner) {}
+  explicit GOcelinDownloadedFontImp(GPdlDevice* owner) : GDownloadedFontImpBase(owner) {}
   int32_t userWord = 0;
 };
 
 class GOcelinDownloadedFont : public GDownloadedFontBase {
  public:
   // A new record owned by `owner` (the back end).
-  explicit GOcelinDownloadedFont(GPdlDeviceBase* owner);
+  explicit GOcelinDownloadedFont(GPdlDevice* owner);
   // Another reference to `record`.
   explicit GOcelinDownloadedFont(GOcelinDownloadedFontImp* record);
   GDownloadedFontBase* Clone() const override;

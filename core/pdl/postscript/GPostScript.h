@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "device/GPdlDeviceBase.h"
 #include "foundation/GCountedPtr.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "rw/RWCString.h"
 
 class GBitmap;

@@ -3,7 +3,7 @@
 #include "graphics/GFontBase.h"
 #include "pdl/GDownloadedFontLookup.h"
 
-GPostScriptDownloadedFont::GPostScriptDownloadedFont(GPdlDeviceBase* owner)
+GPostScriptDownloadedFont::GPostScriptDownloadedFont(GPdlDevice* owner)
     : GDownloadedFontBase(new GPostScriptDownloadedFontImp(owner)) {}
 
 GPostScriptDownloadedFont::GPostScriptDownloadedFont(GPostScriptDownloadedFontImp* record)

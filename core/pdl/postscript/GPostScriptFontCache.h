@@ -13,7 +13,7 @@
 
 class GPostScriptDownloadedFontImp : public GDownloadedFontImpBase {
  public:
-  explicit GPostScriptDownloadedFontImp(GPdlDeviceBase* owner) : GDownloadedFontImpBase(owner) {}
+  explicit GPostScriptDownloadedFontImp(GPdlDevice* owner) : GDownloadedFontImpBase(owner) {}
   int32_t userWord = 0;
   int16_t userShort = 0;
 };
@@ -21,7 +21,7 @@ class GPostScriptDownloadedFontImp : public GDownloadedFontImpBase {
 class GPostScriptDownloadedFont : public GDownloadedFontBase {
  public:
   // A new record owned by `owner` (the back end).
-  explicit GPostScriptDownloadedFont(GPdlDeviceBase* owner);
+  explicit GPostScriptDownloadedFont(GPdlDevice* owner);
   // Another reference to `record`.
   explicit GPostScriptDownloadedFont(GPostScriptDownloadedFontImp* record);
   GDownloadedFontBase* Clone() const override;

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "device/GAttributeIds.h"
-#include "device/GPdlDeviceBase.h"
 #include "device/GPeripheralComposite.h"
 #include "device/GValueAttribute.h"
 #include "graphics/GCommandBase.h"
+#include "pdl/GPdlDeviceBase.h"
 
 using EventLog = std::vector<std::string>;
 

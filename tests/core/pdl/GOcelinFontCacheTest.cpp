@@ -27,7 +27,7 @@ TEST(GOcelinCodeAllocator, PassesTheReservedRangesAndSkipsThem) {
 }
 
 TEST(GOcelinDownloadedFont, ClonesShareTheRecordAndItsWord) {
-  GOcelinDownloadedFont font(static_cast<GPdlDeviceBase*>(nullptr));
+  GOcelinDownloadedFont font(static_cast<GPdlDevice*>(nullptr));
   font.SetUserWord(42);
   std::unique_ptr<GDownloadedFontBase> clone(font.Clone());
   EXPECT_EQ(static_cast<GOcelinDownloadedFont*>(clone.get())->GetUserWord(), 42);

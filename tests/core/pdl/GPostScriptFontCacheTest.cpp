@@ -62,7 +62,7 @@ class DownloadedFontLookupTest : public ::testing::Test {
   static void AddRecord(GDownloadedFontCacheBase& cache, const char* name, int32_t kind,
                         const FontDescription& description, const FontRequest& request,
                         const GDeviceFontDescription* device = nullptr) {
-    auto* font = new GPostScriptDownloadedFont(static_cast<GPdlDeviceBase*>(nullptr));
+    auto* font = new GPostScriptDownloadedFont(static_cast<GPdlDevice*>(nullptr));
     font->SetName(RWCString(name));
     font->SetKind(kind);
     font->SetDeviceFont(device);
@@ -195,7 +195,7 @@ TEST(GPostScriptFontCache, WalkVisitsEveryNodeAndStopsAtTheEnd) {
   EXPECT_EQ(cache.Next(), nullptr) << "no cursor yet";
   std::vector<GDownloadedFontBase*> added;
   for (int i = 0; i < 3; ++i) {
-    added.push_back(new GPostScriptDownloadedFont(static_cast<GPdlDeviceBase*>(nullptr)));
+    added.push_back(new GPostScriptDownloadedFont(static_cast<GPdlDevice*>(nullptr)));
     cache.Add(FontDescription{}, FontRequest{}, added.back());
   }
   EXPECT_EQ(cache.Next(), nullptr) << "the cursor stays null until First";
@@ -204,7 +204,7 @@ TEST(GPostScriptFontCache, WalkVisitsEveryNodeAndStopsAtTheEnd) {
   EXPECT_EQ(cache.Next(), added[2]);
   EXPECT_EQ(cache.Next(), nullptr);
   EXPECT_EQ(cache.Next(), nullptr) << "the cursor stays on the last node";
-  added.push_back(new GPostScriptDownloadedFont(static_cast<GPdlDeviceBase*>(nullptr)));
+  added.push_back(new GPostScriptDownloadedFont(static_cast<GPdlDevice*>(nullptr)));
   cache.Add(FontDescription{}, FontRequest{}, added.back());
   EXPECT_EQ(cache.Next(), added[3]) << "a node added at the end is visited";
   EXPECT_EQ(cache.First(), added[0]) << "First starts over";
@@ -212,7 +212,7 @@ TEST(GPostScriptFontCache, WalkVisitsEveryNodeAndStopsAtTheEnd) {
 
 TEST(GPostScriptFontCache, ReleaseAllReleasesEveryRecordAndForgetsTheMarks) {
   GPostScriptFontCache cache;
-  auto* font = new GPostScriptDownloadedFont(static_cast<GPdlDeviceBase*>(nullptr));
+  auto* font = new GPostScriptDownloadedFont(static_cast<GPdlDevice*>(nullptr));
   font->AddReservedBytes(500);
   font->MarkCharDownloaded(65);
   cache.Add(FontDescription{}, FontRequest{}, font);
@@ -230,7 +230,7 @@ TEST(GPostScriptFontCache, ReleaseAllReleasesEveryRecordAndForgetsTheMarks) {
 }
 
 TEST(GPostScriptDownloadedFont, ClonesShareTheRecordAndItsWords) {
-  GPostScriptDownloadedFont font(static_cast<GPdlDeviceBase*>(nullptr));
+  GPostScriptDownloadedFont font(static_cast<GPdlDevice*>(nullptr));
   EXPECT_EQ(font.GetUserWord(), 0);
   font.SetUserWord(-7);
   font.SetUserShort(-2);

@@ -1,7 +1,7 @@
-// The printer-language device base: the channel and printer memory at
-// document start, the raster-operation table, the device font list, the order
-// in which a back end and its children see commands, the attribute prologue,
-// copies and persistence.
+// The printer-language device base: the kinds it answers, the channel and
+// printer memory at document start, the raster-operation table, the device
+// font list, the order in which a back end and its children see commands, the
+// attribute prologue, copies and persistence.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,15 +12,16 @@
 #include "device/GConfiguration.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GEnumAttribute.h"
-#include "device/GPdlDeviceBase.h"
 #include "device/GRangeAttribute.h"
 #include "device/GValueAttribute.h"
+#include "foundation/GClassIds.h"
 #include "foundation/GStreamWrappers.h"
 #include "graphics/GCap.h"
 #include "graphics/GControlCommands.h"
 #include "graphics/GDocumentCommandBase.h"
 #include "graphics/GPageCommandBase.h"
 #include "graphics/GPen.h"
+#include "pdl/GPdlDeviceBase.h"
 #include "tests/core/device/RecordingBackEnd.h"
 #include "tests/core/device/TestPort.h"
 #include "tests/support/TestRecorder.h"
@@ -69,6 +70,18 @@ TEST(GPdlDeviceBase, MapsTwoOperandRasterOperationsToThreeOperandCodes) {
   EXPECT_EQ(device.PrepareFontDownload(nullptr, 1, 2, &size, 3, 4, 5), 1);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(device.HasReservedCharacter("\x1B"), 0);
+}
+
+// The device model finds a back end by kind 765 and then calls it through
+// GPdlDevice, so every back end must answer that kind and those of the
+// composite it is.
+TEST(GPdlDeviceBase, AnswersThePrinterLanguageKindAndTheComposites) {
+  RecordingBackEnd device;
+  for (RWClassID kind : {ClassId::GPdlDeviceBase, ClassId::GPeripheralComposite,
+                         ClassId::GPeripheralBase, ClassId::GAttributeBase, ClassId::GObjectBase})
+    EXPECT_TRUE(device.IsKindOf(kind)) << kind;
+  for (RWClassID kind : {ClassId::GPrinter, ClassId::GOcelin, ClassId::GAttributeComposite})
+    EXPECT_FALSE(device.IsKindOf(kind)) << kind;
 }
 
 TEST(GPdlDeviceBase, PrinterMemoryIsBookedAgainstTheBudget) {

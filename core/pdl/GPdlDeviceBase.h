@@ -41,6 +41,11 @@
 // sink: blocks go to the document's channel, and TakePendingStatus reports
 // a failed write once).
 //
+// The device model and the layers beneath the languages see a back end through
+// GPdlDevice (core/device), the interface this base implements: the kind
+// (class ID 765), the paints, the printer memory of downloaded fonts and the
+// reserved characters.
+//
 // The class is abstract and not registered with the factory; each back end
 // registers itself.
 //
@@ -63,7 +68,7 @@
 
 #include "device/GAttributeIds.h"
 #include "device/GOutputSink.h"
-#include "device/GPeripheralComposite.h"
+#include "device/GPdlDevice.h"
 #include "foundation/GMemoryBudget.h"
 #include "foundation/GRect16.h"
 #include "rw/RWCString.h"
@@ -81,10 +86,8 @@ class GRasterGraphic;
 class GRasterPaint;
 struct FontDescription;
 
-class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
+class GPdlDeviceBase : public GPdlDevice, public GOutputSink {
  public:
-  static constexpr RWClassID kClassId = ClassId::GPdlDeviceBase;
-
   // The unit of the printer's memory (AttributeId::kPrinterMemory) in bytes.
   static constexpr uint32_t kPrinterMemoryUnit = 10485;
 
@@ -109,11 +112,9 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   RWspace binaryStoreSize() const override;
   void restoreGuts(RWvistream& stream) override;
   void saveGuts(RWvostream& stream) const override;
-  using GPeripheralComposite::restoreGuts;
-  using GPeripheralComposite::saveGuts;
+  using GPdlDevice::restoreGuts;
+  using GPdlDevice::saveGuts;
 
-  // True for 765, 770, 760, 753 and 751.
-  int IsKindOf(RWClassID classId) const override;
   // The composite's equality and equal document started, job value, path
   // depth, clip-path flag, marker, colour output and current point.
   int IsSame(const GObjectBase& other) const override;
@@ -173,20 +174,11 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
                                                 const GRect16& visible)>;
   void WatchRasterPieces(RasterPieceWatcher watcher) { rasterPieceWatcher_ = std::move(watcher); }
 
-  // Gives `bytes` back to the printer-memory budget (usage never below 0);
-  // answers the bytes free. A negative count gives nothing back.
-  virtual int32_t ReleasePrinterMemory(int32_t bytes);
-  // Takes `bytes` from the budget, or all that is left when that is less;
-  // answers what is left. A negative count takes nothing.
-  virtual int32_t ReservePrinterMemory(int32_t bytes);
-  // Has the printer delete a font the back end downloaded.
-  virtual void RemoveDownloadedFont(const RWCString& fontName) = 0;
-  // The pen or brush paint: a pattern or a solid colour. Each answers the
-  // status of what it sent.
-  virtual int16_t SetPenRasterPaint(GRasterPaint* paint) = 0;
-  virtual int16_t SetPenColor(GColorPaint* paint) = 0;
-  virtual int16_t SetBrushRasterPaint(GRasterPaint* paint) = 0;
-  virtual int16_t SetBrushColor(GColorPaint* paint) = 0;
+  // The printer-memory budget set up at document start (GPdlDevice has the
+  // contract). The back ends implement RemoveDownloadedFont and the paint
+  // operations.
+  int32_t ReleasePrinterMemory(int32_t bytes) override;
+  int32_t ReservePrinterMemory(int32_t bytes) override;
   // The bits of the answers to the font queries the graphics driver puts
   // before it realizes a font. The base answers kFontQueryUnanswered to
   // both, with no coverage and no match.
@@ -224,9 +216,8 @@ class GPdlDeviceBase : public GPeripheralComposite, public GOutputSink {
   // The three-operand raster operation of a two-operand one (1..16): the
   // standard correspondence, looked up at (code - 1) AND 15, so 0 gives 0xFF.
   virtual int16_t MapRop2ToRop3(int16_t rop2);
-  // 1 when `text` holds a byte the language reserves for its own commands;
-  // the base answers 0.
-  virtual int HasReservedCharacter(const RWCString& text);
+  // The base answers 0: no byte is reserved.
+  int HasReservedCharacter(const RWCString& text) override;
   // 1 when the language clips to a path; the base answers 1. A back end
   // that answers 0 is handed the rectangles of every complex clip region
   // instead, however many there are.

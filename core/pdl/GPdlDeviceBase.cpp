@@ -1,4 +1,4 @@
-#include "device/GPdlDeviceBase.h"
+#include "pdl/GPdlDeviceBase.h"
 
 #include <algorithm>
 #include <cassert>
@@ -84,12 +84,11 @@ GPdlDeviceBase::GPdlDeviceBase()
 GPdlDeviceBase::GPdlDeviceBase(const RWCString& name, GState* state, GConfiguration* configuration,
                                const int32_t& attributeId, int32_t addOnListId, int32_t addOnKind,
                                int32_t addOnMode)
-    : GPeripheralComposite(name, state, configuration, attributeId, addOnListId, addOnKind,
-                           addOnMode),
+    : GPdlDevice(name, state, configuration, attributeId, addOnListId, addOnKind, addOnMode),
       ownDeviceFontList_(std::make_unique<GDeviceFontListComposite>()) {}
 
 GPdlDeviceBase::GPdlDeviceBase(const GPdlDeviceBase& other)
-    : GPeripheralComposite(other),
+    : GPdlDevice(other),
       GOutputSink(other),
       marker_(other.marker_),
       xResolution_(other.xResolution_),
@@ -105,7 +104,7 @@ GPdlDeviceBase::GPdlDeviceBase(const GPdlDeviceBase& other)
 
 GPdlDeviceBase& GPdlDeviceBase::operator=(const GPdlDeviceBase& other) {
   if (this == &other) return *this;
-  GPeripheralComposite::operator=(other);
+  GPdlDevice::operator=(other);
   GOutputSink::operator=(other);
   marker_ = other.marker_;
   xResolution_ = other.xResolution_;
@@ -130,16 +129,16 @@ void GPdlDeviceBase::DeleteAuxiliaryObjects() {
 
 RWspace GPdlDeviceBase::binaryStoreSize() const {
   // Version word, document started, job value, path depth, clip-path flag.
-  return GPeripheralComposite::binaryStoreSize() + 4 + 4 + 4 + 2 + 4;
+  return GPdlDevice::binaryStoreSize() + 4 + 4 + 4 + 2 + 4;
 }
 
 void GPdlDeviceBase::saveGuts(RWvostream& stream) const {
-  GPeripheralComposite::saveGuts(stream);
+  GPdlDevice::saveGuts(stream);
   stream << kVersion << documentStarted_ << jobValue_ << pathDepth_ << buildingClipPath_;
 }
 
 void GPdlDeviceBase::restoreGuts(RWvistream& stream) {
-  GPeripheralComposite::restoreGuts(stream);
+  GPdlDevice::restoreGuts(stream);
   DeleteAuxiliaryObjects();
   if (stream.fail()) return;
   if (!GReadVersion(stream, kVersion)) return;
@@ -234,14 +233,10 @@ bool GPdlDeviceBase::RestoreMarkedState(RWvistream& stream) {
   return true;
 }
 
-int GPdlDeviceBase::IsKindOf(RWClassID classId) const {
-  return classId == kClassId || GPeripheralComposite::IsKindOf(classId);
-}
-
 int GPdlDeviceBase::IsSame(const GObjectBase& other) const {
   if (this == &other) return 1;
   const auto* device = dynamic_cast<const GPdlDeviceBase*>(&other);
-  if (device == nullptr || !GPeripheralComposite::IsSame(other)) return 0;
+  if (device == nullptr || !GPdlDevice::IsSame(other)) return 0;
   return documentStarted_ == device->documentStarted_ && jobValue_ == device->jobValue_ &&
          pathDepth_ == device->pathDepth_ && buildingClipPath_ == device->buildingClipPath_ &&
          marker_ == device->marker_ && colorOutput_ == device->colorOutput_ &&
