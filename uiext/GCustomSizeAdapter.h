@@ -37,10 +37,6 @@ RWCString LocaleDecimalSeparator();
 
 class GCustomSizeAdapter : public GNamedSettingAdapter {
  public:
-  // UI values: the edit copy, the "other pages" state and the page-wide lock.
-  static constexpr int32_t kEditCopyId = 0x40000019;
-  static constexpr int32_t kOtherPagesId = 0x40000054;
-  static constexpr int32_t kPageLockId = 0x40000049;
   // Paper IDs of the largest and the smallest custom size.
   static constexpr int16_t kMaxSizePaperId = 17384;
   static constexpr int16_t kMinSizePaperId = 17385;

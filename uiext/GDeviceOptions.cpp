@@ -1,5 +1,6 @@
 #include "uiext/GDeviceOptions.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GMassStorageFonts.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
@@ -28,7 +29,7 @@ int16_t GConfigurationUpdateAdapter::RunUpdate(HWND) {
 }
 
 int16_t GConfigurationUpdateAdapter::IsUpdateAvailable() {
-  return GetSettingValue(kUpdateAvailableId);
+  return GetSettingValue(AttributeId::kStatusAgent);
 }
 
 // --- GConfigurationUpdateButton ------------------------------------------------
@@ -63,7 +64,7 @@ void GConfigurationUpdateButton::RefreshState() {
 // --- The duplex unit ------------------------------------------------------------
 
 GDuplexUnitAdapter::GDuplexUnitAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kDuplexUnitId) {}
+    : GNamedSettingAdapter(document, AttributeId::kDuplexUnitOption) {}
 
 GDuplexUnitCheckBox::GDuplexUnitCheckBox(GDuplexUnitAdapter* adapter, const GItemHelp* items)
     : GCheckBoxControl(adapter, items) {}
@@ -71,7 +72,7 @@ GDuplexUnitCheckBox::GDuplexUnitCheckBox(GDuplexUnitAdapter* adapter, const GIte
 // --- GLinkedOptionAdapter ---------------------------------------------------------
 
 GLinkedOptionAdapter::GLinkedOptionAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kOptionId) {}
+    : GNamedSettingAdapter(document, AttributeId::kDiskOption) {}
 
 int32_t GLinkedOptionAdapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
@@ -85,12 +86,12 @@ int32_t GLinkedOptionAdapter::SetValue(int16_t value) {
     settings.SetValue(310, on ? 1 : 0);
     settings.SetValue(292, on ? 1 : 0);
   }
-  return settings.SetValue(kOptionId, value);
+  return settings.SetValue(AttributeId::kDiskOption, value);
 }
 
 int32_t GLinkedOptionAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kOptionId) != 0 || settings.IsChanged(441) != 0 ? 1 : 0;
+  return settings.IsChanged(AttributeId::kDiskOption) != 0 || settings.IsChanged(441) != 0 ? 1 : 0;
 }
 
 int16_t GLinkedOptionAdapter::GetLinkedValue307() { return GetSettingValue(307); }
@@ -136,7 +137,7 @@ int32_t GOption292Adapter::IsSetting310On() { return GetSettingValue(310) == 1 ?
 // --- GFontStorageAdapter ----------------------------------------------------------
 
 GFontStorageAdapter::GFontStorageAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kFontStorageId) {}
+    : GNamedSettingAdapter(document, AttributeId::kMassStorageFonts) {}
 
 int32_t GFontStorageAdapter::SetValue(int16_t value) {
   // The printer's font sources follow only a setting that can be stored.

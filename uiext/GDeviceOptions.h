@@ -15,8 +15,6 @@
 
 class GConfigurationUpdateAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kUpdateAvailableId = 313;
-
   explicit GConfigurationUpdateAdapter(GSettingsDocument* document);
 
   // The document's configuration refresh under the wait cursor; its status
@@ -53,7 +51,6 @@ class GConfigurationUpdateButton : public GDialogControlBase {
 
 class GDuplexUnitAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kDuplexUnitId = 308;
   explicit GDuplexUnitAdapter(GSettingsDocument* document);
 };
 
@@ -65,8 +62,6 @@ class GDuplexUnitCheckBox : public GCheckBoxControl {
 // The disk option 239.
 class GLinkedOptionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kOptionId = 239;
-
   explicit GLinkedOptionAdapter(GSettingsDocument* document);
 
   // Sets 307 (from 336 and 337 when both exist, else 414 off and 1157 on)
@@ -103,8 +98,6 @@ class GOption292Adapter : public GNamedSettingAdapter {
 // The mass-storage fonts option 317.
 class GFontStorageAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kFontStorageId = 317;
-
   explicit GFontStorageAdapter(GSettingsDocument* document);
 
   // A new value switches the printer's font sources first.

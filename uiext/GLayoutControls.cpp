@@ -12,6 +12,7 @@
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ GDuplexAdapter::~GDuplexAdapter() { delete booklet_; }
 
 int16_t GDuplexAdapter::GetLockState() {
   int value = 0;
-  document_->GetStatusSettings().GetValue(kLockId, value);
+  document_->GetStatusSettings().GetValue(UiStateId::kDuplexLock, value);
   return static_cast<int16_t>(value);
 }
 

@@ -23,8 +23,6 @@ class GSetting255Adapter;
 // short edge (1) unless flipped.
 class GDuplexAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kLockId = 0x4000001C;
-
   explicit GDuplexAdapter(GSettingsDocument* document);
   ~GDuplexAdapter() override;
 

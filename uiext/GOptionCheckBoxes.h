@@ -27,8 +27,6 @@ class GCheckBox : public GCheckBoxControl {
 // the box then is), and has the driver apply the installed options again.
 class GSetting320Adapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 320;
-  static constexpr int32_t kTrayStateId = 274;
   explicit GSetting320Adapter(GSettingsDocument* document);
   int32_t SetValue(int16_t value) override;
 };
@@ -37,7 +35,6 @@ class GSetting320Adapter : public GNamedSettingAdapter {
 // disk (239) is not installed. A write has the installed options applied.
 class GSetting702Adapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 702;
   explicit GSetting702Adapter(GSettingsDocument* document);
   int16_t GetLockState() override;
   int32_t SetValue(int16_t value) override;
@@ -47,7 +44,6 @@ class GSetting702Adapter : public GNamedSettingAdapter {
 // are off. A write has the installed options applied.
 class GSetting703Adapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 703;
   explicit GSetting703Adapter(GSettingsDocument* document);
   int16_t GetLockState() override;
   int32_t SetValue(int16_t value) override;
@@ -56,8 +52,6 @@ class GSetting703Adapter : public GNamedSettingAdapter {
 // 245, the back-side option, whose lock state is the accessory-option rule's.
 class GSetting245Adapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 245;
-  static constexpr int32_t kLockId = 0x4000001F;
   explicit GSetting245Adapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
@@ -82,8 +76,6 @@ class GTriStateCheckBox : public GDialogControlBase {
 // 278 with the output accessory's model (316) as a number.
 class GOutputModelAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 278;
-  static constexpr int32_t kModelId = 316;
   // The models' numbers; kNoModel for none or any other model.
   static constexpr int16_t kNoModel = 0;
   static constexpr int16_t kModelAX205 = 8;

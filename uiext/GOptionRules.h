@@ -27,7 +27,6 @@ class GJobRetentionRule : public GConstraintRuleBase {
 // Two verdict pairs, one for each indicator of the device page.
 class GInstalledOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kFetchableId = 313;
   static constexpr int32_t kLockIds[2] = {0x4000003D, 0x40000040};
   static constexpr int32_t kMessageIds[2] = {0x4000003E, 0x40000041};
 
@@ -41,9 +40,6 @@ class GInstalledOptionRule : public GConstraintRuleBase {
 // watermarks) with 5137; the page-wide indicator reads the same pair.
 class GReadOnlyRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000049;
-  static constexpr int32_t kMessageId = 0x4000004A;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -53,9 +49,6 @@ class GReadOnlyRule : public GConstraintRuleBase {
 // (260) greys the paper-size choice with 5301.
 class GOutputSizeRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000046;
-  static constexpr int32_t kMessageId = 0x40000047;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -67,9 +60,6 @@ class GOutputSizeRule : public GConstraintRuleBase {
 // printing before 5154.
 class GAccessoryOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000001F;
-  static constexpr int32_t kMessageId = 0x40000020;
-
   // Reads the configuration value 611 once (0 when absent).
   explicit GAccessoryOptionRule(GSettingsDocument* document);
   void Reset() override;
@@ -84,9 +74,6 @@ class GAccessoryOptionRule : public GConstraintRuleBase {
 // user's action. While the disk is off 702 is off and greyed.
 class GStorageOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000025;
-  static constexpr int32_t kMessageId = 0x40000026;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;

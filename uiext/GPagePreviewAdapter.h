@@ -32,10 +32,6 @@ struct GPaperDots {
 
 class GPagePreviewAdapter : public GSettingAdapterBase {
  public:
-  // The preview switch a right-click on the picture writes. Nothing reads it
-  // back: IsPreviewAvailable answers 1 whatever it holds.
-  static constexpr int32_t kPreviewSwitchId = 0x40000055;
-
   // Creates the owned adapters, caches the device resolution and adds the
   // preview switch (1) when the UI state lacks it.
   explicit GPagePreviewAdapter(GSettingsDocument* document);

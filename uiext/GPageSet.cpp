@@ -1,5 +1,6 @@
 #include "uiext/GPageSet.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GPdlDeviceBase.h"
 #include "foundation/GClassIds.h"
 #include "uiext/GAbout.h"
@@ -46,6 +47,7 @@
 #include "uiext/GSharedControls.h"
 #include "uiext/GSubDialogButton.h"
 #include "uiext/GTrayMedia.h"
+#include "uiext/GUiStateIds.h"
 #include "uiext/GWatermarkAdapter.h"
 #include "uiext/GWatermarkControls.h"
 #include "uiext/GWatermarkSelectionAdapter.h"
@@ -73,10 +75,6 @@ void AddIndicator(GPropertyPageBase* page, const GPageBuildContext& context,
       new GConflictIndicatorAdapter(context.document, place.lockStateId, place.messageId), items,
       place.kind));
 }
-
-// The page-wide indicator: the result of every rule of the document sheet.
-constexpr int32_t kPageLockId = 0x40000049;
-constexpr int32_t kPageMessageId = 0x4000004A;
 
 // The logo that opens the about dialog, on every page of both sheets.
 void AddAboutLogo(GPropertyPage* page, const GPageBuildContext& context) {
@@ -108,7 +106,8 @@ void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
   AddAboutLogo(page, context);
   AddFinishingPreview(page, context);
   AddQuickSets(page, context);
-  AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
+  AddIndicator(page, context,
+               {1013, UiStateId::kReadOnlyLock, UiStateId::kReadOnlyMessage, kPageIndicator});
 }
 
 // A control of class C over a new adapter A on one item.
@@ -175,7 +174,7 @@ GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context) {
                                                 new GPagePreviewAdapter(document)));
   // The list-full note, and the sheet with the watermark being edited.
   AddIndicator(dialog, context,
-               {5020, GWatermarkAdapter::kListFullFlagId, GWatermarkAdapter::kListFullMessageId});
+               {5020, UiStateId::kWatermarkListFull, UiStateId::kWatermarkListFullMessage});
   AddFinishingPreview(dialog, context);
   return dialog;
 }
@@ -199,8 +198,8 @@ GSettingsDialog* BuildColorSettingsDialog(GSettingsDocument* document) {
     const GItemHelp items[] = {{cell.itemId, cell.helpId}, {0, 0}};
     dialog->AddControl(new GEnumChoiceListControl(
         new GChromaWiseSettingAdapter(document, GEnumChoiceAdapter::kTopLevel,
-                                      GColorModeAdapter::kColorMatchingId, cell.choiceListId,
-                                      cell.kind, cell.column),
+                                      AttributeId::kChromaWise, cell.choiceListId, cell.kind,
+                                      cell.column),
         items));
   }
   const GItemHelp note[] = {{13523, kNoHelp}, {0, 0}};
@@ -241,7 +240,8 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   const GItemHelp sourcePicture[] = {{2021, 210}, {0, 0}};
   page->AddControl(
       new GPrinterPictureControl(new GPaperSourcePicture(context.document), sourcePicture, 1));
-  AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
+  AddIndicator(page, context,
+               {2025, UiStateId::kReadOnlyLock, UiStateId::kReadOnlyMessage, kPageIndicator});
   AddCommonTail(page, context);
   return page;
 }
@@ -361,7 +361,7 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   const GItemHelp watermarks[] = {{6011, 501}, {0, 0}};
   page->AddControl(
       new GWatermarkSelectControl(new GWatermarkSelectionAdapter(context.document), watermarks));
-  AddIndicator(page, context, {6014, kPageLockId, kPageMessageId});
+  AddIndicator(page, context, {6014, UiStateId::kReadOnlyLock, UiStateId::kReadOnlyMessage});
   const GItemHelp edit[] = {{6013, 502}, {0, 0}};
   page->AddControl(new GWatermarkEditButton(new GWatermarkAdapter(context.document), edit,
                                             BuildWatermarkDialog(context)));

@@ -2,18 +2,14 @@
 
 #include <initializer_list>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
-constexpr int32_t kFontFormatId = 570;
-constexpr int32_t kFontMatchingId = 571;
 constexpr int32_t kSetting572Id = 572;
-constexpr int32_t kQualityFontFormatId = 293;
-constexpr int32_t kPageHandlingId = 574;
-constexpr int32_t kMirrorId = 575;
-constexpr int32_t kNegativeId = 576;
 
 int32_t AnyChanged(GSettingsDocument* document, std::initializer_list<int32_t> ids) {
   GSettingsAccess settings = document->GetSettings();
@@ -42,19 +38,23 @@ UINT CheckState(int16_t value) { return value == 1 ? BST_CHECKED : BST_UNCHECKED
 GPostScriptOutputAdapter::GPostScriptOutputAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document) {}
 
-int16_t GPostScriptOutputAdapter::GetFontFormat() { return GetSettingValue(kFontFormatId); }
+int16_t GPostScriptOutputAdapter::GetFontFormat() {
+  return GetSettingValue(AttributeId::kPostScriptFontFormat);
+}
 
 int32_t GPostScriptOutputAdapter::SetFontFormat(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
-  const int32_t stored = settings.SetValue(kFontFormatId, value);
-  settings.SetValue(kQualityFontFormatId, value == 1 ? 1 : 0);
+  const int32_t stored = settings.SetValue(AttributeId::kPostScriptFontFormat, value);
+  settings.SetValue(AttributeId::kOutlineFontsAsBitmaps, value == 1 ? 1 : 0);
   return stored;
 }
 
-int16_t GPostScriptOutputAdapter::GetFontMatching() { return GetSettingValue(kFontMatchingId); }
+int16_t GPostScriptOutputAdapter::GetFontMatching() {
+  return GetSettingValue(AttributeId::kPostScriptFontMatching);
+}
 
 int32_t GPostScriptOutputAdapter::SetFontMatching(int16_t value) {
-  return document_->GetSettings().SetValue(kFontMatchingId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptFontMatching, value);
 }
 
 int16_t GPostScriptOutputAdapter::GetSetting572() { return GetSettingValue(kSetting572Id); }
@@ -64,32 +64,40 @@ int32_t GPostScriptOutputAdapter::SetSetting572(int16_t value) {
 }
 
 int32_t GPostScriptOutputAdapter::IsChanged() {
-  return AnyChanged(document_, {kFontFormatId, kFontMatchingId, kSetting572Id});
+  return AnyChanged(document_, {AttributeId::kPostScriptFontFormat,
+                                AttributeId::kPostScriptFontMatching, kSetting572Id});
 }
 
 GPostScriptPageAdapter::GPostScriptPageAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document) {}
 
-int16_t GPostScriptPageAdapter::GetPageHandling() { return GetSettingValue(kPageHandlingId); }
+int16_t GPostScriptPageAdapter::GetPageHandling() {
+  return GetSettingValue(AttributeId::kPostScriptBinaryProtocol);
+}
 
 int32_t GPostScriptPageAdapter::SetPageHandling(int16_t value) {
-  return document_->GetSettings().SetValue(kPageHandlingId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptBinaryProtocol, value);
 }
 
-int16_t GPostScriptPageAdapter::GetMirror() { return GetSettingValue(kMirrorId); }
+int16_t GPostScriptPageAdapter::GetMirror() {
+  return GetSettingValue(AttributeId::kPostScriptMirror);
+}
 
 int32_t GPostScriptPageAdapter::SetMirror(int16_t value) {
-  return document_->GetSettings().SetValue(kMirrorId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptMirror, value);
 }
 
-int16_t GPostScriptPageAdapter::GetNegative() { return GetSettingValue(kNegativeId); }
+int16_t GPostScriptPageAdapter::GetNegative() {
+  return GetSettingValue(AttributeId::kPostScriptNegative);
+}
 
 int32_t GPostScriptPageAdapter::SetNegative(int16_t value) {
-  return document_->GetSettings().SetValue(kNegativeId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptNegative, value);
 }
 
 int32_t GPostScriptPageAdapter::IsChanged() {
-  return AnyChanged(document_, {kPageHandlingId, kMirrorId, kNegativeId});
+  return AnyChanged(document_, {AttributeId::kPostScriptBinaryProtocol,
+                                AttributeId::kPostScriptMirror, AttributeId::kPostScriptNegative});
 }
 
 GPostScriptOptionsAdapter::GPostScriptOptionsAdapter(GSettingsDocument* document)
@@ -97,7 +105,7 @@ GPostScriptOptionsAdapter::GPostScriptOptionsAdapter(GSettingsDocument* document
 
 int16_t GPostScriptOptionsAdapter::GetLockState() {
   int value = 0;
-  document_->GetStatusSettings().GetValue(kLockStateId, value);
+  document_->GetStatusSettings().GetValue(UiStateId::kExclusiveOptionLock, value);
   return static_cast<int16_t>(value);
 }
 

@@ -47,7 +47,6 @@ class GPostScriptOptionsAdapter : public GSettingAdapterBase {
  public:
   static constexpr int32_t kFirstOptionId = 577;
   static constexpr int32_t kOptionCount = 5;
-  static constexpr int32_t kLockStateId = 0x40000073;
 
   explicit GPostScriptOptionsAdapter(GSettingsDocument* document);
 

@@ -13,14 +13,12 @@
 // 585, the text-optimising option of the print-quality details; never locked.
 class GSetting585Adapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 585;
   explicit GSetting585Adapter(GSettingsDocument* document);
 };
 
 // 255, the print-quality choice of the PCL back ends; never locked.
 class GSetting255Adapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 255;
   static constexpr int32_t kOfferedId = 566;  // configuration
   explicit GSetting255Adapter(GSettingsDocument* document);
   // The printer models leave 255 out (a job without it takes the
@@ -35,8 +33,6 @@ class GSetting255Adapter : public GNamedSettingAdapter {
 // is the finishing rule's UI value.
 class GFinishingOptionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 278;
-  static constexpr int32_t kLockId = 0x4000003A;
   explicit GFinishingOptionAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
@@ -45,8 +41,6 @@ class GFinishingOptionAdapter : public GNamedSettingAdapter {
 // is the alternate finishing rule's UI value.
 class GAlternateFinishingOptionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 612;
-  static constexpr int32_t kLockId = 0x40000079;
   explicit GAlternateFinishingOptionAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
@@ -55,8 +49,6 @@ class GAlternateFinishingOptionAdapter : public GNamedSettingAdapter {
 // watermark. The switch means something only while a watermark is named.
 class GWatermarkSwitchAdapter : public GOptionalSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 382;
-  static constexpr int32_t kNameId = 383;
   explicit GWatermarkSwitchAdapter(GSettingsDocument* document);
   // The job's watermark name (383) is not empty.
   int32_t HasWatermarkName();

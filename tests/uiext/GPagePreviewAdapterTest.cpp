@@ -3,9 +3,11 @@
 // drawing values.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtLayoutSupport.h"
 #include "tests/uiext/UIExtWatermarkSupport.h"
 #include "uiext/GPagePreviewAdapter.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -210,12 +212,12 @@ TEST_F(GPagePreviewAdapterTest, ChangesOfWhatThePicturesShow) {
 
 TEST_F(GPagePreviewAdapterTest, ThePreviewSwitchIsAddedOnceAndWrittenByTheRightClick) {
   Adapter();
-  EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 1);
+  EXPECT_EQ(Status(UiStateId::kPreviewSwitch), 1);
   Adapter().SetPreviewSwitch(0);
-  EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 0);
+  EXPECT_EQ(Status(UiStateId::kPreviewSwitch), 0);
   // A second adapter keeps the stored value; the box shows whatever it holds.
   GPagePreviewAdapter second(&Document());
-  EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 0);
+  EXPECT_EQ(Status(UiStateId::kPreviewSwitch), 0);
   EXPECT_EQ(second.IsPreviewAvailable(), 1);
   EXPECT_EQ(second.GetLockState(), kLockShown);
 }

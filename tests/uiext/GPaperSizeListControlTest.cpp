@@ -3,10 +3,12 @@
 // the text, and the page-wide lock.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtPaperSupport.h"
 #include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPaperSizeListControl.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -93,15 +95,15 @@ TEST_F(GPaperSizeListControlTest, ThePageWideLockGreysTheCustomSizeButton) {
   Open();
   HWND button = GetDlgItem(window_, kCustomButton);
   EXPECT_TRUE(IsWindowEnabled(button));
-  SetStatus(GCustomSizeAdapter::kPageLockId, 1);
+  SetStatus(UiStateId::kReadOnlyLock, 1);
   page_->UpdateControls(0);
   EXPECT_FALSE(IsWindowEnabled(button));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window_, kPapers))) << "the list is not locked by it";
-  SetStatus(GCustomSizeAdapter::kPageLockId, 0);
+  SetStatus(UiStateId::kReadOnlyLock, 0);
   page_->UpdateControls(0);
   EXPECT_TRUE(IsWindowEnabled(button)) << "enabled again once allowed";
 
-  SetStatus(GCustomSizeAdapter::kOtherPagesId, 1);
+  SetStatus(UiStateId::kEditingOtherPages, 1);
   page_->UpdateControls(0);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, kPapers)))
       << "greyed while the sheet edits the other pages";
