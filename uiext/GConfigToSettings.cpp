@@ -23,9 +23,6 @@ namespace {
 // The status agent's value (kStatusAgent) after it updated the installed
 // options: only then are they copied.
 constexpr int32_t kCopiedMode = 2;
-// The installable options' names of the output accessory's bins (a list of
-// strings).
-constexpr int32_t kOutputBinNamesId = 314;
 
 // Parent codes of the paper-handling devices.
 constexpr int32_t kInputSide = 0;
@@ -143,7 +140,7 @@ class Copier {
 
   // The names of the accessory's bins 4 to 17, in order, as the list 314.
   void ListBinNames(GPaperHandlingDevice& device) {
-    GObjectBase* list = S(kOutputBinNamesId);
+    GObjectBase* list = S(AttributeId::kOutputBinNames);
     if (list == nullptr || !list->IsComposite()) return;
     list->Clear();
     std::unique_ptr<GIteratorBase> members(device.CreateIterator());

@@ -97,10 +97,12 @@ RWCString LocaleDecimalSeparator() {
 
 GCustomSizeAdapter::GCustomSizeAdapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kPaperSize),
-      minSize_(kMinSizePaperId, "MinSize", GCustomMediaSize::kUnitHundredthInch, 0, 0, 0),
-      maxSize_(kMaxSizePaperId, "MaxSize", GCustomMediaSize::kUnitHundredthInch, 0, 0, 0) {
-  FillFromPaper(minSize_, kMinSizePaperId);
-  FillFromPaper(maxSize_, kMaxSizePaperId);
+      minSize_(AttributeId::kSmallestCustomPaperId, "MinSize", GCustomMediaSize::kUnitHundredthInch,
+               0, 0, 0),
+      maxSize_(AttributeId::kLargestCustomPaperId, "MaxSize", GCustomMediaSize::kUnitHundredthInch,
+               0, 0, 0) {
+  FillFromPaper(minSize_, AttributeId::kSmallestCustomPaperId);
+  FillFromPaper(maxSize_, AttributeId::kLargestCustomPaperId);
 }
 
 GCustomSizeAdapter::~GCustomSizeAdapter() = default;

@@ -69,11 +69,11 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
   // 239 or 441 changed.
   int32_t IsChanged() override;
-  int16_t GetLinkedValue307();
+  int16_t GetMemoryOption();
   int16_t GetSetting319();
   // Of the default settings.
-  int16_t GetDefault441();
-  int16_t GetDefault519();
+  int16_t GetDefaultHeldJobs();
+  int16_t GetDefaultStorageWaitsForDisk();
   // 520, written only when the default 441 is 1; otherwise nothing is
   // written and the default 441 is answered.
   int32_t SetSecondaryOption(int16_t value);
@@ -81,18 +81,18 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int16_t GetSecondaryOption();
 };
 
-class GOption451Adapter : public GNamedSettingAdapter {
+class GAlwaysCollateAdapter : public GNamedSettingAdapter {
  public:
-  explicit GOption451Adapter(GSettingsDocument* document);
-  int32_t IsSetting310On();
+  explicit GAlwaysCollateAdapter(GSettingsDocument* document);
+  int32_t IsDeviceCollating();
 };
 
-class GOption292Adapter : public GNamedSettingAdapter {
+class GCollationOptionAdapter : public GNamedSettingAdapter {
  public:
-  explicit GOption292Adapter(GSettingsDocument* document);
+  explicit GCollationOptionAdapter(GSettingsDocument* document);
   // 451 := 1 for the value 1, else 0; then 292.
   int32_t SetValue(int16_t value) override;
-  int32_t IsSetting310On();
+  int32_t IsDeviceCollating();
 };
 
 // The mass-storage fonts option 317.
@@ -107,6 +107,6 @@ class GFontStorageAdapter : public GNamedSettingAdapter {
   void ApplyFontStorage(int32_t on);
   // Configuration 237 is 1.
   int32_t IsFontStorageSupported();
-  int16_t GetConfiguration568();
+  int16_t GetFontStorageOffered();
   int32_t IsPrinterFontStorageOn();
 };

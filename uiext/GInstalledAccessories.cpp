@@ -143,7 +143,7 @@ void GOutputAccessoryAdapter::ListAccessories(std::vector<RWWString>& texts,
 }
 
 void GOutputAccessoryAdapter::EmptyMailboxNames() {
-  auto* names = As<GAttributeComposite>(document_->GetSetting314());
+  auto* names = As<GAttributeComposite>(document_->GetOutputBinNames());
   if (names == nullptr || names->Entries() == 0) return;
   std::unique_ptr<GObjectBase> emptied(names->Clone());
   auto* composite = As<GAttributeComposite>(emptied.get());
@@ -238,14 +238,17 @@ int32_t GInputAccessoryAdapter::IsDeepDrawerInstalled() {
 namespace {
 
 // What the deep input drawer switches: no output accessory, and the
-// drawer's own options (320, 204, 308, 239, 520 and the disk mode 274).
+// drawer's own options (the input drawer, the duplex unit, the disk, job
+// storage and the input member), held jobs on.
 void SwitchDeepDrawerOptions(GSettingsDocument* document, int16_t on) {
   GSettingsAccess settings = document->GetSettings();
   settings.SetNarrowString(AttributeId::kOutputAccessory, RWCString(""));
-  for (int32_t id : {320, 204, 308, 239}) settings.SetValue(id, on);
-  settings.SetValue(441, 1);
-  settings.SetValue(520, on);
-  settings.SetValue(274, on != 0 ? 7 : 8);
+  for (int32_t id : {AttributeId::kInputDrawerOption, AttributeId::kDuplexUnit,
+                     AttributeId::kDuplexUnitOption, AttributeId::kDiskOption})
+    settings.SetValue(id, on);
+  settings.SetValue(AttributeId::kHeldJobs, 1);
+  settings.SetValue(AttributeId::kJobStorageOption, on);
+  settings.SetValue(AttributeId::kInputMember, on != 0 ? 7 : 8);
 }
 
 }  // namespace

@@ -234,6 +234,8 @@ void GBookletRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   } else {
     ClearStatus(UiStateId::kBookletLock);
   }
+  // A booklet into the mailbox's bin 4 goes innermost sheet first, any other
+  // outermost first.
   settings.SetValue(AttributeId::kBookletSheetOrder,
                     mailbox && ReadSettingValue(settings, AttributeId::kOutputBin) == kMailboxBin
                         ? int16_t{1}

@@ -13,10 +13,10 @@
 GCheckBox::GCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items)
     : GCheckBoxControl(adapter, items) {}
 
-GSetting320Adapter::GSetting320Adapter(GSettingsDocument* document)
+GInputDrawerAdapter::GInputDrawerAdapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kInputDrawerOption) {}
 
-int32_t GSetting320Adapter::SetValue(int16_t value) {
+int32_t GInputDrawerAdapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored == 0) return 0;
   document_->GetSettings().SetValue(AttributeId::kInputMember, value == 1 ? 7 : 8);
@@ -36,36 +36,36 @@ int32_t GSetting320Adapter::SetValue(int16_t value) {
   return stored;
 }
 
-GSetting702Adapter::GSetting702Adapter(GSettingsDocument* document)
+GDiskFormsAdapter::GDiskFormsAdapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kDiskForms) {}
 
-int16_t GSetting702Adapter::GetLockState() {
+int16_t GDiskFormsAdapter::GetLockState() {
   return GetSettingValue(AttributeId::kDiskOption) == 0 ? kLockGreyed : kLockShown;
 }
 
-int32_t GSetting702Adapter::SetValue(int16_t value) {
+int32_t GDiskFormsAdapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored != 0) document_->ApplyInstalledOptions();
   return stored;
 }
 
-GSetting703Adapter::GSetting703Adapter(GSettingsDocument* document)
+GCleaningPageAdapter::GCleaningPageAdapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kCleaningPage) {}
 
-int16_t GSetting703Adapter::GetLockState() {
+int16_t GCleaningPageAdapter::GetLockState() {
   return GetSettingValue(AttributeId::kJobHeader) == 0 ? kLockGreyed : kLockShown;
 }
 
-int32_t GSetting703Adapter::SetValue(int16_t value) {
+int32_t GCleaningPageAdapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored != 0) document_->ApplyInstalledOptions();
   return stored;
 }
 
-GSetting245Adapter::GSetting245Adapter(GSettingsDocument* document)
+GManualDuplexAdapter::GManualDuplexAdapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kManualDuplex) {}
 
-int16_t GSetting245Adapter::GetLockState() {
+int16_t GManualDuplexAdapter::GetLockState() {
   return GetSettingValue(UiStateId::kAccessoryOptionLock);
 }
 

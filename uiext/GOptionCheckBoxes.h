@@ -25,34 +25,34 @@ class GCheckBox : public GCheckBoxControl {
 // in the input accessory list or removes it from there, as the box is one
 // choice with the list (unless the deep input drawer is chosen, whose tray
 // the box then is), and has the driver apply the installed options again.
-class GSetting320Adapter : public GNamedSettingAdapter {
+class GInputDrawerAdapter : public GNamedSettingAdapter {
  public:
-  explicit GSetting320Adapter(GSettingsDocument* document);
+  explicit GInputDrawerAdapter(GSettingsDocument* document);
   int32_t SetValue(int16_t value) override;
 };
 
 // 702, the option that keeps jobs on the printer's disk: greyed while the
 // disk (239) is not installed. A write has the installed options applied.
-class GSetting702Adapter : public GNamedSettingAdapter {
+class GDiskFormsAdapter : public GNamedSettingAdapter {
  public:
-  explicit GSetting702Adapter(GSettingsDocument* document);
+  explicit GDiskFormsAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
   int32_t SetValue(int16_t value) override;
 };
 
 // 703, the option that needs the printer features (579): greyed while they
 // are off. A write has the installed options applied.
-class GSetting703Adapter : public GNamedSettingAdapter {
+class GCleaningPageAdapter : public GNamedSettingAdapter {
  public:
-  explicit GSetting703Adapter(GSettingsDocument* document);
+  explicit GCleaningPageAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
   int32_t SetValue(int16_t value) override;
 };
 
 // 245, the back-side option, whose lock state is the accessory-option rule's.
-class GSetting245Adapter : public GNamedSettingAdapter {
+class GManualDuplexAdapter : public GNamedSettingAdapter {
  public:
-  explicit GSetting245Adapter(GSettingsDocument* document);
+  explicit GManualDuplexAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "uiext/GConstraintRuleBase.h"
+#include "uiext/GUiStateIds.h"
 
 // When the disk switch 239 or the held-jobs switch 441 changes: switching the
 // disk on takes the device's default for held jobs, switching it off clears
@@ -27,8 +28,10 @@ class GJobRetentionRule : public GConstraintRuleBase {
 // Two verdict pairs, one for each indicator of the device page.
 class GInstalledOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockIds[2] = {0x4000003D, 0x40000040};
-  static constexpr int32_t kMessageIds[2] = {0x4000003E, 0x40000041};
+  static constexpr int32_t kLockIds[2] = {UiStateId::kAccessoryListLock,
+                                          UiStateId::kConfigurationUpdateLock};
+  static constexpr int32_t kMessageIds[2] = {UiStateId::kAccessoryListMessage,
+                                             UiStateId::kConfigurationUpdateMessage};
 
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;

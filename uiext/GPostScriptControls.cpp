@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kSetting572Id = 572;
+constexpr int32_t kThirdFontOptionId = 572;
 
 int32_t AnyChanged(GSettingsDocument* document, std::initializer_list<int32_t> ids) {
   GSettingsAccess settings = document->GetSettings();
@@ -57,15 +57,17 @@ int32_t GPostScriptOutputAdapter::SetFontMatching(int16_t value) {
   return document_->GetSettings().SetValue(AttributeId::kPostScriptFontMatching, value);
 }
 
-int16_t GPostScriptOutputAdapter::GetSetting572() { return GetSettingValue(kSetting572Id); }
+int16_t GPostScriptOutputAdapter::GetThirdFontOption() {
+  return GetSettingValue(kThirdFontOptionId);
+}
 
-int32_t GPostScriptOutputAdapter::SetSetting572(int16_t value) {
-  return document_->GetSettings().SetValue(kSetting572Id, value);
+int32_t GPostScriptOutputAdapter::SetThirdFontOption(int16_t value) {
+  return document_->GetSettings().SetValue(kThirdFontOptionId, value);
 }
 
 int32_t GPostScriptOutputAdapter::IsChanged() {
   return AnyChanged(document_, {AttributeId::kPostScriptFontFormat,
-                                AttributeId::kPostScriptFontMatching, kSetting572Id});
+                                AttributeId::kPostScriptFontMatching, kThirdFontOptionId});
 }
 
 GPostScriptPageAdapter::GPostScriptPageAdapter(GSettingsDocument* document)
@@ -110,17 +112,17 @@ int16_t GPostScriptOptionsAdapter::GetLockState() {
 }
 
 int16_t GPostScriptOptionsAdapter::GetOption(int32_t index) {
-  return GetSettingValue(kFirstOptionId + index);
+  return GetSettingValue(kOptionIds[index]);
 }
 
 int32_t GPostScriptOptionsAdapter::SetOption(int32_t index, int16_t value) {
-  return document_->GetSettings().SetValue(kFirstOptionId + index, value);
+  return document_->GetSettings().SetValue(kOptionIds[index], value);
 }
 
 int32_t GPostScriptOptionsAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  for (int32_t i = 0; i < kOptionCount; ++i)
-    if (settings.IsChanged(kFirstOptionId + i) != 0) return 1;
+  for (int32_t id : kOptionIds)
+    if (settings.IsChanged(id) != 0) return 1;
   return 0;
 }
 

@@ -17,8 +17,11 @@ using uiext_detail::LoadLimitedString;
 namespace {
 
 // The job settings a preset fixes, and where the resolution lies.
-constexpr int32_t kExtendedIds[] = {582, 583, 584};
-constexpr int32_t kResolutionIds[] = {323, 324, 325};
+constexpr int32_t kExtendedIds[] = {AttributeId::kPostScriptPrinterRendering,
+                                    AttributeId::kPostScriptScreenFrequency,
+                                    AttributeId::kPostScriptScreenAngle};
+constexpr int32_t kResolutionIds[] = {AttributeId::kHorizontalResolution,
+                                      AttributeId::kVerticalResolution, AttributeId::kBitsPerPixel};
 
 // The same values inside a preset composite.
 constexpr int32_t kPresetEnhancementId = 218;

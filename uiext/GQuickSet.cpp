@@ -49,11 +49,11 @@ struct GQuickSetState {
 
 namespace {
 
-// Values of the UI state at and above this ID are the extension's own
+// Values of the UI state (from UiStateId::kFirst up) are the extension's own
 // bookkeeping, never a setting a quick set may put back.
-constexpr uint32_t kFirstUIStateId = 0x40000000u;
-
-bool IsUIStateId(int32_t id) { return static_cast<uint32_t>(id) >= kFirstUIStateId; }
+bool IsUIStateId(int32_t id) {
+  return static_cast<uint32_t>(id) >= static_cast<uint32_t>(UiStateId::kFirst);
+}
 
 // A stored setting a quick set never puts back: the UI state's values, and
 // the UI-state composite itself, which the document keeps a pointer to.

@@ -11,22 +11,22 @@
 #include "uiext/GSettingAdapterBase.h"
 
 // 585, the text-optimising option of the print-quality details; never locked.
-class GSetting585Adapter : public GNamedSettingAdapter {
+class GTextInBlackAdapter : public GNamedSettingAdapter {
  public:
-  explicit GSetting585Adapter(GSettingsDocument* document);
+  explicit GTextInBlackAdapter(GSettingsDocument* document);
 };
 
 // 255, the print-quality choice of the PCL back ends; never locked.
-class GSetting255Adapter : public GNamedSettingAdapter {
+class GGraphicsModeAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kOfferedId = 566;  // configuration
-  explicit GSetting255Adapter(GSettingsDocument* document);
+  static constexpr int32_t kGraphicsModeOfferedId = 566;  // configuration
+  explicit GGraphicsModeAdapter(GSettingsDocument* document);
   // The printer models leave 255 out (a job without it takes the
   // application's choice); the first write adds it as 0, which prints the
   // same as absent, so that the write itself is logged and can be undone.
   int32_t SetValue(int16_t value) override;
   // The configuration's value 566 (the quality choices offered), 0 when absent.
-  int16_t GetConfiguration566();
+  int16_t GetGraphicsModeOffered();
 };
 
 // 278, the finishing option (staple) of the finishing page; its lock state
@@ -59,5 +59,5 @@ class GWatermarkSwitchAdapter : public GOptionalSettingAdapter {
 class GQualityOptionCheckBox : public GCheckBoxControl {
  public:
   // Owns `adapter`.
-  GQualityOptionCheckBox(GSetting585Adapter* adapter, const GItemHelp* items);
+  GQualityOptionCheckBox(GTextInBlackAdapter* adapter, const GItemHelp* items);
 };

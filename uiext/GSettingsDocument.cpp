@@ -310,9 +310,11 @@ GObjectBase* GSettingsDocument::GetWatermarkList() {
   return FindIn(jobSettings_, AttributeId::kWatermarkList);
 }
 
-GObjectBase* GSettingsDocument::GetSetting314() { return FindIn(jobSettings_, 314); }
+GObjectBase* GSettingsDocument::GetOutputBinNames() {
+  return FindIn(jobSettings_, AttributeId::kOutputBinNames);
+}
 
-GObjectBase* GSettingsDocument::GetSetting701() {
+GObjectBase* GSettingsDocument::GetUserForms() {
   return FindIn(jobSettings_, AttributeId::kUserForms);
 }
 

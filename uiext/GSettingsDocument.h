@@ -103,8 +103,8 @@ class GSettingsDocument {
   // empty pool had to be made.
   GAttributeComposite* GetQuickSetPool(int32_t& loaded);
   GObjectBase* GetWatermarkList();
-  GObjectBase* GetSetting314();
-  GObjectBase* GetSetting701();
+  GObjectBase* GetOutputBinNames();
+  GObjectBase* GetUserForms();
   // The first entry of the configuration's resolution list when its two
   // values are equal and below 0x7fff; else 0x7fff.
   int16_t GetDeviceResolution();

@@ -24,8 +24,9 @@ namespace {
 
 using Kind = GLiveObjects::Kind;
 
-// Where working-copy changes are logged (see the header).
-const GSettingsPath kWorkingCopyPath{GWatermarkAdapter::kWorkingCopyTag};
+// Where working-copy changes are logged. Never created: the first step of the
+// path is a UI-state ID, so that a revert finds nothing to write.
+const GSettingsPath kWorkingCopyPath{UiStateId::kWatermarkWorkingCopyTag};
 
 // The operating-system family whose column of the default-font table applies
 // on every system this driver runs on.
@@ -108,7 +109,7 @@ GAttributeComposite* MakeDefaultEntry(const DefaultEntry& row, const GWatermarkD
   } values[] = {
       {AttributeId::kWatermarkCharSet, font.charset},
       {AttributeId::kWatermarkStyle, row.style},
-      {GWatermarkAdapter::kEntry389Id, 0},
+      {GWatermarkAdapter::kEntrySpareId, 0},
       {AttributeId::kWatermarkPoints, NumberOfString(row.sizeString)},
       {AttributeId::kWatermarkCharWidth, 0},
       {AttributeId::kWatermarkAngleMode, 1},
@@ -499,7 +500,7 @@ int32_t GWatermarkAdapter::IsListChanged() { return IsLogged(AttributeId::kWater
 
 int32_t GWatermarkAdapter::IsAnyChanged() {
   const int32_t watched[] = {AttributeId::kWatermarkChoiceName, AttributeId::kWatermarkFace,
-                             AttributeId::kWatermarkStyle,      kEntry389Id,
+                             AttributeId::kWatermarkStyle,      kEntrySpareId,
                              AttributeId::kWatermarkPoints,     AttributeId::kWatermarkAngleMode,
                              AttributeId::kWatermarkAngle,      AttributeId::kWatermarkLevel,
                              AttributeId::kWatermarkRed,        AttributeId::kWatermarkGreen,
@@ -511,7 +512,7 @@ int32_t GWatermarkAdapter::IsAnyChanged() {
 
 int32_t GWatermarkAdapter::IsColourPrinter() {
   if (document_ == nullptr) return 0;
-  return ReadSettingValue(document_->GetConfiguration(), kColorClassId) == 1 ? 1 : 0;
+  return ReadSettingValue(document_->GetConfiguration(), AttributeId::kColorClass) == 1 ? 1 : 0;
 }
 
 int32_t GWatermarkAdapter::IsEditable() {

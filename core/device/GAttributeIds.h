@@ -110,6 +110,8 @@ inline constexpr int32_t kPageScalingCapabilities = 135;  // capability sets  GC
 // state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page
 // state (kPageState) from kPageTemplate, kDocumentTemplate and kJobOptions.
 //                                                 ID    held by               meaning
+inline constexpr int32_t kConfigurationDefaults  = 359;  // configuration      the job settings a new printer starts
+                                                         //                    with (copied into kSettings)
 inline constexpr int32_t kSettings               = 360;  // settings           the settings object itself (also the
                                                          //                    settings of a named entry)
 inline constexpr int32_t kDocumentTemplate       = 362;  // settings           the document state's template
@@ -396,6 +398,9 @@ inline constexpr int32_t kInputAccessory         = 315;  // installable options 
                                                          //                    accessory's model name
 inline constexpr int32_t kOutputAccessory        = 316;  // installable options  GStringAttribute: the output
                                                          //                    accessory's model name
+inline constexpr int32_t kOutputBinNames         = 314;  // installable options  the names of the output
+                                                         //                    accessory's bins (a composite of
+                                                         //                    GStringAttribute) the agent reported
 inline constexpr int32_t kOutputAccessoryMode    = 213;  // installable options  the output accessory's mode (its
                                                          //                    member): 2 mailbox, 3 stacker,
                                                          //                    4 sorter, 5 job separator; 0 none
@@ -424,6 +429,7 @@ inline constexpr int16_t kNamedPaperSource       = 19;
 inline constexpr int16_t kFirstCustomPaperId     = 0x4000;
 inline constexpr int16_t kLastCustomPaperId      = 17383;
 inline constexpr int16_t kLargestCustomPaperId   = 17384;  // its margins serve every custom page
+inline constexpr int16_t kSmallestCustomPaperId  = 17385;  // the smallest custom size the printer takes
 
 }  // namespace AttributeId
 // clang-format on

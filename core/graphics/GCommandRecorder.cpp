@@ -149,8 +149,8 @@ void GCommandRecorder::RefreshJobSettings() { DeriveJobFlags(); }
 
 void GCommandRecorder::DeriveJobFlags() {
   GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
-  flagA_ = IntegerValueIn(job, AttributeId::kOutlineFontsAsBitmaps, 0) == 1 ? 1 : 0;
-  flagB_ = IntegerValueIn(job, AttributeId::kTextInBlack, 0) == 1 ? 1 : 0;
+  outlineFontsAsBitmaps_ = IntegerValueIn(job, AttributeId::kOutlineFontsAsBitmaps, 0) == 1 ? 1 : 0;
+  textInBlack_ = IntegerValueIn(job, AttributeId::kTextInBlack, 0) == 1 ? 1 : 0;
 
   GConfiguration* configuration = GetDeviceConfiguration();
   GObjectBase* sets = Find(configuration, AttributeId::kCapabilitySets);
@@ -167,7 +167,7 @@ void GCommandRecorder::DeriveJobFlags() {
     if (Has(job, AttributeId::kPostScriptFontFormat)) {
       const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontFormat, 2);
       postScriptOptions_[0] = static_cast<int16_t>(value >= 0 && value <= 2 ? value : 2);
-      flagA_ = value == 1 ? 1 : 0;
+      outlineFontsAsBitmaps_ = value == 1 ? 1 : 0;
     }
     if (Has(job, AttributeId::kPostScriptFontMatching)) {
       const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontMatching, 0);

@@ -47,7 +47,7 @@ class GPaperSizeListControlTest : public PaperTestBase {
 
 TEST_F(GPaperSizeListControlTest, TheListOffersTheFormsAndAChoiceStoresIt) {
   StoreCustomSize("Card", 550, 850);
-  SetSetting(279, 1);
+  SetSetting(AttributeId::kBookletMode, 1);
   Open();
   EXPECT_EQ(List().items, (std::vector<std::u16string>{u"Letter", u"A4", u"Card"}));
   EXPECT_EQ(List().selection, 0);
@@ -55,7 +55,7 @@ TEST_F(GPaperSizeListControlTest, TheListOffersTheFormsAndAChoiceStoresIt) {
 
   ASSERT_TRUE(UiSelect(GetDlgItem(window_, kPapers), 1));
   EXPECT_EQ(Setting(AttributeId::kPaperSize), kA4);
-  EXPECT_EQ(Setting(279), 0) << "another paper turns printing on paper 280 off";
+  EXPECT_EQ(Setting(AttributeId::kBookletMode), 0) << "another paper turns booklet printing off";
   EXPECT_EQ(ItemText(window_, kText), u"11.69 x 8.27 in");
 }
 
