@@ -81,12 +81,15 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int16_t GetSecondaryOption();
 };
 
+// 451: the printer collates every job's copies; offered while the printer
+// collates (310).
 class GAlwaysCollateAdapter : public GNamedSettingAdapter {
  public:
   explicit GAlwaysCollateAdapter(GSettingsDocument* document);
   int32_t IsDeviceCollating();
 };
 
+// 292, collation, as the further options set it.
 class GCollationOptionAdapter : public GNamedSettingAdapter {
  public:
   explicit GCollationOptionAdapter(GSettingsDocument* document);

@@ -31,8 +31,8 @@ class GInputDrawerAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
 };
 
-// 702, the option that keeps jobs on the printer's disk: greyed while the
-// disk (239) is not installed. A write has the installed options applied.
+// 702, the forms kept on the printer's disk: greyed while the disk (239) is
+// not installed. A write has the installed options applied.
 class GDiskFormsAdapter : public GNamedSettingAdapter {
  public:
   explicit GDiskFormsAdapter(GSettingsDocument* document);
@@ -40,8 +40,8 @@ class GDiskFormsAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
 };
 
-// 703, the option that needs the printer features (579): greyed while they
-// are off. A write has the installed options applied.
+// 703, the cleaning page, which needs the job header (579): greyed while the
+// header is off. A write has the installed options applied.
 class GCleaningPageAdapter : public GNamedSettingAdapter {
  public:
   explicit GCleaningPageAdapter(GSettingsDocument* document);
@@ -49,7 +49,8 @@ class GCleaningPageAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
 };
 
-// 245, the back-side option, whose lock state is the accessory-option rule's.
+// 245, manual duplex (the back-side option), whose lock state is the
+// accessory-option rule's.
 class GManualDuplexAdapter : public GNamedSettingAdapter {
  public:
   explicit GManualDuplexAdapter(GSettingsDocument* document);

@@ -55,7 +55,7 @@ class GPostScriptOptionsAdapter : public GSettingAdapterBase {
 
   explicit GPostScriptOptionsAdapter(GSettingsDocument* document);
 
-  // The UI value kLockStateId, 0 when absent.
+  // The UI value UiStateId::kExclusiveOptionLock, 0 when absent.
   int16_t GetLockState() override;
   // Option `index` 0..4 is setting kOptionIds[index].
   int16_t GetOption(int32_t index);

@@ -10,13 +10,15 @@
 #include "uiext/GGenericControls.h"
 #include "uiext/GSettingAdapterBase.h"
 
-// 585, the text-optimising option of the print-quality details; never locked.
+// 585, the text-optimising option of the print-quality details (text of any
+// colour but white prints black); never locked.
 class GTextInBlackAdapter : public GNamedSettingAdapter {
  public:
   explicit GTextInBlackAdapter(GSettingsDocument* document);
 };
 
-// 255, the print-quality choice of the PCL back ends; never locked.
+// 255, the graphics mode: the print-quality choice of the PCL back ends;
+// never locked.
 class GGraphicsModeAdapter : public GNamedSettingAdapter {
  public:
   static constexpr int32_t kGraphicsModeOfferedId = 566;  // configuration
