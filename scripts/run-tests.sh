@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks that includes keep the layers and sources keep the checked-in
-# formatting, then builds every test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# Checks that includes keep the layers, that no ID constant spells out a
+# number the ID tables name and that sources keep the checked-in formatting,
+# then builds every test suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs them all; the benchmarks are built too and run once as a smoke test
 # (no figure checked), so they keep building, and the fuzz targets are built
 # (with the standalone driver under gcc) and each runs a few seconds on its
@@ -12,8 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
-# The layering and formatting checks come first: they take seconds.
+# The layering, ID and formatting checks come first: they take seconds.
 python3 scripts/check-layers.py
+python3 scripts/check-ids.py
 bash scripts/check-format.sh
 # Every tree is a unity build (sources compiled a batch at a time, see
 # CMakeLists.txt), and the sanitizer trees carry line tables only (-g1): the

@@ -1,6 +1,7 @@
 #include "uiext/GAbout.h"
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GDisplayString.h"
 #include "ui/GDisplayStringLoader.h"
 #include "ui/winnt40/UIEntryFrame.h"
@@ -29,7 +30,6 @@ constexpr uint16_t kLogoMask = 11252;
 constexpr int32_t kInstalledOptionsId = 450;
 // The duplex unit: installed while the job's installable option 308 is 1
 // (the device page's box), listed under the resource module's text.
-constexpr int32_t kDuplexUnitId = 308;
 constexpr uint16_t kDuplexUnitText = 11214;
 constexpr int32_t kJobTextIds[] = {515, 516, 517};
 
@@ -119,7 +119,7 @@ void FillInstalledOptions(std::list<RWWString>& lines, GSettingsDocument* docume
   }
   // The options the device page installs: the duplex unit, then the
   // accessories as its lists name them.
-  if (ReadSettingValue(document->GetSettings(), kDuplexUnitId) == 1)
+  if (ReadSettingValue(document->GetSettings(), AttributeId::kDuplexUnitOption) == 1)
     lines.push_back(LoadDisplayString(kDuplexUnitText));
   const auto addChosen = [&lines](const RWCString& model, const std::vector<RWWString>& texts,
                                   const std::vector<RWCString>& models) {

@@ -12,8 +12,6 @@ namespace uiext_detail {
 namespace {
 
 constexpr uint16_t kQuestionCaption = 5100;
-constexpr int32_t kOutputSizeOnId = 270;
-constexpr int32_t kOutputSizeId = 272;
 
 // A side of `dots` at `resolution` dpi lies from `low` to `high` hundredths
 // of an inch; compared in whole numbers so that a bound is met exactly.
@@ -47,9 +45,10 @@ bool ConfirmOrRevert(GConstraintRuleBase& rule, uint16_t messageId) {
 }
 
 int16_t PrintedPaper(const GSettingsAccess& settings) {
-  return static_cast<int16_t>(ReadSettingValue(
-      settings,
-      ReadSettingValue(settings, kOutputSizeOnId) != 0 ? kOutputSizeId : AttributeId::kPaperSize));
+  return static_cast<int16_t>(
+      ReadSettingValue(settings, ReadSettingValue(settings, AttributeId::kFitToSize) != 0
+                                     ? AttributeId::kFitPaperSize
+                                     : AttributeId::kPaperSize));
 }
 
 bool MeasuresWithin(GSettingsDocument* document, int16_t paperId, const GPaperWindow& window) {

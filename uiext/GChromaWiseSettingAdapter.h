@@ -12,7 +12,7 @@ class GChromaWiseSettingAdapter : public GEnumChoiceAdapter {
   static constexpr uint16_t kAttributeClass = 792;
 
   // `settingId` names the colour-matching attribute inside `compositeId`
-  // (kTopLevel: anywhere in the job settings); `kind` is 0 to 2, `column`
+  // (AttributeId::kJobOptions: anywhere in the job settings); `kind` is 0 to 2, `column`
   // 0 or 1.
   GChromaWiseSettingAdapter(GSettingsDocument* document, int32_t compositeId, int32_t settingId,
                             int32_t choiceListId, int32_t kind, int32_t column);

@@ -1,5 +1,6 @@
 #include "uiext/GColorMode.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GChromaWiseAttribute.h"
 #include "rw/RWCString.h"
 #include "uiext/GSettingsAccess.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kFirstMediaId = 261;
-constexpr int32_t kOtherMediaId = 262;
 constexpr int16_t kTransparency = 11105;
 constexpr uint16_t kMatchingClass = 792;
 
@@ -35,13 +34,13 @@ int16_t AutomaticColorMode(int16_t firstCode, int16_t otherCode) {
 
 void StoreColorMode(GSettingsDocument* document, int16_t mode) {
   GSettingsAccess settings = document->GetSettings();
-  settings.SetValue(GColorModeAdapter::kColorModeId, mode);
+  settings.SetValue(AttributeId::kColorMatchingSource, mode);
   if (!IsAutomatic(mode)) return;
   const int32_t sourceId = mode == GColorModeAdapter::kAutomaticMode
-                               ? GColorModeAdapter::kPaperMatchingId
-                               : GColorModeAdapter::kTransparencyMatchingId;
+                               ? AttributeId::kPaperColorMatching
+                               : AttributeId::kTransparencyColorMatching;
   const GChromaWiseAttribute* source = MatchingIn(document->GetConfiguration(), sourceId);
-  GChromaWiseAttribute* target = MatchingIn(settings, GColorModeAdapter::kColorMatchingId);
+  GChromaWiseAttribute* target = MatchingIn(settings, AttributeId::kChromaWise);
   if (source == nullptr || target == nullptr || target->HasSameSettings(*source)) return;
   document->RecordChange(*target, nullptr);
   target->CopySettings(*source);
@@ -51,28 +50,30 @@ GColorModeAdapter::GColorModeAdapter(GSettingsDocument* document) : GSettingAdap
 
 void GColorModeAdapter::SetColorMode(int16_t mode) {
   if (IsAutomatic(mode))
-    mode = AutomaticColorMode(MediaCode(document_, kFirstMediaId),
-                              MediaCode(document_, kOtherMediaId));
+    mode = AutomaticColorMode(MediaCode(document_, AttributeId::kMediaTypeName),
+                              MediaCode(document_, AttributeId::kOtherPagesMediaTypeName));
   else
     mode = kCustomMode;
   StoreColorMode(document_, mode);
 }
 
 int16_t GColorModeAdapter::GetColorMode() {
-  const bool transparency = MediaCode(document_, kFirstMediaId) == kTransparency ||
-                            MediaCode(document_, kOtherMediaId) == kTransparency;
+  const bool transparency =
+      MediaCode(document_, AttributeId::kMediaTypeName) == kTransparency ||
+      MediaCode(document_, AttributeId::kOtherPagesMediaTypeName) == kTransparency;
   const GChromaWiseAttribute* defaults = MatchingIn(
-      document_->GetConfiguration(), transparency ? kTransparencyMatchingId : kPaperMatchingId);
-  const GChromaWiseAttribute* job = MatchingIn(document_->GetSettings(), kColorMatchingId);
+      document_->GetConfiguration(),
+      transparency ? AttributeId::kTransparencyColorMatching : AttributeId::kPaperColorMatching);
+  const GChromaWiseAttribute* job = MatchingIn(document_->GetSettings(), AttributeId::kChromaWise);
   if (defaults == nullptr || job == nullptr || !job->HasSameSettings(*defaults)) return kCustomMode;
   SetColorMode(kAutomaticMode);
   int mode = 0;
-  document_->GetSettings().GetValue(kColorModeId, mode);
+  document_->GetSettings().GetValue(AttributeId::kColorMatchingSource, mode);
   return static_cast<int16_t>(mode);
 }
 
 int32_t GColorModeAdapter::IsChanged() {
-  return document_->GetSettings().IsChanged(kColorMatchingId);
+  return document_->GetSettings().IsChanged(AttributeId::kChromaWise);
 }
 
 // --- GColorModeControl ---------------------------------------------------------

@@ -17,10 +17,6 @@
 
 class GColorModeAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kColorMatchingId = 295;
-  static constexpr int32_t kColorModeId = 304;
-  static constexpr int32_t kPaperMatchingId = 208;         // configuration
-  static constexpr int32_t kTransparencyMatchingId = 227;  // configuration
   static constexpr int16_t kCustomMode = 6;
   static constexpr int16_t kAutomaticMode = 7;
 

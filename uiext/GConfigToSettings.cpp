@@ -20,27 +20,9 @@ using uiext_detail::FindIn;
 
 namespace {
 
-// In the installed options of the configuration (C) and the installable
-// options of the job settings (S).
-constexpr int32_t kInstalledOptionsId = 228;
-constexpr int32_t kModeId = 313;
+// The status agent's value (kStatusAgent) after it updated the installed
+// options: only then are they copied.
 constexpr int32_t kCopiedMode = 2;
-constexpr int32_t kMemoryRangeId = 202;       // C: a range
-constexpr int32_t kMemoryId = 307;            // S
-constexpr int32_t kDuplexUnitSourceId = 204;  // C
-constexpr int32_t kDuplexUnitId = 308;        // S
-constexpr int32_t kUserFormsId = 701;         // C and S: a composite
-constexpr int32_t kDiskSourceId = 226;        // C
-constexpr int32_t kDiskId = 239;              // S
-constexpr int32_t kDiskLinkedId = 441;        // S
-constexpr int32_t kStorageId = 520;           // S
-constexpr int32_t kInputAccessoryId = 315;    // S: a string
-constexpr int32_t kEnvelopeFeederId = 275;    // S
-constexpr int32_t kOutputAccessoryId = 316;   // S: a string
-constexpr int32_t kOutputModeId = 213;        // S
-constexpr int32_t kOutputBinNamesId = 314;    // S: a list of strings
-constexpr int32_t kInputMemberId = 274;       // S
-constexpr int32_t kInputMemberSevenId = 320;  // S
 
 // Parent codes of the paper-handling devices.
 constexpr int32_t kInputSide = 0;
@@ -89,25 +71,27 @@ class Copier {
 
   void Run() {
     int16_t mode = 0;
-    const bool known = ReadValue(C(kModeId), &mode);
-    if (known) WriteValue(S(kModeId), mode);
+    const bool known = ReadValue(C(AttributeId::kStatusAgent), &mode);
+    if (known) WriteValue(S(AttributeId::kStatusAgent), mode);
     if (!known || mode != kCopiedMode) return;
 
-    CopyValue(kMemoryRangeId, kMemoryId);
-    CopyValue(kDuplexUnitSourceId, kDuplexUnitId);
-    if (GObjectBase* forms = C(kUserFormsId)) target_->ReplaceById(kUserFormsId, forms);
+    CopyValue(AttributeId::kPrinterMemory, AttributeId::kMemoryOption);
+    CopyValue(AttributeId::kDuplexUnit, AttributeId::kDuplexUnitOption);
+    if (GObjectBase* forms = C(AttributeId::kUserForms))
+      target_->ReplaceById(AttributeId::kUserForms, forms);
     int16_t disk = 0;
-    if (ReadValue(C(kDiskSourceId), &disk)) WriteValue(S(kDiskId), disk > 0 ? 1 : 0);
+    if (ReadValue(C(AttributeId::kDiskInstalled), &disk))
+      WriteValue(S(AttributeId::kDiskOption), disk > 0 ? 1 : 0);
     int16_t linked = 0;
-    if (ReadValue(S(kDiskLinkedId), &linked) && linked == 1) {
+    if (ReadValue(S(AttributeId::kHeldJobs), &linked) && linked == 1) {
       int16_t diskSetting = 0;
-      ReadValue(S(kDiskId), &diskSetting);
-      WriteValue(S(kStorageId), diskSetting == 1 ? 1 : 0);
+      ReadValue(S(AttributeId::kDiskOption), &diskSetting);
+      WriteValue(S(AttributeId::kJobStorageOption), diskSetting == 1 ? 1 : 0);
     }
 
-    WriteString(S(kInputAccessoryId), "");
-    WriteValue(S(kEnvelopeFeederId), 0);
-    WriteString(S(kOutputAccessoryId), "");
+    WriteString(S(AttributeId::kInputAccessory), "");
+    WriteValue(S(AttributeId::kEnvelopeFeederOption), 0);
+    WriteString(S(AttributeId::kOutputAccessory), "");
     for (GObjectBase* child : ChildrenOf(C(AttributeId::kPaperHandlingDevices))) {
       if (auto* device = As<GPaperHandlingDevice>(child)) CopyDevice(*device);
     }
@@ -126,35 +110,37 @@ class Copier {
     if (device.IsOptional() == 0) {
       if (device.GetParent() != kInputSide || device.GetMemberCount() <= 1) return;
       const auto member = static_cast<int16_t>(device.GetSelectedMemberId());
-      WriteValue(S(kInputMemberId), member);
-      WriteValue(S(kInputMemberSevenId), member == 7 ? 1 : 0);
+      WriteValue(S(AttributeId::kInputMember), member);
+      WriteValue(S(AttributeId::kInputDrawerOption), member == 7 ? 1 : 0);
       return;
     }
     if (device.IsInstalled() == 0) return;
     const RWCString name = device.GetName();
-    if (device.GetParent() == kOutputSide && ReadString(S(kOutputAccessoryId)).isNull() &&
-        S(kOutputAccessoryId) != nullptr) {
-      WriteString(S(kOutputAccessoryId), name.data());
-      WriteValue(S(kOutputModeId), static_cast<int16_t>(device.GetSelectedMemberId()));
+    if (device.GetParent() == kOutputSide &&
+        ReadString(S(AttributeId::kOutputAccessory)).isNull() &&
+        S(AttributeId::kOutputAccessory) != nullptr) {
+      WriteString(S(AttributeId::kOutputAccessory), name.data());
+      WriteValue(S(AttributeId::kOutputAccessoryMode),
+                 static_cast<int16_t>(device.GetSelectedMemberId()));
       ListBinNames(device);
     }
     if (device.GetParent() != kInputSide) return;
     if (name == RWCString(kEnvelopeFeederName)) {
-      WriteValue(S(kEnvelopeFeederId), 1);
+      WriteValue(S(AttributeId::kEnvelopeFeederOption), 1);
     } else if (name == RWCString(kDeepDrawerName)) {
-      WriteString(S(kInputAccessoryId), kDeepDrawerName);
-      WriteValue(S(kStorageId), 1);
-      WriteString(S(kOutputAccessoryId), "");
-    } else if (ReadString(S(kInputAccessoryId)).isNull()) {
+      WriteString(S(AttributeId::kInputAccessory), kDeepDrawerName);
+      WriteValue(S(AttributeId::kJobStorageOption), 1);
+      WriteString(S(AttributeId::kOutputAccessory), "");
+    } else if (ReadString(S(AttributeId::kInputAccessory)).isNull()) {
       // The older part is reported as its successor.
-      WriteString(S(kInputAccessoryId),
+      WriteString(S(AttributeId::kInputAccessory),
                   name == RWCString(kFormerFeederName) ? kFormerFeederSuccessor : name.data());
     }
   }
 
   // The names of the accessory's bins 4 to 17, in order, as the list 314.
   void ListBinNames(GPaperHandlingDevice& device) {
-    GObjectBase* list = S(kOutputBinNamesId);
+    GObjectBase* list = S(AttributeId::kOutputBinNames);
     if (list == nullptr || !list->IsComposite()) return;
     list->Clear();
     std::unique_ptr<GIteratorBase> members(device.CreateIterator());
@@ -181,7 +167,7 @@ GConfiguration* DeviceConfigurationOf(GPeripheralBase* printer) {
 
 int16_t ConfigToSettings(GUIExtensionInfo* info) {
   if (info == nullptr) return 0;
-  GObjectBase* source = FindIn(DeviceConfigurationOf(info->printer), kInstalledOptionsId);
+  GObjectBase* source = FindIn(DeviceConfigurationOf(info->printer), AttributeId::kDeviceOptions);
   GObjectBase* target = FindIn(info->jobSettings, AttributeId::kInstalledOptions);
   if (source == nullptr || target == nullptr) return 0;
   Copier(source, target).Run();

@@ -12,6 +12,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 #include "win32/WinProfile.h"
 
 using uiext_detail::As;
@@ -19,9 +20,6 @@ using uiext_detail::ChildrenOf;
 
 namespace {
 
-constexpr int32_t kFirstPageId = 264;
-constexpr int32_t kPrintOnOtherPaperId = 279;
-constexpr int32_t kOtherPaperId = 280;
 // The paper-size text's pieces: the separator between the numbers and the
 // two unit names.
 constexpr uint16_t kSeparatorString = 11020;
@@ -99,10 +97,12 @@ RWCString LocaleDecimalSeparator() {
 
 GCustomSizeAdapter::GCustomSizeAdapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kPaperSize),
-      minSize_(kMinSizePaperId, "MinSize", GCustomMediaSize::kUnitHundredthInch, 0, 0, 0),
-      maxSize_(kMaxSizePaperId, "MaxSize", GCustomMediaSize::kUnitHundredthInch, 0, 0, 0) {
-  FillFromPaper(minSize_, kMinSizePaperId);
-  FillFromPaper(maxSize_, kMaxSizePaperId);
+      minSize_(AttributeId::kSmallestCustomPaperId, "MinSize", GCustomMediaSize::kUnitHundredthInch,
+               0, 0, 0),
+      maxSize_(AttributeId::kLargestCustomPaperId, "MaxSize", GCustomMediaSize::kUnitHundredthInch,
+               0, 0, 0) {
+  FillFromPaper(minSize_, AttributeId::kSmallestCustomPaperId);
+  FillFromPaper(maxSize_, AttributeId::kLargestCustomPaperId);
 }
 
 GCustomSizeAdapter::~GCustomSizeAdapter() = default;
@@ -113,7 +113,7 @@ bool GCustomSizeAdapter::IsCustomPaper(int16_t paperId) {
 
 int16_t GCustomSizeAdapter::GetLockState() {
   int otherPages = 0;
-  document_->GetStatusSettings().GetValue(kOtherPagesId, otherPages);
+  document_->GetStatusSettings().GetValue(UiStateId::kEditingOtherPages, otherPages);
   return otherPages != 0 ? kLockGreyed : kLockShown;
 }
 
@@ -121,7 +121,8 @@ int32_t GCustomSizeAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
   return GNamedSettingAdapter::IsChanged() != 0 ||
                  settings.IsChanged(AttributeId::kCustomMediaSizes) != 0 ||
-                 settings.IsChanged(kFirstPageId) != 0 || settings.IsChanged(kEditCopyId) != 0
+                 settings.IsChanged(AttributeId::kOtherPagesOwnPaper) != 0 ||
+                 settings.IsChanged(UiStateId::kCustomSizeEditCopy) != 0
              ? 1
              : 0;
 }
@@ -193,12 +194,12 @@ void GCustomSizeAdapter::SetUnit(int32_t unit) {
 }
 
 GCustomMediaSize* GCustomSizeAdapter::EditCopy() {
-  return As<GCustomMediaSize>(document_->FindStatusChild(kEditCopyId));
+  return As<GCustomMediaSize>(document_->FindStatusChild(UiStateId::kCustomSizeEditCopy));
 }
 
 template <typename Change>
 void GCustomSizeAdapter::ChangeEditCopy(Change change) {
-  GObjectBase* held = document_->RemoveStatusChild(kEditCopyId);
+  GObjectBase* held = document_->RemoveStatusChild(UiStateId::kCustomSizeEditCopy);
   if (held == nullptr) return;
   auto* size = As<GCustomMediaSize>(held);
   if (size != nullptr) {
@@ -212,7 +213,7 @@ void GCustomSizeAdapter::ChangeEditCopy(Change change) {
 }
 
 void GCustomSizeAdapter::ReplaceEditCopy(GCustomMediaSize* size) {
-  std::unique_ptr<GObjectBase> old(document_->RemoveStatusChild(kEditCopyId));
+  std::unique_ptr<GObjectBase> old(document_->RemoveStatusChild(UiStateId::kCustomSizeEditCopy));
   // The log needs an attribute of that ID: the old copy, or the new one when
   // there was none (the change is then only seen, never undone).
   if (auto* previous = As<GAttributeBase>(old.get()))
@@ -220,13 +221,14 @@ void GCustomSizeAdapter::ReplaceEditCopy(GCustomMediaSize* size) {
   else if (size != nullptr)
     document_->RecordChange(*size, nullptr);
   if (size == nullptr) return;
-  size->SetId(kEditCopyId);
+  size->SetId(UiStateId::kCustomSizeEditCopy);
   document_->AddStatusChild(size);
 }
 
 void GCustomSizeAdapter::SelectForEdit(int16_t paperId) {
   const int32_t unit = GetUnit();
-  auto fresh = std::make_unique<GCustomMediaSize>(0, RWCString(), unit, 0, 0, kEditCopyId);
+  auto fresh = std::make_unique<GCustomMediaSize>(0, RWCString(), unit, 0, 0,
+                                                  UiStateId::kCustomSizeEditCopy);
   if (!IsCustomPaper(paperId)) {
     FillFromPaper(*fresh, paperId);
   } else if (CustomSizeList() == nullptr) {
@@ -400,7 +402,7 @@ int32_t GCustomSizeAdapter::IsListChanged() {
 
 int32_t GCustomSizeAdapter::IsCustomSizeAllowed() {
   int lock = 0;
-  document_->GetStatusSettings().GetValue(kPageLockId, lock);
+  document_->GetStatusSettings().GetValue(UiStateId::kReadOnlyLock, lock);
   return lock == 0 ? 1 : 0;
 }
 
@@ -413,19 +415,19 @@ GPaperSizeAdapter::~GPaperSizeAdapter() = default;
 
 int16_t GPaperSizeAdapter::GetLockState() {
   int otherPages = 0;
-  document_->GetStatusSettings().GetValue(GCustomSizeAdapter::kOtherPagesId, otherPages);
+  document_->GetStatusSettings().GetValue(UiStateId::kEditingOtherPages, otherPages);
   return otherPages != 0 ? kLockGreyed : kLockShown;
 }
 
 int32_t GPaperSizeAdapter::SetValue(int16_t value) {
-  if (value != GetValue()) document_->GetSettings().SetValue(kPrintOnOtherPaperId, 0);
+  if (value != GetValue()) document_->GetSettings().SetValue(AttributeId::kBookletMode, 0);
   return GNamedSettingAdapter::SetValue(value);
 }
 
 int32_t GPaperSizeAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
   for (int32_t id : {AttributeId::kPaperSize, AttributeId::kOrientation,
-                     GCustomSizeAdapter::kMeasureId, kFirstPageId})
+                     GCustomSizeAdapter::kMeasureId, AttributeId::kOtherPagesOwnPaper})
     if (settings.IsChanged(id) != 0) return 1;
   return 0;
 }
@@ -448,8 +450,8 @@ void GPaperSizeAdapter::FormatPaperSizeText(RWWString& text, int32_t effective) 
     int value = 0;
     if (settings.GetValue(AttributeId::kFitToSize, value) != 0 && value == 1) {
       settings.GetValue(AttributeId::kFitPaperSize, paper);
-    } else if (settings.GetValue(kPrintOnOtherPaperId, value) != 0 && value != 0) {
-      settings.GetValue(kOtherPaperId, paper);
+    } else if (settings.GetValue(AttributeId::kBookletMode, value) != 0 && value != 0) {
+      settings.GetValue(AttributeId::kBookletPaperSize, paper);
       orientation = orientation == 0 || orientation == 180 ? 90 : 0;
     }
     GSettingsAccess layout = settings;

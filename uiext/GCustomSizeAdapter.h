@@ -37,13 +37,6 @@ RWCString LocaleDecimalSeparator();
 
 class GCustomSizeAdapter : public GNamedSettingAdapter {
  public:
-  // UI values: the edit copy, the "other pages" state and the page-wide lock.
-  static constexpr int32_t kEditCopyId = 0x40000019;
-  static constexpr int32_t kOtherPagesId = 0x40000054;
-  static constexpr int32_t kPageLockId = 0x40000049;
-  // Paper IDs of the largest and the smallest custom size.
-  static constexpr int16_t kMaxSizePaperId = 17384;
-  static constexpr int16_t kMinSizePaperId = 17385;
   // The measuring unit setting: 1 inches, 2 millimetres, 0 from the locale.
   static constexpr int32_t kMeasureId = 285;
 
@@ -138,7 +131,8 @@ class GPaperSizeAdapter : public GNamedSettingAdapter {
 
   // 1 while the sheet edits the other pages, else 0.
   int16_t GetLockState() override;
-  // Another paper turns the mode that prints on paper 280 (279) off first.
+  // Another paper turns booklet printing (279) off first: the booklets
+  // offered depend on the document's paper.
   int32_t SetValue(int16_t value) override;
   // 260, the orientation 265, the unit 285 or the first-page flag 264.
   int32_t IsChanged() override;
@@ -148,7 +142,8 @@ class GPaperSizeAdapter : public GNamedSettingAdapter {
   // "first<sep>second<unit>": the paper's lengths, the longer first in
   // portrait and the shorter first in landscape. With `effective` the paper
   // is the one the job prints on (the output paper 272 when fitting to it,
-  // paper 280 turned when printing on it), with the numbers swapped for a
+  // else the booklet's sheet 280 turned in booklet printing, two pages to a
+  // side), with the numbers swapped for a
   // layout of 2 or 6 pages per sheet. Empty when the paper has no medium.
   void FormatPaperSizeText(RWWString& text, int32_t effective);
   // The papers the form list offers (honouring tray assignments).

@@ -1,10 +1,19 @@
 #include "uiext/GDeviceOptions.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GMassStorageFonts.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
 
 namespace {
+
+// Settings only this file reads: the memory values the disk option writes
+// (in the settings, with and without the disk) and the configuration's
+// font-storage entries (the printer can store fonts; the option is offered).
+constexpr int32_t kMemoryWithoutDiskId = 336;
+constexpr int32_t kMemoryWithDiskId = 337;
+constexpr int32_t kFontStorageSupportedId = 237;
+constexpr int32_t kFontStorageOfferedId = 568;
 
 // A click: WM_COMMAND's notification word (high word) is 0.
 bool IsClick(WPARAM wParam) { return wParam <= 0xFFFF; }
@@ -28,7 +37,7 @@ int16_t GConfigurationUpdateAdapter::RunUpdate(HWND) {
 }
 
 int16_t GConfigurationUpdateAdapter::IsUpdateAvailable() {
-  return GetSettingValue(kUpdateAvailableId);
+  return GetSettingValue(AttributeId::kStatusAgent);
 }
 
 // --- GConfigurationUpdateButton ------------------------------------------------
@@ -63,7 +72,7 @@ void GConfigurationUpdateButton::RefreshState() {
 // --- The duplex unit ------------------------------------------------------------
 
 GDuplexUnitAdapter::GDuplexUnitAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kDuplexUnitId) {}
+    : GNamedSettingAdapter(document, AttributeId::kDuplexUnitOption) {}
 
 GDuplexUnitCheckBox::GDuplexUnitCheckBox(GDuplexUnitAdapter* adapter, const GItemHelp* items)
     : GCheckBoxControl(adapter, items) {}
@@ -71,72 +80,81 @@ GDuplexUnitCheckBox::GDuplexUnitCheckBox(GDuplexUnitAdapter* adapter, const GIte
 // --- GLinkedOptionAdapter ---------------------------------------------------------
 
 GLinkedOptionAdapter::GLinkedOptionAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kOptionId) {}
+    : GNamedSettingAdapter(document, AttributeId::kDiskOption) {}
 
 int32_t GLinkedOptionAdapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
   const bool on = value != 0;
   int16_t hundredths = on ? 1157 : 414;
-  if (settings.Exists(336) != 0 && settings.Exists(337) != 0)
-    hundredths = ValueOf(settings, on ? 337 : 336);
-  settings.SetValue(307, hundredths);
+  if (settings.Exists(kMemoryWithoutDiskId) != 0 && settings.Exists(kMemoryWithDiskId) != 0)
+    hundredths = ValueOf(settings, on ? kMemoryWithDiskId : kMemoryWithoutDiskId);
+  settings.SetValue(AttributeId::kMemoryOption, hundredths);
   int linked = 0;
-  if (settings.GetValue(855, linked) != 0 && linked == 1) {
-    settings.SetValue(310, on ? 1 : 0);
-    settings.SetValue(292, on ? 1 : 0);
+  if (settings.GetValue(AttributeId::kCollationFollowsDisk, linked) != 0 && linked == 1) {
+    settings.SetValue(AttributeId::kDeviceCollates, on ? 1 : 0);
+    settings.SetValue(AttributeId::kCollation, on ? 1 : 0);
   }
-  return settings.SetValue(kOptionId, value);
+  return settings.SetValue(AttributeId::kDiskOption, value);
 }
 
 int32_t GLinkedOptionAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kOptionId) != 0 || settings.IsChanged(441) != 0 ? 1 : 0;
+  return settings.IsChanged(AttributeId::kDiskOption) != 0 ||
+                 settings.IsChanged(AttributeId::kHeldJobs) != 0
+             ? 1
+             : 0;
 }
 
-int16_t GLinkedOptionAdapter::GetLinkedValue307() { return GetSettingValue(307); }
+int16_t GLinkedOptionAdapter::GetMemoryOption() {
+  return GetSettingValue(AttributeId::kMemoryOption);
+}
 
 int16_t GLinkedOptionAdapter::GetSetting319() { return GetSettingValue(319); }
 
-int16_t GLinkedOptionAdapter::GetDefault441() {
-  return ValueOf(document_->GetDefaultSettings(), 441);
+int16_t GLinkedOptionAdapter::GetDefaultHeldJobs() {
+  return ValueOf(document_->GetDefaultSettings(), AttributeId::kHeldJobs);
 }
 
-int16_t GLinkedOptionAdapter::GetDefault519() {
-  return ValueOf(document_->GetDefaultSettings(), 519);
+int16_t GLinkedOptionAdapter::GetDefaultStorageWaitsForDisk() {
+  return ValueOf(document_->GetDefaultSettings(), AttributeId::kStorageWaitsForDisk);
 }
 
 int32_t GLinkedOptionAdapter::SetSecondaryOption(int16_t value) {
-  const int16_t enabled = GetDefault441();
+  const int16_t enabled = GetDefaultHeldJobs();
   if (enabled != 1) return enabled;
-  return document_->GetSettings().SetValue(520, value);
+  return document_->GetSettings().SetValue(AttributeId::kJobStorageOption, value);
 }
 
 int16_t GLinkedOptionAdapter::GetSecondaryOption() {
-  return GetDefault441() == 1 ? GetSettingValue(520) : 0;
+  return GetDefaultHeldJobs() == 1 ? GetSettingValue(AttributeId::kJobStorageOption) : 0;
 }
 
-// --- The options 451 and 292 ---------------------------------------------------
+// --- The collation options ---------------------------------------------------
 
-GOption451Adapter::GOption451Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, 451) {}
+GAlwaysCollateAdapter::GAlwaysCollateAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kAlwaysCollate) {}
 
-int32_t GOption451Adapter::IsSetting310On() { return GetSettingValue(310) == 1 ? 1 : 0; }
+int32_t GAlwaysCollateAdapter::IsDeviceCollating() {
+  return GetSettingValue(AttributeId::kDeviceCollates) == 1 ? 1 : 0;
+}
 
-GOption292Adapter::GOption292Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, 292) {}
+GCollationOptionAdapter::GCollationOptionAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kCollation) {}
 
-int32_t GOption292Adapter::SetValue(int16_t value) {
+int32_t GCollationOptionAdapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
-  settings.SetValue(451, value == 1 ? 1 : 0);
+  settings.SetValue(AttributeId::kAlwaysCollate, value == 1 ? 1 : 0);
   return settings.SetValue(id_, value);
 }
 
-int32_t GOption292Adapter::IsSetting310On() { return GetSettingValue(310) == 1 ? 1 : 0; }
+int32_t GCollationOptionAdapter::IsDeviceCollating() {
+  return GetSettingValue(AttributeId::kDeviceCollates) == 1 ? 1 : 0;
+}
 
 // --- GFontStorageAdapter ----------------------------------------------------------
 
 GFontStorageAdapter::GFontStorageAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kFontStorageId) {}
+    : GNamedSettingAdapter(document, AttributeId::kMassStorageFonts) {}
 
 int32_t GFontStorageAdapter::SetValue(int16_t value) {
   // The printer's font sources follow only a setting that can be stored.
@@ -157,11 +175,11 @@ void GFontStorageAdapter::ApplyFontStorage(int32_t on) {
 }
 
 int32_t GFontStorageAdapter::IsFontStorageSupported() {
-  return ValueOf(document_->GetConfiguration(), 237) == 1 ? 1 : 0;
+  return ValueOf(document_->GetConfiguration(), kFontStorageSupportedId) == 1 ? 1 : 0;
 }
 
-int16_t GFontStorageAdapter::GetConfiguration568() {
-  return ValueOf(document_->GetConfiguration(), 568);
+int16_t GFontStorageAdapter::GetFontStorageOffered() {
+  return ValueOf(document_->GetConfiguration(), kFontStorageOfferedId);
 }
 
 int32_t GFontStorageAdapter::IsPrinterFontStorageOn() {

@@ -15,8 +15,6 @@
 
 class GConfigurationUpdateAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kUpdateAvailableId = 313;
-
   explicit GConfigurationUpdateAdapter(GSettingsDocument* document);
 
   // The document's configuration refresh under the wait cursor; its status
@@ -53,7 +51,6 @@ class GConfigurationUpdateButton : public GDialogControlBase {
 
 class GDuplexUnitAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kDuplexUnitId = 308;
   explicit GDuplexUnitAdapter(GSettingsDocument* document);
 };
 
@@ -65,8 +62,6 @@ class GDuplexUnitCheckBox : public GCheckBoxControl {
 // The disk option 239.
 class GLinkedOptionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kOptionId = 239;
-
   explicit GLinkedOptionAdapter(GSettingsDocument* document);
 
   // Sets 307 (from 336 and 337 when both exist, else 414 off and 1157 on)
@@ -74,11 +69,11 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
   // 239 or 441 changed.
   int32_t IsChanged() override;
-  int16_t GetLinkedValue307();
+  int16_t GetMemoryOption();
   int16_t GetSetting319();
   // Of the default settings.
-  int16_t GetDefault441();
-  int16_t GetDefault519();
+  int16_t GetDefaultHeldJobs();
+  int16_t GetDefaultStorageWaitsForDisk();
   // 520, written only when the default 441 is 1; otherwise nothing is
   // written and the default 441 is answered.
   int32_t SetSecondaryOption(int16_t value);
@@ -86,25 +81,26 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int16_t GetSecondaryOption();
 };
 
-class GOption451Adapter : public GNamedSettingAdapter {
+// 451: the printer collates every job's copies; offered while the printer
+// collates (310).
+class GAlwaysCollateAdapter : public GNamedSettingAdapter {
  public:
-  explicit GOption451Adapter(GSettingsDocument* document);
-  int32_t IsSetting310On();
+  explicit GAlwaysCollateAdapter(GSettingsDocument* document);
+  int32_t IsDeviceCollating();
 };
 
-class GOption292Adapter : public GNamedSettingAdapter {
+// 292, collation, as the further options set it.
+class GCollationOptionAdapter : public GNamedSettingAdapter {
  public:
-  explicit GOption292Adapter(GSettingsDocument* document);
+  explicit GCollationOptionAdapter(GSettingsDocument* document);
   // 451 := 1 for the value 1, else 0; then 292.
   int32_t SetValue(int16_t value) override;
-  int32_t IsSetting310On();
+  int32_t IsDeviceCollating();
 };
 
 // The mass-storage fonts option 317.
 class GFontStorageAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kFontStorageId = 317;
-
   explicit GFontStorageAdapter(GSettingsDocument* document);
 
   // A new value switches the printer's font sources first.
@@ -114,6 +110,6 @@ class GFontStorageAdapter : public GNamedSettingAdapter {
   void ApplyFontStorage(int32_t on);
   // Configuration 237 is 1.
   int32_t IsFontStorageSupported();
-  int16_t GetConfiguration568();
+  int16_t GetFontStorageOffered();
   int32_t IsPrinterFontStorageOn();
 };

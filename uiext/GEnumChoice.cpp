@@ -1,5 +1,6 @@
 #include "uiext/GEnumChoice.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GCountedPtr.h"
 #include "foundation/MPersistentComposite.h"
@@ -20,7 +21,7 @@ GEnumChoiceAdapter::~GEnumChoiceAdapter() { delete choices_; }
 
 GSettingsAccess GEnumChoiceAdapter::Settings() {
   GSettingsAccess settings = document_->GetSettings();
-  if (compositeId_ != kTopLevel) settings.Descend(compositeId_);
+  if (compositeId_ != AttributeId::kJobOptions) settings.Descend(compositeId_);
   return settings;
 }
 

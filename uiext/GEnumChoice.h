@@ -19,12 +19,10 @@ class GIteratorBase;
 
 class GEnumChoiceAdapter : public GSettingAdapterBase {
  public:
-  // The composite ID that means the top level of the job settings.
-  static constexpr int32_t kTopLevel = 364;
   static constexpr uint16_t kChoiceListClass = 772;
 
   // The setting `settingId` inside the job settings' composite `compositeId`
-  // (kTopLevel: anywhere in the job settings), with its choices in the
+  // (AttributeId::kJobOptions: anywhere in the job settings), with its choices in the
   // configuration's list `choiceListId`.
   GEnumChoiceAdapter(GSettingsDocument* document, int32_t compositeId, int32_t settingId,
                      int32_t choiceListId);
@@ -50,7 +48,7 @@ class GEnumChoiceAdapter : public GSettingAdapterBase {
   int32_t GetChoiceListId() const { return choiceListId_; }
 
  protected:
-  // The job settings, moved into the composite unless it is kTopLevel (a
+  // The job settings, moved into the composite unless it is AttributeId::kJobOptions (a
   // composite that is missing leaves the search at the top).
   GSettingsAccess Settings();
 

@@ -3,21 +3,14 @@
 #include "device/GAttributeIds.h"
 #include "uiext/GFinishingGeometryPriv.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 namespace uiext_detail {
 
-namespace {
-
-constexpr int32_t kOutputSizeOnId = 270;
-constexpr int32_t kOutputSizeId = 272;
-constexpr int32_t kLayoutId = 329;
-constexpr int32_t kPagesPerSheetId = 266;
-
-}  // namespace
-
 int16_t FinishingPaper(const GSettingsAccess& settings) {
-  const int32_t paperId =
-      ReadSettingValue(settings, kOutputSizeOnId) == 1 ? kOutputSizeId : AttributeId::kPaperSize;
+  const int32_t paperId = ReadSettingValue(settings, AttributeId::kFitToSize) == 1
+                              ? AttributeId::kFitPaperSize
+                              : AttributeId::kPaperSize;
   return static_cast<int16_t>(ReadSettingValue(settings, paperId));
 }
 
@@ -26,8 +19,9 @@ bool IsUprightFinishingPaper(int16_t paperId) { return paperId == 1 || paperId =
 int32_t PresentedOrientation(const GSettingsAccess& settings) {
   const int32_t orientation = ReadSettingValue(settings, AttributeId::kOrientation);
   GSettingsAccess layout = settings;
-  const int pagesPerSheet =
-      layout.Descend(kLayoutId) != 0 ? ReadSettingValue(layout, kPagesPerSheetId) : 0;
+  const int pagesPerSheet = layout.Descend(AttributeId::kNupSettings) != 0
+                                ? ReadSettingValue(layout, AttributeId::kNupPagesPerSheet)
+                                : 0;
   if (pagesPerSheet != 2 && pagesPerSheet != 6) return orientation;
   return orientation == 0 ? 90 : 0;
 }
@@ -38,8 +32,6 @@ using namespace uiext_detail;
 
 namespace {
 
-// The finishing rule's verdict on the paper and orientation for AX205.
-constexpr int32_t kOrientationLockId = 0x4000007F;
 // A paper the accessory never finishes at an angle.
 constexpr int16_t kNoAnglePaper = 6;
 
@@ -54,17 +46,19 @@ constexpr int32_t kLastItem = 5;
 // --- GFinishingPositionAdapter -------------------------------------------------------
 
 GFinishingPositionAdapter::GFinishingPositionAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+    : GNamedSettingAdapter(document, AttributeId::kStaplePosition) {}
 
 int32_t GFinishingPositionAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kSettingId) != 0 || settings.IsChanged(AttributeId::kOrientation) != 0
+  return settings.IsChanged(AttributeId::kStaplePosition) != 0 ||
+                 settings.IsChanged(AttributeId::kOrientation) != 0
              ? 1
              : 0;
 }
 
 bool GFinishingPositionAdapter::IsCornerAngleAllowed() {
-  if (ReadSettingValue(document_->GetStatusSettings(), kOrientationLockId) == 1) return false;
+  if (ReadSettingValue(document_->GetStatusSettings(), UiStateId::kFinishingOrientationLock) == 1)
+    return false;
   const GSettingsAccess settings = document_->GetSettings();
   const int16_t paper = FinishingPaper(settings);
   if (paper == kNoAnglePaper) return false;

@@ -16,7 +16,6 @@
 
 class GFinishingPositionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 289;
   static constexpr int16_t kCorner = 1;
   static constexpr int16_t kAngledCorner = 2;
   static constexpr int16_t kNone = 7;

@@ -1,28 +1,23 @@
 #include "uiext/GFinishingPreviewAdapter.h"
 
+#include "device/GAttributeIds.h"
 #include "uiext/GFinishingGeometryPriv.h"
 #include "uiext/GFinishingPosition.h"
 #include "uiext/GSettingsDocument.h"
-
-namespace {
-
-constexpr int32_t kModelId = 316;
-
-}  // namespace
 
 GFinishingPreviewAdapter::GFinishingPreviewAdapter(GSettingsDocument* document)
     : GPagePreviewAdapter(document) {}
 
 int32_t GFinishingPreviewAdapter::IsChanged() {
   if (GPagePreviewAdapter::IsChanged() != 0) return 1;
-  return document_->GetSettings().IsChanged(GFinishingPositionAdapter::kSettingId) != 0 ? 1 : 0;
+  return document_->GetSettings().IsChanged(AttributeId::kStaplePosition) != 0 ? 1 : 0;
 }
 
 int16_t GFinishingPreviewAdapter::GetFinishingKind() {
   const GSettingsAccess settings = document_->GetSettings();
-  const RWCString model = ReadSettingText(settings, kModelId);
+  const RWCString model = ReadSettingText(settings, AttributeId::kOutputAccessory);
   if (model == RWCString("AX205"))
-    return static_cast<int16_t>(ReadSettingValue(settings, GFinishingPositionAdapter::kSettingId));
+    return static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kStaplePosition));
   if (model == RWCString("MBX-12")) return kSaddleStitches;
   if (model == RWCString("AX201")) return kCornerStaple;
   return kNoFinishing;

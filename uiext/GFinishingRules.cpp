@@ -7,29 +7,11 @@
 #include "uiext/GAccessoryRulesPriv.h"
 #include "uiext/GSettingAdapterBase.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 using namespace uiext_detail;
 
 namespace {
-
-// Job settings the finishing rules read and write.
-constexpr int32_t kPresentId = 311;           // 1: AX201, AX205 or MBX-12 installed
-constexpr int32_t kAlternatePresentId = 613;  // 1: AX207 installed
-constexpr int32_t kModelId = 316;             // the output accessory's model
-constexpr int32_t kOptionId = 278;            // finishing with AX201, AX205, MBX-12
-constexpr int32_t kAlternateOptionId = 612;   // finishing with AX207
-constexpr int32_t kPositionId = 289;          // where AX205 finishes
-constexpr int32_t kOutputBinId = 248;
-constexpr int32_t kTwoSidedId = AttributeId::kDuplex;  // 0 one-sided, 1 and 2 the bindings
-constexpr int32_t kBookletId = AttributeId::kBookletMode;
-constexpr int32_t kPrerequisiteId = 308;  // what AX207's option needs
-constexpr int32_t kPaperSizeId = AttributeId::kPaperSize;
-constexpr int32_t kFirstMediaTypeId = 261;
-constexpr int32_t kOtherMediaTypeId = 262;
-constexpr int32_t kOrientationId = AttributeId::kOrientation;
-constexpr int32_t kLayoutId = 329;
-constexpr int32_t kPagesPerSheetId = 266;
-constexpr int32_t kStackerLineId = 240;
 
 constexpr int16_t kNoPosition = 7;
 constexpr int16_t kDefaultPosition = 1;
@@ -63,13 +45,13 @@ struct GFinishingArea {
   uint16_t mediaQuestion;
   std::span<const char* const> excludedMedia;
 };
-constexpr GFinishingArea kFinishing{.optionId = kOptionId,
+constexpr GFinishingArea kFinishing{.optionId = AttributeId::kStapling,
                                     .longEdgeModel = "AX205",
                                     .positionTriggers = true,
                                     .longEdgeQuestion = 5152,
                                     .mediaQuestion = 5138,
                                     .excludedMedia = kFinishingMediaExcluded};
-constexpr GFinishingArea kAlternate{.optionId = kAlternateOptionId,
+constexpr GFinishingArea kAlternate{.optionId = AttributeId::kBindingFinishing,
                                     .longEdgeModel = "AX207",
                                     .positionTriggers = false,
                                     .longEdgeQuestion = 5407,
@@ -95,21 +77,21 @@ bool IsExcluded(const GFinishingArea& area, const RWCString& mediaType) {
 void CoupleBin(GSettingsAccess& settings, const std::vector<int32_t>& changed, int32_t optionId,
                int16_t optionBin, bool keepOff) {
   const int option = ReadSettingValue(settings, optionId);
-  const int bin = ReadSettingValue(settings, kOutputBinId);
-  if (ContainsAny(changed, {kOutputBinId})) {
+  const int bin = ReadSettingValue(settings, AttributeId::kOutputBin);
+  if (ContainsAny(changed, {AttributeId::kOutputBin})) {
     if (option == 1 && bin != optionBin) {
       settings.SetValue(optionId, 0);
     } else if (option == 0 && bin == kAccessoryBin) {
       if (keepOff) {
-        settings.SetValue(kOutputBinId, kStandardBin);
+        settings.SetValue(AttributeId::kOutputBin, kStandardBin);
       } else {
         settings.SetValue(optionId, 1);
       }
     }
     return;
   }
-  if (option == 0 && bin == kAccessoryBin) settings.SetValue(kOutputBinId, kStandardBin);
-  if (option == 1 && bin != optionBin) settings.SetValue(kOutputBinId, optionBin);
+  if (option == 0 && bin == kAccessoryBin) settings.SetValue(AttributeId::kOutputBin, kStandardBin);
+  if (option == 1 && bin != optionBin) settings.SetValue(AttributeId::kOutputBin, optionBin);
 }
 
 bool IsLongEdgePosition(int position) { return position == 1 || (position >= 3 && position <= 6); }
@@ -121,19 +103,22 @@ bool IsLongEdgePosition(int position) { return position == 1 || (position >= 3 &
 // and y resolutions (0x7FFF) gives a negative limit that every paper reaches.
 void CheckLongEdge(GConstraintRuleBase& rule, const std::vector<int32_t>& changed,
                    const GFinishingArea& area, const RWCString& model) {
-  const bool triggered = ContainsAny(changed, {kTwoSidedId, area.optionId, kPaperSizeId}) ||
-                         (area.positionTriggers && ContainsAny(changed, {kPositionId}));
+  const bool triggered =
+      ContainsAny(changed, {AttributeId::kDuplex, area.optionId, AttributeId::kPaperSize}) ||
+      (area.positionTriggers && ContainsAny(changed, {AttributeId::kStaplePosition}));
   if (!triggered || !IsModel(model, area.longEdgeModel)) return;
   GSettingsDocument* document = rule.GetDocument();
   GSettingsAccess settings = document->GetSettings();
-  const int twoSided = ReadSettingValue(settings, kTwoSidedId);
+  const int twoSided = ReadSettingValue(settings, AttributeId::kDuplex);
   if (twoSided == 0 || ReadSettingValue(settings, area.optionId) != 1) return;
-  if (area.positionTriggers && !IsLongEdgePosition(ReadSettingValue(settings, kPositionId))) return;
+  if (area.positionTriggers &&
+      !IsLongEdgePosition(ReadSettingValue(settings, AttributeId::kStaplePosition)))
+    return;
   const int16_t resolution = document->GetDeviceResolution();
   const auto limit = static_cast<int16_t>(resolution / 100 * 1170);
   const GMedia* medium = document->GetConfiguration().FindMedia(
-      static_cast<int16_t>(ReadSettingValue(settings, kPaperSizeId)),
-      ReadSettingValue(settings, kOrientationId), resolution);
+      static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kPaperSize)),
+      ReadSettingValue(settings, AttributeId::kOrientation), resolution);
   // Without a medium at a real resolution there is nothing to measure.
   if (medium == nullptr && limit > 0) return;
   const bool reached =
@@ -147,7 +132,7 @@ void CheckLongEdge(GConstraintRuleBase& rule, const std::vector<int32_t>& change
 // and Cancel undoes the action. True when a type is still excluded.
 bool MediaCheckFails(GConstraintRuleBase& rule, const GFinishingArea& area) {
   GSettingsAccess settings = rule.GetDocument()->GetSettings();
-  for (int32_t typeId : {kFirstMediaTypeId, kOtherMediaTypeId}) {
+  for (int32_t typeId : {AttributeId::kMediaTypeName, AttributeId::kOtherPagesMediaTypeName}) {
     if (ReadSettingValue(settings, area.optionId) == 1 &&
         IsExcluded(area, ReadSettingText(settings, typeId)))
       ConfirmOrRevert(rule, area.mediaQuestion);
@@ -162,10 +147,11 @@ bool MediaCheckFails(GConstraintRuleBase& rule, const GFinishingArea& area) {
 // AX205 finishes papers 1 and 23 in portrait and the others turned; some
 // papers in no orientation. Two and six pages per sheet turn the page.
 bool PassesOrientationTest(const GSettingsAccess& settings) {
-  int orientation = ReadSettingValue(settings, kOrientationId);
+  int orientation = ReadSettingValue(settings, AttributeId::kOrientation);
   GSettingsAccess layout = settings;
-  const int pagesPerSheet =
-      layout.Descend(kLayoutId) != 0 ? ReadSettingValue(layout, kPagesPerSheetId) : 0;
+  const int pagesPerSheet = layout.Descend(AttributeId::kNupSettings) != 0
+                                ? ReadSettingValue(layout, AttributeId::kNupPagesPerSheet)
+                                : 0;
   if (pagesPerSheet == 2 || pagesPerSheet == 6) orientation = orientation == 0 ? 90 : 0;
   switch (PrintedPaper(settings)) {
     case 6:
@@ -212,10 +198,10 @@ void GFinishingRule::Reset() {
   firstPass_ = true;
   optionSwitchedOff_ = false;
   GSettingsAccess status = document_->GetStatusSettings();
-  status.SetValue(kMessageId, 0);
-  ClearStatus(kLockId);
-  status.SetValue(kOrientationMessageId, 0);
-  ClearStatus(kOrientationLockId);
+  status.SetValue(UiStateId::kFinishingMessage, 0);
+  ClearStatus(UiStateId::kFinishingLock);
+  status.SetValue(UiStateId::kFinishingOrientationMessage, 0);
+  ClearStatus(UiStateId::kFinishingOrientationLock);
 }
 
 void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
@@ -223,96 +209,99 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
   firstPass_ = false;
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess status = document_->GetStatusSettings();
-  const RWCString model = ReadSettingText(settings, kModelId);
+  const RWCString model = ReadSettingText(settings, AttributeId::kOutputAccessory);
   const bool stapler = IsModel(model, "AX201");
   const bool turningStapler = IsModel(model, "AX205");
   const bool mailbox = IsModel(model, "MBX-12");
   if (!IsFinishingRuleModel(model)) {
     // No accessory of this rule: its controls hide and its option is off.
-    if (ReadSettingValue(settings, kPresentId) != 0) {
-      settings.SetValue(kPresentId, 0);
-      settings.SetValue(kPositionId, kNoPosition);
+    if (ReadSettingValue(settings, AttributeId::kFinisherInstalled) != 0) {
+      settings.SetValue(AttributeId::kFinisherInstalled, 0);
+      settings.SetValue(AttributeId::kStaplePosition, kNoPosition);
     }
-    RaiseStatus(kLockId, kLockHidden);
-    settings.SetValue(kOptionId, 0);
+    RaiseStatus(UiStateId::kFinishingLock, kLockHidden);
+    settings.SetValue(AttributeId::kStapling, 0);
     // The accessory bin is AX207's own while it is installed.
-    if (ReadSettingValue(settings, kOutputBinId) == kAccessoryBin && !IsModel(model, "AX207"))
-      settings.SetValue(kOutputBinId, kStandardBin);
+    if (ReadSettingValue(settings, AttributeId::kOutputBin) == kAccessoryBin &&
+        !IsModel(model, "AX207"))
+      settings.SetValue(AttributeId::kOutputBin, kStandardBin);
     return;
   }
-  if (ReadSettingValue(settings, kPresentId) != 1) settings.SetValue(kPresentId, 1);
+  if (ReadSettingValue(settings, AttributeId::kFinisherInstalled) != 1)
+    settings.SetValue(AttributeId::kFinisherInstalled, 1);
   if (turningStapler) {
     UpdatePosition();
   } else {
-    settings.SetValue(kPositionId, kNoPosition);
+    settings.SetValue(AttributeId::kStaplePosition, kNoPosition);
   }
-  CoupleBin(settings, changed, kOptionId, mailbox ? kMailboxBin : kAccessoryBin,
+  CoupleBin(settings, changed, AttributeId::kStapling, mailbox ? kMailboxBin : kAccessoryBin,
             optionSwitchedOff_);
   if (userPass) CheckLongEdge(*this, changed, kFinishing, model);
 
-  const bool wasOn = ReadSettingValue(settings, kOptionId) == 1;
+  const bool wasOn = ReadSettingValue(settings, AttributeId::kStapling) == 1;
   int16_t message = 0;
-  if ((stapler || turningStapler) && ReadSettingValue(settings, kBookletId) != 0) {
+  if ((stapler || turningStapler) && ReadSettingValue(settings, AttributeId::kBookletMode) != 0) {
     message = kUnsupportedModeMessage;
   } else if (PaperCheckFails(mailbox)) {
     message = kUnsupportedPaperMessage;
   } else if (MediaCheckFails(*this, kFinishing)) {
     message = kExcludedMediaMessage;
   }
-  if (wasOn && ReadSettingValue(settings, kOptionId) == 0) optionSwitchedOff_ = true;
+  if (wasOn && ReadSettingValue(settings, AttributeId::kStapling) == 0) optionSwitchedOff_ = true;
   if (message != 0) {
-    RaiseStatus(kLockId, kLockGreyed);
-    status.SetValue(kMessageId, message);
+    RaiseStatus(UiStateId::kFinishingLock, kLockGreyed);
+    status.SetValue(UiStateId::kFinishingMessage, message);
     return;
   }
-  const bool on = ReadSettingValue(settings, kOptionId) == 1;
-  if (mailbox) settings.SetNarrowString(kStackerLineId, RWCString(on ? kStackerLine : ""));
+  const bool on = ReadSettingValue(settings, AttributeId::kStapling) == 1;
+  if (mailbox) settings.SetNarrowString(AttributeId::kPjlText, RWCString(on ? kStackerLine : ""));
   if (on && !mailbox) {
     // A note, shown with the option free; the orientation verdict stays.
-    status.SetValue(kMessageId, kStapleNotes[turningStapler ? 1 : 0]);
+    status.SetValue(UiStateId::kFinishingMessage, kStapleNotes[turningStapler ? 1 : 0]);
     return;
   }
-  ClearStatus(kLockId);
-  ClearStatus(kOrientationLockId);
-  status.SetValue(kMessageId, 0);
-  status.SetValue(kOrientationMessageId, 0);
+  ClearStatus(UiStateId::kFinishingLock);
+  ClearStatus(UiStateId::kFinishingOrientationLock);
+  status.SetValue(UiStateId::kFinishingMessage, 0);
+  status.SetValue(UiStateId::kFinishingOrientationMessage, 0);
 }
 
 void GFinishingRule::UpdatePosition() {
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess status = document_->GetStatusSettings();
-  const int option = ReadSettingValue(settings, kOptionId);
-  if (option == 1 && ReadSettingValue(settings, kPositionId) == kNoPosition)
-    settings.SetValue(kPositionId, kDefaultPosition);
-  if (option != 1) settings.SetValue(kPositionId, kNoPosition);
+  const int option = ReadSettingValue(settings, AttributeId::kStapling);
+  if (option == 1 && ReadSettingValue(settings, AttributeId::kStaplePosition) == kNoPosition)
+    settings.SetValue(AttributeId::kStaplePosition, kDefaultPosition);
+  if (option != 1) settings.SetValue(AttributeId::kStaplePosition, kNoPosition);
   if (PassesOrientationTest(settings)) {
-    ClearStatus(kOrientationLockId);
-    status.SetValue(kOrientationMessageId, 0);
+    ClearStatus(UiStateId::kFinishingOrientationLock);
+    status.SetValue(UiStateId::kFinishingOrientationMessage, 0);
     return;
   }
-  status.SetValue(kOrientationLockId, kLockGreyed);
-  status.SetValue(kOrientationMessageId, static_cast<int16_t>(kPaperQuestion));
-  if (ReadSettingValue(settings, kPositionId) == kTurnedPosition)
-    settings.SetValue(kPositionId, kDefaultPosition);
+  status.SetValue(UiStateId::kFinishingOrientationLock, kLockGreyed);
+  status.SetValue(UiStateId::kFinishingOrientationMessage, static_cast<int16_t>(kPaperQuestion));
+  if (ReadSettingValue(settings, AttributeId::kStaplePosition) == kTurnedPosition)
+    settings.SetValue(AttributeId::kStaplePosition, kDefaultPosition);
 }
 
 bool GFinishingRule::PaperCheckFails(bool mailbox) {
   GSettingsAccess settings = document_->GetSettings();
   const int16_t paper = PrintedPaper(settings);
-  const bool turningStapler = IsModel(ReadSettingText(settings, kModelId), "AX205");
+  const bool turningStapler =
+      IsModel(ReadSettingText(settings, AttributeId::kOutputAccessory), "AX205");
   const bool supported = mailbox          ? IsPaperSupportedByMBX12(paper)
                          : turningStapler ? IsPaperSupportedByAX205(document_, paper)
                                           : true;
   if (supported) return false;
-  if (ReadSettingValue(settings, kOptionId) != 1) return true;
-  const bool paperWasTheChange =
-      settings.IsChanged(kPaperSizeId) != 0 && settings.IsChanged(kOptionId) == 0;
+  if (ReadSettingValue(settings, AttributeId::kStapling) != 1) return true;
+  const bool paperWasTheChange = settings.IsChanged(AttributeId::kPaperSize) != 0 &&
+                                 settings.IsChanged(AttributeId::kStapling) == 0;
   if (!ConfirmOrRevert(*this, kPaperQuestion) && paperWasTheChange) {
     // The old paper is back: its orientation verdict replaces the new one's.
     if (turningStapler) UpdatePosition();
     return false;
   }
-  settings.SetValue(kOptionId, 0);
+  settings.SetValue(AttributeId::kStapling, 0);
   return true;
 }
 
@@ -321,8 +310,8 @@ bool GFinishingRule::PaperCheckFails(bool mailbox) {
 void GAlternateFinishingRule::Reset() {
   firstPass_ = true;
   optionSwitchedOff_ = false;
-  document_->GetStatusSettings().SetValue(kMessageId, 0);
-  ClearStatus(kLockId);
+  document_->GetStatusSettings().SetValue(UiStateId::kAlternateFinishingMessage, 0);
+  ClearStatus(UiStateId::kAlternateFinishingLock);
 }
 
 void GAlternateFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
@@ -330,25 +319,26 @@ void GAlternateFinishingRule::Evaluate(const std::vector<int32_t>& changed, int3
   firstPass_ = false;
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess status = document_->GetStatusSettings();
-  const RWCString model = ReadSettingText(settings, kModelId);
+  const RWCString model = ReadSettingText(settings, AttributeId::kOutputAccessory);
   if (!IsModel(model, "AX207")) {
-    if (ReadSettingValue(settings, kAlternatePresentId) != 0)
-      settings.SetValue(kAlternatePresentId, 0);
-    RaiseStatus(kLockId, kLockHidden);
-    settings.SetValue(kAlternateOptionId, 0);
+    if (ReadSettingValue(settings, AttributeId::kBinderInstalled) != 0)
+      settings.SetValue(AttributeId::kBinderInstalled, 0);
+    RaiseStatus(UiStateId::kAlternateFinishingLock, kLockHidden);
+    settings.SetValue(AttributeId::kBindingFinishing, 0);
     // The other finishing accessories keep their bin: their rule couples it.
-    if (ReadSettingValue(settings, kOutputBinId) == kAccessoryBin && !IsFinishingRuleModel(model))
-      settings.SetValue(kOutputBinId, kStandardBin);
+    if (ReadSettingValue(settings, AttributeId::kOutputBin) == kAccessoryBin &&
+        !IsFinishingRuleModel(model))
+      settings.SetValue(AttributeId::kOutputBin, kStandardBin);
     return;
   }
-  if (ReadSettingValue(settings, kAlternatePresentId) != 1)
-    settings.SetValue(kAlternatePresentId, 1);
-  CoupleBin(settings, changed, kAlternateOptionId, kAccessoryBin, optionSwitchedOff_);
+  if (ReadSettingValue(settings, AttributeId::kBinderInstalled) != 1)
+    settings.SetValue(AttributeId::kBinderInstalled, 1);
+  CoupleBin(settings, changed, AttributeId::kBindingFinishing, kAccessoryBin, optionSwitchedOff_);
   if (userPass) CheckLongEdge(*this, changed, kAlternate, model);
 
-  const bool optionWasOn = ReadSettingValue(settings, kAlternateOptionId) == 1;
+  const bool optionWasOn = ReadSettingValue(settings, AttributeId::kBindingFinishing) == 1;
   int16_t message = 0;
-  if (ReadSettingValue(settings, kBookletId) != 0) {
+  if (ReadSettingValue(settings, AttributeId::kBookletMode) != 0) {
     message = kUnsupportedModeMessage;
   } else if (PaperCheckFails()) {
     message = kUnsupportedPaperMessage;
@@ -357,38 +347,39 @@ void GAlternateFinishingRule::Evaluate(const std::vector<int32_t>& changed, int3
   } else if (PrerequisiteCheckFails()) {
     message = kPrerequisiteMessage;
   }
-  if (optionWasOn && ReadSettingValue(settings, kAlternateOptionId) == 0) optionSwitchedOff_ = true;
+  if (optionWasOn && ReadSettingValue(settings, AttributeId::kBindingFinishing) == 0)
+    optionSwitchedOff_ = true;
   if (message != 0) {
-    RaiseStatus(kLockId, kLockGreyed);
-    status.SetValue(kMessageId, message);
+    RaiseStatus(UiStateId::kAlternateFinishingLock, kLockGreyed);
+    status.SetValue(UiStateId::kAlternateFinishingMessage, message);
     return;
   }
-  status.SetValue(kMessageId, kAlternateNote);
-  const bool wasOn = ReadSettingValue(settings, kAlternateOptionId) == 1;
-  if (ReadSettingValue(settings, kOutputBinId) == kMailboxBin)
-    settings.SetValue(kAlternateOptionId, kAlternateMailboxMode);
+  status.SetValue(UiStateId::kAlternateFinishingMessage, kAlternateNote);
+  const bool wasOn = ReadSettingValue(settings, AttributeId::kBindingFinishing) == 1;
+  if (ReadSettingValue(settings, AttributeId::kOutputBin) == kMailboxBin)
+    settings.SetValue(AttributeId::kBindingFinishing, kAlternateMailboxMode);
   if (wasOn) return;
-  ClearStatus(kLockId);
-  status.SetValue(kMessageId, 0);
+  ClearStatus(UiStateId::kAlternateFinishingLock);
+  status.SetValue(UiStateId::kAlternateFinishingMessage, 0);
 }
 
 bool GAlternateFinishingRule::PaperCheckFails() {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kAlternateOptionId) != 1) return false;
+  if (ReadSettingValue(settings, AttributeId::kBindingFinishing) != 1) return false;
   if (IsPaperSupportedByAX207(PrintedPaper(settings))) return false;
   ConfirmOrRevert(*this, kAlternatePaperQuestion);
   if (IsPaperSupportedByAX207(PrintedPaper(settings))) return false;
-  settings.SetValue(kAlternateOptionId, 0);
+  settings.SetValue(AttributeId::kBindingFinishing, 0);
   return true;
 }
 
 bool GAlternateFinishingRule::PrerequisiteCheckFails() {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kPrerequisiteId) != 0) return false;
-  const int option = ReadSettingValue(settings, kAlternateOptionId);
+  if (ReadSettingValue(settings, AttributeId::kDuplexUnitOption) != 0) return false;
+  const int option = ReadSettingValue(settings, AttributeId::kBindingFinishing);
   if (option == 0) return true;
   if (option != 1) return false;
   AskUser(*this, kPrerequisiteMessage, MB_OK | MB_ICONINFORMATION);
-  settings.SetValue(kAlternateOptionId, 0);
+  settings.SetValue(AttributeId::kBindingFinishing, 0);
   return true;
 }

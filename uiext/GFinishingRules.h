@@ -26,12 +26,6 @@ inline constexpr const char* kStackerLine = "@PJL SET OUTBINPROCESS =0 \r\n";
 
 class GFinishingRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000003A;
-  static constexpr int32_t kMessageId = 0x4000003B;
-  // The AX205's orientation verdict, read by its options sub-dialog.
-  static constexpr int32_t kOrientationLockId = 0x4000007F;
-  static constexpr int32_t kOrientationMessageId = 0x40000080;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -49,9 +43,6 @@ class GFinishingRule : public GConstraintRuleBase {
 
 class GAlternateFinishingRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000079;
-  static constexpr int32_t kMessageId = 0x4000007A;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;

@@ -2,19 +2,16 @@
 
 #include <unordered_map>
 
+#include "device/GAttributeIds.h"
 #include "ui/winnt40/UIEntryFrame.h"
 #include "uiext/GDisplayTextPriv.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::LoadLimitedString;
 
 namespace {
-
-constexpr int32_t kFirstSourceId = 258;
-constexpr int32_t kOtherSourceId = 263;
-constexpr int32_t kFirstMediaId = 261;
-constexpr int32_t kOtherMediaId = 262;
 
 // The tab strips by their item's window, for the window procedure.
 std::unordered_map<HWND, GPageTabControl*>& StripControls() {
@@ -29,14 +26,14 @@ WNDPROC previousStripProcedure = nullptr;
 }  // namespace
 
 GFirstPageAdapter::GFirstPageAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {
+    : GNamedSettingAdapter(document, AttributeId::kOtherPagesOwnPaper) {
   if (document_ != nullptr && GetValue() == 0) CopyFirstPageSettings();
 }
 
 int16_t GFirstPageAdapter::GetLockState() {
   if (document_ == nullptr) return 0;
   int otherPages = 0;
-  document_->GetStatusSettings().GetValue(kOtherPagesId, otherPages);
+  document_->GetStatusSettings().GetValue(UiStateId::kEditingOtherPages, otherPages);
   return otherPages != 0 ? 2 : 0;
 }
 
@@ -49,11 +46,13 @@ int32_t GFirstPageAdapter::SetValue(int16_t value) {
 void GFirstPageAdapter::CopyFirstPageSettings() {
   GSettingsAccess settings = document_->GetSettings();
   int source = 0;
-  if (settings.GetValue(kFirstSourceId, source) != 0 && settings.Exists(kOtherSourceId) != 0)
-    settings.SetValue(kOtherSourceId, static_cast<int16_t>(source));
+  if (settings.GetValue(AttributeId::kPaperSource, source) != 0 &&
+      settings.Exists(AttributeId::kOtherPagesPaperSource) != 0)
+    settings.SetValue(AttributeId::kOtherPagesPaperSource, static_cast<int16_t>(source));
   RWCString media;
-  if (settings.GetNarrowString(kFirstMediaId, media) != 0 && settings.Exists(kOtherMediaId) != 0)
-    settings.SetNarrowString(kOtherMediaId, media);
+  if (settings.GetNarrowString(AttributeId::kMediaTypeName, media) != 0 &&
+      settings.Exists(AttributeId::kOtherPagesMediaTypeName) != 0)
+    settings.SetNarrowString(AttributeId::kOtherPagesMediaTypeName, media);
 }
 
 GFirstPageCheckBox::GFirstPageCheckBox(GFirstPageAdapter* adapter, const GItemHelp* items)
@@ -67,7 +66,7 @@ void GFirstPageCheckBox::Show(int32_t force) {
 // --- GPageTabAdapter -------------------------------------------------------------
 
 GPageTabAdapter::GPageTabAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, GFirstPageAdapter::kOtherPagesId) {
+    : GNamedSettingAdapter(document, UiStateId::kEditingOtherPages) {
   if (document_ != nullptr) document_->GetStatusSettings().AddValue(0, id_);
 }
 
@@ -79,7 +78,7 @@ int32_t GPageTabAdapter::SetValue(int16_t value) {
 
 int32_t GPageTabAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(GFirstPageAdapter::kSettingId) != 0 || settings.IsChanged(id_) != 0;
+  return settings.IsChanged(AttributeId::kOtherPagesOwnPaper) != 0 || settings.IsChanged(id_) != 0;
 }
 
 int16_t GPageTabAdapter::GetValue() {
@@ -89,7 +88,7 @@ int16_t GPageTabAdapter::GetValue() {
 }
 
 bool GPageTabAdapter::IsFirstPageOn() {
-  return GetSettingValue(GFirstPageAdapter::kSettingId) == 1;
+  return GetSettingValue(AttributeId::kOtherPagesOwnPaper) == 1;
 }
 
 // --- GPageTabControl -------------------------------------------------------------

@@ -16,8 +16,6 @@
 
 class GFirstPageAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 264;
-  static constexpr int32_t kOtherPagesId = 0x40000054;  // UI state: the other pages' tab shows
   // With 264 off or absent, the other pages' source and media type start
   // as the first page's.
   explicit GFirstPageAdapter(GSettingsDocument* document);

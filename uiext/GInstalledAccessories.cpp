@@ -18,10 +18,6 @@ using uiext_detail::ChildrenOf;
 
 namespace {
 
-constexpr int32_t kOutputBinId = 248;
-constexpr int32_t kFinishingOptionId = 278;
-constexpr int32_t kConfigurationModeId = 313;
-constexpr int32_t kSeparateSettingsId = 264;
 constexpr int16_t kModeFromPrinter = 2;
 constexpr uint16_t kNoAccessoryText = 11150;
 
@@ -102,12 +98,16 @@ RWWString AccessoryModelText(const RWCString& model) {
 GOutputAccessoryAdapter::GOutputAccessoryAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document) {}
 
-RWCString GOutputAccessoryAdapter::GetModel() { return NarrowSetting(document_, kModelId); }
+RWCString GOutputAccessoryAdapter::GetModel() {
+  return NarrowSetting(document_, AttributeId::kOutputAccessory);
+}
 
-int16_t GOutputAccessoryAdapter::GetMode() { return GetSettingValue(kModeId); }
+int16_t GOutputAccessoryAdapter::GetMode() {
+  return GetSettingValue(AttributeId::kOutputAccessoryMode);
+}
 
 int16_t GOutputAccessoryAdapter::IsOutputModeFixed() {
-  return GetSettingValue(kConfigurationModeId);
+  return GetSettingValue(AttributeId::kStatusAgent);
 }
 
 GPaperHandlingDevice* GOutputAccessoryAdapter::FindDevice(const RWCString& model) {
@@ -143,7 +143,7 @@ void GOutputAccessoryAdapter::ListAccessories(std::vector<RWWString>& texts,
 }
 
 void GOutputAccessoryAdapter::EmptyMailboxNames() {
-  auto* names = As<GAttributeComposite>(document_->GetSetting314());
+  auto* names = As<GAttributeComposite>(document_->GetOutputBinNames());
   if (names == nullptr || names->Entries() == 0) return;
   std::unique_ptr<GObjectBase> emptied(names->Clone());
   auto* composite = As<GAttributeComposite>(emptied.get());
@@ -158,13 +158,13 @@ void GOutputAccessoryAdapter::EmptyMailboxNames() {
 void GOutputAccessoryAdapter::SetAccessory(const RWCString& model) {
   const RWCString old = GetModel();
   GSettingsAccess settings = document_->GetSettings();
-  settings.SetNarrowString(kModelId, model);
+  settings.SetNarrowString(AttributeId::kOutputAccessory, model);
   const GPaperHandlingDevice* device = FindDevice(model);
-  settings.SetValue(kModeId,
+  settings.SetValue(AttributeId::kOutputAccessoryMode,
                     device != nullptr ? static_cast<int16_t>(device->GetSelectedMemberId()) : 0);
   if (!(model == old)) {
-    settings.SetValue(kOutputBinId, 1);
-    settings.SetValue(kFinishingOptionId, 0);
+    settings.SetValue(AttributeId::kOutputBin, 1);
+    settings.SetValue(AttributeId::kStapling, 0);
     EmptyMailboxNames();
   }
   document_->ApplyInstalledOptions();
@@ -173,20 +173,22 @@ void GOutputAccessoryAdapter::SetAccessory(const RWCString& model) {
 void GOutputAccessoryAdapter::SetMode(int16_t mode) {
   if (HasMode(mode) == 0) return;
   GSettingsAccess settings = document_->GetSettings();
-  if (mode != GetMode()) settings.SetValue(kOutputBinId, 1);
-  settings.SetValue(kModeId, mode);
+  if (mode != GetMode()) settings.SetValue(AttributeId::kOutputBin, 1);
+  settings.SetValue(AttributeId::kOutputAccessoryMode, mode);
   document_->ApplyInstalledOptions();
 }
 
 int32_t GOutputAccessoryAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kModelId) != 0 || settings.IsChanged(kModeId) != 0 ? 1 : 0;
+  return settings.IsChanged(AttributeId::kOutputAccessory) != 0 ||
+                 settings.IsChanged(AttributeId::kOutputAccessoryMode) != 0
+             ? 1
+             : 0;
 }
 
 int32_t GOutputAccessoryAdapter::IsDeepDrawerInstalled() {
-  return NarrowSetting(document_, GInputAccessoryAdapter::kModelId) == RWCString(kDeepInputDrawer)
-             ? 1
-             : 0;
+  return NarrowSetting(document_, AttributeId::kInputAccessory) == RWCString(kDeepInputDrawer) ? 1
+                                                                                               : 0;
 }
 
 // --- GInputAccessoryAdapter ------------------------------------------------------
@@ -194,7 +196,9 @@ int32_t GOutputAccessoryAdapter::IsDeepDrawerInstalled() {
 GInputAccessoryAdapter::GInputAccessoryAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document) {}
 
-RWCString GInputAccessoryAdapter::GetModel() { return NarrowSetting(document_, kModelId); }
+RWCString GInputAccessoryAdapter::GetModel() {
+  return NarrowSetting(document_, AttributeId::kInputAccessory);
+}
 
 void GInputAccessoryAdapter::ListAccessories(std::vector<RWWString>& texts,
                                              std::vector<RWCString>& models) {
@@ -214,16 +218,16 @@ int32_t GInputAccessoryAdapter::Offers(const RWCString& model) {
 void GInputAccessoryAdapter::SetAccessory(const RWCString& model) {
   const RWCString old = GetModel();
   GSettingsAccess settings = document_->GetSettings();
-  settings.SetNarrowString(kModelId, model);
+  settings.SetNarrowString(AttributeId::kInputAccessory, model);
   if (model == old) return;
   if (!(model == RWCString(kDeepInputDrawer))) {
     const int16_t drawer = model == RWCString(kAdditionalInputDrawer) ? 1 : 0;
-    settings.SetValue(GSetting320Adapter::kSettingId, drawer);
-    settings.SetValue(GSetting320Adapter::kTrayStateId, drawer != 0 ? 7 : 8);
+    settings.SetValue(AttributeId::kInputDrawerOption, drawer);
+    settings.SetValue(AttributeId::kInputMember, drawer != 0 ? 7 : 8);
   }
-  settings.SetValue(kSeparateSettingsId, 0);
-  settings.SetValue(GPaperSourceAdapter::kFirstSourceId, kAnySource);
-  settings.SetValue(GPaperSourceAdapter::kOtherSourceId, kAnySource);
+  settings.SetValue(AttributeId::kOtherPagesOwnPaper, 0);
+  settings.SetValue(AttributeId::kPaperSource, kAnySource);
+  settings.SetValue(AttributeId::kOtherPagesPaperSource, kAnySource);
   document_->ApplyInstalledOptions();
 }
 
@@ -234,14 +238,17 @@ int32_t GInputAccessoryAdapter::IsDeepDrawerInstalled() {
 namespace {
 
 // What the deep input drawer switches: no output accessory, and the
-// drawer's own options (320, 204, 308, 239, 520 and the disk mode 274).
+// drawer's own options (the input drawer, the duplex unit, the disk, job
+// storage and the input member), held jobs on.
 void SwitchDeepDrawerOptions(GSettingsDocument* document, int16_t on) {
   GSettingsAccess settings = document->GetSettings();
-  settings.SetNarrowString(GOutputAccessoryAdapter::kModelId, RWCString(""));
-  for (int32_t id : {320, 204, 308, 239}) settings.SetValue(id, on);
-  settings.SetValue(441, 1);
-  settings.SetValue(520, on);
-  settings.SetValue(274, on != 0 ? 7 : 8);
+  settings.SetNarrowString(AttributeId::kOutputAccessory, RWCString(""));
+  for (int32_t id : {AttributeId::kInputDrawerOption, AttributeId::kDuplexUnit,
+                     AttributeId::kDuplexUnitOption, AttributeId::kDiskOption})
+    settings.SetValue(id, on);
+  settings.SetValue(AttributeId::kHeldJobs, 1);
+  settings.SetValue(AttributeId::kJobStorageOption, on);
+  settings.SetValue(AttributeId::kInputMember, on != 0 ? 7 : 8);
 }
 
 }  // namespace
@@ -250,7 +257,9 @@ void GInputAccessoryAdapter::InstallDeepDrawer() { SwitchDeepDrawerOptions(docum
 
 void GInputAccessoryAdapter::RemoveDeepDrawer() { SwitchDeepDrawerOptions(document_, 0); }
 
-int32_t GInputAccessoryAdapter::IsChanged() { return document_->GetSettings().IsChanged(kModelId); }
+int32_t GInputAccessoryAdapter::IsChanged() {
+  return document_->GetSettings().IsChanged(AttributeId::kInputAccessory);
+}
 
 // --- GOutputAccessoryControl -----------------------------------------------------
 

@@ -31,9 +31,6 @@ RWWString AccessoryModelText(const RWCString& model);
 
 class GOutputAccessoryAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kModelId = 316;
-  static constexpr int32_t kModeId = 213;
-
   explicit GOutputAccessoryAdapter(GSettingsDocument* document);
 
   RWCString GetModel();
@@ -68,8 +65,6 @@ class GOutputAccessoryAdapter : public GSettingAdapterBase {
 
 class GInputAccessoryAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kModelId = 315;
-
   explicit GInputAccessoryAdapter(GSettingsDocument* document);
 
   RWCString GetModel();

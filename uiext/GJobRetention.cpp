@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDialog.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 #include "win32/WinUserName.h"
 
 namespace {
 
 // Job settings unless said otherwise.
-constexpr int32_t kModeId = 287;               // 0 off, 1 proof and hold, 2 quick copy,
-                                               // 3 stored job, 4 private job
-constexpr int32_t kNumberInUseId = 290;        // 1: the personal number goes with the job
-constexpr int32_t kJobNameId = 282;            // string
-constexpr int32_t kUserNameId = 440;           // string
-constexpr int32_t kNumberId = 284;             // string of four decimal digits
-constexpr int32_t kDiskId = 239;               // 1: the printer's disk is installed
-constexpr int32_t kDescriptionSetId = 238;     // configuration: 0 the first set of texts
-constexpr int32_t kStorageAvailableId = 520;   // job retention is available
-constexpr int32_t kPrinterFeaturesId = 579;    // where present, 1 lets the button be used
-constexpr int32_t kDefaultNumberId = 286;      // configuration: the model's default
-                                               // personal number
-constexpr int32_t kButtonLockId = 0x40000074;  // UI state: the summary button's lock
+constexpr int32_t kDescriptionSetId = 238;  // configuration: 0 the first set of texts
+constexpr int32_t kDefaultNumberId = 286;   // configuration: the model's default
+                                            // personal number
 
 constexpr uint16_t kDefaultNameString = 12111;
 constexpr uint16_t kDescriptionStrings[] = {12101, 12106};  // mode 0 of each set
@@ -84,57 +76,66 @@ RWWString LoginName() {
 // --- GJobRetentionAdapter -----------------------------------------------------------
 
 GJobRetentionAdapter::GJobRetentionAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kModeId) {}
+    : GNamedSettingAdapter(document, AttributeId::kRetentionMode) {}
 
 int32_t GJobRetentionAdapter::IsChanged() {
   if (GNamedSettingAdapter::IsChanged() != 0) return 1;
   const GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kNumberId) != 0 || settings.IsChanged(kJobNameId) != 0 ? 1 : 0;
+  return settings.IsChanged(AttributeId::kRetentionPin) != 0 ||
+                 settings.IsChanged(AttributeId::kRetentionJobName) != 0
+             ? 1
+             : 0;
 }
 
 void GJobRetentionAdapter::SetJobName(const RWWString& name) {
-  document_->GetSettings().SetString(kJobNameId, name);
+  document_->GetSettings().SetString(AttributeId::kRetentionJobName, name);
 }
 
 RWWString GJobRetentionAdapter::GetJobName() {
   RWWString name;
-  document_->GetSettings().GetString(kJobNameId, name);
+  document_->GetSettings().GetString(AttributeId::kRetentionJobName, name);
   return name;
 }
 
 void GJobRetentionAdapter::SetUserName(const RWWString& name) {
-  document_->GetSettings().SetString(kUserNameId, name);
+  document_->GetSettings().SetString(AttributeId::kRetentionUserName, name);
 }
 
 RWWString GJobRetentionAdapter::GetUserName() {
   RWWString name;
-  document_->GetSettings().GetString(kUserNameId, name);
+  document_->GetSettings().GetString(AttributeId::kRetentionUserName, name);
   return name;
 }
 
 void GJobRetentionAdapter::SetNumber(const RWWString& number) {
-  document_->GetSettings().SetString(kNumberId, number);
+  document_->GetSettings().SetString(AttributeId::kRetentionPin, number);
 }
 
 RWWString GJobRetentionAdapter::GetNumber() {
   RWWString number;
-  document_->GetSettings().GetString(kNumberId, number);
+  document_->GetSettings().GetString(AttributeId::kRetentionPin, number);
   return number;
 }
 
 void GJobRetentionAdapter::SetNumberInUse(int16_t inUse) {
-  document_->GetSettings().SetValue(kNumberInUseId, inUse);
+  document_->GetSettings().SetValue(AttributeId::kRetentionPinInUse, inUse);
 }
 
-int16_t GJobRetentionAdapter::GetNumberInUse() { return GetSettingValue(kNumberInUseId); }
+int16_t GJobRetentionAdapter::GetNumberInUse() {
+  return GetSettingValue(AttributeId::kRetentionPinInUse);
+}
 
-bool GJobRetentionAdapter::ArePrivateModesOffered() { return GetSettingValue(kDiskId) == 1; }
+bool GJobRetentionAdapter::ArePrivateModesOffered() {
+  return GetSettingValue(AttributeId::kDiskOption) == 1;
+}
 
 int16_t GJobRetentionAdapter::GetDescriptionSet() {
   return static_cast<int16_t>(ReadSettingValue(document_->GetConfiguration(), kDescriptionSetId));
 }
 
-int16_t GJobRetentionAdapter::GetStorageAvailable() { return GetSettingValue(kStorageAvailableId); }
+int16_t GJobRetentionAdapter::GetStorageAvailable() {
+  return GetSettingValue(AttributeId::kJobStorageOption);
+}
 
 RWWString GJobRetentionAdapter::GetDefaultNumber() {
   const GSettingsAccess configuration = document_->GetConfiguration();
@@ -347,7 +348,8 @@ GJobRetentionButtonAdapter::GJobRetentionButtonAdapter(GSettingsDocument* docume
     : GSettingAdapterBase(document) {}
 
 int16_t GJobRetentionButtonAdapter::GetLockState() {
-  return static_cast<int16_t>(ReadSettingValue(document_->GetStatusSettings(), kButtonLockId));
+  return static_cast<int16_t>(
+      ReadSettingValue(document_->GetStatusSettings(), UiStateId::kRetentionButtonLock));
 }
 
 // --- GJobRetentionSummaryControl ----------------------------------------------------
@@ -417,11 +419,11 @@ void GJobRetentionSummaryControl::ApplyLockState(int16_t state) {
 void GJobRetentionSummaryControl::RefreshState() {
   ApplyLockState(adapter_->GetLockState());
   const GSettingsAccess settings = adapter_->GetDocument()->GetSettings();
-  if (ReadSettingValue(settings, kStorageAvailableId) == 0) {
+  if (ReadSettingValue(settings, AttributeId::kJobStorageOption) == 0) {
     ShowAll(0);
     return;
   }
   int features = 0;
-  if (settings.GetValue(kPrinterFeaturesId, features) != 0 && features != 1)
+  if (settings.GetValue(AttributeId::kJobHeader, features) != 0 && features != 1)
     ApplyButtonState(kLockGreyed);
 }

@@ -8,18 +8,13 @@
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
 int16_t ValueOf(const GSettingsAccess& access, int32_t id) {
   return static_cast<int16_t>(ReadSettingValue(access, id));
 }
-
-// Output options of the job settings that make room for the finishing
-// controls above the layout frame.
-constexpr int32_t kLayoutFlagA = 311;
-constexpr int32_t kLayoutFlagB = 613;
-constexpr int32_t kDuplexUnit = 308;
 
 // The booklet sheets: Letter, Legal, 11 x 17 in, A3 and A4.
 constexpr int16_t kLetter = 1;
@@ -73,7 +68,7 @@ GSettingsAccess GPagesPerSheetAdapter::NupSettings() {
 }
 
 int16_t GPagesPerSheetAdapter::GetLockState() {
-  return ValueOf(document_->GetStatusSettings(), kLockId);
+  return ValueOf(document_->GetStatusSettings(), UiStateId::kPagesPerSheetLock);
 }
 
 int32_t GPagesPerSheetAdapter::SetValue(int16_t value) {
@@ -123,7 +118,9 @@ int32_t GPagesPerSheetAdapter::SetOrder(int16_t value) {
 GBookletAdapter::GBookletAdapter(GSettingsDocument* document)
     : GValueListAdapter(document, AttributeId::kBookletMode) {}
 
-int16_t GBookletAdapter::GetLockState() { return ValueOf(document_->GetStatusSettings(), kLockId); }
+int16_t GBookletAdapter::GetLockState() {
+  return ValueOf(document_->GetStatusSettings(), UiStateId::kBookletLock);
+}
 
 int32_t GBookletAdapter::SetValue(int16_t choice) {
   GSettingsAccess settings = document_->GetSettings();
@@ -210,8 +207,9 @@ GFinishingFrameAdapter::GFinishingFrameAdapter(GSettingsDocument* document)
 
 int16_t GFinishingFrameAdapter::GetFrameExtent() {
   const bool backSide = document_->GetConfiguration().Exists(AttributeId::kManualDuplex) != 0;
-  const bool anyOption = GetSettingValue(kLayoutFlagA) != 0 || GetSettingValue(kDuplexUnit) != 0 ||
-                         GetSettingValue(kLayoutFlagB) != 0;
+  const bool anyOption = GetSettingValue(AttributeId::kFinisherInstalled) != 0 ||
+                         GetSettingValue(AttributeId::kDuplexUnitOption) != 0 ||
+                         GetSettingValue(AttributeId::kBinderInstalled) != 0;
   if (!anyOption) return backSide ? 46 : 115;
-  return GetSettingValue(kDuplexUnit) == 1 || backSide ? 46 : 103;
+  return GetSettingValue(AttributeId::kDuplexUnitOption) == 1 || backSide ? 46 : 103;
 }

@@ -25,7 +25,6 @@ int32_t LayoutFeatureNumber();
 // searched.
 class GPagesPerSheetAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kLockId = 0x40000028;
   static constexpr uint16_t kFeatureStringId = 11051;
 
   explicit GPagesPerSheetAdapter(GSettingsDocument* document);
@@ -56,8 +55,6 @@ class GPagesPerSheetAdapter : public GNamedSettingAdapter {
 // binding) and the booklet's sheet (280). Choice 0 is off.
 class GBookletAdapter : public GValueListAdapter {
  public:
-  static constexpr int32_t kLockId = 0x4000002E;
-
   explicit GBookletAdapter(GSettingsDocument* document);
 
   int16_t GetLockState() override;

@@ -12,6 +12,7 @@
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ GDuplexAdapter::~GDuplexAdapter() { delete booklet_; }
 
 int16_t GDuplexAdapter::GetLockState() {
   int value = 0;
-  document_->GetStatusSettings().GetValue(kLockId, value);
+  document_->GetStatusSettings().GetValue(UiStateId::kDuplexLock, value);
   return static_cast<int16_t>(value);
 }
 
@@ -262,14 +263,14 @@ void GPagesPerSheetControl::Step(int32_t up) {
 
 // --- GQualityChoiceControl -----------------------------------------------------------
 
-GQualityChoiceControl::GQualityChoiceControl(GSetting255Adapter* adapter, const GItemHelp* items)
+GQualityChoiceControl::GQualityChoiceControl(GGraphicsModeAdapter* adapter, const GItemHelp* items)
     : GDialogControlBase(adapter, items), adapter_(adapter) {}
 
 GQualityChoiceControl::~GQualityChoiceControl() { delete adapter_; }
 
 void GQualityChoiceControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
-  if (adapter_->GetConfiguration566() == 0)
+  if (adapter_->GetGraphicsModeOffered() == 0)
     for (int32_t index = 0; index <= 4; ++index) ShowItem(index, 0);
   const int16_t value = adapter_->GetValue();
   const int32_t checked = value >= 0 && value <= 2 ? value + 1 : 4;

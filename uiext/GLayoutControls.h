@@ -14,7 +14,7 @@
 class GBookletAdapter;
 class GFinishingFrameAdapter;
 class GPagesPerSheetAdapter;
-class GSetting255Adapter;
+class GGraphicsModeAdapter;
 
 // Two-sided printing as the user sees it: 0 one-sided, 1 two-sided, 2
 // two-sided with the pages flipped up. The binding edge stored in 253 names
@@ -23,8 +23,6 @@ class GSetting255Adapter;
 // short edge (1) unless flipped.
 class GDuplexAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kLockId = 0x4000001C;
-
   explicit GDuplexAdapter(GSettingsDocument* document);
   ~GDuplexAdapter() override;
 
@@ -98,7 +96,7 @@ class GPagesPerSheetControl : public GDialogControlBase {
 class GQualityChoiceControl : public GDialogControlBase {
  public:
   // Owns `adapter`.
-  GQualityChoiceControl(GSetting255Adapter* adapter, const GItemHelp* items);
+  GQualityChoiceControl(GGraphicsModeAdapter* adapter, const GItemHelp* items);
   ~GQualityChoiceControl() override;
 
   void Show(int32_t force) override;
@@ -106,7 +104,7 @@ class GQualityChoiceControl : public GDialogControlBase {
   void RefreshState() override;
 
  private:
-  GSetting255Adapter* adapter_;
+  GGraphicsModeAdapter* adapter_;
 };
 
 // Item 0 a group box; `held` the items it frames. The box shows while any

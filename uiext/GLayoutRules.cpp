@@ -8,36 +8,12 @@
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::As;
 using uiext_detail::FindIn;
 
 namespace {
-
-// Settings the rules read and write (job settings unless said otherwise).
-constexpr int32_t kPagesPerSheetId = 266;        // inside the layout composite 329
-constexpr int32_t kScalingId = 269;              // percent
-constexpr int32_t kOutputPaperOnId = 270;        // 1: print on another paper size
-constexpr int32_t kBookletId = 279;              // 0 off
-constexpr int32_t kQualityOptionId = 293;        // needs the capability
-constexpr int32_t kQualitySettingId = 255;       // 3 excludes 293 where the capability exists
-constexpr int32_t kCustomQualityOptionId = 220;  // the custom preset's copy of 293
-constexpr int32_t kTwoSidedId = 253;             // 0 one-sided
-constexpr int32_t kFinishingOptionId = 278;      // the finishing accessory's option
-constexpr int32_t kFoldStitchingId = 612;        // the other finishing accessory's option
-constexpr int32_t kPaperSizeId = 260;
-constexpr int32_t kOutputBinId = 248;
-constexpr int32_t kMailboxBinId = 288;  // derived: the mailbox with its bin 4
-constexpr int32_t kDuplexUnitId = 308;
-constexpr int32_t kFinishingAccessoryId = 311;  // 1: a finishing accessory is present
-constexpr int32_t kFoldAccessoryId = 613;       // 1: the fold-stitching accessory is present
-constexpr int32_t kOutputAccessoryId = 316;     // the output accessory's model
-constexpr int32_t kResolutionId = 249;          // composite: 323 across, 324 down
-constexpr int32_t kResolutionXId = 323;
-constexpr int32_t kResolutionYId = 324;
-// Configuration: inside the capability sets, the set whose bit 0 the
-// quality option needs.
-constexpr int32_t kQualityCapabilitiesId = 135;
 
 constexpr char kMailbox[] = "MBX-12";
 constexpr int16_t kMailboxBin = 4;
@@ -62,13 +38,13 @@ void SetStatus(GSettingsDocument* document, int32_t id, int16_t value) {
 struct GLayout {
   explicit GLayout(GSettingsDocument* document) {
     const GSettingsAccess settings = document->GetSettings();
-    scaledOtherThan100 = ReadSettingValue(settings, kScalingId) != 100;
-    severalPagesPerSheet = ReadSettingValue(settings, kPagesPerSheetId) != 1;
-    booklet = ReadSettingValue(settings, kBookletId) != 0;
-    otherPaper = ReadSettingValue(settings, kOutputPaperOnId) == 1;
+    scaledOtherThan100 = ReadSettingValue(settings, AttributeId::kScalePercent) != 100;
+    severalPagesPerSheet = ReadSettingValue(settings, AttributeId::kNupPagesPerSheet) != 1;
+    booklet = ReadSettingValue(settings, AttributeId::kBookletMode) != 0;
+    otherPaper = ReadSettingValue(settings, AttributeId::kFitToSize) == 1;
     capability = HasQualityOptionCapability(document);
     qualityOptionWithoutCapability =
-        ReadSettingValue(settings, kQualityOptionId) != 0 && !capability;
+        ReadSettingValue(settings, AttributeId::kOutlineFontsAsBitmaps) != 0 && !capability;
   }
   bool scaledOtherThan100, severalPagesPerSheet, booklet, otherPaper, capability,
       qualityOptionWithoutCapability;
@@ -102,8 +78,8 @@ void PlaceBelow(HWND dialog, int item, int reference, LONG distance) {
 
 bool HasQualityOptionCapability(GSettingsDocument* document) {
   GObjectBase* configuration = document->GetConfiguration().GetComposite();
-  const auto* set = As<GCapabilities>(
-      FindIn(FindIn(configuration, AttributeId::kCapabilitySets), kQualityCapabilitiesId));
+  const auto* set = As<GCapabilities>(FindIn(FindIn(configuration, AttributeId::kCapabilitySets),
+                                             AttributeId::kPageScalingCapabilities));
   return set != nullptr && set->HasCapability(0);
 }
 
@@ -130,7 +106,8 @@ int16_t GLayoutRuleBase::ReportFirst(std::initializer_list<std::pair<bool, int16
 // --- GPagesPerSheetRule -------------------------------------------------------------
 
 GPagesPerSheetRule::GPagesPerSheetRule(GSettingsDocument* document, GPropertyPageBase* page)
-    : GLayoutRuleBase(document, kLockId, kMessageId), page_(page) {}
+    : GLayoutRuleBase(document, UiStateId::kPagesPerSheetLock, UiStateId::kPagesPerSheetMessage),
+      page_(page) {}
 
 void GPagesPerSheetRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
@@ -148,8 +125,8 @@ void GPagesPerSheetRule::ArrangeItems() {
   HWND dialog = page_ != nullptr ? page_->GetWindow() : nullptr;
   if (dialog == nullptr) return;
   const GSettingsAccess settings = document_->GetSettings();
-  const LONG spacing = ReadSettingValue(settings, kFinishingAccessoryId) == 1 ||
-                               ReadSettingValue(settings, kFoldAccessoryId) == 1
+  const LONG spacing = ReadSettingValue(settings, AttributeId::kFinisherInstalled) == 1 ||
+                               ReadSettingValue(settings, AttributeId::kBinderInstalled) == 1
                            ? 18
                            : 12;
   struct GPlacement {
@@ -166,7 +143,7 @@ void GPagesPerSheetRule::ArrangeItems() {
 // --- GScalingRule ---------------------------------------------------------------------
 
 GScalingRule::GScalingRule(GSettingsDocument* document)
-    : GLayoutRuleBase(document, kLockId, kMessageId) {}
+    : GLayoutRuleBase(document, UiStateId::kScalingLock, UiStateId::kScalingMessage) {}
 
 void GScalingRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
@@ -179,26 +156,27 @@ void GScalingRule::Evaluate(const std::vector<int32_t>&, int32_t) {
 // --- GQualityOptionRule -------------------------------------------------------------------
 
 GQualityOptionRule::GQualityOptionRule(GSettingsDocument* document)
-    : GLayoutRuleBase(document, kLockId, kMessageId) {}
+    : GLayoutRuleBase(document, UiStateId::kQualityOptionLock, UiStateId::kQualityOptionMessage) {}
 
 void GQualityOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
   GSettingsAccess settings = document_->GetSettings();
   const bool without = !layout.capability;
-  const int16_t message =
-      ReportFirst({{layout.capability && ReadSettingValue(settings, kQualitySettingId) == 3,
-                    kQualitySettingMessage},
-                   {without && layout.scaledOtherThan100, kScalingMessage},
-                   {without && layout.severalPagesPerSheet, kPagesPerSheetMessage},
-                   {without && layout.otherPaper, kOtherPaperMessage},
-                   {without && layout.booklet, kBookletMessage}});
-  if (message != 0) settings.SetValue(kCustomQualityOptionId, 0);
+  const int16_t message = ReportFirst(
+      {{layout.capability && ReadSettingValue(settings, AttributeId::kGraphicsMode) == 3,
+        kQualitySettingMessage},
+       {without && layout.scaledOtherThan100, kScalingMessage},
+       {without && layout.severalPagesPerSheet, kPagesPerSheetMessage},
+       {without && layout.otherPaper, kOtherPaperMessage},
+       {without && layout.booklet, kBookletMessage}});
+  if (message != 0) settings.SetValue(AttributeId::kPresetOutlineFontsAsBitmaps, 0);
 }
 
 // --- GPaperSubstitutionRule --------------------------------------------------------------
 
 GPaperSubstitutionRule::GPaperSubstitutionRule(GSettingsDocument* document)
-    : GLayoutRuleBase(document, kLockId, kMessageId) {}
+    : GLayoutRuleBase(document, UiStateId::kPaperSubstitutionLock,
+                      UiStateId::kPaperSubstitutionMessage) {}
 
 void GPaperSubstitutionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   const GLayout layout(document_);
@@ -211,35 +189,36 @@ void GPaperSubstitutionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
 // --- GBookletRule --------------------------------------------------------------------------
 
 GBookletRule::GBookletRule(GSettingsDocument* document)
-    : GLayoutRuleBase(document, kLockId, kMessageId) {}
+    : GLayoutRuleBase(document, UiStateId::kBookletLock, UiStateId::kBookletMessage) {}
 
 void GBookletRule::Lock(int16_t level) {
-  RaiseStatus(kLockId, level);
+  RaiseStatus(UiStateId::kBookletLock, level);
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kBookletId) == 0) return;
-  settings.SetValue(kBookletId, 0);
-  if (ReadSettingValue(settings, kTwoSidedId) != 0) settings.SetValue(kTwoSidedId, 2);
+  if (ReadSettingValue(settings, AttributeId::kBookletMode) == 0) return;
+  settings.SetValue(AttributeId::kBookletMode, 0);
+  if (ReadSettingValue(settings, AttributeId::kDuplex) != 0)
+    settings.SetValue(AttributeId::kDuplex, 2);
 }
 
 void GBookletRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kDuplexUnitId) != 1) {
+  if (ReadSettingValue(settings, AttributeId::kDuplexUnitOption) != 1) {
     Lock(kLockHidden);
     return;
   }
   const GLayout layout(document_);
   RWCString accessory;
-  settings.GetNarrowString(kOutputAccessoryId, accessory);
+  settings.GetNarrowString(AttributeId::kOutputAccessory, accessory);
   const bool mailbox = accessory == RWCString(kMailbox);
-  const int paper = ReadSettingValue(settings, kPaperSizeId);
+  const int paper = ReadSettingValue(settings, AttributeId::kPaperSize);
   int16_t message = 0;
-  if (ReadSettingValue(settings, kTwoSidedId) == 0)
+  if (ReadSettingValue(settings, AttributeId::kDuplex) == 0)
     message = kNeedsTwoSidedMessage;
   else if (layout.scaledOtherThan100)
     message = kScalingMessage;
-  else if (!mailbox && ReadSettingValue(settings, kFinishingOptionId) == 1)
+  else if (!mailbox && ReadSettingValue(settings, AttributeId::kStapling) == 1)
     message = kFinishingMessage;
-  else if (ReadSettingValue(settings, kFoldStitchingId) == 1)
+  else if (ReadSettingValue(settings, AttributeId::kBindingFinishing) == 1)
     message = kFoldStitchingMessage;
   else if (layout.severalPagesPerSheet)
     message = kPagesPerSheetMessage;
@@ -251,23 +230,26 @@ void GBookletRule::Evaluate(const std::vector<int32_t>&, int32_t) {
     message = kBookletPaperMessage;
   if (message != 0) {
     Lock(kLockGreyed);
-    SetStatus(document_, kMessageId, message);
+    SetStatus(document_, UiStateId::kBookletMessage, message);
   } else {
-    ClearStatus(kLockId);
+    ClearStatus(UiStateId::kBookletLock);
   }
-  settings.SetValue(
-      kMailboxBinId,
-      mailbox && ReadSettingValue(settings, kOutputBinId) == kMailboxBin ? int16_t{1} : int16_t{0});
+  // A booklet into the mailbox's bin 4 goes innermost sheet first, any other
+  // outermost first.
+  settings.SetValue(AttributeId::kBookletSheetOrder,
+                    mailbox && ReadSettingValue(settings, AttributeId::kOutputBin) == kMailboxBin
+                        ? int16_t{1}
+                        : int16_t{0});
 }
 
 // --- GHighResolutionRule ---------------------------------------------------------------------
 
-void GHighResolutionRule::Reset() { ClearStatus(kLockId); }
+void GHighResolutionRule::Reset() { ClearStatus(UiStateId::kHighResolutionLock); }
 
 void GHighResolutionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess resolution = document_->GetSettings();
-  if (resolution.Descend(kResolutionId) == 0) return;
-  if (ReadSettingValue(resolution, kResolutionXId) == 1200 &&
-      ReadSettingValue(resolution, kResolutionYId) == 1200)
-    RaiseStatus(kLockId, kLockGreyed);
+  if (resolution.Descend(AttributeId::kResolutionGroup) == 0) return;
+  if (ReadSettingValue(resolution, AttributeId::kHorizontalResolution) == 1200 &&
+      ReadSettingValue(resolution, AttributeId::kVerticalResolution) == 1200)
+    RaiseStatus(UiStateId::kHighResolutionLock, kLockGreyed);
 }

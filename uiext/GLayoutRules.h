@@ -48,9 +48,6 @@ class GLayoutRuleBase : public GConstraintRuleBase {
 // line (311 or 613 is 1).
 class GPagesPerSheetRule : public GLayoutRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000028;
-  static constexpr int32_t kMessageId = 0x40000029;
-
   // `page` is the finishing page (template 3000); the rule does not own it.
   GPagesPerSheetRule(GSettingsDocument* document, GPropertyPageBase* page);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -64,9 +61,6 @@ class GPagesPerSheetRule : public GLayoutRuleBase {
 // Scaling: 5109 more than one page per sheet, 5110, 5115, 5135.
 class GScalingRule : public GLayoutRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000002B;
-  static constexpr int32_t kMessageId = 0x4000002C;
-
   explicit GScalingRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 };
@@ -76,9 +70,6 @@ class GScalingRule : public GLayoutRuleBase {
 // Whenever it is greyed the custom quality preset's copy (220) goes to 0.
 class GQualityOptionRule : public GLayoutRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000004C;
-  static constexpr int32_t kMessageId = 0x4000004D;
-
   explicit GQualityOptionRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 };
@@ -86,9 +77,6 @@ class GQualityOptionRule : public GLayoutRuleBase {
 // Printing on another paper size: 5109, 5110, 5115, 5108.
 class GPaperSubstitutionRule : public GLayoutRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000031;
-  static constexpr int32_t kMessageId = 0x40000032;
-
   explicit GPaperSubstitutionRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 };
@@ -102,9 +90,6 @@ class GPaperSubstitutionRule : public GLayoutRuleBase {
 // its bin 4).
 class GBookletRule : public GLayoutRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000002E;
-  static constexpr int32_t kMessageId = 0x4000002F;
-
   explicit GBookletRule(GSettingsDocument* document);
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
 
@@ -115,8 +100,6 @@ class GBookletRule : public GLayoutRuleBase {
 // Resolution enhancement is greyed at 1200 by 1200 dpi; no message.
 class GHighResolutionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000004F;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;

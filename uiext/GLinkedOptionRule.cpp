@@ -1,28 +1,30 @@
 #include "uiext/GLinkedOptionRule.h"
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 GLinkedOptionRule::GLinkedOptionRule(GSettingsDocument* document) : GConstraintRuleBase(document) {
   int value = 0;
-  document->GetConfiguration().GetValue(kLinkedOptionId, value);
+  document->GetConfiguration().GetValue(AttributeId::kJobHeaderRules, value);
   linkedOption_ = static_cast<int16_t>(value);
 }
 
 void GLinkedOptionRule::Reset() {
-  document_->GetStatusSettings().SetValue(kMessageId, 0);
-  ClearStatus(kLockId);
+  document_->GetStatusSettings().SetValue(UiStateId::kLinkedOptionMessage, 0);
+  ClearStatus(UiStateId::kLinkedOptionLock);
 }
 
 void GLinkedOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   int16_t message = 0;
   GSettingsAccess settings = document_->GetSettings();
   int prerequisite = 0;
-  settings.GetValue(kPrerequisiteId, prerequisite);
+  settings.GetValue(AttributeId::kJobHeader, prerequisite);
   if (linkedOption_ != 0 && prerequisite == 0) {
-    RaiseStatus(kLockId, 1);
-    settings.SetValue(kDependentId, 0);
+    RaiseStatus(UiStateId::kLinkedOptionLock, 1);
+    settings.SetValue(AttributeId::kCleaningPage, 0);
     message = kConflictMessage;
   }
-  document_->GetStatusSettings().SetValue(kMessageId, message);
+  document_->GetStatusSettings().SetValue(UiStateId::kLinkedOptionMessage, message);
 }

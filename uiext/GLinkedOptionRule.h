@@ -12,11 +12,6 @@
 
 class GLinkedOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLinkedOptionId = 611;    // configuration
-  static constexpr int32_t kPrerequisiteId = 579;    // job settings
-  static constexpr int32_t kDependentId = 703;       // job settings
-  static constexpr int32_t kLockId = 0x40000022;     // UI value: lock state
-  static constexpr int32_t kMessageId = 0x40000023;  // UI value: string ID
   static constexpr int16_t kConflictMessage = 5154;
 
   // Reads the configuration value 611 once (0 when absent).

@@ -1,5 +1,6 @@
 #include "uiext/GMediaType.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GStringAttribute.h"
 #include "foundation/GStringConversion.h"
@@ -10,6 +11,7 @@
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GTrayMedia.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::As;
 using uiext_detail::ChildrenOf;
@@ -17,9 +19,6 @@ using uiext_detail::LoadLimitedString;
 
 namespace {
 
-constexpr int32_t kPaperSizeId = 260;
-constexpr int32_t kOutputPaperOnId = 270;
-constexpr int32_t kOutputPaperId = 272;
 constexpr int16_t kRough = 11112;
 
 // Built-in types with a text of their own ("Rough" among them, though it is
@@ -36,7 +35,7 @@ GMediaTypeAdapter::GMediaTypeAdapter(GSettingsDocument* document) : GSettingAdap
 
 bool GMediaTypeAdapter::EditsOtherPages() {
   int otherPages = 0;
-  document_->GetStatusSettings().GetValue(kEditingOtherPagesId, otherPages);
+  document_->GetStatusSettings().GetValue(UiStateId::kEditingOtherPages, otherPages);
   return otherPages != 0;
 }
 
@@ -48,26 +47,27 @@ int16_t GMediaTypeAdapter::CodeOf(int32_t id) {
 
 bool GMediaTypeAdapter::HasTrayAssignments() {
   auto* database = static_cast<GFormToTrayDatabase*>(document_->GetSettings().FindOfClass(
-      kTrayDatabaseId, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
+      AttributeId::kFormToTray, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
   return database != nullptr && database->HasAssignments() != 0;
 }
 
 bool GMediaTypeAdapter::IsAssignedToTray(int16_t code) {
   GSettingsAccess settings = document_->GetSettings();
-  auto* database = static_cast<GFormToTrayDatabase*>(
-      settings.FindOfClass(kTrayDatabaseId, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
+  auto* database = static_cast<GFormToTrayDatabase*>(settings.FindOfClass(
+      AttributeId::kFormToTray, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
   if (database == nullptr) return false;
   int outputPaperOn = 0;
   int paper = 0;
-  settings.GetValue(kOutputPaperOnId, outputPaperOn);
-  settings.GetValue(outputPaperOn != 0 ? kOutputPaperId : kPaperSizeId, paper);
+  settings.GetValue(AttributeId::kFitToSize, outputPaperOn);
+  settings.GetValue(outputPaperOn != 0 ? AttributeId::kFitPaperSize : AttributeId::kPaperSize,
+                    paper);
   return database->IsFormAssignedWithMedia(static_cast<int16_t>(paper), code) != 0;
 }
 
 void GMediaTypeAdapter::RestartUserTypes() {
   userTypes_.clear();
   nextUserType_ = 0;
-  for (GObjectBase* child : ChildrenOf(document_->GetSetting701())) {
+  for (GObjectBase* child : ChildrenOf(document_->GetUserForms())) {
     auto* name = As<GStringAttribute>(child);
     if (name == nullptr) continue;
     RWWString wide;
@@ -84,8 +84,9 @@ bool GMediaTypeAdapter::NextUserType(RWWString& name) {
 
 RWWString GMediaTypeAdapter::GetCurrentName() {
   RWCString stored;
-  document_->GetSettings().GetNarrowString(EditsOtherPages() ? kOtherMediaId : kFirstMediaId,
-                                           stored);
+  document_->GetSettings().GetNarrowString(
+      EditsOtherPages() ? AttributeId::kOtherPagesMediaTypeName : AttributeId::kMediaTypeName,
+      stored);
   const int16_t code = MediaTypeCode(document_, stored);
   RWWString name;
   if (HasBuiltInText(code)) {
@@ -107,30 +108,31 @@ void GMediaTypeAdapter::SetMediaType(const RWWString& text, int16_t code) {
   int16_t firstCode = code;
   int16_t otherCode = code;
   if (!EditsOtherPages()) {
-    settings.SetNarrowString(kFirstMediaId, name);
+    settings.SetNarrowString(AttributeId::kMediaTypeName, name);
     int separate = 0;
-    settings.GetValue(kSeparateSettingsId, separate);
+    settings.GetValue(AttributeId::kOtherPagesOwnPaper, separate);
     // The other pages follow the first until they have their own settings.
     if (separate == 0)
-      settings.SetNarrowString(kOtherMediaId, name);
+      settings.SetNarrowString(AttributeId::kOtherPagesMediaTypeName, name);
     else
-      otherCode = CodeOf(kOtherMediaId);
+      otherCode = CodeOf(AttributeId::kOtherPagesMediaTypeName);
   } else {
-    settings.SetNarrowString(kOtherMediaId, name);
-    firstCode = CodeOf(kFirstMediaId);
+    settings.SetNarrowString(AttributeId::kOtherPagesMediaTypeName, name);
+    firstCode = CodeOf(AttributeId::kMediaTypeName);
   }
 
   int mode = 0;
-  settings.GetValue(GColorModeAdapter::kColorModeId, mode);
+  settings.GetValue(AttributeId::kColorMatchingSource, mode);
   if (mode >= 7 && mode <= 10) StoreColorMode(document_, AutomaticColorMode(firstCode, otherCode));
 }
 
 int32_t GMediaTypeAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  for (int32_t id :
-       {kEditingOtherPagesId, kFirstMediaId, kOtherMediaId, kSeparateSettingsId, kUserMediaTypesId})
+  for (int32_t id : {UiStateId::kEditingOtherPages, AttributeId::kMediaTypeName,
+                     AttributeId::kOtherPagesMediaTypeName, AttributeId::kOtherPagesOwnPaper,
+                     AttributeId::kUserForms})
     if (settings.IsChanged(id) != 0) return 1;
-  return HasTrayAssignments() && settings.IsChanged(kPaperSizeId) != 0;
+  return HasTrayAssignments() && settings.IsChanged(AttributeId::kPaperSize) != 0;
 }
 
 // --- GMediaTypeListControl -----------------------------------------------------

@@ -27,12 +27,6 @@ class GColorModeAdapter;
 
 class GMediaTypeAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kFirstMediaId = 261;
-  static constexpr int32_t kOtherMediaId = 262;
-  static constexpr int32_t kSeparateSettingsId = 264;
-  static constexpr int32_t kEditingOtherPagesId = 0x40000054;
-  static constexpr int32_t kTrayDatabaseId = 510;
-  static constexpr int32_t kUserMediaTypesId = 701;
   // The user-defined types listed at most.
   static constexpr int kMaxUserTypes = 5;
 

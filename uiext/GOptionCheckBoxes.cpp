@@ -2,29 +2,24 @@
 
 #include <string_view>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GInstalledAccessories.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
-
-namespace {
-
-constexpr int32_t kDiskId = 239;
-constexpr int32_t kPrinterFeaturesId = 579;
-
-}  // namespace
+#include "uiext/GUiStateIds.h"
 
 // --- GCheckBox and its adapters -----------------------------------------------------
 
 GCheckBox::GCheckBox(GNamedSettingAdapter* adapter, const GItemHelp* items)
     : GCheckBoxControl(adapter, items) {}
 
-GSetting320Adapter::GSetting320Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+GInputDrawerAdapter::GInputDrawerAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kInputDrawerOption) {}
 
-int32_t GSetting320Adapter::SetValue(int16_t value) {
+int32_t GInputDrawerAdapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored == 0) return 0;
-  document_->GetSettings().SetValue(kTrayStateId, value == 1 ? 7 : 8);
+  document_->GetSettings().SetValue(AttributeId::kInputMember, value == 1 ? 7 : 8);
   // The box and the additional input drawer of the input accessory list are
   // one choice (with the deep input drawer the box is that drawer's tray).
   GInputAccessoryAdapter input(document_);
@@ -41,36 +36,38 @@ int32_t GSetting320Adapter::SetValue(int16_t value) {
   return stored;
 }
 
-GSetting702Adapter::GSetting702Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+GDiskFormsAdapter::GDiskFormsAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kDiskForms) {}
 
-int16_t GSetting702Adapter::GetLockState() {
-  return GetSettingValue(kDiskId) == 0 ? kLockGreyed : kLockShown;
+int16_t GDiskFormsAdapter::GetLockState() {
+  return GetSettingValue(AttributeId::kDiskOption) == 0 ? kLockGreyed : kLockShown;
 }
 
-int32_t GSetting702Adapter::SetValue(int16_t value) {
+int32_t GDiskFormsAdapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored != 0) document_->ApplyInstalledOptions();
   return stored;
 }
 
-GSetting703Adapter::GSetting703Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+GCleaningPageAdapter::GCleaningPageAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kCleaningPage) {}
 
-int16_t GSetting703Adapter::GetLockState() {
-  return GetSettingValue(kPrinterFeaturesId) == 0 ? kLockGreyed : kLockShown;
+int16_t GCleaningPageAdapter::GetLockState() {
+  return GetSettingValue(AttributeId::kJobHeader) == 0 ? kLockGreyed : kLockShown;
 }
 
-int32_t GSetting703Adapter::SetValue(int16_t value) {
+int32_t GCleaningPageAdapter::SetValue(int16_t value) {
   const int32_t stored = GNamedSettingAdapter::SetValue(value);
   if (stored != 0) document_->ApplyInstalledOptions();
   return stored;
 }
 
-GSetting245Adapter::GSetting245Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+GManualDuplexAdapter::GManualDuplexAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kManualDuplex) {}
 
-int16_t GSetting245Adapter::GetLockState() { return GetSettingValue(kLockId); }
+int16_t GManualDuplexAdapter::GetLockState() {
+  return GetSettingValue(UiStateId::kAccessoryOptionLock);
+}
 
 // --- GTriStateCheckBox ------------------------------------------------------------------
 
@@ -98,7 +95,7 @@ void GTriStateCheckBox::RefreshState() { ApplyLockState(adapter_->GetLockState()
 // --- GOutputModelAdapter and GAccessoryOptionsButton --------------------------------------
 
 GOutputModelAdapter::GOutputModelAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+    : GNamedSettingAdapter(document, AttributeId::kStapling) {}
 
 int16_t GOutputModelAdapter::GetModelCode() {
   static constexpr struct {
@@ -114,7 +111,7 @@ int16_t GOutputModelAdapter::GetModelCode() {
                  {u"AX205", kModelAX205},
                  {u"AX206", 9}};
   RWWString model;
-  document_->GetSettings().GetString(kModelId, model);
+  document_->GetSettings().GetString(AttributeId::kOutputAccessory, model);
   const std::u16string_view name(model.data(), model.length());
   for (const auto& known : kModels)
     if (known.name == name) return known.code;

@@ -25,40 +25,35 @@ class GCheckBox : public GCheckBoxControl {
 // in the input accessory list or removes it from there, as the box is one
 // choice with the list (unless the deep input drawer is chosen, whose tray
 // the box then is), and has the driver apply the installed options again.
-class GSetting320Adapter : public GNamedSettingAdapter {
+class GInputDrawerAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 320;
-  static constexpr int32_t kTrayStateId = 274;
-  explicit GSetting320Adapter(GSettingsDocument* document);
+  explicit GInputDrawerAdapter(GSettingsDocument* document);
   int32_t SetValue(int16_t value) override;
 };
 
-// 702, the option that keeps jobs on the printer's disk: greyed while the
-// disk (239) is not installed. A write has the installed options applied.
-class GSetting702Adapter : public GNamedSettingAdapter {
+// 702, the forms kept on the printer's disk: greyed while the disk (239) is
+// not installed. A write has the installed options applied.
+class GDiskFormsAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 702;
-  explicit GSetting702Adapter(GSettingsDocument* document);
+  explicit GDiskFormsAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
   int32_t SetValue(int16_t value) override;
 };
 
-// 703, the option that needs the printer features (579): greyed while they
-// are off. A write has the installed options applied.
-class GSetting703Adapter : public GNamedSettingAdapter {
+// 703, the cleaning page, which needs the job header (579): greyed while the
+// header is off. A write has the installed options applied.
+class GCleaningPageAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 703;
-  explicit GSetting703Adapter(GSettingsDocument* document);
+  explicit GCleaningPageAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
   int32_t SetValue(int16_t value) override;
 };
 
-// 245, the back-side option, whose lock state is the accessory-option rule's.
-class GSetting245Adapter : public GNamedSettingAdapter {
+// 245, manual duplex (the back-side option), whose lock state is the
+// accessory-option rule's.
+class GManualDuplexAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 245;
-  static constexpr int32_t kLockId = 0x4000001F;
-  explicit GSetting245Adapter(GSettingsDocument* document);
+  explicit GManualDuplexAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
 
@@ -82,8 +77,6 @@ class GTriStateCheckBox : public GDialogControlBase {
 // 278 with the output accessory's model (316) as a number.
 class GOutputModelAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 278;
-  static constexpr int32_t kModelId = 316;
   // The models' numbers; kNoModel for none or any other model.
   static constexpr int16_t kNoModel = 0;
   static constexpr int16_t kModelAX205 = 8;

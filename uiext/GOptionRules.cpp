@@ -2,27 +2,13 @@
 
 #include <algorithm>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
-
-// Settings the rules read and write (job settings unless said otherwise).
-constexpr int32_t kDiskId = 239;              // the printer's disk is installed
-constexpr int32_t kHeldJobsId = 441;          // also in the default settings
-constexpr int32_t kKeepsJobsDefaultId = 519;  // default settings
-constexpr int32_t kRetentionId = 287;         // the job's retention mode
-constexpr int32_t kFollowsDiskId = 855;       // 1: 310 follows the disk
-constexpr int32_t kDiskOptionSwitchId = 310;  // switched with the disk where 855 is 1
-constexpr int32_t kPaperSizeId = 260;         // the document's paper size
-constexpr int32_t kOutputSizeOnId = 270;      // 1: print on 272
-constexpr int32_t kOutputSizeId = 272;        // the paper printed on
-constexpr int32_t kPrinterFeaturesId = 579;   // the PostScript printer features
-constexpr int32_t kLinkedOptionId = 611;      // configuration
-constexpr int32_t kTwoSidedId = 253;          // 0 one-sided
-constexpr int32_t kBackSideOptionId = 245;    // locked by GAccessoryOptionRule
-constexpr int32_t kDiskOptionId = 702;        // locked by GStorageOptionRule
 
 // Messages.
 constexpr int16_t kCannotFetchMessage = 5144;
@@ -47,20 +33,24 @@ void SetStatus(GSettingsDocument* document, int32_t id, int16_t value) {
 // --- GJobRetentionRule -----------------------------------------------------------
 
 void GJobRetentionRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
-  if (full == 0 && !Contains(changed, kDiskId) && !Contains(changed, kHeldJobsId)) return;
+  if (full == 0 && !Contains(changed, AttributeId::kDiskOption) &&
+      !Contains(changed, AttributeId::kHeldJobs))
+    return;
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess defaults = document_->GetDefaultSettings();
-  const int disk = ReadSettingValue(settings, kDiskId);
+  const int disk = ReadSettingValue(settings, AttributeId::kDiskOption);
   if (disk == 1) {
-    settings.SetValue(kHeldJobsId, static_cast<int16_t>(ReadSettingValue(defaults, kHeldJobsId)));
+    settings.SetValue(AttributeId::kHeldJobs,
+                      static_cast<int16_t>(ReadSettingValue(defaults, AttributeId::kHeldJobs)));
   } else if (disk == 0) {
-    if (ReadSettingValue(defaults, kKeepsJobsDefaultId) != 0) settings.SetValue(kRetentionId, 0);
+    if (ReadSettingValue(defaults, AttributeId::kStorageWaitsForDisk) != 0)
+      settings.SetValue(AttributeId::kRetentionMode, 0);
   } else {
     return;
   }
   int follows = 0;
-  if (settings.GetValue(kFollowsDiskId, follows) != 0 && follows == 1)
-    settings.SetValue(kDiskOptionSwitchId, disk == 1 ? 1 : 0);
+  if (settings.GetValue(AttributeId::kCollationFollowsDisk, follows) != 0 && follows == 1)
+    settings.SetValue(AttributeId::kDeviceCollates, disk == 1 ? 1 : 0);
 }
 
 // --- GInstalledOptionRule ----------------------------------------------------------
@@ -73,7 +63,7 @@ void GInstalledOptionRule::Reset() {
 }
 
 void GInstalledOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
-  const int fetchable = ReadSettingValue(document_->GetSettings(), kFetchableId);
+  const int fetchable = ReadSettingValue(document_->GetSettings(), AttributeId::kStatusAgent);
   int16_t message = 0;
   if (fetchable == 2) {
     message = kFetchOffMessage;
@@ -89,74 +79,76 @@ void GInstalledOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
 // --- GReadOnlyRule ------------------------------------------------------------------
 
 void GReadOnlyRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
+  SetStatus(document_, UiStateId::kReadOnlyMessage, 0);
+  ClearStatus(UiStateId::kReadOnlyLock);
 }
 
 void GReadOnlyRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   if (document_->GetReadOnlyState() == 0) {
-    ClearStatus(kLockId);
+    ClearStatus(UiStateId::kReadOnlyLock);
     return;
   }
-  RaiseStatus(kLockId, 1);
-  SetStatus(document_, kMessageId, kReadOnlyMessage);
+  RaiseStatus(UiStateId::kReadOnlyLock, 1);
+  SetStatus(document_, UiStateId::kReadOnlyMessage, kReadOnlyMessage);
 }
 
 // --- GOutputSizeRule ------------------------------------------------------------------
 
 void GOutputSizeRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
+  SetStatus(document_, UiStateId::kOutputSizeMessage, 0);
+  ClearStatus(UiStateId::kOutputSizeLock);
 }
 
 void GOutputSizeRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kOutputSizeOnId) != 1) return;
-  if (ReadSettingValue(settings, kPaperSizeId) == ReadSettingValue(settings, kOutputSizeId)) return;
-  RaiseStatus(kLockId, 1);
-  SetStatus(document_, kMessageId, kOutputSizeMessage);
+  if (ReadSettingValue(settings, AttributeId::kFitToSize) != 1) return;
+  if (ReadSettingValue(settings, AttributeId::kPaperSize) ==
+      ReadSettingValue(settings, AttributeId::kFitPaperSize))
+    return;
+  RaiseStatus(UiStateId::kOutputSizeLock, 1);
+  SetStatus(document_, UiStateId::kOutputSizeMessage, kOutputSizeMessage);
 }
 
 // --- GAccessoryOptionRule ---------------------------------------------------------------
 
 GAccessoryOptionRule::GAccessoryOptionRule(GSettingsDocument* document)
     : GConstraintRuleBase(document) {
-  linkedOption_ =
-      static_cast<int16_t>(ReadSettingValue(document->GetConfiguration(), kLinkedOptionId));
+  linkedOption_ = static_cast<int16_t>(
+      ReadSettingValue(document->GetConfiguration(), AttributeId::kJobHeaderRules));
 }
 
 void GAccessoryOptionRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
+  SetStatus(document_, UiStateId::kAccessoryOptionMessage, 0);
+  ClearStatus(UiStateId::kAccessoryOptionLock);
 }
 
 void GAccessoryOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
   int16_t message = 0;
-  if (linkedOption_ != 0 && ReadSettingValue(settings, kPrinterFeaturesId) == 0)
+  if (linkedOption_ != 0 && ReadSettingValue(settings, AttributeId::kJobHeader) == 0)
     message = kNeedsFeaturesMessage;
-  if (ReadSettingValue(settings, kTwoSidedId) != 0) message = kNotTwoSidedMessage;
+  if (ReadSettingValue(settings, AttributeId::kDuplex) != 0) message = kNotTwoSidedMessage;
   if (message != 0) {
-    RaiseStatus(kLockId, 1);
-    settings.SetValue(kBackSideOptionId, 0);
+    RaiseStatus(UiStateId::kAccessoryOptionLock, 1);
+    settings.SetValue(AttributeId::kManualDuplex, 0);
   }
-  SetStatus(document_, kMessageId, message);
+  SetStatus(document_, UiStateId::kAccessoryOptionMessage, message);
 }
 
 // --- GStorageOptionRule ------------------------------------------------------------------
 
 void GStorageOptionRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
+  SetStatus(document_, UiStateId::kStorageOptionMessage, 0);
+  ClearStatus(UiStateId::kStorageOptionLock);
 }
 
 void GStorageOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kDiskId) != 0) {
-    SetStatus(document_, kMessageId, 0);
+  if (ReadSettingValue(settings, AttributeId::kDiskOption) != 0) {
+    SetStatus(document_, UiStateId::kStorageOptionMessage, 0);
     return;
   }
-  if (ReadSettingValue(settings, kDiskOptionId) != 0) {
+  if (ReadSettingValue(settings, AttributeId::kDiskForms) != 0) {
     RWWString text;
     RWWString caption;
     LoadDisplayString(static_cast<uint16_t>(kNeedsDiskMessage), text);
@@ -167,13 +159,13 @@ void GStorageOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
       document_->RevertChanges();
       // Cancel puts the user's action back; when that brought the disk back
       // there is nothing to lock, and the option keeps the value it had.
-      if (ReadSettingValue(settings, kDiskId) != 0) {
-        SetStatus(document_, kMessageId, 0);
+      if (ReadSettingValue(settings, AttributeId::kDiskOption) != 0) {
+        SetStatus(document_, UiStateId::kStorageOptionMessage, 0);
         return;
       }
     }
   }
-  RaiseStatus(kLockId, 1);
-  settings.SetValue(kDiskOptionId, 0);
-  SetStatus(document_, kMessageId, kNeedsDiskMessage);
+  RaiseStatus(UiStateId::kStorageOptionLock, 1);
+  settings.SetValue(AttributeId::kDiskForms, 0);
+  SetStatus(document_, UiStateId::kStorageOptionMessage, kNeedsDiskMessage);
 }

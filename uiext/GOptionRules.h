@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "uiext/GConstraintRuleBase.h"
+#include "uiext/GUiStateIds.h"
 
 // When the disk switch 239 or the held-jobs switch 441 changes: switching the
 // disk on takes the device's default for held jobs, switching it off clears
@@ -27,9 +28,10 @@ class GJobRetentionRule : public GConstraintRuleBase {
 // Two verdict pairs, one for each indicator of the device page.
 class GInstalledOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kFetchableId = 313;
-  static constexpr int32_t kLockIds[2] = {0x4000003D, 0x40000040};
-  static constexpr int32_t kMessageIds[2] = {0x4000003E, 0x40000041};
+  static constexpr int32_t kLockIds[2] = {UiStateId::kAccessoryListLock,
+                                          UiStateId::kConfigurationUpdateLock};
+  static constexpr int32_t kMessageIds[2] = {UiStateId::kAccessoryListMessage,
+                                             UiStateId::kConfigurationUpdateMessage};
 
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
@@ -41,9 +43,6 @@ class GInstalledOptionRule : public GConstraintRuleBase {
 // watermarks) with 5137; the page-wide indicator reads the same pair.
 class GReadOnlyRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000049;
-  static constexpr int32_t kMessageId = 0x4000004A;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -53,9 +52,6 @@ class GReadOnlyRule : public GConstraintRuleBase {
 // (260) greys the paper-size choice with 5301.
 class GOutputSizeRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000046;
-  static constexpr int32_t kMessageId = 0x40000047;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -67,9 +63,6 @@ class GOutputSizeRule : public GConstraintRuleBase {
 // printing before 5154.
 class GAccessoryOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000001F;
-  static constexpr int32_t kMessageId = 0x40000020;
-
   // Reads the configuration value 611 once (0 when absent).
   explicit GAccessoryOptionRule(GSettingsDocument* document);
   void Reset() override;
@@ -84,9 +77,6 @@ class GAccessoryOptionRule : public GConstraintRuleBase {
 // user's action. While the disk is off 702 is off and greyed.
 class GStorageOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000025;
-  static constexpr int32_t kMessageId = 0x40000026;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;

@@ -16,6 +16,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 using namespace uiext_detail;
 
@@ -27,20 +28,6 @@ constexpr int16_t kStandardBin = 1;
 constexpr int16_t kSecondStandardBin = 2;
 constexpr uint16_t kNoStackerText = 11150;
 constexpr uint16_t kStackerText = 11203;
-
-// Job settings the rules read besides the adapter's.
-constexpr int32_t kFirstMediaTypeId = 261;
-constexpr int32_t kPaperSizeId = AttributeId::kPaperSize;
-constexpr int32_t kOutputSizeOnId = 270;
-constexpr int32_t kOutputSizeId = 272;
-constexpr int32_t kBookletId = AttributeId::kBookletMode;
-constexpr int32_t kBookletPaperId = 280;
-constexpr int32_t kDiskId = 239;
-constexpr int32_t kRetentionId = 287;
-constexpr int32_t kRetentionAvailableId = 520;
-constexpr int32_t kEnhancementId = AttributeId::kResolutionEnhancement;
-constexpr int32_t kEconomyId = AttributeId::kEconomyMode;
-constexpr int32_t kExclusiveId = 611;  // configuration
 
 constexpr const char* kMailbox = "MBX-12";
 constexpr const char* kBulkModule = "BULK OUTPUT MODULE";
@@ -56,7 +43,7 @@ bool IsOneOf(const RWCString& model, std::initializer_list<const char*> names) {
 // The mailbox names the printer reported (314), in order.
 std::vector<RWWString> MailboxNames(GSettingsDocument* document) {
   std::vector<RWWString> names;
-  for (GObjectBase* child : ChildrenOf(document->GetSetting314())) {
+  for (GObjectBase* child : ChildrenOf(document->GetOutputBinNames())) {
     auto* text = As<GStringAttribute>(child);
     if (text == nullptr) continue;
     RWWString wide;
@@ -139,12 +126,13 @@ bool OutputBinTakesPaper(GSettingsDocument* document, const RWCString& model, in
 // --- GOutputBinAdapter -------------------------------------------------------------
 
 GOutputBinAdapter::GOutputBinAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kBinId) {}
+    : GNamedSettingAdapter(document, AttributeId::kOutputBin) {}
 
 int32_t GOutputBinAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kBinId) != 0 || settings.IsChanged(kModelId) != 0 ||
-                 settings.IsChanged(kModeId) != 0
+  return settings.IsChanged(AttributeId::kOutputBin) != 0 ||
+                 settings.IsChanged(AttributeId::kOutputAccessory) != 0 ||
+                 settings.IsChanged(AttributeId::kOutputAccessoryMode) != 0
              ? 1
              : 0;
 }
@@ -222,10 +210,10 @@ RWWString GOutputBinAdapter::BinText(int16_t code) {
 }
 
 RWCString GOutputBinAdapter::GetModel() {
-  return ReadSettingText(document_->GetSettings(), kModelId);
+  return ReadSettingText(document_->GetSettings(), AttributeId::kOutputAccessory);
 }
 
-int16_t GOutputBinAdapter::GetMode() { return GetSettingValue(kModeId); }
+int16_t GOutputBinAdapter::GetMode() { return GetSettingValue(AttributeId::kOutputAccessoryMode); }
 
 int32_t GOutputBinAdapter::HasBin(int16_t binId) {
   GPaperHandlingDevice* device = FindDevice(GetModel());
@@ -253,16 +241,17 @@ int32_t GOutputBinAdapter::IsStackerAccessory() {
 }
 
 RWCString GOutputBinAdapter::GetStackerLine() {
-  return ReadSettingText(document_->GetSettings(), kStackerLineId);
+  return ReadSettingText(document_->GetSettings(), AttributeId::kPjlText);
 }
 
 void GOutputBinAdapter::SetStackerLine(const RWCString& text) {
-  document_->GetSettings().SetNarrowString(kStackerLineId, text);
+  document_->GetSettings().SetNarrowString(AttributeId::kPjlText, text);
 }
 
 int32_t GOutputBinAdapter::IsBinSelectable() {
   int value = 0;
-  return document_->GetSettings().GetValue(kPrinterFeaturesId, value) == 0 || value == 1 ? 1 : 0;
+  return document_->GetSettings().GetValue(AttributeId::kJobHeader, value) == 0 || value == 1 ? 1
+                                                                                              : 0;
 }
 
 // --- GOutputBinControl -------------------------------------------------------------
@@ -348,8 +337,8 @@ void GOutputBinControl::RefreshState() {
 
 void GOutputBinRule::Reset() {
   asked_ = false;
-  document_->GetStatusSettings().SetValue(kMessageId, 0);
-  ClearStatus(kLockId);
+  document_->GetStatusSettings().SetValue(UiStateId::kOutputBinMessage, 0);
+  ClearStatus(UiStateId::kOutputBinLock);
 }
 
 void GOutputBinRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
@@ -357,31 +346,32 @@ void GOutputBinRule::Evaluate(const std::vector<int32_t>& changed, int32_t full)
     return full != 0 || ContainsAny(changed, ids);
   };
   GSettingsAccess settings = document_->GetSettings();
-  const RWCString model = ReadSettingText(settings, GOutputBinAdapter::kModelId);
+  const RWCString model = ReadSettingText(settings, AttributeId::kOutputAccessory);
   const auto standard = [&settings] {
-    const int bin = ReadSettingValue(settings, GOutputBinAdapter::kBinId);
+    const int bin = ReadSettingValue(settings, AttributeId::kOutputBin);
     return bin == kStandardBin || bin == kSecondStandardBin;
   };
-  if (triggered({GOutputBinAdapter::kModelId, GOutputBinAdapter::kBinId}) &&
+  if (triggered({AttributeId::kOutputAccessory, AttributeId::kOutputBin}) &&
       (model.isNull() || model == RWCString(kBulkModule)) && !standard())
-    settings.SetValue(GOutputBinAdapter::kBinId, kStandardBin);
-  if (triggered({kDiskId, kRetentionId}) && ReadSettingValue(settings, kRetentionAvailableId) == 0)
-    settings.SetValue(kRetentionId, 0);
+    settings.SetValue(AttributeId::kOutputBin, kStandardBin);
+  if (triggered({AttributeId::kDiskOption, AttributeId::kRetentionMode}) &&
+      ReadSettingValue(settings, AttributeId::kJobStorageOption) == 0)
+    settings.SetValue(AttributeId::kRetentionMode, 0);
   if (!HasAccessoryBins(model)) return;
 
   int16_t message = 0;
-  if (MediaCheckFails(triggered({kFirstMediaTypeId, GOutputBinAdapter::kBinId}))) {
+  if (MediaCheckFails(triggered({AttributeId::kMediaTypeName, AttributeId::kOutputBin}))) {
     message = 5143;
-  } else if (PaperCheckFails(triggered({kPaperSizeId, GOutputBinAdapter::kBinId, kOutputSizeOnId,
-                                        kOutputSizeId}),
+  } else if (PaperCheckFails(triggered({AttributeId::kPaperSize, AttributeId::kOutputBin,
+                                        AttributeId::kFitToSize, AttributeId::kFitPaperSize}),
                              model) ||
              MailboxCheckFails(model)) {
     message = 5142;
   }
   if (message == 0) return;
-  if (!standard()) settings.SetValue(GOutputBinAdapter::kBinId, kStandardBin);
-  RaiseStatus(kLockId, kLockGreyed);
-  document_->GetStatusSettings().SetValue(kMessageId, message);
+  if (!standard()) settings.SetValue(AttributeId::kOutputBin, kStandardBin);
+  RaiseStatus(UiStateId::kOutputBinLock, kLockGreyed);
+  document_->GetStatusSettings().SetValue(UiStateId::kOutputBinMessage, message);
 }
 
 void GOutputBinRule::Ask(uint16_t messageId) {
@@ -393,16 +383,16 @@ void GOutputBinRule::Ask(uint16_t messageId) {
 bool GOutputBinRule::MediaCheckFails(bool ask) {
   GSettingsAccess settings = document_->GetSettings();
   const auto heavy = [&settings] {
-    return IsHeavyMedia(ReadSettingText(settings, kFirstMediaTypeId));
+    return IsHeavyMedia(ReadSettingText(settings, AttributeId::kMediaTypeName));
   };
-  if (ask && ReadSettingValue(settings, GOutputBinAdapter::kBinId) > 2 && heavy()) Ask(5141);
+  if (ask && ReadSettingValue(settings, AttributeId::kOutputBin) > 2 && heavy()) Ask(5141);
   return heavy();
 }
 
 bool GOutputBinRule::PaperCheckFails(bool ask, const RWCString& model) {
   GSettingsAccess settings = document_->GetSettings();
   const auto fits = [&] { return OutputBinTakesPaper(document_, model, PrintedPaper(settings)); };
-  if (ask && ReadSettingValue(settings, GOutputBinAdapter::kBinId) > 2 && !fits()) Ask(5140);
+  if (ask && ReadSettingValue(settings, AttributeId::kOutputBin) > 2 && !fits()) Ask(5140);
   return !fits();
 }
 
@@ -410,11 +400,11 @@ bool GOutputBinRule::MailboxCheckFails(const RWCString& model) {
   if (!(model == RWCString(kMailbox))) return false;
   GSettingsAccess settings = document_->GetSettings();
   const auto holds = [&settings] {
-    const int bin = ReadSettingValue(settings, GOutputBinAdapter::kBinId);
+    const int bin = ReadSettingValue(settings, AttributeId::kOutputBin);
     if (bin == kStandardBin || bin == kSecondStandardBin) return false;
-    const int bookletPaper = ReadSettingValue(settings, kBookletPaperId);
-    if (ReadSettingValue(settings, kPaperSizeId) == 1)
-      return bookletPaper == 1 || ReadSettingValue(settings, kBookletId) == 0;
+    const int bookletPaper = ReadSettingValue(settings, AttributeId::kBookletPaperSize);
+    if (ReadSettingValue(settings, AttributeId::kPaperSize) == 1)
+      return bookletPaper == 1 || ReadSettingValue(settings, AttributeId::kBookletMode) == 0;
     return bookletPaper == 23;
   };
   if (!holds()) return false;
@@ -426,28 +416,28 @@ bool GOutputBinRule::MailboxCheckFails(const RWCString& model) {
 
 GExclusiveOptionRule::GExclusiveOptionRule(GSettingsDocument* document)
     : GConstraintRuleBase(document),
-      check611_(
-          static_cast<int16_t>(ReadSettingValue(document->GetConfiguration(), kExclusiveId))) {}
+      check611_(static_cast<int16_t>(
+          ReadSettingValue(document->GetConfiguration(), AttributeId::kJobHeaderRules))) {}
 
-void GExclusiveOptionRule::Reset() { ClearStatus(kLockId); }
+void GExclusiveOptionRule::Reset() { ClearStatus(UiStateId::kExclusiveOptionLock); }
 
 void GExclusiveOptionRule::Evaluate(const std::vector<int32_t>&, int32_t) {
   GSettingsAccess settings = document_->GetSettings();
   int16_t message = 0;
-  if (ReadSettingValue(settings, kEconomyId) == 1) {
+  if (ReadSettingValue(settings, AttributeId::kEconomyMode) == 1) {
     message = 5158;
-  } else if (ReadSettingValue(settings, kEnhancementId) != 0) {
+  } else if (ReadSettingValue(settings, AttributeId::kResolutionEnhancement) != 0) {
     message = 5155;
-  } else if (ReadSettingValue(settings, kRetentionId) != 0) {
+  } else if (ReadSettingValue(settings, AttributeId::kRetentionMode) != 0) {
     message = 5157;
-  } else if (ReadSettingValue(settings, GOutputBinAdapter::kBinId) != 1) {
+  } else if (ReadSettingValue(settings, AttributeId::kOutputBin) != 1) {
     message = 5156;
-  } else if (ReadSettingValue(settings, GOutputBinAdapter::kPrinterFeaturesId) != 1) {
+  } else if (ReadSettingValue(settings, AttributeId::kJobHeader) != 1) {
     message = 5305;
   }
   if (check611_ != 0 && message >= 5155 && message <= 5158) {
-    settings.SetValue(GOutputBinAdapter::kPrinterFeaturesId, 1);
-    RaiseStatus(kLockId, kLockGreyed);
+    settings.SetValue(AttributeId::kJobHeader, 1);
+    RaiseStatus(UiStateId::kExclusiveOptionLock, kLockGreyed);
   }
-  document_->GetStatusSettings().SetValue(kMessageId, message);
+  document_->GetStatusSettings().SetValue(UiStateId::kExclusiveOptionMessage, message);
 }

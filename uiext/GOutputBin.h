@@ -27,12 +27,6 @@ int16_t OutputBinCode(int16_t binId, bool mailbox);
 // accessory (316) or its mode (213).
 class GOutputBinAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kBinId = 248;
-  static constexpr int32_t kModelId = 316;
-  static constexpr int32_t kModeId = 213;
-  static constexpr int32_t kStackerLineId = 240;
-  static constexpr int32_t kPrinterFeaturesId = 579;
-
   explicit GOutputBinAdapter(GSettingsDocument* document);
 
   int32_t IsChanged() override;
@@ -97,10 +91,6 @@ class GOutputBinControl : public GDialogControlBase {
 // without asking again.
 class GOutputBinRule : public GConstraintRuleBase {
  public:
-  // Read by the output-bin picture; the message is shown by no indicator.
-  static constexpr int32_t kLockId = 0x40000043;
-  static constexpr int32_t kMessageId = 0x40000044;
-
   using GConstraintRuleBase::GConstraintRuleBase;
   void Reset() override;
   void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
@@ -122,9 +112,6 @@ class GOutputBinRule : public GConstraintRuleBase {
 // (5305).
 class GExclusiveOptionRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x40000073;
-  static constexpr int32_t kMessageId = 0x40000076;
-
   // Reads the configuration value 611 once (0 when absent).
   explicit GExclusiveOptionRule(GSettingsDocument* document);
   void Reset() override;

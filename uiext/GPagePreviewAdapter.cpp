@@ -15,15 +15,10 @@
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 #include "uiext/GWatermarkAdapter.h"
 
 namespace {
-
-constexpr int32_t kFinishingId = 278;
-constexpr int32_t kAlternateFinishingId = 612;
-constexpr int32_t kDuplexUnitId = 308;
-constexpr int32_t kMirrorId = 575;
-constexpr int32_t kNegativeId = 576;
 
 // The paper the two-page sheet is made of (Letter).
 constexpr int16_t kTwoPagePaperId = 1;
@@ -39,8 +34,8 @@ constexpr int32_t kWatchedIds[] = {
     AttributeId::kNupPageOrder,
     AttributeId::kColorMode,
     AttributeId::kEconomyMode,
-    kFinishingId,
-    kAlternateFinishingId,
+    AttributeId::kStapling,
+    AttributeId::kBindingFinishing,
     AttributeId::kScalePercent,
     AttributeId::kBookletMode,
     AttributeId::kBookletPaperSize,
@@ -50,8 +45,8 @@ constexpr int32_t kWatchedIds[] = {
     AttributeId::kResolutionGroup,
     AttributeId::kHorizontalResolution,
     AttributeId::kVerticalResolution,
-    kMirrorId,
-    kNegativeId,
+    AttributeId::kPostScriptMirror,
+    AttributeId::kPostScriptNegative,
 };
 
 // The text of the no-watermark entry, and the angle mode that follows the
@@ -71,7 +66,7 @@ GPagePreviewAdapter::GPagePreviewAdapter(GSettingsDocument* document)
       watermark_(new GWatermarkAdapter(document)),
       resolution_(document->GetDeviceResolution()) {
   watermark_->LoadSelected();
-  document_->GetStatusSettings().AddValue(1, kPreviewSwitchId);
+  document_->GetStatusSettings().AddValue(1, UiStateId::kPreviewSwitch);
 }
 
 GPagePreviewAdapter::~GPagePreviewAdapter() {
@@ -184,17 +179,23 @@ int32_t GPagePreviewAdapter::IsEconoModeOn() {
   return GetSettingValue(AttributeId::kEconomyMode) == 1 ? 1 : 0;
 }
 
-int32_t GPagePreviewAdapter::IsSetting575On() { return GetSettingValue(kMirrorId) == 1 ? 1 : 0; }
-
-int32_t GPagePreviewAdapter::IsSetting576On() { return GetSettingValue(kNegativeId) == 1 ? 1 : 0; }
-
-int32_t GPagePreviewAdapter::IsFinishingOn() { return GetSettingValue(kFinishingId) == 1 ? 1 : 0; }
-
-int32_t GPagePreviewAdapter::IsAlternateFinishingOn() {
-  return GetSettingValue(kAlternateFinishingId) == 1 ? 1 : 0;
+int32_t GPagePreviewAdapter::IsMirrorOn() {
+  return GetSettingValue(AttributeId::kPostScriptMirror) == 1 ? 1 : 0;
 }
 
-int32_t GPagePreviewAdapter::IsSetting296Active() {
+int32_t GPagePreviewAdapter::IsNegativeOn() {
+  return GetSettingValue(AttributeId::kPostScriptNegative) == 1 ? 1 : 0;
+}
+
+int32_t GPagePreviewAdapter::IsFinishingOn() {
+  return GetSettingValue(AttributeId::kStapling) == 1 ? 1 : 0;
+}
+
+int32_t GPagePreviewAdapter::IsAlternateFinishingOn() {
+  return GetSettingValue(AttributeId::kBindingFinishing) == 1 ? 1 : 0;
+}
+
+int32_t GPagePreviewAdapter::IsMonochrome() {
   const int16_t mode = GetSettingValue(AttributeId::kColorMode);
   return mode == 1 || mode == 3 ? 1 : 0;
 }
@@ -205,7 +206,8 @@ int32_t GPagePreviewAdapter::IsLargePaperId() {
 }
 
 int16_t GPagePreviewAdapter::GetDuplexChoice() {
-  if (GetSettingValue(kDuplexUnitId) == 0 && GetSettingValue(AttributeId::kManualDuplex) == 0)
+  if (GetSettingValue(AttributeId::kDuplexUnitOption) == 0 &&
+      GetSettingValue(AttributeId::kManualDuplex) == 0)
     return 0;
   return duplex_->GetValue();
 }
@@ -227,7 +229,7 @@ int32_t GPagePreviewAdapter::IsPreviewAvailable() { return 1; }
 // --- Actions ------------------------------------------------------------------------
 
 void GPagePreviewAdapter::SetPreviewSwitch(int32_t flag) {
-  document_->GetStatusSettings().SetValue(kPreviewSwitchId, flag != 0 ? 1 : 0);
+  document_->GetStatusSettings().SetValue(UiStateId::kPreviewSwitch, flag != 0 ? 1 : 0);
 }
 
 void GPagePreviewAdapter::ToggleOrientation() {

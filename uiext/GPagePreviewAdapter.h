@@ -32,10 +32,6 @@ struct GPaperDots {
 
 class GPagePreviewAdapter : public GSettingAdapterBase {
  public:
-  // The preview switch a right-click on the picture writes. Nothing reads it
-  // back: IsPreviewAvailable answers 1 whatever it holds.
-  static constexpr int32_t kPreviewSwitchId = 0x40000055;
-
   // Creates the owned adapters, caches the device resolution and adds the
   // preview switch (1) when the UI state lacks it.
   explicit GPagePreviewAdapter(GSettingsDocument* document);
@@ -76,12 +72,12 @@ class GPagePreviewAdapter : public GSettingAdapterBase {
   int16_t GetScale();
   int32_t IsWatermarkFirstPageOnly();
   int32_t IsEconoModeOn();
-  int32_t IsSetting575On();
-  int32_t IsSetting576On();
+  int32_t IsMirrorOn();
+  int32_t IsNegativeOn();
   int32_t IsFinishingOn();
   int32_t IsAlternateFinishingOn();
   // Colour mode 296 is 1 or 3 (a monochrome picture).
-  int32_t IsSetting296Active();
+  int32_t IsMonochrome();
   // The job's paper is an envelope (paper IDs 8 to 16).
   int32_t IsLargePaperId();
   // The binding edge (0 none, 1, 2) as the duplex control shows it, while a

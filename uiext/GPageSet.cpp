@@ -1,5 +1,6 @@
 #include "uiext/GPageSet.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GPdlDevice.h"
 #include "foundation/GClassIds.h"
 #include "uiext/GAbout.h"
@@ -46,11 +47,15 @@
 #include "uiext/GSharedControls.h"
 #include "uiext/GSubDialogButton.h"
 #include "uiext/GTrayMedia.h"
+#include "uiext/GUiStateIds.h"
 #include "uiext/GWatermarkAdapter.h"
 #include "uiext/GWatermarkControls.h"
 #include "uiext/GWatermarkSelectionAdapter.h"
 
 namespace {
+
+// The configuration's list of the printer's colour-matching methods.
+constexpr int32_t kColorMethodChoicesId = 606;
 
 GPropertyPage* NewPage(const GPageBuildContext& context, const GPageKind& kind) {
   return new GPropertyPage(context.page, context.resources, kind.templateId, context.document,
@@ -73,10 +78,6 @@ void AddIndicator(GPropertyPageBase* page, const GPageBuildContext& context,
       new GConflictIndicatorAdapter(context.document, place.lockStateId, place.messageId), items,
       place.kind));
 }
-
-// The page-wide indicator: the result of every rule of the document sheet.
-constexpr int32_t kPageLockId = 0x40000049;
-constexpr int32_t kPageMessageId = 0x4000004A;
 
 // The logo that opens the about dialog, on every page of both sheets.
 void AddAboutLogo(GPropertyPage* page, const GPageBuildContext& context) {
@@ -108,7 +109,8 @@ void AddCommonTail(GPropertyPage* page, const GPageBuildContext& context) {
   AddAboutLogo(page, context);
   AddFinishingPreview(page, context);
   AddQuickSets(page, context);
-  AddIndicator(page, context, {1013, kPageLockId, kPageMessageId, kPageIndicator});
+  AddIndicator(page, context,
+               {1013, UiStateId::kReadOnlyLock, UiStateId::kReadOnlyMessage, kPageIndicator});
 }
 
 // A control of class C over a new adapter A on one item.
@@ -175,7 +177,7 @@ GSettingsDialog* BuildWatermarkDialog(const GPageBuildContext& context) {
                                                 new GPagePreviewAdapter(document)));
   // The list-full note, and the sheet with the watermark being edited.
   AddIndicator(dialog, context,
-               {5020, GWatermarkAdapter::kListFullFlagId, GWatermarkAdapter::kListFullMessageId});
+               {5020, UiStateId::kWatermarkListFull, UiStateId::kWatermarkListFullMessage});
   AddFinishingPreview(dialog, context);
   return dialog;
 }
@@ -198,9 +200,8 @@ GSettingsDialog* BuildColorSettingsDialog(GSettingsDocument* document) {
   for (const GCell& cell : kCells) {
     const GItemHelp items[] = {{cell.itemId, cell.helpId}, {0, 0}};
     dialog->AddControl(new GEnumChoiceListControl(
-        new GChromaWiseSettingAdapter(document, GEnumChoiceAdapter::kTopLevel,
-                                      GColorModeAdapter::kColorMatchingId, cell.choiceListId,
-                                      cell.kind, cell.column),
+        new GChromaWiseSettingAdapter(document, AttributeId::kJobOptions, AttributeId::kChromaWise,
+                                      cell.choiceListId, cell.kind, cell.column),
         items));
   }
   const GItemHelp note[] = {{13523, kNoHelp}, {0, 0}};
@@ -229,7 +230,8 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   const GItemHelp paperSizes[] = {{2015, 202}, {2014, 215}, {0, 0}};
   page->AddControl(new GPaperSizeListControl(new GPaperSizeAdapter(context.document),
                                              new GCustomSizeAdapter(context.document), paperSizes));
-  AddIndicator(page, context, {2024, 0x40000046, 0x40000047, kGroupIndicator});
+  AddIndicator(page, context,
+               {2024, UiStateId::kOutputSizeLock, UiStateId::kOutputSizeMessage, kGroupIndicator});
   if (HasCustomSizeButton(context.languageClass)) {
     const GItemHelp button[] = {{2016, 206}, {0, 0}};
     page->AddControl(new GCustomSizeButton(new GCustomSizeAdapter(context.document),
@@ -241,7 +243,8 @@ GPropertyPage* BuildPaperPage(const GPageBuildContext& context) {
   const GItemHelp sourcePicture[] = {{2021, 210}, {0, 0}};
   page->AddControl(
       new GPrinterPictureControl(new GPaperSourcePicture(context.document), sourcePicture, 1));
-  AddIndicator(page, context, {2025, kPageLockId, kPageMessageId, kPageIndicator});
+  AddIndicator(page, context,
+               {2025, UiStateId::kReadOnlyLock, UiStateId::kReadOnlyMessage, kPageIndicator});
   AddCommonTail(page, context);
   return page;
 }
@@ -253,17 +256,20 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   page->AddControl(new GLayoutFrameControl(new GFinishingFrameAdapter(document), frame));
   const GItemHelp duplex[] = {{3011, 302}, {3012, 303}, {0, 0}};
   page->AddControl(new GDuplexControl(new GDuplexAdapter(document), duplex));
-  AddIndicator(page, context, {3013, 0x4000001C, 0x4000001D});
+  AddIndicator(page, context, {3013, UiStateId::kDuplexLock, UiStateId::kDuplexMessage});
   const GItemHelp booklet[] = {{3024, 301}, {3025, 301}, {0, 0}};
   page->AddControl(new GValueComboControl(new GBookletAdapter(document), booklet));
-  for (const GIndicatorPlace& place : {GIndicatorPlace{3026, 0x4000002E, 0x4000002F},
-                                       GIndicatorPlace{3028, 0x4000003A, 0x4000003B},
-                                       GIndicatorPlace{3043, 0x40000079, 0x4000007A}})
+  for (const GIndicatorPlace& place :
+       {GIndicatorPlace{3026, UiStateId::kBookletLock, UiStateId::kBookletMessage},
+        GIndicatorPlace{3028, UiStateId::kFinishingLock, UiStateId::kFinishingMessage},
+        GIndicatorPlace{3043, UiStateId::kAlternateFinishingLock,
+                        UiStateId::kAlternateFinishingMessage}})
     AddIndicator(page, context, place);
   const GItemHelp pagesPerSheet[] = {{3015, 323},     {3016, 323}, {3017, 323}, {3019, 324},
                                      {3040, kNoHelp}, {3041, 325}, {0, 0}};
   page->AddControl(new GPagesPerSheetControl(new GPagesPerSheetAdapter(document), pagesPerSheet));
-  AddIndicator(page, context, {3018, 0x40000028, 0x40000029});
+  AddIndicator(page, context,
+               {3018, UiStateId::kPagesPerSheetLock, UiStateId::kPagesPerSheetMessage});
   AddSimpleControl<GCheckBoxControl, GFinishingOptionAdapter>(page, context, {3027, 305});
   AddSimpleControl<GCheckBoxControl, GAlternateFinishingOptionAdapter>(page, context, {3042, 343});
   // The options of the AX205 accessory: where it staples, the sheet with
@@ -274,7 +280,9 @@ GPropertyPage* BuildFinishingPage(const GPageBuildContext& context) {
   accessory->AddControl(
       new GFinishingPositionControl(new GFinishingPositionAdapter(document), positions));
   AddFinishingPreview(accessory, context);
-  AddIndicator(accessory, context, {1014, 0x4000007F, 0x40000080});
+  AddIndicator(
+      accessory, context,
+      {1014, UiStateId::kFinishingOrientationLock, UiStateId::kFinishingOrientationMessage});
   const GItemHelp options[] = {{3029, 306}, {0, 0}};
   page->AddControl(
       new GAccessoryOptionsButton(new GOutputModelAdapter(context.document), accessory, options));
@@ -331,7 +339,9 @@ GPropertyPage* BuildPostScriptPage(const GPageBuildContext& context) {
                                       kPostScriptOptionsDialog.helpContext);
   const GItemHelp indicator[] = {{6707, kNoHelp}, {0, 0}};
   options->AddControl(new GConflictIndicatorControl(
-      new GConflictIndicatorAdapter(document, 0x40000073, 0x40000076), indicator, kGroupIndicator));
+      new GConflictIndicatorAdapter(document, UiStateId::kExclusiveOptionLock,
+                                    UiStateId::kExclusiveOptionMessage),
+      indicator, kGroupIndicator));
   const GItemHelp switches[] = {{6704, 830}, {6705, 831}, {6706, 832},
                                 {6701, 828}, {6702, 829}, {0, 0}};
   options->AddControl(
@@ -349,19 +359,20 @@ GPropertyPage* BuildEffectsPage(const GPageBuildContext& context) {
   page->AddControl(new GLogoControl(new GSettingAdapterBase(context.document), logo));
   const GItemHelp scaling[] = {{6021, 505}, {6022, 505}, {6023, 506}, {0, 0}};
   page->AddControl(new GScalingControl(new GScaleAdapter(context.document), scaling));
-  AddIndicator(page, context, {6025, 0x4000002B, 0x4000002C});
+  AddIndicator(page, context, {6025, UiStateId::kScalingLock, UiStateId::kScalingMessage});
   const GItemHelp otherPaper[] = {{6024, 507}, {6033, 508}, {6034, 509}, {0, 0}};
   page->AddControl(new GPaperSubstitutionControl(new GPaperSubstitutionAdapter(context.document),
                                                  new GCustomSizeAdapter(context.document),
                                                  otherPaper));
-  AddIndicator(page, context, {6026, 0x40000031, 0x40000032});
+  AddIndicator(page, context,
+               {6026, UiStateId::kPaperSubstitutionLock, UiStateId::kPaperSubstitutionMessage});
   const GItemHelp watermarkSwitch[] = {{6012, 503}, {0, 0}};
   page->AddControl(
       new GOptionalCheckBoxControl(new GWatermarkSwitchAdapter(context.document), watermarkSwitch));
   const GItemHelp watermarks[] = {{6011, 501}, {0, 0}};
   page->AddControl(
       new GWatermarkSelectControl(new GWatermarkSelectionAdapter(context.document), watermarks));
-  AddIndicator(page, context, {6014, kPageLockId, kPageMessageId});
+  AddIndicator(page, context, {6014, UiStateId::kReadOnlyLock, UiStateId::kReadOnlyMessage});
   const GItemHelp edit[] = {{6013, 502}, {0, 0}};
   page->AddControl(new GWatermarkEditButton(new GWatermarkAdapter(context.document), edit,
                                             BuildWatermarkDialog(context)));
@@ -377,15 +388,19 @@ GPropertyPage* BuildColorPage(const GPageBuildContext& context) {
   page->AddControl(new GColorSettingsButton(new GColorModeAdapter(context.document),
                                             BuildColorSettingsDialog(context.document), settings));
   const GItemHelp greyscale[] = {{14116, 1211}, {0, 0}};
-  page->AddControl(new GCheckBox(new GNamedSettingAdapter(context.document, 296), greyscale));
+  page->AddControl(new GCheckBox(
+      new GNamedSettingAdapter(context.document, AttributeId::kColorMode), greyscale));
   if (context.languageClass == kLanguagePostScript) {
     // Colour matching in the printer, and its method.
     const GItemHelp matching[] = {{13526, 1213}, {0, 0}};
-    page->AddControl(new GTwoValueCheckBoxControl(new GNamedSettingAdapter(context.document, 608),
-                                                  1, 0, matching));
+    page->AddControl(new GTwoValueCheckBoxControl(
+        new GNamedSettingAdapter(context.document, AttributeId::kPostScriptPrinterMatching), 1, 0,
+        matching));
     const GItemHelp method[] = {{13525, 1214}, {0, 0}};
     page->AddControl(new GEnumChoiceListControl(
-        new GEnumChoiceAdapter(context.document, GEnumChoiceAdapter::kTopLevel, 605, 606), method));
+        new GEnumChoiceAdapter(context.document, AttributeId::kJobOptions,
+                               AttributeId::kPostScriptColorMethod, kColorMethodChoicesId),
+        method));
   } else {
     const GItemHelp postScriptOnly[] = {{13526, 1213}, {13528, kNoHelp}, {13530, kNoHelp},
                                         {13525, 1214}, {13527, kNoHelp}, {0, 0}};
@@ -411,9 +426,11 @@ GPropertyPage* BuildTrayPage(const GPageBuildContext& context) {
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDevicePage);
   GSettingsDocument* document = context.document;
-  AddIndicator(page, context, {7021, 0x4000003D, 0x4000003E, kGroupIndicator});
+  AddIndicator(
+      page, context,
+      {7021, UiStateId::kAccessoryListLock, UiStateId::kAccessoryListMessage, kGroupIndicator});
   const GItemHelp drawer[] = {{7022, 627}, {0, 0}};
-  page->AddControl(new GCheckBox(new GSetting320Adapter(context.document), drawer));
+  page->AddControl(new GCheckBox(new GInputDrawerAdapter(context.document), drawer));
   const GItemHelp duplexUnit[] = {{7023, 607}, {0, 0}};
   page->AddControl(new GDuplexUnitCheckBox(new GDuplexUnitAdapter(document), duplexUnit));
   const GItemHelp output[] = {{7033, 602}, {7036, 603}, {7035, 603}, {0, 0}};
@@ -425,7 +442,7 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   const GItemHelp storage[] = {{7046, 610}, {7061, 617}, {0, 0}};
   options->AddControl(new GJobStorageOptionControl(new GLinkedOptionAdapter(document), storage));
   const GItemHelp option[] = {{7062, 307}, {0, 0}};
-  options->AddControl(new GOptionCheckControl(new GOption451Adapter(document), option));
+  options->AddControl(new GOptionCheckControl(new GAlwaysCollateAdapter(document), option));
   // The font DIMMs' controls join their sub-dialog with their feature.
   auto* fontDimms = new GSettingsDialog(kFontDimmDialog.templateId, document, context.help,
                                         kFontDimmDialog.helpContext);
@@ -453,7 +470,9 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   const GItemHelp optionsButton[] = {{7049, 628}, {0, 0}};
   page->AddControl(
       new GDeviceOptionsButton(new GSettingAdapterBase(document), options, optionsButton));
-  AddIndicator(page, context, {7051, 0x40000040, 0x40000041, kGroupIndicator});
+  AddIndicator(page, context,
+               {7051, UiStateId::kConfigurationUpdateLock, UiStateId::kConfigurationUpdateMessage,
+                kGroupIndicator});
   const GItemHelp update[] = {{7052, 605}, {0, 0}};
   page->AddControl(
       new GConfigurationUpdateButton(new GConfigurationUpdateAdapter(document), update));
@@ -476,22 +495,26 @@ GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
   if (templateId == 9000) {
     AddSimpleControl<GQualityCheckBoxControl, GQualityCheckBoxAdapter>(dialog, context,
                                                                        {3021, 313});
-    AddIndicator(dialog, context, {3023, 0x4000004C, 0x4000004D});
+    AddIndicator(dialog, context,
+                 {3023, UiStateId::kQualityOptionLock, UiStateId::kQualityOptionMessage});
     const GItemHelp quality[] = {{9020, kNoHelp}, {9021, 335}, {9022, 336},
                                  {9023, 337},     {9024, 338}, {0, 0}};
     dialog->AddControl(
-        new GQualityChoiceControl(new GSetting255Adapter(context.document), quality));
+        new GQualityChoiceControl(new GGraphicsModeAdapter(context.document), quality));
   }
   AddSimpleControl<GDetailCheckBoxControl, GDetailCheckBoxAdapter>(dialog, context, {9016, 331});
-  AddSimpleControl<GTriStateCheckBox, GSetting245Adapter>(dialog, context, {9030, 345});
-  AddIndicator(dialog, context, {3037, 0x4000001F, 0x40000020});
-  AddSimpleControl<GQualityOptionCheckBox, GSetting585Adapter>(dialog, context, {6044, 346});
-  AddSimpleControl<GCheckBox, GSetting703Adapter>(dialog, context, {9032, 344});
-  AddIndicator(dialog, context, {3039, 0x40000022, 0x40000023});
+  AddSimpleControl<GTriStateCheckBox, GManualDuplexAdapter>(dialog, context, {9030, 345});
+  AddIndicator(dialog, context,
+               {3037, UiStateId::kAccessoryOptionLock, UiStateId::kAccessoryOptionMessage});
+  AddSimpleControl<GQualityOptionCheckBox, GTextInBlackAdapter>(dialog, context, {6044, 346});
+  AddSimpleControl<GCheckBox, GCleaningPageAdapter>(dialog, context, {9032, 344});
+  AddIndicator(dialog, context,
+               {3039, UiStateId::kLinkedOptionLock, UiStateId::kLinkedOptionMessage});
   const GItemHelp resolution[] = {{9008, 326}, {9009, 326}, {0, 0}};
   dialog->AddControl(
       new GResolutionListControl(new GResolutionAdapter(context.document), resolution));
-  AddSimpleControl<GCheckBox, GSetting702Adapter>(dialog, context, {9031, 347});
-  AddIndicator(dialog, context, {3038, 0x40000025, 0x40000026});
+  AddSimpleControl<GCheckBox, GDiskFormsAdapter>(dialog, context, {9031, 347});
+  AddIndicator(dialog, context,
+               {3038, UiStateId::kStorageOptionLock, UiStateId::kStorageOptionMessage});
   return dialog;
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -109,7 +111,8 @@ constexpr GSourceRegion kDeepDrawerRegions[] = {
 
 int32_t GOutputBinPicture::IsChanged() {
   const GSettingsAccess settings = document_->GetSettings();
-  for (int32_t id : {kBinId, kPaperSizeId, kInputModelId, kOutputModelId})
+  for (int32_t id : {AttributeId::kOutputBin, AttributeId::kEnvelopeFeederOption,
+                     AttributeId::kInputAccessory, AttributeId::kOutputAccessory})
     if (settings.IsChanged(id) != 0) return 1;
   return 0;
 }
@@ -145,7 +148,8 @@ uint16_t GOutputBinPicture::HitTest(int x, int y) {
   if (top.Contains(point)) return kTopBin;
   if ((flags & kFinishers) != 0 && kFinisherStacker.Contains(point)) return kAccessoryBin;
   if (MainBinRegion(flags).Contains(point)) return kMainBin;
-  const bool locked = ReadSettingValue(document_->GetStatusSettings(), kBinLockId) != 0;
+  const bool locked =
+      ReadSettingValue(document_->GetStatusSettings(), UiStateId::kOutputBinLock) != 0;
   if ((flags & kEightBins) != 0) {
     if (locked) return kNoHit;
     for (int i = 0; i < kMailboxBins; ++i)
@@ -161,12 +165,12 @@ uint16_t GOutputBinPicture::HitTest(int x, int y) {
 }
 
 int16_t GOutputBinPicture::GetValue() {
-  return static_cast<int16_t>(ReadSettingValue(document_->GetSettings(), kBinId));
+  return static_cast<int16_t>(ReadSettingValue(document_->GetSettings(), AttributeId::kOutputBin));
 }
 
 void GOutputBinPicture::SetValue(int16_t value) {
   if ((IsReadOnly() & 1) != 0) return;
-  document_->GetSettings().SetValue(kBinId, value);
+  document_->GetSettings().SetValue(AttributeId::kOutputBin, value);
 }
 
 void GOutputBinPicture::Draw(const DRAWITEMSTRUCT& item) {
@@ -217,15 +221,18 @@ void GOutputBinPicture::DrawBracket(HDC dc) {
 
 bool GPaperSourcePicture::EditsOtherPages() {
   GSettingsAccess status = document_->GetStatusSettings();
-  if (status.Exists(kOtherPagesId) == 0) status.AddValue(0, kOtherPagesId);
-  return ReadSettingValue(status, kOtherPagesId) != 0;
+  if (status.Exists(UiStateId::kEditingOtherPages) == 0)
+    status.AddValue(0, UiStateId::kEditingOtherPages);
+  return ReadSettingValue(status, UiStateId::kEditingOtherPages) != 0;
 }
 
 int32_t GPaperSourcePicture::IsChanged() {
   const GSettingsAccess settings = document_->GetSettings();
-  for (int32_t id : {kFirstSourceId, kOtherSourceId, kPaperSizeId, kInputModelId, kOutputModelId})
+  for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource,
+                     AttributeId::kEnvelopeFeederOption, AttributeId::kInputAccessory,
+                     AttributeId::kOutputAccessory})
     if (settings.IsChanged(id) != 0) return 1;
-  return document_->GetStatusSettings().IsChanged(kOtherPagesId);
+  return document_->GetStatusSettings().IsChanged(UiStateId::kEditingOtherPages);
 }
 
 POINT GPaperSourcePicture::GetHotSpot(int16_t value) {
@@ -248,7 +255,8 @@ uint16_t GPaperSourcePicture::HitTest(int x, int y) {
 
 int16_t GPaperSourcePicture::GetValue() {
   return static_cast<int16_t>(ReadSettingValue(
-      document_->GetSettings(), EditsOtherPages() ? kOtherSourceId : kFirstSourceId));
+      document_->GetSettings(),
+      EditsOtherPages() ? AttributeId::kOtherPagesPaperSource : AttributeId::kPaperSource));
 }
 
 void GPaperSourcePicture::ToPictureCoordinates(POINT* point) {
@@ -261,10 +269,10 @@ void GPaperSourcePicture::SetValue(int16_t value) {
   if ((IsReadOnly() & 1) != 0) return;
   GSettingsAccess settings = document_->GetSettings();
   if (EditsOtherPages()) {
-    settings.SetValue(kOtherSourceId, value);
+    settings.SetValue(AttributeId::kOtherPagesPaperSource, value);
     return;
   }
-  settings.SetValue(kFirstSourceId, value);
-  if (ReadSettingValue(settings, kFirstPageDifferentId) == 0)
-    settings.SetValue(kOtherSourceId, value);
+  settings.SetValue(AttributeId::kPaperSource, value);
+  if (ReadSettingValue(settings, AttributeId::kOtherPagesOwnPaper) == 0)
+    settings.SetValue(AttributeId::kOtherPagesPaperSource, value);
 }

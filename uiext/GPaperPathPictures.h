@@ -14,10 +14,6 @@
 
 class GOutputBinPicture : public GPrinterPictureAdapter {
  public:
-  static constexpr int32_t kBinId = 248;
-  static constexpr int32_t kPaperSizeId = 275;
-  // GOutputBinRule's lock: while set, the accessory's own bins take no click.
-  static constexpr int32_t kBinLockId = 0x40000043;
   // The mode of the eight-bin accessory whose bins are separate mailboxes.
   static constexpr int16_t kMailboxMode = 2;
 
@@ -39,13 +35,6 @@ class GOutputBinPicture : public GPrinterPictureAdapter {
 
 class GPaperSourcePicture : public GPrinterPictureAdapter {
  public:
-  static constexpr int32_t kFirstSourceId = 258;
-  static constexpr int32_t kOtherSourceId = 263;
-  static constexpr int32_t kFirstPageDifferentId = 264;
-  static constexpr int32_t kPaperSizeId = 275;
-  // UI state: nonzero while the sheet edits the other pages.
-  static constexpr int32_t kOtherPagesId = 0x40000054;
-
   using GPrinterPictureAdapter::GPrinterPictureAdapter;
 
   int32_t IsChanged() override;

@@ -3,27 +3,13 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
-
-// Settings the rules read and write (job settings unless said otherwise).
-constexpr int32_t kTwoSidedId = 253;       // 0 one-sided
-constexpr int32_t kDuplexUnitId = 308;     // the duplex unit is installed
-constexpr int32_t kPaperSizeId = 260;      // the document's paper
-constexpr int32_t kOutputPaperOnId = 270;  // nonzero: the paper is 272
-constexpr int32_t kOutputPaperId = 272;    // the paper printed on
-constexpr int32_t kFirstMediaId = 261;     // media type name, first pages
-constexpr int32_t kOtherMediaId = 262;     // media type name, other pages
-constexpr int32_t kFirstSourceId = GPaperSourceAdapter::kFirstSourceId;
-constexpr int32_t kOtherSourceId = GPaperSourceAdapter::kOtherSourceId;
-constexpr int32_t kSeparateSettingsId = 264;  // the other pages have their own paper
-constexpr int32_t kInputAccessoryId = 315;    // input accessory model
-constexpr int32_t kInputOptionId = 275;       // the AX214 input accessory
-constexpr int32_t kPrinterFeaturesId = 579;   // the PostScript printer features
-constexpr int32_t kLinkedOptionId = 611;      // configuration: 579 gates two-sided printing
 
 constexpr char kDeepDrawer[] = "Deep Input Drawer";
 
@@ -44,8 +30,10 @@ constexpr UINT kTell = MB_OK | MB_ICONINFORMATION;
 
 // The paper printed on: 272 while 270 is on, else the document's 260.
 int16_t EffectivePaper(const GSettingsAccess& settings) {
-  return static_cast<int16_t>(ReadSettingValue(
-      settings, ReadSettingValue(settings, kOutputPaperOnId) != 0 ? kOutputPaperId : kPaperSizeId));
+  return static_cast<int16_t>(
+      ReadSettingValue(settings, ReadSettingValue(settings, AttributeId::kFitToSize) != 0
+                                     ? AttributeId::kFitPaperSize
+                                     : AttributeId::kPaperSize));
 }
 
 bool Triggered(const std::vector<int32_t>& changed, int32_t full,
@@ -91,7 +79,8 @@ void SetStatus(GSettingsDocument* document, int32_t id, int16_t value) {
 // --- GDuplexRule ----------------------------------------------------------------
 
 GDuplexRule::GDuplexRule(GSettingsDocument* document) : GConstraintRuleBase(document) {
-  check579_ = static_cast<int16_t>(ReadSettingValue(document->GetConfiguration(), kLinkedOptionId));
+  check579_ = static_cast<int16_t>(
+      ReadSettingValue(document->GetConfiguration(), AttributeId::kJobHeaderRules));
 }
 
 bool GDuplexRule::IsTwoSidedPaper(int16_t paper) {
@@ -103,15 +92,15 @@ bool GDuplexRule::IsOneSidedMedia(const RWCString& name) {
 }
 
 void GDuplexRule::Reset() {
-  SetStatus(document_, kMessageId, 0);
-  ClearStatus(kLockId);
+  SetStatus(document_, UiStateId::kDuplexMessage, 0);
+  ClearStatus(UiStateId::kDuplexLock);
 }
 
 void GDuplexRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
   GSettingsAccess settings = document_->GetSettings();
-  if (ReadSettingValue(settings, kDuplexUnitId) == 0) {
-    RaiseStatus(kLockId, kLockHidden);
-    SetStatus(document_, kMessageId, 0);
+  if (ReadSettingValue(settings, AttributeId::kDuplexUnitOption) == 0) {
+    RaiseStatus(UiStateId::kDuplexLock, kLockHidden);
+    SetStatus(document_, UiStateId::kDuplexMessage, 0);
     return;
   }
   // The paper: a change that puts two-sided printing together with a paper
@@ -119,36 +108,38 @@ void GDuplexRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
   // every pass, so that a later action that leaves the paper alone does not
   // free the control while the paper is still unsuitable.
   if (Triggered(changed, full,
-                {kTwoSidedId, kPaperSizeId, kFirstSourceId, kOutputPaperOnId, kOutputPaperId}) &&
-      ReadSettingValue(settings, kTwoSidedId) != 0 && !IsTwoSidedPaper(EffectivePaper(settings))) {
+                {AttributeId::kDuplex, AttributeId::kPaperSize, AttributeId::kPaperSource,
+                 AttributeId::kFitToSize, AttributeId::kFitPaperSize}) &&
+      ReadSettingValue(settings, AttributeId::kDuplex) != 0 &&
+      !IsTwoSidedPaper(EffectivePaper(settings))) {
     if (Show(*this, kPaperTwoSidedQuestion, kAsk) == IDCANCEL)
       document_->RevertChanges();
     else
-      settings.SetValue(kTwoSidedId, 0);
+      settings.SetValue(AttributeId::kDuplex, 0);
   }
   int16_t message = 0;
   if (!IsTwoSidedPaper(EffectivePaper(settings))) message = kPaperTwoSidedMessage;
 
   // The first pages' media type.
-  if (Triggered(changed, full, {kTwoSidedId, kFirstMediaId}) &&
-      ReadSettingValue(settings, kTwoSidedId) != 0 &&
-      IsOneSidedMedia(ReadSettingText(settings, kFirstMediaId))) {
+  if (Triggered(changed, full, {AttributeId::kDuplex, AttributeId::kMediaTypeName}) &&
+      ReadSettingValue(settings, AttributeId::kDuplex) != 0 &&
+      IsOneSidedMedia(ReadSettingText(settings, AttributeId::kMediaTypeName))) {
     if (Show(*this, kMediaTwoSidedQuestion, kAsk) == IDCANCEL)
       document_->RevertChanges();
     else
-      settings.SetValue(kTwoSidedId, 0);
+      settings.SetValue(AttributeId::kDuplex, 0);
   }
-  if (message == 0 && IsOneSidedMedia(ReadSettingText(settings, kFirstMediaId)))
+  if (message == 0 && IsOneSidedMedia(ReadSettingText(settings, AttributeId::kMediaTypeName)))
     message = kMediaTwoSidedMessage;
 
   // A check reporting 5160 would come here; the device family has no
   // condition for it, so it never fails.
 
-  if (message == 0 && check579_ != 0 && ReadSettingValue(settings, kPrinterFeaturesId) == 0)
+  if (message == 0 && check579_ != 0 && ReadSettingValue(settings, AttributeId::kJobHeader) == 0)
     message = kNeedsFeaturesMessage;
 
-  if (message != 0) RaiseStatus(kLockId, kLockGreyed);
-  SetStatus(document_, kMessageId, message);
+  if (message != 0) RaiseStatus(UiStateId::kDuplexLock, kLockGreyed);
+  SetStatus(document_, UiStateId::kDuplexMessage, message);
 }
 
 // --- GPaperSourceRule --------------------------------------------------------------
@@ -192,25 +183,29 @@ bool GPaperSourceRule::PaperConflicts(int16_t tray, int16_t paper, bool deepDraw
 }
 
 void GPaperSourceRule::Reset() {
-  ClearStatus(GPaperSourceAdapter::kFirstLockId);
-  ClearStatus(GPaperSourceAdapter::kOtherLockId);
+  ClearStatus(UiStateId::kFirstPagesSourceLock);
+  ClearStatus(UiStateId::kOtherPagesSourceLock);
 }
 
 void GPaperSourceRule::Evaluate(const std::vector<int32_t>& changed, int32_t full) {
-  if (Triggered(changed, full, {kInputAccessoryId, kFirstSourceId, kOtherSourceId, kInputOptionId}))
+  if (Triggered(changed, full,
+                {AttributeId::kInputAccessory, AttributeId::kPaperSource,
+                 AttributeId::kOtherPagesPaperSource, AttributeId::kEnvelopeFeederOption}))
     CheckAvailability();
-  CheckMedia(
-      Triggered(changed, full, {kFirstMediaId, kOtherMediaId, kOtherSourceId, kFirstSourceId}));
-  CheckPaper(
-      Triggered(changed, full,
-                {kPaperSizeId, kFirstSourceId, kOtherSourceId, kOutputPaperOnId, kOutputPaperId}));
+  CheckMedia(Triggered(changed, full,
+                       {AttributeId::kMediaTypeName, AttributeId::kOtherPagesMediaTypeName,
+                        AttributeId::kOtherPagesPaperSource, AttributeId::kPaperSource}));
+  CheckPaper(Triggered(
+      changed, full,
+      {AttributeId::kPaperSize, AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource,
+       AttributeId::kFitToSize, AttributeId::kFitPaperSize}));
 }
 
 void GPaperSourceRule::CheckAvailability() {
   std::vector<int16_t> trays;
   if (!sources_.EnumerateTrays(trays, nullptr)) return;
   GSettingsAccess settings = document_->GetSettings();
-  for (int32_t id : {kFirstSourceId, kOtherSourceId}) {
+  for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource}) {
     const auto source = static_cast<int16_t>(ReadSettingValue(settings, id));
     if (std::find(trays.begin(), trays.end(), source) == trays.end())
       settings.SetValue(id, kAnySource);
@@ -219,49 +214,56 @@ void GPaperSourceRule::CheckAvailability() {
 
 void GPaperSourceRule::CheckMedia(bool triggered) {
   GSettingsAccess settings = document_->GetSettings();
-  const auto first = Source(settings, kFirstSourceId);
-  const auto other = Source(settings, kOtherSourceId);
+  const auto first = Source(settings, AttributeId::kPaperSource);
+  const auto other = Source(settings, AttributeId::kOtherPagesPaperSource);
   if (triggered) {
     if (first != kAutomaticSource &&
-        MediaConflicts(first, ReadSettingText(settings, kFirstMediaId)))
+        MediaConflicts(first, ReadSettingText(settings, AttributeId::kMediaTypeName)))
       MediaQuestion();
-    if (other != kAutomaticSource && ReadSettingValue(settings, kSeparateSettingsId) != 0 &&
-        MediaConflicts(other, ReadSettingText(settings, kOtherMediaId)))
+    if (other != kAutomaticSource &&
+        ReadSettingValue(settings, AttributeId::kOtherPagesOwnPaper) != 0 &&
+        MediaConflicts(other, ReadSettingText(settings, AttributeId::kOtherPagesMediaTypeName)))
       MediaQuestion();
   }
   // The other pages' media type is held against their tray whether or not
   // they have their own paper settings.
-  if (MediaConflicts(first, ReadSettingText(settings, kFirstMediaId))) RaiseFirstSource();
-  if (MediaConflicts(other, ReadSettingText(settings, kOtherMediaId))) RaiseSecondSource();
+  if (MediaConflicts(first, ReadSettingText(settings, AttributeId::kMediaTypeName)))
+    RaiseFirstSource();
+  if (MediaConflicts(other, ReadSettingText(settings, AttributeId::kOtherPagesMediaTypeName)))
+    RaiseSecondSource();
 }
 
 void GPaperSourceRule::CheckPaper(bool triggered) {
   GSettingsAccess settings = document_->GetSettings();
-  const bool deepDrawer = ReadSettingText(settings, kInputAccessoryId) == RWCString(kDeepDrawer);
+  const bool deepDrawer =
+      ReadSettingText(settings, AttributeId::kInputAccessory) == RWCString(kDeepDrawer);
   if (triggered) {
     const int16_t paper = EffectivePaper(settings);
-    const auto first = Source(settings, kFirstSourceId);
-    const auto other = Source(settings, kOtherSourceId);
+    const auto first = Source(settings, AttributeId::kPaperSource);
+    const auto other = Source(settings, AttributeId::kOtherPagesPaperSource);
     if (first != kAutomaticSource && PaperConflicts(first, paper, deepDrawer)) PaperQuestion();
-    if (other != kAutomaticSource && ReadSettingValue(settings, kSeparateSettingsId) != 0 &&
+    if (other != kAutomaticSource &&
+        ReadSettingValue(settings, AttributeId::kOtherPagesOwnPaper) != 0 &&
         PaperConflicts(other, paper, deepDrawer))
       PaperQuestion();
   }
   // The sources as they stand after the questions: a notice that put the
   // user's tray back must not then replace the restored tray as well.
   const int16_t paper = EffectivePaper(settings);
-  if (PaperConflicts(Source(settings, kFirstSourceId), paper, deepDrawer)) RaiseFirstSource();
-  if (PaperConflicts(Source(settings, kOtherSourceId), paper, deepDrawer)) RaiseSecondSource();
+  if (PaperConflicts(Source(settings, AttributeId::kPaperSource), paper, deepDrawer))
+    RaiseFirstSource();
+  if (PaperConflicts(Source(settings, AttributeId::kOtherPagesPaperSource), paper, deepDrawer))
+    RaiseSecondSource();
 }
 
 // A tray the user just chose is moved to automatic selection with a notice;
 // a media type the user just chose is questioned.
 void GPaperSourceRule::MediaQuestion() {
   GSettingsAccess settings = document_->GetSettings();
-  if (settings.IsChanged(kFirstSourceId) != 0) {
+  if (settings.IsChanged(AttributeId::kPaperSource) != 0) {
     Show(*this, kMediaSourceNotice, kTell);
     RaiseFirstSource();
-  } else if (settings.IsChanged(kOtherSourceId) != 0) {
+  } else if (settings.IsChanged(AttributeId::kOtherPagesPaperSource) != 0) {
     Show(*this, kMediaSourceNotice, kTell);
     RaiseSecondSource();
   } else if (Show(*this, kMediaSourceQuestion, kAsk) == IDCANCEL) {
@@ -272,7 +274,7 @@ void GPaperSourceRule::MediaQuestion() {
 // A tray the user just chose is put back with a notice; a paper the user
 // just chose is questioned.
 void GPaperSourceRule::PaperQuestion() {
-  if (document_->GetSettings().IsChanged(kFirstSourceId) != 0) {
+  if (document_->GetSettings().IsChanged(AttributeId::kPaperSource) != 0) {
     Show(*this, kPaperSourceNotice, kTell);
     document_->RevertChanges();
   } else if (Show(*this, kPaperSourceQuestion, kAsk) == IDCANCEL) {
@@ -281,11 +283,11 @@ void GPaperSourceRule::PaperQuestion() {
 }
 
 void GPaperSourceRule::RaiseFirstSource() {
-  document_->GetSettings().SetValue(kFirstSourceId, kAutomaticSource);
-  RaiseStatus(GPaperSourceAdapter::kFirstLockId, kLockGreyed);
+  document_->GetSettings().SetValue(AttributeId::kPaperSource, kAutomaticSource);
+  RaiseStatus(UiStateId::kFirstPagesSourceLock, kLockGreyed);
 }
 
 void GPaperSourceRule::RaiseSecondSource() {
-  document_->GetSettings().SetValue(kOtherSourceId, kAutomaticSource);
-  RaiseStatus(GPaperSourceAdapter::kOtherLockId, kLockGreyed);
+  document_->GetSettings().SetValue(AttributeId::kOtherPagesPaperSource, kAutomaticSource);
+  RaiseStatus(UiStateId::kOtherPagesSourceLock, kLockGreyed);
 }

@@ -20,9 +20,6 @@
 // printer features (579) are off where the device links them (611).
 class GDuplexRule : public GConstraintRuleBase {
  public:
-  static constexpr int32_t kLockId = 0x4000001C;
-  static constexpr int32_t kMessageId = 0x4000001D;
-
   // Reads the configuration value 611 once (0 when absent).
   explicit GDuplexRule(GSettingsDocument* document);
   void Reset() override;

@@ -7,6 +7,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::As;
 using uiext_detail::ChildrenOf;
@@ -48,39 +49,43 @@ bool EnumerateInstalledTrays(GSettingsDocument* document, std::vector<int16_t>& 
 // --- GPaperSourceAdapter ------------------------------------------------------
 
 GPaperSourceAdapter::GPaperSourceAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kFirstSourceId) {}
+    : GNamedSettingAdapter(document, AttributeId::kPaperSource) {}
 
 int32_t GPaperSourceAdapter::EditsOtherPages() {
   int value = 0;
-  document_->GetStatusSettings().GetValue(kEditingOtherPagesId, value);
+  document_->GetStatusSettings().GetValue(UiStateId::kEditingOtherPages, value);
   return value != 0 ? 1 : 0;
 }
 
 int16_t GPaperSourceAdapter::GetLockState() {
   int value = 0;
-  document_->GetStatusSettings().GetValue(EditsOtherPages() != 0 ? kOtherLockId : kFirstLockId,
-                                          value);
+  document_->GetStatusSettings().GetValue(
+      EditsOtherPages() != 0 ? UiStateId::kOtherPagesSourceLock : UiStateId::kFirstPagesSourceLock,
+      value);
   return static_cast<int16_t>(value);
 }
 
 int32_t GPaperSourceAdapter::SetValue(int16_t source) {
   GSettingsAccess settings = document_->GetSettings();
-  if (EditsOtherPages() != 0) return settings.SetValue(kOtherSourceId, source);
-  const int32_t stored = settings.SetValue(kFirstSourceId, source);
-  if (GetSettingValue(kSeparateSettingsId) == 0) settings.SetValue(kOtherSourceId, source);
+  if (EditsOtherPages() != 0) return settings.SetValue(AttributeId::kOtherPagesPaperSource, source);
+  const int32_t stored = settings.SetValue(AttributeId::kPaperSource, source);
+  if (GetSettingValue(AttributeId::kOtherPagesOwnPaper) == 0)
+    settings.SetValue(AttributeId::kOtherPagesPaperSource, source);
   return stored;
 }
 
 int32_t GPaperSourceAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  for (int32_t id : {kFirstSourceId, kOtherSourceId, kEditingOtherPagesId, kSeparateSettingsId,
-                     int32_t{318}, int32_t{315}})
+  for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource,
+                     UiStateId::kEditingOtherPages, AttributeId::kOtherPagesOwnPaper, int32_t{318},
+                     int32_t{315}})
     if (settings.IsChanged(id) != 0) return 1;
   return 0;
 }
 
 int16_t GPaperSourceAdapter::GetValue() {
-  return GetSettingValue(EditsOtherPages() != 0 ? kOtherSourceId : kFirstSourceId);
+  return GetSettingValue(EditsOtherPages() != 0 ? AttributeId::kOtherPagesPaperSource
+                                                : AttributeId::kPaperSource);
 }
 
 bool GPaperSourceAdapter::EnumerateTrays(std::vector<int16_t>& ids, std::vector<RWWString>* names) {

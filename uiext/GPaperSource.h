@@ -25,15 +25,6 @@ bool EnumerateInstalledTrays(GSettingsDocument* document, std::vector<int16_t>& 
 
 class GPaperSourceAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kFirstSourceId = 258;
-  static constexpr int32_t kOtherSourceId = 263;
-  static constexpr int32_t kSeparateSettingsId = 264;
-  // UI values: the lock states of the first-page and other-pages source
-  // controls, and nonzero while the page edits the other pages.
-  static constexpr int32_t kFirstLockId = 0x40000052;
-  static constexpr int32_t kOtherLockId = 0x40000053;
-  static constexpr int32_t kEditingOtherPagesId = 0x40000054;
-
   explicit GPaperSourceAdapter(GSettingsDocument* document);
 
   // The lock state of the pages being edited (0 when absent).

@@ -2,18 +2,14 @@
 
 #include <initializer_list>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
-constexpr int32_t kFontFormatId = 570;
-constexpr int32_t kFontMatchingId = 571;
-constexpr int32_t kSetting572Id = 572;
-constexpr int32_t kQualityFontFormatId = 293;
-constexpr int32_t kPageHandlingId = 574;
-constexpr int32_t kMirrorId = 575;
-constexpr int32_t kNegativeId = 576;
+constexpr int32_t kThirdFontOptionId = 572;
 
 int32_t AnyChanged(GSettingsDocument* document, std::initializer_list<int32_t> ids) {
   GSettingsAccess settings = document->GetSettings();
@@ -42,54 +38,68 @@ UINT CheckState(int16_t value) { return value == 1 ? BST_CHECKED : BST_UNCHECKED
 GPostScriptOutputAdapter::GPostScriptOutputAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document) {}
 
-int16_t GPostScriptOutputAdapter::GetFontFormat() { return GetSettingValue(kFontFormatId); }
+int16_t GPostScriptOutputAdapter::GetFontFormat() {
+  return GetSettingValue(AttributeId::kPostScriptFontFormat);
+}
 
 int32_t GPostScriptOutputAdapter::SetFontFormat(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
-  const int32_t stored = settings.SetValue(kFontFormatId, value);
-  settings.SetValue(kQualityFontFormatId, value == 1 ? 1 : 0);
+  const int32_t stored = settings.SetValue(AttributeId::kPostScriptFontFormat, value);
+  settings.SetValue(AttributeId::kOutlineFontsAsBitmaps, value == 1 ? 1 : 0);
   return stored;
 }
 
-int16_t GPostScriptOutputAdapter::GetFontMatching() { return GetSettingValue(kFontMatchingId); }
-
-int32_t GPostScriptOutputAdapter::SetFontMatching(int16_t value) {
-  return document_->GetSettings().SetValue(kFontMatchingId, value);
+int16_t GPostScriptOutputAdapter::GetFontMatching() {
+  return GetSettingValue(AttributeId::kPostScriptFontMatching);
 }
 
-int16_t GPostScriptOutputAdapter::GetSetting572() { return GetSettingValue(kSetting572Id); }
+int32_t GPostScriptOutputAdapter::SetFontMatching(int16_t value) {
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptFontMatching, value);
+}
 
-int32_t GPostScriptOutputAdapter::SetSetting572(int16_t value) {
-  return document_->GetSettings().SetValue(kSetting572Id, value);
+int16_t GPostScriptOutputAdapter::GetThirdFontOption() {
+  return GetSettingValue(kThirdFontOptionId);
+}
+
+int32_t GPostScriptOutputAdapter::SetThirdFontOption(int16_t value) {
+  return document_->GetSettings().SetValue(kThirdFontOptionId, value);
 }
 
 int32_t GPostScriptOutputAdapter::IsChanged() {
-  return AnyChanged(document_, {kFontFormatId, kFontMatchingId, kSetting572Id});
+  return AnyChanged(document_, {AttributeId::kPostScriptFontFormat,
+                                AttributeId::kPostScriptFontMatching, kThirdFontOptionId});
 }
 
 GPostScriptPageAdapter::GPostScriptPageAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document) {}
 
-int16_t GPostScriptPageAdapter::GetPageHandling() { return GetSettingValue(kPageHandlingId); }
+int16_t GPostScriptPageAdapter::GetPageHandling() {
+  return GetSettingValue(AttributeId::kPostScriptBinaryProtocol);
+}
 
 int32_t GPostScriptPageAdapter::SetPageHandling(int16_t value) {
-  return document_->GetSettings().SetValue(kPageHandlingId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptBinaryProtocol, value);
 }
 
-int16_t GPostScriptPageAdapter::GetMirror() { return GetSettingValue(kMirrorId); }
+int16_t GPostScriptPageAdapter::GetMirror() {
+  return GetSettingValue(AttributeId::kPostScriptMirror);
+}
 
 int32_t GPostScriptPageAdapter::SetMirror(int16_t value) {
-  return document_->GetSettings().SetValue(kMirrorId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptMirror, value);
 }
 
-int16_t GPostScriptPageAdapter::GetNegative() { return GetSettingValue(kNegativeId); }
+int16_t GPostScriptPageAdapter::GetNegative() {
+  return GetSettingValue(AttributeId::kPostScriptNegative);
+}
 
 int32_t GPostScriptPageAdapter::SetNegative(int16_t value) {
-  return document_->GetSettings().SetValue(kNegativeId, value);
+  return document_->GetSettings().SetValue(AttributeId::kPostScriptNegative, value);
 }
 
 int32_t GPostScriptPageAdapter::IsChanged() {
-  return AnyChanged(document_, {kPageHandlingId, kMirrorId, kNegativeId});
+  return AnyChanged(document_, {AttributeId::kPostScriptBinaryProtocol,
+                                AttributeId::kPostScriptMirror, AttributeId::kPostScriptNegative});
 }
 
 GPostScriptOptionsAdapter::GPostScriptOptionsAdapter(GSettingsDocument* document)
@@ -97,22 +107,22 @@ GPostScriptOptionsAdapter::GPostScriptOptionsAdapter(GSettingsDocument* document
 
 int16_t GPostScriptOptionsAdapter::GetLockState() {
   int value = 0;
-  document_->GetStatusSettings().GetValue(kLockStateId, value);
+  document_->GetStatusSettings().GetValue(UiStateId::kExclusiveOptionLock, value);
   return static_cast<int16_t>(value);
 }
 
 int16_t GPostScriptOptionsAdapter::GetOption(int32_t index) {
-  return GetSettingValue(kFirstOptionId + index);
+  return GetSettingValue(kOptionIds[index]);
 }
 
 int32_t GPostScriptOptionsAdapter::SetOption(int32_t index, int16_t value) {
-  return document_->GetSettings().SetValue(kFirstOptionId + index, value);
+  return document_->GetSettings().SetValue(kOptionIds[index], value);
 }
 
 int32_t GPostScriptOptionsAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  for (int32_t i = 0; i < kOptionCount; ++i)
-    if (settings.IsChanged(kFirstOptionId + i) != 0) return 1;
+  for (int32_t id : kOptionIds)
+    if (settings.IsChanged(id) != 0) return 1;
   return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "device/GAttributeIds.h"
 #include "uiext/GDialogControlBase.h"
 #include "uiext/GDialogItems.h"
 #include "uiext/GSettingAdapterBase.h"
@@ -23,8 +24,8 @@ class GPostScriptOutputAdapter : public GSettingAdapterBase {
   int32_t SetFontFormat(int16_t value);
   int16_t GetFontMatching();
   int32_t SetFontMatching(int16_t value);
-  int16_t GetSetting572();
-  int32_t SetSetting572(int16_t value);
+  int16_t GetThirdFontOption();
+  int32_t SetThirdFontOption(int16_t value);
   // 570, 571 or 572 changed.
   int32_t IsChanged();
 };
@@ -45,15 +46,18 @@ class GPostScriptPageAdapter : public GSettingAdapterBase {
 
 class GPostScriptOptionsAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kFirstOptionId = 577;
   static constexpr int32_t kOptionCount = 5;
-  static constexpr int32_t kLockStateId = 0x40000073;
+  // The switches in the order of their check boxes.
+  static constexpr int32_t kOptionIds[kOptionCount] = {
+      AttributeId::kPostScriptEndOfJobFirst, AttributeId::kPostScriptEndOfJob,
+      AttributeId::kJobHeader, AttributeId::kPostScriptAscii85,
+      AttributeId::kPostScriptErrorHandler};
 
   explicit GPostScriptOptionsAdapter(GSettingsDocument* document);
 
-  // The UI value kLockStateId, 0 when absent.
+  // The UI value UiStateId::kExclusiveOptionLock, 0 when absent.
   int16_t GetLockState() override;
-  // Option `index` 0..4 is setting 577 + index.
+  // Option `index` 0..4 is setting kOptionIds[index].
   int16_t GetOption(int32_t index);
   int32_t SetOption(int32_t index, int16_t value);
   // Any of 577 to 581 changed.

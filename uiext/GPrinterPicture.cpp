@@ -2,11 +2,13 @@
 
 #include <iterator>
 
+#include "device/GAttributeIds.h"
 #include "device/GValueAttribute.h"
 #include "uiext/GLiveObjects.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -87,9 +89,9 @@ GPrinterPictureAdapter::GPrinterPictureAdapter(GSettingsDocument* document)
 
 uint32_t GPrinterPictureAdapter::GetAccessoryFlags() {
   const GSettingsAccess settings = document_->GetSettings();
-  const RWCString input = ReadSettingText(settings, kInputModelId);
-  const RWCString output = ReadSettingText(settings, kOutputModelId);
-  const int extraTray = ReadSettingValue(settings, kExtraTrayId);
+  const RWCString input = ReadSettingText(settings, AttributeId::kInputAccessory);
+  const RWCString output = ReadSettingText(settings, AttributeId::kOutputAccessory);
+  const int extraTray = ReadSettingValue(settings, AttributeId::kInputDrawerOption);
   if (input == RWCString(kDeepInputDrawer)) return extraTray != 0 ? kDeepDrawer : kDeepDrawerNoTray;
   const bool inputAccessory = input == RWCString(kInputAccessoryModel);
   uint32_t flags = 0;
@@ -103,7 +105,8 @@ uint32_t GPrinterPictureAdapter::GetAccessoryFlags() {
 }
 
 int16_t GPrinterPictureAdapter::GetBinMode() {
-  return static_cast<int16_t>(ReadSettingValue(document_->GetSettings(), kBinModeId));
+  return static_cast<int16_t>(
+      ReadSettingValue(document_->GetSettings(), AttributeId::kOutputAccessoryMode));
 }
 
 POINT GPrinterPictureAdapter::GetOrigin() { return POINT{originX_, originY_}; }
@@ -121,43 +124,50 @@ void GPrinterPictureAdapter::DrawHighlight(HDC dc, int16_t value) {
 void GPrinterPictureAdapter::ToPictureCoordinates(POINT* /*point*/) {}
 
 HGDIOBJ GPrinterPictureAdapter::GetSurfaceBitmap() {
-  return static_cast<HGDIOBJ>(FindObject(kSurfaceBitmapLowId, kSurfaceBitmapHighId,
+  return static_cast<HGDIOBJ>(FindObject(UiStateId::kPictureBitmapLow,
+                                         UiStateId::kPictureBitmapHigh,
                                          static_cast<int>(GLiveObjects::Kind::kSurfaceBitmap)));
 }
 
 HGDIOBJ GPrinterPictureAdapter::GetSavedObject() {
-  return static_cast<HGDIOBJ>(FindObject(kSavedObjectLowId, kSavedObjectHighId,
+  return static_cast<HGDIOBJ>(FindObject(UiStateId::kPictureSavedObjectLow,
+                                         UiStateId::kPictureSavedObjectHigh,
                                          static_cast<int>(GLiveObjects::Kind::kSurfaceOldObject)));
 }
 
 HDC GPrinterPictureAdapter::GetMemoryContext() {
-  return static_cast<HDC>(FindObject(kMemoryContextLowId, kMemoryContextHighId,
+  return static_cast<HDC>(FindObject(UiStateId::kPictureMemoryContextLow,
+                                     UiStateId::kPictureMemoryContextHigh,
                                      static_cast<int>(GLiveObjects::Kind::kSurfaceContext)));
 }
 
-int16_t GPrinterPictureAdapter::GetUseCount() { return ReadStatus(kUseCountId, 0); }
+int16_t GPrinterPictureAdapter::GetUseCount() { return ReadStatus(UiStateId::kPictureUseCount, 0); }
 
-int16_t GPrinterPictureAdapter::GetLastFlags() { return ReadStatus(kLastFlagsId, -1); }
+int16_t GPrinterPictureAdapter::GetLastFlags() {
+  return ReadStatus(UiStateId::kPictureLastFlags, -1);
+}
 
 void GPrinterPictureAdapter::SetSurfaceBitmap(HGDIOBJ bitmap) {
-  StoreObject(kSurfaceBitmapLowId, kSurfaceBitmapHighId,
+  StoreObject(UiStateId::kPictureBitmapLow, UiStateId::kPictureBitmapHigh,
               static_cast<int>(GLiveObjects::Kind::kSurfaceBitmap), bitmap);
 }
 
 void GPrinterPictureAdapter::SetSavedObject(HGDIOBJ object) {
-  StoreObject(kSavedObjectLowId, kSavedObjectHighId,
+  StoreObject(UiStateId::kPictureSavedObjectLow, UiStateId::kPictureSavedObjectHigh,
               static_cast<int>(GLiveObjects::Kind::kSurfaceOldObject), object);
 }
 
 void GPrinterPictureAdapter::SetMemoryContext(HDC context) {
-  StoreObject(kMemoryContextLowId, kMemoryContextHighId,
+  StoreObject(UiStateId::kPictureMemoryContextLow, UiStateId::kPictureMemoryContextHigh,
               static_cast<int>(GLiveObjects::Kind::kSurfaceContext), context);
 }
 
-void GPrinterPictureAdapter::SetUseCount(int16_t count) { WriteStatus(kUseCountId, count); }
+void GPrinterPictureAdapter::SetUseCount(int16_t count) {
+  WriteStatus(UiStateId::kPictureUseCount, count);
+}
 
 void GPrinterPictureAdapter::SetLastFlags(uint32_t flags) {
-  WriteStatus(kLastFlagsId, static_cast<int16_t>(flags & 0xFFFF));
+  WriteStatus(UiStateId::kPictureLastFlags, static_cast<int16_t>(flags & 0xFFFF));
 }
 
 void GPrinterPictureAdapter::SetOrigin(int x, int y) {
@@ -167,8 +177,8 @@ void GPrinterPictureAdapter::SetOrigin(int x, int y) {
 
 bool GPrinterPictureAdapter::IsSelectionAllowed() {
   const GSettingsAccess settings = document_->GetSettings();
-  return settings.Exists(kPrinterFeaturesId) == 0 ||
-         ReadSettingValue(settings, kPrinterFeaturesId) == 1;
+  return settings.Exists(AttributeId::kJobHeader) == 0 ||
+         ReadSettingValue(settings, AttributeId::kJobHeader) == 1;
 }
 
 int16_t GPrinterPictureAdapter::ReadStatus(int32_t id, int16_t missing) {

@@ -52,23 +52,6 @@ class GPrinterPictureAdapter : public GSettingAdapterBase {
   // What HitTest answers for a point in no region.
   static constexpr uint16_t kNoHit = 0xFFFF;
 
-  // Settings read.
-  static constexpr int32_t kInputModelId = 315;
-  static constexpr int32_t kOutputModelId = 316;
-  static constexpr int32_t kExtraTrayId = 320;
-  static constexpr int32_t kBinModeId = 213;
-  static constexpr int32_t kPrinterFeaturesId = 579;
-  // The shared drawing state (status settings): each object as the low and
-  // high word of its GLiveObjects id.
-  static constexpr int32_t kSurfaceBitmapLowId = 0x40000061;
-  static constexpr int32_t kSurfaceBitmapHighId = 0x40000062;
-  static constexpr int32_t kSavedObjectLowId = 0x40000063;
-  static constexpr int32_t kSavedObjectHighId = 0x40000064;
-  static constexpr int32_t kMemoryContextLowId = 0x40000065;
-  static constexpr int32_t kMemoryContextHighId = 0x40000066;
-  static constexpr int32_t kUseCountId = 0x40000067;
-  static constexpr int32_t kLastFlagsId = 0x40000068;
-
   explicit GPrinterPictureAdapter(GSettingsDocument* document);
 
   // One of the settings the picture shows changed in the current user action.

@@ -1,5 +1,8 @@
 #include "uiext/GQualityCheckBoxes.h"
 
+#include "device/GAttributeIds.h"
+#include "uiext/GUiStateIds.h"
+
 namespace {
 
 // A three-state box may report BST_INDETERMINATE: that counts as ticked.
@@ -10,12 +13,14 @@ int16_t StoredState(HWND dialog, int item) {
 }  // namespace
 
 GQualityCheckBoxAdapter::GQualityCheckBoxAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+    : GNamedSettingAdapter(document, AttributeId::kOutlineFontsAsBitmaps) {}
 
-int16_t GQualityCheckBoxAdapter::GetLockState() { return GetSettingValue(kLockId); }
+int16_t GQualityCheckBoxAdapter::GetLockState() {
+  return GetSettingValue(UiStateId::kQualityOptionLock);
+}
 
 GDetailCheckBoxAdapter::GDetailCheckBoxAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+    : GNamedSettingAdapter(document, AttributeId::kPatternUpscaling) {}
 
 GQualityCheckBoxControl::GQualityCheckBoxControl(GQualityCheckBoxAdapter* adapter,
                                                  const GItemHelp* items)

@@ -13,8 +13,6 @@
 // 293; its lock state is the quality-option rule's UI value (0 when absent).
 class GQualityCheckBoxAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 293;
-  static constexpr int32_t kLockId = 0x4000004C;
   explicit GQualityCheckBoxAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
@@ -22,7 +20,6 @@ class GQualityCheckBoxAdapter : public GNamedSettingAdapter {
 // 277.
 class GDetailCheckBoxAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 277;
   explicit GDetailCheckBoxAdapter(GSettingsDocument* document);
 };
 

@@ -1,5 +1,6 @@
 #include "uiext/GQualityPreset.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GValueAttribute.h"
 #include "uiext/GDisplayTextPriv.h"
 #include "uiext/GSettingsAccess.h"
@@ -7,6 +8,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::As;
 using uiext_detail::FindIn;
@@ -15,19 +17,11 @@ using uiext_detail::LoadLimitedString;
 namespace {
 
 // The job settings a preset fixes, and where the resolution lies.
-constexpr int32_t kEnhancementId = 250;
-constexpr int32_t kDetailId = 277;
-constexpr int32_t kPrintAreaId = 442;
-constexpr int32_t kProtectId = 251;
-constexpr int32_t kQualityId = 255;
-constexpr int32_t kOptionId = 293;
-constexpr int32_t kExtendedIds[] = {582, 583, 584};
-constexpr int32_t kTextModeId = 585;
-constexpr int32_t kBackSideId = 245;
-constexpr int32_t kDiskId = 702;
-constexpr int32_t kCleaningId = 703;
-constexpr int32_t kResolutionId = 249;
-constexpr int32_t kResolutionIds[] = {323, 324, 325};
+constexpr int32_t kExtendedIds[] = {AttributeId::kPostScriptPrinterRendering,
+                                    AttributeId::kPostScriptScreenFrequency,
+                                    AttributeId::kPostScriptScreenAngle};
+constexpr int32_t kResolutionIds[] = {AttributeId::kHorizontalResolution,
+                                      AttributeId::kVerticalResolution, AttributeId::kBitsPerPixel};
 
 // The same values inside a preset composite.
 constexpr int32_t kPresetEnhancementId = 218;
@@ -35,7 +29,6 @@ constexpr int32_t kPresetDetailId = 221;
 constexpr int32_t kPresetPrintAreaId = 443;
 constexpr int32_t kPresetProtectId = 219;
 constexpr int32_t kPresetQualityId = 242;
-constexpr int32_t kPresetOptionId = 220;
 constexpr int32_t kPresetExtendedIds[] = {586, 587, 588};
 constexpr int32_t kPresetTextModeId = 589;
 constexpr int32_t kPresetBackSideId = 402;
@@ -102,26 +95,32 @@ void GQualityPresetAdapter::ApplyPreset(int16_t preset) {
   GSettingsAccess settings = document_->GetSettings();
   // The back-side and cleaning options follow the preset at once.
   if (ConfigurationHas(kPresetBackSideId) != 0)
-    settings.SetValue(kBackSideId, static_cast<int16_t>(PresetValue(source, kPresetBackSideId)));
-  if (ConfigurationHas(kCleaningId) != 0)
-    settings.SetValue(kCleaningId, static_cast<int16_t>(PresetValue(source, kPresetCleaningId)));
+    settings.SetValue(AttributeId::kManualDuplex,
+                      static_cast<int16_t>(PresetValue(source, kPresetBackSideId)));
+  if (ConfigurationHas(AttributeId::kCleaningPage) != 0)
+    settings.SetValue(AttributeId::kCleaningPage,
+                      static_cast<int16_t>(PresetValue(source, kPresetCleaningId)));
 
   const struct {
     int32_t job, preset;
-  } plain[] = {{kEnhancementId, kPresetEnhancementId}, {kDetailId, kPresetDetailId},
-               {kPrintAreaId, kPresetPrintAreaId},     {kProtectId, kPresetProtectId},
-               {kQualityId, kPresetQualityId},         {kOptionId, kPresetOptionId}};
+  } plain[] = {{AttributeId::kResolutionEnhancement, kPresetEnhancementId},
+               {AttributeId::kPatternUpscaling, kPresetDetailId},
+               {AttributeId::kExtendedPrintArea, kPresetPrintAreaId},
+               {AttributeId::kPageProtection, kPresetProtectId},
+               {AttributeId::kGraphicsMode, kPresetQualityId},
+               {AttributeId::kOutlineFontsAsBitmaps, AttributeId::kPresetOutlineFontsAsBitmaps}};
   for (const auto& pair : plain)
     settings.SetValue(pair.job, static_cast<int16_t>(PresetValue(source, pair.preset)));
   if (extended)
     for (int i = 0; i < 3; ++i)
       settings.SetValue(kExtendedIds[i],
                         static_cast<int16_t>(PresetValue(source, kPresetExtendedIds[i])));
-  settings.SetValue(kTextModeId, static_cast<int16_t>(PresetValue(source, kPresetTextModeId)));
+  settings.SetValue(AttributeId::kTextInBlack,
+                    static_cast<int16_t>(PresetValue(source, kPresetTextModeId)));
 
   GObjectBase* sourceResolution = FindIn(source, kPresetResolutionId);
   GSettingsAccess resolution = settings;
-  if (resolution.Descend(kResolutionId) == 0) return;
+  if (resolution.Descend(AttributeId::kResolutionGroup) == 0) return;
   for (int i = 0; i < 3; ++i)
     resolution.SetValue(kResolutionIds[i], static_cast<int16_t>(PresetValue(
                                                sourceResolution, kPresetResolutionIds[i])));
@@ -131,19 +130,21 @@ void GQualityPresetAdapter::StoreCustomPreset() {
   const GQualityValues current = GetCurrentValues();
   const bool extended = HasExtendedValues() != 0;
   GSettingsAccess settings = document_->GetSettings();
-  const int backSide = ReadSettingValue(settings, kBackSideId);
-  const int cleaning = ReadSettingValue(settings, kCleaningId);
+  const int backSide = ReadSettingValue(settings, AttributeId::kManualDuplex);
+  const int cleaning = ReadSettingValue(settings, AttributeId::kCleaningPage);
 
   GSettingsAccess custom = settings;
   if (!DescendOrMake(custom, kCustomPresetId)) return;
-  if (ConfigurationHas(kBackSideId) != 0) WriteCustom(custom, kPresetBackSideId, backSide);
-  if (ConfigurationHas(kCleaningId) != 0) WriteCustom(custom, kPresetCleaningId, cleaning);
+  if (ConfigurationHas(AttributeId::kManualDuplex) != 0)
+    WriteCustom(custom, kPresetBackSideId, backSide);
+  if (ConfigurationHas(AttributeId::kCleaningPage) != 0)
+    WriteCustom(custom, kPresetCleaningId, cleaning);
   WriteCustom(custom, kPresetEnhancementId, current.enhancement);
   WriteCustom(custom, kPresetDetailId, current.detail);
   WriteCustom(custom, kPresetPrintAreaId, current.printArea);
   WriteCustom(custom, kPresetProtectId, current.protect);
   WriteCustom(custom, kPresetQualityId, current.quality);
-  WriteCustom(custom, kPresetOptionId, current.option);
+  WriteCustom(custom, AttributeId::kPresetOutlineFontsAsBitmaps, current.option);
   if (extended)
     for (int i = 0; i < 3; ++i) WriteCustom(custom, kPresetExtendedIds[i], current.extended[i]);
   WriteCustom(custom, kPresetTextModeId, current.textMode);
@@ -161,7 +162,7 @@ int32_t GQualityPresetAdapter::MatchesPreset(GObjectBase* preset, const GQuality
   if (current.printArea != -1 && PresetValue(preset, kPresetPrintAreaId) != current.printArea)
     return 0;
   if (PresetValue(preset, kPresetDetailId) != current.detail) return 0;
-  if (PresetValue(preset, kPresetOptionId) != current.option) return 0;
+  if (PresetValue(preset, AttributeId::kPresetOutlineFontsAsBitmaps) != current.option) return 0;
   if (HasExtendedValues() != 0)
     for (int i = 0; i < 3; ++i)
       if (PresetValue(preset, kPresetExtendedIds[i]) != current.extended[i]) return 0;
@@ -183,22 +184,23 @@ int32_t GQualityPresetAdapter::MatchesPreset(GObjectBase* preset, const GQuality
 GQualityPresetAdapter::GQualityValues GQualityPresetAdapter::GetCurrentValues() {
   GQualityValues current;
   GSettingsAccess settings = document_->GetSettings();
-  current.enhancement = ReadSettingValue(settings, kEnhancementId);
-  current.detail = ReadSettingValue(settings, kDetailId);
-  current.protect = ReadSettingValue(settings, kProtectId);
-  current.quality = ReadSettingValue(settings, kQualityId);
-  current.option = ReadSettingValue(settings, kOptionId);
-  current.printArea = ReadSettingValue(settings, kPrintAreaId);
+  current.enhancement = ReadSettingValue(settings, AttributeId::kResolutionEnhancement);
+  current.detail = ReadSettingValue(settings, AttributeId::kPatternUpscaling);
+  current.protect = ReadSettingValue(settings, AttributeId::kPageProtection);
+  current.quality = ReadSettingValue(settings, AttributeId::kGraphicsMode);
+  current.option = ReadSettingValue(settings, AttributeId::kOutlineFontsAsBitmaps);
+  current.printArea = ReadSettingValue(settings, AttributeId::kExtendedPrintArea);
   if (HasExtendedValues() != 0)
     for (int i = 0; i < 3; ++i) current.extended[i] = ReadSettingValue(settings, kExtendedIds[i]);
-  if (ConfigurationHas(kBackSideId) != 0)
-    current.backSide = ReadSettingValue(settings, kBackSideId);
-  if (ConfigurationHas(kDiskId) != 0) current.disk = ReadSettingValue(settings, kDiskId);
-  if (ConfigurationHas(kCleaningId) != 0)
-    current.cleaning = ReadSettingValue(settings, kCleaningId);
-  current.textMode = ReadSettingValue(settings, kTextModeId);
+  if (ConfigurationHas(AttributeId::kManualDuplex) != 0)
+    current.backSide = ReadSettingValue(settings, AttributeId::kManualDuplex);
+  if (ConfigurationHas(AttributeId::kDiskForms) != 0)
+    current.disk = ReadSettingValue(settings, AttributeId::kDiskForms);
+  if (ConfigurationHas(AttributeId::kCleaningPage) != 0)
+    current.cleaning = ReadSettingValue(settings, AttributeId::kCleaningPage);
+  current.textMode = ReadSettingValue(settings, AttributeId::kTextInBlack);
   GSettingsAccess resolution = settings;
-  const bool inside = resolution.Descend(kResolutionId) != 0;
+  const bool inside = resolution.Descend(AttributeId::kResolutionGroup) != 0;
   for (int i = 0; i < 3; ++i)
     current.resolution[i] = inside ? ReadSettingValue(resolution, kResolutionIds[i]) : 0;
   return current;
@@ -215,20 +217,26 @@ int16_t GQualityPresetAdapter::GetCurrentPreset() {
 
 int32_t GQualityPresetAdapter::HasQualityChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  for (int32_t id : {323, 324, 325, kProtectId, kQualityId, kEnhancementId, kDetailId, kPrintAreaId,
-                     kOptionId, kTextModeId})
+  for (int32_t id : {323, 324, 325, AttributeId::kPageProtection, AttributeId::kGraphicsMode,
+                     AttributeId::kResolutionEnhancement, AttributeId::kPatternUpscaling,
+                     AttributeId::kExtendedPrintArea, AttributeId::kOutlineFontsAsBitmaps,
+                     AttributeId::kTextInBlack})
     if (settings.IsChanged(id) != 0) return 1;
   if (HasExtendedValues() != 0)
     for (int32_t id : kExtendedIds)
       if (settings.IsChanged(id) != 0) return 1;
-  if (ConfigurationHas(kBackSideId) != 0 && settings.IsChanged(kBackSideId) != 0) return 1;
-  if (ConfigurationHas(kCleaningId) != 0 && settings.IsChanged(kCleaningId) != 0) return 1;
+  if (ConfigurationHas(AttributeId::kManualDuplex) != 0 &&
+      settings.IsChanged(AttributeId::kManualDuplex) != 0)
+    return 1;
+  if (ConfigurationHas(AttributeId::kCleaningPage) != 0 &&
+      settings.IsChanged(AttributeId::kCleaningPage) != 0)
+    return 1;
   return 0;
 }
 
 int16_t GQualityPresetAdapter::GetCustomPresetLock() {
   int lock = 0;
-  document_->GetStatusSettings().GetValue(kCustomLockId, lock);
+  document_->GetStatusSettings().GetValue(UiStateId::kCustomPresetLock, lock);
   return static_cast<int16_t>(lock);
 }
 

@@ -33,8 +33,6 @@ class GQualityPresetAdapter : public GSettingAdapterBase {
   static constexpr int32_t kSecondPresetNoteId = 551;
   // Configuration value: the presets carry 586 to 588 when it is not 0.
   static constexpr int32_t kExtendedValuesId = 593;
-  // UI state: 1 locks the custom radio button.
-  static constexpr int32_t kCustomLockId = 0x40000037;
 
   static constexpr int16_t kPresetFirst = 0;
   static constexpr int16_t kPresetSecond = 1;

@@ -16,6 +16,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 #include "uiext/GWatermarkSelectionAdapter.h"
 
 using uiext_detail::As;
@@ -48,11 +49,11 @@ struct GQuickSetState {
 
 namespace {
 
-// Values of the UI state at and above this ID are the extension's own
+// Values of the UI state (from UiStateId::kFirst up) are the extension's own
 // bookkeeping, never a setting a quick set may put back.
-constexpr uint32_t kFirstUIStateId = 0x40000000u;
-
-bool IsUIStateId(int32_t id) { return static_cast<uint32_t>(id) >= kFirstUIStateId; }
+bool IsUIStateId(int32_t id) {
+  return static_cast<uint32_t>(id) >= static_cast<uint32_t>(UiStateId::kFirst);
+}
 
 // A stored setting a quick set never puts back: the UI state's values, and
 // the UI-state composite itself, which the document keeps a pointer to.
@@ -115,15 +116,15 @@ GQuickSetAdapter::GQuickSetAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document),
       watermarks_(std::make_unique<GWatermarkSelectionAdapter>(document)) {
   if (document_ == nullptr) return;
-  const uint32_t id = GLiveObjects::Join(ReadStatusWord(*document_, kStateHighId),
-                                         ReadStatusWord(*document_, kStateLowId));
+  const uint32_t id = GLiveObjects::Join(ReadStatusWord(*document_, UiStateId::kQuickSetStateHigh),
+                                         ReadStatusWord(*document_, UiStateId::kQuickSetStateLow));
   state_ = GLiveObjects::Find<GQuickSetState>(GLiveObjects::Kind::kQuickSetState, id);
   if (state_ == nullptr) {
     state_ = new GQuickSetState;
     state_->customSizes = std::make_unique<GCustomSizeAdapter>(document_);
     state_->id = GLiveObjects::Register(GLiveObjects::Kind::kQuickSetState, state_);
-    WriteStatusWord(*document_, kStateHighId, GLiveObjects::HighWord(state_->id));
-    WriteStatusWord(*document_, kStateLowId, GLiveObjects::LowWord(state_->id));
+    WriteStatusWord(*document_, UiStateId::kQuickSetStateHigh, GLiveObjects::HighWord(state_->id));
+    WriteStatusWord(*document_, UiStateId::kQuickSetStateLow, GLiveObjects::LowWord(state_->id));
   }
   ++state_->referenceCount;
 }
@@ -136,8 +137,8 @@ GQuickSetAdapter::~GQuickSetAdapter() {
     GLiveObjects::Unregister(state_->id);
     delete state_;
     state_ = nullptr;
-    delete document_->RemoveStatusChild(kStateLowId);
-    delete document_->RemoveStatusChild(kStateHighId);
+    delete document_->RemoveStatusChild(UiStateId::kQuickSetStateLow);
+    delete document_->RemoveStatusChild(UiStateId::kQuickSetStateHigh);
   }
 }
 
@@ -199,7 +200,7 @@ GAttributeComposite* GQuickSetAdapter::Snapshot() {
   const int16_t paper = sizes.GetValue();
   if (GCustomSizeAdapter::IsCustomPaper(paper)) {
     if (const GCustomMediaSize* size = sizes.FindByIndex(paper))
-      snapshot->AddChild(new GStringAttribute(size->GetName(), kCustomSizeNameId));
+      snapshot->AddChild(new GStringAttribute(size->GetName(), UiStateId::kQuickSetCustomSizeName));
   }
   return snapshot;
 }
@@ -280,7 +281,7 @@ int32_t GQuickSetAdapter::Apply(const RWCString& name) {
   GChangeRecordList records;
   for (GObjectBase* child : ChildrenOf(entry)) {
     const int32_t id = child->GetId();
-    if (id == kCustomSizeNameId) {
+    if (id == UiStateId::kQuickSetCustomSizeName) {
       sizeName.reset(As<GAttributeBase>(child->Clone()));
       continue;
     }
@@ -383,11 +384,11 @@ int32_t GQuickSetAdapter::HasChanges() {
 }
 
 int32_t GQuickSetAdapter::PoolChanged() {
-  return document_->IsChangedWithPath(GSettingsDocument::kQuickSetPoolId, nullptr);
+  return document_->IsChangedWithPath(UiStateId::kQuickSetPool, nullptr);
 }
 
 int32_t GQuickSetAdapter::IsEditable() {
-  return ReadSettingValue(document_->GetStatusSettings(), kEditLockId) == 0 ? 1 : 0;
+  return ReadSettingValue(document_->GetStatusSettings(), UiStateId::kReadOnlyLock) == 0 ? 1 : 0;
 }
 
 const RWCString& GQuickSetAdapter::GetFactoryName() const { return state_->factoryName; }

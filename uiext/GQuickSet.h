@@ -44,13 +44,6 @@ class GQuickSetAdapter : public GSettingAdapterBase {
   // are not that quick set (0 while they are).
   static constexpr int32_t kNameId = 376;
   static constexpr int32_t kModifiedId = 377;
-  // Entry: the name of the custom paper size a snapshot was taken with.
-  static constexpr int32_t kCustomSizeNameId = 0x40000018;
-  // UI state: the shared state's id, high and low halves.
-  static constexpr int32_t kStateHighId = 0x4000006A;
-  static constexpr int32_t kStateLowId = 0x4000006B;
-  // UI state: raised by the read-only rule while the sheet is read-only.
-  static constexpr int32_t kEditLockId = 0x40000049;
   // The paper size a quick set falls back to when its custom size is gone,
   // and the watermark use (382) when its watermark is.
   static constexpr int16_t kFallbackPaper = 1;

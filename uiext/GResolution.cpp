@@ -1,5 +1,6 @@
 #include "uiext/GResolution.h"
 
+#include "device/GAttributeIds.h"
 #include "device/GValueAttribute.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
@@ -12,7 +13,6 @@ using uiext_detail::FindIn;
 
 namespace {
 
-constexpr int32_t kOrientationId = 265;
 constexpr int16_t kPaperLetter = 1;
 
 struct GResolutionChoice {
@@ -42,9 +42,10 @@ int16_t GResolutionAdapter::ChoiceFromResolution(int16_t x, int16_t y, int16_t b
 
 int32_t GResolutionAdapter::GetResolution(int16_t& x, int16_t& y, int16_t& bits) {
   GSettingsAccess settings = document_->GetSettings();
-  const bool inside = settings.Descend(kResolutionId) != 0;
+  const bool inside = settings.Descend(AttributeId::kResolutionGroup) != 0;
   int16_t* outs[] = {&x, &y, &bits};
-  const int32_t ids[] = {kXResolutionId, kYResolutionId, kBitsPerPixelId};
+  const int32_t ids[] = {AttributeId::kHorizontalResolution, AttributeId::kVerticalResolution,
+                         AttributeId::kBitsPerPixel};
   for (int i = 0; i < 3; ++i) {
     int value = 0;
     if (!inside || settings.GetValue(ids[i], value) == 0) {
@@ -64,8 +65,9 @@ int16_t GResolutionAdapter::GetCurrentChoice() {
 
 int32_t GResolutionAdapter::HasResolutionChanged() {
   GSettingsAccess settings = document_->GetSettings();
-  return settings.IsChanged(kXResolutionId) != 0 || settings.IsChanged(kYResolutionId) != 0 ||
-         settings.IsChanged(kBitsPerPixelId) != 0;
+  return settings.IsChanged(AttributeId::kHorizontalResolution) != 0 ||
+         settings.IsChanged(AttributeId::kVerticalResolution) != 0 ||
+         settings.IsChanged(AttributeId::kBitsPerPixel) != 0;
 }
 
 void GResolutionAdapter::SetChoice(int16_t choice) {
@@ -74,22 +76,22 @@ void GResolutionAdapter::SetChoice(int16_t choice) {
                                                                            : kChoices[kPlain600];
   GSettingsAccess settings = document_->GetSettings();
   GSettingsAccess resolution = settings;
-  if (resolution.Descend(kResolutionId) != 0) {
-    resolution.SetValue(kXResolutionId, chosen.x);
-    resolution.SetValue(kYResolutionId, chosen.y);
-    resolution.SetValue(kBitsPerPixelId, chosen.bits);
+  if (resolution.Descend(AttributeId::kResolutionGroup) != 0) {
+    resolution.SetValue(AttributeId::kHorizontalResolution, chosen.x);
+    resolution.SetValue(AttributeId::kVerticalResolution, chosen.y);
+    resolution.SetValue(AttributeId::kBitsPerPixel, chosen.bits);
   }
   // Resolution enhancement does not apply at 1200 dpi.
-  if (choice == kHigh1200) settings.SetValue(kEnhancementId, 0);
+  if (choice == kHigh1200) settings.SetValue(AttributeId::kResolutionEnhancement, 0);
 }
 
 int32_t GResolutionAdapter::GetAvailableChoices(std::vector<int16_t>& choices) {
   choices.clear();
-  GObjectBase* offered = document_->GetConfiguration().FindComposite(kOfferedResolutionsId);
+  GObjectBase* offered = document_->GetConfiguration().FindComposite(AttributeId::kResolutionList);
   for (GObjectBase* resolution : ChildrenOf(offered))
-    choices.push_back(ChoiceFromResolution(ValueOf(resolution, kXResolutionId),
-                                           ValueOf(resolution, kYResolutionId),
-                                           ValueOf(resolution, kBitsPerPixelId)));
+    choices.push_back(ChoiceFromResolution(ValueOf(resolution, AttributeId::kHorizontalResolution),
+                                           ValueOf(resolution, AttributeId::kVerticalResolution),
+                                           ValueOf(resolution, AttributeId::kBitsPerPixel)));
   return 1;
 }
 
@@ -99,7 +101,7 @@ int16_t GResolutionAdapter::GetChoiceStringId(int16_t choice) {
 
 int32_t GResolutionAdapter::IsHighResolutionAvailable() {
   int orientation = 0;
-  document_->GetSettings().GetValue(kOrientationId, orientation);
+  document_->GetSettings().GetValue(AttributeId::kOrientation, orientation);
   return document_->GetConfiguration().FindMedia(kPaperLetter, orientation, 1200, 1200) != nullptr;
 }
 

@@ -14,13 +14,6 @@
 
 class GResolutionAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kResolutionId = 249;
-  static constexpr int32_t kXResolutionId = 323;
-  static constexpr int32_t kYResolutionId = 324;
-  static constexpr int32_t kBitsPerPixelId = 325;
-  static constexpr int32_t kOfferedResolutionsId = 206;
-  static constexpr int32_t kEnhancementId = 250;
-
   // The choices, each also the item data of its list entry.
   static constexpr int16_t kSmoothed600 = 0;  // 600 x 600, 2 bits
   static constexpr int16_t kHigh1200 = 1;     // 1200 x 1200, 1 bit

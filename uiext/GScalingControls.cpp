@@ -12,6 +12,7 @@
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ GPaperSubstitutionAdapter::GPaperSubstitutionAdapter(GSettingsDocument* document
     : GNamedSettingAdapter(document, AttributeId::kFitToSize) {}
 
 int16_t GPaperSubstitutionAdapter::GetLockState() {
-  return ValueOf(document_->GetStatusSettings(), kLockId);
+  return ValueOf(document_->GetStatusSettings(), UiStateId::kPaperSubstitutionLock);
 }
 
 int32_t GPaperSubstitutionAdapter::IsChanged() {
@@ -191,7 +192,9 @@ void GPaperSubstitutionControl::RefreshState() {
 GScaleAdapter::GScaleAdapter(GSettingsDocument* document)
     : GRangedSettingAdapter(document, AttributeId::kScalePercent, kRangeId) {}
 
-int16_t GScaleAdapter::GetLockState() { return ValueOf(document_->GetStatusSettings(), kLockId); }
+int16_t GScaleAdapter::GetLockState() {
+  return ValueOf(document_->GetStatusSettings(), UiStateId::kScalingLock);
+}
 
 int32_t GScaleAdapter::IsChanged() {
   const GSettingsAccess settings = document_->GetSettings();

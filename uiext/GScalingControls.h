@@ -19,8 +19,6 @@ class GCustomSizeAdapter;
 // Printing on another paper size (270).
 class GPaperSubstitutionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kLockId = 0x40000031;
-
   explicit GPaperSubstitutionAdapter(GSettingsDocument* document);
 
   int16_t GetLockState() override;
@@ -75,7 +73,6 @@ class GPaperSubstitutionControl : public GDialogControlBase {
 // The scale (269) within the configuration's range 200.
 class GScaleAdapter : public GRangedSettingAdapter {
  public:
-  static constexpr int32_t kLockId = 0x4000002B;
   static constexpr int32_t kRangeId = 200;
 
   explicit GScaleAdapter(GSettingsDocument* document);

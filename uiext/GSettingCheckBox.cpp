@@ -1,46 +1,53 @@
 #include "uiext/GSettingCheckBox.h"
 
+#include "device/GAttributeIds.h"
 #include "uiext/GSettingsAccess.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
-GSetting585Adapter::GSetting585Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+GTextInBlackAdapter::GTextInBlackAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kTextInBlack) {}
 
-GSetting255Adapter::GSetting255Adapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+GGraphicsModeAdapter::GGraphicsModeAdapter(GSettingsDocument* document)
+    : GNamedSettingAdapter(document, AttributeId::kGraphicsMode) {}
 
-int32_t GSetting255Adapter::SetValue(int16_t value) {
+int32_t GGraphicsModeAdapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
-  if (settings.Exists(kSettingId) == 0) settings.AddValue(0, kSettingId);
-  return settings.SetValue(kSettingId, value);
+  if (settings.Exists(AttributeId::kGraphicsMode) == 0)
+    settings.AddValue(0, AttributeId::kGraphicsMode);
+  return settings.SetValue(AttributeId::kGraphicsMode, value);
 }
 
-int16_t GSetting255Adapter::GetConfiguration566() {
+int16_t GGraphicsModeAdapter::GetGraphicsModeOffered() {
   int value = 0;
-  document_->GetConfiguration().GetValue(kOfferedId, value);
+  document_->GetConfiguration().GetValue(kGraphicsModeOfferedId, value);
   return static_cast<int16_t>(value);
 }
 
 GFinishingOptionAdapter::GFinishingOptionAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+    : GNamedSettingAdapter(document, AttributeId::kStapling) {}
 
-int16_t GFinishingOptionAdapter::GetLockState() { return GetSettingValue(kLockId); }
+int16_t GFinishingOptionAdapter::GetLockState() {
+  return GetSettingValue(UiStateId::kFinishingLock);
+}
 
 GAlternateFinishingOptionAdapter::GAlternateFinishingOptionAdapter(GSettingsDocument* document)
-    : GNamedSettingAdapter(document, kSettingId) {}
+    : GNamedSettingAdapter(document, AttributeId::kBindingFinishing) {}
 
-int16_t GAlternateFinishingOptionAdapter::GetLockState() { return GetSettingValue(kLockId); }
+int16_t GAlternateFinishingOptionAdapter::GetLockState() {
+  return GetSettingValue(UiStateId::kAlternateFinishingLock);
+}
 
 GWatermarkSwitchAdapter::GWatermarkSwitchAdapter(GSettingsDocument* document)
-    : GOptionalSettingAdapter(document, kSettingId) {}
+    : GOptionalSettingAdapter(document, AttributeId::kWatermarkFirstPageOnly) {}
 
 int32_t GWatermarkSwitchAdapter::HasWatermarkName() {
   RWWString name;
-  document_->GetSettings().GetString(kNameId, name);
+  document_->GetSettings().GetString(AttributeId::kWatermarkChoiceName, name);
   return name.length() != 0 ? 1 : 0;
 }
 
 int32_t GWatermarkSwitchAdapter::IsOptionAvailable() { return HasWatermarkName(); }
 
-GQualityOptionCheckBox::GQualityOptionCheckBox(GSetting585Adapter* adapter, const GItemHelp* items)
+GQualityOptionCheckBox::GQualityOptionCheckBox(GTextInBlackAdapter* adapter, const GItemHelp* items)
     : GCheckBoxControl(adapter, items) {}

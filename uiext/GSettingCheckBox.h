@@ -10,33 +10,31 @@
 #include "uiext/GGenericControls.h"
 #include "uiext/GSettingAdapterBase.h"
 
-// 585, the text-optimising option of the print-quality details; never locked.
-class GSetting585Adapter : public GNamedSettingAdapter {
+// 585, the text-optimising option of the print-quality details (text of any
+// colour but white prints black); never locked.
+class GTextInBlackAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 585;
-  explicit GSetting585Adapter(GSettingsDocument* document);
+  explicit GTextInBlackAdapter(GSettingsDocument* document);
 };
 
-// 255, the print-quality choice of the PCL back ends; never locked.
-class GSetting255Adapter : public GNamedSettingAdapter {
+// 255, the graphics mode: the print-quality choice of the PCL back ends;
+// never locked.
+class GGraphicsModeAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 255;
-  static constexpr int32_t kOfferedId = 566;  // configuration
-  explicit GSetting255Adapter(GSettingsDocument* document);
+  static constexpr int32_t kGraphicsModeOfferedId = 566;  // configuration
+  explicit GGraphicsModeAdapter(GSettingsDocument* document);
   // The printer models leave 255 out (a job without it takes the
   // application's choice); the first write adds it as 0, which prints the
   // same as absent, so that the write itself is logged and can be undone.
   int32_t SetValue(int16_t value) override;
   // The configuration's value 566 (the quality choices offered), 0 when absent.
-  int16_t GetConfiguration566();
+  int16_t GetGraphicsModeOffered();
 };
 
 // 278, the finishing option (staple) of the finishing page; its lock state
 // is the finishing rule's UI value.
 class GFinishingOptionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 278;
-  static constexpr int32_t kLockId = 0x4000003A;
   explicit GFinishingOptionAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
@@ -45,8 +43,6 @@ class GFinishingOptionAdapter : public GNamedSettingAdapter {
 // is the alternate finishing rule's UI value.
 class GAlternateFinishingOptionAdapter : public GNamedSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 612;
-  static constexpr int32_t kLockId = 0x40000079;
   explicit GAlternateFinishingOptionAdapter(GSettingsDocument* document);
   int16_t GetLockState() override;
 };
@@ -55,8 +51,6 @@ class GAlternateFinishingOptionAdapter : public GNamedSettingAdapter {
 // watermark. The switch means something only while a watermark is named.
 class GWatermarkSwitchAdapter : public GOptionalSettingAdapter {
  public:
-  static constexpr int32_t kSettingId = 382;
-  static constexpr int32_t kNameId = 383;
   explicit GWatermarkSwitchAdapter(GSettingsDocument* document);
   // The job's watermark name (383) is not empty.
   int32_t HasWatermarkName();
@@ -67,5 +61,5 @@ class GWatermarkSwitchAdapter : public GOptionalSettingAdapter {
 class GQualityOptionCheckBox : public GCheckBoxControl {
  public:
   // Owns `adapter`.
-  GQualityOptionCheckBox(GSetting585Adapter* adapter, const GItemHelp* items);
+  GQualityOptionCheckBox(GTextInBlackAdapter* adapter, const GItemHelp* items);
 };

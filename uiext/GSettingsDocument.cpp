@@ -20,6 +20,7 @@
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GSettingsPriv.h"
+#include "uiext/GUiStateIds.h"
 #include "uiext/UIExtensionEntry.h"
 #include "uiext/ZrLaunch.h"
 #include "win32/WinLoader.h"
@@ -135,7 +136,7 @@ void GSettingsDocument::RestoreRecords(GChangeRecordList& records) {
     if (record.attribute == nullptr) continue;
     const int32_t id = record.attribute->GetId();
     if (id == AttributeId::kCustomMediaSizes) continue;
-    if (id == kQuickSetPoolId) {
+    if (id == UiStateId::kQuickSetPool) {
       if (auto* pool = As<GAttributeComposite>(record.attribute.get()))
         quickSetPool_.reset(static_cast<GAttributeComposite*>(pool->Clone()));
       continue;
@@ -295,7 +296,7 @@ GAttributeComposite* GSettingsDocument::GetQuickSetPool(int32_t& loaded) {
     }
     delete stored;
   }
-  quickSetPool_ = std::make_unique<GAttributeComposite>(kQuickSetPoolId);
+  quickSetPool_ = std::make_unique<GAttributeComposite>(UiStateId::kQuickSetPool);
   loaded = 0;
   return quickSetPool_.get();
 }
@@ -309,9 +310,11 @@ GObjectBase* GSettingsDocument::GetWatermarkList() {
   return FindIn(jobSettings_, AttributeId::kWatermarkList);
 }
 
-GObjectBase* GSettingsDocument::GetSetting314() { return FindIn(jobSettings_, 314); }
+GObjectBase* GSettingsDocument::GetOutputBinNames() {
+  return FindIn(jobSettings_, AttributeId::kOutputBinNames);
+}
 
-GObjectBase* GSettingsDocument::GetSetting701() {
+GObjectBase* GSettingsDocument::GetUserForms() {
   return FindIn(jobSettings_, AttributeId::kUserForms);
 }
 
@@ -377,8 +380,8 @@ GMedia* GSettingsDocument::MakeCustomMedia(int16_t paperId, int16_t xResolution,
                                                       static_cast<uint16_t>(xResolution),
                                                       static_cast<uint16_t>(yResolution));
   if (medium == nullptr) return nullptr;
-  medium->SetId(kCustomMediaId);
-  delete RemoveStatusChild(kCustomMediaId);
+  medium->SetId(UiStateId::kCustomMedium);
+  delete RemoveStatusChild(UiStateId::kCustomMedium);
   AddStatusChild(medium);
   return medium;
 }

@@ -43,8 +43,6 @@ class GSettingsDocument {
   // Attribute IDs the document reads or keeps besides those of
   // device/GAttributeIds.h (the UI-state composite, the custom media sizes,
   // which are never restored, the watermark list, the resolution list).
-  static constexpr int32_t kQuickSetPoolId = 0x4000005c;
-  static constexpr int32_t kCustomMediaId = 0x40000017;
   static constexpr int32_t kHelpFileId = 374;
   // The rule run's pass limit.
   static constexpr int32_t kMaxRulePasses = 101;
@@ -105,8 +103,8 @@ class GSettingsDocument {
   // empty pool had to be made.
   GAttributeComposite* GetQuickSetPool(int32_t& loaded);
   GObjectBase* GetWatermarkList();
-  GObjectBase* GetSetting314();
-  GObjectBase* GetSetting701();
+  GObjectBase* GetOutputBinNames();
+  GObjectBase* GetUserForms();
   // The first entry of the configuration's resolution list when its two
   // values are equal and below 0x7fff; else 0x7fff.
   int16_t GetDeviceResolution();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "device/GAttributeIds.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GResourceMapping.h"
 #include "device/GStringAttribute.h"
@@ -11,19 +12,12 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::As;
 using uiext_detail::ChildrenOf;
 
 namespace {
-
-constexpr int32_t kPaperSizeId = 260;
-constexpr int32_t kFirstMediaId = 261;
-constexpr int32_t kOtherMediaId = 262;
-constexpr int32_t kSeparateSettingsId = 264;
-constexpr int32_t kOutputPaperOnId = 270;
-constexpr int32_t kOutputPaperId = 272;
-constexpr int32_t kUserMediaTypesId = 701;
 
 // The trays the list leaves out: manual feed and "any tray".
 constexpr int16_t kManualFeedTray = 18;
@@ -60,14 +54,14 @@ bool IsOfferedMediaType(int16_t code) {
 
 std::vector<RWCString> UserMediaTypes(GSettingsDocument* document) {
   std::vector<RWCString> names;
-  for (GObjectBase* child : ChildrenOf(document->GetSetting701()))
+  for (GObjectBase* child : ChildrenOf(document->GetUserForms()))
     if (auto* name = As<GStringAttribute>(child)) names.push_back(name->GetValue());
   return names;
 }
 
 GFormToTrayDatabase* DatabaseIn(GSettingsDocument* document) {
   return static_cast<GFormToTrayDatabase*>(document->GetSettings().FindOfClass(
-      GTrayMediaAdapter::kDatabaseId, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
+      AttributeId::kFormToTray, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
 }
 
 // The form enumeration's callback: each form into the control's list.
@@ -128,7 +122,7 @@ int32_t GTrayMediaAdapter::Replace(const GFormToTrayDatabase& old,
   GSettingsAccess settings = document_->GetSettings();
   if (settings.IsReadOnly() != 0) return 0;
   settings.RecordChange(old, nullptr);
-  return settings.ReplaceById(kDatabaseId, changed);
+  return settings.ReplaceById(AttributeId::kFormToTray, changed);
 }
 
 int32_t GTrayMediaAdapter::SetTrayAssignment(int16_t tray, int16_t form, int16_t media) {
@@ -291,36 +285,39 @@ void GTrayMediaRule::Evaluate(const std::vector<int32_t>& changed, int32_t full)
   const auto concerns = [&](int32_t id) {
     return std::find(changed.begin(), changed.end(), id) != changed.end();
   };
-  if (full != 0 || concerns(kFirstMediaId) || concerns(kOtherMediaId) || concerns(kPaperSizeId) ||
-      concerns(kOutputPaperOnId) || concerns(kOutputPaperId) || concerns(kSeparateSettingsId))
+  if (full != 0 || concerns(AttributeId::kMediaTypeName) ||
+      concerns(AttributeId::kOtherPagesMediaTypeName) || concerns(AttributeId::kPaperSize) ||
+      concerns(AttributeId::kFitToSize) || concerns(AttributeId::kFitPaperSize) ||
+      concerns(AttributeId::kOtherPagesOwnPaper))
     KeepPaperAndMediaAssigned(*database);
 }
 
 void GTrayMediaRule::ChooseAnySource() {
   GSettingsAccess settings = document_->GetSettings();
-  settings.SetValue(GPaperSourceAdapter::kFirstSourceId, kAnySource);
+  settings.SetValue(AttributeId::kPaperSource, kAnySource);
   int separate = 0;
-  settings.GetValue(kSeparateSettingsId, separate);
-  if (separate != 0) settings.SetValue(GPaperSourceAdapter::kOtherSourceId, kAnySource);
-  RaiseStatus(GPaperSourceAdapter::kFirstLockId, 1);
+  settings.GetValue(AttributeId::kOtherPagesOwnPaper, separate);
+  if (separate != 0) settings.SetValue(AttributeId::kOtherPagesPaperSource, kAnySource);
+  RaiseStatus(UiStateId::kFirstPagesSourceLock, 1);
 }
 
 void GTrayMediaRule::KeepPaperAndMediaAssigned(const GFormToTrayDatabase& database) {
   GSettingsAccess settings = document_->GetSettings();
   int outputPaperOn = 0;
   int value = 0;
-  settings.GetValue(kOutputPaperOnId, outputPaperOn);
-  settings.GetValue(outputPaperOn != 0 ? kOutputPaperId : kPaperSizeId, value);
+  settings.GetValue(AttributeId::kFitToSize, outputPaperOn);
+  settings.GetValue(outputPaperOn != 0 ? AttributeId::kFitPaperSize : AttributeId::kPaperSize,
+                    value);
   // The media test below keeps using the paper read here.
   const auto paper = static_cast<int16_t>(value);
   if (database.IsFormAssigned(paper) == 0) {
-    if (outputPaperOn != 0) settings.SetValue(kOutputPaperOnId, 0);
-    settings.SetValue(kPaperSizeId, database.GetFirstAssignedForm());
+    if (outputPaperOn != 0) settings.SetValue(AttributeId::kFitToSize, 0);
+    settings.SetValue(AttributeId::kPaperSize, database.GetFirstAssignedForm());
   }
   int separate = 0;
-  settings.GetValue(kSeparateSettingsId, separate);
-  for (int32_t id : {kFirstMediaId, kOtherMediaId}) {
-    if (id == kOtherMediaId && separate == 0) break;
+  settings.GetValue(AttributeId::kOtherPagesOwnPaper, separate);
+  for (int32_t id : {AttributeId::kMediaTypeName, AttributeId::kOtherPagesMediaTypeName}) {
+    if (id == AttributeId::kOtherPagesMediaTypeName && separate == 0) break;
     RWCString name;
     settings.GetNarrowString(id, name);
     const int16_t code = MediaTypeCode(document_, name);

@@ -40,8 +40,6 @@ const char* BuiltInMediaTypeName(int16_t code);
 
 class GTrayMediaAdapter : public GSettingAdapterBase {
  public:
-  static constexpr int32_t kDatabaseId = 510;
-
   explicit GTrayMediaAdapter(GSettingsDocument* document);
   ~GTrayMediaAdapter() override;
 

@@ -14,6 +14,7 @@
 #include "uiext/GSettingsDocument.h"
 #include "uiext/GSettingsPriv.h"
 #include "uiext/GUIUtilities.h"
+#include "uiext/GUiStateIds.h"
 
 using uiext_detail::As;
 using uiext_detail::ChildrenOf;
@@ -23,8 +24,9 @@ namespace {
 
 using Kind = GLiveObjects::Kind;
 
-// Where working-copy changes are logged (see the header).
-const GSettingsPath kWorkingCopyPath{GWatermarkAdapter::kWorkingCopyTag};
+// Where working-copy changes are logged. Never created: the first step of the
+// path is a UI-state ID, so that a revert finds nothing to write.
+const GSettingsPath kWorkingCopyPath{UiStateId::kWatermarkWorkingCopyTag};
 
 // The operating-system family whose column of the default-font table applies
 // on every system this driver runs on.
@@ -107,13 +109,13 @@ GAttributeComposite* MakeDefaultEntry(const DefaultEntry& row, const GWatermarkD
   } values[] = {
       {AttributeId::kWatermarkCharSet, font.charset},
       {AttributeId::kWatermarkStyle, row.style},
-      {GWatermarkAdapter::kEntry389Id, 0},
+      {GWatermarkAdapter::kEntrySpareId, 0},
       {AttributeId::kWatermarkPoints, NumberOfString(row.sizeString)},
       {AttributeId::kWatermarkCharWidth, 0},
       {AttributeId::kWatermarkAngleMode, 1},
       {AttributeId::kWatermarkAngle, 0},
-      {GWatermarkAdapter::kEntry396Id, 0},
-      {GWatermarkAdapter::kEntry397Id, 0},
+      {AttributeId::kWatermarkSpareFirst, 0},
+      {AttributeId::kWatermarkSpareSecond, 0},
       {AttributeId::kWatermarkLevel, kDefaultShade},
       {AttributeId::kWatermarkRed, kDefaultShade},
       {AttributeId::kWatermarkGreen, kDefaultShade},
@@ -183,8 +185,8 @@ GWatermarkAdapter::~GWatermarkAdapter() {
   delete state_;
   state_ = nullptr;
   if (document_ == nullptr) return;
-  delete document_->RemoveStatusChild(kStateHighId);
-  delete document_->RemoveStatusChild(kStateLowId);
+  delete document_->RemoveStatusChild(UiStateId::kWatermarkStateHigh);
+  delete document_->RemoveStatusChild(UiStateId::kWatermarkStateLow);
 }
 
 void GWatermarkAdapter::Attach() {
@@ -192,10 +194,12 @@ void GWatermarkAdapter::Attach() {
   GSettingsAccess status = document_->GetStatusSettings();
   // The halves are written without logging: a revert must not put back an
   // id while the state it names lives on in the adapters.
-  status.AddValue(0, kStateHighId);
-  status.AddValue(0, kStateLowId);
-  const uint16_t high = static_cast<uint16_t>(ReadSettingValue(status, kStateHighId));
-  const uint16_t low = static_cast<uint16_t>(ReadSettingValue(status, kStateLowId));
+  status.AddValue(0, UiStateId::kWatermarkStateHigh);
+  status.AddValue(0, UiStateId::kWatermarkStateLow);
+  const uint16_t high =
+      static_cast<uint16_t>(ReadSettingValue(status, UiStateId::kWatermarkStateHigh));
+  const uint16_t low =
+      static_cast<uint16_t>(ReadSettingValue(status, UiStateId::kWatermarkStateLow));
   const uint32_t id = GLiveObjects::Join(high, low);
   if (id != 0) state_ = GLiveObjects::Find<GWatermarkEditState>(Kind::kWatermarkState, id);
   if (state_ != nullptr) return;
@@ -203,12 +207,12 @@ void GWatermarkAdapter::Attach() {
   state->id = GLiveObjects::Register(Kind::kWatermarkState, state.get());
   if (state->id == 0) return;
   state_ = state.release();
-  status.ReplaceById(
-      kStateHighId,
-      GValueAttribute(static_cast<int16_t>(GLiveObjects::HighWord(state_->id)), kStateHighId));
-  status.ReplaceById(
-      kStateLowId,
-      GValueAttribute(static_cast<int16_t>(GLiveObjects::LowWord(state_->id)), kStateLowId));
+  status.ReplaceById(UiStateId::kWatermarkStateHigh,
+                     GValueAttribute(static_cast<int16_t>(GLiveObjects::HighWord(state_->id)),
+                                     UiStateId::kWatermarkStateHigh));
+  status.ReplaceById(UiStateId::kWatermarkStateLow,
+                     GValueAttribute(static_cast<int16_t>(GLiveObjects::LowWord(state_->id)),
+                                     UiStateId::kWatermarkStateLow));
 }
 
 GObjectBase* GWatermarkAdapter::GetList() {
@@ -238,11 +242,11 @@ int32_t GWatermarkAdapter::IsListFull() {
   if (state_->editState == kNew || state_->editState == kNewEdited) ++count;
   GSettingsAccess status = document_->GetStatusSettings();
   if (count < state_->maximum) {
-    status.SetValue(kListFullFlagId, kLockHidden);
+    status.SetValue(UiStateId::kWatermarkListFull, kLockHidden);
     return 0;
   }
-  status.SetValue(kListFullMessageId, static_cast<int16_t>(kListFullString));
-  status.SetValue(kListFullFlagId, kLockGreyed);
+  status.SetValue(UiStateId::kWatermarkListFullMessage, static_cast<int16_t>(kListFullString));
+  status.SetValue(UiStateId::kWatermarkListFull, kLockGreyed);
   return 1;
 }
 
@@ -496,7 +500,7 @@ int32_t GWatermarkAdapter::IsListChanged() { return IsLogged(AttributeId::kWater
 
 int32_t GWatermarkAdapter::IsAnyChanged() {
   const int32_t watched[] = {AttributeId::kWatermarkChoiceName, AttributeId::kWatermarkFace,
-                             AttributeId::kWatermarkStyle,      kEntry389Id,
+                             AttributeId::kWatermarkStyle,      kEntrySpareId,
                              AttributeId::kWatermarkPoints,     AttributeId::kWatermarkAngleMode,
                              AttributeId::kWatermarkAngle,      AttributeId::kWatermarkLevel,
                              AttributeId::kWatermarkRed,        AttributeId::kWatermarkGreen,
@@ -508,12 +512,12 @@ int32_t GWatermarkAdapter::IsAnyChanged() {
 
 int32_t GWatermarkAdapter::IsColourPrinter() {
   if (document_ == nullptr) return 0;
-  return ReadSettingValue(document_->GetConfiguration(), kColorClassId) == 1 ? 1 : 0;
+  return ReadSettingValue(document_->GetConfiguration(), AttributeId::kColorClass) == 1 ? 1 : 0;
 }
 
 int32_t GWatermarkAdapter::IsEditable() {
   if (document_ == nullptr) return 0;
-  return ReadSettingValue(document_->GetStatusSettings(), kReadOnlyLockId) == 0 ? 1 : 0;
+  return ReadSettingValue(document_->GetStatusSettings(), UiStateId::kReadOnlyLock) == 0 ? 1 : 0;
 }
 
 int16_t GWatermarkAdapter::GetControlLockState() { return kLockShown; }

@@ -47,24 +47,12 @@ struct GWatermarkEditState {
 
 class GWatermarkAdapter : public GSettingAdapterBase {
  public:
-  // UI values of the editing state's id (high and low half), the list-full
-  // indicator, and the read-only rule's lock.
-  static constexpr int32_t kStateHighId = 0x4000006D;
-  static constexpr int32_t kStateLowId = 0x4000006E;
-  static constexpr int32_t kListFullFlagId = 0x4000005E;
-  static constexpr int32_t kListFullMessageId = 0x4000005F;
-  static constexpr int32_t kReadOnlyLockId = 0x40000049;
-  // Never created: the first step of the path under which working-copy
-  // changes are logged, so that a revert finds nothing to write.
-  static constexpr int32_t kWorkingCopyTag = 0x4000006F;
   // Entry settings besides those of device/GAttributeIds.h: the entry's own
-  // ID, and values created as 0 that only the printing side may read.
+  // ID, and a value created as 0 that nothing but the change check reads;
+  // the configuration's range of text sizes.
   static constexpr int32_t kEntryId = 380;
-  static constexpr int32_t kEntry389Id = 389;
-  static constexpr int32_t kEntry396Id = 396;
-  static constexpr int32_t kEntry397Id = 397;
+  static constexpr int32_t kEntrySpareId = 389;
   static constexpr int32_t kSizeRangeId = 391;
-  static constexpr int32_t kColorClassId = 339;
 
   // Strings of the resource module.
   static constexpr uint16_t kUntitledString = 11029;

@@ -102,11 +102,16 @@ inline constexpr int32_t kGraphicsCapabilities   = 136;  // capability sets    G
                                                          //                    application may force, the PCL 5e
                                                          //                    text, pixel-placement and logical-
                                                          //                    operation options)
+inline constexpr int32_t kPageScalingCapabilities = 135;  // capability sets  GCapabilities: the page scaling the
+                                                         //                    printer does itself (bit 1 in
+                                                         //                    graphics mode 1, bit 4 in the others)
 
 // The settings object and its groups. The recorder builds a job's document
 // state (kDocumentState) from kDocumentTemplate and kJobOptions, and each page
 // state (kPageState) from kPageTemplate, kDocumentTemplate and kJobOptions.
 //                                                 ID    held by               meaning
+inline constexpr int32_t kConfigurationDefaults  = 359;  // configuration      the job settings a new printer starts
+                                                         //                    with (copied into kSettings)
 inline constexpr int32_t kSettings               = 360;  // settings           the settings object itself (also the
                                                          //                    settings of a named entry)
 inline constexpr int32_t kDocumentTemplate       = 362;  // settings           the document state's template
@@ -227,6 +232,10 @@ inline constexpr int32_t kTrayTable              = 85;   // configuration      a
                                                          //                    to the language's source value
 inline constexpr int32_t kPaperColorMatching     = 208;  // configuration, job GChromaWiseAttribute: the printer's
                                                          // settings           colour matching for paper
+inline constexpr int32_t kTransparencyColorMatching = 227;  // configuration  GChromaWiseAttribute: the printer's
+                                                         //                    colour matching for transparencies
+                                                         //                    (its defaults are one higher in
+                                                         //                    column 0)
 inline constexpr int32_t kColorMatchingSource    = 304;  // job options        where the colour matching comes
                                                          //                    from: the user's own, or 7 to 10
                                                          //                    (by the media types; 10 first page
@@ -281,6 +290,130 @@ inline constexpr int32_t kColorClass             = 339;  // device configuration
                                                          //                    other value turns colour matching
                                                          //                    off
 
+// The pages after the first: a job may give them a paper source and media
+// type of their own (all in the job options).
+//                                                 ID    held by               meaning
+inline constexpr int32_t kOtherPagesOwnPaper     = 264;  // job options        1: the pages after the first take
+                                                         //                    the two settings below, any other
+                                                         //                    value the first page's
+inline constexpr int32_t kOtherPagesPaperSource  = 263;  // job options        their paper source (as kPaperSource)
+inline constexpr int32_t kOtherPagesMediaTypeName = 262;  // job options       GStringAttribute: their media type
+                                                         //                    name (as kMediaTypeName)
+
+// Job settings the recorder and the graphics driver read from the job options
+// and the document state.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kOutlineFontsAsBitmaps  = 293;  // job options        1: outline fonts go to the printer as
+                                                         //                    bitmaps (the recorder then takes
+                                                         //                    kBitmapTextCapabilities)
+inline constexpr int32_t kTextInBlack            = 585;  // job options        1: text of any colour but white
+                                                         //                    prints black
+inline constexpr int32_t kDiskForms              = 702;  // document state     nonzero: a job may use forms kept on
+                                                         //                    the printer's disk (the sheets grey
+                                                         //                    it without kDiskOption)
+inline constexpr int32_t kCleaningPage           = 703;  // document state     nonzero: the job-control header asks
+                                                         //                    for a cleaning page; the sheets grey
+                                                         //                    it while kJobHeader is 0
+
+// Settings of the job-control header (PJL), in the document state; the
+// sheets' rules set them and the job-control stage writes their lines.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kJobHeader              = 579;  // document state     0: the job goes without the job-
+                                                         //                    control header (the options that
+                                                         //                    need it are then off)
+inline constexpr int32_t kJobHeaderRules         = 611;  // configuration      nonzero: the sheets tie the options
+                                                         //                    that need the header to kJobHeader
+                                                         //                    (one-sided printing without it)
+inline constexpr int32_t kPjlText                = 240;  // document state     GStringAttribute: PJL lines of the
+                                                         //                    sheets' own, which the header
+                                                         //                    carries as they are
+inline constexpr int32_t kPageProtection         = 251;  // document state     the page protection
+inline constexpr int32_t kStapling               = 278;  // document state     the finishing (staple) option of the
+                                                         //                    finishing accessory (AX201, AX205
+                                                         //                    or MBX-12)
+inline constexpr int32_t kStaplePosition         = 289;  // document state     where the stapler staples; 7 none
+inline constexpr int32_t kBindingFinishing       = 612;  // document state     the binding finisher's option
+                                                         //                    (stitching along the fold, AX207)
+inline constexpr int32_t kFinisherInstalled      = 311;  // document state     1: a finishing accessory (AX201,
+                                                         //                    AX205 or MBX-12) is installed; the
+                                                         //                    sheets' finishing rule sets it
+inline constexpr int32_t kBinderInstalled        = 613;  // document state     1: the binding finisher (AX207) is
+                                                         //                    installed
+inline constexpr int32_t kRetentionMode          = 287;  // document state     job retention: 0 off, 1 proof and
+                                                         //                    hold, 2 quick copy, 3 stored job,
+                                                         //                    4 private job
+inline constexpr int32_t kRetentionPinInUse      = 290;  // document state     1: kRetentionPin goes with the job
+inline constexpr int32_t kRetentionJobName       = 282;  // document state     GStringAttribute: the held job's name
+inline constexpr int32_t kRetentionPin           = 284;  // document state     GStringAttribute: the private held
+                                                         //                    job's PIN, four decimal digits
+inline constexpr int32_t kRetentionUserName      = 440;  // document state     GStringAttribute: the user name of
+                                                         //                    the held job
+
+// Settings of the PostScript back end, in the document state (the sheets'
+// PostScript pages edit them).
+//                                                 ID    held by               meaning
+inline constexpr int32_t kPostScriptBinaryProtocol = 574;  // document state  the tagged binary communication
+                                                         //                    protocol (TBCP)
+inline constexpr int32_t kPostScriptMirror       = 575;  // document state     1: every page is mirrored
+inline constexpr int32_t kPostScriptNegative     = 576;  // document state     1: every page prints as a negative
+inline constexpr int32_t kPostScriptEndOfJobFirst = 577;  // document state    1: the document header begins with
+                                                         //                    the end-of-job byte
+inline constexpr int32_t kPostScriptAscii85      = 580;  // document state     1: images go ASCII85-encoded
+inline constexpr int32_t kPostScriptErrorHandler = 581;  // document state     1: the job sends an error handler
+inline constexpr int32_t kPostScriptPrinterRendering = 582;  // document state  the printer's own screening, with
+                                                         //                    the two below
+inline constexpr int32_t kPostScriptScreenFrequency = 583;  // document state  the screen frequency
+inline constexpr int32_t kPostScriptScreenAngle  = 584;  // document state     the screen angle
+inline constexpr int32_t kPostScriptColorMethod  = 605;  // document state     the printer's colour-matching
+                                                         //                    method: the back end writes its
+                                                         //                    setup line (configuration 607)
+inline constexpr int32_t kPostScriptPrinterMatching = 608;  // document state  colour matching in the printer: the
+                                                         //                    back end writes its setup line
+                                                         //                    (configuration 609)
+
+// The watermark entry's values that only travel: created as 0 by the sheets
+// and carried into the driver's watermark description, which nothing reads.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kWatermarkSpareFirst    = 396;  // entry              (carried, unused)
+inline constexpr int32_t kWatermarkSpareSecond   = 397;  // entry              (carried, unused)
+
+// The installable options (kInstalledOptions) as the device sheet edits them;
+// the driver applies them to the device configuration (kDeviceOptions and
+// the paper-handling devices).
+//                                                 ID    held by               meaning
+inline constexpr int32_t kMemoryOption           = 307;  // installable options  installed memory, as
+                                                         //                    kPrinterMemory's value
+inline constexpr int32_t kDuplexUnitOption       = 308;  // installable options  1: the duplex unit is installed
+inline constexpr int32_t kDiskOption             = 239;  // installable options  1: a disk is installed
+inline constexpr int32_t kJobStorageOption       = 520;  // installable options  1: the printer stores jobs (job
+                                                         //                    retention is offered)
+inline constexpr int32_t kStorageWaitsForDisk    = 519;  // installable options  1: job storage waits for the disk
+                                                         //                    (read in the default settings)
+inline constexpr int32_t kCollationFollowsDisk   = 855;  // settings           1: kDeviceCollates and kCollation
+                                                         //                    follow kDiskOption
+inline constexpr int32_t kAlwaysCollate          = 451;  // installable options  1: the printer collates every job's
+                                                         //                    copies (with kDeviceCollates)
+inline constexpr int32_t kEnvelopeFeederOption   = 275;  // installable options  1: the envelope feeder is installed
+inline constexpr int32_t kInputAccessory         = 315;  // installable options  GStringAttribute: the input
+                                                         //                    accessory's model name
+inline constexpr int32_t kOutputAccessory        = 316;  // installable options  GStringAttribute: the output
+                                                         //                    accessory's model name
+inline constexpr int32_t kOutputBinNames         = 314;  // installable options  the names of the output
+                                                         //                    accessory's bins (a composite of
+                                                         //                    GStringAttribute) the agent reported
+inline constexpr int32_t kOutputAccessoryMode    = 213;  // installable options  the output accessory's mode (its
+                                                         //                    member): 2 mailbox, 3 stacker,
+                                                         //                    4 sorter, 5 job separator; 0 none
+inline constexpr int32_t kInputMember            = 274;  // installable options  the input accessory's member: 7 the
+                                                         //                    additional drawer, 8 none
+inline constexpr int32_t kInputDrawerOption      = 320;  // installable options  1: the additional input drawer
+                                                         //                    (AX211) is installed (kInputMember 7)
+
+// The print-quality presets: each (326, 327, and the job's own 328) holds
+// copies of the job settings it sets.
+//                                                 ID    held by               meaning
+inline constexpr int32_t kPresetOutlineFontsAsBitmaps = 220;  // preset        its kOutlineFontsAsBitmaps
+
 // Values of kDuplex, the same everywhere. The DEVMODE duplex field names the
 // binding edge relative to the paper, so it depends on the orientation:
 //                                                value  binding      DEVMODE portrait  landscape
@@ -296,6 +429,7 @@ inline constexpr int16_t kNamedPaperSource       = 19;
 inline constexpr int16_t kFirstCustomPaperId     = 0x4000;
 inline constexpr int16_t kLastCustomPaperId      = 17383;
 inline constexpr int16_t kLargestCustomPaperId   = 17384;  // its margins serve every custom page
+inline constexpr int16_t kSmallestCustomPaperId  = 17385;  // the smallest custom size the printer takes
 
 }  // namespace AttributeId
 // clang-format on

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "device/GAttributeIds.h"
 #include "foundation/GStatusCodes.h"
 
 G_DEFINE_COLLECTABLE(GChromaWiseAttribute)
@@ -29,7 +30,7 @@ GChromaWiseAttribute& GChromaWiseAttribute::operator=(const GChromaWiseAttribute
 }
 
 void GChromaWiseAttribute::SetDefaults(int32_t attributeId) {
-  const uint8_t raise = attributeId == kRaisedDefaultsId ? 1 : 0;
+  const uint8_t raise = attributeId == AttributeId::kTransparencyColorMatching ? 1 : 0;
   const uint8_t column0[kKinds] = {15, 21, 31};
   const uint8_t column1[kKinds] = {40, 50, 62};
   for (int32_t kind = 0; kind < kKinds; ++kind) {

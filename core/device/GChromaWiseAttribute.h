@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "device/GAttributeBase.h"
+#include "device/GAttributeIds.h"
 
 class GChromaWiseAttribute : public GAttributeBase {
   G_DECLARE_COLLECTABLE(GChromaWiseAttribute)
@@ -28,8 +29,6 @@ class GChromaWiseAttribute : public GAttributeBase {
   static constexpr RWClassID kClassId = ClassId::GChromaWiseAttribute;
   static constexpr int32_t kKinds = 3;
   static constexpr int32_t kColumns = 2;
-  // The attribute ID whose defaults are one higher in column 0.
-  static constexpr int32_t kRaisedDefaultsId = 227;
 
   GChromaWiseAttribute();
   // The defaults for `attributeId`.

@@ -28,9 +28,8 @@ class GDeviceFontListComposite : public GObjectBase {
   G_DECLARE_COLLECTABLE(GDeviceFontListComposite)
  public:
   static constexpr RWClassID kClassId = ClassId::GDeviceFontListComposite;
-  static constexpr int32_t kDefaultId = AttributeId::kDeviceFontLists;
 
-  GDeviceFontListComposite() : GDeviceFontListComposite(kDefaultId) {}
+  GDeviceFontListComposite() : GDeviceFontListComposite(AttributeId::kDeviceFontLists) {}
   explicit GDeviceFontListComposite(const int32_t& id);
   // Shares the other's lists.
   GDeviceFontListComposite(const GDeviceFontListComposite& other);

@@ -36,14 +36,6 @@ namespace {
 
 // Installable-option settings (inside the option set 365) and the targets
 // ApplyInstalledOptions copies them to.
-constexpr int32_t kOutputMemberOptionId = 213;
-constexpr int32_t kInputMemberOptionId = 274;
-constexpr int32_t kEnvelopeFeederOptionId = 275;
-constexpr int32_t kRangeOptionId = 307;
-constexpr int32_t kOption308Id = 308;
-constexpr int32_t kOption239Id = 239;
-constexpr int32_t kInputAccessoryOptionId = 315;
-constexpr int32_t kOutputAccessoryOptionId = 316;
 constexpr int32_t kInputAccessoryMemberOptionId = 318;
 // The tray an envelope feeder's first member must be.
 constexpr int16_t kEnvelopeTrayId = 5;
@@ -191,13 +183,14 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
     // The chain's configuration shares the object from now on.
     if (rangeTarget != nullptr && chain != nullptr) chain->AddChild(rangeTarget);
   }
-  if (auto* range = As<GRangeAttribute>(rangeTarget)) CopyValue(range, option(kRangeOptionId));
+  if (auto* range = As<GRangeAttribute>(rangeTarget))
+    CopyValue(range, option(AttributeId::kMemoryOption));
 
-  CopyValue(FindIn(installed, AttributeId::kDuplexUnit), option(kOption308Id));
+  CopyValue(FindIn(installed, AttributeId::kDuplexUnit), option(AttributeId::kDuplexUnitOption));
   CopyValue(FindIn(installed, AttributeId::kCanCollate), option(AttributeId::kDeviceCollates));
   if (auto* flag = As<GValueAttribute>(FindIn(installed, AttributeId::kDiskInstalled))) {
     int16_t value = 0;
-    if (ReadValue16(option(kOption239Id), &value)) flag->SetValue(value == 1 ? 1 : 0);
+    if (ReadValue16(option(AttributeId::kDiskOption), &value)) flag->SetValue(value == 1 ? 1 : 0);
   }
   CopyValue(FindIn(chain, AttributeId::kMassStorageFonts), option(AttributeId::kMassStorageFonts));
 
@@ -209,22 +202,22 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
     GPaperHandlingDevice* device = As<GPaperHandlingDevice>(child);
     if (device == nullptr) continue;
     if (!device->IsOptional()) {
-      if (ReadValue16(option(kInputMemberOptionId), &value) && device->GetMemberCount() > 1 &&
+      if (ReadValue16(option(AttributeId::kInputMember), &value) && device->GetMemberCount() > 1 &&
           device->HasMember(static_cast<uint16_t>(value)))
         device->SelectMember(static_cast<uint16_t>(value));
       continue;
     }
     if (device->GetParent() == kOutputSide) {
       const bool chosen =
-          ReadString(option(kOutputAccessoryOptionId), &name) && device->GetName() == name;
+          ReadString(option(AttributeId::kOutputAccessory), &name) && device->GetName() == name;
       device->SetInstalled(chosen ? 1 : 0);
-      if (chosen && ReadValue16(option(kOutputMemberOptionId), &value))
+      if (chosen && ReadValue16(option(AttributeId::kOutputAccessoryMode), &value))
         device->SelectMember(static_cast<uint16_t>(value));
       continue;
     }
     if (device->GetParent() != kInputSide) continue;
     device->SetInstalled(0);
-    if (!inputAccessoryTaken && ReadString(option(kInputAccessoryOptionId), &name) &&
+    if (!inputAccessoryTaken && ReadString(option(AttributeId::kInputAccessory), &name) &&
         device->GetName() == name) {
       device->SetInstalled(1);
       if (ReadValue16(option(kInputAccessoryMemberOptionId), &value) &&
@@ -232,7 +225,7 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
         device->SelectMember(static_cast<uint16_t>(value));
       inputAccessoryTaken = true;
     }
-    if (!envelopeFeederTaken && ReadValue16(option(kEnvelopeFeederOptionId), &value) &&
+    if (!envelopeFeederTaken && ReadValue16(option(AttributeId::kEnvelopeFeederOption), &value) &&
         value == 1 && FirstMemberIsEnvelopeTray(*device)) {
       device->SetInstalled(1);
       envelopeFeederTaken = true;

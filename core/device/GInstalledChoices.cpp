@@ -16,13 +16,7 @@
 
 namespace {
 
-// Job choices that depend on the installed accessories.
-constexpr int32_t kStaplingId = 278;          // finishing with AX201, AX205 or MBX-12
-constexpr int32_t kStaplePositionId = 289;    // where AX205 staples; 7 none
-constexpr int32_t kFinisherPresentId = 311;   // 1 while one of those is installed
-constexpr int32_t kBindingFinishingId = 612;  // finishing with AX207
-constexpr int32_t kBinderPresentId = 613;     // 1 while AX207 is installed
-constexpr int32_t kOtherPagesSourceId = 263;
+// Values of the job choices that depend on the installed accessories.
 constexpr int16_t kNoStaplePosition = 7;
 constexpr int16_t kStandardBin = 1;
 constexpr int16_t kAccessoryBin = 3;
@@ -109,13 +103,13 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
 
   GChoices choices(*settings);
   if (!finisher) {
-    choices.Correct(kFinisherPresentId, 0);
-    choices.Correct(kStaplePositionId, kNoStaplePosition);
-    choices.Correct(kStaplingId, 0);
+    choices.Correct(AttributeId::kFinisherInstalled, 0);
+    choices.Correct(AttributeId::kStaplePosition, kNoStaplePosition);
+    choices.Correct(AttributeId::kStapling, 0);
   }
   if (!binder) {
-    choices.Correct(kBinderPresentId, 0);
-    choices.Correct(kBindingFinishingId, 0);
+    choices.Correct(AttributeId::kBinderInstalled, 0);
+    choices.Correct(AttributeId::kBindingFinishing, 0);
   }
 
   // The bins and the trays the installed devices offer; the finishing
@@ -139,7 +133,7 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
   int16_t value = 0;
   if (choices.Read(AttributeId::kOutputBin, &value) && !Contains(bins, value))
     choices.Correct(AttributeId::kOutputBin, kStandardBin);
-  for (int32_t id : {AttributeId::kPaperSource, kOtherPagesSourceId}) {
+  for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource}) {
     if (choices.Read(id, &value) && value != AttributeId::kNamedPaperSource &&
         !Contains(trays, value))
       choices.Correct(id, kAutomaticSource);

@@ -29,10 +29,10 @@ struct GWatermarkDescription {
   int32_t unused = 0;
   int16_t pointSize = 0;  // kWatermarkPoints
   int16_t unusedHalf = 0;
-  GRGBColor colour;    // the tinted colour, fourth byte 255
-  uint16_t level = 0;  // kWatermarkLevel
-  int32_t value396 = 0;
-  int32_t value397 = 0;
+  GRGBColor colour;         // the tinted colour, fourth byte 255
+  uint16_t level = 0;       // kWatermarkLevel
+  int32_t spareFirst = 0;   // kWatermarkSpareFirst
+  int32_t spareSecond = 0;  // kWatermarkSpareSecond
   int32_t unusedPair[2] = {0, 0};
   int32_t angleMode = 0;  // kWatermarkAngleMode
   int32_t angle = 0;      // kWatermarkAngle

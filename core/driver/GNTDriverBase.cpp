@@ -60,7 +60,7 @@ int32_t GNTDriverBase::ApplySettings(GAttributeBase* settings, int32_t store) {
 
   // The status never travels; the device-wide sub-states go to printer data.
   GObjectBase* status = settings->RemoveChildById(AttributeId::kUIState);
-  constexpr int32_t kDeviceWideIds[] = {kDeviceState368Id, AttributeId::kWatermarkSettings,
+  constexpr int32_t kDeviceWideIds[] = {kDeviceWideStateId, AttributeId::kWatermarkSettings,
                                         AttributeId::kInstalledOptions};
   GObjectBase* deviceWide[3] = {};
   for (size_t i = 0; i < 3; ++i) {
@@ -111,7 +111,8 @@ GAttributeBase* GNTDriverBase::BuildDefaultSettings() {
 
   GAttributeBase* result = nullptr;
   if (auto* base = As<GAttributeBase>(
-          configuration != nullptr ? configuration->FindById(kConfigurationDefaultsId) : nullptr))
+          configuration != nullptr ? configuration->FindById(AttributeId::kConfigurationDefaults)
+                                   : nullptr))
     result = As<GAttributeBase>(base->Clone());
   if (result == nullptr) result = new (std::nothrow) GAttributeComposite(AttributeId::kSettings);
   if (result == nullptr) return nullptr;
@@ -150,7 +151,7 @@ GAttributeBase* GNTDriverBase::BuildCurrentSettings() {
   GAttributeComposite* restored = RestoreDevModeSettings();
   if (restored != nullptr) {
     GAttributeComposite* state366 = LoadSettingsObject(AttributeId::kWatermarkSettings);
-    GAttributeComposite* state368 = LoadSettingsObject(kDeviceState368Id);
+    GAttributeComposite* state368 = LoadSettingsObject(kDeviceWideStateId);
     if (options != nullptr && state366 != nullptr && state368 != nullptr) {
       restored->AddChild(options);
       restored->AddChild(state366);

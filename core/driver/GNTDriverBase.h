@@ -70,12 +70,9 @@ using GNTFormList = std::vector<GNTForm>;
 
 class GNTDriverBase : public virtual GDriverContextBase {
  public:
-  // Settings sub-objects and attributes used here.
-  static constexpr int32_t kConfigurationDefaultsId = 359;
-  static constexpr int32_t kDeviceState368Id = 368;
-  // Paper IDs of the media that bound custom sizes: the largest is
-  // AttributeId::kLargestCustomPaperId.
-  static constexpr int16_t kSmallestCustomPaperId = 17385;
+  // The device-wide settings group kept in printer data beside the
+  // watermark definitions and the installable options.
+  static constexpr int32_t kDeviceWideStateId = 368;
   // Device paper values of non-built-in forms: kFirstFormValue + position.
   static constexpr int32_t kFirstFormValue = 0x4000;
   // How far (thousandths of a millimetre) a form and a medium may differ in

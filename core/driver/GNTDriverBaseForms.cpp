@@ -181,7 +181,7 @@ int32_t GNTDriverBase::IsFormPrintable(const GNTForm& form, int16_t xResolution,
   const auto x = static_cast<uint16_t>(xResolution);
   const auto y = static_cast<uint16_t>(yResolution);
   const int32_t listed = pool->ListedOrientation(angle, GetDeviceConfiguration());
-  const GMedia* smallest = pool->FindMedia(kSmallestCustomPaperId, listed, x, y);
+  const GMedia* smallest = pool->FindMedia(AttributeId::kSmallestCustomPaperId, listed, x, y);
   const GMedia* largest = pool->FindMedia(AttributeId::kLargestCustomPaperId, listed, x, y);
   if (smallest == nullptr || largest == nullptr) return 0;
   int32_t minWidth = DotsToMicrons(smallest->GetSize().GetX(), xResolution);

@@ -16,9 +16,6 @@ G_DEFINE_COLLECTABLE(GWatermarkFilter)
 namespace {
 
 constexpr uint32_t kVersion = 1;
-// Description values the filter reads beside the named ones.
-constexpr int32_t kValue396 = 396;
-constexpr int32_t kValue397 = 397;
 constexpr int32_t kBoldWeight = 700;
 
 RWWString WideString(GObjectBase* group, int32_t id) {
@@ -133,8 +130,8 @@ void GWatermarkFilter::ReadWatermark(GObjectBase* group) {
       static_cast<int16_t>(IntegerValueIn(group, AttributeId::kWatermarkPoints, 0));
   description_.angleMode = IntegerValueIn(group, AttributeId::kWatermarkAngleMode, 0);
   description_.angle = IntegerValueIn(group, AttributeId::kWatermarkAngle, 0);
-  description_.value396 = IntegerValueIn(group, kValue396, 0);
-  description_.value397 = IntegerValueIn(group, kValue397, 0);
+  description_.spareFirst = IntegerValueIn(group, AttributeId::kWatermarkSpareFirst, 0);
+  description_.spareSecond = IntegerValueIn(group, AttributeId::kWatermarkSpareSecond, 0);
   auto red = static_cast<uint8_t>(IntegerValueIn(group, AttributeId::kWatermarkRed, 0));
   auto green = static_cast<uint8_t>(IntegerValueIn(group, AttributeId::kWatermarkGreen, 0));
   auto blue = static_cast<uint8_t>(IntegerValueIn(group, AttributeId::kWatermarkBlue, 0));

@@ -18,8 +18,6 @@ class GColorMap : public GRenderingAttributeBase {
 
  public:
   static constexpr RWClassID kClassId = ClassId::GColorMap;
-  // Attribute ID of the settings' mapping from selectors to device values.
-  static constexpr int32_t kMappingId = AttributeId::kColorMapMapping;
 
   // Selector 15, attribute ID 0.
   GColorMap() = default;

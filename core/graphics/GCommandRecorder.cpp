@@ -35,16 +35,9 @@ namespace {
 // Attribute IDs the recorder reads and writes.
 constexpr int32_t kCapabilityQId = 113;
 constexpr int32_t kCapabilityOptionsId = 120;
-constexpr int32_t kPageScalingCapabilityId = 135;
-constexpr int32_t kOtherPagesMediaTypeNameId = 262;
-constexpr int32_t kSecondPageMediaTypeId = 263;
-constexpr int32_t kSecondPageSwitchId = 264;
-constexpr int32_t kFlagAId = 293;
-constexpr int32_t kInstalledCollateId = 451;
 constexpr int32_t kHorizontalMarginId = 501;
 constexpr int32_t kVerticalMarginId = 502;
 constexpr int32_t kCapabilityCId = 565;
-constexpr int32_t kFlagBId = 585;
 constexpr int32_t kPassThroughMarkId = 601;
 constexpr int16_t kNoWatermark = 2;
 
@@ -156,8 +149,8 @@ void GCommandRecorder::RefreshJobSettings() { DeriveJobFlags(); }
 
 void GCommandRecorder::DeriveJobFlags() {
   GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
-  flagA_ = IntegerValueIn(job, kFlagAId, 0) == 1 ? 1 : 0;
-  flagB_ = IntegerValueIn(job, kFlagBId, 0) == 1 ? 1 : 0;
+  outlineFontsAsBitmaps_ = IntegerValueIn(job, AttributeId::kOutlineFontsAsBitmaps, 0) == 1 ? 1 : 0;
+  textInBlack_ = IntegerValueIn(job, AttributeId::kTextInBlack, 0) == 1 ? 1 : 0;
 
   GConfiguration* configuration = GetDeviceConfiguration();
   GObjectBase* sets = Find(configuration, AttributeId::kCapabilitySets);
@@ -174,7 +167,7 @@ void GCommandRecorder::DeriveJobFlags() {
     if (Has(job, AttributeId::kPostScriptFontFormat)) {
       const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontFormat, 2);
       postScriptOptions_[0] = static_cast<int16_t>(value >= 0 && value <= 2 ? value : 2);
-      flagA_ = value == 1 ? 1 : 0;
+      outlineFontsAsBitmaps_ = value == 1 ? 1 : 0;
     }
     if (Has(job, AttributeId::kPostScriptFontMatching)) {
       const int32_t value = IntegerValueIn(job, AttributeId::kPostScriptFontMatching, 0);
@@ -203,7 +196,8 @@ void GCommandRecorder::DeriveJobFlags() {
   }
 
   scalingQuery_ = 0;
-  if (CapabilityBit(sets, kPageScalingCapabilityId, graphicsMode_ == kCommandMode ? 1 : 4) != 1) {
+  if (CapabilityBit(sets, AttributeId::kPageScalingCapabilities,
+                    graphicsMode_ == kCommandMode ? 1 : 4) != 1) {
     if (GPeripheralBase* printer = GetPrinter()) scalingQuery_ = printer->QueryPageHandling();
   }
 
@@ -335,8 +329,8 @@ void GCommandRecorder::AddMediaToState(GState& state, GAttributeBase* jobOptions
   // after them the other pages' (262), which the sheets keep equal to 261
   // unless the later pages have paper settings of their own (264).
   const bool firstPage = pageCount_ < 2 || secondPageSuppressed_ != 0;
-  auto* name = dynamic_cast<GStringAttribute*>(
-      Find(jobOptions, firstPage ? AttributeId::kMediaTypeName : kOtherPagesMediaTypeNameId));
+  auto* name = dynamic_cast<GStringAttribute*>(Find(
+      jobOptions, firstPage ? AttributeId::kMediaTypeName : AttributeId::kOtherPagesMediaTypeName));
   if (name != nullptr) media->SetMediaTypeName(name->GetValue().data());
   if (pageCount_ != 0) {
     state.AddChild(new GTransformAttribute(0, media->GetImageableOrigin(), GScalePair()));
@@ -368,10 +362,11 @@ GPageStart* GCommandRecorder::CreatePageStart() {
   AddCopy(documentTemplate, AttributeId::kResolutionGroup, *state);
 
   GAttributeBase* job = JobGroup(AttributeId::kJobOptions);
-  if (pageCount_ < 2 || IntegerValueIn(job, kSecondPageSwitchId, 0) != 1 ||
+  if (pageCount_ < 2 || IntegerValueIn(job, AttributeId::kOtherPagesOwnPaper, 0) != 1 ||
       secondPageSuppressed_ != 0) {
     AddCopy(job, AttributeId::kPaperSource, *state);
-  } else if (auto* second = dynamic_cast<GAttributeBase*>(Find(job, kSecondPageMediaTypeId))) {
+  } else if (auto* second =
+                 dynamic_cast<GAttributeBase*>(Find(job, AttributeId::kOtherPagesPaperSource))) {
     auto* copy = static_cast<GAttributeBase*>(second->Clone());
     copy->SetId(AttributeId::kPaperSource);
     state->AddChild(copy);
@@ -532,7 +527,7 @@ int16_t GCommandRecorder::ApplyCopies(GAttributeBase* jobOptions, GAttributeBase
   const bool deviceCollates =
       IntegerValueIn(installedOptions, AttributeId::kDeviceCollates, 0) == 1 &&
       (IntegerValueIn(jobOptions, AttributeId::kCollation, 0) == 1 ||
-       IntegerValueIn(installedOptions, kInstalledCollateId, 0) == 1);
+       IntegerValueIn(installedOptions, AttributeId::kAlwaysCollate, 0) == 1);
   SetValue(documentTemplate, AttributeId::kDocumentCopies, deviceCollates ? copies : 1);
   SetValue(pageTemplate, AttributeId::kPageCopies, deviceCollates ? 1 : copies);
   return Status::kSuccess;

@@ -282,8 +282,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   int32_t GetPdlClassId() const { return pdlClassId_; }
   int32_t GetPageScalingQuery() const { return scalingQuery_; }
   int16_t GetPostScriptOption(int index) const { return postScriptOptions_[index != 0 ? 1 : 0]; }
-  int32_t GetFlagA() const { return flagA_; }
-  int32_t GetFlagB() const { return flagB_; }
+  int32_t GetOutlineFontsAsBitmaps() const { return outlineFontsAsBitmaps_; }
+  int32_t GetTextInBlack() const { return textInBlack_; }
   int32_t GetCapabilityFlag() const { return capabilityC_; }
   int32_t GetPageEndValue() const { return pageEndValue_; }
   void SuppressSecondPageHandling(int32_t suppress) { secondPageSuppressed_ = suppress; }
@@ -358,8 +358,8 @@ class GCommandRecorder : public virtual GDriverContextBase {
   int32_t capStyle_ = kDefaultCapStyle;
   int32_t joinStyle_ = kDefaultJoinStyle;
   float miterLimit_ = kDefaultMiterLimit;
-  int32_t flagA_ = 0;
-  int32_t flagB_ = 0;
+  int32_t outlineFontsAsBitmaps_ = 0;
+  int32_t textInBlack_ = 0;
   int16_t graphicsMode_ = kCommandMode;
   int16_t postScriptOptions_[2] = {-1, 0};
   int32_t optionQ_ = 0;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "device/GAttributeIds.h"
 #include "graphics/GPooledBlocks.h"
 
 G_DEFINE_COLLECTABLE(GGraphicBundle)
@@ -10,9 +11,10 @@ void* GGraphicBundle::operator new(size_t size) { return GPooledNew(size); }
 
 void GGraphicBundle::operator delete(void* block) noexcept { GPooledDelete(block); }
 
-GGraphicBundle::GGraphicBundle() : GState(kBundleId) {}
+GGraphicBundle::GGraphicBundle() : GState(AttributeId::kGraphicsState) {}
 
-GGraphicBundle::GGraphicBundle(const int32_t& /*attributeId*/) : GState(kBundleId) {}
+GGraphicBundle::GGraphicBundle(const int32_t& /*attributeId*/)
+    : GState(AttributeId::kGraphicsState) {}
 
 GGraphicBundle::GGraphicBundle(const GGraphicBundle& other) = default;
 

@@ -44,8 +44,6 @@ class GGraphicBundle : public GState {
   static void* operator new(size_t size);
   static void operator delete(void* block) noexcept;
 
-  // The bundle's own attribute ID, whatever a constructor is given.
-  static constexpr int32_t kBundleId = AttributeId::kGraphicsState;
   // Attribute IDs of the seven kinds.
   static constexpr int32_t kBrushId = 154;
   static constexpr int32_t kPenId = 160;

@@ -18,8 +18,6 @@ class GHalftone : public GRenderingAttributeBase {
 
  public:
   static constexpr RWClassID kClassId = ClassId::GHalftone;
-  // Attribute ID of the settings' mapping from selectors to device values.
-  static constexpr int32_t kMappingId = AttributeId::kHalftoneMapping;
 
   // Selector 40, attribute ID 0.
   GHalftone() = default;

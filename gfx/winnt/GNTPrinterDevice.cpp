@@ -15,9 +15,6 @@
 
 namespace {
 
-// Paper IDs of custom sizes, all reported as the first one.
-constexpr int16_t kCustomPaperId = AttributeId::kFirstCustomPaperId;
-
 // The capability-768 flag of the device enabled last; read by font
 // management without a device.
 int32_t lastCapabilityFlag = 0;
@@ -204,11 +201,11 @@ GMedia* GNTPrinterDevice::GetMediaForPaperCodeAt(int32_t paperCode, uint16_t xRe
   GMedia* media = MediumForPaper(paperCode, static_cast<int16_t>(xResolution),
                                  static_cast<int16_t>(yResolution), orientation);
   if (media == nullptr) return nullptr;
-  if (media->GetPaperId() > kCustomPaperId &&
+  if (media->GetPaperId() > AttributeId::kFirstCustomPaperId &&
       media->GetPaperId() <= AttributeId::kLastCustomPaperId) {
-    media->SetPaperId(kCustomPaperId);
+    media->SetPaperId(AttributeId::kFirstCustomPaperId);
   }
-  if (media->GetPaperId() != kCustomPaperId &&
+  if (media->GetPaperId() != AttributeId::kFirstCustomPaperId &&
       IntegerValueIn(GetJobSettings(), AttributeId::kExtendedPrintArea, 0) == 1) {
     ApplyDeviceMargins(media);
   }

@@ -194,7 +194,7 @@ GPaintBase* GNTPrinterDevice::TextPaintFromBrushObj(BRUSHOBJ* brush) {
   if (brush == nullptr) return nullptr;
   if (brush->iSolidColor != kPatternBrush) {
     uint32_t color = brush->iSolidColor;
-    if (GetFlagB() != 0 && (color & kWhite) != kWhite) color = 0;
+    if (GetTextInBlack() != 0 && (color & kWhite) != kWhite) color = 0;
     return SolidPaint(color);
   }
   return PaintFromPatternBrush(brush);

@@ -303,7 +303,7 @@ ULONG GNTPrinterDevice::GetExtDeviceCaps(uint16_t index, void* output) {
       return kAnswerYes;
     case 3: {
       uint32_t value = 0;
-      if (sets != nullptr && GetFlagB() != 0) value = GetOptionFlag() != 0 ? 15 : 3;
+      if (sets != nullptr && GetTextInBlack() != 0) value = GetOptionFlag() != 0 ? 15 : 3;
       WriteU32(output, value);
       return kAnswerYes;
     }

@@ -189,8 +189,8 @@ bool GNTPrinterDevice::FillGdiInfo(ULONG size, GDIINFO* gdiInfo) {
   info.ulTechnology = DT_RASPRINTER;
   info.flRaster = 0;
   FLONG text = HasBit(sets, kTextCapabilitiesId, 3) ? TC_VA_ABLE : 0;
-  const int32_t chosen =
-      GetFlagA() != 0 ? AttributeId::kBitmapTextCapabilities : AttributeId::kTextCapabilities;
+  const int32_t chosen = GetOutlineFontsAsBitmaps() != 0 ? AttributeId::kBitmapTextCapabilities
+                                                         : AttributeId::kTextCapabilities;
   for (const GTextCapabilityBit& entry : kTextCapabilityBits) {
     if (HasBit(sets, chosen, entry.bit)) text |= entry.caps;
   }
@@ -205,7 +205,7 @@ bool GNTPrinterDevice::FillGdiInfo(ULONG size, GDIINFO* gdiInfo) {
   GObjectBase* options = GetJobSettings() != nullptr
                              ? GetJobSettings()->FindById(AttributeId::kInstalledOptions)
                              : nullptr;
-  if (IntegerValueIn(options, kTwoColourOptionId, 0) == 1 || GetFlagB() != 0) {
+  if (IntegerValueIn(options, kTwoColourOptionId, 0) == 1 || GetTextInBlack() != 0) {
     info.ulNumColors = 2;
   } else {
     ULONG colours = 1u << ((info.cBitsPixel * info.cPlanes) % 32);

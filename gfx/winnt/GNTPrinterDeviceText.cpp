@@ -945,7 +945,7 @@ BOOL GNTPrinterDevice::TextOut(STROBJ* string, FONTOBJ* font, CLIPOBJ* clip, REC
   GFontObjectRegistryNT* registry = RegistryOf(*this);
   if (registry != nullptr) handle.reset(registry->QueryFont(key, slot));
   if (handle == nullptr) {
-    GFontBase* realized = RealizeTextFont(font, slot, kind == 1 ? GetFlagA() : 0);
+    GFontBase* realized = RealizeTextFont(font, slot, kind == 1 ? GetOutlineFontsAsBitmaps() : 0);
     if (realized == nullptr) return FALSE;
     if (registry != nullptr) {
       registry->AddFont(key, realized, slot);

@@ -39,8 +39,6 @@ using vdp::kNameSize;
 using vdp::kRequestSize;
 using vdp::kStatusOffset;
 using vdp::kStorePreamble;
-// The job setting that lets a job use forms (in the document template).
-constexpr int32_t kFormsEnabledId = 702;
 // The capability set of the printer's VDP features.
 constexpr int32_t kVdpCapabilitySetId = 750;
 // Stage flags of stages that rearrange pages.
@@ -132,7 +130,7 @@ int16_t GNTPrinterDevice::CheckVdpFormsAvailable() {
   GObjectBase* document =
       settings != nullptr ? settings->FindById(AttributeId::kDocumentTemplate) : nullptr;
   auto* enabled = dynamic_cast<GValueAttribute*>(
-      document != nullptr ? document->FindById(kFormsEnabledId) : nullptr);
+      document != nullptr ? document->FindById(AttributeId::kDiskForms) : nullptr);
   if (enabled != nullptr && enabled->GetValue() != 0) available = 1;
 
   // No stage may rearrange the pages the forms are stored and played on.

@@ -8,6 +8,7 @@
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GLinkedOptionRule.h"
 #include "uiext/GSheetRules.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -66,16 +67,16 @@ TEST(GLinkedOptionRule, GreysAndSwitchesOffTheDependentSettingWithoutItsPrerequi
     RegisterConstraintRules(&document);
     document.RunRules(1);
     GAttributeComposite* status = document.GetStatusComposite();
-    EXPECT_EQ(ValueIn(status, GLinkedOptionRule::kLockId), c.lock) << c.edge;
-    EXPECT_EQ(ValueIn(status, GLinkedOptionRule::kMessageId), c.message) << c.edge;
+    EXPECT_EQ(ValueIn(status, UiStateId::kLinkedOptionLock), c.lock) << c.edge;
+    EXPECT_EQ(ValueIn(status, UiStateId::kLinkedOptionMessage), c.message) << c.edge;
     EXPECT_EQ(ValueIn(job, 703), c.dependent) << c.edge;
 
     // Turning the prerequisite on clears the verdict in the next run.
     if (c.prerequisite != 0) continue;
     document.GetSettings().SetValue(579, 1);
     document.RunRules(0);
-    EXPECT_EQ(ValueIn(status, GLinkedOptionRule::kLockId), 0) << c.edge;
-    EXPECT_EQ(ValueIn(status, GLinkedOptionRule::kMessageId), 0) << c.edge;
+    EXPECT_EQ(ValueIn(status, UiStateId::kLinkedOptionLock), 0) << c.edge;
+    EXPECT_EQ(ValueIn(status, UiStateId::kLinkedOptionMessage), 0) << c.edge;
   }
 }
 

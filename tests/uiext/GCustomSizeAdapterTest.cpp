@@ -80,13 +80,13 @@ TEST_F(GCustomSizeAdapterTest, ThePaperSizeTextShowsTheLengthsInTheUsersUnitAndS
 }
 
 TEST_F(GCustomSizeAdapterTest, TheEffectivePaperIsTheOneTheJobPrintsOn) {
-  // Fitting to the output paper (A4) wins over printing on paper 280 turned.
+  // Fitting to the output paper (A4) wins over the booklet's sheet turned.
   SetSetting(AttributeId::kFitToSize, 1);
-  SetSetting(279, 1);
+  SetSetting(AttributeId::kBookletMode, 1);
   EXPECT_EQ(Text(1).str(), u"11.69 x 8.27 in");
   EXPECT_EQ(Text(0).str(), u"11.00 x 8.50 in") << "not effective: the paper size itself";
   SetSetting(AttributeId::kFitToSize, 0);
-  EXPECT_EQ(Text(1).str(), u"8.27 x 11.69 in") << "paper 280 turned";
+  EXPECT_EQ(Text(1).str(), u"8.27 x 11.69 in") << "the booklet's sheet (280) turned";
   SetSetting(AttributeId::kNupPagesPerSheet, 2);
   EXPECT_EQ(Text(1).str(), u"11.69 x 8.27 in") << "two pages a sheet turn the numbers";
 }
@@ -100,11 +100,11 @@ TEST_F(GCustomSizeAdapterTest, ToggleUnitAndAnotherPaper) {
   paper.ToggleUnit();
   EXPECT_EQ(Setting(kMeasure), 2);
 
-  SetSetting(279, 1);
+  SetSetting(AttributeId::kBookletMode, 1);
   EXPECT_EQ(paper.SetValue(kLetter), 1);
-  EXPECT_EQ(Setting(279), 1) << "the same paper leaves the mode on";
+  EXPECT_EQ(Setting(AttributeId::kBookletMode), 1) << "the same paper leaves booklet printing on";
   EXPECT_EQ(paper.SetValue(kA4), 1);
-  EXPECT_EQ(Setting(279), 0);
+  EXPECT_EQ(Setting(AttributeId::kBookletMode), 0);
   EXPECT_EQ(Setting(AttributeId::kPaperSize), kA4);
 }
 

@@ -3,12 +3,14 @@
 // storing, renaming, deleting and using custom sizes.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtPaperSupport.h"
 #include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GCustomSizeControls.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPaperSizeListControl.h"
 #include "uiext/GSettingsDialog.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ class GCustomSizeControlsTest : public PaperTestBase {
   GCustomSizePair EditCopy() {
     GCustomSizePair size;
     auto* edit = uiext_detail::As<GCustomMediaSize>(
-        Document().FindStatusChild(GCustomSizeAdapter::kEditCopyId));
+        Document().FindStatusChild(UiStateId::kCustomSizeEditCopy));
     if (edit != nullptr) edit->GetSize(&size);
     return size;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GChromaWiseAttribute.h"
 #include "foundation/MPersistentComposite.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -71,8 +72,7 @@ TEST_F(GEnumChoiceTest, TheListEndsAtTheFirstChoiceWithoutAText) {
   // 952 is missing: the fourth choice is not listed either.
   driver_.Configure(ChoiceList(kChoiceList, {{1, 950}, {2, 951}, {3, 952}, {4, 953}}));
   GEnumChoiceListControl control(
-      new GEnumChoiceAdapter(&Document(), GEnumChoiceAdapter::kTopLevel, 605, kChoiceList),
-      kListItems);
+      new GEnumChoiceAdapter(&Document(), AttributeId::kJobOptions, 605, kChoiceList), kListItems);
   control.SetDialog(dialog_);
   control.Update(1);
   EXPECT_EQ(List().items, (std::vector<std::u16string>{u"Perceptual", u"Saturation"}));
@@ -84,8 +84,7 @@ TEST_F(GEnumChoiceTest, TheListEndsAtTheFirstChoiceWithoutAText) {
 TEST_F(GEnumChoiceTest, ASelectionChangeStoresTheChoicesValue) {
   driver_.Configure(ChoiceList(kChoiceList, {{1, 950}, {7, 951}}));
   GEnumChoiceListControl control(
-      new GEnumChoiceAdapter(&Document(), GEnumChoiceAdapter::kTopLevel, 605, kChoiceList),
-      kListItems);
+      new GEnumChoiceAdapter(&Document(), AttributeId::kJobOptions, 605, kChoiceList), kListItems);
   control.SetDialog(dialog_);
   control.Update(1);
   EXPECT_EQ(List().selection, -1) << "2 is not a choice";
@@ -124,8 +123,7 @@ TEST_F(GEnumChoiceTest, WithoutAUsableChoiceListTheListIsEmpty) {
     Block block(Composite(360, {Value(605, 1)}), &driver);
     GSettingsDocument document(block.info);
     GEnumChoiceListControl control(
-        new GEnumChoiceAdapter(&document, GEnumChoiceAdapter::kTopLevel, 605, kChoiceList),
-        kListItems);
+        new GEnumChoiceAdapter(&document, AttributeId::kJobOptions, 605, kChoiceList), kListItems);
     control.SetDialog(dialog_);
     control.Update(1);
     EXPECT_TRUE(List().items.empty());
@@ -143,7 +141,7 @@ TEST_F(GEnumChoiceTest, TheSettingIsTakenFromItsComposite) {
     int16_t shown;
   };
   for (const Case& c :
-       {Case{"the top level", GEnumChoiceAdapter::kTopLevel, 2}, Case{"composite 500", 500, 4},
+       {Case{"the top level", AttributeId::kJobOptions, 2}, Case{"composite 500", 500, 4},
         Case{"a missing composite: the top", 501, 2}}) {
     SCOPED_TRACE(c.edge);
     GEnumChoiceAdapter adapter(&Document(), c.composite, 605, kChoiceList);
@@ -160,7 +158,7 @@ TEST_F(GEnumChoiceTest, TheSettingIsTakenFromItsComposite) {
   GObjectBase* composite = block_.info.jobSettings->FindById(500);
   EXPECT_EQ(ValueIn(composite, 605), 9);
   EXPECT_EQ(Setting(605), 2);
-  GEnumChoiceAdapter missing(&Document(), GEnumChoiceAdapter::kTopLevel, 777, kChoiceList);
+  GEnumChoiceAdapter missing(&Document(), AttributeId::kJobOptions, 777, kChoiceList);
   int16_t value = -1;
   missing.GetValue(value);
   EXPECT_EQ(value, 0) << "absent";
@@ -181,14 +179,14 @@ TEST_F(GEnumChoiceTest, TheColourMatchingAdapterEditsOneByteOfItsAttribute) {
                         {2, 1, 62},
                         {3, 0, 0},
                         {0, 2, 0}}) {
-    GChromaWiseSettingAdapter adapter(&Document(), GEnumChoiceAdapter::kTopLevel, 295, 534, c.kind,
+    GChromaWiseSettingAdapter adapter(&Document(), AttributeId::kJobOptions, 295, 534, c.kind,
                                       c.column);
     int16_t value = -1;
     adapter.GetValue(value);
     EXPECT_EQ(value, c.value) << "kind " << c.kind << ", column " << c.column;
   }
 
-  GChromaWiseSettingAdapter images(&Document(), GEnumChoiceAdapter::kTopLevel, 295, 534, 2, 1);
+  GChromaWiseSettingAdapter images(&Document(), AttributeId::kJobOptions, 295, 534, 2, 1);
   auto* attribute = static_cast<GChromaWiseAttribute*>(block_.info.jobSettings->FindById(295));
   uint8_t byte = 0;
   Document().BeginChange(dialog_);
@@ -209,7 +207,7 @@ TEST_F(GEnumChoiceTest, TheColourMatchingAdapterEditsOneByteOfItsAttribute) {
   EXPECT_EQ(byte, 62) << "the change can be undone";
   Document().EndChange();
 
-  GChromaWiseSettingAdapter missing(&Document(), GEnumChoiceAdapter::kTopLevel, 296, 534, 0, 0);
+  GChromaWiseSettingAdapter missing(&Document(), AttributeId::kJobOptions, 296, 534, 0, 0);
   EXPECT_EQ(missing.SetValue(3), 0);
   missing.GetValue(value);
   EXPECT_EQ(value, 0);
@@ -218,7 +216,7 @@ TEST_F(GEnumChoiceTest, TheColourMatchingAdapterEditsOneByteOfItsAttribute) {
 TEST_F(GEnumChoiceTest, AColourMatchingListSelectsTheAttributesByte) {
   driver_.Configure(ChoiceList(534, {{21, 950}, {40, 951}}));
   GEnumChoiceListControl control(
-      new GChromaWiseSettingAdapter(&Document(), GEnumChoiceAdapter::kTopLevel, 295, 534, 0, 1),
+      new GChromaWiseSettingAdapter(&Document(), AttributeId::kJobOptions, 295, 534, 0, 1),
       kListItems);
   control.SetDialog(dialog_);
   control.Update(1);

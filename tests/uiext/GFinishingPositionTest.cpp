@@ -9,6 +9,7 @@
 #include "uiext/GOptionCheckBoxes.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GSettingsDialog.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr uint16_t kOptionsDialog = 3500;
 constexpr int kCorner = 3502, kAngled = 3503;
 constexpr int kRadios[] = {3502, 3504, 3505, 3506, 3507};
 constexpr int32_t kPosition = 289;
-constexpr int32_t kTurnLock = GFinishingRule::kOrientationLockId;
+constexpr int32_t kTurnLock = UiStateId::kFinishingOrientationLock;
 
 void NoRules(GSettingsDocument*) {}
 

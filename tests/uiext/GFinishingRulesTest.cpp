@@ -4,21 +4,23 @@
 // before a choice is undone and what Cancel keeps, and AX207's option.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtAccessorySupport.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GFinishingRules.h"
 #include "uiext/GGenericControls.h"
 #include "uiext/GSettingCheckBox.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
 using namespace uiext_test;
 
-constexpr int32_t kLock = GFinishingRule::kLockId, kMessage = GFinishingRule::kMessageId;
-constexpr int32_t kTurnLock = GFinishingRule::kOrientationLockId;
-constexpr int32_t kTurnMessage = GFinishingRule::kOrientationMessageId;
-constexpr int32_t kAltLock = GAlternateFinishingRule::kLockId;
-constexpr int32_t kAltMessage = GAlternateFinishingRule::kMessageId;
+constexpr int32_t kLock = UiStateId::kFinishingLock, kMessage = UiStateId::kFinishingMessage;
+constexpr int32_t kTurnLock = UiStateId::kFinishingOrientationLock;
+constexpr int32_t kTurnMessage = UiStateId::kFinishingOrientationMessage;
+constexpr int32_t kAltLock = UiStateId::kAlternateFinishingLock;
+constexpr int32_t kAltMessage = UiStateId::kAlternateFinishingMessage;
 // The stacker line, as the printer expects it.
 const std::string kOutBinProcess = "@PJL SET OUTBINPROCESS =0 \r\n";
 

@@ -5,8 +5,10 @@
 // on, chosen by a click or the arrow keys.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "uiext/GFirstPage.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ using namespace uiext_test;
 constexpr uint16_t kPaperPage = 2000;
 constexpr int kBox = 2022;
 constexpr int kStrip = 2010;
-constexpr int32_t kTab = GFirstPageAdapter::kOtherPagesId;
+constexpr int32_t kTab = UiStateId::kEditingOtherPages;
 
 class GFirstPageTest : public ModulePageTest {
  protected:
@@ -97,10 +99,10 @@ TEST_F(GFirstPageTest, TickingItCopiesTheFirstPageAgainAndTheOtherPagesTabHidesI
   ASSERT_TRUE(UiClick(Item(kBox)));
   EXPECT_EQ(SettingValue(264), 0);
 
-  SetStatus(GFirstPageAdapter::kOtherPagesId, 1);
+  SetStatus(UiStateId::kEditingOtherPages, 1);
   Page()->GetControls().front()->RefreshState();
   EXPECT_FALSE(Visible(kBox));
-  SetStatus(GFirstPageAdapter::kOtherPagesId, 0);
+  SetStatus(UiStateId::kEditingOtherPages, 0);
   Page()->GetControls().front()->RefreshState();
   EXPECT_TRUE(Visible(kBox));
 }
@@ -127,7 +129,7 @@ TEST_F(GFirstPageTest, TheBoxAddsTheOtherPagesTabAndTheTabHidesTheBox) {
 
   // 264 turned off while the second tab shows (a quick set, a rule).
   Document().BeginChange(Window());
-  Document().GetSettings().SetValue(GFirstPageAdapter::kSettingId, 0);
+  Document().GetSettings().SetValue(AttributeId::kOtherPagesOwnPaper, 0);
   Page()->UpdateControls(0);
   EXPECT_EQ(Tabs(), (std::vector<std::u16string>{u"*" + paper}));
   EXPECT_EQ(Status(kTab), 1) << "not stored yet";

@@ -45,7 +45,7 @@ class GInstalledAccessoriesTest : public ModulePageTest {
     const GItemHelp output[] = {{kOutputList, 602}, {kModeLabel, 603}, {kModeList, 603}, {0, 0}};
     const GItemHelp input[] = {{kInputList, 604}, {7038, kNoHelp}, {0, 0}};
     return Open(kDevicePage,
-                {new GCheckBox(new GSetting320Adapter(&Document()), drawer),
+                {new GCheckBox(new GInputDrawerAdapter(&Document()), drawer),
                  new GOutputAccessoryControl(new GOutputAccessoryAdapter(&Document()), output),
                  new GInputAccessoryControl(new GInputAccessoryAdapter(&Document()), input)});
   }

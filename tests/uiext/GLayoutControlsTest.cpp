@@ -3,10 +3,12 @@
 // and where the layout frame moves with the installed output options.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtLayoutSupport.h"
 #include "uiext/GLayoutAdapters.h"
 #include "uiext/GLayoutControls.h"
 #include "uiext/GSettingCheckBox.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -331,8 +333,8 @@ TEST_F(GLayoutControlsTest, TheTwoSidedFrameGoesWithWhatItHolds) {
   };
   OpenFinishing();
   for (const auto& c : cases) {
-    PutStatus(GDuplexAdapter::kLockId, c.twoSided);
-    PutStatus(GBookletAdapter::kLockId, c.booklet);
+    PutStatus(UiStateId::kDuplexLock, c.twoSided);
+    PutStatus(UiStateId::kBookletLock, c.booklet);
     page_->UpdateControls(1);
     EXPECT_EQ(IsWindowVisible(GetDlgItem(window_, kTwoSidedFrame)) != FALSE, c.frame) << c.edge;
   }
@@ -345,7 +347,7 @@ class GQualityChoiceTest : public LayoutTestBase {
     OpenPage(9000, [this](GPropertyPage* page) {
       const GItemHelp items[] = {{9020, kNoHelp}, {9021, 335}, {9022, 336},
                                  {9023, 337},     {9024, 338}, {0, 0}};
-      page->AddControl(new GQualityChoiceControl(new GSetting255Adapter(&Document()), items));
+      page->AddControl(new GQualityChoiceControl(new GGraphicsModeAdapter(&Document()), items));
     });
     ASSERT_NE(window_, nullptr);
   }

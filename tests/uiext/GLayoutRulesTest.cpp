@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "device/GAttributeIds.h"
 #include "device/GCapabilities.h"
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "tests/uiext/UIExtRuleSupport.h"
 #include "uiext/GConflictIndicator.h"
 #include "uiext/GLayoutRules.h"
 #include "uiext/GQualityCheckBoxes.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -47,11 +49,11 @@ std::string Verdict(GRuleSheet& sheet, int32_t lock, int32_t message) {
 }
 
 Verdicts VerdictsOf(GRuleSheet& sheet) {
-  return {Verdict(sheet, GPagesPerSheetRule::kLockId, GPagesPerSheetRule::kMessageId),
-          Verdict(sheet, GScalingRule::kLockId, GScalingRule::kMessageId),
-          Verdict(sheet, GQualityOptionRule::kLockId, GQualityOptionRule::kMessageId),
-          Verdict(sheet, GPaperSubstitutionRule::kLockId, GPaperSubstitutionRule::kMessageId),
-          Verdict(sheet, GBookletRule::kLockId, GBookletRule::kMessageId)};
+  return {Verdict(sheet, UiStateId::kPagesPerSheetLock, UiStateId::kPagesPerSheetMessage),
+          Verdict(sheet, UiStateId::kScalingLock, UiStateId::kScalingMessage),
+          Verdict(sheet, UiStateId::kQualityOptionLock, UiStateId::kQualityOptionMessage),
+          Verdict(sheet, UiStateId::kPaperSubstitutionLock, UiStateId::kPaperSubstitutionMessage),
+          Verdict(sheet, UiStateId::kBookletLock, UiStateId::kBookletMessage)};
 }
 
 void ExpectVerdicts(GRuleSheet& sheet, const Verdicts& expected) {
@@ -157,34 +159,35 @@ TEST(GLayoutRules, AJobWithoutScalingReadsZero) {
   Values job = Layout({{11, 0}});
   job.erase(269);
   GRuleSheet sheet(job, {}, {});
-  EXPECT_EQ(Verdict(sheet, GPagesPerSheetRule::kLockId, GPagesPerSheetRule::kMessageId), "1/5108");
+  EXPECT_EQ(Verdict(sheet, UiStateId::kPagesPerSheetLock, UiStateId::kPagesPerSheetMessage),
+            "1/5108");
   sheet.Act([](GSettingsAccess settings) {
     settings.AddValue(100, 269);
     settings.SetValue(11, 1);  // any change runs the rules
   });
-  EXPECT_EQ(Verdict(sheet, GPagesPerSheetRule::kLockId, GPagesPerSheetRule::kMessageId), "0/0")
+  EXPECT_EQ(Verdict(sheet, UiStateId::kPagesPerSheetLock, UiStateId::kPagesPerSheetMessage), "0/0")
       << "once 269 is written";
 }
 
 TEST(GLayoutRules, AVerdictClearsWithItsCause) {
   GRuleSheet sheet(Layout({{266, 4}}), {}, {});
-  ASSERT_EQ(Verdict(sheet, GScalingRule::kLockId, GScalingRule::kMessageId), "1/5109");
+  ASSERT_EQ(Verdict(sheet, UiStateId::kScalingLock, UiStateId::kScalingMessage), "1/5109");
   sheet.Change(266, 1);
   ExpectVerdicts(sheet, {"0/0", "0/0", "0/0", "0/0", "0/0"});
 }
 
 TEST(GBookletRule, GreyingTheBookletSwitchesItOffAndKeepsTwoSidedPrinting) {
   GRuleSheet sheet(Layout({{279, 1}}), {}, {});
-  ASSERT_EQ(Verdict(sheet, GBookletRule::kLockId, GBookletRule::kMessageId), "0/0");
+  ASSERT_EQ(Verdict(sheet, UiStateId::kBookletLock, UiStateId::kBookletMessage), "0/0");
   sheet.Change(269, 90);
   EXPECT_EQ(sheet.Job(279), 0);
   EXPECT_EQ(sheet.Job(253), 2);
-  EXPECT_EQ(Verdict(sheet, GBookletRule::kLockId, GBookletRule::kMessageId), "1/5108");
+  EXPECT_EQ(Verdict(sheet, UiStateId::kBookletLock, UiStateId::kBookletMessage), "1/5108");
 
   GRuleSheet hidden(Layout({{279, 1}, {253, 1}, {308, 0}}), {}, {});
   EXPECT_EQ(hidden.Job(279), 0) << "hidden without the duplex unit";
   EXPECT_EQ(hidden.Job(253), 2);
-  EXPECT_EQ(Verdict(hidden, GBookletRule::kLockId, GBookletRule::kMessageId), "2/0");
+  EXPECT_EQ(Verdict(hidden, UiStateId::kBookletLock, UiStateId::kBookletMessage), "2/0");
 
   GRuleSheet off(Layout({{269, 90}, {253, 1}}), {}, {});
   EXPECT_EQ(off.Job(253), 1) << "no booklet to switch off: two-sided printing stays";
@@ -245,10 +248,11 @@ TEST(GHighResolutionRule, OnlyTwelveHundredByTwelveHundredGreysEnhancement) {
     SCOPED_TRACE(testing::Message() << c.x << " x " << c.y);
     GRuleSheet sheet(Layout({}), {}, {},
                      {Composite(249, {Value(323, c.x), Value(324, c.y), Value(325, 1)})});
-    EXPECT_EQ(sheet.Status(GHighResolutionRule::kLockId), c.lock);
+    EXPECT_EQ(sheet.Status(UiStateId::kHighResolutionLock), c.lock);
   }
   GRuleSheet flat(Layout({{323, 1200}, {324, 1200}}), {}, {});
-  EXPECT_EQ(flat.Status(GHighResolutionRule::kLockId), 0) << "only inside the resolution composite";
+  EXPECT_EQ(flat.Status(UiStateId::kHighResolutionLock), 0)
+      << "only inside the resolution composite";
 }
 
 class GLayoutPageTest : public ModulePageTest {};

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "device/GAttributeIds.h"
 #include "device/GChromaWiseAttribute.h"
 #include "device/GFormToTrayDatabase.h"
 #include "foundation/MPersistentComposite.h"
@@ -17,6 +18,7 @@
 #include "uiext/GMediaType.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GSettingsDialog.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ constexpr int kMediaList = 2018;
 constexpr int kAutomatic = 14002, kCustom = 14003, kPicture = 14001, kNote = 13523;
 constexpr int16_t kLetter = 1, kA4 = 23;
 constexpr int16_t kLetterhead = 11104, kTransparency = 11105, kHeavy = 11119;
-constexpr int32_t kEditingOtherPages = GMediaTypeAdapter::kEditingOtherPagesId;
+constexpr int32_t kEditingOtherPages = UiStateId::kEditingOtherPages;
 
 // The configuration's values for paper (208) and transparencies (227), and
 // a job value that is neither.
@@ -40,7 +42,7 @@ constexpr uint8_t kPaperValues = 10, kTransparencyValues = 40, kOwnValues = 70;
 
 GFormToTrayDatabase* Database(std::vector<std::array<int16_t, 3>> assignments) {
   auto* database = new GFormToTrayDatabase();
-  database->SetId(GMediaTypeAdapter::kTrayDatabaseId);
+  database->SetId(AttributeId::kFormToTray);
   for (const auto& [tray, form, media] : assignments) database->SetAssociation(tray, form, media);
   return database;
 }
@@ -48,7 +50,7 @@ GFormToTrayDatabase* Database(std::vector<std::array<int16_t, 3>> assignments) {
 GAttributeComposite* UserTypes(std::vector<const char*> names) {
   std::vector<GObjectBase*> children;
   for (const char* name : names) children.push_back(String(0, name));
-  return Composite(GMediaTypeAdapter::kUserMediaTypesId, std::move(children));
+  return Composite(AttributeId::kUserForms, std::move(children));
 }
 
 class GMediaTypeTest : public ModulePageTest {

@@ -105,13 +105,14 @@ TEST_F(GOptionControlsTest, CheckBoxesTickOnlyForOneAndStoreOneOrZero) {
     std::function<GNamedSettingAdapter*(GSettingsDocument*)> adapter;
   };
   const Member members[] = {
-      {"input drawer", 7022, 320, [](GSettingsDocument* d) { return new GSetting320Adapter(d); }},
-      {"disk option", 9031, 702, [](GSettingsDocument* d) { return new GSetting702Adapter(d); }},
-      {"cleaning page", 9032, 703, [](GSettingsDocument* d) { return new GSetting703Adapter(d); }},
+      {"input drawer", 7022, 320, [](GSettingsDocument* d) { return new GInputDrawerAdapter(d); }},
+      {"disk option", 9031, 702, [](GSettingsDocument* d) { return new GDiskFormsAdapter(d); }},
+      {"cleaning page", 9032, 703,
+       [](GSettingsDocument* d) { return new GCleaningPageAdapter(d); }},
       {"greyscale", 9032, 296,
        [](GSettingsDocument* d) { return new GNamedSettingAdapter(d, 296); }},
       {"text optimising", 9031, 585,
-       [](GSettingsDocument* d) { return new GSetting585Adapter(d); }},
+       [](GSettingsDocument* d) { return new GTextInBlackAdapter(d); }},
   };
   for (const Member& m : members) {
     SCOPED_TRACE(m.name);
@@ -134,7 +135,7 @@ TEST_F(GOptionControlsTest, CheckBoxesTickOnlyForOneAndStoreOneOrZero) {
     Document().EndChange();
   }
   const GItemHelp qualityItems[] = {{9031, 346}, {0, 0}};
-  GQualityOptionCheckBox quality(new GSetting585Adapter(&Document()), qualityItems);
+  GQualityOptionCheckBox quality(new GTextInBlackAdapter(&Document()), qualityItems);
   quality.SetDialog(dialog_);
   SetSetting(585, 1);
   quality.Update(1);
@@ -150,11 +151,11 @@ TEST_F(GOptionControlsTest, InstalledOptionBoxesApplyTheOptionsAndTheDrawerSetsI
     bool applies;
   };
   const Case cases[] = {
-      {"input drawer", 7022, 320, [](GSettingsDocument* d) { return new GSetting320Adapter(d); },
+      {"input drawer", 7022, 320, [](GSettingsDocument* d) { return new GInputDrawerAdapter(d); },
        true},
-      {"disk option", 9031, 702, [](GSettingsDocument* d) { return new GSetting702Adapter(d); },
+      {"disk option", 9031, 702, [](GSettingsDocument* d) { return new GDiskFormsAdapter(d); },
        true},
-      {"cleaning page", 9032, 703, [](GSettingsDocument* d) { return new GSetting703Adapter(d); },
+      {"cleaning page", 9032, 703, [](GSettingsDocument* d) { return new GCleaningPageAdapter(d); },
        true},
       {"greyscale", 7022, 296,
        [](GSettingsDocument* d) { return new GNamedSettingAdapter(d, 296); }, false},
@@ -193,10 +194,10 @@ TEST_F(GOptionControlsTest, LockStatesComeFromTheOptionsTheyNeed) {
   };
   const GItemHelp items[] = {{9031, 1}, {0, 0}};
   auto disk = [](GSettingsDocument* d, const GItemHelp* i) {
-    return new GCheckBox(new GSetting702Adapter(d), i);
+    return new GCheckBox(new GDiskFormsAdapter(d), i);
   };
   auto cleaning = [](GSettingsDocument* d, const GItemHelp* i) {
-    return new GCheckBox(new GSetting703Adapter(d), i);
+    return new GCheckBox(new GCleaningPageAdapter(d), i);
   };
   auto staple = [](GSettingsDocument* d, const GItemHelp* i) {
     return new GCheckBoxControl(new GFinishingOptionAdapter(d), i);
@@ -205,7 +206,7 @@ TEST_F(GOptionControlsTest, LockStatesComeFromTheOptionsTheyNeed) {
     return new GCheckBoxControl(new GAlternateFinishingOptionAdapter(d), i);
   };
   auto backSide = [](GSettingsDocument* d, const GItemHelp* i) {
-    return new GTriStateCheckBox(new GSetting245Adapter(d), i);
+    return new GTriStateCheckBox(new GManualDuplexAdapter(d), i);
   };
   const Case cases[] = {
       {"disk option with the disk", disk, [&] { SetSetting(239, 1); }, "shown enabled"},
@@ -237,7 +238,7 @@ TEST_F(GOptionControlsTest, OnlyReadOnlyBitZeroDisablesTheBoxes) {
     SCOPED_TRACE(permissions);
     document_.reset();
     block_.info.permissions = permissions;
-    GCheckBox control(new GSetting320Adapter(&Document()), items);
+    GCheckBox control(new GInputDrawerAdapter(&Document()), items);
     control.SetDialog(dialog_);
     control.Update(1);
     EXPECT_EQ(State(7022), state);
@@ -246,7 +247,7 @@ TEST_F(GOptionControlsTest, OnlyReadOnlyBitZeroDisablesTheBoxes) {
 
 TEST_F(GOptionControlsTest, TheBackSideBoxShowsThreeStatesAndStoresTwo) {
   const GItemHelp items[] = {{9030, 345}, {0, 0}};
-  GTriStateCheckBox control(new GSetting245Adapter(&Document()), items);
+  GTriStateCheckBox control(new GManualDuplexAdapter(&Document()), items);
   control.SetDialog(dialog_);
   for (const auto& [value, check] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 0}}) {
     SetSetting(245, static_cast<int16_t>(value));
@@ -316,10 +317,10 @@ TEST_F(GOptionControlsTest, TheWatermarkSwitchNeedsAWatermarkName) {
 }
 
 TEST_F(GOptionControlsTest, TheQualityChoiceReadsWhatTheDeviceOffers) {
-  GSetting255Adapter adapter(&Document());
-  EXPECT_EQ(adapter.GetConfiguration566(), 0) << "absent";
+  GGraphicsModeAdapter adapter(&Document());
+  EXPECT_EQ(adapter.GetGraphicsModeOffered(), 0) << "absent";
   driver_.Configure(Value(566, 3));
-  EXPECT_EQ(adapter.GetConfiguration566(), 3);
+  EXPECT_EQ(adapter.GetGraphicsModeOffered(), 3);
   EXPECT_EQ(adapter.GetLockState(), kLockShown);
   EXPECT_EQ(adapter.GetId(), 255);
 }

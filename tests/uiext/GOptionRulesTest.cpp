@@ -11,6 +11,7 @@
 #include "tests/uiext/UIExtPageSupport.h"
 #include "uiext/GOptionRules.h"
 #include "uiext/GSheetRules.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -156,17 +157,17 @@ TEST(GOptionRules, EachVerdictFollowsItsSettings) {
 TEST(GOptionRules, AVerdictClearsOnceItsCauseIsGone) {
   Sheet sheet({{611, 1}}, {{579, 0}, {245, 1}, {253, 0}, {313, 0}, {270, 1}, {260, 1}, {272, 23}});
   sheet.document->RunRules(1);
-  ASSERT_EQ(sheet.Status(GAccessoryOptionRule::kMessageId), 5154);
+  ASSERT_EQ(sheet.Status(UiStateId::kAccessoryOptionMessage), 5154);
   sheet.Change(579, 1);
-  EXPECT_EQ(sheet.Status(GAccessoryOptionRule::kLockId), 0);
-  EXPECT_EQ(sheet.Status(GAccessoryOptionRule::kMessageId), 0);
+  EXPECT_EQ(sheet.Status(UiStateId::kAccessoryOptionLock), 0);
+  EXPECT_EQ(sheet.Status(UiStateId::kAccessoryOptionMessage), 0);
   EXPECT_EQ(sheet.Job(245), 0) << "what was repaired stays repaired";
   sheet.Change(313, 1);
   EXPECT_EQ(sheet.Status(GInstalledOptionRule::kLockIds[0]), 0);
   EXPECT_EQ(sheet.Status(GInstalledOptionRule::kMessageIds[1]), 0);
   sheet.Change(270, 0);
-  EXPECT_EQ(sheet.Status(GOutputSizeRule::kLockId), 0);
-  EXPECT_EQ(sheet.Status(GOutputSizeRule::kMessageId), 0);
+  EXPECT_EQ(sheet.Status(UiStateId::kOutputSizeLock), 0);
+  EXPECT_EQ(sheet.Status(UiStateId::kOutputSizeMessage), 0);
 }
 
 TEST(GJobRetentionRule, TheDiskSwitchTakesTheDevicesDefaults) {
@@ -242,8 +243,8 @@ TEST_F(GStorageOptionRuleTest, SwitchingTheDiskOffAsksBeforeTheDiskOptionGoes) {
     }
     EXPECT_EQ(sheet.Job(239), c.disk);
     EXPECT_EQ(sheet.Job(702), c.optionAfter);
-    EXPECT_EQ(sheet.Status(GStorageOptionRule::kLockId), c.lock);
-    EXPECT_EQ(sheet.Status(GStorageOptionRule::kMessageId), c.message);
+    EXPECT_EQ(sheet.Status(UiStateId::kStorageOptionLock), c.lock);
+    EXPECT_EQ(sheet.Status(UiStateId::kStorageOptionMessage), c.message);
   }
 }
 
@@ -253,7 +254,7 @@ TEST_F(GStorageOptionRuleTest, WithTheDiskNothingIsAskedOrLocked) {
   sheet.Change(702, 1);
   EXPECT_TRUE(UiMessageBoxes().empty());
   EXPECT_EQ(sheet.Job(702), 1);
-  EXPECT_EQ(sheet.Status(GStorageOptionRule::kLockId), 0);
+  EXPECT_EQ(sheet.Status(UiStateId::kStorageOptionLock), 0);
 }
 
 }  // namespace

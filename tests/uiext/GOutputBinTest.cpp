@@ -10,6 +10,7 @@
 #include "device/GBin.h"
 #include "tests/uiext/UIExtAccessorySupport.h"
 #include "uiext/GOutputBin.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using namespace uiext_test;
 
 constexpr uint16_t kOutputPage = 4000;
 constexpr int kBinList = 4022, kStackerList = 4024;
-constexpr int32_t kBinLock = GOutputBinRule::kLockId, kBinMessage = GOutputBinRule::kMessageId;
+constexpr int32_t kBinLock = UiStateId::kOutputBinLock, kBinMessage = UiStateId::kOutputBinMessage;
 const std::string kOutBinProcess = "@PJL SET OUTBINPROCESS =0 \r\n";
 
 GBin* Bin(int16_t id, const char* text = "") {
@@ -291,8 +292,8 @@ TEST_F(GOutputBinTest, TheBinRuleKeepsTheBinWithinWhatTheAccessoryTakes) {
 }
 
 TEST_F(GOutputBinTest, ThePrinterFeaturesAreHeldOnForTheOptionsThatNeedThem) {
-  constexpr int32_t kLock = GExclusiveOptionRule::kLockId;
-  constexpr int32_t kMessage = GExclusiveOptionRule::kMessageId;
+  constexpr int32_t kLock = UiStateId::kExclusiveOptionLock;
+  constexpr int32_t kMessage = UiStateId::kExclusiveOptionMessage;
   struct Case {
     const char* edge;
     int16_t check611;
@@ -333,10 +334,10 @@ TEST_F(GOutputBinTest, RegisteredWithTheOtherRules) {
   Start(AccessoryJob({{579, 0}}, {}),
         {AccessoryMedia(), ResolutionList(600, 600), PaperList(), Value(611, 1)});
   RunAll();
-  EXPECT_EQ(Status(GExclusiveOptionRule::kMessageId), 5305);
+  EXPECT_EQ(Status(UiStateId::kExclusiveOptionMessage), 5305);
   Change(287, 1);
   EXPECT_EQ(SettingValue(579), 1);
-  EXPECT_EQ(Status(GExclusiveOptionRule::kMessageId), 5157);
+  EXPECT_EQ(Status(UiStateId::kExclusiveOptionMessage), 5157);
   Change(248, 3);
   EXPECT_EQ(SettingValue(248), 1) << "no accessory";
 }

@@ -3,9 +3,11 @@
 // drawing values.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtLayoutSupport.h"
 #include "tests/uiext/UIExtWatermarkSupport.h"
 #include "uiext/GPagePreviewAdapter.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -115,13 +117,13 @@ TEST_F(GPagePreviewAdapterTest, ReadingsOfTheLayout) {
       {"toner saving", AttributeId::kEconomyMode, 1, &GPagePreviewAdapter::IsEconoModeOn, 1},
       {"toner saving 2 is not on", AttributeId::kEconomyMode, 2,
        &GPagePreviewAdapter::IsEconoModeOn, 0},
-      {"mirror", 575, 1, &GPagePreviewAdapter::IsSetting575On, 1},
-      {"negative", 576, 1, &GPagePreviewAdapter::IsSetting576On, 1},
+      {"mirror", 575, 1, &GPagePreviewAdapter::IsMirrorOn, 1},
+      {"negative", 576, 1, &GPagePreviewAdapter::IsNegativeOn, 1},
       {"finishing", 278, 1, &GPagePreviewAdapter::IsFinishingOn, 1},
       {"other finishing", 612, 1, &GPagePreviewAdapter::IsAlternateFinishingOn, 1},
-      {"monochrome 1", AttributeId::kColorMode, 1, &GPagePreviewAdapter::IsSetting296Active, 1},
-      {"monochrome 3", AttributeId::kColorMode, 3, &GPagePreviewAdapter::IsSetting296Active, 1},
-      {"colour 0", AttributeId::kColorMode, 0, &GPagePreviewAdapter::IsSetting296Active, 0},
+      {"monochrome 1", AttributeId::kColorMode, 1, &GPagePreviewAdapter::IsMonochrome, 1},
+      {"monochrome 3", AttributeId::kColorMode, 3, &GPagePreviewAdapter::IsMonochrome, 1},
+      {"colour 0", AttributeId::kColorMode, 0, &GPagePreviewAdapter::IsMonochrome, 0},
       {"first page only", AttributeId::kWatermarkFirstPageOnly, 1,
        &GPagePreviewAdapter::IsWatermarkFirstPageOnly, 1},
       {"no watermark is not first page only", AttributeId::kWatermarkFirstPageOnly, 2,
@@ -210,12 +212,12 @@ TEST_F(GPagePreviewAdapterTest, ChangesOfWhatThePicturesShow) {
 
 TEST_F(GPagePreviewAdapterTest, ThePreviewSwitchIsAddedOnceAndWrittenByTheRightClick) {
   Adapter();
-  EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 1);
+  EXPECT_EQ(Status(UiStateId::kPreviewSwitch), 1);
   Adapter().SetPreviewSwitch(0);
-  EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 0);
+  EXPECT_EQ(Status(UiStateId::kPreviewSwitch), 0);
   // A second adapter keeps the stored value; the box shows whatever it holds.
   GPagePreviewAdapter second(&Document());
-  EXPECT_EQ(Status(GPagePreviewAdapter::kPreviewSwitchId), 0);
+  EXPECT_EQ(Status(UiStateId::kPreviewSwitch), 0);
   EXPECT_EQ(second.IsPreviewAvailable(), 1);
   EXPECT_EQ(second.GetLockState(), kLockShown);
 }

@@ -9,6 +9,7 @@
 
 #include "tests/uiext/UIExtPrinterPictureSupport.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ using namespace uiext_test;
 constexpr uint16_t kPaperPage = 2000;
 constexpr uint16_t kOutputPage = 4000;
 constexpr uint16_t kDevicePage = 7000;
-constexpr int32_t kBinLock = GOutputBinPicture::kBinLockId;
-constexpr int32_t kOtherPages = GPaperSourcePicture::kOtherPagesId;
+constexpr int32_t kBinLock = UiStateId::kOutputBinLock;
+constexpr int32_t kOtherPages = UiStateId::kEditingOtherPages;
 
 class GPaperPathPicturesTest : public PrinterPictureTest {};
 

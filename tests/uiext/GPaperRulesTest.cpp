@@ -10,15 +10,16 @@
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "tests/uiext/UIExtRuleSupport.h"
 #include "uiext/GPaperRules.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
 using namespace uiext_test;
 
-constexpr int32_t kTwoSidedLock = GDuplexRule::kLockId;
-constexpr int32_t kTwoSidedMessage = GDuplexRule::kMessageId;
-constexpr int32_t kFirstSourceLock = GPaperSourceAdapter::kFirstLockId;
-constexpr int32_t kOtherSourceLock = GPaperSourceAdapter::kOtherLockId;
+constexpr int32_t kTwoSidedLock = UiStateId::kDuplexLock;
+constexpr int32_t kTwoSidedMessage = UiStateId::kDuplexMessage;
+constexpr int32_t kFirstSourceLock = UiStateId::kFirstPagesSourceLock;
+constexpr int32_t kOtherSourceLock = UiStateId::kOtherPagesSourceLock;
 constexpr int16_t kLetter = 1, kLegal = 6, kA4 = 23, kA5 = 21, kEnvelope = 13;
 
 // The installed trays: automatic selection, trays 1, 3, 5 and 13, any tray.

@@ -3,10 +3,12 @@
 // the text, and the page-wide lock.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtPaperSupport.h"
 #include "uiext/GCustomSizeAdapter.h"
 #include "uiext/GPageSet.h"
 #include "uiext/GPaperSizeListControl.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ class GPaperSizeListControlTest : public PaperTestBase {
 
 TEST_F(GPaperSizeListControlTest, TheListOffersTheFormsAndAChoiceStoresIt) {
   StoreCustomSize("Card", 550, 850);
-  SetSetting(279, 1);
+  SetSetting(AttributeId::kBookletMode, 1);
   Open();
   EXPECT_EQ(List().items, (std::vector<std::u16string>{u"Letter", u"A4", u"Card"}));
   EXPECT_EQ(List().selection, 0);
@@ -53,7 +55,7 @@ TEST_F(GPaperSizeListControlTest, TheListOffersTheFormsAndAChoiceStoresIt) {
 
   ASSERT_TRUE(UiSelect(GetDlgItem(window_, kPapers), 1));
   EXPECT_EQ(Setting(AttributeId::kPaperSize), kA4);
-  EXPECT_EQ(Setting(279), 0) << "another paper turns printing on paper 280 off";
+  EXPECT_EQ(Setting(AttributeId::kBookletMode), 0) << "another paper turns booklet printing off";
   EXPECT_EQ(ItemText(window_, kText), u"11.69 x 8.27 in");
 }
 
@@ -93,15 +95,15 @@ TEST_F(GPaperSizeListControlTest, ThePageWideLockGreysTheCustomSizeButton) {
   Open();
   HWND button = GetDlgItem(window_, kCustomButton);
   EXPECT_TRUE(IsWindowEnabled(button));
-  SetStatus(GCustomSizeAdapter::kPageLockId, 1);
+  SetStatus(UiStateId::kReadOnlyLock, 1);
   page_->UpdateControls(0);
   EXPECT_FALSE(IsWindowEnabled(button));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window_, kPapers))) << "the list is not locked by it";
-  SetStatus(GCustomSizeAdapter::kPageLockId, 0);
+  SetStatus(UiStateId::kReadOnlyLock, 0);
   page_->UpdateControls(0);
   EXPECT_TRUE(IsWindowEnabled(button)) << "enabled again once allowed";
 
-  SetStatus(GCustomSizeAdapter::kOtherPagesId, 1);
+  SetStatus(UiStateId::kEditingOtherPages, 1);
   page_->UpdateControls(0);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, kPapers)))
       << "greyed while the sheet edits the other pages";

@@ -6,6 +6,7 @@
 #include "device/GResourceMapping.h"
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "uiext/GPaperSource.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(GPaperSourceTest, AChoiceWritesTheSourcesOfThePagesBeingEdited) {
     document_.reset();
     UseSettings({Value(258, 1), Value(263, 1), Value(264, c.separate)});
     if (!driver_.Configuration().FindById(90)) ConfigureTrays();
-    SetStatus(GPaperSourceAdapter::kEditingOtherPagesId, c.otherPages);
+    SetStatus(UiStateId::kEditingOtherPages, c.otherPages);
     ASSERT_NE(OpenList(), nullptr);
     if (c.index >= 0) {
       ASSERT_TRUE(UiSelect(Item(kSourceItem), c.index));
@@ -87,12 +88,12 @@ TEST_F(GPaperSourceTest, AChoiceWritesTheSourcesOfThePagesBeingEdited) {
 
 TEST_F(GPaperSourceTest, FollowsTheLockOfThePagesBeingEdited) {
   ConfigureTrays();
-  SetStatus(GPaperSourceAdapter::kFirstLockId, 1);
-  SetStatus(GPaperSourceAdapter::kOtherLockId, 2);
+  SetStatus(UiStateId::kFirstPagesSourceLock, 1);
+  SetStatus(UiStateId::kOtherPagesSourceLock, 2);
   ASSERT_NE(OpenList(), nullptr);
   EXPECT_FALSE(Enabled(kSourceItem)) << "the first pages' lock";
   EXPECT_TRUE(Visible(kSourceItem));
-  SetStatus(GPaperSourceAdapter::kEditingOtherPagesId, 1);
+  SetStatus(UiStateId::kEditingOtherPages, 1);
   Page()->UpdateControls(1);
   EXPECT_FALSE(Visible(kSourceItem)) << "the other pages' lock";
 }

@@ -12,6 +12,7 @@
 #include "uiext/GPageSet.h"
 #include "uiext/GPropertyPage.h"
 #include "uiext/GSettingsDocument.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -111,31 +112,32 @@ TEST_F(GPrinterPictureTest, PicturesShareOneSurfaceThatTheLastOneFrees) {
   Install({});
   OpenPicture(kOutputPage, false, 1);
   Painted();
-  EXPECT_EQ(Status(Adapter::kUseCountId), 1);
-  const uint32_t context = StoredId(Adapter::kMemoryContextLowId);
-  const uint32_t bitmap = StoredId(Adapter::kSurfaceBitmapLowId);
+  EXPECT_EQ(Status(UiStateId::kPictureUseCount), 1);
+  const uint32_t context = StoredId(UiStateId::kPictureMemoryContextLow);
+  const uint32_t bitmap = StoredId(UiStateId::kPictureBitmapLow);
   ASSERT_NE(GLiveObjects::Find(GLiveObjects::Kind::kSurfaceContext, context), nullptr);
   ASSERT_NE(GLiveObjects::Find(GLiveObjects::Kind::kSurfaceBitmap, bitmap), nullptr);
-  EXPECT_EQ(StoredId(Adapter::kMemoryContextLowId) >> 16, context >> 16)
+  EXPECT_EQ(StoredId(UiStateId::kPictureMemoryContextLow) >> 16, context >> 16)
       << "ids, not addresses, are split into the two words";
 
   const GItemHelp items[] = {{kPictureItem, 0}, {0, 0}};
   {
     auto second =
         std::make_unique<GPrinterPictureControl>(new GPaperSourcePicture(&Document()), items, 1);
-    EXPECT_EQ(Status(Adapter::kUseCountId), 2);
-    EXPECT_EQ(StoredId(Adapter::kMemoryContextLowId), context) << "a second picture keeps it";
+    EXPECT_EQ(Status(UiStateId::kPictureUseCount), 2);
+    EXPECT_EQ(StoredId(UiStateId::kPictureMemoryContextLow), context)
+        << "a second picture keeps it";
   }
-  EXPECT_EQ(Status(Adapter::kUseCountId), 1);
+  EXPECT_EQ(Status(UiStateId::kPictureUseCount), 1);
   EXPECT_NE(GLiveObjects::Find(GLiveObjects::Kind::kSurfaceContext, context), nullptr)
       << "one picture is still alive";
-  const uint32_t composed = StoredId(Adapter::kSurfaceBitmapLowId);
+  const uint32_t composed = StoredId(UiStateId::kPictureBitmapLow);
 
   Close();
-  EXPECT_EQ(Status(Adapter::kUseCountId), 0);
+  EXPECT_EQ(Status(UiStateId::kPictureUseCount), 0);
   EXPECT_EQ(GLiveObjects::Find(GLiveObjects::Kind::kSurfaceContext, context), nullptr);
   EXPECT_EQ(GLiveObjects::Find(GLiveObjects::Kind::kSurfaceBitmap, composed), nullptr);
-  EXPECT_EQ(StoredId(Adapter::kMemoryContextLowId), 0u);
+  EXPECT_EQ(StoredId(UiStateId::kPictureMemoryContextLow), 0u);
 }
 
 // Values that were never ours, or that name objects given up since: the
@@ -146,8 +148,9 @@ TEST_F(GPrinterPictureTest, AStoredIdThatIsNotLiveCountsAsAbsent) {
   const uint32_t watermark = GLiveObjects::Register(GLiveObjects::Kind::kWatermarkState, &foreign);
   const uint32_t gone = GLiveObjects::Register(GLiveObjects::Kind::kSurfaceContext, &foreign);
   GLiveObjects::Unregister(gone);
-  const std::vector<int32_t> all = {Adapter::kMemoryContextLowId, Adapter::kSavedObjectLowId,
-                                    Adapter::kSurfaceBitmapLowId};
+  const std::vector<int32_t> all = {UiStateId::kPictureMemoryContextLow,
+                                    UiStateId::kPictureSavedObjectLow,
+                                    UiStateId::kPictureBitmapLow};
   struct Case {
     const char* edge;
     uint32_t id;
@@ -157,10 +160,13 @@ TEST_F(GPrinterPictureTest, AStoredIdThatIsNotLiveCountsAsAbsent) {
   const Case cases[] = {
       {"ids given up, before the page opens", gone, all, true},
       {"ids of another kind, before the page opens", watermark, all, true},
-      {"the saved object given up, after a paint", gone, {Adapter::kSavedObjectLowId}, false},
+      {"the saved object given up, after a paint",
+       gone,
+       {UiStateId::kPictureSavedObjectLow},
+       false},
       {"the surface bitmap of another kind, after a paint",
        watermark,
-       {Adapter::kSurfaceBitmapLowId},
+       {UiStateId::kPictureBitmapLow},
        false},
   };
   for (const Case& c : cases) {
@@ -177,7 +183,7 @@ TEST_F(GPrinterPictureTest, AStoredIdThatIsNotLiveCountsAsAbsent) {
     EXPECT_EQ(Difference(PaintedPicture(), Composed(2100, {2109, 2119})), "");
     for (int32_t id : all) EXPECT_NE(StoredId(id), c.id);
     EXPECT_NE(GLiveObjects::Find(GLiveObjects::Kind::kSurfaceContext,
-                                 StoredId(Adapter::kMemoryContextLowId)),
+                                 StoredId(UiStateId::kPictureMemoryContextLow)),
               nullptr);
     EXPECT_EQ(GLiveObjects::Find(GLiveObjects::Kind::kWatermarkState, watermark), &foreign)
         << "another object's id is left alone";

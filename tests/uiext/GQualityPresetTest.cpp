@@ -11,6 +11,7 @@
 #include "uiext/GQualityPreset.h"
 #include "uiext/GResolution.h"
 #include "uiext/GSettingsDialog.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ TEST_F(GQualityPresetTest, OkInTheDetailsStoresTheCustomPresetOnlyWhenNoPresetMa
 TEST_F(GQualityPresetTest, TheSecondPresetsLabelAndTheCustomLock) {
   ConfigurePresets(Best(), Faster());
   UseQuality(Best());
-  SetStatus(GQualityPresetAdapter::kCustomLockId, 1);
+  SetStatus(UiStateId::kCustomPresetLock, 1);
   ASSERT_NE(OpenPresets(), nullptr);
   UiWindowInfo info;
   ASSERT_TRUE(UiGetWindowInfo(Item(kSecond), &info));
@@ -374,7 +375,7 @@ TEST_F(GQualityPresetTest, TheSecondPresetsLabelAndTheCustomLock) {
   EXPECT_TRUE(Enabled(kFirst));
   GQualityPresetAdapter adapter(&Document());
   EXPECT_EQ(adapter.GetPresetOneNoteId(), 11906);
-  SetStatus(GQualityPresetAdapter::kCustomLockId, 0);
+  SetStatus(UiStateId::kCustomPresetLock, 0);
   Page()->UpdateControls(1);
   EXPECT_TRUE(Enabled(kCustom));
 }

@@ -3,9 +3,11 @@
 // shared state, and the pool's round trip through the printer data.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
 #include "device/GStringAttribute.h"
 #include "tests/uiext/UIExtQuickSetSupport.h"
 #include "uiext/GLiveObjects.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -125,17 +127,17 @@ TEST_F(GQuickSetAdapterTest, ApplyIgnoresStoredValuesOfTheUIState) {
   GQuickSetAdapter adapter(&Document());
   GAttributeComposite* pool = Pool();
   pool->AddChild(Composite(
-      0, {Value(kPagesPerSheet, 4), Composite(GSettingsDocument::kQuickSetPoolId, {}),
-          Value(GQuickSetAdapter::kStateLowId, 0), Value(0x40000049, 1),
+      0, {Value(kPagesPerSheet, 4), Composite(UiStateId::kQuickSetPool, {}),
+          Value(UiStateId::kQuickSetStateLow, 0), Value(0x40000049, 1),
           Composite(AttributeId::kUIState, {}), String(GQuickSetAdapter::kNameId, "Damaged")}));
   const uint32_t entries = pool->Entries();
-  const int lowWord = ValueIn(Document().GetStatusComposite(), GQuickSetAdapter::kStateLowId);
+  const int lowWord = ValueIn(Document().GetStatusComposite(), UiStateId::kQuickSetStateLow);
 
   ASSERT_EQ(adapter.Apply("Damaged"), 1);
   EXPECT_EQ(Setting(kPagesPerSheet), 4) << "the settings it holds are put back";
   EXPECT_EQ(Pool(), pool) << "the pool is not replaced";
   EXPECT_EQ(pool->Entries(), entries);
-  EXPECT_EQ(ValueIn(Document().GetStatusComposite(), GQuickSetAdapter::kStateLowId), lowWord);
+  EXPECT_EQ(ValueIn(Document().GetStatusComposite(), UiStateId::kQuickSetStateLow), lowWord);
   EXPECT_EQ(ValueIn(Document().GetStatusComposite(), 0x40000049), -1);
   EXPECT_EQ(Settings()->FindById(AttributeId::kUIState), Document().GetStatusComposite());
   EXPECT_EQ(adapter.IsEditable(), 1);
@@ -160,7 +162,7 @@ TEST_F(GQuickSetAdapterTest, ACustomSizeThatIsGoneFallsBackToLetterAndTheEntryIs
     ASSERT_EQ(adapter.Store("On cards"), 1);
     ASSERT_EQ(adapter.Store("Last"), 1);
     auto* sizeName = uiext_detail::As<GStringAttribute>(
-        Entry("On cards")->FindById(GQuickSetAdapter::kCustomSizeNameId));
+        Entry("On cards")->FindById(UiStateId::kQuickSetCustomSizeName));
     ASSERT_NE(sizeName, nullptr) << "the snapshot names its custom size";
     EXPECT_EQ(sizeName->GetValue(), RWCString("Card"));
     if (c.deleteSize) delete Settings()->FindById(276)->RemoveChildById(0);
@@ -171,7 +173,7 @@ TEST_F(GQuickSetAdapterTest, ACustomSizeThatIsGoneFallsBackToLetterAndTheEntryIs
     EXPECT_EQ(PoolNames(), (Names{"Draft 2-up", "Four up", "", "On cards", "Last"}))
         << "stored again in its place";
     EXPECT_EQ(ValueIn(Entry("On cards"), AttributeId::kPaperSize), c.fallsBack ? kLetter : card);
-    EXPECT_EQ(Entry("On cards")->FindById(GQuickSetAdapter::kCustomSizeNameId) == nullptr,
+    EXPECT_EQ(Entry("On cards")->FindById(UiStateId::kQuickSetCustomSizeName) == nullptr,
               c.fallsBack);
     EXPECT_EQ(adapter.IsModified(), 0);
   }
@@ -241,8 +243,8 @@ TEST_F(GQuickSetAdapterTest, AdaptersShareOneStateFoundThroughALiveId) {
   GSettingsAccess status = Document().GetStatusSettings();
   auto first = std::make_unique<GQuickSetAdapter>(&Document());
   first->StoreFactoryDefaults("Factory");
-  const int high = ReadSettingValue(status, GQuickSetAdapter::kStateHighId);
-  const int low = ReadSettingValue(status, GQuickSetAdapter::kStateLowId);
+  const int high = ReadSettingValue(status, UiStateId::kQuickSetStateHigh);
+  const int low = ReadSettingValue(status, UiStateId::kQuickSetStateLow);
   {
     GQuickSetAdapter second(&Document());
     EXPECT_EQ(second.GetFactoryName(), RWCString("Factory"));
@@ -250,17 +252,17 @@ TEST_F(GQuickSetAdapterTest, AdaptersShareOneStateFoundThroughALiveId) {
   }
   EXPECT_EQ(PoolNames().back(), "Factory") << "the state lives while an adapter does";
   first.reset();
-  EXPECT_EQ(Document().FindStatusChild(GQuickSetAdapter::kStateLowId), nullptr);
-  EXPECT_EQ(Document().FindStatusChild(GQuickSetAdapter::kStateHighId), nullptr);
+  EXPECT_EQ(Document().FindStatusChild(UiStateId::kQuickSetStateLow), nullptr);
+  EXPECT_EQ(Document().FindStatusChild(UiStateId::kQuickSetStateHigh), nullptr);
 
   // The old id put back, as a snapshot could.
-  Document().AddStatusChild(Value(GQuickSetAdapter::kStateHighId, static_cast<int16_t>(high)));
-  Document().AddStatusChild(Value(GQuickSetAdapter::kStateLowId, static_cast<int16_t>(low)));
+  Document().AddStatusChild(Value(UiStateId::kQuickSetStateHigh, static_cast<int16_t>(high)));
+  Document().AddStatusChild(Value(UiStateId::kQuickSetStateLow, static_cast<int16_t>(low)));
   GQuickSetAdapter third(&Document());
   EXPECT_EQ(third.GetFactoryName(), RWCString()) << "a new state";
   EXPECT_NE(GLiveObjects::Join(
-                static_cast<uint16_t>(ReadSettingValue(status, GQuickSetAdapter::kStateHighId)),
-                static_cast<uint16_t>(ReadSettingValue(status, GQuickSetAdapter::kStateLowId))),
+                static_cast<uint16_t>(ReadSettingValue(status, UiStateId::kQuickSetStateHigh)),
+                static_cast<uint16_t>(ReadSettingValue(status, UiStateId::kQuickSetStateLow))),
             GLiveObjects::Join(static_cast<uint16_t>(high), static_cast<uint16_t>(low)));
 }
 

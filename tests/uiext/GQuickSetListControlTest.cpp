@@ -6,9 +6,11 @@
 
 #include <algorithm>
 
+#include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtQuickSetSupport.h"
 #include "uiext/GNameEntryDialog.h"
 #include "uiext/GPageSet.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -316,7 +318,7 @@ TEST_F(GQuickSetListControlTest, AFullPoolRefusesAndTheBoxStaysAsItIs) {
 
 TEST_F(GQuickSetListControlTest, AReadOnlySheetDisablesTheButton) {
   driver_.countryPaper = kA4;
-  Document().AddStatusChild(Value(GQuickSetAdapter::kEditLockId, 1));
+  Document().AddStatusChild(Value(UiStateId::kReadOnlyLock, 1));
   GQuickSetListControl* box = OpenPage();
   EXPECT_EQ(box->GetMode(), 2);
   EXPECT_FALSE(ButtonEnabled());

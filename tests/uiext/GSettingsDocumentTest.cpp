@@ -15,6 +15,7 @@
 #include "tests/uiext/UIExtTestSupport.h"
 #include "uiext/GConstraintRuleBase.h"
 #include "uiext/GSettingsAccess.h"
+#include "uiext/GUiStateIds.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ class QuickSetPoolTest : public ::testing::Test {
 TEST_F(QuickSetPoolTest, ANewPoolIsStoredAndReadBack) {
   Sheet([](GAttributeComposite& pool, int32_t loaded) {
     EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(pool.GetId(), GSettingsDocument::kQuickSetPoolId);
+    EXPECT_EQ(pool.GetId(), UiStateId::kQuickSetPool);
     pool.AddChild(Composite(1, {Value(11, 2)}));
   });
   EXPECT_EQ(data_->stores, 1);

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "device/GAttributeIds.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GResourceMapping.h"
 #include "tests/uiext/UIExtModuleSupport.h"
@@ -39,7 +40,7 @@ class FormsDriver : public FakeDriver {
 
 GFormToTrayDatabase* Database(std::vector<std::array<int16_t, 3>> assignments) {
   auto* database = new GFormToTrayDatabase();
-  database->SetId(GTrayMediaAdapter::kDatabaseId);
+  database->SetId(AttributeId::kFormToTray);
   for (const auto& [tray, form, media] : assignments) database->SetAssociation(tray, form, media);
   return database;
 }
@@ -65,7 +66,7 @@ class GTrayMediaTest : public ModulePageTestOf<FormsDriver> {
     return Open(kTrayPage, {new GTrayMediaControl(new GTrayMediaAdapter(&Document()), items)});
   }
   const GFormToTrayDatabase& StoredDatabase() {
-    return *static_cast<GFormToTrayDatabase*>(Settings()->FindById(GTrayMediaAdapter::kDatabaseId));
+    return *static_cast<GFormToTrayDatabase*>(Settings()->FindById(AttributeId::kFormToTray));
   }
   std::vector<std::array<int16_t, 3>> Assignments() {
     std::vector<std::array<int16_t, 3>> list;
@@ -134,7 +135,7 @@ TEST_F(GTrayMediaTest, AnEditIsLoggedAndUndone) {
   GTrayMediaAdapter adapter(&Document());
   Document().BeginChange(nullptr);
   EXPECT_EQ(adapter.SetTrayAssignment(4, kLetter, kPlain), 1);
-  EXPECT_EQ(Document().GetSettings().IsChanged(GTrayMediaAdapter::kDatabaseId), 1);
+  EXPECT_EQ(Document().GetSettings().IsChanged(AttributeId::kFormToTray), 1);
   Document().RevertChanges();
   Document().EndChange();
   EXPECT_EQ(Assignments(), (std::vector<std::array<int16_t, 3>>{{1, kA4, kHeavy}}));
@@ -149,7 +150,7 @@ TEST_F(GTrayMediaTest, WithoutADatabaseTheListsShowNoneAndNothingIsStored) {
   ASSERT_NE(OpenTrays(), nullptr);
   EXPECT_EQ(ListOf(Window(), kForms).selection, 0);
   ASSERT_TRUE(UiSelect(Item(kForms), 1));
-  EXPECT_EQ(Settings()->FindById(GTrayMediaAdapter::kDatabaseId), nullptr);
+  EXPECT_EQ(Settings()->FindById(AttributeId::kFormToTray), nullptr);
 }
 
 TEST_F(GTrayMediaTest, TheRuleKeepsTheDocumentWithinTheAssignments) {

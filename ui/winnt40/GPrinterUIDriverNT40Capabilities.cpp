@@ -279,7 +279,9 @@ int32_t ExtentOf(GPrinterUIDriverNT40& driver, int16_t paperId) {
 
 }  // namespace
 
-int32_t GPrinterUIDriverNT40::GetMinExtent() { return ExtentOf(*this, kSmallestCustomPaperId); }
+int32_t GPrinterUIDriverNT40::GetMinExtent() {
+  return ExtentOf(*this, AttributeId::kSmallestCustomPaperId);
+}
 
 int32_t GPrinterUIDriverNT40::GetMaxExtent() {
   return ExtentOf(*this, AttributeId::kLargestCustomPaperId);

@@ -252,7 +252,7 @@ BOOL InstallForms(GPrinterUIDriverNT40& driver) {
   }
   GObjectBase* configuration = driver.GetDeviceConfiguration();
   GObjectBase* defaults = configuration != nullptr
-                              ? configuration->FindById(GNTDriverBase::kConfigurationDefaultsId)
+                              ? configuration->FindById(AttributeId::kConfigurationDefaults)
                               : nullptr;
   GObjectBase* sizes =
       defaults != nullptr ? defaults->FindById(AttributeId::kCustomMediaSizes) : nullptr;

@@ -36,8 +36,8 @@ G_DEFINE_COLLECTABLE(GPcl5e)
 
 namespace {
 
-// Job settings.
-constexpr int32_t kJobSetting901 = 901;
+// The job setting of the printer's print quality (the job reset's command).
+constexpr int32_t kPrintQualityId = 901;
 // Configuration entries.
 constexpr int32_t kMediaTypeCodes = 196;
 // Page-size entries from this value on are custom sizes.
@@ -409,7 +409,7 @@ int16_t GPcl5e::PlayDocumentStart(GDocumentStart* command) {
 
   writer_.Set('A', yResolution_);
   Run(pixelPlacement_ != 0 ? PclCommand::kResetJobCentredPixels : PclCommand::kResetJob);
-  if (const std::optional<int32_t> value = IntegerValueIn(job, kJobSetting901)) {
+  if (const std::optional<int32_t> value = IntegerValueIn(job, kPrintQualityId)) {
     Reg('A', *value).Write(PclCommand::kSetPrintQuality);
   }
   if (const std::optional<int32_t> value = IntegerValueIn(job, AttributeId::kVendorSetting)) {

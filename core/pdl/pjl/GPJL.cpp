@@ -31,19 +31,7 @@ G_DEFINE_COLLECTABLE(GPJL)
 namespace {
 
 // Job settings the header reads (attribute IDs).
-constexpr int32_t kPjlEnable = 579;
-constexpr int32_t kRawPjl = 240;
 constexpr int32_t kSendDateTime = 596;
-constexpr int32_t kCleaningPage = 703;
-constexpr int32_t kStapling = 278;
-constexpr int32_t kStapleOption = 289;
-constexpr int32_t kBindingFinisher = 612;
-constexpr int32_t kPageProtection = 251;
-constexpr int32_t kRetentionMode = 287;
-constexpr int32_t kRetentionPrivate = 290;
-constexpr int32_t kUserName = 440;
-constexpr int32_t kRetentionJobName = 282;
-constexpr int32_t kJobPin = 284;
 
 const char kUel[] = "\x1B%-12345X";
 const char kLineEnd[] = "\r\n";
@@ -177,7 +165,8 @@ GCommandBase* GPJL::ProcessCommand(GCommandBase* command) {
   if (id != ClassId::GDocumentStart && id != ClassId::GDocumentEnd && id != ClassId::GJobAbort) {
     return command;
   }
-  if (IntegerValueIn(GetStateFor(AttributeId::kDocumentState), kPjlEnable) == 0) return command;
+  if (IntegerValueIn(GetStateFor(AttributeId::kDocumentState), AttributeId::kJobHeader) == 0)
+    return command;
   int16_t status = 0;
   if (id == ClassId::GDocumentStart) {
     status = PlayDocumentStart(static_cast<GDocumentStart*>(command));
@@ -265,7 +254,8 @@ struct GPjlSettingWriters {
 
   // The setting's text goes into the header as it is.
   static void RawPjl(GPJL&, RWCString& header, GState* job) {
-    if (GStringAttribute* raw = FindStringById(job, kRawPjl)) header += raw->GetValue();
+    if (GStringAttribute* raw = FindStringById(job, AttributeId::kPjlText))
+      header += raw->GetValue();
   }
 
   // A level above 4 leaves the value empty.
@@ -324,7 +314,7 @@ struct GPjlSettingWriters {
   }
 
   static void CleaningPage(GPJL&, RWCString& header, GState* job) {
-    if (const std::optional<int32_t> cleaning = IntegerValueIn(job, kCleaningPage)) {
+    if (const std::optional<int32_t> cleaning = IntegerValueIn(job, AttributeId::kCleaningPage)) {
       AppendSet(header, *cleaning != 0 ? "CLEANING=ON" : "CLEANING=OFF");
     }
   }
@@ -343,9 +333,9 @@ struct GPjlSettingWriters {
   }
 
   static void Stapling(GPJL&, RWCString& header, GState* job) {
-    const std::optional<int32_t> stapling = IntegerValueIn(job, kStapling);
+    const std::optional<int32_t> stapling = IntegerValueIn(job, AttributeId::kStapling);
     if (!stapling) return;
-    const std::optional<int32_t> option = IntegerValueIn(job, kStapleOption);
+    const std::optional<int32_t> option = IntegerValueIn(job, AttributeId::kStaplePosition);
     if (*stapling != 0) {
       AppendSet(header, "FINISH=STAPLE");
       static const char* const kOptions[] = {"DEFAULT", "ONE", "ONEANGLED", "TWO",
@@ -362,20 +352,20 @@ struct GPjlSettingWriters {
 
   // Binder value 3 turns the binder off for this job and clears the setting.
   static void BindingFinisher(GPJL&, RWCString& header, GState* job) {
-    const std::optional<int32_t> binding = IntegerValueIn(job, kBindingFinisher);
+    const std::optional<int32_t> binding = IntegerValueIn(job, AttributeId::kBindingFinishing);
     if (binding == 1) {
       AppendSet(header, "FINISH=ON");
       AppendSet(header, "FINISHERTYPE=THERMALBINDER");
       AppendSet(header, "FINISHEROPTION=REGULARBIND");
     } else if (binding == 3) {
       AppendSet(header, "FINISH=NONE");
-      SetIntegerValue(job->FindById(kBindingFinisher), 0);
+      SetIntegerValue(job->FindById(AttributeId::kBindingFinishing), 0);
     }
   }
 
   // A mode above 5 is written AUTO.
   static void PageProtection(GPJL&, RWCString& header, GState* job) {
-    const std::optional<int32_t> protection = IntegerValueIn(job, kPageProtection);
+    const std::optional<int32_t> protection = IntegerValueIn(job, AttributeId::kPageProtection);
     if (!protection || *protection < 0) return;
     static const char* const kModes[] = {"ON", "AUTO", "OFF", "LETTER", "LEGAL", "A4"};
     AppendSet(header,
@@ -390,7 +380,7 @@ struct GPjlSettingWriters {
   }
 
   static void Retention(GPJL& stage, RWCString& header, GState* job) {
-    if (const std::optional<int32_t> retention = IntegerValueIn(job, kRetentionMode);
+    if (const std::optional<int32_t> retention = IntegerValueIn(job, AttributeId::kRetentionMode);
         retention && *retention >= 0) {
       stage.AppendRetention(header, job, static_cast<int16_t>(*retention));
     }
@@ -416,19 +406,19 @@ std::span<const GPJL::SettingRow> GPJL::SettingRows() {
   static constexpr SettingRow kRows[] = {
   //  setting                               variable             writer
     {AttributeId::kDocumentCopies,          "QTY",               &W::Copies},
-    {kRawPjl,                               nullptr,             &W::RawPjl},
+    {AttributeId::kPjlText,                               nullptr,             &W::RawPjl},
     {AttributeId::kResolutionEnhancement,   "RET",               &W::ResolutionEnhancement},
     {AttributeId::kDuplex,                  "DUPLEX",            &W::Duplex},
     {AttributeId::kManualDuplex,            "PRINTONBACKSIDE",   &W::PrintOnBackSide},
     {kSendDateTime,                         "DATE",              &W::DateAndTime},
-    {kCleaningPage,                         "CLEANING",          &W::CleaningPage},
+    {AttributeId::kCleaningPage,                         "CLEANING",          &W::CleaningPage},
     {AttributeId::kEconomyMode,             "ECONOMODE",         &W::EconomyMode},
     {AttributeId::kOutputBin,                            "OUTBIN",            &W::OutputBin},
-    {kStapling,                             "FINISH",            &W::Stapling},
-    {kBindingFinisher,                      "FINISHERTYPE",      &W::BindingFinisher},
-    {kPageProtection,                       "PAGEPROTECT",       &W::PageProtection},
+    {AttributeId::kStapling,                             "FINISH",            &W::Stapling},
+    {AttributeId::kBindingFinishing,                      "FINISHERTYPE",      &W::BindingFinisher},
+    {AttributeId::kPageProtection,                       "PAGEPROTECT",       &W::PageProtection},
     {AttributeId::kMedia,                   "PAPER",             &W::Paper},
-    {kRetentionMode,                        "HOLD",              &W::Retention},
+    {AttributeId::kRetentionMode,                        "HOLD",              &W::Retention},
     {AttributeId::kHorizontalResolution,    "RESOLUTION",        &W::Resolution},
     {AttributeId::kExtendedPrintArea,       "EXTENDEDPRINTAREA", &W::ExtendedPrintArea},
   };
@@ -502,16 +492,16 @@ void GPJL::AppendPaper(RWCString& header, GAttributeBase* paper) {
 }
 
 void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
-  GStringAttribute* userAttribute = FindStringById(job, kUserName);
+  GStringAttribute* userAttribute = FindStringById(job, AttributeId::kRetentionUserName);
   RWCString user = userAttribute != nullptr ? userAttribute->GetValue() : RWCString();
   if (user.length() == 0 || !PjlStringPasses(user)) user = RWCString("?");
-  GStringAttribute* jobNameAttribute = FindStringById(job, kRetentionJobName);
+  GStringAttribute* jobNameAttribute = FindStringById(job, AttributeId::kRetentionJobName);
   RWCString retentionName =
       jobNameAttribute != nullptr ? jobNameAttribute->GetValue() : RWCString();
   // The retention job name goes between double quotes like the user name, so
   // it passes the same check (a failing name is sent empty).
   if (!PjlStringPasses(retentionName)) retentionName = RWCString();
-  GStringAttribute* pinAttribute = FindStringById(job, kJobPin);
+  GStringAttribute* pinAttribute = FindStringById(job, AttributeId::kRetentionPin);
   RWCString pin = pinAttribute != nullptr ? pinAttribute->GetValue() : RWCString();
   if (!PjlStringPasses(pin)) pin = RWCString();
 
@@ -529,7 +519,7 @@ void GPJL::AppendRetention(RWCString& header, GState* job, int16_t mode) {
       break;
     case 3:
       AppendSet(header, "HOLD=STORE");
-      if (IntegerValueIn(job, kRetentionPrivate, 0) != 0) {
+      if (IntegerValueIn(job, AttributeId::kRetentionPinInUse, 0) != 0) {
         privateLines();
       }
       break;

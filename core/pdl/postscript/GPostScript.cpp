@@ -37,18 +37,6 @@ G_DEFINE_COLLECTABLE(GPostScript)
 
 namespace {
 
-// Job settings (document sub-state 246).
-constexpr int32_t kTbcp = 574;
-constexpr int32_t kMirror = 575;
-constexpr int32_t kNegative = 576;
-constexpr int32_t kEndOfJobFirst = 577;
-constexpr int32_t kAscii85 = 580;
-constexpr int32_t kErrorHandler = 581;
-constexpr int32_t kPrinterRendering = 582;
-constexpr int32_t kScreenFrequency = 583;
-constexpr int32_t kScreenAngle = 584;
-constexpr int32_t kSetupLine1 = 605;
-constexpr int32_t kSetupLine2 = 608;
 // Configuration entries.
 constexpr int32_t kSetupLine1Map = 607;
 constexpr int32_t kSetupLine2Map = 609;
@@ -198,7 +186,8 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
     if (command != nullptr) writer_->SetTitle(Narrow(command->GetDocumentName()));
     writer_->SetDeferredMediaSelection(1);
   }
-  if (const auto value = IntegerValueIn(job, kErrorHandler)) writer_->SetErrorHandler(*value == 1);
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptErrorHandler))
+    writer_->SetErrorHandler(*value == 1);
   colorOutput_ = 0;
   writer_->SetColorModel(0);
   if (const auto mode = IntegerValueIn(job, AttributeId::kColorMode)) {
@@ -207,16 +196,17 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   }
   // A value whose map holds no line leaves the printer's own setting: the
   // job says nothing, not even an empty line.
-  if (const auto value = IntegerValueIn(job, kSetupLine1)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptColorMethod)) {
     if (const std::string line = MapString(kSetupLine1Map, *value); !line.empty())
       writer_->SetSetupLine1(line);
   }
-  if (const auto value = IntegerValueIn(job, kSetupLine2)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptPrinterMatching)) {
     if (const std::string line = MapString(kSetupLine2Map, *value); !line.empty())
       writer_->SetSetupLine2(line);
   }
-  if (const auto value = IntegerValueIn(job, kMirror)) writer_->SetMirror(*value == 1);
-  if (const auto value = IntegerValueIn(job, kNegative)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptMirror))
+    writer_->SetMirror(*value == 1);
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptNegative)) {
     if (*value == 1) {
       writer_->SetNegative(1);
       writer_->SetSetupLine1("<< /CMYKInkSet 0 >> setpagedevice\r\n");
@@ -227,19 +217,20 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
       writer_->SetNegative(0);
     }
   }
-  if (const auto value = IntegerValueIn(job, kTbcp)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptBinaryProtocol)) {
     writer_->SetTbcp(*value == 0 && applicationMode_ == 0);
   }
-  if (const auto value = IntegerValueIn(job, kAscii85)) writer_->SetAscii85(*value == 1);
-  if (const auto value = IntegerValueIn(job, kPrinterRendering)) {
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptAscii85))
+    writer_->SetAscii85(*value == 1);
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptPrinterRendering)) {
     if (*value == 1) {
       writer_->SetDefaultRendering(0);
     } else {
       writer_->SetDefaultRendering(1);
-      if (const auto angle = IntegerValueIn(job, kScreenAngle)) {
+      if (const auto angle = IntegerValueIn(job, AttributeId::kPostScriptScreenAngle)) {
         writer_->SetScreenAngle(static_cast<int16_t>(*angle));
       }
-      if (const auto frequency = IntegerValueIn(job, kScreenFrequency)) {
+      if (const auto frequency = IntegerValueIn(job, AttributeId::kPostScriptScreenFrequency)) {
         writer_->SetScreenFrequency(static_cast<int16_t>(*frequency));
       }
     }
@@ -266,7 +257,8 @@ int16_t GPostScript::PlayDocumentStart(GDocumentStart* command) {
   imageCompression_ = 3;
   if (const auto value = IntegerValueIn(job, AttributeId::kPatternUpscaling))
     patternScaling_ = *value == 1;
-  if (const auto value = IntegerValueIn(job, kAscii85)) imageCompression_ = *value != 0 ? 3 : 0;
+  if (const auto value = IntegerValueIn(job, AttributeId::kPostScriptAscii85))
+    imageCompression_ = *value != 0 ? 3 : 0;
 
   ditherMatrix_ = FindDitherMatrix();
 
@@ -403,7 +395,8 @@ int16_t GPostScript::PlayPageStart(GPageStart* command) {
           extended && *extended >= 0) {
         writer_->SetExtendedPrintArea(*extended != 0);
       }
-      writer_->WriteDocumentHeader(IntegerValueIn(job, kEndOfJobFirst, 0) == 1);
+      writer_->WriteDocumentHeader(IntegerValueIn(job, AttributeId::kPostScriptEndOfJobFirst, 0) ==
+                                   1);
     }
     firstPagePending_ = 0;
   }

@@ -57,7 +57,7 @@ TEST_F(GNTDriverBaseTest, PrinterWithoutStoredRecordGetsDefaultsAndDeviceWideSta
   ASSERT_NE(current, nullptr);
   EXPECT_NE(current->FindById(AttributeId::kInstalledOptions), nullptr);
   EXPECT_NE(current->FindById(AttributeId::kWatermarkSettings), nullptr);
-  EXPECT_NE(current->FindById(GNTDriverBase::kDeviceState368Id), nullptr);
+  EXPECT_NE(current->FindById(GNTDriverBase::kDeviceWideStateId), nullptr);
   // The job defaults trade the medium for the country's paper.
   GObjectBase* job = current->FindById(AttributeId::kDocumentTemplate);
   ASSERT_NE(job, nullptr);
@@ -104,14 +104,14 @@ TEST_F(GNTDriverBaseTest, ApplySettingsStoresEmptyStandInsAndLeavesTheSettingsWh
   auto* options = new GState(AttributeId::kInstalledOptions);
   options->AddChild(new GValueAttribute(9, 307));
   settings.AddChild(options);
-  auto* state368 = new GState(GNTDriverBase::kDeviceState368Id);
+  auto* state368 = new GState(GNTDriverBase::kDeviceWideStateId);
   settings.AddChild(state368);
 
   ASSERT_EQ(driver.ApplySettings(&settings, 1), 1);
   // Whole again: the status, the two given states and an empty 366.
   EXPECT_EQ(settings.FindById(AttributeId::kUIState), status);
   EXPECT_EQ(settings.FindById(AttributeId::kInstalledOptions), options);
-  EXPECT_EQ(settings.FindById(GNTDriverBase::kDeviceState368Id), state368);
+  EXPECT_EQ(settings.FindById(GNTDriverBase::kDeviceWideStateId), state368);
   GObjectBase* state366 = settings.FindById(AttributeId::kWatermarkSettings);
   ASSERT_NE(state366, nullptr);
   EXPECT_EQ(state366->Entries(), 0u);
@@ -142,7 +142,7 @@ TEST_F(GNTDriverBaseTest, CurrentSettingsFallBackToDefaultsWithoutADeviceWideSta
             static_cast<DWORD>(ERROR_SUCCESS));
   ClosePrinter(printer);
 
-  EXPECT_EQ(driver.LoadSettingsObject(GNTDriverBase::kDeviceState368Id), nullptr);
+  EXPECT_EQ(driver.LoadSettingsObject(GNTDriverBase::kDeviceWideStateId), nullptr);
   std::unique_ptr<GAttributeBase> current(driver.BuildCurrentSettings());
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->GetId(), AttributeId::kSettings);

@@ -73,8 +73,8 @@ class TestNTDriver : public GUIDriverContext, public GNTDriverBase {
     for (int32_t angle : {0, 90}) {
       const bool turned = angle == 90;
       // 3 x 5 inches to 11 x 17 inches.
-      pool_->AddChild(
-          Medium(kSmallestCustomPaperId, angle, turned ? 3000 : 1800, turned ? 1800 : 3000));
+      pool_->AddChild(Medium(AttributeId::kSmallestCustomPaperId, angle, turned ? 3000 : 1800,
+                             turned ? 1800 : 3000));
       pool_->AddChild(Medium(AttributeId::kLargestCustomPaperId, angle, turned ? 10200 : 6600,
                              turned ? 6600 : 10200));
     }
@@ -82,7 +82,7 @@ class TestNTDriver : public GUIDriverContext, public GNTDriverBase {
     pool_->AddChild(Medium(kEightByTenValue, 0, 4800, 6000));
     configuration_->AddChild(pool_);
 
-    auto* defaults = new GState(kConfigurationDefaultsId);
+    auto* defaults = new GState(AttributeId::kConfigurationDefaults);
     auto* resolution = new GAttributeComposite(AttributeId::kResolutionGroup);
     resolution->AddChild(new GValueAttribute(600, AttributeId::kHorizontalResolution));
     resolution->AddChild(new GValueAttribute(600, AttributeId::kVerticalResolution));

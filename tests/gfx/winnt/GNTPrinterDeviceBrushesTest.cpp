@@ -185,7 +185,7 @@ TEST_F(GNTPrinterDeviceBrushesTest, SolidColoursAndTheBlackTextRule) {
   settings->SetAttribute(jobOptions);
   device_.ReplaceJobSettings(settings);
   device_.RefreshJobSettings();
-  ASSERT_EQ(device_.GetFlagB(), 1);
+  ASSERT_EQ(device_.GetTextInBlack(), 1);
 
   struct Case {
     ULONG color;
