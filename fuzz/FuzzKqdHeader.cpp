@@ -18,7 +18,7 @@
 #include "device/GDeviceFontList.h"
 #include "device/GMassStorageFonts.h"
 #include "foundation/GStringConversion.h"
-#include "uiext/GFontDescriptionWriter.h"
+#include "uiext/fonts/GFontDescriptionWriter.h"
 
 namespace {
 

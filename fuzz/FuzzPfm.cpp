@@ -9,7 +9,7 @@
 
 #include "FuzzTarget.h"
 #include "tests/uiext/PfmBuilder.h"
-#include "uiext/GFontConversion.h"
+#include "uiext/fonts/GFontConversion.h"
 
 using namespace pfmbuild;
 

@@ -3,7 +3,7 @@
 
 The settings model's attributes are found by number, and two tables name the
 numbers: AttributeId (core/device/GAttributeIds.h), the setting numbers of
-the model, and UiStateId (uiext/GUiStateIds.h), the UI extension's own
+the model, and UiStateId (uiext/framework/GUiStateIds.h), the UI extension's own
 UI-state numbers. Each number is named there once and used under that name.
 
 A table's numbers are its identifiers: every integer constant of the table
@@ -34,7 +34,7 @@ import sys
 
 TABLES = {
     "core/device/GAttributeIds.h": "AttributeId",
-    "uiext/GUiStateIds.h": "UiStateId",
+    "uiext/framework/GUiStateIds.h": "UiStateId",
 }
 LAYERS = ["core", "gfx", "ui", "uiext", "tools"]
 
@@ -124,7 +124,7 @@ def main():
         print(problem)
     if problems:
         print(f"check-ids: {len(problems)} ID constant(s) spell out a number a table names; "
-              "use the name in core/device/GAttributeIds.h or uiext/GUiStateIds.h",
+              "use the name in core/device/GAttributeIds.h or uiext/framework/GUiStateIds.h",
               file=sys.stderr)
         return 1
     return 0

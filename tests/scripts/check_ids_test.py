@@ -20,7 +20,7 @@ TABLES = {
         "inline constexpr int16_t kDuplexOff = 0;\n"
         "inline constexpr int16_t kLargestCustomPaperId = 17384;\n"
         "}\n",
-    "uiext/GUiStateIds.h":
+    "uiext/framework/GUiStateIds.h":
         "namespace UiStateId {\n"
         "inline constexpr int32_t kReadOnlyLock = 0x40000049;\n"
         "}\n",
@@ -93,10 +93,10 @@ for files, reported, message in CASES:
     check(files, reported, message)
 
 twice = dict(TABLES)
-twice["uiext/GUiStateIds.h"] = ("namespace UiStateId {\n"
+twice["uiext/framework/GUiStateIds.h"] = ("namespace UiStateId {\n"
                                 "inline constexpr int32_t kFinishingLock = 279;\n}\n")
 code, out = run(plant(twice))
-expect(code == 1 and "uiext/GUiStateIds.h:2: kFinishingLock = 279 is named already as "
+expect(code == 1 and "uiext/framework/GUiStateIds.h:2: kFinishingLock = 279 is named already as "
        "AttributeId::kBookletMode" in out, f"a number named twice fails (got {code}: {out!r})")
 
 code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))

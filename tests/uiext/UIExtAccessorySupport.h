@@ -14,7 +14,7 @@
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
 #include "tests/uiext/UIExtModuleSupport.h"
-#include "uiext/GSheetRules.h"
+#include "uiext/sheets/GSheetRules.h"
 
 namespace uiext_test {
 

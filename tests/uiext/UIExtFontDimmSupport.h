@@ -15,7 +15,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/PfmBuilder.h"
 #include "tests/uiext/UIExtTestSupport.h"
-#include "uiext/GFontConversion.h"
+#include "uiext/fonts/GFontConversion.h"
 
 namespace uiext_test {
 

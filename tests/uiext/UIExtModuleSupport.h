@@ -17,9 +17,9 @@
 #include "device/GTray.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/UIExtTestSupport.h"
-#include "uiext/GDialogControlBase.h"
-#include "uiext/GPropertyPage.h"
-#include "uiext/GUIUtilities.h"
+#include "uiext/framework/GDialogControlBase.h"
+#include "uiext/framework/GPropertyPage.h"
+#include "uiext/framework/GUIUtilities.h"
 
 namespace uiext_test {
 

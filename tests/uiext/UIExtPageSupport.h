@@ -14,12 +14,12 @@
 #include "device/GResourceMapping.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/UIExtTestSupport.h"
-#include "uiext/GConstraintRuleBase.h"
-#include "uiext/GDialogControlBase.h"
-#include "uiext/GGenericControls.h"
-#include "uiext/GPageSet.h"
-#include "uiext/GPropertyPage.h"
-#include "uiext/GUIUtilities.h"
+#include "uiext/controls/GGenericControls.h"
+#include "uiext/framework/GConstraintRuleBase.h"
+#include "uiext/framework/GDialogControlBase.h"
+#include "uiext/framework/GPropertyPage.h"
+#include "uiext/framework/GUIUtilities.h"
+#include "uiext/sheets/GPageSet.h"
 
 namespace uiext_test {
 

@@ -21,9 +21,9 @@
 #include "foundation/GStringConversion.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/uiext/UIExtTestSupport.h"
-#include "uiext/GPropertyPage.h"
-#include "uiext/GSettingsPriv.h"
-#include "uiext/GUIUtilities.h"
+#include "uiext/framework/GPropertyPage.h"
+#include "uiext/framework/GSettingsPriv.h"
+#include "uiext/framework/GUIUtilities.h"
 #include "winui/WinWindows.h"
 
 namespace uiext_test {

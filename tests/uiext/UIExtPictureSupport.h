@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "uiext/GUIUtilities.h"
+#include "uiext/framework/GUIUtilities.h"
 #include "win32/WinGdi.h"
 #include "winui/WinWindows.h"
 

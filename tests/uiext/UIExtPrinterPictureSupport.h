@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/uiext/UIExtModuleSupport.h"
-#include "uiext/GPaperPathPictures.h"
-#include "uiext/GPrinterPicture.h"
+#include "uiext/controls/GPrinterPicture.h"
+#include "uiext/paper/GPaperPathPictures.h"
 #include "win32/WinGdi.h"
 
 namespace uiext_test {

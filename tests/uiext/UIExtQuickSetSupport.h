@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/uiext/UIExtPaperSupport.h"
-#include "uiext/GQuickSet.h"
+#include "uiext/controls/GQuickSet.h"
 
 namespace uiext_test {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/uiext/UIExtTestSupport.h"
-#include "uiext/GLayoutRules.h"
-#include "uiext/GSheetRules.h"
+#include "uiext/finishing/GLayoutRules.h"
+#include "uiext/sheets/GSheetRules.h"
 
 namespace uiext_test {
 

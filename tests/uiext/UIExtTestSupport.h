@@ -20,7 +20,7 @@
 #include "device/GValueAttribute.h"
 #include "rw/RWWString.h"
 #include "ui/GUIExtensionInfo.h"
-#include "uiext/GSettingsDocument.h"
+#include "uiext/framework/GSettingsDocument.h"
 
 namespace uiext_test {
 

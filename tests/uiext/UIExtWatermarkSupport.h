@@ -10,8 +10,8 @@
 #include "device/GRangeAttribute.h"
 #include "foundation/GStringConversion.h"
 #include "tests/uiext/UIExtModuleSupport.h"
-#include "uiext/GSettingsPriv.h"
-#include "uiext/GWatermarkAdapter.h"
+#include "uiext/effects/GWatermarkAdapter.h"
+#include "uiext/framework/GSettingsPriv.h"
 
 namespace uiext_test {
 

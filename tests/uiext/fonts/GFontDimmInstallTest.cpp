@@ -1,0 +1,284 @@
+// Installing a new font DIMM: PFM files into the first free DIMM source,
+// ready-made .kqd files copied into the driver directory, and the lists of
+// files that could not be used.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device/GMassStorageFonts.h"
+#include "tests/support/Files.h"
+#include "tests/uiext/PfmBuilder.h"
+#include "tests/uiext/UIExtFontDimmSupport.h"
+#include "uiext/fonts/GFontDescriptionWriter.h"
+#include "uiext/fonts/GFontDimmInstall.h"
+#include "winui/WinWindows.h"
+
+using namespace pfmbuild;
+using namespace uiext_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GFontDimmInstallTest : public FontDimmTestBase {
+ protected:
+  // The names in a folder.
+  static std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  // The spool folder the cartridge import copies its fonts into.
+  fs::path Spool() { return fs::path(services_.GetTempDirectory(&driver_).str()); }
+  // The path of a file to install from, as the report should show it.
+  std::u16string Given(const std::string& name) const {
+    return Folder() + u"/" + fs::path(name).u16string();
+  }
+};
+
+TEST_F(GFontDimmInstallTest, PfmFilesGoToTheFirstFreeSource) {
+  UseSource(6, "kqdimA01.kqd");
+  UseSource(7, "kqdimB02.kqd");
+  PfmSpec spec;
+  spec.face = "Office Mono";
+  Write("ARIAL.PFM", BuildPfm(spec));
+  Write("times.pfm", Bytes(40, 0));         // no font: unreadable
+  Write("other.pfm", BuildPfm(PfmSpec()));  // not picked
+
+  GFontDimmInstallAdapter adapter(&document_);
+  EXPECT_EQ(adapter.GetTargetSource(), 8);
+  adapter.SetTitle(RWWString(u"Office DIMM"));
+  adapter.AddSelectedName(RWWString(u"ARIAL.PFM"));
+  adapter.AddSelectedName(RWWString(u"times.pfm"));
+  EXPECT_EQ(adapter.IsSelected(RWWString(u"Times.PFM")), 1);
+  EXPECT_EQ(adapter.Install(Folder(), RWWString(u"*.pfm")), 1);
+  EXPECT_EQ(adapter.GetTargetSource(), 9);
+  EXPECT_EQ(IsMassStorageDeviceDisabled(&driver_, 8), 0);
+  EXPECT_EQ(adapter.Unreadable(), std::vector<RWWString>{RWWString(Given("times.pfm"))})
+      << "the file as picked, with one kind of separator";
+  ASSERT_EQ(adapter.NoScreenFont().size(), 1u) << "installed and listed";
+  EXPECT_EQ(adapter.NoScreenFont()[0], RWWString(u"Office Mono"));
+
+  GFontDescriptionWriter reader(&driver_, 8);
+  reader.ReadHeader(nullptr);
+  EXPECT_EQ(reader.GetDescription(), RWWString(u"Office DIMM"));
+  EXPECT_EQ(reader.Contains(RWWString(u"Office Mono")), 1);
+  EXPECT_EQ(reader.RecordCount(), 1u);
+}
+
+TEST_F(GFontDimmInstallTest, KqdFilesAreCopiedWithoutReplacingAnotherDimmsFile) {
+  UseSource(6, "shared.kqd");
+  const std::string theirs = ReadWholeFile(drivers_.Path() / "shared.kqd");
+  const Bytes shared = SoundKqd().bytes;
+  Bytes second = shared;
+  second[SoundKqd::kDescription] = 'o';  // "office": another sound file
+  Write("shared.kqd", shared);
+  Write("second.kqd", second);
+  Write("foreign.kqd", {'K', 'Q', 'X'});
+  Bytes tooLong(64535, 0);
+  std::copy_n("KQD", 3, tooLong.end() - 3);
+  Write("toolong.kqd", tooLong);
+
+  GFontDimmInstallAdapter adapter(&document_);
+  ASSERT_EQ(adapter.GetTargetSource(), 7);
+  for (const char16_t* name : {u"shared.kqd", u"second.kqd", u"foreign.kqd", u"toolong.kqd"}) {
+    adapter.AddSelectedName(RWWString(name));
+  }
+  EXPECT_EQ(adapter.Install(Folder(), RWWString(u"*.kqd")), 1);
+  EXPECT_EQ(ReadWholeFile(drivers_.Path() / "shared.kqd"), theirs) << "the other DIMM's file stays";
+  // In scan order (by name): second.kqd takes source 7 under its own name,
+  // shared.kqd source 8 under a fresh one.
+  const fs::path seventh(GetMassStorageFontPath(&driver_, 7).str());
+  EXPECT_EQ(seventh.filename(), "second.kqd");
+  EXPECT_EQ(ReadWholeFile(seventh), std::string(second.begin(), second.end()));
+  const fs::path eighth(GetMassStorageFontPath(&driver_, 8).str());
+  EXPECT_EQ(ReadWholeFile(eighth), std::string(shared.begin(), shared.end()));
+  EXPECT_EQ(eighth.filename().string().rfind("kqdim", 0), 0u) << eighth;
+  EXPECT_EQ(adapter.GetTargetSource(), 9);
+  EXPECT_EQ(adapter.Unreadable(), (std::vector<RWWString>{RWWString(Given("foreign.kqd")),
+                                                          RWWString(Given("toolong.kqd"))}))
+      << "no trailer, and 64535 bytes";
+}
+
+TEST_F(GFontDimmInstallTest, DamagedDescriptionFilesAreRefusedBeforeAnythingIsCopied) {
+  const SoundKqd sound;
+  const size_t end = sound.bytes.size();
+  const size_t first = SoundKqd::kFirstRecord;
+  const size_t second = SoundKqd::kSecondRecord;
+  using Damage = void (*)(Bytes&, size_t first, size_t second, size_t end);
+  const struct {
+    const char* edge;
+    Damage damage;
+    const char* reason;
+  } cases[] = {
+      {"header size 0", [](Bytes& b, size_t, size_t, size_t) { Set32(b, 4, 0); },
+       "header size 0 outside 36..130"},
+      {"header size past the file", [](Bytes& b, size_t, size_t, size_t e) { Set32(b, 4, e); },
+       "header size 133 outside 36..130"},
+      {"record count beyond the offset table",
+       [](Bytes& b, size_t, size_t, size_t) { Set32(b, 28, 100); },
+       "record count 100 needs a header of 432 bytes"},
+      {"record count of four billion",
+       [](Bytes& b, size_t, size_t, size_t) { Set32(b, 28, 0xFFFFFFFF); }, "record count"},
+      {"record offset past the end", [](Bytes& b, size_t, size_t, size_t e) { Set32(b, 36, e); },
+       "record 1 (offset 133) lies outside 53..130"},
+      {"record offset inside the header", [](Bytes& b, size_t, size_t, size_t) { Set32(b, 32, 8); },
+       "record 0 (offset 8) lies outside"},
+      {"record length short of its codes",
+       [](Bytes& b, size_t f, size_t, size_t) { Set32(b, f, 20); }, "has length 20"},
+      {"no symbol sets", [](Bytes& b, size_t f, size_t, size_t) { Set16(b, f + 24, 0); },
+       "record 0 (offset 53) has 0 symbol sets"},
+      {"seventeen symbol sets", [](Bytes& b, size_t, size_t s, size_t) { Set16(b, s + 24, 17); },
+       "has 17 symbol sets"},
+      {"face name offset past the file",
+       [](Bytes& b, size_t, size_t s, size_t) { Set32(b, s + 6, 1000); },
+       "record 1 (offset 92): the face name (offset 1000, length 5) lies outside"},
+      {"device name length past the file",
+       [](Bytes& b, size_t, size_t s, size_t) { Set16(b, s + 10, 0xFFFF); },
+       "the device name (offset 33, length 65535) lies outside"},
+      {"face name without its zero",
+       [](Bytes& b, size_t f, size_t, size_t) { b[f + 28 + 5] = 'X'; },
+       "the face name (offset 28, length 6) has no terminating zero within its length"},
+      {"collection name without its zero",
+       [](Bytes& b, size_t, size_t, size_t) { b[SoundKqd::kDescription + 6] = 'X'; },
+       "the collection name (offset 40, length 7) has no terminating zero"},
+      {"vendor string outside the header",
+       [](Bytes& b, size_t, size_t, size_t) { Set32(b, 20, 60); },
+       "the vendor string (offset 60, length 6) lies outside 40..53"},
+      {"no trailer", [](Bytes& b, size_t, size_t, size_t e) { b[e - 1] = 'X'; },
+       "does not end in \"KQD\""},
+      {"shorter than a header",
+       [](Bytes& b, size_t, size_t, size_t) { b.erase(b.begin() + 20, b.end() - 3); },
+       "23 bytes, shorter than the 36-byte header"},
+  };
+  const std::set<std::string> drivers = Names(drivers_.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Bytes bytes = sound.bytes;
+    c.damage(bytes, first, second, end);
+    Write("damaged.kqd", bytes);
+    UiResetRecords();
+    GFontDimmInstallAdapter adapter(&document_);
+    adapter.AddSelectedName(RWWString(u"damaged.kqd"));
+    EXPECT_EQ(adapter.Install(Folder(), RWWString(u"*.kqd")), 0);
+    const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(Given("damaged.kqd") + u"\n", 0), 0u) << "names the file";
+    EXPECT_NE(RWUtf16ToUtf8(boxes[0].text).find(c.reason), std::string::npos)
+        << RWUtf16ToUtf8(boxes[0].text);
+    EXPECT_EQ(adapter.Unreadable(), std::vector<RWWString>{RWWString(Given("damaged.kqd"))});
+    EXPECT_EQ(Names(drivers_.Path()), drivers) << "nothing copied";
+    EXPECT_TRUE(GetMassStorageFontPath(&driver_, 6).isNull()) << "no slot taken";
+    EXPECT_EQ(adapter.GetTargetSource(), 6);
+  }
+
+  // The same file undamaged installs, and its records read back.
+  Write("sound.kqd", sound.bytes);
+  UiResetRecords();
+  GFontDimmInstallAdapter adapter(&document_);
+  adapter.AddSelectedName(RWWString(u"sound.kqd"));
+  EXPECT_EQ(adapter.Install(Folder(), RWWString(u"*.kqd")), 1);
+  EXPECT_TRUE(UiMessageBoxes().empty());
+  EXPECT_EQ(ReadWholeFile(drivers_.Path() / "sound.kqd"),
+            std::string(sound.bytes.begin(), sound.bytes.end()));
+  GFontDescriptionWriter reader(&driver_, 6);
+  reader.ReadHeader(nullptr);
+  EXPECT_EQ(reader.GetDescription(), RWWString(u"Office"));
+  EXPECT_EQ(reader.Contains(RWWString(u"Alpha")) + reader.Contains(RWWString(u"Beta")), 2);
+}
+
+TEST_F(GFontDimmInstallTest, FailedInstallsLeaveNoFileAndReportTheFileAsGiven) {
+  Bytes badFont = BuildPfm(PfmSpec());
+  Set32(badFont, 105, static_cast<uint32_t>(badFont.size()));  // face outside: no font
+  const struct {
+    const char* edge;
+    const char* name;
+    Bytes bytes;
+    const char16_t* pattern;
+  } cases[] = {
+      {"a PFM that is no font", "nofont.pfm", Bytes(40, 0), u"*.pfm"},
+      {"a cartridge holding no font", "empty.pcm", BuildPcm("Empty", {}), u"*.pcm"},
+      {"a cartridge whose font cannot be read", "badfont.pcm", BuildPcm("Bad", {badFont}),
+       u"*.pcm"},
+      {"a cartridge cut inside its header", "cut.pcm", Bytes(10, 0), u"*.pcm"},
+  };
+  const std::set<std::string> drivers = Names(drivers_.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Write(c.name, c.bytes);
+    GFontDimmInstallAdapter adapter(&document_);
+    adapter.AddSelectedName(RWWString(fs::path(c.name).u16string()));
+    EXPECT_EQ(adapter.Install(Folder(), RWWString(c.pattern)), 0);
+    EXPECT_EQ(adapter.Unreadable(), std::vector<RWWString>{RWWString(Given(c.name))});
+    EXPECT_EQ(Names(drivers_.Path()), drivers) << "no description file, not even an empty one";
+    EXPECT_EQ(Names(Spool()), std::set<std::string>{}) << "no copy of a cartridge's font";
+    EXPECT_TRUE(GetMassStorageFontPath(&driver_, 6).isNull());
+  }
+}
+
+// An installation killed while it writes (a file growing past the process's
+// size limit ends it with SIGXFSZ, as a kill would) leaves only a hidden
+// partial file of its own process, which the next installation sweeps.
+TEST_F(GFontDimmInstallTest, AnInstallKilledMidwayLeavesNothingTheNextOneDoesNotSweep) {
+  PfmSpec spec;
+  spec.face = "Office Mono";
+  Write("office.pfm", BuildPfm(spec));
+  Write("office.pcm", BuildPcm("Cartridge", {BuildPfm(spec)}));
+  Write("office.kqd", SoundKqd().bytes);
+  const struct {
+    const char* edge;
+    const char16_t* name;
+    const char16_t* pattern;
+    fs::path partials;
+  } cases[] = {
+      {"writing the description file", u"office.pfm", u"*.pfm", drivers_.Path()},
+      {"writing a cartridge's font", u"office.pcm", u"*.pcm", Spool()},
+      {"copying a description file", u"office.kqd", u"*.kqd", drivers_.Path()},
+  };
+  const std::set<std::string> drivers = Names(drivers_.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit tiny{16, 16};
+      if (setrlimit(RLIMIT_FSIZE, &tiny) != 0) _exit(100);
+      GFontDimmInstallAdapter adapter(&document_);
+      adapter.AddSelectedName(RWWString(c.name));
+      adapter.Install(Folder(), RWWString(c.pattern));
+      _exit(101);  // not killed: the test fails below
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    const std::string partial = "." + std::to_string(child) + ".";
+    std::set<std::string> left = Names(c.partials);
+    ASSERT_EQ(left.size(), c.partials == drivers_.Path() ? drivers.size() + 1 : 1u);
+    bool found = false;
+    for (const std::string& name : left) found = found || name.find(partial) != std::string::npos;
+    EXPECT_TRUE(found) << "only its partial file";
+    EXPECT_TRUE(GetMassStorageFontPath(&driver_, 6).isNull()) << "no slot taken";
+  }
+
+  // The next installation finishes and sweeps what the killed ones left.
+  GFontDimmInstallAdapter adapter(&document_);
+  adapter.AddSelectedName(RWWString(u"office.pfm"));
+  EXPECT_EQ(adapter.Install(Folder(), RWWString(u"*.pfm")), 1);
+  const fs::path installed(GetMassStorageFontPath(&driver_, 6).str());
+  std::set<std::string> expected = drivers;
+  expected.insert(installed.filename().string());
+  EXPECT_EQ(Names(drivers_.Path()), expected);
+  EXPECT_EQ(Names(Spool()), std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The PostScript page (template 6500) and its options sub-dialog (6700):
+// the font lists and what each entry writes (570 also sets 293), the page
+// handling controls, the options the sub-dialog's button edits (OK keeps,
+// Cancel puts back), and the one lock the page follows.
+#include <gtest/gtest.h>
+
+#include "tests/uiext/UIExtModuleSupport.h"
+#include "tests/uiext/UIExtPageSupport.h"
+#include "uiext/controls/GSubDialogButton.h"
+#include "uiext/quality/GPostScriptControls.h"
+#include "uiext/sheets/GPageSet.h"
+
+namespace {
+
+using namespace uiext_test;
+
+constexpr int kFormats = 6514, kMatching = 6515, kHandling = 6523, kMirror = 6041, kNegative = 6042,
+              kOptionsButton = 6530;
+
+std::vector<GObjectBase*> PostScriptSettings() {
+  return {Value(570, 0), Value(571, 0), Value(572, 0), Value(293, 0), Value(574, 0), Value(575, 0),
+          Value(576, 0), Value(577, 0), Value(578, 0), Value(579, 1), Value(580, 0), Value(581, 0)};
+}
+
+class GPostScriptControlsTest : public ModulePageTest {
+ protected:
+  GPostScriptControlsTest() { UseSettings(PostScriptSettings()); }
+  // The page as its builder makes it.
+  HWND OpenPage() {
+    GPageBuildContext context;
+    context.page = Record();
+    context.resources = GetResourceModule();
+    context.document = &Document();
+    context.languageClass = kLanguagePostScript;
+    return Open(BuildPostScriptPage(context));
+  }
+  GDialogControlBase* OptionsButton() {
+    for (const auto& control : Page()->GetControls())
+      if (dynamic_cast<GPostScriptOptionsButton*>(control.get()) != nullptr) return control.get();
+    return nullptr;
+  }
+};
+
+TEST_F(GPostScriptControlsTest, EachFontFormatWritesItsValueAnd293) {
+  ASSERT_NE(OpenPage(), nullptr);
+  EXPECT_EQ(ListOf(Window(), kFormats).texts,
+            (std::vector<std::u16string>{ResourceString(13503), ResourceString(13501),
+                                         ResourceString(13502)}));
+  EXPECT_EQ(SettingValue(570), 0) << "with a native format nothing is written at once";
+  EXPECT_EQ(ListOf(Window(), kFormats).selection, 1);
+  struct Case {
+    int index;
+    int format, quality;
+  };
+  for (const Case& c : {Case{0, 2, 0}, Case{2, 1, 1}, Case{1, 0, 0}}) {
+    SCOPED_TRACE(c.index);
+    ASSERT_TRUE(UiSelect(Item(kFormats), c.index));
+    EXPECT_EQ(SettingValue(570), c.format);
+    EXPECT_EQ(SettingValue(293), c.quality);
+  }
+  EXPECT_EQ(ListOf(Window(), kMatching).texts,
+            (std::vector<std::u16string>{ResourceString(13504), ResourceString(13506),
+                                         ResourceString(13505)}));
+  ASSERT_TRUE(UiSelect(Item(kMatching), 1));
+  EXPECT_EQ(SettingValue(571), 2);
+  // Any command of a list stores it, a focus change too.
+  SetSetting(571, 1);
+  SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(kMatching, CBN_KILLFOCUS),
+               reinterpret_cast<LPARAM>(Item(kMatching)));
+  EXPECT_EQ(SettingValue(571), 2);
+}
+
+TEST_F(GPostScriptControlsTest, ThePageHandlingControlsWriteTheirSettings) {
+  ASSERT_NE(OpenPage(), nullptr);
+  EXPECT_EQ(ListOf(Window(), kHandling).texts,
+            (std::vector<std::u16string>{ResourceString(13508), ResourceString(13509)}));
+  ASSERT_TRUE(UiSelect(Item(kHandling), 1));
+  EXPECT_EQ(SettingValue(574), 1);
+  ASSERT_TRUE(UiClick(Item(kMirror)));
+  EXPECT_EQ(SettingValue(575), 1);
+  EXPECT_EQ(SettingValue(576), 0);
+  ASSERT_TRUE(UiClick(Item(kNegative)));
+  ASSERT_TRUE(UiClick(Item(kMirror)));
+  EXPECT_EQ(SettingValue(575), 0);
+  EXPECT_EQ(SettingValue(576), 1);
+}
+
+TEST_F(GPostScriptControlsTest, TheOptionsButtonRunsTheSubDialog) {
+  ASSERT_NE(OpenPage(), nullptr);
+  GDialogControlBase* button = OptionsButton();
+  ASSERT_NE(button, nullptr);
+  struct Case {
+    int end;
+    int32_t changed;
+    int option577, option579;
+  };
+  for (const Case& c : {Case{IDCANCEL, 0, 0, 1}, Case{IDOK, 1, 1, 0}}) {
+    SCOPED_TRACE(c.end);
+    std::u16string caption;
+    UiSetModalDriver([&](HWND dialog) {
+      UiWindowInfo info;
+      UiGetWindowInfo(dialog, &info);
+      caption = info.text;
+      EXPECT_EQ(IsDlgButtonChecked(dialog, 6701), static_cast<UINT>(BST_UNCHECKED)) << "578";
+      EXPECT_EQ(IsDlgButtonChecked(dialog, 6706), static_cast<UINT>(BST_CHECKED)) << "579";
+      UiClick(GetDlgItem(dialog, 6704));
+      UiClick(GetDlgItem(dialog, 6706));
+      EXPECT_EQ(SettingValue(577), 1) << "stored while the dialog runs";
+      UiClick(GetDlgItem(dialog, c.end));
+    });
+    Document().BeginChange(Window());
+    EXPECT_EQ(button->OnMessage(WM_COMMAND, kOptionsButton, 0), c.changed);
+    Document().EndChange();
+    EXPECT_EQ(caption, u"PostScript Options");
+    EXPECT_EQ(SettingValue(577), c.option577);
+    EXPECT_EQ(SettingValue(579), c.option579);
+  }
+}
+
+TEST_F(GPostScriptControlsTest, OnlyTheThirdOptionFollowsItsLock) {
+  SetStatus(0x40000073, 1);
+  SetStatus(0x40000049, 2);
+  ASSERT_NE(OpenPage(), nullptr);
+  for (int item : {kFormats, kMatching, kHandling, kMirror, kNegative, kOptionsButton})
+    EXPECT_TRUE(Enabled(item)) << item;
+  std::vector<int> enabled;
+  UiSetModalDriver([&](HWND dialog) {
+    for (int item : {6704, 6705, 6706, 6701, 6702})
+      if (IsWindowEnabled(GetDlgItem(dialog, item))) enabled.push_back(item);
+    UiClick(GetDlgItem(dialog, IDCANCEL));
+  });
+  ASSERT_TRUE(UiClick(Item(kOptionsButton)));
+  EXPECT_EQ(enabled, (std::vector<int>{6704, 6705, 6701, 6702}));
+}
+
+// The fixture module has no text for the native font format.
+class GPostScriptWithoutNativeFontsTest : public PageTestBase {};
+
+TEST_F(GPostScriptWithoutNativeFontsTest, TwoEntriesAndTheOutlineFormatAtOnce) {
+  block_.info.jobSettings->AddChild(Value(570, 0));
+  block_.info.jobSettings->AddChild(Value(293, 0));
+  block_.info.jobSettings->AddChild(Value(571, 0));
+  HWND dialog = CreateDialogParamW(GetResourceModule(), MAKEINTRESOURCEW(650), nullptr, nullptr, 0);
+  ASSERT_NE(dialog, nullptr);
+  const GItemHelp items[] = {{651, kNoHelp}, {652, 802}, {653, kNoHelp}, {654, 803}, {0, 0}};
+  GPostScriptOutputControl control(new GPostScriptOutputAdapter(&Document()), items);
+  control.SetDialog(dialog);
+  EXPECT_EQ(ListOf(dialog, 652).texts, (std::vector<std::u16string>{u"Bitmaps", u"Outlines"}));
+  EXPECT_EQ(SettingValue(570), 1);
+  EXPECT_EQ(SettingValue(293), 1);
+  // Nothing selected stores the outline format.
+  SetSetting(570, 0);
+  control.StoreField(1);
+  EXPECT_EQ(SettingValue(570), 1);
+  DestroyWindow(dialog);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "uiext/paper/GCustomSizeControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "device/GCustomMediaSize.h"
+#include "foundation/GStringConversion.h"
+#include "uiext/framework/GNumberTextPriv.h"
+#include "uiext/framework/GUIUtilities.h"
+#include "uiext/paper/GCustomSizeAdapter.h"
+
+using uiext_detail::AsciiText;
+using uiext_detail::ReadDecimal;
+using uiext_detail::ReadUnsigned;
+
+namespace {
+
+constexpr uint16_t kInchesString = 11002;
+constexpr uint16_t kMillimetresString = 11003;
+constexpr uint16_t kReplaceQuestion = 11008;
+constexpr uint16_t kNameTakenMessage = 11009;
+constexpr uint16_t kNotStoredMessage = 11010;
+constexpr uint16_t kCustomSizeCaption = 11011;
+constexpr uint16_t kUntitledString = 11029;
+constexpr uint16_t kDeleteQuestion = 13600;
+constexpr uint16_t kDeleteCaption = 13601;
+// Characters of an edit that are read.
+constexpr int kLengthTextLimit = 15;
+
+RWWString Wide(const std::string& narrow) {
+  RWWString wide;
+  NarrowToWide(RWCString(narrow), wide);
+  return wide;
+}
+
+int Ask(GDialogControlBase& control, uint16_t textId, uint16_t captionId, UINT style) {
+  RWWString text, caption;
+  LoadDisplayString(textId, text);
+  LoadDisplayString(captionId, caption);
+  return control.ShowMessage(text.data(), caption.data(), style);
+}
+
+bool IsMillimetres(int32_t unit) { return unit == GCustomMediaSize::kUnitMicrometre; }
+
+}  // namespace
+
+// --- GCustomSizeListControl ------------------------------------------------------
+
+GCustomSizeListControl::GCustomSizeListControl(GCustomSizeAdapter* adapter, const GItemHelp* items)
+    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+
+GCustomSizeListControl::~GCustomSizeListControl() { delete adapter_; }
+
+RWWString GCustomSizeListControl::NameText() {
+  RWWString text;
+  names_.GetText(text);
+  if (!text.isNull()) return text;
+  ShowUntitled();
+  names_.GetText(text);
+  return text;
+}
+
+int32_t GCustomSizeListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND) return 0;
+  const uint16_t item = LOWORD(wParam);
+  const WORD code = HIWORD(wParam);
+  if (item == GetItemId(1)) {
+    adapter_->SetName(NarrowOf(NameText()));
+    if (mode_ == kStoreMode) {
+      StoreSize();
+    } else if (mode_ == kRenameMode) {
+      Rename();
+    } else if (Ask(*this, kDeleteQuestion, kDeleteCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) ==
+               IDOK) {
+      Delete();
+    }
+    return 1;
+  }
+  if (item == GetItemId(0)) {
+    switch (code) {
+      case CBN_SELCHANGE: {
+        const int32_t selected = names_.GetSelectedData();
+        if (selected == -1) return 1;
+        SetDefaultButton(kSelectedMode);
+        adapter_->SelectForEdit(static_cast<int16_t>(selected));
+        return 1;
+      }
+      case CBN_KILLFOCUS:
+        adapter_->SetName(NarrowOf(NameText()));
+        return 1;
+      case CBN_EDITCHANGE:
+        if (mode_ == kSelectedMode) {
+          renamedFrom_ = adapter_->GetName();
+          SetMode(kRenameMode);
+        }
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  if (item == GetItemId(2) && mode_ == kSelectedMode) {
+    const int32_t selected = names_.GetSelectedData();
+    if (selected != -1) adapter_->SetValue(static_cast<int16_t>(selected));
+    return 1;
+  }
+  return 0;
+}
+
+void GCustomSizeListControl::OnAttach() {
+  names_.Bind(dialog_, GetItemId(0));
+  FillNames();
+  const int16_t paper = adapter_->GetValue();
+  if (!GCustomSizeAdapter::IsCustomPaper(paper)) {
+    ShowUntitled();
+    SetDefaultButton(kStoreMode);
+    return;
+  }
+  SetDefaultButton(kSelectedMode);
+  names_.SelectByData(paper);
+  adapter_->SelectForEdit(paper);
+}
+
+void GCustomSizeListControl::Show(int32_t force) {
+  if (force == 0 && adapter_->IsChanged() == 0) return;
+  if (adapter_->IsListChanged() != 0) FillNames();
+  if (mode_ == kSelectedMode && adapter_->IsUnchanged() == 0) {
+    SetDefaultButton(kStoreMode);
+    ShowUntitled();
+  }
+  if (mode_ == kRenameMode && adapter_->IsUnchanged(renamedFrom_) == 0)
+    SetDefaultButton(kStoreMode);
+  if (adapter_->IsUnchanged() != 0) names_.SelectByData(adapter_->GetIndex());
+  SetMode(mode_);
+}
+
+void GCustomSizeListControl::Store() {}
+
+void GCustomSizeListControl::RefreshState() { ApplyLockState(adapter_->GetLockState()); }
+
+void GCustomSizeListControl::SetMode(uint16_t mode) {
+  SetDefaultButton(mode);
+  RWWString text;
+  if (LoadDisplayString(mode, text) > 0) SetItemTextIfChanged(dialog_, GetItemId(1), text);
+}
+
+void GCustomSizeListControl::ShowUntitled() {
+  RWWString untitled;
+  LoadDisplayString(kUntitledString, untitled);
+  adapter_->SetName(NarrowOf(untitled));
+  names_.SetText(untitled);
+}
+
+void GCustomSizeListControl::FillNames() {
+  names_.Clear();
+  adapter_->RefreshList();
+  RWCString name;
+  int16_t index = 0;
+  while (adapter_->NextCustomSize(name, index)) {
+    RWWString wide;
+    NarrowToWide(name, wide);
+    names_.AddStringWithData(wide, index);
+  }
+}
+
+void GCustomSizeListControl::StoreSize() {
+  if (adapter_->FindByName(adapter_->GetName()) != nullptr) {
+    if (Ask(*this, kReplaceQuestion, kCustomSizeCaption, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+      SetFocus(GetDlgItem(dialog_, GetItemId(0)));
+      return;
+    }
+    adapter_->DeleteCustomSize();
+  }
+  if (adapter_->AddCustomSize() == 1) {
+    SetMode(kSelectedMode);
+    return;
+  }
+  Ask(*this, kNotStoredMessage, kCustomSizeCaption, MB_ICONERROR);
+}
+
+void GCustomSizeListControl::Delete() {
+  adapter_->DeleteCustomSize();
+  ShowUntitled();
+}
+
+void GCustomSizeListControl::Rename() {
+  RWWString text;
+  names_.GetText(text);
+  if (text.isNull()) {
+    // Nothing to rename to: the size keeps its name.
+    ShowUntitled();
+    return;
+  }
+  const RWCString name = NarrowOf(text);
+  const GCustomMediaSize* taken = adapter_->FindByName(name);
+  const GCustomMediaSize* renamed = adapter_->FindByName(renamedFrom_);
+  if (taken != nullptr && taken != renamed) {
+    Ask(*this, kNameTakenMessage, kCustomSizeCaption, MB_ICONERROR);
+    return;
+  }
+  // The job's paper size follows the size it names to its new name.
+  const bool inUse = renamed != nullptr && adapter_->GetValue() == renamed->GetIndex();
+  adapter_->SetName(renamedFrom_);
+  if (renamed != nullptr) adapter_->DeleteCustomSize();
+  adapter_->SetName(name);
+  StoreSize();
+  if (inUse && mode_ == kSelectedMode) adapter_->SetValue(adapter_->GetIndex());
+}
+
+void GCustomSizeListControl::SetDefaultButton(uint16_t mode) {
+  mode_ = mode;
+  const int32_t button = mode == kSelectedMode ? 2 : 1;
+  SendMessageW(dialog_, DM_SETDEFID, GetItemId(button), 0);
+}
+
+// --- GUnitToggleButton ------------------------------------------------------------
+
+GUnitToggleButton::GUnitToggleButton(GCustomSizeAdapter* adapter, const GItemHelp* items)
+    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+
+GUnitToggleButton::~GUnitToggleButton() { delete adapter_; }
+
+void GUnitToggleButton::Show(int32_t force) {
+  if (force == 0 && adapter_->IsChanged() == 0) return;
+  RWWString text;
+  LoadDisplayString(IsMillimetres(adapter_->GetUnit()) ? kInchesString : kMillimetresString, text);
+  SetItemTextIfChanged(dialog_, GetItemId(0), text);
+}
+
+void GUnitToggleButton::Store() {
+  adapter_->SetUnit(IsMillimetres(adapter_->GetUnit()) ? GCustomMediaSize::kUnitHundredthInch
+                                                       : GCustomMediaSize::kUnitMicrometre);
+}
+
+void GUnitToggleButton::RefreshState() { ApplyLockState(adapter_->GetLockState()); }
+
+// --- GCustomLengthEdit ------------------------------------------------------------
+
+GCustomLengthEdit::GCustomLengthEdit(GCustomSizeAdapter* adapter, const GItemHelp* items)
+    : GDialogControlBase(adapter, items), adapter_(adapter) {}
+
+GCustomLengthEdit::~GCustomLengthEdit() { delete adapter_; }
+
+int32_t GCustomLengthEdit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) != GetItemId(0)) return 0;
+      if (HIWORD(wParam) == EN_KILLFOCUS) {
+        Parse();
+        Display();
+        return 1;
+      }
+      if (HIWORD(wParam) == EN_SETFOCUS) {
+        SendDlgItemMessageW(dialog_, GetItemId(0), EM_SETSEL, 0, -1);
+        return 1;
+      }
+      return 0;
+    case WM_VSCROLL:
+      if (reinterpret_cast<HWND>(lParam) != GetDlgItem(dialog_, GetItemId(1))) return 0;
+      SendDlgItemMessageW(dialog_, GetItemId(0), EM_SETSEL, 0, 0);
+      return 1;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header == nullptr || LOWORD(header->idFrom) != GetItemId(1) ||
+          header->code != UDN_DELTAPOS)
+        return 0;
+      Step(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta > 0 ? 1 : -1);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+void GCustomLengthEdit::OnAttach() {
+  Display();
+  // The range only makes the up-down report its clicks.
+  SendDlgItemMessageW(dialog_, GetItemId(1), UDM_SETRANGE, 0, MAKELPARAM(1, 0));
+}
+
+void GCustomLengthEdit::Show(int32_t force) {
+  if (force == 0 && adapter_->IsChanged() == 0) return;
+  Display();
+}
+
+void GCustomLengthEdit::Store() {}
+
+void GCustomLengthEdit::RefreshState() {}
+
+void GCustomLengthEdit::Display() {
+  const bool millimetres = IsMillimetres(adapter_->GetUnit());
+  ShowItem(2, millimetres ? 0 : 1);
+  ShowItem(3, millimetres ? 1 : 0);
+  const uint64_t length = GetLength();
+  std::string text;
+  if (millimetres) {
+    text = std::to_string((length + 500) / 1000);
+  } else {
+    const std::string hundredths = std::to_string(length % 100);
+    text = std::to_string(length / 100);
+    text.append(LocaleDecimalSeparator().str());
+    if (hundredths.size() < 2) text.push_back('0');
+    text.append(hundredths);
+  }
+  SetItemTextIfChanged(dialog_, GetItemId(0), Wide(text));
+}
+
+// Only a text that is wholly a number is read ("8,5" where the separator is
+// "." is not 8): anything else stores nothing, and the field then shows the
+// stored length again.
+void GCustomLengthEdit::Parse() {
+  char16_t buffer[kLengthTextLimit + 1] = {};
+  GetDlgItemTextW(dialog_, GetItemId(0), buffer, kLengthTextLimit + 1);
+  std::string text = AsciiText(RWWString(buffer));
+  // Lengths are compared as typed, in 64 bits: a number too large for the
+  // setting is out of range, never wrapped into it.
+  int64_t length = 0;
+  if (IsMillimetres(adapter_->GetUnit())) {
+    uint64_t millimetres = 0;
+    if (!ReadUnsigned(text, &millimetres)) return;
+    constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max() / 1000;
+    length = millimetres > kLargest ? std::numeric_limits<int64_t>::max()
+                                    : static_cast<int64_t>(millimetres) * 1000;
+  } else {
+    const std::string separator = LocaleDecimalSeparator().str();
+    const size_t at = text.find(separator);
+    if (at != std::string::npos) {
+      // Built by appending: the release optimiser misreads replace() here
+      // as an overlapping copy.
+      std::string decimal(text, 0, at);
+      decimal.push_back('.');
+      decimal.append(text, at + separator.size(), std::string::npos);
+      text = std::move(decimal);
+    }
+    double inches = 0;
+    if (!ReadDecimal(text, &inches)) return;
+    const double hundredths = std::trunc(inches * 100 + 0.5);
+    constexpr double kLimit = 9.0e18;
+    length = hundredths >= kLimit    ? std::numeric_limits<int64_t>::max()
+             : hundredths <= -kLimit ? std::numeric_limits<int64_t>::min()
+                                     : static_cast<int64_t>(hundredths);
+  }
+  const auto minimum = static_cast<int64_t>(GetMinimum());
+  const auto maximum = static_cast<int64_t>(GetMaximum());
+  if (ClampsAboveMaximum() && length > maximum) length = maximum;
+  if (length >= minimum && length <= maximum) SetLength(static_cast<uint32_t>(length));
+}
+
+void GCustomLengthEdit::Step(int32_t direction) {
+  Parse();
+  const bool millimetres = IsMillimetres(adapter_->GetUnit());
+  int64_t length = static_cast<int64_t>(GetLength()) + direction * (millimetres ? 1000 : 10);
+  // Inches step onto tenths.
+  if (!millimetres) length -= length % 10;
+  length = std::clamp<int64_t>(length, GetMinimum(), std::max(GetMinimum(), GetMaximum()));
+  SetLength(static_cast<uint32_t>(length));
+  Display();
+}
+
+uint32_t GCustomWidthEdit::GetLength() { return adapter_->GetWidth(); }
+void GCustomWidthEdit::SetLength(uint32_t length) { adapter_->SetWidth(length); }
+uint32_t GCustomWidthEdit::GetMinimum() { return adapter_->GetMinWidth(); }
+uint32_t GCustomWidthEdit::GetMaximum() { return adapter_->GetMaxWidth(); }
+
+uint32_t GCustomHeightEdit::GetLength() { return adapter_->GetHeight(); }
+void GCustomHeightEdit::SetLength(uint32_t length) { adapter_->SetHeight(length); }
+uint32_t GCustomHeightEdit::GetMinimum() { return adapter_->GetMinHeight(); }
+uint32_t GCustomHeightEdit::GetMaximum() { return adapter_->GetMaxHeight(); }
