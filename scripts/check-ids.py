@@ -32,6 +32,8 @@ import os
 import re
 import sys
 
+from checktree import run_check
+
 TABLES = {
     "core/device/GAttributeIds.h": "AttributeId",
     "uiext/framework/GUiStateIds.h": "UiStateId",
@@ -118,16 +120,9 @@ def check(root):
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    problems = check(os.path.abspath(root))
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"check-ids: {len(problems)} ID constant(s) spell out a number a table names; "
-              "use the name in core/device/GAttributeIds.h or uiext/framework/GUiStateIds.h",
-              file=sys.stderr)
-        return 1
-    return 0
+    return run_check("check-ids", check,
+                     "ID constant(s) spell out a number a table names; use the name in "
+                     "core/device/GAttributeIds.h or uiext/framework/GUiStateIds.h")
 
 
 if __name__ == "__main__":

@@ -25,6 +25,8 @@ import os
 import re
 import sys
 
+from checktree import run_check
+
 # Include roots: the first folder of an include is looked up under each.
 ROOTS = ["platform", "core", "gfx", "tools"]
 # Layers whose files are included from the project root ("ui/...").
@@ -138,15 +140,8 @@ def check(root):
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    problems = check(os.path.abspath(root))
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"check-layers: {len(problems)} include(s) break the layering; "
-              "see the layers in README.md", file=sys.stderr)
-        return 1
-    return 0
+    return run_check("check-layers", check,
+                     "include(s) break the layering; see the layers in README.md")
 
 
 if __name__ == "__main__":

@@ -6,9 +6,9 @@ what is not an ID constant (a class number, an enumerator, a setting value of
 the table, an alias of a table name, a comment, a test) passes; a number the
 tables name twice fails; and the project's own tree passes."""
 import os
-import subprocess
-import sys
-import tempfile
+
+import planted
+from planted import expect, plant, run
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                       "check-ids.py")
@@ -27,39 +27,11 @@ TABLES = {
 }
 
 
-def run(root):
-    result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-    return result.returncode, result.stdout
-
-
-def plant(files):
-    root = tempfile.mkdtemp()
-    for path, text in {**TABLES, **files}.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as out:
-            out.write(text)
-    return root
-
-
-def expect(condition, message):
-    if not condition:
-        print("FAILED: " + message)
-        sys.exit(1)
-
-
 def check(files, reported, message):
     """Plants `files` beside the tables and runs the check: it passes
     silently when `reported` is empty, else fails naming each line of
     `reported` and nothing else."""
-    code, out = run(plant(files))
-    if not reported:
-        expect(code == 0 and out == "", f"{message} (got {code}: {out!r})")
-        return
-    expect(code == 1, f"{message}: the check fails (got {code})")
-    for line in reported:
-        expect(line in out, f"{message}: {line!r} is reported in {out!r}")
-    expect(len(out.splitlines()) == len(reported), f"{message}: only those in {out!r}")
+    planted.check(SCRIPT, {**TABLES, **files}, reported, message, only_reported=True)
 
 
 # (files, the findings, what the case shows)
@@ -95,10 +67,10 @@ for files, reported, message in CASES:
 twice = dict(TABLES)
 twice["uiext/framework/GUiStateIds.h"] = ("namespace UiStateId {\n"
                                 "inline constexpr int32_t kFinishingLock = 279;\n}\n")
-code, out = run(plant(twice))
+code, out = run(SCRIPT, plant(twice))
 expect(code == 1 and "uiext/framework/GUiStateIds.h:2: kFinishingLock = 279 is named already as "
        "AttributeId::kBookletMode" in out, f"a number named twice fails (got {code}: {out!r})")
 
-code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))
+code, out = run(SCRIPT, os.path.join(os.path.dirname(SCRIPT), ".."))
 expect(code == 0 and out == "", f"the project's tree passes (got {code}: {out!r})")
 print("check-ids: all cases passed")

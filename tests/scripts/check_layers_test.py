@@ -4,45 +4,18 @@ passes, an upward one, one that resolves to no header and an operating-system
 header above the stand-ins fail with the place named, and the project's own
 tree passes."""
 import os
-import subprocess
-import sys
-import tempfile
+
+import planted
+from planted import expect, plant, run
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                       "check-layers.py")
 
 
-def run(root):
-    result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
-    return result.returncode, result.stdout
-
-
-def plant(files):
-    root = tempfile.mkdtemp()
-    for path, text in files.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as out:
-            out.write(text)
-    return root
-
-
-def expect(condition, message):
-    if not condition:
-        print("FAILED: " + message)
-        sys.exit(1)
-
-
 def check(files, reported, message):
     """Plants `files` and runs the check: it passes silently when `reported`
     is empty, else fails naming each line of `reported`."""
-    code, out = run(plant(files))
-    if not reported:
-        expect(code == 0 and out == "", f"{message} (got {code}: {out!r})")
-        return
-    expect(code == 1, f"{message}: the check fails (got {code})")
-    for line in reported:
-        expect(line in out, f"{message}: {line!r} is reported in {out!r}")
+    planted.check(SCRIPT, files, reported, message)
 
 
 base = {
@@ -105,6 +78,6 @@ check({**system, "tools/zrx/GTool.cpp": "#include <cstdio>\n#include <sys/socket
        "core/device/GState.cpp:3: includes <malloc.h> (only platform may)"],
       "a system header above the stand-ins fails")
 
-code, out = run(os.path.join(os.path.dirname(SCRIPT), ".."))
+code, out = run(SCRIPT, os.path.join(os.path.dirname(SCRIPT), ".."))
 expect(code == 0, f"the project's tree keeps its layers:\n{out}")
 print("check-layers: all cases passed")
