@@ -10,8 +10,6 @@
 #include <future>
 #include <thread>
 
-#include "rw/RWReference.h"
-
 inline void StartSecondThread() {
   class GWaitingThread {
    public:

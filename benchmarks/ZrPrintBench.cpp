@@ -116,6 +116,7 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiMemory.h"
 #include "kernel/KernelMemory.h"
+#include "rw/RWReference.h"
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GPrintOptions.h"

@@ -3,6 +3,7 @@
 // its new size, and a failure that is not about the size is not retried.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
