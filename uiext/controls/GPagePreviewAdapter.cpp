@@ -179,11 +179,11 @@ int32_t GPagePreviewAdapter::IsEconoModeOn() {
   return GetSettingValue(AttributeId::kEconomyMode) == 1 ? 1 : 0;
 }
 
-int32_t GPagePreviewAdapter::IsMirrorOn() {
+int32_t GPagePreviewAdapter::IsSetting575On() {
   return GetSettingValue(AttributeId::kPostScriptMirror) == 1 ? 1 : 0;
 }
 
-int32_t GPagePreviewAdapter::IsNegativeOn() {
+int32_t GPagePreviewAdapter::IsSetting576On() {
   return GetSettingValue(AttributeId::kPostScriptNegative) == 1 ? 1 : 0;
 }
 
@@ -195,7 +195,7 @@ int32_t GPagePreviewAdapter::IsAlternateFinishingOn() {
   return GetSettingValue(AttributeId::kBindingFinishing) == 1 ? 1 : 0;
 }
 
-int32_t GPagePreviewAdapter::IsMonochrome() {
+int32_t GPagePreviewAdapter::IsSetting296Active() {
   const int16_t mode = GetSettingValue(AttributeId::kColorMode);
   return mode == 1 || mode == 3 ? 1 : 0;
 }

@@ -72,12 +72,14 @@ class GPagePreviewAdapter : public GSettingAdapterBase {
   int16_t GetScale();
   int32_t IsWatermarkFirstPageOnly();
   int32_t IsEconoModeOn();
-  int32_t IsMirrorOn();
-  int32_t IsNegativeOn();
+  // Reads whether every page is mirrored (kPostScriptMirror is 1).
+  int32_t IsSetting575On();
+  // Reads whether every page prints as a negative (kPostScriptNegative is 1).
+  int32_t IsSetting576On();
   int32_t IsFinishingOn();
   int32_t IsAlternateFinishingOn();
-  // Colour mode 296 is 1 or 3 (a monochrome picture).
-  int32_t IsMonochrome();
+  // Reads whether the job prints monochrome (kColorMode is 1 or 3): a grey picture.
+  int32_t IsSetting296Active();
   // The job's paper is an envelope (paper IDs 8 to 16).
   int32_t IsLargePaperId();
   // The binding edge (0 none, 1, 2) as the duplex control shows it, while a

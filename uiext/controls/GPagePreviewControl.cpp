@@ -153,10 +153,10 @@ void GPagePreviewControl::OnAttach() {
 void GPagePreviewControl::Show(int32_t) {
   Values& v = values_;
   v.pagesPerSheet = adapter_->GetPagesPerSheet();
-  v.grey = adapter_->IsMonochrome() != 0;
+  v.grey = adapter_->IsSetting296Active() != 0;
   v.tonerSaving = adapter_->IsEconoModeOn() != 0;
-  v.negative = adapter_->IsNegativeOn() != 0;
-  v.mirror = adapter_->IsMirrorOn() != 0;
+  v.negative = adapter_->IsSetting576On() != 0;
+  v.mirror = adapter_->IsSetting575On() != 0;
   v.stapleA = adapter_->IsFinishingOn() != 0;
   v.stapleB = adapter_->IsAlternateFinishingOn() != 0;
   v.envelope = adapter_->IsLargePaperId() != 0;

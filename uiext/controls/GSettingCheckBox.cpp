@@ -5,20 +5,20 @@
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUiStateIds.h"
 
-GTextInBlackAdapter::GTextInBlackAdapter(GSettingsDocument* document)
+GSetting585Adapter::GSetting585Adapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kTextInBlack) {}
 
-GGraphicsModeAdapter::GGraphicsModeAdapter(GSettingsDocument* document)
+GSetting255Adapter::GSetting255Adapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kGraphicsMode) {}
 
-int32_t GGraphicsModeAdapter::SetValue(int16_t value) {
+int32_t GSetting255Adapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
   if (settings.Exists(AttributeId::kGraphicsMode) == 0)
     settings.AddValue(0, AttributeId::kGraphicsMode);
   return settings.SetValue(AttributeId::kGraphicsMode, value);
 }
 
-int16_t GGraphicsModeAdapter::GetGraphicsModeOffered() {
+int16_t GSetting255Adapter::GetConfiguration566() {
   int value = 0;
   document_->GetConfiguration().GetValue(kGraphicsModeOfferedId, value);
   return static_cast<int16_t>(value);
@@ -49,5 +49,5 @@ int32_t GWatermarkSwitchAdapter::HasWatermarkName() {
 
 int32_t GWatermarkSwitchAdapter::IsOptionAvailable() { return HasWatermarkName(); }
 
-GQualityOptionCheckBox::GQualityOptionCheckBox(GTextInBlackAdapter* adapter, const GItemHelp* items)
+GQualityOptionCheckBox::GQualityOptionCheckBox(GSetting585Adapter* adapter, const GItemHelp* items)
     : GCheckBoxControl(adapter, items) {}

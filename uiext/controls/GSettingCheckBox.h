@@ -10,25 +10,23 @@
 #include "uiext/controls/GGenericControls.h"
 #include "uiext/framework/GSettingAdapterBase.h"
 
-// 585, the text-optimising option of the print-quality details (text of any
-// colour but white prints black); never locked.
-class GTextInBlackAdapter : public GNamedSettingAdapter {
+// Edits text in black (kTextInBlack), the print-quality details' text option; never locked.
+class GSetting585Adapter : public GNamedSettingAdapter {
  public:
-  explicit GTextInBlackAdapter(GSettingsDocument* document);
+  explicit GSetting585Adapter(GSettingsDocument* document);
 };
 
-// 255, the graphics mode: the print-quality choice of the PCL back ends;
-// never locked.
-class GGraphicsModeAdapter : public GNamedSettingAdapter {
+// Edits the graphics mode (kGraphicsMode), the PCL back ends' quality choice; never locked.
+class GSetting255Adapter : public GNamedSettingAdapter {
  public:
   static constexpr int32_t kGraphicsModeOfferedId = 566;  // configuration
-  explicit GGraphicsModeAdapter(GSettingsDocument* document);
+  explicit GSetting255Adapter(GSettingsDocument* document);
   // The printer models leave 255 out (a job without it takes the
   // application's choice); the first write adds it as 0, which prints the
   // same as absent, so that the write itself is logged and can be undone.
   int32_t SetValue(int16_t value) override;
-  // The configuration's value 566 (the quality choices offered), 0 when absent.
-  int16_t GetGraphicsModeOffered();
+  // Reads the graphics modes the configuration offers (its value 566), 0 when absent.
+  int16_t GetConfiguration566();
 };
 
 // 278, the finishing option (staple) of the finishing page; its lock state
@@ -61,5 +59,5 @@ class GWatermarkSwitchAdapter : public GOptionalSettingAdapter {
 class GQualityOptionCheckBox : public GCheckBoxControl {
  public:
   // Owns `adapter`.
-  GQualityOptionCheckBox(GTextInBlackAdapter* adapter, const GItemHelp* items);
+  GQualityOptionCheckBox(GSetting585Adapter* adapter, const GItemHelp* items);
 };

@@ -263,14 +263,14 @@ void GPagesPerSheetControl::Step(int32_t up) {
 
 // --- GQualityChoiceControl -----------------------------------------------------------
 
-GQualityChoiceControl::GQualityChoiceControl(GGraphicsModeAdapter* adapter, const GItemHelp* items)
+GQualityChoiceControl::GQualityChoiceControl(GSetting255Adapter* adapter, const GItemHelp* items)
     : GDialogControlBase(adapter, items), adapter_(adapter) {}
 
 GQualityChoiceControl::~GQualityChoiceControl() { delete adapter_; }
 
 void GQualityChoiceControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
-  if (adapter_->GetGraphicsModeOffered() == 0)
+  if (adapter_->GetConfiguration566() == 0)
     for (int32_t index = 0; index <= 4; ++index) ShowItem(index, 0);
   const int16_t value = adapter_->GetValue();
   const int32_t checked = value >= 0 && value <= 2 ? value + 1 : 4;

@@ -14,7 +14,7 @@
 class GBookletAdapter;
 class GFinishingFrameAdapter;
 class GPagesPerSheetAdapter;
-class GGraphicsModeAdapter;
+class GSetting255Adapter;
 
 // Two-sided printing as the user sees it: 0 one-sided, 1 two-sided, 2
 // two-sided with the pages flipped up. The binding edge stored in 253 names
@@ -96,7 +96,7 @@ class GPagesPerSheetControl : public GDialogControlBase {
 class GQualityChoiceControl : public GDialogControlBase {
  public:
   // Owns `adapter`.
-  GQualityChoiceControl(GGraphicsModeAdapter* adapter, const GItemHelp* items);
+  GQualityChoiceControl(GSetting255Adapter* adapter, const GItemHelp* items);
   ~GQualityChoiceControl() override;
 
   void Show(int32_t force) override;
@@ -104,7 +104,7 @@ class GQualityChoiceControl : public GDialogControlBase {
   void RefreshState() override;
 
  private:
-  GGraphicsModeAdapter* adapter_;
+  GSetting255Adapter* adapter_;
 };
 
 // Item 0 a group box; `held` the items it frames. The box shows while any

@@ -310,11 +310,11 @@ GObjectBase* GSettingsDocument::GetWatermarkList() {
   return FindIn(jobSettings_, AttributeId::kWatermarkList);
 }
 
-GObjectBase* GSettingsDocument::GetOutputBinNames() {
+GObjectBase* GSettingsDocument::GetSetting314() {
   return FindIn(jobSettings_, AttributeId::kOutputBinNames);
 }
 
-GObjectBase* GSettingsDocument::GetUserForms() {
+GObjectBase* GSettingsDocument::GetSetting701() {
   return FindIn(jobSettings_, AttributeId::kUserForms);
 }
 

@@ -103,8 +103,10 @@ class GSettingsDocument {
   // empty pool had to be made.
   GAttributeComposite* GetQuickSetPool(int32_t& loaded);
   GObjectBase* GetWatermarkList();
-  GObjectBase* GetOutputBinNames();
-  GObjectBase* GetUserForms();
+  // Reads the output bin names the printer reported (kOutputBinNames), or null.
+  GObjectBase* GetSetting314();
+  // Reads the user's media type names (kUserForms), or null.
+  GObjectBase* GetSetting701();
   // The first entry of the configuration's resolution list when its two
   // values are equal and below 0x7fff; else 0x7fff.
   int16_t GetDeviceResolution();

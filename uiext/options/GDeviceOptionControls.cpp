@@ -31,7 +31,7 @@ GJobStorageOptionControl::~GJobStorageOptionControl() { delete adapter_; }
 int32_t GJobStorageOptionControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   const bool disk = IsChecked(dialog_, GetItemId(0));
   const bool storage = IsChecked(dialog_, GetItemId(1));
-  const bool tiedToDisk = adapter_->GetDefaultStorageWaitsForDisk() != 0;
+  const bool tiedToDisk = adapter_->GetDefault519() != 0;
   if (IsClickOn(message, wParam, GetItemId(0))) {
     adapter_->SetValue(disk ? 1 : 0);
     adapter_->SetSecondaryOption(disk || (!tiedToDisk && storage) ? 1 : 0);
@@ -46,7 +46,7 @@ int32_t GJobStorageOptionControl::OnMessage(UINT message, WPARAM wParam, LPARAM)
 }
 
 void GJobStorageOptionControl::Show(int32_t force) {
-  const bool holdsJobs = adapter_->GetDefaultHeldJobs() != 0;
+  const bool holdsJobs = adapter_->GetDefault441() != 0;
   // Where the device holds no jobs, job storage is never offered (and its
   // setting never written); the disk box still shows the disk.
   if (!holdsJobs) ShowItem(1, 0);
@@ -55,7 +55,7 @@ void GJobStorageOptionControl::Show(int32_t force) {
   Check(dialog_, GetItemId(0), disk);
   if (!holdsJobs) return;
   const bool storage = adapter_->GetSecondaryOption() == 1;
-  if (adapter_->GetDefaultStorageWaitsForDisk() != 0) {
+  if (adapter_->GetDefault519() != 0) {
     Check(dialog_, GetItemId(1), storage && disk);
     EnableItem(1, disk ? 1 : 0);
   } else {
@@ -70,13 +70,13 @@ void GJobStorageOptionControl::RefreshState() { ApplyLockState(adapter_->GetLock
 
 // --- GOptionCheckControl -----------------------------------------------------------
 
-GOptionCheckControl::GOptionCheckControl(GAlwaysCollateAdapter* adapter, const GItemHelp* items)
+GOptionCheckControl::GOptionCheckControl(GOption451Adapter* adapter, const GItemHelp* items)
     : GDialogControlBase(adapter, items), adapter_(adapter) {}
 
 GOptionCheckControl::~GOptionCheckControl() { delete adapter_; }
 
 void GOptionCheckControl::Show(int32_t) {
-  const bool available = adapter_->IsDeviceCollating() != 0;
+  const bool available = adapter_->IsSetting310On() != 0;
   EnableItem(0, available ? 1 : 0);
   Check(dialog_, GetItemId(0), available && adapter_->GetValue() == 1);
 }
@@ -125,7 +125,7 @@ void GOptionWithSettingsControl::OnAttach() {
 
 void GOptionWithSettingsControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
-  if (adapter_->GetFontStorageOffered() == 0) {
+  if (adapter_->GetConfiguration568() == 0) {
     for (int32_t index : {0, 1, 2}) ShowItem(index, 0);
     return;
   }

@@ -10,7 +10,7 @@
 
 class GFontStorageAdapter;
 class GLinkedOptionAdapter;
-class GAlwaysCollateAdapter;
+class GOption451Adapter;
 class GSettingsDialog;
 
 // Items: 0 the hard disk check box (239), 1 the job storage check box (520).
@@ -37,7 +37,7 @@ class GJobStorageOptionControl : public GDialogControlBase {
 class GOptionCheckControl : public GDialogControlBase {
  public:
   // Owns `adapter`.
-  GOptionCheckControl(GAlwaysCollateAdapter* adapter, const GItemHelp* items);
+  GOptionCheckControl(GOption451Adapter* adapter, const GItemHelp* items);
   ~GOptionCheckControl() override;
 
   void Show(int32_t force) override;
@@ -45,7 +45,7 @@ class GOptionCheckControl : public GDialogControlBase {
   void RefreshState() override;
 
  private:
-  GAlwaysCollateAdapter* adapter_;
+  GOption451Adapter* adapter_;
 };
 
 // Items: 0 the group box, 1 the mass-storage fonts check box (317), 2 the

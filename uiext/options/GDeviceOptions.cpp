@@ -105,49 +105,49 @@ int32_t GLinkedOptionAdapter::IsChanged() {
              : 0;
 }
 
-int16_t GLinkedOptionAdapter::GetMemoryOption() {
+int16_t GLinkedOptionAdapter::GetLinkedValue307() {
   return GetSettingValue(AttributeId::kMemoryOption);
 }
 
 int16_t GLinkedOptionAdapter::GetSetting319() { return GetSettingValue(319); }
 
-int16_t GLinkedOptionAdapter::GetDefaultHeldJobs() {
+int16_t GLinkedOptionAdapter::GetDefault441() {
   return ValueOf(document_->GetDefaultSettings(), AttributeId::kHeldJobs);
 }
 
-int16_t GLinkedOptionAdapter::GetDefaultStorageWaitsForDisk() {
+int16_t GLinkedOptionAdapter::GetDefault519() {
   return ValueOf(document_->GetDefaultSettings(), AttributeId::kStorageWaitsForDisk);
 }
 
 int32_t GLinkedOptionAdapter::SetSecondaryOption(int16_t value) {
-  const int16_t enabled = GetDefaultHeldJobs();
+  const int16_t enabled = GetDefault441();
   if (enabled != 1) return enabled;
   return document_->GetSettings().SetValue(AttributeId::kJobStorageOption, value);
 }
 
 int16_t GLinkedOptionAdapter::GetSecondaryOption() {
-  return GetDefaultHeldJobs() == 1 ? GetSettingValue(AttributeId::kJobStorageOption) : 0;
+  return GetDefault441() == 1 ? GetSettingValue(AttributeId::kJobStorageOption) : 0;
 }
 
 // --- The collation options ---------------------------------------------------
 
-GAlwaysCollateAdapter::GAlwaysCollateAdapter(GSettingsDocument* document)
+GOption451Adapter::GOption451Adapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kAlwaysCollate) {}
 
-int32_t GAlwaysCollateAdapter::IsDeviceCollating() {
+int32_t GOption451Adapter::IsSetting310On() {
   return GetSettingValue(AttributeId::kDeviceCollates) == 1 ? 1 : 0;
 }
 
-GCollationOptionAdapter::GCollationOptionAdapter(GSettingsDocument* document)
+GOption292Adapter::GOption292Adapter(GSettingsDocument* document)
     : GNamedSettingAdapter(document, AttributeId::kCollation) {}
 
-int32_t GCollationOptionAdapter::SetValue(int16_t value) {
+int32_t GOption292Adapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
   settings.SetValue(AttributeId::kAlwaysCollate, value == 1 ? 1 : 0);
   return settings.SetValue(id_, value);
 }
 
-int32_t GCollationOptionAdapter::IsDeviceCollating() {
+int32_t GOption292Adapter::IsSetting310On() {
   return GetSettingValue(AttributeId::kDeviceCollates) == 1 ? 1 : 0;
 }
 
@@ -178,7 +178,7 @@ int32_t GFontStorageAdapter::IsFontStorageSupported() {
   return ValueOf(document_->GetConfiguration(), kFontStorageSupportedId) == 1 ? 1 : 0;
 }
 
-int16_t GFontStorageAdapter::GetFontStorageOffered() {
+int16_t GFontStorageAdapter::GetConfiguration568() {
   return ValueOf(document_->GetConfiguration(), kFontStorageOfferedId);
 }
 

@@ -69,11 +69,13 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
   // 239 or 441 changed.
   int32_t IsChanged() override;
-  int16_t GetMemoryOption();
+  // Reads the installed memory option (kMemoryOption) of the job settings.
+  int16_t GetLinkedValue307();
   int16_t GetSetting319();
-  // Of the default settings.
-  int16_t GetDefaultHeldJobs();
-  int16_t GetDefaultStorageWaitsForDisk();
+  // Reads whether the printer holds jobs (kHeldJobs) in the default settings.
+  int16_t GetDefault441();
+  // Reads whether job storage waits for the disk (kStorageWaitsForDisk) in the default settings.
+  int16_t GetDefault519();
   // 520, written only when the default 441 is 1; otherwise nothing is
   // written and the default 441 is answered.
   int32_t SetSecondaryOption(int16_t value);
@@ -81,21 +83,22 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int16_t GetSecondaryOption();
 };
 
-// 451: the printer collates every job's copies; offered while the printer
-// collates (310).
-class GAlwaysCollateAdapter : public GNamedSettingAdapter {
+// Edits always-collate (kAlwaysCollate): the printer collates every job's copies.
+class GOption451Adapter : public GNamedSettingAdapter {
  public:
-  explicit GAlwaysCollateAdapter(GSettingsDocument* document);
-  int32_t IsDeviceCollating();
+  explicit GOption451Adapter(GSettingsDocument* document);
+  // Reads whether the installed device collates (kDeviceCollates is 1); the option is offered then.
+  int32_t IsSetting310On();
 };
 
-// 292, collation, as the further options set it.
-class GCollationOptionAdapter : public GNamedSettingAdapter {
+// Edits the collation option (kCollation), setting always-collate along with it.
+class GOption292Adapter : public GNamedSettingAdapter {
  public:
-  explicit GCollationOptionAdapter(GSettingsDocument* document);
+  explicit GOption292Adapter(GSettingsDocument* document);
   // 451 := 1 for the value 1, else 0; then 292.
   int32_t SetValue(int16_t value) override;
-  int32_t IsDeviceCollating();
+  // Reads whether the installed device collates (kDeviceCollates is 1).
+  int32_t IsSetting310On();
 };
 
 // The mass-storage fonts option 317.
@@ -110,6 +113,7 @@ class GFontStorageAdapter : public GNamedSettingAdapter {
   void ApplyFontStorage(int32_t on);
   // Configuration 237 is 1.
   int32_t IsFontStorageSupported();
-  int16_t GetFontStorageOffered();
+  // Reads whether the configuration offers mass-storage font storage (its value 568).
+  int16_t GetConfiguration568();
   int32_t IsPrinterFontStorageOn();
 };

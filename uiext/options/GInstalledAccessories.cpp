@@ -143,7 +143,7 @@ void GOutputAccessoryAdapter::ListAccessories(std::vector<RWWString>& texts,
 }
 
 void GOutputAccessoryAdapter::EmptyMailboxNames() {
-  auto* names = As<GAttributeComposite>(document_->GetOutputBinNames());
+  auto* names = As<GAttributeComposite>(document_->GetSetting314());
   if (names == nullptr || names->Entries() == 0) return;
   std::unique_ptr<GObjectBase> emptied(names->Clone());
   auto* composite = As<GAttributeComposite>(emptied.get());

@@ -43,7 +43,7 @@ bool IsOneOf(const RWCString& model, std::initializer_list<const char*> names) {
 // The mailbox names the printer reported (314), in order.
 std::vector<RWWString> MailboxNames(GSettingsDocument* document) {
   std::vector<RWWString> names;
-  for (GObjectBase* child : ChildrenOf(document->GetOutputBinNames())) {
+  for (GObjectBase* child : ChildrenOf(document->GetSetting314())) {
     auto* text = As<GStringAttribute>(child);
     if (text == nullptr) continue;
     RWWString wide;

@@ -67,7 +67,7 @@ bool GMediaTypeAdapter::IsAssignedToTray(int16_t code) {
 void GMediaTypeAdapter::RestartUserTypes() {
   userTypes_.clear();
   nextUserType_ = 0;
-  for (GObjectBase* child : ChildrenOf(document_->GetUserForms())) {
+  for (GObjectBase* child : ChildrenOf(document_->GetSetting701())) {
     auto* name = As<GStringAttribute>(child);
     if (name == nullptr) continue;
     RWWString wide;

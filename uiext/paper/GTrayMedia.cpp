@@ -54,7 +54,7 @@ bool IsOfferedMediaType(int16_t code) {
 
 std::vector<RWCString> UserMediaTypes(GSettingsDocument* document) {
   std::vector<RWCString> names;
-  for (GObjectBase* child : ChildrenOf(document->GetUserForms()))
+  for (GObjectBase* child : ChildrenOf(document->GetSetting701()))
     if (auto* name = As<GStringAttribute>(child)) names.push_back(name->GetValue());
   return names;
 }

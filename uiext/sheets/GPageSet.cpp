@@ -442,7 +442,7 @@ GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   const GItemHelp storage[] = {{7046, 610}, {7061, 617}, {0, 0}};
   options->AddControl(new GJobStorageOptionControl(new GLinkedOptionAdapter(document), storage));
   const GItemHelp option[] = {{7062, 307}, {0, 0}};
-  options->AddControl(new GOptionCheckControl(new GAlwaysCollateAdapter(document), option));
+  options->AddControl(new GOptionCheckControl(new GOption451Adapter(document), option));
   // The font DIMMs' controls join their sub-dialog with their feature.
   auto* fontDimms = new GSettingsDialog(kFontDimmDialog.templateId, document, context.help,
                                         kFontDimmDialog.helpContext);
@@ -500,13 +500,13 @@ GSettingsDialog* BuildQualityDialog(const GPageBuildContext& context) {
     const GItemHelp quality[] = {{9020, kNoHelp}, {9021, 335}, {9022, 336},
                                  {9023, 337},     {9024, 338}, {0, 0}};
     dialog->AddControl(
-        new GQualityChoiceControl(new GGraphicsModeAdapter(context.document), quality));
+        new GQualityChoiceControl(new GSetting255Adapter(context.document), quality));
   }
   AddSimpleControl<GDetailCheckBoxControl, GDetailCheckBoxAdapter>(dialog, context, {9016, 331});
   AddSimpleControl<GTriStateCheckBox, GManualDuplexAdapter>(dialog, context, {9030, 345});
   AddIndicator(dialog, context,
                {3037, UiStateId::kAccessoryOptionLock, UiStateId::kAccessoryOptionMessage});
-  AddSimpleControl<GQualityOptionCheckBox, GTextInBlackAdapter>(dialog, context, {6044, 346});
+  AddSimpleControl<GQualityOptionCheckBox, GSetting585Adapter>(dialog, context, {6044, 346});
   AddSimpleControl<GCheckBox, GCleaningPageAdapter>(dialog, context, {9032, 344});
   AddIndicator(dialog, context,
                {3039, UiStateId::kLinkedOptionLock, UiStateId::kLinkedOptionMessage});

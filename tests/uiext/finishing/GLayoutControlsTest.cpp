@@ -347,7 +347,7 @@ class GQualityChoiceTest : public LayoutTestBase {
     OpenPage(9000, [this](GPropertyPage* page) {
       const GItemHelp items[] = {{9020, kNoHelp}, {9021, 335}, {9022, 336},
                                  {9023, 337},     {9024, 338}, {0, 0}};
-      page->AddControl(new GQualityChoiceControl(new GGraphicsModeAdapter(&Document()), items));
+      page->AddControl(new GQualityChoiceControl(new GSetting255Adapter(&Document()), items));
     });
     ASSERT_NE(window_, nullptr);
   }

@@ -43,7 +43,7 @@ class GDeviceOptionControlsTest : public LayoutTestBase {
       page->AddControl(
           new GJobStorageOptionControl(new GLinkedOptionAdapter(&Document()), storage));
       const GItemHelp option[] = {{kOption, 307}, {0, 0}};
-      page->AddControl(new GOptionCheckControl(new GAlwaysCollateAdapter(&Document()), option));
+      page->AddControl(new GOptionCheckControl(new GOption451Adapter(&Document()), option));
       const GItemHelp fonts[] = {{kFontGroup, kNoHelp}, {kFonts, 614}, {kFontButton, 615}, {0, 0}};
       page->AddControl(
           new GOptionWithSettingsControl(new GFontStorageAdapter(&Document()),

@@ -146,7 +146,7 @@ TEST_F(GDeviceOptionsTest, TheSecondaryOptionNeedsTheDefault441) {
 
 TEST_F(GDeviceOptionsTest, Option292Sets451) {
   UseSettings({Value(292, 0), Value(451, 1)});
-  GCollationOptionAdapter adapter(&Document());
+  GOption292Adapter adapter(&Document());
   adapter.SetValue(2);
   EXPECT_EQ(SettingValue(292), 2);
   EXPECT_EQ(SettingValue(451), 0);
@@ -204,7 +204,7 @@ TEST_F(GDeviceOptionsTest, FontStorageIsSupportedWhenTheConfigurationSaysSo) {
   UseSettings({Value(317, 0)});
   GFontStorageAdapter adapter(&Document());
   EXPECT_EQ(adapter.IsFontStorageSupported(), 1);
-  EXPECT_EQ(adapter.GetFontStorageOffered(), 4);
+  EXPECT_EQ(adapter.GetConfiguration568(), 4);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(GOptionControlsTest, CheckBoxesTickOnlyForOneAndStoreOneOrZero) {
       {"greyscale", 9032, 296,
        [](GSettingsDocument* d) { return new GNamedSettingAdapter(d, 296); }},
       {"text optimising", 9031, 585,
-       [](GSettingsDocument* d) { return new GTextInBlackAdapter(d); }},
+       [](GSettingsDocument* d) { return new GSetting585Adapter(d); }},
   };
   for (const Member& m : members) {
     SCOPED_TRACE(m.name);
@@ -135,7 +135,7 @@ TEST_F(GOptionControlsTest, CheckBoxesTickOnlyForOneAndStoreOneOrZero) {
     Document().EndChange();
   }
   const GItemHelp qualityItems[] = {{9031, 346}, {0, 0}};
-  GQualityOptionCheckBox quality(new GTextInBlackAdapter(&Document()), qualityItems);
+  GQualityOptionCheckBox quality(new GSetting585Adapter(&Document()), qualityItems);
   quality.SetDialog(dialog_);
   SetSetting(585, 1);
   quality.Update(1);
@@ -317,10 +317,10 @@ TEST_F(GOptionControlsTest, TheWatermarkSwitchNeedsAWatermarkName) {
 }
 
 TEST_F(GOptionControlsTest, TheQualityChoiceReadsWhatTheDeviceOffers) {
-  GGraphicsModeAdapter adapter(&Document());
-  EXPECT_EQ(adapter.GetGraphicsModeOffered(), 0) << "absent";
+  GSetting255Adapter adapter(&Document());
+  EXPECT_EQ(adapter.GetConfiguration566(), 0) << "absent";
   driver_.Configure(Value(566, 3));
-  EXPECT_EQ(adapter.GetGraphicsModeOffered(), 3);
+  EXPECT_EQ(adapter.GetConfiguration566(), 3);
   EXPECT_EQ(adapter.GetLockState(), kLockShown);
   EXPECT_EQ(adapter.GetId(), 255);
 }
