@@ -26,10 +26,12 @@ class GBitmapGlyphCache : public GObjectBase {
   static constexpr RWClassID kClassId = ClassId::GBitmapGlyphCache;
   // Bold strokes are this fraction of the glyph height (at least 1 pixel).
   static constexpr double kBoldStrokeRatio = 0.029909;
-  // Glyphs larger than this in either direction, or bold offsets beyond
-  // kMaxBoldOffset, are refused: they are far beyond any printed glyph and
-  // would make the smearing work grow without bound.
-  static constexpr int32_t kMaxBitmapExtent = 4096;
+  // Glyphs larger than this in either direction (about the length of the
+  // longest paper at the highest resolution; 400-point text at 1200 dpi is
+  // 6,667 pixels to the em), or bold offsets beyond kMaxBoldOffset, are
+  // refused: they are beyond any printed glyph and would make the smearing
+  // work grow without bound.
+  static constexpr int32_t kMaxBitmapExtent = 16384;
   static constexpr int32_t kMaxBoldOffset = 128;
 
   GBitmapGlyphCache() = default;

@@ -11,9 +11,11 @@
 
 namespace {
 
-// Pixels per em beyond which no printer glyph is asked for; FreeType would
-// spend its time on pointless huge bitmaps.
-constexpr int32_t kMaxEmHeight = 4096;
+// Pixels per em beyond which no printer glyph is asked for: about the
+// length of the longest paper at the highest resolution (400-point text at
+// 1200 dpi is 6,667 pixels to the em); FreeType would spend its time on
+// pointless huge bitmaps.
+constexpr int32_t kMaxEmHeight = 16384;
 constexpr double kMaxScale = 16.0;
 constexpr double kPi = 3.14159265358979323846;
 

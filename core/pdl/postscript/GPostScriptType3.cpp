@@ -23,12 +23,14 @@ using namespace PsText;
 namespace {
 
 // The support definitions of Type 3 fonts, written once per document. A
-// font's glyphs are device-pixel bitmaps, y down from the baseline; each
-// glyph is stored as [advance x y width height data], its rows read from the
-// job in hexadecimal when it is added. Text glyphs are named "p" and their
-// code; a downloaded face's glyphs take the standard name of their code in
-// the Windows Latin 1 code page (StdWinLatin1Encoding, put between the two
-// halves of the text).
+// font's glyphs are device-pixel bitmaps, y down from the baseline. Each
+// glyph is a procedure built when the glyph is added, its rows read from the
+// job right after it: it sets the glyph's metrics and, when it has rows,
+// leaves what imagemask takes with a data procedure that hands the rows out
+// piece by piece, so that a glyph may be larger than one string. Text glyphs
+// are named "p", the font index and the code; a downloaded face's glyphs take
+// the standard name of their code in the Windows Latin 1 code page
+// (StdWinLatin1Encoding, put between the two halves of the text).
 constexpr char kType3DefinitionsHead[] = R"PS(%%BeginResource: procset KQ_Type3_Support 1.0 0
 % string pos n -> string: n as three decimal digits at pos
 /insertnum {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop}
@@ -37,52 +39,65 @@ constexpr char kType3DefinitionsHead[] = R"PS(%%BeginResource: procset KQ_Type3_
 /StdWinLatin1Encoding [
 )PS";
 constexpr char kType3DefinitionsTail[] = R"PS(] def
-% id sub -> name: the sub-font's base font, "DDL" and the two numbers in
-% three digits each
-/T3initFont {/T3S exch def /T3I exch def (DDL000000) dup length string copy
- 3 T3I insertnum 6 T3S insertnum cvn} bind def
-% font code -> : draws the glyph of the code
+% bytes mode -> pieces: that many bytes of glyph rows read from the job in
+% strings of at most 1000 bytes; mode 0 reads hexadecimal, any other ASCII85
+% up to and including its end marker
+/T3FastDL {/T3Mode exch def /T3Left exch def T3Mode 0 eq {{currentfile exch readhexstring pop}}
+ {currentfile /ASCII85Decode filter /T3Src exch def {T3Src exch readstring pop}} ifelse
+ /T3Rd exch def
+ [{T3Left 0 le {exit} if T3Left 1000 2 copy gt {exch} if pop
+   dup T3Left exch sub /T3Left exch def string T3Rd} loop]
+ T3Mode 0 ne {{T3Src read {pop} {exit} ifelse} loop} if} bind def
+% the matrix of the fonts text selects: the glyphs are drawn as they are
+/fM [1 0 0 1 0 0] def
+% new base -> : the font text selects, a copy of the base font with room for
+% three more entries made with fM, defined and kept here under the new name
+/t3mF {findfont dup length 3 add dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
+ currentdict end 1 index exch definefont //fM makefont def} bind def
+% id sub width size -> width size: the names of the sub-font's base font,
+% as a font (T3FN, "DDL") and as the key it is kept under here (T3FK, "ddl"),
+% each followed by the two numbers in three digits
+/T3initFont {4 2 roll /T3S exch def /T3I exch def
+ (DDL000000) dup length string copy 3 T3I insertnum 6 T3S insertnum dup cvn /T3FN exch def
+ dup 0 (ddl) putinterval cvn /T3FK exch def} bind def
+% font code -> : runs the glyph procedure of the code, imagemask when it
+% leaves true
 /T3BuildChar {1 index /Encoding get exch get exch /CharProcs get exch
- 2 copy known {get} {pop pop null} ifelse
- dup null eq {pop 0 0 0 0 0 0 setcachedevice} {aload pop
-  6 dict begin /D exch def /H exch def /W exch def /Y exch def /X exch def /A exch def
-  A 0 X Y X W add Y H add 1 add setcachedevice
-  W 0 gt H 0 gt and D length 0 gt and {W H true [1 0 0 1 X neg Y neg] {D} imagemask} if end}
- ifelse} bind def
+ 2 copy known {get exec {imagemask} if} {pop pop 0 0 0 0 0 0 setcachedevice} ifelse} bind def
 % width size -> font: a Type 3 font dictionary without glyphs but an empty
 % .notdef; CharProcs has room for every code and .notdef
 /PSNewDict {/T3Sz exch def /T3W exch def
  8 dict begin /FontType 3 def /FontMatrix [1 T3W div 0 0 -1 T3Sz div 0 0] def
  /FontBBox [0 0 0 0] def /Encoding 256 array def 0 1 255 {Encoding exch /.notdef put} for
- /CharProcs 257 dict def CharProcs /.notdef [0 0 0 0 0 ()] put /BuildChar /T3BuildChar load def
- currentdict end} bind def
+ /CharProcs 257 dict def CharProcs /.notdef {0 0 0 0 0 0 setcachedevice false} put
+ /BuildChar /T3BuildChar load def currentdict end} bind def
 % id sub width size -> : defines the sub-font's base font
-/DefineNewFont {PSNewDict 3 1 roll T3initFont /T3Name exch def
- dup /FontName T3Name put T3Name exch definefont pop} bind def
-% bytes -> string: that many bytes of glyph rows, read from the job in
-% hexadecimal
-/T3FastDL {dup 0 gt {string currentfile exch readhexstring pop} {pop ()} ifelse} bind def
+/DefineNewFont {T3initFont PSNewDict dup /FontName T3FN put T3FN exch definefont T3FK exch def}
+ bind def
 % [id code advance 0 x y width height sub] -> name: reads the glyph, its rows
-% following; its name is "p" and its code
+% following in hexadecimal, into the procedure T3P; the glyph's name is "p",
+% the font index and the code
 /T3DdlCh {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
- /T3A exch def /T3C exch def T3Sb T3initFont findfont /T3F exch def
- T3Wd 7 add 8 idiv T3H mul T3FastDL /T3D exch def
- (p000) dup length string copy 1 T3C insertnum cvn} bind def
+ /T3A exch def /T3C exch def /T3Id exch def T3Id T3Sb 0 0 T3initFont pop pop
+ T3FK where {T3FK get} {T3FN findfont} ifelse /T3F exch def
+ T3Wd 0 gt T3H 0 gt and {
+  T3Wd 7 add 8 idiv T3H mul 0 T3FastDL /T3D exch def /T3K [0] def
+  [T3K 0 0 /put load T3A 0 T3X T3Y T3X T3Wd add T3Y T3H add 1 add /setcachedevice load
+   T3Wd T3H true [1 0 0 1 T3X neg T3Y neg]
+   [T3D T3K 0 /get load /get load T3K 0 T3K 0 /get load 1 /add load /put load] cvx true] cvx}
+ {[T3A 0 T3X T3Y T3X T3Wd add T3Y T3H add 1 add /setcachedevice load false] cvx} ifelse
+ /T3P exch def (p000000) dup length string copy 1 T3Id insertnum 4 T3C insertnum cvn} bind def
 % as T3DdlCh, the glyph named by the standard name of its code; a code the
 % code page leaves without a character keeps the name T3DdlCh gives it, so
 % that the empty .notdef stays empty
 /T3DdlChStd {T3DdlCh StdWinLatin1Encoding T3C get dup /.notdef eq {pop} {exch pop} ifelse}
  bind def
 % name -> : the glyph read last under that name, at its code
-/T3PutImg {/T3N exch def T3F /CharProcs get T3N [T3A T3X T3Y T3Wd T3H T3D] put
- T3F /Encoding get T3C T3N put} bind def
+/T3PutImg {/T3N exch def T3F /CharProcs get T3N /T3P load put T3F /Encoding get T3C T3N put} bind def
 % [id code advance 0 x y width height sub] -> : the glyph, its rows following
 /AddImg {T3DdlCh T3PutImg} bind def
 % as AddImg, the glyph under the standard name of its code
 /AddImgStd {T3DdlChStd T3PutImg} bind def
-% new base -> : the font text selects, a copy of the base font
-/t3mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
- currentdict end definefont pop} bind def
 %%EndResource
 )PS";
 
@@ -97,8 +112,8 @@ const std::string& Type3Definitions() {
 }
 
 // Writes one glyph of `font` for `procedure` (AddImg or AddImgStd): its
-// operands, then its rows in hexadecimal. A glyph whose rows do not fit one
-// PostScript string is defined empty.
+// operands, then its rows in hexadecimal (the printer reads them in pieces,
+// so a glyph of any size prints).
 void WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_t code,
                      const int16_t* advance, int32_t subFont, const char* procedure) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -109,8 +124,7 @@ void WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_
   const int32_t rowBytes = (std::max<int32_t>(metrics.width, 0) + 7) / 8;
   const int32_t paddedRow = (rowBytes + 3) / 4 * 4;
   const bool usable = got > 0 && bitmap != nullptr && rowBytes > 0 && metrics.height > 0 &&
-                      static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength() &&
-                      static_cast<int64_t>(rowBytes) * metrics.height <= kMaxString;
+                      static_cast<int64_t>(paddedRow) * metrics.height <= bitmap->GetLength();
   std::string head("[");
   head.append(std::to_string(index))
       .append(" ")

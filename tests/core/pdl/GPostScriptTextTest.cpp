@@ -590,8 +590,10 @@ TEST_F(GPostScriptTextTest, ABitmapFaceSendsItsGlyphsUnderStandardNames) {
 // code page leaves without a character are .notdef (Ghostscript says
 // bullet); PSNewDict's font scales by width and size and has an empty
 // .notdef; insertnum writes three digits, T3initFont names a sub-font's base
-// font, T3FastDL reads rows in hexadecimal; AddImgStd stores a glyph under its
-// standard name, a code without one under the name AddImg gives;
+// font and the key it is kept under, T3FastDL reads rows in pieces of at most
+// 1,000 bytes, in hexadecimal or ASCII85 (its end marker consumed); t3mF
+// keeps the font it makes under its name; AddImgStd stores a glyph procedure
+// under its standard name, a code without one under the name AddImg gives;
 // GInitEncoding's names are each its own.
 TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
   if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
@@ -616,9 +618,17 @@ TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
  {3 -1 roll =only ( ) print exch =only ( ) print =} ifelse} for
 (font) = 5 7 10 20 DefineNewFont /DDL005007 findfont dup /FontMatrix get ==
 dup /FontType get = dup /Encoding get 65 get = /CharProcs get /.notdef get ==
-(procedures) = (p000) 1 42 insertnum = 5 7 T3initFont == 2 T3FastDL
+ddl005007 /FontName get == /F005007 /DDL005007 t3mF F005007 /FontMatrix get ==
+/F005007 findfont /FontMatrix get ==
+(procedures) = (p000000) 1 5 insertnum 4 42 insertnum = 5 7 10 20 T3initFont exch = =
+T3FN == T3FK == 2 0 T3FastDL
 C3A5
-==
+== 2500 0 T3FastDL
+)PS" + std::string(5000, 'A') +
+                              R"PS(
+{length =} forall 5 1 T3FastDL
+BOu!rDZ~>
+== (next) =
 (glyphs) =
 [5 233 9 0 1 -2 8 2 7] AddImgStd
 FF
@@ -629,7 +639,7 @@ FF
 [5 65 9 0 0 0 0 0 7] AddImg 
 
 /DDL005007 findfont dup /Encoding get dup 233 get = dup 129 get = 65 get =
-/CharProcs get dup /eacute get == dup /p129 known = /p065 known =
+/CharProcs get dup /eacute get == dup /p005129 known = /p005065 known =
 (type 1) = 1 dict begin GInitEncoding Encoding dup 0 get = dup 171 get = 255 get =
 256 dict Encoding {1 index exch true put} forall length = end
 )PS";
@@ -647,9 +657,14 @@ FF
             "names\n256\n"
             "127 .notdef bullet\n129 .notdef bullet\n141 .notdef bullet\n143 .notdef bullet\n"
             "144 .notdef bullet\n157 .notdef bullet\n"
-            "font\n[0.1 0 0 -0.05 0 0]\n3\n.notdef\n[0 0 0 0 0 ()]\n"
-            "procedures\np042\n/DDL005007\n(\\303\\245)\n"
-            "glyphs\neacute\np129\np065\n[9 1 -2 8 2 (\\377\\201)]\ntrue\ntrue\n"
+            "font\n[0.1 0 0 -0.05 0 0]\n3\n.notdef\n{0 0 0 0 0 0 --setcachedevice-- false}\n"
+            "/DDL005007\n[0.1 0.0 0.0 -0.05 0.0 0.0]\n[0.1 0 0 -0.05 0 0]\n"
+            "procedures\np005042\n10\n20\n/DDL005007\n/ddl005007\n[(\\303\\245)]\n"
+            "1000\n1000\n500\n[(hello)]\nnext\n"
+            "glyphs\neacute\np005129\np005065\n"
+            "{[0] 0 0 --put-- 9 0 1 -2 9 1 --setcachedevice-- 8 2 true [1 0 0 1 -1 2] "
+            "{[(\\377\\201)] [0] 0 --get-- --get-- [0] 0 [0] 0 --get-- 1 --add-- --put--} true}\n"
+            "true\ntrue\n"
             "type 1\nG00\nGAB\nGFF\n256\n");
 }
 

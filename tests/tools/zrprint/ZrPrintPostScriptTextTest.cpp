@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,52 @@ TEST_F(ZrPrintPostScriptText, EveryFontFormatDrawsTheLineInItsPlace) {
     EXPECT_NEAR(boxes[f].right, boxes[0].right, 1) << formats[f].option;
     EXPECT_NEAR(boxes[f].top, boxes[0].top, 1) << formats[f].option;
     EXPECT_NEAR(boxes[f].bottom, boxes[0].bottom, 1) << formats[f].option;
+  }
+}
+
+// Large text in bitmap fonts prints with the ink of the same text in Type 42:
+// glyphs whose rows take more than one PostScript string (65,535 bytes; 72
+// points at 1200 dpi) were defined empty, and glyphs more than 4,096 pixels
+// wide (400 points at 1200 dpi) were not rendered at all, so the page stayed
+// blank.
+TEST_F(ZrPrintPostScriptText, LargeBitmapGlyphsPrintTheInkOfTheirOutlines) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  // "W" alone at 400 points: one glyph over the width, and a smaller job.
+  const struct {
+    int points;
+    int dpi;
+    const char* text;
+  } cases[] = {{72, 1200, "WMg"}, {400, 1200, "W"}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.points) + "pt-" + std::to_string(c.dpi);
+    const std::string script =
+        std::string(R"({"pages": [{"operations": [{"op": "text", "font": ")") + kSans +
+        R"(", "size": )" + std::to_string(c.points) + R"(, "at": [36, 500], "string": ")" + c.text +
+        R"("}]}]})";
+    std::map<std::string, int> ink;
+    for (const char* format : {"bitmap", "type42"}) {
+      const std::string job =
+          Print(script, {"--ps-fonts", format, "--resolution", std::to_string(c.dpi)});
+      if (std::string(format) == "bitmap") {
+        // The bytes of the largest glyph: its operands are [id code advance
+        // 0 x y width height sub].
+        int64_t largest = 0;
+        for (size_t at = job.find("] AddImg\r\n"); at != std::string::npos;
+             at = job.find("] AddImg\r\n", at + 1)) {
+          const size_t open = job.rfind('[', at);
+          std::istringstream operands(job.substr(open + 1, at - open - 1));
+          int64_t value[8] = {};
+          for (int64_t& v : value) operands >> v;
+          largest = std::max(largest, (value[6] + 7) / 8 * value[7]);
+        }
+        EXPECT_GT(largest, 65535) << name << ": a glyph's rows outgrow one string";
+      }
+      const auto pages = RenderPostScript(PostScriptOfJob(job), 100, false, name + format);
+      ASSERT_EQ(pages.size(), 1u) << name << " " << format;
+      ink[format] = pages[0].InkIn(0, 0, pages[0].width, pages[0].height);
+    }
+    EXPECT_GT(ink["type42"], 1000) << name;
+    EXPECT_NEAR(ink["bitmap"], ink["type42"], ink["type42"] / 10) << name;
   }
 }
 
