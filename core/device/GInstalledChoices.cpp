@@ -10,6 +10,7 @@
 #include "device/GAttributeValue.h"
 #include "device/GBin.h"
 #include "device/GConfiguration.h"
+#include "device/GFormToTrayDatabase.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GTray.h"
 #include "rw/RWCString.h"
@@ -84,6 +85,19 @@ int16_t OutputBinCodeOf(int16_t binId, bool mailbox) {
   return -1;
 }
 
+int16_t AssignedTrayFor(const GFormToTrayDatabase& database, int16_t paper,
+                        const std::vector<int16_t>& trays) {
+  const GCountedPtrVector& associations = database.GetAssociations().Children();
+  for (uint32_t index = 0; index < associations.Count(); ++index) {
+    const auto* association =
+        dynamic_cast<const GFormToTrayAssociation*>(associations.At(index).Get());
+    if (association != nullptr && association->GetForm() == paper &&
+        Contains(trays, association->GetTray()))
+      return association->GetTray();
+  }
+  return 0;
+}
+
 int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttributeBase* settings) {
   GObjectBase* devices = FindIn(FindIn(deviceConfiguration, AttributeId::kDeviceOptions),
                                 AttributeId::kPaperHandlingDevices);
@@ -133,10 +147,31 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
   int16_t value = 0;
   if (choices.Read(AttributeId::kOutputBin, &value) && !Contains(bins, value))
     choices.Correct(AttributeId::kOutputBin, kStandardBin);
-  for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource}) {
-    if (choices.Read(id, &value) && value != AttributeId::kNamedPaperSource &&
-        !Contains(trays, value))
-      choices.Correct(id, kAutomaticSource);
+  const auto* database = As<GFormToTrayDatabase>(settings->FindById(AttributeId::kFormToTray));
+  if (database != nullptr && database->HasAssignments() != 0) {
+    // The paper the printer feeds: the output paper while the pages are
+    // fitted to one.
+    int16_t fitted = 0;
+    int16_t paper = 0;
+    choices.Read(AttributeId::kFitToSize, &fitted);
+    choices.Read(fitted != 0 ? AttributeId::kFitPaperSize : AttributeId::kPaperSize, &paper);
+    const int16_t tray = AssignedTrayFor(*database, paper, trays);
+    for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource})
+      choices.Correct(id, tray != 0 ? tray : kAutomaticSource);
+  } else {
+    for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource}) {
+      if (choices.Read(id, &value) && value != AttributeId::kNamedPaperSource &&
+          !Contains(trays, value))
+        choices.Correct(id, kAutomaticSource);
+    }
   }
+  // Without the duplex unit (the installed options' flag; a printer that
+  // names none duplexes itself) the sheets offer no two-sided printing.
+  int16_t duplexUnit = 1;
+  if (ReadValue16(FindIn(FindIn(deviceConfiguration, AttributeId::kDeviceOptions),
+                         AttributeId::kDuplexUnit),
+                  &duplexUnit) &&
+      duplexUnit == 0)
+    choices.Correct(AttributeId::kDuplex, AttributeId::kDuplexOff);
   return choices.Changed();
 }

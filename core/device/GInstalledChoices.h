@@ -6,14 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class GAttributeBase;
 class GConfiguration;
+class GFormToTrayDatabase;
 
 // The output bin (the job's AttributeId::kOutputBin) that a bin of an output
 // device's member stands for, by the bin's ID; -1 for an ID no bin code has.
 // Bin ID 4 is the mailbox bin (4) of a mailbox accessory, else 7.
 int16_t OutputBinCodeOf(int16_t binId, bool mailbox);
+
+// The tray that holds `paper` by the form-to-tray assignments: the tray of
+// the first assignment of that paper whose tray is one of `trays` (the
+// installed ones); 0 when no such tray has it.
+int16_t AssignedTrayFor(const GFormToTrayDatabase& database, int16_t paper,
+                        const std::vector<int16_t>& trays);
 
 // Corrects the job choices of `settings` that the installed accessories (the
 // installed flags of the paper-handling devices under the device
@@ -23,6 +31,12 @@ int16_t OutputBinCodeOf(int16_t binId, bool mailbox);
 // output bin no installed output device has becomes the standard bin (the
 // finishing accessories deliver into the accessory bin 3), and a paper
 // source no installed tray feeds becomes automatic selection (a source named
-// by media type stays). Absent settings, or a configuration without
+// by media type stays). Two-sided printing is off without the duplex unit:
+// the sheets offer none then, so the job must not turn the pages by hand.
+// While the settings' form-to-tray database assigns papers, the paper
+// decides the tray: both sources become the installed tray holding the
+// paper the job prints on (its output paper when it fits the pages to one),
+// or automatic selection when no installed tray holds it, whatever source a
+// record asked for. Absent settings, or a configuration without
 // paper-handling devices, are left alone. 1 when a setting changed.
 int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttributeBase* settings);

@@ -1,6 +1,8 @@
 #include "uiext/paper/GPaperSource.h"
 
 #include "device/GAttributeIds.h"
+#include "device/GFormToTrayDatabase.h"
+#include "device/GInstalledChoices.h"
 #include "device/GPaperHandlingDevice.h"
 #include "device/GTray.h"
 #include "ui/GDisplayStringLoader.h"
@@ -78,7 +80,8 @@ int32_t GPaperSourceAdapter::IsChanged() {
   GSettingsAccess settings = document_->GetSettings();
   for (int32_t id : {AttributeId::kPaperSource, AttributeId::kOtherPagesPaperSource,
                      UiStateId::kEditingOtherPages, AttributeId::kOtherPagesOwnPaper, int32_t{318},
-                     int32_t{315}})
+                     int32_t{315}, AttributeId::kPaperSize, AttributeId::kFitToSize,
+                     AttributeId::kFitPaperSize, AttributeId::kFormToTray})
     if (settings.IsChanged(id) != 0) return 1;
   return 0;
 }
@@ -86,6 +89,19 @@ int32_t GPaperSourceAdapter::IsChanged() {
 int16_t GPaperSourceAdapter::GetValue() {
   return GetSettingValue(EditsOtherPages() != 0 ? AttributeId::kOtherPagesPaperSource
                                                 : AttributeId::kPaperSource);
+}
+
+int16_t GPaperSourceAdapter::GetShownValue() {
+  const auto* database =
+      static_cast<const GFormToTrayDatabase*>(document_->GetSettings().FindOfClass(
+          AttributeId::kFormToTray, static_cast<uint16_t>(GFormToTrayDatabase::kClassId)));
+  if (database == nullptr || database->HasAssignments() == 0) return GetValue();
+  std::vector<int16_t> trays;
+  EnumerateTrays(trays, nullptr);
+  const int32_t paper = GetSettingValue(AttributeId::kFitToSize) != 0 ? AttributeId::kFitPaperSize
+                                                                      : AttributeId::kPaperSize;
+  const int16_t tray = AssignedTrayFor(*database, GetSettingValue(paper), trays);
+  return tray != 0 ? tray : kAutomaticTraySource;
 }
 
 bool GPaperSourceAdapter::EnumerateTrays(std::vector<int16_t>& ids, std::vector<RWWString>* names) {
@@ -125,7 +141,7 @@ void GPaperSourceListControl::FillList() {
 void GPaperSourceListControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
   FillList();
-  list_.SelectByData(adapter_->GetValue());
+  list_.SelectByData(adapter_->GetShownValue());
 }
 
 void GPaperSourceListControl::Store() {

@@ -14,6 +14,8 @@
 
 // The source that asks for no particular tray (the printer chooses).
 inline constexpr int16_t kAnySource = 19;
+// The source that lets the printer select the tray automatically.
+inline constexpr int16_t kAutomaticTraySource = 6;
 
 // The trays of the installed input-side devices of the configuration's
 // paper-handling devices (90), in device and member order: their IDs and,
@@ -32,11 +34,15 @@ class GPaperSourceAdapter : public GNamedSettingAdapter {
   // The first pages write 258 and, unless the other pages have their own
   // settings (264), 263 as well; the other pages write 263.
   int32_t SetValue(int16_t source) override;
-  // 258, 263, the page being edited, 264, or the installed options (315,
-  // 318) changed.
+  // 258, 263, the page being edited, 264, the installed options (315,
+  // 318), or the paper that decides the tray (below) changed.
   int32_t IsChanged() override;
   // 263 while the other pages are edited, else 258.
   int16_t GetValue() override;
+  // The source the job takes: while the form-to-tray database (510) assigns
+  // papers, the installed tray holding the paper (automatic selection when
+  // none does), as the driver corrects the job's sources; else GetValue.
+  int16_t GetShownValue();
   virtual bool EnumerateTrays(std::vector<int16_t>& ids, std::vector<RWWString>* names);
 
  private:

@@ -18,6 +18,7 @@
 #include "device/GConfiguration.h"
 #include "device/GCustomMediaSize.h"
 #include "device/GDeviceFontListComposite.h"
+#include "device/GFormToTrayDatabase.h"
 #include "device/GInstalledChoices.h"
 #include "device/GMedia.h"
 #include "device/GMediaPool.h"
@@ -351,6 +352,74 @@ TEST_F(GDriverContextBaseTest, ChoicesTheInstalledOptionsNoLongerAllowAreCorrect
     const std::unique_ptr<GAttributeComposite> settings(
         Composite(360, {Composite(362, {values[0], values[1], values[3], values[5]}),
                         Composite(364, {values[2], values[4], values[6], values[7]})}));
+    EXPECT_EQ(CorrectUninstalledChoices(context.GetDeviceConfiguration(), settings.get()),
+              c.before != c.after ? 1 : 0);
+    std::vector<int16_t> after;
+    for (int32_t id : kIds) after.push_back(ValueOf(settings.get(), id));
+    EXPECT_EQ(after, c.after);
+  }
+}
+
+// While forms are assigned to trays the installed tray holding the paper
+// the job feeds decides both sources, whatever the record asked for; no
+// tray holding it gives automatic selection. Without the duplex unit the
+// job is one-sided.
+TEST_F(GDriverContextBaseTest, TrayAssignmentsAndTheDuplexUnitCorrectTheJob) {
+  // Paper, fit to size, output paper, the two sources, two-sided.
+  constexpr int32_t kIds[] = {260, 270, 272, 258, 263, 253};
+  struct Case {
+    const char* edge;
+    std::vector<std::vector<int16_t>> assigned;  // tray, form, media type
+    int16_t duplexUnit;                          // -1: the printer names none
+    std::vector<int16_t> before, after;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"A4 in Tray 2 after manual feed", {{3, 9, 11913}}, 1,
+       {9, 0, 0, 18, 19, 1},  {9, 0, 0, 3, 3, 1}},
+      {"the first installed tray holding it: Tray 3 is not installed", {{13, 9, 11913}, {1, 9, 11102}}, 1,
+       {9, 0, 0, 6, 6, 0},    {9, 0, 0, 1, 1, 0}},
+      {"no tray holds the paper: automatic selection", {{3, 9, 11913}}, 1,
+       {1, 0, 0, 18, 18, 0},  {1, 0, 0, 6, 6, 0}},
+      {"pages fitted to a paper: the output paper decides", {{3, 9, 11913}, {1, 1, 11913}}, 1,
+       {1, 1, 9, 18, 18, 0},  {1, 1, 9, 3, 3, 0}},
+      {"assignments of nothing leave the sources", {{3, 0, 11913}}, 1,
+       {9, 0, 0, 18, 19, 0},  {9, 0, 0, 18, 19, 0}},
+      {"without the duplex unit the job is one-sided", {}, 0,
+       {9, 0, 0, 3, 3, 2},    {9, 0, 0, 3, 3, 0}},
+      {"a printer that names no duplex unit duplexes", {}, -1,
+       {9, 0, 0, 3, 3, 2},    {9, 0, 0, 3, 3, 2}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    ContextFixture context;
+    auto* installed = new GConfiguration(228);
+    if (c.duplexUnit >= 0) installed->AddChild(Value(204, c.duplexUnit));
+    auto* input = new GPaperHandlingDevice("Input", 0, 0, 1, 0, 0, 0);
+    auto* trays = new MPersistentComposite(0);
+    for (const auto& [name, id] : std::vector<std::pair<const char*, int16_t>>{
+             {"Auto", 6}, {"Tray 1", 1}, {"Tray 2", 3}, {"Manual", 18}})
+      trays->AddChild(new GTray(name, id, 0));
+    input->AddMember(1, trays);
+    auto* drawer = new GPaperHandlingDevice("AX211", 0, 1, 0, 0, 0, 0);
+    auto* drawerTrays = new MPersistentComposite(0);
+    drawerTrays->AddChild(new GTray("Tray 3", 13, 0));
+    drawer->AddMember(1, drawerTrays);
+    auto* devices = new MPersistentComposite(90);
+    devices->AddChild(input);
+    devices->AddChild(drawer);
+    installed->AddChild(devices);
+    context.Configure(installed);
+
+    auto* database = new GFormToTrayDatabase;
+    database->SetId(510);
+    for (const std::vector<int16_t>& a : c.assigned) database->SetAssociation(a[0], a[1], a[2]);
+    std::vector<GAttributeBase*> values;
+    for (size_t i = 0; i < std::size(kIds); ++i) values.push_back(Value(kIds[i], c.before[i]));
+    const std::unique_ptr<GAttributeComposite> settings(
+        Composite(360, {Composite(362, {values[0], values[1], values[2], values[5]}),
+                        Composite(364, {values[3], values[4]}), Composite(365, {database})}));
     EXPECT_EQ(CorrectUninstalledChoices(context.GetDeviceConfiguration(), settings.get()),
               c.before != c.after ? 1 : 0);
     std::vector<int16_t> after;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ constexpr int kPaperList = 2015, kCustomSize = 2016;
 constexpr int kSizeName = 2050, kSizeSave = 2051, kSizeWidth = 11411, kSizeHeight = 11421,
               kSizeUse = 8;
 constexpr int kDialogOk = 1;
+constexpr int kQuickSets = 1011, kPaperSource = 2020;
+constexpr int kTrayList = 12003, kTrayPaper = 12006;
 
 // One zrsheets of the environment, driven by requests; each step answers
 // whether it was taken, and the last state is kept.
@@ -439,6 +442,100 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
     }
     ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
     EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+}
+
+// The tray a job's pages are fed from, as its language names it: PCL XL's
+// media source of each page (decoded), PCL 5e's paper-source commands, the
+// PostScript page device's manual feed and media position; each different
+// one once, in order.
+std::string FedFrom(const std::string& job) {
+  std::set<std::string> named;
+  const std::string language = PjlLanguage(job);
+  if (language == "PCLXL") {
+    const XLJob decoded = DecodeXL(job);
+    if (!decoded.error.empty()) return decoded.error;
+    for (const XLOperator& op : decoded.operators)
+      if (op.code == xl::kBeginPage && op.Has(xl::kMediaSource))
+        named.insert("MediaSource " + xl_decoder::FormatNumber(op.Number(xl::kMediaSource)));
+  } else if (language == "PCL") {
+    for (size_t at = job.find("\x1B&l"); at != std::string::npos; at = job.find("\x1B&l", at + 1)) {
+      const size_t end = job.find_first_not_of("0123456789", at + 3);
+      if (end != std::string::npos && end > at + 3 && job[end] == 'H')
+        named.insert("ESC&l" + job.substr(at + 3, end - at - 3) + "H");
+    }
+  } else {
+    for (const std::string mark : {"/ManualFeed ", "/MediaPosition "}) {
+      for (size_t at = job.find(mark); at != std::string::npos; at = job.find(mark, at + 1))
+        named.insert(job.substr(at, job.find_first_of(" \r\n>", at + mark.size()) - at));
+    }
+  }
+  std::string text;
+  for (const std::string& name : named) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// A fresh printer of each shipped model whose document record asks for A4
+// from the manual feed; then A4 is assigned to Tray 2 on the device sheet's
+// Paper Trays tab. The tray holding the paper decides the source: the job
+// goes to Tray 2 (each language's own name of that tray), the document
+// sheet shows Tray 2 in its locked source list, and picking Factory
+// Defaults there keeps A4 from Tray 2.
+TEST(ShippedSheetsJobTest, ATrayAssignmentDecidesTheSourceWhateverWasChosenBefore) {
+  const struct {
+    const char* manualFeed;
+    const char* trayTwo;
+  } kFed[] = {
+      {"MediaSource 2", "MediaSource 4"},
+      {"ESC&l2H", "ESC&l1H"},
+      {"/ManualFeed true, /MediaPosition 3", "/ManualFeed false, /MediaPosition 0"},
+  };
+  for (size_t row = 0; row < std::size(kLanguages); ++row) {
+    const LanguageCase& language = kLanguages[row];
+    SCOPED_TRACE(language.model);
+    SheetsWebEnvironment environment;
+    const auto print = [&] {
+      if (language.selection != 0) {
+        EXPECT_TRUE(SelectLanguage(environment.DevModeFile(), language.selection));
+      }
+      std::string problem;
+      const std::string job =
+          PrintWithRecord(environment, WriteBarPages(environment.Work(), 2), &problem);
+      EXPECT_EQ(PjlLanguage(job), language.language) << problem;
+      return FedFrom(job);
+    };
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(language.model)))
+        << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+      ASSERT_TRUE(sheets.Choose(kPaperList, "A4")) << sheets.Problem();
+      ASSERT_TRUE(sheets.Choose(kPaperSource, "Manual feed")) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+      EXPECT_EQ(print(), kFed[row].manualFeed);
+
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "device"}})) << sheets.Problem();
+      ASSERT_TRUE(sheets.Choose(kTrayList, "Tray 2")) << sheets.Problem();
+      ASSERT_TRUE(sheets.Choose(kTrayPaper, "A4")) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    }
+    ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(print(), kFed[row].trayTwo) << "the tray holding A4";
+
+    ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+      EXPECT_EQ(sheets.Control(kPaperSource).value("text", ""), "Tray 2");
+      EXPECT_FALSE(sheets.Control(kPaperSource).value("enabled", true)) << "locked";
+      ASSERT_TRUE(sheets.Choose(kQuickSets, "Factory Defaults")) << sheets.Problem();
+      EXPECT_EQ(sheets.Control(kPaperList).value("text", ""), "A4") << "the paper a tray holds";
+      EXPECT_EQ(sheets.Control(kPaperSource).value("text", ""), "Tray 2");
+      ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    }
+    ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(print(), kFed[row].trayTwo) << "after Factory Defaults";
     EXPECT_EQ(environment.SheetsErrors(), "");
   }
 }

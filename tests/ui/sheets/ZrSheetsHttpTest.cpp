@@ -1062,6 +1062,53 @@ TEST_F(ShippedModelSheets, ChoicesOfRemovedAccessoriesAreCorrectedWhenPrinting) 
   }
 }
 
+// A record saved with two-sided printing, printed after the duplex unit was
+// removed on the device sheet: the sheet then offers no two-sided printing,
+// so the job is one-sided (no second job to turn the stack by hand) and is
+// the job of the printer's defaults; the document sheet opened from the
+// record offers "Print on the back side", unticked.
+TEST_F(ShippedModelSheets, TwoSidedPrintingEndsWithTheDuplexUnit) {
+  constexpr int kFinishing = 0, kDevicePage = 1;
+  for (const char* model : {"office-mono", "office-colour-ps"}) {
+    SCOPED_TRACE(model);
+    Fresh();
+    ASSERT_TRUE(Start(model));
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+    ASSERT_TRUE(Click(3011, kFinishing));
+    ASSERT_TRUE(Control(3011, kFinishing)["checked"].get<bool>());
+    ASSERT_TRUE(Act({{"action", "ok"}}));
+    std::string job, problem;
+    ASSERT_TRUE(PrintWithRecord(&job, &problem)) << problem;
+    EXPECT_NE(JobHeader(job).find("@PJL SET DUPLEX=ON\r\n"), std::string::npos) << JobHeader(job);
+
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "device"}}));
+    ASSERT_TRUE(ShowPage(kDevicePage));
+    ASSERT_TRUE(Control(7023, kDevicePage)["checked"].get<bool>());
+    ASSERT_TRUE(Click(7023, kDevicePage));
+    ASSERT_TRUE(Act({{"action", "ok"}}));
+    ASSERT_TRUE(Stop());
+    std::string defaults;
+    ASSERT_TRUE(PrintWithRecord(&job, &problem)) << problem;
+    ASSERT_TRUE(Print({"--printer", "Office"}, &defaults, &problem)) << problem;
+    EXPECT_EQ(job.find("TURN STACK"), std::string::npos) << "no second job";
+    EXPECT_EQ(JobHeader(job).find("DUPLEX=ON"), std::string::npos) << JobHeader(job);
+    EXPECT_TRUE(job == defaults) << "the job of the printer's defaults";
+
+    ASSERT_TRUE(Start(""));
+    ASSERT_TRUE(Act({{"action", "open"}, {"sheet", "document"}}));
+    EXPECT_FALSE(Control(3011, kFinishing)["visible"].get<bool>());
+    ASSERT_TRUE(Click(3034, kFinishing));
+    ASSERT_EQ(state_["sheet"]["dialogs"].size(), 1u);
+    const nlohmann::json backSide = Control(9030, 0, 0);
+    ASSERT_FALSE(backSide.is_null());
+    EXPECT_TRUE(backSide["enabled"].get<bool>());
+    EXPECT_FALSE(backSide["checked"].get<bool>());
+    ASSERT_TRUE(Act({{"action", "click"}, {"dialog", 0}, {"control", 2}}));
+    ASSERT_TRUE(Act({{"action", "cancel"}}));
+    ASSERT_TRUE(Stop());
+  }
+}
+
 // The restore button beside the quick sets asks first: Cancel keeps the
 // person's copies, OK restores every setting and selects the factory
 // defaults, which give the same settings when picked from the quick sets.

@@ -3,6 +3,8 @@
 // writes for the first and the other pages, and the lock it follows.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeIds.h"
+#include "device/GFormToTrayDatabase.h"
 #include "device/GResourceMapping.h"
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "uiext/framework/GUiStateIds.h"
@@ -96,6 +98,38 @@ TEST_F(GPaperSourceTest, FollowsTheLockOfThePagesBeingEdited) {
   SetStatus(UiStateId::kEditingOtherPages, 1);
   Page()->UpdateControls(1);
   EXPECT_FALSE(Visible(kSourceItem)) << "the other pages' lock";
+}
+
+// While papers are assigned to trays the list shows the tray the job is fed
+// from: the installed tray holding the paper (the output paper while the
+// pages are fitted to one), else automatic selection; the source setting
+// itself stays "any tray".
+TEST_F(GPaperSourceTest, WithTrayAssignmentsTheListShowsTheTrayHoldingThePaper) {
+  struct Case {
+    const char* edge;
+    int16_t paper, fitted, outputPaper;
+    int selection;  // 0 automatic, 1 tray 1, 2 manual
+  };
+  const Case cases[] = {
+      {"the paper's tray; the drawer's is not installed", 9, 0, 0, 1},
+      {"no tray holds the paper", 4, 0, 0, 0},
+      {"the output paper decides", 4, 1, 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Close();
+    document_.reset();
+    auto* database = new GFormToTrayDatabase();
+    database->SetId(AttributeId::kFormToTray);
+    database->SetAssociation(5, 9, 11913);
+    database->SetAssociation(1, 9, 11913);
+    UseSettings({Value(258, 19), Value(263, 19), Value(264, 0), Value(260, c.paper),
+                 Value(270, c.fitted), Value(272, c.outputPaper), Composite(365, {database})});
+    if (!driver_.Configuration().FindById(90)) ConfigureTrays();
+    ASSERT_NE(OpenList(), nullptr);
+    EXPECT_EQ(ListOf(Window(), kSourceItem).selection, c.selection);
+    EXPECT_EQ(SettingValue(258), 19);
+  }
 }
 
 TEST_F(GPaperSourceTest, AConfigurationWithoutTraysGivesAnEmptyList) {
