@@ -369,6 +369,7 @@ void GSheetSession::Handle(GSheetRequest& request) {
     }
     opening_ = std::make_unique<GSheetRequest>(std::move(request));
     message_.clear();
+    cancelled_ = false;
     for (;;) {
       sheetKind_ = sheet;
       if (sheet == "document") {
@@ -400,7 +401,10 @@ void GSheetSession::Handle(GSheetRequest& request) {
     return;
   }
   due_ = std::make_unique<GSheetRequest>(std::move(request));
-  const GSheetRequest* mine = due_.get();
+  // The request is known by its number, never by its address: one answered
+  // meanwhile (when a box or dialog it opened showed) is freed, and the
+  // request that answered the box may be given the same address.
+  const uint64_t mine = ++dueNumber_;
   GSheetAnswer answer;
   if (Act(action, &answer) == Outcome::kWhenClosed) {
     closing_ = std::move(due_);
@@ -409,7 +413,10 @@ void GSheetSession::Handle(GSheetRequest& request) {
   // A request that closed the dialog or answered the box this loop serves
   // is answered once the action under it is done.
   if (LayerEnded()) return;
-  Settle(due_.get() == mine ? std::move(answer) : GSheetAnswer{200, State()});
+  // This action's answer goes to this request only; a later one that
+  // became due while it ran (the one that answered a box it opened) gets
+  // the state as it now is.
+  Settle(dueNumber_ == mine ? std::move(answer) : GSheetAnswer{200, State()});
 }
 
 bool GSheetSession::ActOnLayer(const nlohmann::json& action, GSheetAnswer* answer) {
@@ -515,7 +522,13 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       *answer = Refuse(409, "the page kept the sheet open");
       return Outcome::kNow;
     }
-    if (name == "cancel") UiSheetCancel(sheet_);
+    if (name == "cancel") {
+      // What an Apply or OK that could not store said is over with the
+      // sheet, and nothing is kept after a Cancel.
+      message_.clear();
+      cancelled_ = true;
+      UiSheetCancel(sheet_);
+    }
     if (name == "ok" && sheetKind_ == "device") CountPrinterSettingsChange(printerName_);
     sheetClosed_ = true;
     return Outcome::kWhenClosed;
@@ -679,7 +692,9 @@ void GSheetSession::OpenDocumentSheet() {
     message_ = "the driver showed no document sheet (the printer's model names no UI extension)";
     return;
   }
-  if (result == kIdOk) {
+  // A sheet applied before it was cancelled still reports OK: what Apply
+  // stored is kept already, and what it could not store is not tried again.
+  if (result == kIdOk && !cancelled_) {
     KeepDocumentRecord(&message_);
   } else if (message_.empty()) {
     message_ = "the document sheet was cancelled";

@@ -125,14 +125,17 @@ class GSheetSession {
   UiSheet* sheet_ = nullptr;    // the open sheet
   std::string sheetKind_;       // "document" or "device" while one is open
   bool sheetClosed_ = false;    // OK or Cancel closed the open sheet
+  bool cancelled_ = false;      // the person's Cancel closed it
   size_t helpCallsBefore_ = 0;  // help calls made before the open sheet showed
   std::string message_;         // what the last closed sheet did
   // The request that opened the sheet (answered once it shows) and the one
   // that closed it (answered once the driver's call returned).
   std::unique_ptr<GSheetRequest> opening_;
   std::unique_ptr<GSheetRequest> closing_;
-  // The request answered at the person's next turn (see Settle).
+  // The request answered at the person's next turn (see Settle), and the
+  // number of the last request that became due.
   std::unique_ptr<GSheetRequest> due_;
+  uint64_t dueNumber_ = 0;
   // The dialogs and the box over the sheet, the top one last.
   std::vector<GLayer> layers_;
   // Owner-drawn items are painted again after any input and when they were

@@ -10,11 +10,22 @@
 #include "uiext/framework/GUIUtilities.h"
 
 using uiext_detail::AsciiText;
+using uiext_detail::FillPlaceholders;
 using uiext_detail::ReadUnsigned;
 
 namespace {
 
 constexpr int16_t kNoRangeMaximum = 32767;
+// What the copies edit says of a typed text it did not store as typed, and
+// the caption.
+constexpr uint16_t kCopiesNotANumber = 11030;
+constexpr uint16_t kCopiesLimited = 11031;
+constexpr uint16_t kCopiesCaption = 11014;
+
+RWWString CopiesNumber(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return RWWString(std::u16string(digits.begin(), digits.end()));
+}
 
 RWWString ItemText(HWND dialog, uint16_t itemId) {
   char16_t buffer[64] = {};
@@ -115,13 +126,27 @@ void GCopiesControl::Show(int32_t force) {
 }
 
 void GCopiesControl::Store() {
+  const RWWString text = ItemText(dialog_, GetItemId(0));
   uint64_t typed = 0;
-  if (!ReadUnsigned(AsciiText(ItemText(dialog_, GetItemId(0))), &typed)) return;
+  if (!ReadUnsigned(AsciiText(text), &typed)) {
+    Tell(kCopiesNotANumber, text);
+    return;
+  }
   // Compared as typed: a number past any integer is simply above the maximum.
   const int64_t limited = typed > static_cast<uint64_t>(maximum_)
                               ? maximum_
                               : std::max<int64_t>(static_cast<int64_t>(typed), minimum_);
   adapter_->SetValue(static_cast<int16_t>(limited));
+  if (static_cast<uint64_t>(limited) != typed) Tell(kCopiesLimited, text);
+}
+
+void GCopiesControl::Tell(uint16_t textId, const RWWString& typed) {
+  RWWString text, caption;
+  LoadDisplayString(textId, text);
+  LoadDisplayString(kCopiesCaption, caption);
+  text = FillPlaceholders(text, {typed, CopiesNumber(minimum_), CopiesNumber(maximum_),
+                                 CopiesNumber(adapter_->GetValue())});
+  ShowMessage(text.data(), caption.data(), MB_ICONEXCLAMATION);
 }
 
 void GCopiesControl::RefreshState() { ApplyLockState(adapter_->GetLockState()); }

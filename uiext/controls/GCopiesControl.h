@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "rw/RWWString.h"
 #include "uiext/framework/GDialogControlBase.h"
 #include "uiext/framework/GSettingAdapterBase.h"
 
@@ -47,7 +48,8 @@ class GCopiesControl : public GDialogControlBase {
   void OnAttach() override;
   void Show(int32_t force) override;
   // The edit box's number limited to the range; text that is not a number
-  // stores nothing.
+  // stores nothing. Either way a text not stored as typed is named in a
+  // message that says how many copies are set.
   void Store() override;
   void RefreshState() override;
   // Stores the edit box first, then the stored value plus `amount`, limited
@@ -55,6 +57,10 @@ class GCopiesControl : public GDialogControlBase {
   virtual void StepBy(int32_t amount);
 
  protected:
+  // Shows message `textId`: %1 the typed text, %2 the minimum, %3 the
+  // maximum, %4 the copies set.
+  void Tell(uint16_t textId, const RWWString& typed);
+
   GRangedSettingAdapter* adapter_;
   int16_t maximum_;
   int16_t minimum_;

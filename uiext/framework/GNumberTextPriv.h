@@ -6,9 +6,11 @@
 
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "rw/RWWString.h"
 
@@ -90,6 +92,26 @@ inline bool ReadDecimal(std::string_view text, double* value) {
                         : std::numeric_limits<double>::infinity();
   }
   return true;
+}
+
+// A message's text with each "%1" to "%9" replaced by that argument (the
+// typed text it names, the limits); a number without an argument is left
+// out.
+inline RWWString FillPlaceholders(const RWWString& text,
+                                  std::initializer_list<RWWString> arguments) {
+  std::u16string filled;
+  const std::u16string& source = text.str();
+  for (size_t at = 0; at < source.size(); ++at) {
+    const char16_t next = at + 1 < source.size() ? source[at + 1] : u'\0';
+    if (source[at] != u'%' || next < u'1' || next > u'9') {
+      filled.push_back(source[at]);
+      continue;
+    }
+    const auto number = static_cast<size_t>(next - u'1');
+    if (number < arguments.size()) filled += (arguments.begin() + number)->str();
+    ++at;
+  }
+  return RWWString(std::move(filled));
 }
 
 }  // namespace uiext_detail

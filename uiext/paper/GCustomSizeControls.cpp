@@ -13,6 +13,7 @@
 #include "uiext/paper/GCustomSizeAdapter.h"
 
 using uiext_detail::AsciiText;
+using uiext_detail::FillPlaceholders;
 using uiext_detail::ReadDecimal;
 using uiext_detail::ReadUnsigned;
 
@@ -27,6 +28,15 @@ constexpr uint16_t kCustomSizeCaption = 11011;
 constexpr uint16_t kUntitledString = 11029;
 constexpr uint16_t kDeleteQuestion = 13600;
 constexpr uint16_t kDeleteCaption = 13601;
+// What a length edit says of a typed text it did not store as typed.
+constexpr uint16_t kWidthNotANumber = 11004;
+constexpr uint16_t kHeightNotANumber = 11005;
+constexpr uint16_t kWidthOutside = 11006;
+constexpr uint16_t kHeightOutside = 11007;
+constexpr uint16_t kHeightLowered = 11013;
+// The units after a length in those messages (" in", " mm").
+constexpr uint16_t kLengthInInches = 11022;
+constexpr uint16_t kLengthInMillimetres = 11021;
 // Characters of an edit that are read.
 constexpr int kLengthTextLimit = 15;
 
@@ -101,12 +111,61 @@ int32_t GCustomSizeListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         return 0;
     }
   }
-  if (item == GetItemId(2) && mode_ == kSelectedMode) {
-    const int32_t selected = names_.GetSelectedData();
-    if (selected != -1) adapter_->SetValue(static_cast<int16_t>(selected));
+  if (item == GetItemId(2) || (GetItemCount() > 3 && item == GetItemId(3))) {
+    UseSize();
     return 1;
   }
   return 0;
+}
+
+void GCustomSizeListControl::UseSize() {
+  // A length still being typed is read first, as the focus leaving its edit
+  // reads it, and the mode follows what it stored.
+  HWND focus = GetFocus();
+  if (focus != nullptr && GetParent(focus) == dialog_ && OwnsWindow(focus) == 0) {
+    SetFocus(GetDlgItem(dialog_, GetItemId(2)));
+    Show(1);
+  }
+  if (mode_ == kSelectedMode) {
+    const int32_t selected = names_.GetSelectedData();
+    if (selected != -1) adapter_->SetValue(static_cast<int16_t>(selected));
+    return;
+  }
+  if (mode_ == kStoreMode && !DiffersFromPaper()) return;
+  adapter_->SetName(NarrowOf(NameText()));
+  if (mode_ == kRenameMode) {
+    Rename();
+  } else if (adapter_->IsUnchanged() != 0) {
+    SetMode(kSelectedMode);
+    if (const GCustomMediaSize* stored = adapter_->FindByName(adapter_->GetName()))
+      adapter_->SetIndex(stored->GetIndex());
+  } else {
+    StoreSize();
+  }
+  if (mode_ == kSelectedMode) adapter_->SetValue(adapter_->GetIndex());
+}
+
+bool GCustomSizeListControl::DiffersFromPaper() {
+  constexpr int32_t kCompareUnit = GCustomMediaSize::kUnitMicrometre;
+  const int16_t paper = adapter_->GetValue();
+  GCustomSizePair current;
+  if (GCustomSizeAdapter::IsCustomPaper(paper)) {
+    const GCustomMediaSize* stored = adapter_->FindByIndex(paper);
+    if (stored == nullptr) return true;
+    stored->GetSizeInUnit(&current, kCompareUnit);
+  } else {
+    GCustomMediaSize standard(0, RWCString(), GCustomMediaSize::kUnitHundredthInch, 0, 0, 0);
+    adapter_->FillFromPaper(standard, paper);
+    standard.GetSizeInUnit(&current, kCompareUnit);
+  }
+  const int32_t unit = adapter_->GetUnit();
+  GCustomSizePair edited{
+      GCustomMediaSize::ConvertLength(adapter_->GetWidth(), unit, kCompareUnit),
+      GCustomMediaSize::ConvertLength(adapter_->GetHeight(), unit, kCompareUnit)};
+  // Stored sizes have the shorter side as their width.
+  if (edited.height < edited.width) std::swap(edited.width, edited.height);
+  if (current.height < current.width) std::swap(current.width, current.height);
+  return !(edited == current);
 }
 
 void GCustomSizeListControl::OnAttach() {
@@ -289,37 +348,64 @@ void GCustomLengthEdit::Store() {}
 
 void GCustomLengthEdit::RefreshState() {}
 
-void GCustomLengthEdit::Display() {
-  const bool millimetres = IsMillimetres(adapter_->GetUnit());
-  ShowItem(2, millimetres ? 0 : 1);
-  ShowItem(3, millimetres ? 1 : 0);
-  const uint64_t length = GetLength();
+RWWString GCustomLengthEdit::LengthText(uint32_t length) {
+  const uint64_t value = length;
   std::string text;
-  if (millimetres) {
-    text = std::to_string((length + 500) / 1000);
+  if (IsMillimetres(adapter_->GetUnit())) {
+    text = std::to_string((value + 500) / 1000);
   } else {
-    const std::string hundredths = std::to_string(length % 100);
-    text = std::to_string(length / 100);
+    const std::string hundredths = std::to_string(value % 100);
+    text = std::to_string(value / 100);
     text.append(LocaleDecimalSeparator().str());
     if (hundredths.size() < 2) text.push_back('0');
     text.append(hundredths);
   }
-  SetItemTextIfChanged(dialog_, GetItemId(0), Wide(text));
+  return Wide(text);
+}
+
+void GCustomLengthEdit::Tell(uint16_t textId, const RWWString& typed) {
+  RWWString unit;
+  LoadDisplayString(IsMillimetres(adapter_->GetUnit()) ? kLengthInMillimetres : kLengthInInches,
+                    unit);
+  const auto withUnit = [&](uint32_t length) {
+    RWWString text = LengthText(length);
+    text += unit;
+    return text;
+  };
+  RWWString text, caption;
+  LoadDisplayString(textId, text);
+  LoadDisplayString(kCustomSizeCaption, caption);
+  text = FillPlaceholders(
+      text, {typed, withUnit(GetMinimum()), withUnit(GetMaximum()), withUnit(GetLength())});
+  ShowMessage(text.data(), caption.data(), MB_ICONEXCLAMATION);
+}
+
+void GCustomLengthEdit::Display() {
+  const bool millimetres = IsMillimetres(adapter_->GetUnit());
+  ShowItem(2, millimetres ? 0 : 1);
+  ShowItem(3, millimetres ? 1 : 0);
+  SetItemTextIfChanged(dialog_, GetItemId(0), LengthText(GetLength()));
 }
 
 // Only a text that is wholly a number is read ("8,5" where the separator is
-// "." is not 8): anything else stores nothing, and the field then shows the
-// stored length again.
+// "." is not 8): anything else stores nothing, says so, and the field then
+// shows the stored length again.
 void GCustomLengthEdit::Parse() {
   char16_t buffer[kLengthTextLimit + 1] = {};
   GetDlgItemTextW(dialog_, GetItemId(0), buffer, kLengthTextLimit + 1);
-  std::string text = AsciiText(RWWString(buffer));
+  const RWWString typed(buffer);
+  // The text the edit shows already (a length it displayed) is no news.
+  if (typed == LengthText(GetLength())) return;
+  std::string text = AsciiText(typed);
   // Lengths are compared as typed, in 64 bits: a number too large for the
   // setting is out of range, never wrapped into it.
   int64_t length = 0;
   if (IsMillimetres(adapter_->GetUnit())) {
     uint64_t millimetres = 0;
-    if (!ReadUnsigned(text, &millimetres)) return;
+    if (!ReadUnsigned(text, &millimetres)) {
+      Tell(Messages().notANumber, typed);
+      return;
+    }
     constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max() / 1000;
     length = millimetres > kLargest ? std::numeric_limits<int64_t>::max()
                                     : static_cast<int64_t>(millimetres) * 1000;
@@ -335,7 +421,10 @@ void GCustomLengthEdit::Parse() {
       text = std::move(decimal);
     }
     double inches = 0;
-    if (!ReadDecimal(text, &inches)) return;
+    if (!ReadDecimal(text, &inches)) {
+      Tell(Messages().notANumber, typed);
+      return;
+    }
     const double hundredths = std::trunc(inches * 100 + 0.5);
     constexpr double kLimit = 9.0e18;
     length = hundredths >= kLimit    ? std::numeric_limits<int64_t>::max()
@@ -344,8 +433,14 @@ void GCustomLengthEdit::Parse() {
   }
   const auto minimum = static_cast<int64_t>(GetMinimum());
   const auto maximum = static_cast<int64_t>(GetMaximum());
-  if (ClampsAboveMaximum() && length > maximum) length = maximum;
-  if (length >= minimum && length <= maximum) SetLength(static_cast<uint32_t>(length));
+  const bool lowered = ClampsAboveMaximum() && length > maximum;
+  if (lowered) length = maximum;
+  if (length < minimum || length > maximum) {
+    Tell(Messages().outside, typed);
+    return;
+  }
+  SetLength(static_cast<uint32_t>(length));
+  if (lowered) Tell(Messages().lowered, typed);
 }
 
 void GCustomLengthEdit::Step(int32_t direction) {
@@ -363,8 +458,12 @@ uint32_t GCustomWidthEdit::GetLength() { return adapter_->GetWidth(); }
 void GCustomWidthEdit::SetLength(uint32_t length) { adapter_->SetWidth(length); }
 uint32_t GCustomWidthEdit::GetMinimum() { return adapter_->GetMinWidth(); }
 uint32_t GCustomWidthEdit::GetMaximum() { return adapter_->GetMaxWidth(); }
+GLengthMessages GCustomWidthEdit::Messages() const { return {kWidthNotANumber, kWidthOutside, 0}; }
 
 uint32_t GCustomHeightEdit::GetLength() { return adapter_->GetHeight(); }
 void GCustomHeightEdit::SetLength(uint32_t length) { adapter_->SetHeight(length); }
 uint32_t GCustomHeightEdit::GetMinimum() { return adapter_->GetMinHeight(); }
 uint32_t GCustomHeightEdit::GetMaximum() { return adapter_->GetMaxHeight(); }
+GLengthMessages GCustomHeightEdit::Messages() const {
+  return {kHeightNotANumber, kHeightOutside, kHeightLowered};
+}

@@ -15,11 +15,11 @@
 class GCustomSizeAdapter;
 
 // Items: 0 the name box (a combo box with an edit), 1 the action button, 2
-// the button with command 8 that uses the selected size and ends the
-// sub-dialog. The action follows the mode: store the edited size (11026),
-// rename the selected size (11027, after typing over its name) or delete it
-// (11028, a stored size is selected); the mode is also the string shown on
-// the action button.
+// the button with command 8 that uses the size on show and ends the
+// sub-dialog, 3 the dialog's OK, which uses it too. The action follows the
+// mode: store the edited size (11026), rename the selected size (11027,
+// after typing over its name) or delete it (11028, a stored size is
+// selected); the mode is also the string shown on the action button.
 class GCustomSizeListControl : public GDialogControlBase {
  public:
   static constexpr uint16_t kStoreMode = 11026;
@@ -54,6 +54,14 @@ class GCustomSizeListControl : public GDialogControlBase {
  protected:
   // The box's edit text (the untitled name first when it is empty).
   RWWString NameText();
+  // Makes the size on show the job's paper size: the selected stored size,
+  // or a typed size, stored first under the name in the box (as the action
+  // button stores it) unless a stored size of that name is the same. A
+  // typed size that is the job's paper already changes nothing, and one
+  // that is not stored (refused, or its name kept) is not used.
+  void UseSize();
+  // Whether the edit copy's lengths differ from those of the job's paper.
+  bool DiffersFromPaper();
 
   uint16_t mode_ = kStoreMode;
   GCustomSizeAdapter* adapter_;
@@ -78,11 +86,21 @@ class GUnitToggleButton : public GDialogControlBase {
   GCustomSizeAdapter* adapter_;
 };
 
+// The messages of a length edit (string IDs): a text that is not a number,
+// a length outside the limits, a length lowered to the maximum.
+struct GLengthMessages {
+  uint16_t notANumber;
+  uint16_t outside;
+  uint16_t lowered;
+};
+
 // Items: 0 the edit, 1 its up-down control, 2 the inch label, 3 the
 // millimetre label. The edit shows the edit copy's length in inches with two
 // decimals or in whole millimetres, and stores a typed length when the
 // focus leaves it. The up-down steps by a tenth of an inch (landing on one)
-// or a millimetre within the limits.
+// or a millimetre within the limits. A typed text that is not stored as it
+// was typed (not a number, outside the limits, lowered to the maximum) is
+// named in a message saying what the length is now.
 class GCustomLengthEdit : public GDialogControlBase {
  public:
   // Owns `adapter`.
@@ -103,7 +121,13 @@ class GCustomLengthEdit : public GDialogControlBase {
   // Whether a typed length above the maximum is stored as the maximum
   // (else it is refused).
   virtual bool ClampsAboveMaximum() const = 0;
+  virtual GLengthMessages Messages() const = 0;
 
+  // A length as the edit shows it, in the working unit.
+  RWWString LengthText(uint32_t length);
+  // Shows message `textId`: %1 the typed text, %2 the minimum, %3 the
+  // maximum, %4 the stored length, each with its unit.
+  void Tell(uint16_t textId, const RWWString& typed);
   void Display();
   // Reads the edit; stores a length within the limits.
   void Parse();
@@ -123,6 +147,7 @@ class GCustomWidthEdit : public GCustomLengthEdit {
   uint32_t GetMinimum() override;
   uint32_t GetMaximum() override;
   bool ClampsAboveMaximum() const override { return false; }
+  GLengthMessages Messages() const override;
 };
 
 // A typed height above the maximum is stored as the maximum; below the
@@ -137,4 +162,5 @@ class GCustomHeightEdit : public GCustomLengthEdit {
   uint32_t GetMinimum() override;
   uint32_t GetMaximum() override;
   bool ClampsAboveMaximum() const override { return true; }
+  GLengthMessages Messages() const override;
 };

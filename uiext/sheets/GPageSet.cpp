@@ -149,7 +149,8 @@ bool HasCustomSizeButton(int32_t languageClass) { return languageClass != kLangu
 
 GSettingsDialog* BuildCustomSizeDialog(GSettingsDocument* document) {
   auto* dialog = new GSettingsDialog(8000, document, 1, 219);
-  const GItemHelp names[] = {{2050, 218}, {2051, 217}, {8, kNoHelp}, {0, 0}};
+  // The dialog's OK uses the size on show as its "Use This Size" (8) does.
+  const GItemHelp names[] = {{2050, 218}, {2051, 217}, {8, kNoHelp}, {IDOK, kNoHelp}, {0, 0}};
   dialog->AddControl(new GCustomSizeListControl(new GCustomSizeAdapter(document), names));
   const GItemHelp height[] = {
       {11421, 211}, {11422, 211}, {11431, kNoHelp}, {11433, kNoHelp}, {0, 0}};

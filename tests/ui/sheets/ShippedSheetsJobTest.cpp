@@ -540,4 +540,67 @@ TEST(ShippedSheetsJobTest, ATrayAssignmentDecidesTheSourceWhateverWasChosenBefor
   }
 }
 
+// On a fresh printer of each shipped model, a custom size of 4 x 6 inches
+// typed into the Custom Paper Size dialog is the job's paper after "Use This
+// Size" without saving it, and after Save and the dialog's OK. The document
+// sheet's OK keeps it; PCL XL names the size exactly, PCL 5e gives its
+// lengths in decipoints, and Ghostscript prints PostScript sheets of that
+// size.
+TEST(ShippedSheetsJobTest, ATypedCustomSizeIsTheJobsPaper) {
+  for (const LanguageCase& row : kLanguages) {
+    for (const bool saveAndOk : {false, true}) {
+      SCOPED_TRACE(std::string(row.model) + (saveAndOk ? ": Save, OK" : ": Use This Size"));
+      SheetsWebEnvironment environment;
+      ASSERT_TRUE(environment.StartSheets(true, ModelFile(row.model)))
+          << environment.SheetsErrors();
+      {
+        SheetsDriver sheets(environment);
+        ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+        ASSERT_EQ(sheets.Control(kPaperList).value("text", ""), "Letter");
+        ASSERT_TRUE(sheets.Click(kCustomSize)) << sheets.Problem();
+        ASSERT_TRUE(sheets.TypeInDialog(kSizeWidth, "4")) << sheets.Problem();
+        ASSERT_TRUE(sheets.TypeInDialog(kSizeHeight, "6")) << sheets.Problem();
+        if (saveAndOk) {
+          ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kSizeSave}}))
+              << sheets.Problem();
+        }
+        ASSERT_TRUE(sheets.Act(
+            {{"action", "click"}, {"dialog", 0}, {"control", saveAndOk ? kDialogOk : kSizeUse}}))
+            << sheets.Problem();
+        EXPECT_EQ(sheets.Control(kPaperList).value("text", ""), "Untitled");
+        ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+      }
+      ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+      if (row.selection != 0) {
+        ASSERT_TRUE(SelectLanguage(environment.DevModeFile(), row.selection));
+      }
+      std::string problem;
+      const std::string job =
+          PrintWithRecord(environment, WriteBarPages(environment.Work(), 1), &problem);
+      ASSERT_FALSE(job.empty()) << problem;
+      const std::string language = row.language;
+      if (language == "PCLXL") {
+        const XLJob decoded = DecodeXL(job);
+        ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+        int pages = 0;
+        for (const XLOperator& op : decoded.operators) {
+          if (op.code != xl::kBeginPage) continue;
+          ++pages;
+          EXPECT_EQ(op.Number(xl::kCustomMediaSize, 0), 4.0);
+          EXPECT_EQ(op.Number(xl::kCustomMediaSize, 1), 6.0);
+        }
+        EXPECT_EQ(pages, 1);
+      } else if (language == "PCL") {
+        // Length 6 inches, width 4, in decipoints.
+        EXPECT_NE(job.find("\x1B&f4320f2880G"), std::string::npos) << "a custom paper size";
+      } else if (CanRender(job)) {
+        const std::vector<PsRaster> rendered = RenderJob(job, kDpi, row.model);
+        ASSERT_EQ(rendered.size(), 1u);
+        EXPECT_EQ(rendered[0].width, 4 * kDpi);
+        EXPECT_EQ(rendered[0].height, 6 * kDpi);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -488,6 +488,74 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
   EXPECT_EQ(environment.StopSheets(), 0);
 }
 
+// The notice that the printer's settings could not be stored closes on its
+// OK every time, answered with the sheet as it now is, which takes input
+// again; and the document sheet's refusal is not shown again once that sheet
+// is cancelled. zrsheets's allocator hands freed blocks out again at once,
+// as a release build's does: an answer kept for a request that has gone
+// cannot then reach the request that took its place.
+TEST(ZrSheetsFullDiskTest, TheNotStoredNoticeClosesOnItsOkEveryTime) {
+  constexpr int kTrayPaper = 12006;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_EQ(environment.StopSheets(), 0);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string reuse =
+      (sanitizer != nullptr && *sanitizer != '\0' ? std::string(sanitizer) + ":" : std::string()) +
+      "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+  ScopedEnvironmentVariable allocator("ASAN_OPTIONS", reuse.c_str());
+  ASSERT_TRUE(environment.StartSheets(false, "", 512)) << environment.SheetsErrors();
+  httplib::Client client("127.0.0.1", environment.Port());
+  client.set_read_timeout(30, 0);
+  const auto act = [&](const std::string& body, nlohmann::json* answer) {
+    auto result =
+        client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body, "application/json");
+    if (!result) return -1;
+    *answer = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  // What a failure shows of an answer: the box, the message, an error.
+  const auto brief = [](const nlohmann::json& answer) {
+    return nlohmann::json{
+        {"box", answer.contains("sheet") && answer["sheet"].is_object() ? answer["sheet"]["box"]
+                                                                        : nlohmann::json()},
+        {"message", answer.value("message", "")},
+        {"error", answer.value("error", "")}}
+        .dump();
+  };
+  nlohmann::json state;
+  ASSERT_EQ(act(R"({"action":"open","sheet":"device"})", &state), 200) << brief(state);
+  const int items = static_cast<int>(ControlOf(state, kTrayPaper)["items"].size());
+  ASSERT_GT(items, 1);
+  for (int round = 0; round < 12; ++round) {
+    for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+      SCOPED_TRACE(std::string(press) + ", round " + std::to_string(round + 1));
+      // Another paper each time, so that there is something to store.
+      const int chosen = (ControlOf(state, kTrayPaper)["selection"].get<int>() + 1) % items;
+      ASSERT_EQ(act(R"({"action":"select","page":0,"control":12006,"index":)" +
+                        std::to_string(chosen) + "}",
+                    &state),
+                200)
+          << "the sheet takes input: " << brief(state);
+      ASSERT_EQ(act(press, &state), 200) << brief(state);
+      ASSERT_TRUE(state["sheet"]["box"].is_object()) << brief(state);
+      ASSERT_EQ(act(R"({"action":"answer","button":1})", &state), 200) << brief(state);
+      ASSERT_TRUE(state["sheet"]["box"].is_null()) << "the notice closed: " << brief(state);
+      EXPECT_EQ(state["sheet"]["kind"], "device");
+      EXPECT_EQ(ControlOf(state, kTrayPaper)["selection"], chosen);
+    }
+  }
+  ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
+
+  ASSERT_EQ(act(R"({"action":"open","sheet":"document"})", &state), 200) << brief(state);
+  ASSERT_EQ(act(R"({"action":"ok"})", &state), 507) << brief(state);
+  ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200) << brief(state);
+  EXPECT_TRUE(state["sheet"].is_null());
+  EXPECT_EQ(state["message"], "the document sheet was cancelled") << "no refusal of the OK before";
+  EXPECT_EQ(environment.StopSheets(), 0);
+}
+
 // The test page's dialog and message box, worked over the sheet: the request
 // that opens one is answered once it shows, the one that closes it once the
 // page has done what it does then; meanwhile only the top layer takes input.

@@ -37,30 +37,44 @@ class GCopiesControlTest : public PaperTestBase {
 
 TEST_F(GCopiesControlTest, ATypedNumberIsStoredWithinTheRangeWhenTheFocusLeaves) {
   driver_.Configure(new GRangeAttribute(1, 999, 1, 1, AttributeId::kCopiesRange));
+  // A text not stored as typed is named in a message saying how many
+  // copies are set.
   struct Case {
     const char* edge;
     std::u16string typed;
     int stored;
     std::u16string shown;
+    std::u16string message;  // none when empty
   };
   const Case cases[] = {
-      {"in the range", u"3", 3, u"3"},
-      {"above the maximum", u"1000", 999, u"999"},
-      {"below the minimum", u"0", 1, u"1"},
-      {"past 32 bits, not wrapped to 1", u"4294967297", 999, u"999"},
-      {"past 64 bits", u"99999999999999999999999", 999, u"999"},
-      {"no number: nothing stored", u"many", 999, u"999"},
-      {"a sign is no number", u"-2", 999, u"999"},
-      {"blanks around: the number shown stays as typed", u" 12 ", 12, u" 12 "},
+      {"in the range", u"3", 3, u"3", u""},
+      {"above the maximum", u"1000", 999, u"999", u"Copies 1 to 999: 999 for 1000"},
+      {"below the minimum", u"0", 1, u"1", u"Copies 1 to 999: 1 for 0"},
+      {"past 32 bits, not wrapped to 1", u"4294967297", 999, u"999",
+       u"Copies 1 to 999: 999 for 4294967297"},
+      {"past 64 bits", u"99999999999999999999999", 999, u"999",
+       u"Copies 1 to 999: 999 for 99999999999999999999999"},
+      {"no number: nothing stored", u"many", 999, u"999", u"Copies many unread, stay 999"},
+      {"a sign is no number", u"-2", 999, u"999", u"Copies -2 unread, stay 999"},
+      {"blanks around: the number shown stays as typed", u" 12 ", 12, u" 12 ", u""},
   };
   Open();
   EXPECT_EQ(Spin().low, 1);
   EXPECT_EQ(Spin().high, 999);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
+    const size_t boxesBefore = UiMessageBoxes().size();
     TypeAndLeave(c.typed);
     EXPECT_EQ(Setting(AttributeId::kCopies), c.stored);
     EXPECT_EQ(ItemText(window_, kEdit), c.shown);
+    const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+    std::vector<std::u16string> told;
+    for (size_t at = boxesBefore; at < boxes.size(); ++at) {
+      told.push_back(boxes[at].text);
+      EXPECT_EQ(boxes[at].caption, u"Copies");
+    }
+    EXPECT_EQ(told, c.message.empty() ? std::vector<std::u16string>{}
+                                      : std::vector<std::u16string>{c.message});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/GAttributeIds.h"
+#include "foundation/GStringConversion.h"
 #include "tests/uiext/UIExtPaperSupport.h"
 #include "uiext/framework/GSettingsDialog.h"
 #include "uiext/framework/GUiStateIds.h"
@@ -72,7 +73,8 @@ class GCustomSizeControlsTest : public PaperTestBase {
 };
 
 // Width 3 to 8.5 in, height 5 to 14 in; the dialog starts from A4, 8.27 x
-// 11.69 in (210 x 297 mm).
+// 11.69 in (210 x 297 mm). A text not stored as typed is named in a message
+// that says what the length is now.
 TEST_F(GCustomSizeControlsTest, TypedLengthsOutsideTheLimitsAreRefusedOrLimited) {
   SetSetting(AttributeId::kPaperSize, kA4);
   struct Case {
@@ -83,40 +85,144 @@ TEST_F(GCustomSizeControlsTest, TypedLengthsOutsideTheLimitsAreRefusedOrLimited)
     std::u16string typed;
     GCustomSizePair stored;
     std::u16string shown;
+    std::u16string message;  // none when empty
   };
+  // clang-format off
   const Case cases[] = {
-      {"a comma separator", 1, ",", kWidth, u"8,5", {850, 1169}, u"8,50"},
-      {"a point where a comma separates", 1, ",", kWidth, u"4.25", {425, 1169}, u"4,25"},
-      {"a width above the maximum", 1, ".", kWidth, u"9", {827, 1169}, u"8.27"},
-      {"a width below the minimum", 1, ".", kWidth, u"2.99", {827, 1169}, u"8.27"},
-      {"a height above the maximum", 1, ".", kHeight, u"15", {827, 1400}, u"14.00"},
-      {"a height below the minimum", 1, ".", kHeight, u"4", {827, 1169}, u"11.69"},
-      {"no number", 1, ".", kHeight, u"tall", {827, 1169}, u"11.69"},
-      {"a comma where a point separates", 1, ".", kWidth, u"8,5", {827, 1169}, u"8.27"},
-      {"a point where the separator is a comma", 1, ",", kWidth, u"8.5,5", {827, 1169}, u"8,27"},
-      {"letters after the number", 1, ".", kWidth, u"4in", {827, 1169}, u"8.27"},
-      {"an exponent", 1, ".", kWidth, u"4e0", {827, 1169}, u"8.27"},
-      {"blanks around the number", 1, ".", kWidth, u" 4.5 ", {450, 1169}, u"4.50"},
-      {"millimetres", 2, ".", kHeight, u"300", {210058, 300000}, u"300"},
-      {"a unit after millimetres", 2, ".", kHeight, u"300mm", {210058, 296926}, u"297"},
-      {"a fraction of a millimetre", 2, ".", kHeight, u"300.5", {210058, 296926}, u"297"},
-      {"millimetres past 32 bits: a height", 2, ".", kHeight, u"4295100", {210058, 355600}, u"356"},
-      {"millimetres past 32 bits: a width", 2, ".", kWidth, u"4295100", {210058, 296926}, u"210"},
-      {"fifteen digits", 2, ".", kHeight, u"999999999999999", {210058, 355600}, u"356"},
-      {"a negative length", 2, ".", kWidth, u"-150", {210058, 296926}, u"210"},
+      {"a comma separator", 1, ",", kWidth, u"8,5", {850, 1169}, u"8,50", u""},
+      {"a point where a comma separates", 1, ",", kWidth, u"4.25", {425, 1169}, u"4,25", u""},
+      {"a width above the maximum", 1, ".", kWidth, u"9", {827, 1169}, u"8.27",
+       u"Width 9 outside 3.00 in to 8.50 in, stays 8.27 in"},
+      {"a width below the minimum", 1, ".", kWidth, u"2.99", {827, 1169}, u"8.27",
+       u"Width 2.99 outside 3.00 in to 8.50 in, stays 8.27 in"},
+      {"a height above the maximum", 1, ".", kHeight, u"15", {827, 1400}, u"14.00",
+       u"Height 15 lowered to 14.00 in"},
+      {"a height below the minimum", 1, ".", kHeight, u"4", {827, 1169}, u"11.69",
+       u"Height 4 outside 5.00 in to 14.00 in, stays 11.69 in"},
+      {"no number", 1, ".", kHeight, u"tall", {827, 1169}, u"11.69",
+       u"Height tall unread, stays 11.69 in"},
+      {"a comma where a point separates", 1, ".", kWidth, u"8,5", {827, 1169}, u"8.27",
+       u"Width 8,5 unread, stays 8.27 in"},
+      {"a separator with no decimals after it", 1, ".", kHeight, u"12,", {827, 1169}, u"11.69",
+       u"Height 12, unread, stays 11.69 in"},
+      {"a point where the separator is a comma", 1, ",", kWidth, u"8.5,5", {827, 1169}, u"8,27",
+       u"Width 8.5,5 unread, stays 8,27 in"},
+      {"letters after the number", 1, ".", kWidth, u"4in", {827, 1169}, u"8.27",
+       u"Width 4in unread, stays 8.27 in"},
+      {"an exponent", 1, ".", kWidth, u"4e0", {827, 1169}, u"8.27",
+       u"Width 4e0 unread, stays 8.27 in"},
+      {"blanks around the number", 1, ".", kWidth, u" 4.5 ", {450, 1169}, u"4.50", u""},
+      {"the length shown, typed again", 1, ".", kWidth, u"8.27", {827, 1169}, u"8.27", u""},
+      {"millimetres", 2, ".", kHeight, u"300", {210058, 300000}, u"300", u""},
+      {"a unit after millimetres", 2, ".", kHeight, u"300mm", {210058, 296926}, u"297",
+       u"Height 300mm unread, stays 297 mm"},
+      {"a fraction of a millimetre", 2, ".", kHeight, u"300.5", {210058, 296926}, u"297",
+       u"Height 300.5 unread, stays 297 mm"},
+      {"millimetres past 32 bits: a height", 2, ".", kHeight, u"4295100", {210058, 355600}, u"356",
+       u"Height 4295100 lowered to 356 mm"},
+      {"millimetres past 32 bits: a width", 2, ".", kWidth, u"4295100", {210058, 296926}, u"210",
+       u"Width 4295100 outside 76 mm to 216 mm, stays 210 mm"},
+      {"fifteen digits", 2, ".", kHeight, u"999999999999999", {210058, 355600}, u"356",
+       u"Height 999999999999999 lowered to 356 mm"},
+      {"a negative length", 2, ".", kWidth, u"-150", {210058, 296926}, u"210",
+       u"Width -150 unread, stays 210 mm"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     SetSetting(kMeasure, static_cast<int16_t>(c.measure));
     WriteIntl(1, c.decimal);
     std::u16string shown;
+    const size_t boxesBefore = UiMessageBoxes().size();
     InDialog([&](HWND dialog) {
       Type(dialog, c.item, c.typed);
       shown = ItemText(dialog, c.item);
     });
     EXPECT_EQ(EditCopy(), c.stored);
     EXPECT_EQ(shown, c.shown) << "a refused length shows the stored one again";
+    const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+    std::vector<std::u16string> told;
+    for (size_t at = boxesBefore; at < boxes.size(); ++at) {
+      told.push_back(boxes[at].text);
+      EXPECT_EQ(boxes[at].caption, u"Custom Paper Size");
+    }
+    EXPECT_EQ(told, c.message.empty() ? std::vector<std::u16string>{}
+                                      : std::vector<std::u16string>{c.message});
   }
+}
+
+// A size typed in the dialog is the job's paper after "Use This Size" or
+// OK, saved under the name in the box first when it is not saved yet;
+// without anything typed the job keeps its paper and nothing is saved.
+TEST_F(GCustomSizeControlsTest, ATypedSizeIsTheJobsPaperAfterUseThisSizeOrOk) {
+  struct Case {
+    const char* how;
+    std::u16string name;  // typed into the box; empty: the untitled name
+    bool save;            // the action button first
+    bool leave;           // the focus leaves the height before the button
+    int button;
+  };
+  const Case cases[] = {
+      {"typed, Use This Size", u"", false, true, kUseSize},
+      {"typed and named, OK", u"Card", false, true, IDOK},
+      {"saved, OK", u"Saved", true, true, IDOK},
+      {"saved, Use This Size", u"Kept", true, true, kUseSize},
+      {"the height still in its edit, Use This Size", u"Quick", false, false, kUseSize},
+  };
+  GCustomSizeAdapter sizes(&Document());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    SetSetting(AttributeId::kPaperSize, kLetter);
+    const INT_PTR ended = InDialog([&](HWND dialog) {
+      if (!c.name.empty()) UiType(GetDlgItem(dialog, kNames), c.name);
+      Type(dialog, kWidth, u"4");
+      if (c.leave)
+        Type(dialog, kHeight, u"6");
+      else
+        UiType(GetDlgItem(dialog, kHeight), u"6");
+      if (c.save) UiClick(GetDlgItem(dialog, kAction));
+      UiClick(GetDlgItem(dialog, c.button));
+    });
+    EXPECT_EQ(ended, c.button);
+    const GCustomMediaSize* used =
+        sizes.FindByIndex(static_cast<int16_t>(Setting(AttributeId::kPaperSize)));
+    ASSERT_NE(used, nullptr) << "a custom size is the job's paper";
+    EXPECT_EQ(used->GetName().str(),
+              c.name.empty() ? std::string("Untitled") : NarrowOf(c.name).str());
+    GCustomSizePair size;
+    used->GetSizeInUnit(&size, GCustomMediaSize::kUnitHundredthInch);
+    EXPECT_EQ(size, (GCustomSizePair{400, 600}));
+  }
+  EXPECT_TRUE(UiMessageBoxes().empty());
+
+  const size_t stored = Settings()->FindById(276)->Entries();
+  SetSetting(AttributeId::kPaperSize, kLetter);
+  for (const int button : {kUseSize, IDOK}) {
+    InDialog([&](HWND dialog) { UiClick(GetDlgItem(dialog, button)); });
+    EXPECT_EQ(Setting(AttributeId::kPaperSize), kLetter);
+  }
+  EXPECT_EQ(Settings()->FindById(276)->Entries(), stored) << "nothing typed: nothing saved";
+
+  // A saved size chosen, then a width typed and not left: the typed size is
+  // saved under the untitled name (which asks before it replaces the one
+  // saved above) and used.
+  StoreCustomSize("Memo", 500, 800);
+  const GCustomMediaSize* memo = sizes.FindByName("Memo");
+  ASSERT_NE(memo, nullptr);
+  SetSetting(AttributeId::kPaperSize, memo->GetIndex());
+  InDialog([&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, kNames), u"Memo");
+    UiType(GetDlgItem(dialog, kWidth), u"4.5");
+    UiClick(GetDlgItem(dialog, kUseSize));
+  });
+  EXPECT_EQ(Boxes(), (std::vector<std::u16string>{u"Replace?"}));
+  const GCustomMediaSize* used =
+      sizes.FindByIndex(static_cast<int16_t>(Setting(AttributeId::kPaperSize)));
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(used->GetName().str(), "Untitled");
+  GCustomSizePair size;
+  used->GetSizeInUnit(&size, GCustomMediaSize::kUnitHundredthInch);
+  EXPECT_EQ(size, (GCustomSizePair{450, 800}));
 }
 
 TEST_F(GCustomSizeControlsTest, StepsLandOnTenthsOfAnInchOrWholeMillimetres) {

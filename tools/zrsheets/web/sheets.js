@@ -38,7 +38,13 @@ async function request(method, path, body) {
     cache: 'no-store',
   });
   const data = await response.json().catch(() => ({ error: 'unreadable answer' }));
-  if (!response.ok) throw new Error(data.error || ('status ' + response.status));
+  if (!response.ok) {
+    const failure = new Error(data.error || ('status ' + response.status));
+    // A refusal that carries the sheets' state (settings that could not be
+    // stored) shows it: the page draws what is open now.
+    if (data.sheet !== undefined) failure.state = data;
+    throw failure;
+  }
   return data;
 }
 
@@ -52,6 +58,7 @@ function send(method, path, body, follow) {
       byId('error').textContent = '';
       render(state, follow === true);
     } catch (failure) {
+      if (failure.state) render(failure.state, false);
       byId('error').textContent = failure.message;
     } finally {
       setBusy(-1);
