@@ -270,8 +270,9 @@ class GDevMode : public GDevModeBase {
   virtual int32_t MergeFormName(const GDevModeInput& input, GObjectBase* configuration);
 
   // The entry of the resolution list (206) that quality code -4 .. -1 selects
-  // (first .. fourth, the last entry standing in for missing ones). 1 and
-  // the entry's x, y and third value when found.
+  // (first .. fourth of the list taken best first, highest resolution
+  // first, the last entry standing in for missing ones). 1 and the entry's
+  // x, y and third value when found.
   int32_t ResolveQuality(int16_t code, GObjectBase* configuration, int16_t* x, int16_t* y,
                          int16_t* third);
   // The 1-based index of a usable form of that name; 0 here.

@@ -1,6 +1,8 @@
 // GDevMode: validation of callers' records and merging of their public
 // groups into the held record.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "device/GAttributeIds.h"
@@ -56,8 +58,23 @@ int32_t GDevMode::ResolveQuality(int16_t code, GObjectBase* configuration, int16
   const std::vector<GObjectBase*> entries =
       ChildrenOf(FindIn(configuration, AttributeId::kResolutionList));
   if (entries.empty()) return 0;
+  // The codes count from the best quality, so the list is taken best first
+  // whatever order the model keeps it in (the shipped models list their
+  // resolutions lowest first): by dots per square inch, an entry without a
+  // readable pair last, entries alike in their stored order.
+  std::vector<std::pair<int64_t, size_t>> ranked;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    int16_t entryX = 0;
+    int16_t entryY = 0;
+    const bool readable = ReadValueIn(entries[i], AttributeId::kHorizontalResolution, &entryX) &&
+                          ReadValueIn(entries[i], AttributeId::kVerticalResolution, &entryY);
+    ranked.emplace_back(readable ? int64_t{entryX} * entryY : -1, i);
+  }
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
   const size_t wanted = static_cast<size_t>(code - kBestQuality);
-  GObjectBase* entry = entries[std::min(wanted, entries.size() - 1)];
+  GObjectBase* entry = entries[ranked[std::min(wanted, ranked.size() - 1)].second];
   int16_t entryX = 0;
   int16_t entryY = 0;
   int16_t entryThird = 0;

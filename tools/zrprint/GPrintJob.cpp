@@ -27,6 +27,7 @@
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GHostDevMode.h"
 #include "zrprint/GHostDeviceContext.h"
+#include "zrprint/GInstalledPrinter.h"
 #include "zrprint/GJobFonts.h"
 #include "zrprint/GMessageText.h"
 #include "zrprint/GSampleDocument.h"
@@ -56,6 +57,10 @@ class GJobSession {
  public:
   ~GJobSession() { Close(); }
 
+  // The host's own printer for the model is the job's alone while it
+  // prints: a job of another process on the same settings root waits here
+  // instead of setting the printer up afresh under this one. Released last.
+  std::optional<GPrinterSettingsLock> printerLock;
   HANDLE printer = nullptr;
   bool outputOpen = false;
   HDEV hdev = nullptr;
@@ -125,8 +130,11 @@ class GJobSession {
 
 namespace {
 
-// Installs the job's printer in the spooler (or updates the one a previous
-// run left in a kept settings root) and opens it.
+// Installs the job's printer in the spooler afresh and opens it. A printer
+// of that name that an earlier job left (in a settings root that is kept)
+// goes first, with its printer data and its default DEVMODE: every job
+// starts from the model's own defaults, as on a new root, so that no option
+// of one job reaches the next.
 HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& model,
                     std::string* error) {
   std::u16string name = printerName;
@@ -144,10 +152,18 @@ HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& mod
              std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  if (!SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
-    *error = "the spooler refused to update the printer '" + RWUtf16ToUtf8(name) + "'";
-    ClosePrinter(printer);
+  const bool removed = DeletePrinter(printer) != FALSE;
+  const DWORD failure = GetLastError();
+  ClosePrinter(printer);
+  if (!removed) {
+    *error = "the spooler cannot remove the settings an earlier job left for the printer '" +
+             RWUtf16ToUtf8(name) + "' (error " + std::to_string(failure) + ")";
     return nullptr;
+  }
+  printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+  if (printer == nullptr) {
+    *error = "the spooler refused the printer '" + RWUtf16ToUtf8(name) + "' (error " +
+             std::to_string(GetLastError()) + ")";
   }
   return printer;
 }
@@ -407,6 +423,7 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
       return kExitPrinting;
     }
   } else {
+    session.printerLock.emplace(RWUtf16ToUtf8(session.printerName));
     session.printer = SetUpPrinter(session.printerName, model, error);
     if (session.printer == nullptr) return kExitPrinting;
   }

@@ -2,7 +2,8 @@
 // spooler and the graphics engine:
 //
 // 1. the spooler: a printer whose driver name is the model, on port "FILE:",
-//    opened for the job; the job's bytes (EngWritePrinter) go to a temporary
+//    installed afresh and opened for the job (or the installed printer the
+//    options name); the job's bytes (EngWritePrinter) go to a temporary
 //    file beside the output file;
 // 2. the engine: a device (hdev) whose printer model file is a copy of the
 //    built model inside the engine's file space;

@@ -95,7 +95,7 @@ TEST_F(GPrinterDevModeMergeTest, OldRecordsMergeOnlyTheGroupsTheirVersionHas) {
   EXPECT_EQ(held->GetCallerAppFlags(), 0u);
 }
 
-TEST_F(GPrinterDevModeMergeTest, ResolutionFromQualityCodesAndPairs) {
+TEST_F(GPrinterDevModeMergeTest, ResolutionFromPairs) {
   struct Case {
     const char* edge;
     int16_t x;
@@ -105,11 +105,6 @@ TEST_F(GPrinterDevModeMergeTest, ResolutionFromQualityCodesAndPairs) {
     int16_t heldY;
   };
   const std::vector<Case> cases = {
-      {"-4: first entry", -4, 0, false, 300, 300},
-      {"-3 with two entries: second", -3, 0, false, 600, 600},
-      {"-2: the last entry stands in", -2, 0, false, 600, 600},
-      {"-1: the last entry stands in", -1, 0, false, 600, 600},
-      {"-5: refused", -5, 0, false, 300, 300},
       {"600 without y resolution: 600 x 600", 600, 1200, false, 600, 600},
       {"600 x 1200 unknown, 600 x 600 known", 600, 1200, true, 600, 600},
       {"1200: refused", 1200, 1200, true, 300, 300},
@@ -121,6 +116,46 @@ TEST_F(GPrinterDevModeMergeTest, ResolutionFromQualityCodesAndPairs) {
     EXPECT_EQ(held->MergeFrom(input.Input()), 1) << c.edge;
     EXPECT_EQ(Held16(*held, kPrintQuality), c.heldX) << c.edge;
     EXPECT_EQ(Held16(*held, kYResolution), c.heldY) << c.edge;
+  }
+}
+
+// The quality codes count from the best quality (-4) down to draft (-1)
+// through the resolution list taken best first, whichever way the printer
+// lists it; a list shorter than four repeats its last (lowest) entry.
+TEST_F(GPrinterDevModeMergeTest, QualityCodesCountFromTheHighestResolution) {
+  constexpr int16_t kUntouched = 150;  // the held resolution a refusal leaves
+  const struct {
+    const char* list;
+    std::vector<int16_t> resolutions;  // in the printer's order
+    std::vector<int16_t> byCode;       // what -4, -3, -2, -1 select
+  } lists[] = {
+      {"best first", {600, 300}, {600, 300, 300, 300}},
+      {"lowest first", {300, 600}, {600, 300, 300, 300}},
+      {"three, lowest first", {300, 600, 1200}, {1200, 600, 300, 300}},
+      {"five, mixed", {600, 300, 2400, 1200, 150}, {2400, 1200, 600, 300}},
+  };
+  int printer = 0;
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.list);
+    const std::u16string name = u"Quality Printer " + std::u16string(1, u'A' + printer++);
+    DevModeTestDriver driver(name.c_str());
+    auto* resolutions = new GAttributeComposite(206);
+    for (int16_t dpi : l.resolutions) resolutions->AddChild(ResolutionEntry(dpi, dpi, 1));
+    driver.Configure(resolutions);
+    for (int16_t code = -5; code <= 0; ++code) {
+      auto held = Held(driver);
+      WriteI16(held->GetBuffer(), kPrintQuality, kUntouched);
+      WriteI16(held->GetBuffer(), kYResolution, kUntouched);
+      Record input = Input(*held, kPrintQualityBit);
+      input.Set16(kPrintQuality, code).Set16(kYResolution, 0);
+      EXPECT_EQ(held->MergeFrom(input.Input()), 1);
+      const int16_t expected = code >= -4 && code <= -1 ? l.byCode[code + 4] : kUntouched;
+      EXPECT_EQ(Held16(*held, kPrintQuality), expected) << "code " << code;
+      EXPECT_EQ(Held16(*held, kYResolution), expected) << "code " << code;
+      uint32_t mask = 0;
+      EXPECT_EQ(held->Validate(input.Input(), 1, &mask), expected != kUntouched ? 1 : 0)
+          << "code " << code;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,67 @@ TEST_F(ZrPrintJobHeader, APrivateJobsPinGoesIntoItsHoldKeyLineOnly) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.Path())) {
     if (!entry.is_regular_file()) continue;
     EXPECT_EQ(ReadWholeFile(entry.path()).find(kPin), std::string::npos) << entry.path();
+  }
+}
+
+// A DEVMODE that names a quality instead of a resolution, as an application
+// hands it in, prints on every shipped model at the resolution the quality
+// stands for: draft, low and medium at the lowest the model offers, high at
+// the highest, the very job the record with that resolution in dots prints.
+TEST_F(ZrPrintJobHeader, QualityCodesPrintAtTheResolutionsTheyStandFor) {
+  ScopedSettingsRoot root;
+  const std::string script = Write("line.json", R"({"title": "quality", "pages": [
+      {"operations": [{"op": "line", "from": [10, 10], "to": [100, 100]}]}]})");
+  const struct {
+    const char* edge;
+    int16_t quality;  // dmPrintQuality, without DM_YRESOLUTION when negative
+    int resolution;
+  } cases[] = {
+      {"600 dpi", 600, 600}, {"1200 dpi", 1200, 1200}, {"draft", -1, 600},
+      {"low", -2, 600},      {"medium", -3, 600},      {"high", -4, 1200},
+  };
+  for (const char* model : {"office-mono", "office-colour", "office-colour-ps"}) {
+    SCOPED_TRACE(model);
+    // Opening the installed printer points ZR_MODEL_DIR at the root's models.
+    ScopedEnvironmentVariable modelDirectory("ZR_MODEL_DIR", std::getenv("ZR_MODEL_DIR"));
+    ASSERT_EQ(Run({"-q", "--printer", model, "-m", model, "-o", Output()}), 0) << errors_;
+    std::vector<uint8_t> record;
+    {
+      HANDLE printer = nullptr;
+      GPrintOptions options;
+      std::string modelFile, error;
+      ASSERT_TRUE(OpenInstalledPrinter(model, &printer, &options.model, &modelFile, &error))
+          << error;
+      record = StoredDevMode(printer);
+      ClosePrinter(printer);
+      ASSERT_FALSE(record.empty());
+    }
+    std::map<int, std::string> jobs;  // by resolution, from the records in dots
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.edge);
+      using namespace DevModeLayout;
+      std::vector<uint8_t> asked = record;
+      uint32_t fields = ReadU32(asked.data(), kFields) | kPrintQualityBit;
+      if (c.quality < 0) fields &= ~kYResolutionBit;
+      WriteU32(asked.data(), kFields, fields);
+      WriteI16(asked.data(), kPrintQuality, c.quality);
+      WriteI16(asked.data(), kYResolution, c.quality < 0 ? int16_t{0} : c.quality);
+      const std::string devModeFile = (dir_.Path() / "asked.devmode").string();
+      std::string error;
+      ASSERT_TRUE(WriteDevModeFile(devModeFile, asked, &error)) << error;
+      ASSERT_EQ(Run({"-q", "--printer", model, "--devmode", devModeFile, script, "-o", Output()}),
+                0)
+          << errors_;
+      const std::string job = ReadWholeFile(Output());
+      EXPECT_NE(HeaderOf(job).find("@PJL SET RESOLUTION=" + std::to_string(c.resolution) + "\r\n"),
+                std::string::npos)
+          << HeaderOf(job);
+      if (c.quality > 0) {
+        jobs[c.resolution] = job;
+      } else {
+        EXPECT_TRUE(job == jobs[c.resolution]) << "not the job of the record in dots";
+      }
+    }
   }
 }
 

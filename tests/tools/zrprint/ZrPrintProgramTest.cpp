@@ -349,6 +349,47 @@ TEST_F(ZrPrintProgram, OptionsReachTheJob) {
   EXPECT_EQ(pages, 2);
 }
 
+// Under a settings root that is kept the host's printer for a model outlives
+// each run. A job printed with no option is still the model's own job, byte
+// for byte as on a new root, whatever options the jobs before it took.
+TEST_F(ZrPrintProgram, AJobOnAKeptRootTakesNoOptionOfTheJobsBefore) {
+  const std::string script = Write("two-pages.json", R"({"title": "kept root", "pages": [
+      {"operations": [{"op": "rectangle", "rect": [10, 10, 100, 100],
+                       "pen": {"width": 2, "color": "#FF0000"}, "brush": {"color": "#3080C0"}}]},
+      {"operations": [{"op": "line", "from": [10, 10], "to": [100, 100],
+                       "pen": {"color": "#00A000"}}]}]})");
+  const std::string plain = (out_.Path() / "plain.pjl").string();
+  const std::vector<std::string> plainRun{"-q", "-m", "office-colour", script, "-o", plain};
+  std::string fresh;
+  {
+    ScopedSettingsRoot newRoot;
+    ASSERT_EQ(Run(plainRun), 0) << errors_;
+    fresh = ReadWholeFile(plain);
+  }
+  ScopedSettingsRoot keptRoot;
+  const std::vector<std::vector<std::string>> options = {
+      {"--watermark", "DRAFT"},
+      {"-l", "pcl5e"},
+      {"--colour", "1"},
+      {"--graphics-mode", "2"},
+      {"--colour-map", "1,1,1"},
+      {"--halftone", "2,2,2"},
+      {"--reverse"},
+      {"--manual-duplex"},
+  };
+  for (const auto& option : options) {
+    SCOPED_TRACE(option.front());
+    std::vector<std::string> withOption{"-q", "-m", "office-colour", script, "-o", Output()};
+    withOption.insert(withOption.end(), option.begin(), option.end());
+    ASSERT_EQ(Run(withOption), 0) << errors_;
+    EXPECT_FALSE(ReadWholeFile(Output()) == fresh) << "the option changes its own job";
+    ASSERT_EQ(Run(plainRun), 0) << errors_;
+    const std::string after = ReadWholeFile(plain);
+    // Compared whole; a mismatch reports the sizes, not the jobs' bytes.
+    EXPECT_TRUE(after == fresh) << after.size() << " bytes, " << fresh.size() << " on a new root";
+  }
+}
+
 // Pages held back for reverse order or a booklet go with an aborted job, so
 // the printer gets nothing: the exit code and the missing job file say so.
 // Where pages went out before the abort, the job keeps them.
