@@ -15,9 +15,10 @@ int32_t GGraphicsModeAdapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
   if (settings.Exists(AttributeId::kGraphicsMode) == 0) {
     // The job reads the graphics mode from the job options: a value made
-    // anywhere else would show on the sheet and never print.
+    // anywhere else would show on the sheet and never print. (Settings
+    // without job options keep it at their root.)
     GSettingsAccess options = settings;
-    if (options.Descend(AttributeId::kJobOptions) == 0) return 0;
+    options.Descend(AttributeId::kJobOptions);
     options.AddValue(0, AttributeId::kGraphicsMode);
   }
   return settings.SetValue(AttributeId::kGraphicsMode, value);

@@ -548,16 +548,17 @@ TEST(ShippedSheetsJobTest, QualityDetailsSurviveOkAndReachTheJob) {
 
     if (pcl) {
       std::vector<std::string> jobs{factory};
-      for (const auto& [control, value] :
-           {std::pair{kQualityFast, 2}, std::pair{kQualityDraft, 3}, std::pair{kQualityNormal, 1}}) {
+      for (const auto& [control, value] : {std::pair{kQualityFast, 2}, std::pair{kQualityDraft, 3},
+                                           std::pair{kQualityNormal, 1}}) {
         SCOPED_TRACE("quality choice " + std::to_string(control));
-        const std::string job = SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
-          ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
-          ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", control}}))
-              << sheets.Problem();
-          ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
-              << sheets.Problem();
-        });
+        const std::string job =
+            SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
+              ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+              ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", control}}))
+                  << sheets.Problem();
+              ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                  << sheets.Problem();
+            });
         EXPECT_EQ(RecordValue(environment.DevModeFile(), AttributeId::kGraphicsMode), value);
         if (value == 1) {
           EXPECT_TRUE(job == factory) << "Normal prints as Best";
@@ -581,19 +582,20 @@ TEST(ShippedSheetsJobTest, QualityDetailsSurviveOkAndReachTheJob) {
       if (!pcl && box.control == 3021) continue;
       SCOPED_TRACE("box " + std::to_string(box.control));
       bool before = false;
-      const std::string job = SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
-        ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
-        before = sheets.Control(box.control, true).value("checked", false);
-        ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", box.control}}))
-            << sheets.Problem();
-        ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
-            << sheets.Problem();
-        ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
-        EXPECT_EQ(sheets.Control(box.control, true).value("checked", false), !before)
-            << "the box as it was left, after OK";
-        ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
-            << sheets.Problem();
-      });
+      const std::string job =
+          SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
+            ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+            before = sheets.Control(box.control, true).value("checked", false);
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", box.control}}))
+                << sheets.Problem();
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                << sheets.Problem();
+            ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+            EXPECT_EQ(sheets.Control(box.control, true).value("checked", false), !before)
+                << "the box as it was left, after OK";
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                << sheets.Problem();
+          });
       EXPECT_EQ(RecordValue(environment.DevModeFile(), box.setting), before ? 0 : 1);
       if (box.changesThePage) {
         EXPECT_TRUE(job != previous) << "the job changes with the box";
