@@ -483,6 +483,17 @@ std::filesystem::path WriteQualityPage(const std::filesystem::path& folder) {
   return file;
 }
 
+// How dark the quality page's line of text prints: the sum over its area of
+// each pixel's darkness, rendered at 72 dpi (a pixel a point).
+int64_t TextDarkness(const std::string& job, const std::string& model) {
+  const std::vector<PsRaster> pages = RenderJob(job, 72, model);
+  if (pages.empty()) return -1;
+  int64_t darkness = 0;
+  for (int y = 60; y < 125; ++y)
+    for (int x = 60; x < 230; ++x) darkness += 255 - pages[0].At(x, y);
+  return darkness;
+}
+
 constexpr int kQualityDetails = 3034, kBestQuality = 3031;
 constexpr int kQualityNormal = 9022, kQualityFast = 9023, kQualityDraft = 9024;
 constexpr int kMediaType = 2018, kQuickSets = 1011, kQuickSetAction = 1012;
@@ -599,6 +610,13 @@ TEST(ShippedSheetsJobTest, QualityDetailsSurviveOkAndReachTheJob) {
       EXPECT_EQ(RecordValue(environment.DevModeFile(), box.setting), before ? 0 : 1);
       if (box.changesThePage) {
         EXPECT_TRUE(job != previous) << "the job changes with the box";
+      }
+      if (box.setting == 585 && CanRender(job)) {
+        // The interpreter prints the red text black: darker by far.
+        const int64_t red = TextDarkness(previous, row.model);
+        const int64_t black = TextDarkness(job, row.model);
+        EXPECT_GT(red, 0);
+        EXPECT_GT(black * 10, red * 12) << "red " << red << ", black " << black;
       }
       previous = job;
     }
