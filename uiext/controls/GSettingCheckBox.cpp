@@ -13,8 +13,14 @@ GSetting255Adapter::GSetting255Adapter(GSettingsDocument* document)
 
 int32_t GSetting255Adapter::SetValue(int16_t value) {
   GSettingsAccess settings = document_->GetSettings();
-  if (settings.Exists(AttributeId::kGraphicsMode) == 0)
-    settings.AddValue(0, AttributeId::kGraphicsMode);
+  if (settings.Exists(AttributeId::kGraphicsMode) == 0) {
+    // The job reads the graphics mode from the job options: a value made
+    // anywhere else would show on the sheet and never print. (Settings
+    // without job options keep it at their root.)
+    GSettingsAccess options = settings;
+    options.Descend(AttributeId::kJobOptions);
+    options.AddValue(0, AttributeId::kGraphicsMode);
+  }
   return settings.SetValue(AttributeId::kGraphicsMode, value);
 }
 

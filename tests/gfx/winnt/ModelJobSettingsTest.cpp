@@ -160,9 +160,9 @@ TEST_P(ModelJobSettings, HoldTheCountrysPaperAt600DpiPortrait) {
 }
 
 // The job header's settings come with every job, each off, from the default
-// state's document sub-state; the graphics mode does not, so that a job
-// without one takes the calling program's.
-TEST_P(ModelJobSettings, CarryTheHeaderSettingsOffAndNoGraphicsMode) {
+// state's document sub-state; the graphics mode comes as 0 in the job
+// options, so that the job takes the calling program's.
+TEST_P(ModelJobSettings, CarryTheHeaderSettingsOffAndTheProgramsGraphicsMode) {
   ASSERT_EQ(device_->RebuildDevMode(nullptr), 1);
   const std::unique_ptr<GAttributeBase> settings(device_->BuildJobSettings());
   ASSERT_NE(settings, nullptr);
@@ -181,7 +181,8 @@ TEST_P(ModelJobSettings, CarryTheHeaderSettingsOffAndNoGraphicsMode) {
   for (const auto& row : values) {
     EXPECT_EQ(ValueIn(document, row.id), row.value) << row.setting;
   }
-  EXPECT_EQ(settings->FindById(255), nullptr);
+  EXPECT_EQ(ValueIn(settings->FindById(AttributeId::kJobOptions), 255), 0);
+  EXPECT_EQ(document->FindById(255), nullptr);
   // The private part still holds the settings whole.
   std::unique_ptr<GAttributeComposite> restored(device_->GetDevMode()->RestoreSettings());
   ASSERT_NE(restored, nullptr);

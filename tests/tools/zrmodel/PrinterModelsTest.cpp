@@ -389,10 +389,37 @@ TEST_P(PrinterModel, HoldsTheSheetsSettingsWithTheirFirstValues) {
     EXPECT_EQ(text->GetValue().str(), "");
   }
 
-  // The graphics mode stays out: a job without one takes the calling
-  // program's.
-  EXPECT_EQ(document->FindById(255), nullptr);
-  EXPECT_EQ(jobSettings->FindById(255), nullptr);
+  // The print-quality details' settings, each off. The graphics mode is 0
+  // in the job options, which leaves it to the calling program as a job
+  // without one does; patterns keep their size but on office-colour-ps,
+  // whose PostScript back end scales them up unless told otherwise.
+  const bool postScript = std::string(GetParam().name) == "office-colour-ps";
+  const ValueRow details[] = {
+      {"outline fonts as outlines", jobSettings, {364}, 293, 0},
+      {"text in its colours", jobSettings, {364}, 585, 0},
+      {"the graphics mode from the program", jobSettings, {364}, 255, 0},
+      {"patterns scaled up only by PostScript",
+       document,
+       {},
+       277,
+       static_cast<int16_t>(postScript ? 1 : 0)},
+      {"the presets scale patterns as a new job",
+       configuration,
+       {326},
+       221,
+       static_cast<int16_t>(postScript ? 1 : 0)},
+  };
+  for (const ValueRow& row : details) {
+    SCOPED_TRACE(row.setting);
+    auto* value = dynamic_cast<GValueAttribute*>(Descend(row.holder, row.path, row.id));
+    if (!postScript && row.id == 221) {
+      EXPECT_EQ(value, nullptr) << "a preset without 221 writes 0";
+      continue;
+    }
+    ASSERT_NE(value, nullptr) << "no value " << row.id;
+    EXPECT_EQ(value->GetValue(), row.value);
+  }
+  EXPECT_EQ(document->FindById(255), nullptr) << "only in the job options";
 
   auto* scaling = Find<GRangeAttribute>(configuration, 200);
   ASSERT_NE(scaling, nullptr);

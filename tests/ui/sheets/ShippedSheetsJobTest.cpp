@@ -113,6 +113,14 @@ class SheetsDriver {
     return Json::object();
   }
   bool Checked(int id) const { return Control(id).value("checked", false); }
+  // The control `id` on page `page` of the open sheet.
+  Json ControlOnPage(int page, int id) const {
+    const Json& pages = state_["sheet"]["pages"];
+    if (page < 0 || static_cast<size_t>(page) >= pages.size()) return Json::object();
+    for (const Json& control : pages[page]["controls"])
+      if (control["id"] == id) return control;
+    return Json::object();
+  }
   const std::string& Problem() const { return problem_; }
 
  private:
@@ -600,6 +608,258 @@ TEST(ShippedSheetsJobTest, ATypedCustomSizeIsTheJobsPaper) {
         EXPECT_EQ(rendered[0].height, 6 * kDpi);
       }
     }
+  }
+}
+
+// The value of setting `id` (found depth-first) in the record the document
+// sheet saved in `file`; -1 when the record or the setting is missing.
+int RecordValue(const std::filesystem::path& file, int32_t id) {
+  std::string record = ReadWholeFile(file);
+  if (record.size() < DevModeLayout::kData) return -1;
+  auto* bytes = reinterpret_cast<uint8_t*>(record.data());
+  GOSFactoryUser services;
+  GOSFactory* previous = GetOSFactory();
+  SetOSFactory(&services);
+  std::unique_ptr<GAttributeComposite> settings(GDevModeBase::UnpackSettings(
+      bytes + DevModeLayout::kData, DevModeLayout::ReadU16(bytes, DevModeLayout::kUsedLength)));
+  auto* value =
+      settings != nullptr ? dynamic_cast<GValueAttribute*>(settings->FindById(id)) : nullptr;
+  const int result = value != nullptr ? value->GetValue() : -1;
+  SetOSFactory(previous);
+  return result;
+}
+
+// A page with red text, a hatched box and a grey one: what the
+// print-quality details act on (text as bitmaps, text in black, patterns
+// scaled up).
+std::filesystem::path WriteQualityPage(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "quality.json";
+  std::ofstream(file, std::ios::binary) << R"({"title": "quality", "pages": [{"operations": [
+    {"op": "text", "font": "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "size": 24,
+     "at": [72, 100], "string": "Quality", "color": "#FF0000"},
+    {"op": "rectangle", "rect": [72, 150, 300, 300], "pen": {"width": 1, "color": "#000000"},
+     "brush": {"color": "#0000FF", "hatch": "cross"}},
+    {"op": "rectangle", "rect": [320, 150, 540, 300], "brush": {"color": "#A0A0A0"}}]}]})";
+  return file;
+}
+
+// How dark the quality page's line of text prints: the sum over its area of
+// each pixel's darkness, rendered at 72 dpi (a pixel a point).
+int64_t TextDarkness(const std::string& job, const std::string& model) {
+  const std::vector<PsRaster> pages = RenderJob(job, 72, model);
+  if (pages.empty()) return -1;
+  int64_t darkness = 0;
+  for (int y = 60; y < 125; ++y)
+    for (int x = 60; x < 230; ++x) darkness += 255 - pages[0].At(x, y);
+  return darkness;
+}
+
+constexpr int kQualityDetails = 3034, kBestQuality = 3031;
+constexpr int kQualityNormal = 9022, kQualityFast = 9023, kQualityDraft = 9024;
+constexpr int kMediaType = 2018, kQuickSets = 1011, kQuickSetAction = 1012;
+constexpr int kColourCustom = 14003, kColourSettings = 14004, kTextColourMap = 13506;
+constexpr int kMirror = 6041, kTrueTypeAs = 6514;
+
+// The boxes of the print-quality details and the setting each one keeps.
+// Patterns scaled up (277) change only the application's own pattern
+// brushes, which no script draws: that box is judged by the record, whose
+// document settings the back ends read it from.
+struct DetailBox {
+  int control;
+  int32_t setting;
+  bool changesThePage;
+};
+constexpr DetailBox kDetailBoxes[] = {{3021, 293, true}, {9016, 277, false}, {6044, 585, true}};
+
+// One session of the document sheet over the saved record: `work` runs on
+// it, then OK; the job printed with the record (language selected as the
+// row asks).
+template <typename Work>
+std::string SessionThenPrint(SheetsWebEnvironment& environment, const LanguageCase& row,
+                             bool install, const std::filesystem::path& script, Work work) {
+  if (!environment.StartSheets(install, install ? ModelFile(row.model) : "")) {
+    ADD_FAILURE() << environment.SheetsErrors();
+    return {};
+  }
+  {
+    SheetsDriver sheets(environment);
+    if (!sheets.Act({{"action", "open"}, {"sheet", "document"}})) {
+      ADD_FAILURE() << sheets.Problem();
+      return {};
+    }
+    work(sheets);
+    EXPECT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+  }
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  if (row.selection != 0 && !SelectLanguage(environment.DevModeFile(), row.selection)) {
+    ADD_FAILURE() << "no language selected";
+    return {};
+  }
+  std::string problem;
+  const std::string job = PrintWithRecord(environment, script, &problem);
+  EXPECT_FALSE(job.empty()) << problem;
+  return job;
+}
+
+// On a fresh printer of each shipped model, every box of the print-quality
+// details changed and confirmed with OK is shown so when the dialog opens
+// again and in the next session, the saved record carries it and the job
+// changes with it. The quality choice (PCL back ends): Fast and Draft are
+// kept and each prints its own job; Normal prints as the factory settings'
+// Best, since both draw the page as commands.
+TEST(ShippedSheetsJobTest, QualityDetailsSurviveOkAndReachTheJob) {
+  for (const LanguageCase& row : kLanguages) {
+    SCOPED_TRACE(row.model);
+    const bool pcl = std::string(row.language) != "POSTSCRIPT";
+    SheetsWebEnvironment environment;
+    const std::filesystem::path script = WriteQualityPage(environment.Work());
+    const std::string factory =
+        SessionThenPrint(environment, row, true, script, [](SheetsDriver&) {});
+    ASSERT_FALSE(factory.empty());
+
+    if (pcl) {
+      std::vector<std::string> jobs{factory};
+      for (const auto& [control, value] : {std::pair{kQualityFast, 2}, std::pair{kQualityDraft, 3},
+                                           std::pair{kQualityNormal, 1}}) {
+        SCOPED_TRACE("quality choice " + std::to_string(control));
+        const std::string job =
+            SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
+              ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+              ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", control}}))
+                  << sheets.Problem();
+              ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                  << sheets.Problem();
+            });
+        EXPECT_EQ(RecordValue(environment.DevModeFile(), AttributeId::kGraphicsMode), value);
+        if (value == 1) {
+          EXPECT_TRUE(job == factory) << "Normal prints as Best";
+        } else {
+          for (const std::string& other : jobs) EXPECT_TRUE(job != other) << "a job of its own";
+        }
+        jobs.push_back(job);
+      }
+      // Back to the factory's Best for the boxes below.
+      SessionThenPrint(environment, row, false, script, [](SheetsDriver& sheets) {
+        ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+        ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", 9021}}))
+            << sheets.Problem();
+        ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+            << sheets.Problem();
+      });
+    }
+
+    std::string previous = factory;
+    for (const DetailBox& box : kDetailBoxes) {
+      if (!pcl && box.control == 3021) continue;
+      SCOPED_TRACE("box " + std::to_string(box.control));
+      bool before = false;
+      const std::string job =
+          SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
+            ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+            before = sheets.Control(box.control, true).value("checked", false);
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", box.control}}))
+                << sheets.Problem();
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                << sheets.Problem();
+            ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+            EXPECT_EQ(sheets.Control(box.control, true).value("checked", false), !before)
+                << "the box as it was left, after OK";
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                << sheets.Problem();
+          });
+      EXPECT_EQ(RecordValue(environment.DevModeFile(), box.setting), before ? 0 : 1);
+      if (box.changesThePage) {
+        EXPECT_TRUE(job != previous) << "the job changes with the box";
+      }
+      if (box.setting == 585 && CanRender(job)) {
+        // The interpreter prints the red text black: darker by far.
+        const int64_t red = TextDarkness(previous, row.model);
+        const int64_t black = TextDarkness(job, row.model);
+        EXPECT_GT(red, 0);
+        EXPECT_GT(black * 10, red * 12) << "red " << red << ", black " << black;
+      }
+      previous = job;
+    }
+    // A new session shows the boxes as they were left.
+    SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {
+      ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+      for (const DetailBox& box : kDetailBoxes) {
+        if (!pcl && box.control == 3021) continue;
+        EXPECT_EQ(sheets.Control(box.control, true).value("checked", false),
+                  RecordValue(environment.DevModeFile(), box.setting) == 1)
+            << box.control;
+      }
+      ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+          << sheets.Problem();
+    });
+  }
+}
+
+// A quick set stored with the best quality (1200 dpi), Bond paper, custom
+// colour settings (colour models) and, on PostScript, a mirror image and
+// another TrueType font format, applied again after the factory defaults,
+// prints the job it was stored from; changed afterwards, the box shows the
+// settings as untitled.
+TEST(ShippedSheetsJobTest, AQuickSetAppliedAgainPrintsTheJobItWasStoredFrom) {
+  for (const LanguageCase& row : kLanguages) {
+    SCOPED_TRACE(row.model);
+    const bool colour = std::string(row.model) != "office-mono";
+    const bool postScript = std::string(row.language) == "POSTSCRIPT";
+    SheetsWebEnvironment environment;
+    const std::filesystem::path script = WriteQualityPage(environment.Work());
+    const std::string stored =
+        SessionThenPrint(environment, row, true, script, [&](SheetsDriver& sheets) {
+          ASSERT_TRUE(sheets.Click(kBestQuality)) << sheets.Problem();
+          ASSERT_TRUE(sheets.Choose(kMediaType, "Bond")) << sheets.Problem();
+          if (colour) {
+            ASSERT_TRUE(sheets.Click(kColourCustom)) << sheets.Problem();
+            ASSERT_TRUE(sheets.Click(kColourSettings)) << sheets.Problem();
+            ASSERT_TRUE(sheets.Act(
+                {{"action", "select"}, {"dialog", 0}, {"control", kTextColourMap}, {"index", 1}}))
+                << sheets.Problem();
+            ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+                << sheets.Problem();
+          }
+          if (postScript) {
+            ASSERT_TRUE(sheets.Click(kMirror)) << sheets.Problem();
+            ASSERT_TRUE(sheets.Act({{"action", "select"},
+                                    {"page", sheets.PageOf(kTrueTypeAs)},
+                                    {"control", kTrueTypeAs},
+                                    {"index", 1}}))
+                << sheets.Problem();
+          }
+          ASSERT_TRUE(sheets.Act({{"action", "type"},
+                                  {"page", sheets.PageOf(kQuickSets)},
+                                  {"control", kQuickSets},
+                                  {"text", "Mine"}}))
+              << sheets.Problem();
+          ASSERT_TRUE(sheets.Click(kQuickSetAction)) << sheets.Problem();
+          EXPECT_EQ(sheets.Control(kQuickSets).value("text", ""), "Mine");
+        });
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(RecordValue(environment.DevModeFile(), 323), 1200);
+
+    const std::string factory =
+        SessionThenPrint(environment, row, false, script, [](SheetsDriver& sheets) {
+          ASSERT_TRUE(sheets.Choose(kQuickSets, "Factory Defaults")) << sheets.Problem();
+        });
+    EXPECT_TRUE(factory != stored);
+    EXPECT_EQ(RecordValue(environment.DevModeFile(), 323), 600);
+
+    const std::string again =
+        SessionThenPrint(environment, row, false, script, [](SheetsDriver& sheets) {
+          ASSERT_TRUE(sheets.Choose(kQuickSets, "Mine")) << sheets.Problem();
+        });
+    EXPECT_EQ(RecordValue(environment.DevModeFile(), 323), 1200);
+    EXPECT_TRUE(again == stored) << "the quick set prints the job it was stored from";
+
+    // A new session shows the quick set; a changed choice makes it untitled.
+    SessionThenPrint(environment, row, false, script, [](SheetsDriver& sheets) {
+      EXPECT_EQ(sheets.Control(kQuickSets).value("text", ""), "Mine");
+      ASSERT_TRUE(sheets.Choose(kMediaType, "Unspecified")) << sheets.Problem();
+      EXPECT_EQ(sheets.ControlOnPage(sheets.PageOf(kMediaType), kQuickSets).value("text", ""),
+                "Untitled");
+    });
   }
 }
 

@@ -3,6 +3,7 @@
 // and where the layout frame moves with the installed output options.
 #include <gtest/gtest.h>
 
+#include "device/GAttributeComposite.h"
 #include "device/GAttributeIds.h"
 #include "tests/uiext/UIExtLayoutSupport.h"
 #include "uiext/controls/GSettingCheckBox.h"
@@ -353,8 +354,12 @@ class GQualityChoiceTest : public LayoutTestBase {
   }
 };
 
-TEST_F(GQualityChoiceTest, TheFirstChoiceAddsTheSettingTheModelsLeaveOut) {
+// Settings of an older printer without the choice: the first choice adds it
+// to the job options, where the job reads it.
+TEST_F(GQualityChoiceTest, TheFirstChoiceAddsTheSettingToTheJobOptions) {
   driver_.Configure(Value(566, 1));
+  auto* jobOptions = new GAttributeComposite(AttributeId::kJobOptions);
+  Settings()->AddChild(jobOptions);
   ASSERT_EQ(Settings()->FindById(255), nullptr);
   Open();
   EXPECT_TRUE(IsDlgButtonChecked(window_, 9021)) << "absent reads as choice 0";
@@ -367,6 +372,7 @@ TEST_F(GQualityChoiceTest, TheFirstChoiceAddsTheSettingTheModelsLeaveOut) {
     ASSERT_TRUE(UiClick(GetDlgItem(window_, c.item)));
     EXPECT_EQ(Setting(255), c.stored);
   }
+  EXPECT_NE(jobOptions->FindById(255), nullptr) << "in the job options";
   // The write that added it is an ordinary change: undoing it leaves 0.
   ASSERT_TRUE(UiClick(GetDlgItem(window_, 9024)));
   Document().RevertChanges();
