@@ -656,7 +656,7 @@ int64_t TextDarkness(const std::string& job, const std::string& model) {
 
 constexpr int kQualityDetails = 3034, kBestQuality = 3031;
 constexpr int kQualityNormal = 9022, kQualityFast = 9023, kQualityDraft = 9024;
-constexpr int kMediaType = 2018, kQuickSets = 1011, kQuickSetAction = 1012;
+constexpr int kMediaType = 2018, kQuickSetAction = 1012;
 constexpr int kColourCustom = 14003, kColourSettings = 14004, kTextColourMap = 13506;
 constexpr int kMirror = 6041, kTrueTypeAs = 6514;
 
