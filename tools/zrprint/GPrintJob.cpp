@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "ddi/DdiBrush.h"
@@ -15,6 +16,7 @@
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
+#include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
 #include "win32/WinGdi.h"
 #include "win32/WinHostProcess.h"
@@ -140,12 +142,16 @@ HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& mod
   if (printer != nullptr) return printer;
   if (GetLastError() != kErrorPrinterAlreadyExists ||
       !OpenPrinterW(name.c_str(), &printer, nullptr)) {
-    *error = "the spooler refused the printer '" + RWUtf16ToUtf8(name) + "' (error " +
-             std::to_string(GetLastError()) + ")";
+    const DWORD refusal = GetLastError();
+    *error = "the spooler refused the printer '" + RWUtf16ToUtf8(name) + "' (" +
+             (refusal == static_cast<DWORD>(ERROR_DISK_FULL) ? std::string("the disk is full")
+                                                             : "error " + std::to_string(refusal)) +
+             ")";
     return nullptr;
   }
   if (!SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
-    *error = "the spooler refused to update the printer '" + RWUtf16ToUtf8(name) + "'";
+    *error = "the spooler refused to update the printer '" + RWUtf16ToUtf8(name) + "'" +
+             (GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? ": the disk is full" : "");
     ClosePrinter(printer);
     return nullptr;
   }
@@ -182,13 +188,23 @@ bool PlaceModelFile(const std::string& modelFile, const std::string& model, std:
     same = source && source == FileBytes(placed);
   }
   code.clear();
+  int failure = 0;
   if (!same) {
-    std::filesystem::copy_file(modelFile, placed, std::filesystem::copy_options::overwrite_existing,
-                               code);
+    // Copied by hand, so that a lack of room is told as such (the library's
+    // copy reports a short copy as an input/output error); a copy cut short
+    // does not stay.
+    const std::optional<std::string> source = FileBytes(modelFile);
+    if (!source) {
+      code = std::make_error_code(std::errc::io_error);
+    } else if (!WinWriteWholeFile(placed, *source, &failure)) {
+      code = std::error_code(failure, std::generic_category());
+      std::error_code ignored;
+      std::filesystem::remove(placed, ignored);
+    }
   }
   if (code) {
-    *error = "the model file '" + modelFile + "' cannot be copied into the engine's file space (" +
-             code.message() + ")";
+    *error = "the model file '" + modelFile + "' cannot be copied into the engine's file space" +
+             (WinIsNoSpaceError(failure) ? ": the disk is full" : " (" + code.message() + ")");
     return false;
   }
   *ntPath = u"C:\\zrprint\\" + RWUtf8ToUtf16(model) + u".zrm";
@@ -429,7 +445,8 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
   PRINTER_INFO_2W stored{};
   stored.pDevMode = reinterpret_cast<DEVMODEW*>(session.devMode.data());
   if (!SetPrinterW(session.printer, 2, reinterpret_cast<BYTE*>(&stored), 0)) {
-    *error = "the spooler refused the printer's default DEVMODE";
+    *error = std::string("the spooler refused the printer's default DEVMODE") +
+             (GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? ": the disk is full" : "");
     return kExitPrinting;
   }
   return kExitSuccess;
