@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -111,13 +113,15 @@ void ShowFailedInstall(const std::u16string& text) {
 }
 
 // The printer-data value that notes the DIMM sources that installations
-// took and the person has not confirmed yet: "source:process" pairs, each
-// followed by a ";".
+// took and the person has not confirmed yet: "source:process:sheet"
+// triples, each followed by a ";". The sheet is the number this process gave
+// the device sheet whose installer took the source.
 constexpr char16_t kUnconfirmedValue[] = u"UnconfirmedDimms";
 
 struct GUnconfirmedDimm {
   int32_t source;
   int64_t process;
+  int64_t sheet;
 };
 
 std::vector<GUnconfirmedDimm> ReadUnconfirmed(GDriverContextBase* printer) {
@@ -132,15 +136,18 @@ std::vector<GUnconfirmedDimm> ReadUnconfirmed(GDriverContextBase* printer) {
     const size_t end = std::min(text.find(';', at), text.size());
     const std::string note = text.substr(at, end - at);
     at = end + 1;
-    const size_t colon = note.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= note.size() ||
-        note.find_first_not_of("0123456789:") != std::string::npos || note.size() > 24)
+    const size_t first = note.find(':');
+    const size_t second = first == std::string::npos ? first : note.find(':', first + 1);
+    if (second == std::string::npos || first == 0 || second == first + 1 ||
+        second + 1 >= note.size() || note.find_first_not_of("0123456789:") != std::string::npos ||
+        note.size() > 48)
       continue;
-    const int32_t source = std::stoi(note.substr(0, colon));
-    const int64_t process = std::stoll(note.substr(colon + 1));
+    const int32_t source = std::stoi(note.substr(0, first));
+    const int64_t process = std::stoll(note.substr(first + 1, second - first - 1));
+    const int64_t sheet = std::stoll(note.substr(second + 1));
     if (source >= GFontDimmInstallAdapter::kFirstDimmSource &&
         source <= GFontDimmInstallAdapter::kLastDimmSource && process > 0)
-      notes.push_back({source, process});
+      notes.push_back({source, process, sheet});
   }
   return notes;
 }
@@ -149,11 +156,76 @@ void WriteUnconfirmed(GDriverContextBase* printer, const std::vector<GUnconfirme
   GOSFactory* factory = GetOSFactory();
   if (factory == nullptr) return;
   std::string text;
-  for (const GUnconfirmedDimm& note : notes)
-    text += std::to_string(note.source) + ":" + std::to_string(note.process) + ";";
+  for (const GUnconfirmedDimm& note : notes) {
+    text += std::to_string(note.source) + ":" + std::to_string(note.process) + ":" +
+            std::to_string(note.sheet) + ";";
+  }
   RWWString wide;
   NarrowToWide(text.c_str(), wide);
   factory->SetPrinterDataString(printer, RWWString(kUnconfirmedValue), wide);
+}
+
+// The device sheets of this process whose installer lives, by their
+// settings document: their number and how many installers they have.
+struct GOpenSheet {
+  int64_t number;
+  int32_t installers;
+};
+std::mutex gOpenSheetsMutex;
+std::map<const GSettingsDocument*, GOpenSheet> gOpenSheets;
+int64_t gLastSheetNumber = 0;
+
+int64_t SheetNumberOf(const GSettingsDocument* document) {
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  const auto found = gOpenSheets.find(document);
+  return found != gOpenSheets.end() ? found->second.number : 0;
+}
+
+bool IsSheetOpen(int64_t number) {
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  return std::any_of(gOpenSheets.begin(), gOpenSheets.end(),
+                     [&](const auto& sheet) { return sheet.second.number == number; });
+}
+
+// Undoes a noted installation: the source is disabled and its description
+// file removed, unless another DIMM source names the same file.
+void UndoInstall(GDriverContextBase* printer, int32_t source) {
+  const RWWString path = GetMassStorageFontPath(printer, source);
+  bool shared = false;
+  for (int32_t other = GFontDimmInstallAdapter::kFirstDimmSource;
+       other <= GFontDimmInstallAdapter::kLastDimmSource; ++other) {
+    shared = shared || (other != source && !path.isNull() &&
+                        IsMassStorageDeviceDisabled(printer, other) == 0 &&
+                        GetMassStorageFontPath(printer, other).str() == path.str());
+  }
+  SetMassStorageDeviceEnabled(printer, source, 0);
+  if (!path.isNull() && !shared) {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(NarrowOf(path).str()), ignored);
+  }
+}
+
+// A source that is taken again while the installation noted for it stands
+// cancelled (its source disabled): that installation's file goes first, or
+// nothing would name it any more.
+void UndoCancelledInstall(GDriverContextBase* printer, int32_t source) {
+  if (IsMassStorageDeviceDisabled(printer, source) == 0) return;
+  std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
+  const size_t before = notes.size();
+  std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.source == source; });
+  if (notes.size() == before) return;
+  UndoInstall(printer, source);
+  WriteUnconfirmed(printer, notes);
+}
+
+// Whether a noted installation is to be undone: its process has ended, or
+// it is this process's and its sheet has closed, or it was cancelled (its
+// source is disabled) by a process that is not still installing.
+bool IsAbandoned(GDriverContextBase* printer, const GUnconfirmedDimm& note) {
+  const bool self = note.process == WinCurrentProcessId();
+  const bool ended = !self && !WinProcessRuns(note.process);
+  if (ended || (self && !IsSheetOpen(note.sheet))) return true;
+  return self && IsMassStorageDeviceDisabled(printer, note.source) != 0;
 }
 
 // What installations of this user that were killed midway left: the
@@ -256,9 +328,17 @@ const WIN32_FIND_DATAW& GFileFinder::GetFindData() const { return findData_; }
 GFontDimmInstallAdapter::GFontDimmInstallAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document), title_(kDefaultTitle) {
   target_ = GetTargetSource();
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  auto [sheet, added] = gOpenSheets.try_emplace(document, GOpenSheet{0, 0});
+  if (added) sheet->second.number = ++gLastSheetNumber;
+  ++sheet->second.installers;
 }
 
-GFontDimmInstallAdapter::~GFontDimmInstallAdapter() = default;
+GFontDimmInstallAdapter::~GFontDimmInstallAdapter() {
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  const auto sheet = gOpenSheets.find(document_);
+  if (sheet != gOpenSheets.end() && --sheet->second.installers == 0) gOpenSheets.erase(sheet);
+}
 
 GDriverContextBase* GFontDimmInstallAdapter::DriverContext() const {
   return document_ != nullptr ? document_->GetDriverContext() : nullptr;
@@ -307,6 +387,7 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   std::unique_ptr<GFontDescriptionWriter> writer;
   if (!kqdMode) {
     if (GetTargetSource() == kNoSource) return 0;
+    UndoCancelledInstall(context, target_);
     writer = std::make_unique<GFontDescriptionWriter>(context, target_);
     writer->ReadHeader(nullptr);
     writer->SetDescription(title_);
@@ -344,7 +425,7 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
     // The source is enabled only once its file is written, and stays
     // unconfirmed until the manager's OK.
     if (writer->Commit() == 1) {
-      NoteUnconfirmedDimm(context, target_);
+      NoteUnconfirmedDimm(document_, target_);
       SetMassStorageDeviceEnabled(context, target_, 1);
       if (IsMassStorageDeviceDisabled(context, target_) != 0) {
         // The printer's settings could not take the source: its file would
@@ -391,6 +472,7 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
     AddUnreadable(fullPath);
     return 0;
   }
+  UndoCancelledInstall(context, target_);
   GOSFactory* factory = GetOSFactory();
   RWWString target = factory != nullptr ? factory->GetDriverFilePath() : RWWString();
   if (!target.isNull()) target += RWWString(std::u16string(1, factory->GetPathSeparator()));
@@ -414,7 +496,7 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
     listed = SetMassStorageFontPath(context, target_, target) == 1;
     if (!listed) noSpace = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
     if (listed) {
-      NoteUnconfirmedDimm(context, target_);
+      NoteUnconfirmedDimm(document_, target_);
       SetMassStorageDeviceEnabled(context, target_, 1);
       listed = IsMassStorageDeviceDisabled(context, target_) == 0;
       if (!listed) noSpace = true;
@@ -444,50 +526,41 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
 
 // --- Unconfirmed installations -------------------------------------------------------
 
-void NoteUnconfirmedDimm(GDriverContextBase* printer, int32_t source) {
+void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source) {
+  GDriverContextBase* printer = document != nullptr ? document->GetDriverContext() : nullptr;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.source == source; });
-  notes.push_back({source, WinCurrentProcessId()});
+  notes.push_back({source, WinCurrentProcessId(), SheetNumberOf(document)});
   WriteUnconfirmed(printer, notes);
 }
 
-void ConfirmDimms(GDriverContextBase* printer) {
+void ConfirmDimms(GSettingsDocument* document) {
+  const int64_t sheet = SheetNumberOf(document);
+  if (sheet == 0) return;
+  GDriverContextBase* printer = document->GetDriverContext();
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   const size_t before = notes.size();
   const int64_t self = WinCurrentProcessId();
-  std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.process == self; });
+  // An installation the manager cancelled meanwhile goes with its file.
+  std::erase_if(notes, [&](const GUnconfirmedDimm& note) {
+    if (note.process != self || note.sheet != sheet) return false;
+    if (IsMassStorageDeviceDisabled(printer, note.source) != 0) UndoInstall(printer, note.source);
+    return true;
+  });
   if (notes.size() != before) WriteUnconfirmed(printer, notes);
 }
 
 int32_t SweepUnconfirmedDimms(GDriverContextBase* printer) {
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   if (notes.empty()) return 0;
-  const int64_t self = WinCurrentProcessId();
   int32_t undone = 0;
   std::vector<GUnconfirmedDimm> kept;
   for (const GUnconfirmedDimm& note : notes) {
-    const bool ended = note.process != self && !WinProcessRuns(note.process);
-    const bool cancelled =
-        IsMassStorageDeviceDisabled(printer, note.source) != 0 && (ended || note.process == self);
-    if (!ended && !cancelled) {
+    if (!IsAbandoned(printer, note)) {
       kept.push_back(note);
       continue;
     }
-    // The installation was cancelled, or its process was killed before the
-    // person confirmed it: the source goes back to unused, and its
-    // description file (which no other source names) goes.
-    const RWWString path = GetMassStorageFontPath(printer, note.source);
-    bool shared = false;
-    for (int32_t other = GFontDimmInstallAdapter::kFirstDimmSource;
-         other <= GFontDimmInstallAdapter::kLastDimmSource; ++other) {
-      shared = shared || (other != note.source && !path.isNull() &&
-                          GetMassStorageFontPath(printer, other).str() == path.str());
-    }
-    SetMassStorageDeviceEnabled(printer, note.source, 0);
-    if (!path.isNull() && !shared) {
-      std::error_code ignored;
-      std::filesystem::remove(std::filesystem::path(NarrowOf(path).str()), ignored);
-    }
+    UndoInstall(printer, note.source);
     ++undone;
   }
   if (kept.size() != notes.size()) WriteUnconfirmed(printer, kept);

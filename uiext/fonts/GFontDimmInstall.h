@@ -136,12 +136,15 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
 
 // Installations the person has not confirmed yet. Each DIMM source an
 // installation takes is noted in the printer's data with the installing
-// process; the font-DIMM manager's OK confirms the notes of its process.
-void NoteUnconfirmedDimm(GDriverContextBase* printer, int32_t source);
-void ConfirmDimms(GDriverContextBase* printer);
+// process and its device sheet (the sheet of the settings document, known
+// while an install adapter of it lives); storing that sheet's settings (its
+// OK or Apply) confirms the notes of the sheet, and removes the files of
+// those the manager's Cancel disabled.
+void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source);
+void ConfirmDimms(GSettingsDocument* document);
 // Run when the printer's device sheet opens: undoes the noted installations
-// that were cancelled (their source is disabled; of this process or of one
-// that has ended) or whose process was killed before they were confirmed:
-// the source is disabled and its description file removed. Notes of other
-// running processes whose source is enabled stay. The number undone.
+// whose process has ended (was killed) or whose sheet was closed without
+// storing, and those of this process that the manager's Cancel disabled: the
+// source is disabled and its description file removed. The notes of sheets
+// still open elsewhere stay. The number undone.
 int32_t SweepUnconfirmedDimms(GDriverContextBase* printer);

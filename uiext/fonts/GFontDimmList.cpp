@@ -10,7 +10,6 @@
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
 #include "uiext/fonts/GFontDescriptionWriter.h"
-#include "uiext/fonts/GFontDimmInstall.h"
 #include "uiext/framework/GSettingsDialog.h"
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUIUtilities.h"
@@ -402,9 +401,6 @@ int32_t GFontDimmListControl::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   }
   if (IsCommandFrom(wParam, GetItemId(kOkButton))) {
     adapter_->Apply();
-    // The DIMMs installed meanwhile are the person's now.
-    ConfirmDimms(adapter_->GetDocument() != nullptr ? adapter_->GetDocument()->GetDriverContext()
-                                                    : nullptr);
     return 0;
   }
   if (IsCommandFrom(wParam, GetItemId(kRemoveButton))) {

@@ -578,6 +578,92 @@ TEST(ZrSheetsFullDiskTest, AFontDimmThatDoesNotFitSaysSoAndApplyDoesNotSayApplie
     EXPECT_NE(entry.path().extension(), ".kqd") << entry.path();
 }
 
+// A font DIMM installed through the sheet belongs to the printer once the
+// sheet's settings are stored: after the sheet's Cancel, or a sheet program
+// ended before OK, the next device sheet finds no DIMM and no description
+// file left; after OK the DIMM stays.
+TEST(ZrSheetsFontDimmTest, OnlyAStoredSheetKeepsTheDimmItInstalled) {
+  namespace fs = std::filesystem;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  pfmbuild::PfmSpec spec;
+  spec.face = "Small Face";
+  spec.xlSelection = "!19U!Small Face!";
+  const pfmbuild::Bytes cartridge = pfmbuild::BuildPcm("Small", {pfmbuild::BuildPfm(spec)});
+  std::ofstream(environment.Files() / "small.pcm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cartridge.data()),
+             static_cast<std::streamsize>(cartridge.size()));
+  const auto descriptions = [] {
+    size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(std::getenv("ZR_DRIVER_DIR")))
+      count += entry.path().extension() == ".kqd" ? 1 : 0;
+    return count;
+  };
+  std::unique_ptr<httplib::Client> client;
+  nlohmann::json state;
+  const auto act = [&](const nlohmann::json& body) {
+    auto result = client->Post("/action", {{"X-Zr-Token", environment.Token()}}, body.dump(),
+                               "application/json");
+    if (!result) return -1;
+    state = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  const auto connect = [&] {
+    client = std::make_unique<httplib::Client>("127.0.0.1", environment.Port());
+    client->set_read_timeout(30, 0);
+  };
+  // Opens the device sheet and installs the cartridge through the options'
+  // font storage, closing the manager and the options with OK.
+  const auto install = [&]() -> testing::AssertionResult {
+    if (act({{"action", "open"}, {"sheet", "device"}}) != 200)
+      return testing::AssertionFailure() << state.dump();
+    size_t page = 0;
+    while (page < state["sheet"]["pages"].size() && ControlOf(state, 7049, false, page).is_null())
+      ++page;
+    const std::vector<nlohmann::json> steps = {
+        {{"action", "page"}, {"page", page}},
+        {{"action", "click"}, {"page", page}, {"control", 7049}},
+        {{"action", "click"}, {"dialog", 0}, {"control", 7047}},
+        {{"action", "click"}, {"dialog", 1}, {"control", 7110}},
+        {{"action", "click"}, {"dialog", 2}, {"control", 7201}},
+        {{"action", "select"}, {"dialog", 3}, {"control", kUiOpenFileList}, {"index", 0}},
+        {{"action", "click"}, {"dialog", 3}, {"control", 1}},
+        {{"action", "click"}, {"dialog", 3}, {"control", 1}},  // the report's OK
+        {{"action", "click"}, {"dialog", 1}, {"control", 1}},
+        {{"action", "click"}, {"dialog", 0}, {"control", 1}},
+    };
+    for (const nlohmann::json& step : steps) {
+      if (act(step) != 200) return testing::AssertionFailure() << step.dump() << state.dump();
+    }
+    if (!state["sheet"]["dialogs"].empty()) return testing::AssertionFailure() << state.dump();
+    return testing::AssertionSuccess();
+  };
+  // The next device sheet: how many description files are left.
+  const auto reopen = [&] {
+    EXPECT_EQ(act({{"action", "open"}, {"sheet", "device"}}), 200) << state.dump();
+    EXPECT_EQ(act({{"action", "cancel"}}), 200) << state.dump();
+    return descriptions();
+  };
+
+  connect();
+  ASSERT_TRUE(install());
+  EXPECT_EQ(descriptions(), 1u);
+  ASSERT_EQ(act({{"action", "cancel"}}), 200);
+  EXPECT_EQ(reopen(), 0u) << "the sheet's Cancel";
+
+  ASSERT_TRUE(install());
+  environment.StopSheets();  // ended with the sheet open
+  ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+  connect();
+  EXPECT_EQ(reopen(), 0u) << "a sheet program ended before OK";
+
+  ASSERT_TRUE(install());
+  ASSERT_EQ(act({{"action", "ok"}}), 200) << state.dump();
+  EXPECT_EQ(reopen(), 1u) << "the sheet's OK";
+  EXPECT_EQ(environment.StopSheets(), 0);
+}
+
 // The test page's dialog and message box, worked over the sheet: the request
 // that opens one is answered once it shows, the one that closes it once the
 // page has done what it does then; meanwhile only the top layer takes input.

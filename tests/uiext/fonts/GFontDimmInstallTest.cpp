@@ -165,56 +165,84 @@ TEST_F(GFontDimmInstallTest, AnInstallOnAFullDiskSaysSoAndInstallsNothing) {
   EXPECT_TRUE(adapter.Unreadable().empty());
 }
 
-// Installations the person did not confirm: one whose process ended (was
-// killed) before the manager's OK, and one cancelled in the manager, are
-// undone the next time the sheet opens (their source disabled, their file
-// gone); a confirmed one stays.
+// Installations the person did not confirm by storing the sheet's
+// settings: one whose process ended (was killed) and one whose sheet closed
+// without storing are undone the next time the sheet opens (their source
+// disabled, their file gone); one cancelled in the manager goes when the
+// sheet is stored; a confirmed one stays.
 TEST_F(GFontDimmInstallTest, UnconfirmedInstallsAreUndoneWhenTheSheetOpensAgain) {
   PfmSpec spec;
   spec.face = "Office Mono";
   Write("office.pfm", BuildPfm(spec));
-  const auto install = [&] {
-    GFontDimmInstallAdapter adapter(&document_);
+  const auto install = [&](GSettingsDocument* document) {
+    GFontDimmInstallAdapter adapter(document);
     adapter.AddSelectedName(RWWString(u"office.pfm"));
     return adapter.Install(Folder(), RWWString(u"*.pfm"));
   };
   const auto file = [&](int32_t source) {
     return fs::path(GetMassStorageFontPath(&driver_, source).str());
   };
+  // The open device sheet's installer.
+  GFontDimmInstallAdapter sheet(&document_);
   // Source 6: installed by a process that ends without confirming.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(install() == 1 ? 0 : 1);
+  if (child == 0) _exit(install(&document_) == 1 ? 0 : 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_TRUE(fs::exists(file(6)));
   ASSERT_EQ(IsMassStorageDeviceDisabled(&driver_, 6), 0);
 
-  // Source 7: installed here and confirmed by the manager's OK.
-  ASSERT_EQ(install(), 1);
-  ConfirmDimms(&driver_);
+  // Source 7: installed here and confirmed by storing the sheet.
+  ASSERT_EQ(install(&document_), 1);
+  ConfirmDimms(&document_);
   // Source 8: installed here, then the manager cancelled.
   GFontDimmListAdapter manager(&document_);
   manager.Load();
   manager.Apply();
-  ASSERT_EQ(install(), 1);
+  ASSERT_EQ(install(&document_), 1);
   manager.Load();
   manager.Revert();
   ASSERT_NE(IsMassStorageDeviceDisabled(&driver_, 8), 0);
-  ASSERT_TRUE(fs::exists(file(8))) << "the manager's Cancel keeps the file";
-  const fs::path killed = file(6), cancelled = file(8);
+  const fs::path cancelled = file(8);
+  EXPECT_TRUE(fs::exists(cancelled)) << "the manager's Cancel keeps the file";
+  ConfirmDimms(&document_);
+  EXPECT_FALSE(fs::exists(cancelled)) << "storing the sheet removes it";
+  // Source 9: installed from a sheet that closed without storing.
+  {
+    GSettingsDocument other(block_.info);
+    ASSERT_EQ(install(&other), 1);
+    ConfirmDimms(&document_);  // another sheet's confirmation
+  }
+  const fs::path killed = file(6), closed = file(9);
+  ASSERT_TRUE(fs::exists(closed));
 
   EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 2);
-  EXPECT_FALSE(fs::exists(killed));
-  EXPECT_FALSE(fs::exists(cancelled));
-  EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, 6), 0);
+  for (const fs::path& gone : {killed, closed}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  for (int32_t source : {6, 8, 9})
+    EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, source), 0) << source;
   EXPECT_TRUE(fs::exists(file(7)));
   GFontDimmListAdapter listed(&document_);
   listed.Load();
   ASSERT_EQ(listed.EntryCount(), 1) << "only the confirmed DIMM";
   EXPECT_EQ(listed.EntryAt(0)->GetSource(), 7);
   EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 0) << "nothing is left to undo";
+
+  // A source whose installation was cancelled is taken again at once: the
+  // cancelled installation's file goes, the new one stays.
+  GFontDimmListAdapter again(&document_);
+  again.Load();
+  again.Apply();
+  ASSERT_EQ(install(&document_), 1);
+  const fs::path first = file(6);
+  again.Load();
+  again.Revert();
+  ASSERT_TRUE(fs::exists(first));
+  ASSERT_EQ(install(&document_), 1);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(file(6)));
+  EXPECT_EQ(IsMassStorageDeviceDisabled(&driver_, 6), 0);
 }
 
 TEST_F(GFontDimmInstallTest, PfmFilesGoToTheFirstFreeSource) {
