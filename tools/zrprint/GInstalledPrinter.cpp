@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "driver/DevModeLayout.h"
@@ -402,16 +403,15 @@ bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& recor
                       std::string* error) {
   const std::filesystem::path target(path);
   const std::filesystem::path temporary = PartialFileBeside(target);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(record.data()),
-              static_cast<std::streamsize>(record.size()));
-    if (!out.flush()) {
-      *error = "DEVMODE file '" + Escaped(path) + "' cannot be written";
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
+  int failure = 0;
+  if (!WinWriteWholeFile(
+          temporary, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
+          &failure)) {
+    *error = "DEVMODE file '" + Escaped(path) + "' cannot be written" +
+             (WinIsNoSpaceError(failure) ? ": the disk is full" : "");
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
   }
   std::error_code code;
   std::filesystem::rename(temporary, target, code);

@@ -466,6 +466,7 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
     EXPECT_EQ(act(press, &state), 507) << state.dump();
     EXPECT_NE(state.value("error", "").find("could not be stored"), std::string::npos)
         << state.dump();
+    EXPECT_NE(state.value("error", "").find("the disk is full"), std::string::npos) << state.dump();
     EXPECT_EQ(state["sheet"]["kind"], "document") << "the sheet stays open";
   }
   ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
