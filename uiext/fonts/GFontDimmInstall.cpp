@@ -423,7 +423,7 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   }
   if (!kqdMode && result == 1) {
     // The source is enabled only once its file is written, and stays
-    // unconfirmed until the manager's OK.
+    // unconfirmed until the sheet's settings are stored.
     if (writer->Commit() == 1) {
       NoteUnconfirmedDimm(document_, target_);
       SetMassStorageDeviceEnabled(context, target_, 1);
@@ -457,8 +457,7 @@ void GFontDimmInstallAdapter::ReportNothingInstalled(size_t noScreenFontBefore) 
   std::u16string text = noSpace_ ? u"The disk is full: the font DIMM \""
                                  : u"The description file of the font DIMM \"";
   text += title_.str();
-  text += noSpace_ ? u"\" could not be written, and none of its fonts was installed."
-                   : u"\" could not be written, and none of its fonts was installed.";
+  text += u"\" could not be written, and none of its fonts was installed.";
   ShowFailedInstall(text);
 }
 

@@ -79,7 +79,7 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   // nothing: its fonts leave the no-screen-font list, the unreadable list
   // says why (that the disk is full, when it is), a message box says so too,
   // and no file stays. Each source taken is noted as unconfirmed
-  // (NoteUnconfirmedDimm) until the manager's OK.
+  // (NoteUnconfirmedDimm) until the sheet's settings are stored.
   virtual int32_t Install(const RWWString& directory, const RWWString& pattern);
 
   // The target source; a held kNoSource is looked up again.
