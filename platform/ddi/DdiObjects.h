@@ -608,7 +608,6 @@ struct TIME_FIELDS {
 // Error codes the engine calls report (EngSetLastError, printer data) beyond
 // those of WinErrors.h.
 inline constexpr LONG ERROR_DEV_NOT_EXIST = 55;
-inline constexpr LONG ERROR_DISK_FULL = 112;
 inline constexpr LONG ERROR_STACK_OVERFLOW = 1001;
 inline constexpr LONG ERROR_CANCELLED = 1223;
 inline constexpr LONG ERROR_NO_SYSTEM_RESOURCES = 1450;

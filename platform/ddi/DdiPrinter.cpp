@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 #include "win32/WinSpooler.h"
 #include "win32/WinTime.h"
@@ -126,7 +127,7 @@ BOOL EngWritePrinter(HANDLE printer, PVOID data, DWORD size, DWORD* written) {
   const bool complete = WriteAll(entry->second.fd, static_cast<const BYTE*>(data), count, written);
   entry->second.bytes += *written;
   if (!complete) {
-    const ULONG failure = errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
+    const ULONG failure = WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
     if (entry->second.failure == 0) entry->second.failure = failure;
     EngSetLastError(failure);
     return FALSE;

@@ -164,6 +164,37 @@ bool WinAppendToFile(const std::filesystem::path& path, std::string_view bytes) 
   return close(fd) == 0 && whole;
 }
 
+bool WinIsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+int WinLastSystemError() { return errno; }
+
+bool WinWriteWholeFile(const std::filesystem::path& path, std::string_view bytes, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = 0;
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (file < 0) {
+    *error = errno;
+    return false;
+  }
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t put = write(file, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      // A write that takes nothing without an error is a full disk too.
+      *error = put < 0 ? errno : ENOSPC;
+      close(file);
+      return false;
+    }
+    at += static_cast<size_t>(put);
+  }
+  if (close(file) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
 bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   std::filesystem::path temporary = path;
   temporary += ".new";

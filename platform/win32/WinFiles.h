@@ -24,6 +24,22 @@ BOOL WinCreateNewFile(const char* path);
 // cannot be written whole or moved.
 bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// True for a failure that a lack of room gives: the disk is full (ENOSPC),
+// the user's quota is used up (EDQUOT), or the file may grow no further
+// (EFBIG, the process's file size limit).
+bool WinIsNoSpaceError(int error);
+
+// The system's error number of the last failed call on this thread, for a
+// caller that must tell a full disk from other failures after a call that
+// answers only true or false. Read it right after the failure.
+int WinLastSystemError();
+
+// Writes `bytes` to a new file at `path` (created with mode 0644, an
+// existing file truncated) and closes it. False when the file cannot be
+// created or written whole, with the system's error number in `*error`
+// (which may be null); what was written stays for the caller to remove.
+bool WinWriteWholeFile(const std::filesystem::path& path, std::string_view bytes, int* error);
+
 // The hidden name a file is written under beside `target` before it is
 // renamed into place: ".<name>.<pid>.<16 hex digits>.partial"; the process
 // id lets a later process tell a file of a killed one from one still being

@@ -319,20 +319,25 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
   std::filesystem::path temporary = path;
   temporary += ".new";
   const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (descriptor < 0) return ERROR_CANTWRITE;
+  if (descriptor < 0) return WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   bool written = true;
+  int failure = 0;
   for (size_t at = 0; written && at < bytes.size();) {
     const ssize_t put = ::write(descriptor, bytes.data() + at, bytes.size() - at);
     if (put < 0 && errno == EINTR) continue;
     written = put > 0;
     if (written) at += static_cast<size_t>(put);
+    // A write that takes nothing without an error is a full disk too.
+    if (!written) failure = put < 0 ? errno : ENOSPC;
   }
   struct stat opened {};
-  // A hive that cannot be written whole (a full disk) leaves no new file.
+  // A hive that cannot be written whole (a full disk) leaves no new file;
+  // a lack of room is told apart from other failures.
   if (!written || ::fstat(descriptor, &opened) != 0 || !MoveIntoPlace(temporary, path)) {
+    if (failure == 0) failure = errno;
     ::close(descriptor);
     ::unlink(temporary.c_str());
-    return ERROR_CANTWRITE;
+    return WinIsNoSpaceError(failure) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   }
   GHiveCache& cache = gHiveCaches[index];
   Forget(cache);

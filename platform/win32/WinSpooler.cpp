@@ -200,10 +200,13 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE*
   }
   if ((access & PRINTER_ACCESS_ADMINISTER) == 0 && IsPrinterDataRestricted(printerKey))
     return ERROR_ACCESS_DENIED;
+  // The status is also left as the thread's last error, so that a caller
+  // that sees only success or failure can tell a full disk.
   GKey key;
-  const LSTATUS status = key.Create(printerKey + kDataKey);
-  if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
-  return static_cast<DWORD>(RegSetValueExW(key.Get(), valueName, 0, type, data, size));
+  LSTATUS status = key.Create(printerKey + kDataKey);
+  if (status == ERROR_SUCCESS) status = RegSetValueExW(key.Get(), valueName, 0, type, data, size);
+  if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
+  return static_cast<DWORD>(status);
 }
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD* type, BYTE* data, DWORD size,

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "driver/DevModeLayout.h"
@@ -121,7 +124,17 @@ bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::
     std::filesystem::create_hard_link(target, placed->previous, linked);
     if (linked) placed->previous.clear();
   }
-  std::filesystem::copy_file(source, temporary, *code);
+  // Copied by hand, so that a lack of room is told as such (the library's
+  // copy reports a short copy as an input/output error).
+  std::string bytes;
+  {
+    std::ifstream in(source, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) *code = std::make_error_code(std::errc::io_error);
+  }
+  int failure = 0;
+  if (!*code && !WinWriteWholeFile(temporary, bytes, &failure))
+    *code = std::error_code(failure, std::generic_category());
   if (!*code) std::filesystem::rename(temporary, target, *code);
   if (!*code) return true;
   std::error_code ignored;
@@ -207,7 +220,10 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   if (folder.empty() || (std::filesystem::create_directories(folder, code), code) ||
       !PlaceModelFile(file, target, &placed, &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
-             (code ? " (" + code.message() + ")" : std::string());
+             (!code ? std::string()
+              : code.category() == std::generic_category() && WinIsNoSpaceError(code.value())
+                  ? ": the disk is full"
+                  : " (" + code.message() + ")");
     return false;
   }
   setenv("ZR_MODEL_DIR", folder.c_str(), 1);
@@ -228,9 +244,11 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
                         OpenPrinterW(printerName.c_str(), &printer, nullptr);
     if (exists) previousDriver = DriverNameOf(printer);
     if (!exists || !SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
+      const bool full = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
       if (printer != nullptr) ClosePrinter(printer);
       UndoPlacedModel(placed, target);
-      *error = "the spooler refused the printer '" + Escaped(name) + "'";
+      *error = "the spooler refused the printer '" + Escaped(name) + "'" +
+               (full ? ": the disk is full" : "");
       return false;
     }
   }
@@ -385,16 +403,15 @@ bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& recor
                       std::string* error) {
   const std::filesystem::path target(path);
   const std::filesystem::path temporary = PartialFileBeside(target);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(record.data()),
-              static_cast<std::streamsize>(record.size()));
-    if (!out.flush()) {
-      *error = "DEVMODE file '" + Escaped(path) + "' cannot be written";
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
+  int failure = 0;
+  if (!WinWriteWholeFile(
+          temporary, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
+          &failure)) {
+    *error = "DEVMODE file '" + Escaped(path) + "' cannot be written" +
+             (WinIsNoSpaceError(failure) ? ": the disk is full" : "");
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
   }
   std::error_code code;
   std::filesystem::rename(temporary, target, code);

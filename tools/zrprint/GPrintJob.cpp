@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "ddi/DdiBrush.h"
@@ -15,6 +16,7 @@
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
+#include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
 #include "win32/WinGdi.h"
 #include "win32/WinHostProcess.h"
@@ -130,6 +132,14 @@ class GJobSession {
 
 namespace {
 
+// A spooler refusal with the thread's last error: a full disk by that name,
+// any other error by its number.
+std::string RefusalText(const std::string& what) {
+  const DWORD refusal = GetLastError();
+  if (refusal == static_cast<DWORD>(ERROR_DISK_FULL)) return what + " (the disk is full)";
+  return what + " (error " + std::to_string(refusal) + ")";
+}
+
 // Installs the job's printer in the spooler afresh and opens it. A printer
 // of that name that an earlier job left (in a settings root that is kept)
 // goes first, with its printer data and its default DEVMODE: every job
@@ -148,22 +158,22 @@ HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& mod
   if (printer != nullptr) return printer;
   if (GetLastError() != kErrorPrinterAlreadyExists ||
       !OpenPrinterW(name.c_str(), &printer, nullptr)) {
-    *error = "the spooler refused the printer '" + RWUtf16ToUtf8(name) + "' (error " +
-             std::to_string(GetLastError()) + ")";
+    *error = RefusalText("the spooler refused the printer '" + RWUtf16ToUtf8(name) + "'");
     return nullptr;
   }
   const bool removed = DeletePrinter(printer) != FALSE;
   const DWORD failure = GetLastError();
   ClosePrinter(printer);
   if (!removed) {
-    *error = "the spooler cannot remove the settings an earlier job left for the printer '" +
-             RWUtf16ToUtf8(name) + "' (error " + std::to_string(failure) + ")";
+    SetLastError(failure);
+    *error =
+        RefusalText("the spooler cannot remove the settings an earlier job left for the printer '" +
+                    RWUtf16ToUtf8(name) + "'");
     return nullptr;
   }
   printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
   if (printer == nullptr) {
-    *error = "the spooler refused the printer '" + RWUtf16ToUtf8(name) + "' (error " +
-             std::to_string(GetLastError()) + ")";
+    *error = RefusalText("the spooler refused the printer '" + RWUtf16ToUtf8(name) + "'");
   }
   return printer;
 }
@@ -198,13 +208,23 @@ bool PlaceModelFile(const std::string& modelFile, const std::string& model, std:
     same = source && source == FileBytes(placed);
   }
   code.clear();
+  int failure = 0;
   if (!same) {
-    std::filesystem::copy_file(modelFile, placed, std::filesystem::copy_options::overwrite_existing,
-                               code);
+    // Copied by hand, so that a lack of room is told as such (the library's
+    // copy reports a short copy as an input/output error); a copy cut short
+    // does not stay.
+    const std::optional<std::string> source = FileBytes(modelFile);
+    if (!source) {
+      code = std::make_error_code(std::errc::io_error);
+    } else if (!WinWriteWholeFile(placed, *source, &failure)) {
+      code = std::error_code(failure, std::generic_category());
+      std::error_code ignored;
+      std::filesystem::remove(placed, ignored);
+    }
   }
   if (code) {
-    *error = "the model file '" + modelFile + "' cannot be copied into the engine's file space (" +
-             code.message() + ")";
+    *error = "the model file '" + modelFile + "' cannot be copied into the engine's file space" +
+             (WinIsNoSpaceError(failure) ? ": the disk is full" : " (" + code.message() + ")");
     return false;
   }
   *ntPath = u"C:\\zrprint\\" + RWUtf8ToUtf16(model) + u".zrm";
@@ -446,7 +466,8 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
   PRINTER_INFO_2W stored{};
   stored.pDevMode = reinterpret_cast<DEVMODEW*>(session.devMode.data());
   if (!SetPrinterW(session.printer, 2, reinterpret_cast<BYTE*>(&stored), 0)) {
-    *error = "the spooler refused the printer's default DEVMODE";
+    *error = std::string("the spooler refused the printer's default DEVMODE") +
+             (GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? ": the disk is full" : "");
     return kExitPrinting;
   }
   return kExitSuccess;

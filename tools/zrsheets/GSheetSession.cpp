@@ -295,6 +295,9 @@ void GSheetSession::RunDialog(HWND dialog) {
 int GSheetSession::RunMessageBox(const UiMessageBox& box) {
   // Nobody can answer a box outside a shown sheet: it goes unanswered.
   if (requests_ == nullptr || sheet_ == nullptr || sheetClosed_) return UnansweredBox(box.type);
+  // An error box (not a warning, whose icon bits include the error's).
+  constexpr UINT kIconBits = 0xF0;
+  if ((box.type & kIconBits) == MB_ICONERROR) failures_.push_back(RWUtf16ToUtf8(box.text));
   const size_t at = layers_.size();
   layers_.push_back(GLayer{nullptr, box, 0});
   struct GPop {
@@ -370,6 +373,8 @@ void GSheetSession::Handle(GSheetRequest& request) {
     opening_ = std::make_unique<GSheetRequest>(std::move(request));
     message_.clear();
     cancelled_ = false;
+    failures_.clear();
+    okFailures_.clear();
     for (;;) {
       sheetKind_ = sheet;
       if (sheet == "document") {
@@ -517,7 +522,10 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     }
   }
   if (name == "ok" || name == "cancel") {
+    // Boxes that the OK itself shows keep the sheet open and are answered.
+    okFailures_ = failures_;
     if (name == "ok" && !UiSheetOk(sheet_)) {
+      failures_ = okFailures_;
       settingsLock_.reset();
       *answer = Refuse(409, "the page kept the sheet open");
       return Outcome::kNow;
@@ -534,6 +542,9 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     return Outcome::kWhenClosed;
   }
   if (name == "apply") {
+    // What failed before the Apply; boxes the Apply itself shows refuse it.
+    std::vector<std::string> failures;
+    failures.swap(failures_);
     const bool applied = UiSheetApply(sheet_);
     if (sheetKind_ == "device") {
       if (applied) CountPrinterSettingsChange(printerName_);
@@ -541,6 +552,7 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       settingsLock_.reset();
     }
     if (!applied) {
+      failures_ = std::move(failures);
       *answer = Refuse(409, "the page refused to apply");
       return Outcome::kNow;
     }
@@ -550,7 +562,7 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
         return Outcome::kNow;
       }
     } else {
-      message_ = "the printer's settings were applied";
+      message_ = StoredMessage(failures, "applied");
     }
     *answer = {200, State()};
     return Outcome::kNow;
@@ -709,7 +721,20 @@ void GSheetSession::OpenDeviceSheet() {
     return;
   }
   if (!reloadError_.empty()) return;
-  message_ = result ? "the printer's settings were stored" : "the device sheet was cancelled";
+  message_ = result ? StoredMessage(okFailures_, "stored") : "the device sheet was cancelled";
+}
+
+std::string GSheetSession::StoredMessage(const std::vector<std::string>& failures,
+                                         const char* done) const {
+  if (failures.empty()) return std::string("the printer's settings were ") + done;
+  // A failure shown over the sheet is not made good by storing the rest.
+  std::string message = std::string("the printer's other settings were ") + done + ", but: ";
+  for (size_t i = 0; i < failures.size(); ++i) {
+    std::string text = failures[i];
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    message += (i == 0 ? "" : "; ") + text;
+  }
+  return message;
 }
 
 GSheetAnswer GSheetSession::NotStored() {

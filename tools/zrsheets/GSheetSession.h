@@ -149,4 +149,13 @@ class GSheetSession {
   uint64_t openedGeneration_ = 0;
   std::unique_ptr<GPrinterSettingsLock> settingsLock_;
   std::string reloadError_;
+  // What the error boxes shown over the open sheet since it opened or was
+  // last applied said: an OK or Apply that stores the settings then says
+  // that those failures were not undone by it. `okFailures_` holds them
+  // while an OK closes the sheet.
+  std::vector<std::string> failures_;
+  std::vector<std::string> okFailures_;
+  // "the printer's settings were stored" or "applied" (`done`), or, after
+  // failures, that the other settings were and what failed.
+  std::string StoredMessage(const std::vector<std::string>& failures, const char* done) const;
 };

@@ -4,12 +4,14 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "device/GOSFactory.h"
 #include "foundation/GStringConversion.h"
-#include "rw/RWFile.h"
+#include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
+#include "win32/WinLastError.h"
 
 namespace {
 
@@ -224,6 +226,7 @@ void GFontDescriptionWriter::SetAuthor(const RWWString& text) {
 
 int32_t GFontDescriptionWriter::Save() {
   Close();
+  noSpace_ = false;
   if (path_.isNull()) return 0;
 
   std::string author = Narrow(author_);
@@ -284,12 +287,24 @@ int32_t GFontDescriptionWriter::Save() {
   out.push_back('Q');
   out.push_back('D');
 
+  const RWWString stored = GetMassStorageFontPath(printer_, sourceIndex_);
   if (!WriteInPlace(out)) return 0;
   // A further save by this writer counts from what was just written.
   header_ = std::move(header);
+  const bool fresh = freshName_;
   freshName_ = false;
-  SetMassStorageFontPath(printer_, sourceIndex_, path_);
-  return 1;
+  SetLastError(ERROR_SUCCESS);
+  if (SetMassStorageFontPath(printer_, sourceIndex_, path_) == 1 || SameName(stored, path_))
+    return 1;
+  // The path could not be stored (the printer's settings did not fit on the
+  // disk either): a file of a fresh name would be one that nothing lists,
+  // so it goes again.
+  noSpace_ = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
+  if (fresh) {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(Narrow(path_)), ignored);
+  }
+  return 0;
 }
 
 bool GFontDescriptionWriter::WriteInPlace(const std::vector<uint8_t>& bytes) {
@@ -299,11 +314,11 @@ bool GFontDescriptionWriter::WriteInPlace(const std::vector<uint8_t>& bytes) {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     const std::filesystem::path target(Narrow(path_));
     const std::filesystem::path partial = WinPartialFileBeside(target);
-    bool written = false;
-    {
-      RWFile file(partial.c_str(), "wb");
-      written = file.isValid() && file.Write(bytes.data(), bytes.size()) && file.Flush();
-    }
+    int failure = 0;
+    const bool written = WinWriteWholeFile(
+        partial, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        &failure);
+    noSpace_ = WinIsNoSpaceError(failure);
     std::error_code error;
     bool placed = false;
     bool taken = false;

@@ -65,7 +65,9 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   // file's name (a later installation sweeps the partial file of a killed
   // one). A fresh name never replaces a file another writer put there
   // meanwhile: another name is drawn instead. 1 when written; 0 when the
-  // file cannot be written, in which case the path is not stored.
+  // file cannot be written, in which case the path is not stored, or when
+  // the path of a freshly named file cannot be stored, in which case the
+  // file is removed again. FoundNoSpace tells a lack of room apart.
   virtual int32_t Save();
   // Draws a new name in the driver directory from the source's template
   // that no file has (nothing is created until Save); falls back to
@@ -86,6 +88,9 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   const std::list<Entry>& GetEntries() const { return entries_; }
   uint32_t RecordCount() const { return static_cast<uint32_t>(entries_.size()); }
   bool IsDirty() const { return dirty_; }
+  // The last Save failed for lack of room on the disk (the description file
+  // or the printer's settings did not fit).
+  bool FoundNoSpace() const { return noSpace_; }
 
  private:
   static int32_t LoadRecord(const char* name, const char* deviceName, const uint8_t* record,
@@ -103,5 +108,6 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   // The path is a name MakeFileName drew: Save must not replace a file that
   // appeared under it.
   bool freshName_ = false;
+  bool noSpace_ = false;
   std::list<Entry> entries_;
 };

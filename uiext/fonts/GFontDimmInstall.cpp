@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "device/GMassStorageFonts.h"
@@ -14,7 +17,10 @@
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUIUtilities.h"
 #include "win32/WinCopyFile.h"
+#include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
+#include "win32/WinHostProcess.h"
+#include "win32/WinLastError.h"
 #include "winui/WinWindows.h"
 
 namespace {
@@ -80,20 +86,146 @@ void ShowRefusedKqd(const RWWString& path, const std::string& problem) {
 // Puts `bytes` under `target` in the driver directory without replacing a
 // file there: written to a partial file beside it and renamed once whole,
 // so a failure or a kill leaves nothing under the name. A name that is taken
-// comes back as false with `*taken` set.
-bool PlaceNewFile(const RWWString& target, const std::vector<uint8_t>& bytes, bool* taken) {
+// comes back as false with `*taken` set; a lack of room sets `*noSpace`.
+bool PlaceNewFile(const RWWString& target, const std::vector<uint8_t>& bytes, bool* taken,
+                  bool* noSpace) {
   *taken = false;
   const std::filesystem::path path(NarrowOf(target).str());
   const std::filesystem::path partial = WinPartialFileBeside(path);
-  bool written = false;
-  {
-    RWFile file(partial.c_str(), "wb");
-    written = file.isValid() && file.Write(bytes.data(), bytes.size()) && file.Flush();
-  }
+  int failure = 0;
+  const bool written = WinWriteWholeFile(
+      partial, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+      &failure);
+  *noSpace = WinIsNoSpaceError(failure);
   if (written && WinRenameWithoutReplacing(partial, path, taken)) return true;
   std::error_code ignored;
   std::filesystem::remove(partial, ignored);
   return false;
+}
+
+// Tells the user that an installation failed and installed nothing: `text`
+// says what and why.
+void ShowFailedInstall(const std::u16string& text) {
+  RWWString caption;
+  if (LoadDisplayString(kStringInstallCaption, caption) == 0)
+    caption = RWWString(u"Font Installation");
+  ShowMessage(nullptr, text.c_str(), caption.data(), MB_OK | MB_ICONERROR);
+}
+
+// The printer-data value that notes the DIMM sources that installations
+// took and the person has not confirmed yet: "source:process:sheet"
+// triples, each followed by a ";". The sheet is the number this process gave
+// the device sheet whose installer took the source.
+constexpr char16_t kUnconfirmedValue[] = u"UnconfirmedDimms";
+
+struct GUnconfirmedDimm {
+  int32_t source;
+  int64_t process;
+  int64_t sheet;
+};
+
+std::vector<GUnconfirmedDimm> ReadUnconfirmed(GDriverContextBase* printer) {
+  std::vector<GUnconfirmedDimm> notes;
+  GOSFactory* factory = GetOSFactory();
+  if (factory == nullptr) return notes;
+  const std::string text =
+      NarrowOf(factory->GetPrinterDataString(printer, RWWString(kUnconfirmedValue), RWWString()))
+          .str();
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(';', at), text.size());
+    const std::string note = text.substr(at, end - at);
+    at = end + 1;
+    const size_t first = note.find(':');
+    const size_t second = first == std::string::npos ? first : note.find(':', first + 1);
+    if (second == std::string::npos || first == 0 || second == first + 1 ||
+        second + 1 >= note.size() || note.find_first_not_of("0123456789:") != std::string::npos ||
+        note.size() > 48)
+      continue;
+    const int32_t source = std::stoi(note.substr(0, first));
+    const int64_t process = std::stoll(note.substr(first + 1, second - first - 1));
+    const int64_t sheet = std::stoll(note.substr(second + 1));
+    if (source >= GFontDimmInstallAdapter::kFirstDimmSource &&
+        source <= GFontDimmInstallAdapter::kLastDimmSource && process > 0)
+      notes.push_back({source, process, sheet});
+  }
+  return notes;
+}
+
+void WriteUnconfirmed(GDriverContextBase* printer, const std::vector<GUnconfirmedDimm>& notes) {
+  GOSFactory* factory = GetOSFactory();
+  if (factory == nullptr) return;
+  std::string text;
+  for (const GUnconfirmedDimm& note : notes) {
+    text += std::to_string(note.source) + ":" + std::to_string(note.process) + ":" +
+            std::to_string(note.sheet) + ";";
+  }
+  RWWString wide;
+  NarrowToWide(text.c_str(), wide);
+  factory->SetPrinterDataString(printer, RWWString(kUnconfirmedValue), wide);
+}
+
+// The device sheets of this process whose installer lives, by their
+// settings document: their number and how many installers they have.
+struct GOpenSheet {
+  int64_t number;
+  int32_t installers;
+};
+std::mutex gOpenSheetsMutex;
+std::map<const GSettingsDocument*, GOpenSheet> gOpenSheets;
+int64_t gLastSheetNumber = 0;
+
+int64_t SheetNumberOf(const GSettingsDocument* document) {
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  const auto found = gOpenSheets.find(document);
+  return found != gOpenSheets.end() ? found->second.number : 0;
+}
+
+bool IsSheetOpen(int64_t number) {
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  return std::any_of(gOpenSheets.begin(), gOpenSheets.end(),
+                     [&](const auto& sheet) { return sheet.second.number == number; });
+}
+
+// Undoes a noted installation: the source is disabled and its description
+// file removed, unless another DIMM source names the same file.
+void UndoInstall(GDriverContextBase* printer, int32_t source) {
+  const RWWString path = GetMassStorageFontPath(printer, source);
+  bool shared = false;
+  for (int32_t other = GFontDimmInstallAdapter::kFirstDimmSource;
+       other <= GFontDimmInstallAdapter::kLastDimmSource; ++other) {
+    shared = shared || (other != source && !path.isNull() &&
+                        IsMassStorageDeviceDisabled(printer, other) == 0 &&
+                        GetMassStorageFontPath(printer, other).str() == path.str());
+  }
+  SetMassStorageDeviceEnabled(printer, source, 0);
+  if (!path.isNull() && !shared) {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(NarrowOf(path).str()), ignored);
+  }
+}
+
+// A source that is taken again while the installation noted for it stands
+// cancelled (its source disabled): that installation's file goes first, or
+// nothing would name it any more.
+void UndoCancelledInstall(GDriverContextBase* printer, int32_t source) {
+  if (IsMassStorageDeviceDisabled(printer, source) == 0) return;
+  std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
+  const size_t before = notes.size();
+  std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.source == source; });
+  if (notes.size() == before) return;
+  UndoInstall(printer, source);
+  WriteUnconfirmed(printer, notes);
+}
+
+// Whether a noted installation is to be undone: its process has ended, or
+// it is this process's and its sheet has closed, or it was cancelled (its
+// source is disabled) by a process that is not still installing.
+bool IsAbandoned(GDriverContextBase* printer, const GUnconfirmedDimm& note) {
+  const bool self = note.process == WinCurrentProcessId();
+  const bool ended = !self && !WinProcessRuns(note.process);
+  if (ended || (self && !IsSheetOpen(note.sheet))) return true;
+  return self && IsMassStorageDeviceDisabled(printer, note.source) != 0;
 }
 
 // What installations of this user that were killed midway left: the
@@ -196,9 +328,17 @@ const WIN32_FIND_DATAW& GFileFinder::GetFindData() const { return findData_; }
 GFontDimmInstallAdapter::GFontDimmInstallAdapter(GSettingsDocument* document)
     : GSettingAdapterBase(document), title_(kDefaultTitle) {
   target_ = GetTargetSource();
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  auto [sheet, added] = gOpenSheets.try_emplace(document, GOpenSheet{0, 0});
+  if (added) sheet->second.number = ++gLastSheetNumber;
+  ++sheet->second.installers;
 }
 
-GFontDimmInstallAdapter::~GFontDimmInstallAdapter() = default;
+GFontDimmInstallAdapter::~GFontDimmInstallAdapter() {
+  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+  const auto sheet = gOpenSheets.find(document_);
+  if (sheet != gOpenSheets.end() && --sheet->second.installers == 0) gOpenSheets.erase(sheet);
+}
 
 GDriverContextBase* GFontDimmInstallAdapter::DriverContext() const {
   return document_ != nullptr ? document_->GetDriverContext() : nullptr;
@@ -241,10 +381,13 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   const bool kqdMode = ContainsIgnoringCase(pattern, u"*.kqd");
   const bool pcmMode = ContainsIgnoringCase(pattern, u"*.pcm");
   SweepAbandonedFiles(context);
+  noSpace_ = false;
+  const size_t noScreenFontBefore = noScreenFont_.size();
   GFileFinder finder(directory, pattern);
   std::unique_ptr<GFontDescriptionWriter> writer;
   if (!kqdMode) {
     if (GetTargetSource() == kNoSource) return 0;
+    UndoCancelledInstall(context, target_);
     writer = std::make_unique<GFontDescriptionWriter>(context, target_);
     writer->ReadHeader(nullptr);
     writer->SetDescription(title_);
@@ -279,15 +422,43 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
     }
   }
   if (!kqdMode && result == 1) {
-    // The source is enabled only once its file is written.
+    // The source is enabled only once its file is written, and stays
+    // unconfirmed until the sheet's settings are stored.
     if (writer->Commit() == 1) {
+      NoteUnconfirmedDimm(document_, target_);
       SetMassStorageDeviceEnabled(context, target_, 1);
+      if (IsMassStorageDeviceDisabled(context, target_) != 0) {
+        // The printer's settings could not take the source: its file would
+        // be one that nothing lists.
+        std::error_code ignored;
+        std::filesystem::remove(
+            std::filesystem::path(NarrowOf(GetMassStorageFontPath(context, target_)).str()),
+            ignored);
+        result = 0;
+        noSpace_ = true;
+      }
       target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
     } else {
       result = 0;
+      noSpace_ = writer->FoundNoSpace();
     }
+    if (result == 0) ReportNothingInstalled(noScreenFontBefore);
   }
   return result;
+}
+
+void GFontDimmInstallAdapter::ReportNothingInstalled(size_t noScreenFontBefore) {
+  // The fonts this installation converted were not installed after all.
+  noScreenFont_.resize(std::min(noScreenFont_.size(), noScreenFontBefore));
+  std::u16string line = title_.str();
+  line += noSpace_ ? u": the disk is full; no font was installed"
+                   : u": the description file could not be written; no font was installed";
+  AddUnreadable(RWWString(line));
+  std::u16string text = noSpace_ ? u"The disk is full: the font DIMM \""
+                                 : u"The description file of the font DIMM \"";
+  text += title_.str();
+  text += u"\" could not be written, and none of its fonts was installed.";
+  ShowFailedInstall(text);
 }
 
 int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const RWWString& name) {
@@ -300,6 +471,7 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
     AddUnreadable(fullPath);
     return 0;
   }
+  UndoCancelledInstall(context, target_);
   GOSFactory* factory = GetOSFactory();
   RWWString target = factory != nullptr ? factory->GetDriverFilePath() : RWWString();
   if (!target.isNull()) target += RWWString(std::u16string(1, factory->GetPathSeparator()));
@@ -308,21 +480,88 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
   // file) gets a fresh one from the target source's template instead.
   constexpr int kNameTries = 8;
   bool placed = false;
+  bool noSpace = false;
   for (int attempt = 0; attempt < kNameTries && !placed; ++attempt) {
     bool taken = false;
-    placed = PlaceNewFile(target, bytes, &taken);
+    placed = PlaceNewFile(target, bytes, &taken, &noSpace);
     if (placed || !taken) break;
     GFontDescriptionWriter namer(context, target_);
     namer.MakeFileName();
     target = namer.GetPath();
   }
-  if (!placed) {
-    AddUnreadable(fullPath);
+  bool listed = false;
+  if (placed) {
+    SetLastError(ERROR_SUCCESS);
+    listed = SetMassStorageFontPath(context, target_, target) == 1;
+    if (!listed) noSpace = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
+    if (listed) {
+      NoteUnconfirmedDimm(document_, target_);
+      SetMassStorageDeviceEnabled(context, target_, 1);
+      listed = IsMassStorageDeviceDisabled(context, target_) == 0;
+      if (!listed) noSpace = true;
+    }
+    // A copy that the printer's settings cannot list goes again.
+    if (!listed) {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::path(NarrowOf(target).str()), ignored);
+    }
+  }
+  if (!listed) {
+    noSpace_ = noSpace_ || noSpace;
+    std::u16string line = fullPath.str();
+    if (noSpace) line += u" (the disk is full; not installed)";
+    AddUnreadable(RWWString(line));
+    if (noSpace) {
+      std::u16string text = u"The disk is full: the font DIMM description file\n";
+      text += fullPath.str();
+      text += u"\ncould not be installed.";
+      ShowFailedInstall(text);
+    }
     return 0;
   }
-  if (SetMassStorageFontPath(context, target_, target) == 1) {
-    SetMassStorageDeviceEnabled(context, target_, 1);
-    target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
-  }
+  target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
   return 1;
+}
+
+// --- Unconfirmed installations -------------------------------------------------------
+
+void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source) {
+  GDriverContextBase* printer = document != nullptr ? document->GetDriverContext() : nullptr;
+  std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
+  std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.source == source; });
+  notes.push_back({source, WinCurrentProcessId(), SheetNumberOf(document)});
+  WriteUnconfirmed(printer, notes);
+}
+
+void ConfirmDimms(GSettingsDocument* document) {
+  const int64_t sheet = SheetNumberOf(document);
+  if (sheet == 0) return;
+  GDriverContextBase* printer = document->GetDriverContext();
+  std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
+  const size_t before = notes.size();
+  const int64_t self = WinCurrentProcessId();
+  // An installation the manager cancelled meanwhile goes with its file.
+  std::erase_if(notes, [&](const GUnconfirmedDimm& note) {
+    if (note.process != self || note.sheet != sheet) return false;
+    if (IsMassStorageDeviceDisabled(printer, note.source) != 0) UndoInstall(printer, note.source);
+    return true;
+  });
+  if (notes.size() != before) WriteUnconfirmed(printer, notes);
+}
+
+int32_t SweepUnconfirmedDimms(GDriverContextBase* printer) {
+  std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
+  if (notes.empty()) return 0;
+  int32_t undone = 0;
+  std::vector<GUnconfirmedDimm> kept;
+  for (const GUnconfirmedDimm& note : notes) {
+    if (!IsAbandoned(printer, note)) {
+      kept.push_back(note);
+      continue;
+    }
+    UndoInstall(printer, note.source);
+    ++undone;
+  }
+  if (kept.size() != notes.size()) WriteUnconfirmed(printer, kept);
+  return undone;
 }

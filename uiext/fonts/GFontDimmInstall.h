@@ -7,6 +7,7 @@
 // report dialog shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -73,7 +74,12 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   // finds. 1 when at least one font or file was installed and its
   // description file written, else 0. First sweeps what installations of
   // this user that were killed midway left (partial files in the driver
-  // directory and the spool folder).
+  // directory and the spool folder). A description file that cannot be
+  // written, or whose source the printer's settings cannot take, installs
+  // nothing: its fonts leave the no-screen-font list, the unreadable list
+  // says why (that the disk is full, when it is), a message box says so too,
+  // and no file stays. Each source taken is noted as unconfirmed
+  // (NoteUnconfirmedDimm) until the sheet's settings are stored.
   virtual int32_t Install(const RWWString& directory, const RWWString& pattern);
 
   // The target source; a held kNoSource is looked up again.
@@ -104,11 +110,20 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   // taken there (it may be another DIMM's file) is never replaced: the copy
   // gets a fresh name from the target source's template. 1 when copied; a
   // file that is refused or cannot be copied goes to the unreadable list
-  // with its full path.
+  // with its full path. A copy whose source the printer's settings cannot
+  // take is removed again; a lack of room is said in the list and in a
+  // message box.
   int32_t InstallKqdFile(const RWWString& fullPath, const RWWString& name);
+
+  // The last installation failed for lack of room on the disk.
+  bool FoundNoSpace() const { return noSpace_; }
 
  private:
   GDriverContextBase* DriverContext() const;
+  // An installation whose description file could not be kept: the fonts it
+  // listed without a screen font (past the first `noScreenFontBefore`) go,
+  // and the unreadable list and a message box say what happened.
+  void ReportNothingInstalled(size_t noScreenFontBefore);
 
   RWWString title_;
   int32_t target_ = kNoSource;
@@ -116,4 +131,20 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   std::vector<RWWString> unreadable_;
   std::vector<RWWString> notConvertible_;
   std::vector<RWWString> noScreenFont_;
+  bool noSpace_ = false;
 };
+
+// Installations the person has not confirmed yet. Each DIMM source an
+// installation takes is noted in the printer's data with the installing
+// process and its device sheet (the sheet of the settings document, known
+// while an install adapter of it lives); storing that sheet's settings (its
+// OK or Apply) confirms the notes of the sheet, and removes the files of
+// those the manager's Cancel disabled.
+void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source);
+void ConfirmDimms(GSettingsDocument* document);
+// Run when the printer's device sheet opens: undoes the noted installations
+// whose process has ended (was killed) or whose sheet was closed without
+// storing, and those of this process that the manager's Cancel disabled: the
+// source is disabled and its description file removed. The notes of sheets
+// still open elsewhere stay. The number undone.
+int32_t SweepUnconfirmedDimms(GDriverContextBase* printer);

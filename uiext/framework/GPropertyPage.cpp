@@ -2,6 +2,7 @@
 
 #include "ui/GUIExtensionInfo.h"
 #include "ui/winnt40/UIEntryFrame.h"
+#include "uiext/fonts/GFontDimmInstall.h"
 #include "uiext/framework/GDialogControlBase.h"
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUIUtilities.h"
@@ -193,7 +194,12 @@ INT_PTR GPropertyPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
   const INT_PTR result = GPropertyPageBase::HandleMessage(message, wParam, lParam);
   const INT_PTR host = document_->NotifyHost(window_, message, wParam, lParam);
   const auto *header = message == WM_NOTIFY ? reinterpret_cast<const NMHDR *>(lParam) : nullptr;
-  if (header == nullptr || header->code != PSN_APPLY || host == 0) return result;
+  if (header == nullptr || header->code != PSN_APPLY) return result;
+  // Stored: the font DIMMs this sheet installed are the printer's now.
+  if (host == 0) {
+    ConfirmDimms(document_);
+    return result;
+  }
   // The host could not store the settings: the person is told, and the sheet
   // stays open with their choices so that they can try again or cancel.
   const RWWString text = LoadDisplayString(kNotStoredText);

@@ -427,6 +427,9 @@ GPropertyPage* BuildTrayPage(const GPageBuildContext& context) {
 GPropertyPage* BuildDevicePage(const GPageBuildContext& context) {
   GPropertyPage* page = NewPage(context, kDevicePage);
   GSettingsDocument* document = context.document;
+  // Font DIMMs that a cancelled or killed installation left are undone
+  // before the sheet lists any.
+  SweepUnconfirmedDimms(document->GetDriverContext());
   AddIndicator(
       page, context,
       {7021, UiStateId::kAccessoryListLock, UiStateId::kAccessoryListMessage, kGroupIndicator});

@@ -214,8 +214,8 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
   }
 }
 
-// A disk too full for the new hive: the write fails, the old hive stays and
-// no part of the new one is left beside it.
+// A disk too full for the new hive: the write fails saying the disk is
+// full, the old hive stays and no part of the new one is left beside it.
 TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
   SetString(key, u"Model", u"Laser 4000");
@@ -237,14 +237,14 @@ TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
         _exit(100);
       const std::u16string longer(600, u'x');
       _exit(RegSetValueExW(own, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(longer.c_str()),
-                           static_cast<DWORD>((longer.size() + 1) * 2)) == ERROR_CANTWRITE
+                           static_cast<DWORD>((longer.size() + 1) * 2)) == ERROR_DISK_FULL
                 ? 0
                 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reports ERROR_CANTWRITE";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reports ERROR_DISK_FULL";
     EXPECT_FALSE(std::filesystem::exists(root_.Path() / "registry" / "HKLM.hive.new"));
     EXPECT_EQ(std::filesystem::file_size(path), size);
   }

@@ -115,7 +115,8 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
   for (const auto& c : cases) {
     std::string message;
     EXPECT_EQ(RunWithFileSizeLimit(ZR_PRINT_TOOL, install, c.limit, &message), 3) << c.name;
-    EXPECT_NE(message.find("cannot be copied under the settings root"), std::string::npos)
+    EXPECT_NE(message.find("cannot be copied under the settings root: the disk is full"),
+              std::string::npos)
         << c.name << ": " << message;
     EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(SettingsRoot() / "models" / "office-uitest.zrm"))
@@ -128,6 +129,19 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
       SettingsRoot() / "models" / ".office-uitest.zrm.4194305.0123456789abcdef.partial";
   std::ofstream(killed) << "half a model";
   EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
+  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+
+  // A second printer of the same model: the model is in place, but the
+  // printer's settings no longer fit.
+  const std::filesystem::path hive = SettingsRoot() / "registry" / "HKLM.hive";
+  const std::vector<std::string> second{
+      "zrprint", "-q",        "--printer", "Second",
+      "--model", TestModel(), "-o",        (environment.Work() / "job.pjl").string()};
+  std::string message;
+  EXPECT_EQ(RunWithFileSizeLimit(ZR_PRINT_TOOL, second,
+                                 static_cast<rlim_t>(std::filesystem::file_size(hive)), &message),
+            3);
+  EXPECT_EQ(message, "zrprint: the spooler refused the printer 'Second': the disk is full\n");
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
 }
 

@@ -21,6 +21,7 @@
 #include "rw/RWWString.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
+#include "tests/uiext/PfmBuilder.h"
 #include "win32/WinDib.h"
 #include "win32/WinFindFile.h"
 #include "win32/WinGdi.h"
@@ -465,6 +466,7 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
     EXPECT_EQ(act(press, &state), 507) << state.dump();
     EXPECT_NE(state.value("error", "").find("could not be stored"), std::string::npos)
         << state.dump();
+    EXPECT_NE(state.value("error", "").find("the disk is full"), std::string::npos) << state.dump();
     EXPECT_EQ(state["sheet"]["kind"], "document") << "the sheet stays open";
   }
   ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
@@ -553,6 +555,181 @@ TEST(ZrSheetsFullDiskTest, TheNotStoredNoticeClosesOnItsOkEveryTime) {
   ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200) << brief(state);
   EXPECT_TRUE(state["sheet"].is_null());
   EXPECT_EQ(state["message"], "the document sheet was cancelled") << "no refusal of the OK before";
+  EXPECT_EQ(environment.StopSheets(), 0);
+}
+
+// A cartridge of a thousand fonts installed as a font DIMM on a disk with
+// room for the printer's settings but not for the DIMM's description file:
+// a message box over the sheet and the installation report say that the
+// disk is full, the report lists no font as installed, no description file
+// stays, and the Apply that follows does not say that all was applied.
+TEST(ZrSheetsFullDiskTest, AFontDimmThatDoesNotFitSaysSoAndApplyDoesNotSayApplied) {
+  namespace fs = std::filesystem;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  ASSERT_EQ(environment.StopSheets(), 0);
+  std::vector<pfmbuild::Bytes> fonts;
+  for (int i = 0; i < 1000; ++i) {
+    pfmbuild::PfmSpec spec;
+    spec.face = "Many Face " + std::to_string(1000 + i);
+    spec.xlSelection = "!19U!" + spec.face + "!";
+    fonts.push_back(pfmbuild::BuildPfm(spec));
+  }
+  const pfmbuild::Bytes cartridge = pfmbuild::BuildPcm("Many", fonts);
+  std::ofstream(environment.Files() / "many.pcm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cartridge.data()),
+             static_cast<std::streamsize>(cartridge.size()));
+  // Room for the printer's settings as they grow, not for the description
+  // file (some 60 bytes a font).
+  const uintmax_t hive =
+      fs::file_size(fs::path(std::getenv("ZR_SETTINGS_ROOT")) / "registry" / "HKLM.hive");
+  const int64_t limit = static_cast<int64_t>(hive) + 16384;
+  ASSERT_LT(limit, 50000) << "the description file must not fit";
+  ASSERT_TRUE(environment.StartSheets(false, "", limit)) << environment.SheetsErrors();
+  httplib::Client client("127.0.0.1", environment.Port());
+  client.set_read_timeout(60, 0);
+  nlohmann::json state;
+  const auto act = [&](const nlohmann::json& body) {
+    auto result = client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body.dump(),
+                              "application/json");
+    if (!result) return -1;
+    state = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  const auto dialogs = [&] { return state["sheet"]["dialogs"].size(); };
+  ASSERT_EQ(act({{"action", "open"}, {"sheet", "device"}}), 200) << state.dump();
+  size_t page = 0;
+  while (page < state["sheet"]["pages"].size() && ControlOf(state, 7049, false, page).is_null())
+    ++page;
+  ASSERT_LT(page, state["sheet"]["pages"].size()) << "the options button";
+  ASSERT_EQ(act({{"action", "page"}, {"page", page}}), 200);
+  // More Options; ticking font storage opens the manager; New; Browse.
+  ASSERT_EQ(act({{"action", "click"}, {"page", page}, {"control", 7049}}), 200) << state.dump();
+  ASSERT_EQ(dialogs(), 1u) << state.dump();
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 0}, {"control", 7047}}), 200) << state.dump();
+  ASSERT_EQ(dialogs(), 2u) << state.dump();
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 1}, {"control", 7110}}), 200) << state.dump();
+  ASSERT_EQ(dialogs(), 3u) << state.dump();
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 2}, {"control", 7201}}), 200) << state.dump();
+  ASSERT_EQ(dialogs(), 4u) << state.dump();
+  ASSERT_EQ(ControlOf(state, kUiOpenFileList, true, 3)["items"], nlohmann::json{"many.pcm"});
+  ASSERT_EQ(act({{"action", "select"}, {"dialog", 3}, {"control", kUiOpenFileList}, {"index", 0}}),
+            200);
+  // A cartridge picked installs at once: the box over the sheet says why
+  // nothing was installed.
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 3}, {"control", 1}}), 200) << state.dump();
+  const nlohmann::json& box = state["sheet"]["box"];
+  ASSERT_TRUE(box.is_object()) << state.dump();
+  EXPECT_NE(box["text"].get<std::string>().find("The disk is full"), std::string::npos)
+      << box.dump();
+  ASSERT_EQ(act({{"action", "answer"}, {"button", 1}}), 200) << state.dump();
+  // The report: nothing installed, and why.
+  ASSERT_EQ(dialogs(), 4u) << state.dump();
+  EXPECT_EQ(state["sheet"]["dialogs"][3]["title"], "Font Installation Report");
+  EXPECT_EQ(ControlOf(state, 7303, true, 3)["items"],
+            nlohmann::json{"Many: the disk is full; no font was installed"});
+  EXPECT_EQ(ControlOf(state, 7309, true, 3)["items"], nlohmann::json::array())
+      << "no font is listed as installed";
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 3}, {"control", 1}}), 200) << state.dump();
+  // The manager lists no DIMM; it and the options are closed, then Apply.
+  ASSERT_EQ(dialogs(), 2u) << state.dump();
+  EXPECT_EQ(ControlOf(state, 7105, true, 1)["items"], nlohmann::json::array());
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 1}, {"control", 2}}), 200) << state.dump();
+  ASSERT_EQ(act({{"action", "click"}, {"dialog", 0}, {"control", 1}}), 200) << state.dump();
+  ASSERT_EQ(act({{"action", "apply"}}), 200) << state.dump();
+  const std::string message = state["message"].get<std::string>();
+  EXPECT_EQ(message.find("the printer's settings were applied"), std::string::npos) << message;
+  EXPECT_NE(message.find("The disk is full"), std::string::npos) << message;
+  ASSERT_EQ(act({{"action", "cancel"}}), 200);
+  EXPECT_EQ(environment.StopSheets(), 0);
+  for (const fs::directory_entry& entry : fs::directory_iterator(std::getenv("ZR_DRIVER_DIR")))
+    EXPECT_NE(entry.path().extension(), ".kqd") << entry.path();
+}
+
+// A font DIMM installed through the sheet belongs to the printer once the
+// sheet's settings are stored: after the sheet's Cancel, or a sheet program
+// ended before OK, the next device sheet finds no DIMM and no description
+// file left; after OK the DIMM stays.
+TEST(ZrSheetsFontDimmTest, OnlyAStoredSheetKeepsTheDimmItInstalled) {
+  namespace fs = std::filesystem;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  pfmbuild::PfmSpec spec;
+  spec.face = "Small Face";
+  spec.xlSelection = "!19U!Small Face!";
+  const pfmbuild::Bytes cartridge = pfmbuild::BuildPcm("Small", {pfmbuild::BuildPfm(spec)});
+  std::ofstream(environment.Files() / "small.pcm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cartridge.data()),
+             static_cast<std::streamsize>(cartridge.size()));
+  const auto descriptions = [] {
+    size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(std::getenv("ZR_DRIVER_DIR")))
+      count += entry.path().extension() == ".kqd" ? 1 : 0;
+    return count;
+  };
+  std::unique_ptr<httplib::Client> client;
+  nlohmann::json state;
+  const auto act = [&](const nlohmann::json& body) {
+    auto result = client->Post("/action", {{"X-Zr-Token", environment.Token()}}, body.dump(),
+                               "application/json");
+    if (!result) return -1;
+    state = nlohmann::json::parse(result->body, nullptr, false);
+    return result->status;
+  };
+  const auto connect = [&] {
+    client = std::make_unique<httplib::Client>("127.0.0.1", environment.Port());
+    client->set_read_timeout(30, 0);
+  };
+  // Opens the device sheet and installs the cartridge through the options'
+  // font storage, closing the manager and the options with OK.
+  const auto install = [&]() -> testing::AssertionResult {
+    if (act({{"action", "open"}, {"sheet", "device"}}) != 200)
+      return testing::AssertionFailure() << state.dump();
+    size_t page = 0;
+    while (page < state["sheet"]["pages"].size() && ControlOf(state, 7049, false, page).is_null())
+      ++page;
+    const std::vector<nlohmann::json> steps = {
+        {{"action", "page"}, {"page", page}},
+        {{"action", "click"}, {"page", page}, {"control", 7049}},
+        {{"action", "click"}, {"dialog", 0}, {"control", 7047}},
+        {{"action", "click"}, {"dialog", 1}, {"control", 7110}},
+        {{"action", "click"}, {"dialog", 2}, {"control", 7201}},
+        {{"action", "select"}, {"dialog", 3}, {"control", kUiOpenFileList}, {"index", 0}},
+        {{"action", "click"}, {"dialog", 3}, {"control", 1}},
+        {{"action", "click"}, {"dialog", 3}, {"control", 1}},  // the report's OK
+        {{"action", "click"}, {"dialog", 1}, {"control", 1}},
+        {{"action", "click"}, {"dialog", 0}, {"control", 1}},
+    };
+    for (const nlohmann::json& step : steps) {
+      if (act(step) != 200) return testing::AssertionFailure() << step.dump() << state.dump();
+    }
+    if (!state["sheet"]["dialogs"].empty()) return testing::AssertionFailure() << state.dump();
+    return testing::AssertionSuccess();
+  };
+  // The next device sheet: how many description files are left.
+  const auto reopen = [&] {
+    EXPECT_EQ(act({{"action", "open"}, {"sheet", "device"}}), 200) << state.dump();
+    EXPECT_EQ(act({{"action", "cancel"}}), 200) << state.dump();
+    return descriptions();
+  };
+
+  connect();
+  ASSERT_TRUE(install());
+  EXPECT_EQ(descriptions(), 1u);
+  ASSERT_EQ(act({{"action", "cancel"}}), 200);
+  EXPECT_EQ(reopen(), 0u) << "the sheet's Cancel";
+
+  ASSERT_TRUE(install());
+  environment.StopSheets();  // ended with the sheet open
+  ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+  connect();
+  EXPECT_EQ(reopen(), 0u) << "a sheet program ended before OK";
+
+  ASSERT_TRUE(install());
+  ASSERT_EQ(act({{"action", "ok"}}), 200) << state.dump();
+  EXPECT_EQ(reopen(), 1u) << "the sheet's OK";
   EXPECT_EQ(environment.StopSheets(), 0);
 }
 

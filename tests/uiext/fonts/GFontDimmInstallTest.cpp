@@ -18,6 +18,7 @@
 #include "tests/uiext/UIExtFontDimmSupport.h"
 #include "uiext/fonts/GFontDescriptionWriter.h"
 #include "uiext/fonts/GFontDimmInstall.h"
+#include "uiext/fonts/GFontDimmList.h"
 #include "winui/WinWindows.h"
 
 using namespace pfmbuild;
@@ -43,7 +44,206 @@ class GFontDimmInstallTest : public FontDimmTestBase {
   std::u16string Given(const std::string& name) const {
     return Folder() + u"/" + fs::path(name).u16string();
   }
+
+  // What an installation did in a process of its own whose files may not
+  // grow past `limit` bytes (a write beyond fails as on a full disk).
+  struct LimitedInstall {
+    int result = -1;
+    size_t noScreenFont = 0;
+    std::string unreadable;  // the lines, each ended by "|"
+    std::string boxes;       // the message boxes' texts, each ended by "|"
+  };
+  LimitedInstall InstallUnderLimit(rlim_t limit, const std::u16string& name,
+                                   const std::u16string& pattern) {
+    int channel[2] = {-1, -1};
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit full{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &full) != 0) _exit(100);
+      UiResetRecords();
+      GFontDimmInstallAdapter adapter(&document_);
+      adapter.AddSelectedName(RWWString(name));
+      const int result = adapter.Install(Folder(), RWWString(pattern));
+      std::string out =
+          std::to_string(result) + "\n" + std::to_string(adapter.NoScreenFont().size()) + "\n";
+      for (const RWWString& line : adapter.Unreadable()) out += RWUtf16ToUtf8(line.str()) + "|";
+      out += "\n";
+      for (const UiMessageBox& box : UiMessageBoxes()) out += RWUtf16ToUtf8(box.text) + "|";
+      for (size_t at = 0; at < out.size();) {
+        const ssize_t put = write(channel[1], out.data() + at, out.size() - at);
+        if (put <= 0) _exit(101);
+        at += static_cast<size_t>(put);
+      }
+      _exit(0);
+    }
+    close(channel[1]);
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof(buffer))) > 0;)
+      got.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+      return {};
+    LimitedInstall done;
+    const size_t first = got.find('\n');
+    const size_t second = got.find('\n', first + 1);
+    const size_t third = got.find('\n', second + 1);
+    if (third == std::string::npos) return {};
+    done.result = std::stoi(got.substr(0, first));
+    done.noScreenFont = std::stoul(got.substr(first + 1, second - first - 1));
+    done.unreadable = got.substr(second + 1, third - second - 1);
+    done.boxes = got.substr(third + 1);
+    return done;
+  }
+  // The size of the hive that holds the printer's data.
+  uintmax_t HiveSize() const {
+    std::error_code error;
+    return fs::file_size(root_.Path() / "registry" / "HKLM.hive", error);
+  }
 };
+
+// A cartridge of many fonts whose description file does not fit on the
+// disk: nothing is listed as installed, the report and a message box say
+// that the disk is full, and no file or source is left.
+TEST_F(GFontDimmInstallTest, AnInstallOnAFullDiskSaysSoAndInstallsNothing) {
+  std::vector<Bytes> fonts;
+  for (int i = 0; i < 200; ++i) {
+    PfmSpec spec;
+    spec.face = "Office Face " + std::to_string(1000 + i);
+    fonts.push_back(BuildPfm(spec));
+  }
+  Write("many.pcm", BuildPcm("Many", fonts));
+  PfmSpec one;
+  one.face = "Office Mono";
+  Write("office.pfm", BuildPfm(one));
+  Write("office.kqd", SoundKqd().bytes);
+  // The printer's data as an installation finds it, so that the hive's size
+  // is known; its next rewrite is larger (a source's path).
+  SetMassStorageDeviceEnabled(&driver_, 9, 1);
+  const rlim_t hive = static_cast<rlim_t>(HiveSize());
+  ASSERT_GT(hive, 200u);
+  const struct {
+    const char* edge;
+    const char16_t* name;
+    const char16_t* pattern;
+    rlim_t limit;
+    const char* listed;  // what the report's unreadable list says
+  } cases[] = {
+      {"a cartridge whose description file does not fit", u"many.pcm", u"*.pcm", 4096,
+       "Many: the disk is full; no font was installed|"},
+      {"a font whose description file fits but its path does not", u"office.pfm", u"*.pfm", hive,
+       "New Font Dimm: the disk is full; no font was installed|"},
+      {"a description file whose copy does not fit", u"office.kqd", u"*.kqd", 64,
+       " (the disk is full; not installed)|"},
+      {"a description file whose path does not fit", u"office.kqd", u"*.kqd", hive,
+       " (the disk is full; not installed)|"},
+  };
+  const std::set<std::string> drivers = Names(drivers_.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const LimitedInstall done = InstallUnderLimit(c.limit, c.name, c.pattern);
+    EXPECT_EQ(done.result, 0);
+    EXPECT_EQ(done.noScreenFont, 0u) << "no font is listed as installed";
+    EXPECT_NE(done.unreadable.find(c.listed), std::string::npos) << done.unreadable;
+    EXPECT_NE(done.boxes.find("The disk is full"), std::string::npos) << done.boxes;
+    EXPECT_EQ(Names(drivers_.Path()), drivers) << "no description file is left";
+    EXPECT_EQ(Names(Spool()), std::set<std::string>{});
+    for (int32_t source = 6; source <= 8; ++source)
+      EXPECT_TRUE(GetMassStorageFontPath(&driver_, source).isNull()) << "source " << source;
+  }
+
+  // With room the same cartridge installs all its fonts.
+  GFontDimmInstallAdapter adapter(&document_);
+  adapter.AddSelectedName(RWWString(u"many.pcm"));
+  EXPECT_EQ(adapter.Install(Folder(), RWWString(u"*.pcm")), 1);
+  EXPECT_EQ(adapter.NoScreenFont().size(), fonts.size());
+  EXPECT_TRUE(adapter.Unreadable().empty());
+}
+
+// Installations the person did not confirm by storing the sheet's
+// settings: one whose process ended (was killed) and one whose sheet closed
+// without storing are undone the next time the sheet opens (their source
+// disabled, their file gone); one cancelled in the manager goes when the
+// sheet is stored; a confirmed one stays.
+TEST_F(GFontDimmInstallTest, UnconfirmedInstallsAreUndoneWhenTheSheetOpensAgain) {
+  PfmSpec spec;
+  spec.face = "Office Mono";
+  Write("office.pfm", BuildPfm(spec));
+  const auto install = [&](GSettingsDocument* document) {
+    GFontDimmInstallAdapter adapter(document);
+    adapter.AddSelectedName(RWWString(u"office.pfm"));
+    return adapter.Install(Folder(), RWWString(u"*.pfm"));
+  };
+  const auto file = [&](int32_t source) {
+    return fs::path(GetMassStorageFontPath(&driver_, source).str());
+  };
+  // The open device sheet's installer.
+  GFontDimmInstallAdapter sheet(&document_);
+  // Source 6: installed by a process that ends without confirming.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(install(&document_) == 1 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(fs::exists(file(6)));
+  ASSERT_EQ(IsMassStorageDeviceDisabled(&driver_, 6), 0);
+
+  // Source 7: installed here and confirmed by storing the sheet.
+  ASSERT_EQ(install(&document_), 1);
+  ConfirmDimms(&document_);
+  // Source 8: installed here, then the manager cancelled.
+  GFontDimmListAdapter manager(&document_);
+  manager.Load();
+  manager.Apply();
+  ASSERT_EQ(install(&document_), 1);
+  manager.Load();
+  manager.Revert();
+  ASSERT_NE(IsMassStorageDeviceDisabled(&driver_, 8), 0);
+  const fs::path cancelled = file(8);
+  EXPECT_TRUE(fs::exists(cancelled)) << "the manager's Cancel keeps the file";
+  ConfirmDimms(&document_);
+  EXPECT_FALSE(fs::exists(cancelled)) << "storing the sheet removes it";
+  // Source 9: installed from a sheet that closed without storing.
+  {
+    GSettingsDocument other(block_.info);
+    ASSERT_EQ(install(&other), 1);
+    ConfirmDimms(&document_);  // another sheet's confirmation
+  }
+  const fs::path killed = file(6), closed = file(9);
+  ASSERT_TRUE(fs::exists(closed));
+
+  EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 2);
+  for (const fs::path& gone : {killed, closed}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  for (int32_t source : {6, 8, 9})
+    EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, source), 0) << source;
+  EXPECT_TRUE(fs::exists(file(7)));
+  GFontDimmListAdapter listed(&document_);
+  listed.Load();
+  ASSERT_EQ(listed.EntryCount(), 1) << "only the confirmed DIMM";
+  EXPECT_EQ(listed.EntryAt(0)->GetSource(), 7);
+  EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 0) << "nothing is left to undo";
+
+  // A source whose installation was cancelled is taken again at once: the
+  // cancelled installation's file goes, the new one stays.
+  GFontDimmListAdapter again(&document_);
+  again.Load();
+  again.Apply();
+  ASSERT_EQ(install(&document_), 1);
+  const fs::path first = file(6);
+  again.Load();
+  again.Revert();
+  ASSERT_TRUE(fs::exists(first));
+  ASSERT_EQ(install(&document_), 1);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(file(6)));
+  EXPECT_EQ(IsMassStorageDeviceDisabled(&driver_, 6), 0);
+}
 
 TEST_F(GFontDimmInstallTest, PfmFilesGoToTheFirstFreeSource) {
   UseSource(6, "kqdimA01.kqd");
