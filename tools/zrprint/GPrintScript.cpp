@@ -35,6 +35,8 @@ constexpr size_t kMaxOperations = kMaxScriptOperations;
 constexpr size_t kMaxPoints = kMaxScriptPoints;
 constexpr double kMaxFontSize = kMaxScriptFontSize;
 constexpr size_t kMaxTextUnits = kMaxScriptTextUnits;
+// The room for points a list read keeps beyond its points.
+constexpr size_t kSparePoints = 4096;
 
 // A problem found while reading; caught in ParseScript and turned into its
 // message.
@@ -1051,12 +1053,21 @@ class GScriptEvents : private GPageEventWatch::Listener {
     if (index >= operations.size()) operations.resize(index + 1);
     try {
       const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
-      if (reading_.pageEvents && events.ReadOperation(context, first, last, &operations[index]))
-        return;
-      events.ReplayRange(tape_, first, last);
-      operations[index] =
-          ReadOperation(tape_.Take(), prefix_ + ": page " + std::to_string(pages_ + 1), index,
-                        base_, images_, fonts_);
+      GScriptOperation& op = operations[index];
+      if (!reading_.pageEvents || !events.ReadOperation(context, first, last, &op)) {
+        events.ReplayRange(tape_, first, last);
+        op = ReadOperation(tape_.Take(), prefix_ + ": page " + std::to_string(pages_ + 1), index,
+                           base_, images_, fonts_);
+      }
+      // A long list keeps no more room than it needs: a page of long lists
+      // is held once, at its size.
+      if (op.points.capacity() - op.points.size() > kSparePoints) op.points.shrink_to_fit();
+      if (op.rectangles.capacity() - op.rectangles.size() > kSparePoints)
+        op.rectangles.shrink_to_fit();
+      for (GScriptFigure& figure : op.figures) {
+        if (figure.segments.capacity() - figure.segments.size() > kSparePoints)
+          figure.segments.shrink_to_fit();
+      }
     } catch (const GScriptFault& fault) {
       pendingFault_ = fault.message;
     } catch (const std::exception& problem) {
