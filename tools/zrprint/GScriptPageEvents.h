@@ -396,7 +396,8 @@ class GPageEventWatch {
     virtual void OperationsAgain() = 0;
   };
 
-  // A page begins: its events are cleared.
+  // A page begins: its events were cleared, and the first taken will be
+  // its own start.
   void Start();
   // Takes the events recorded since the last call. False at the first
   // limit broken, with what was broken in `*broken`, after the page's own
