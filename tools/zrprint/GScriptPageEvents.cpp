@@ -1330,6 +1330,21 @@ bool GPageEventWatch::Take(GScriptPageEvents& events, Listener& listener, std::s
   bool good = true;
   for (size_t read = scanned_; read < count && good; ++read) {
     const Event event = all[read];
+    // Most events are the numbers of points: in an array no limit but the
+    // general one is counted in, they are kept as they are (the general
+    // way below counts one past the limit again and says so).
+    if (static_cast<uint8_t>(static_cast<uint8_t>(event.type) -
+                             static_cast<uint8_t>(Type::kInteger)) <= 2 &&
+        skipping_ == 0 && !frames_.empty()) {
+      Frame& top = frames_.back();
+      if (top.array && top.role == Role::kOther) {
+        if (++top.count <= kMaxScriptPoints) {
+          all[write++] = event;
+          continue;
+        }
+        --top.count;
+      }
+    }
     const bool start = event.type == Type::kStartObject || event.type == Type::kStartArray;
     const bool end = event.type == Type::kEndObject || event.type == Type::kEndArray;
     if (skipping_ != 0) {
