@@ -68,6 +68,12 @@
 // fonts, driver, engine and output): cpu_ms_per_page, bytes_per_page, and
 // the long job's rss_peak_MiB.
 //
+// LargeScripts/kind:K runs zrprint on a script of about 100 MB: over the
+// limit of points in a list (K = 0: one polyline of 6 million points,
+// refused), 10,000 pages of 200 rectangles (K = 1), one page as large as
+// the limits allow (K = 2: 60 polylines of 100,000 points), its job to
+// /dev/null: rss_peak_MiB and cpu_s are the process's, the time real.
+//
 // PrintRandomClipFill/N prints one-page jobs filling a rectangle under a
 // clip path through N random points over the whole page (the even-odd
 // region of 10,000 of them has millions of runs): the time is the whole
@@ -853,8 +859,8 @@ class GLauncher {
   }
 
   // Runs `arguments` (the program first) through the launcher and waits:
-  // false when it could not be started or did not exit with 0.
-  bool Run(const std::vector<std::string>& arguments, GProcessRun* run) {
+  // false when it could not be started or did not exit with `exitCode`.
+  bool Run(const std::vector<std::string>& arguments, GProcessRun* run, int exitCode = 0) {
     if (pid_ <= 0) return false;
     std::string request;
     for (const std::string& argument : arguments) request += argument + '\0';
@@ -862,7 +868,7 @@ class GLauncher {
     Reply reply{};
     if (!WriteAll(requests_, &length, sizeof length) ||
         !WriteAll(requests_, request.data(), request.size()) ||
-        !ReadAll(replies_, &reply, sizeof reply) || reply.ok == 0)
+        !ReadAll(replies_, &reply, sizeof reply) || reply.ok == 0 || reply.exitCode != exitCode)
       return false;
     run->cpuSeconds = reply.cpuSeconds;
     run->peakMiB = reply.peakMiB;
@@ -872,6 +878,7 @@ class GLauncher {
  private:
   struct Reply {
     int ok;
+    int exitCode;
     double cpuSeconds;
     double peakMiB;
   };
@@ -913,9 +920,9 @@ class GLauncher {
       int status = 0;
       rusage usage{};
       if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
-          wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
-          WEXITSTATUS(status) == 0) {
+          wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
         reply.ok = 1;
+        reply.exitCode = WEXITSTATUS(status);
         reply.cpuSeconds =
             static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
@@ -1045,6 +1052,115 @@ void ProcessRows(benchmark::internal::Benchmark* rows) {
   for (int64_t kind = 0; kind < 2; ++kind) {
     for (const int64_t language : {0, 2}) rows->Args({kind, language, 1000});
   }
+}
+
+enum class GLargeScript { kOverThePointLimit, kPagesOfRectangles, kLargestPage };
+
+// A script of about 100 MB of the kind: one polyline of some 6 million
+// points (over the limit of 100,000 a list); 10,000 pages (the most a
+// script may have) of 200 rectangles each; one page of 60 polylines of
+// 100,000 points each (as large as the limits on a list allow, 6 million
+// points in all).
+std::string LargeScriptText(GLargeScript kind) {
+  std::string text;
+  text.reserve(size_t{105} << 20);
+  const auto point = [&text](int64_t i) {
+    text += '[';
+    text += std::to_string(36 + i % 500) + '.' + std::to_string(i % 4 * 25);
+    text += ", ";
+    text += std::to_string(36 + i / 500 % 700) + ".5], ";
+  };
+  const auto polyline = [&](int64_t points, int64_t from) {
+    text += R"({"op": "polyline", "points": [)";
+    for (int64_t i = 0; i < points; ++i) point(from + i);
+    text.resize(text.size() - 2);
+    text += R"(], "pen": {"width": 0}})";
+  };
+  switch (kind) {
+    case GLargeScript::kOverThePointLimit:
+      text += R"({"pages": [{"operations": [)";
+      polyline(6000000, 0);
+      text += "]}]}";
+      break;
+    case GLargeScript::kPagesOfRectangles:
+      text += R"({"pages": [)";
+      for (int page = 0; page < 10000; ++page) {
+        text += page == 0 ? R"({"operations": [)" : R"(, {"operations": [)";
+        for (int i = 0; i < 200; ++i) {
+          if (i != 0) text += ", ";
+          const int x = 36 + i % 20 * 25, y = 36 + i / 20 * 60;
+          text += R"({"op": "rectangle", "rect": [)" + std::to_string(x) + ", " +
+                  std::to_string(y) + ", " + std::to_string(x + 20) + ", " +
+                  std::to_string(y + 50) + "]}";
+        }
+        text += "]}";
+      }
+      text += "]}";
+      break;
+    case GLargeScript::kLargestPage:
+      text += R"({"pages": [{"operations": [)";
+      for (int i = 0; i < 60; ++i) {
+        if (i != 0) text += ", ";
+        polyline(100000, int64_t{i} * 100000);
+      }
+      text += "]}]}";
+      break;
+  }
+  return text;
+}
+
+// zrprint reading (and, within the limits, printing) a script of about
+// 100 MB of the kind range(0) (GLargeScript), the whole process as a user
+// runs it, its job sent to /dev/null:
+//   rss_peak_MiB   the process's peak resident size;
+//   cpu_s          its CPU time (user and system);
+//   script_MiB     the script's size.
+// The script over the limit is refused (exit 3) where it breaks it; the
+// others print.
+void LargeScripts(benchmark::State& state) {
+  GBenchSession& session = Session();
+  if (!session.Open()) {
+    Fail(state, session.Error());
+    return;
+  }
+  const auto kind = static_cast<GLargeScript>(state.range(0));
+  const std::filesystem::path folder =
+      std::filesystem::path(session.Options().output).parent_path();
+  const std::string script = (folder / "large.json").string();
+  size_t size = 0;
+  {
+    const std::string text = LargeScriptText(kind);
+    size = text.size();
+    FILE* file = std::fopen(script.c_str(), "wb");
+    const bool written =
+        file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
+      Fail(state, "cannot write " + script);
+      return;
+    }
+  }
+  const std::vector<std::string> arguments = {
+      HostProgram().string(), "--quiet", "-m", session.Options().model, "-o", "/dev/null", script};
+  const int expected = kind == GLargeScript::kOverThePointLimit ? 3 : 0;
+  double cpu = 0, peak = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    GProcessRun run;
+    if (!Launcher().Run(arguments, &run, expected)) {
+      Fail(state, "zrprint did not end with " + std::to_string(expected));
+      break;
+    }
+    cpu += run.cpuSeconds;
+    peak = std::max(peak, run.peakMiB);
+    ++runs;
+  }
+  std::error_code code;
+  std::filesystem::remove(script, code);
+  if (runs == 0) return;
+  using benchmark::Counter;
+  state.counters["rss_peak_MiB"] = Counter(peak);
+  state.counters["cpu_s"] = Counter(cpu / static_cast<double>(runs));
+  state.counters["script_MiB"] = Counter(static_cast<double>(size) / (1024.0 * 1024.0));
 }
 
 void PrintSamplePagesIn(benchmark::State& state, GPrintLanguage language) {
@@ -1242,6 +1358,12 @@ BENCHMARK(PrintPostScriptImagePages)->Arg(2)->Arg(32)->Arg(1000)->Unit(benchmark
 BENCHMARK(PrintPostScriptTextPages)->Arg(2)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProcessPages)
     ->Apply(ProcessRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(LargeScripts)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -11,14 +11,11 @@
 #include "kernel/KernelRuntimePriv.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define ZR_KERNEL_POOL_POISONED 1
+#define ZR_KERNEL_POOL_TO_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define ZR_KERNEL_POOL_POISONED 1
+#define ZR_KERNEL_POOL_TO_SANITIZER 1
 #endif
-#endif
-#if ZR_KERNEL_POOL_POISONED
-#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
@@ -171,12 +168,19 @@ bool UnlinkFreed(BlockHeader* header) {
 // sizes are multiples of 8). Open between the runtime's start and its end;
 // emptied at both.
 //
-// Under AddressSanitizer a kept block is poisoned from the end of its links
-// (`next` chains the pool's list) to the end of its rear guard, as the
-// engine heap's free would leave it: a read or write through a pointer to
-// the freed object is reported where it happens instead of landing in the
-// next object of that size. The block is made addressable again when it is
-// handed out or given back to the engine.
+// Under AddressSanitizer the pool keeps nothing: every freed block goes back
+// to the engine, whose heap is the sanitizer's, so that a freed block waits
+// in the sanitizer's quarantine before its memory is handed out again. A
+// read or write through a stale pointer is then reported as a use after
+// free even after another object of that size was made, where a pool that
+// hands the newest block out first would put that object under the stale
+// pointer and let the write corrupt it unseen.
+#if ZR_KERNEL_POOL_TO_SANITIZER
+constexpr bool kPoolKeepsBlocks = false;
+#else
+constexpr bool kPoolKeepsBlocks = true;
+#endif
+
 struct GPoolList {
   uint32_t size = 0;
   uint32_t count = 0;
@@ -188,24 +192,10 @@ constexpr uint32_t kPoolBlocksPerSize = 32;
 GPoolList pool[kPoolSizes];
 bool poolOpen = false;
 
-// Marks a block entering the pool as freed memory for AddressSanitizer, and
-// one leaving it as addressable again; `size` is the pool list's (and the
-// block's) size. Nothing without the sanitizer.
-void PoisonKept([[maybe_unused]] BlockHeader* header, [[maybe_unused]] uint32_t size) {
-#if ZR_KERNEL_POOL_POISONED
-  ASAN_POISON_MEMORY_REGION(&header->caller, BlockBytes(size) - offsetof(BlockHeader, caller));
-#endif
-}
-void UnpoisonKept([[maybe_unused]] BlockHeader* header, [[maybe_unused]] uint32_t size) {
-#if ZR_KERNEL_POOL_POISONED
-  ASAN_UNPOISON_MEMORY_REGION(&header->caller, BlockBytes(size) - offsetof(BlockHeader, caller));
-#endif
-}
-
 // The list for blocks of `size`, a free one taken for it when `claim`;
 // null when the size is not pooled. Under the allocator lock.
 GPoolList* PoolListFor(uint32_t size, bool claim) {
-  if (!poolOpen || size == 0 || size > kPoolLargestSize) return nullptr;
+  if (!kPoolKeepsBlocks || !poolOpen || size == 0 || size > kPoolLargestSize) return nullptr;
   GPoolList& list = pool[(size - 1) / 8];
   if (list.size == size) return &list;
   if (list.size != 0 || !claim) return nullptr;
@@ -222,7 +212,6 @@ void EmptyPool(bool open) {
     for (GPoolList& list : pool) {
       while (list.first != nullptr) {
         BlockHeader* header = list.first;
-        UnpoisonKept(header, list.size);
         list.first = header->next;
         header->next = blocks;
         blocks = header;
@@ -287,7 +276,6 @@ void* KernelPooledNew(size_t size) {
     GAllocatorLock guard;
     if (GPoolList* list = PoolListFor(static_cast<uint32_t>(size), false)) {
       if (BlockHeader* header = list->first) {
-        UnpoisonKept(header, list->size);
         list->first = header->next;
         --list->count;
         return LinkNew(header, static_cast<uint32_t>(size), __builtin_return_address(0));
@@ -309,7 +297,6 @@ void KernelPooledDelete(void* userArea) {
       header->next = list->first;
       list->first = header;
       ++list->count;
-      PoisonKept(header, size);
       return;
     }
   }

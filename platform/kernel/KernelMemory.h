@@ -73,8 +73,9 @@ void KernelOperatorDelete(void* userArea);
 // as without the pool; the engine counts kept blocks as the driver's until
 // the runtime ends. A block from the pool is not refused by a test's
 // allocation limit, which applies to engine blocks only. Under
-// AddressSanitizer a kept block is poisoned, so a use of it after its free is
-// reported as one of an engine block would be. What the pool buys:
+// AddressSanitizer the pool keeps no block: each goes back to the engine and
+// the sanitizer's quarantine, so a use after free is reported even after
+// another block of the size was made. What the pool buys:
 // zrkernel_bench.
 void* KernelPooledNew(size_t size);
 // Frees a block of KernelPooledNew (or of KernelMalloc/KernelOperatorNew);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -33,7 +34,27 @@ constexpr uint32_t kHiveCount = 4;
 constexpr const char* kHiveFileNames[kHiveCount] = {"HKCR.hive", "HKCU.hive", "HKLM.hive",
                                                     "HKU.hive"};
 constexpr char kHiveMagic[4] = {'Z', 'R', 'R', 'H'};
-constexpr uint32_t kHiveFormat = 1;
+// Format 2: the magic, the format, the keys, then a CRC-32 of every byte
+// before it, so that damage anywhere (a key's name as much as a count) is
+// found and the file is reported as damaged rather than read as other keys.
+constexpr uint32_t kHiveFormat = 2;
+constexpr size_t kHiveChecksumBytes = 4;
+
+// The CRC-32 of zlib and PNG (reflected, polynomial 0xEDB88320).
+uint32_t HiveChecksum(const uint8_t* bytes, size_t count) {
+  static constexpr auto kTable = [] {
+    std::array<uint32_t, 256> made{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      made[n] = c;
+    }
+    return made;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < count; ++i) crc = kTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
 
 struct GHiveValue {
   std::u16string name;
@@ -155,10 +176,16 @@ class GHiveWriter {
 
 // Parses a hive file; false when it is damaged.
 bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
-  if (bytes.size() < sizeof(kHiveMagic) ||
+  if (bytes.size() < sizeof(kHiveMagic) + kHiveChecksumBytes ||
       std::memcmp(bytes.data(), kHiveMagic, sizeof(kHiveMagic)) != 0)
     return false;
-  const std::vector<uint8_t> body(bytes.begin() + sizeof(kHiveMagic), bytes.end());
+  const size_t checked = bytes.size() - kHiveChecksumBytes;
+  uint32_t stored = 0;
+  for (size_t i = 0; i < kHiveChecksumBytes; ++i)
+    stored |= static_cast<uint32_t>(bytes[checked + i]) << (8 * i);
+  if (stored != HiveChecksum(bytes.data(), checked)) return false;
+  const std::vector<uint8_t> body(bytes.begin() + sizeof(kHiveMagic),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(checked));
   GHiveReader reader(body);
   uint32_t format = 0;
   uint32_t keyCount = 0;
@@ -312,6 +339,9 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
   }
   std::vector<uint8_t> bytes(kHiveMagic, kHiveMagic + sizeof(kHiveMagic));
   bytes.insert(bytes.end(), writer.Bytes().begin(), writer.Bytes().end());
+  const uint32_t checksum = HiveChecksum(bytes.data(), bytes.size());
+  for (size_t i = 0; i < kHiveChecksumBytes; ++i)
+    bytes.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
 
   std::error_code error;
   const std::filesystem::path path = HivePath(index);

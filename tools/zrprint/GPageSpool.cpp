@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "win32/WinHostProcess.h"
+#include "zrprint/GScriptPageEvents.h"
 
 namespace {
 
@@ -446,16 +447,30 @@ bool GPageSpool::Create() {
   return file_ != nullptr;
 }
 
+// In the file a page is its count of operations, then each operation's
+// bytes after their length: neither writing a page nor reading it back
+// holds its bytes whole besides its operations, only those of one
+// operation (which the script's limits bound).
 bool GPageSpool::Append(const GScriptPage& page) {
   if (file_ == nullptr) return false;
-  // The buffer keeps its size from page to page: what lies past a page's
-  // bytes is not written.
+  const auto u32 = [](size_t value, char* at) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(value >> (8 * i));
+  };
+  char count[4];
+  u32(page.operations.size(), count);
+  if (page.operations.size() > UINT32_MAX || std::fwrite(count, 1, 4, file_) != 4) return false;
+  // The buffer keeps its size from operation to operation: what lies past
+  // an operation's bytes is not written.
   if (encoded_.size() < 4) encoded_.resize(4);
-  const size_t end = EncodeSpoolPageAt(page, &encoded_, 4);
-  const size_t length = end - 4;
-  if (length > UINT32_MAX) return false;
-  for (int i = 0; i < 4; ++i) encoded_[i] = static_cast<char>(length >> (8 * i));
-  return std::fwrite(encoded_.data(), 1, end, file_) == end;
+  for (const GScriptOperation& op : page.operations) {
+    GSpoolWriter writer(&encoded_, 4);
+    EncodeOperation(op, writer);
+    const size_t end = writer.Size();
+    if (end - 4 > UINT32_MAX) return false;
+    u32(end - 4, encoded_.data());
+    if (std::fwrite(encoded_.data(), 1, end, file_) != end) return false;
+  }
+  return true;
 }
 
 bool GPageSpool::Rewind() {
@@ -464,11 +479,23 @@ bool GPageSpool::Rewind() {
 
 bool GPageSpool::Next(GScriptPage* page) {
   if (file_ == nullptr) return false;
-  uint8_t header[4];
-  if (std::fread(header, 1, 4, file_) != 4) return false;
-  const size_t length = size_t{header[0]} | size_t{header[1]} << 8 | size_t{header[2]} << 16 |
-                        size_t{header[3]} << 24;
-  read_.resize(length);
-  if (std::fread(read_.data(), 1, length, file_) != length) return false;
-  return DecodeSpoolPage(read_.data(), read_.size(), page);
+  const auto u32 = [this](size_t* value) {
+    uint8_t bytes[4];
+    if (std::fread(bytes, 1, 4, file_) != 4) return false;
+    *value =
+        size_t{bytes[0]} | size_t{bytes[1]} << 8 | size_t{bytes[2]} << 16 | size_t{bytes[3]} << 24;
+    return true;
+  };
+  size_t count = 0;
+  if (!u32(&count) || count > kMaxScriptOperations) return false;
+  page->operations.resize(count);
+  for (GScriptOperation& op : page->operations) {
+    size_t length = 0;
+    if (!u32(&length)) return false;
+    read_.resize(length);
+    if (std::fread(read_.data(), 1, length, file_) != length) return false;
+    GSpoolReader reader(read_.data(), read_.size());
+    if (!DecodeOperation(reader, &op) || !reader.Ok() || !reader.AtEnd()) return false;
+  }
+  return true;
 }

@@ -35,6 +35,8 @@ constexpr size_t kMaxOperations = kMaxScriptOperations;
 constexpr size_t kMaxPoints = kMaxScriptPoints;
 constexpr double kMaxFontSize = kMaxScriptFontSize;
 constexpr size_t kMaxTextUnits = kMaxScriptTextUnits;
+// The room for points a list read keeps beyond its points.
+constexpr size_t kSparePoints = 4096;
 
 // A problem found while reading; caught in ParseScript and turned into its
 // message.
@@ -202,8 +204,7 @@ GScriptPoint Point(const Json& value, const GWhat& what) {
 std::vector<GScriptPoint> Points(const Json& value, const GWhat& what) {
   if (!value.is_array()) Fail(what + " must be an array of points, not " + TypeName(value));
   if (value.size() > kMaxPoints)
-    Fail(what + " holds " + std::to_string(value.size()) + " points (at most " +
-         std::to_string(kMaxPoints) + ")");
+    Fail(what + " holds more than " + std::to_string(kMaxPoints) + " points");
   std::vector<GScriptPoint> points;
   points.reserve(value.size());
   for (size_t i = 0; i < value.size(); ++i)
@@ -631,6 +632,41 @@ std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>&
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Operation `o` (from 0) of a page, checked and read.
+GScriptOperation ReadOperation(const Json& value, const std::string& pagePlace, size_t o,
+                               const std::filesystem::path& base, GImageCache& images,
+                               std::set<std::string>& fonts) {
+  const auto place = [&pagePlace, o] { return pagePlace + ", operation " + std::to_string(o + 1); };
+  if (!value.is_object()) Fail(place() + ": expected an object, found " + TypeName(value));
+  const Json* opField = value.Find("op");
+  if (opField == nullptr) Fail(place() + ": 'op' is missing");
+  if (!opField->is_string()) Fail(place() + ": 'op' must be a string, not " + TypeName(*opField));
+  const std::string_view name = opField->Text();
+  const GOperationInfo* info = nullptr;
+  for (const auto& kind : kOperations) {
+    if (name == kind.name) info = &kind;
+  }
+  if (info == nullptr) {
+    std::string known;
+    for (const auto& kind : kOperations)
+      known += (known.empty() ? "" : ", ") + std::string(kind.name);
+    Fail(place() + ": unknown operation \"" + Escaped(std::string(name)) + "\" (known: " + known +
+         ")");
+  }
+  GFieldReader opReader(
+      value, GInnerPlace{&pagePlace, nullptr, ", operation ", o + 1, {" (\"", info->name, "\")"}});
+  opReader.Required("op");
+  GScriptOperation op;
+  op.kind = info->kind;
+  op.name = info->name;
+  GOperationReading reading{opReader, base, images, fonts};
+  info->read(reading, &op);
+  opReader.CheckNoOthers();
+  assert(opReader.AskedFor(info->fields) &&
+         "an operation's reader asks for exactly the fields of its row");
+  return op;
+}
+
 // One page object of the script, checked and read.
 GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
                      const std::filesystem::path& base, GImageCache& images,
@@ -645,41 +681,8 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
          " operations");
   pageReader.CheckNoOthers();
   page.operations.reserve(operations.size());
-  for (size_t o = 0; o < operations.size(); ++o) {
-    const auto place = [&pagePlace, o] {
-      return pagePlace + ", operation " + std::to_string(o + 1);
-    };
-    if (!operations[o].is_object())
-      Fail(place() + ": expected an object, found " + TypeName(operations[o]));
-    const Json* opField = operations[o].Find("op");
-    if (opField == nullptr) Fail(place() + ": 'op' is missing");
-    if (!opField->is_string()) Fail(place() + ": 'op' must be a string, not " + TypeName(*opField));
-    const std::string_view name = opField->Text();
-    const GOperationInfo* info = nullptr;
-    for (const auto& kind : kOperations) {
-      if (name == kind.name) info = &kind;
-    }
-    if (info == nullptr) {
-      std::string known;
-      for (const auto& kind : kOperations)
-        known += (known.empty() ? "" : ", ") + std::string(kind.name);
-      Fail(place() + ": unknown operation \"" + Escaped(std::string(name)) + "\" (known: " + known +
-           ")");
-    }
-    GFieldReader opReader(
-        operations[o],
-        GInnerPlace{&pagePlace, nullptr, ", operation ", o + 1, {" (\"", info->name, "\")"}});
-    opReader.Required("op");
-    GScriptOperation op;
-    op.kind = info->kind;
-    op.name = info->name;
-    GOperationReading reading{opReader, base, images, fonts};
-    info->read(reading, &op);
-    opReader.CheckNoOthers();
-    assert(opReader.AskedFor(info->fields) &&
-           "an operation's reader asks for exactly the fields of its row");
-    page.operations.push_back(std::move(op));
-  }
+  for (size_t o = 0; o < operations.size(); ++o)
+    page.operations.push_back(ReadOperation(operations[o], pagePlace, o, base, images, fonts));
   return page;
 }
 
@@ -688,7 +691,7 @@ GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
 // checked as they come, and each page is read and handed on as soon as it is
 // complete. The first problem is kept and the rest of the text only parsed,
 // so that text which is not JSON is reported as such wherever it is.
-class GScriptEvents {
+class GScriptEvents : private GPageEventWatch::Listener {
  public:
   using PageHandler = std::function<bool(size_t index, GScriptPage& page)>;
 
@@ -740,11 +743,12 @@ class GScriptEvents {
     return CheckedKey(key);
   }
   bool CheckedKey(std::string_view key) {
-    if (Ignoring()) return true;
+    if (Ignoring()) return !halted_;
     if (recording_) {
       page_.events.AddKey(key);
-      return true;
+      return Watch();
     }
+    if (skipping_ != 0) return true;
     if (tape_.Building()) {
       tape_.Key(key);
       return true;
@@ -807,6 +811,8 @@ class GScriptEvents {
   // surrogate), and the parse was stopped there.
   bool NotJsonSeen() const { return notJson_; }
   bool Stopped() const { return stopped_; }
+  // A limit was broken: the reading stopped there, Problem says what.
+  bool Halted() const { return halted_; }
   const std::string& Problem() const { return fault_; }
   const std::string& Title() const { return title_; }
   size_t Pages() const { return pages_; }
@@ -910,11 +916,12 @@ class GScriptEvents {
 
   template <class AddFunction>
   bool Scalar(const char* typeName, AddFunction add) {
-    if (Ignoring()) return true;
+    if (Ignoring()) return !halted_;
     if (recording_) {
       add(page_.events);
-      return true;
+      return Watch();
     }
+    if (skipping_ != 0) return true;
     if (tape_.Building()) {
       if (add(tape_)) Complete();
       return !stopped_;
@@ -924,6 +931,7 @@ class GScriptEvents {
         Fault(prefix_ + ": expected an object, found " + typeName);
         return true;
       case Place::kRoot:
+        if (rootKey_ == "comment") return true;
         tape_.Begin();
         add(tape_);
         Complete();
@@ -940,10 +948,14 @@ class GScriptEvents {
   }
 
   bool Open(bool array) {
-    if (Ignoring()) return true;
+    if (Ignoring()) return !halted_;
     if (recording_) {
       page_.events.AddStart(array);
       ++page_.depth;
+      return Watch();
+    }
+    if (skipping_ != 0) {
+      ++skipping_;
       return true;
     }
     if (tape_.Building()) {
@@ -963,16 +975,25 @@ class GScriptEvents {
           place_ = Place::kPages;
           return true;
         }
-        tape_.Begin();
-        array ? tape_.StartArray() : tape_.StartObject();
+        // No other container of the root is read: a comment is passed
+        // over, and the title's or the pages' problem is its kind alone.
+        if (rootKey_ != "comment") {
+          Fault(prefix_ + ": '" + rootKey_ + "' must be " +
+                (rootKey_ == "title" ? "a string" : "an array") + ", not " +
+                (array ? "an array" : "an object"));
+        }
+        skipping_ = 1;
         return true;
       case Place::kPages:
-        // A page's events are kept until it is complete.
+        // A page's events are kept until it is complete, but for its
+        // operations, each handed on as soon as it is (GPageEventWatch).
         page_.events.Clear();
+        page_.watch.Start();
+        pendingFault_.clear();
         page_.events.AddStart(array);
         page_.depth = 1;
         recording_ = true;
-        return true;
+        return Watch();
       case Place::kAfterRoot:
         return true;
     }
@@ -980,9 +1001,14 @@ class GScriptEvents {
   }
 
   bool Close(bool array) {
-    if (Ignoring()) return true;
+    if (Ignoring()) return !halted_;
+    if (skipping_ != 0) {
+      --skipping_;
+      return true;
+    }
     if (recording_) {
       page_.events.AddEnd(array);
+      if (!Watch()) return false;
       if (--page_.depth == 0) {
         recording_ = false;
         CompletePage();
@@ -1003,20 +1029,68 @@ class GScriptEvents {
     return true;
   }
 
-  // A page whose events are complete: read straight into operations when
-  // it is clean, else by the checking reader from its values, which finds
-  // the problem.
+  // The page's events recorded since the last look taken by its watch,
+  // which hands on the operations complete; false when a limit is broken,
+  // which stops the reading there with the first problem found.
+  bool Watch() {
+    std::string broken;
+    if (page_.watch.Take(page_.events, *this, &broken)) return true;
+    halted_ = true;
+    Fault(!pendingFault_.empty() ? pendingFault_
+                                 : prefix_ + ": page " + std::to_string(pages_ + 1) + broken);
+    return false;
+  }
+
+  // An operation of the page being read is complete as events: read
+  // straight into the page's operations when it is clean, else by the
+  // checking reader from its values, which finds the problem. The first
+  // problem waits for the page's end: what the page holds besides its
+  // operations is looked at first, as the checking reader does.
+  void OperationDone(const GScriptPageEvents& events, size_t index, size_t first,
+                     size_t last) override {
+    if (!pendingFault_.empty()) return;
+    std::vector<GScriptOperation>& operations = page_.read.operations;
+    if (index >= operations.size()) operations.resize(index + 1);
+    try {
+      const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
+      GScriptOperation& op = operations[index];
+      if (!reading_.pageEvents || !events.ReadOperation(context, first, last, &op)) {
+        events.ReplayRange(tape_, first, last);
+        op = ReadOperation(tape_.Take(), prefix_ + ": page " + std::to_string(pages_ + 1), index,
+                           base_, images_, fonts_);
+      }
+      // A long list keeps no more room than it needs: a page of long lists
+      // is held once, at its size.
+      if (op.points.capacity() - op.points.size() > kSparePoints) op.points.shrink_to_fit();
+      if (op.rectangles.capacity() - op.rectangles.size() > kSparePoints)
+        op.rectangles.shrink_to_fit();
+      for (GScriptFigure& figure : op.figures) {
+        if (figure.segments.capacity() - figure.segments.size() > kSparePoints)
+          figure.segments.shrink_to_fit();
+      }
+    } catch (const GScriptFault& fault) {
+      pendingFault_ = fault.message;
+    } catch (const std::exception& problem) {
+      pendingFault_ = prefix_ + ": " + Escaped(problem.what());
+    }
+  }
+  void OperationsAgain() override { pendingFault_.clear(); }
+
+  // A page whose events are complete, its operations read: what it holds
+  // besides them is checked by the checking reader (unless it is the
+  // "operations" alone), then the first problem of its operations.
   void CompletePage() {
     try {
       if (pages_ == kMaxPages)
         Fail(prefix_ + ": 'pages' holds more than " + std::to_string(kMaxPages) + " pages");
       const size_t index = pages_++;
-      const GScriptPageEvents::Context context{base_, images_, fonts_, fontFiles_};
-      if (!reading_.pageEvents || !page_.events.ReadPage(context, &page_.read)) {
+      if (!page_.events.PlainPage()) {
         page_.events.Replay(tape_);
-        page_.read = ReadPage(tape_.Take(), prefix_ + ": page " + std::to_string(index + 1), base_,
-                              images_, fonts_);
+        ReadPage(tape_.Take(), prefix_ + ": page " + std::to_string(index + 1), base_, images_,
+                 fonts_);
       }
+      if (!pendingFault_.empty()) Fail(pendingFault_);
+      page_.read.operations.resize(page_.watch.Operations());
       if (index < handedOn_) return;
       handedOn_ = index + 1;
       if (!onPage_(index, page_.read)) stopped_ = true;
@@ -1066,6 +1140,7 @@ class GScriptEvents {
   // read from them (its storage kept from page to page).
   struct GPageReading {
     GScriptPageEvents events;
+    GPageEventWatch watch;
     size_t depth = 0;
     GScriptPage read;
   };
@@ -1079,6 +1154,9 @@ class GScriptEvents {
   size_t pages_ = 0;
   std::string fault_;
   bool stopped_ = false;
+  bool halted_ = false;       // a limit was broken: the reading stops
+  size_t skipping_ = 0;       // the nesting of a root member's value passed over
+  std::string pendingFault_;  // the first problem of the page's operations
   bool notJson_ = false;
 };
 
@@ -1213,6 +1291,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     return false;
   }
   *stopped = events.Stopped();
+  if (events.Halted()) return finish(events);
   if (stream.Failed()) {
     *error = "script '" + name + "' cannot be read";
     return false;

@@ -152,10 +152,10 @@ std::string_view GScriptPageEvents::NameText(Name name) {
   return name < kNameCount ? kNameTexts[name] : std::string_view();
 }
 
-void GScriptPageEvents::Replay(GScriptTape& tape) const {
+void GScriptPageEvents::ReplayRange(GScriptTape& tape, size_t first, size_t last) const {
   tape.Begin();
   const char* text = text_.data();
-  for (size_t i = 0; i < count_; ++i) {
+  for (size_t i = first; i < last; ++i) {
     const Event& event = events_[i];
     switch (event.type) {
       case Type::kNull:
@@ -516,6 +516,12 @@ class GPageReaderRules {
            reader.CloseArray();
   }
 
+  // One operation, into `op` (its storage reused).
+  bool OneOperation(GScriptOperation* op) {
+    ResetOperation(op);
+    return Operation(op);
+  }
+
   const GScriptPageEvents::Context& context_;
 
  private:
@@ -827,10 +833,17 @@ class GPageReaderRules {
 class GPageEventReader : private GPageReaderRules<GPageEventReader> {
  public:
   GPageEventReader(const GScriptPageEvents& events, const GScriptPageEvents::Context& context)
+      : GPageEventReader(events, context, 0, events.count_) {}
+  // Events [first, last) alone.
+  GPageEventReader(const GScriptPageEvents& events, const GScriptPageEvents::Context& context,
+                   size_t first, size_t last)
       : GPageReaderRules(context),
-        next_(events.events_.data()),
-        end_(events.events_.data() + events.count_),
+        next_(events.events_.data() + first),
+        end_(events.events_.data() + last),
         text_(events.text_.data()) {}
+
+  // One operation, the whole of the events.
+  bool WholeOperation(GScriptOperation* op) { return OneOperation(op) && next_ == end_; }
 
   bool Page(GScriptPage* page) {
     if (!Expect(Type::kStartObject)) return false;
@@ -1252,4 +1265,232 @@ GPageTextRead GScriptPageEvents::ReadPageText(const Context& context, const char
 bool GScriptPageEvents::ReadPage(const Context& context, GScriptPage* page) const {
   GPageEventReader reader(*this, context);
   return reader.Page(page);
+}
+
+bool GScriptPageEvents::ReadOperation(const Context& context, size_t first, size_t last,
+                                      GScriptOperation* op) const {
+  GPageEventReader reader(*this, context, first, last);
+  return reader.WholeOperation(op);
+}
+
+bool GScriptPageEvents::PlainPage() const {
+  static constexpr Type kPlain[] = {Type::kStartObject, Type::kKey, Type::kStartArray,
+                                    Type::kEndArray, Type::kEndObject};
+  if (count_ != std::size(kPlain)) return false;
+  for (size_t i = 0; i < count_; ++i) {
+    if (events_[i].type != kPlain[i]) return false;
+  }
+  return events_[1].name == kOperations;
+}
+
+void GPageEventWatch::Start() {
+  frames_.clear();
+  key_ = GScriptPageEvents::kOtherName;
+  skipping_ = 0;
+  sawOperations_ = false;
+  operations_ = 0;
+  inOperation_ = false;
+  kind_.clear();
+  figurePoints_ = 0;
+  scanned_ = 0;
+  textScanned_ = 0;
+}
+
+std::string GPageEventWatch::OperationPlace() const {
+  std::string place = ", operation " + std::to_string(operations_);
+  if (KindRowNamed(kind_) != nullptr) place += " (\"" + kind_ + "\")";
+  return place;
+}
+
+bool GPageEventWatch::Take(GScriptPageEvents& events, Listener& listener, std::string* broken) {
+  using Name = GScriptPageEvents::Name;
+  Event* const all = events.events_.data();
+  std::string& text = events.text_;
+  const size_t count = events.count_;
+  // Events are moved down over those left out, and their text with them.
+  size_t write = scanned_;
+  size_t textWrite = textScanned_;
+  const auto keep = [&](Event event) {
+    if (event.type == Type::kString ||
+        (event.type == Type::kKey && event.name == GScriptPageEvents::kOtherName)) {
+      if (event.first != textWrite)
+        std::memmove(&text[textWrite], &text[event.first], event.length);
+      event.first = static_cast<uint32_t>(textWrite);
+      textWrite += event.length;
+    }
+    all[write++] = event;
+  };
+  const auto keepNull = [&] {
+    Event null{};
+    null.type = Type::kNull;
+    null.name = GScriptPageEvents::kOtherName;
+    null.integer = 0;
+    all[write++] = null;
+  };
+  bool good = true;
+  for (size_t read = scanned_; read < count && good; ++read) {
+    const Event event = all[read];
+    // Most events are the numbers of points: in an array no limit but the
+    // general one is counted in, they are kept as they are (the general
+    // way below counts one past the limit again and says so).
+    if (static_cast<uint8_t>(static_cast<uint8_t>(event.type) -
+                             static_cast<uint8_t>(Type::kInteger)) <= 2 &&
+        skipping_ == 0 && !frames_.empty()) {
+      Frame& top = frames_.back();
+      if (top.array && top.role == Role::kOther) {
+        if (++top.count <= kMaxScriptPoints) {
+          all[write++] = event;
+          continue;
+        }
+        --top.count;
+      }
+    }
+    const bool start = event.type == Type::kStartObject || event.type == Type::kStartArray;
+    const bool end = event.type == Type::kEndObject || event.type == Type::kEndArray;
+    if (skipping_ != 0) {
+      if (start) ++skipping_;
+      if (end && --skipping_ == 0) keepNull();
+      continue;
+    }
+    if (frames_.empty()) {
+      keep(event);
+      if (start)
+        frames_.push_back({event.type == Type::kStartObject ? Role::kPage : Role::kOther,
+                           event.type == Type::kStartArray, 0});
+      continue;
+    }
+    Frame& parent = frames_.back();
+    if (event.type == Type::kKey) {
+      key_ = event.name;
+      keep(event);
+      continue;
+    }
+    bool operationDone = false;
+    if (end) {
+      frames_.pop_back();
+      keep(event);
+      operationDone = inOperation_ && frames_.size() == operationDepth_;
+    } else {
+      const Name key = parent.array ? GScriptPageEvents::kOtherName : key_;
+      if (key == GScriptPageEvents::kComment) {
+        // No reader looks at a comment's value.
+        if (start) {
+          skipping_ = 1;
+        } else {
+          keepNull();
+        }
+        continue;
+      }
+      if (parent.array && ++parent.count > (parent.role == Role::kOperations ? kMaxScriptOperations
+                                                                             : kMaxScriptPoints)) {
+        const std::string most = std::to_string(kMaxScriptPoints);
+        switch (parent.role) {
+          case Role::kOperations:
+            *broken = ": 'operations' holds more than " + std::to_string(kMaxScriptOperations) +
+                      " operations";
+            break;
+          case Role::kPoints:
+            *broken = OperationPlace() + ": 'points' holds more than " + most + " points";
+            break;
+          case Role::kRectangles:
+            *broken = OperationPlace() + ": 'rectangles' holds too many rectangles";
+            break;
+          default:
+            *broken = (inOperation_ ? OperationPlace() : std::string()) +
+                      ": an array holds more than " + most + " values";
+            break;
+        }
+        good = false;
+        break;
+      }
+      const bool array = event.type == Type::kStartArray;
+      Role role = Role::kOther;
+      switch (parent.role) {
+        case Role::kPage:
+          if (key == GScriptPageEvents::kOperations) {
+            // The last "operations" counts.
+            if (std::exchange(sawOperations_, true)) {
+              operations_ = 0;
+              listener.OperationsAgain();
+            }
+            if (array) role = Role::kOperations;
+          }
+          break;
+        case Role::kOperations:
+          inOperation_ = true;
+          operationFirst_ = write;
+          operationText_ = textWrite;
+          operationDepth_ = frames_.size();
+          kind_.clear();
+          figurePoints_ = 0;
+          ++operations_;
+          if (event.type == Type::kStartObject) role = Role::kOperation;
+          break;
+        case Role::kOperation:
+          if (key == GScriptPageEvents::kOp && event.type == Type::kString) {
+            kind_.assign(text, event.first, std::min<size_t>(event.length, 32));
+          } else if (array && key == GScriptPageEvents::kPoints) {
+            role = Role::kPoints;
+          } else if (array && key == GScriptPageEvents::kRectangles) {
+            role = Role::kRectangles;
+          } else if (array && key == GScriptPageEvents::kFigures) {
+            role = Role::kFigures;
+          }
+          break;
+        case Role::kFigures:
+          if (event.type == Type::kStartObject) role = Role::kFigure;
+          break;
+        case Role::kFigure:
+          if (array && key == GScriptPageEvents::kSegments) role = Role::kSegments;
+          break;
+        case Role::kSegments:
+          if (event.type == Type::kStartObject) role = Role::kSegment;
+          break;
+        case Role::kSegment:
+          if (array && (key == GScriptPageEvents::kLines || key == GScriptPageEvents::kBeziers))
+            role = Role::kSegmentPoints;
+          break;
+        case Role::kSegmentPoints:
+          if (++figurePoints_ > kMaxScriptPoints) {
+            *broken = OperationPlace() + ": 'figures' holds more than " +
+                      std::to_string(kMaxScriptPoints) + " points";
+            good = false;
+          }
+          break;
+        case Role::kOther:
+        case Role::kPoints:
+        case Role::kRectangles:
+          break;
+      }
+      if (!good) break;
+      keep(event);
+      if (start) {
+        frames_.push_back({role, array, 0});
+      } else {
+        operationDone = inOperation_ && frames_.size() == operationDepth_;
+      }
+    }
+    // What an operation, or the page besides its operations, may hold.
+    const size_t values = inOperation_ ? write - operationFirst_ : write;
+    const size_t bytes = inOperation_ ? textWrite - operationText_ : textWrite;
+    if (values > kMaxScriptValues || bytes > kMaxScriptValueText) {
+      *broken =
+          (inOperation_ ? OperationPlace() : std::string()) + ": holds more than " +
+          (values > kMaxScriptValues ? std::to_string(kMaxScriptValues) + " values"
+                                     : std::to_string(kMaxScriptValueText) + " bytes of text");
+      good = false;
+      break;
+    }
+    if (operationDone) {
+      inOperation_ = false;
+      listener.OperationDone(events, operations_ - 1, operationFirst_, write);
+      write = operationFirst_;
+      textWrite = operationText_;
+    }
+  }
+  events.count_ = write;
+  text.resize(textWrite);
+  scanned_ = write;
+  textScanned_ = textWrite;
+  return good;
 }

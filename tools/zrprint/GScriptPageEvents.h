@@ -28,6 +28,7 @@
 
 class GImageCache;
 class GScriptTape;
+class GPageEventWatch;
 
 // Limits on what a script holds. Coordinates and sizes are kept well inside
 // what 28.4 fixed-point device coordinates hold at the highest resolution.
@@ -276,7 +277,9 @@ class GScriptPageEvents {
   };
 
   // The events again into `tape`, as one value (the tape is begun first).
-  void Replay(GScriptTape& tape) const;
+  void Replay(GScriptTape& tape) const { ReplayRange(tape, 0, count_); }
+  // Events [first, last), one whole value, into `tape` (begun first).
+  void ReplayRange(GScriptTape& tape, size_t first, size_t last) const;
 
   // What reading a page's operations uses besides its events: the script's
   // directory (relative file names) and the images and fonts met so far.
@@ -298,6 +301,14 @@ class GScriptPageEvents {
   // reused), when the checking reader takes it; false otherwise, with
   // `*page` in no particular state.
   bool ReadPage(const Context& context, GScriptPage* page) const;
+  // Events [first, last), one operation's object, read into `*op` (whose
+  // storage is reused) as ReadPage reads each operation: false for one the
+  // checking reader must read, `*op` then in no particular state.
+  bool ReadOperation(const Context& context, size_t first, size_t last, GScriptOperation* op) const;
+  // Whether the events are those of a page of "operations" alone, an empty
+  // array: what the page holds besides its operations, once a watch
+  // (GPageEventWatch) has handed them on, is then fine.
+  bool PlainPage() const;
 
   // The page whose object starts before `*at`, read from its text up to
   // `end` straight into `*page` (whose operations' storage is reused) with
@@ -341,6 +352,7 @@ class GScriptPageEvents {
   }
 
   friend class GPageEventReader;
+  friend class GPageEventWatch;
   [[gnu::noinline]] void Grow() {
     events_.resize(std::max<size_t>(1024, events_.size() * 2));
     capacity_ = events_.size();
@@ -350,4 +362,88 @@ class GScriptPageEvents {
   size_t count_ = 0;     // the events recorded; those after them are spare
   size_t capacity_ = 0;  // events_.size(), kept at hand
   std::string text_;
+};
+
+// Watches a page's events while they are recorded, so that a page is never
+// held whole as events and a script that breaks a limit is refused where
+// it does, while it is read:
+//   - each element of the page's "operations" is handed on as soon as it
+//     is complete, and its events are dropped;
+//   - the value of every "comment" is dropped for a null (no reader looks
+//     at it);
+//   - the limits are counted as the elements come: the operations of the
+//     page, the points of a list and of a path's figures, the rectangles of
+//     a clip; any other array is held to the same count, and an operation
+//     (or what the page holds besides its operations) to kMaxScriptValues
+//     events and kMaxScriptValueText bytes of text, more than any the
+//     readers take.
+// So the events held are those of one operation and of the page's other
+// members, whatever the page's length.
+constexpr size_t kMaxScriptValues = 4000000;
+constexpr size_t kMaxScriptValueText = size_t{1} << 20;
+
+class GPageEventWatch {
+ public:
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // Element `index` of the page's "operations" is complete as events
+    // [first, last) of `events`; they are dropped when this returns.
+    virtual void OperationDone(const GScriptPageEvents& events, size_t index, size_t first,
+                               size_t last) = 0;
+    // Another "operations" member began: the last one counts, so the
+    // operations handed on before are void.
+    virtual void OperationsAgain() = 0;
+  };
+
+  // A page begins: its events were cleared, and the first taken will be
+  // its own start.
+  void Start();
+  // Takes the events recorded since the last call. False at the first
+  // limit broken, with what was broken in `*broken`, after the page's own
+  // place (", operation 3 (\"polyline\"): 'points' holds more than 100000
+  // points"). Events are left out, but the order of those kept is theirs.
+  bool Take(GScriptPageEvents& events, Listener& listener, std::string* broken);
+  // The elements of the page's (last) "operations" so far.
+  size_t Operations() const { return operations_; }
+
+ private:
+  enum class Role : uint8_t {
+    kOther,         // a container no limit is counted in but the general one
+    kPage,          // the page's object
+    kOperations,    // the page's "operations"
+    kOperation,     // an operation's object
+    kPoints,        // "points" of an operation
+    kRectangles,    // "rectangles" of an operation
+    kFigures,       // "figures" of an operation
+    kFigure,        // one of its objects
+    kSegments,      // a figure's "segments"
+    kSegment,       // one of its objects
+    kSegmentPoints  // a segment's "lines" or "beziers"
+  };
+  struct Frame {
+    Role role;
+    bool array;
+    size_t count;  // the elements read
+  };
+
+  // The place of the operation being read, after the page's.
+  std::string OperationPlace() const;
+
+  std::vector<Frame> frames_;
+  size_t scanned_ = 0;                                           // the events taken, as kept
+  size_t textScanned_ = 0;                                       // their text
+  GScriptPageEvents::Name key_ = GScriptPageEvents::kOtherName;  // the member's name just read
+  size_t skipping_ = 0;  // the nesting of a comment's value being dropped
+  bool sawOperations_ = false;
+  size_t operations_ = 0;
+  // The operation being read: where its events and text start, the text of
+  // its "op" (its place in messages names a known kind), and the points of
+  // its figures.
+  bool inOperation_ = false;
+  size_t operationFirst_ = 0;
+  size_t operationText_ = 0;
+  size_t operationDepth_ = 0;
+  std::string kind_;
+  size_t figurePoints_ = 0;
 };

@@ -131,6 +131,9 @@ TEST_F(KernelMemoryTest, OperatorNewCallsTheHandlerABoundedNumberOfTimes) {
 }
 
 TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNew) {
+#if defined(__SANITIZE_ADDRESS__) || ZR_CLANG_ADDRESS_SANITIZER
+  GTEST_SKIP() << "under AddressSanitizer the pool keeps no block";
+#endif
   KernelAllocationStatistics before = GetKernelAllocationStatistics();
   const int32_t live = KernelLiveBlockCount();
   const int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
@@ -176,25 +179,29 @@ TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNe
   EXPECT_LE(DdiLiveAllocations(kKernelPoolTag), engineBlocks);
 }
 
-// Under AddressSanitizer a block kept in the pool is freed memory, as one
-// the engine took back is: a write through a stale pointer to it is
-// reported where it happens, and the block is whole again once handed out.
-TEST_F(KernelMemoryTest, AKeptBlockIsFreedMemoryForTheAddressSanitizer) {
+// Under AddressSanitizer a pooled block's free is the engine's: a write
+// through a stale pointer is reported as a use after free even once another
+// block of the same size was made, which a pool handing its newest block
+// out again would have put under the stale pointer.
+TEST_F(KernelMemoryTest, AUseAfterFreeIsReportedAfterTheSizeWasMadeAgain) {
 #if !defined(__SANITIZE_ADDRESS__) && !ZR_CLANG_ADDRESS_SANITIZER
   GTEST_SKIP() << "built without AddressSanitizer";
 #endif
+  const int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
   auto* block = static_cast<char*>(KernelPooledNew(40));
   ASSERT_NE(block, nullptr);
   KernelPooledDelete(block);
+  EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks) << "the engine took it back";
+  auto* again = static_cast<char*>(KernelPooledNew(40));
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, block) << "the freed block waits in the quarantine";
+  std::memset(again, 0x5A, 40);
   volatile char* stale = block;
   // The last byte of the object, and the block header before it.
   for (const ptrdiff_t offset : {ptrdiff_t{39}, ptrdiff_t{-12}}) {
     SCOPED_TRACE(offset);
-    EXPECT_DEATH(stale[offset] = 1, "use-after-poison");
+    EXPECT_DEATH(stale[offset] = 1, "heap-use-after-free");
   }
-  auto* again = static_cast<char*>(KernelPooledNew(40));
-  ASSERT_EQ(again, block) << "the block was kept";
-  std::memset(again, 0x5A, 40);
   KernelPooledDelete(again);
 }
 

@@ -212,6 +212,19 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
               ERROR_BADDB);
     EXPECT_EQ(std::filesystem::file_size(path), damage.bytes.size());
   }
+
+  // Any byte changed, the names of keys and values and their data as much
+  // as the counts, makes the whole file damaged: never other keys.
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (const char flip : {'\x01', '\x20', '\xFF'}) {
+      std::vector<char> changed = bytes;
+      changed[at] = static_cast<char>(changed[at] ^ flip);
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          .write(changed.data(), static_cast<std::streamsize>(changed.size()));
+      ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key), ERROR_BADDB)
+          << "byte " << at << " changed by " << int{static_cast<unsigned char>(flip)};
+    }
+  }
 }
 
 // A disk too full for the new hive: the write fails saying the disk is

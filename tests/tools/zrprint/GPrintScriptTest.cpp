@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -442,6 +443,12 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
        "script 'doc.json': page 1: expected an object, found a number"},
       {"page without operations", R"({"pages": [{}]})",
        "script 'doc.json': page 1: 'operations' is missing"},
+      {"what a page holds besides its operations comes before them",
+       R"({"pages": [{"operations": [{"op": "circle"}], "colour": 1}]})",
+       "script 'doc.json': page 1: unknown field 'colour'"},
+      {"the last operations count", R"({"pages": [{"operations": [{"op": "circle"}],
+                                                   "operations": 7}]})",
+       "script 'doc.json': page 1: 'operations' must be an array, not a number"},
       {"operation without op", OnePage(R"({"from": [0, 0]})"), p + ": 'op' is missing"},
       {"op not a string", OnePage(R"({"op": 5})"), p + ": 'op' must be a string, not a number"},
       {"unknown op", OnePage(R"({"op": "circle"})"),
@@ -564,6 +571,140 @@ TEST_F(PrintScript, BrokenScriptsNameTheirProblem) {
     EXPECT_EQ(error, c.message) << c.edge;
     EXPECT_EQ(document.title, "kept") << c.edge << ": document changed on failure";
   }
+}
+
+// A script that breaks a limit is refused where it does, while it is read:
+// the text after it (here, text that is not JSON) is not read, and nothing
+// of the script past the limit is held. Every list is counted as it comes:
+// the points of a list and of a path, a clip's rectangles, a page's
+// operations, any other array; an operation's values and text are bounded.
+TEST_F(PrintScript, AScriptIsRefusedAtTheFirstLimitItBreaksWhileItIsRead) {
+  const std::string p = "script 'doc.json': page 1, operation 1";
+  const auto list = [](size_t count, const std::string& element) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ", ") + element;
+    return text;
+  };
+  const std::string points = "[" + list(100001, "[1, 2]") + "]";
+  const struct {
+    const char* edge;
+    std::string operations;
+    std::string message;
+  } cases[] = {
+      {"a polyline's points", R"({"op": "polyline", "points": )" + points + "}",
+       p + " (\"polyline\"): 'points' holds more than 100000 points"},
+      {"the points before the kind", R"({"points": )" + points + R"(, "op": "polyline"})",
+       p + ": 'points' holds more than 100000 points"},
+      {"a path's figures",
+       R"({"op": "path", "figures": [{"start": [0, 0], "segments": [{"lines": [)" +
+           list(60000, "[1, 2]") + R"(]}]}, {"start": [0, 0], "segments": [{"beziers": [)" +
+           list(60000, "[1, 2]") + "]}]}]}",
+       p + " (\"path\"): 'figures' holds more than 100000 points"},
+      {"a clip's rectangles",
+       R"({"op": "clip-rectangles", "rectangles": [)" + list(100001, "[0, 0, 1, 1]") + "]}",
+       p + " (\"clip-rectangles\"): 'rectangles' holds too many rectangles"},
+      {"a page's operations", list(100001, R"({"op": "reset-clip"})"),
+       "script 'doc.json': page 1: 'operations' holds more than 100000 operations"},
+      {"a point of many numbers",
+       R"({"op": "line", "from": [)" + list(100001, "1") + R"(], "to": [0, 0]})",
+       p + " (\"line\"): an array holds more than 100000 values"},
+      {"an operation's text",
+       R"({"op": "text", "font": ")" + std::string(size_t{1} << 20, 'f') +
+           R"(", "string": "x", "size": 10, "at": [0, 0], "extra": 1, "italic": true})",
+       p + " (\"text\"): holds more than 1048576 bytes of text"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = R"({"pages": [{"operations": [)" + c.operations + ", {,,]}]}";
+    GScriptDocument document;
+    std::string error;
+    EXPECT_FALSE(ParseEveryWay(text, &document, &error)) << c.edge;
+    EXPECT_EQ(error, c.message) << c.edge;
+  }
+
+  // The same from a file, as the programs read it.
+  const std::string path = (dir_.Path() / "limit.json").string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      << R"({"pages": [{"operations": [{"op": "polyline", "points": )" + points + ", {,,";
+  GScriptReader reader;
+  std::string error;
+  EXPECT_FALSE(reader.Open(path, &error));
+  EXPECT_EQ(error, "script '" + path + "': page 1, operation 1 (\"polyline\"): 'points' holds " +
+                       "more than 100000 points");
+}
+
+// While a page's events are recorded, each operation is handed on as soon
+// as it is complete and its events dropped, and a comment's value is
+// dropped for a null: a page of any length holds the events of one
+// operation, and what the page holds besides its operations.
+TEST(PageEventWatch, HoldsOneOperationOfAPageAtATime) {
+  struct Listener : GPageEventWatch::Listener {
+    void OperationDone(const GScriptPageEvents& events, size_t index, size_t first,
+                       size_t last) override {
+      GImageCache images;
+      std::set<std::string> fonts;
+      std::vector<GScriptPageEvents::FontFile> fontFiles;
+      const std::filesystem::path base = ".";
+      const GScriptPageEvents::Context context{base, images, fonts, fontFiles};
+      GScriptOperation op;
+      EXPECT_EQ(index, read.size());
+      EXPECT_LE(last - first, 20u) << "the comment's value was dropped";
+      EXPECT_TRUE(events.ReadOperation(context, first, last, &op)) << "operation " << index + 1;
+      read.push_back(op);
+    }
+    void OperationsAgain() override { ++again; }
+    std::vector<GScriptOperation> read;
+    int again = 0;
+  };
+  GScriptPageEvents events;
+  GPageEventWatch watch;
+  Listener listener;
+  std::string broken;
+  events.AddStart(false);
+  watch.Start();
+  events.AddKey("comment");
+  events.AddString(std::string(1000, 'c'));
+  events.AddKey("operations");
+  events.AddStart(true);
+  ASSERT_TRUE(watch.Take(events, listener, &broken));
+  const size_t before = events.Count();
+  EXPECT_EQ(before, 5u) << "the page's start, a comment of null and the operations' start";
+  constexpr int kOperations = 3000;
+  for (int i = 0; i < kOperations; ++i) {
+    events.AddStart(false);
+    events.AddKey("op");
+    events.AddString("line");
+    events.AddKey("from");
+    events.AddStart(true);
+    events.AddInteger(i);
+    events.AddFloat(0.5);
+    events.AddEnd(true);
+    events.AddKey("comment");
+    events.AddStart(true);
+    for (int n = 0; n < 1000; ++n) events.AddString("a long comment");
+    events.AddEnd(true);
+    events.AddKey("to");
+    events.AddStart(true);
+    events.AddUnsigned(3);
+    events.AddInteger(-4);
+    events.AddEnd(true);
+    events.AddEnd(false);
+    // Every few operations the watch looks, as the reader's blocks end.
+    if (i % 7 == 6) {
+      ASSERT_TRUE(watch.Take(events, listener, &broken)) << broken;
+      EXPECT_EQ(events.Count(), before) << "after operation " << i + 1;
+    }
+  }
+  events.AddEnd(true);
+  events.AddEnd(false);
+  ASSERT_TRUE(watch.Take(events, listener, &broken)) << broken;
+  EXPECT_EQ(watch.Operations(), size_t{kOperations});
+  ASSERT_EQ(listener.read.size(), size_t{kOperations});
+  for (int i = 0; i < kOperations; ++i) {
+    const std::vector<GScriptPoint> points = {{static_cast<double>(i), 0.5}, {3, -4}};
+    EXPECT_EQ(listener.read[i].points, points) << "operation " << i + 1;
+  }
+  EXPECT_FALSE(events.PlainPage()) << "the page holds a comment";
+  EXPECT_EQ(listener.again, 0);
 }
 
 // The text the reader takes and refuses is JSON's, at the edges where JSON

@@ -213,8 +213,12 @@ TEST(InstalledPrinterTest, DamagedSettingsAreNamedAndKeptAsideByTheNextInstall) 
   ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
   const std::filesystem::path hive = SettingsRoot() / "registry" / "HKLM.hive";
   std::string damaged = ReadWholeFile(hive);
-  ASSERT_GT(damaged.size(), 8u);
-  damaged[4] ^= 0x01;  // one bit of the format word
+  // A unit of the printer's name in a key's path: without a check of the
+  // whole file it would read as the settings of another printer.
+  const std::string name("O\0f\0f\0i\0c\0e\0", 12);
+  const size_t at = damaged.find(name);
+  ASSERT_NE(at, std::string::npos);
+  damaged[at + 4] ^= 0x10;
   std::ofstream(hive, std::ios::binary | std::ios::trunc) << damaged;
 
   EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, print, errors), 3);
