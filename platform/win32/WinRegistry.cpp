@@ -38,6 +38,7 @@ constexpr char kHiveMagic[4] = {'Z', 'R', 'R', 'H'};
 // before it, so that damage anywhere (a key's name as much as a count) is
 // found and the file is reported as damaged rather than read as other keys.
 constexpr uint32_t kHiveFormat = 2;
+constexpr uint32_t kEarlierHiveFormat = 1;
 constexpr size_t kHiveChecksumBytes = 4;
 
 // The CRC-32 of zlib and PNG (reflected, polynomial 0xEDB88320).
@@ -176,20 +177,30 @@ class GHiveWriter {
 
 // Parses a hive file; false when it is damaged.
 bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
-  if (bytes.size() < sizeof(kHiveMagic) + kHiveChecksumBytes ||
+  if (bytes.size() < sizeof(kHiveMagic) + sizeof(uint32_t) ||
       std::memcmp(bytes.data(), kHiveMagic, sizeof(kHiveMagic)) != 0)
     return false;
-  const size_t checked = bytes.size() - kHiveChecksumBytes;
-  uint32_t stored = 0;
-  for (size_t i = 0; i < kHiveChecksumBytes; ++i)
-    stored |= static_cast<uint32_t>(bytes[checked + i]) << (8 * i);
-  if (stored != HiveChecksum(bytes.data(), checked)) return false;
+  // Hives written before the checksum (format 1) are read as they are, so a
+  // settings root made by an earlier version keeps its printers; the next
+  // write stores them in format 2.
+  size_t checked = bytes.size();
+  if (bytes[sizeof(kHiveMagic)] != kEarlierHiveFormat) {
+    if (bytes.size() < sizeof(kHiveMagic) + kHiveChecksumBytes) return false;
+    checked -= kHiveChecksumBytes;
+    uint32_t stored = 0;
+    for (size_t i = 0; i < kHiveChecksumBytes; ++i)
+      stored |= static_cast<uint32_t>(bytes[checked + i]) << (8 * i);
+    if (stored != HiveChecksum(bytes.data(), checked)) return false;
+  }
   const std::vector<uint8_t> body(bytes.begin() + sizeof(kHiveMagic),
                                   bytes.begin() + static_cast<std::ptrdiff_t>(checked));
   GHiveReader reader(body);
   uint32_t format = 0;
   uint32_t keyCount = 0;
-  if (!reader.ReadU32(&format) || format != kHiveFormat || !reader.ReadU32(&keyCount)) return false;
+  if (!reader.ReadU32(&format) ||
+      format != (checked == bytes.size() ? kEarlierHiveFormat : kHiveFormat) ||
+      !reader.ReadU32(&keyCount))
+    return false;
   // A key takes at least 8 bytes (path length and value count).
   if (reader.Remaining() / 8 < keyCount) return false;
   for (uint32_t k = 0; k < keyCount; ++k) {

@@ -227,6 +227,45 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
   }
 }
 
+// A hive written before hives carried their checksum (format 1: no
+// checksum after the keys) still reads, and the next write adds one.
+TEST_F(WinRegistryTest, AHiveOfTheEarlierFormatStillReads) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  SetString(key, u"Model", u"Laser 4000");
+  RegCloseKey(key);
+  const auto path = root_.Path() / "registry" / "HKLM.hive";
+  std::vector<char> bytes(std::filesystem::file_size(path));
+  std::ifstream(path, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_EQ(bytes[4], 2) << "the format word follows the magic";
+  std::vector<char> earlier(bytes.begin(), bytes.end() - 4);
+  earlier[4] = 1;
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(earlier.data(), static_cast<std::streamsize>(earlier.size()));
+
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char16_t text[32] = {};
+  DWORD type = 0;
+  DWORD size = sizeof(text);
+  ASSERT_EQ(RegQueryValueExW(key, u"Model", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(text), u"Laser 4000");
+  RegCloseKey(key);
+
+  key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  SetString(key, u"Tray", u"Tray 2");
+  RegCloseKey(key);
+  std::vector<char> rewritten(std::filesystem::file_size(path));
+  std::ifstream(path, std::ios::binary)
+      .read(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
+  ASSERT_GT(rewritten.size(), 8u);
+  EXPECT_EQ(rewritten[4], 2) << "written again in the current format";
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
 // A disk too full for the new hive: the write fails saying the disk is
 // full, the old hive stays and no part of the new one is left beside it.
 TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
