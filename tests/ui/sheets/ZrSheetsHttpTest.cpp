@@ -361,6 +361,18 @@ TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {
       << ReadWholeFile(errors);
 }
 
+// Posts one action (a JSON text) through `client` to the sheets program
+// `environment` started and puts the parsed answer into `answer`: the
+// status, or -1 when nothing answered.
+int PostAction(httplib::Client& client, const SheetsWebEnvironment& environment,
+               const std::string& body, nlohmann::json* answer) {
+  auto result =
+      client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body, "application/json");
+  if (!result) return -1;
+  *answer = nlohmann::json::parse(result->body, nullptr, false);
+  return result->status;
+}
+
 // The control `id` of the state's page `page` or, with `dialog`, of its open
 // dialog; null when there is none.
 nlohmann::json ControlOf(const nlohmann::json& state, int id, bool dialog = false, size_t at = 0) {
@@ -430,11 +442,7 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
   httplib::Client client("127.0.0.1", environment.Port());
   client.set_read_timeout(30, 0);
   const auto act = [&](const std::string& body, nlohmann::json* answer) {
-    auto result =
-        client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body, "application/json");
-    if (!result) return -1;
-    *answer = nlohmann::json::parse(result->body, nullptr, false);
-    return result->status;
+    return PostAction(client, environment, body, answer);
   };
   nlohmann::json state;
   ASSERT_EQ(act(R"({"action":"open","sheet":"device"})", &state), 200) << state.dump();
@@ -511,11 +519,7 @@ TEST(ZrSheetsFullDiskTest, TheNotStoredNoticeClosesOnItsOkEveryTime) {
   httplib::Client client("127.0.0.1", environment.Port());
   client.set_read_timeout(30, 0);
   const auto act = [&](const std::string& body, nlohmann::json* answer) {
-    auto result =
-        client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body, "application/json");
-    if (!result) return -1;
-    *answer = nlohmann::json::parse(result->body, nullptr, false);
-    return result->status;
+    return PostAction(client, environment, body, answer);
   };
   // What a failure shows of an answer: the box, the message, an error.
   const auto brief = [](const nlohmann::json& answer) {
@@ -591,11 +595,7 @@ TEST(ZrSheetsFullDiskTest, AFontDimmThatDoesNotFitSaysSoAndApplyDoesNotSayApplie
   client.set_read_timeout(60, 0);
   nlohmann::json state;
   const auto act = [&](const nlohmann::json& body) {
-    auto result = client.Post("/action", {{"X-Zr-Token", environment.Token()}}, body.dump(),
-                              "application/json");
-    if (!result) return -1;
-    state = nlohmann::json::parse(result->body, nullptr, false);
-    return result->status;
+    return PostAction(client, environment, body.dump(), &state);
   };
   const auto dialogs = [&] { return state["sheet"]["dialogs"].size(); };
   ASSERT_EQ(act({{"action", "open"}, {"sheet", "device"}}), 200) << state.dump();
@@ -672,11 +672,7 @@ TEST(ZrSheetsFontDimmTest, OnlyAStoredSheetKeepsTheDimmItInstalled) {
   std::unique_ptr<httplib::Client> client;
   nlohmann::json state;
   const auto act = [&](const nlohmann::json& body) {
-    auto result = client->Post("/action", {{"X-Zr-Token", environment.Token()}}, body.dump(),
-                               "application/json");
-    if (!result) return -1;
-    state = nlohmann::json::parse(result->body, nullptr, false);
-    return result->status;
+    return PostAction(*client, environment, body.dump(), &state);
   };
   const auto connect = [&] {
     client = std::make_unique<httplib::Client>("127.0.0.1", environment.Port());
