@@ -29,6 +29,7 @@
 #include "uiext/fonts/GFontDimmList.h"
 #include "uiext/fonts/GNewFontDimm.h"
 #include "uiext/framework/GPropertyPage.h"
+#include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GSettingsDialog.h"
 #include "uiext/framework/GUiStateIds.h"
 #include "uiext/options/GDeviceOptionControls.h"
