@@ -271,7 +271,8 @@ INT_PTR GUIExtensionHost::PageHook(HWND window, UINT message, WPARAM, LPARAM lPa
     if (record == nullptr) return 0;
     record->applyState = 1;
     // The driver's sheet function answers 0 when it could not store what it
-    // applied (a full disk): the page keeps the sheet open.
+    // applied (a full disk): the page keeps the sheet open, and finds why in
+    // the thread's last error, which the store left.
     if (record->sheetCallback != nullptr &&
         record->sheetCallback(record->sheetHandle, CPSFUNC_SET_RESULT,
                               reinterpret_cast<LPARAM>(parameters->pageHandle), CPSUI_OK) <= 0)

@@ -18,7 +18,8 @@ struct GUIExtensionInfo;
 // Called by an extension's pages for every message after they handled it.
 // 0, except for PSN_APPLY when the host could not store the settings: then
 // PSNRET_INVALID_NOCHANGEPAGE, which the page answers the sheet with (after
-// telling the person) so that the sheet stays open with their choices.
+// telling the person) so that the sheet stays open with their choices; the
+// thread's last error then says why (ERROR_DISK_FULL: the disk is full).
 using GUIExtensionHook = INT_PTR (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                      GUIExtensionInfo* info);
 

@@ -12,6 +12,9 @@
 #include "device/GValueAttribute.h"
 #include "driver/GNTDriverBasePriv.h"
 #include "driver/GPrinterDevMode.h"
+#if !ZR_KERNEL_BUILD
+#include "win32/WinLastError.h"
+#endif
 
 GNTDriverBase::GNTDriverBase() = default;
 
@@ -74,14 +77,24 @@ int32_t GNTDriverBase::ApplySettings(GAttributeBase* settings, int32_t store) {
   // belong to the user interface.
   static_cast<void>(store);
 #else
+  // Why the first store failed (ERROR_DISK_FULL for a full disk): the record's
+  // own calls below ask the spooler too and leave errors of their own, so it
+  // is left as the thread's last error once they are done.
+  DWORD storeError = 0;
   if (store == 1) {
     for (GObjectBase* object : deviceWide) {
-      if (StoreSettingsObject(object) == 0) result = 0;
+      SetLastError(0);
+      if (StoreSettingsObject(object) != 0) continue;
+      if (storeError == 0) storeError = GetLastError();
+      result = 0;
     }
   }
 #endif
   settings->ClearSerials();
   if (devMode_ == nullptr || devMode_->StoreSettings(settings) == 0) result = 0;
+#if !ZR_KERNEL_BUILD
+  if (storeError != 0) SetLastError(storeError);
+#endif
 
   if (status != nullptr) settings->AddChild(status);
   for (GObjectBase* object : deviceWide) settings->AddChild(object);

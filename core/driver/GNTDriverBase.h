@@ -105,7 +105,9 @@ class GNTDriverBase : public virtual GDriverContextBase {
   // is 1; an empty state stands in for a missing one) and the rest, without
   // the status 283, in the record. `settings` is whole again afterwards
   // (missing sub-states then present and empty). 1, or 0 when a printer-data
-  // write or the record's store failed.
+  // write or the record's store failed; after a failed printer-data write the
+  // user interface's thread's last error says why (ERROR_DISK_FULL: a full
+  // disk).
   virtual int32_t ApplySettings(GAttributeBase* settings, int32_t store);
   // The attribute composite stored under the decimal text of `id`, or null
   // (missing, unreadable, or not an attribute composite).

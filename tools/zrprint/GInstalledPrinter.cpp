@@ -76,7 +76,15 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
       reinterpret_cast<void (*)()>(GetProcAddress(ui, "DrvPrinterEvent")));
   std::u16string name = printerName;
   const bool done = event != nullptr && event(name.data(), kPrinterEventInitialize, 0, 0) != FALSE;
+  // The event leaves why the printer's settings were not stored as the last
+  // error: a printer whose settings did not fit on the disk is not installed.
+  const bool full = done && GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
   FreeLibrary(ui);
+  if (full) {
+    *error = "the settings of the printer '" + Escaped(RWUtf16ToUtf8(printerName)) +
+             "' cannot be stored under the settings root: the disk is full";
+    return false;
+  }
   if (!done)
     *error = "the driver's user interface refused to initialize the printer '" +
              Escaped(RWUtf16ToUtf8(printerName)) + "'";

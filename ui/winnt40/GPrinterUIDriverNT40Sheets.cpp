@@ -244,7 +244,8 @@ LONG GPrinterUIDriverNT40::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM l
            StoreDevModeAsDefault() == FALSE)) {
         // Not stored (a full disk, no right to write): the page keeps the
         // sheet open with the person's choices, and the sheet's result stays
-        // what the last Apply that stored made it.
+        // what the last Apply that stored made it. The failed store left the
+        // thread's last error saying why, which the page's notice tells.
         return 0;
       }
       info->Result = static_cast<ULONG_PTR>(result->Result);

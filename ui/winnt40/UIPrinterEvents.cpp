@@ -79,15 +79,25 @@ class GScopedPrinter {
   void* previous_ = nullptr;
 };
 
+// Why a store of the printer's settings failed: the thread's last error,
+// or ERROR_CANTWRITE when the failure left none.
+DWORD NotStoredReason() {
+  const DWORD error = GetLastError();
+  return error != 0 ? error : static_cast<DWORD>(ERROR_CANTWRITE);
+}
+
 bool IsBareFileName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." &&
          name.find_first_of(u"\\/:") == std::u16string::npos;
 }
 
 // A printer was installed: its settings are made anew from the defaults and
-// its forms join the spooler's.
+// its forms join the spooler's. The result does not depend on the settings
+// being stored; the thread's last error says whether they were: 0, else why
+// not (ERROR_DISK_FULL: the disk is full), so that the installer can tell.
 BOOL OnInitialize(GPrinterUIDriverNT40& driver, LPCWSTR, DWORD) {
   BOOL result = FALSE;
+  DWORD storeError = 0;
   {
     GScopedPrinter printer(driver, PRINTER_ALL_ACCESS);
     if (printer.Handle() == nullptr) return FALSE;
@@ -98,13 +108,15 @@ BOOL OnInitialize(GPrinterUIDriverNT40& driver, LPCWSTR, DWORD) {
       GObjectBase* jobOptions =
           settings != nullptr ? settings->FindById(AttributeId::kJobOptions) : nullptr;
       if (IntegerValueIn(jobOptions, kUpdateFromDeviceId, 0) == 1) driver.UpdateFromDeviceStatus(0);
-      if (settings != nullptr) driver.ApplySettings(settings, 1);
+      if (settings != nullptr && driver.ApplySettings(settings, 1) == 0)
+        storeError = NotStoredReason();
       // The record becomes the printer's default. A printer without one has
       // every later driver object start from the defaults and write them over
       // the printer's data, so what a document sheet stored there (the
       // watermark definitions its job chooses from) would be gone by the time
       // the job prints.
-      if (settings != nullptr) driver.StoreDevModeAsDefault();
+      if (settings != nullptr && driver.StoreDevModeAsDefault() == FALSE && storeError == 0)
+        storeError = NotStoredReason();
       InstallForms(driver);
       driver.ReplaceDevMode(nullptr);
       driver.ReplaceJobSettings(nullptr);
@@ -112,6 +124,7 @@ BOOL OnInitialize(GPrinterUIDriverNT40& driver, LPCWSTR, DWORD) {
     }
   }
   Sleep(kInitializeSettleMilliseconds);
+  SetLastError(storeError);
   return result;
 }
 

@@ -6,14 +6,18 @@
 #include "uiext/framework/GDialogControlBase.h"
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUIUtilities.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
 
 namespace {
 
 // Every page template's Help button.
 constexpr uint16_t kHelpButtonId = 9;
-// The notice that the printer's settings could not be stored, and its caption.
+// The notice that the printer's settings could not be stored, the same
+// notice when the disk is full, and their caption.
 constexpr uint16_t kNotStoredText = 13720;
 constexpr uint16_t kNotStoredCaption = 13721;
+constexpr uint16_t kNotStoredDiskFullText = 13722;
 
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK; }
 
@@ -193,6 +197,8 @@ GPropertyPage::~GPropertyPage() = default;
 INT_PTR GPropertyPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const INT_PTR result = GPropertyPageBase::HandleMessage(message, wParam, lParam);
   const INT_PTR host = document_->NotifyHost(window_, message, wParam, lParam);
+  // Why the host refused, read before anything else can change it.
+  const DWORD cause = host != 0 ? GetLastError() : 0;
   const auto *header = message == WM_NOTIFY ? reinterpret_cast<const NMHDR *>(lParam) : nullptr;
   if (header == nullptr || header->code != PSN_APPLY) return result;
   // Stored: the font DIMMs this sheet installed are the printer's now.
@@ -200,9 +206,11 @@ INT_PTR GPropertyPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     ConfirmDimms(document_);
     return result;
   }
-  // The host could not store the settings: the person is told, and the sheet
-  // stays open with their choices so that they can try again or cancel.
-  const RWWString text = LoadDisplayString(kNotStoredText);
+  // The host could not store the settings: the person is told (that the disk
+  // is full, when the host's last error says so), and the sheet stays open
+  // with their choices so that they can try again or cancel.
+  const bool diskFull = cause == static_cast<DWORD>(ERROR_DISK_FULL);
+  const RWWString text = LoadDisplayString(diskFull ? kNotStoredDiskFullText : kNotStoredText);
   const RWWString caption = LoadDisplayString(kNotStoredCaption);
   ShowMessage(window_, text.data(), caption.data(), MB_OK | MB_ICONSTOP);
   SetWindowLongPtrW(window_, DWLP_MSGRESULT, host);

@@ -132,17 +132,31 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
 
   // A second printer of the same model: the model is in place, but the
-  // printer's settings no longer fit.
+  // printer no longer fits, or it does (a few hundred bytes) and the
+  // settings its driver stores for it do not (some thousands): either way
+  // it is not installed, and the settings stay as they were.
   const std::filesystem::path hive = SettingsRoot() / "registry" / "HKLM.hive";
+  const std::string stored = ReadWholeFile(hive);
   const std::vector<std::string> second{
       "zrprint", "-q",        "--printer", "Second",
       "--model", TestModel(), "-o",        (environment.Work() / "job.pjl").string()};
-  std::string message;
-  EXPECT_EQ(RunWithFileSizeLimit(ZR_PRINT_TOOL, second,
-                                 static_cast<rlim_t>(std::filesystem::file_size(hive)), &message),
-            3);
-  EXPECT_EQ(message, "zrprint: the spooler refused the printer 'Second': the disk is full\n");
-  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+  const struct {
+    rlim_t room;
+    const char* message;
+  } full[] = {
+      {0, "zrprint: the spooler refused the printer 'Second': the disk is full\n"},
+      {1024,
+       "zrprint: the settings of the printer 'Second' cannot be stored under the settings root: "
+       "the disk is full; it is not installed\n"},
+  };
+  for (const auto& c : full) {
+    std::string message;
+    EXPECT_EQ(RunWithFileSizeLimit(ZR_PRINT_TOOL, second, stored.size() + c.room, &message), 3)
+        << c.room;
+    EXPECT_EQ(message, c.message) << c.room;
+    EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>()) << c.room;
+    EXPECT_TRUE(ReadWholeFile(hive) == stored) << c.room << ": the settings are as they were";
+  }
 }
 
 // A model the driver cannot read is refused by the install, which then

@@ -458,7 +458,8 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
     ASSERT_EQ(act(press, &state), 200) << state.dump();
     const nlohmann::json& box = state["sheet"]["box"];
     ASSERT_TRUE(box.is_object()) << "a notice: " << state.dump();
-    EXPECT_NE(box["text"].get<std::string>().find("could not be stored"), std::string::npos)
+    EXPECT_NE(box["text"].get<std::string>().find("could not be stored: the disk is full"),
+              std::string::npos)
         << box.dump();
     ASSERT_EQ(act(R"({"action":"answer","button":1})", &state), 200);
     EXPECT_EQ(state["sheet"]["kind"], "device") << "the sheet stays open";

@@ -16,16 +16,23 @@ namespace {
 using namespace uiext_test;
 
 std::vector<UINT> gHostHeard;
+// Set: the host cannot store the settings at PSN_APPLY, for this reason.
+DWORD gHostRefusal = 0;
 
-INT_PTR HostHook(HWND, UINT message, WPARAM, LPARAM, GUIExtensionInfo*) {
+INT_PTR HostHook(HWND, UINT message, WPARAM, LPARAM lParam, GUIExtensionInfo*) {
   gHostHeard.push_back(message);
-  return 0;
+  if (gHostRefusal == 0 || message != WM_NOTIFY ||
+      reinterpret_cast<const NMHDR*>(lParam)->code != PSN_APPLY)
+    return 0;
+  SetLastError(gHostRefusal);
+  return PSNRET_INVALID_NOCHANGEPAGE;
 }
 
 class GPropertyPageTest : public PageTestBase {
  protected:
   GPropertyPageTest() {
     gHostHeard.clear();
+    gHostRefusal = 0;
     block_.info.hostHook = HostHook;
     record_.dwSize = sizeof(PROPSHEETPAGEW);
     record_.lParam = reinterpret_cast<LPARAM>(&parameters_);
@@ -232,6 +239,36 @@ TEST_F(GPropertyPageTest, AMessageNoControlOwnsRefreshesOnlyAModifiedDocument) {
   EXPECT_EQ(SettingValue(12), 0) << "and every rule run";
   EXPECT_EQ(Checked(511), 0);
   EXPECT_EQ(Document().IsModified(), 0);
+}
+
+// An Apply the host could not store: the page tells the person and keeps the
+// sheet open; the notice says that the disk is full when that is why.
+TEST_F(GPropertyPageTest, AnApplyTheHostCannotStoreIsToldWithItsCause) {
+  const struct {
+    DWORD refusal;
+    const char16_t* text;
+  } cases[] = {
+      {static_cast<DWORD>(ERROR_DISK_FULL),
+       u"The printer's settings could not be stored: the disk is full. Your choices are still "
+       u"shown: make room on the disk and try again, or cancel."},
+      {static_cast<DWORD>(ERROR_ACCESS_DENIED),
+       u"The printer's settings could not be stored. Your choices are still shown: make room on "
+       u"the disk and try again, or cancel."},
+  };
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    gHostRefusal = c.refusal;
+    UiResetRecords();
+    PSHNOTIFY apply{{window_, 0, PSN_APPLY}, 0};
+    EXPECT_EQ(SendMessageW(window_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply)),
+              PSNRET_INVALID_NOCHANGEPAGE)
+        << "the sheet stays open";
+    const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, u"Settings Not Stored");
+  }
 }
 
 }  // namespace
