@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/Files.h"
+#include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
 #include "tests/support/ZrPrintFixture.h"
 
@@ -40,6 +42,54 @@ class ZrPrintRasterModes : public ZrPrintFixture {
     return ReadWholeFile(Output());
   }
 };
+
+// The six hatch brushes, in the order of their names below, as 48-point
+// squares in two rows of three.
+const char* const kHatchNames[] = {"horizontal",        "vertical", "forward-diagonal",
+                                   "backward-diagonal", "cross",    "diagonal-cross"};
+constexpr int kHatchSide = 48;
+int HatchLeft(int n) { return 48 + 100 * (n % 3); }
+int HatchTop(int n) { return 72 + 100 * (n / 3); }
+
+std::string HatchesJson() {
+  std::string operations;
+  for (int n = 0; n < 6; ++n) {
+    if (n != 0) operations += ", ";
+    operations += R"({"op": "rectangle", "rect": [)" + std::to_string(HatchLeft(n)) + ", " +
+                  std::to_string(HatchTop(n)) + ", " + std::to_string(HatchLeft(n) + kHatchSide) +
+                  ", " + std::to_string(HatchTop(n) + kHatchSide) +
+                  R"(], "brush": {"color": "#000000", "hatch": ")" + kHatchNames[n] + R"("}})";
+  }
+  return R"({"pages": [{"operations": [)" + operations + "]}]}";
+}
+
+// The directions a hatch's lines run in: along rows, along columns, from
+// top left to bottom right, from bottom left to top right.
+struct GLineDirection {
+  const char* name;
+  int dx, dy;
+};
+constexpr GLineDirection kLineDirections[] = {
+    {"rows", 1, 0}, {"columns", 0, 1}, {"down-right", 1, 1}, {"up-right", 1, -1}};
+
+// The directions each hatch's lines take, by the bits of kLineDirections.
+constexpr unsigned kHatchDirections[] = {1u, 2u, 4u, 8u, 1u | 2u, 4u | 8u};
+
+// Inked pixels of the box from which `length` more inked pixels follow in
+// the direction.
+int RunStarts(const PsRaster& page, int left, int top, int right, int bottom,
+              const GLineDirection& direction, int length) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (!page.Inked(x, y)) continue;
+      int step = 1;
+      while (step <= length && page.Inked(x + step * direction.dx, y + step * direction.dy)) ++step;
+      if (step > length) ++count;
+    }
+  }
+  return count;
+}
 
 TEST_F(ZrPrintRasterModes, AMostlyWhitePageCostsWhatItsInkCosts) {
   const std::string script = MostlyWhiteScript();
@@ -85,6 +135,66 @@ TEST_F(ZrPrintRasterModes, TheThreeModesRenderAlike) {
         EXPECT_NEAR(box.top, reference.top, 2) << which;
         EXPECT_NEAR(box.right, reference.right, 2) << which;
         EXPECT_NEAR(box.bottom, reference.bottom, 2) << which;
+      }
+    }
+  }
+}
+
+// Every hatch prints its own lines and no others, in the command mode and in
+// both raster modes of each language, as the printer's interpreter renders
+// the job at its own 600 dpi. In the raster modes the engine draws hatches
+// as lines one device pixel wide, eight apart; a render at a lower
+// resolution samples some of those pixels only (at 100 dpi one of the two
+// diagonals misses every sample), so the check is made at the device's.
+TEST_F(ZrPrintRasterModes, EveryHatchPrintsItsOwnLines) {
+  PclInterpreterOrSkip();
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  const std::string script = Write("hatches.json", HatchesJson());
+  constexpr int kDpi = 600;
+  // Runs of 16 pixels: longer than the command mode's hatch lines are thick
+  // (its 8 x 8 patterns are scaled by 4 at 600 dpi), so that only the runs
+  // along a line count.
+  constexpr int kRun = 16;
+  auto pixels = [](double points) { return static_cast<int>(points * kDpi / 72); };
+  for (const char* language : {"pclxl", "pcl5e", "postscript"}) {
+    for (const char* mode : {"1", "2", "3"}) {
+      const std::string job = std::string(language) + " mode " + mode;
+      SCOPED_TRACE(job);
+      ASSERT_EQ(Run({"-q", "-m", "office-colour", "-l", language, "--graphics-mode", mode, "-o",
+                     Output(), script}),
+                0)
+          << errors_;
+      const std::vector<PsRaster> pages =
+          RenderJob(ReadWholeFile(Output()), kDpi, std::string("hatch_") + language + mode);
+      ASSERT_EQ(pages.size(), 1u);
+      for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(kHatchNames[n]);
+        // The square where it lies on the paper (the printable area's corner
+        // within a quarter inch of the paper's), then a box of 16 points
+        // round its middle.
+        const PsRaster::Bounds square = pages[0].InkBounds(
+            pixels(HatchLeft(n) - 8), pixels(HatchTop(n) - 8),
+            pixels(HatchLeft(n) + kHatchSide + 30), pixels(HatchTop(n) + kHatchSide + 30));
+        // Its inked extent falls short of the square's by less than a
+        // hatch cell (32 pixels in the command mode) on each side.
+        ASSERT_GE(square.left, 0) << "the square holds no ink";
+        EXPECT_NEAR(square.right - square.left, pixels(kHatchSide - 4), pixels(4));
+        EXPECT_NEAR(square.bottom - square.top, pixels(kHatchSide - 4), pixels(4));
+        const int middleX = (square.left + square.right) / 2;
+        const int middleY = (square.top + square.bottom) / 2;
+        const int left = middleX - pixels(8), top = middleY - pixels(8);
+        const int right = middleX + pixels(8), bottom = middleY + pixels(8);
+        const int ink = pages[0].InkIn(left, top, right, bottom);
+        ASSERT_GT(ink, (right - left) * (bottom - top) / 20) << "the square is (nearly) blank";
+        for (size_t d = 0; d < std::size(kLineDirections); ++d) {
+          const GLineDirection& direction = kLineDirections[d];
+          const int runs = RunStarts(pages[0], left, top, right, bottom, direction, kRun);
+          if ((kHatchDirections[n] & (1u << d)) != 0) {
+            EXPECT_GT(runs, ink / 4) << "too few lines " << direction.name;
+          } else {
+            EXPECT_LT(runs, ink / 20) << "lines " << direction.name;
+          }
+        }
       }
     }
   }
