@@ -96,7 +96,12 @@ class HeadlessBrowser {
     while (Clock::now() < deadline) {
       std::optional<Json> answer = Next(deadline);
       if (!answer) break;
-      if (answer->value("id", -1) != lastId_) continue;  // an event
+      if (answer->value("id", -1) != lastId_) {
+        // An event: a held answer is kept until it is let through.
+        if (answer->value("method", "") == "Fetch.requestPaused")
+          held_.push_back((*answer)["params"]["requestId"]);
+        continue;
+      }
       if (answer->contains("error")) {
         error_ = method + ": " + (*answer)["error"].dump();
         return nullptr;
@@ -202,9 +207,69 @@ class HeadlessBrowser {
     return !Call("Input.insertText", {{"text", text}}).is_null();
   }
 
+  // Text typed key by key into the focused element, with no pause between
+  // the keys.
+  bool TypeKeys(const std::string& text) {
+    for (const char c : text) {
+      const std::string key(1, c);
+      for (const char* type : {"keyDown", "keyUp"}) {
+        Json event{{"type", type}, {"key", key}};
+        if (std::string(type) == "keyDown") event["text"] = key;
+        if (Call("Input.dispatchKeyEvent", event).is_null()) return false;
+      }
+    }
+    return true;
+  }
+
+  // From now on the answers to the page's actions wait in the browser until
+  // LetAnswerThrough lets them on, as from a server slower than the typing.
+  bool HoldAnswers() {
+    return !Call("Fetch.enable",
+                 {{"patterns",
+                   Json::array({{{"urlPattern", "*/action*"}, {"requestStage", "Response"}}})}})
+                .is_null();
+  }
+
+  // Lets the oldest held answer on to the page once the browser holds one.
+  bool LetAnswerThrough() {
+    if (!AwaitHeld(Clock::now() + std::chrono::seconds(15))) {
+      error_ = "no answer was held";
+      return false;
+    }
+    const Json id = held_.front();
+    held_.erase(held_.begin());
+    return !Call("Fetch.continueRequest", {{"requestId", id}}).is_null();
+  }
+
+  // Lets every answer through, the held ones and those still to come, until
+  // the page waits for none.
+  bool LetAnswersFlow() {
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < deadline) {
+      if (AwaitHeld(Clock::now() + std::chrono::milliseconds(25))) {
+        if (!LetAnswerThrough()) return false;
+      } else if (Evaluate("document.body.dataset.busy") == Json("0")) {
+        return !Call("Fetch.disable").is_null();
+      }
+    }
+    error_ = "the page still waits for answers";
+    return false;
+  }
+
   const std::string& Error() const { return error_; }
 
  private:
+  // Whether an answer is held, waiting for one until `deadline`.
+  bool AwaitHeld(Clock::time_point deadline) {
+    while (held_.empty()) {
+      std::optional<Json> event = Next(deadline);
+      if (!event) return false;
+      if (event->value("method", "") == "Fetch.requestPaused")
+        held_.push_back((*event)["params"]["requestId"]);
+    }
+    return true;
+  }
+
   // The next message, or nothing at the deadline or the pipe's end.
   std::optional<Json> Next(Clock::time_point deadline) {
     while (true) {
@@ -232,6 +297,8 @@ class HeadlessBrowser {
   std::string session_;
   std::string buffer_;
   std::string error_;
+  // The held answers, oldest first.
+  std::vector<Json> held_;
 };
 
 // The element of control `id` on the shown page.
@@ -1290,6 +1357,101 @@ TEST_F(ZrSheetsBrowserTest, PreviewWatermarkQuickSetAndDrawerChosenOnShippedPage
   EXPECT_TRUE(again.WaitFor(shown + " === " + watermarked.dump())) << again.Error();
   ASSERT_TRUE(CloseSheet(again, "cancel"));
   Stop(environment, again);
+}
+
+// Text typed faster than the answers come, into the custom size's name and
+// width and into the quick set's name: each answer to an earlier key comes
+// while later keys are typed. Every edit ends with exactly the keys typed
+// and the caret where they left it; the custom size is stored and printed
+// at the size typed, and the quick set under the name typed.
+TEST_F(ZrSheetsBrowserTest, TextTypedFasterThanTheAnswersComeStaysAsTyped) {
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(Start(environment, browser, "office-mono"));
+  ASSERT_TRUE(OpenSheet(browser, "document"));
+  ASSERT_TRUE(ShowTab(browser, 3, 2016));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(2016), 1));
+
+  // Selects the text of the edit `selector` finds, then presses `keys` with
+  // the answers held: after each character but the first, one answer is let
+  // through, and the rest once all keys are pressed.
+  const auto typeAsAnswersCome = [&](const std::string& selector,
+                                     const std::vector<std::string>& keys) {
+    if (!browser.Click(selector) || !browser.WaitFor("true")) return false;
+    browser.Evaluate("document.querySelector('" + selector + "').select()");
+    if (!browser.HoldAnswers()) return false;
+    bool first = true;
+    for (const std::string& key : keys) {
+      if (key == "ArrowLeft") {
+        if (!browser.Press(key, 37)) return false;
+        continue;
+      }
+      if (!browser.TypeKeys(key) || (!first && !browser.LetAnswerThrough())) return false;
+      first = false;
+    }
+    return browser.LetAnswersFlow();
+  };
+  // The edit's text and its selection, once the page waits for no answer.
+  const auto shown = [&](const std::string& selector) {
+    browser.WaitFor("true");
+    return browser.Evaluate("(() => { const e = document.querySelector('" + selector +
+                            "'); return [e.value, e.selectionStart, e.selectionEnd, "
+                            "document.activeElement === e]; })()");
+  };
+
+  const std::string name = DialogControl(2050, "input");
+  ASSERT_TRUE(typeAsAnswersCome(
+      name, {"P", "o", "s", "t", "a", "r", "d", "ArrowLeft", "ArrowLeft", "ArrowLeft", "c"}))
+      << browser.Error();
+  EXPECT_EQ(shown(name), Json({"Postcard", 5, 5, true}));
+  const std::string width = DialogControl(11411);
+  ASSERT_TRUE(typeAsAnswersCome(width, {"4", ".", "2", "5"})) << browser.Error();
+  EXPECT_EQ(shown(width), Json({"4.25", 4, 4, true}));
+  // The height at full speed, the answers as they come.
+  const std::string height = DialogControl(11421);
+  ASSERT_TRUE(browser.Click(height)) << browser.Error();
+  browser.Evaluate("document.querySelector('" + height + "').select()");
+  ASSERT_TRUE(browser.TypeKeys("6.00")) << browser.Error();
+  EXPECT_EQ(shown(height), Json({"6.00", 4, 4, true}));
+  EXPECT_EQ(shown(name)[0], "Postcard");
+  EXPECT_EQ(shown(width)[0], "4.25");
+
+  const std::string saveText = "document.querySelector('" + DialogControl(2051) + "').textContent";
+  const Json before = browser.Evaluate(saveText);
+  ASSERT_TRUE(browser.Click(DialogControl(2051))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor(saveText + " !== " + before.dump())) << browser.Error();
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(8), 0));
+  EXPECT_TRUE(browser.WaitFor(SelectedText(Control(2015)) + " === 'Postcard'"))
+      << browser.Error() << ": " << browser.Evaluate(SelectedText(Control(2015)));
+
+  // The quick set's name over the one it shows.
+  const std::string quickSet = Control(1011, "input");
+  ASSERT_TRUE(typeAsAnswersCome(quickSet, {"M", "y", " ", "c", "a", "r", "d", "s"}))
+      << browser.Error();
+  EXPECT_EQ(shown(quickSet), Json({"My cards", 8, 8, true}));
+  ASSERT_TRUE(browser.Click(Control(1012))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("Array.from(document.querySelectorAll('" + Control(1011, "option") +
+                              "')).some(o => o.textContent === 'My cards')"))
+      << browser.Error() << ": "
+      << browser.Evaluate("Array.from(document.querySelectorAll('" + Control(1011, "option") +
+                          "')).map(o => o.textContent).join('|')");
+  ASSERT_TRUE(CloseSheet(browser, "ok"));
+  Stop(environment, browser);
+
+  // The job: every page on the custom size typed.
+  std::string bytes, printing;
+  ASSERT_TRUE(PrintOffice(environment, true, &bytes, &printing)) << printing;
+  XLJob xl = DecodeXL(bytes);
+  ASSERT_TRUE(xl.error.empty()) << xl.error;
+  int pages = 0;
+  for (const XLOperator& op : xl.operators) {
+    if (op.code != xl::kBeginPage) continue;
+    ++pages;
+    ASSERT_TRUE(op.Has(xl::kCustomMediaSize)) << "the custom size";
+    EXPECT_NEAR(op.Number(xl::kCustomMediaSize, 0), 4.25, 0.01);
+    EXPECT_NEAR(op.Number(xl::kCustomMediaSize, 1), 6.0, 0.01);
+  }
+  EXPECT_EQ(pages, 2);
 }
 
 // The driver's Open dialog in the browser: the listing of --files without

@@ -2,10 +2,23 @@
 // Pixels per dialog unit.
 const SCALE = 2;
 const token = new URLSearchParams(location.search).get('t') || '';
-let chain = Promise.resolve();
+// The requests not yet sent, oldest first, and whether one is on its way.
+const waiting = [];
+let sending = false;
+// The number of the last request made; each answer is drawn knowing the
+// number of the request it answers.
+let lastNumber = 0;
 let pending = 0;
 let focusId = null;
+// The focused field's selection: its start, end and direction.
 let caret = null;
+// What was typed into each edit that the server has not answered yet, by
+// the edit's key (its window and control id): the text, and the number of
+// the request that carries it. An answer to an older request was made
+// before the server had that text, so the edit keeps what was typed.
+const typed = new Map();
+// The number of the request whose answer is being drawn.
+let answering = 0;
 // While the page is drawn again its inputs go away: their blur is not the
 // person's.
 let rendering = false;
@@ -50,21 +63,76 @@ async function request(method, path, body) {
 
 // Requests go one after the other, in the order the person made them.
 // With `follow`, the focus goes where the answer says the dialog put it.
+// Text typed into an edit while the request before it is still waiting to
+// go out replaces that request's text: the edit gets what it holds now, in
+// one request.
 function send(method, path, body, follow) {
+  const last = waiting[waiting.length - 1];
+  if (body && body.action === 'type' && last && last.body && last.body.action === 'type' &&
+      editKey(last.body) === editKey(body)) {
+    last.body.text = body.text;
+    return last.number;
+  }
+  const request = { method, path, body, follow: follow === true, number: ++lastNumber };
+  waiting.push(request);
   setBusy(1);
-  chain = chain.then(async () => {
+  if (!sending) sendNext();
+  return request.number;
+}
+
+async function sendNext() {
+  sending = true;
+  while (waiting.length > 0) {
+    const next = waiting.shift();
     try {
-      const state = await request(method, path, body);
+      const state = await request(next.method, next.path, next.body);
+      answering = next.number;
       byId('error').textContent = '';
-      render(state, follow === true);
+      render(state, next.follow);
     } catch (failure) {
-      if (failure.state) render(failure.state, false);
+      answering = next.number;
       byId('error').textContent = failure.message;
+      try {
+        if (failure.state) render(failure.state, false);
+      } catch (drawing) {
+        byId('error').textContent = failure.message + '; ' + drawing.message;
+      }
     } finally {
+      // The server has answered what was typed with this request or before.
+      forgetTyped(next.number);
       setBusy(-1);
     }
+  }
+  sending = false;
+}
+
+// The key of the edit an action is for: its window and its control.
+function editKey(target) {
+  return (target.dialog !== undefined ? 'dialog ' + target.dialog : 'page ' + target.page) +
+      ' control ' + target.control;
+}
+
+// Drops what was typed into edits whose text the server has answered by the
+// request `number`.
+function forgetTyped(number) {
+  for (const [key, entry] of typed) {
+    if (entry.number <= number) typed.delete(key);
+  }
+}
+
+// Sends an edit's text as typed, and keeps it for the edit until its answer.
+function sendTyped(target, text) {
+  typed.set(editKey(target), {
+    text: text,
+    number: act(Object.assign({ action: 'type', text: text }, target)),
   });
-  return chain;
+}
+
+// The text an edit shows: what was typed into it and is not answered yet,
+// else the server's.
+function editText(target, text) {
+  const entry = typed.get(editKey(target));
+  return entry !== undefined && entry.number > answering ? entry.text : text;
 }
 
 function act(action, follow) { return send('POST', 'action', action, follow); }
@@ -183,10 +251,8 @@ function build(control, where) {
     case 'edit':
       node = make('input');
       node.type = 'text';
-      node.value = control.text;
-      node.addEventListener('input', () => {
-        act(Object.assign({ action: 'type', text: node.value }, target));
-      });
+      node.value = editText(target, control.text);
+      node.addEventListener('input', () => sendTyped(target, node.value));
       // Leaving the edit: the page stores what was typed.
       node.addEventListener('blur', () => {
         if (!rendering) act(Object.assign({ action: 'leave' }, target));
@@ -198,11 +264,9 @@ function build(control, where) {
         node = make('span', 'editable');
         const field = make('input');
         field.type = 'text';
-        field.value = control.text;
+        field.value = editText(target, control.text);
         field.disabled = !control.enabled;
-        field.addEventListener('input', () => {
-          act(Object.assign({ action: 'type', text: field.value }, target));
-        });
+        field.addEventListener('input', () => sendTyped(target, field.value));
         field.addEventListener('blur', () => {
           if (!rendering) act(Object.assign({ action: 'leave' }, target));
         });
@@ -333,9 +397,15 @@ function rememberFocus() {
   const active = document.activeElement;
   const owner = active && active.closest ? active.closest('[data-id]') : null;
   focusId = owner ? owner.dataset.id : null;
-  caret = active && typeof active.selectionStart === 'number' ? active.selectionStart : null;
+  caret = active && typeof active.selectionStart === 'number'
+    ? { start: active.selectionStart, end: active.selectionEnd,
+        direction: active.selectionDirection || 'none' }
+    : null;
 }
 
+// The focus back on the control that had it, and in a field the selection
+// and caret where the person left them (within the field's text, should the
+// answer have changed it).
 function restoreFocus() {
   if (focusId === null) return;
   const owner = document.querySelector('.window.top [data-id="' + focusId + '"]');
@@ -343,7 +413,7 @@ function restoreFocus() {
   const target = owner.matches('label, .editable') ? owner.querySelector('input') : owner;
   target.focus();
   if (caret !== null && typeof target.setSelectionRange === 'function') {
-    target.setSelectionRange(caret, caret);
+    target.setSelectionRange(caret.start, caret.end, caret.direction);
   }
 }
 
