@@ -32,6 +32,15 @@ class WinRegistryTest : public ::testing::Test {
               ERROR_SUCCESS);
   }
 
+  // The HKLM hive's file and its bytes as they now are.
+  std::filesystem::path HivePath() const { return root_.Path() / "registry" / "HKLM.hive"; }
+  std::vector<char> HiveBytes() const {
+    std::vector<char> bytes(std::filesystem::file_size(HivePath()));
+    std::ifstream(HivePath(), std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+  }
+
   ScopedSettingsRoot root_;
 };
 
@@ -181,10 +190,8 @@ TEST_F(WinRegistryTest, DamagedHiveFailsAndIsKeptAsItWas) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
   SetString(key, u"Model", u"Laser 4000");
   RegCloseKey(key);
-  const auto path = root_.Path() / "registry" / "HKLM.hive";
-  std::vector<char> bytes(std::filesystem::file_size(path));
-  std::ifstream(path, std::ios::binary)
-      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto path = HivePath();
+  const std::vector<char> bytes = HiveBytes();
 
   struct Damage {
     const char* edge;
@@ -233,10 +240,8 @@ TEST_F(WinRegistryTest, AHiveOfTheEarlierFormatStillReads) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
   SetString(key, u"Model", u"Laser 4000");
   RegCloseKey(key);
-  const auto path = root_.Path() / "registry" / "HKLM.hive";
-  std::vector<char> bytes(std::filesystem::file_size(path));
-  std::ifstream(path, std::ios::binary)
-      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto path = HivePath();
+  const std::vector<char> bytes = HiveBytes();
   ASSERT_EQ(bytes[4], 2) << "the format word follows the magic";
   std::vector<char> earlier(bytes.begin(), bytes.end() - 4);
   earlier[4] = 1;
@@ -256,9 +261,7 @@ TEST_F(WinRegistryTest, AHiveOfTheEarlierFormatStillReads) {
   key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
   SetString(key, u"Tray", u"Tray 2");
   RegCloseKey(key);
-  std::vector<char> rewritten(std::filesystem::file_size(path));
-  std::ifstream(path, std::ios::binary)
-      .read(rewritten.data(), static_cast<std::streamsize>(rewritten.size()));
+  const std::vector<char> rewritten = HiveBytes();
   ASSERT_GT(rewritten.size(), 8u);
   EXPECT_EQ(rewritten[4], 2) << "written again in the current format";
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_READ, &key),
@@ -272,7 +275,7 @@ TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
   SetString(key, u"Model", u"Laser 4000");
   RegCloseKey(key);
-  const auto path = root_.Path() / "registry" / "HKLM.hive";
+  const auto path = HivePath();
   const uintmax_t size = std::filesystem::file_size(path);
   for (const rlim_t limit : {rlim_t{0}, static_cast<rlim_t>(size)}) {
     SCOPED_TRACE("files may grow to " + std::to_string(limit) + " bytes");
@@ -326,7 +329,7 @@ TEST_F(WinRegistryTest, AHiveChangedElsewhereIsSeenAtTheNextCall) {
     return std::u16string(text);
   };
   EXPECT_EQ(read(), u"Laser 4000");
-  const auto path = root_.Path() / "registry" / "HKLM.hive";
+  const auto path = HivePath();
   std::vector<char> before(std::filesystem::file_size(path));
   std::ifstream(path, std::ios::binary)
       .read(before.data(), static_cast<std::streamsize>(before.size()));
