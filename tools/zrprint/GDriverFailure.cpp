@@ -3,6 +3,7 @@
 #include "ddi/DdiObjects.h"
 #include "ddi/DdiPrinter.h"
 #include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
 
 std::string EngineErrorReason(ULONG code) {
   // The engine errors the driver reports for its own failures.
@@ -31,6 +32,10 @@ std::string EngineErrorReason(ULONG code) {
 
 bool IsDriverFailure(ULONG code) {
   return code == static_cast<ULONG>(ERROR_GEN_FAILURE) || !EngineErrorReason(code).empty();
+}
+
+std::string DiskFullSuffix() {
+  return GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? ": the disk is full" : "";
 }
 
 std::string EngineErrorSuffix() {

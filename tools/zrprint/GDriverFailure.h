@@ -20,6 +20,10 @@ bool IsDriverFailure(ULONG code);
 // ", engine error N" for the engine's last error, or nothing when it is 0.
 std::string EngineErrorSuffix();
 
+// ": the disk is full" when the thread's last error says that the disk is
+// full (a spooler or registry write found no room), else nothing.
+std::string DiskFullSuffix();
+
 // The one-line message of driver call `call` failing during `step` ("sending
 // page 3"), from the engine's last error: "out of memory while sending page
 // 3 (DrvSendPage, engine error 14)" when the error gives a reason, else

@@ -21,6 +21,7 @@
 #include "win32/WinRegistry.h"
 #include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
+#include "zrprint/GDriverFailure.h"
 #include "zrprint/GDriverUi.h"
 #include "zrprint/GHostDevMode.h"
 #include "zrprint/GMessageText.h"
@@ -252,11 +253,10 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
                         OpenPrinterW(printerName.c_str(), &printer, nullptr);
     if (exists) previousDriver = DriverNameOf(printer);
     if (!exists || !SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
-      const bool full = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
+      const std::string full = DiskFullSuffix();
       if (printer != nullptr) ClosePrinter(printer);
       UndoPlacedModel(placed, target);
-      *error = "the spooler refused the printer '" + Escaped(name) + "'" +
-               (full ? ": the disk is full" : "");
+      *error = "the spooler refused the printer '" + Escaped(name) + "'" + full;
       return false;
     }
   }
