@@ -10,6 +10,10 @@ G_DEFINE_COLLECTABLE(GBitmapGlyphCacheNode)
 
 namespace {
 
+// The bitmap node's version since its metrics carry the advance; version 1
+// (kVersion) is still read.
+constexpr uint32_t kMetricsVersion = 2;
+
 // Takes the bytes of `buffer` (null allowed) and deletes it. A block whose
 // copy cannot be allocated stays empty.
 void TakeBuffer(GByteBuffer* buffer, uint8_t** block, uint32_t* length) {
@@ -174,19 +178,28 @@ void GBitmapGlyphCacheNode::GetMetrics(GGlyphMetrics* out) const {
 }
 
 RWspace GBitmapGlyphCacheNode::binaryStoreSize() const {
-  return GGlyphCacheNode::binaryStoreSize() + 4 + 4 * 2;
+  return GGlyphCacheNode::binaryStoreSize() + 4 + 5 * 2;
 }
 
 void GBitmapGlyphCacheNode::saveGuts(RWvostream& stream) const {
   GGlyphCacheNode::saveGuts(stream);
-  stream << kVersion << metrics_.xOrigin << metrics_.yOrigin << metrics_.width << metrics_.height;
+  stream << kMetricsVersion << metrics_.xOrigin << metrics_.yOrigin << metrics_.width
+         << metrics_.height << metrics_.advance;
 }
 
 void GBitmapGlyphCacheNode::restoreGuts(RWvistream& stream) {
   GGlyphCacheNode::restoreGuts(stream);
-  if (stream.fail() || !GReadVersion(stream, kVersion)) return;
+  if (stream.fail()) return;
+  uint32_t version = 0;
+  stream >> version;
+  if (!stream.good()) return;
+  if (version != kVersion && version != kMetricsVersion) {
+    stream.markFailed();
+    return;
+  }
   GGlyphMetrics metrics;
   stream >> metrics.xOrigin >> metrics.yOrigin >> metrics.width >> metrics.height;
+  if (version == kMetricsVersion) stream >> metrics.advance;
   if (stream.good()) metrics_ = metrics;
 }
 

@@ -3,8 +3,9 @@
 //
 // Persisted form after the root level: uint32 version 1; uint32 block 1
 // length and its bytes; uint32 block 2 length and its bytes. The bitmap node
-// adds its own version and four int16 metrics (x origin, y origin, width,
-// height). Stored lengths are checked against the input before allocating;
+// adds its own version, 2, and five int16 metrics (x origin, y origin, width,
+// height, advance); a node of version 1 has the first four, its advance is
+// read as 0. Stored lengths are checked against the input before allocating;
 // bad input fails the stream and leaves the node as it was.
 #pragma once
 
@@ -17,12 +18,14 @@ class GByteBuffer;
 // Metrics of a glyph bitmap (1 bit per pixel, rows padded to 32 bits, first
 // row at the top, most significant bit leftmost). The width is the padded
 // row's width in pixels; the y origin is the distance from the baseline up to
-// the top row.
+// the top row; the advance is the distance in pixels along x from the glyph's
+// pen position to the next glyph's (0 where the renderer does not give one).
 struct GGlyphMetrics {
   int16_t xOrigin = 0;
   int16_t yOrigin = 0;
   int16_t width = 0;
   int16_t height = 0;
+  int16_t advance = 0;
 
   bool operator==(const GGlyphMetrics&) const = default;
 };

@@ -20,10 +20,11 @@ bool FitsInt16(int32_t value) {
 bool MetricsOf(const WinGlyphBitmap& glyph, GGlyphMetrics* metrics) {
   const int32_t paddedWidth = glyph.rowBytes * 8;
   if (!FitsInt16(glyph.originX) || !FitsInt16(glyph.originY) || !FitsInt16(paddedWidth) ||
-      !FitsInt16(glyph.height))
+      !FitsInt16(glyph.height) || !FitsInt16(glyph.advance))
     return false;
   *metrics = GGlyphMetrics{static_cast<int16_t>(glyph.originX), static_cast<int16_t>(glyph.originY),
-                           static_cast<int16_t>(paddedWidth), static_cast<int16_t>(glyph.height)};
+                           static_cast<int16_t>(paddedWidth), static_cast<int16_t>(glyph.height),
+                           static_cast<int16_t>(glyph.advance)};
   return true;
 }
 

@@ -49,9 +49,12 @@ const GLYPHBITS* EngineGlyph(int32_t fontId, uint16_t code, PaddedGlyph* glyph) 
   if (!FitsInt16(source->ptlOrigin.x) || !FitsInt16(-static_cast<int64_t>(source->ptlOrigin.y)) ||
       !FitsInt16(static_cast<int64_t>(stride) * 8))
     return nullptr;
+  // The advance: the engine's, in 28.4 fixed point, to the nearest pixel.
+  const int64_t advance = (static_cast<int64_t>(data->fxD) + 8) >> 4;
   glyph->metrics = GGlyphMetrics{static_cast<int16_t>(source->ptlOrigin.x),
                                  static_cast<int16_t>(-source->ptlOrigin.y),
-                                 static_cast<int16_t>(stride * 8), static_cast<int16_t>(height)};
+                                 static_cast<int16_t>(stride * 8), static_cast<int16_t>(height),
+                                 FitsInt16(advance) ? static_cast<int16_t>(advance) : int16_t{0}};
   glyph->width = width;
   glyph->height = height;
   return source;

@@ -159,6 +159,7 @@ BOOL WinRenderGlyph(uint32_t fontId, uint32_t code, double orientation, int32_t 
   *glyph = WinGlyphBitmap{};
   glyph->originX = slot->bitmap_left;
   glyph->originY = slot->bitmap_top;
+  glyph->advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
   CopyBitmap(slot->bitmap, glyph);
   return TRUE;
 }

@@ -39,6 +39,7 @@ struct WinGlyphBitmap {
   int32_t width = 0;     // pixels per row
   int32_t height = 0;    // rows
   int32_t rowBytes = 0;  // ((width + 31) / 32) * 4
+  int32_t advance = 0;   // pixels along x from the pen position to the next glyph's
   std::vector<uint8_t> bits;
 };
 

@@ -69,6 +69,40 @@ TEST(GGlyphCacheNodeTest, SamenessComparesBlock1AndMetricsOnly) {
   EXPECT_EQ(metrics, (GGlyphMetrics{0, 5, 32, 1}));
 }
 
+// A bitmap node keeps its glyph's advance through a store and a restore, and
+// still reads the form stored before it had one (version 1, four metrics):
+// the advance is then 0.
+TEST(GGlyphCacheNodeTest, BitmapNodesKeepTheAdvanceAndReadTheFormerForm) {
+  const GBitmapGlyphCacheNode node(Bytes({0xF0, 0, 0, 0}), GGlyphMetrics{-1, 7, 32, 1, 9});
+  std::vector<unsigned char> bytes = Save(node);
+  EXPECT_EQ(bytes.size(), node.recursiveStoreSize());
+  bool ok = false;
+  std::unique_ptr<GObjectBase> restored = Restore(bytes, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_NE(restored, nullptr);
+  GGlyphMetrics metrics;
+  static_cast<GBitmapGlyphCacheNode&>(*restored).GetMetrics(&metrics);
+  EXPECT_EQ(metrics, (GGlyphMetrics{-1, 7, 32, 1, 9}));
+
+  // The former form: the node's version word 1 and no advance. The version
+  // word precedes the five metrics at the end.
+  ASSERT_GE(bytes.size(), 14u);
+  std::vector<unsigned char> former(bytes.begin(), bytes.end() - 2);
+  const size_t version = former.size() - 8 - 4;
+  ASSERT_EQ(former[version], 2);
+  former[version] = 1;
+  restored = Restore(former, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_NE(restored, nullptr);
+  static_cast<GBitmapGlyphCacheNode&>(*restored).GetMetrics(&metrics);
+  EXPECT_EQ(metrics, (GGlyphMetrics{-1, 7, 32, 1, 0}));
+
+  // A later version is refused.
+  former[version] = 3;
+  restored = Restore(former, &ok);
+  EXPECT_FALSE(ok);
+}
+
 // Where each code lands and what a lookup creates.
 TEST(GGlyphCacheTest, CodesLandInTheirPageAndEntry) {
   struct Case {
