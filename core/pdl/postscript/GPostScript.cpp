@@ -527,8 +527,6 @@ int16_t GPostScript::PlayDownloadHeader(GDownloadHeaderCommand* command) {
   return Status();
 }
 
-void GPostScript::RemoveDownloadedFont(const RWCString&) {}
-
 void GPostScript::SetColor(GColorPaint* paint, bool pen) {
   SetOutputMode(kOutputDriver);
   GRGBColor rgb;

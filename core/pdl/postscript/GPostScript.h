@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,10 +139,13 @@ class GPostScript final : public GPdlDeviceBase {
                          const RWCString** coverage, int32_t italic, int32_t weight,
                          const GDeviceFontDescription** match) override;
   // At a page end after text in East Asian character sets: every Type 3
-  // sub-font is defined again and its glyphs forgotten, so that the next
-  // page sends them afresh.
+  // record is emptied (RemoveDownloadedFont), so that the next page sends
+  // its glyphs afresh.
   void CleanUpType3Fonts();
-  // Fonts stay on the printer for the job, so none is removed.
+  // Takes the downloaded font of that name off the printer, called when its
+  // record is released (evicted for printer memory, or emptied): a Type 3
+  // font's sub-fonts are defined again empty, a Type 1 font's are undefined;
+  // the glyphs go again when text needs them.
   void RemoveDownloadedFont(const RWCString& fontName) override;
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;
@@ -224,7 +228,8 @@ class GPostScript final : public GPdlDeviceBase {
   // Defines sub-font `subFont` of font `index` once per job: its sfnt
   // tables, empty 'glyf' strings and the glyphs of its 256 codes. False when
   // the font cannot go as Type 42.
-  bool DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont);
+  bool DefineType42SubFont(GTTFont& font, GDownloadedFontBase& record, int32_t index,
+                           int32_t subFont);
   // Puts the glyph's outline into its 'glyf' string once per sub-font; a
   // composite glyph's components follow, no deeper than a bound.
   void SendType42Glyph(GPostScriptTrueTypeFont& kept, int32_t index, int32_t subFont,
@@ -235,10 +240,15 @@ class GPostScript final : public GPdlDeviceBase {
                             const uint8_t* codes, uint32_t count);
   // Defines sub-font `subFont` of font `index` as a Type 1 font once per
   // job: its public part and encrypted private part.
-  bool DefineType1SubFont(int32_t index, int32_t subFont);
+  bool DefineType1SubFont(GDownloadedFontBase& record, int32_t index, int32_t subFont);
   // The charstrings of the codes not sent yet, in encrypted sections of
   // bounded size.
-  void DownloadType1Glyphs(int32_t index, int32_t subFont, const uint8_t* codes, uint32_t count);
+  void DownloadType1Glyphs(GDownloadedFontBase& record, int32_t index, int32_t subFont,
+                           const uint8_t* codes, uint32_t count);
+  // Room in the printer's memory for the Type 1 glyphs of `codes` the
+  // printer lacks (and the sub-font, when it is not defined).
+  void MakeRoomForType1(GDownloadedFontBase& record, int32_t index, int32_t subFont,
+                        const uint8_t* codes, uint32_t count);
   // `plain` encrypted as an eexec section in hexadecimal lines, the zeros
   // that end it and "cleartomark".
   void WriteEexecData(const std::vector<uint8_t>& plain);
@@ -246,16 +256,36 @@ class GPostScript final : public GPdlDeviceBase {
   GDownloadedFontBase* CreateFaceRecord(GFontBase* face);
   // A bitmap font's record, sent as Type 3 fonts.
   GDownloadedFontBase* CreateType3Font(GFontBase* font, int32_t encoding);
-  void DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont);
-  // The bitmaps of characters `from` to `to` of `text` not sent yet.
-  void DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text, uint32_t from,
-                           uint32_t to, const int16_t* xAdvances);
+  void DefineType3SubFont(GFontBase* font, GDownloadedFontBase& record, int32_t index,
+                          int32_t subFont);
+  // Before the glyphs of `lows` (low bytes of codes in sub-font `subFont`)
+  // go: the record's new use stamp; when the printer lacks some of them and
+  // the record cannot hold them beside those it has, the record is emptied;
+  // then room in the printer's memory for them, and the sub-font defined.
+  void PrepareType3Glyphs(GFontBase* font, GDownloadedFontBase& record, int32_t index,
+                          int32_t subFont, const std::set<uint32_t>& lows);
+  // The bitmaps of characters `from` to `to` of `text` (one sub-font) not
+  // sent yet.
+  void DownloadType3Glyphs(GFontBase* font, GDownloadedFontBase& record, int32_t index,
+                           const GTextString& text, uint32_t from, uint32_t to);
   // The bitmaps of a downloaded face's codes 32 to 255 not sent yet, each
   // under the standard name of its code.
-  void DownloadType3Face(GFontBase* face, int32_t index);
+  void DownloadType3Face(GFontBase* face, GDownloadedFontBase& record, int32_t index);
+  // Every defined sub-font of Type 3 font `index` defined again empty; its
+  // glyphs are forgotten.
+  void EmptyType3Font(int32_t index);
+  // The next use stamp of the job's fonts.
+  int32_t NextUseStamp();
+  // Evicts the fonts unused longest until `needed` bytes of printer memory
+  // are free or no font is left to evict.
+  void MakeRoomForFonts(int64_t needed);
+  // How a font's glyphs stand: as the printer's own fonts, upright (the
+  // selection turns them y down); as bitmaps, y down already; as the fonts
+  // t1mF and t42mF make, turned y down by the making.
+  enum class GlyphForm { kResident, kBitmap, kMadeYDown };
   void ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
                 const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count, int32_t x,
-                int32_t y, bool bitmapGlyphs, int32_t pseudoBold);
+                int32_t y, GlyphForm form, int32_t pseudoBold);
   // Resident-font text, in a single-byte character set the font has.
   void ShowResidentText(GFontBase* font, const GDeviceFontDescription& device,
                         const GTextString& text, const int16_t* xAdvances, const int16_t* yAdvances,
@@ -310,7 +340,7 @@ class GPostScript final : public GPdlDeviceBase {
     bool known[256] = {};
   };
   // The selection that shows `font` under the PostScript name `name`.
-  FontSelection SelectionOf(GFontBase* font, const std::string& name, bool bitmapGlyphs);
+  FontSelection SelectionOf(GFontBase* font, const std::string& name, GlyphForm form);
   // Selects the slot of `selection`, making it when needed; its index.
   size_t SelectFontSlot(const FontSelection& selection);
   // The slots' fonts (those of the font `name` alone when given) are made

@@ -323,6 +323,7 @@ GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t en
   GPostScriptTextState& state = TextState();
   auto& trueType = static_cast<GTTFont&>(*font);
   auto kept = std::make_unique<GPostScriptTrueTypeFont>();
+  kept->kind = kind;
   kept->glyphIndexes = encoding == GTextString::kEncodingGlyphIndex;
   if (!kept->map.Load(ReadTable(trueType, kCmap)) && !kept->glyphIndexes) return nullptr;
   // Glyph offsets from 'loca' in the format 'head' gives, bounded by 'glyf'.
@@ -371,8 +372,9 @@ GDownloadedFontBase* GPostScript::CreateTrueTypeFont(GFontBase* font, int32_t en
 }
 
 GPostScript::FontSelection GPostScript::SelectionOf(GFontBase* font, const std::string& name,
-                                                    bool bitmapGlyphs) {
+                                                    GlyphForm form) {
   // Bitmap glyphs are drawn as they are: no skew, scale or rotation.
+  const bool bitmapGlyphs = form == GlyphForm::kBitmap;
   double size = font->GetHeight();
   if (size == 0) size = 0.01;
   const FontDescription& description = font->GetDescription();
@@ -384,8 +386,12 @@ GPostScript::FontSelection GPostScript::SelectionOf(GFontBase* font, const std::
   const double skew = synthesizedItalic && !bitmapGlyphs ? 0.31623 : 0.0;
   FontSelection selection;
   selection.matrix[0] = size * scaleX;
-  selection.matrix[1] = skew * size * scaleX;
-  selection.matrix[2] = -(size * scaleY);
+  // The page runs y down: upright glyphs are turned y down by the
+  // selection, a font made turned already is selected upright (the skew
+  // then leans the other way in the font's own space).
+  const bool madeYDown = form == GlyphForm::kMadeYDown;
+  selection.matrix[1] = (madeYDown ? -skew : skew) * size * scaleX;
+  selection.matrix[2] = madeYDown ? size * scaleY : -(size * scaleY);
   selection.angle = bitmapGlyphs ? 0.0 : -font->GetOrientation().GetDegrees();
   selection.name = name;
   return selection;
@@ -393,8 +399,8 @@ GPostScript::FontSelection GPostScript::SelectionOf(GFontBase* font, const std::
 
 void GPostScript::ShowText(GFontBase* font, const std::string& name, const uint8_t* codes,
                            const int16_t* xAdvances, const int16_t* yAdvances, uint32_t count,
-                           int32_t x, int32_t y, bool bitmapGlyphs, int32_t pseudoBold) {
-  const FontSelection selection = SelectionOf(font, name, bitmapGlyphs);
+                           int32_t x, int32_t y, GlyphForm form, int32_t pseudoBold) {
+  const FontSelection selection = SelectionOf(font, name, form);
   const std::string literal =
       PsString(std::string_view(reinterpret_cast<const char*>(codes), count));
   const bool withX = xAdvances != nullptr;
@@ -546,7 +552,7 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   const int32_t index = FontIndexFromName(record->GetName());
   // Runs of one sub-font (the high byte of the code) each: the sub-font is
   // defined and the run's missing glyphs sent, then the run is shown.
-  const auto showRuns = [&](const GTextString& codes, const auto& prepare, bool bitmapGlyphs,
+  const auto showRuns = [&](const GTextString& codes, const auto& prepare, GlyphForm form,
                             int32_t pseudoBold) {
     const uint32_t count = codes.GetLength();
     int32_t x = start.GetX();
@@ -565,7 +571,7 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
       if (writer_->Position() != beforePreparing) RemakeFontSlots(&name);
       if (!prepared) return;
       ShowText(font, name, low.data(), xAdvances != nullptr ? xAdvances + from : nullptr,
-               yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, bitmapGlyphs,
+               yAdvances != nullptr ? yAdvances + from : nullptr, to - from, x, y, form,
                pseudoBold);
       for (uint32_t i = from; i < to; ++i) {
         x += xAdvances != nullptr ? xAdvances[i] : 0;
@@ -577,14 +583,36 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
 
   if (kind == GDownloadedFontImpBase::kKindBitmap) {
     if (!font->IsKindOf(ClassId::GBitmapFont)) return Status();
+    // The glyphs are the font's in the encoding the record was made for:
+    // text in another encoding is converted into it first (through
+    // Unicode), and shows nothing when a character has no code there (it
+    // does not come back from the conversion as it was).
+    const int32_t recordEncoding = record->GetDownloadId();
+    std::unique_ptr<GTextString> converted;
+    if (recordEncoding != encoding) {
+      constexpr int32_t kUnicode = GTextString::kEncodingUnicode;
+      const GTextString unicode =
+          encoding == kUnicode ? *text : GTextString(*text, kUnicode, nullptr);
+      converted = std::make_unique<GTextString>(unicode, recordEncoding, nullptr);
+      const GTextString back =
+          recordEncoding == kUnicode ? *converted : GTextString(*converted, kUnicode, nullptr);
+      if (converted->GetLength() != text->GetLength() || back.GetLength() != text->GetLength() ||
+          encoding == GTextString::kEncodingGlyphIndex)
+        return Status();
+      for (uint32_t i = 0; i < text->GetLength(); ++i) {
+        if (back.GetCharAt(i) != unicode.GetCharAt(i)) return Status();
+      }
+    }
+    const GTextString& codes = converted ? *converted : *text;
     showRuns(
-        *text,
-        [&](int32_t subFont, uint32_t from, uint32_t to, const std::vector<uint8_t>&) {
-          DefineType3SubFont(font, index, subFont);
-          DownloadType3Glyphs(font, index, *text, from, to, xAdvances);
+        codes,
+        [&](int32_t subFont, uint32_t from, uint32_t to, const std::vector<uint8_t>& low) {
+          PrepareType3Glyphs(font, *record, index, subFont,
+                             std::set<uint32_t>(low.begin(), low.end()));
+          DownloadType3Glyphs(font, *record, index, codes, from, to);
           return true;
         },
-        true, 0);
+        GlyphForm::kBitmap, 0);
     return Status();
   }
 
@@ -608,21 +636,23 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
     showRuns(
         converted,
         [&](int32_t subFont, uint32_t, uint32_t, const std::vector<uint8_t>& low) {
-          if (!DefineType1SubFont(index, subFont)) return false;
-          DownloadType1Glyphs(index, subFont, low.data(), static_cast<uint32_t>(low.size()));
+          const auto count = static_cast<uint32_t>(low.size());
+          MakeRoomForType1(*record, index, subFont, low.data(), count);
+          if (!DefineType1SubFont(*record, index, subFont)) return false;
+          DownloadType1Glyphs(*record, index, subFont, low.data(), count);
           return true;
         },
-        false, pseudoBold);
+        GlyphForm::kMadeYDown, pseudoBold);
     return Status();
   }
   showRuns(
       converted,
       [&](int32_t subFont, uint32_t, uint32_t, const std::vector<uint8_t>& low) {
-        if (!DefineType42SubFont(trueType, index, subFont)) return false;
+        if (!DefineType42SubFont(trueType, *record, index, subFont)) return false;
         DownloadType42Glyphs(kept, index, subFont, low.data(), static_cast<uint32_t>(low.size()));
         return true;
       },
-      false, pseudoBold);
+      GlyphForm::kMadeYDown, pseudoBold);
   return Status();
 }
 
@@ -652,7 +682,7 @@ int16_t GPostScript::PlayDownloadFace(GDownloadFace* command) {
       face->IsKindOf(ClassId::GTTFont)) {
     auto found = state.trueType.find(index);
     if (found == state.trueType.end() ||
-        !DefineType42SubFont(static_cast<GTTFont&>(*face), index, 0))
+        !DefineType42SubFont(static_cast<GTTFont&>(*face), *record, index, 0))
       return Status();
     GPostScriptTrueTypeFont& kept = *found->second;
     for (const uint32_t glyph : kept.codes[0]) {
@@ -660,10 +690,30 @@ int16_t GPostScript::PlayDownloadFace(GDownloadFace* command) {
     }
   } else if (record->GetKind() == GDownloadedFontImpBase::kKindBitmap &&
              face->IsKindOf(ClassId::GBitmapFont)) {
-    DefineType3SubFont(face, index, 0);
-    DownloadType3Face(face, index);
+    DownloadType3Face(face, *record, index);
   }
   return Status();
+}
+
+void GPostScript::RemoveDownloadedFont(const RWCString& fontName) {
+  if (!text_) return;
+  const int32_t index = FontIndexFromName(fontName);
+  if (text_->bitmaps.count(index) != 0) {
+    EmptyType3Font(index);
+    return;
+  }
+  GPostScriptTrueTypeFont* kept = FindTrueType(*text_, index);
+  if (kept == nullptr) return;
+  // A Type 1 font's sub-fonts leave the printer's font directory; a Type 42
+  // font's are defined again over the old ones at their next use.
+  for (const auto& entry : kept->codes) {
+    const std::string name = Format("/F%03d%03d", index, entry.first);
+    if (kept->kind == GDownloadedFontImpBase::kKindTrueType)
+      writer_->WriteText(name + Format(" /DDL%03d%03d t1uF\r\n", index, entry.first));
+    RemakeFontSlots(&name);
+  }
+  kept->codes.clear();
+  kept->sent.clear();
 }
 
 void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription& device,
@@ -698,7 +748,7 @@ void GPostScript::ShowResidentText(GFontBase* font, const GDeviceFontDescription
       PsString(std::string(device.GetDeviceName().data(), device.GetDeviceName().length()) +
                Format("%03d", table, 0));
   ShowText(font, name, codes.data(), xAdvances, yAdvances, static_cast<uint32_t>(codes.size()),
-           start.GetX(), start.GetY(), false, 0);
+           start.GetX(), start.GetY(), GlyphForm::kResident, 0);
 }
 
 void GPostScript::WriteEncodingTable(int32_t table) {

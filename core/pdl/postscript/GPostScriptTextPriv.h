@@ -44,6 +44,11 @@ inline uint32_t Be32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
+// A count of bytes as a record books them: at most UINT32_MAX.
+inline uint32_t Clamp32(uint64_t value) {
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
 // A whole table of the font; empty when the font has none.
 std::vector<uint8_t> ReadTable(GTTFont& font, uint32_t index);
 
@@ -127,6 +132,8 @@ class GCharacterMap {
 
 // What one job keeps of a TrueType font it sent as Type 42 or Type 1.
 struct GPostScriptTrueTypeFont {
+  // The record's kind: Type 1 or Type 42.
+  int32_t kind = 0;
   std::vector<uint8_t> glyf;
   // Advances and left side bearings ('hmtx', the first `longMetrics` glyphs
   // with both) and the design units per em, for Type 1 charstrings.
@@ -156,6 +163,9 @@ struct GPostScriptBitmapFont {
 struct GPostScriptTextState {
   GPostScriptFontCache cache;
   int32_t fontCounter = 0;
+  // The next use stamp: a record takes it when one of its fonts is defined
+  // or shows text, so that the font unused longest is the first evicted.
+  int32_t useStamp = 0;
   bool type42Written = false;
   bool type1Written = false;
   bool type3Written = false;

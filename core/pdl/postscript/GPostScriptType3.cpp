@@ -35,6 +35,14 @@ constexpr char kType3DefinitionsHead[] = R"PS(%%BeginResource: procset KQ_Type3_
 % string pos n -> string: n as three decimal digits at pos
 /insertnum {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop}
  bind def
+% n -> string: n in decimal, in three digits at least (every digit of a
+% larger n, so that font 1000 is not taken for font 0)
+/T3dg {dup 1000 lt {1000 add 12 string cvs 1 3 getinterval} {12 string cvs} ifelse} bind def
+% a b -> string: the two strings joined
+/T3cat {1 index length 1 index length add string dup 0 4 index putinterval
+ dup 4 -1 roll length 4 -1 roll putinterval} bind def
+% prefix n m -> string: the prefix, n in three digits at least, m in three
+/T3nm {T3dg 3 1 roll T3dg T3cat exch T3cat} bind def
 % the standard glyph name of each code of the Windows Latin 1 code page
 /StdWinLatin1Encoding [
 )PS";
@@ -56,9 +64,9 @@ constexpr char kType3DefinitionsTail[] = R"PS(] def
  currentdict end 1 index exch definefont //fM makefont def} bind def
 % id sub width size -> width size: the names of the sub-font's base font,
 % as a font (T3FN, "DDL") and as the key it is kept under here (T3FK, "ddl"),
-% each followed by the two numbers in three digits
+% each followed by the id and the sub-font (T3nm)
 /T3initFont {4 2 roll /T3S exch def /T3I exch def
- (DDL000000) dup length string copy 3 T3I insertnum 6 T3S insertnum dup cvn /T3FN exch def
+ (DDL) T3I T3S T3nm dup cvn /T3FN exch def
  dup 0 (ddl) putinterval cvn /T3FK exch def} bind def
 % font code -> : runs the glyph procedure of the code, imagemask when it
 % leaves true
@@ -76,7 +84,7 @@ constexpr char kType3DefinitionsTail[] = R"PS(] def
  bind def
 % [id code advance 0 x y width height sub] -> name: reads the glyph, its rows
 % following in hexadecimal, into the procedure T3P; the glyph's name is "p",
-% the font index and the code
+% the font index and the code (T3nm)
 /T3DdlCh {aload pop /T3Sb exch def /T3H exch def /T3Wd exch def /T3Y exch def /T3X exch def pop
  /T3A exch def /T3C exch def /T3Id exch def T3Id T3Sb 0 0 T3initFont pop pop
  T3FK where {T3FK get} {T3FN findfont} ifelse /T3F exch def
@@ -86,7 +94,7 @@ constexpr char kType3DefinitionsTail[] = R"PS(] def
    T3Wd T3H true [1 0 0 1 T3X neg T3Y neg]
    [T3D T3K 0 /get load /get load T3K 0 T3K 0 /get load 1 /add load /put load] cvx true] cvx}
  {[T3A 0 T3X T3Y T3X T3Wd add T3Y T3H add 1 add /setcachedevice load false] cvx} ifelse
- /T3P exch def (p000000) dup length string copy 1 T3Id insertnum 4 T3C insertnum cvn} bind def
+ /T3P exch def (p) T3Id T3C T3nm cvn} bind def
 % as T3DdlCh, the glyph named by the standard name of its code; a code the
 % code page leaves without a character keeps the name T3DdlCh gives it, so
 % that the empty .notdef stays empty
@@ -105,6 +113,17 @@ constexpr char kType3DefinitionsTail[] = R"PS(] def
 // character below it.
 constexpr uint16_t kFirstFaceCode = 32;
 
+// The most bytes a glyph of a font `em` device pixels high takes in the job:
+// an em square of rows in hexadecimal and the operands before them. The
+// record's capacity and the room made for glyphs are counted in these.
+int64_t Type3GlyphBytes(int32_t em) {
+  const int64_t side = std::max<int32_t>(em, 1);
+  return side * (2 * ((side + 7) / 8) + 2) + 64;
+}
+
+// The bytes a sub-font's definition line takes at most.
+constexpr int64_t kType3DefinitionBytes = 128;
+
 const std::string& Type3Definitions() {
   static const std::string definitions =
       kType3DefinitionsHead + PsEncodingNames(0) + kType3DefinitionsTail;
@@ -112,11 +131,13 @@ const std::string& Type3Definitions() {
 }
 
 // Writes one glyph of `font` for `procedure` (AddImg or AddImgStd): its
-// operands, then its rows in hexadecimal (the printer reads them in pieces,
-// so a glyph of any size prints).
-void WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_t code,
-                     const int16_t* advance, int32_t subFont, const char* procedure) {
+// operands, its own advance among them (text shown without advances moves
+// by it), then its rows in hexadecimal (the printer reads them in pieces, so
+// a glyph of any size prints). Answers the bytes written.
+uint64_t WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_t code,
+                         int32_t subFont, const char* procedure) {
   static const char kDigits[] = "0123456789ABCDEF";
+  const uint64_t start = writer.Position();
   GGlyphMetrics metrics;
   GByteBuffer* bitmap = nullptr;
   const int32_t got = font.GetGlyphBitmap(code, 0, &metrics, &bitmap);
@@ -130,11 +151,11 @@ void WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_
       .append(" ")
       .append(std::to_string(code & 0xFF))
       .append(" ")
-      .append(std::to_string(advance != nullptr ? *advance : metrics.width))
+      .append(std::to_string(metrics.advance))
       .append(" 0 ");
   if (!usable) {
     writer.WriteText(head + "0 0 0 0 " + std::to_string(subFont) + "] " + procedure + " \r\n\r\n");
-    return;
+    return writer.Position() - start;
   }
   head += std::to_string(metrics.xOrigin) + " " + std::to_string(-metrics.yOrigin) + " " +
           std::to_string(metrics.width) + " " + std::to_string(metrics.height) + " " +
@@ -151,9 +172,21 @@ void WriteType3Glyph(PsWriter& writer, GBitmapFont& font, int32_t index, uint16_
     writer.WriteText(row + "\r\n");
   }
   writer.WriteText("\r\n");
+  return writer.Position() - start;
 }
 
 }  // namespace
+
+int32_t GPostScript::NextUseStamp() {
+  GPostScriptTextState& state = TextState();
+  const int32_t stamp = state.useStamp;
+  state.useStamp = stamp == INT32_MAX ? stamp : stamp + 1;
+  return stamp;
+}
+
+void GPostScript::MakeRoomForFonts(int64_t needed) {
+  ::MakeRoomForFonts(GetPrinterMemory(), &TextState().cache, needed);
+}
 
 GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encoding) {
   if ((font->GetDownloadKinds() & 1) == 0 || !font->IsKindOf(ClassId::GBitmapFont)) return nullptr;
@@ -163,6 +196,11 @@ GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encod
                          GDownloadedFontImpBase::kKindBitmap, state.fontCounter, encoding);
   state.fontCounter = state.fontCounter == 999999 ? 0 : state.fontCounter + 1;
   if (record == nullptr) return nullptr;
+  // The record holds as many glyphs as the printer's memory holds em
+  // squares of the font.
+  const int64_t glyphs =
+      GetPrinterMemory().GetLimit() / Type3GlyphBytes(std::max<int32_t>(1, font->GetHeight()));
+  record->SetFontNumber(static_cast<int16_t>(std::clamp<int64_t>(glyphs, 1, INT16_MAX)));
   state.bitmaps[FontIndexFromName(record->GetName())];
   state.cache.Add(font->GetDescription(), font->GetRequest(), record->Clone());
   const int32_t charset = font->GetDescription().charsetCode;
@@ -170,7 +208,8 @@ GDownloadedFontBase* GPostScript::CreateType3Font(GFontBase* font, int32_t encod
   return record;
 }
 
-void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t subFont) {
+void GPostScript::DefineType3SubFont(GFontBase* font, GDownloadedFontBase& record, int32_t index,
+                                     int32_t subFont) {
   GPostScriptTextState& state = TextState();
   WriteDefinitionsOnce(*writer_, &state.type3Written, Type3Definitions().c_str());
   GPostScriptBitmapFont& kept = state.bitmaps[index];
@@ -178,43 +217,91 @@ void GPostScript::DefineType3SubFont(GFontBase* font, int32_t index, int32_t sub
   kept.sent[subFont];
   // The glyphs are drawn one device pixel a unit.
   const int32_t em = std::max<int32_t>(1, font->GetHeight());
+  const uint64_t start = writer_->Position();
   writer_->WriteText(Format("%d %d ", index, subFont) + Format("%d %d DefineNewFont ", em, em) +
                      Format("/F%03d%03d ", index, subFont) +
                      Format("/DDL%03d%03d t3mF \r\n\r\n", index, subFont));
+  // The base font and the font made of it each hold the definition.
+  record.AddReservedBytes(Clamp32(2 * (writer_->Position() - start)));
+  record.SetSequence(NextUseStamp());
 }
 
-void GPostScript::DownloadType3Glyphs(GFontBase* font, int32_t index, const GTextString& text,
-                                      uint32_t from, uint32_t to, const int16_t* xAdvances) {
+void GPostScript::PrepareType3Glyphs(GFontBase* font, GDownloadedFontBase& record, int32_t index,
+                                     int32_t subFont, const std::set<uint32_t>& lows) {
+  record.SetSequence(NextUseStamp());
+  const auto missingOf = [&]() {
+    const auto& sent = TextState().bitmaps[index].sent;
+    const auto defined = sent.find(subFont);
+    int64_t missing = 0;
+    for (const uint32_t low : lows) missing += defined == sent.end() || !defined->second.count(low);
+    return missing;
+  };
+  int64_t missing = missingOf();
+  if (missing == 0) return;
+  // A record that cannot hold them beside the glyphs it has is emptied: the
+  // glyphs it had go again as text needs them.
+  if (record.GetGlyphCount() > 0 &&
+      record.GetGlyphCount() + missing > static_cast<uint16_t>(record.GetFontNumber())) {
+    record.Release();
+    missing = missingOf();
+  }
+  // The record has the newest stamp: it is evicted only when no other font
+  // is left, and is then defined again here.
+  MakeRoomForFonts(missing * Type3GlyphBytes(std::max<int32_t>(1, font->GetHeight())) +
+                   kType3DefinitionBytes);
+  DefineType3SubFont(font, record, index, subFont);
+}
+
+void GPostScript::DownloadType3Glyphs(GFontBase* font, GDownloadedFontBase& record, int32_t index,
+                                      const GTextString& text, uint32_t from, uint32_t to) {
   auto& bitmapFont = static_cast<GBitmapFont&>(*font);
   GPostScriptBitmapFont& kept = TextState().bitmaps[index];
   for (uint32_t i = from; i < to; ++i) {
     const uint16_t code = text.GetCharAt(i);
     const int32_t subFont = code >> 8;
     if (!kept.sent[subFont].insert(code & 0xFF).second) continue;
-    WriteType3Glyph(*writer_, bitmapFont, index, code,
-                    xAdvances != nullptr ? &xAdvances[i] : nullptr, subFont, "AddImg");
+    record.AddReservedBytes(
+        Clamp32(WriteType3Glyph(*writer_, bitmapFont, index, code, subFont, "AddImg")));
+    record.AddGlyphCount(1);
+    record.MarkCharDownloaded(code);
   }
 }
 
-void GPostScript::DownloadType3Face(GFontBase* face, int32_t index) {
+void GPostScript::DownloadType3Face(GFontBase* face, GDownloadedFontBase& record, int32_t index) {
   auto& bitmapFont = static_cast<GBitmapFont&>(*face);
+  std::set<uint32_t> lows;
+  for (uint16_t code = kFirstFaceCode; code < 256; ++code) lows.insert(code);
+  PrepareType3Glyphs(face, record, index, 0, lows);
   std::set<uint32_t>& sent = TextState().bitmaps[index].sent[0];
   for (uint16_t code = kFirstFaceCode; code < 256; ++code) {
     if (!sent.insert(code).second) continue;
-    WriteType3Glyph(*writer_, bitmapFont, index, code, nullptr, 0, "AddImgStd");
+    record.AddReservedBytes(
+        Clamp32(WriteType3Glyph(*writer_, bitmapFont, index, code, 0, "AddImgStd")));
+    record.AddGlyphCount(1);
+    record.MarkCharDownloaded(code);
   }
+}
+
+void GPostScript::EmptyType3Font(int32_t index) {
+  if (!text_) return;
+  const auto found = text_->bitmaps.find(index);
+  if (found == text_->bitmaps.end()) return;
+  for (const auto& entry : found->second.sent) {
+    const int32_t subFont = entry.first;
+    const std::string name = Format("/F%03d%03d", index, subFont);
+    writer_->WriteText(Format("%d %d 100 100 DefineNewFont ", index, subFont) + name + " " +
+                       Format("/DDL%03d%03d t3mF %%Font Delete \r\n\r\n", index, subFont));
+    RemakeFontSlots(&name);
+  }
+  found->second.sent.clear();
 }
 
 void GPostScript::CleanUpType3Fonts() {
   if (!text_ || !text_->type3CleanUp) return;
-  RemakeFontSlots();
-  for (auto& [index, kept] : text_->bitmaps) {
-    for (const auto& entry : kept.sent) {
-      const int32_t subFont = entry.first;
-      writer_->WriteText(Format("%d %d 100 100 DefineNewFont ", index, subFont) +
-                         Format("/F%03d%03d ", index, subFont) +
-                         Format("/DDL%03d%03d t3mF %%Font Delete \r\n\r\n", index, subFont));
-    }
-    kept.sent.clear();
+  for (GDownloadedFontBase* record = text_->cache.First(); record != nullptr;
+       record = text_->cache.Next()) {
+    if (record->GetKind() == GDownloadedFontImpBase::kKindBitmap) record->Release();
   }
+  // A font whose record holds nothing is emptied all the same.
+  for (auto& entry : text_->bitmaps) EmptyType3Font(entry.first);
 }

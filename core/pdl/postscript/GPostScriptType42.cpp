@@ -26,14 +26,23 @@ constexpr int kMaxCompositeDepth = 8;
 
 // The support definitions of Type 42 fonts, written once per document.
 constexpr char kType42Definitions[] = R"PS(%%BeginResource: procset KQ_Type42_Support 1.0 0
-% string pos n -> string: n as three decimal digits at pos
-/p3 {exch 2 add exch 3 {3 copy 10 mod 48 add put 10 idiv exch 1 sub exch} repeat pop pop} bind def
-% index sub -> : the name of the sub-font's base font
+% the matrix of the fonts text selects: their glyphs turned y down, as the
+% page is
+/fM [1 0 0 -1 0 0] def
+% n -> string: n in decimal, in three digits at least
+/t42dg {dup 1000 lt {1000 add 12 string cvs 1 3 getinterval} {12 string cvs} ifelse} bind def
+% a b -> string: the two strings joined
+/t42cat {1 index length 1 index length add string dup 0 4 index putinterval
+ dup 4 -1 roll length 4 -1 roll putinterval} bind def
+% index sub -> : the name of the sub-font's base font: "DDL", the index in
+% three digits at least (every digit of a larger one) and the sub-font in
+% three
 /initFont {/T42S exch def /T42I exch def
- /t42newfontname (DDL000000) dup length string copy 3 T42I p3 6 T42S p3 cvn def} bind def
-% new base -> : the font text selects, a copy of the base font
-/t42mF {findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
- currentdict end definefont pop} bind def
+ /t42newfontname (DDL) T42I t42dg t42cat T42S t42dg t42cat cvn def} bind def
+% new base -> : the font text selects, a copy of the base font with room for
+% three more entries made with fM, defined and kept here under the new name
+/t42mF {findfont dup length 3 add dict begin {1 index /FID ne {def} {pop pop} ifelse} forall
+ currentdict end 1 index exch definefont //fM makefont def} bind def
 /t42CSB {/CharStrings 266 dict dup /.notdef 0 put def} bind def
 /t42BBC {/T42NumChars exch def} bind def
 /t42EBC {CharStrings begin T42NumChars {def} repeat end} bind def
@@ -139,14 +148,20 @@ void WriteSfnts(PsWriter& writer, GTTFont& font, GPostScriptTrueTypeFont& kept, 
 
 }  // namespace
 
-bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subFont) {
+bool GPostScript::DefineType42SubFont(GTTFont& font, GDownloadedFontBase& record, int32_t index,
+                                      int32_t subFont) {
   GPostScriptTextState& state = TextState();
   GPostScriptTrueTypeFont* found = FindTrueType(state, index);
   if (found == nullptr) return false;
   GPostScriptTrueTypeFont& kept = *found;
+  record.SetSequence(NextUseStamp());
   if (kept.codes.count(subFont) != 0) return true;
   WriteDefinitionsOnce(*writer_, &state.type42Written, kType42Definitions);
+  // The sub-font takes its tables and 'glyf' strings of the whole table's
+  // size at once.
+  MakeRoomForFonts(2 * static_cast<int64_t>(kept.glyf.size()));
   const std::vector<uint32_t>& codes = BuildGlyphTable(kept, subFont);
+  const uint64_t start = writer_->Position();
 
   WriteSfnts(*writer_, font, kept, index, subFont);
   const std::string name = Format("%03d%03d", index, subFont);
@@ -169,6 +184,8 @@ bool GPostScript::DefineType42SubFont(GTTFont& font, int32_t index, int32_t subF
   writer_->WriteText("t42EBC\r\nType42Encoding\r\nType42DictBegin fontstring" + name + " def\r\n");
   writer_->WriteText("currentdict dup\r\n/FontName get exch definefont pop end\r\n");
   writer_->WriteText("/F" + name + " t42newfontname t42mF\r\n");
+  const uint64_t booked = writer_->Position() - start + kept.glyf.size();
+  record.AddReservedBytes(Clamp32(booked));
   return true;
 }
 

@@ -184,8 +184,9 @@ constexpr char kStandardProc[] = R"PS(200 dict dup begin
 /AM {/EXECDATA {patread} def} bd
 /AO {} bd
 /AS {showpage} bd
-% text: matrix angle name
-/SF {findfont dup /FontType get 3 eq {exch pop exch} {exch matrix rotate 3 -1 roll exch matrix concatmatrix}
+% text: matrix angle name; a downloaded font is the one its making (t3mF,
+% t1mF, t42mF) keeps under its name, any other the font directory's
+/SF {dup where {exch get} {findfont} ifelse dup /FontType get 3 eq {exch pop exch} {exch matrix rotate 3 -1 roll exch matrix concatmatrix}
  ifelse makefont setfont} bd
 /dfdone 64 dict def
 /DF {dup type /stringtype eq {dup dfdone exch known not {

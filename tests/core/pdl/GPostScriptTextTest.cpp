@@ -23,6 +23,7 @@
 #include "device/GDeviceFontDescription.h"
 #include "device/GDeviceFontList.h"
 #include "device/GDeviceFontListComposite.h"
+#include "device/GRangeAttribute.h"
 #include "fonts/FontDescription.h"
 #include "fonts/FontRequest.h"
 #include "fonts/GBitmapFont.h"
@@ -594,9 +595,15 @@ TEST_F(GPostScriptTextTest, ABitmapFaceSendsItsGlyphsUnderStandardNames) {
 // 1,000 bytes, in hexadecimal or ASCII85 (its end marker consumed); t3mF
 // keeps the font it makes under its name; AddImgStd stores a glyph procedure
 // under its standard name, a code without one under the name AddImg gives;
-// GInitEncoding's names are each its own.
+// GInitEncoding's names are each its own. Names carry every digit of a font
+// index of 1,000 or more (T3nm, T3initFont, T1InitFont, initFont); t1mF and
+// t42mF keep under the new name a copy of the base font with room for three
+// more entries, made turned y down, and t1uF takes both fonts away.
 TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
   if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::string type42 = OnePage([&] { Draw(Sans(), u"1", 600, 1400); }, {{kFontFormat, 0}});
+  channel_.bytes.clear();
+  backEnd_.Reset();
   const std::string job = OnePage(
       [&] {
         Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr),
@@ -604,14 +611,15 @@ TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
         Draw(Sans(), u"1", 600, 1400);
       },
       {{kFontFormat, 2}});
-  auto resource = [&job](const std::string& name) {
+  auto resource = [](const std::string& job, const std::string& name) {
     const size_t from = job.find("%%BeginResource: procset " + name);
     const size_t to = job.find("%%EndResource", from);
     EXPECT_NE(to, std::string::npos) << name;
     return to == std::string::npos ? std::string() : job.substr(from, to + 13 - from) + "\n";
   };
-  const std::string program = resource("KQ_Type3_Support") + resource("KQ_Type1_Support") +
-                              R"PS(
+  const std::string program = resource(job, "KQ_Type3_Support") +
+                              resource(job, "KQ_Type1_Support") +
+                              resource(type42, "KQ_Type42_Support") + R"PS(
 /WinAnsiEncoding /Encoding findresource /Theirs exch def
 (names) = StdWinLatin1Encoding length =
 0 1 255 {dup StdWinLatin1Encoding exch get 1 index Theirs exch get 2 copy eq {pop pop pop}
@@ -642,6 +650,12 @@ FF
 /CharProcs get dup /eacute get == dup /p005129 known = /p005065 known =
 (type 1) = 1 dict begin GInitEncoding Encoding dup 0 get = dup 171 get = 255 get =
 256 dict Encoding {1 index exch true put} forall length = end
+(thousand) = (DDL) 1000 7 T3nm = (p) 5 42 T3nm = 1000 7 10 20 T3initFont pop pop T3FN == T3FK ==
+1000 7 T1InitFont T1Name == 5 7 T1InitFont T1Name == 1000 7 initFont t42newfontname ==
+(made) = /Courier findfont length
+/F1 /Courier t1mF F1 /FontMatrix get == /F1 findfont dup /FontMatrix get == maxlength exch sub =
+/F42 /Courier t42mF F42 /FontMatrix get ==
+/F1 /DDLnone t1uF FontDirectory /F1 known = /F1 where {pop true} {false} ifelse =
 )PS";
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zr_ps_support";
   std::filesystem::create_directories(dir);
@@ -665,7 +679,12 @@ FF
             "{[0] 0 0 --put-- 9 0 1 -2 9 1 --setcachedevice-- 8 2 true [1 0 0 1 -1 2] "
             "{[(\\377\\201)] [0] 0 --get-- --get-- [0] 0 [0] 0 --get-- 1 --add-- --put--} true}\n"
             "true\ntrue\n"
-            "type 1\nG00\nGAB\nGFF\n256\n");
+            "type 1\nG00\nGAB\nGFF\n256\n"
+            "thousand\nDDL1000007\np005042\n/DDL1000007\n/ddl1000007\n"
+            "/DDL1000007\n/DDL005007\n/DDL1000007\n"
+            "made\n[0.001 0.0 0.0 -0.001 0.0 0.0]\n[0.001 0.0 0.0 0.001 0.0 0.0]\n3\n"
+            "[0.001 0.0 0.0 -0.001 0.0 0.0]\n"
+            "false\nfalse\n");
 }
 
 // After text in an East Asian character set, Type 3 fonts are defined
@@ -681,11 +700,222 @@ TEST_F(GPostScriptTextTest, EastAsianBitmapFontsAreSentAgainEachPage) {
   const std::string job = EndDocument();
   EXPECT_EQ(Count(job, "0 0 150 150 DefineNewFont"), 2u);
   EXPECT_EQ(Count(job, "0 0 100 100 DefineNewFont /F000000 /DDL000000 t3mF %Font Delete"), 2u);
-  EXPECT_EQ(Count(job, "[0 75 200 0 "), 2u) << "K on both pages";
+  EXPECT_EQ(Count(job, "[0 75 "), 2u) << "K on both pages";
   if (!FindOnPath("gs")) return;
   const auto pages = RenderPostScript(job, 75, false, "type3-pages");
   ASSERT_EQ(pages.size(), 2u);
   for (const PsRaster& page : pages) EXPECT_GT(page.InkIn(70, 100, 200, 130), 30);
+}
+
+// A bitmap font that cannot hold the glyphs a text needs beside those it has
+// is emptied (its sub-font defined again empty), and the font unused longest
+// is evicted to make room for another's glyphs; their glyphs go again when
+// text needs them. Ghostscript draws every page as it draws the same job on
+// a printer with memory to spare.
+TEST_F(GPostScriptTextTest, BitmapFontsBeyondThePrintersMemoryAreEvictedAndSentAgain) {
+  const auto job = [&](int16_t memoryUnits) {
+    channel_.bytes.clear();
+    backEnd_.Reset();
+    auto* configuration = new GConfiguration(198);
+    configuration->AddChild(
+        new GRangeAttribute(0, 1000, 1, memoryUnits, AttributeId::kPrinterMemory));
+    backEnd_.SetConfiguration(configuration);
+    StartDocument();
+    for (const char16_t* line : {u"Ham", u"burg", u"Ham"}) {
+      StartPage();
+      Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr), line,
+           600, 1000);
+      Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans Two"), FontRequest(), nullptr),
+           u"Hb", 600, 1400);
+      EndPage();
+    }
+    EXPECT_LE(backEnd_.GetPrinterMemory().GetUsed(), backEnd_.GetPrinterMemory().GetLimit());
+    return EndDocument();
+  };
+  struct Case {
+    int16_t units;  // of 10,485 bytes: a glyph of the 150-dot em books up to 6,064
+    size_t firstH;  // times the H of each font goes
+    size_t secondH;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {100, 1, 1, false},  // room for every glyph
+      {4, 2, 1, true},     // the first font holds 6 glyphs: "burg" and "Ham" empty it
+      {2, 2, 3, true},     // each font's glyphs evict the other's
+  };
+  std::string spacious;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    const std::string printed = job(c.units);
+    EXPECT_EQ(Count(printed, "[0 72 "), c.firstH);
+    EXPECT_EQ(Count(printed, "[1 72 "), c.secondH);
+    EXPECT_EQ(Count(printed, "t3mF %Font Delete") > 0, c.emptied);
+    if (c.units == 100) {
+      spacious = printed;
+      continue;
+    }
+    if (!FindOnPath("gs")) continue;
+    const auto pages = RenderPostScript(printed, 150, false, "type3-memory");
+    const auto expected = RenderPostScript(spacious, 150, false, "type3-spacious");
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(expected.size(), 3u);
+    for (size_t page = 0; page < pages.size(); ++page) {
+      EXPECT_GT(expected[page].InkIn(140, 200, 400, 400), 100) << "page " << page;
+      EXPECT_TRUE(pages[page].pixels == expected[page].pixels) << "page " << page;
+    }
+  }
+}
+
+// Text in a bitmap font in another encoding than the one the font was first
+// met in prints in the font's glyphs of the same characters: Central European
+// text (S with caron is 0x8A there) after Unicode text. Text with a
+// character the font's encoding lacks prints nothing.
+TEST_F(GPostScriptTextTest, BitmapTextInAnotherEncodingIsConvertedToTheFonts) {
+  constexpr int32_t kCentralEuropean = 5;
+  const uint8_t centralEuropean[] = {0x8A, 'e', 'k'};
+  const std::u16string unicode = u"\u0160ek";
+  const int16_t advances[] = {200, 200, 200};
+  auto font = [] {
+    return new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr);
+  };
+  const std::string job = OnePage([&] {
+    Draw(font(), unicode, 600, 1000);
+    GTextStringGraphic other(font(), kCentralEuropean, centralEuropean, advances, 3,
+                             GPoint16(600, 1600), nullptr, nullptr);
+    EXPECT_EQ(backEnd_.PlayTextString(&other), 0);
+    // A font first met in Western text cannot show a CJK character.
+    constexpr int32_t kWestern = 4;
+    const uint8_t western[] = {'e', 'k'};
+    GTextStringGraphic first(
+        new GBitmapFont(kBitmapFontId, Description("DejaVu Sans Two"), FontRequest(), nullptr),
+        kWestern, western, advances, 2, GPoint16(600, 2200), nullptr, nullptr);
+    EXPECT_EQ(backEnd_.PlayTextString(&first), 0);
+    Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans Two"), FontRequest(), nullptr),
+         u"k\u4E00", 600, 2800);
+  });
+  EXPECT_EQ(Count(job, "] AddImg"), 5u) << "S with caron, e and k in each font, once each";
+  EXPECT_EQ(Count(job, "[0 96 "), 1u) << "S with caron (0x160) in sub-font 1, sent once";
+  EXPECT_EQ(Count(job, "[1 63 "), 0u) << "no question mark for the CJK character";
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 150, false, "type3-encodings");
+  ASSERT_EQ(pages.size(), 1u);
+  // The same ink 150 dots (600 dpi) further down, character by character.
+  for (int i = 0; i < 3; ++i) {
+    const int left = 150 + 50 * i - 10;
+    const int first = pages[0].InkIn(left, 250 - 40, left + 50, 250 + 20);
+    EXPECT_GT(first, 50) << i;
+    EXPECT_EQ(pages[0].InkIn(left, 400 - 40, left + 50, 400 + 20), first) << i;
+  }
+  EXPECT_EQ(pages[0].InkIn(100, 700 - 60, 400, 700 + 30), 0) << "the line that cannot go";
+}
+
+// A bitmap glyph carries its own advance, not the advance of the text it was
+// first sent for: text shown later without advances of its own moves by the
+// glyphs' advances, as the font engine gives them.
+TEST_F(GPostScriptTextTest, BitmapGlyphsCarryTheirOwnAdvance) {
+  auto font = [] {
+    return new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr);
+  };
+  int32_t advanceOfH = 0;
+  ASSERT_TRUE(WinGetGlyphAdvance(kBitmapFontId, 'H', &advanceOfH));
+  ASSERT_GT(advanceOfH, 50);
+  const std::string job = OnePage([&] {
+    Draw(font(), u"Ha", 600, 1000, 300);  // letter-spaced
+    // The same characters at one point: the text has no advances.
+    uint16_t codes[] = {'H', 'a'};
+    const GPoint16 at[] = {GPoint16(600, 1600), GPoint16(600, 1600)};
+    GTextStringGraphic unspaced(font(), codes, 0, 16, at, 2, nullptr);
+    EXPECT_EQ(backEnd_.PlayTextString(&unspaced), 0);
+    // Each character by itself where the engine's advance puts it.
+    Draw(font(), u"H", 600, 2200);
+    Draw(font(), u"a", static_cast<int16_t>(600 + advanceOfH), 2200);
+  });
+  const std::regex glyph("\\[0 72 (-?\\d+) 0 ");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(job, found, glyph));
+  EXPECT_EQ(std::stoi(found[1]), advanceOfH);
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 150, false, "type3-advance");
+  ASSERT_EQ(pages.size(), 1u);
+  const PsRaster& page = pages[0];
+  EXPECT_GT(page.InkIn(140, 360, 400, 420), 100);
+  for (int y = 350; y < 420; ++y) {
+    for (int x = 100; x < 450; ++x) {
+      ASSERT_EQ(page.Inked(x, y), page.Inked(x, y + 150)) << x << ", " << y;
+    }
+  }
+}
+
+// From the 1,000th font of a job on, the names carry every digit of the
+// font's index: font 1000's base font is DDL1000000, not font 0's DDL000000.
+// Ghostscript draws font 1000's glyph as a job with no other font draws it,
+// and font 0's text after it still in font 0.
+TEST_F(GPostScriptTextTest, FontIndexesFromOneThousandNameFontsOfTheirOwn) {
+  auto font = [](int number) {
+    FontDescription description = Description("DejaVu Sans");
+    description.SetFaceName(("Face " + std::to_string(number)).c_str());
+    return new GBitmapFont(kBitmapFontId, description, FontRequest(), nullptr);
+  };
+  const std::string job = OnePage([&] {
+    Draw(font(0), u"A", 600, 1000);
+    for (int number = 1; number < 1000; ++number) Draw(font(number), u" ", 600, 1000);
+    Draw(font(1000), u"B", 1200, 1000);
+    Draw(font(0), u"A", 600, 1600);
+  });
+  EXPECT_NE(job.find("1000 0 150 150 DefineNewFont /F1000000 /DDL1000000 t3mF"), std::string::npos);
+  EXPECT_EQ(Count(job, " DefineNewFont /F"), 1001u);
+  EXPECT_EQ(Count(job, "[0 65 "), 1u) << "font 0's A once";
+
+  channel_.bytes.clear();
+  backEnd_.Reset();
+  const std::string alone = OnePage([&] {
+    Draw(font(0), u"A", 600, 1000);
+    Draw(font(1), u"B", 1200, 1000);
+    Draw(font(0), u"A", 600, 1600);
+  });
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(job, 150, false, "type3-thousand");
+  const auto expected = RenderPostScript(alone, 150, false, "type3-two");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_GT(expected[0].InkIn(290, 200, 360, 270), 100) << "B";
+  EXPECT_TRUE(pages[0].pixels == expected[0].pixels);
+}
+
+// Synthesized italic leans the glyphs of Type 1 and Type 42 fonts to the
+// right, as it leans a printer-resident font's, though the fonts text selects
+// are made turned y down (t1mF, t42mF): the stem of an l is further right at
+// its top than at its foot, by a third of its height.
+TEST_F(GPostScriptTextTest, SynthesizedItalicLeansTrueTypeFontsToTheRight) {
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  for (const int32_t setting : {0, 2}) {
+    SCOPED_TRACE(setting);
+    channel_.bytes.clear();
+    backEnd_.Reset();
+    FontRequest request;
+    request.effectiveItalic = 1;
+    const std::string job = OnePage(
+        [&] {
+          Draw(new GTTFont(0x7E00B001, Description("DejaVu Sans"), request, nullptr,
+                           RWWString(RWUtf8ToUtf16(kSans))),
+               u"l", 600, 1000);
+        },
+        {{kFontFormat, setting}});
+    const auto pages = RenderPostScript(job, 600, false, "italic");
+    ASSERT_EQ(pages.size(), 1u);
+    // The stem's leftmost ink near its top and near its foot.
+    const auto leftmost = [&](int y) {
+      for (int x = 500; x < 800; ++x) {
+        if (pages[0].Inked(x, y)) return x;
+      }
+      return -1;
+    };
+    const int top = leftmost(1000 - 100);
+    const int foot = leftmost(1000 - 10);
+    ASSERT_GE(top, 0);
+    ASSERT_GE(foot, 0);
+    EXPECT_NEAR(top - foot, 90 * 0.31623, 4);
+  }
 }
 
 // Every glyph name of the re-encoding tables is one Ghostscript's resident
