@@ -766,6 +766,45 @@ TEST_F(GPostScriptTextTest, BitmapFontsBeyondThePrintersMemoryAreEvictedAndSentA
   }
 }
 
+// A Type 1 font evicted for bitmap glyphs leaves the printer's font
+// directory (t1uF) and is defined again, with its glyphs, by the next text in
+// it. Ghostscript draws the pages as it draws them with memory to spare.
+TEST_F(GPostScriptTextTest, EvictedType1FontsAreDefinedAgainByTheirNextText) {
+  const auto job = [&](int16_t memoryUnits) {
+    channel_.bytes.clear();
+    backEnd_.Reset();
+    auto* configuration = new GConfiguration(198);
+    configuration->AddChild(
+        new GRangeAttribute(0, 1000, 1, memoryUnits, AttributeId::kPrinterMemory));
+    backEnd_.SetConfiguration(configuration);
+    StartDocument({{kFontFormat, 2}});
+    for (int page = 0; page < 2; ++page) {
+      StartPage();
+      Draw(Sans(), u"Ham", 600, 1000);
+      Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr),
+           u"burg", 600, 1400);
+      EndPage();
+    }
+    return EndDocument();
+  };
+  const std::string spacious = job(100);
+  const std::string tight = job(2);
+  EXPECT_EQ(Count(spacious, " DefineNewType1Font\r\n"), 1u);
+  EXPECT_EQ(Count(spacious, " t1uF\r\n"), 0u);
+  EXPECT_EQ(Count(tight, "/F000000 /DDL000000 t1uF\r\n"), 1u);
+  EXPECT_EQ(Count(tight, " DefineNewType1Font\r\n"), 2u);
+  EXPECT_EQ(Count(tight, "currentfile eexec\r\n"), 2u) << "the glyphs again";
+  if (!FindOnPath("gs")) return;
+  const auto pages = RenderPostScript(tight, 150, false, "type1-memory");
+  const auto expected = RenderPostScript(spacious, 150, false, "type1-spacious");
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(expected.size(), 2u);
+  for (size_t page = 0; page < pages.size(); ++page) {
+    EXPECT_GT(expected[page].InkIn(140, 200, 400, 260), 100) << "page " << page;
+    EXPECT_TRUE(pages[page].pixels == expected[page].pixels) << "page " << page;
+  }
+}
+
 // Text in a bitmap font in another encoding than the one the font was first
 // met in prints in the font's glyphs of the same characters: Central European
 // text (S with caron is 0x8A there) after Unicode text. Text with a
