@@ -889,4 +889,60 @@ TEST(ShippedSheetsJobTest, AQuickSetAppliedAgainPrintsTheJobItWasStoredFrom) {
   }
 }
 
+// On a fresh printer of each PCL model the layout page's print-quality
+// preset and the print-quality details name one state: the preset is
+// "Faster Printing", and the details' graphics choice that every preset
+// holds names no quality level of its own. Another graphics choice turns the
+// preset into Custom; choosing the first again brings the preset's name back.
+TEST(ShippedSheetsJobTest, AFreshPrintersQualityHasOneName) {
+  constexpr int kPresets[] = {kBestQuality, 3032, 3033};
+  constexpr int kGraphicsGroup = 9020, kGraphicsChoices[] = {9021, 9022, 9023, 9024};
+  for (const char* model : {"office-mono", "office-colour"}) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+      const auto preset = [&] {
+        std::string names;
+        for (int id : kPresets)
+          if (sheets.Checked(id)) names += sheets.Control(id).value("text", "");
+        return names;
+      };
+      const auto graphics = [&] {
+        std::string names;
+        for (int id : kGraphicsChoices)
+          if (sheets.Control(id, true).value("checked", false))
+            names += sheets.Control(id, true).value("text", "");
+        return names;
+      };
+      const auto choose = [&](int choice) {
+        return sheets.Click(kQualityDetails) &&
+               sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", choice}}) &&
+               sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}});
+      };
+      EXPECT_EQ(preset(), "Faster Printing");
+      ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+      EXPECT_EQ(sheets.Control(kGraphicsGroup, true).value("text", ""), "Graphics");
+      EXPECT_EQ(graphics(), "As the application asks");
+      ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+          << sheets.Problem();
+      EXPECT_EQ(preset(), "Faster Printing") << "OK with nothing changed";
+
+      ASSERT_TRUE(choose(kQualityDraft)) << sheets.Problem();
+      EXPECT_EQ(preset(), "Custom");
+      ASSERT_TRUE(choose(kGraphicsChoices[0])) << sheets.Problem();
+      EXPECT_EQ(preset(), "Faster Printing");
+      ASSERT_TRUE(sheets.Click(kBestQuality)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+      EXPECT_EQ(graphics(), "As the application asks") << "under Best Quality too";
+      ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    }
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+}
+
 }  // namespace
