@@ -925,7 +925,7 @@ TEST(ShippedSheetsJobTest, AFreshPrintersQualityHasOneName) {
       EXPECT_EQ(preset(), "Faster Printing");
       ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
       EXPECT_EQ(sheets.Control(kGraphicsGroup, true).value("text", ""), "Graphics");
-      EXPECT_EQ(graphics(), "As the application asks");
+      EXPECT_EQ(graphics(), "Automatic");
       ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
           << sheets.Problem();
       EXPECT_EQ(preset(), "Faster Printing") << "OK with nothing changed";
@@ -936,7 +936,7 @@ TEST(ShippedSheetsJobTest, AFreshPrintersQualityHasOneName) {
       EXPECT_EQ(preset(), "Faster Printing");
       ASSERT_TRUE(sheets.Click(kBestQuality)) << sheets.Problem();
       ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
-      EXPECT_EQ(graphics(), "As the application asks") << "under Best Quality too";
+      EXPECT_EQ(graphics(), "Automatic") << "under Best Quality too";
       ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
       ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
     }
