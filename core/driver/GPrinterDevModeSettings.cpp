@@ -28,6 +28,9 @@ namespace {
 // The persisted settings pass through one buffer of this size each way.
 constexpr uint32_t kPersistBufferSize = 4096;
 
+// The paper source (kPaperSource) that lets the printer select the tray.
+constexpr int16_t kAutomaticSelection = 6;
+
 bool ListHolds(GObjectBase* list, int16_t wanted) {
   for (GObjectBase* entry : ChildrenOf(list)) {
     int16_t value = 0;
@@ -263,12 +266,18 @@ struct GDevModeFieldConversions {
   }
 
   // A tray the settings name without a tray mapping leaves the field and its
-  // bit as they were; a named source (kMediaTypeName) wins over the tray.
+  // bit as they were; a named source (kMediaTypeName) wins over the tray. The
+  // source that asks for no particular tray (kNamedPaperSource, which the
+  // sheets choose while papers are assigned to trays) is automatic
+  // selection's code unless a name below resolves: left as it was, the field
+  // would keep a tray the record no longer asks for, and that tray would
+  // come back when the record is read.
   static void DefaultSourceToPublic(GDevMode& record, const Scope& scope) {
     int16_t value = 0;
     if (ReadValueIn(scope.settings, AttributeId::kPaperSource, &value)) {
       GResourceMappingList* trays =
           scope.context != nullptr ? scope.context->GetTrayMappings() : nullptr;
+      if (value == AttributeId::kNamedPaperSource) value = kAutomaticSelection;
       if (GResourceMapping* tray = trays != nullptr ? trays->FindByDeviceId(value) : nullptr) {
         record.Set16(kDefaultSource, static_cast<int16_t>(tray->GetPublicId()));
         record.SetFieldBits(kDefaultSourceBit);

@@ -534,7 +534,10 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   }
   session.palette = session.devInfo.hpalDefault;
   DdiSetDevicePdev(session.hdev, session.pdev);
-  // An installed printer's DEVMODE chooses the resolution itself.
+  // An installed printer's DEVMODE chooses the resolution itself; one the
+  // model does not print at is told, and the job prints at the driver's.
+  if (!options_.printer.empty())
+    WarnOfResolutionNotPrinted(session.devMode, gdiInfo.ulLogPixelsX, gdiInfo.ulLogPixelsY);
   if (options_.printer.empty() &&
       (gdiInfo.ulLogPixelsX != static_cast<ULONG>(options_.resolution) ||
        gdiInfo.ulLogPixelsY != static_cast<ULONG>(options_.resolution))) {
@@ -573,6 +576,38 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
     return kExitPrinting;
   }
   return kExitSuccess;
+}
+
+void GPrintJob::WarnOfResolutionNotPrinted(const std::vector<uint8_t>& record, uint32_t xDpi,
+                                           uint32_t yDpi) {
+  namespace L = DevModeLayout;
+  if (record.size() < L::kPublicSize) return;
+  const uint8_t* bytes = record.data();
+  const uint32_t fields = L::ReadU32(bytes, L::kFields);
+  if ((fields & L::kPrintQualityBit) == 0) return;
+  const int16_t x = L::ReadI16(bytes, L::kPrintQuality);
+  const int16_t yField =
+      (fields & L::kYResolutionBit) != 0 ? L::ReadI16(bytes, L::kYResolution) : 0;
+  const int16_t y = yField > 0 ? yField : x;
+  // Draft, low, medium and high quality (-1 to -4) leave the resolution to
+  // the driver.
+  constexpr int16_t kHighestQuality = -4;
+  std::string asked;
+  if (x > 0) {
+    if (static_cast<uint32_t>(x) == xDpi && static_cast<uint32_t>(y) == yDpi) return;
+    asked = std::to_string(x) + (x == y ? "" : " x " + std::to_string(y)) +
+            " dpi, which printer model '" + options_.model + "' does not print";
+  } else if (x < kHighestQuality || x == 0) {
+    asked = "print quality " + std::to_string(x) + ", which is none of draft (-1), low (-2), " +
+            "medium (-3) or high (-4)";
+  } else {
+    return;
+  }
+  const std::string source = options_.devModeFile.empty()
+                                 ? "the stored DEVMODE of printer '" + options_.printer + "'"
+                                 : "the DEVMODE '" + options_.devModeFile + "'";
+  warnings_.push_back(source + " asks for " + asked + ": printing at " + std::to_string(xDpi) +
+                      " x " + std::to_string(yDpi) + " dpi");
 }
 
 int GPrintJob::StartDocument(GJobSession& session, const std::string& documentTitle,

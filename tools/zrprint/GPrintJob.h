@@ -106,6 +106,9 @@ class GPrintJob {
   // Drawing calls the driver neither took nor had broken down for it, left
   // to the engine's own functions (which do not draw on a printer's page).
   int EngineCalls() const { return engineCalls_; }
+  // What the job did otherwise than its settings asked while it still
+  // printed (a resolution the model does not print), one line each.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
   // The stages of Run, in order. Each answers an exit code (kExitSuccess to
@@ -137,6 +140,9 @@ class GPrintJob {
   // After the session is closed: the temporary job file checked and moved to
   // the output file.
   bool KeepJobFile(const std::string& temporary, const std::string& output, std::string* error);
+  // Warns when the DEVMODE given with an installed printer asks for a
+  // resolution (or a print quality) the driver did not print at.
+  void WarnOfResolutionNotPrinted(const std::vector<uint8_t>& record, uint32_t xDpi, uint32_t yDpi);
 
   GPrintOptions options_;
   std::string modelFile_;
@@ -152,6 +158,7 @@ class GPrintJob {
   std::string watermarkFont_;
   std::string watermarkFace_;
   std::vector<uint8_t> printerDevMode_;
+  std::vector<std::string> warnings_;
 };
 
 // The public part of a DEVMODE (220 bytes, no private part) for the options,

@@ -89,6 +89,9 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
                 [&options](const std::string& message) { Note(options, message); });
   if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
   const int result = job.Run(*pages, &error);
+  // Told even to a quiet run: the job is not what its settings asked for.
+  for (const std::string& warning : job.Warnings())
+    std::fprintf(stderr, "zrprint: warning: %s\n", Escaped(warning).c_str());
   if (result != kExitSuccess) return Fail(result, error);
   if (job.Aborted() && job.BytesWritten() == 0) {
     // Pages held back for a reordering filter (reverse order, a booklet) go

@@ -20,6 +20,7 @@ constexpr int16_t kNoRangeMaximum = 32767;
 // the caption.
 constexpr uint16_t kCopiesNotANumber = 11030;
 constexpr uint16_t kCopiesLimited = 11031;
+constexpr uint16_t kOneCopyLimited = 11069;
 constexpr uint16_t kCopiesCaption = 11014;
 
 RWWString CopiesNumber(int64_t value) {
@@ -137,7 +138,8 @@ void GCopiesControl::Store() {
                               ? maximum_
                               : std::max<int64_t>(static_cast<int64_t>(typed), minimum_);
   adapter_->SetValue(static_cast<int16_t>(limited));
-  if (static_cast<uint64_t>(limited) != typed) Tell(kCopiesLimited, text);
+  if (static_cast<uint64_t>(limited) != typed)
+    Tell(limited == 1 ? kOneCopyLimited : kCopiesLimited, text);
 }
 
 void GCopiesControl::Tell(uint16_t textId, const RWWString& typed) {

@@ -68,6 +68,17 @@ int64_t Limit(int64_t value, int16_t minimum, int16_t maximum) {
 // Scaling in percent when a paper is not scaled.
 constexpr int16_t kFullSize = 100;
 
+// What the scaling edit says of a typed text it did not store as typed, and
+// the caption.
+constexpr uint16_t kScaleNotANumber = 11065;
+constexpr uint16_t kScaleLimited = 11066;
+constexpr uint16_t kScaleCaption = 11068;
+
+RWWString DecimalText(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return RWWString(std::u16string(digits.begin(), digits.end()));
+}
+
 }  // namespace
 
 // --- GPaperSubstitutionAdapter ---------------------------------------------------
@@ -311,9 +322,27 @@ void GScalingControl::Show(int32_t force) {
 
 void GScalingControl::Store() {
   if (IsWindowEnabled(GetDlgItem(dialog_, GetItemId(0))) == FALSE) return;
+  const RWWString text = ItemText(dialog_, GetItemId(0));
   int64_t typed = 0;
-  if (!ItemNumber(dialog_, GetItemId(0), &typed)) return;
-  adapter_->SetValue(static_cast<int16_t>(Limit(typed, minimum_, maximum_)));
+  if (!ItemNumber(dialog_, GetItemId(0), &typed)) {
+    // Nothing is stored; the edit shows the scaling in force again, so
+    // that the message is given once.
+    Tell(kScaleNotANumber, text);
+    Show(1);
+    return;
+  }
+  const int64_t limited = Limit(typed, minimum_, maximum_);
+  adapter_->SetValue(static_cast<int16_t>(limited));
+  if (limited != typed) Tell(kScaleLimited, text);
+}
+
+void GScalingControl::Tell(uint16_t textId, const RWWString& typed) {
+  RWWString text, caption;
+  LoadDisplayString(textId, text);
+  LoadDisplayString(kScaleCaption, caption);
+  text = uiext_detail::FillPlaceholders(text, {typed, DecimalText(minimum_), DecimalText(maximum_),
+                                               DecimalText(adapter_->GetValue())});
+  ShowMessage(text.data(), caption.data(), MB_ICONEXCLAMATION);
 }
 
 void GScalingControl::RefreshState() { ApplyLockState(adapter_->GetLockState()); }

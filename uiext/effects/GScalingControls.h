@@ -105,11 +105,14 @@ class GScalingControl : public GDialogControlBase {
   void OnAttach() override;
   void Show(int32_t force) override;
   // The edit's number within the range, while the edit is enabled; any
-  // number past the range (however large) stores the nearer limit.
+  // number past the range (however large) stores the nearer limit. A text
+  // that is not a whole number stores nothing; either way a message says
+  // what was not stored as typed.
   void Store() override;
   void RefreshState() override;
 
  private:
+  void Tell(uint16_t textId, const RWWString& typed);
   // Limits `value` to the range, writes it and shows it.
   void ScrollTo(int64_t value);
 

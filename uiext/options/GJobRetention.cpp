@@ -264,8 +264,9 @@ void GJobRetentionControl::Show(int32_t force) {
     EnableItem(index, numberFields ? 1 : 0);
   EnableItem(kStoredJobItem, offered ? 1 : 0);
   EnableItem(kNumberInUseItem, offered && mode == 3 ? 1 : 0);
+  // A private job always goes with its PIN: the greyed box says so.
   CheckDlgButton(dialog_, GetItemId(kNumberInUseItem),
-                 adapter_->GetNumberInUse() != 0 ? BST_CHECKED : BST_UNCHECKED);
+                 mode == 4 || adapter_->GetNumberInUse() != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void GJobRetentionControl::Store() {
@@ -278,6 +279,8 @@ void GJobRetentionControl::Store() {
   }
   if (mode == 0 || mode == 1 || mode == 2)
     CheckDlgButton(dialog_, GetItemId(kNumberInUseItem), BST_UNCHECKED);
+  // A private job always goes with its PIN.
+  if (mode == 4) CheckDlgButton(dialog_, GetItemId(kNumberInUseItem), BST_CHECKED);
   adapter_->SetNumberInUse(
       IsDlgButtonChecked(dialog_, GetItemId(kNumberInUseItem)) == BST_CHECKED ? 1 : 0);
   adapter_->SetValue(mode);

@@ -25,6 +25,10 @@ constexpr uint16_t kReplaceQuestion = 11008;
 constexpr uint16_t kNameTakenMessage = 11009;
 constexpr uint16_t kNotStoredMessage = 11010;
 constexpr uint16_t kCustomSizeCaption = 11011;
+constexpr uint16_t kNameTooLongMessage = 11400;
+// The longest name a form of the printer's forms can have: a custom size is
+// stored as one.
+constexpr size_t kLongestFormName = 255;
 constexpr uint16_t kUntitledString = 11029;
 constexpr uint16_t kDeleteQuestion = 13600;
 constexpr uint16_t kDeleteCaption = 13601;
@@ -54,6 +58,20 @@ int Ask(GDialogControlBase& control, uint16_t textId, uint16_t captionId, UINT s
 }
 
 bool IsMillimetres(int32_t unit) { return unit == GCustomMediaSize::kUnitMicrometre; }
+
+// Whether `name` fits a form; when not, says so and how long it may be.
+bool NameFitsAForm(GDialogControlBase& control, const RWCString& name) {
+  RWWString wide;
+  NarrowToWide(name, wide);
+  if (wide.length() <= kLongestFormName) return true;
+  RWWString text, caption;
+  LoadDisplayString(kNameTooLongMessage, text);
+  LoadDisplayString(kCustomSizeCaption, caption);
+  text = FillPlaceholders(
+      text, {Wide(std::to_string(wide.length())), Wide(std::to_string(kLongestFormName))});
+  control.ShowMessage(text.data(), caption.data(), MB_ICONERROR);
+  return false;
+}
 
 }  // namespace
 
@@ -225,6 +243,10 @@ void GCustomSizeListControl::FillNames() {
 }
 
 void GCustomSizeListControl::StoreSize() {
+  if (!NameFitsAForm(*this, adapter_->GetName())) {
+    SetFocus(GetDlgItem(dialog_, GetItemId(0)));
+    return;
+  }
   if (adapter_->FindByName(adapter_->GetName()) != nullptr) {
     if (Ask(*this, kReplaceQuestion, kCustomSizeCaption, MB_YESNO | MB_ICONQUESTION) == IDNO) {
       SetFocus(GetDlgItem(dialog_, GetItemId(0)));
@@ -253,6 +275,8 @@ void GCustomSizeListControl::Rename() {
     return;
   }
   const RWCString name = NarrowOf(text);
+  // Checked before the size under its old name goes.
+  if (!NameFitsAForm(*this, name)) return;
   const GCustomMediaSize* taken = adapter_->FindByName(name);
   const GCustomMediaSize* renamed = adapter_->FindByName(renamedFrom_);
   if (taken != nullptr && taken != renamed) {

@@ -335,6 +335,38 @@ TEST_F(GPrinterDevModeSettingsTest, ConversionEdges) {
 // Every row of the public-field table: its setting group fills its fields
 // and sets its bits, and the fields bring the group back into settings that
 // held other values.
+// The source that asks for no particular tray (19, what the sheets choose
+// while papers are assigned to trays) goes out as automatic selection: a
+// tray the record held before never comes back from its public field.
+TEST_F(GPrinterDevModeSettingsTest, NoParticularTrayReplacesTheTrayTheRecordHeld) {
+  driver_.GetTrayMappings()->AddMapping(new GResourceMapping(2007, 7, 6));
+  driver_.GetTrayMappings()->AddMapping(new GResourceMapping(2004, 4, 18));
+  struct Case {
+    const char* edge;
+    const char* name;
+    int16_t held, sent, source;
+  };
+  const Case cases[] = {
+      {"no name: automatic selection", "", 4, 7, 6},
+      {"a name nothing resolves: automatic selection", "No Such Feeder", 4, 7, 6},
+      {"a name that resolves keeps its own code", "Envelope Feeder", 4, 16700, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    GPrinterDevMode record(&driver_);
+    WriteU32(record.GetBuffer(), kFields, kDefaultSourceBit);
+    WriteI16(record.GetBuffer(), kDefaultSource, c.held);
+    const std::unique_ptr<GState> settings(new GState(360));
+    settings->AddChild(Value(258, 19));
+    settings->AddChild(String(261, c.name));
+    record.SettingsToPublic(settings.get());
+    EXPECT_EQ(Held16(record, kDefaultSource), c.sent);
+    EXPECT_NE(Held32(record, kFields) & kDefaultSourceBit, 0u);
+    record.PublicToSettings(settings.get());
+    EXPECT_EQ(SettingValue(settings.get(), 258), c.source);
+  }
+}
+
 TEST_F(GPrinterDevModeSettingsTest, EveryPublicFieldRowRoundTrips) {
   namespace S = Setting;
   driver_.Configure(Composite(205, {Value(0, 0), Value(0, 90)}));  // the orientations offered

@@ -232,4 +232,68 @@ TEST_F(ZrPrintJobHeader, QualityCodesPrintAtTheResolutionsTheyStandFor) {
   }
 }
 
+// A DEVMODE asking for a resolution the model does not print at, or for a
+// print quality that is none, still prints at the model's default: a
+// warning says so, even to a quiet run, while a resolution or quality the
+// model has prints without one.
+TEST_F(ZrPrintJobHeader, AResolutionTheModelLacksIsToldWhileTheJobPrints) {
+  ScopedSettingsRoot root;
+  ScopedEnvironmentVariable modelDirectory("ZR_MODEL_DIR", std::getenv("ZR_MODEL_DIR"));
+  const std::string script = Write("line.json", R"({"title": "resolution", "pages": [
+      {"operations": [{"op": "line", "from": [10, 10], "to": [100, 100]}]}]})");
+  ASSERT_EQ(Run({"-q", "--printer", "Office", "-m", "office-mono", "-o", Output()}), 0) << errors_;
+  std::vector<uint8_t> record;
+  {
+    HANDLE printer = nullptr;
+    GPrintOptions options;
+    std::string modelFile, error;
+    ASSERT_TRUE(OpenInstalledPrinter("Office", &printer, &options.model, &modelFile, &error))
+        << error;
+    record = StoredDevMode(printer);
+    ClosePrinter(printer);
+    ASSERT_FALSE(record.empty());
+  }
+  const std::string devModeFile = (dir_.Path() / "asked.devmode").string();
+  const struct {
+    const char* edge;
+    int16_t quality, y;   // dmPrintQuality and dmYResolution (0: no DM_YRESOLUTION)
+    const char* warning;  // empty: none
+  } cases[] = {
+      {"300 dpi, which the model lacks", 300, 300,
+       "asks for 300 dpi, which printer model 'office-mono' does not print: printing at "
+       "600 x 600 dpi"},
+      {"600 x 1200 dpi, which the model lacks", 600, 1200,
+       "asks for 600 x 1200 dpi, which printer model 'office-mono' does not print"},
+      {"a quality that is none", -5, 0,
+       "asks for print quality -5, which is none of draft (-1), low (-2), medium (-3) or high "
+       "(-4): printing at 600 x 600 dpi"},
+      {"600 dpi", 600, 600, ""},
+      {"high quality", -4, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    using namespace DevModeLayout;
+    std::vector<uint8_t> asked = record;
+    uint32_t fields = ReadU32(asked.data(), kFields) | kPrintQualityBit;
+    fields = c.y != 0 ? fields | kYResolutionBit : fields & ~kYResolutionBit;
+    WriteU32(asked.data(), kFields, fields);
+    WriteI16(asked.data(), kPrintQuality, c.quality);
+    WriteI16(asked.data(), kYResolution, c.y);
+    std::string error;
+    ASSERT_TRUE(WriteDevModeFile(devModeFile, asked, &error)) << error;
+    errors_.clear();
+    ASSERT_EQ(Run({"-q", "--printer", "Office", "--devmode", devModeFile, script, "-o", Output()}),
+              0)
+        << errors_;
+    EXPECT_NE(HeaderOf(ReadWholeFile(Output())).find("@PJL SET RESOLUTION="), std::string::npos);
+    if (*c.warning == '\0') {
+      EXPECT_EQ(errors_, "");
+    } else {
+      EXPECT_NE(errors_.find("zrprint: warning: the DEVMODE '" + devModeFile + "' " + c.warning),
+                std::string::npos)
+          << errors_;
+    }
+  }
+}
+
 }  // namespace

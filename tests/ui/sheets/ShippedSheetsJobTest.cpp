@@ -45,7 +45,7 @@ constexpr int kSizeName = 2050, kSizeSave = 2051, kSizeWidth = 11411, kSizeHeigh
               kSizeUse = 8;
 constexpr int kDialogOk = 1;
 constexpr int kQuickSets = 1011, kPaperSource = 2020;
-constexpr int kTrayList = 12003, kTrayPaper = 12006;
+constexpr int kTrayList = 12003, kTrayPaper = 12006, kRemoveAssignments = 12009;
 
 // One zrsheets of the environment, driven by requests; each step answers
 // whether it was taken, and the last state is kept.
@@ -489,15 +489,19 @@ std::string FedFrom(const std::string& job) {
 // Paper Trays tab. The tray holding the paper decides the source: the job
 // goes to Tray 2 (each language's own name of that tray), the document
 // sheet shows Tray 2 in its locked source list, and picking Factory
-// Defaults there keeps A4 from Tray 2.
+// Defaults there keeps A4 from Tray 2. Once the assignment is removed the
+// same record prints from automatic selection, the source of Factory
+// Defaults, which the document sheet then shows (no language names a
+// source for it but PCL XL and PCL 5e).
 TEST(ShippedSheetsJobTest, ATrayAssignmentDecidesTheSourceWhateverWasChosenBefore) {
   const struct {
     const char* manualFeed;
     const char* trayTwo;
+    const char* automatic;
   } kFed[] = {
-      {"MediaSource 2", "MediaSource 4"},
-      {"ESC&l2H", "ESC&l1H"},
-      {"/ManualFeed true, /MediaPosition 3", "/ManualFeed false, /MediaPosition 0"},
+      {"MediaSource 2", "MediaSource 4", "MediaSource 1"},
+      {"ESC&l2H", "ESC&l1H", "ESC&l7H"},
+      {"/ManualFeed true, /MediaPosition 3", "/ManualFeed false, /MediaPosition 0", ""},
   };
   for (size_t row = 0; row < std::size(kLanguages); ++row) {
     const LanguageCase& language = kLanguages[row];
@@ -545,6 +549,28 @@ TEST(ShippedSheetsJobTest, ATrayAssignmentDecidesTheSourceWhateverWasChosenBefor
     ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
     EXPECT_EQ(print(), kFed[row].trayTwo) << "after Factory Defaults";
     EXPECT_EQ(environment.SheetsErrors(), "");
+
+    // With the assignment gone the record prints from the source Factory
+    // Defaults chose, never from the manual feed the sheet stopped showing.
+    ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "device"}})) << sheets.Problem();
+      ASSERT_TRUE(sheets.Click(kRemoveAssignments)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    }
+    ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(print(), kFed[row].automatic) << "Factory Defaults' source once unassigned";
+
+    ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+      EXPECT_EQ(sheets.Control(kPaperSource).value("text", ""), "Automatically select");
+      EXPECT_TRUE(sheets.Control(kPaperSource).value("enabled", false));
+      ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    }
+    ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   }
 }
 
@@ -860,6 +886,62 @@ TEST(ShippedSheetsJobTest, AQuickSetAppliedAgainPrintsTheJobItWasStoredFrom) {
       EXPECT_EQ(sheets.ControlOnPage(sheets.PageOf(kMediaType), kQuickSets).value("text", ""),
                 "Untitled");
     });
+  }
+}
+
+// On a fresh printer of each PCL model the layout page's print-quality
+// preset and the print-quality details name one state: the preset is
+// "Faster Printing", and the details' graphics choice that every preset
+// holds names no quality level of its own. Another graphics choice turns the
+// preset into Custom; choosing the first again brings the preset's name back.
+TEST(ShippedSheetsJobTest, AFreshPrintersQualityHasOneName) {
+  constexpr int kPresets[] = {kBestQuality, 3032, 3033};
+  constexpr int kGraphicsGroup = 9020, kGraphicsChoices[] = {9021, 9022, 9023, 9024};
+  for (const char* model : {"office-mono", "office-colour"}) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    {
+      SheetsDriver sheets(environment);
+      ASSERT_TRUE(sheets.Act({{"action", "open"}, {"sheet", "document"}})) << sheets.Problem();
+      const auto preset = [&] {
+        std::string names;
+        for (int id : kPresets)
+          if (sheets.Checked(id)) names += sheets.Control(id).value("text", "");
+        return names;
+      };
+      const auto graphics = [&] {
+        std::string names;
+        for (int id : kGraphicsChoices)
+          if (sheets.Control(id, true).value("checked", false))
+            names += sheets.Control(id, true).value("text", "");
+        return names;
+      };
+      const auto choose = [&](int choice) {
+        return sheets.Click(kQualityDetails) &&
+               sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", choice}}) &&
+               sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}});
+      };
+      EXPECT_EQ(preset(), "Faster Printing");
+      ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+      EXPECT_EQ(sheets.Control(kGraphicsGroup, true).value("text", ""), "Graphics");
+      EXPECT_EQ(graphics(), "Automatic");
+      ASSERT_TRUE(sheets.Act({{"action", "click"}, {"dialog", 0}, {"control", kDialogOk}}))
+          << sheets.Problem();
+      EXPECT_EQ(preset(), "Faster Printing") << "OK with nothing changed";
+
+      ASSERT_TRUE(choose(kQualityDraft)) << sheets.Problem();
+      EXPECT_EQ(preset(), "Custom");
+      ASSERT_TRUE(choose(kGraphicsChoices[0])) << sheets.Problem();
+      EXPECT_EQ(preset(), "Faster Printing");
+      ASSERT_TRUE(sheets.Click(kBestQuality)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Click(kQualityDetails)) << sheets.Problem();
+      EXPECT_EQ(graphics(), "Automatic") << "under Best Quality too";
+      ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    }
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
   }
 }
 

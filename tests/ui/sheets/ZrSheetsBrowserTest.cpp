@@ -1477,6 +1477,13 @@ TEST_F(ZrSheetsBrowserTest, TheOpenDialogPicksFilesInsideItsFolder) {
       "[...document.querySelectorAll('" + DialogControl(1120, "option") + "')]";
   EXPECT_EQ(browser.Evaluate(options + ".map(o => o.textContent).join('|')"),
             "sub\\|ARIAL.PFM|times.pfm");
+  // The list of file types is drawn closed, one line high like the name's
+  // edit, not at the height its template gives it open.
+  const auto drawnHeight = [&](int id) {
+    return browser.Evaluate("document.querySelector('" + DialogControl(id) +
+                            "').getBoundingClientRect().height");
+  };
+  EXPECT_EQ(drawnHeight(1136), drawnHeight(1152));
 
   // A name above the folder: refused, the dialog stays.
   ASSERT_TRUE(browser.Click(DialogControl(1152))) << browser.Error();
@@ -2036,6 +2043,40 @@ TEST_F(ZrSheetsBrowserTest, EveryTabAndDialogOfTheShippedModelsIsDrawnAsLaidOut)
     ASSERT_TRUE(CloseSheet(browser, "cancel"));
     Stop(environment, browser);
   }
+}
+
+// A width out of range typed into the custom size dialog and left for "Use
+// This Size": leaving the edit shows the width's message box, and the click
+// made under it is lost, as under any modal box. The page shows that box
+// and nothing else: no refusal of the lost click beside it. Once answered,
+// the dialog is still open with the width it had.
+TEST_F(ZrSheetsBrowserTest, AWidthOutOfRangeLeftForUseThisSizeShowsOnlyItsBox) {
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(Start(environment, browser, "office-mono"));
+  ASSERT_TRUE(OpenSheet(browser, "document"));
+  ASSERT_TRUE(ShowTab(browser, 3, 2016));
+  ASSERT_TRUE(ClickForDialogs(browser, Control(2016), 1));
+  const std::string width = DialogControl(11411);
+  const Json before = browser.Evaluate(ValueOf(width));
+  ASSERT_TRUE(browser.Click(width)) << browser.Error();
+  browser.Evaluate("document.querySelector('" + width + "').select()");
+  ASSERT_TRUE(browser.TypeKeys("99")) << browser.Error();
+  ASSERT_TRUE(browser.Click(DialogControl(8))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelectorAll('.box').length"), 1);
+  EXPECT_EQ(browser.Evaluate("document.getElementById('error').textContent"), "");
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.box p').textContent.includes('99')"),
+            Json(true));
+
+  ASSERT_TRUE(browser.Click(".box button[data-button=\"1\"]")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.body.dataset.dialogs"), "1") << "the lost click";
+  EXPECT_EQ(browser.Evaluate(ValueOf(width)), before);
+  EXPECT_EQ(browser.Evaluate("document.getElementById('error').textContent"), "");
+  ASSERT_TRUE(ClickForDialogs(browser, DialogControl(2), 0));
+  ASSERT_TRUE(CloseSheet(browser, "cancel"));
+  Stop(environment, browser);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(GCopiesControlTest, ATypedNumberIsStoredWithinTheRangeWhenTheFocusLeaves)
   const Case cases[] = {
       {"in the range", u"3", 3, u"3", u""},
       {"above the maximum", u"1000", 999, u"999", u"Copies 1 to 999: 999 for 1000"},
-      {"below the minimum", u"0", 1, u"1", u"Copies 1 to 999: 1 for 0"},
+      {"below the minimum: one copy, singular", u"0", 1, u"1", u"Copies 1 to 999: one copy for 0"},
       {"past 32 bits, not wrapped to 1", u"4294967297", 999, u"999",
        u"Copies 1 to 999: 999 for 4294967297"},
       {"past 64 bits", u"99999999999999999999999", 999, u"999",

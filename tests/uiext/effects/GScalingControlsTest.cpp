@@ -128,28 +128,46 @@ TEST_F(GScalingControlsTest, TheListShowsTheTargetWhileOnAndNothingForAPaperItLa
   EXPECT_EQ(Selection(kPaperList), 0);
 }
 
+// A text not stored as typed is named in a message saying what the scaling
+// is now; a text that is no whole number shows the scaling in force again.
 TEST_F(GScalingControlsTest, ATypedScaleIsLimitedToTheRangeNeverWrapped) {
   ConfigureRange();
   struct Case {
     const char* edge;
     std::u16string typed;
     int stored;
+    std::u16string shown;
+    std::u16string message;  // none when empty
   };
   const Case cases[] = {
-      {"in the range", u"90", 90},
-      {"above the maximum", u"401", 400},
-      {"below the minimum", u"3", 25},
-      {"past 16 bits, not 4", u"65540", 400},
-      {"past 32 bits, not 90", u"4294967386", 400},
-      {"past 64 bits", u"99999999999999999999999", 400},
-      {"negative", u"-90", 25},
-      {"no number: nothing stored", u"half", 25},
+      {"in the range", u"90", 90, u"90", u""},
+      {"above the maximum", u"401", 400, u"400", u"Scaling 25 to 400: 400 for 401"},
+      {"below the minimum", u"3", 25, u"25", u"Scaling 25 to 400: 25 for 3"},
+      {"past 16 bits, not 4", u"65540", 400, u"400", u"Scaling 25 to 400: 400 for 65540"},
+      {"past 32 bits, not 90", u"4294967386", 400, u"400",
+       u"Scaling 25 to 400: 400 for 4294967386"},
+      {"past 64 bits", u"99999999999999999999999", 400, u"400",
+       u"Scaling 25 to 400: 400 for 99999999999999999999999"},
+      {"negative", u"-90", 25, u"25", u"Scaling 25 to 400: 25 for -90"},
+      {"no number: nothing stored", u"half", 25, u"25", u"Scaling half unread, stays 25"},
+      {"a decimal comma is no whole number", u"8,5", 25, u"25", u"Scaling 8,5 unread, stays 25"},
+      {"the scaling in force again: nothing to say", u"25", 25, u"25", u""},
   };
   Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
+    const size_t boxesBefore = UiMessageBoxes().size();
     TypeAndLeave(kScaleEdit, c.typed);
     EXPECT_EQ(Setting(AttributeId::kScalePercent), c.stored);
+    EXPECT_EQ(ItemText(window_, kScaleEdit), c.shown);
+    const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+    std::vector<std::u16string> told;
+    for (size_t at = boxesBefore; at < boxes.size(); ++at) {
+      told.push_back(boxes[at].text);
+      EXPECT_EQ(boxes[at].caption, u"Scaling");
+    }
+    EXPECT_EQ(told, c.message.empty() ? std::vector<std::u16string>{}
+                                      : std::vector<std::u16string>{c.message});
   }
 }
 

@@ -134,20 +134,21 @@ TEST_F(GJobRetentionTest, TheDialogShowsTheModeAndTheFieldsThatGoWithIt) {
     const char* edge;
     int16_t mode, numberInUse, disk;
     int checked;  // 0: none
-    bool privateShown, numberFields, numberInUseEnabled;
+    bool privateShown, numberFields, numberInUseEnabled, numberInUseTicked;
   };
   const Case cases[] = {
-      {"off", 0, 0, 1, kOff, true, false, false},
-      {"proof and hold", 1, 0, 1, kProofAndHold, true, false, false},
-      {"quick copy", 2, 1, 1, kQuickCopy, true, false, false},
-      {"stored job without a number", 3, 0, 1, kStoredJob, true, false, true},
-      {"stored job with a number", 3, 1, 1, kStoredJob, true, true, true},
-      {"private job whatever 290 says", 4, 0, 1, kPrivateJob, true, true, false},
-      {"a mode out of range shows off", 7, 1, 1, kOff, true, false, false},
-      {"no disk: proof and hold checks nothing", 1, 0, 0, 0, false, false, false},
-      {"no disk: a stored job checks nothing", 3, 1, 0, 0, false, false, false},
-      {"no disk: private job still offered", 4, 0, 0, kPrivateJob, false, true, false},
-      {"disk not known (2) counts as none", 2, 0, 2, kQuickCopy, false, false, false},
+      {"off", 0, 0, 1, kOff, true, false, false, false},
+      {"proof and hold", 1, 0, 1, kProofAndHold, true, false, false, false},
+      {"quick copy", 2, 1, 1, kQuickCopy, true, false, false, true},
+      {"stored job without a number", 3, 0, 1, kStoredJob, true, false, true, false},
+      {"stored job with a number", 3, 1, 1, kStoredJob, true, true, true, true},
+      {"private job whatever 290 says: the PIN goes, ticked", 4, 0, 1, kPrivateJob, true, true,
+       false, true},
+      {"a mode out of range shows off", 7, 1, 1, kOff, true, false, false, true},
+      {"no disk: proof and hold checks nothing", 1, 0, 0, 0, false, false, false, false},
+      {"no disk: a stored job checks nothing", 3, 1, 0, 0, false, false, false, true},
+      {"no disk: private job still offered", 4, 0, 0, kPrivateJob, false, true, false, true},
+      {"disk not known (2) counts as none", 2, 0, 2, kQuickCopy, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
@@ -165,7 +166,7 @@ TEST_F(GJobRetentionTest, TheDialogShowsTheModeAndTheFieldsThatGoWithIt) {
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, item)) != FALSE, c.numberFields) << item;
           EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kNumberInUse)) != FALSE,
                     c.numberInUseEnabled);
-          EXPECT_EQ(Checked(dialog, kNumberInUse), c.numberInUse == 1);
+          EXPECT_EQ(Checked(dialog, kNumberInUse), c.numberInUseTicked);
           EXPECT_EQ(TextOf(dialog, kUserName), u"ANNE");
           EXPECT_EQ(TextOf(dialog, kJobName), u"REPORT");
           EXPECT_EQ(TextOf(dialog, kNumber), u"1234");
@@ -204,9 +205,12 @@ TEST_F(GJobRetentionTest, ClicksStoreTheModeAndTheNumberSwitch) {
       int mode, numberInUse;
       bool numberFields;
     };
+    // A private job takes its PIN: the box it ticks stays ticked for a
+    // stored job after it.
     for (const Step& step : {Step{kStoredJob, 3, 0, false}, Step{kNumberInUse, 3, 1, true},
                              Step{kPrivateJob, 4, 1, true}, Step{kQuickCopy, 2, 0, false},
-                             Step{kStoredJob, 3, 0, false}, Step{kProofAndHold, 1, 0, false}}) {
+                             Step{kStoredJob, 3, 0, false}, Step{kPrivateJob, 4, 1, true},
+                             Step{kStoredJob, 3, 1, true}, Step{kProofAndHold, 1, 0, false}}) {
       SCOPED_TRACE(step.click);
       ASSERT_TRUE(UiClick(GetDlgItem(dialog, step.click)));
       EXPECT_EQ(SettingValue(287), step.mode);

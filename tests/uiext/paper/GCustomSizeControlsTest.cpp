@@ -350,4 +350,35 @@ TEST_F(GCustomSizeControlsTest, ASizeTheSpoolerRefusesShowsWhyAndChangesNothing)
   EXPECT_EQ(Setting(AttributeId::kPaperSize), kLetter) << "nothing stored: nothing to use";
 }
 
+// A name longer than a form's (255 characters) is refused, stored or
+// renamed to, with a message of its own: nothing is stored, and a size
+// being renamed keeps its old name.
+TEST_F(GCustomSizeControlsTest, ANameTooLongForAFormSaysSoAndChangesNothing) {
+  GCustomSizeAdapter sizes(&Document());
+  InDialog([&](HWND dialog) {
+    UiType(GetDlgItem(dialog, kNames), std::u16string(3900, u'A'));
+    UiClick(GetDlgItem(dialog, kAction));
+    EXPECT_EQ(ItemText(dialog, kAction), u"Save") << "nothing stored";
+    UiType(GetDlgItem(dialog, kNames), std::u16string(255, u'B'));
+    UiClick(GetDlgItem(dialog, kAction));
+    EXPECT_EQ(ItemText(dialog, kAction), u"Delete") << "255 characters fit";
+    UiClick(GetDlgItem(dialog, IDOK));
+  });
+  EXPECT_EQ(Boxes(), (std::vector<std::u16string>{u"Name of 3900 characters, at most 255"}));
+  ASSERT_EQ(UiMessageBoxes().size(), 1u);
+  EXPECT_EQ(UiMessageBoxes()[0].caption, u"Custom Paper Size");
+  EXPECT_NE(sizes.FindByName(RWCString(std::string(255, 'B'))), nullptr);
+
+  SetSetting(AttributeId::kPaperSize, StoreCustomSize("Memo", 500, 800));
+  InDialog([&](HWND dialog) {
+    EXPECT_EQ(ItemText(dialog, kNames), u"Memo");
+    UiType(GetDlgItem(dialog, kNames), std::u16string(256, u'C'));
+    EXPECT_EQ(ItemText(dialog, kAction), u"Rename");
+    UiClick(GetDlgItem(dialog, kAction));
+  });
+  EXPECT_EQ(Boxes().back(), u"Name of 256 characters, at most 255");
+  EXPECT_NE(sizes.FindByName("Memo"), nullptr) << "the renamed size keeps its name";
+  EXPECT_EQ(sizes.FindByName(RWCString(std::string(256, 'C'))), nullptr);
+}
+
 }  // namespace

@@ -24,6 +24,8 @@ let answering = 0;
 let rendering = false;
 // The control the pointer was last reported over ('' for none).
 let pointerOver = null;
+// Whether the last state drawn shows a message box.
+let boxShown = false;
 
 // The keys sent on to the focused control, by their virtual key codes.
 const VIRTUAL_KEYS = {
@@ -84,6 +86,14 @@ async function sendNext() {
   sending = true;
   while (waiting.length > 0) {
     const next = waiting.shift();
+    // A message box takes all input until it is answered: what the person
+    // did before it showed (the click whose leaving the edit opened it) is
+    // lost, as under any modal box, and no refusal is shown beside the box.
+    if (boxShown && next.method === 'POST' && next.body && next.body.action !== 'answer') {
+      forgetTyped(next.number);
+      setBusy(-1);
+      continue;
+    }
     try {
       const state = await request(next.method, next.path, next.body);
       answering = next.number;
@@ -144,12 +154,19 @@ function make(tag, className, text) {
   return node;
 }
 
+// A drop-down combo box's template height includes its open list; closed
+// it is one line high.
+const CLOSED_COMBO_HEIGHT = 12;
+const CBS_SIMPLE = 1;
+
 function place(node, control) {
   node.classList.add('control');
   node.style.left = control.x * SCALE + 'px';
   node.style.top = control.y * SCALE + 'px';
   node.style.width = control.width * SCALE + 'px';
-  node.style.height = control.height * SCALE + 'px';
+  const dropDown = control.kind === 'combo' && ((control.style || 0) & 3) !== CBS_SIMPLE;
+  const height = dropDown ? Math.min(control.height, CLOSED_COMBO_HEIGHT) : control.height;
+  node.style.height = height * SCALE + 'px';
   node.dataset.id = String(control.id);
   // The window class and style the template gave, for whoever checks the drawing.
   node.dataset.className = control.className || '';
@@ -525,7 +542,8 @@ function render(state, follow) {
   byId('start').hidden = state.sheet !== null;
   document.body.dataset.sheet = state.sheet ? state.sheet.kind : '';
   document.body.dataset.dialogs = state.sheet ? String(state.sheet.dialogs.length) : '0';
-  document.body.dataset.box = state.sheet && state.sheet.box ? '1' : '0';
+  boxShown = !!(state.sheet && state.sheet.box);
+  document.body.dataset.box = boxShown ? '1' : '0';
   if (!state.sheet) return;
   const sheet = state.sheet;
   // Only the top layer takes input: the box, else the last dialog, else the sheet.
