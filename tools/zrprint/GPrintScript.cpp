@@ -984,10 +984,15 @@ class GScriptEvents : private GPageEventWatch::Listener {
   bool Open(bool array) {
     // The nesting is counted whatever else is done with the text, so that
     // text nested without end stops here, not when its end is found.
+    // As with the page's other limits (Watch), a problem of an operation
+    // read before comes first.
     if (++nesting_ > kMaxScriptNesting) {
       halted_ = true;
-      Fault(prefix_ + (recording_ ? ": page " + std::to_string(pages_ + 1) : std::string()) +
-            ": arrays and objects nest more than " + std::to_string(kMaxScriptNesting) + " deep");
+      Fault(recording_ && !pendingFault_.empty()
+                ? pendingFault_
+                : prefix_ + (recording_ ? ": page " + std::to_string(pages_ + 1) : std::string()) +
+                      ": arrays and objects nest more than " + std::to_string(kMaxScriptNesting) +
+                      " deep");
       return false;
     }
     if (Ignoring()) return !halted_;
@@ -1263,9 +1268,6 @@ class GSyntaxCheck : public nlohmann::json_sax<nlohmann::json> {
   bool numberTooLarge_ = false;
 };
 
-// The message for a script that is not JSON: where the text goes wrong, or
-// that a number is too large. `offset` is where the fast parser stopped, for
-// text it refused that the checker takes.
 // Reads the script's bytes at an offset, from its text or its file.
 std::function<int64_t(uint64_t, char*, size_t)> ReadFunction(const std::string* text,
                                                              const WinInputFile* file) {
@@ -1278,6 +1280,9 @@ std::function<int64_t(uint64_t, char*, size_t)> ReadFunction(const std::string* 
   };
 }
 
+// The message for a script that is not JSON: where the text goes wrong, or
+// that a number is too large. `offset` is where the fast parser stopped, for
+// text it refused that the checker takes.
 std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
                            const std::string& name, size_t offset) {
   const auto readText = ReadFunction(text, file);
