@@ -71,8 +71,14 @@
 // LargeScripts/kind:K runs zrprint on a script of about 100 MB: over the
 // limit of points in a list (K = 0: one polyline of 6 million points,
 // refused), 10,000 pages of 200 rectangles (K = 1), one page as large as
-// the limits allow (K = 2: 60 polylines of 100,000 points), its job to
-// /dev/null: rss_peak_MiB and cpu_s are the process's, the time real.
+// the limits allow (K = 2: 60 polylines of 100,000 points), and text that
+// breaks a limit as it is read, each refused: '[' without end (K = 3),
+// '{"a": ' without end (K = 4), a number of 100 million digits (K = 5), a
+// title of 100 million characters (K = 6); and a page of 251 MiB, 100,000
+// paths of 143 one-point segments (K = 7, the page within the limits that
+// took the most memory). Its
+// job goes to /dev/null: rss_peak_MiB and cpu_s are the process's, the
+// time real.
 //
 // PrintRandomClipFill/N prints one-page jobs filling a rectangle under a
 // clip path through N random points over the whole page (the even-odd
@@ -1054,16 +1060,30 @@ void ProcessRows(benchmark::internal::Benchmark* rows) {
   }
 }
 
-enum class GLargeScript { kOverThePointLimit, kPagesOfRectangles, kLargestPage };
+enum class GLargeScript {
+  kOverThePointLimit,
+  kPagesOfRectangles,
+  kLargestPage,
+  kBracketsWithoutEnd,
+  kObjectsWithoutEnd,
+  kLongNumber,
+  kLongTitle,
+  kPageOfSegments
+};
 
 // A script of about 100 MB of the kind: one polyline of some 6 million
 // points (over the limit of 100,000 a list); 10,000 pages (the most a
 // script may have) of 200 rectangles each; one page of 60 polylines of
 // 100,000 points each (as large as the limits on a list allow, 6 million
-// points in all).
+// points in all); '[' without end; '{"a": ' without end; a title that is
+// one number of 100 million digits; a title of 100 million characters.
+// And one page of 100,000 paths (the most a page holds) of 143 one-point
+// segments each, 251 MiB (the most a script file may hold is 256 MiB): the
+// page that took the most memory per byte of script.
 std::string LargeScriptText(GLargeScript kind) {
+  constexpr size_t kSize = size_t{100} << 20;
   std::string text;
-  text.reserve(size_t{105} << 20);
+  text.reserve(kind == GLargeScript::kPageOfSegments ? size_t{252} << 20 : size_t{105} << 20);
   const auto point = [&text](int64_t i) {
     text += '[';
     text += std::to_string(36 + i % 500) + '.' + std::to_string(i % 4 * 25);
@@ -1105,6 +1125,32 @@ std::string LargeScriptText(GLargeScript kind) {
       }
       text += "]}]}";
       break;
+    case GLargeScript::kBracketsWithoutEnd:
+      text.assign(kSize, '[');
+      break;
+    case GLargeScript::kObjectsWithoutEnd:
+      while (text.size() < kSize) text += R"({"a": )";
+      break;
+    case GLargeScript::kLongNumber:
+      text = R"({"title": 1)" + std::string(kSize, '2') + R"(, "pages": []})";
+      break;
+    case GLargeScript::kLongTitle:
+      text = R"({"title": ")" + std::string(kSize, 'x') +
+             R"(", "pages": [{"operations": [{"op": "reset-clip"}]}]})";
+      break;
+    case GLargeScript::kPageOfSegments: {
+      std::string path = R"({"op":"path","figures":[{"start":[0,0],"segments":[)";
+      for (int i = 0; i < 143; ++i)
+        path += i == 0 ? R"({"lines":[[1,2]]})" : R"(,{"lines":[[1,2]]})";
+      path += "]}]}";
+      text += R"({"pages":[{"operations":[)";
+      for (int i = 0; i < 100000; ++i) {  // the most operations a page may hold
+        if (i != 0) text += ',';
+        text += path;
+      }
+      text += "]}]}";
+      break;
+    }
   }
   return text;
 }
@@ -1141,7 +1187,9 @@ void LargeScripts(benchmark::State& state) {
   }
   const std::vector<std::string> arguments = {
       HostProgram().string(), "--quiet", "-m", session.Options().model, "-o", "/dev/null", script};
-  const int expected = kind == GLargeScript::kOverThePointLimit ? 3 : 0;
+  const bool refused = kind != GLargeScript::kPagesOfRectangles &&
+                       kind != GLargeScript::kLargestPage && kind != GLargeScript::kPageOfSegments;
+  const int expected = refused ? 3 : 0;
   double cpu = 0, peak = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -1363,7 +1411,7 @@ BENCHMARK(ProcessPages)
     ->Iterations(1);
 BENCHMARK(LargeScripts)
     ->ArgName("kind")
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

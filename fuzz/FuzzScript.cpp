@@ -100,11 +100,18 @@ void CompareReadings(const std::string& text) {
 
   GEventLog parsed;
   GScriptStream stream(&text, nullptr);
-  GScriptParser parser;
-  const rapidjson::ParseResult result = parser.Parse<kScriptParseFlags>(stream, parsed);
+  GScriptParserStackTag tag{&stream};
+  GScriptParser parser(&tag);
+  rapidjson::ParseResult result;
+  bool tooLong = false;
+  try {
+    result = parser.Parse<kScriptParseFlags>(stream, parsed);
+  } catch (const GScriptTokenTooLong&) {
+    tooLong = true;  // the quick reader leaves such a token to the parser
+  }
 
   if (read == GScriptLexer<GEventLog>::Result::kRead) {
-    if (result.IsError())
+    if (result.IsError() || tooLong)
       ReadingsDiffer("the quick reader took text the parser refuses", quick, parsed);
     if (quick.events != parsed.events) ReadingsDiffer("the readings differ", quick, parsed);
     return;

@@ -1,9 +1,12 @@
 #include "kernel/KernelMemory.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/single_threaded.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ddi/DdiSemaphore.h"
@@ -87,6 +90,23 @@ size_t UserBytes(size_t size) { return size < kMinimumUserArea ? kMinimumUserAre
 // The bytes the engine gave for a block of `size` user bytes.
 size_t BlockBytes(uint32_t size) { return UserBytes(size) + kOverhead; }
 
+// Under AddressSanitizer the guard words are poisoned while the block is
+// live (and a kept block's user area while it is in the pool): a write one
+// byte before the user area or one past it is reported where it happens,
+// not only counted when the block is freed. The words are unpoisoned to be
+// written and read. Without the sanitizer these do nothing. The rear guard
+// ends the engine's block, so the sanitizer can mark it from any offset.
+void PoisonGuards(BlockHeader* header) {
+  ASAN_POISON_MEMORY_REGION(&header->frontGuard, sizeof header->frontGuard);
+  ASAN_POISON_MEMORY_REGION(UserAreaOf(header) + UserBytes(header->size), sizeof(uint32_t));
+}
+// From the front guard to the end of the rear guard: the block of a size
+// this allocator wrote.
+size_t GuardedBytes(uint32_t size) { return sizeof(uint32_t) + UserBytes(size) + sizeof(uint32_t); }
+void UnpoisonBlock(BlockHeader* header) {
+  ASAN_UNPOISON_MEMORY_REGION(&header->frontGuard, GuardedBytes(header->size));
+}
+
 uint32_t RearGuardOf(BlockHeader* header) {
   uint32_t guard;
   std::memcpy(&guard, UserAreaOf(header) + UserBytes(header->size), sizeof guard);
@@ -113,9 +133,11 @@ inline void CountAllocation(uint32_t size) {
 // allocator lock.
 char* LinkNew(BlockHeader* header, uint32_t size32, const void* caller) {
   header->size = size32;
+  UnpoisonBlock(header);
   header->frontGuard = kKernelFrontGuard;
   header->caller = caller;
   std::memcpy(UserAreaOf(header) + UserBytes(size32), &kKernelRearGuard, sizeof kKernelRearGuard);
+  PoisonGuards(header);
   CountAllocation(size32);
   header->previous = nullptr;
   header->next = newest;
@@ -125,30 +147,36 @@ char* LinkNew(BlockHeader* header, uint32_t size32, const void* caller) {
 }
 
 // Counts the block as freed (checking its guards) and takes it off the live
-// list; the caller then gives it back to the engine or keeps it in the pool.
-// True when the block is sound: both guards as written and a size the
-// statistics can account for (a suspicious size leaves the rear guard
-// unread). Under the allocator lock.
-bool UnlinkFreed(BlockHeader* header) {
+// list; the caller then gives it back to the engine or keeps it in the pool,
+// and reports the damage found (ReportDamage) once the lock is released. A
+// suspicious size leaves the rear guard unread. Under the allocator lock.
+KernelBlockDamage UnlinkFreed(BlockHeader* header) {
   const uint32_t size = header->size;
+  KernelBlockDamage damage;
+  damage.userArea = UserAreaOf(header);
+  damage.size = size;
+  damage.caller = header->caller;
   ++statistics.frees;
   --statistics.sizeClasses[SizeClassOf(size)];
   statistics.totalFreed += size;
-  bool sound = header->frontGuard == kKernelFrontGuard;
-  if (!sound) {
+  // The rear guard only once the size is known to be plausible.
+  ASAN_UNPOISON_MEMORY_REGION(&header->frontGuard, sizeof header->frontGuard);
+  if (header->frontGuard != kKernelFrontGuard) {
+    damage.front = true;
     ++statistics.frontErrors;
     KernelTrace("\tFront Watchdog Altered!\n");
   }
   if (statistics.currentTotal < size) {
     KernelTrace("\tSuspicious delete size: %lu!\n", static_cast<unsigned long>(size));
-    sound = false;
+    damage.suspiciousSize = true;
   } else {
     if (statistics.currentTotal != UINT32_MAX) statistics.currentTotal -= size;
+    UnpoisonBlock(header);
     uint32_t rear = RearGuardOf(header);
     if (rear != kKernelRearGuard) {
+      damage.rear = true;
       ++statistics.rearErrors;
       KernelTrace("\tRear Watchdog Altered!  %lX\n", static_cast<unsigned long>(rear));
-      sound = false;
     }
   }
   if (header->previous != nullptr) {
@@ -159,7 +187,35 @@ bool UnlinkFreed(BlockHeader* header) {
     moduleNewest = header->next;
   }
   if (header->next != nullptr) header->next->previous = header->previous;
-  return sound;
+  return damage;
+}
+
+bool Sound(const KernelBlockDamage& damage) {
+  return !damage.front && !damage.rear && !damage.suspiciousSize;
+}
+
+// What is done with a damaged block once it was counted, traced and freed.
+// By default the process stops with a line on standard error: a write past
+// a block's end (or before its start) is a bug that must fail the test or
+// fuzz run that made it, which the counts and the trace (that goes nowhere
+// unless a sink is set) would not.
+void DamageIsFatal(const KernelBlockDamage& damage) {
+  std::fprintf(stderr,
+               "kernel memory: block %p of %lu bytes (made at %p) was damaged:%s%s%s; "
+               "stopping\n",
+               damage.userArea, static_cast<unsigned long>(damage.size), damage.caller,
+               damage.front ? " the byte before it was written (front guard)" : "",
+               damage.rear ? " a byte past its end was written (rear guard)" : "",
+               damage.suspiciousSize ? " its size word is not one allocated" : "");
+  std::abort();
+}
+
+std::atomic<KernelDamageHandler> damageHandler{nullptr};
+
+void ReportDamage(const KernelBlockDamage& damage) {
+  if (Sound(damage)) return;
+  const KernelDamageHandler handler = damageHandler.load();
+  (handler != nullptr ? handler : &DamageIsFatal)(damage);
 }
 
 // The pool of KernelPooledNew: freed blocks kept (as engine blocks) for the
@@ -168,18 +224,21 @@ bool UnlinkFreed(BlockHeader* header) {
 // sizes are multiples of 8). Open between the runtime's start and its end;
 // emptied at both.
 //
-// Under AddressSanitizer the pool keeps nothing: every freed block goes back
-// to the engine, whose heap is the sanitizer's, so that a freed block waits
-// in the sanitizer's quarantine before its memory is handed out again. A
-// read or write through a stale pointer is then reported as a use after
-// free even after another object of that size was made, where a pool that
-// hands the newest block out first would put that object under the stale
-// pointer and let the write corrupt it unseen.
+// Under AddressSanitizer the pool keeps nothing unless a test asks it to
+// (KernelSetPoolKeeping): every freed block goes back to the engine, whose
+// heap is the sanitizer's, so that a freed block waits in the sanitizer's
+// quarantine before its memory is handed out again. A read or write through
+// a stale pointer is then reported as a use after free even after another
+// object of that size was made, where a pool that hands the newest block
+// out first would put that object under the stale pointer and let the
+// write corrupt it unseen. A block kept there has its user area and guards
+// poisoned while it waits.
 #if ZR_KERNEL_POOL_TO_SANITIZER
-constexpr bool kPoolKeepsBlocks = false;
+constexpr bool kPoolKeepsByDefault = false;
 #else
-constexpr bool kPoolKeepsBlocks = true;
+constexpr bool kPoolKeepsByDefault = true;
 #endif
+std::atomic<bool> poolKeeps{kPoolKeepsByDefault};
 
 struct GPoolList {
   uint32_t size = 0;
@@ -195,7 +254,9 @@ bool poolOpen = false;
 // The list for blocks of `size`, a free one taken for it when `claim`;
 // null when the size is not pooled. Under the allocator lock.
 GPoolList* PoolListFor(uint32_t size, bool claim) {
-  if (!kPoolKeepsBlocks || !poolOpen || size == 0 || size > kPoolLargestSize) return nullptr;
+  if (!poolKeeps.load(std::memory_order_relaxed) || !poolOpen || size == 0 ||
+      size > kPoolLargestSize)
+    return nullptr;
   GPoolList& list = pool[(size - 1) / 8];
   if (list.size == size) return &list;
   if (list.size != 0 || !claim) return nullptr;
@@ -264,11 +325,13 @@ void KernelFree(void* userArea) {
   if (userArea == nullptr) return;
   BlockHeader* header = HeaderOf(userArea);
   const uint32_t size = header->size;
+  KernelBlockDamage damage;
   {
     GAllocatorLock guard;
-    UnlinkFreed(header);
+    damage = UnlinkFreed(header);
   }
   DdiFreeCounted(header, static_cast<ULONG>(BlockBytes(size)), kKernelPoolTag);
+  ReportDamage(damage);
 }
 
 void* KernelPooledNew(size_t size) {
@@ -289,18 +352,22 @@ void KernelPooledDelete(void* userArea) {
   if (userArea == nullptr) return;
   BlockHeader* header = HeaderOf(userArea);
   const uint32_t size = header->size;
+  KernelBlockDamage damage;
   {
     GAllocatorLock guard;
+    damage = UnlinkFreed(header);
     // A damaged block goes back to the engine.
-    GPoolList* list = UnlinkFreed(header) ? PoolListFor(size, true) : nullptr;
+    GPoolList* list = Sound(damage) ? PoolListFor(size, true) : nullptr;
     if (list != nullptr && list->count < kPoolBlocksPerSize) {
       header->next = list->first;
       list->first = header;
       ++list->count;
+      ASAN_POISON_MEMORY_REGION(&header->frontGuard, GuardedBytes(size));
       return;
     }
   }
   DdiFreeCounted(header, static_cast<ULONG>(BlockBytes(size)), kKernelPoolTag);
+  ReportDamage(damage);
 }
 
 void* KernelOperatorNew(size_t size) {
@@ -318,6 +385,12 @@ void* KernelOperatorNew(size_t size) {
 }
 
 void KernelOperatorDelete(void* userArea) { KernelFree(userArea); }
+
+KernelDamageHandler SetKernelDamageHandler(KernelDamageHandler handler) {
+  return damageHandler.exchange(handler);
+}
+
+bool KernelSetPoolKeeping(bool keep) { return poolKeeps.exchange(keep); }
 
 KernelNewHandler SetKernelNewHandler(KernelNewHandler handler) {
   HSEMAPHORE semaphore = KernelLazySemaphore(handlerLock);

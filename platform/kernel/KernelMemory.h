@@ -8,7 +8,11 @@
 //   rear guard 0x55555555
 // The front guard sits directly before the user area, so an underrun of one
 // byte changes it; the rear guard sits directly after max(size, 4) bytes.
-// KernelFree counts and traces a changed guard and frees the block anyway.
+// KernelFree counts and traces a changed guard and frees the block anyway,
+// then reports it (SetKernelDamageHandler): by default the process stops
+// with a line on standard error, so that a test or fuzz run that overran a
+// block fails. Under AddressSanitizer both guard words are poisoned while
+// the block is live, so the sanitizer reports the stray write itself.
 //
 // Scope: nothing here replaces the process's allocator. The library uses it
 // explicitly (KernelMalloc, KernelOperatorNew, the placement form
@@ -51,6 +55,21 @@ struct KernelAllocationStatistics {
   uint32_t sizeClasses[kSizeClasses] = {};
 };
 
+// A block whose guards KernelFree (or KernelPooledDelete) found changed.
+struct KernelBlockDamage {
+  const void* userArea = nullptr;  // freed by now: for messages only
+  uint32_t size = 0;
+  const void* caller = nullptr;  // the code that made it
+  bool front = false;            // the front guard was changed
+  bool rear = false;             // the rear guard was changed
+  bool suspiciousSize = false;   // a size larger than all that is allocated
+};
+using KernelDamageHandler = void (*)(const KernelBlockDamage& damage);
+// Installs what is called for each damaged block, after it was counted,
+// traced and freed (null: the default, a line on standard error and
+// abort); returns the one before. For the tests of the counting.
+KernelDamageHandler SetKernelDamageHandler(KernelDamageHandler handler);
+
 // The user area of a new block, or null when the engine has no memory (or
 // the size does not fit the 32-bit size word). Not zeroed.
 void* KernelMalloc(size_t size);
@@ -73,14 +92,20 @@ void KernelOperatorDelete(void* userArea);
 // as without the pool; the engine counts kept blocks as the driver's until
 // the runtime ends. A block from the pool is not refused by a test's
 // allocation limit, which applies to engine blocks only. Under
-// AddressSanitizer the pool keeps no block: each goes back to the engine and
-// the sanitizer's quarantine, so a use after free is reported even after
-// another block of the size was made. What the pool buys:
-// zrkernel_bench.
+// AddressSanitizer the pool keeps no block unless KernelSetPoolKeeping asks
+// it to: each goes back to the engine and the sanitizer's quarantine, so a
+// use after free is reported even after another block of the size was
+// made. What the pool buys: zrkernel_bench.
 void* KernelPooledNew(size_t size);
 // Frees a block of KernelPooledNew (or of KernelMalloc/KernelOperatorNew);
 // null is ignored.
 void KernelPooledDelete(void* userArea);
+// Whether the pool keeps the blocks freed into it (on by default, off under
+// AddressSanitizer); answers the setting before. Turned on by the tests
+// under the sanitizer, so that the keeping is tested there too: a kept block
+// is then poisoned while it waits. Blocks kept before it is turned off
+// stay kept until the runtime ends.
+bool KernelSetPoolKeeping(bool keep);
 
 using KernelNewHandler = void (*)();
 // Installs `handler` (null: none); returns the one before.

@@ -424,6 +424,45 @@ size_t EncodeSpoolPageAt(const GScriptPage& page, std::string* out, size_t from)
 
 }  // namespace
 
+void GSpoolDigest::Add(const char* bytes, size_t count) {
+  // A word at a time: multiplied in, its high half folded down.
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+  uint64_t state = state_;
+  size_t at = 0;
+  for (; count - at >= 8; at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + at, 8);
+    state = (state ^ word) * kMultiplier;
+    state ^= state >> 29;
+  }
+  if (at != count) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + at, count - at);
+    state = (state ^ word ^ (uint64_t{count - at} << 56)) * kMultiplier;
+    state ^= state >> 29;
+  }
+  state_ = state;
+  count_ += count;
+}
+
+uint64_t GSpoolDigest::Value() const {
+  uint64_t value = (state_ ^ count_) * 0xBF58476D1CE4E5B9;
+  return value ^ (value >> 31);
+}
+
+uint64_t SpoolPageDigest(const GScriptPage& page, std::string* scratch) {
+  GSpoolDigest digest;
+  char count[4];
+  for (int i = 0; i < 4; ++i) count[i] = static_cast<char>(page.operations.size() >> (8 * i));
+  digest.Add(count, 4);
+  for (const GScriptOperation& op : page.operations) {
+    GSpoolWriter writer(scratch, 0);
+    EncodeOperation(op, writer);
+    digest.Add(scratch->data(), writer.Size());
+  }
+  return digest.Value();
+}
+
 void EncodeSpoolPage(const GScriptPage& page, std::string* out) {
   out->resize(EncodeSpoolPageAt(page, out, out->size()));
 }
@@ -451,14 +490,16 @@ bool GPageSpool::Create() {
 // bytes after their length: neither writing a page nor reading it back
 // holds its bytes whole besides its operations, only those of one
 // operation (which the script's limits bound).
-bool GPageSpool::Append(const GScriptPage& page) {
-  if (file_ == nullptr) return false;
+bool GPageSpool::Append(const GScriptPage& page, uint64_t* digest) {
   const auto u32 = [](size_t value, char* at) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>(value >> (8 * i));
   };
+  GSpoolDigest digested;
   char count[4];
   u32(page.operations.size(), count);
-  if (page.operations.size() > UINT32_MAX || std::fwrite(count, 1, 4, file_) != 4) return false;
+  digested.Add(count, 4);
+  bool written = file_ != nullptr && page.operations.size() <= UINT32_MAX &&
+                 std::fwrite(count, 1, 4, file_) == 4;
   // The buffer keeps its size from operation to operation: what lies past
   // an operation's bytes is not written.
   if (encoded_.size() < 4) encoded_.resize(4);
@@ -466,11 +507,13 @@ bool GPageSpool::Append(const GScriptPage& page) {
     GSpoolWriter writer(&encoded_, 4);
     EncodeOperation(op, writer);
     const size_t end = writer.Size();
-    if (end - 4 > UINT32_MAX) return false;
+    digested.Add(encoded_.data() + 4, end - 4);
+    if (!written) continue;
     u32(end - 4, encoded_.data());
-    if (std::fwrite(encoded_.data(), 1, end, file_) != end) return false;
+    written = end - 4 <= UINT32_MAX && std::fwrite(encoded_.data(), 1, end, file_) == end;
   }
-  return true;
+  *digest = digested.Value();
+  return written;
 }
 
 bool GPageSpool::Rewind() {

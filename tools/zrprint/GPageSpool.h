@@ -23,6 +23,24 @@
 // The page's bytes appended to `out`.
 void EncodeSpoolPage(const GScriptPage& page, std::string* out);
 
+// A digest of a page's bytes as the spool writes them: a page read again
+// from the script is held against the page checked by it. A 64-bit hash,
+// which tells an edited page from the one checked but is no defence
+// against a page made to match it.
+class GSpoolDigest {
+ public:
+  void Add(const char* bytes, size_t count);
+  uint64_t Value() const;
+
+ private:
+  uint64_t state_ = 0x243F6A8885A308D3;
+  uint64_t count_ = 0;
+};
+
+// The digest of the page's bytes (as Append writes them); `scratch` is room
+// for one operation's bytes, kept from page to page by the caller.
+uint64_t SpoolPageDigest(const GScriptPage& page, std::string* scratch);
+
 // The page written by EncodeSpoolPage as `bytes`, into `*page`, whose
 // operations' storage is reused. False when the bytes do not hold a whole
 // page (every count and length is checked against what is left).
@@ -38,8 +56,8 @@ class GPageSpool {
   // Makes the temporary file; false when none can be made.
   bool Create();
   // Writes the page after the others; false when the file cannot be
-  // written.
-  bool Append(const GScriptPage& page);
+  // written. `*digest` is SpoolPageDigest's of the page, written or not.
+  bool Append(const GScriptPage& page, uint64_t* digest);
   // Back to the first page; false when the file cannot be read.
   bool Rewind();
   // The next page into `*page`; false at the end or when the file cannot

@@ -353,6 +353,7 @@ std::vector<GScriptFigure> Figures(const Json& value, const GWhat& what) {
       segmentReader.CheckNoOthers();
       figure.segments.push_back(std::move(segment));
     }
+    JoinSegments(&figure.segments);
     if (const Json* closed = figureReader.Optional("closed")) {
       if (!closed->is_boolean()) Fail(figureReader.Field("closed") + " must be true or false");
       figure.closed = closed->get<bool>();
@@ -401,6 +402,31 @@ bool HatchStyleNamed(std::string_view name, GHatchStyle* style) {
 std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::string& name) {
   const std::filesystem::path path(name);
   return path.is_absolute() ? path : base / path;
+}
+
+void JoinSegments(std::vector<GScriptSegment>* segments) {
+  size_t kept = 0;
+  for (size_t first = 0; first < segments->size();) {
+    const bool bezier = (*segments)[first].bezier;
+    size_t last = first + 1;
+    size_t points = (*segments)[first].points.size();
+    for (; last < segments->size() && (*segments)[last].bezier == bezier; ++last)
+      points += (*segments)[last].points.size();
+    GScriptSegment& joined = (*segments)[kept];
+    if (kept != first) joined = std::move((*segments)[first]);
+    if (last - first > 1) {
+      joined.points.reserve(points);
+      for (size_t next = first + 1; next < last; ++next) {
+        const std::vector<GScriptPoint>& more = (*segments)[next].points;
+        joined.points.insert(joined.points.end(), more.begin(), more.end());
+        (*segments)[next].points = std::vector<GScriptPoint>();
+      }
+    }
+    ++kept;
+    first = last;
+  }
+  segments->resize(kept);
+  segments->shrink_to_fit();
 }
 
 std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked) {
@@ -767,7 +793,15 @@ class GScriptEvents : private GPageEventWatch::Listener {
   // their nesting, which it keeps. It leaves the page's end to
   // EndObject/EndArray. Null otherwise.
   GScriptPageEvents* RecordingPage() { return recording_ && !Ignoring() ? &page_.events : nullptr; }
-  size_t& RecordingDepth() { return page_.depth; }
+  size_t RecordingDepth() const { return page_.depth; }
+  void SetRecordingDepth(size_t depth) {
+    nesting_ = nesting_ - page_.depth + depth;
+    page_.depth = depth;
+  }
+  // The deepest the quick reading may record the page's containers itself:
+  // it leaves a container that would break the limit of nesting to
+  // StartObject/StartArray, which refuse it.
+  size_t RecordingDepthLimit() const { return kMaxScriptNesting - (nesting_ - page_.depth); }
 
   // The page whose object was just opened, read from its text up to `end`
   // straight into operations where its events would read as a clean page
@@ -790,7 +824,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
       return GPageTextRead::kNotTaken;
     }
     recording_ = false;
-    page_.depth = 0;
+    SetRecordingDepth(0);
     pages_ = index + 1;
     *going = true;
     if (index < handedOn_) return GPageTextRead::kRead;
@@ -948,6 +982,19 @@ class GScriptEvents : private GPageEventWatch::Listener {
   }
 
   bool Open(bool array) {
+    // The nesting is counted whatever else is done with the text, so that
+    // text nested without end stops here, not when its end is found.
+    // As with the page's other limits (Watch), a problem of an operation
+    // read before comes first.
+    if (++nesting_ > kMaxScriptNesting) {
+      halted_ = true;
+      Fault(recording_ && !pendingFault_.empty()
+                ? pendingFault_
+                : prefix_ + (recording_ ? ": page " + std::to_string(pages_ + 1) : std::string()) +
+                      ": arrays and objects nest more than " + std::to_string(kMaxScriptNesting) +
+                      " deep");
+      return false;
+    }
     if (Ignoring()) return !halted_;
     if (recording_) {
       page_.events.AddStart(array);
@@ -1001,6 +1048,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
   }
 
   bool Close(bool array) {
+    --nesting_;
     if (Ignoring()) return !halted_;
     if (skipping_ != 0) {
       --skipping_;
@@ -1117,6 +1165,11 @@ class GScriptEvents : private GPageEventWatch::Listener {
       }
       if (rootKey_ == "title") {
         title_ = ::String(value, prefix_ + ": 'title'");
+        // The job's name takes its start; a title longer than a text
+        // operation's string is refused as that is.
+        if (RWUtf8ToUtf16(title_).size() > kMaxTextUnits)
+          Fail(prefix_ + ": 'title' is longer than " + std::to_string(kMaxTextUnits) +
+               " characters");
       } else if (rootKey_ == "pages") {
         Fail(prefix_ + ": 'pages' must be an array, not " + TypeName(value));
       }
@@ -1155,6 +1208,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
   std::string fault_;
   bool stopped_ = false;
   bool halted_ = false;       // a limit was broken: the reading stops
+  size_t nesting_ = 0;        // the arrays and objects open, the page's own with them
   size_t skipping_ = 0;       // the nesting of a root member's value passed over
   std::string pendingFault_;  // the first problem of the page's operations
   bool notJson_ = false;
@@ -1214,18 +1268,24 @@ class GSyntaxCheck : public nlohmann::json_sax<nlohmann::json> {
   bool numberTooLarge_ = false;
 };
 
-// The message for a script that is not JSON: where the text goes wrong, or
-// that a number is too large. `offset` is where the fast parser stopped, for
-// text it refused that the checker takes.
-std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
-                           const std::string& name, size_t offset) {
-  const auto readText = [text, file](uint64_t at, char* buffer, size_t count) -> int64_t {
+// Reads the script's bytes at an offset, from its text or its file.
+std::function<int64_t(uint64_t, char*, size_t)> ReadFunction(const std::string* text,
+                                                             const WinInputFile* file) {
+  return [text, file](uint64_t at, char* buffer, size_t count) -> int64_t {
     if (file != nullptr) return file->ReadAt(at, buffer, count);
     if (at >= text->size()) return 0;
     count = std::min<size_t>(count, text->size() - static_cast<size_t>(at));
     std::memcpy(buffer, text->data() + at, count);
     return static_cast<int64_t>(count);
   };
+}
+
+// The message for a script that is not JSON: where the text goes wrong, or
+// that a number is too large. `offset` is where the fast parser stopped, for
+// text it refused that the checker takes.
+std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
+                           const std::string& name, size_t offset) {
+  const auto readText = ReadFunction(text, file);
   GSyntaxCheck check;
   if (file != nullptr) {
     GFileStreamBuffer buffer(*file);
@@ -1284,8 +1344,16 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
   GScriptStream stream(text, file);
   rapidjson::ParseResult result;
   try {
-    GScriptParser reader;
+    GScriptParserStackTag tag{&stream};
+    GScriptParser reader(&tag);
     result = reader.Parse<kScriptParseFlags>(stream, events);
+  } catch (const GScriptTokenTooLong& token) {
+    // A limit broken: the first problem found before it, or this one.
+    if (!events.Problem().empty()) return finish(events);
+    *error = "script '" + name + "' holds a string or number longer than " +
+             std::to_string(kMaxScriptTokenBytes) + " bytes (" +
+             LineAndColumn(ReadFunction(text, file), token.offset) + ")";
+    return false;
   } catch (const std::exception& problem) {
     *error = "script '" + name + "': " + Escaped(problem.what());
     return false;
@@ -1297,6 +1365,12 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     return false;
   }
   if (events.Stopped()) return true;
+  // A number beyond the doubles is refused where the parser finds it so,
+  // before its end: the checker would read the number whole first.
+  if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
+    *error = "script '" + name + "' is not valid JSON (a number is too large for a double)";
+    return false;
+  }
   if (result.IsError() || events.NotJsonSeen()) {
     *error = NotJsonMessage(text, file, name, result.Offset());
     return false;
@@ -1364,9 +1438,19 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
     spool_ = std::make_unique<GPageSpool>();
     if (!spool_->Create()) spool_.reset();
   }
+  // Each page's digest is kept too: when the spool cannot be written, the
+  // pages read again from the text are held against them.
   bool spooled = spool_ != nullptr;
-  const auto check = [this, &spooled](size_t, GScriptPage& page) {
-    if (spooled) spooled = spool_->Append(page);
+  digests_.clear();
+  std::string scratch;
+  const auto check = [this, &spooled, &scratch](size_t, GScriptPage& page) {
+    uint64_t digest = 0;
+    if (spooled) {
+      spooled = spool_->Append(page, &digest);
+    } else {
+      digest = SpoolPageDigest(page, &scratch);
+    }
+    digests_.push_back(digest);
     return true;
   };
   bool stopped = false;
@@ -1415,16 +1499,29 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
     return false;
   }
   if (spool_ != nullptr) return ReadSpooledPages(page, error);
+  const std::string changed = "script '" + name_ + "' changed while it was printed";
+  if (file_->Changed()) {
+    *error = changed;
+    return false;
+  }
   std::string title;
   size_t pages = 0;
   bool stopped = false;
-  const auto play = [&page](size_t index, GScriptPage& read) { return page(index, read); };
+  // Each page read again must be the page checked, before it is handed on:
+  // a page edited meanwhile stops the reading there.
+  bool same = true;
+  std::string scratch;
+  const auto play = [&](size_t index, GScriptPage& read) {
+    same = index < digests_.size() && SpoolPageDigest(read, &scratch) == digests_[index];
+    return same && page(index, read);
+  };
   // Open read it whole without a fault: any now is a file that changed.
   std::string problem;
   const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, play,
                                    &title, &pages, &stopped, &problem);
-  if (!read || (!stopped && (pages != pageCount_ || title != title_))) {
-    *error = "script '" + name_ + "' changed while it was printed";
+  if (!read || !same || (!stopped && (pages != pageCount_ || title != title_)) ||
+      file_->Changed()) {
+    *error = changed;
     return false;
   }
   return true;

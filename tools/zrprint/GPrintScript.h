@@ -262,7 +262,8 @@ class GScriptReader : public GPageSource {
   const std::string& Title() const override { return title_; }
   size_t PageCount() const override { return pageCount_; }
   // False and a message when the file changed since it was opened (or no
-  // longer reads as it did).
+  // longer reads as it did): without the spool, each page read again is
+  // held against the page checked before it is handed on.
   bool ReadPages(const PageFunction& page, std::string* error) override;
   const GImageCache& Images() const { return images_; }
 
@@ -275,6 +276,7 @@ class GScriptReader : public GPageSource {
   std::unique_ptr<WinInputFile> file_;
   bool spoolWanted_;
   std::unique_ptr<GPageSpool> spool_;  // null: the text is read again
+  std::vector<uint64_t> digests_;      // of each page checked (SpoolPageDigest)
   GImageCache images_;
   std::set<std::string> checkedFonts_;  // font files checked once for the job
   std::string title_;

@@ -503,6 +503,7 @@ class GScriptLexer : private GScriptNumbers {
     // The state in locals while the loop runs (stores through `page` could
     // otherwise reach the members), put back when it stops.
     size_t depth = handler_.RecordingDepth();
+    const size_t deepest = handler_.RecordingDepthLimit();
     Next next = next_;
     const char* resume = in_.next_;  // where Continue takes over
     const char* at = resume;
@@ -565,6 +566,7 @@ class GScriptLexer : private GScriptNumbers {
       // A value.
       const char c = *at;
       if (c == '{' || c == '[') {
+        if (depth == deepest) break;
         ++at;
         open_.push_back(c == '{' ? Open::kObject : Open::kArray);
         next = Next::kFirst;
@@ -610,7 +612,7 @@ class GScriptLexer : private GScriptNumbers {
     out.Done();
     in_.next_ = resume;
     next_ = next;
-    handler_.RecordingDepth() = depth;
+    handler_.SetRecordingDepth(depth);
   }
 
   // The numbers that follow the one read in a list, each after a comma and
@@ -632,12 +634,15 @@ class GScriptLexer : private GScriptNumbers {
   }
 
   // A string at `at` of ASCII without escapes or control characters that
-  // ends inside the block: its text (between the quotes) into `*text`.
+  // ends inside the block, of at most kMaxScriptTokenBytes: its text
+  // (between the quotes) into `*text`.
   static bool PlainString(const char* at, const char* end, std::string_view* text) {
     if (*at != '"') return false;
     const char* const start = at + 1;
     const char* const close = PlainStringEnd(start, end);
-    if (close == nullptr || close == end) return false;
+    if (close == nullptr || close == end ||
+        static_cast<size_t>(close - start) > kMaxScriptTokenBytes)
+      return false;
     *text = std::string_view(start, static_cast<size_t>(close - start));
     return true;
   }
@@ -747,12 +752,16 @@ class GScriptLexer : private GScriptNumbers {
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
         ++at;
       }
+      // A string longer than the parser takes is left to it, which
+      // refuses it.
       if (at != end && *at == '"' && !copied) {
+        if (static_cast<size_t>(at - start) > kMaxScriptTokenBytes) return Unsure();
         *text = std::string_view(start, static_cast<size_t>(at - start));
         in_.next_ = at + 1;
         return true;
       }
       scratch_.append(start, at);
+      if (scratch_.size() > kMaxScriptTokenBytes) return Unsure();
       copied = true;
       in_.next_ = at;
       if (at == end) {

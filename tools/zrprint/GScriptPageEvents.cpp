@@ -806,7 +806,7 @@ class GPageReaderRules {
   bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
     Reader& reader = Self();
     if (!reader.OpenArray()) return false;
-    return reader.List([&] {
+    const bool read = reader.List([&] {
       if (!reader.OpenObject()) return false;
       GScriptSegment& segment = segments->emplace_back();
       bool points = false;
@@ -824,6 +824,8 @@ class GPageReaderRules {
       *pointCount += count;
       return *pointCount <= kMaxScriptPoints;
     }) && !segments->empty();
+    if (read) JoinSegments(segments);
+    return read;
   }
 };
 
@@ -1107,6 +1109,7 @@ class GPageTextReader : private GPageReaderRules<GPageTextReader> {
       blockEnd_ = true;
       return false;
     }
+    if (static_cast<size_t>(close - start) > kMaxScriptTokenBytes) return false;
     *text = std::string_view(start, static_cast<size_t>(close - start));
     at_ = close + 1;
     return true;

@@ -38,10 +38,25 @@ constexpr size_t kMaxScriptOperations = 100000;
 constexpr size_t kMaxScriptPoints = 100000;
 constexpr double kMaxScriptFontSize = 1000;
 constexpr size_t kMaxScriptTextUnits = 10000;
+// Arrays and objects inside each other (a page's deepest, a point of a
+// path's segment, is 11 deep with the root): held to this as they are read,
+// so that text nested without end is refused at once.
+constexpr size_t kMaxScriptNesting = 100;
+// The bytes of one string, name or number as the text writes it, refused as
+// they are read: a page's text limit (kMaxScriptValueText) and the title's
+// (kMaxScriptTextUnits characters) are counted once a string is whole.
+constexpr size_t kMaxScriptTokenBytes = size_t{1} << 20;
 
 // A file named by the script: relative names are taken from the script's
 // directory.
 std::filesystem::path ScriptFile(const std::filesystem::path& base, const std::string& name);
+
+// Joins each run of segments of one kind into its first: lines after lines
+// draw as one list of lines, curves after curves as one list of curves (the
+// engine's path joins them alike). A figure of many short segments is then
+// held as its points, each segment's list taking a block of its own no
+// more. Each joined list is made at its size.
+void JoinSegments(std::vector<GScriptSegment>* segments);
 
 // Whether the font file can be used (a TrueType file the engine makes a font
 // of): empty when it can, else the reason, to follow the operation's place

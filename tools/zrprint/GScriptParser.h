@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "zrprint/GInputFile.h"
+#include "zrprint/GScriptPageEvents.h"
 
 // A script's text (a string or a file) as the parser's input stream, a
 // block at a time. A byte order mark at the start is skipped, as JSON
@@ -93,25 +95,49 @@ inline void rapidjson::SkipWhitespace(GScriptStream& stream) {
   stream.SkipWhitespace();
 }
 
+// A string, name or number longer than kMaxScriptTokenBytes, thrown out of
+// the parser where its bytes pass the limit (`offset` into the text), so
+// that a token without end is refused as it is read.
+struct GScriptTokenTooLong {
+  size_t offset = 0;
+};
+
 // The parser's stack (the nesting of containers, a string being decoded),
 // through a type of our own: RapidJSON's own stack starts without a block
 // and works out whether its first push fits from a null pointer, which is
 // undefined and which the undefined-behaviour checker stops at. This one
-// holds its block from the start.
-struct GScriptParserStackTag {};
+// holds its block from the start, and counts the characters of the token
+// being read (a string, a name or a number's text, pushed a character at a
+// time with nothing else between): past kMaxScriptTokenBytes (and its
+// terminating zero) it throws GScriptTokenTooLong. The parser is handed the
+// tag of its stream, for the offset.
+struct GScriptParserStackTag {
+  const GScriptStream* stream = nullptr;
+};
 
 template <>
 class rapidjson::internal::Stack<GScriptParserStackTag> {
  public:
-  Stack(GScriptParserStackTag*, size_t capacity) : bytes_(std::max<size_t>(capacity, 64)) {}
+  Stack(GScriptParserStackTag* tag, size_t capacity)
+      : stream_(tag != nullptr ? tag->stream : nullptr), bytes_(std::max<size_t>(capacity, 64)) {}
   Stack(const Stack&) = delete;
   Stack& operator=(const Stack&) = delete;
 
-  void Clear() { size_ = 0; }
+  void Clear() {
+    size_ = 0;
+    token_ = 0;
+  }
 
   // Room for `count` T on top; valid until the next push.
   template <typename T>
   T* Push(size_t count = 1) {
+    if constexpr (std::is_same_v<T, char>) {
+      token_ += count;
+      if (token_ > kMaxScriptTokenBytes + 1)
+        throw GScriptTokenTooLong{stream_ != nullptr ? stream_->Tell() : 0};
+    } else {
+      token_ = 0;
+    }
     const size_t at = size_;
     size_ += sizeof(T) * count;
     if (size_ > bytes_.size()) bytes_.resize(std::max(size_, bytes_.size() * 2));
@@ -120,6 +146,7 @@ class rapidjson::internal::Stack<GScriptParserStackTag> {
   template <typename T>
   T* Pop(size_t count) {
     assert(size_ >= sizeof(T) * count && "popped more than was pushed");
+    token_ = 0;
     size_ -= sizeof(T) * count;
     return reinterpret_cast<T*>(bytes_.data() + size_);
   }
@@ -130,8 +157,10 @@ class rapidjson::internal::Stack<GScriptParserStackTag> {
   }
 
  private:
+  const GScriptStream* stream_;
   std::vector<char> bytes_;
   size_t size_ = 0;
+  size_t token_ = 0;  // the characters pushed since anything else was
 };
 
 using GScriptParser =

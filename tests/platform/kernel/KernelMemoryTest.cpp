@@ -12,10 +12,52 @@
 #else
 #define ZR_CLANG_ADDRESS_SANITIZER 0
 #endif
+#if defined(__SANITIZE_ADDRESS__) || ZR_CLANG_ADDRESS_SANITIZER
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 namespace {
 
 using KernelMemoryTest = KernelRuntimeTest;
+
+// Changes a byte out of the sanitizer's sight: the damage whose counting is
+// tested (the sanitizer would stop the test at the write itself).
+__attribute__((noinline, no_sanitize_address)) void Damage(char* byte) { *byte ^= 0x01; }
+// A guard word, read out of the sanitizer's sight too (byte by byte: a call
+// of memcpy would be checked).
+__attribute__((noinline, no_sanitize_address)) uint32_t GuardAt(const char* at) {
+  uint32_t word = 0;
+  for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(at[i]);
+  return word;
+}
+
+// The damaged blocks reported while it lives, instead of stopping the
+// process.
+class ScopedDamageRecord {
+ public:
+  ScopedDamageRecord() : before_(SetKernelDamageHandler(&Record)) { Reports().clear(); }
+  ~ScopedDamageRecord() { SetKernelDamageHandler(before_); }
+  static std::vector<KernelBlockDamage>& Reports() {
+    static std::vector<KernelBlockDamage> reports;
+    return reports;
+  }
+
+ private:
+  static void Record(const KernelBlockDamage& damage) { Reports().push_back(damage); }
+  KernelDamageHandler before_;
+};
+
+// The pool keeps its blocks while it lives, under the sanitizer too.
+class ScopedPoolKeeping {
+ public:
+  ScopedPoolKeeping() : before_(KernelSetPoolKeeping(true)) {}
+  ~ScopedPoolKeeping() { KernelSetPoolKeeping(before_); }
+
+ private:
+  bool before_;
+};
 
 // Restores the engine's allocations and the new handler at the end of a test.
 class ScopedAllocationFailure {
@@ -37,14 +79,11 @@ TEST_F(KernelMemoryTest, BlocksCarryGuardsAndAreCountedInTheirSizeClass) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(large) % 16, 0u) << "the user area is aligned";
   EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 2) << "engine blocks carry Dvtm";
 
-  uint32_t front;
-  std::memcpy(&front, static_cast<char*>(small) - 4, 4);
-  EXPECT_EQ(front, kKernelFrontGuard) << "the front guard sits right before the user area";
-  uint32_t rear;
-  std::memcpy(&rear, static_cast<char*>(small) + 4, 4);
-  EXPECT_EQ(rear, kKernelRearGuard) << "a 3-byte request has its rear guard 4 bytes in";
-  std::memcpy(&rear, static_cast<char*>(large) + 70000, 4);
-  EXPECT_EQ(rear, kKernelRearGuard);
+  EXPECT_EQ(GuardAt(static_cast<char*>(small) - 4), kKernelFrontGuard)
+      << "the front guard sits right before the user area";
+  EXPECT_EQ(GuardAt(static_cast<char*>(small) + 4), kKernelRearGuard)
+      << "a 3-byte request has its rear guard 4 bytes in";
+  EXPECT_EQ(GuardAt(static_cast<char*>(large) + 70000), kKernelRearGuard);
 
   KernelAllocationStatistics during = GetKernelAllocationStatistics();
   EXPECT_EQ(during.mallocs - before.mallocs, 2u);
@@ -78,14 +117,16 @@ TEST_F(KernelMemoryTest, UnderrunAndOverrunAreCountedAndTheBlockIsStillFreed) {
       {"first byte after a 3-byte request's 4-byte area", 3, 4, false},
       {"first byte after the user area", 40, 40, false},
   };
+  ScopedDamageRecord record;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
     KernelAllocationStatistics before = GetKernelAllocationStatistics();
     auto* block = static_cast<char*>(KernelMalloc(c.size));
     ASSERT_NE(block, nullptr);
-    block[c.damagedByte] ^= 0x01;
+    Damage(block + c.damagedByte);
     Trace().clear();
+    ScopedDamageRecord::Reports().clear();
     KernelFree(block);
     KernelAllocationStatistics after = GetKernelAllocationStatistics();
     EXPECT_EQ(after.frontErrors - before.frontErrors, c.front ? 1u : 0u);
@@ -93,13 +134,58 @@ TEST_F(KernelMemoryTest, UnderrunAndOverrunAreCountedAndTheBlockIsStillFreed) {
     EXPECT_NE(Trace().find(c.front ? "Front Watchdog Altered!" : "Rear Watchdog Altered!"),
               std::string::npos);
     EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks);
+    ASSERT_EQ(ScopedDamageRecord::Reports().size(), 1u) << "the damage is reported once";
+    const KernelBlockDamage& damage = ScopedDamageRecord::Reports()[0];
+    EXPECT_EQ(damage.userArea, block);
+    EXPECT_EQ(damage.size, c.size);
+    EXPECT_EQ(damage.front, c.front);
+    EXPECT_EQ(damage.rear, !c.front);
   }
   // Inside the 4-byte minimum area nothing is damaged.
+  ScopedDamageRecord::Reports().clear();
   KernelAllocationStatistics before = GetKernelAllocationStatistics();
   auto* block = static_cast<char*>(KernelMalloc(3));
   block[3] = 'x';
   KernelFree(block);
   EXPECT_EQ(GetKernelAllocationStatistics().rearErrors, before.rearErrors);
+  EXPECT_TRUE(ScopedDamageRecord::Reports().empty());
+}
+
+// A byte written just before a block or just past it fails the run that
+// wrote it, whatever made the block: under AddressSanitizer at the write
+// (the guards are poisoned), otherwise when the block is freed (the
+// allocator's own check stops the process).
+TEST_F(KernelMemoryTest, AByteBeforeOrPastABlockStopsTheRun) {
+  ScopedPoolKeeping keeping;
+  // (The front guard shares the sanitizer's 8-byte granule with the size
+  // word, which stays readable: a stray write into it is an "unknown
+  // crash" to the sanitizer.)
+  const char* const stop = kAddressSanitizer ? "AddressSanitizer: (use-after-poison|unknown-crash)"
+                                             : "kernel memory: block .* of 40 bytes .* damaged";
+  const struct {
+    const char* edge;
+    void* (*make)(size_t);
+    void (*free)(void*);
+  } ways[] = {
+      {"KernelMalloc", &KernelMalloc, &KernelFree},
+      {"KernelOperatorNew", &KernelOperatorNew, &KernelOperatorDelete},
+      {"KernelPooledNew", &KernelPooledNew, &KernelPooledDelete},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.edge);
+    // A block from the pool as well as one new from the engine.
+    way.free(way.make(40));
+    for (const ptrdiff_t offset : {ptrdiff_t{-1}, ptrdiff_t{40}}) {
+      SCOPED_TRACE(offset);
+      EXPECT_DEATH(
+          {
+            auto* block = static_cast<volatile char*>(way.make(40));
+            block[offset] = static_cast<char>(block[offset] + 1);
+            way.free(const_cast<char*>(block));
+          },
+          stop);
+    }
+  }
 }
 
 int handlerCalls = 0;
@@ -130,10 +216,11 @@ TEST_F(KernelMemoryTest, OperatorNewCallsTheHandlerABoundedNumberOfTimes) {
   KernelOperatorDelete(nullptr);
 }
 
+// The pool's keeping, under the sanitizer too (where it is turned on for
+// the test).
 TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNew) {
-#if defined(__SANITIZE_ADDRESS__) || ZR_CLANG_ADDRESS_SANITIZER
-  GTEST_SKIP() << "under AddressSanitizer the pool keeps no block";
-#endif
+  ScopedPoolKeeping keeping;
+  ScopedDamageRecord record;
   KernelAllocationStatistics before = GetKernelAllocationStatistics();
   const int32_t live = KernelLiveBlockCount();
   const int32_t engineBlocks = DdiLiveAllocations(kKernelPoolTag);
@@ -143,21 +230,24 @@ TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNe
   KernelPooledDelete(first);
   EXPECT_EQ(KernelLiveBlockCount(), live) << "a kept block is not live";
   EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 1) << "the engine still counts it";
+  if (kAddressSanitizer) {
+    volatile char* stale = first;
+    EXPECT_DEATH(stale[0] = 1, "use-after-poison") << "a kept block is poisoned while it waits";
+  }
 
   // Another size does not take it; the same size does, with fresh guards.
   void* other = KernelPooledNew(48);
   EXPECT_NE(other, first);
   auto* again = static_cast<char*>(KernelPooledNew(40));
   EXPECT_EQ(again, first);
-  uint32_t guard;
-  std::memcpy(&guard, again - 4, 4);
-  EXPECT_EQ(guard, kKernelFrontGuard);
-  std::memcpy(&guard, again + 40, 4);
-  EXPECT_EQ(guard, kKernelRearGuard);
+  std::memset(again, 0x33, 40);  // the whole user area is usable again
+  EXPECT_EQ(GuardAt(again - 4), kKernelFrontGuard);
+  EXPECT_EQ(GuardAt(again + 40), kKernelRearGuard);
   EXPECT_EQ(KernelLiveBlockCount(), live + 2);
 
-  // A block whose guard was damaged is counted and goes back to the engine.
-  again[40] ^= 0x01;
+  // A block whose guard was damaged is counted, reported and goes back to
+  // the engine.
+  Damage(again + 40);
   KernelPooledDelete(again);
   KernelPooledDelete(other);
   KernelPooledDelete(nullptr);
@@ -166,6 +256,8 @@ TEST_F(KernelMemoryTest, PooledBlocksAreKeptForTheSameSizeAndCountedAsFreedAndNe
   EXPECT_EQ(after.frees - before.frees, 3u);
   EXPECT_EQ(after.currentTotal, before.currentTotal);
   EXPECT_EQ(after.rearErrors - before.rearErrors, 1u);
+  ASSERT_EQ(ScopedDamageRecord::Reports().size(), 1u);
+  EXPECT_TRUE(ScopedDamageRecord::Reports()[0].rear);
   EXPECT_EQ(DdiLiveAllocations(kKernelPoolTag), engineBlocks + 1)
       << "only the 48-byte block is kept";
   void* fromEngine = KernelPooledNew(40);

@@ -1,7 +1,8 @@
 // The page spool: pages come back from their bytes exactly as they went in
 // (every field, the sign of a zero, storage reused from a page before), a
 // spool hands its pages out again after a rewind, and bytes that stop short
-// or hold an unknown kind are refused.
+// or hold an unknown kind are refused. A page's digest tells it from the
+// page with any one field changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,8 +116,17 @@ TEST(PageSpool, HandsItsPagesOutAgainAfterARewind) {
   ASSERT_TRUE(spool.Create());
   GScriptPage second;
   second.operations.push_back(SamplePage().operations[1]);
-  ASSERT_TRUE(spool.Append(SamplePage()));
-  ASSERT_TRUE(spool.Append(second));
+  uint64_t digest = 0;
+  ASSERT_TRUE(spool.Append(SamplePage(), &digest));
+  std::string scratch;
+  EXPECT_EQ(digest, SpoolPageDigest(SamplePage(), &scratch)) << "the digest of what was written";
+  ASSERT_TRUE(spool.Append(second, &digest));
+  EXPECT_EQ(digest, SpoolPageDigest(second, &scratch));
+  // A spool whose file cannot be written still gives the page's digest.
+  GPageSpool unwritable;
+  digest = 0;
+  EXPECT_FALSE(unwritable.Append(SamplePage(), &digest));
+  EXPECT_EQ(digest, SpoolPageDigest(SamplePage(), &scratch));
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_TRUE(spool.Rewind());
     GScriptPage read;
@@ -129,3 +139,44 @@ TEST(PageSpool, HandsItsPagesOutAgainAfterARewind) {
 }
 
 }  // namespace
+
+// Every field of the sample page changed in turn (by the least that can
+// change: one bit of a number, one unit of a text, one flag) gives another
+// digest; the page itself, rebuilt, the same.
+TEST(PageSpool, ADigestTellsAPageFromOneWithAFieldChanged) {
+  std::string scratch;
+  const uint64_t digest = SpoolPageDigest(SamplePage(), &scratch);
+  EXPECT_EQ(SpoolPageDigest(SamplePage(), &scratch), digest);
+  const auto nudge = [](double& value) { value = std::nextafter(value, 1e300); };
+  const struct {
+    const char* edge;
+    void (*change)(GScriptOperation& op);
+  } cases[] = {
+      {"a point's y", [](GScriptOperation& op) { op.points[1].y = std::nextafter(1e-300, 1.0); }},
+      {"the sign of a zero", [](GScriptOperation& op) { op.at.x = 0.0; }},
+      {"a rectangle", [](GScriptOperation& op) { op.rect.bottom = 5; }},
+      {"a segment's kind", [](GScriptOperation& op) { op.figures[0].segments[1].bezier = false; }},
+      {"a figure closed", [](GScriptOperation& op) { op.figures[0].closed = false; }},
+      {"a clip rectangle", [](GScriptOperation& op) { op.rectangles[1].left = 2.5; }},
+      {"the pen's colour", [](GScriptOperation& op) { op.pen->color = 0x123457; }},
+      {"the text", [](GScriptOperation& op) { op.text[0] = u'H'; }},
+      {"a flag", [](GScriptOperation& op) { op.italic = false; }},
+      {"the image's file", [](GScriptOperation& op) { op.imageFile = "pictures/a c.bmp"; }},
+      {"a point moved between two lists",
+       [](GScriptOperation& op) {
+         op.figures[0].segments[0].points.push_back(op.figures[0].segments[1].points.front());
+         op.figures[0].segments[1].points.erase(op.figures[0].segments[1].points.begin());
+       }},
+  };
+  for (const auto& c : cases) {
+    GScriptPage page = SamplePage();
+    c.change(page.operations[0]);
+    EXPECT_NE(SpoolPageDigest(page, &scratch), digest) << c.edge;
+  }
+  GScriptPage fewer = SamplePage();
+  fewer.operations.pop_back();
+  EXPECT_NE(SpoolPageDigest(fewer, &scratch), digest) << "an operation less";
+  GScriptPage moved = SamplePage();
+  nudge(moved.operations[1].points[1].x);
+  EXPECT_NE(SpoolPageDigest(moved, &scratch), digest) << "the last bit of a number";
+}

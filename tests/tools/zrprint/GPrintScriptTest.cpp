@@ -632,6 +632,92 @@ TEST_F(PrintScript, AScriptIsRefusedAtTheFirstLimitItBreaksWhileItIsRead) {
                        "more than 100000 points");
 }
 
+// Nesting, and the bytes of a string, a name or a number, are counted as
+// they are read: text nested or a token long without end is refused where
+// it passes the limit (the text after it, not JSON here, is never read),
+// in the root as in a page, from a string as from a file of blocks; the
+// message names where the reading stopped. The title is held to a text's
+// length.
+TEST_F(PrintScript, NestingAndLongTokensAreRefusedWhereTheyPassTheLimit) {
+  const std::string page = R"({"operations": [{"op": "reset-clip"}]})";
+  const auto nested = [](size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  const std::string mib(size_t{1} << 20, '0');
+  const std::string deep = "script 'doc.json': arrays and objects nest more than 100 deep";
+  const std::string tooLong =
+      "script 'doc.json' holds a string or number longer than 1048576 bytes";
+  const struct {
+    const char* edge;
+    std::string text;     // a page and the rest follow it: "], ...}"
+    std::string message;  // empty: the script reads
+  } cases[] = {
+      // The root is the first level, 'pages' the second, a page the third.
+      {"100 levels in the root", R"({"comment": )" + nested(99) + R"(, "pages": [)" + page, ""},
+      {"101 levels in the root", R"({"comment": )" + nested(100) + R"(, "pages": [)" + page, deep},
+      {"100 levels in a page",
+       R"({"pages": [{"comment": )" + nested(97) + R"(, "operations": []}, )" + page, ""},
+      {"101 levels in a page",
+       R"({"pages": [{"comment": )" + nested(98) + R"(, "operations": []}, )" + page,
+       "script 'doc.json': page 1: arrays and objects nest more than 100 deep"},
+      {"101 levels in an operation",
+       R"({"pages": [{"operations": [{"op": "reset-clip", "comment": )" + nested(96) + "}]}, " +
+           page,
+       "script 'doc.json': page 1: arrays and objects nest more than 100 deep"},
+      {"brackets without end after the first problem", "[" + std::string(1000, '['),
+       "script 'doc.json': expected an object, found an array"},
+      {"objects without end after the first problem",
+       [] {
+         std::string text = "{";
+         for (int i = 0; i < 1000; ++i) text += R"("a": {)";
+         return text;
+       }(),
+       "script 'doc.json': unknown field 'a'"},
+      {"a string of the most bytes", R"({"comment": ")" + mib + R"(", "pages": [)" + page, ""},
+      {"a string one byte longer", R"({"comment": ")" + mib + R"(7", "pages": [)" + page,
+       tooLong + " (line 1, column 1048592)"},
+      {"a name one byte longer", R"({")" + mib + R"(7": 1, "pages": [)" + page,
+       tooLong + " (line 1, column 1048581)"},
+      {"a number of the most bytes", R"({"comment": 0.)" + mib.substr(2) + R"(, "pages": [)" + page,
+       ""},
+      {"a number one digit longer", R"({"comment": 0.)" + mib.substr(1) + R"(, "pages": [)" + page,
+       tooLong + " (line 1, column 1048590)"},
+      {"a string one byte longer in a page",
+       R"({"pages": [{"comment": ")" + mib + R"(7", "operations": []}, )" + page,
+       tooLong + " (line 1, column 1048603)"},
+      {"after the first problem", R"({"title": 1, "comment": ")" + mib + R"(7", "pages": [)" + page,
+       "script 'doc.json': 'title' must be a string, not a number"},
+      {"a title of 10,000 characters",
+       R"({"title": ")" + std::string(9999, 'x') + R"(é", "pages": [)" + page, ""},
+      {"a title of 10,001 characters",
+       R"({"title": ")" + std::string(10000, 'x') + R"(é", "pages": [)" + page,
+       "script 'doc.json': 'title' is longer than 10000 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    // What follows the limit is not JSON: a reading that went on would say
+    // so instead. (The title's length is counted once it is read whole, as
+    // a text's is: what follows it is read.)
+    const bool title = c.message.find("'title' is longer") != std::string::npos;
+    const std::string text = c.text + (c.message.empty() || title ? "]}" : "], {,,");
+    GScriptDocument document;
+    std::string error;
+    EXPECT_EQ(ParseEveryWay(text, &document, &error), c.message.empty()) << error;
+    EXPECT_EQ(error, c.message);
+
+    // From a file, whose blocks of 64 KiB part the long tokens.
+    const std::string path = (dir_.Path() / "limit.json").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    GScriptReader reader;
+    std::string fileError;
+    EXPECT_EQ(reader.Open(path, &fileError), c.message.empty()) << fileError;
+    std::string expected = c.message;
+    if (const size_t at = expected.find("'doc.json'"); at != std::string::npos)
+      expected.replace(at, 10, "'" + path + "'");
+    EXPECT_EQ(fileError, expected);
+  }
+}
+
 // While a page's events are recorded, each operation is handed on as soon
 // as it is complete and its events dropped, and a comment's value is
 // dropped for a null: a page of any length holds the events of one
@@ -1048,6 +1134,33 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
         reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen > 0; }, &error))
         << error;
     EXPECT_EQ(seen, 5u) << "a second reading hands out every page again";
+
+    // An edit that keeps the size, the title, the count of pages and the
+    // time of the last change: from the spool the pages are the ones
+    // checked; read again, the edited page is refused before it is handed
+    // on.
+    const auto modified = std::filesystem::last_write_time(path);
+    std::string edited = ImagePages(5, 1);
+    const size_t third = edited.find("[0, 0, 9, 3]");
+    ASSERT_NE(third, std::string::npos);
+    edited[third + 7] = '8';
+    std::ofstream(path) << edited;
+    std::filesystem::last_write_time(path, modified);
+    std::vector<double> rights;
+    const bool printed = reader.ReadPages(
+        [&rights](size_t, const GScriptPage& page) {
+          rights.push_back(page.operations[1].rect.right);
+          return true;
+        },
+        &error);
+    if (spool) {
+      EXPECT_TRUE(printed) << error;
+      EXPECT_EQ(rights, std::vector<double>(5, 9));
+    } else {
+      EXPECT_FALSE(printed);
+      EXPECT_EQ(error, "script '" + path + "' changed while it was printed");
+      EXPECT_EQ(rights, std::vector<double>(2, 9)) << "the pages before the edited one";
+    }
 
     // A page more than was checked is a script that changed.
     std::ofstream(path) << ImagePages(6, 1);
