@@ -534,6 +534,9 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   }
   session.palette = session.devInfo.hpalDefault;
   DdiSetDevicePdev(session.hdev, session.pdev);
+  // The engine styles the cosmetic lines it draws for the driver (the
+  // raster graphics modes) by the driver's style step.
+  DdiSetDeviceStyleStep(session.hdev, gdiInfo.xStyleStep, gdiInfo.yStyleStep, gdiInfo.denStyleStep);
   // An installed printer's DEVMODE chooses the resolution itself.
   if (options_.printer.empty() &&
       (gdiInfo.ulLogPixelsX != static_cast<ULONG>(options_.resolution) ||
