@@ -678,6 +678,11 @@ class GNTPrinterDevice : public GCommandRecorder, public GNTDriverBase {
   // DashCapacity entries): their count; `offset` and `width` get the pen's.
   uint32_t DashesFromLineAttrs(const LINEATTRS& attributes, int16_t* dashes, int16_t* offset,
                                int16_t* width);
+  // Pixels of one style unit of a cosmetic line at the resolution: 1/50
+  // inch. The dashes the driver sends and the style step it reports to the
+  // engine both use it, so that a styled line prints the same dashes
+  // whether the driver or the engine draws it.
+  static int32_t CosmeticStyleUnit(int32_t xResolution, int32_t yResolution);
   // The bundle's parts, shared where they can be (see GSharedAttributes).
   GClipBase* BundleClip(CLIPOBJ* clip);
   GBrush* BundleBrush(BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);

@@ -43,8 +43,8 @@ constexpr ULONG kHatchDiagonalCross = 5;
 constexpr int32_t kModelCross = 5;
 constexpr int32_t kModelDiagonalCross = 4;
 constexpr int16_t kMaxDash = 0x7FFF;
-// Cosmetic style steps are this fraction of an inch.
-constexpr int32_t kStyleStepsPerInch = 50;
+// Cosmetic style units are this fraction of an inch.
+constexpr int32_t kStyleUnitsPerInch = 50;
 
 GRGBColor* ColorFromDevice(uint32_t color) {
   return new GRGBColor(static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
@@ -298,6 +298,10 @@ GPen* GNTPrinterDevice::PenFromLineAttrs(BRUSHOBJ* strokeBrush, POINTL*, MIX, LI
   return new GDashedPen(dashes, count, width, paint, offset, GGraphicBundle::kPenId);
 }
 
+int32_t GNTPrinterDevice::CosmeticStyleUnit(int32_t xResolution, int32_t yResolution) {
+  return ((xResolution + yResolution) / 2) / kStyleUnitsPerInch;
+}
+
 uint32_t GNTPrinterDevice::DashesFromLineAttrs(const LINEATTRS& attributes, int16_t* dashes,
                                                int16_t* offset, int16_t* width) {
   *offset = 0;
@@ -319,8 +323,7 @@ uint32_t GNTPrinterDevice::DashesFromLineAttrs(const LINEATTRS& attributes, int1
     return count;
   }
 
-  // Cosmetic style elements count style steps of 1/50 inch at the job's
-  // resolution.
+  // Cosmetic style elements count style units at the job's resolution.
   int32_t unit = 1;
   if (GPrinterDevMode* record = GetDevMode()) {
     const uint8_t* bytes = record->GetBuffer();
@@ -328,7 +331,7 @@ uint32_t GNTPrinterDevice::DashesFromLineAttrs(const LINEATTRS& attributes, int1
         static_cast<uint16_t>(DevModeLayout::ReadI16(bytes, DevModeLayout::kPrintQuality));
     const int32_t y =
         static_cast<uint16_t>(DevModeLayout::ReadI16(bytes, DevModeLayout::kYResolution));
-    unit = ((x + y) / 2) / kStyleStepsPerInch;
+    unit = CosmeticStyleUnit(x, y);
   }
   for (uint32_t i = 0; i < count; ++i)
     dashes[i] = static_cast<int16_t>(static_cast<int16_t>(attributes.pstyle[i].l) *

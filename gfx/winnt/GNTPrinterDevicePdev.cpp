@@ -222,9 +222,11 @@ bool GNTPrinterDevice::FillGdiInfo(ULONG size, GDIINFO* gdiInfo) {
   info.ulDACRed = 0;
   info.ulDACGreen = 0;
   info.ulDACBlue = 0;
+  // A pixel advances a cosmetic line's style by 1 / den style units: one
+  // style unit is as long as in the dashes the driver sends itself.
   info.xStyleStep = 1;
   info.yStyleStep = 1;
-  info.denStyleStep = x / 25;
+  info.denStyleStep = CosmeticStyleUnit(x, y);
 
   info.ulHorzRes = static_cast<ULONG>(imageable.cx);
   info.ulVertRes = static_cast<ULONG>(imageable.cy);

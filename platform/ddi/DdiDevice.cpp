@@ -15,6 +15,7 @@ struct DdiDeviceHandle {
   bool hasDriverName = false;
   std::u16string driverName;
   std::vector<PFN> functions;  // by function index; null where none
+  DdiStyleStep styleStep;
 };
 
 namespace {
@@ -69,6 +70,18 @@ void DdiSetDevicePdev(HDEV device, DHPDEV pdev) {
   if (!Devices().Contains(device)) return;
   std::lock_guard<std::mutex> guard(deviceFieldsMutex);
   device->pdev = pdev;
+}
+
+void DdiSetDeviceStyleStep(HDEV device, LONG x, LONG y, LONG den) {
+  if (!Devices().Contains(device)) return;
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  device->styleStep = x > 0 && y > 0 && den > 0 ? DdiStyleStep{x, y, den} : DdiStyleStep{};
+}
+
+DdiStyleStep DdiDeviceStyleStep(HDEV device) {
+  if (device == nullptr || !Devices().Contains(device)) return DdiStyleStep{};
+  std::lock_guard<std::mutex> guard(deviceFieldsMutex);
+  return device->styleStep;
 }
 
 BOOL DdiSetDeviceFunctions(HDEV device, const DRVFN* table, ULONG count) {

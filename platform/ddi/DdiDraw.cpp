@@ -27,6 +27,45 @@
 #include "ddi/DdiPriv.h"
 #include "ddi/DdiSurface.h"
 
+DdiCosmeticStyle::DdiCosmeticStyle(const LINEATTRS* lineAttributes, LONG den) {
+  if (lineAttributes == nullptr || lineAttributes->pstyle == nullptr ||
+      lineAttributes->cstyle == 0 || den <= 0 ||
+      (lineAttributes->fl & (LA_GEOMETRIC | LA_ALTERNATE)) != 0) {
+    return;
+  }
+  // Style arrays are short; longer ones are cut, as for geometric lines.
+  constexpr ULONG kMaxElements = 64;
+  constexpr LONG kMaxElement = 0x7FFF;
+  const ULONG count = std::min(lineAttributes->cstyle, kMaxElements);
+  const ULONG passes = count % 2 == 1 ? 2 : 1;
+  try {
+    ends_.reserve(static_cast<size_t>(count) * passes);
+    int64_t end = 0;
+    for (ULONG pass = 0; pass < passes; ++pass) {
+      for (ULONG i = 0; i < count; ++i) {
+        const LONG element = std::clamp(lineAttributes->pstyle[i].l, LONG{0}, kMaxElement);
+        end += static_cast<int64_t>(element) * den;
+        ends_.push_back(end);
+      }
+    }
+    // The style state a clip line carries is 32 bits wide.
+    period_ = end <= std::numeric_limits<LONG>::max() ? end : 0;
+  } catch (const std::bad_alloc&) {
+    ends_.clear();
+    period_ = 0;  // drawn solid
+  }
+  startGap_ = (lineAttributes->fl & LA_STARTGAP) != 0;
+}
+
+bool DdiCosmeticStyle::On(int64_t position) const {
+  if (period_ <= 0) return true;
+  int64_t at = position % period_;
+  if (at < 0) at += period_;
+  const size_t element =
+      static_cast<size_t>(std::upper_bound(ends_.begin(), ends_.end(), at) - ends_.begin());
+  return (element % 2 == 0) != startGap_;
+}
+
 namespace {
 
 constexpr ULONG kPatternBrushColor = 0xFFFFFFFF;
@@ -747,12 +786,17 @@ LONG LinePixel(FIX a, int64_t d, int64_t length, int64_t i) {
 }
 
 // The pixels of the path's one-pixel lines inside `box`, cut by the clip.
-// Alternate lines set every other pixel of each line.
+// Alternate lines set every other pixel of each line; styled lines the
+// pixels whose style position (the clip line's style state, advanced by the
+// device's style step for the line's major axis at each pixel) falls on a
+// dash.
 void CosmeticLines(PATHOBJ* path, CLIPOBJ* clip, SURFOBJ* surface, LINEATTRS* lineAttributes,
                    const RECTL& box, Coverage* coverage) {
   coverage->Reset(box);
   if (IsEmpty(coverage->box)) return;
   const bool alternate = lineAttributes != nullptr && (lineAttributes->fl & LA_ALTERNATE) != 0;
+  const DdiStyleStep step = DdiDeviceStyleStep(surface != nullptr ? surface->hdev : nullptr);
+  const DdiCosmeticStyle style(lineAttributes, step.den);
   PATHOBJ_vEnumStartClipLines(path, clip, surface, lineAttributes);
   struct {
     CLIPLINE line;
@@ -767,10 +811,12 @@ void CosmeticLines(PATHOBJ* path, CLIPOBJ* clip, SURFOBJ* surface, LINEATTRS* li
     const int64_t dy = static_cast<int64_t>(line.ptfxB.y) - line.ptfxA.y;
     const int64_t length = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
     if (length == 0) continue;
+    const int64_t advance = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy) ? step.x : step.y;
     const RUN* runs = line.arun;
     for (ULONG r = 0; r < line.c; ++r) {
       for (int64_t i = runs[r].iStart; i <= runs[r].iStop; ++i) {
         if (alternate && (i & 1) != 0) continue;
+        if (style.Styled() && !style.On(line.lStyleState + i * advance)) continue;
         const LONG x = LinePixel(line.ptfxA.x, dx, length, i);
         const LONG y = LinePixel(line.ptfxA.y, dy, length, i);
         if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;

@@ -25,6 +25,14 @@ void DdiSetDevicePdev(HDEV device, DHPDEV pdev);
 // unknown device or when out of memory.
 BOOL DdiSetDeviceFunctions(HDEV device, const DRVFN* table, ULONG count);
 
+// The style step the driver reported in its GDIINFO (xStyleStep,
+// yStyleStep, denStyleStep): a pixel of an x-major cosmetic line advances
+// its style by x / den style units, of a y-major one by y / den. The
+// engine's styled cosmetic lines on the device's surfaces follow it. A
+// device without one (or with a step that is not positive) styles one style
+// unit per pixel.
+void DdiSetDeviceStyleStep(HDEV device, LONG x, LONG y, LONG den);
+
 // The hooks a surface was associated with (EngAssociateSurface); 0 for an
 // unknown surface.
 FLONG DdiGetSurfaceHooks(HSURF surface);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -34,6 +35,7 @@ struct SubPath {
 struct ClipLine {
   POINTFIX a{};
   POINTFIX b{};
+  LONG styleState = 0;
   std::vector<RUN> runs;
 };
 
@@ -217,7 +219,10 @@ void AxisInterval(FIX a, int64_t d, int64_t length, int64_t last, LONG low, LONG
   }
 }
 
-void CutLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& rects, std::vector<ClipLine>* out) {
+// Cuts the line from A to B by the rectangles; a line with pixels inside
+// them goes to `out` with the style state at A.
+void CutLine(POINTFIX a, POINTFIX b, LONG styleState, const std::vector<RECTL>& rects,
+             std::vector<ClipLine>* out) {
   const int64_t dx = static_cast<int64_t>(b.x) - a.x;
   const int64_t dy = static_cast<int64_t>(b.y) - a.y;
   const int64_t length = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
@@ -233,7 +238,7 @@ void CutLine(POINTFIX a, POINTFIX b, const std::vector<RECTL>& rects, std::vecto
   }
   if (spans.empty()) return;
   std::sort(spans.begin(), spans.end());
-  ClipLine line{a, b, {}};
+  ClipLine line{a, b, styleState, {}};
   for (const auto& [first, end] : spans) {
     if (!line.runs.empty() && first <= line.runs.back().iStop + 1) {
       line.runs.back().iStop = std::max<LONG>(line.runs.back().iStop, static_cast<LONG>(end - 1));
@@ -373,7 +378,8 @@ void PATHOBJ_vGetBounds(PATHOBJ* record, RECTFX* bounds) {
   for (const POINTFIX& point : path->points) add(point);
 }
 
-void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surface, LINEATTRS*) {
+void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surface,
+                                 LINEATTRS* lineAttributes) {
   DdiPath* path = Find(record);
   if (path == nullptr) return;
   path->clipLines.clear();
@@ -391,6 +397,12 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surfac
     rect = RECTL{std::max(rect.left, limit.left), std::max(rect.top, limit.top),
                  std::min(rect.right, limit.right), std::min(rect.bottom, limit.bottom)};
   }
+  // The style runs on through the path's lines and figures, whether their
+  // pixels are drawn or clipped away: each line starts where the one before
+  // it ended, its last pixel being the next line's first.
+  const DdiStyleStep step = DdiDeviceStyleStep(surface != nullptr ? surface->hdev : nullptr);
+  const DdiCosmeticStyle style(lineAttributes, step.den);
+  int64_t position = 0;
   try {
     for (const SubPath& sub : path->subPaths) {
       if (sub.stretchCount == 0) continue;
@@ -407,7 +419,14 @@ void PATHOBJ_vEnumStartClipLines(PATHOBJ* record, CLIPOBJ* clip, SURFOBJ* surfac
       }
       if (sub.closed) points.push_back(sub.start);
       for (size_t i = 0; i + 1 < points.size(); ++i) {
-        CutLine(points[i], points[i + 1], rects, &path->clipLines);
+        const POINTFIX& a = points[i];
+        const POINTFIX& b = points[i + 1];
+        CutLine(a, b, static_cast<LONG>(position), rects, &path->clipLines);
+        if (!style.Styled()) continue;
+        const int64_t dx = std::abs(static_cast<int64_t>(b.x) - a.x);
+        const int64_t dy = std::abs(static_cast<int64_t>(b.y) - a.y);
+        position =
+            (position + std::max(dx, dy) / 16 * (dx >= dy ? step.x : step.y)) % style.Period();
       }
     }
   } catch (const std::bad_alloc&) {
@@ -425,6 +444,7 @@ BOOL PATHOBJ_bEnumClipLines(PATHOBJ* record, ULONG bytes, CLIPLINE* line) {
   const ClipLine& source = path->clipLines[path->clipLine];
   line->ptfxA = source.a;
   line->ptfxB = source.b;
+  line->lStyleState = source.styleState;
   const size_t count = std::min(capacity, source.runs.size() - path->clipRun);
   RUN* runs = line->arun;  // the caller's buffer holds `capacity` runs
   for (size_t i = 0; i < count; ++i) runs[i] = source.runs[path->clipRun + i];

@@ -45,7 +45,10 @@ void PATHOBJ_vGetBounds(PATHOBJ* path, RECTFX* bounds);
 // A pixel of a line is index i of len / 16 + 1, where len = max(|dx|, |dy|)
 // of the line in 28.4; its point is A + i * 16 * (dx, dy) / len rounded to
 // the nearest pixel, and it is inside when that pixel lies in a clip
-// rectangle. Runs are the stretches of inside indices.
+// rectangle. Runs are the stretches of inside indices. A styled cosmetic
+// line's style runs on through the path: each line's lStyleState is the
+// style position at A in style steps of the surface's device (see
+// DdiCosmeticStyle), where the engine packs an element index and an offset.
 void PATHOBJ_vEnumStartClipLines(PATHOBJ* path, CLIPOBJ* clip, SURFOBJ* surface,
                                  LINEATTRS* lineAttributes);
 // The next line that has runs, with as many of its runs as `bytes` holds

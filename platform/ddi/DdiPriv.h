@@ -168,6 +168,36 @@ DdiGlyphSource* DdiFontGlyphSource(FONTOBJ* font);
 // Devices (DdiHost.h).
 bool DdiIsLiveDevice(HDEV device);
 DHPDEV DdiDevicePdev(HDEV device);
+// A device's style step (DdiSetDeviceStyleStep); one style unit per pixel
+// for an unknown device or one without.
+struct DdiStyleStep {
+  LONG x = 1;
+  LONG y = 1;
+  LONG den = 1;
+};
+DdiStyleStep DdiDeviceStyleStep(HDEV device);
+
+// The dashes of a styled cosmetic line (a style array without LA_GEOMETRIC
+// or LA_ALTERNATE). Positions along the line count style steps: a style
+// unit is `den` of them. The array's elements are dash, gap, dash, ... in
+// style units (LA_STARTGAP: gap first); an odd count runs twice per period,
+// the second time with dashes and gaps swapped.
+class DdiCosmeticStyle {
+ public:
+  DdiCosmeticStyle(const LINEATTRS* lineAttributes, LONG den);
+  // False for a solid line: no style array, or one whose elements add up to
+  // nothing (or to a period beyond 32 bits of steps).
+  bool Styled() const { return period_ > 0; }
+  // The steps after which the pattern repeats; 0 for a solid line.
+  int64_t Period() const { return period_; }
+  // Whether the pixel at `position` is inked.
+  bool On(int64_t position) const;
+
+ private:
+  std::vector<int64_t> ends_;  // where each element of a period ends
+  int64_t period_ = 0;
+  bool startGap_ = false;
+};
 
 void DdiCountDrawingCall(DdiDrawingCall call);
 

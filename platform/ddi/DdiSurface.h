@@ -61,7 +61,9 @@ ULONG DdiGetPaletteSize(HPALETTE palette);
 // being inside when its centre is; geometric lines
 // (LA_GEOMETRIC) are stroked with their width, joins, caps, miter limit and
 // dashes in world units under the transform; other lines are one pixel wide,
-// the pixels of PATHOBJ_vEnumStartClipLines (LA_ALTERNATE: every other one).
+// the pixels of PATHOBJ_vEnumStartClipLines (LA_ALTERNATE: every other one;
+// a style array: the pixels on its dashes, in style units of the device's
+// style step, DdiSetDeviceStyleStep).
 // The mix's foreground ROP2 combines the brush with the target.
 // EngStrokeAndFillPath fills, then strokes.
 BOOL EngStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform,

@@ -192,8 +192,11 @@ ULONG HatchIndex(GHatchStyle hatch) {
 
 // Line attributes of a pen: a zero width is the device's thinnest
 // (cosmetic) line, any other width a geometric line of that many pixels.
-// Style arrays are in pixels for geometric lines and in style steps for
-// cosmetic ones; `style` keeps the array alive.
+// Style arrays are in pixels for geometric lines and in style units for
+// cosmetic ones; `style` keeps the array alive. Styled pens have flat ends:
+// HP-GL/2 line types draw their dashes without caps, so only flat dashes
+// print as long in every language as the style says (round caps would
+// lengthen each dash by the pen's width elsewhere).
 LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
                          std::array<FLOAT_LONG, 4>* style) {
   LINEATTRS attributes{};
@@ -242,6 +245,7 @@ LINEATTRS LineAttributes(const GScriptPen& pen, const GDeviceMapping& mapping,
       }
     }
     attributes.fl |= LA_STYLED;
+    attributes.iEndCap = ENDCAP_BUTT;
     attributes.cstyle = static_cast<ULONG>(count);
     attributes.pstyle = style->data();
   }

@@ -534,6 +534,9 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
   }
   session.palette = session.devInfo.hpalDefault;
   DdiSetDevicePdev(session.hdev, session.pdev);
+  // The engine styles the cosmetic lines it draws for the driver (the
+  // raster graphics modes) by the driver's style step.
+  DdiSetDeviceStyleStep(session.hdev, gdiInfo.xStyleStep, gdiInfo.yStyleStep, gdiInfo.denStyleStep);
   // An installed printer's DEVMODE chooses the resolution itself; one the
   // model does not print at is told, and the job prints at the driver's.
   if (!options_.printer.empty())

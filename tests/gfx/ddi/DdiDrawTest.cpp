@@ -3,7 +3,9 @@
 // sources, text, and painting device surfaces through the driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,7 @@ class Bitmap {
     if (handle_ != nullptr) EngDeleteSurface(handle_);
   }
   SURFOBJ* so() const { return so_; }
+  HBITMAP handle() const { return handle_; }
   void Fill(ULONG value) {
     RECTL all{0, 0, so_->sizlBitmap.cx, so_->sizlBitmap.cy};
     EngEraseSurface(so_, &all, value);
@@ -501,6 +504,131 @@ TEST(DdiDrawTest, CosmeticLinesSetTheClipLinePixels) {
     }
   }
   EngDeleteClip(clip);
+}
+
+// A styled cosmetic line inks the pixels whose style position falls on a
+// dash: each pixel advances the style by the device's step for the line's
+// major axis (x / den or y / den style units), and the style runs on round
+// corners and across clipped pixels. Each case lists the pixels along the
+// path ('#' inked), a corner once.
+TEST(DdiDrawTest, StyledCosmeticLinesDashByTheDevicesStyleStep) {
+  struct Step {
+    LONG x, y, den;
+  };
+  const struct {
+    const char* edge;
+    std::vector<std::pair<int, int>> points;
+    std::vector<LONG> style;
+    FLONG flags;
+    Step step;  // den 0: none set
+    RECTL clip;
+    const char* pixels;
+  } cases[] = {
+      {"dash 2 and gap 1 of 3 pixels each",
+       {{0, 2}, {20, 2}},
+       {2, 1},
+       0,
+       {1, 1, 3},
+       {0, 0, 32, 32},
+       "######...######...###"},
+      {"LA_STARTGAP: the first element is a gap",
+       {{0, 2}, {20, 2}},
+       {2, 1},
+       LA_STARTGAP,
+       {1, 1, 3},
+       {0, 0, 32, 32},
+       "......###......###..."},
+      {"an odd count runs twice, the second time swapped",
+       {{0, 2}, {20, 2}},
+       {2},
+       0,
+       {1, 1, 2},
+       {0, 0, 32, 32},
+       "####....####....####."},
+      {"a y-major line steps by yStyleStep",
+       {{3, 0}, {3, 20}},
+       {1, 1},
+       0,
+       {1, 2, 6},
+       {0, 0, 32, 32},
+       "###...###...###...###"},
+      {"an x-major line steps by xStyleStep",
+       {{0, 2}, {20, 2}},
+       {1, 1},
+       0,
+       {1, 2, 6},
+       {0, 0, 32, 32},
+       "######......######..."},
+      {"leftward, from its start point",
+       {{20, 2}, {0, 2}},
+       {2, 1},
+       0,
+       {1, 1, 3},
+       {0, 0, 32, 32},
+       "######...######...###"},
+      {"the style runs on round a corner",
+       {{0, 2}, {10, 2}, {10, 12}},
+       {3, 1},
+       0,
+       {1, 1, 2},
+       {0, 0, 32, 32},
+       "######..######..#####"},
+      {"clipped pixels keep their place in the style",
+       {{0, 2}, {20, 2}},
+       {2, 1},
+       0,
+       {1, 1, 3},
+       {12, 0, 32, 32},
+       "............###...###"},
+      {"without a step a style unit is a pixel",
+       {{0, 2}, {20, 2}},
+       {2, 1},
+       0,
+       {0, 0, 0},
+       {0, 0, 32, 32},
+       "##.##.##.##.##.##.##."},
+      {"elements adding up to nothing: solid",
+       {{0, 2}, {20, 2}},
+       {0, 0},
+       0,
+       {1, 1, 3},
+       {0, 0, 32, 32},
+       "#####################"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const HDEV hdev = DdiCreateDevice();
+    if (c.step.den != 0) DdiSetDeviceStyleStep(hdev, c.step.x, c.step.y, c.step.den);
+    Bitmap target(32, 32, BMF_8BPP);
+    ASSERT_TRUE(EngAssociateSurface(target.handle(), hdev, 0));
+    std::vector<std::pair<double, double>> points(c.points.begin(), c.points.end());
+    Path path = Polygon(points);
+    std::vector<FLOAT_LONG> style(c.style.size());
+    for (size_t i = 0; i < style.size(); ++i) style[i].l = c.style[i];
+    LINEATTRS line{};
+    line.fl = LA_STYLED | c.flags;
+    line.elWidth.l = 1;
+    line.cstyle = static_cast<ULONG>(style.size());
+    line.pstyle = style.data();
+    RECTL clipRect = c.clip;
+    CLIPOBJ* clip = DdiCreateRegionClip(&clipRect, 1);
+    Brush brush = Solid(5);
+    ASSERT_TRUE(EngStrokePath(target.so(), path.get(), clip, nullptr, brush.get(), nullptr, &line,
+                              R2_COPYPEN));
+    EngDeleteClip(clip);
+    std::string along;
+    for (size_t k = 0; k + 1 < c.points.size(); ++k) {
+      const auto [x0, y0] = c.points[k];
+      const auto [x1, y1] = c.points[k + 1];
+      const int count = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+      for (int i = k == 0 ? 0 : 1; i <= count; ++i) {
+        const int x = x0 + (x1 - x0) * i / count, y = y0 + (y1 - y0) * i / count;
+        along += target.At(x, y) == 5 ? '#' : '.';
+      }
+    }
+    EXPECT_EQ(along, c.pixels);
+    DdiDeleteDevice(hdev);
+  }
 }
 
 TEST(DdiDrawTest, StretchModesScaleEachTargetPixelFromItsSourceSpan) {

@@ -194,7 +194,8 @@ TEST_F(PdevTest, LetterAt600DpiReportsTheEngineRecords) {
   EXPECT_EQ(gdi_.ulAspectXY, 848u);
   EXPECT_EQ(gdi_.xStyleStep, 1);
   EXPECT_EQ(gdi_.yStyleStep, 1);
-  EXPECT_EQ(gdi_.denStyleStep, 24);
+  // A style unit of 12 pixels, as in the dashes of the driver's own pens.
+  EXPECT_EQ(gdi_.denStyleStep, 12);
   EXPECT_EQ(gdi_.ulDevicePelsDPI, 600u);
   EXPECT_EQ(gdi_.flHTFlags, HT_FLAG_HAS_BLACK_DYE);
   // Letter is 8.5 x 11 inches: the paper in pixels, the imageable area
@@ -373,7 +374,7 @@ TEST_F(PdevTest, ShortEngineRecordsAreWrittenOnlyAsFarAsTheyReach) {
             1);
   // The palette handle lies beyond the short record: it is deleted here.
   EXPECT_EQ(dev_.hpalDefault, reinterpret_cast<HPALETTE>(~uintptr_t{0} / 0xFF * 0xAB));
-  EXPECT_EQ(gdi_.denStyleStep, 24);
+  EXPECT_EQ(gdi_.denStyleStep, 12);
   EXPECT_EQ(gdi_.szlPhysSize.cx, static_cast<LONG>(0xABABABAB));
   EXPECT_EQ(dev_.lfDefaultFont.lfHeight, -83);
   EXPECT_EQ(dev_.lfAnsiVarFont.lfHeight, static_cast<LONG>(0xABABABAB));

@@ -1,11 +1,14 @@
 // The raster graphics modes print what the command mode prints: a mostly
 // white page drawn into bands (mode 3: everything; mode 2: all but the text)
 // goes out as the inked pieces of its bands, so it costs what its ink costs,
-// and its text keeps its colour on the colour model.
+// its text keeps its colour on the colour model, and its hatches and dotted
+// and dashed lines keep their patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,127 @@ TEST_F(ZrPrintRasterModes, EveryHatchPrintsItsOwnLines) {
           } else {
             EXPECT_LT(runs, ink / 20) << "lines " << direction.name;
           }
+        }
+      }
+    }
+  }
+}
+
+// Styled lines: thin ones (width 0) three across the page and one down
+// it, and a dotted one a point wide. A style unit of a thin line is 1/50
+// inch, 12 pixels at 600 dpi; dots are two units on and two off, dashes six
+// on and two off. A wide line's units are twice its width (16 2/3 pixels),
+// its dashes flat-ended.
+struct GStyledLine {
+  const char* style;
+  int width;                 // points
+  int x0, y0, x1, y1;        // points
+  std::vector<int> pattern;  // dash, gap, ... in pixels at 600 dpi
+};
+const GStyledLine kStyledLines[] = {
+    {"dot", 0, 72, 100, 432, 100, {24, 24}},
+    {"dash", 0, 72, 140, 432, 140, {72, 24}},
+    {"dash-dot", 0, 72, 180, 432, 180, {72, 24, 24, 24}},
+    {"dot", 1, 72, 220, 432, 220, {16, 16}},
+    {"dot", 0, 480, 100, 480, 400, {24, 24}},
+};
+
+std::string StyledLinesJson() {
+  std::string operations;
+  for (const GStyledLine& line : kStyledLines) {
+    if (!operations.empty()) operations += ", ";
+    operations += R"({"op": "line", "from": [)" + std::to_string(line.x0) + ", " +
+                  std::to_string(line.y0) + "], \"to\": [" + std::to_string(line.x1) + ", " +
+                  std::to_string(line.y1) + R"(], "pen": {"width": )" + std::to_string(line.width) +
+                  R"(, "style": ")" + line.style + R"("}})";
+  }
+  return R"({"pages": [{"operations": [)" + operations + "]}]}";
+}
+
+// Where a styled line's ink starts along it, and the lengths of the inked
+// and blank runs from its first ink to its last, a run of ink first. The
+// line is found as the row (or column) with the most ink in a band round
+// where it should lie (the printable area's corner within a quarter inch of
+// the paper's); a pixel counts as inked when it or a neighbour across the
+// line is.
+struct GDashes {
+  int first = -1;
+  std::vector<int> runs;
+};
+GDashes DashesOf(const PsRaster& page, const GStyledLine& line, int dpi) {
+  auto pixels = [dpi](int points) { return points * dpi / 72; };
+  const bool across = line.y0 == line.y1;
+  const int from = pixels(across ? line.x0 : line.y0) - dpi / 8;
+  const int to = pixels(across ? line.x1 : line.y1) + dpi / 2;
+  const int middle = pixels(across ? line.y0 : line.x0);
+  auto inked = [&](int along, int at) {
+    return across ? page.Inked(along, at) : page.Inked(at, along);
+  };
+  int best = -1, bestInk = 0;
+  for (int at = middle - dpi / 8; at < middle + dpi / 2; ++at) {
+    int ink = 0;
+    for (int along = from; along < to; ++along) ink += inked(along, at) ? 1 : 0;
+    if (ink > bestInk) best = at, bestInk = ink;
+  }
+  GDashes dashes;
+  if (best < 0) return dashes;
+  bool last = false;
+  for (int along = from; along < to; ++along) {
+    const bool on = inked(along, best - 1) || inked(along, best) || inked(along, best + 1);
+    if (dashes.runs.empty() && !on) continue;
+    if (dashes.runs.empty()) dashes.first = along;
+    if (dashes.runs.empty() || on != last) dashes.runs.push_back(0);
+    dashes.runs.back()++;
+    last = on;
+  }
+  if (!dashes.runs.empty() && !last) dashes.runs.pop_back();
+  return dashes;
+}
+
+std::string Listed(const std::vector<int>& runs) {
+  std::ostringstream text;
+  for (size_t i = 0; i < runs.size(); ++i) text << (i == 0 ? "" : " ") << runs[i];
+  return text.str();
+}
+
+// A dotted, dashed or dash-dotted line prints the same dashes in the
+// command mode and both raster modes of each language, as the printer's
+// interpreter renders the job at its own 600 dpi: every dash and gap of the
+// line (but its last dash, which the line's end may cut) is within two
+// pixels of the style's length, and the line starts where the command
+// mode's does.
+TEST_F(ZrPrintRasterModes, StyledLinesKeepTheirDashesInEveryMode) {
+  PclInterpreterOrSkip();
+  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  const std::string script = Write("styled.json", StyledLinesJson());
+  constexpr int kDpi = 600;
+  for (const char* language : {"pclxl", "pcl5e", "postscript"}) {
+    std::vector<int> commandModeStarts;
+    for (const char* mode : {"1", "2", "3"}) {
+      const std::string job = std::string(language) + " mode " + mode;
+      SCOPED_TRACE(job);
+      const std::vector<PsRaster> pages =
+          RenderJob(Print(script, language, mode), kDpi, std::string("styled_") + language + mode);
+      ASSERT_EQ(pages.size(), 1u);
+      for (size_t n = 0; n < std::size(kStyledLines); ++n) {
+        const GStyledLine& line = kStyledLines[n];
+        SCOPED_TRACE(std::string(line.style) + " width " + std::to_string(line.width) +
+                     (line.y0 == line.y1 ? " across" : " down"));
+        const GDashes dashes = DashesOf(pages[0], line, kDpi);
+        const int length = (line.x1 - line.x0 + line.y1 - line.y0) * kDpi / 72;
+        ASSERT_GT(dashes.runs.size(), static_cast<size_t>(length / 100)) << Listed(dashes.runs);
+        std::string wrong;
+        for (size_t i = 0; i + 1 < dashes.runs.size(); ++i) {
+          const int expected = line.pattern[i % line.pattern.size()];
+          if (std::abs(dashes.runs[i] - expected) <= 2) continue;
+          wrong += " run " + std::to_string(i) + " (" + std::to_string(dashes.runs[i]) + " for " +
+                   std::to_string(expected) + ")";
+        }
+        EXPECT_EQ(wrong, "") << "runs " << Listed(dashes.runs);
+        if (commandModeStarts.size() < std::size(kStyledLines)) {
+          commandModeStarts.push_back(dashes.first);
+        } else {
+          EXPECT_NEAR(dashes.first, commandModeStarts[n], 2) << "where the line starts";
         }
       }
     }
