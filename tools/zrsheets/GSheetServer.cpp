@@ -7,6 +7,7 @@
 
 #include "win32/WinRandom.h"
 #include "win32/WinSocket.h"
+#include "zrsheets/GHttpRequestReader.h"
 #include "zrsheets/GSheetPage.h"
 
 namespace {
@@ -38,79 +39,66 @@ void Answer(httplib::Response& response, int status, const nlohmann::json& body)
 
 using Clock = std::chrono::steady_clock;
 
-// One accepted connection as the HTTP library reads it: the head of each
-// request is read here first, within the limits above, and handed on from a
-// buffer; the body is read from the socket until the request's deadline.
+// One accepted connection as the HTTP library reads it: each request is
+// framed here first (GHttpRequestReader), within the limits above, and
+// handed on whole from a buffer; the library never reads the socket.
 class GBoundedConnection final : public httplib::Stream {
  public:
-  enum class Head { kComplete, kClosed, kTooLarge, kTooSlow };
+  enum class Read { kComplete, kClosed, kRefused };
 
-  explicit GBoundedConnection(int socket) : socket_(socket) {}
+  explicit GBoundedConnection(int socket)
+      : socket_(socket), reader_({kHeadLimit, kHeaderLineLimit, kBodyLimit}) {}
 
-  // Reads the next request's head. Waits up to kIdleTime for its first byte
-  // (kClosed when none comes, the peer closes or `running` turns false), then
-  // up to kRequestTime for the whole head.
-  Head ReadHead(const std::function<bool()>& running) {
-    buffer_.erase(0, at_);
+  // Reads the next request. Waits up to kIdleTime for its first byte
+  // (kClosed when none comes, the peer closes or `running` turns false),
+  // then up to kRequestTime for the whole request; a request refused or too
+  // slow is answered here (kRefused) and the connection is to be closed.
+  Read ReadRequest(const std::function<bool()>& running) {
+    buffer_.clear();
     at_ = 0;
     const Clock::time_point idleEnd = Clock::now() + kIdleTime;
-    deadline_ = Clock::time_point::max();
-    if (!buffer_.empty()) deadline_ = Clock::now() + kRequestTime;
-    for (;;) {
-      const size_t end = buffer_.find("\r\n\r\n");
-      const size_t headSize = end == std::string::npos ? buffer_.size() : end + 4;
-      // Lines so far, less the request line and the blank line that ends the head.
-      const size_t lines = LineCount(headSize);
-      const size_t headers =
-          lines - std::min<size_t>(lines, 1) - (end != std::string::npos && lines > 1 ? 1 : 0);
-      if (headSize > kHeadLimit || headers > kHeaderLineLimit) return Head::kTooLarge;
-      if (end != std::string::npos) return Head::kComplete;
-      const bool first = buffer_.empty();
-      const Clock::time_point until = first ? idleEnd : deadline_;
-      if (Clock::now() >= until) return first ? Head::kClosed : Head::kTooSlow;
-      if (!running()) return Head::kClosed;
+    Clock::time_point deadline = Clock::time_point::max();
+    if (reader_.Started()) deadline = Clock::now() + kRequestTime;
+    GHttpRequestReader::Progress progress = reader_.Take(nullptr, 0);
+    while (progress == GHttpRequestReader::Progress::kNeedMore) {
+      if (reader_.TakeContinue()) Send("HTTP/1.1 100 Continue\r\n\r\n");
+      const bool first = !reader_.Started();
+      const Clock::time_point until = first ? idleEnd : deadline;
+      if (Clock::now() >= until) {
+        if (first) return Read::kClosed;
+        Answer(408, "the request did not arrive within 3 s");
+        return Read::kRefused;
+      }
+      if (!running()) return Read::kClosed;
       // Short waits, so that a stopping server is noticed.
       const auto slice =
           std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(200));
       if (!WinSocketWait(socket_, WinSocketEvent::kReadable, Clock::now() + slice)) continue;
       char bytes[2048];
       const int64_t got = WinSocketReceive(socket_, bytes, sizeof(bytes));
-      if (got <= 0) return Head::kClosed;
-      if (first) deadline_ = Clock::now() + kRequestTime;
-      buffer_.append(bytes, static_cast<size_t>(got));
+      if (got <= 0) return Read::kClosed;
+      if (first) deadline = Clock::now() + kRequestTime;
+      progress = reader_.Take(bytes, static_cast<size_t>(got));
     }
+    if (progress == GHttpRequestReader::Progress::kRefused) {
+      Answer(reader_.Status(), reader_.Reason());
+      return Read::kRefused;
+    }
+    buffer_ = reader_.TakeRequest();
+    return Read::kComplete;
   }
 
-  // Answers a request refused before it was read whole.
-  void Refuse(Head head) {
-    const bool slow = head == Head::kTooSlow;
-    const std::string body =
-        slow ? R"x({"error":"the request did not arrive within 3 s"})x"
-             : R"x({"error":"the request's headers are too many or too large (48 lines, 8 KiB)"})x";
-    const std::string answer =
-        std::string(slow ? "HTTP/1.1 408 Request Timeout\r\n"
-                         : "HTTP/1.1 431 Request Header Fields Too Large\r\n") +
-        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n" + body;
-    write(answer.data(), answer.size());
-  }
-
-  bool is_readable() const override {
-    return at_ < buffer_.size() || WinSocketWait(socket_, WinSocketEvent::kReadable, deadline_);
-  }
+  bool is_readable() const override { return at_ < buffer_.size(); }
   bool is_writable() const override {
     return WinSocketWait(socket_, WinSocketEvent::kWritable, Clock::now() + kWriteTime);
   }
 
+  // The framed request, then its end.
   ssize_t read(char* ptr, size_t size) override {
-    if (at_ < buffer_.size()) {
-      const size_t n = std::min(size, buffer_.size() - at_);
-      buffer_.copy(ptr, n, at_);
-      at_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    if (!WinSocketWait(socket_, WinSocketEvent::kReadable, deadline_)) return -1;
-    return static_cast<ssize_t>(WinSocketReceive(socket_, ptr, size));
+    const size_t n = std::min(size, buffer_.size() - at_);
+    buffer_.copy(ptr, n, at_);
+    at_ += n;
+    return static_cast<ssize_t>(n);
   }
 
   ssize_t write(const char* ptr, size_t size) override {
@@ -133,18 +121,21 @@ class GBoundedConnection final : public httplib::Stream {
   int socket() const override { return socket_; }
 
  private:
-  size_t LineCount(size_t headSize) const {
-    size_t lines = 0;
-    for (size_t at = buffer_.find("\r\n"); at != std::string::npos && at < headSize;
-         at = buffer_.find("\r\n", at + 2))
-      ++lines;
-    return lines;
+  void Send(const std::string& bytes) { write(bytes.data(), bytes.size()); }
+
+  // Answers a request refused before it was read whole.
+  void Answer(int status, const std::string& reason) {
+    const std::string body = nlohmann::json{{"error", reason}}.dump();
+    Send("HTTP/1.1 " + std::to_string(status) + " " + HttpReasonPhrase(status) +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body);
   }
 
   int socket_;
+  GHttpRequestReader reader_;
+  // The request framed last, as the library reads it.
   std::string buffer_;
   size_t at_ = 0;
-  Clock::time_point deadline_ = Clock::time_point::max();
 };
 
 }  // namespace
@@ -160,12 +151,9 @@ class GBoundedServer final : public httplib::Server {
       GBoundedConnection connection(socket);
       bool closed = false;
       for (size_t left = keep_alive_max_count_; left > 0 && !closed; --left) {
-        const GBoundedConnection::Head head = connection.ReadHead([this] { return is_running(); });
-        if (head == GBoundedConnection::Head::kClosed) break;
-        if (head != GBoundedConnection::Head::kComplete) {
-          connection.Refuse(head);
+        if (connection.ReadRequest([this] { return is_running(); }) !=
+            GBoundedConnection::Read::kComplete)
           break;
-        }
         if (!process_request(connection, left == 1, closed, [](httplib::Request&) {})) break;
       }
     }

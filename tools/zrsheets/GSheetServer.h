@@ -13,9 +13,12 @@
 //
 // Before any of that, what a connection may cost is bounded: a request's
 // head (request line and headers) holds at most 48 lines and 8 KiB (431),
-// and the whole request must arrive within 3 s of its first byte (408); the
-// connection is closed after either. A request waits at most 5 s for the
-// main thread (a dialog may be busy), then gets 503.
+// its body, whether sized or in chunks, 4 KiB (413, as soon as more is
+// declared or sent), a request whose framing is malformed or ambiguous is
+// refused (400 and others, GHttpRequestReader), and the whole request must
+// arrive within 3 s of its first byte (408); the connection is closed after
+// any of these. A request waits at most 5 s for the main thread (a dialog
+// may be busy), then gets 503.
 #pragma once
 
 #include <memory>
