@@ -23,13 +23,11 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "zrsheets/GSheetRequests.h"
 
-namespace httplib {
-class Server;
-}
+class GHttpConnectionLoop;
+class GRequestServer;
 
 class GSheetServer {
  public:
@@ -40,7 +38,7 @@ class GSheetServer {
 
   // Binds 127.0.0.1:`port` (0: a free port); the port, or -1.
   int Bind(int port);
-  // Serves on a thread of its own until Stop.
+  // Serves on threads of its own until Stop.
   void Start();
   void Stop();
 
@@ -48,8 +46,8 @@ class GSheetServer {
   GSheetRequests& requests_;
   std::string token_;
   int port_ = -1;
-  std::unique_ptr<httplib::Server> server_;
-  std::unique_ptr<std::thread> thread_;
+  std::unique_ptr<GRequestServer> server_;
+  std::unique_ptr<GHttpConnectionLoop> connections_;
 };
 
 // 32 hexadecimal digits from the system's random source; empty when it

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -266,6 +267,39 @@ TEST_F(GSheetServerTest, AnEndlessChunkedBodyIsRefusedWhileItIsStillComing) {
   EXPECT_LT(sent, 256u << 20) << "the server closed the connection before 256 MiB were sent";
   const std::string answer = connection.ReceiveAll();
   EXPECT_EQ(Statuses(answer), std::vector<int>{413}) << answer.substr(0, 200);
+}
+
+// Connections without the token that never send a byte (more than the
+// server keeps) or send their head a line at a time hold no worker: a
+// request with the token is answered among them, every time.
+TEST_F(GSheetServerTest, IdleAndSlowConnectionsHoldUpNoRequestWithTheToken) {
+  std::vector<std::unique_ptr<GRawConnection>> idle;
+  for (int i = 0; i < 1000; ++i) {
+    idle.push_back(std::make_unique<GRawConnection>(port_));
+    ASSERT_TRUE(idle.back()->Connected()) << i;
+  }
+  std::atomic<bool> done{false};
+  std::vector<std::thread> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.emplace_back([&] {
+      GRawConnection connection(port_);
+      if (!connection.Send("GET /state HTTP/1.1\r\n")) return;
+      while (!done && connection.Send("X-Slow: 1\r\n"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 5; ++i) {
+    httplib::Client client = Client();
+    // Served by a thread per connection, the request waited for the idle
+    // connections to time out 16 at a time (minutes); the client's 30 s is
+    // no timing bound, only an end.
+    auto state = client.Get("/state", withToken_);
+    ASSERT_TRUE(state) << "request " << i;
+    EXPECT_EQ(state->status, 200) << "request " << i;
+  }
+  done = true;
+  for (std::thread& client : slow) client.join();
 }
 
 }  // namespace
