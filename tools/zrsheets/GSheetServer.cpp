@@ -185,11 +185,12 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
     Answer(response, answer.status, answer.body);
   });
   server.Post("/action", [this](const httplib::Request& request, httplib::Response& response) {
+    // The queue checks the action's fields; the state is asked for by GET.
     nlohmann::json action = nlohmann::json::parse(request.body, nullptr, false);
-    std::string error = "the body is not an action";
-    if (action.is_discarded() || !IsWellFormedAction(action, &error) ||
-        action["action"] == "state") {
-      Answer(response, 400, {{"error", error}});
+    const bool asksState =
+        action.is_object() && action.contains("action") && action["action"] == "state";
+    if (action.is_discarded() || asksState) {
+      Answer(response, 400, {{"error", "the body is not an action"}});
       return;
     }
     GSheetAnswer answer = requests_.Ask(std::move(action), kUiWait);

@@ -302,4 +302,26 @@ TEST_F(GSheetServerTest, IdleAndSlowConnectionsHoldUpNoRequestWithTheToken) {
   for (std::thread& client : slow) client.join();
 }
 
+// The queue is where an action's fields are checked, once: an action
+// without them is answered 400 however it comes, and the main thread never
+// takes it.
+TEST(GSheetRequestsTest, AnActionWithoutItsFieldsIsAnsweredAtOnceAndNeverQueued) {
+  GSheetRequests requests;
+  for (const char* body : {R"({"action":"type","page":0,"control":10,"text":7})",
+                           R"({"action":"spin","page":0,"control":11})", R"({"action":"format"})",
+                           R"([{"action":"ok"}])"}) {
+    std::future<GSheetAnswer> answer = requests.Submit(nlohmann::json::parse(body));
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << body;
+    const GSheetAnswer refused = answer.get();
+    EXPECT_EQ(refused.status, 400) << body;
+    EXPECT_TRUE(refused.body.contains("error")) << body;
+    EXPECT_EQ(requests.Ask(nlohmann::json::parse(body), std::chrono::seconds(5)).status, 400)
+        << body;
+  }
+  GSheetRequest request;
+  EXPECT_FALSE(requests.Next(&request, 0)) << "nothing was queued";
+  requests.Submit(nlohmann::json::parse(R"({"action":"spin","page":0,"control":11,"delta":1})"));
+  EXPECT_TRUE(requests.Next(&request, 0));
+}
+
 }  // namespace
