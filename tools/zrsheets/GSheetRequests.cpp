@@ -82,9 +82,15 @@ void AnswerOnce(GSheetRequest& request, GSheetAnswer answer) {
 std::future<GSheetAnswer> GSheetRequests::Queue(nlohmann::json action,
                                                 std::shared_ptr<std::atomic<int>> claim) {
   GSheetRequest request;
+  std::future<GSheetAnswer> answer = request.answer.get_future();
+  // The one check of an action's fields: the session relies on it.
+  std::string error;
+  if (!IsWellFormedAction(action, &error)) {
+    request.answer.set_value(Refuse(400, error));
+    return answer;
+  }
   request.action = std::move(action);
   request.claim = std::move(claim);
-  std::future<GSheetAnswer> answer = request.answer.get_future();
   std::lock_guard<std::mutex> guard(mutex_);
   if (closed_) {
     request.answer.set_value(Refuse(503, "the sheets are closing"));

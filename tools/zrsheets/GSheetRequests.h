@@ -34,6 +34,10 @@ struct GSheetRequest {
 // The queue between the server's threads and the main thread.
 class GSheetRequests {
  public:
+  // An action without the fields its kind needs (IsWellFormedAction) is
+  // answered 400 at once and never queued, so that the session only ever
+  // takes well-formed ones.
+  //
   // Queues the action; the future holds its answer once the session has
   // served it (for a caller that runs the session itself afterwards).
   std::future<GSheetAnswer> Submit(nlohmann::json action);

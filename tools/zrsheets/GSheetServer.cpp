@@ -2,32 +2,37 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "win32/WinRandom.h"
-#include "win32/WinSocket.h"
+#include "zrsheets/GHttpConnectionLoop.h"
 #include "zrsheets/GSheetPage.h"
 
 namespace {
 
-constexpr size_t kBodyLimit = 4096;
-// What a request may send before anything of it is checked: its request line
-// and headers together, the number of header lines, and the time from its
-// first byte to its last (body included). A browser's request is well inside
-// all three; a client past one is answered 431 or 408 and dropped.
-constexpr size_t kHeadLimit = 8192;
-constexpr size_t kHeaderLineLimit = 48;
-constexpr auto kRequestTime = std::chrono::seconds(3);
-// How long a kept-alive connection may stay silent before its next request,
-// and how long a slow reader may hold up an answer.
-constexpr auto kIdleTime = std::chrono::seconds(5);
-constexpr auto kWriteTime = std::chrono::seconds(5);
+// What a connection may cost (GHttpConnectionLoop): a request's head (its
+// request line and headers together, and the number of header lines) and
+// body; the time its first byte may take on a kept-alive connection, and
+// the whole request from there; how long a slow reader may hold up an
+// answer; the connections kept at once (one more evicts the one that has
+// waited longest for a request). A browser's requests are well inside all of
+// them.
+GHttpConnectionLoop::Limits ConnectionLimits() {
+  GHttpConnectionLoop::Limits limits;
+  limits.request = {8192, 48, 4096};
+  limits.idleTime = std::chrono::seconds(5);
+  limits.requestTime = std::chrono::seconds(3);
+  limits.writeTime = std::chrono::seconds(5);
+  limits.requestsPerConnection = 100;
+  limits.connections = 512;
+  // Requests answered at once: each may wait for the main thread.
+  limits.workers = 16;
+  return limits;
+}
 // How long a request waits for the main thread (a dialog may be busy) before
 // it is answered 503.
 constexpr auto kUiWait = std::chrono::seconds(5);
-// Connections served at once; more wait to be accepted.
-constexpr size_t kServerThreads = 16;
 constexpr char kTokenHeader[] = "X-Zr-Token";
 constexpr char kJson[] = "application/json";
 
@@ -36,141 +41,62 @@ void Answer(httplib::Response& response, int status, const nlohmann::json& body)
   response.set_content(body.dump(), kJson);
 }
 
-using Clock = std::chrono::steady_clock;
-
-// One accepted connection as the HTTP library reads it: the head of each
-// request is read here first, within the limits above, and handed on from a
-// buffer; the body is read from the socket until the request's deadline.
-class GBoundedConnection final : public httplib::Stream {
+// One framed request as the HTTP library reads it, and the answer it writes.
+class GFramedRequest final : public httplib::Stream {
  public:
-  enum class Head { kComplete, kClosed, kTooLarge, kTooSlow };
+  explicit GFramedRequest(const std::string& request) : request_(request) {}
 
-  explicit GBoundedConnection(int socket) : socket_(socket) {}
+  std::string TakeAnswer() { return std::move(answer_); }
 
-  // Reads the next request's head. Waits up to kIdleTime for its first byte
-  // (kClosed when none comes, the peer closes or `running` turns false), then
-  // up to kRequestTime for the whole head.
-  Head ReadHead(const std::function<bool()>& running) {
-    buffer_.erase(0, at_);
-    at_ = 0;
-    const Clock::time_point idleEnd = Clock::now() + kIdleTime;
-    deadline_ = Clock::time_point::max();
-    if (!buffer_.empty()) deadline_ = Clock::now() + kRequestTime;
-    for (;;) {
-      const size_t end = buffer_.find("\r\n\r\n");
-      const size_t headSize = end == std::string::npos ? buffer_.size() : end + 4;
-      // Lines so far, less the request line and the blank line that ends the head.
-      const size_t lines = LineCount(headSize);
-      const size_t headers =
-          lines - std::min<size_t>(lines, 1) - (end != std::string::npos && lines > 1 ? 1 : 0);
-      if (headSize > kHeadLimit || headers > kHeaderLineLimit) return Head::kTooLarge;
-      if (end != std::string::npos) return Head::kComplete;
-      const bool first = buffer_.empty();
-      const Clock::time_point until = first ? idleEnd : deadline_;
-      if (Clock::now() >= until) return first ? Head::kClosed : Head::kTooSlow;
-      if (!running()) return Head::kClosed;
-      // Short waits, so that a stopping server is noticed.
-      const auto slice =
-          std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(200));
-      if (!WinSocketWait(socket_, WinSocketEvent::kReadable, Clock::now() + slice)) continue;
-      char bytes[2048];
-      const int64_t got = WinSocketReceive(socket_, bytes, sizeof(bytes));
-      if (got <= 0) return Head::kClosed;
-      if (first) deadline_ = Clock::now() + kRequestTime;
-      buffer_.append(bytes, static_cast<size_t>(got));
-    }
-  }
-
-  // Answers a request refused before it was read whole.
-  void Refuse(Head head) {
-    const bool slow = head == Head::kTooSlow;
-    const std::string body =
-        slow ? R"x({"error":"the request did not arrive within 3 s"})x"
-             : R"x({"error":"the request's headers are too many or too large (48 lines, 8 KiB)"})x";
-    const std::string answer =
-        std::string(slow ? "HTTP/1.1 408 Request Timeout\r\n"
-                         : "HTTP/1.1 431 Request Header Fields Too Large\r\n") +
-        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n" + body;
-    write(answer.data(), answer.size());
-  }
-
-  bool is_readable() const override {
-    return at_ < buffer_.size() || WinSocketWait(socket_, WinSocketEvent::kReadable, deadline_);
-  }
-  bool is_writable() const override {
-    return WinSocketWait(socket_, WinSocketEvent::kWritable, Clock::now() + kWriteTime);
-  }
-
+  bool is_readable() const override { return at_ < request_.size(); }
+  bool is_writable() const override { return true; }
+  // The request, then its end.
   ssize_t read(char* ptr, size_t size) override {
-    if (at_ < buffer_.size()) {
-      const size_t n = std::min(size, buffer_.size() - at_);
-      buffer_.copy(ptr, n, at_);
-      at_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    if (!WinSocketWait(socket_, WinSocketEvent::kReadable, deadline_)) return -1;
-    return static_cast<ssize_t>(WinSocketReceive(socket_, ptr, size));
+    const size_t n = std::min(size, request_.size() - at_);
+    request_.copy(ptr, n, at_);
+    at_ += n;
+    return static_cast<ssize_t>(n);
   }
-
   ssize_t write(const char* ptr, size_t size) override {
-    size_t done = 0;
-    while (done < size) {
-      if (!is_writable()) return -1;
-      const int64_t put = WinSocketSend(socket_, ptr + done, size - done);
-      if (put <= 0) return -1;
-      done += static_cast<size_t>(put);
-    }
-    return static_cast<ssize_t>(done);
+    answer_.append(ptr, size);
+    return static_cast<ssize_t>(size);
   }
-
+  // The peer is on this machine; its address serves nothing here.
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    WinSocketAddress(socket_, true, &ip, &port);
+    ip = "127.0.0.1";
+    port = 0;
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    WinSocketAddress(socket_, false, &ip, &port);
+    ip = "127.0.0.1";
+    port = 0;
   }
-  int socket() const override { return socket_; }
+  int socket() const override { return -1; }
 
  private:
-  size_t LineCount(size_t headSize) const {
-    size_t lines = 0;
-    for (size_t at = buffer_.find("\r\n"); at != std::string::npos && at < headSize;
-         at = buffer_.find("\r\n", at + 2))
-      ++lines;
-    return lines;
-  }
-
-  int socket_;
-  std::string buffer_;
+  const std::string& request_;
   size_t at_ = 0;
-  Clock::time_point deadline_ = Clock::time_point::max();
+  std::string answer_;
 };
 
 }  // namespace
 
-// The HTTP library's server with its connections read through
-// GBoundedConnection: its own reader takes any number of header lines at
-// any pace, which let a client that never sends the token hold a thread or
-// grow the process without end.
-class GBoundedServer final : public httplib::Server {
- private:
-  bool process_and_close_socket(int socket) override {
-    {
-      GBoundedConnection connection(socket);
-      bool closed = false;
-      for (size_t left = keep_alive_max_count_; left > 0 && !closed; --left) {
-        const GBoundedConnection::Head head = connection.ReadHead([this] { return is_running(); });
-        if (head == GBoundedConnection::Head::kClosed) break;
-        if (head != GBoundedConnection::Head::kComplete) {
-          connection.Refuse(head);
-          break;
-        }
-        if (!process_request(connection, left == 1, closed, [](httplib::Request&) {})) break;
-      }
+// The HTTP library's server as the answerer of whole requests: it routes and
+// writes the answer, and never touches a connection (GHttpConnectionLoop
+// does, which keeps silent and slow clients from holding its threads).
+class GRequestServer final : public httplib::Server {
+ public:
+  std::string Answer(const std::string& request, bool last, bool* close) {
+    GFramedRequest stream(request);
+    bool closed = false;
+    bool answered = false;
+    try {
+      answered = process_request(stream, last, closed, [](httplib::Request&) {});
+    } catch (const std::exception&) {
+      answered = false;
     }
-    WinSocketClose(socket);
-    return true;
+    std::string answer = stream.TakeAnswer();
+    *close = !answered || closed || last || answer.empty();
+    return answer;
   }
 };
 
@@ -195,11 +121,14 @@ bool SameToken(const std::string& given, const std::string& expected) {
 }
 
 GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
-    : requests_(requests), token_(std::move(token)), server_(std::make_unique<GBoundedServer>()) {
+    : requests_(requests),
+      token_(std::move(token)),
+      server_(std::make_unique<GRequestServer>()),
+      connections_(std::make_unique<GHttpConnectionLoop>(
+          ConnectionLimits(), [this](const std::string& request, bool last, bool* close) {
+            return server_->Answer(request, last, close);
+          })) {
   httplib::Server& server = *server_;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-  server.set_payload_max_length(kBodyLimit);
-  server.set_keep_alive_max_count(100);
   server.set_default_headers({{"Cache-Control", "no-store"},
                               {"X-Content-Type-Options", "nosniff"},
                               {"X-Frame-Options", "DENY"},
@@ -227,8 +156,8 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
         }
         return httplib::Server::HandlerResponse::Unhandled;
       });
-  // What the server refuses by itself (413 for a large body, 404 for an
-  // unknown path) is answered in the same form.
+  // What the HTTP library refuses by itself (404 for an unknown path) is
+  // answered in the same form.
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty())
       Answer(response, response.status,
@@ -256,11 +185,12 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
     Answer(response, answer.status, answer.body);
   });
   server.Post("/action", [this](const httplib::Request& request, httplib::Response& response) {
+    // The queue checks the action's fields; the state is asked for by GET.
     nlohmann::json action = nlohmann::json::parse(request.body, nullptr, false);
-    std::string error = "the body is not an action";
-    if (action.is_discarded() || !IsWellFormedAction(action, &error) ||
-        action["action"] == "state") {
-      Answer(response, 400, {{"error", error}});
+    const bool asksState =
+        action.is_object() && action.contains("action") && action["action"] == "state";
+    if (action.is_discarded() || asksState) {
+      Answer(response, 400, {{"error", "the body is not an action"}});
       return;
     }
     GSheetAnswer answer = requests_.Ask(std::move(action), kUiWait);
@@ -271,21 +201,10 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
 GSheetServer::~GSheetServer() { Stop(); }
 
 int GSheetServer::Bind(int port) {
-  if (port == 0) {
-    port_ = server_->bind_to_any_port("127.0.0.1");
-  } else {
-    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
-  }
+  port_ = connections_->Bind(port);
   return port_;
 }
 
-void GSheetServer::Start() {
-  thread_ = std::make_unique<std::thread>([this] { server_->listen_after_bind(); });
-}
+void GSheetServer::Start() { connections_->Start(); }
 
-void GSheetServer::Stop() {
-  if (thread_ == nullptr) return;
-  server_->stop();
-  thread_->join();
-  thread_.reset();
-}
+void GSheetServer::Stop() { connections_->Stop(); }

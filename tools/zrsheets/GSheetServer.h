@@ -13,20 +13,21 @@
 //
 // Before any of that, what a connection may cost is bounded: a request's
 // head (request line and headers) holds at most 48 lines and 8 KiB (431),
-// and the whole request must arrive within 3 s of its first byte (408); the
-// connection is closed after either. A request waits at most 5 s for the
-// main thread (a dialog may be busy), then gets 503.
+// its body, whether sized or in chunks, 4 KiB (413, as soon as more is
+// declared or sent), a request whose framing is malformed or ambiguous is
+// refused (400 and others, GHttpRequestReader), and the whole request must
+// arrive within 3 s of its first byte (408); the connection is closed after
+// any of these. A request waits at most 5 s for the main thread (a dialog
+// may be busy), then gets 503.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "zrsheets/GSheetRequests.h"
 
-namespace httplib {
-class Server;
-}
+class GHttpConnectionLoop;
+class GRequestServer;
 
 class GSheetServer {
  public:
@@ -37,7 +38,7 @@ class GSheetServer {
 
   // Binds 127.0.0.1:`port` (0: a free port); the port, or -1.
   int Bind(int port);
-  // Serves on a thread of its own until Stop.
+  // Serves on threads of its own until Stop.
   void Start();
   void Stop();
 
@@ -45,8 +46,8 @@ class GSheetServer {
   GSheetRequests& requests_;
   std::string token_;
   int port_ = -1;
-  std::unique_ptr<httplib::Server> server_;
-  std::unique_ptr<std::thread> thread_;
+  std::unique_ptr<GRequestServer> server_;
+  std::unique_ptr<GHttpConnectionLoop> connections_;
 };
 
 // 32 hexadecimal digits from the system's random source; empty when it

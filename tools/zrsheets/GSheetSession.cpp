@@ -123,8 +123,7 @@ bool IsEditableCombo(const UiWindowInfo& info) {
 // The control `id` of `window` (a page or a dialog); null when there is none.
 HWND FindControl(HWND window, const nlohmann::json& action) {
   const auto id = action.find("control");
-  if (id == action.end() || !id->is_number_unsigned() || id->get<uint64_t>() > 0xFFFF)
-    return nullptr;
+  if (id->get<uint64_t>() > 0xFFFF) return nullptr;
   for (HWND child : UiChildren(window)) {
     if (GetDlgCtrlID(child) == id->get<int>()) return child;
   }
@@ -352,12 +351,8 @@ void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
 void GSheetSession::Handle(GSheetRequest& request) {
   // A copy: the request moves on (and may be answered and gone while its
   // action still runs).
+  // Its fields are there and of their types: the queue takes no other.
   const nlohmann::json action = request.action;
-  std::string error;
-  if (!IsWellFormedAction(action, &error)) {
-    request.answer.set_value(Refuse(400, error));
-    return;
-  }
   const std::string name = action["action"].get<std::string>();
   if (name == "state") {
     request.answer.set_value({200, State()});
@@ -574,8 +569,7 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
   }
   if (name == "page") {
     const auto page = action.find("page");
-    if (page == action.end() || !page->is_number_unsigned() ||
-        page->get<uint64_t>() >= UiViewSheet(sheet_).pages.size()) {
+    if (page->get<uint64_t>() >= UiViewSheet(sheet_).pages.size()) {
       *answer = Refuse(404, "no such page");
       return Outcome::kNow;
     }
@@ -584,11 +578,6 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       return Outcome::kNow;
     }
     *answer = {200, State()};
-    return Outcome::kNow;
-  }
-  if (name != "click" && name != "type" && name != "select" && name != "spin" && name != "leave" &&
-      name != "scroll" && name != "key" && name != "clickat" && name != "move") {
-    *answer = Refuse(400, "unknown action");
     return Outcome::kNow;
   }
   HWND window = TargetWindow(action, answer);
@@ -637,12 +626,7 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     if (GetFocus() == control) SetFocus(window);
     taken = true;
   } else if (name == "type") {
-    const auto text = action.find("text");
-    if (text == action.end() || !text->is_string()) {
-      *answer = Refuse(400, "type needs a text");
-      return Outcome::kNow;
-    }
-    taken = UiType(control, RWUtf8ToUtf16(text->get<std::string>()));
+    taken = UiType(control, RWUtf8ToUtf16(action["text"].get<std::string>()));
   } else if (name == "select") {
     // With "keys" (any of "control" and "shift"), a click on an item of a
     // list where several may be selected.
@@ -661,9 +645,8 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
           knownKeys = false;
       }
     }
-    taken = index != action.end() && index->is_number_integer() && knownKeys &&
-            (keys != action.end() ? UiSelectItem(control, index->get<int>(), held)
-                                  : UiSelect(control, index->get<int>()));
+    taken = knownKeys && (keys != action.end() ? UiSelectItem(control, index->get<int>(), held)
+                                               : UiSelect(control, index->get<int>()));
   } else if (name == "scroll") {
     // The code as the scroll bar tells it (SB_LINELEFT to SB_ENDSCROLL); the
     // bar refuses others.
@@ -678,10 +661,8 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     const uint64_t key = action["key"].get<uint64_t>();
     taken = key > 0 && key < 0xFF && UiKey(control, static_cast<int>(key));
   } else {
-    const auto delta = action.find("delta");
-    taken = delta != action.end() && delta->is_number_integer() &&
-            (delta->get<int>() == 1 || delta->get<int>() == -1) &&
-            UiSpin(control, delta->get<int>());
+    const int64_t delta = action["delta"].get<int64_t>();
+    taken = (delta == 1 || delta == -1) && UiSpin(control, static_cast<int>(delta));
   }
   UiPumpMessages();
   *answer = taken ? GSheetAnswer{200, State()} : Refuse(409, "the control did not take it");
