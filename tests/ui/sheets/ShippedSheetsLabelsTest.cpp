@@ -1,0 +1,324 @@
+// Every choice a shipped model's sheets offer says what prints: each list
+// entry, radio button and check box is taken from the sheets themselves
+// (their controls over the web view's HTTP interface), chosen, stored, and
+// the job zrprint prints with the saved record is read for what the label
+// names: a PJL line of the header, a PostScript definition, the font kind
+// TrueType text goes as.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/PclRender.h"
+#include "tests/support/TestPrograms.h"
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+
+// A named namespace: the unity build joins this file with the other sheet
+// tests, whose helpers live in anonymous namespaces of the same names.
+namespace shipped_labels {
+
+using Json = nlohmann::json;
+
+constexpr int kDialogOk = 1;
+constexpr int kQuickSets = 1011;
+constexpr int kMoreOptions = 7049, kHardDisk = 7046, kJobStorage = 7061;
+constexpr int kRetentionSettings = 4019, kRetentionDescription = 11012;
+constexpr int kTrueTypeAs = 6514;
+
+const char* const kModels[] = {"office-mono", "office-colour", "office-colour-ps"};
+
+std::string ModelFile(const std::string& model) {
+  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
+}
+
+// One zrsheets, driven by requests on its pages and its top dialog; each
+// step answers whether it was taken, and the last state is kept.
+class Sheets {
+ public:
+  explicit Sheets(SheetsWebEnvironment& environment)
+      : client_("127.0.0.1", environment.Port()), token_(environment.Token()) {
+    client_.set_read_timeout(60, 0);
+  }
+
+  bool Act(const Json& action) {
+    auto result =
+        client_.Post("/action", {{"X-Zr-Token", token_}}, action.dump(), "application/json");
+    if (!result) {
+      problem_ = action.dump() + ": no answer";
+      return false;
+    }
+    state_ = Json::parse(result->body, nullptr, false);
+    if (result->status != 200) problem_ = action.dump() + ": " + result->body;
+    return result->status == 200;
+  }
+  bool Open(const char* sheet) { return Act({{"action", "open"}, {"sheet", sheet}}); }
+  // A control of the open sheet's pages.
+  bool Click(int control) {
+    return Act({{"action", "click"}, {"page", PageOf(control)}, {"control", control}});
+  }
+  bool Select(int control, int index) {
+    return Act(
+        {{"action", "select"}, {"page", PageOf(control)}, {"control", control}, {"index", index}});
+  }
+  // A control of the top dialog.
+  bool ClickInDialog(int control) {
+    return Act({{"action", "click"}, {"dialog", TopDialog()}, {"control", control}});
+  }
+  bool Choose(int control, const std::string& text) {
+    const Json items = Control(control).value("items", Json::array());
+    for (size_t index = 0; index < items.size(); ++index)
+      if (items[index] == text) return Select(control, static_cast<int>(index));
+    problem_ = "no entry '" + text + "' in list " + std::to_string(control) + ": " + items.dump();
+    return false;
+  }
+
+  int PageOf(int id) const {
+    const Json& pages = state_["sheet"]["pages"];
+    for (size_t page = 0; page < pages.size(); ++page)
+      for (const Json& control : pages[page]["controls"])
+        if (control["id"] == id) return static_cast<int>(page);
+    return -1;
+  }
+  int TopDialog() const {
+    const Json& dialogs = state_["sheet"]["dialogs"];
+    return dialogs.empty() ? -1 : dialogs.back()["index"].get<int>();
+  }
+  // Control `id` of the pages, or of the top dialog.
+  Json Control(int id, bool dialog = false) const {
+    const Json& sheet = state_["sheet"];
+    if (!sheet.is_object()) return Json::object();
+    if (dialog) {
+      if (sheet["dialogs"].empty()) return Json::object();
+      for (const Json& control : sheet["dialogs"].back()["controls"])
+        if (control["id"] == id) return control;
+      return Json::object();
+    }
+    for (const Json& window : sheet["pages"])
+      for (const Json& control : window["controls"])
+        if (control["id"] == id) return control;
+    return Json::object();
+  }
+  const Json& TopDialogState() const { return state_["sheet"]["dialogs"].back(); }
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  httplib::Client client_;
+  std::string token_;
+  Json state_;
+  std::string problem_;
+};
+
+// Prints `script` with the printer "Office" and the saved record; the job,
+// or empty with the errors in `problem`.
+std::string PrintWithRecord(SheetsWebEnvironment& environment, const std::filesystem::path& script,
+                            std::string* problem) {
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  if (RunProgramCapturingErrors(
+          ZR_PRINT_TOOL,
+          {"zrprint", "-q", "--printer", "Office", "--devmode", environment.DevModeFile().string(),
+           "-o", job.string(), script.string()},
+          errors) != 0) {
+    *problem = ReadWholeFile(errors);
+    return {};
+  }
+  return ReadWholeFile(job);
+}
+
+constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A page with a line of TrueType text and a grey box.
+std::filesystem::path WriteTextPage(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "text.json";
+  std::ofstream(file, std::ios::binary) << std::string(R"({"title": "labels", "pages": [
+    {"operations": [{"op": "text", "font": ")") +
+                                               kSans +
+                                               R"(", "size": 24, "at": [72, 100],
+     "string": "Labels"}, {"op": "rectangle", "rect": [72, 150, 300, 300],
+     "brush": {"color": "#A0A0A0"}}]}]})";
+  return file;
+}
+
+// The lines of the job's PJL header that set job retention (HOLD, HOLDTYPE
+// and whether a HOLDKEY follows), in order.
+std::vector<std::string> RetentionLines(const std::string& job) {
+  std::vector<std::string> lines;
+  const size_t end = job.find("@PJL ENTER LANGUAGE=");
+  for (size_t at = job.find("@PJL SET HOLD"); at < end; at = job.find("@PJL SET HOLD", at + 1)) {
+    std::string line = job.substr(at + 9, job.find("\r\n", at) - at - 9);
+    if (line.rfind("HOLDKEY=", 0) == 0) line = "HOLDKEY";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The kinds of font the job defines for its TrueType text, as each font
+// format's definition in the PostScript names it.
+std::set<std::string> FontKinds(const std::string& job) {
+  const std::string postScript = PostScriptOfJob(job);
+  std::set<std::string> kinds;
+  if (postScript.find("/FontType 42 def") != std::string::npos) kinds.insert("Type 42");
+  if (postScript.find("DefineNewType1Font\r\n") != std::string::npos) kinds.insert("Type 1");
+  if (postScript.find("] AddImg") != std::string::npos) kinds.insert("Type 3");
+  return kinds;
+}
+
+// The font kind an entry of the TrueType list names, by its words: the
+// font's own outlines are Type 42, glyph bitmaps Type 3 and converted
+// outlines Type 1.
+std::string NamedFontKind(const std::string& label) {
+  const struct {
+    const char* words;
+    const char* kind;
+  } kNames[] = {{"Native", "Type 42"}, {"Bitmap", "Type 3"}, {"Outline", "Type 1"}};
+  std::string named;
+  for (const auto& name : kNames)
+    if (label.find(name.words) != std::string::npos)
+      named += (named.empty() ? "" : ", ") + std::string(name.kind);
+  if (named.empty()) return "no kind named in '" + label + "'";
+  const size_t open = label.find("(Type ");
+  if (open != std::string::npos &&
+      label.substr(open + 1, label.find(')', open) - open - 1) != named)
+    return "'" + label + "' names two kinds";
+  return named;
+}
+
+// On a fresh office-colour-ps printer the PostScript page's "Send TrueType
+// fonts as" list shows what a job printed with the untouched record sends,
+// and each of its entries, chosen and confirmed with OK, prints TrueType
+// text as the kind of font the entry names. After Factory Defaults the job
+// and the next session's list are the fresh printer's again.
+TEST(ShippedSheetsLabelsTest, EachTrueTypeEntryPrintsTheFontKindItNames) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  SheetsWebEnvironment environment;
+  const std::filesystem::path script = WriteTextPage(environment.Work());
+  std::string problem;
+  const auto session = [&](bool install, const auto& work) {
+    ASSERT_TRUE(environment.StartSheets(install, install ? ModelFile("office-colour-ps") : ""))
+        << environment.SheetsErrors();
+    {
+      Sheets sheets(environment);
+      ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+      work(sheets);
+      ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    }
+    ASSERT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  };
+
+  std::string fresh;
+  std::vector<std::string> entries;
+  session(true, [&](Sheets& sheets) {
+    fresh = sheets.Control(kTrueTypeAs).value("text", "");
+    for (const Json& item : sheets.Control(kTrueTypeAs).value("items", Json::array()))
+      entries.push_back(item.get<std::string>());
+  });
+  ASSERT_EQ(entries.size(), 3u);
+  {
+    SCOPED_TRACE("the fresh printer's '" + fresh + "'");
+    const std::string job = PrintWithRecord(environment, script, &problem);
+    ASSERT_FALSE(job.empty()) << problem;
+    EXPECT_EQ(FontKinds(job), std::set<std::string>{NamedFontKind(fresh)});
+  }
+  std::set<std::string> printed;
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE("'" + entry + "'");
+    session(false, [&](Sheets& sheets) {
+      ASSERT_TRUE(sheets.Choose(kTrueTypeAs, entry)) << sheets.Problem();
+    });
+    const std::string job = PrintWithRecord(environment, script, &problem);
+    ASSERT_FALSE(job.empty()) << problem;
+    const std::set<std::string> kinds = FontKinds(job);
+    EXPECT_EQ(kinds, std::set<std::string>{NamedFontKind(entry)});
+    printed.insert(kinds.begin(), kinds.end());
+  }
+  EXPECT_EQ(printed.size(), 3u) << "every entry prints a kind of its own";
+
+  session(false, [&](Sheets& sheets) {
+    ASSERT_TRUE(sheets.Choose(kQuickSets, "Factory Defaults")) << sheets.Problem();
+  });
+  const std::string job = PrintWithRecord(environment, script, &problem);
+  ASSERT_FALSE(job.empty()) << problem;
+  EXPECT_EQ(FontKinds(job), std::set<std::string>{NamedFontKind(fresh)}) << "Factory Defaults";
+  session(false, [&](Sheets& sheets) {
+    EXPECT_EQ(sheets.Control(kTrueTypeAs).value("text", ""), fresh) << "after Factory Defaults";
+  });
+  EXPECT_EQ(environment.SheetsErrors(), "");
+}
+
+// What each job-retention mode sends in the PJL header, by the radio
+// button's label, and words its description must hold.
+struct RetentionRow {
+  const char* label;
+  std::vector<std::string> lines;
+  const char* described;
+};
+const RetentionRow kRetention[] = {
+    {"Off", {"HOLD=OFF"}, "not kept"},
+    // HOLD=ON alone prints the job and keeps it for more copies later.
+    {"Quick copy", {"HOLD=ON", "HOLDTYPE=PUBLIC"}, "printed and kept"},
+    // HOLD=PROOF prints one copy and holds the others.
+    {"Proof and hold", {"HOLD=PROOF"}, "The first copy is printed at once"},
+    {"Stored job", {"HOLD=STORE"}, "printed only when you release it"},
+    {"Private job", {"HOLD=ON", "HOLDTYPE=PRIVATE", "HOLDKEY"}, "printed only when its PIN"},
+};
+
+// With the printer's disk installed on the device sheet, every radio button
+// of the job-retention dialog of each shipped model, chosen and confirmed,
+// prints the PJL its label and its description name.
+TEST(ShippedSheetsLabelsTest, EachJobRetentionModeSendsThePjlItsLabelNames) {
+  for (const char* model : kModels) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    const std::filesystem::path script = WriteTextPage(environment.Work());
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    Sheets sheets(environment);
+    ASSERT_TRUE(sheets.Open("device")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Click(kMoreOptions)) << sheets.Problem();
+    if (!sheets.Control(kHardDisk, true).value("checked", false)) {
+      ASSERT_TRUE(sheets.ClickInDialog(kHardDisk)) << sheets.Problem();
+    }
+    ASSERT_TRUE(sheets.Control(kJobStorage, true).value("checked", false)) << "job storage";
+    ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+    ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Click(kRetentionSettings)) << sheets.Problem();
+    std::vector<std::pair<int, std::string>> radios;
+    for (const Json& control : sheets.TopDialogState()["controls"])
+      if (control["kind"] == "radio" && control.value("visible", false))
+        radios.emplace_back(control["id"].get<int>(), control["text"].get<std::string>());
+    ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+    EXPECT_EQ(radios.size(), std::size(kRetention)) << "a row for every mode";
+
+    std::set<std::string> seen;
+    for (const auto& [id, label] : radios) {
+      SCOPED_TRACE("'" + label + "'");
+      const auto row = std::find_if(std::begin(kRetention), std::end(kRetention),
+                                    [&](const RetentionRow& r) { return label == r.label; });
+      ASSERT_NE(row, std::end(kRetention)) << "no row for this label";
+      EXPECT_TRUE(seen.insert(label).second) << "one radio button a label";
+      ASSERT_TRUE(sheets.Click(kRetentionSettings)) << sheets.Problem();
+      ASSERT_TRUE(sheets.ClickInDialog(id)) << sheets.Problem();
+      const std::string described = sheets.Control(kRetentionDescription, true).value("text", "");
+      EXPECT_NE(described.find(row->described), std::string::npos) << described;
+      ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+      std::string problem;
+      const std::string job = PrintWithRecord(environment, script, &problem);
+      ASSERT_FALSE(job.empty()) << problem;
+      EXPECT_EQ(RetentionLines(job), row->lines);
+    }
+    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+    EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+}
+
+}  // namespace shipped_labels
