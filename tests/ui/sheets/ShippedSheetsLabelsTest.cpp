@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -106,6 +107,7 @@ class Sheets {
     return Json::object();
   }
   const Json& TopDialogState() const { return state_["sheet"]["dialogs"].back(); }
+  const Json& State() const { return state_; }
   const std::string& Problem() const { return problem_; }
 
  private:
@@ -318,6 +320,204 @@ TEST(ShippedSheetsLabelsTest, EachJobRetentionModeSendsThePjlItsLabelNames) {
     ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
     EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
     EXPECT_EQ(environment.SheetsErrors(), "");
+  }
+}
+
+// The sweep: every list entry and check box of the windows below, as each
+// model's sheets offer them, has a row that says what the job carries when
+// it is chosen. A model without a window (the PostScript page on the PCL
+// models) offers none of its controls and is skipped by the sheets
+// themselves.
+using Evidence = bool (*)(const std::string& job);
+
+bool PostScriptHas(const std::string& job, const std::string& text) {
+  return PostScriptOfJob(job).find(text) != std::string::npos;
+}
+
+struct SweepRow {
+  const char* window;  // the page's or dialog's title
+  int control;
+  const char* choice;  // a list entry's text, or a check box's label
+  Evidence shows;      // true when the job carries what the choice names; none: see `what`
+  const char* what;
+};
+
+const SweepRow kSweep[] = {
+    {"PostScript", 6514, "Native TrueType (Type 42)",
+     [](const std::string& job) { return FontKinds(job) == std::set<std::string>{"Type 42"}; },
+     "the TrueType font as a Type 42 font"},
+    {"PostScript", 6514, "Bitmaps (Type 3)",
+     [](const std::string& job) { return FontKinds(job) == std::set<std::string>{"Type 3"}; },
+     "glyph bitmaps in a Type 3 font"},
+    {"PostScript", 6514, "Outlines (Type 1)",
+     [](const std::string& job) { return FontKinds(job) == std::set<std::string>{"Type 1"}; },
+     "outlines in a Type 1 font"},
+    // Binary data goes quoted for the tagged binary protocol, announced by
+    // its ^A M at the start.
+    {"PostScript", 6523, "Optimise for speed",
+     [](const std::string& job) { return job.find("\x01M") != std::string::npos; },
+     "binary data (TBCP)"},
+    {"PostScript", 6523, "Optimise for portability",
+     [](const std::string& job) { return job.find("\x01M") == std::string::npos; },
+     "no binary data"},
+    // A printer font replaces a TrueType font of the same face, weight and
+    // style; no TrueType font of this machine has the face of a resident
+    // font, so these rows have nothing to read in the job.
+    {"PostScript", 6515, "Where they match", nullptr, "resident fonts for matching faces"},
+    {"PostScript", 6515, "Never", nullptr, "no resident font for TrueType text"},
+    {"PostScript", 6515, "Always", nullptr, "resident fonts of one list only"},
+    {"PostScript", 6041, "Mirror image",
+     [](const std::string& job) { return PostScriptHas(job, "[-1 0 0 1 "); },
+     "every page flipped left to right"},
+    {"PostScript", 6042, "Negative image",
+     [](const std::string& job) { return PostScriptHas(job, "{1 exch sub} settransfer"); },
+     "an inverted transfer function"},
+    {"PostScript Options", 6704, "Send an end-of-job mark before the job",
+     [](const std::string& job) {
+       const size_t start = job.find("%!");
+       return start != std::string::npos && job.rfind('\x04', start) != std::string::npos;
+     },
+     "^D before the PostScript"},
+    {"PostScript Options", 6705, "Send an end-of-job mark after the job",
+     [](const std::string& job) {
+       const size_t end = job.rfind("%%EOF");
+       return end != std::string::npos && job.find('\x04', end) != std::string::npos;
+     },
+     "^D after the PostScript"},
+    {"PostScript Options", 6706, "Use printer features",
+     [](const std::string& job) { return job.find("@PJL JOB") != std::string::npos; },
+     "the PJL job header"},
+    // Images go ASCII85-encoded; the text page has none.
+    {"PostScript Options", 6701, "Send binary data as ASCII85 text", nullptr,
+     "ASCII85 image data (the page has no image)"},
+    {"PostScript Options", 6702, "Print PostScript errors",
+     [](const std::string& job) { return PostScriptHas(job, "KQ_PS_ErrorHandler"); },
+     "the error handler"},
+};
+
+// The choices the sweep walks in one window: (control, entry index or -1
+// for a check box, its text).
+struct Choice {
+  int control;
+  int index;
+  std::string text;
+  bool checked;
+};
+std::vector<Choice> ChoicesOf(const Json& window) {
+  std::vector<Choice> choices;
+  for (const Json& control : window["controls"]) {
+    if (!control.value("visible", false)) continue;
+    const std::string kind = control.value("kind", "");
+    const int id = control["id"].get<int>();
+    if (kind == "check" || kind == "radio") {
+      choices.push_back({id, -1, control.value("text", ""), control.value("checked", false)});
+    } else if (kind == "combo" && !control.value("editable", false)) {
+      const Json items = control.value("items", Json::array());
+      for (size_t index = 0; index < items.size(); ++index)
+        choices.push_back({id, static_cast<int>(index), items[index].get<std::string>(), false});
+    }
+  }
+  return choices;
+}
+
+const SweepRow* RowFor(const std::string& window, const Choice& choice) {
+  for (const SweepRow& row : kSweep)
+    if (window == row.window && row.control == choice.control && choice.text == row.choice)
+      return &row;
+  return nullptr;
+}
+
+// Each model's PostScript page and its options dialog: every entry and box
+// found there has a row; each entry chosen (with Apply) prints what its row
+// names, and each box prints what it names exactly when it is ticked.
+TEST(ShippedSheetsLabelsTest, EveryChoiceOfThePostScriptPagesPrintsWhatItsLabelSays) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  const int kOptions = 6530;
+  for (const char* model : kModels) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    const std::filesystem::path script = WriteTextPage(environment.Work());
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    Sheets sheets(environment);
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    const auto print = [&] {
+      std::string problem;
+      const std::string job = PrintWithRecord(environment, script, &problem);
+      EXPECT_FALSE(job.empty()) << problem;
+      return job;
+    };
+    int visited = 0;
+    for (const bool dialog : {false, true}) {
+      const std::string title = dialog ? "PostScript Options" : "PostScript";
+      if (sheets.PageOf(kOptions) < 0) break;
+      const auto open = [&]() -> Json {
+        if (!dialog) {
+          const Json& pages = sheets.State()["sheet"]["pages"];
+          return pages[sheets.PageOf(kOptions)];
+        }
+        EXPECT_TRUE(sheets.Click(kOptions)) << sheets.Problem();
+        return sheets.TopDialogState();
+      };
+      const auto close = [&] {
+        if (dialog) {
+          EXPECT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+        }
+        EXPECT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+      };
+      Json window = open();
+      EXPECT_EQ(window.value("title", ""), title);
+      const std::vector<Choice> choices = ChoicesOf(window);
+      close();
+      const std::string before = print();
+      for (const Choice& choice : choices) {
+        SCOPED_TRACE(title + ": '" + choice.text + "'");
+        const SweepRow* row = RowFor(title, choice);
+        if (row == nullptr) {
+          ADD_FAILURE() << "no row for control " << choice.control;
+          continue;
+        }
+        ++visited;
+        if (row->shows == nullptr) {
+          std::printf("no job evidence for %s '%s': %s\n", title.c_str(), row->choice, row->what);
+          continue;
+        }
+        open();
+        const bool check = choice.index < 0;
+        const bool wasChecked =
+            check && sheets.Control(choice.control, dialog).value("checked", false);
+        if (check) {
+          EXPECT_EQ(row->shows(before), wasChecked) << row->what << " before the box is changed";
+          ASSERT_TRUE(sheets.Act({{"action", "click"},
+                                  {dialog ? "dialog" : "page",
+                                   dialog ? sheets.TopDialog() : sheets.PageOf(choice.control)},
+                                  {"control", choice.control}}))
+              << sheets.Problem();
+        } else {
+          ASSERT_TRUE(sheets.Act({{"action", "select"},
+                                  {dialog ? "dialog" : "page",
+                                   dialog ? sheets.TopDialog() : sheets.PageOf(choice.control)},
+                                  {"control", choice.control},
+                                  {"index", choice.index}}))
+              << sheets.Problem();
+        }
+        close();
+        const std::string job = print();
+        EXPECT_EQ(row->shows(job), check ? !wasChecked : true) << row->what;
+        if (check) {
+          // The box as it was, for the next row.
+          open();
+          ASSERT_TRUE(sheets.Act({{"action", "click"},
+                                  {dialog ? "dialog" : "page",
+                                   dialog ? sheets.TopDialog() : sheets.PageOf(choice.control)},
+                                  {"control", choice.control}}))
+              << sheets.Problem();
+          close();
+        }
+      }
+    }
+    EXPECT_EQ(visited > 0, std::string(model) == "office-colour-ps") << "the PostScript page";
+    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   }
 }
 
