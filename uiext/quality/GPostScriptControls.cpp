@@ -149,16 +149,16 @@ int32_t GPostScriptOutputControl::OnMessage(UINT message, WPARAM wParam, LPARAM 
 void GPostScriptOutputControl::OnAttach() {
   formats_.Bind(dialog_, GetItemId(1));
   matching_.Bind(dialog_, GetItemId(3));
-  if (!HasText(kNativeFontsText)) adapter_->SetFontFormat(1);
+  if (!HasText(kOutlineFontsText)) adapter_->SetFontFormat(1);
   FillFirstList();
   FillSecondList();
 }
 
 void GPostScriptOutputControl::FillFirstList() {
   formats_.Clear();
-  AddText(formats_, kNativeFontsText, 2, false);
-  AddText(formats_, kBitmapFontsText, 0, false);
-  AddText(formats_, kOutlineFontsText, 1, true);
+  AddText(formats_, kOutlineFontsText, 2, false);
+  AddText(formats_, kNativeFontsText, 0, false);
+  AddText(formats_, kBitmapFontsText, 1, true);
 }
 
 void GPostScriptOutputControl::FillSecondList() {
@@ -170,7 +170,7 @@ void GPostScriptOutputControl::FillSecondList() {
 
 void GPostScriptOutputControl::StoreField(int32_t field) {
   if (field == 1) {
-    const int16_t none = HasText(kNativeFontsText) ? 2 : 1;
+    const int16_t none = HasText(kOutlineFontsText) ? 2 : 1;
     adapter_->SetFontFormat(
         formats_.GetCurSel() < 0 ? none : static_cast<int16_t>(formats_.GetSelectedData()));
   } else if (field == 3) {

@@ -68,16 +68,18 @@ class GPostScriptOptionsAdapter : public GSettingAdapterBase {
 // matching list (571).
 class GPostScriptOutputControl : public GDialogControlBase {
  public:
-  static constexpr uint16_t kBitmapFontsText = 13501;
-  static constexpr uint16_t kOutlineFontsText = 13502;
-  static constexpr uint16_t kNativeFontsText = 13503;
+  // The font formats' texts: 570 = 0 sends the TrueType font itself (Type
+  // 42), 1 its glyphs as bitmaps (Type 3), 2 outlines converted to Type 1.
+  static constexpr uint16_t kNativeFontsText = 13501;
+  static constexpr uint16_t kBitmapFontsText = 13502;
+  static constexpr uint16_t kOutlineFontsText = 13503;
 
   GPostScriptOutputControl(GPostScriptOutputAdapter* adapter, const GItemHelp* items);
   ~GPostScriptOutputControl() override;
 
   // Every command of a list stores it (a focus change too): 1.
   int32_t OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  // Without a text for the native format (13503) the outline format is
+  // Without a text for the Type 1 outlines (13503) the bitmap format is
   // chosen at once.
   void OnAttach() override;
   void Show(int32_t force) override;

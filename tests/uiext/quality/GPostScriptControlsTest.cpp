@@ -133,10 +133,10 @@ TEST_F(GPostScriptControlsTest, OnlyTheThirdOptionFollowsItsLock) {
   EXPECT_EQ(enabled, (std::vector<int>{6704, 6705, 6701, 6702}));
 }
 
-// The fixture module has no text for the native font format.
-class GPostScriptWithoutNativeFontsTest : public PageTestBase {};
+// The fixture module has no text for the Type 1 outlines.
+class GPostScriptWithoutOutlineFontsTest : public PageTestBase {};
 
-TEST_F(GPostScriptWithoutNativeFontsTest, TwoEntriesAndTheOutlineFormatAtOnce) {
+TEST_F(GPostScriptWithoutOutlineFontsTest, TwoEntriesAndTheBitmapFormatAtOnce) {
   block_.info.jobSettings->AddChild(Value(570, 0));
   block_.info.jobSettings->AddChild(Value(293, 0));
   block_.info.jobSettings->AddChild(Value(571, 0));
@@ -145,10 +145,11 @@ TEST_F(GPostScriptWithoutNativeFontsTest, TwoEntriesAndTheOutlineFormatAtOnce) {
   const GItemHelp items[] = {{651, kNoHelp}, {652, 802}, {653, kNoHelp}, {654, 803}, {0, 0}};
   GPostScriptOutputControl control(new GPostScriptOutputAdapter(&Document()), items);
   control.SetDialog(dialog);
-  EXPECT_EQ(ListOf(dialog, 652).texts, (std::vector<std::u16string>{u"Bitmaps", u"Outlines"}));
+  EXPECT_EQ(ListOf(dialog, 652).texts,
+            (std::vector<std::u16string>{u"Native TrueType", u"Bitmaps"}));
   EXPECT_EQ(SettingValue(570), 1);
   EXPECT_EQ(SettingValue(293), 1);
-  // Nothing selected stores the outline format.
+  // Nothing selected stores the bitmap format.
   SetSetting(570, 0);
   control.StoreField(1);
   EXPECT_EQ(SettingValue(570), 1);
