@@ -7,12 +7,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 class WinFileLock {
  public:
-  // Opens `path`, made with `permissions` when missing (its folder must
-  // exist), and waits until the lock is this object's. Without a lock file
-  // (a folder that cannot be written) it holds nothing: Held() is false.
+  // Opens `path` and waits until the lock is this object's. A missing lock
+  // file is made (its folder must exist) with exactly `permissions`, the
+  // process's umask notwithstanding, so that a lock file meant for every
+  // user of a shared folder is one they can all open. A lock file of
+  // another user that this one may only read is locked through a read-only
+  // descriptor (flock needs no write access). Without a lock file (a folder
+  // that cannot be written, a name taken by a folder) it holds nothing:
+  // Held() is false and Failure() says why.
   WinFileLock(const std::filesystem::path& path, uint32_t permissions);
   // Lets the lock go.
   ~WinFileLock();
@@ -20,7 +26,11 @@ class WinFileLock {
   WinFileLock& operator=(const WinFileLock&) = delete;
 
   bool Held() const { return descriptor_ >= 0; }
+  // Why the lock is not held, in words ("permission denied", "it is a
+  // directory"); empty while it is held.
+  std::string Failure() const;
 
  private:
   int descriptor_ = -1;
+  int error_ = 0;  // the system's error number when not held
 };

@@ -40,6 +40,8 @@ constexpr char kHiveMagic[4] = {'Z', 'R', 'R', 'H'};
 constexpr uint32_t kHiveFormat = 2;
 constexpr uint32_t kEarlierHiveFormat = 1;
 constexpr size_t kHiveChecksumBytes = 4;
+// Every user of a shared settings root takes the hives' locks.
+constexpr uint32_t kHiveLockPermissions = 0666;
 
 // The CRC-32 of zlib and PNG (reflected, polynomial 0xEDB88320).
 uint32_t HiveChecksum(const uint8_t* bytes, size_t count) {
@@ -175,14 +177,48 @@ class GHiveWriter {
   std::vector<uint8_t> bytes_;
 };
 
+// True when the parsed keys are laid out as the hive's writers lay them out,
+// which is all that can be checked of a hive without a checksum: the root
+// key first and the keys in the order of their folded paths, each path of
+// non-empty parts whose parent came before it (a key is made with its
+// parents and deleted with its children), and no two values of a key with
+// one name. A changed byte in the name of a key with sub-keys, or one that
+// breaks the order, is found so; a changed value is not.
+bool IsLaidOutAsWritten(const std::vector<GHiveKey>& keys) {
+  if (keys.empty() || !keys[0].path.empty()) return false;
+  std::set<std::u16string, std::less<>> seen{u""};
+  std::u16string previous;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    const GHiveKey& key = keys[k];
+    std::set<std::u16string> names;
+    for (const GHiveValue& value : key.values) {
+      if (!names.insert(Fold(value.name)).second) return false;
+    }
+    if (k == 0) continue;
+    const std::u16string folded = Fold(key.path);
+    if (folded <= previous || folded.front() == u'\\' || folded.back() == u'\\' ||
+        folded.find(u"\\\\") != std::u16string::npos)
+      return false;
+    const size_t separator = folded.rfind(u'\\');
+    const std::u16string_view parent = separator == std::u16string::npos
+                                           ? std::u16string_view()
+                                           : std::u16string_view(folded).substr(0, separator);
+    if (seen.find(parent) == seen.end()) return false;
+    seen.insert(folded);
+    previous = folded;
+  }
+  return true;
+}
+
 // Parses a hive file; false when it is damaged.
 bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
   if (bytes.size() < sizeof(kHiveMagic) + sizeof(uint32_t) ||
       std::memcmp(bytes.data(), kHiveMagic, sizeof(kHiveMagic)) != 0)
     return false;
-  // Hives written before the checksum (format 1) are read as they are, so a
-  // settings root made by an earlier version keeps its printers; the next
-  // write stores them in format 2.
+  // Hives written before the checksum (format 1) still read, so that a
+  // settings root made by an earlier version keeps its printers, as far as
+  // their layout shows them sound (IsLaidOutAsWritten); the next write
+  // stores them in format 2.
   size_t checked = bytes.size();
   if (bytes[sizeof(kHiveMagic)] != kEarlierHiveFormat) {
     if (bytes.size() < sizeof(kHiveMagic) + kHiveChecksumBytes) return false;
@@ -203,8 +239,8 @@ bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
     return false;
   // A key takes at least 8 bytes (path length and value count).
   if (reader.Remaining() / 8 < keyCount) return false;
-  for (uint32_t k = 0; k < keyCount; ++k) {
-    GHiveKey key;
+  std::vector<GHiveKey> keys(keyCount);
+  for (GHiveKey& key : keys) {
     uint32_t valueCount = 0;
     if (!reader.ReadUnits(&key.path) || !reader.ReadU32(&valueCount)) return false;
     // A value takes at least 12 bytes (name length, type, data length).
@@ -215,10 +251,13 @@ bool ParseHive(const std::vector<uint8_t>& bytes, GHive* hive) {
           !reader.ReadBytes(&value.data))
         return false;
     }
-    const std::u16string folded = Fold(key.path);
-    (*hive)[folded] = std::move(key);
   }
-  return reader.Remaining() == 0;
+  if (reader.Remaining() != 0 || !IsLaidOutAsWritten(keys)) return false;
+  for (GHiveKey& key : keys) {
+    std::u16string folded = Fold(key.path);
+    hive->emplace_hint(hive->end(), std::move(folded), std::move(key));
+  }
+  return true;
 }
 
 // What this process last read or wrote of a hive: the file, held open so
@@ -319,6 +358,49 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   return ERROR_SUCCESS;
 }
 
+// Why this thread's last change of each hive could not take its lock; empty
+// when it could.
+thread_local std::string tLockFailures[kHiveCount];
+
+// Holds the hive's lock file (registry/<hive>.lock) locked for one call that
+// may change the hive, so that processes sharing the settings root read and
+// rewrite a hive one at a time. A lock that cannot be taken (a root this user
+// cannot write, a lock file made a folder) lets the call read, but it writes
+// nothing (SaveHive): a hive written unlocked would drop another process's
+// change written meanwhile.
+class GHiveLock {
+ public:
+  explicit GHiveLock(uint32_t index) : path_(LockPath(index)), lock_(path_, kHiveLockPermissions) {
+    tLockFailures[index] = lock_.Held() ? std::string()
+                                        : "the lock file '" + path_.string() +
+                                              "' cannot be taken (" + lock_.Failure() + ")";
+  }
+  bool Held() const { return lock_.Held(); }
+
+ private:
+  // registry/<hive>.lock, its folder made when missing.
+  static std::filesystem::path LockPath(uint32_t index) {
+    std::filesystem::path path = HivePath(index);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    return path.replace_extension(".lock");
+  }
+
+  std::filesystem::path path_;
+  WinFileLock lock_;
+};
+
+// Removes what writers of the hive killed while they wrote left in its
+// folder: their partial files (whose process no longer runs) and the one
+// temporary name that writers before the partial names used. Only the
+// holder of the hive's lock calls it, so no writer of this hive is busy.
+void SweepAbandonedWrites(const std::filesystem::path& path) {
+  WinSweepAbandonedPartials(path.parent_path());
+  std::filesystem::path earlier = path;
+  earlier += ".new";
+  ::unlink(earlier.c_str());
+}
+
 // Puts the file `temporary` at `path`, atomically: a reader sees the old
 // file or the new one whole. An old file is swapped with the new one and
 // then removed rather than renamed over, since a rename over an existing file
@@ -334,8 +416,11 @@ bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem
 }
 
 // Writes the hive to a new file and moves it over the old one, so a reader
-// never sees half a hive; the new file and `hive` become the cache.
-LSTATUS SaveHive(uint32_t index, GHive hive) {
+// never sees half a hive; the new file and `hive` become the cache. Each
+// writer's new file has a name of its own (a partial name with its process
+// id). ERROR_LOCK_FAILED, writing nothing, unless `lock` is held.
+LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
+  if (!lock.Held()) return ERROR_LOCK_FAILED;
   GHiveWriter writer;
   writer.WriteU32(kHiveFormat);
   writer.WriteU32(static_cast<uint32_t>(hive.size()));
@@ -357,9 +442,10 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
   std::error_code error;
   const std::filesystem::path path = HivePath(index);
   std::filesystem::create_directories(path.parent_path(), error);
-  std::filesystem::path temporary = path;
-  temporary += ".new";
-  const int descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  SweepAbandonedWrites(path);
+  const std::filesystem::path temporary = WinPartialFileBeside(path);
+  const int descriptor =
+      ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   bool written = true;
   int failure = 0;
@@ -391,26 +477,6 @@ LSTATUS SaveHive(uint32_t index, GHive hive) {
   cache.keys = std::move(hive);
   return ERROR_SUCCESS;
 }
-
-// Holds the hive's lock file (registry/<hive>.lock) locked for one call, so
-// that processes sharing the settings root read and rewrite a hive one at a
-// time. When the lock file cannot be opened (a root that cannot be written)
-// the call goes ahead unlocked: it can only read then.
-class GHiveLock {
- public:
-  explicit GHiveLock(uint32_t index) : lock_(LockPath(index), 0644) {}
-
- private:
-  // registry/<hive>.lock, its folder made when missing.
-  static std::filesystem::path LockPath(uint32_t index) {
-    std::filesystem::path path = HivePath(index);
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    return path.replace_extension(".lock");
-  }
-
-  WinFileLock lock_;
-};
 
 bool IsPredefined(HKEY key) {
   const auto value = reinterpret_cast<uintptr_t>(key);
@@ -488,7 +554,7 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
   }
   const std::u16string openedPath = keys->find(std::u16string_view(folded))->second.path;
   if (created) {
-    if (const LSTATUS status = SaveHive(hive, std::move(*changed)); status != ERROR_SUCCESS)
+    if (const LSTATUS status = SaveHive(hive, *lock, std::move(*changed)); status != ERROR_SUCCESS)
       return status;
   }
   auto* opened = new WinRegistryKey{hive, openedPath, access};
@@ -544,7 +610,7 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   if (status != ERROR_SUCCESS || changed == found->second) return status;
   GHive keys = *loaded;
   keys[folded] = std::move(changed);
-  return SaveHive(hive, std::move(keys));
+  return SaveHive(hive, *lock, std::move(keys));
 }
 
 }  // namespace
@@ -647,11 +713,15 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   std::erase_if(keys, [&](const auto& entry) {
     return entry.first == folded || entry.first.compare(0, below.size(), below) == 0;
   });
-  return SaveHive(hive, std::move(keys));
+  return SaveHive(hive, lock, std::move(keys));
 }
 
 std::string WinHiveFile(HKEY root) {
   return IsPredefined(root) ? HivePath(PredefinedHive(root)) : std::string();
+}
+
+std::string WinHiveLockFailure(HKEY root) {
+  return IsPredefined(root) ? tLockFailures[PredefinedHive(root)] : std::string();
 }
 
 std::string WinSetDamagedHiveAside(HKEY root) {
@@ -659,6 +729,7 @@ std::string WinSetDamagedHiveAside(HKEY root) {
   const uint32_t hive = PredefinedHive(root);
   std::lock_guard<std::mutex> guard(gRegistryMutex);
   const GHiveLock lock(hive);
+  if (!lock.Held()) return {};
   GHive* loaded = nullptr;
   // Looked at again under the lock: another process may have set it aside.
   if (LoadHive(hive, &loaded) != ERROR_BADDB) return {};

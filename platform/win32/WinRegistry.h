@@ -4,9 +4,12 @@
 // Stand-in difference: each hive is one file under the settings root
 // (registry/<hive>.hive, rewritten whole on every change). A call holds a
 // process-wide lock; a call that changes a hive also holds a file lock on
-// registry/<hive>.lock, and a rewritten hive replaces the old file in one
-// rename, so processes sharing the root see each other's changes at their
-// next call and never half a hive. The process keeps the keys it last read
+// registry/<hive>.lock (made so that every user of the root can take it),
+// and a rewritten hive, written under a name of its writer's own, replaces
+// the old file in one rename, so processes sharing the root see each other's
+// changes at their next call and never half a hive. A change whose lock
+// cannot be taken is refused with ERROR_LOCK_FAILED (WinHiveLockFailure says
+// why) and writes nothing. The process keeps the keys it last read
 // or wrote with the file they came from, and parses the file again only when
 // the hive's path names another file or the file's bytes changed. Key and value
 // names compare with ASCII letter case ignored. A damaged hive file makes every
@@ -89,11 +92,17 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey);
 // Stand-in only: the file that holds the hive of a predefined root key
 // (registry/<hive>.hive under the settings root); empty for any other key.
 std::string WinHiveFile(HKEY root);
+// Stand-in only: why this thread's last change of the hive of a predefined
+// root key could not take the hive's lock ("the lock file '...' cannot be
+// taken (permission denied)"), for a call that answered ERROR_LOCK_FAILED;
+// empty when that change took it.
+std::string WinHiveLockFailure(HKEY root);
 // Stand-in only: when the hive file of a predefined root key is damaged (its
 // calls fail with ERROR_BADDB), renames it to "<file>.damaged" (".damaged.2"
 // and on when taken), never replacing a file, so that the hive starts empty
 // and the damaged bytes stay for whoever wants them. The name the file now
-// has; empty when the hive is not damaged or the file cannot be renamed.
+// has; empty when the hive is not damaged, its lock cannot be taken or the
+// file cannot be renamed.
 std::string WinSetDamagedHiveAside(HKEY root);
 
 // Closes a key from RegOpenKeyExW or RegCreateKeyExW; closing a predefined key

@@ -4,6 +4,8 @@
 #include "ddi/DdiPrinter.h"
 #include "win32/WinErrors.h"
 #include "win32/WinLastError.h"
+#include "win32/WinRegistry.h"
+#include "zrprint/GMessageText.h"
 
 std::string EngineErrorReason(ULONG code) {
   // The engine errors the driver reports for its own failures.
@@ -34,9 +36,23 @@ bool IsDriverFailure(ULONG code) {
   return code == static_cast<ULONG>(ERROR_GEN_FAILURE) || !EngineErrorReason(code).empty();
 }
 
-std::string DiskFullSuffix() {
-  return GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? ": the disk is full" : "";
+std::string StoreFailureSuffix(DWORD code) {
+  switch (static_cast<LONG>(code)) {
+    case ERROR_DISK_FULL:
+      return ": the disk is full";
+    case ERROR_LOCK_FAILED: {
+      const std::string why = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+      return ": " +
+             (why.empty() ? std::string("the settings' lock cannot be taken") : Escaped(why));
+    }
+    case ERROR_BADDB:
+      return ": the settings under the root are damaged";
+    default:
+      return std::string();
+  }
 }
+
+std::string StoreFailureSuffix() { return StoreFailureSuffix(GetLastError()); }
 
 std::string EngineErrorSuffix() {
   const ULONG code = EngGetLastError();

@@ -20,9 +20,15 @@ bool IsDriverFailure(ULONG code);
 // ", engine error N" for the engine's last error, or nothing when it is 0.
 std::string EngineErrorSuffix();
 
-// ": the disk is full" when the thread's last error says that the disk is
-// full (a spooler or registry write found no room), else nothing.
-std::string DiskFullSuffix();
+// Why a spooler or registry write of the settings under the root was
+// refused, as a suffix of the message that tells the refusal, from error
+// `code`: ": the disk is full", ": the lock file '...' cannot be taken
+// (permission denied)" (the machine hive's lock, as the registry last found
+// it on this thread), ": the settings under the root are damaged"; else
+// nothing.
+std::string StoreFailureSuffix(DWORD code);
+// StoreFailureSuffix of the thread's last error.
+std::string StoreFailureSuffix();
 
 // The one-line message of driver call `call` failing during `step` ("sending
 // page 3"), from the engine's last error: "out of memory while sending page

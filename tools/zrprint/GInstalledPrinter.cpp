@@ -78,12 +78,15 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
   std::u16string name = printerName;
   const bool done = event != nullptr && event(name.data(), kPrinterEventInitialize, 0, 0) != FALSE;
   // The event leaves why the printer's settings were not stored as the last
-  // error: a printer whose settings did not fit on the disk is not installed.
-  const bool full = done && GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
+  // error: a printer whose settings were not stored (the disk is full, their
+  // lock cannot be taken) is not installed.
+  const DWORD notStored = done ? GetLastError() : 0;
+  const std::string cause = StoreFailureSuffix(notStored);
   FreeLibrary(ui);
-  if (full) {
+  if (notStored != 0) {
     *error = "the settings of the printer '" + Escaped(RWUtf16ToUtf8(printerName)) +
-             "' cannot be stored under the settings root: the disk is full";
+             "' cannot be stored under the settings root" +
+             (cause.empty() ? " (error " + std::to_string(notStored) + ")" : cause);
     return false;
   }
   if (!done)
@@ -209,12 +212,30 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   if (!HasSharedSettingsRoot(error)) return false;
   std::string file, modelName;
   if (!ResolveModel(model, &file, &modelName, error)) return false;
+  // One program at a time changes the printer's settings, and the change is
+  // counted, so that a sheet that read them before refuses to store its
+  // view over the printer installed here.
+  const GPrinterSettingsLock lock(name);
+  if (!lock.Held()) {
+    *error =
+        "the settings of the printer '" + Escaped(name) + "' cannot be changed: " + lock.Failure();
+    return false;
+  }
+  struct GCountedChange {
+    const std::string& name;
+    bool made = false;
+    ~GCountedChange() {
+      if (made) CountPrinterSettingsChange(name);
+    }
+  } change{name};
   // Damaged settings are never written over: they are kept beside, under a
   // name that says so, and the printers start afresh.
   if (const std::string damaged = DamagedPrinterSettings(); !damaged.empty()) {
     const std::string kept = WinSetDamagedHiveAside(HKEY_LOCAL_MACHINE);
     if (kept.empty() && !DamagedPrinterSettings().empty()) {
-      *error = DamagedSettingsMessage(damaged) + "; the damaged file cannot be set aside";
+      const std::string why = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+      *error = DamagedSettingsMessage(damaged) + "; the damaged file cannot be set aside" +
+               (why.empty() ? std::string() : ": " + Escaped(why));
       return false;
     }
     if (!kept.empty() && notice != nullptr)
@@ -247,16 +268,19 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   // The model an existing printer had, to point it back there if the
   // install is refused; empty when the printer is new.
   std::u16string previousDriver;
+  // From here on the printer's settings may change, even when the install is
+  // refused and undone.
+  change.made = true;
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
   if (printer == nullptr) {
     const bool exists = GetLastError() == kErrorPrinterAlreadyExists &&
                         OpenPrinterW(printerName.c_str(), &printer, nullptr);
     if (exists) previousDriver = DriverNameOf(printer);
     if (!exists || !SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
-      const std::string full = DiskFullSuffix();
+      const std::string cause = StoreFailureSuffix();
       if (printer != nullptr) ClosePrinter(printer);
       UndoPlacedModel(placed, target);
-      *error = "the spooler refused the printer '" + Escaped(name) + "'" + full;
+      *error = "the spooler refused the printer '" + Escaped(name) + "'" + cause;
       return false;
     }
   }
@@ -371,7 +395,14 @@ bool CountPrinterSettingsChange(const std::string& name) {
 
 GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) {
   const std::filesystem::path file = PrinterFile(name, ".lock");
-  if (!file.empty()) lock_.emplace(file, 0600);
+  file_ = file.string();
+  if (!file.empty()) lock_.emplace(file, 0666);
+}
+
+std::string GPrinterSettingsLock::Failure() const {
+  if (Held()) return {};
+  if (!lock_) return "there is no settings root to hold the lock file";
+  return "the lock file '" + Escaped(file_) + "' cannot be taken (" + lock_->Failure() + ")";
 }
 
 bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error) {

@@ -37,6 +37,10 @@ std::string InstalledModelDirectory();
 // Printer settings under the root that are damaged are not written over:
 // their file is kept beside them under a name that says so, the printers
 // start afresh, and `*notice` (when given) tells the user so in one line.
+// The install holds the printer's settings lock and counts a change of its
+// settings (CountPrinterSettingsChange), so that a sheet opened on them
+// before does not write over it; it is refused, changing nothing, when
+// that lock or the settings' own cannot be taken, naming the lock file.
 bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
                     std::string* notice = nullptr);
 
@@ -63,14 +67,21 @@ uint64_t PrinterSettingsGeneration(const std::string& name);
 bool CountPrinterSettingsChange(const std::string& name);
 
 // Holds the lock file of printer `name`'s settings under the settings root
-// (printers/NAME.lock) while it lives, so that of the programs sharing the
-// root one at a time compares the settings and then writes them. Without a
-// lock file (a root that cannot be written) it holds nothing.
+// (printers/NAME.lock, made so that every user of the root can take it)
+// while it lives, so that of the programs sharing the root one at a time
+// compares the settings and then writes them. Without a lock file (a root
+// that cannot be written) it holds nothing.
 class GPrinterSettingsLock {
  public:
   explicit GPrinterSettingsLock(const std::string& name);
 
+  bool Held() const { return lock_.has_value() && lock_->Held(); }
+  // Why it is not held ("the lock file '...' cannot be taken (permission
+  // denied)"); empty while it is.
+  std::string Failure() const;
+
  private:
+  std::string file_;
   std::optional<WinFileLock> lock_;
 };
 

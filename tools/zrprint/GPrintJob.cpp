@@ -466,7 +466,7 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
   PRINTER_INFO_2W stored{};
   stored.pDevMode = reinterpret_cast<DEVMODEW*>(session.devMode.data());
   if (!SetPrinterW(session.printer, 2, reinterpret_cast<BYTE*>(&stored), 0)) {
-    *error = "the spooler refused the printer's default DEVMODE" + DiskFullSuffix();
+    *error = "the spooler refused the printer's default DEVMODE" + StoreFailureSuffix();
     return kExitPrinting;
   }
   return kExitSuccess;

@@ -496,6 +496,12 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
   // what it writes (for OK, until the driver's call returned).
   if (sheetKind_ == "device" && (name == "ok" || name == "apply")) {
     settingsLock_ = std::make_unique<GPrinterSettingsLock>(printerName_);
+    // Without the lock the comparison proves nothing: nothing is written.
+    if (!settingsLock_->Held()) {
+      *answer = Refuse(409, "the printer's settings cannot be stored: " + settingsLock_->Failure());
+      settingsLock_.reset();
+      return Outcome::kNow;
+    }
     if (PrinterSettingsGeneration(printerName_) != openedGeneration_) {
       reloadError_ = "the printer's settings changed since this sheet was opened";
       message_ = reloadError_ + "; it shows them again";

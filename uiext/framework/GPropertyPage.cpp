@@ -13,11 +13,27 @@ namespace {
 
 // Every page template's Help button.
 constexpr uint16_t kHelpButtonId = 9;
-// The notice that the printer's settings could not be stored, the same
-// notice when the disk is full, and their caption.
+// The notice that the printer's settings could not be stored, its caption,
+// and the notice for each cause it names.
 constexpr uint16_t kNotStoredText = 13720;
 constexpr uint16_t kNotStoredCaption = 13721;
 constexpr uint16_t kNotStoredDiskFullText = 13722;
+constexpr uint16_t kNotStoredDamagedText = 13723;
+constexpr uint16_t kNotStoredLockText = 13724;
+
+// The notice for a store the host refused with `cause`.
+uint16_t NotStoredTextFor(DWORD cause) {
+  switch (static_cast<LONG>(cause)) {
+    case ERROR_DISK_FULL:
+      return kNotStoredDiskFullText;
+    case ERROR_BADDB:
+      return kNotStoredDamagedText;
+    case ERROR_LOCK_FAILED:
+      return kNotStoredLockText;
+    default:
+      return kNotStoredText;
+  }
+}
 
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK; }
 
@@ -206,11 +222,10 @@ INT_PTR GPropertyPage::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     ConfirmDimms(document_);
     return result;
   }
-  // The host could not store the settings: the person is told (that the disk
-  // is full, when the host's last error says so), and the sheet stays open
+  // The host could not store the settings: the person is told, with the
+  // cause when the host's last error names one, and the sheet stays open
   // with their choices so that they can try again or cancel.
-  const bool diskFull = cause == static_cast<DWORD>(ERROR_DISK_FULL);
-  const RWWString text = LoadDisplayString(diskFull ? kNotStoredDiskFullText : kNotStoredText);
+  const RWWString text = LoadDisplayString(NotStoredTextFor(cause));
   const RWWString caption = LoadDisplayString(kNotStoredCaption);
   ShowMessage(window_, text.data(), caption.data(), MB_OK | MB_ICONSTOP);
   SetWindowLongPtrW(window_, DWLP_MSGRESULT, host);

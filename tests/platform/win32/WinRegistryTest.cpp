@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
+#include "win32/WinFileLock.h"
 #include "win32/WinRegistry.h"
 
 namespace {
@@ -32,13 +37,38 @@ class WinRegistryTest : public ::testing::Test {
               ERROR_SUCCESS);
   }
 
+  // The value as a string; empty when it cannot be read.
+  std::u16string ReadString(HKEY root, const char16_t* path, const char16_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    char16_t text[64] = {};
+    DWORD size = sizeof(text) - sizeof(char16_t);
+    const LSTATUS status =
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS ? std::u16string(text) : std::u16string();
+  }
+
   // The HKLM hive's file and its bytes as they now are.
   std::filesystem::path HivePath() const { return root_.Path() / "registry" / "HKLM.hive"; }
+  std::filesystem::path LockPath() const { return root_.Path() / "registry" / "HKLM.lock"; }
   std::vector<char> HiveBytes() const {
     std::vector<char> bytes(std::filesystem::file_size(HivePath()));
     std::ifstream(HivePath(), std::ios::binary)
         .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+  }
+  void WriteHive(const std::vector<char>& bytes) const {
+    std::ofstream(HivePath(), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The names in the registry folder.
+  std::vector<std::string> RegistryFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_.Path() / "registry"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   ScopedSettingsRoot root_;
@@ -300,7 +330,8 @@ TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reports ERROR_DISK_FULL";
-    EXPECT_FALSE(std::filesystem::exists(root_.Path() / "registry" / "HKLM.hive.new"));
+    EXPECT_EQ(RegistryFiles(), (std::vector<std::string>{"HKLM.hive", "HKLM.lock"}))
+        << "no part of the new hive is left";
     EXPECT_EQ(std::filesystem::file_size(path), size);
   }
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0, KEY_READ, &key),
@@ -402,6 +433,225 @@ TEST_F(WinRegistryTest, ProcessesSharingTheRootLoseNoWrites) {
   }
   EXPECT_EQ(count, 2u * kEach);
   RegCloseKey(key);
+}
+
+// A hive whose lock cannot be taken is read but never written: every kind of
+// change is refused with ERROR_LOCK_FAILED, the hive's file stays as it was,
+// and the reason names the lock file. Writing unlocked would put back a hive
+// that misses what another process wrote meanwhile.
+TEST_F(WinRegistryTest, AChangeWithoutTheHiveLockIsRefusedAndNamesTheLock) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
+  SetString(key, u"Driver", u"Laser 4000");
+  const std::vector<char> before = HiveBytes();
+  // The lock's name taken by a folder: no process can take it as a file.
+  std::filesystem::remove(LockPath());
+  std::filesystem::create_directory(LockPath());
+
+  const std::u16string text = u"Other";
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+  const DWORD size = static_cast<DWORD>((text.size() + 1) * 2);
+  HKEY created = nullptr;
+  const struct {
+    const char* change;
+    LSTATUS status;
+  } changes[] = {
+      {"a value set", RegSetValueExW(key, u"Driver", 0, REG_SZ, bytes, size)},
+      {"a value added", RegSetValueExW(key, u"Port", 0, REG_SZ, bytes, size)},
+      {"a value deleted", RegDeleteValueW(key, u"Driver")},
+      {"a key made", RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\New", 0, nullptr, 0,
+                                     KEY_ALL_ACCESS, nullptr, &created, nullptr)},
+      {"a tree deleted", RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Printers")},
+  };
+  for (const auto& change : changes) {
+    EXPECT_EQ(change.status, ERROR_LOCK_FAILED) << change.change;
+    EXPECT_EQ(WinHiveLockFailure(HKEY_LOCAL_MACHINE),
+              "the lock file '" + LockPath().string() + "' cannot be taken (it is a directory)")
+        << change.change;
+  }
+  EXPECT_EQ(created, nullptr);
+  EXPECT_TRUE(HiveBytes() == before) << "the hive is as it was";
+  EXPECT_EQ(RegistryFiles(), (std::vector<std::string>{"HKLM.hive", "HKLM.lock"}));
+  // Reading needs no lock; a key that exists opens through the create call.
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 4000");
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\Base", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(created);
+  RegCloseKey(key);
+
+  // A lock that can be taken again: changes go through, and the reason is gone.
+  std::filesystem::remove(LockPath());
+  key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
+  SetString(key, u"Driver", u"Laser 5000");
+  RegCloseKey(key);
+  EXPECT_EQ(WinHiveLockFailure(HKEY_LOCAL_MACHINE), "");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 5000");
+}
+
+// The lock file is made for every user of a shared root whatever the umask,
+// and a lock file another user made, which this one may only read, is still
+// taken: a change waits while someone else holds it instead of writing
+// unlocked.
+TEST_F(WinRegistryTest, UsersSharingTheRootTakeTheLockOfAnotherUser) {
+  const mode_t umask = ::umask(077);
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
+  SetString(key, u"Driver", u"Laser 4000");
+  RegCloseKey(key);
+  ::umask(umask);
+  struct stat made {};
+  ASSERT_EQ(::stat(LockPath().c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0666u) << "made for every user despite umask 077";
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's lock file";
+  // The lock file of a user 12345 readable by others, as an earlier version
+  // made it; the root's folders writable by the user 65534 who changes the
+  // hive.
+  ASSERT_EQ(::chmod(LockPath().c_str(), 0644), 0);
+  ASSERT_EQ(::chown(LockPath().c_str(), 12345, 12345), 0);
+  ASSERT_EQ(::chmod((root_.Path() / "registry").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(root_.Path().c_str(), 0755), 0);
+  const std::vector<char> before = HiveBytes();
+
+  // The child changes the hive once this process holds the lock (taken
+  // after the fork, so that the child holds no descriptor of it).
+  int held[2] = {-1, -1};
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(held[1]);
+    char go = 0;
+    if (::read(held[0], &go, 1) != 1 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(100);
+    HKEY own = nullptr;
+    const std::u16string text = u"Laser 5000";
+    const bool done =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\Base", 0, KEY_ALL_ACCESS, &own) ==
+            ERROR_SUCCESS &&
+        RegSetValueExW(own, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * 2)) == ERROR_SUCCESS;
+    _exit(done ? 0 : 1);
+  }
+  ::close(held[0]);
+  {
+    const WinFileLock lock(LockPath(), 0666);
+    EXPECT_TRUE(lock.Held());
+    EXPECT_EQ(::write(held[1], "g", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(HiveBytes() == before) << "the other user waits for the lock held here";
+  }
+  ::close(held[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's change goes through once the lock is free";
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 5000");
+}
+
+// Writers killed while they wrote leave their partial hive behind; the next
+// change, holding the lock, removes those of processes that no longer run
+// and the one fixed name earlier writers used, and leaves a running
+// process's file alone.
+TEST_F(WinRegistryTest, TheNextChangeRemovesWhatKilledWritersLeft) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  const std::filesystem::path folder = root_.Path() / "registry";
+  // pid 4194305 is past the largest the kernel hands out; pid 1 always runs.
+  const std::string killed = ".HKLM.hive.4194305.0123456789abcdef.partial";
+  const std::string running = ".HKCU.hive.1.0123456789abcdef.partial";
+  for (const std::string& name : {killed, running, std::string("HKLM.hive.new")})
+    std::ofstream(folder / name) << "half a hive";
+  SetString(key, u"Model", u"Laser 4000");
+  RegCloseKey(key);
+  EXPECT_EQ(RegistryFiles(), (std::vector<std::string>{running, "HKLM.hive", "HKLM.lock"}));
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Maker", u"Model"), u"Laser 4000");
+}
+
+// Hive bytes in the earlier format (1, no checksum) with the keys given in
+// the order given, each with one value per name in `values`.
+std::vector<char> EarlierFormatHive(const std::vector<std::u16string>& paths,
+                                    const std::vector<std::u16string>& values = {}) {
+  std::vector<char> bytes{'Z', 'R', 'R', 'H'};
+  const auto u32 = [&](uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
+  };
+  const auto units = [&](const std::u16string& text) {
+    u32(static_cast<uint32_t>(text.size()));
+    for (const char16_t unit : text) {
+      bytes.push_back(static_cast<char>(unit & 0xFF));
+      bytes.push_back(static_cast<char>(unit >> 8));
+    }
+  };
+  u32(1);
+  u32(static_cast<uint32_t>(paths.size()));
+  for (const std::u16string& path : paths) {
+    units(path);
+    u32(static_cast<uint32_t>(values.size()));
+    for (const std::u16string& name : values) {
+      units(name);
+      u32(REG_DWORD);
+      u32(4);
+      u32(7);
+    }
+  }
+  return bytes;
+}
+
+// A hive of the earlier format has no checksum, but its writers laid it out
+// in one way: the root key first, keys in order of their folded paths, each
+// after its parent, value names once per key. A hive laid out otherwise is
+// damaged, so a changed key name reads as a damaged hive where it can, never
+// as another key.
+TEST_F(WinRegistryTest, AnEarlierFormatHiveIsCheckedForWhatItsWritersLeft) {
+  std::filesystem::create_directories(HivePath().parent_path());
+  const struct {
+    const char* edge;
+    std::vector<char> bytes;
+    LSTATUS status;
+  } cases[] = {
+      {"laid out as written", EarlierFormatHive({u"", u"A", u"A\\B", u"C"}, {u"V", u"W"}),
+       ERROR_SUCCESS},
+      {"no root key", EarlierFormatHive({u"A", u"A\\B"}), ERROR_BADDB},
+      {"the root key after another", EarlierFormatHive({u"A", u"", u"A\\B"}), ERROR_BADDB},
+      {"keys out of order", EarlierFormatHive({u"", u"C", u"A", u"A\\B"}), ERROR_BADDB},
+      {"a key twice in other letters", EarlierFormatHive({u"", u"A", u"a", u"A\\B"}), ERROR_BADDB},
+      {"a key without its parent", EarlierFormatHive({u"", u"A", u"A\\B", u"A\\C\\D"}),
+       ERROR_BADDB},
+      {"an empty part in a path", EarlierFormatHive({u"", u"A", u"A\\\\B"}), ERROR_BADDB},
+      {"a path ending in a separator", EarlierFormatHive({u"", u"A", u"A\\"}), ERROR_BADDB},
+      {"a value name twice in other letters", EarlierFormatHive({u"", u"A", u"A\\B"}, {u"V", u"v"}),
+       ERROR_BADDB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    WriteHive(c.bytes);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"A\\B", 0, KEY_READ, &key), c.status);
+    if (key != nullptr) RegCloseKey(key);
+  }
+
+  // The current format turned into the earlier one (its format set to 1 and
+  // its checksum cut off), then one unit of a printer's key name changed: its
+  // sub-key no longer has a parent, which is damage, not "no such printer".
+  std::filesystem::remove(HivePath());
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Office\\PrinterDriverData");
+  SetString(key, u"Model", u"Laser 4000");
+  RegCloseKey(key);
+  std::vector<char> earlier = HiveBytes();
+  earlier.resize(earlier.size() - 4);
+  earlier[4] = 1;
+  WriteHive(earlier);
+  ASSERT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Office\\PrinterDriverData", u"Model"),
+            u"Laser 4000");
+  const std::string name("O\0f\0f\0i\0c\0e\0", 12);
+  const size_t at = std::string(earlier.begin(), earlier.end()).find(name);
+  ASSERT_NE(at, std::string::npos);
+  // (A change of letter case only names the same key.)
+  for (const char flip : {'\x01', '\x02', '\x10'}) {
+    std::vector<char> changed = earlier;
+    changed[at + 4] = static_cast<char>(changed[at + 4] ^ flip);
+    WriteHive(changed);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Printers", 0, KEY_READ, &key), ERROR_BADDB)
+        << "changed by " << int{flip};
+  }
 }
 
 }  // namespace

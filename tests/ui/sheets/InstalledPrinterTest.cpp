@@ -253,4 +253,78 @@ TEST(InstalledPrinterTest, DamagedSettingsAreNamedAndKeptAsideByTheNextInstall) 
   EXPECT_GT(std::filesystem::file_size(job), 0u);
 }
 
+// Installs on a root whose settings lock cannot be taken (its lock file made
+// a folder) are refused, all of them at once, each naming the lock; nothing
+// is written, so the printer installed before still prints. The printer's
+// own settings lock likewise. With the locks back, eight installs of eight
+// printers at once all hold.
+TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLoseNothing) {
+  SheetsWebEnvironment environment;
+  const std::string job = (environment.Work() / "job.pjl").string();
+  const auto install = [&](const std::string& printer) {
+    return std::vector<std::string>{"zrprint", "-q",        "--printer", printer,
+                                    "--model", TestModel(), "-o",        job};
+  };
+  const auto print = [&](const std::string& printer) {
+    return std::vector<std::string>{"zrprint", "-q", "--printer", printer, "-o", job};
+  };
+  const auto errorsOf = [&](const std::string& name) {
+    return environment.Work() / (name + ".err");
+  };
+  // Eight installs at once, of the printers P0 to P7; their exit codes.
+  const auto installEight = [&] {
+    std::vector<int> processes, codes;
+    for (int i = 0; i < 8; ++i) {
+      const std::string printer = "P" + std::to_string(i);
+      processes.push_back(
+          StartProgramCapturingErrors(ZR_PRINT_TOOL, install(printer), errorsOf(printer)));
+    }
+    for (const int process : processes) codes.push_back(WaitForProgram(process));
+    return codes;
+  };
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install("Base"), errorsOf("Base")), 0)
+      << ReadWholeFile(errorsOf("Base"));
+  const std::filesystem::path hive = SettingsRoot() / "registry" / "HKLM.hive";
+  const std::filesystem::path hiveLock = SettingsRoot() / "registry" / "HKLM.lock";
+  const std::string stored = ReadWholeFile(hive);
+  std::filesystem::remove(hiveLock);
+  std::filesystem::create_directory(hiveLock);
+
+  const std::vector<int> refused = installEight();
+  for (int i = 0; i < 8; ++i) {
+    const std::string printer = "P" + std::to_string(i);
+    EXPECT_EQ(refused[i], 3) << printer;
+    EXPECT_EQ(ReadWholeFile(errorsOf(printer)),
+              "zrprint: the spooler refused the printer '" + printer + "': the lock file '" +
+                  hiveLock.string() + "' cannot be taken (it is a directory)\n");
+  }
+  EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was written";
+  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, print("Base"), errorsOf("Base")), 0)
+      << ReadWholeFile(errorsOf("Base"));
+  std::filesystem::remove(hiveLock);
+
+  const std::filesystem::path printerLock = SettingsRoot() / "printers" / "Base.lock";
+  ASSERT_TRUE(std::filesystem::is_regular_file(printerLock)) << "the install took it";
+  std::filesystem::remove(printerLock);
+  std::filesystem::create_directory(printerLock);
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install("Base"), errorsOf("Base")), 3);
+  EXPECT_EQ(ReadWholeFile(errorsOf("Base")),
+            "zrprint: the settings of the printer 'Base' cannot be changed: the lock file '" +
+                printerLock.string() + "' cannot be taken (it is a directory)\n");
+  EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was written";
+  std::filesystem::remove(printerLock);
+
+  const std::vector<int> installed = installEight();
+  for (int i = 0; i < 8; ++i) {
+    const std::string printer = "P" + std::to_string(i);
+    EXPECT_EQ(installed[i], 0) << ReadWholeFile(errorsOf(printer));
+  }
+  for (const std::string printer : {"Base", "P0", "P3", "P7"}) {
+    EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, print(printer), errorsOf(printer)), 0)
+        << printer << ": " << ReadWholeFile(errorsOf(printer));
+  }
+  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+}
+
 }  // namespace

@@ -322,6 +322,74 @@ TEST_F(ZrSheetsHttpTest, TwoSessionsOnOnePrinterNeverUndoEachOther) {
   EXPECT_EQ(environment_.SheetsErrors(), "");
 }
 
+// The printer installed again by zrprint while its device sheet is open: the
+// install makes its settings anew, so the sheet's view is stale and its
+// Apply and OK are refused as after another sheet's Apply, showing the
+// settings installed, rather than writing the old view over them.
+TEST_F(ZrSheetsHttpTest, AnInstallWhileTheDeviceSheetIsOpenIsNotWrittenOver) {
+  const auto trayTicked = [](const nlohmann::json& state) {
+    return state["sheet"]["pages"][0]["controls"][0]["checked"] == true;
+  };
+  const std::string tickTray = R"({"action":"click","page":0,"control":20})";
+  const std::filesystem::path errors = environment_.Work() / "install.err";
+  const std::vector<std::string> install{
+      "zrprint",   "-q",
+      "--printer", "Office",
+      "--model",   std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm",
+      "-o",        (environment_.Work() / "job.pjl").string()};
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})", &state), 200);
+  ASSERT_FALSE(trayTicked(state));
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    SCOPED_TRACE(press);
+    ASSERT_EQ(Act(tickTray, &state), 200);
+    ASSERT_TRUE(trayTicked(state));
+    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0)
+        << ReadWholeFile(errors);
+    nlohmann::json refused;
+    EXPECT_EQ(Act(press, &refused), 409) << refused.dump();
+    EXPECT_EQ(refused.value("error", ""),
+              "the printer's settings changed since this sheet was opened");
+    EXPECT_EQ(refused["sheet"]["kind"], "device");
+    EXPECT_FALSE(trayTicked(refused)) << "it shows the settings the install made";
+  }
+  ASSERT_EQ(Act(R"({"action":"cancel"})"), 200);
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
+// The printer's settings lock cannot be taken (its file made a folder): the
+// device sheet's Apply and OK are refused naming the lock file, store
+// nothing and leave the sheet open with the choice made.
+TEST_F(ZrSheetsHttpTest, ApplyAndOkWithoutThePrintersLockStoreNothing) {
+  const std::filesystem::path root = std::getenv("ZR_SETTINGS_ROOT");
+  const std::filesystem::path lock = root / "printers" / "Office.lock";
+  const std::filesystem::path hive = root / "registry" / "HKLM.hive";
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})", &state), 200);
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":20})", &state), 200);
+  const nlohmann::json ticked = state["sheet"]["pages"][0]["controls"][0]["checked"];
+  const std::string stored = ReadWholeFile(hive);
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    SCOPED_TRACE(press);
+    nlohmann::json refused;
+    EXPECT_EQ(Act(press, &refused), 409) << refused.dump();
+    EXPECT_EQ(refused.value("error", ""),
+              "the printer's settings cannot be stored: the lock file '" + lock.string() +
+                  "' cannot be taken (it is a directory)");
+    EXPECT_EQ(State()["sheet"]["pages"][0]["controls"][0]["checked"], ticked)
+        << "the sheet stays open with the choice made";
+    EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was stored";
+  }
+  std::filesystem::remove(lock);
+  ASSERT_EQ(Act(R"({"action":"ok"})"), 200);
+  EXPECT_FALSE(ReadWholeFile(hive) == stored) << "with the lock back the choice is stored";
+  EXPECT_EQ(environment_.StopSheets(), 0);
+  EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
 TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {
   nlohmann::json opened;
   ASSERT_EQ(Act(R"({"action":"open","sheet":"document"})", &opened), 200);
@@ -496,6 +564,56 @@ TEST(ZrSheetsFullDiskTest, OkAndApplyThatCannotStoreSaySoAndKeepTheSheetOpen) {
     ASSERT_EQ(result->status, 200) << body << ": " << result->body;
   }
   EXPECT_TRUE(StoredSettings() != stored) << "with room the choice is stored";
+  EXPECT_EQ(environment.StopSheets(), 0);
+}
+
+// The printer's settings damaged while its device sheet is open: OK and
+// Apply say that the stored settings are damaged (not that the disk is
+// full), the sheet stays open with the choice made, and the damaged file is
+// left as it is.
+TEST(ZrSheetsDamagedSettingsTest, SettingsDamagedUnderAnOpenSheetAreToldAsSuch) {
+  constexpr int kTrayPaper = 12006;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, std::string(ZR_MODEL_BUILD_DIR) + "/office-mono.zrm"))
+      << environment.SheetsErrors();
+  httplib::Client client("127.0.0.1", environment.Port());
+  client.set_read_timeout(30, 0);
+  const auto act = [&](const std::string& body, nlohmann::json* answer) {
+    return PostAction(client, environment, body, answer);
+  };
+  nlohmann::json state;
+  ASSERT_EQ(act(R"({"action":"open","sheet":"device"})", &state), 200) << state.dump();
+  const nlohmann::json paper = ControlOf(state, kTrayPaper);
+  ASSERT_TRUE(paper.is_object() && paper["items"].size() > 1) << state.dump();
+  const int chosen = (paper["selection"].get<int>() + 1) % static_cast<int>(paper["items"].size());
+  ASSERT_EQ(
+      act(R"({"action":"select","page":0,"control":12006,"index":)" + std::to_string(chosen) + "}",
+          &state),
+      200);
+  // One byte of the printers' hive changed in place.
+  const std::filesystem::path hive =
+      std::filesystem::path(std::getenv("ZR_SETTINGS_ROOT")) / "registry" / "HKLM.hive";
+  std::string damaged = ReadWholeFile(hive);
+  ASSERT_GT(damaged.size(), 64u);
+  damaged[damaged.size() / 2] ^= 0x10;
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << damaged;
+
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    SCOPED_TRACE(press);
+    ASSERT_EQ(act(press, &state), 200) << state.dump();
+    const nlohmann::json& box = state["sheet"]["box"];
+    ASSERT_TRUE(box.is_object()) << "a notice: " << state.dump();
+    EXPECT_NE(box["text"].get<std::string>().find(
+                  "could not be stored: the settings stored before are damaged"),
+              std::string::npos)
+        << box.dump();
+    EXPECT_EQ(box["text"].get<std::string>().find("make room"), std::string::npos) << box.dump();
+    ASSERT_EQ(act(R"({"action":"answer","button":1})", &state), 200);
+    EXPECT_EQ(state["sheet"]["kind"], "device") << "the sheet stays open";
+    EXPECT_EQ(ControlOf(state, kTrayPaper)["selection"], chosen) << "with the choice made";
+    EXPECT_TRUE(ReadWholeFile(hive) == damaged) << "the damaged file is left as it is";
+  }
+  ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
   EXPECT_EQ(environment.StopSheets(), 0);
 }
 

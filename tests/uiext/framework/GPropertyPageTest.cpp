@@ -242,7 +242,9 @@ TEST_F(GPropertyPageTest, AMessageNoControlOwnsRefreshesOnlyAModifiedDocument) {
 }
 
 // An Apply the host could not store: the page tells the person and keeps the
-// sheet open; the notice says that the disk is full when that is why.
+// sheet open; the notice names the cause the host's last error gives (a full
+// disk, damaged settings, a lock that cannot be taken), and only a full disk
+// asks for room.
 TEST_F(GPropertyPageTest, AnApplyTheHostCannotStoreIsToldWithItsCause) {
   const struct {
     DWORD refusal;
@@ -251,9 +253,17 @@ TEST_F(GPropertyPageTest, AnApplyTheHostCannotStoreIsToldWithItsCause) {
       {static_cast<DWORD>(ERROR_DISK_FULL),
        u"The printer's settings could not be stored: the disk is full. Your choices are still "
        u"shown: make room on the disk and try again, or cancel."},
+      {static_cast<DWORD>(ERROR_BADDB),
+       u"The printer's settings could not be stored: the settings stored before are damaged. "
+       u"Your choices are still shown: cancel, and install the printer again to start its "
+       u"settings afresh."},
+      {static_cast<DWORD>(ERROR_LOCK_FAILED),
+       u"The printer's settings could not be stored: their lock file cannot be taken. Your "
+       u"choices are still shown: ask whoever looks after the shared settings to let every user "
+       u"take the lock file, then try again, or cancel."},
       {static_cast<DWORD>(ERROR_ACCESS_DENIED),
-       u"The printer's settings could not be stored. Your choices are still shown: make room on "
-       u"the disk and try again, or cancel."},
+       u"The printer's settings could not be stored. Your choices are still shown: try again, or "
+       u"cancel."},
   };
   Open();
   for (const auto& c : cases) {
