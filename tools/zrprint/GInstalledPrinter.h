@@ -15,11 +15,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "win32/WinFileLock.h"
+#include "win32/WinPrinterSettingsLock.h"
 #include "win32/WinTypes.h"
 
 // The folder under the settings root that holds the installed printers' model
@@ -63,15 +62,17 @@ uint64_t PrinterSettingsGeneration(const std::string& name);
 bool CountPrinterSettingsChange(const std::string& name);
 
 // Holds the lock file of printer `name`'s settings under the settings root
-// (printers/NAME.lock) while it lives, so that of the programs sharing the
-// root one at a time compares the settings and then writes them. Without a
-// lock file (a root that cannot be written) it holds nothing.
+// (printers/NAME.lock, WinPrinterSettingsLock) while it lives, so that of the
+// programs sharing the root one at a time compares the settings and then
+// writes them; the driver's user interface, called meanwhile, takes the same
+// lock again on this thread. Without a lock file (a root that cannot be
+// written) it holds nothing.
 class GPrinterSettingsLock {
  public:
   explicit GPrinterSettingsLock(const std::string& name);
 
  private:
-  std::optional<WinFileLock> lock_;
+  WinPrinterSettingsLock lock_;
 };
 
 // Reads a DEVMODE file: false and a one-line message when it cannot be read or
