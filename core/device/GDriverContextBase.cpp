@@ -244,13 +244,13 @@ void GDriverContextBase::ResetCachedState(const GPrinterQueueBase&) {
 
 int32_t GDriverContextBase::ReleaseMemory() { return 0; }
 
-int16_t GDriverContextBase::GetCachedConfigurationValue() {
+int16_t GDriverContextBase::GetColorClass() {
   if (configurationStale_ != 0) {
     GConfiguration* configuration = printer_ != nullptr ? printer_->GetConfiguration() : nullptr;
-    ReadValue16(FindIn(configuration, AttributeId::kColorClass), &cachedConfigurationValue_);
+    ReadValue16(FindIn(configuration, AttributeId::kColorClass), &colorClass_);
     configurationStale_ = 0;
   }
-  return cachedConfigurationValue_;
+  return colorClass_;
 }
 
 int32_t GDriverContextBase::IsMediaAvailable(int32_t orientation, uint16_t xResolution,
@@ -654,7 +654,7 @@ GDeviceFontListComposite* GDriverContextBase::LoadAddedFonts() {
       if (fonts == nullptr) return nullptr;
       if (file.ReadHeader(&listId) == nullptr) continue;
       const auto* held = dynamic_cast<const GDeviceFontList*>(fonts->FindList(listId));
-      if (held != nullptr && file.GetRevision() <= held->GetRevision()) continue;
+      if (held != nullptr && file.GetSaveCount() <= held->GetRevision()) continue;
       GDeviceFontList* list = file.CreateFontList();
       if (list == nullptr) continue;
       delete fonts->RemoveList(listId);

@@ -143,10 +143,10 @@ class GDriverContextBase {
   virtual void ResetCachedState(const GPrinterQueueBase& identifier);
   // Nonzero when memory was freed; the base frees nothing (0).
   virtual int32_t ReleaseMemory();
-  // Attribute 339 of the printer's configuration as a 16-bit value, read once
-  // and cached until ResetCachedState (it stays as it was, 0 at first, when
-  // the attribute is missing).
-  virtual int16_t GetCachedConfigurationValue();
+  // The printer's colour class (configuration attribute 339: 0 monochrome,
+  // 1 colour), read once and cached until ResetCachedState (it stays as it
+  // was, 0 at first, when the attribute is missing).
+  virtual int16_t GetColorClass();
   // 1 when a medium of that orientation and resolution maps to `paperCode`,
   // or a custom size of the job settings (list 276) maps to it by its index;
   // else 0.
@@ -322,7 +322,7 @@ class GDriverContextBase {
   GPeripheralBase* printer_ = nullptr;
   int32_t documentOpen_ = 0;
   int32_t configurationStale_ = 1;
-  int16_t cachedConfigurationValue_ = 0;
+  int16_t colorClass_ = 0;
   GResourceMappingList* resourceMappings_ = nullptr;
   GResourceMappingList* trayMappings_ = nullptr;
   GResourceMappingList* formMappings_ = nullptr;

@@ -10,6 +10,8 @@
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
 
+using namespace FontDescriptionLayout;
+
 namespace {
 
 constexpr char16_t kEnabledValue[] = u"MassStorageFonts";
@@ -19,8 +21,6 @@ constexpr uint32_t kAllDisabled = 0xFFFFFFFFu;
 // DIMM sources only while they are enabled.
 constexpr int32_t kFirstDimmSource = 6;
 
-constexpr uint8_t kHiddenBit = 0x80;
-constexpr uint8_t kTechnologyBits = 0x7F;
 constexpr int32_t kSymbolSetUnicode = 16;
 constexpr int32_t kSymbolSetDefault = 3;
 constexpr uint16_t kUnicodeCode = 207;
@@ -76,7 +76,7 @@ int32_t TypefaceClassOf(uint8_t attributes) {
 }
 
 int32_t TechnologyOf(uint8_t code) {
-  switch (code & kTechnologyBits) {
+  switch (code & kTechnologyCodeBits) {
     case 2:
       return 1;
     case 3:
@@ -233,9 +233,8 @@ const uint8_t* GMassStorageFontSource::ReadHeader(int32_t* attributeId) {
              "-byte header");
     return nullptr;
   }
-  uint32_t reserved = 0;
   uint32_t headerSize = 0;
-  if (!file_->SeekTo(0) || !file_->Read(reserved) || !file_->Read(headerSize)) {
+  if (!file_->SeekTo(kHeaderSize) || !file_->Read(headerSize)) {
     SetError("header cannot be read");
     return nullptr;
   }
@@ -250,7 +249,7 @@ const uint8_t* GMassStorageFontSource::ReadHeader(int32_t* attributeId) {
     return nullptr;
   }
   // The offset table must lie inside the header block.
-  const uint64_t count = ReadLittle32(header.data() + 28);
+  const uint64_t count = ReadLittle32(header.data() + kRecordCount);
   const uint64_t tableEnd = kFixedHeaderSize + 4 * (count == 0 ? 1 : count);
   if (tableEnd > headerSize) {
     SetError("record count " + std::to_string(count) + " needs a header of " +
@@ -267,7 +266,9 @@ void GMassStorageFontSource::Close() {
   file_ = nullptr;
 }
 
-uint32_t GMassStorageFontSource::GetRevision() const { return HasHeader() ? HeaderWord(8) : 0; }
+uint32_t GMassStorageFontSource::GetSaveCount() const {
+  return HasHeader() ? HeaderWord(kSaveCount) : 0;
+}
 
 uint32_t GMassStorageFontSource::HeaderWord(uint32_t offset) const {
   return offset + 4 <= header_.size() ? ReadLittle32(header_.data() + offset) : 0;
@@ -290,7 +291,7 @@ GDeviceFontList* GFontDescriptionFile::CreateFontList() {
   if (file_ == nullptr || !HasHeader()) return nullptr;
   auto list = std::make_unique<GDeviceFontList>(attributeId_);
   ReadRecords(list.get());
-  list->SetRevision(GetRevision());
+  list->SetRevision(GetSaveCount());
   return list.release();
 }
 
@@ -326,16 +327,17 @@ void GFontDescriptionFile::ReadRecords(GDeviceFontList* list) {
   const uint32_t count = GetRecordCount();
   const int32_t sourceKind = GetMassStorageSourceKind(sourceIndex_);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t record = HeaderWord(kFixedHeaderSize + 4 * i);
+    const uint64_t record = HeaderWord(kRecordOffsets + 4 * i);
     uint8_t bytes[kRecordBufferSize] = {};
+    // The fixed part and the first code.
     if (record > fileSize || fileSize - record < kRecordFixedSize + 2 || !file_->SeekTo(record) ||
         !file_->Read(bytes, kRecordFixedSize + 2)) {
       SetError("record " + std::to_string(i) + " at offset " + std::to_string(record) +
                " runs past the end of the file (size " + std::to_string(fileSize) + ")");
       return;
     }
-    if (list != nullptr && (bytes[21] & kHiddenBit) != 0) continue;
-    const uint32_t codeCount = ReadLittle16(bytes + 24);
+    if (list != nullptr && (bytes[kTechnology] & kDisabledBit) != 0) continue;
+    const uint32_t codeCount = ReadLittle16(bytes + kSymbolSetCount);
     if (codeCount == 0 || codeCount > kMaxSymbolSets) {
       SetError("record " + std::to_string(i) + " has " + std::to_string(codeCount) +
                " symbol sets (1 to " + std::to_string(kMaxSymbolSets) + " allowed); skipped");
@@ -350,7 +352,7 @@ void GFontDescriptionFile::ReadRecords(GDeviceFontList* list) {
     std::vector<int32_t> symbolSets;
     bool unicodeListed = false;
     for (uint32_t c = 0; c < codeCount; ++c) {
-      const uint16_t code = ReadLittle16(bytes + kRecordFixedSize + 2 * c);
+      const uint16_t code = ReadLittle16(bytes + kSymbolSets + 2 * c);
       symbolSets.push_back(MapSymbolSetCode(code));
       unicodeListed = unicodeListed || code == kUnicodeCode;
     }
@@ -363,10 +365,10 @@ void GFontDescriptionFile::ReadRecords(GDeviceFontList* list) {
 
     RWCString faceNames;
     RWCString deviceName;
-    if (!ReadString(record + ReadLittle32(bytes + 6), ReadLittle16(bytes + 4), fileSize,
-                    &faceNames) ||
-        !ReadString(record + ReadLittle32(bytes + 12), ReadLittle16(bytes + 10), fileSize,
-                    &deviceName)) {
+    if (!ReadString(record + ReadLittle32(bytes + kNameOffset), ReadLittle16(bytes + kNameLength),
+                    fileSize, &faceNames) ||
+        !ReadString(record + ReadLittle32(bytes + kDeviceNameOffset),
+                    ReadLittle16(bytes + kDeviceNameLength), fileSize, &deviceName)) {
       SetError("record " + std::to_string(i) + ": a name lies outside the file (size " +
                std::to_string(fileSize) + ")");
       return;
@@ -376,12 +378,13 @@ void GFontDescriptionFile::ReadRecords(GDeviceFontList* list) {
       total_ += callback_(faceNames.data(), deviceName.data(), bytes, user_);
       continue;
     }
-    const int32_t technology = TechnologyOf(bytes[21]);
-    const int32_t flag = technology == GDeviceFontDescription::kFixedSize ? 1 : bytes[20] & 1;
+    const int32_t technology = TechnologyOf(bytes[kTechnology]);
+    const int32_t flag =
+        technology == GDeviceFontDescription::kFixedSize ? 1 : bytes[kPitchAndFamily] & 1;
     list->Add(GDeviceFontDescription(
-        faceNames, deviceName, primary, symbolSets, ReadLittle16(bytes + 16),
-        ReadLittle16(bytes + 18), TypefaceClassOf(bytes[20]), flag, technology,
-        static_cast<int16_t>(ReadLittle16(bytes + 22)), 0, sourceKind));
+        faceNames, deviceName, primary, symbolSets, ReadLittle16(bytes + kWeight),
+        ReadLittle16(bytes + kStyle), TypefaceClassOf(bytes[kPitchAndFamily]), flag, technology,
+        static_cast<int16_t>(ReadLittle16(bytes + kHeight)), 0, sourceKind));
   }
 }
 
@@ -408,48 +411,55 @@ std::string GFontDescriptionFile::CheckFileBytes(const uint8_t* bytes, size_t si
   if (size < GMassStorageFontSource::kMinFileSize)
     return std::to_string(size) + " bytes, shorter than the " +
            std::to_string(GMassStorageFontSource::kMinFileSize) + "-byte header";
-  if (bytes[size - 3] != 'K' || bytes[size - 2] != 'Q' || bytes[size - 1] != 'D')
+  if (!std::equal(kTrailer, kTrailer + kTrailerSize, bytes + size - kTrailerSize))
     return "the file does not end in \"KQD\"";
   // Everything but the trailer.
-  const uint64_t body = size - 3;
-  const uint64_t headerSize = ReadLittle32(bytes + 4);
+  const uint64_t body = size - kTrailerSize;
+  const uint64_t headerSize = ReadLittle32(bytes + kHeaderSize);
   if (headerSize < GMassStorageFontSource::kMinFileSize || headerSize > body)
     return "header size " + std::to_string(headerSize) + " outside " +
            std::to_string(GMassStorageFontSource::kMinFileSize) + ".." + std::to_string(body);
-  const uint64_t count = ReadLittle32(bytes + 28);
+  const uint64_t count = ReadLittle32(bytes + kRecordCount);
   const uint64_t tableEnd =
       GMassStorageFontSource::kFixedHeaderSize + 4 * std::max<uint64_t>(count, 1);
   if (tableEnd > headerSize)
     return "record count " + std::to_string(count) + " needs a header of " +
            std::to_string(tableEnd) + " bytes, header size is " + std::to_string(headerSize);
-  for (const auto& [lengthField, name] : {std::pair<uint32_t, const char*>{12, "collection name"},
-                                          std::pair<uint32_t, const char*>{18, "vendor string"}}) {
-    std::string problem = CheckStoredString(bytes, ReadLittle32(bytes + lengthField + 2),
-                                            ReadLittle16(bytes + lengthField), tableEnd, headerSize,
-                                            std::string("the ") + name);
+  struct StoredString {
+    uint32_t lengthField;
+    uint32_t offsetField;
+    const char* name;
+  };
+  for (const StoredString& string :
+       {StoredString{kDescriptionLength, kDescriptionOffset, "collection name"},
+        StoredString{kAuthorLength, kAuthorOffset, "vendor string"}}) {
+    std::string problem = CheckStoredString(bytes, ReadLittle32(bytes + string.offsetField),
+                                            ReadLittle16(bytes + string.lengthField), tableEnd,
+                                            headerSize, std::string("the ") + string.name);
     if (!problem.empty()) return problem;
   }
   for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t record = ReadLittle32(bytes + GMassStorageFontSource::kFixedHeaderSize + 4 * i);
+    const uint64_t record = ReadLittle32(bytes + kRecordOffsets + 4 * i);
     const std::string which =
         "record " + std::to_string(i) + " (offset " + std::to_string(record) + ")";
     if (record < headerSize || record > body || body - record < kRecordFixedSize + 2)
       return which + " lies outside " + std::to_string(headerSize) + ".." + std::to_string(body);
     const uint8_t* fields = bytes + record;
-    const uint32_t codeCount = ReadLittle16(fields + 24);
+    const uint32_t codeCount = ReadLittle16(fields + kSymbolSetCount);
     if (codeCount == 0 || codeCount > kMaxSymbolSets)
       return which + " has " + std::to_string(codeCount) + " symbol sets (1 to " +
              std::to_string(kMaxSymbolSets) + " allowed)";
     const uint64_t fixedEnd = kRecordFixedSize + 2 * static_cast<uint64_t>(codeCount);
-    const uint64_t length = ReadLittle32(fields);
+    const uint64_t length = ReadLittle32(fields + kRecordSize);
     if (length < fixedEnd || length > body - record)
       return which + " has length " + std::to_string(length) + ", outside " +
              std::to_string(fixedEnd) + ".." + std::to_string(body - record);
-    for (const auto& [lengthField, name] : {std::pair<uint32_t, const char*>{4, "face name"},
-                                            std::pair<uint32_t, const char*>{10, "device name"}}) {
-      std::string problem = CheckStoredString(fields, ReadLittle32(fields + lengthField + 2),
-                                              ReadLittle16(fields + lengthField), fixedEnd,
-                                              body - record, which + ": the " + name);
+    for (const StoredString& string :
+         {StoredString{kNameLength, kNameOffset, "face name"},
+          StoredString{kDeviceNameLength, kDeviceNameOffset, "device name"}}) {
+      std::string problem = CheckStoredString(fields, ReadLittle32(fields + string.offsetField),
+                                              ReadLittle16(fields + string.lengthField), fixedEnd,
+                                              body - record, which + ": the " + string.name);
       if (!problem.empty()) return problem;
     }
   }

@@ -11,20 +11,7 @@
 //   as its bare name.
 // Reads fall back to 0 or an empty string; writes answer 0 on failure.
 //
-// Description file (little-endian; strings zero-terminated, their stored
-// lengths counting the zero; header offsets from the start of the file,
-// record offsets from the start of the record):
-//   0  uint32 reserved           4  uint32 header size H
-//   8  uint32 revision          12  uint16 + uint32 collection name length, offset
-//  18  uint16 + uint32 vendor string length, offset
-//  24  uint32 format version    28  uint32 record count N
-//  32  uint32 file offset of each record (one unused slot when N is 0)
-//  then the two header strings up to H, the records, and "KQD".
-// Record: +0 uint32 length (26 + 2n); +4 uint16 + uint32 face-name length and
-// offset; +10 uint16 + uint32 device-name length and offset; +16 uint16
-// weight; +18 uint16 style; +20 attribute byte (bit 0 flag, bits 4-7
-// typeface class); +21 bit 7 hidden, bits 0-6 technology code; +22 int16
-// height; +24 uint16 symbol-set count n (1 to 16); +26 n uint16 codes.
+// Description file: laid out as FontDescriptionLayout.h says.
 //
 // Bad files: a file shorter than 36 bytes, or whose header size, record count
 // or offsets do not fit the file, gives no header (GetError says why). A
@@ -37,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "device/FontDescriptionLayout.h"
 #include "device/GTTFontPoolBase.h"  // the driver server reaches the pool through this header
 #include "rw/RWCString.h"
 #include "rw/RWWString.h"
@@ -108,8 +96,8 @@ int32_t FindFreeMassStorageSource(GDriverContextBase* printer, int32_t first, in
 // caller on one thread.
 class GMassStorageFontSource {
  public:
-  static constexpr uint32_t kMinFileSize = 36;
-  static constexpr uint32_t kFixedHeaderSize = 32;
+  static constexpr uint32_t kMinFileSize = FontDescriptionLayout::kMinHeaderSize;
+  static constexpr uint32_t kFixedHeaderSize = FontDescriptionLayout::kFixedHeaderSize;
 
   // Resolves the path; nothing is opened yet.
   GMassStorageFontSource(GDriverContextBase* printer, int32_t sourceIndex);
@@ -126,8 +114,8 @@ class GMassStorageFontSource {
   // `*attributeId` 0, when no file is open or the header is bad.
   virtual const uint8_t* ReadHeader(int32_t* attributeId);
   virtual void Close();
-  // The header's revision, 0 when no header is loaded.
-  virtual uint32_t GetRevision() const;
+  // The header's save count, 0 when no header is loaded.
+  virtual uint32_t GetSaveCount() const;
 
   const RWWString& GetPath() const { return path_; }
   int32_t GetSourceIndex() const { return sourceIndex_; }
@@ -137,7 +125,7 @@ class GMassStorageFontSource {
  protected:
   bool HasHeader() const { return !header_.empty(); }
   uint32_t HeaderWord(uint32_t offset) const;
-  uint32_t GetRecordCount() const { return HeaderWord(28); }
+  uint32_t GetRecordCount() const { return HeaderWord(FontDescriptionLayout::kRecordCount); }
   void SetError(const std::string& message);
 
   GDriverContextBase* printer_;
@@ -154,8 +142,8 @@ class GMassStorageFontSource {
 class GFontDescriptionFile : public GMassStorageFontSource {
  public:
   // The fixed part of a record, and the most symbol-set codes it may carry.
-  static constexpr uint32_t kRecordFixedSize = 26;
-  static constexpr uint32_t kMaxSymbolSets = 16;
+  static constexpr uint32_t kRecordFixedSize = FontDescriptionLayout::kRecordFixedSize;
+  static constexpr uint32_t kMaxSymbolSets = FontDescriptionLayout::kMaxSymbolSets;
   static constexpr uint32_t kRecordBufferSize = kRecordFixedSize + 2 * kMaxSymbolSets;
 
   // Called for each record with its face names, its device name, the record's
@@ -168,7 +156,7 @@ class GFontDescriptionFile : public GMassStorageFontSource {
   ~GFontDescriptionFile() override;
 
   // A new list of the file's visible records (the caller owns it), its
-  // revision the header's; null when no file is open or the header is bad.
+  // revision the header's save count; null when no file is open or the header is bad.
   virtual GDeviceFontList* CreateFontList();
   // Calls `callback` for every record, hidden ones included; the sum of its
   // results (0 when no file is open).

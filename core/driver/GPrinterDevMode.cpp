@@ -318,7 +318,7 @@ int32_t GDevMode::SetDefaults() {
   Set32(kICMIntent, icmIntent);
 
   int16_t colorSelection = 0;
-  const int16_t colorClass = context != nullptr ? context->GetCachedConfigurationValue() : 0;
+  const int16_t colorClass = context != nullptr ? context->GetColorClass() : 0;
   if (ReadValueIn(configuration, AttributeId::kColorSelection, &colorSelection) &&
       colorSelection != 0 && colorClass != 1) {
     ClearFieldBits(kColorBit);
@@ -350,7 +350,7 @@ int32_t GDevMode::SetDefaults() {
 int32_t GDevMode::ApplyAppFlagFixups() {
   GDriverContextBase* context = GetContext();
   if (context == nullptr || (context->GetAppFlags() & kMonochromeAppFlag) == 0) return 1;
-  const int16_t colorClass = context->GetCachedConfigurationValue();
+  const int16_t colorClass = context->GetColorClass();
   if (Get16(kColor) == kColour && (colorClass == 0 || colorClass == 2)) {
     Set16(kColor, kMonochrome);
     SetFieldBits(kColorBit);

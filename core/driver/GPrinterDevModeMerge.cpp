@@ -60,16 +60,18 @@ int32_t GDevMode::ResolveQuality(int16_t code, GObjectBase* configuration, int16
   if (entries.empty()) return 0;
   // The codes count from the best quality, so the list is taken best first
   // whatever order the model keeps it in (the shipped models list their
-  // resolutions lowest first): by dots per square inch, an entry without a
-  // readable pair last, entries alike in their stored order.
+  // resolutions lowest first): by dots per square inch, entries alike in
+  // their stored order. An entry without a readable pair has no rank and is
+  // left out, so a code past the end takes the lowest readable resolution.
   std::vector<std::pair<int64_t, size_t>> ranked;
   for (size_t i = 0; i < entries.size(); ++i) {
     int16_t entryX = 0;
     int16_t entryY = 0;
-    const bool readable = ReadValueIn(entries[i], AttributeId::kHorizontalResolution, &entryX) &&
-                          ReadValueIn(entries[i], AttributeId::kVerticalResolution, &entryY);
-    ranked.emplace_back(readable ? int64_t{entryX} * entryY : -1, i);
+    if (ReadValueIn(entries[i], AttributeId::kHorizontalResolution, &entryX) &&
+        ReadValueIn(entries[i], AttributeId::kVerticalResolution, &entryY))
+      ranked.emplace_back(int64_t{entryX} * entryY, i);
   }
+  if (ranked.empty()) return 0;
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });

@@ -363,8 +363,7 @@ struct GDevModeFieldConversions {
       return;
     }
     record.Set16(kColor, mode == 1 || mode == 3 ? kMonochrome : kColour);
-    const int16_t colorClass =
-        scope.context != nullptr ? scope.context->GetCachedConfigurationValue() : 0;
+    const int16_t colorClass = scope.context != nullptr ? scope.context->GetColorClass() : 0;
     if (colorClass == 0 || colorClass == 1) {
       record.SetFieldBits(kColorBit);
     } else {
@@ -379,8 +378,7 @@ struct GDevModeFieldConversions {
         !ReadValueIn(scope.settings, AttributeId::kColorSelection, &selection) || selection != 1 ||
         !ReadValueIn(scope.settings, AttributeId::kColorMode, &mode))
       return;
-    const int16_t colorClass =
-        scope.context != nullptr ? scope.context->GetCachedConfigurationValue() : 0;
+    const int16_t colorClass = scope.context != nullptr ? scope.context->GetColorClass() : 0;
     const int16_t color = record.Get16(kColor);
     if (color == kMonochrome)
       WriteValueIn(scope.settings, AttributeId::kColorMode, colorClass == 2 ? 3 : 1);

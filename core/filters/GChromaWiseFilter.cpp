@@ -134,7 +134,7 @@ int16_t GChromaWiseFilter::ReadChromaWiseSettings(GState* state) {
   settingsRead_ = 1;
   // Colour matching is for printers of colour class 0 (monochrome) or 1
   // (colour) only.
-  const int16_t colorClass = driver_->GetCachedConfigurationValue();
+  const int16_t colorClass = driver_->GetColorClass();
   if (colorClass != 0 && colorClass != 1) return 0;
   option_ = 1;
   for (int32_t kind = 0; kind < 3; ++kind) {

@@ -32,6 +32,12 @@ void GDynamicLibrary::restoreGuts(RWvistream& stream) {
   RWWString fileName;
   stream >> fileName;
   if (stream.fail()) return;
+  // Outside bytes name no library outside the driver directory: such a
+  // stream is refused and the object keeps what it held.
+  if (!fileName.isNull() && !WinIsBareFileName(fileName.str())) {
+    stream.markFailed();
+    return;
+  }
   fileName_ = fileName;
   Unload();
 }
@@ -45,6 +51,7 @@ int GDynamicLibrary::IsSame(const GObjectBase& other) const {
 
 int32_t GDynamicLibrary::Load() {
   if (loaded_) return loaded_;
+  if (!WinIsBareFileName(fileName_.str())) return 0;
   module_ = LoadLibraryW(fileName_.data());
   loaded_ = module_ != nullptr ? 1 : 0;
   return loaded_;

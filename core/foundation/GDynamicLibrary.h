@@ -2,9 +2,11 @@
 // file name.
 //
 // The library is loaded on first need (Load or CallProc) and released by
-// Unload, by a restore or by the destructor. The loader takes bare file names
-// from the driver's own directory only, so a name read from outside bytes can
-// never reach another file; restoring never loads anything.
+// Unload, by a restore or by the destructor. Only a bare file name is loaded,
+// from the driver's own directory (WinIsBareFileName): Load refuses any
+// other name without asking the loader, and a restore that reads one fails
+// the stream and leaves the object as it was, so a name from outside bytes
+// can never reach another file. Restoring never loads anything.
 //
 // Entry points called through CallProc follow one contract:
 //   extern "C" uintptr_t Entry(const uintptr_t* arguments, size_t count);
@@ -42,6 +44,8 @@ class GDynamicLibrary : public GObjectBase {
   RWspace binaryStoreSize() const override;
   void saveGuts(RWvostream& stream) const override;
   // Takes the stored name and releases the module: the result is not loaded.
+  // A stored name that is neither empty nor bare fails the stream and
+  // changes nothing.
   void restoreGuts(RWvistream& stream) override;
   using GObjectBase::restoreGuts;
   using GObjectBase::saveGuts;
@@ -52,7 +56,7 @@ class GDynamicLibrary : public GObjectBase {
   int IsSame(const GObjectBase& other) const override;
 
   // Loads the library unless loaded; returns the loaded flag (a failed load is
-  // tried again next time).
+  // tried again next time). 0 for a name that is not bare.
   int32_t Load();
   // Releases the module: the release's result (nonzero on success), or 0 when
   // nothing was loaded.

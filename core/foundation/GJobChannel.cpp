@@ -22,7 +22,7 @@ int16_t GJobChannel::BeginJob(const RWWString& jobName, int32_t pjl) {
   if (state_ != kIdle) return Status::kFailed;
   RWCString narrow;
   WideToNarrow(jobName, narrow);
-  jobName_ = FilterPjlQuotedText(narrow);
+  jobName_ = MakePjlJobName(narrow);
   pjl_ = pjl;
   state_ = kInJob;
   if (pjl == 0) return Status::kSuccess;

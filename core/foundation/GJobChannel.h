@@ -11,7 +11,8 @@
 //   job.
 // - With a nonzero `pjl`, BeginJob and EndJob bracket the job with the
 //   universal exit language and PJL JOB / EOJ lines naming the job. The name is
-//   filtered (FilterPjlQuotedText) so it cannot end its quotes or its line.
+//   the one every JOB line carries (MakePjlJobName): filtered so it cannot end
+//   its quotes or its line, and cut to 80 characters.
 // - Nothing throws; every failure is a nonzero short result: 1 for a call in
 //   the wrong state or a short bracket write.
 // - The count word belongs to the derived channel: a counting channel resets it

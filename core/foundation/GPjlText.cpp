@@ -12,3 +12,15 @@ RWCString FilterPjlQuotedText(const RWCString& text) {
   }
   return filtered;
 }
+
+RWCString MakePjlJobName(const RWCString& documentName) {
+  const RWCString filtered = FilterPjlQuotedText(documentName);
+  size_t characters = 0;
+  for (size_t i = 0; i < filtered.length(); ++i) {
+    const auto byte = static_cast<unsigned char>(filtered[i]);
+    const bool continuation = (byte & 0xC0) == 0x80;
+    if (!continuation && ++characters > kMaxPjlJobNameCharacters)
+      return RWCString(filtered.data(), i);
+  }
+  return filtered;
+}

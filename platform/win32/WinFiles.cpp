@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "rw/RWWString.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinLoader.h"
 
@@ -137,9 +138,7 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, DWORD style) {
   if (record != nullptr) std::memset(record, 0, sizeof(*record));
   if (style != OF_EXIST || fileName == nullptr) return HFILE_ERROR;
   const std::string_view name(fileName);
-  if (name.empty() || name.find_first_of("/\\:") != std::string_view::npos ||
-      name.find("..") != std::string_view::npos)
-    return HFILE_ERROR;
+  if (!WinIsBareFileName(RWUtf8ToUtf16(name))) return HFILE_ERROR;
   const std::string directory = WinDriverDirectory();
   if (directory.empty()) return HFILE_ERROR;
   const std::string path = directory + "/" + std::string(name);

@@ -84,14 +84,6 @@ BOOL CallDllMain(void* handle, DWORD reason) {
   return reinterpret_cast<DllMainEntry>(entry)(reinterpret_cast<HMODULE>(handle), reason, nullptr);
 }
 
-// True when `name` names a file directly inside the driver directory.
-bool IsBareFileName(std::u16string_view name) {
-  if (name.empty()) return false;
-  if (name.find_first_of(u"/\\:") != std::u16string_view::npos) return false;
-  if (name.find(u"..") != std::u16string_view::npos) return false;
-  return name.find(u'\0') == std::u16string_view::npos;
-}
-
 int FindZrCore(struct dl_phdr_info* info, size_t, void* data) {
   const std::string_view path(info->dlpi_name ? info->dlpi_name : "");
   constexpr std::string_view kCoreName = "/libzrcore.so";
@@ -125,6 +117,13 @@ DWORD CopyPath(const std::string& path, LPWSTR buffer, DWORD size) {
 
 }  // namespace
 
+bool WinIsBareFileName(std::u16string_view name) {
+  if (name.empty()) return false;
+  if (name.find_first_of(u"/\\:") != std::u16string_view::npos) return false;
+  if (name.find(u"..") != std::u16string_view::npos) return false;
+  return name.find(u'\0') == std::u16string_view::npos;
+}
+
 std::string WinDriverDirectory() {
   const char* configured = getenv("ZR_DRIVER_DIR");
   if (configured != nullptr && *configured != '\0') return configured;
@@ -137,7 +136,7 @@ std::string WinDriverDirectory() {
 HMODULE LoadLibraryW(LPCWSTR fileName) {
   if (fileName == nullptr) return nullptr;
   const std::u16string_view name(fileName);
-  if (!IsBareFileName(name)) return nullptr;
+  if (!WinIsBareFileName(name)) return nullptr;
   const std::string directory = WinDriverDirectory();
   if (directory.empty()) return nullptr;
   const std::string path = (std::filesystem::path(directory) / RWUtf16ToUtf8(name)).string();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win32/WinTypes.h"
@@ -21,6 +22,12 @@ using FARPROC = intptr_t (*)();
 // empty, else the directory of the loaded libzrcore.so, else the directory of
 // this library. Read on every call.
 std::string WinDriverDirectory();
+
+// True when `name` names a file directly inside the driver directory: not
+// empty, and without a path separator ('/' or '\'), a drive colon, ".." or
+// a NUL unit. LoadLibraryW refuses every other name; callers that keep a
+// library name (one restored from a stream, say) check it with this too.
+bool WinIsBareFileName(std::u16string_view name);
 
 // Loads `fileName` (a bare file name, used as it is: no extension is added)
 // from the driver directory. A resource data file (WinResourceFile.h) loads

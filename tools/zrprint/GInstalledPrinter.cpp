@@ -356,25 +356,8 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
 
 namespace {
 
-// Printer `name`'s file `extension` in the settings root's printers folder
-// (made when missing): the name as a file name, letters and digits as they
-// are and anything else as %XX. Empty without a root.
 std::filesystem::path PrinterFile(const std::string& name, const char* extension) {
-  const std::string root = WinSettingsRoot();
-  if (root.empty()) return {};
-  std::string file;
-  static const char kHex[] = "0123456789ABCDEF";
-  for (const unsigned char c : name) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      file.push_back(static_cast<char>(c));
-    } else {
-      file += {'%', kHex[c >> 4], kHex[c & 0xF]};
-    }
-  }
-  const std::filesystem::path folder = std::filesystem::path(root) / "printers";
-  std::error_code code;
-  std::filesystem::create_directories(folder, code);
-  return folder / (file + extension);
+  return WinPrinterFile(name, extension);
 }
 
 }  // namespace
@@ -393,17 +376,7 @@ bool CountPrinterSettingsChange(const std::string& name) {
   return WinReplaceFile(file, std::to_string(PrinterSettingsGeneration(name) + 1));
 }
 
-GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) {
-  const std::filesystem::path file = PrinterFile(name, ".lock");
-  file_ = file.string();
-  if (!file.empty()) lock_.emplace(file, 0666);
-}
-
-std::string GPrinterSettingsLock::Failure() const {
-  if (Held()) return {};
-  if (!lock_) return "there is no settings root to hold the lock file";
-  return "the lock file '" + Escaped(file_) + "' cannot be taken (" + lock_->Failure() + ")";
-}
+GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) : lock_(name) {}
 
 bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std::string* error) {
   std::error_code code;

@@ -15,11 +15,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "win32/WinFileLock.h"
+#include "win32/WinPrinterSettingsLock.h"
 #include "win32/WinTypes.h"
 
 // The folder under the settings root that holds the installed printers' model
@@ -67,22 +66,23 @@ uint64_t PrinterSettingsGeneration(const std::string& name);
 bool CountPrinterSettingsChange(const std::string& name);
 
 // Holds the lock file of printer `name`'s settings under the settings root
-// (printers/NAME.lock, made so that every user of the root can take it)
-// while it lives, so that of the programs sharing the root one at a time
-// compares the settings and then writes them. Without a lock file (a root
-// that cannot be written) it holds nothing.
+// (printers/NAME.lock, WinPrinterSettingsLock, made so that every user of
+// the root can take it) while it lives, so that of the programs sharing the
+// root one at a time compares the settings and then writes them; the
+// driver's user interface, called meanwhile, takes the same lock again on
+// this thread. Without a lock file (a root that cannot be written) it holds
+// nothing.
 class GPrinterSettingsLock {
  public:
   explicit GPrinterSettingsLock(const std::string& name);
 
-  bool Held() const { return lock_.has_value() && lock_->Held(); }
+  bool Held() const { return lock_.Held(); }
   // Why it is not held ("the lock file '...' cannot be taken (permission
   // denied)"); empty while it is.
-  std::string Failure() const;
+  const std::string& Failure() const { return lock_.Failure(); }
 
  private:
-  std::string file_;
-  std::optional<WinFileLock> lock_;
+  WinPrinterSettingsLock lock_;
 };
 
 // Reads a DEVMODE file: false and a one-line message when it cannot be read or

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "device/FontDescriptionLayout.h"
 #include "device/GUIDriverContext.h"
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
@@ -309,23 +310,25 @@ bool GPfmFontConverter::ReadPfm(const uint8_t* bytes, size_t size, const Selecti
 }
 
 std::vector<uint8_t> GPfmFontConverter::BuildRecord(const GPfmFont& font) {
-  constexpr size_t kFixed = 26 + 2 * 2;
+  namespace layout = FontDescriptionLayout;
+  constexpr size_t kCodes = 2;
+  constexpr size_t kFixed = layout::kRecordFixedSize + 2 * kCodes;
   const size_t nameLength = font.faceName.length() + 1;
   const size_t deviceLength = font.deviceName.length() + 1;
   std::vector<uint8_t> record(kFixed + nameLength + deviceLength, 0);
-  Put32(record, 0, static_cast<uint32_t>(record.size()));
-  Put16(record, 4, static_cast<uint32_t>(nameLength));
-  Put32(record, 6, kFixed);
-  Put16(record, 10, static_cast<uint32_t>(deviceLength));
-  Put32(record, 12, static_cast<uint32_t>(kFixed + nameLength));
-  Put16(record, 16, font.weight);
-  Put16(record, 18, font.italic);
-  record[20] = font.pitchAndFamily;
-  record[21] = kTechnology;
-  Put16(record, 22, font.pixelHeight);
-  Put16(record, 24, 2);
-  Put16(record, 26, font.symbolSets[0]);
-  Put16(record, 28, font.symbolSets[1]);
+  Put32(record, layout::kRecordSize, static_cast<uint32_t>(record.size()));
+  Put16(record, layout::kNameLength, static_cast<uint32_t>(nameLength));
+  Put32(record, layout::kNameOffset, kFixed);
+  Put16(record, layout::kDeviceNameLength, static_cast<uint32_t>(deviceLength));
+  Put32(record, layout::kDeviceNameOffset, static_cast<uint32_t>(kFixed + nameLength));
+  Put16(record, layout::kWeight, font.weight);
+  Put16(record, layout::kStyle, font.italic);
+  record[layout::kPitchAndFamily] = font.pitchAndFamily;
+  record[layout::kTechnology] = kTechnology;
+  Put16(record, layout::kHeight, font.pixelHeight);
+  Put16(record, layout::kSymbolSetCount, kCodes);
+  Put16(record, layout::kSymbolSets, font.symbolSets[0]);
+  Put16(record, layout::kSymbolSets + 2, font.symbolSets[1]);
   std::copy_n(font.faceName.data(), font.faceName.length(), record.begin() + kFixed);
   std::copy_n(font.deviceName.data(), font.deviceName.length(),
               record.begin() + static_cast<std::ptrdiff_t>(kFixed + nameLength));

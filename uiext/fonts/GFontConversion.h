@@ -187,9 +187,16 @@ class GPcmFontImporter : public GFontSourceFile {
   // 1 when at least one embedded font was converted; the writer's
   // description then becomes the title. The report names the cartridge file
   // for each embedded font that fails, and lists the file as unreadable when
-  // it holds no font that could be tried.
+  // it holds no font that could be tried. A font that cannot be written to
+  // the spool folder ends the conversion without a report: WriteFailure
+  // says why, for the caller to tell.
   int32_t Convert() override;
   const RWWString& GetTitle() const { return title_; }
+  // The system's error number of the spool-folder write that ended the
+  // conversion (ENOENT without a spool folder), 0 when none did; and the
+  // folder.
+  int GetWriteFailure() const { return writeFailure_; }
+  const RWWString& GetSpoolFolder() const { return spoolFolder_; }
 
   // The layout of a PCM's bytes; false when its 16-byte header cannot be
   // read.
@@ -206,4 +213,6 @@ class GPcmFontImporter : public GFontSourceFile {
   GFontDescriptionWriter* writer_;
   GUIDriverContext* context_;
   GFontInstallReport* report_;
+  RWWString spoolFolder_;
+  int writeFailure_ = 0;
 };

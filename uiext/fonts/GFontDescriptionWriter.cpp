@@ -7,32 +7,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "device/FontDescriptionLayout.h"
 #include "device/GOSFactory.h"
 #include "foundation/GStringConversion.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 
+using namespace FontDescriptionLayout;
+
 namespace {
-
-// Header fields (offsets in the header block).
-constexpr uint32_t kHeaderSizeField = 4;
-constexpr uint32_t kSaveCountField = 8;
-constexpr uint32_t kDescriptionLengthField = 12;
-constexpr uint32_t kDescriptionOffsetField = 14;
-constexpr uint32_t kAuthorLengthField = 18;
-constexpr uint32_t kAuthorOffsetField = 20;
-constexpr uint32_t kVersionField = 24;
-constexpr uint32_t kRecordCountField = 28;
-constexpr uint32_t kOffsetTable = 32;
-
-// Record fields (offsets from the record's start).
-constexpr uint32_t kNameLengthField = 4;
-constexpr uint32_t kNameOffsetField = 6;
-constexpr uint32_t kDeviceNameLengthField = 10;
-constexpr uint32_t kDeviceNameOffsetField = 12;
-constexpr uint32_t kTechnologyField = 21;
-constexpr uint32_t kSymbolSetCountField = 24;
 
 // Stored string lengths are 16-bit and count the terminating zero.
 constexpr size_t kMaxStoredString = 0xFFFF - 1;
@@ -91,13 +75,13 @@ const uint8_t* GFontDescriptionWriter::ReadHeader(int32_t* attributeId) {
   if (path_.isNull()) MakeFileName();
   const uint8_t* block = GMassStorageFontSource::ReadHeader(attributeId);
   if (block != nullptr) {
-    author_ = HeaderString(header_, HeaderWord(kAuthorOffsetField));
-    description_ = HeaderString(header_, HeaderWord(kDescriptionOffsetField));
+    author_ = HeaderString(header_, HeaderWord(kAuthorOffset));
+    description_ = HeaderString(header_, HeaderWord(kDescriptionOffset));
     return block;
   }
   header_.assign(kNewHeaderSize, 0);
-  Set32(header_.data() + kHeaderSizeField, kNewHeaderSize);
-  Set32(header_.data() + kVersionField, kVersion);
+  Set32(header_.data() + kHeaderSize, kNewHeaderSize);
+  Set32(header_.data() + kVersion, kCurrentVersion);
   author_ = RWWString(kDefaultAuthor);
   description_ = RWWString(kDefaultDescription);
   return header_.data();
@@ -181,13 +165,13 @@ int32_t GFontDescriptionWriter::AddRecord(const RWWString& name, const RWWString
                                           const uint8_t* record) {
   if (record == nullptr) return 0;
   if (!loading_ && Contains(name) != 0) return 0;
-  const uint32_t codeCount = Get16(record + kSymbolSetCountField);
+  const uint32_t codeCount = Get16(record + kSymbolSetCount);
   if (codeCount == 0 || codeCount > kMaxSymbolSets) return 0;
   if (Narrow(name).size() > kMaxStoredString || Narrow(deviceName).size() > kMaxStoredString)
     return 0;
   const uint32_t size = kRecordFixedSize + 2 * codeCount;
   Entry entry{name, deviceName, std::vector<uint8_t>(record, record + size)};
-  Set32(entry.record.data(), size);
+  Set32(entry.record.data() + kRecordSize, size);
   entries_.push_front(std::move(entry));
   if (!loading_) dirty_ = true;
   return 1;
@@ -207,7 +191,7 @@ int32_t GFontDescriptionWriter::RemoveRecord(const RWWString& name) {
 int32_t GFontDescriptionWriter::SetRecordEnabled(const RWWString& name, int32_t mode) {
   if (Contains(name) == 0) return 0;
   Entry* entry = Find(name);
-  uint8_t& technology = entry->record[kTechnologyField];
+  uint8_t& technology = entry->record[kTechnology];
   technology = mode == 1 ? static_cast<uint8_t>(technology & ~kDisabledBit)
                          : static_cast<uint8_t>(technology | kDisabledBit);
   dirty_ = true;
@@ -235,7 +219,7 @@ int32_t GFontDescriptionWriter::Save() {
   description.resize(std::min(description.size(), kMaxStoredString));
 
   const uint32_t count = RecordCount();
-  const uint32_t fixedSize = count <= 1 ? kNewHeaderSize : kOffsetTable + 4 * count;
+  const uint32_t fixedSize = count <= 1 ? kNewHeaderSize : kRecordOffsets + 4 * count;
   const uint32_t headerSize = fixedSize + static_cast<uint32_t>(description.size() + 1) +
                               static_cast<uint32_t>(author.size() + 1);
 
@@ -243,18 +227,18 @@ int32_t GFontDescriptionWriter::Save() {
   // header; the offset table is rebuilt (an empty file's single slot is 0).
   std::vector<uint8_t> out(fixedSize, 0);
   if (header_.size() >= kNewHeaderSize) {
-    std::copy(header_.begin(), header_.begin() + kOffsetTable, out.begin());
+    std::copy(header_.begin(), header_.begin() + kRecordOffsets, out.begin());
   } else {
-    Set32(out.data() + kVersionField, kVersion);
+    Set32(out.data() + kVersion, kCurrentVersion);
   }
-  const uint32_t saveCount = (HasHeader() ? HeaderWord(kSaveCountField) : 0) + 1;
-  Set32(out.data() + kHeaderSizeField, headerSize);
-  Set32(out.data() + kSaveCountField, saveCount);
-  Set16(out.data() + kDescriptionLengthField, static_cast<uint16_t>(description.size() + 1));
-  Set32(out.data() + kDescriptionOffsetField, fixedSize);
-  Set16(out.data() + kAuthorLengthField, static_cast<uint16_t>(author.size() + 1));
-  Set32(out.data() + kAuthorOffsetField, fixedSize + static_cast<uint32_t>(description.size() + 1));
-  Set32(out.data() + kRecordCountField, count);
+  const uint32_t saveCount = (HasHeader() ? HeaderWord(kSaveCount) : 0) + 1;
+  Set32(out.data() + kHeaderSize, headerSize);
+  Set32(out.data() + kSaveCount, saveCount);
+  Set16(out.data() + kDescriptionLength, static_cast<uint16_t>(description.size() + 1));
+  Set32(out.data() + kDescriptionOffset, fixedSize);
+  Set16(out.data() + kAuthorLength, static_cast<uint16_t>(author.size() + 1));
+  Set32(out.data() + kAuthorOffset, fixedSize + static_cast<uint32_t>(description.size() + 1));
+  Set32(out.data() + kRecordCount, count);
   out.insert(out.end(), description.begin(), description.end());
   out.push_back(0);
   out.insert(out.end(), author.begin(), author.end());
@@ -269,11 +253,11 @@ int32_t GFontDescriptionWriter::Save() {
     const auto nameLength = static_cast<uint16_t>(name.size() + 1);
     const auto deviceNameLength = static_cast<uint16_t>(deviceName.size() + 1);
     uint8_t* record = entry.record.data();
-    Set16(record + kNameLengthField, nameLength);
-    Set32(record + kNameOffsetField, recordSize);
-    Set16(record + kDeviceNameLengthField, deviceNameLength);
-    Set32(record + kDeviceNameOffsetField, recordSize + nameLength);
-    Set32(out.data() + kOffsetTable + 4 * index, offset);
+    Set16(record + kNameLength, nameLength);
+    Set32(record + kNameOffset, recordSize);
+    Set16(record + kDeviceNameLength, deviceNameLength);
+    Set32(record + kDeviceNameOffset, recordSize + nameLength);
+    Set32(out.data() + kRecordOffsets + 4 * index, offset);
     offset += recordSize + nameLength + deviceNameLength;
     ++index;
     out.insert(out.end(), entry.record.begin(), entry.record.end());
@@ -283,9 +267,7 @@ int32_t GFontDescriptionWriter::Save() {
     out.push_back(0);
   }
   std::vector<uint8_t> header(out.begin(), out.begin() + headerSize);
-  out.push_back('K');
-  out.push_back('Q');
-  out.push_back('D');
+  out.insert(out.end(), kTrailer, kTrailer + kTrailerSize);
 
   const RWWString stored = GetMassStorageFontPath(printer_, sourceIndex_);
   if (!WriteInPlace(out)) return 0;

@@ -1,6 +1,6 @@
 // GFontDescriptionWriter: the editable view of one mass-storage font
-// source's description file (.kqd, laid out as core/device/GMassStorageFonts.h
-// reads it). It reads the file's header and records, lets its caller add,
+// source's description file (.kqd, laid out as core/device/FontDescriptionLayout.h
+// says). It reads the file's header and records, lets its caller add,
 // remove, enable and disable font records, draws a fresh file name in the
 // driver directory when the source has none (or is disabled), and writes the
 // whole file back.
@@ -19,13 +19,10 @@
 
 class GFontDescriptionWriter : public GFontDescriptionFile {
  public:
-  // The header fields a new file gets.
-  static constexpr uint32_t kNewHeaderSize = 36;
-  static constexpr uint32_t kVersion = 0x10000;
+  // The size and strings a new header gets.
+  static constexpr uint32_t kNewHeaderSize = FontDescriptionLayout::kMinHeaderSize;
   static constexpr char16_t kDefaultAuthor[] = u"KQ Tarrant Lab";
   static constexpr char16_t kDefaultDescription[] = u"New Font DIMM";
-  // Bit 7 of a record's technology byte: the record is disabled.
-  static constexpr uint8_t kDisabledBit = 0x80;
 
   // The path comes from the source's printer data; nothing is opened.
   GFontDescriptionWriter(GDriverContextBase* printer, int32_t sourceIndex);

@@ -1,7 +1,10 @@
 #include "uiext/fonts/GFontDimmInstall.h"
 
 #include <algorithm>
+#include <cassert>
+#include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include "foundation/GStringConversion.h"
 #include "rw/RWFile.h"
 #include "uiext/fonts/GFontDescriptionWriter.h"
+#include "uiext/framework/GNumberTextPriv.h"
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUIUtilities.h"
 #include "win32/WinCopyFile.h"
@@ -21,6 +25,7 @@
 #include "win32/WinFiles.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
+#include "win32/WinPrinterSettingsLock.h"
 #include "winui/WinWindows.h"
 
 namespace {
@@ -86,30 +91,60 @@ void ShowRefusedKqd(const RWWString& path, const std::string& problem) {
 // Puts `bytes` under `target` in the driver directory without replacing a
 // file there: written to a partial file beside it and renamed once whole,
 // so a failure or a kill leaves nothing under the name. A name that is taken
-// comes back as false with `*taken` set; a lack of room sets `*noSpace`.
+// comes back as false with `*taken` set; any other failure with the system's
+// error number in `*error`.
 bool PlaceNewFile(const RWWString& target, const std::vector<uint8_t>& bytes, bool* taken,
-                  bool* noSpace) {
+                  int* error) {
   *taken = false;
   const std::filesystem::path path(NarrowOf(target).str());
   const std::filesystem::path partial = WinPartialFileBeside(path);
-  int failure = 0;
   const bool written = WinWriteWholeFile(
-      partial, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-      &failure);
-  *noSpace = WinIsNoSpaceError(failure);
+      partial, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
   if (written && WinRenameWithoutReplacing(partial, path, taken)) return true;
+  if (written && !*taken) *error = WinLastSystemError();
   std::error_code ignored;
   std::filesystem::remove(partial, ignored);
   return false;
 }
 
-// Tells the user that an installation failed and installed nothing: `text`
-// says what and why.
-void ShowFailedInstall(const std::u16string& text) {
-  RWWString caption;
-  if (LoadDisplayString(kStringInstallCaption, caption) == 0)
-    caption = RWWString(u"Font Installation");
-  ShowMessage(nullptr, text.c_str(), caption.data(), MB_OK | MB_ICONERROR);
+// The report line and the message box of an installation that installed
+// nothing, by its cause (GInstallFailure): for a new DIMM (%1 its title) and
+// for a picked description file (%1 its path); %2 the folder not written.
+struct GFailureTexts {
+  uint16_t line;
+  uint16_t box;
+};
+constexpr GFailureTexts kDimmFailureTexts[] = {
+    {13800, 13804},  // the disk is full
+    {13801, 13805},  // the description file could not be written
+    {13802, 13806},  // the printer's settings refused the source
+    {13803, 13807},  // the spool folder cannot be written
+};
+constexpr GFailureTexts kKqdFailureTexts[] = {
+    {13810, 13813},  // the disk is full
+    {13811, 13814},  // the copy could not be written: the driver folder
+    {13812, 13815},  // the printer's settings refused the source
+    {13811, 13814},  // the driver folder cannot be written
+};
+
+// The cause of a change of the printer's settings that did not take: a full
+// disk when the last error says so, else a refusal.
+GInstallFailure SettingsFailure() {
+  return GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? GInstallFailure::kNoSpace
+                                                               : GInstallFailure::kSettingsRefused;
+}
+
+// The cause of a file that could not be written, from the system's error.
+GInstallFailure WriteFailure(int error) {
+  return WinIsNoSpaceError(error) ? GInstallFailure::kNoSpace : GInstallFailure::kFolderNotWritable;
+}
+
+// Holds the printer's settings lock (WinPrinterSettingsLock) while the
+// notes of unconfirmed installations are read, changed and written back, so
+// that sheets of other processes do not lose each other's notes.
+std::unique_ptr<WinPrinterSettingsLock> LockSettings(GDriverContextBase* printer) {
+  if (printer == nullptr) return nullptr;
+  return std::make_unique<WinPrinterSettingsLock>(RWUtf16ToUtf8(printer->GetPrinterName().str()));
 }
 
 // The printer-data value that notes the DIMM sources that installations
@@ -136,18 +171,28 @@ std::vector<GUnconfirmedDimm> ReadUnconfirmed(GDriverContextBase* printer) {
     const size_t end = std::min(text.find(';', at), text.size());
     const std::string note = text.substr(at, end - at);
     at = end + 1;
-    const size_t first = note.find(':');
-    const size_t second = first == std::string::npos ? first : note.find(':', first + 1);
-    if (second == std::string::npos || first == 0 || second == first + 1 ||
-        second + 1 >= note.size() || note.find_first_not_of("0123456789:") != std::string::npos ||
-        note.size() > 48)
+    // Three decimal numbers, each whole and in range: anything else (a
+    // number too long for its type, a sign, a missing field) is a note of
+    // no installation and is skipped.
+    GUnconfirmedDimm parsed{};
+    const char* cursor = note.data();
+    const char* last = note.data() + note.size();
+    const auto field = [&](auto* value, bool final) {
+      if (cursor == last || *cursor < '0' || *cursor > '9') return false;
+      const std::from_chars_result read = std::from_chars(cursor, last, *value);
+      if (read.ec != std::errc()) return false;
+      cursor = read.ptr;
+      if (final) return cursor == last;
+      if (cursor == last || *cursor != ':') return false;
+      ++cursor;
+      return true;
+    };
+    if (!field(&parsed.source, false) || !field(&parsed.process, false) ||
+        !field(&parsed.sheet, true))
       continue;
-    const int32_t source = std::stoi(note.substr(0, first));
-    const int64_t process = std::stoll(note.substr(first + 1, second - first - 1));
-    const int64_t sheet = std::stoll(note.substr(second + 1));
-    if (source >= GFontDimmInstallAdapter::kFirstDimmSource &&
-        source <= GFontDimmInstallAdapter::kLastDimmSource && process > 0)
-      notes.push_back({source, process, sheet});
+    if (parsed.source >= GFontDimmInstallAdapter::kFirstDimmSource &&
+        parsed.source <= GFontDimmInstallAdapter::kLastDimmSource && parsed.process > 0)
+      notes.push_back(parsed);
   }
   return notes;
 }
@@ -209,6 +254,7 @@ void UndoInstall(GDriverContextBase* printer, int32_t source) {
 // cancelled (its source disabled): that installation's file goes first, or
 // nothing would name it any more.
 void UndoCancelledInstall(GDriverContextBase* printer, int32_t source) {
+  const auto hold = LockSettings(printer);
   if (IsMassStorageDeviceDisabled(printer, source) == 0) return;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   const size_t before = notes.size();
@@ -216,6 +262,21 @@ void UndoCancelledInstall(GDriverContextBase* printer, int32_t source) {
   if (notes.size() == before) return;
   UndoInstall(printer, source);
   WriteUnconfirmed(printer, notes);
+}
+
+// Undoes the installations this process's sheet `sheet` noted and did not
+// confirm (it closed without storing its settings).
+void UndoSheetInstalls(GDriverContextBase* printer, int64_t sheet) {
+  const auto hold = LockSettings(printer);
+  std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
+  const int64_t self = WinCurrentProcessId();
+  const size_t before = notes.size();
+  std::erase_if(notes, [&](const GUnconfirmedDimm& note) {
+    if (note.process != self || note.sheet != sheet) return false;
+    UndoInstall(printer, note.source);
+    return true;
+  });
+  if (notes.size() != before) WriteUnconfirmed(printer, notes);
 }
 
 // Whether a noted installation is to be undone: its process has ended, or
@@ -335,9 +396,18 @@ GFontDimmInstallAdapter::GFontDimmInstallAdapter(GSettingsDocument* document)
 }
 
 GFontDimmInstallAdapter::~GFontDimmInstallAdapter() {
-  std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
-  const auto sheet = gOpenSheets.find(document_);
-  if (sheet != gOpenSheets.end() && --sheet->second.installers == 0) gOpenSheets.erase(sheet);
+  int64_t closed = 0;
+  {
+    std::lock_guard<std::mutex> hold(gOpenSheetsMutex);
+    const auto sheet = gOpenSheets.find(document_);
+    if (sheet != gOpenSheets.end() && --sheet->second.installers == 0) {
+      closed = sheet->second.number;
+      gOpenSheets.erase(sheet);
+    }
+  }
+  // The sheet has closed: what it installed and did not store goes now,
+  // file and all, not when a later sheet opens.
+  if (closed != 0) UndoSheetInstalls(DriverContext(), closed);
 }
 
 GDriverContextBase* GFontDimmInstallAdapter::DriverContext() const {
@@ -382,6 +452,7 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   const bool pcmMode = ContainsIgnoringCase(pattern, u"*.pcm");
   SweepAbandonedFiles(context);
   noSpace_ = false;
+  failure_ = GInstallFailure::kNone;
   const size_t noScreenFontBefore = noScreenFont_.size();
   GFileFinder finder(directory, pattern);
   std::unique_ptr<GFontDescriptionWriter> writer;
@@ -406,6 +477,15 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
       if (importer.Convert() == 1) {
         title_ = importer.GetTitle();
         result = 1;
+      } else if (importer.GetWriteFailure() != 0) {
+        // Its fonts could not be read through the spool folder: said as
+        // such, not as a file that could not be read.
+        const GInstallFailure cause = WriteFailure(importer.GetWriteFailure());
+        noSpace_ = noSpace_ || cause == GInstallFailure::kNoSpace;
+        failure_ = cause;
+        ReportFailure(cause, false,
+                      importer.GetTitle().isNull() ? finder.NameAt(i) : importer.GetTitle(),
+                      importer.GetSpoolFolder());
       }
     } else {
       GPfmFontConverter converter(path, uiContext);
@@ -424,41 +504,45 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   if (!kqdMode && result == 1) {
     // The source is enabled only once its file is written, and stays
     // unconfirmed until the sheet's settings are stored.
+    GInstallFailure cause = GInstallFailure::kNone;
     if (writer->Commit() == 1) {
       NoteUnconfirmedDimm(document_, target_);
+      SetLastError(ERROR_SUCCESS);
       SetMassStorageDeviceEnabled(context, target_, 1);
       if (IsMassStorageDeviceDisabled(context, target_) != 0) {
         // The printer's settings could not take the source: its file would
         // be one that nothing lists.
+        cause = SettingsFailure();
         std::error_code ignored;
         std::filesystem::remove(
             std::filesystem::path(NarrowOf(GetMassStorageFontPath(context, target_)).str()),
             ignored);
-        result = 0;
-        noSpace_ = true;
       }
       target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
     } else {
-      result = 0;
-      noSpace_ = writer->FoundNoSpace();
+      cause = writer->FoundNoSpace() ? GInstallFailure::kNoSpace : GInstallFailure::kNotWritten;
     }
-    if (result == 0) ReportNothingInstalled(noScreenFontBefore);
+    if (cause != GInstallFailure::kNone) {
+      result = 0;
+      noSpace_ = noSpace_ || cause == GInstallFailure::kNoSpace;
+      failure_ = cause;
+      // The fonts this installation converted were not installed after all.
+      noScreenFont_.resize(std::min(noScreenFont_.size(), noScreenFontBefore));
+      ReportFailure(cause, false, title_, RWWString());
+    }
   }
   return result;
 }
 
-void GFontDimmInstallAdapter::ReportNothingInstalled(size_t noScreenFontBefore) {
-  // The fonts this installation converted were not installed after all.
-  noScreenFont_.resize(std::min(noScreenFont_.size(), noScreenFontBefore));
-  std::u16string line = title_.str();
-  line += noSpace_ ? u": the disk is full; no font was installed"
-                   : u": the description file could not be written; no font was installed";
-  AddUnreadable(RWWString(line));
-  std::u16string text = noSpace_ ? u"The disk is full: the font DIMM \""
-                                 : u"The description file of the font DIMM \"";
-  text += title_.str();
-  text += u"\" could not be written, and none of its fonts was installed.";
-  ShowFailedInstall(text);
+void GFontDimmInstallAdapter::ReportFailure(GInstallFailure cause, bool descriptionFile,
+                                            const RWWString& subject, const RWWString& folder) {
+  const size_t index = static_cast<size_t>(cause);
+  assert(index < std::size(kDimmFailureTexts) && "a failure is reported only when there is one");
+  const GFailureTexts& texts = descriptionFile ? kKqdFailureTexts[index] : kDimmFailureTexts[index];
+  AddUnreadable(FillPlaceholders(LoadDisplayString(texts.line), {subject, folder}));
+  const RWWString text = FillPlaceholders(LoadDisplayString(texts.box), {subject, folder});
+  ShowMessage(nullptr, text.data(), LoadDisplayString(kStringInstallCaption).data(),
+              MB_OK | MB_ICONERROR);
 }
 
 int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const RWWString& name) {
@@ -480,43 +564,38 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
   // file) gets a fresh one from the target source's template instead.
   constexpr int kNameTries = 8;
   bool placed = false;
-  bool noSpace = false;
+  int writeError = 0;
   for (int attempt = 0; attempt < kNameTries && !placed; ++attempt) {
     bool taken = false;
-    placed = PlaceNewFile(target, bytes, &taken, &noSpace);
+    placed = PlaceNewFile(target, bytes, &taken, &writeError);
     if (placed || !taken) break;
     GFontDescriptionWriter namer(context, target_);
     namer.MakeFileName();
     target = namer.GetPath();
   }
-  bool listed = false;
+  GInstallFailure cause = placed ? GInstallFailure::kNone : WriteFailure(writeError);
   if (placed) {
     SetLastError(ERROR_SUCCESS);
-    listed = SetMassStorageFontPath(context, target_, target) == 1;
-    if (!listed) noSpace = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
-    if (listed) {
+    if (SetMassStorageFontPath(context, target_, target) != 1) {
+      cause = SettingsFailure();
+    } else {
       NoteUnconfirmedDimm(document_, target_);
+      SetLastError(ERROR_SUCCESS);
       SetMassStorageDeviceEnabled(context, target_, 1);
-      listed = IsMassStorageDeviceDisabled(context, target_) == 0;
-      if (!listed) noSpace = true;
+      if (IsMassStorageDeviceDisabled(context, target_) != 0) cause = SettingsFailure();
     }
     // A copy that the printer's settings cannot list goes again.
-    if (!listed) {
+    if (cause != GInstallFailure::kNone) {
       std::error_code ignored;
       std::filesystem::remove(std::filesystem::path(NarrowOf(target).str()), ignored);
     }
   }
-  if (!listed) {
-    noSpace_ = noSpace_ || noSpace;
-    std::u16string line = fullPath.str();
-    if (noSpace) line += u" (the disk is full; not installed)";
-    AddUnreadable(RWWString(line));
-    if (noSpace) {
-      std::u16string text = u"The disk is full: the font DIMM description file\n";
-      text += fullPath.str();
-      text += u"\ncould not be installed.";
-      ShowFailedInstall(text);
-    }
+  if (cause != GInstallFailure::kNone) {
+    noSpace_ = noSpace_ || cause == GInstallFailure::kNoSpace;
+    failure_ = cause;
+    GOSFactory* services = GetOSFactory();
+    ReportFailure(cause, true, fullPath,
+                  services != nullptr ? services->GetDriverFilePath() : RWWString());
     return 0;
   }
   target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
@@ -527,6 +606,7 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
 
 void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source) {
   GDriverContextBase* printer = document != nullptr ? document->GetDriverContext() : nullptr;
+  const auto hold = LockSettings(printer);
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.source == source; });
   notes.push_back({source, WinCurrentProcessId(), SheetNumberOf(document)});
@@ -537,6 +617,7 @@ void ConfirmDimms(GSettingsDocument* document) {
   const int64_t sheet = SheetNumberOf(document);
   if (sheet == 0) return;
   GDriverContextBase* printer = document->GetDriverContext();
+  const auto hold = LockSettings(printer);
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   const size_t before = notes.size();
   const int64_t self = WinCurrentProcessId();
@@ -550,6 +631,7 @@ void ConfirmDimms(GSettingsDocument* document) {
 }
 
 int32_t SweepUnconfirmedDimms(GDriverContextBase* printer) {
+  const auto hold = LockSettings(printer);
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   if (notes.empty()) return 0;
   int32_t undone = 0;

@@ -58,6 +58,16 @@ class GFileFinder {
   WIN32_FIND_DATAW findData_{};
 };
 
+// Why an installation installed nothing.
+enum class GInstallFailure {
+  kNoSpace,            // the disk is full
+  kNotWritten,         // the description file could not be written
+  kSettingsRefused,    // the printer's settings did not take the source
+  kFolderNotWritable,  // the spool folder (a cartridge) or the driver folder
+                       // (a description file) cannot be written
+  kNone,
+};
+
 class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallReport {
  public:
   static constexpr int32_t kFirstDimmSource = 6;
@@ -117,13 +127,18 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
 
   // The last installation failed for lack of room on the disk.
   bool FoundNoSpace() const { return noSpace_; }
+  // Why the last failure of an installation installed nothing (kNone when
+  // nothing failed so).
+  GInstallFailure GetFailure() const { return failure_; }
 
  private:
   GDriverContextBase* DriverContext() const;
-  // An installation whose description file could not be kept: the fonts it
-  // listed without a screen font (past the first `noScreenFontBefore`) go,
-  // and the unreadable list and a message box say what happened.
-  void ReportNothingInstalled(size_t noScreenFontBefore);
+  // An installation that installed nothing for `cause`: the unreadable list
+  // and a message box say so, in the texts of the string table, for a new
+  // DIMM named `subject` or for the description file at `subject`
+  // (`descriptionFile`); `folder` is the folder that could not be written.
+  void ReportFailure(GInstallFailure cause, bool descriptionFile, const RWWString& subject,
+                     const RWWString& folder);
 
   RWWString title_;
   int32_t target_ = kNoSource;
@@ -132,6 +147,7 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   std::vector<RWWString> notConvertible_;
   std::vector<RWWString> noScreenFont_;
   bool noSpace_ = false;
+  GInstallFailure failure_ = GInstallFailure::kNone;
 };
 
 // Installations the person has not confirmed yet. Each DIMM source an

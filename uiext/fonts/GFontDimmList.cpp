@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/FontDescriptionLayout.h"
 #include "device/GDeviceFontListComposite.h"
 #include "device/GMassStorageFonts.h"
 #include "device/GOSFactory.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr char16_t kAddedFontsValue[] = u"AddedFonts";
-constexpr uint8_t kDisabledBit = 0x80;
 
 // The display strings of the control and their defaults.
 constexpr uint16_t kEnableTextId = 13100;
@@ -65,7 +65,10 @@ bool DescriptionOf(const uint8_t* header, uint32_t size, RWWString* description)
 
 int32_t AddFontOfRecord(const char* name, const char*, const uint8_t* record, void* user) {
   auto* entry = static_cast<GFontDimmEntry*>(user);
-  entry->AddFont(Widen(name), (record[21] & kDisabledBit) != 0 ? 0 : 1);
+  entry->AddFont(
+      Widen(name),
+      (record[FontDescriptionLayout::kTechnology] & FontDescriptionLayout::kDisabledBit) != 0 ? 0
+                                                                                              : 1);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 // The cartridge (PCM) import of GFontConversion.h: its layout is read there;
 // here each embedded PFM is written to a temporary file, converted and added
 // to the description writer.
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "device/GOSFactory.h"
@@ -54,24 +56,20 @@ int32_t GPcmFontImporter::Convert() {
 
 int32_t GPcmFontImporter::ConvertEmbedded(const uint8_t* bytes, size_t size) {
   GOSFactory* factory = GetOSFactory();
-  const RWWString directory =
-      factory != nullptr ? factory->GetTempDirectory(context_) : RWWString();
-  if (directory.isNull()) {
-    if (report_ != nullptr) report_->AddUnreadable(path_);
+  spoolFolder_ = factory != nullptr ? factory->GetTempDirectory(context_) : RWWString();
+  if (spoolFolder_.isNull()) {
+    writeFailure_ = ENOENT;
     return 0;
   }
   const std::filesystem::path path =
-      WinPartialFileBeside(std::filesystem::path(NarrowOf(directory).str()) / kTemporaryName);
+      WinPartialFileBeside(std::filesystem::path(NarrowOf(spoolFolder_).str()) / kTemporaryName);
   const RWWString name(RWUtf8ToUtf16(path.string()));
-  {
-    RWFile file(path.c_str(), "wb");
-    const bool written = file.isValid() && file.Write(bytes, size) && file.Flush();
-    file.Close();
-    if (!written) {
-      RWFile::Remove(path.c_str());
-      if (report_ != nullptr) report_->AddUnreadable(path_);
-      return 0;
-    }
+  int failure = 0;
+  if (!WinWriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes), size),
+                         &failure)) {
+    RWFile::Remove(path.c_str());
+    writeFailure_ = failure != 0 ? failure : EIO;
+    return 0;
   }
   GPfmFontConverter converter(name, context_);
   converter.SetShownPath(path_);

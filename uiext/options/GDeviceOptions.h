@@ -69,7 +69,11 @@ class GLinkedOptionAdapter : public GNamedSettingAdapter {
   int32_t SetValue(int16_t value) override;
   // 239 or 441 changed.
   int32_t IsChanged() override;
-  // Reads the installed memory option (kMemoryOption) of the job settings.
+  // The readers of the value SetValue links (307, the installed memory
+  // option kMemoryOption) and of 319, both from the job settings. No control
+  // of these pages calls them: they stay because they are part of the
+  // adapter's exported operations, which a page of another module may build
+  // its own disk-option control on.
   int16_t GetLinkedValue307();
   int16_t GetSetting319();
   // Reads whether the printer holds jobs (kHeldJobs) in the default settings.

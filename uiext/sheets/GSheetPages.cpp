@@ -49,7 +49,7 @@ GSheetModel SheetModelOf(GDriverContextBase* context) {
   GSheetModel model;
   if (context == nullptr) return model;
   model.languageClass = LanguageClassOf(context->GetPdlDevice());
-  model.color = context->GetCachedConfigurationValue() == 1;
+  model.color = context->GetColorClass() == 1;
   return model;
 }
 

@@ -18,6 +18,7 @@
 #include "device/GStringAttribute.h"
 #include "device/GValueAttribute.h"
 #include "foundation/GJobChannel.h"
+#include "foundation/GPjlText.h"
 #include "foundation/GPortRegistry.h"
 #include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
@@ -129,27 +130,6 @@ int GPJL::IsSame(const GObjectBase& other) const {
   return mine == nullptr || mine->IsSame(*theirs);
 }
 
-namespace {
-
-// A PJL job name holds at most 80 characters; printers refuse or cut longer
-// ones, and the name is written twice (JOB and EOJ), so a long document
-// title would otherwise grow the job by twice its size.
-constexpr size_t kMaxJobNameCharacters = 80;
-
-// The name cut after kMaxJobNameCharacters characters of its UTF-8 text, never
-// inside a character's byte sequence.
-RWCString FitJobName(const RWCString& name) {
-  size_t characters = 0;
-  for (size_t i = 0; i < name.length(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    const bool continuation = (byte & 0xC0) == 0x80;
-    if (!continuation && ++characters > kMaxJobNameCharacters) return RWCString(name.data(), i);
-  }
-  return name;
-}
-
-}  // namespace
-
 bool GPJL::PjlStringPasses(const RWCString& text) {
   for (size_t i = 0; i < text.length(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -203,7 +183,7 @@ int16_t GPJL::PlayDocumentStart(GDocumentStart* command) {
 
   RWCString documentName;
   WideToNarrow(command->GetDocumentName(), documentName);
-  jobName_ = PjlStringPasses(documentName) ? FitJobName(documentName) : RWCString();
+  jobName_ = MakePjlJobName(documentName);
 
   RWCString header;
   header += kUel;

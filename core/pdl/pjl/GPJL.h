@@ -11,9 +11,11 @@
 // it untouched. No other part of the system writes PJL SET lines.
 //
 // Settings come from the job sub-state (246) by attribute ID; the printer
-// language name (373) comes from the stage's state. Quoted values that could
-// end their quotes or their line (a double quote or a control byte other than
-// TAB) are never written: see PjlStringPasses.
+// language name (373) comes from the stage's state. The job name is the
+// document name as MakePjlJobName makes it (quotes and control bytes replaced,
+// 80 characters kept), the same rule as a job channel's own JOB line. Other
+// quoted values that could end their quotes or their line (a double quote or
+// a control byte other than TAB) are never written: see PjlStringPasses.
 //
 // Persisted form after the composite: version word 1, the collected-media
 // state (pointer form) and the job name.

@@ -553,11 +553,11 @@ TEST_F(GDriverContextBaseTest, DeviceConfigurationQueries) {
   EXPECT_EQ(context_.ApplyNamedEntry(u"Draft", &target), 1);
   EXPECT_EQ(ValueOf(&target, 291), 4);
 
-  EXPECT_EQ(context_.GetCachedConfigurationValue(), 3);
+  EXPECT_EQ(context_.GetColorClass(), 3);
   cached->SetValue(4);
-  EXPECT_EQ(context_.GetCachedConfigurationValue(), 3);
+  EXPECT_EQ(context_.GetColorClass(), 3);
   context_.ResetCachedState(TestIdentifier(1, u"", u"", u""));
-  EXPECT_EQ(context_.GetCachedConfigurationValue(), 4);
+  EXPECT_EQ(context_.GetColorClass(), 4);
 
   ContextFixture bare;
   EXPECT_TRUE(bare.GetConfigurationString().isNull());

@@ -121,7 +121,8 @@ TEST_F(GPrinterDevModeMergeTest, ResolutionFromPairs) {
 
 // The quality codes count from the best quality (-4) down to draft (-1)
 // through the resolution list taken best first, whichever way the printer
-// lists it; a list shorter than four repeats its last (lowest) entry.
+// lists it; a list shorter than four repeats its last (lowest) entry. An
+// entry without a readable pair (0 below) has no rank: draft still prints.
 TEST_F(GPrinterDevModeMergeTest, QualityCodesCountFromTheHighestResolution) {
   constexpr int16_t kUntouched = 150;  // the held resolution a refusal leaves
   const struct {
@@ -133,6 +134,9 @@ TEST_F(GPrinterDevModeMergeTest, QualityCodesCountFromTheHighestResolution) {
       {"lowest first", {300, 600}, {600, 300, 300, 300}},
       {"three, lowest first", {300, 600, 1200}, {1200, 600, 300, 300}},
       {"five, mixed", {600, 300, 2400, 1200, 150}, {2400, 1200, 600, 300}},
+      {"two and an unreadable entry", {300, 0, 600}, {600, 300, 300, 300}},
+      {"three and two unreadable entries", {0, 1200, 300, 0, 600}, {1200, 600, 300, 300}},
+      {"only unreadable entries", {0, 0}, {kUntouched, kUntouched, kUntouched, kUntouched}},
   };
   int printer = 0;
   for (const auto& l : lists) {
@@ -140,7 +144,9 @@ TEST_F(GPrinterDevModeMergeTest, QualityCodesCountFromTheHighestResolution) {
     const std::u16string name = u"Quality Printer " + std::u16string(1, u'A' + printer++);
     DevModeTestDriver driver(name.c_str());
     auto* resolutions = new GAttributeComposite(206);
-    for (int16_t dpi : l.resolutions) resolutions->AddChild(ResolutionEntry(dpi, dpi, 1));
+    for (int16_t dpi : l.resolutions)
+      resolutions->AddChild(dpi != 0 ? ResolutionEntry(dpi, dpi, 1)
+                                     : Composite(0, {Value(325, 1)}));
     driver.Configure(resolutions);
     for (int16_t code = -5; code <= 0; ++code) {
       auto held = Held(driver);
@@ -149,7 +155,8 @@ TEST_F(GPrinterDevModeMergeTest, QualityCodesCountFromTheHighestResolution) {
       Record input = Input(*held, kPrintQualityBit);
       input.Set16(kPrintQuality, code).Set16(kYResolution, 0);
       EXPECT_EQ(held->MergeFrom(input.Input()), 1);
-      const int16_t expected = code >= -4 && code <= -1 ? l.byCode[code + 4] : kUntouched;
+      const int16_t expected =
+          code >= -4 && code <= -1 ? l.byCode[static_cast<size_t>(code + 4)] : kUntouched;
       EXPECT_EQ(Held16(*held, kPrintQuality), expected) << "code " << code;
       EXPECT_EQ(Held16(*held, kYResolution), expected) << "code " << code;
       uint32_t mask = 0;

@@ -26,7 +26,7 @@ namespace {
 class ColourClassRecorder : public TestRecorder {
  public:
   explicit ColourClassRecorder(int16_t colorClass) : colorClass_(colorClass) {}
-  int16_t GetCachedConfigurationValue() override { return colorClass_; }
+  int16_t GetColorClass() override { return colorClass_; }
 
  private:
   int16_t colorClass_;

@@ -220,7 +220,7 @@ TEST_F(GFontStoreTest, AHeaderNeedsThirtySixBytes) {
   EXPECT_EQ(attributeId, 422);
   EXPECT_NE(file.ReadHeader(&attributeId), nullptr);
   EXPECT_EQ(attributeId, 422);
-  EXPECT_EQ(file.GetRevision(), 3u);
+  EXPECT_EQ(file.GetSaveCount(), 3u);
   std::unique_ptr<GDeviceFontList> list(file.CreateFontList());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetId(), 422);
@@ -232,7 +232,7 @@ TEST_F(GFontStoreTest, AHeaderNeedsThirtySixBytes) {
   ASSERT_NE(shorter.Open(&attributeId), nullptr);
   EXPECT_EQ(shorter.ReadHeader(&attributeId), nullptr);
   EXPECT_EQ(attributeId, 0);
-  EXPECT_EQ(shorter.GetRevision(), 0u);
+  EXPECT_EQ(shorter.GetSaveCount(), 0u);
   EXPECT_EQ(shorter.CreateFontList(), nullptr);
   EXPECT_NE(std::string(shorter.GetError().data()).find("35 bytes"), std::string::npos)
       << shorter.GetError().data();

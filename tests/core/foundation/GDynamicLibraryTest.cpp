@@ -41,7 +41,7 @@ TEST_F(GDynamicLibraryTest, UnloadableNamesCallNothing) {
   const std::u16string directory = RWUtf8ToUtf16(ZR_TEST_ADDON_DIR);
   for (const std::u16string& name :
        {std::u16string(u"zrmissing.so"), directory + u"/zrtestaddon.so",
-        std::u16string(u"../zrtestaddon.so")}) {
+        std::u16string(u"../zrtestaddon.so"), std::u16string()}) {
     GDynamicLibrary library(name);
     EXPECT_EQ(library.CallProc("ZrTestTwice", 1), 0u);
     EXPECT_FALSE(library.IsLoaded());
@@ -66,6 +66,42 @@ TEST_F(GDynamicLibraryTest, RestoreTakesTheNameAndLeavesItUnloaded) {
   EXPECT_FALSE(loaded.IsLoaded());
   EXPECT_EQ(loaded.GetFileName(), RWWString(kAddon));
   EXPECT_TRUE(loaded.IsSame(stored));
+}
+
+// A name restored from a stream is the one outside input that names a
+// library: only an empty or a bare name is taken; any other fails the stream
+// and leaves the object, its name and its load, as they were.
+TEST_F(GDynamicLibraryTest, RestoreRefusesNamesThatAreNotBare) {
+  const std::u16string directory = RWUtf8ToUtf16(ZR_TEST_ADDON_DIR);
+  const struct {
+    const char* edge;
+    std::u16string name;
+    bool taken;
+  } cases[] = {
+      {"a bare name", u"zrmissing.so", true},
+      {"empty", u"", true},
+      {"an absolute path", directory + u"/zrtestaddon.so", false},
+      {"a parent folder", u"../zrtestaddon.so", false},
+      {"a subfolder, Windows separator", u"addons\\zrtestaddon.so", false},
+      {"a drive", u"C:zrtestaddon.so", false},
+      {"a NUL unit", std::u16string(u"zrtestaddon.so\0x", 16), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    GDynamicLibrary stored{RWWString(c.name)};
+    std::vector<unsigned char> buffer(stored.binaryStoreSize());
+    GStreamWriter writer(buffer.data(), buffer.size(), kStreamPortable);
+    stored.saveGuts(*writer.GetStream());
+    ASSERT_EQ(writer.GetPosition(), buffer.size());
+
+    GDynamicLibrary held(kAddon);
+    ASSERT_EQ(held.Load(), 1);
+    GStreamReader reader(buffer.data(), buffer.size(), kStreamPortable);
+    held.restoreGuts(*reader.GetStream());
+    EXPECT_EQ(reader.GetStream()->good(), c.taken);
+    EXPECT_EQ(held.GetFileName(), RWWString(c.taken ? c.name : std::u16string(kAddon)));
+    EXPECT_EQ(held.IsLoaded(), c.taken ? 0 : 1);
+  }
 }
 
 TEST_F(GDynamicLibraryTest, CopiesLoadOnTheirOwn) {

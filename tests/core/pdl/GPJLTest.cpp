@@ -168,17 +168,39 @@ TEST_F(GPJLTest, SwitchedOffStageWritesNothing) {
   EXPECT_EQ(channel_.bytes, "");
 }
 
-TEST_F(GPJLTest, UnsafeNamesNeverReachTheHeader) {
+TEST_F(GPJLTest, UnsafeTextNeverLeavesItsQuotes) {
   SetString(Setting::kMessageText, "Hello \"there\"");
   SetValue(Setting::kMessageKind, 1);
   const std::string header = Start(u"bad\"name");
-  EXPECT_EQ(header.substr(0, kUel.size() + 22), kUel + "@PJL JOB NAME=\"\"\r\n@PJL");
+  EXPECT_EQ(header.substr(0, kUel.size() + 30), kUel + "@PJL JOB NAME=\"bad'name\"\r\n@PJL");
   EXPECT_NE(header.find("@PJL OPMSG DISPLAY = \"\"\r\n"), std::string::npos);
-  EXPECT_EQ(pjl_.GetJobName().length(), 0u);
-  Start(u"tab\tname");
-  EXPECT_EQ(std::string(pjl_.GetJobName().data()), "tab\tname");
-  Start(u"line\nfeed");
-  EXPECT_EQ(pjl_.GetJobName().length(), 0u);
+}
+
+// The stage's JOB line and a job channel's own bracket name a job alike:
+// quotes and control bytes replaced, 80 characters kept.
+TEST_F(GPJLTest, TheJobNameIsTheChannelsJobName) {
+  const struct {
+    const char* edge;
+    std::u16string name;
+    std::string jobName;
+  } cases[] = {
+      {"a quote", u"say \"hi\"", "say 'hi'"},
+      {"a line break and an escape", u"a\r\n@PJL X\x1B%-12345X", "a  @PJL X %-12345X"},
+      {"a tab", u"tab\tname", "tab name"},
+      {"81 characters, the 81st a quote", std::u16string(80, u'a') + u"\"", std::string(80, 'a')},
+      {"control bytes count as the blanks they become", std::u16string(79, u'\n') + u"bc",
+       std::string(79, ' ') + "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const std::string header = Start(c.name.c_str());
+    EXPECT_EQ(header.substr(0, kUel.size() + 15 + c.jobName.size() + 3),
+              kUel + "@PJL JOB NAME=\"" + c.jobName + "\"\r\n");
+    EXPECT_EQ(pjl_.GetJobName().str(), c.jobName);
+    CapturingChannel channel;
+    ASSERT_EQ(channel.BeginJob(RWWString(c.name), 1), 0);
+    EXPECT_EQ(channel.bytes, kUel + "@PJL JOB NAME=\"" + c.jobName + "\"\r\n");
+  }
 }
 
 struct SettingCase {

@@ -767,9 +767,9 @@ TEST(ZrSheetsFullDiskTest, AFontDimmThatDoesNotFitSaysSoAndApplyDoesNotSayApplie
 }
 
 // A font DIMM installed through the sheet belongs to the printer once the
-// sheet's settings are stored: after the sheet's Cancel, or a sheet program
-// ended before OK, the next device sheet finds no DIMM and no description
-// file left; after OK the DIMM stays.
+// sheet's settings are stored: the sheet's Cancel, or a sheet program ended
+// before OK, leaves no description file, and the next device sheet finds no
+// DIMM; after OK the DIMM stays.
 TEST(ZrSheetsFontDimmTest, OnlyAStoredSheetKeepsTheDimmItInstalled) {
   namespace fs = std::filesystem;
   SheetsWebEnvironment environment;
@@ -834,10 +834,12 @@ TEST(ZrSheetsFontDimmTest, OnlyAStoredSheetKeepsTheDimmItInstalled) {
   ASSERT_TRUE(install());
   EXPECT_EQ(descriptions(), 1u);
   ASSERT_EQ(act({{"action", "cancel"}}), 200);
+  EXPECT_EQ(descriptions(), 0u) << "the sheet's Cancel removes the file at once";
   EXPECT_EQ(reopen(), 0u) << "the sheet's Cancel";
 
   ASSERT_TRUE(install());
   environment.StopSheets();  // ended with the sheet open
+  EXPECT_EQ(descriptions(), 0u) << "the sheet program's end removes the file";
   ASSERT_TRUE(environment.StartSheets(false)) << environment.SheetsErrors();
   connect();
   EXPECT_EQ(reopen(), 0u) << "a sheet program ended before OK";

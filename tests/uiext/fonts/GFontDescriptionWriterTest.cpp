@@ -91,7 +91,7 @@ class GFontDescriptionWriterTest : public ::testing::Test {
           return 1;
         },
         &seen);
-    if (revision != nullptr) *revision = file.GetRevision();
+    if (revision != nullptr) *revision = file.GetSaveCount();
     return seen;
   }
 

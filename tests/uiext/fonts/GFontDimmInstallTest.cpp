@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/GMassStorageFonts.h"
@@ -19,6 +23,10 @@
 #include "uiext/fonts/GFontDescriptionWriter.h"
 #include "uiext/fonts/GFontDimmInstall.h"
 #include "uiext/fonts/GFontDimmList.h"
+#include "uiext/framework/GUIUtilities.h"
+#include "win32/WinErrors.h"
+#include "win32/WinLastError.h"
+#include "win32/WinPrinterSettingsLock.h"
 #include "winui/WinWindows.h"
 
 using namespace pfmbuild;
@@ -28,8 +36,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The installer's texts come from the UI extension's own string table.
 class GFontDimmInstallTest : public FontDimmTestBase {
  protected:
+  GFontDimmInstallTest() {
+    const fs::path built(ZR_UIEXT_LIBRARY);
+    fs::copy_file(built.parent_path() / "zruiext.res", drivers_.Path() / "zruiext.res");
+    EXPECT_EQ(LoadResourceModule(u"zruiext.res"), 1);
+    UiResetRecords();
+  }
+  ~GFontDimmInstallTest() override { FreeResourceModule(); }
+
   // The names in a folder.
   static std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -107,8 +124,8 @@ class GFontDimmInstallTest : public FontDimmTestBase {
   }
 };
 
-// A cartridge of many fonts whose description file does not fit on the
-// disk: nothing is listed as installed, the report and a message box say
+// A cartridge of many fonts whose fonts or description file do not fit on
+// the disk: nothing is listed as installed, the report and a message box say
 // that the disk is full, and no file or source is left.
 TEST_F(GFontDimmInstallTest, AnInstallOnAFullDiskSaysSoAndInstallsNothing) {
   std::vector<Bytes> fonts;
@@ -135,6 +152,8 @@ TEST_F(GFontDimmInstallTest, AnInstallOnAFullDiskSaysSoAndInstallsNothing) {
     const char* listed;  // what the report's unreadable list says
   } cases[] = {
       {"a cartridge whose description file does not fit", u"many.pcm", u"*.pcm", 4096,
+       "Many: the disk is full; no font was installed|"},
+      {"a cartridge whose fonts do not fit in the spool folder", u"many.pcm", u"*.pcm", 64,
        "Many: the disk is full; no font was installed|"},
       {"a font whose description file fits but its path does not", u"office.pfm", u"*.pfm", hive,
        "New Font Dimm: the disk is full; no font was installed|"},
@@ -165,11 +184,91 @@ TEST_F(GFontDimmInstallTest, AnInstallOnAFullDiskSaysSoAndInstallsNothing) {
   EXPECT_TRUE(adapter.Unreadable().empty());
 }
 
+// Services whose printer data refuses changes of the disabled-source mask,
+// for a reason other than a full disk.
+class MaskRefusingServices : public DirectoryServices {
+ public:
+  int32_t SetPrinterDataDword(GDriverContextBase* printer, const RWWString& name,
+                              uint32_t value) override {
+    if (refuse && name.str() == u"DisabledMSDs") {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return 0;
+    }
+    return DirectoryServices::SetPrinterDataDword(printer, name, value);
+  }
+  bool refuse = false;
+};
+
+// An installation that installs nothing says why in its own words: a
+// description file whose driver folder cannot be written, and a DIMM whose
+// source the printer's settings will not enable for a reason other than a
+// full disk, are neither "could not be read" nor "the disk is full".
+TEST_F(GFontDimmInstallTest, EachFailureNamesItsOwnCause) {
+  PfmSpec spec;
+  spec.face = "Office Mono";
+  Write("office.pfm", BuildPfm(spec));
+  Write("office.kqd", SoundKqd().bytes);
+  MaskRefusingServices refusing;
+  refusing.directory = services_.directory;
+  SetOSFactory(&refusing);
+  // A "driver folder" below a file: nothing can be made in it.
+  std::ofstream(drivers_.Path() / "plain") << "a file";
+  const std::u16string unwritable = (drivers_.Path() / "plain" / "drivers").u16string();
+  const struct {
+    const char* edge;
+    const char16_t* name;
+    const char16_t* pattern;
+    bool folderUnwritable;
+    GInstallFailure failure;
+    std::u16string line;  // the report's line
+    const char* box;      // what the message box says
+  } cases[] = {
+      {"a description file into a driver folder that cannot be written", u"office.kqd", u"*.kqd",
+       true, GInstallFailure::kFolderNotWritable,
+       Given("office.kqd") + u" (the driver folder cannot be written; not installed)",
+       "could not be installed: the driver folder"},
+      {"a new DIMM whose source the settings will not enable", u"office.pfm", u"*.pfm", false,
+       GInstallFailure::kSettingsRefused,
+       u"New Font Dimm: the printer's settings could not be changed; no font was installed",
+       "The printer's settings could not be changed to list the font DIMM \"New Font Dimm\""},
+      {"a description file whose source the settings will not enable", u"office.kqd", u"*.kqd",
+       false, GInstallFailure::kSettingsRefused,
+       Given("office.kqd") + u" (the printer's settings could not be changed; not installed)",
+       "the printer's settings could not be changed to list it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    UiResetRecords();
+    // Source 6 is free but disabled: enabling it is a change of the mask.
+    refusing.refuse = false;
+    ASSERT_EQ(SetMassStorageFontPath(&driver_, 6, RWWString()), 1);
+    ASSERT_EQ(SetMassStorageDeviceEnabled(&driver_, 6, 0), 1);
+    refusing.refuse = !c.folderUnwritable;
+    refusing.directory = c.folderUnwritable ? RWWString(unwritable) : services_.directory;
+    const std::set<std::string> drivers = Names(drivers_.Path());
+    GFontDimmInstallAdapter adapter(&document_);
+    adapter.AddSelectedName(RWWString(c.name));
+    EXPECT_EQ(adapter.Install(Folder(), RWWString(c.pattern)), 0);
+    EXPECT_EQ(adapter.GetFailure(), c.failure);
+    EXPECT_FALSE(adapter.FoundNoSpace());
+    EXPECT_EQ(adapter.Unreadable(), std::vector<RWWString>{RWWString(c.line)});
+    EXPECT_TRUE(adapter.NoScreenFont().empty()) << "no font is listed as installed";
+    // (The converter's one-time notice may come first.)
+    std::string boxes;
+    for (const UiMessageBox& box : UiMessageBoxes()) boxes += RWUtf16ToUtf8(box.text) + "|";
+    EXPECT_NE(boxes.find(c.box), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("disk is full"), std::string::npos) << boxes;
+    EXPECT_EQ(Names(drivers_.Path()), drivers) << "no description file is left";
+    EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, 6), 0);
+  }
+  SetOSFactory(&services_);
+}
+
 // Installations the person did not confirm by storing the sheet's
-// settings: one whose process ended (was killed) and one whose sheet closed
-// without storing are undone the next time the sheet opens (their source
-// disabled, their file gone); one cancelled in the manager goes when the
-// sheet is stored; a confirmed one stays.
+// settings: one whose sheet closed without storing is undone as the sheet
+// closes (its source disabled, its file gone), one whose process ended (was
+// killed) the next time the sheet opens; one cancelled in the manager goes
+// when the sheet is stored; a confirmed one stays.
 TEST_F(GFontDimmInstallTest, UnconfirmedInstallsAreUndoneWhenTheSheetOpensAgain) {
   PfmSpec spec;
   spec.face = "Office Mono";
@@ -209,17 +308,23 @@ TEST_F(GFontDimmInstallTest, UnconfirmedInstallsAreUndoneWhenTheSheetOpensAgain)
   EXPECT_TRUE(fs::exists(cancelled)) << "the manager's Cancel keeps the file";
   ConfirmDimms(&document_);
   EXPECT_FALSE(fs::exists(cancelled)) << "storing the sheet removes it";
-  // Source 9: installed from a sheet that closed without storing.
+  // Source 9: installed from a sheet that closes without storing.
+  fs::path closed;
   {
     GSettingsDocument other(block_.info);
+    GFontDimmInstallAdapter otherSheet(&other);
     ASSERT_EQ(install(&other), 1);
+    closed = file(9);
     ConfirmDimms(&document_);  // another sheet's confirmation
+    EXPECT_TRUE(fs::exists(closed)) << "its sheet is still open";
   }
-  const fs::path killed = file(6), closed = file(9);
-  ASSERT_TRUE(fs::exists(closed));
+  EXPECT_FALSE(fs::exists(closed)) << "gone as its sheet closed";
+  EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, 9), 0);
+  const fs::path killed = file(6);
+  ASSERT_TRUE(fs::exists(killed));
 
-  EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 2);
-  for (const fs::path& gone : {killed, closed}) EXPECT_FALSE(fs::exists(gone)) << gone;
+  EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 1);
+  EXPECT_FALSE(fs::exists(killed));
   for (int32_t source : {6, 8, 9})
     EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, source), 0) << source;
   EXPECT_TRUE(fs::exists(file(7)));
@@ -243,6 +348,61 @@ TEST_F(GFontDimmInstallTest, UnconfirmedInstallsAreUndoneWhenTheSheetOpensAgain)
   EXPECT_FALSE(fs::exists(first));
   EXPECT_TRUE(fs::exists(file(6)));
   EXPECT_EQ(IsMassStorageDeviceDisabled(&driver_, 6), 0);
+}
+
+// The notes of unconfirmed installations are outside input to the sheet
+// that sweeps them: a note that is not three whole numbers in range is
+// skipped, and the sweep still undoes the sound ones. Every change of the
+// notes waits for the printer's settings lock.
+TEST_F(GFontDimmInstallTest, BadNotesAreSkippedAndNotesChangeUnderTheSettingsLock) {
+  PfmSpec spec;
+  spec.face = "Office Mono";
+  Write("office.pfm", BuildPfm(spec));
+  // An installation of a process that has ended: source 6, its file kept.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    GFontDimmInstallAdapter sheet(&document_);
+    GFontDimmInstallAdapter adapter(&document_);
+    adapter.AddSelectedName(RWWString(u"office.pfm"));
+    _exit(adapter.Install(Folder(), RWWString(u"*.pfm")) == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path installed(GetMassStorageFontPath(&driver_, 6).str());
+  ASSERT_TRUE(fs::exists(installed));
+  const RWWString notes = services_.GetPrinterDataString(&driver_, u"UnconfirmedDimms", u"");
+  ASSERT_FALSE(notes.isNull());
+  const std::u16string bad =
+      u"7:99999999999999999999999:1;8:1:99999999999999999999;9:1;x:1:1;7:-1:1;"
+      u"8:+2:1;9:2:3:4;;";
+  ASSERT_EQ(
+      services_.SetPrinterDataString(&driver_, u"UnconfirmedDimms", RWWString(bad + notes.str())),
+      1);
+  EXPECT_EQ(SweepUnconfirmedDimms(&driver_), 1) << "the ended process's note";
+  EXPECT_FALSE(fs::exists(installed));
+
+  // A note written while another holds the printer's settings lock waits
+  // for it.
+  GFontDimmInstallAdapter sheet(&document_);
+  std::optional<WinPrinterSettingsLock> held;
+  held.emplace(RWUtf16ToUtf8(driver_.GetPrinterName().str()));
+  ASSERT_TRUE(held->Held());
+  const RWWString before = services_.GetPrinterDataString(&driver_, u"UnconfirmedDimms", u"");
+  std::atomic<bool> noted = false;
+  std::thread other([&] {
+    NoteUnconfirmedDimm(&document_, 7);
+    noted = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(noted) << "the note waits for the lock";
+  EXPECT_EQ(services_.GetPrinterDataString(&driver_, u"UnconfirmedDimms", u""), before);
+  held.reset();
+  other.join();
+  EXPECT_TRUE(noted);
+  EXPECT_NE(services_.GetPrinterDataString(&driver_, u"UnconfirmedDimms", u"").str().find(u"7:"),
+            std::u16string::npos);
 }
 
 TEST_F(GFontDimmInstallTest, PfmFilesGoToTheFirstFreeSource) {

@@ -119,13 +119,16 @@ TEST_F(GDeviceOptionsTest, TheDiskOptionSetsItsLinkedValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
     document_.reset();
-    std::vector<GObjectBase*> settings{Value(239, 7), Value(307, 0), Value(310, 5), Value(292, 5)};
+    std::vector<GObjectBase*> settings{Value(239, 7), Value(307, 0), Value(310, 5), Value(292, 5),
+                                       Value(319, 44)};
     settings.insert(settings.end(), c.extra.begin(), c.extra.end());
     UseSettings(settings);
     GLinkedOptionAdapter adapter(&Document());
     EXPECT_EQ(adapter.SetValue(c.value), 1);
     EXPECT_EQ(SettingValue(239), c.value);
     EXPECT_EQ(SettingValue(307), c.hundredths);
+    EXPECT_EQ(adapter.GetLinkedValue307(), c.hundredths) << "the adapter reads what it linked";
+    EXPECT_EQ(adapter.GetSetting319(), 44);
     EXPECT_EQ(SettingValue(310), c.option310);
     EXPECT_EQ(SettingValue(292), c.option292);
   }

@@ -20,7 +20,7 @@ TEST(UIExtensionEntry, AnswersTheInterfaceVersionTheHostAccepts) {
 // something that is no standard exception at all.
 class ThrowingDriver : public FakeDriver {
  public:
-  int16_t GetCachedConfigurationValue() override {
+  int16_t GetColorClass() override {
     if (outOfMemory) throw std::bad_alloc();
     throw 7;
   }
