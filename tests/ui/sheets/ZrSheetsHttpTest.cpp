@@ -441,6 +441,25 @@ int PostAction(httplib::Client& client, const SheetsWebEnvironment& environment,
   return result->status;
 }
 
+// Posts an action whose work may outlast the sheets' 5 s wait (a large
+// install on a slow machine): while the answer says a dialog is busy, asks
+// for the state until the sheets answer again, and puts that into `answer`.
+int PostLongAction(httplib::Client& client, const SheetsWebEnvironment& environment,
+                   const std::string& body, nlohmann::json* answer) {
+  int status = PostAction(client, environment, body, answer);
+  const auto busy = [&] {
+    return status == 503 && answer->is_object() &&
+           answer->value("error", "").find("a dialog is busy") != std::string::npos;
+  };
+  for (int wait = 0; wait < 24 && busy(); ++wait) {
+    auto result = client.Get("/state", {{"X-Zr-Token", environment.Token()}});
+    if (!result) return -1;
+    *answer = nlohmann::json::parse(result->body, nullptr, false);
+    status = result->status;
+  }
+  return status;
+}
+
 // The control `id` of the state's page `page` or, with `dialog`, of its open
 // dialog; null when there is none.
 nlohmann::json ControlOf(const nlohmann::json& state, int id, bool dialog = false, size_t at = 0) {
@@ -737,7 +756,11 @@ TEST(ZrSheetsFullDiskTest, AFontDimmThatDoesNotFitSaysSoAndApplyDoesNotSayApplie
             200);
   // A cartridge picked installs at once: the box over the sheet says why
   // nothing was installed.
-  ASSERT_EQ(act({{"action", "click"}, {"dialog", 3}, {"control", 1}}), 200) << state.dump();
+  ASSERT_EQ(PostLongAction(
+                client, environment,
+                nlohmann::json{{"action", "click"}, {"dialog", 3}, {"control", 1}}.dump(), &state),
+            200)
+      << state.dump();
   const nlohmann::json& box = state["sheet"]["box"];
   ASSERT_TRUE(box.is_object()) << state.dump();
   EXPECT_NE(box["text"].get<std::string>().find("The disk is full"), std::string::npos)
