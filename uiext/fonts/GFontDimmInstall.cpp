@@ -539,8 +539,9 @@ void GFontDimmInstallAdapter::ReportFailure(GInstallFailure cause, bool descript
   const size_t index = static_cast<size_t>(cause);
   assert(index < std::size(kDimmFailureTexts) && "a failure is reported only when there is one");
   const GFailureTexts& texts = descriptionFile ? kKqdFailureTexts[index] : kDimmFailureTexts[index];
-  AddUnreadable(FillPlaceholders(LoadDisplayString(texts.line), {subject, folder}));
-  const RWWString text = FillPlaceholders(LoadDisplayString(texts.box), {subject, folder});
+  AddUnreadable(uiext_detail::FillPlaceholders(LoadDisplayString(texts.line), {subject, folder}));
+  const RWWString text =
+      uiext_detail::FillPlaceholders(LoadDisplayString(texts.box), {subject, folder});
   ShowMessage(nullptr, text.data(), LoadDisplayString(kStringInstallCaption).data(),
               MB_OK | MB_ICONERROR);
 }
