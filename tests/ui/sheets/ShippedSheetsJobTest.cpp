@@ -30,6 +30,7 @@
 #include "tests/support/PclRender.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
+#include "tests/ui/sheets/SheetsDriver.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
 namespace {
@@ -46,89 +47,6 @@ constexpr int kSizeName = 2050, kSizeSave = 2051, kSizeWidth = 11411, kSizeHeigh
 constexpr int kDialogOk = 1;
 constexpr int kQuickSets = 1011, kPaperSource = 2020;
 constexpr int kTrayList = 12003, kTrayPaper = 12006, kRemoveAssignments = 12009;
-
-// One zrsheets of the environment, driven by requests; each step answers
-// whether it was taken, and the last state is kept.
-class SheetsDriver {
- public:
-  explicit SheetsDriver(SheetsWebEnvironment& environment)
-      : client_("127.0.0.1", environment.Port()), token_(environment.Token()) {
-    client_.set_read_timeout(30, 0);
-  }
-
-  // POST /action; true on 200.
-  bool Act(const Json& action) {
-    auto result =
-        client_.Post("/action", {{"X-Zr-Token", token_}}, action.dump(), "application/json");
-    if (!result) {
-      problem_ = action.dump() + ": no answer";
-      return false;
-    }
-    state_ = Json::parse(result->body, nullptr, false);
-    if (result->status != 200) problem_ = action.dump() + ": " + result->body;
-    return result->status == 200;
-  }
-  bool Click(int control) {
-    return Act({{"action", "click"}, {"page", PageOf(control)}, {"control", control}});
-  }
-  bool Type(int control, const std::string& text) {
-    const int page = PageOf(control);
-    return Act({{"action", "type"}, {"page", page}, {"control", control}, {"text", text}}) &&
-           Act({{"action", "leave"}, {"page", page}, {"control", control}});
-  }
-  bool TypeInDialog(int control, const std::string& text) {
-    return Act({{"action", "type"}, {"dialog", 0}, {"control", control}, {"text", text}}) &&
-           Act({{"action", "leave"}, {"dialog", 0}, {"control", control}});
-  }
-  // Chooses the entry of list `control` whose text is `text`.
-  bool Choose(int control, const std::string& text) {
-    const int page = PageOf(control);
-    const Json items = Control(control).value("items", Json::array());
-    for (size_t index = 0; index < items.size(); ++index)
-      if (items[index] == text)
-        return Act({{"action", "select"},
-                    {"page", page},
-                    {"control", control},
-                    {"index", static_cast<int>(index)}});
-    problem_ = "no entry '" + text + "' in list " + std::to_string(control) + ": " + items.dump();
-    return false;
-  }
-
-  // The page of the open sheet that holds control `id`; -1 when none does.
-  int PageOf(int id) const {
-    const Json& pages = state_["sheet"]["pages"];
-    for (size_t page = 0; page < pages.size(); ++page)
-      for (const Json& control : pages[page]["controls"])
-        if (control["id"] == id) return static_cast<int>(page);
-    return -1;
-  }
-
-  // The control `id` on any page of the open sheet (or of its top dialog).
-  Json Control(int id, bool dialog = false) const {
-    const Json& sheet = state_["sheet"];
-    if (!sheet.is_object()) return Json::object();
-    for (const Json& window : sheet[dialog ? "dialogs" : "pages"])
-      for (const Json& control : window["controls"])
-        if (control["id"] == id) return control;
-    return Json::object();
-  }
-  bool Checked(int id) const { return Control(id).value("checked", false); }
-  // The control `id` on page `page` of the open sheet.
-  Json ControlOnPage(int page, int id) const {
-    const Json& pages = state_["sheet"]["pages"];
-    if (page < 0 || static_cast<size_t>(page) >= pages.size()) return Json::object();
-    for (const Json& control : pages[page]["controls"])
-      if (control["id"] == id) return control;
-    return Json::object();
-  }
-  const std::string& Problem() const { return problem_; }
-
- private:
-  httplib::Client client_;
-  std::string token_;
-  Json state_;
-  std::string problem_;
-};
 
 std::string ModelFile(const std::string& model) {
   return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
