@@ -76,16 +76,20 @@ class SheetsDriver {
     const Json& dialogs = state_["sheet"]["dialogs"];
     return dialogs.empty() ? -1 : dialogs.back()["index"].get<int>();
   }
-  // The control `id` on any page of the open sheet or, with `dialog`, of its
-  // dialogs, the top one first; an empty object when there is none.
+  // The control `id` on the open sheet's pages, the first page first, or,
+  // with `dialog`, on its dialogs, the top one first (the pages and dialogs
+  // may share IDs); an empty object when there is none.
   Json Control(int id, bool dialog = false) const {
     const Json& sheet = state_["sheet"];
     if (!sheet.is_object()) return Json::object();
+    const auto find = [id](auto first, auto last) -> Json {
+      for (; first != last; ++first)
+        for (const Json& control : (*first)["controls"])
+          if (control["id"] == id) return control;
+      return Json::object();
+    };
     const Json& windows = sheet[dialog ? "dialogs" : "pages"];
-    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-      for (const Json& control : (*window)["controls"])
-        if (control["id"] == id) return control;
-    return Json::object();
+    return dialog ? find(windows.rbegin(), windows.rend()) : find(windows.begin(), windows.end());
   }
   bool Checked(int id) const { return Control(id).value("checked", false); }
   // The control `id` on page `page` of the open sheet.
