@@ -811,10 +811,14 @@ const SweepRow kSweep[] = {
      "PRINTONBACKSIDE=ON"},
     {"Print Quality Details", 6044, "Print all text in black", TextPrintsBlack,
      "the red text printed black", true},
-    // Offered on office-colour-ps only, where the ticked box does not reach
-    // the header yet: no CLEANING line is sent (left open, not a label fault).
-    {"Print Quality Details", 9032, "Print a cleaning page", nullptr,
-     "CLEANING=ON (not sent by office-colour-ps)"},
+    // Offered on office-colour-ps only (the PostScript quality dialog).
+    {"Print Quality Details",
+     9032,
+     "Print a cleaning page",
+     nullptr,
+     "CLEANING=ON",
+     false,
+     {"@PJL SET CLEANING=ON"}},
     {"Print Quality Details", 9009, "600 dpi",
      [](const std::string& job, const std::string&) {
        return SendsNamedResolution(job, "600 dpi");
@@ -1204,6 +1208,15 @@ TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays
           continue;
         }
         open();
+        // A control that hangs on another (flipping pages up on two-sided
+        // printing) may be shown before the page has worked out its state.
+        const Json now = sheets.Control(choice.control, dialog);
+        if (!now.value("visible", false) || !now.value("enabled", false)) {
+          std::printf("%s, %s: '%s' not offered when chosen\n", model, spec.title,
+                      choice.text.c_str());
+          close();
+          continue;
+        }
         ASSERT_TRUE(act(choice.index < 0 ? "click" : "select", choice.control, choice.index))
             << sheets.Problem();
         const bool ticked = sheets.Control(choice.control, dialog).value("checked", false);
@@ -1238,161 +1251,4 @@ TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays
   }
 }
 
-}  // namespace shipped_labels
-
-namespace shipped_labels {
-std::vector<std::string> ReadableLines(const std::string& job) {
-  std::string text;
-  const std::string language = PjlLanguage(job);
-  if (language == "PCLXL")
-    text = ListXLJob(job);
-  else if (language == "POSTSCRIPT")
-    text = job.substr(0, job.find("%!")) + "\n" + PostScriptOfJob(job);
-  else {
-    for (char c : job) {
-      if (c == '\x1B')
-        text += "\n<E>";
-      else
-        text += c;
-    }
-  }
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 140) line = line.substr(0, 140) + "...";
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-void PrintDiff(const std::string& before, const std::string& job) {
-  std::multiset<std::string> a, b;
-  for (auto& l : ReadableLines(before)) a.insert(l);
-  for (auto& l : ReadableLines(job)) b.insert(l);
-  std::vector<std::string> minus, plus;
-  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(minus));
-  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(plus));
-  int n = 0;
-  for (auto& l : minus) {
-    if (n++ > 6) break;
-    std::printf("      - %s\n", l.c_str());
-  }
-  n = 0;
-  for (auto& l : plus) {
-    if (n++ > 6) break;
-    std::printf("      + %s\n", l.c_str());
-  }
-  if (minus.empty() && plus.empty()) std::printf("      (no difference)\n");
-}
-struct ExploreWindow {
-  const char* title;
-  int pageControl;
-  bool dialog;
-};
-TEST(ShippedSheetsLabelsTest, Explore) {
-  const char* only = std::getenv("EXPLORE_MODEL");
-  for (const char* model : kModels) {
-    if (only && std::string(only) != model) continue;
-    SheetsWebEnvironment environment;
-    const std::filesystem::path script = WriteTextPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
-    Sheets sheets(environment);
-    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-    const auto print = [&] {
-      std::string problem;
-      return PrintWithRecord(environment, script, &problem);
-    };
-    const ExploreWindow windows[] = {
-        {"Finishing", 3011, false},        {"Destination", 4022, false},
-        {"Effects", 6024, false},          {"Colour", 14002, false},
-        {"Accessory Options", 3029, true}, {"Watermark Details", 6013, true},
-        {"Colour Settings", 14004, true}};
-    const char* onlyWindow = std::getenv("EXPLORE_WINDOW");
-    for (const ExploreWindow& spec : windows) {
-      if (onlyWindow && std::string(onlyWindow) != spec.title) continue;
-      const bool dialog = spec.dialog;
-      if (sheets.PageOf(spec.pageControl) < 0) {
-        std::printf("%s: no window %s\n", model, spec.title);
-        continue;
-      }
-      const auto open = [&]() -> Json {
-        if (!dialog) return sheets.State()["sheet"]["pages"][sheets.PageOf(spec.pageControl)];
-        if (!sheets.Click(spec.pageControl))
-          std::printf("open failed %s\n", sheets.Problem().c_str());
-        if (sheets.State()["sheet"]["dialogs"].empty()) return Json::object();
-        return sheets.TopDialogState();
-      };
-      const auto close = [&] {
-        if (dialog && !sheets.State()["sheet"]["dialogs"].empty()) sheets.ClickInDialog(kDialogOk);
-        sheets.Act({{"action", "apply"}});
-      };
-      const auto act = [&](const char* action, int control, int index) {
-        Json request = {{"action", action}, {"control", control}};
-        if (dialog)
-          request["dialog"] = sheets.TopDialog();
-        else
-          request["page"] = sheets.PageOf(control);
-        if (index >= 0) request["index"] = index;
-        return sheets.Act(request);
-      };
-      const Json window = open();
-      std::printf("== %s %s (%s)\n", model, spec.title, window.value("title", "").c_str());
-      std::vector<std::string> notOffered;
-      const std::vector<Choice> choices = ChoicesOf(window, &notOffered);
-      for (auto& c : notOffered) std::printf("   not offered %s\n", c.c_str());
-      std::map<int, Json> first;
-      for (const Json& control : window["controls"]) first[control["id"].get<int>()] = control;
-      close();
-      const std::string before = print();
-      for (const Choice& choice : choices) {
-        std::printf("   %d [%d] %s '%s'%s\n", choice.control, choice.index, choice.kind.c_str(),
-                    choice.text.c_str(),
-                    first[choice.control].value("checked", false) ||
-                            (choice.index >= 0 &&
-                             first[choice.control].value("selection", -1) == choice.index)
-                        ? " (current)"
-                        : "");
-        open();
-        if (!act(choice.index < 0 ? "click" : "select", choice.control, choice.index)) {
-          std::printf("      act failed: %s\n", sheets.Problem().c_str());
-          close();
-          continue;
-        }
-        if (!sheets.State()["sheet"]["dialogs"].empty() && !dialog)
-          std::printf("      dialog opened: %s\n",
-                      sheets.TopDialogState().dump().substr(0, 600).c_str());
-        close();
-        const std::string job = print();
-        if (job.empty())
-          std::printf("      PRINT FAILED\n");
-        else
-          PrintDiff(before, job);
-        open();
-        if (choice.kind == "combo")
-          act("select", choice.control, first[choice.control]["selection"]);
-        else if (choice.kind == "radio") {
-          for (const auto& [id, control] : first)
-            if (control.value("kind", "") == "radio" && control.value("checked", false))
-              act("click", id, -1);
-        } else {
-          for (int click = 0; click < 3; ++click) {
-            const Json now = sheets.Control(choice.control, dialog);
-            if (now.value("checked", false) == first[choice.control].value("checked", false) &&
-                now.value("indeterminate", false) ==
-                    first[choice.control].value("indeterminate", false))
-              break;
-            act("click", choice.control, -1);
-          }
-        }
-        close();
-      }
-    }
-    sheets.Act({{"action", "cancel"}});
-    environment.StopSheets();
-  }
-}
 }  // namespace shipped_labels
