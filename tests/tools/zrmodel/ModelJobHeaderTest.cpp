@@ -38,11 +38,13 @@ class CapturingChannel : public GJobChannel {
 struct ModelCase {
   const char* name;
   const char* language;  // the language the header enters
+  // The cleaning-page line of a model whose quality dialog offers the page.
+  const char* cleaning;
 };
 const ModelCase kModels[] = {
-    {"office-mono", "PCLXL"},
-    {"office-colour", "PCLXL"},
-    {"office-colour-ps", "POSTSCRIPT"},
+    {"office-mono", "PCLXL", ""},
+    {"office-colour", "PCLXL", ""},
+    {"office-colour-ps", "POSTSCRIPT", "@PJL SET CLEANING=OFF\r\n"},
 };
 
 const std::string kUel = "\x1B%-12345X";
@@ -92,6 +94,12 @@ std::vector<Given> Retention(int16_t mode, int16_t pinInUse) {
 const HeaderCase kCases[] = {
     {"every setting off", {}, "", ""},
     {"resolution enhancement dark", {{250, 3}}, "@PJL SET RET=OFF\r\n", "@PJL SET RET=DARK\r\n"},
+    // The cleaning page goes between the back-side and EconoMode lines, in
+    // place of the model's own CLEANING=OFF.
+    {"a cleaning page",
+     {{703, 1}},
+     "@PJL SET ECONOMODE=OFF\r\n",
+     "@PJL SET CLEANING=ON\r\n@PJL SET ECONOMODE=OFF\r\n"},
     {"EconoMode on", {{252, 1}}, "@PJL SET ECONOMODE=OFF\r\n", "@PJL SET ECONOMODE=ON\r\n"},
     {"the stapler's bin",
      {{248, 4}},
@@ -177,11 +185,16 @@ class ModelJobHeader : public ::testing::TestWithParam<ModelCase> {
 };
 
 TEST_P(ModelJobHeader, EachSettingTurnedOnChangesOnlyItsOwnLines) {
-  const std::string defaultHeader = kUel + "@PJL JOB NAME=\"Report\"\r\n" + kDefaultLines +
+  std::string lines = kDefaultLines;
+  const std::string economy = "@PJL SET ECONOMODE=OFF\r\n";
+  lines.insert(lines.find(economy), GetParam().cleaning);
+  const std::string defaultHeader = kUel + "@PJL JOB NAME=\"Report\"\r\n" + lines +
                                     "@PJL ENTER LANGUAGE=" + GetParam().language + "\r\n";
   for (const HeaderCase& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string expected = defaultHeader;
+    if (std::string(c.to).find("CLEANING") != std::string::npos && *GetParam().cleaning != 0)
+      expected.erase(expected.find(GetParam().cleaning), std::string(GetParam().cleaning).size());
     const size_t at = expected.find(c.from);
     ASSERT_NE(at, std::string::npos);
     expected.replace(at, std::string(c.from).size(), c.to);

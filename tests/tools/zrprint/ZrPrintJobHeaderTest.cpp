@@ -71,16 +71,19 @@ TEST_F(ZrPrintJobHeader, TheSampleJobCarriesTheModelsHeaderSettings) {
   const struct {
     const char* model;
     const char* language;
+    const char* cleaning;  // the cleaning-page line, where the quality dialog offers the page
   } cases[] = {
-      {"office-mono", "PCLXL"},
-      {"office-colour", "PCLXL"},
-      {"office-colour-ps", "POSTSCRIPT"},
+      {"office-mono", "PCLXL", ""},
+      {"office-colour", "PCLXL", ""},
+      {"office-colour-ps", "POSTSCRIPT", "@PJL SET CLEANING=OFF\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
     ASSERT_EQ(Run({"-q", "-m", c.model, "-o", Output()}), 0) << errors_;
-    const std::string expected = kUel + "@PJL JOB NAME=\"zrprint sample document\"\r\n" +
-                                 kOffLines + "@PJL ENTER LANGUAGE=" + c.language + "\r\n";
+    std::string lines = kOffLines;
+    lines.insert(lines.find("@PJL SET ECONOMODE"), c.cleaning);
+    const std::string expected = kUel + "@PJL JOB NAME=\"zrprint sample document\"\r\n" + lines +
+                                 "@PJL ENTER LANGUAGE=" + c.language + "\r\n";
     EXPECT_EQ(HeaderOf(ReadWholeFile(Output())), expected);
   }
 }

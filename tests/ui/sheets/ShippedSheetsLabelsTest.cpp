@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,7 @@ class Sheets {
   }
 
   int PageOf(int id) const {
+    if (!state_.is_object() || !state_.contains("sheet")) return -1;
     const Json& pages = state_["sheet"]["pages"];
     for (size_t page = 0; page < pages.size(); ++page)
       for (const Json& control : pages[page]["controls"])
@@ -407,6 +409,55 @@ bool SendsNamedResolution(const std::string& job, const std::string& label) {
          (label.find("smoothed") != std::string::npos) == PjlSets(job, "BITSPERPIXEL=2");
 }
 
+// The job as lines to search: the PJL header, then the PCL XL stream listed
+// operator by operator or the PostScript program.
+std::vector<std::string> JobLines(const std::string& job) {
+  const std::string language = PjlLanguage(job);
+  const std::string text = job.substr(0, job.find("@PJL ENTER LANGUAGE=")) + "\n" +
+                           (language == "PCLXL"        ? ListXLJob(job)
+                            : language == "POSTSCRIPT" ? PostScriptOfJob(job)
+                                                       : job);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Whether a line of the job holds `fragment`, or one of its alternatives
+// (separated by '|': the PCL XL one and the PostScript one, as a rule).
+bool Carries(const std::vector<std::string>& lines, const std::string& fragment) {
+  for (size_t at = 0; at <= fragment.size();) {
+    const size_t end = std::min(fragment.find('|', at), fragment.size());
+    const std::string alternative = fragment.substr(at, end - at);
+    for (const std::string& line : lines)
+      if (line.find(alternative) != std::string::npos) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Ink below the page's own text and box (from 330 points down, rendered at
+// a pixel a point): a watermark across the page's middle leaves it there.
+int64_t InkBelowContent(const std::string& job) {
+  const std::vector<PsRaster> pages = RenderJob(job, 72, "labels");
+  if (pages.empty()) return -1;
+  int64_t darkness = 0;
+  for (int y = 330; y < pages[0].height; ++y)
+    for (int x = 0; x < pages[0].width; ++x) darkness += 255 - pages[0].At(x, y);
+  return darkness;
+}
+bool PrintsAWatermark(const std::string& job, const std::string&) {
+  return InkBelowContent(job) > 255 * 200;
+}
+bool PrintsNoWatermark(const std::string& job, const std::string&) {
+  return InkBelowContent(job) == 0;
+}
+
 struct SweepRow {
   const char* window;  // the page's or dialog's title
   int control;
@@ -414,9 +465,258 @@ struct SweepRow {
   Evidence shows;      // true when the job carries what the choice names; none: see `what`
   const char* what;
   bool rendered = false;  // judged by a render of the job
+  // Without `shows`: fragments every one of which a line of the job holds
+  // (see Carries); none, and no `shows`, when the job has nothing to show.
+  std::array<const char*, 2> carries = {};
 };
 
+bool ShowsRow(const SweepRow& row, const std::string& job, const std::string& before) {
+  if (row.shows != nullptr) return row.shows(job, before);
+  const std::vector<std::string> lines = JobLines(job);
+  for (const char* fragment : row.carries)
+    if (fragment != nullptr && !Carries(lines, fragment)) return false;
+  return true;
+}
+
+// No paper source or media type asked for: the PCL XL page takes paper from
+// any tray, and the PostScript one names no tray and no type.
+bool AnySource(const std::string& job, const std::string&) {
+  const std::vector<std::string> lines = JobLines(job);
+  return PjlLanguage(job) == "PCLXL" ? Carries(lines, "MediaSource=eAutoSelect")
+                                     : !Carries(lines, "/MediaPosition|/ManualFeed true");
+}
+bool AnyMediaType(const std::string& job, const std::string&) {
+  return !Carries(JobLines(job), "MediaType=|/MediaType");
+}
+
 const SweepRow kSweep[] = {
+    // The document's basics: the page's orientation, in the PCL XL page's
+    // attribute or the PostScript page's size and turn.
+    {"Basics",
+     1031,
+     "Portrait",
+     nullptr,
+     "a portrait page",
+     false,
+     {"Orientation=ePortraitOrientation|/PageSize [612 792]"}},
+    {"Basics",
+     1032,
+     "Landscape",
+     nullptr,
+     "a landscape page",
+     false,
+     {"Orientation=eLandscapeOrientation|/PageSize [792 612]"}},
+    {"Basics",
+     1033,
+     "Rotate by 180 degrees",
+     nullptr,
+     "the page turned upside down",
+     false,
+     {"Orientation=eReversePortrait|180 AD"}},
+    // Paper sizes: the PJL PAPER line and the page's size.
+    {"Paper",
+     2015,
+     "Letter",
+     nullptr,
+     "PAPER=LETTER",
+     false,
+     {"@PJL SET PAPER=LETTER", "MediaSize=\"LETTER\"|/PageSize [612 792]"}},
+    {"Paper",
+     2015,
+     "Legal",
+     nullptr,
+     "PAPER=LEGAL",
+     false,
+     {"@PJL SET PAPER=LEGAL", "MediaSize=\"LEGAL\"|/PageSize [612 1008]"}},
+    {"Paper",
+     2015,
+     "Executive",
+     nullptr,
+     "PAPER=EXECUTIVE",
+     false,
+     {"@PJL SET PAPER=EXECUTIVE", "MediaSize=\"EXEC\"|/PageSize [522 756]"}},
+    {"Paper",
+     2015,
+     "A4",
+     nullptr,
+     "PAPER=A4",
+     false,
+     {"@PJL SET PAPER=A4", "MediaSize=\"A4\"|/PageSize [595 842]"}},
+    {"Paper",
+     2015,
+     "A5",
+     nullptr,
+     "PAPER=A5",
+     false,
+     {"@PJL SET PAPER=A5", "MediaSize=\"A5\"|/PageSize [420 595]"}},
+    {"Paper",
+     2015,
+     "B5 (JIS)",
+     nullptr,
+     "PAPER=JISB5",
+     false,
+     {"@PJL SET PAPER=JISB5", "MediaSize=\"JB5\"|/PageSize [516 729]"}},
+    {"Paper",
+     2015,
+     "Envelope #10",
+     nullptr,
+     "PAPER=COM10",
+     false,
+     {"@PJL SET PAPER=COM10", "MediaSize=\"COM10\"|/PageSize [297 684]"}},
+    {"Paper",
+     2015,
+     "Envelope DL",
+     nullptr,
+     "PAPER=DL",
+     false,
+     {"@PJL SET PAPER=DL", "MediaSize=\"DL\"|/PageSize [312 624]"}},
+    {"Paper",
+     2015,
+     "Envelope C5",
+     nullptr,
+     "PAPER=C5",
+     false,
+     {"@PJL SET PAPER=C5", "MediaSize=\"C5\"|/PageSize [459 649]"}},
+    {"Paper",
+     2015,
+     "Envelope Monarch",
+     nullptr,
+     "PAPER=MONARCH",
+     false,
+     {"@PJL SET PAPER=MONARCH", "MediaSize=\"MONARCH\"|/PageSize [279 540]"}},
+    // Paper sources: the PCL XL page's source, the PostScript tray position.
+    {"Paper", 2020, "Automatically select", AnySource, "paper from any tray"},
+    {"Paper",
+     2020,
+     "Tray 1 (multipurpose)",
+     nullptr,
+     "the multipurpose tray",
+     false,
+     {"MediaSource=eMultiPurposeTray|/MediaPosition 2"}},
+    {"Paper",
+     2020,
+     "Tray 2",
+     nullptr,
+     "tray 2, the upper cassette",
+     false,
+     {"MediaSource=eUpperCassette|/MediaPosition 0"}},
+    {"Paper",
+     2020,
+     "Manual feed",
+     nullptr,
+     "manual feed",
+     false,
+     {"MediaSource=eManualFeed|/ManualFeed true"}},
+    // Media types, by the printer's own names of them.
+    {"Paper", 2018, "Unspecified", AnyMediaType, "no media type"},
+    {"Paper",
+     2018,
+     "Plain",
+     nullptr,
+     "the media type Plain",
+     false,
+     {"MediaType=\"Plain\"|/MediaType (Plain)"}},
+    {"Paper",
+     2018,
+     "Preprinted",
+     nullptr,
+     "the media type Preprinted",
+     false,
+     {"MediaType=\"Preprinted\"|/MediaType (Preprinted)"}},
+    {"Paper",
+     2018,
+     "Letterhead",
+     nullptr,
+     "the media type Letterhead",
+     false,
+     {"MediaType=\"Letterhead\"|/MediaType (Letterhead)"}},
+    {"Paper",
+     2018,
+     "Transparency",
+     nullptr,
+     "the media type Transparency",
+     false,
+     {"MediaType=\"Transparency\"|/MediaType (Transparency)"}},
+    {"Paper",
+     2018,
+     "Prepunched",
+     nullptr,
+     "the media type Prepunched",
+     false,
+     {"MediaType=\"Prepunched\"|/MediaType (Prepunched)"}},
+    {"Paper",
+     2018,
+     "Labels",
+     nullptr,
+     "the media type Labels",
+     false,
+     {"MediaType=\"Labels\"|/MediaType (Labels)"}},
+    {"Paper",
+     2018,
+     "Bond",
+     nullptr,
+     "the media type Bond",
+     false,
+     {"MediaType=\"Bond\"|/MediaType (Bond)"}},
+    {"Paper",
+     2018,
+     "Recycled",
+     nullptr,
+     "the media type Recycled",
+     false,
+     {"MediaType=\"Recycled\"|/MediaType (Recycled)"}},
+    {"Paper",
+     2018,
+     "Coloured",
+     nullptr,
+     "the media type Color",
+     false,
+     {"MediaType=\"Color\"|/MediaType (Color)"}},
+    {"Paper",
+     2018,
+     "Card stock",
+     nullptr,
+     "the media type Card Stock",
+     false,
+     {"MediaType=\"Card Stock\"|/MediaType (Card Stock)"}},
+    {"Paper",
+     2018,
+     "Heavy",
+     nullptr,
+     "the media type Heavy",
+     false,
+     {"MediaType=\"Heavy\"|/MediaType (Heavy)"}},
+    {"Paper",
+     2018,
+     "Glossy",
+     nullptr,
+     "the media type Glossy",
+     false,
+     {"MediaType=\"Glossy\"|/MediaType (Glossy)"}},
+    {"Paper",
+     2018,
+     "28 lb Type 1",
+     nullptr,
+     "the media type 28 lb Type1",
+     false,
+     {"MediaType=\"28 lb Type1\"|/MediaType (28 lb Type1)"}},
+    {"Paper",
+     2018,
+     "28 lb Type 2",
+     nullptr,
+     "the media type 28 lb Type2",
+     false,
+     {"MediaType=\"28 lb Type2\"|/MediaType (28 lb Type2)"}},
+    {"Paper",
+     2018,
+     "Envelope",
+     nullptr,
+     "the media type Envelope",
+     false,
+     {"MediaType=\"Envelope\"|/MediaType (Envelope)"}},
+    // The box (its label is the text beside it) gives the first page a paper
+    // of its own, the others' paper until another is chosen for it.
+    {"Paper", 2022, "", nullptr, "the first page on the other pages' paper (nothing else chosen)"},
     {"PostScript", 6514, "Native TrueType (Type 42)",
      [](const std::string& job, const std::string&) {
        return FontKinds(job) == std::set<std::string>{"Type 42"};
@@ -511,10 +811,14 @@ const SweepRow kSweep[] = {
      "PRINTONBACKSIDE=ON"},
     {"Print Quality Details", 6044, "Print all text in black", TextPrintsBlack,
      "the red text printed black", true},
-    // Offered on office-colour-ps only, where the ticked box does not reach
-    // the header yet: no CLEANING line is sent (left open, not a label fault).
-    {"Print Quality Details", 9032, "Print a cleaning page", nullptr,
-     "CLEANING=ON (not sent by office-colour-ps)"},
+    // Offered on office-colour-ps only (the PostScript quality dialog).
+    {"Print Quality Details",
+     9032,
+     "Print a cleaning page",
+     nullptr,
+     "CLEANING=ON",
+     false,
+     {"@PJL SET CLEANING=ON"}},
     {"Print Quality Details", 9009, "600 dpi",
      [](const std::string& job, const std::string&) {
        return SendsNamedResolution(job, "600 dpi");
@@ -537,6 +841,235 @@ const SweepRow kSweep[] = {
        return PostScriptHas(job, "KQ_PS_ErrorHandler");
      },
      "the error handler"},
+
+    // Finishing: two-sided printing and the quality presets (by the
+    // resolution each one sets) in the job's header.
+    {"Finishing", 3011, "Print on both sides", nullptr, "DUPLEX=ON", false, {"@PJL SET DUPLEX=ON"}},
+    {"Finishing",
+     3031,
+     "Best Quality",
+     nullptr,
+     "RESOLUTION=1200",
+     false,
+     {"@PJL SET RESOLUTION=1200"}},
+    {"Finishing",
+     3032,
+     "Faster Printing",
+     nullptr,
+     "RESOLUTION=600",
+     false,
+     {"@PJL SET RESOLUTION=600"}},
+    // Flip pages up binds two-sided pages at the short edge.
+    {"Finishing",
+     3012,
+     "Flip pages up",
+     nullptr,
+     "BINDING=SHORTEDGE",
+     false,
+     {"@PJL SET BINDING=SHORTEDGE"}},
+    // The colour settings of text, graphics and photos: the PCL XL job's
+    // colour-treatment and halftone extension, the PostScript printer's
+    // keywords. The page has no photo: the PCL XL job treats images only.
+    {"Colour Settings",
+     13506,
+     "Vivid",
+     nullptr,
+     "KQ_ColorTreatment /Vivid",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=1|KQ_ColorTreatment /Vivid"}},
+    {"Colour Settings",
+     13506,
+     "Screen match",
+     nullptr,
+     "KQ_ColorTreatment /ScreenMatch",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=2|KQ_ColorTreatment /ScreenMatch"}},
+    {"Colour Settings",
+     13506,
+     "None",
+     nullptr,
+     "KQ_ColorTreatment /None",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=3|KQ_ColorTreatment /None"}},
+    {"Colour Settings",
+     13511,
+     "Vivid",
+     nullptr,
+     "KQ_ColorTreatment /Vivid",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=1|KQ_ColorTreatment /Vivid"}},
+    {"Colour Settings",
+     13511,
+     "Screen match",
+     nullptr,
+     "KQ_ColorTreatment /ScreenMatch",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=2|KQ_ColorTreatment /ScreenMatch"}},
+    {"Colour Settings",
+     13511,
+     "None",
+     nullptr,
+     "KQ_ColorTreatment /None",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=3|KQ_ColorTreatment /None"}},
+    {"Colour Settings",
+     13508,
+     "Detail",
+     nullptr,
+     "KQ_Halftone /Detail",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=1|KQ_Halftone /Detail"}},
+    {"Colour Settings",
+     13508,
+     "Smooth",
+     nullptr,
+     "KQ_Halftone /Smooth",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=2|KQ_Halftone /Smooth"}},
+    {"Colour Settings",
+     13513,
+     "Detail",
+     nullptr,
+     "KQ_Halftone /Detail",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=1|KQ_Halftone /Detail"}},
+    {"Colour Settings",
+     13513,
+     "Smooth",
+     nullptr,
+     "KQ_Halftone /Smooth",
+     false,
+     {"VUExtension=1.80257178e+09 VUAttr1=2|KQ_Halftone /Smooth"}},
+    {"Colour Settings",
+     13516,
+     "Vivid",
+     nullptr,
+     "KQ_ColorTreatment /Vivid",
+     false,
+     {"VUExtension|KQ_ColorTreatment /Vivid"}},
+    {"Colour Settings",
+     13516,
+     "Screen match",
+     nullptr,
+     "KQ_ColorTreatment /ScreenMatch",
+     false,
+     {"VUExtension|KQ_ColorTreatment /ScreenMatch"}},
+    {"Colour Settings",
+     13516,
+     "None",
+     nullptr,
+     "KQ_ColorTreatment /None",
+     false,
+     {"VUExtension|KQ_ColorTreatment /None"}},
+    {"Colour Settings",
+     13518,
+     "Detail",
+     nullptr,
+     "KQ_Halftone /Detail",
+     false,
+     {"VUExtension|KQ_Halftone /Detail"}},
+    {"Colour Settings",
+     13518,
+     "Smooth",
+     nullptr,
+     "KQ_Halftone /Smooth",
+     false,
+     {"VUExtension|KQ_Halftone /Smooth"}},
+    {"Colour Settings", 13506, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
+     },
+     "no colour treatment or halftone asked for"},
+    {"Colour Settings", 13508, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
+     },
+     "no colour treatment or halftone asked for"},
+    {"Colour Settings", 13511, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
+     },
+     "no colour treatment or halftone asked for"},
+    {"Colour Settings", 13513, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
+     },
+     "no colour treatment or halftone asked for"},
+    {"Colour Settings", 13516, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
+     },
+     "no colour treatment or halftone asked for"},
+    {"Colour Settings", 13518, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
+     },
+     "no colour treatment or halftone asked for"},
+    // Custom keeps what the details dialog holds, the preset's until changed.
+    {"Finishing", 3033, "Custom", nullptr,
+     "the details dialog's settings (the preset's until changed there)"},
+    // The output bin: without an output accessory only the standard one.
+    {"Destination",
+     4022,
+     "Standard bin (face down)",
+     nullptr,
+     "OUTBIN=UPPER",
+     false,
+     {"@PJL SET OUTBIN=UPPER"}},
+    // Effects: the watermark list prints its entry across the page; the other
+    // paper size is the document's own (Letter) until another is chosen.
+    {"Effects", 6024, "Print the document on:", nullptr,
+     "the document's own paper until another size is chosen"},
+    {"Effects", 6011, "(none)", PrintsNoWatermark, "no watermark", true},
+    {"Effects", 6011, "CONFIDENTIAL", PrintsAWatermark, "a watermark across the page", true},
+    {"Effects", 6011, "COPY", PrintsAWatermark, "a watermark across the page", true},
+    {"Effects", 6011, "DRAFT", PrintsAWatermark, "a watermark across the page", true},
+    // Colour: grey printing in the PCL XL colour space or the PostScript page
+    // device; the PostScript printer's own colour matching.
+    {"Colour", 14002, "Automatic", nullptr,
+     "the driver's colour settings (the same job as Custom left as it is)"},
+    {"Colour", 14003, "Custom", nullptr,
+     "the Colour Settings dialog's choices (the same job until changed)"},
+    {"Colour",
+     14116,
+     "Print in grayscale",
+     nullptr,
+     "grey colours",
+     false,
+     {"SetColorSpace ColorSpace=eGray|/ProcessColorModel /DeviceGray"}},
+    {"Colour",
+     13526,
+     "Device colour matching",
+     nullptr,
+     "KQ_DeviceColorMatching",
+     false,
+     {"KQ_DeviceColorMatching true"}},
+    {"Colour", 13525, "Printer's setting",
+     [](const std::string& job, const std::string&) {
+       return !PostScriptHas(job, "KQ_ColorRendering");
+     },
+     "no colour rendering asked for"},
+    {"Colour",
+     13525,
+     "Perceptual",
+     nullptr,
+     "KQ_ColorRendering /Perceptual",
+     false,
+     {"<</KQ_ColorRendering /Perceptual>>"}},
+    {"Colour",
+     13525,
+     "Saturation",
+     nullptr,
+     "KQ_ColorRendering /Saturation",
+     false,
+     {"<</KQ_ColorRendering /Saturation>>"}},
+    {"Colour",
+     13525,
+     "Colorimetric",
+     nullptr,
+     "KQ_ColorRendering /Colorimetric",
+     false,
+     {"<</KQ_ColorRendering /Colorimetric>>"}},
 };
 
 // The choices the sweep walks in one window: a list entry (its index), a
@@ -585,6 +1118,13 @@ struct SweepWindow {
   bool dialog;
 };
 const SweepWindow kSweepWindows[] = {
+    {"Basics", 1031, false},
+    {"Paper", 2020, false},
+    {"Finishing", 3011, false},
+    {"Destination", 4022, false},
+    {"Effects", 6024, false},
+    {"Colour", 14002, false},
+    {"Colour Settings", 14004, true},
     {"PostScript", 6514, false},
     {"PostScript Options", 6530, true},
     {"Print Quality Details", 3034, true},
@@ -657,7 +1197,7 @@ TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays
           ADD_FAILURE() << "no row for control " << choice.control;
           continue;
         }
-        if (row->shows == nullptr) {
+        if (row->shows == nullptr && row->carries[0] == nullptr) {
           std::printf("no job evidence for %s '%s': %s\n", spec.title, row->choice, row->what);
           continue;
         }
@@ -668,12 +1208,21 @@ TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays
           continue;
         }
         open();
+        // A control that hangs on another (flipping pages up on two-sided
+        // printing) may be shown before the page has worked out its state.
+        const Json now = sheets.Control(choice.control, dialog);
+        if (!now.value("visible", false) || !now.value("enabled", false)) {
+          std::printf("%s, %s: '%s' not offered when chosen\n", model, spec.title,
+                      choice.text.c_str());
+          close();
+          continue;
+        }
         ASSERT_TRUE(act(choice.index < 0 ? "click" : "select", choice.control, choice.index))
             << sheets.Problem();
         const bool ticked = sheets.Control(choice.control, dialog).value("checked", false);
         close();
         const std::string job = print();
-        EXPECT_EQ(row->shows(job, before), choice.kind == "check" ? ticked : true) << row->what;
+        EXPECT_EQ(ShowsRow(*row, job, before), choice.kind == "check" ? ticked : true) << row->what;
         // Put the window back as it was.
         open();
         if (choice.kind == "combo") {
