@@ -21,6 +21,7 @@
 #include "tests/support/PclRender.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
+#include "tests/ui/sheets/SheetsDriver.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
 // A named namespace: the unity build joins this file with the other sheet
@@ -41,84 +42,7 @@ std::string ModelFile(const std::string& model) {
   return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
 }
 
-// One zrsheets, driven by requests on its pages and its top dialog; each
-// step answers whether it was taken, and the last state is kept.
-class Sheets {
- public:
-  explicit Sheets(SheetsWebEnvironment& environment)
-      : client_("127.0.0.1", environment.Port()), token_(environment.Token()) {
-    client_.set_read_timeout(60, 0);
-  }
-
-  bool Act(const Json& action) {
-    auto result =
-        client_.Post("/action", {{"X-Zr-Token", token_}}, action.dump(), "application/json");
-    if (!result) {
-      problem_ = action.dump() + ": no answer";
-      return false;
-    }
-    state_ = Json::parse(result->body, nullptr, false);
-    if (result->status != 200) problem_ = action.dump() + ": " + result->body;
-    return result->status == 200;
-  }
-  bool Open(const char* sheet) { return Act({{"action", "open"}, {"sheet", sheet}}); }
-  // A control of the open sheet's pages.
-  bool Click(int control) {
-    return Act({{"action", "click"}, {"page", PageOf(control)}, {"control", control}});
-  }
-  bool Select(int control, int index) {
-    return Act(
-        {{"action", "select"}, {"page", PageOf(control)}, {"control", control}, {"index", index}});
-  }
-  // A control of the top dialog.
-  bool ClickInDialog(int control) {
-    return Act({{"action", "click"}, {"dialog", TopDialog()}, {"control", control}});
-  }
-  bool Choose(int control, const std::string& text) {
-    const Json items = Control(control).value("items", Json::array());
-    for (size_t index = 0; index < items.size(); ++index)
-      if (items[index] == text) return Select(control, static_cast<int>(index));
-    problem_ = "no entry '" + text + "' in list " + std::to_string(control) + ": " + items.dump();
-    return false;
-  }
-
-  int PageOf(int id) const {
-    if (!state_.is_object() || !state_.contains("sheet")) return -1;
-    const Json& pages = state_["sheet"]["pages"];
-    for (size_t page = 0; page < pages.size(); ++page)
-      for (const Json& control : pages[page]["controls"])
-        if (control["id"] == id) return static_cast<int>(page);
-    return -1;
-  }
-  int TopDialog() const {
-    const Json& dialogs = state_["sheet"]["dialogs"];
-    return dialogs.empty() ? -1 : dialogs.back()["index"].get<int>();
-  }
-  // Control `id` of the pages, or of the top dialog.
-  Json Control(int id, bool dialog = false) const {
-    const Json& sheet = state_["sheet"];
-    if (!sheet.is_object()) return Json::object();
-    if (dialog) {
-      if (sheet["dialogs"].empty()) return Json::object();
-      for (const Json& control : sheet["dialogs"].back()["controls"])
-        if (control["id"] == id) return control;
-      return Json::object();
-    }
-    for (const Json& window : sheet["pages"])
-      for (const Json& control : window["controls"])
-        if (control["id"] == id) return control;
-    return Json::object();
-  }
-  const Json& TopDialogState() const { return state_["sheet"]["dialogs"].back(); }
-  const Json& State() const { return state_; }
-  const std::string& Problem() const { return problem_; }
-
- private:
-  httplib::Client client_;
-  std::string token_;
-  Json state_;
-  std::string problem_;
-};
+using Sheets = SheetsDriver;
 
 // Prints `script` with the printer "Office" and the saved record; the job,
 // or empty with the errors in `problem`.
