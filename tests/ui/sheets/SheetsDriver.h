@@ -5,9 +5,11 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
 class SheetsDriver {
@@ -110,3 +112,20 @@ class SheetsDriver {
   Json state_;
   std::string problem_;
 };
+
+// Prints `script` with the printer "Office" and the saved record; the job,
+// or empty with the errors in `problem`.
+inline std::string PrintWithRecord(SheetsWebEnvironment& environment,
+                                   const std::filesystem::path& script, std::string* problem) {
+  const std::filesystem::path errors = environment.Work() / "zrprint.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  if (RunProgramCapturingErrors(
+          ZR_PRINT_TOOL,
+          {"zrprint", "-q", "--printer", "Office", "--devmode", environment.DevModeFile().string(),
+           "-o", job.string(), script.string()},
+          errors) != 0) {
+    *problem = ReadWholeFile(errors);
+    return {};
+  }
+  return ReadWholeFile(job);
+}

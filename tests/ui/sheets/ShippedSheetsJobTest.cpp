@@ -96,23 +96,6 @@ std::filesystem::path WriteBarPages(const std::filesystem::path& folder, int pag
   return file;
 }
 
-// Prints `script` with the printer "Office" and the saved record; the job,
-// or empty with the errors in `problem`.
-std::string PrintWithRecord(SheetsWebEnvironment& environment, const std::filesystem::path& script,
-                            std::string* problem) {
-  const std::filesystem::path errors = environment.Work() / "zrprint.err";
-  const std::filesystem::path job = environment.Work() / "job.pjl";
-  if (RunProgramCapturingErrors(
-          ZR_PRINT_TOOL,
-          {"zrprint", "-q", "--printer", "Office", "--devmode", environment.DevModeFile().string(),
-           "-o", job.string(), script.string()},
-          errors) != 0) {
-    *problem = ReadWholeFile(errors);
-    return {};
-  }
-  return ReadWholeFile(job);
-}
-
 struct LanguageCase {
   const char* model;
   int32_t selection;     // a back end put into the record; 0 keeps the model's own

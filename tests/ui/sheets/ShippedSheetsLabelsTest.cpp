@@ -44,23 +44,6 @@ std::string ModelFile(const std::string& model) {
 
 using Sheets = SheetsDriver;
 
-// Prints `script` with the printer "Office" and the saved record; the job,
-// or empty with the errors in `problem`.
-std::string PrintWithRecord(SheetsWebEnvironment& environment, const std::filesystem::path& script,
-                            std::string* problem) {
-  const std::filesystem::path errors = environment.Work() / "zrprint.err";
-  const std::filesystem::path job = environment.Work() / "job.pjl";
-  if (RunProgramCapturingErrors(
-          ZR_PRINT_TOOL,
-          {"zrprint", "-q", "--printer", "Office", "--devmode", environment.DevModeFile().string(),
-           "-o", job.string(), script.string()},
-          errors) != 0) {
-    *problem = ReadWholeFile(errors);
-    return {};
-  }
-  return ReadWholeFile(job);
-}
-
 constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // A page with a line of red TrueType text and a grey box.
@@ -261,6 +244,12 @@ using Evidence = bool (*)(const std::string& job, const std::string& before);
 
 bool PostScriptHas(const std::string& job, const std::string& text) {
   return PostScriptOfJob(job).find(text) != std::string::npos;
+}
+
+// The colour settings' "Printer's setting": the job asks for neither a
+// colour treatment nor a halftone, so the printer's own apply.
+bool NoColourTreatmentAskedFor(const std::string& job, const std::string&) {
+  return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
 }
 
 bool PjlSets(const std::string& job, const std::string& feature) {
@@ -899,35 +888,17 @@ const SweepRow kSweep[] = {
      "KQ_Halftone /Smooth",
      false,
      {"VUExtension|KQ_Halftone /Smooth"}},
-    {"Colour Settings", 13506, "Printer's setting",
-     [](const std::string& job, const std::string&) {
-       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-     },
+    {"Colour Settings", 13506, "Printer's setting", NoColourTreatmentAskedFor,
      "no colour treatment or halftone asked for"},
-    {"Colour Settings", 13508, "Printer's setting",
-     [](const std::string& job, const std::string&) {
-       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-     },
+    {"Colour Settings", 13508, "Printer's setting", NoColourTreatmentAskedFor,
      "no colour treatment or halftone asked for"},
-    {"Colour Settings", 13511, "Printer's setting",
-     [](const std::string& job, const std::string&) {
-       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-     },
+    {"Colour Settings", 13511, "Printer's setting", NoColourTreatmentAskedFor,
      "no colour treatment or halftone asked for"},
-    {"Colour Settings", 13513, "Printer's setting",
-     [](const std::string& job, const std::string&) {
-       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-     },
+    {"Colour Settings", 13513, "Printer's setting", NoColourTreatmentAskedFor,
      "no colour treatment or halftone asked for"},
-    {"Colour Settings", 13516, "Printer's setting",
-     [](const std::string& job, const std::string&) {
-       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-     },
+    {"Colour Settings", 13516, "Printer's setting", NoColourTreatmentAskedFor,
      "no colour treatment or halftone asked for"},
-    {"Colour Settings", 13518, "Printer's setting",
-     [](const std::string& job, const std::string&) {
-       return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-     },
+    {"Colour Settings", 13518, "Printer's setting", NoColourTreatmentAskedFor,
      "no colour treatment or halftone asked for"},
     // Custom keeps what the details dialog holds, the preset's until changed.
     {"Finishing", 3033, "Custom", nullptr,
