@@ -354,23 +354,15 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
   return std::vector<uint8_t>(bytes, bytes + DevModeLayout::kTotalSize);
 }
 
-namespace {
-
-std::filesystem::path PrinterFile(const std::string& name, const char* extension) {
-  return WinPrinterFile(name, extension);
-}
-
-}  // namespace
-
 uint64_t PrinterSettingsGeneration(const std::string& name) {
-  const std::filesystem::path file = PrinterFile(name, ".generation");
+  const std::filesystem::path file = WinPrinterFile(name, ".generation");
   uint64_t generation = 0;
   if (!file.empty()) std::ifstream(file) >> generation;
   return generation;
 }
 
 bool CountPrinterSettingsChange(const std::string& name) {
-  const std::filesystem::path file = PrinterFile(name, ".generation");
+  const std::filesystem::path file = WinPrinterFile(name, ".generation");
   if (file.empty()) return false;
   // Written under the printer's lock, so one fixed temporary name serves.
   return WinReplaceFile(file, std::to_string(PrinterSettingsGeneration(name) + 1));
