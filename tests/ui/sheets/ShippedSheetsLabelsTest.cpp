@@ -22,12 +22,14 @@
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
 #include "tests/ui/sheets/SheetsDriver.h"
+#include "tests/ui/sheets/SheetsSweep.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
 // A named namespace: the unity build joins this file with the other sheet
 // tests, whose helpers live in anonymous namespaces of the same names.
 namespace shipped_labels {
 
+using namespace sheets_sweep;
 using Json = nlohmann::json;
 
 constexpr int kDialogOk = 1;
@@ -233,29 +235,14 @@ TEST(ShippedSheetsLabelsTest, EachJobRetentionModeSendsThePjlItsLabelNames) {
   }
 }
 
-// The sweep: every list entry and check box of the windows below, as each
-// model's sheets offer them, has a row that says what the job carries when
-// it is chosen. A model without a window (the PostScript page on the PCL
-// models) offers none of its controls and is skipped by the sheets
-// themselves.
-// The job printed after the choice, and the one printed with the window as
-// it was first shown.
-using Evidence = bool (*)(const std::string& job, const std::string& before);
-
-bool PostScriptHas(const std::string& job, const std::string& text) {
-  return PostScriptOfJob(job).find(text) != std::string::npos;
-}
+// The sweep's rows for the document sheet as a fresh printer shows it. A
+// model without a window (the PostScript page on the PCL models) offers none
+// of its controls and is skipped by the sheets themselves.
 
 // The colour settings' "Printer's setting": the job asks for neither a
 // colour treatment nor a halftone, so the printer's own apply.
 bool NoColourTreatmentAskedFor(const std::string& job, const std::string&) {
   return !PostScriptHas(job, "KQ_ColorTreatment") && !PostScriptHas(job, "KQ_Halftone");
-}
-
-bool PjlSets(const std::string& job, const std::string& feature) {
-  const size_t end = job.find("@PJL ENTER LANGUAGE=");
-  const size_t at = job.find("@PJL SET " + feature + "\r\n");
-  return at != std::string::npos && at < end;
 }
 
 // How the PCL jobs' soft fonts are made: "bitmap" when every downloaded
@@ -322,38 +309,6 @@ bool SendsNamedResolution(const std::string& job, const std::string& label) {
          (label.find("smoothed") != std::string::npos) == PjlSets(job, "BITSPERPIXEL=2");
 }
 
-// The job as lines to search: the PJL header, then the PCL XL stream listed
-// operator by operator or the PostScript program.
-std::vector<std::string> JobLines(const std::string& job) {
-  const std::string language = PjlLanguage(job);
-  const std::string text = job.substr(0, job.find("@PJL ENTER LANGUAGE=")) + "\n" +
-                           (language == "PCLXL"        ? ListXLJob(job)
-                            : language == "POSTSCRIPT" ? PostScriptOfJob(job)
-                                                       : job);
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
-// Whether a line of the job holds `fragment`, or one of its alternatives
-// (separated by '|': the PCL XL one and the PostScript one, as a rule).
-bool Carries(const std::vector<std::string>& lines, const std::string& fragment) {
-  for (size_t at = 0; at <= fragment.size();) {
-    const size_t end = std::min(fragment.find('|', at), fragment.size());
-    const std::string alternative = fragment.substr(at, end - at);
-    for (const std::string& line : lines)
-      if (line.find(alternative) != std::string::npos) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
 // Ink below the page's own text and box (from 330 points down, rendered at
 // a pixel a point): a watermark across the page's middle leaves it there.
 int64_t InkBelowContent(const std::string& job) {
@@ -369,26 +324,6 @@ bool PrintsAWatermark(const std::string& job, const std::string&) {
 }
 bool PrintsNoWatermark(const std::string& job, const std::string&) {
   return InkBelowContent(job) == 0;
-}
-
-struct SweepRow {
-  const char* window;  // the page's or dialog's title
-  int control;
-  const char* choice;  // a list entry's text, or a check box's label
-  Evidence shows;      // true when the job carries what the choice names; none: see `what`
-  const char* what;
-  bool rendered = false;  // judged by a render of the job
-  // Without `shows`: fragments every one of which a line of the job holds
-  // (see Carries); none, and no `shows`, when the job has nothing to show.
-  std::array<const char*, 2> carries = {};
-};
-
-bool ShowsRow(const SweepRow& row, const std::string& job, const std::string& before) {
-  if (row.shows != nullptr) return row.shows(job, before);
-  const std::vector<std::string> lines = JobLines(job);
-  for (const char* fragment : row.carries)
-    if (fragment != nullptr && !Carries(lines, fragment)) return false;
-  return true;
 }
 
 // No paper source or media type asked for: the PCL XL page takes paper from
@@ -967,51 +902,6 @@ const SweepRow kSweep[] = {
      {"<</KQ_ColorRendering /Colorimetric>>"}},
 };
 
-// The choices the sweep walks in one window: a list entry (its index), a
-// radio button or a check box (index -1), with its text.
-struct Choice {
-  int control;
-  int index;
-  std::string text;
-  std::string kind;
-};
-std::vector<Choice> ChoicesOf(const Json& window, std::vector<std::string>* notOffered) {
-  std::vector<Choice> choices;
-  for (const Json& control : window["controls"]) {
-    const std::string kind = control.value("kind", "");
-    const int id = control["id"].get<int>();
-    const bool offered = control.value("visible", false) && control.value("enabled", false);
-    if (kind != "check" && kind != "radio" && (kind != "combo" || control.value("editable", false)))
-      continue;
-    if (!offered) {
-      notOffered->push_back(std::to_string(id) + " '" + control.value("text", "") + "'");
-      continue;
-    }
-    if (kind == "combo") {
-      const Json items = control.value("items", Json::array());
-      for (size_t index = 0; index < items.size(); ++index)
-        choices.push_back({id, static_cast<int>(index), items[index].get<std::string>(), kind});
-    } else {
-      choices.push_back({id, -1, control.value("text", ""), kind});
-    }
-  }
-  return choices;
-}
-
-const SweepRow* RowFor(const std::string& window, const Choice& choice) {
-  for (const SweepRow& row : kSweep)
-    if (window == row.window && row.control == choice.control && choice.text == row.choice)
-      return &row;
-  return nullptr;
-}
-
-// A window the sweep walks: a page (found by a control it holds) or the
-// dialog a page's button opens.
-struct SweepWindow {
-  const char* title;
-  int pageControl;  // a control of the page, or the button that opens the dialog
-  bool dialog;
-};
 const SweepWindow kSweepWindows[] = {
     {"Basics", 1031, false},
     {"Paper", 2020, false},
@@ -1044,103 +934,8 @@ TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays
       EXPECT_FALSE(job.empty()) << problem;
       return job;
     };
-    for (const SweepWindow& spec : kSweepWindows) {
-      const std::string title = spec.title;
-      const bool dialog = spec.dialog;
-      if (sheets.PageOf(spec.pageControl) < 0) {
-        std::printf("%s: no window '%s'\n", model, spec.title);
-        continue;
-      }
-      SCOPED_TRACE(title);
-      const auto open = [&]() -> Json {
-        if (!dialog) return sheets.State()["sheet"]["pages"][sheets.PageOf(spec.pageControl)];
-        EXPECT_TRUE(sheets.Click(spec.pageControl)) << sheets.Problem();
-        return sheets.TopDialogState();
-      };
-      const auto close = [&] {
-        if (dialog) {
-          EXPECT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
-        }
-        EXPECT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
-      };
-      const auto act = [&](const char* action, int control, int index) {
-        Json request = {{"action", action}, {"control", control}};
-        if (dialog) {
-          request["dialog"] = sheets.TopDialog();
-        } else {
-          request["page"] = sheets.PageOf(control);
-        }
-        if (index >= 0) request["index"] = index;
-        return sheets.Act(request);
-      };
-      const Json window = open();
-      EXPECT_EQ(window.value("title", ""), title);
-      std::vector<std::string> notOffered;
-      const std::vector<Choice> choices = ChoicesOf(window, &notOffered);
-      for (const std::string& control : notOffered)
-        std::printf("%s, %s: %s not offered (hidden or greyed)\n", model, spec.title,
-                    control.c_str());
-      // What each control showed at first, to be put back after each choice.
-      std::map<int, Json> first;
-      for (const Json& control : window["controls"]) first[control["id"].get<int>()] = control;
-      close();
-      const std::string before = print();
-      for (const Choice& choice : choices) {
-        SCOPED_TRACE("'" + choice.text + "'");
-        const SweepRow* row = RowFor(title, choice);
-        if (row == nullptr) {
-          ADD_FAILURE() << "no row for control " << choice.control;
-          continue;
-        }
-        if (row->shows == nullptr && row->carries[0] == nullptr) {
-          std::printf("no job evidence for %s '%s': %s\n", spec.title, row->choice, row->what);
-          continue;
-        }
-        if (row->rendered &&
-            !(PjlLanguage(before) == "POSTSCRIPT" ? FindOnPath("gs").has_value()
-                                                  : PclInterpreter().has_value())) {
-          std::printf("no interpreter for %s '%s': not judged\n", spec.title, row->choice);
-          continue;
-        }
-        open();
-        // A control that hangs on another (flipping pages up on two-sided
-        // printing) may be shown before the page has worked out its state.
-        const Json now = sheets.Control(choice.control, dialog);
-        if (!now.value("visible", false) || !now.value("enabled", false)) {
-          std::printf("%s, %s: '%s' not offered when chosen\n", model, spec.title,
-                      choice.text.c_str());
-          close();
-          continue;
-        }
-        ASSERT_TRUE(act(choice.index < 0 ? "click" : "select", choice.control, choice.index))
-            << sheets.Problem();
-        const bool ticked = sheets.Control(choice.control, dialog).value("checked", false);
-        close();
-        const std::string job = print();
-        EXPECT_EQ(ShowsRow(*row, job, before), choice.kind == "check" ? ticked : true) << row->what;
-        // Put the window back as it was.
-        open();
-        if (choice.kind == "combo") {
-          ASSERT_TRUE(act("select", choice.control, first[choice.control]["selection"]))
-              << sheets.Problem();
-        } else if (choice.kind == "radio") {
-          for (const auto& [id, control] : first)
-            if (control.value("kind", "") == "radio" && control.value("checked", false)) {
-              ASSERT_TRUE(act("click", id, -1)) << sheets.Problem();
-            }
-        } else {
-          for (int click = 0; click < 3; ++click) {
-            const Json now = sheets.Control(choice.control, dialog);
-            if (now.value("checked", false) == first[choice.control].value("checked", false) &&
-                now.value("indeterminate", false) ==
-                    first[choice.control].value("indeterminate", false))
-              break;
-            ASSERT_TRUE(act("click", choice.control, -1)) << sheets.Problem();
-          }
-        }
-        close();
-      }
-    }
+    for (const SweepWindow& spec : kSweepWindows)
+      SweepWindowChoices(sheets, spec, kSweep, print, model);
     ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
     EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   }
