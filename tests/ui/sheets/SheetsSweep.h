@@ -150,10 +150,12 @@ struct SweepWindow {
 // box prints what it names exactly when it is ticked. Every choice is put
 // back before the next. `print` prints with the saved record (empty on
 // failure, reported by it). A window the sheet lacks is skipped, saying so.
+// With `onlyControls`, the walk keeps to the choices of those controls and
+// leaves the window's others to another sweep.
 inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
                                std::span<const SweepRow> rows,
-                               const std::function<std::string()>& print,
-                               const std::string& model) {
+                               const std::function<std::string()>& print, const std::string& model,
+                               std::span<const int> onlyControls = {}) {
   const std::string title = spec.title;
   const bool dialog = spec.dialog;
   if (sheets.PageOf(spec.pageControl) < 0) {
@@ -184,8 +186,16 @@ inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
   };
   const Json window = open();
   EXPECT_EQ(window.value("title", ""), title);
+  Json walked = window;
+  if (!onlyControls.empty()) {
+    walked["controls"] = Json::array();
+    for (const Json& control : window["controls"])
+      if (std::find(onlyControls.begin(), onlyControls.end(), control["id"].get<int>()) !=
+          onlyControls.end())
+        walked["controls"].push_back(control);
+  }
   std::vector<std::string> notOffered;
-  const std::vector<Choice> choices = ChoicesOf(window, &notOffered);
+  const std::vector<Choice> choices = ChoicesOf(walked, &notOffered);
   for (const std::string& control : notOffered)
     std::printf("%s, %s: %s not offered (hidden or greyed)\n", model.c_str(), spec.title,
                 control.c_str());
