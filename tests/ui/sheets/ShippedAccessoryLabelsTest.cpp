@@ -7,9 +7,11 @@
 // with the saved record and read in the job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -273,10 +275,28 @@ struct AccessoryWindow {
 
 // The windows walked after an optional step on the document sheet that
 // makes them offer what they offer only after another choice.
+// `offers` names the choices of the pages that the accessory must add
+// (a list entry, or a box by its text), so that an accessory whose choices
+// went missing fails rather than leaves nothing to walk.
+struct Offer {
+  int control;
+  const char* choice;
+};
 struct AccessoryPhase {
   std::function<void(SheetsDriver&)> prepare;
+  std::vector<Offer> offers;
   std::vector<AccessoryWindow> windows;
 };
+
+// Whether the sheet's pages offer `offer`: its control shown and enabled,
+// holding the entry (a list) or showing the text (a box).
+bool Offers(const SheetsDriver& sheets, const Offer& offer) {
+  const nlohmann::json control = sheets.Control(offer.control);
+  if (!control.value("visible", false) || !control.value("enabled", false)) return false;
+  if (control.value("kind", "") != "combo") return control.value("text", "") == offer.choice;
+  const nlohmann::json items = control.value("items", nlohmann::json::array());
+  return std::find(items.begin(), items.end(), offer.choice) != items.end();
+}
 
 // An accessory installed on the device sheet, and the phases of the
 // document sheet's sweep with it. The PJL stage and the sheets are the
@@ -308,22 +328,28 @@ const AccessoryCase kCases[] = {
     {"Stacker",
      {"office-mono", "office-colour-ps"},
      [](SheetsDriver& sheets) { ChooseOutputAccessory(sheets, "Stacker (500 sheets)"); },
-     {{nullptr, {{kDestination, {kOutputBin, kStackerMode}}}},
+     {{nullptr,
+       {{kOutputBin, "Stacker (face down)"}},
+       {{kDestination, {kOutputBin, kStackerMode}}}},
       {[](SheetsDriver& sheets) {
          ASSERT_TRUE(sheets.Choose(kOutputBin, "Stacker (face down)")) << sheets.Problem();
          ApplyDocument(sheets);
        },
+       {{kStackerMode, "Stack without offset"}},
        {{kDestination, {kStackerMode}}}}}},
     // The finishing positions are offered once Staple is ticked.
     {"Stapler",
      {"office-colour", "office-colour-ps"},
      [](SheetsDriver& sheets) { ChooseOutputAccessory(sheets, "Stapler (500 sheets)"); },
-     {{nullptr, {{kFinishing, {kStaple}}, {kDestination, {kOutputBin, kStackerMode}}}},
+     {{nullptr,
+       {{kStaple, "Staple"}, {kOutputBin, "Stapler bin"}},
+       {{kFinishing, {kStaple}}, {kDestination, {kOutputBin, kStackerMode}}}},
       {[](SheetsDriver& sheets) {
          ASSERT_TRUE(sheets.Click(kStaple)) << sheets.Problem();
          ASSERT_TRUE(sheets.Checked(kStaple)) << "Staple";
          ApplyDocument(sheets);
        },
+       {{kAccessoryOptions, "Accessory Options..."}},
        {{kAccessoryOptionsDialog, {}}}}}},
     // The mailbox's bins take A4 (see the rows).
     {"Mailbox",
@@ -333,6 +359,7 @@ const AccessoryCase kCases[] = {
          ASSERT_TRUE(sheets.Choose(kPaperSize, "A4")) << sheets.Problem();
          ApplyDocument(sheets);
        },
+       {{kOutputBin, "Mailbox bin 12"}, {kStaple, "Staple"}},
        {{kDestination, {kOutputBin, kStackerMode}}, {kFinishing, {kStaple}}}}}},
     // The paper sources in each language.
     {"Tray3",
@@ -340,7 +367,7 @@ const AccessoryCase kCases[] = {
      [](SheetsDriver& sheets) {
        ASSERT_TRUE(sheets.Choose(kInputAccessory, "Tray 3 (500-sheet drawer)")) << sheets.Problem();
      },
-     {{nullptr, {{kPaper, {kPaperSource}}}}}},
+     {{nullptr, {{kPaperSource, "Tray 3"}}, {{kPaper, {kPaperSource}}}}}},
     // The additional input drawer and the printer's disk together: the
     // drawer adds to the paper sources, the disk to the destination.
     {"InputDrawerAndDisk",
@@ -355,6 +382,7 @@ const AccessoryCase kCases[] = {
        ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
      },
      {{nullptr,
+       {{kPaperSource, "Tray 3"}, {kRetention, "As set under Settings"}},
        {{kPaper, {kPaperSource}}, {kDestination, {kRetention, kOutputBin, kStackerMode}}}}}},
 };
 
@@ -388,6 +416,9 @@ TEST_P(ShippedAccessoryLabelsTest, EachChoiceTheAccessoryOffersPrintsWhatItsLabe
         phase.prepare(sheets);
         if (testing::Test::HasFatalFailure()) return;
       }
+      for (const Offer& offer : phase.offers)
+        EXPECT_TRUE(Offers(sheets, offer))
+            << "control " << offer.control << " offers no '" << offer.choice << "'";
       for (const AccessoryWindow& window : phase.windows) {
         ASSERT_GE(sheets.PageOf(window.window.pageControl), 0)
             << "no window '" << window.window.title << "' with the accessory";
