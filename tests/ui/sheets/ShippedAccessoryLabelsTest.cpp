@@ -102,8 +102,8 @@ const SweepRow kRows[] = {
     // holds, whose radio buttons the job-retention test reads in the job.
     {"Destination", kRetention, "As set under Settings", nullptr,
      "the Settings dialog's retention mode (read by the job-retention test)"},
-    // Mailbox bins, with A4 chosen first: the mailbox takes no Letter paper
-    // but in booklets, and its bins ask to move Letter to the standard bin.
+    // Mailbox bins, with A4 chosen first: on Letter paper (but for a booklet
+    // on another paper) a mailbox bin asks to send the job to the standard bin.
     {"Destination",
      kOutputBin,
      "Mailbox bin 1",
@@ -273,15 +273,16 @@ struct AccessoryWindow {
   std::vector<int> controls;  // empty: all of the window's choices
 };
 
-// The windows walked after an optional step on the document sheet that
-// makes them offer what they offer only after another choice.
-// `offers` names the choices of the pages that the accessory must add
-// (a list entry, or a box by its text), so that an accessory whose choices
-// went missing fails rather than leaves nothing to walk.
+// A choice of the document sheet's pages: a list entry, or a box by its text.
 struct Offer {
   int control;
   const char* choice;
 };
+
+// The windows walked after an optional step on the document sheet that
+// makes them offer what they offer only after another choice. `offers`
+// names the choices the accessory must add, so that an accessory whose
+// choices went missing fails rather than leaves nothing to walk.
 struct AccessoryPhase {
   std::function<void(SheetsDriver&)> prepare;
   std::vector<Offer> offers;
