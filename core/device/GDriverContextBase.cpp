@@ -17,6 +17,7 @@
 #include "device/GMediaPool.h"
 #include "device/GOSFactory.h"
 #include "device/GPaperHandlingDevice.h"
+#include "device/GPeripheralComposite.h"
 #include "device/GPdlDevice.h"
 #include "device/GPeripheralBase.h"
 #include "device/GRangeAttribute.h"
@@ -233,6 +234,23 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   }
 
   CopyValue(FindIn(installed, AttributeId::kHeldJobs), option(AttributeId::kHeldJobs));
+
+  // The job-control chain names the output bin in the job header by the
+  // output accessory installed and its mode; it reads the devices set up
+  // above, not a copy of its own that no installed option reaches.
+  // Its reported configuration shares its own one, where the devices take
+  // the copy's place.
+  GObjectBase* devices = FindIn(installed, AttributeId::kPaperHandlingDevices);
+  if (auto* jobControl = As<GPeripheralComposite>(
+          FindIn(GetDevicePeripheral(), AttributeId::kJobControlChain))) {
+    GConfiguration* own = jobControl->GetOwnConfiguration();
+    if (own != nullptr && devices != nullptr &&
+        own->FindById(AttributeId::kPaperHandlingDevices) != devices) {
+      // Replacing would put a clone in; the devices are shared instead.
+      delete own->RemoveChildById(AttributeId::kPaperHandlingDevices);
+      own->AddChild(devices);
+    }
+  }
   return 1;
 }
 

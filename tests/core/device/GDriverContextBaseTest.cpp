@@ -79,6 +79,11 @@ class ContextFixture : public TestUIContext {
     chain_ = chain;
     chain->SetConfiguration(new GConfiguration(198));
     device_->AddChild(chain);
+    // The job-control chain (106) starts with a paper path of its own.
+    jobControl_ = new GPeripheralComposite(106);
+    jobControl_->SetConfiguration(new GConfiguration(198));
+    jobControl_->GetOwnConfiguration()->AddChild(new MPersistentComposite(90));
+    device_->AddChild(jobControl_);
     configuration_ = new GConfiguration(198);
     device_->SetConfiguration(configuration_);
     printer->AddChild(device_);
@@ -98,6 +103,8 @@ class ContextFixture : public TestUIContext {
   GConfiguration& Configuration() { return *configuration_; }
   // The configuration the chain reports.
   GConfiguration& Chain() { return *chain_->GetConfiguration(); }
+  // The configuration the job-control chain reports.
+  GConfiguration& JobControl() { return *jobControl_->GetConfiguration(); }
 
   std::function<GAttributeBase*()> buildJob;
 
@@ -105,6 +112,7 @@ class ContextFixture : public TestUIContext {
   GPeripheralComposite* device_;
   GConfiguration* configuration_;
   GPeripheralComposite* chain_;
+  GPeripheralComposite* jobControl_;
 };
 
 class GDriverContextBaseTest : public ::testing::Test {
@@ -236,6 +244,9 @@ TEST_F(GDriverContextBaseTest, InstalledOptionsReachTheConfigurationAndThePaperP
 
   // The chain shares the range; the range keeps within its bounds.
   EXPECT_EQ(context_.Chain().FindById(202), range);
+  // The job-control chain, which names the output bin in the job header,
+  // reads the paper path the options were applied to, not its own copy.
+  EXPECT_EQ(context_.JobControl().FindById(90), devices);
   EXPECT_EQ(range->GetValue(), 100);
   EXPECT_EQ(ValueOf(installed, 204), 3);
   EXPECT_EQ(ValueOf(installed, 231), 1);

@@ -63,7 +63,7 @@ bool AnySource(const std::string& job, const std::string&) {
 // The rows of the windows an accessory adds to. The bins' names are the
 // model's own (its paper path); a bin's PJL name follows from its code: the
 // standard bin UPPER, the stacker (code 2, not in mailbox mode) LOWER, the
-// stapler's bin (code 4) and the first mailbox bin OPTIONALOUTBIN2, and
+// stapler's bin (code 3) and the first mailbox bin OPTIONALOUTBIN2, and
 // each further mailbox bin the next optional bin.
 const SweepRow kRows[] = {
     {"Destination",
@@ -189,7 +189,15 @@ const SweepRow kRows[] = {
      false,
      {"@PJL SET OUTBIN=OPTIONALOUTBIN13"}},
     // The Staple box (its label is its text) of the stapler and the mailbox.
-    {"Finishing", kStaple, "Staple", nullptr, "FINISH=STAPLE", false, {"@PJL SET FINISH=STAPLE"}},
+    // Stapling sends the job to the accessory's own bin, the second optional
+    // bin of the stapler and the mailbox alike.
+    {"Finishing",
+     kStaple,
+     "Staple",
+     nullptr,
+     "FINISH=STAPLE, into the accessory's bin",
+     false,
+     {"@PJL SET FINISH=STAPLE", "@PJL SET OUTBIN=OPTIONALOUTBIN2"}},
     // The stapler's finishing positions, offered once Staple is ticked.
     {"Accessory Options",
      3502,
