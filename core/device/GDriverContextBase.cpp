@@ -17,9 +17,9 @@
 #include "device/GMediaPool.h"
 #include "device/GOSFactory.h"
 #include "device/GPaperHandlingDevice.h"
-#include "device/GPeripheralComposite.h"
 #include "device/GPdlDevice.h"
 #include "device/GPeripheralBase.h"
+#include "device/GPeripheralComposite.h"
 #include "device/GRangeAttribute.h"
 #include "device/GResourceMapping.h"
 #include "device/GStringAttribute.h"
@@ -241,8 +241,8 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   // Its reported configuration shares its own one, where the devices take
   // the copy's place.
   GObjectBase* devices = FindIn(installed, AttributeId::kPaperHandlingDevices);
-  if (auto* jobControl = As<GPeripheralComposite>(
-          FindIn(GetDevicePeripheral(), AttributeId::kJobControlChain))) {
+  if (auto* jobControl =
+          As<GPeripheralComposite>(FindIn(GetDevicePeripheral(), AttributeId::kJobControlChain))) {
     GConfiguration* own = jobControl->GetOwnConfiguration();
     if (own != nullptr && devices != nullptr &&
         own->FindById(AttributeId::kPaperHandlingDevices) != devices) {
