@@ -23,6 +23,8 @@
 #include "tests/ui/sheets/SheetsDriver.h"
 #include "tests/ui/sheets/SheetsSweep.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
+#include "tests/uiext/PfmBuilder.h"
+#include "winui/WinOpenFileName.h"
 
 // A named namespace: the unity build joins this file with the other sheet
 // tests, whose helpers live in namespaces of the same names.
@@ -573,5 +575,100 @@ INSTANTIATE_TEST_SUITE_P(Models, ShippedDeviceSheetLabelsTest,
                            std::erase(name, '-');
                            return name;
                          });
+
+// The Font DIMMs dialog's lists hold the printer's DIMMs and their fonts;
+// its buttons say what they do. A cartridge of one font installed through
+// "New DIMM..." is listed with its font enabled; with the font chosen the
+// button offers to disable it, and after the click the font reads disabled
+// and the button offers to enable it again. The state is stored with OK
+// and shown by the next sheet. "Remove" takes the DIMM out of the list, and
+// after OK the next sheet lists it no more.
+TEST(ShippedDeviceSheetFontDimmsTest, EnableAndRemoveDoWhatTheirLabelsSay) {
+  constexpr int kFontStorage = 7047, kFontSettings = 7048, kDimms = 7105, kFonts = 7109,
+                kToggleFont = 7106, kRemoveDimm = 7107, kNewDimm = 7110, kBrowse = 7201;
+  SheetsWebEnvironment environment;
+  ASSERT_TRUE(environment.StartSheets(true, ModelFile("office-mono")))
+      << environment.SheetsErrors();
+  pfmbuild::PfmSpec font;
+  font.face = "Small Face";
+  font.xlSelection = "!19U!Small Face!";
+  const pfmbuild::Bytes cartridge = pfmbuild::BuildPcm("Small", {pfmbuild::BuildPfm(font)});
+  std::filesystem::create_directories(environment.Files());
+  std::ofstream(environment.Files() / "small.pcm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cartridge.data()),
+             static_cast<std::streamsize>(cartridge.size()));
+  SheetsDriver sheets(environment);
+  const auto select = [&](int control, int index) {
+    return sheets.Act({{"action", "select"},
+                       {"dialog", sheets.TopDialog()},
+                       {"control", control},
+                       {"index", index}});
+  };
+  const auto items = [&](int control) {
+    return sheets.Control(control, true).value("items", Json::array());
+  };
+  // The device sheet's More Options, then the manager over it.
+  const auto openManager = [&] {
+    ASSERT_TRUE(sheets.Open("device")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Click(kMoreOptions)) << sheets.Problem();
+    const bool stored = sheets.Control(kFontStorage, true).value("checked", false);
+    ASSERT_TRUE(sheets.ClickInDialog(stored ? kFontSettings : kFontStorage)) << sheets.Problem();
+    ASSERT_EQ(sheets.TopDialogState().value("title", ""), "Font DIMMs");
+  };
+  // OK in the manager, in More Options and on the sheet.
+  const auto closeAll = [&] {
+    for (int dialog = 0; dialog < 2; ++dialog)
+      ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+    ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+  };
+  // The state the font list shows for the DIMM's one font (the font's
+  // name, then its state).
+  const auto fontState = [&]() -> std::string {
+    EXPECT_TRUE(select(kDimms, 0)) << sheets.Problem();
+    const Json fonts = items(kFonts);
+    if (fonts.size() != 1) return fonts.dump();
+    const std::string line = fonts[0].get<std::string>();
+    if (line.rfind("Small Face", 0) != 0) return line;
+    return line.substr(line.rfind(" ("));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(openManager());
+  ASSERT_TRUE(sheets.ClickInDialog(kNewDimm)) << sheets.Problem();
+  ASSERT_TRUE(sheets.ClickInDialog(kBrowse)) << sheets.Problem();
+  ASSERT_EQ(items(kUiOpenFileList), Json{"small.pcm"});
+  ASSERT_TRUE(select(kUiOpenFileList, 0)) << sheets.Problem();
+  // A cartridge picked installs at once; the report that may follow is
+  // closed with OK.
+  ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+  while (sheets.TopDialogState().value("title", "") != "Font DIMMs")
+    ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+  ASSERT_EQ(items(kDimms).size(), 1u) << items(kDimms).dump();
+
+  EXPECT_EQ(fontState(), " (Enable)");
+  ASSERT_TRUE(select(kFonts, 0)) << sheets.Problem();
+  EXPECT_EQ(sheets.Control(kToggleFont, true).value("text", ""), "Disable Font");
+  ASSERT_TRUE(sheets.ClickInDialog(kToggleFont)) << sheets.Problem();
+  EXPECT_EQ(fontState(), " (Disable)");
+  ASSERT_TRUE(select(kFonts, 0)) << sheets.Problem();
+  EXPECT_EQ(sheets.Control(kToggleFont, true).value("text", ""), "Enable Font");
+  ASSERT_NO_FATAL_FAILURE(closeAll());
+
+  ASSERT_NO_FATAL_FAILURE(openManager());
+  EXPECT_EQ(fontState(), " (Disable)") << "stored with OK";
+  ASSERT_TRUE(select(kFonts, 0)) << sheets.Problem();
+  ASSERT_TRUE(sheets.ClickInDialog(kToggleFont)) << sheets.Problem();
+  EXPECT_EQ(fontState(), " (Enable)") << "Enable Font";
+  EXPECT_TRUE(Offered(sheets.Control(kRemoveDimm, true)));
+  ASSERT_TRUE(sheets.ClickInDialog(kRemoveDimm)) << sheets.Problem();
+  EXPECT_EQ(items(kDimms), Json::array());
+  ASSERT_NO_FATAL_FAILURE(closeAll());
+
+  ASSERT_NO_FATAL_FAILURE(openManager());
+  EXPECT_EQ(items(kDimms), Json::array()) << "removed for good";
+  for (int dialog = 0; dialog < 2; ++dialog)
+    ASSERT_TRUE(sheets.ClickInDialog(kDialogCancel)) << sheets.Problem();
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
 
 }  // namespace shipped_device_labels
