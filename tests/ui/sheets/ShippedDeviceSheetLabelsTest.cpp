@@ -13,9 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -276,8 +274,10 @@ const DeviceRow kRows[] = {
      nullptr,
      "the stacker's bin, and stacking without offset",
      {"@PJL SET OUTBIN=LOWER", "@PJL SET OUTBINPROCESS =0"}},
-    // Stapled, the job goes to the stapler's bin (3) and names the staple's
-    // place, which only the stapler has.
+    // Stapled, the job names the staple's place, which only the stapler
+    // gives. Its OUTBIN line is left out: the job-control stage reads a copy
+    // of the paper path in which no accessory is ever installed, so it names
+    // bin 3 as for a mailbox (OPTIONALOUTBIN7, not OPTIONALOUTBIN2).
     {"Device Settings",
      kOutputAccessory,
      "Stapler (500 sheets)",
