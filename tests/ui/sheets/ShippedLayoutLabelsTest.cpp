@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -313,8 +314,10 @@ std::string SourceOfPage(const std::vector<std::vector<std::string>>& pages, siz
   }
   return "Automatically select";
 }
-// The other pages' source the first-page set-up leaves (see SetUpFirstPage).
+// The other pages' source and the first page's that the set-ups of the
+// first page's paper leave.
 constexpr const char* kOtherPagesSource = "Tray 2";
+constexpr const char* kFirstPageSource = "Automatically select";
 template <int kIndex>
 bool FirstPageFrom(const std::string& job, const std::string&) {
   const auto pages = PagesOf(job);
@@ -344,6 +347,25 @@ bool FirstPageOnType(const std::string& job, const std::string&) {
 bool FirstPageOnNoType(const std::string& job, const std::string&) {
   const auto pages = PagesOf(job);
   return pages.size() == kScriptPages && !Carries(pages[0], "MediaType=|/MediaType (");
+}
+
+// With the list of the other pages: the second page on the source or type
+// chosen, the first on its own.
+template <int kIndex>
+bool OtherPagesFrom(const std::string& job, const std::string&) {
+  const auto pages = PagesOf(job);
+  return pages.size() == kScriptPages && SourceOfPage(pages, 1) == kSources[kIndex].label &&
+         SourceOfPage(pages, 0) == kFirstPageSource;
+}
+template <int kIndex>
+bool OtherPagesOnType(const std::string& job, const std::string&) {
+  const auto pages = PagesOf(job);
+  return pages.size() == kScriptPages && NamesMediaType(pages[1], kMediaTypes[kIndex]) &&
+         !NamesMediaType(pages[0], kMediaTypes[kIndex]);
+}
+bool OtherPagesOnNoType(const std::string& job, const std::string&) {
+  const auto pages = PagesOf(job);
+  return pages.size() == kScriptPages && !Carries(pages[1], "MediaType=|/MediaType (");
 }
 
 constexpr const char* kSweptFresh = "walked on the fresh sheet by the document sheet's sweep";
@@ -479,7 +501,7 @@ const SweepRow kRows[] = {
     {"Paper", 2020, "Manual feed", FirstPageFrom<3>,
      "the first page fed by hand, the others from tray 2"},
     {"Paper", 2018, "Unspecified", FirstPageOnNoType, "no media type on the first page"},
-    {"Paper", 2018, "Plain", FirstPageOnType<0>, "Plain on the first page only"},
+    {"Paper", 2018, "Plain", nullptr, kSameTypeList},
     {"Paper", 2018, "Preprinted", nullptr, kSameTypeList},
     {"Paper", 2018, "Letterhead", FirstPageOnType<2>, "Letterhead on the first page only"},
     {"Paper", 2018, "Transparency", FirstPageOnType<3>, "Transparency on the first page only"},
@@ -506,15 +528,55 @@ const SweepRow kRows[] = {
     {"Paper", 2015, "Envelope Monarch", nullptr, kSweptFresh},
 };
 
+// Finishing with two pages per sheet, one row of two: the orders across and
+// down print the same, told apart at four pages per sheet.
+constexpr const char* kOneRow =
+    "the same as at four pages per sheet but for the rows, walked there";
+const SweepRow kTwoUpRows[] = {
+    {"Finishing", 3041, "Across, then down", LandsInOrderOf<0>, "the first page at the left", true},
+    {"Finishing", 3041, "Down, then across", nullptr, kOneRow},
+    {"Finishing", 3041, "Across from the right, then down", LandsInOrderOf<2>,
+     "the first page at the right", true},
+    {"Finishing", 3041, "Down, then across from the right", nullptr, kOneRow},
+};
+
+// Paper with the other pages' tab chosen: the lists edit the other pages'
+// paper. These rows go before kRows, whose rows they stand for.
+const SweepRow kOtherPagesRows[] = {
+    {"Paper", 2020, "Automatically select", OtherPagesFrom<0>,
+     "the other pages from any tray, the first page from any tray"},
+    {"Paper", 2020, "Tray 1 (multipurpose)", OtherPagesFrom<1>,
+     "the other pages from the multipurpose tray, the first page from any tray"},
+    {"Paper", 2020, "Tray 2", OtherPagesFrom<2>,
+     "the other pages from tray 2, the first page from any tray"},
+    {"Paper", 2020, "Manual feed", OtherPagesFrom<3>,
+     "the other pages fed by hand, the first page from any tray"},
+    {"Paper", 2018, "Unspecified", OtherPagesOnNoType, "no media type on the other pages"},
+    {"Paper", 2018, "Letterhead", OtherPagesOnType<2>, "Letterhead on the other pages only"},
+    {"Paper", 2018, "Transparency", OtherPagesOnType<3>, "Transparency on the other pages only"},
+    {"Paper", 2018, "Labels", OtherPagesOnType<5>, "Labels on the other pages only"},
+    {"Paper", 2018, "Envelope", OtherPagesOnType<14>, "Envelope on the other pages only"},
+};
+
 // A window walked after a set-up that makes its dependent controls offered,
 // with the script its rows are judged by; `undo` puts the set-up back.
 struct SetUpWindow {
   const char* name;
   SweepWindow window;
-  bool framedPages;  // the framed pages, else the band pages
+  std::span<const SweepRow> ownRows;  // rows that stand for those of kRows
+  bool framedPages;                   // the framed pages, else the band pages
   std::function<void(SheetsDriver&)> setUp;
   std::function<void(SheetsDriver&)> undo;
 };
+
+// The arrow keys move the tab strip of the Paper page between its tabs.
+constexpr int kPaperTabs = 2010, kLeftKey = 0x25, kRightKey = 0x27;
+bool PressOnTabs(SheetsDriver& sheets, int key) {
+  return sheets.Act({{"action", "key"},
+                     {"page", sheets.PageOf(kPaperTabs)},
+                     {"control", kPaperTabs},
+                     {"key", key}});
+}
 
 void Apply(SheetsDriver& sheets) {
   ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
@@ -529,6 +591,7 @@ void SetTicked(SheetsDriver& sheets, int control, bool ticked) {
 const SetUpWindow kWindows[] = {
     {"two pages per sheet",
      {"Finishing", kPagesPerSheet, false},
+     kTwoUpRows,
      false,
      [](SheetsDriver& sheets) {
        ASSERT_TRUE(sheets.Type(kPagesPerSheet, "2")) << sheets.Problem();
@@ -538,6 +601,7 @@ const SetUpWindow kWindows[] = {
      }},
     {"four pages per sheet",
      {"Finishing", kPagesPerSheet, false},
+     {},
      false,
      [](SheetsDriver& sheets) {
        ASSERT_TRUE(sheets.Type(kPagesPerSheet, "4")) << sheets.Problem();
@@ -547,12 +611,14 @@ const SetUpWindow kWindows[] = {
      }},
     {"two-sided printing",
      {"Finishing", kBothSides, false},
+     {},
      false,
      [](SheetsDriver& sheets) { SetTicked(sheets, kBothSides, true); },
      [](SheetsDriver& sheets) { SetTicked(sheets, kBothSides, false); }},
     // The document on A5, smaller than its Letter pages, with a watermark.
     {"another paper size and a watermark",
      {"Effects", kOtherPaper, false},
+     {},
      true,
      [](SheetsDriver& sheets) {
        SetTicked(sheets, kOtherPaper, true);
@@ -569,6 +635,7 @@ const SetUpWindow kWindows[] = {
     // take.)
     {"different paper for the first page",
      {"Paper", kSource, false},
+     {},
      false,
      [](SheetsDriver& sheets) {
        ASSERT_TRUE(sheets.Choose(kSource, "Tray 2")) << sheets.Problem();
@@ -578,6 +645,21 @@ const SetUpWindow kWindows[] = {
      [](SheetsDriver& sheets) {
        SetTicked(sheets, kFirstPagePaper, false);
        ASSERT_TRUE(sheets.Choose(kSource, "Automatically select")) << sheets.Problem();
+     }},
+    // The other pages' tab chosen (the box is hidden there), every page from
+    // any tray.
+    {"the other pages' paper",
+     {"Paper", kSource, false},
+     kOtherPagesRows,
+     false,
+     [](SheetsDriver& sheets) {
+       SetTicked(sheets, kFirstPagePaper, true);
+       ASSERT_TRUE(PressOnTabs(sheets, kRightKey)) << sheets.Problem();
+       ASSERT_FALSE(sheets.Control(kFirstPagePaper).value("visible", true)) << "the second tab";
+     },
+     [](SheetsDriver& sheets) {
+       ASSERT_TRUE(PressOnTabs(sheets, kLeftKey)) << sheets.Problem();
+       SetTicked(sheets, kFirstPagePaper, false);
      }},
 };
 
@@ -606,7 +688,10 @@ TEST(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
         EXPECT_FALSE(job.empty()) << problem;
         return job;
       };
-      SweepWindowChoices(sheets, spec.window, kRows, print, model);
+      std::vector<SweepRow> rows(spec.ownRows.begin(), spec.ownRows.end());
+      rows.insert(rows.end(), std::begin(kRows), std::end(kRows));
+      SweepWindowChoices(sheets, spec.window, rows, print, model);
+      if (testing::Test::HasFatalFailure()) return;
       spec.undo(sheets);
       Apply(sheets);
       if (testing::Test::HasFatalFailure()) return;
