@@ -329,8 +329,7 @@ bool FirstPageFromItsOwnSource(const std::string& job, const std::string&) {
   return pages.size() == kScriptPages && SourceOfPage(pages, 0) != SourceOfPage(pages, 1);
 }
 
-// The media types by the printer's names of them, asked for on the first
-// page only: the other pages have none.
+// The media types by the printer's names of them.
 const char* const kMediaTypes[] = {"Plain",       "Preprinted",  "Letterhead", "Transparency",
                                    "Prepunched",  "Labels",      "Bond",       "Recycled",
                                    "Color",       "Card Stock",  "Heavy",      "Glossy",
@@ -369,9 +368,10 @@ bool OtherPagesOnNoType(const std::string& job, const std::string&) {
 }
 
 constexpr const char* kSweptFresh = "walked on the fresh sheet by the document sheet's sweep";
-// The first page's media types are the list's own entries, each read in the
-// job by the document sheet's sweep; a few of them (those the paper rules
-// treat apart) show here that the type goes to the first page only.
+// The media types of the first page and of the other pages are the list's
+// own entries, each read in the job by the document sheet's sweep; a few of
+// them (those the paper rules treat apart) show here that the type goes to
+// the pages it was chosen for only.
 constexpr const char* kSameTypeList =
     "the media type list's entry, walked on the fresh sheet by the document sheet's sweep";
 
@@ -676,23 +676,23 @@ TEST(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
     ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-    for (const SetUpWindow& spec : kWindows) {
-      SCOPED_TRACE(spec.name);
-      spec.setUp(sheets);
+    for (const SetUpWindow& step : kWindows) {
+      SCOPED_TRACE(step.name);
+      step.setUp(sheets);
       Apply(sheets);
       if (testing::Test::HasFatalFailure()) return;
       const auto print = [&] {
         std::string problem;
         const std::string job =
-            PrintWithRecord(environment, spec.framedPages ? framed : bands, &problem);
+            PrintWithRecord(environment, step.framedPages ? framed : bands, &problem);
         EXPECT_FALSE(job.empty()) << problem;
         return job;
       };
-      std::vector<SweepRow> rows(spec.ownRows.begin(), spec.ownRows.end());
+      std::vector<SweepRow> rows(step.ownRows.begin(), step.ownRows.end());
       rows.insert(rows.end(), std::begin(kRows), std::end(kRows));
-      SweepWindowChoices(sheets, spec.window, rows, print, model);
+      SweepWindowChoices(sheets, step.window, rows, print, model);
       if (testing::Test::HasFatalFailure()) return;
-      spec.undo(sheets);
+      step.undo(sheets);
       Apply(sheets);
       if (testing::Test::HasFatalFailure()) return;
     }
