@@ -99,8 +99,6 @@ WatermarkInk MeasureWatermark(const std::string& job) {
   if (found != measured.end()) return found->second;
   if (measured.size() > 8) measured.clear();
   const WatermarkInk ink = MeasureInk(job);
-  std::printf("job %zx ", std::hash<std::string>{}(job));
-  std::printf("ink: dark %lld box %dx%d rgb %.0f %.0f %.0f lean %.3f\n", (long long)ink.darkness, ink.Width(), ink.Height(), ink.red, ink.green, ink.blue, ink.lean);
   return measured[job] = ink;
 }
 
@@ -234,8 +232,8 @@ std::string FontFileFor(const std::string& face) {
   if (!match) return {};
   const std::filesystem::path answer =
       std::filesystem::path(testing::TempDir()) / "zr_dialogs_fc_match.txt";
-  if (RunProgramCapturingOutput(*match, {"fc-match", "-f", "%{file}", face + ":regular"},
-                                answer) != 0)
+  if (RunProgramCapturingOutput(*match, {"fc-match", "-f", "%{file}", face + ":regular"}, answer) !=
+      0)
     return {};
   return ReadWholeFile(ReadWholeFile(answer));
 }
@@ -318,7 +316,8 @@ const SweepRow kWatermarkRows[] = {
      "the watermark in Liberation Sans"},
     {kDetails, kFonts, "Liberation Serif", DrawnInFace<kLiberationSerif>,
      "the watermark in Liberation Serif"},
-    {kDetails, kStyles, "Regular", PrintsStyle<false, false>, "upright text of regular weight", true},
+    {kDetails, kStyles, "Regular", PrintsStyle<false, false>, "upright text of regular weight",
+     true},
     {kDetails, kStyles, "Bold", PrintsStyle<true, false>, "heavier upright text", true},
     {kDetails, kStyles, "Italic", PrintsStyle<false, true>, "slanted text of regular weight", true},
     {kDetails, kStyles, "Bold Italic", PrintsStyle<true, true>, "heavier slanted text", true},
@@ -375,7 +374,6 @@ void SetUpWatermark(SheetsDriver& sheets) {
 // for the CONFIDENTIAL watermark, prints the watermark as its label says.
 TEST(ShippedDialogLabelsTest, EveryWatermarkDetailPrintsWhatItsLabelSays) {
   for (const char* model : kModels) {
-    if (getenv("DLGM") && std::string(getenv("DLGM")) != model) continue;  // DEBUG
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteCornerPage(environment.Work());
@@ -404,7 +402,6 @@ constexpr int kWatermarkNames = 5002, kNewWatermark = 5003, kDeleteWatermark = 5
 // and the job prints no watermark.
 TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesIt) {
   for (const char* model : kModels) {
-    if (getenv("DLGM") && std::string(getenv("DLGM")) != model) continue;  // DEBUG
     SCOPED_TRACE(model);
     if (!(std::string(model) == "office-colour-ps" ? FindOnPath("gs").has_value()
                                                    : PclInterpreter().has_value())) {
@@ -470,6 +467,150 @@ TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesI
     EXPECT_EQ(std::find(names.begin(), names.end(), "PAID"), names.end()) << names.dump();
     EXPECT_EQ(sheets.Control(kWatermarkList).value("text", ""), "(none)");
     EXPECT_EQ(MeasureWatermark(print()).darkness, 0) << "no watermark once deleted";
+    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  }
+}
+
+constexpr int kCustomSize = 2016, kPaperSizes = 2015, kPaperSizeText = 2014;
+constexpr int kSizeName = 2050, kSaveSize = 2051, kUnit = 2052, kUseThisSize = 8;
+constexpr int kWidth = 11411, kHeight = 11421, kWidthInches = 11430, kWidthMillimetres = 11432;
+
+// The rendered size of the job's first page in points (a pixel a point).
+std::pair<int, int> PageSizeInPoints(const std::string& job) {
+  const std::vector<PsRaster> pages = RenderJob(job, 72, "dialogs-size");
+  if (pages.empty()) return {0, 0};
+  return {pages[0].width, pages[0].height};
+}
+
+// The custom paper size dialog: the unit button says the unit it switches
+// the edits to, and they follow; a size typed in millimetres and saved under
+// a name shows in the Paper list and, used, prints on paper of that size.
+TEST(ShippedDialogLabelsTest, CustomPaperSizeButtonsDoWhatTheySay) {
+  for (const char* model : kModels) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    const std::filesystem::path script = WriteCornerPage(environment.Work());
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    SheetsDriver sheets(environment);
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Click(kCustomSize)) << sheets.Problem();
+    const auto shown = [&](int control) { return sheets.Control(control, true); };
+    // Letter in inches at first (the locale's unit here).
+    ASSERT_TRUE(shown(kWidthInches).value("visible", false));
+    EXPECT_EQ(shown(kWidth).value("text", ""), "8.50");
+    EXPECT_EQ(shown(kUnit).value("text", ""), "Use mm");
+    ASSERT_TRUE(sheets.ClickInDialog(kUnit)) << sheets.Problem();
+    EXPECT_TRUE(shown(kWidthMillimetres).value("visible", false));
+    EXPECT_FALSE(shown(kWidthInches).value("visible", true));
+    EXPECT_EQ(shown(kWidth).value("text", ""), "216");
+    EXPECT_EQ(shown(kHeight).value("text", ""), "279");
+    EXPECT_EQ(shown(kUnit).value("text", ""), "Use inches");
+    ASSERT_TRUE(sheets.ClickInDialog(kUnit)) << sheets.Problem();
+    EXPECT_EQ(shown(kWidth).value("text", ""), "8.50");
+    EXPECT_EQ(shown(kUnit).value("text", ""), "Use mm");
+    ASSERT_TRUE(sheets.ClickInDialog(kUnit)) << sheets.Problem();
+
+    ASSERT_TRUE(sheets.TypeInDialog(kWidth, "100")) << sheets.Problem();
+    ASSERT_TRUE(sheets.TypeInDialog(kHeight, "150")) << sheets.Problem();
+    EXPECT_EQ(shown(kWidth).value("text", ""), "100");
+    EXPECT_EQ(shown(kHeight).value("text", ""), "150");
+    ASSERT_TRUE(sheets.TypeInDialog(kSizeName, "Postcard")) << sheets.Problem();
+    EXPECT_EQ(shown(kSaveSize).value("text", ""), "Save");
+    ASSERT_TRUE(sheets.ClickInDialog(kSaveSize)) << sheets.Problem();
+    EXPECT_EQ(shown(kSizeName).value("items", Json::array()), Json::array({"Postcard"}));
+    EXPECT_EQ(shown(kSaveSize).value("text", ""), "Delete") << "a saved size is selected";
+    ASSERT_TRUE(sheets.ClickInDialog(kUseThisSize)) << sheets.Problem();
+    EXPECT_TRUE(sheets.State()["sheet"]["dialogs"].empty()) << "Use This Size closes the dialog";
+    EXPECT_EQ(sheets.Control(kPaperSizes).value("text", ""), "Postcard");
+    EXPECT_EQ(sheets.Control(kPaperSizeText).value("text", ""), "150 x 100 mm");
+    ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+    std::string problem;
+    const std::string job = PrintWithRecord(environment, script, &problem);
+    ASSERT_FALSE(job.empty()) << problem;
+    EXPECT_TRUE(PjlSets(job, "PAPER=CUSTOM"));
+    if (PjlLanguage(job) == "POSTSCRIPT" ? FindOnPath("gs").has_value()
+                                         : PclInterpreter().has_value()) {
+      // 100 by 150 mm is 283.5 by 425.2 points.
+      const auto [width, height] = PageSizeInPoints(job);
+      EXPECT_NEAR(width, 283, 2);
+      EXPECT_NEAR(height, 425, 2);
+    }
+    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  }
+}
+
+constexpr int kQuickSets = 1011, kQuickSetButton = 1012, kBothSides = 3011;
+
+// The quick sets at the foot of the pages: the button says what a click does
+// (Save a typed name, Rename the stored set whose name is edited, Delete the
+// chosen one), a saved and renamed set printed again after the settings
+// changed prints the job it was saved from, and Delete removes it.
+TEST(ShippedDialogLabelsTest, QuickSetButtonSaysWhatItDoesAndTheSetPrintsItsJob) {
+  for (const char* model : kModels) {
+    SCOPED_TRACE(model);
+    SheetsWebEnvironment environment;
+    const std::filesystem::path script = WriteCornerPage(environment.Work());
+    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    SheetsDriver sheets(environment);
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    const auto print = [&] {
+      EXPECT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+      std::string problem;
+      const std::string job = PrintWithRecord(environment, script, &problem);
+      EXPECT_FALSE(job.empty()) << problem;
+      return job;
+    };
+    const auto button = [&] { return sheets.Control(kQuickSetButton).value("text", ""); };
+    const auto names = [&] { return sheets.Control(kQuickSets).value("items", Json::array()); };
+    const auto listed = [&](const std::string& name) {
+      const Json items = names();
+      return std::find(items.begin(), items.end(), name) != items.end();
+    };
+    const auto type = [&](const std::string& name) {
+      return sheets.Act({{"action", "type"},
+                         {"page", sheets.PageOf(kQuickSets)},
+                         {"control", kQuickSets},
+                         {"text", name}});
+    };
+
+    EXPECT_EQ(sheets.Control(kQuickSets).value("text", ""), "Factory Defaults");
+    EXPECT_FALSE(sheets.Control(kQuickSetButton).value("enabled", true))
+        << "the factory defaults cannot be deleted";
+    ASSERT_TRUE(sheets.Click(kBothSides)) << sheets.Problem();
+    EXPECT_EQ(button(), "Save") << "settings of no quick set";
+    ASSERT_TRUE(type("Duplex job")) << sheets.Problem();
+    EXPECT_EQ(button(), "Save");
+    ASSERT_TRUE(sheets.Click(kQuickSetButton)) << sheets.Problem();
+    EXPECT_EQ(names().back(), "Duplex job");
+    EXPECT_EQ(button(), "Delete") << "the saved set is chosen";
+
+    ASSERT_TRUE(type("Both sides")) << sheets.Problem();
+    EXPECT_EQ(button(), "Rename");
+    ASSERT_TRUE(sheets.Click(kQuickSetButton)) << sheets.Problem();
+    EXPECT_EQ(names().back(), "Both sides");
+    EXPECT_FALSE(listed("Duplex job")) << names().dump();
+    EXPECT_EQ(button(), "Delete");
+
+    ASSERT_TRUE(sheets.Click(kBothSides)) << sheets.Problem();
+    EXPECT_EQ(sheets.Control(kQuickSets).value("text", ""), "Untitled");
+    EXPECT_FALSE(PjlSets(print(), "DUPLEX=ON")) << "one-sided once changed";
+    ASSERT_TRUE(sheets.Choose(kQuickSets, "Both sides")) << sheets.Problem();
+    EXPECT_TRUE(sheets.Checked(kBothSides));
+    EXPECT_TRUE(PjlSets(print(), "DUPLEX=ON")) << "the quick set's two-sided job";
+
+    ASSERT_TRUE(sheets.Click(kQuickSetButton)) << sheets.Problem();
+    ASSERT_TRUE(sheets.State()["sheet"]["box"].is_object()) << "Delete asks first";
+    ASSERT_TRUE(sheets.Act({{"action", "answer"}, {"button", kDialogOk}})) << sheets.Problem();
+    EXPECT_FALSE(listed("Both sides")) << names().dump();
+    EXPECT_EQ(sheets.Control(kQuickSets).value("text", ""), "Untitled");
+    EXPECT_EQ(button(), "Save");
+    ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    // The next session neither lists the deleted set nor shows it chosen.
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    EXPECT_FALSE(listed("Both sides")) << names().dump();
+    EXPECT_NE(sheets.Control(kQuickSets).value("text", ""), "Both sides");
     ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
     EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
   }
