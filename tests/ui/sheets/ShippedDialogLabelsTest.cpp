@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -89,19 +89,6 @@ struct WatermarkInk {
   int Height() const { return bottom - top + 1; }
 };
 
-WatermarkInk MeasureInk(const std::string& job);
-
-// Measured once a job: the rows compare each job with the one printed
-// before the choice.
-WatermarkInk MeasureWatermark(const std::string& job) {
-  static std::map<std::string, WatermarkInk> measured;
-  const auto found = measured.find(job);
-  if (found != measured.end()) return found->second;
-  if (measured.size() > 8) measured.clear();
-  const WatermarkInk ink = MeasureInk(job);
-  return measured[job] = ink;
-}
-
 WatermarkInk MeasureInk(const std::string& job) {
   WatermarkInk ink;
   const PsRaster page = RenderInColour(job);
@@ -147,6 +134,17 @@ WatermarkInk MeasureInk(const std::string& job) {
               meanColumn(ink.bottom + 1 - quarter, ink.bottom + 1)) /
              ink.Height();
   return ink;
+}
+
+// Measured once a job: the rows compare each job with the one printed
+// before the choice.
+WatermarkInk MeasureWatermark(const std::string& job) {
+  static std::map<std::string, WatermarkInk> measured;
+  const auto found = measured.find(job);
+  if (found != measured.end()) return found->second;
+  if (measured.size() > 8) measured.clear();
+  const WatermarkInk ink = MeasureInk(job);
+  return measured[job] = ink;
 }
 
 // The colour the watermark's ink has: the channels well above the others
