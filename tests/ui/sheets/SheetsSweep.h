@@ -239,8 +239,12 @@ inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
     // Put the window back as it was.
     open();
     if (choice.kind == "combo") {
-      ASSERT_TRUE(act("select", choice.control, first[choice.control]["selection"]))
-          << sheets.Problem();
+      // A list first shown with no entry selected (the mono printers' one
+      // watermark colour) cannot be put back through the list.
+      const Json selection = first[choice.control].value("selection", Json());
+      if (selection.is_number_integer() && selection.get<int>() >= 0) {
+        ASSERT_TRUE(act("select", choice.control, selection.get<int>())) << sheets.Problem();
+      }
     } else if (choice.kind == "radio") {
       for (const auto& [id, control] : first)
         if (control.value("kind", "") == "radio" && control.value("checked", false)) {
