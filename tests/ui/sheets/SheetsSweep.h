@@ -76,6 +76,21 @@ inline bool Carries(const std::vector<std::string>& lines, const std::string& fr
   return false;
 }
 
+// The shipped models, and their built model files.
+inline constexpr const char* kShippedModels[] = {"office-mono", "office-colour",
+                                                 "office-colour-ps"};
+inline std::string ShippedModelFile(const std::string& model) {
+  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
+}
+
+// No tray asked for: the PCL XL page takes paper from any tray, and the
+// PostScript one names no position and no manual feed.
+inline bool AnySource(const std::string& job, const std::string&) {
+  const std::vector<std::string> lines = JobLines(job);
+  return PjlLanguage(job) == "PCLXL" ? Carries(lines, "MediaSource=eAutoSelect")
+                                     : !Carries(lines, "/MediaPosition|/ManualFeed true");
+}
+
 struct SweepRow {
   const char* window;  // the page's or dialog's title
   int control;

@@ -34,10 +34,6 @@ constexpr int kPaperSize = 2015, kPaperSource = 2020;
 constexpr int kStaple = 3027, kAccessoryOptions = 3029;
 constexpr int kRetention = 4018, kOutputBin = 4022, kStackerMode = 4024;
 
-std::string ModelFile(const std::string& model) {
-  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
-}
-
 // A page with a grey box.
 std::filesystem::path WriteBoxPage(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / "box.json";
@@ -50,14 +46,6 @@ std::filesystem::path WriteBoxPage(const std::filesystem::path& folder) {
 // The stacker mode's "None" sends no bin process of its own.
 bool NoBinProcess(const std::string& job, const std::string&) {
   return job.find("OUTBINPROCESS") == std::string::npos;
-}
-
-// No tray asked for: the PCL XL page takes paper from any tray, and the
-// PostScript one names no position and no manual feed.
-bool AnySource(const std::string& job, const std::string&) {
-  const std::vector<std::string> lines = JobLines(job);
-  return PjlLanguage(job) == "PCLXL" ? Carries(lines, "MediaSource=eAutoSelect")
-                                     : !Carries(lines, "/MediaPosition|/ManualFeed true");
 }
 
 // The rows of the windows an accessory adds to. The bins' names are the
@@ -406,7 +394,8 @@ TEST_P(ShippedAccessoryLabelsTest, EachChoiceTheAccessoryOffersPrintsWhatItsLabe
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteBoxPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("device")) << sheets.Problem();
     accessory.install(sheets);

@@ -42,12 +42,6 @@ constexpr int kQuickSets = 1011, kCopies = 1021, kPaperSize = 2015, kPaperType =
 constexpr int kBothSides = 3011, kStaple = 3027;
 constexpr int kRetentionSettings = 4019, kOutputBin = 4022, kStackerMode = 4024;
 
-const char* const kModels[] = {"office-mono", "office-colour", "office-colour-ps"};
-
-std::string ModelFile(const std::string& model) {
-  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
-}
-
 // A page with a grey box.
 std::filesystem::path WriteBoxPage(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / "box.json";
@@ -133,11 +127,6 @@ bool Mailbox(SheetsDriver& sheets, const std::string&) {
 }
 
 // Evidence functions.
-bool AnySource(const std::string& job, const std::string&) {
-  const std::vector<std::string> lines = JobLines(job);
-  return PjlLanguage(job) == "PCLXL" ? Carries(lines, "MediaSource=eAutoSelect")
-                                     : !Carries(lines, "/MediaPosition|/ManualFeed true");
-}
 bool NoTray3(const std::string& job, const std::string&) {
   return !Carries(JobLines(job), "MediaSource=eLowerCassette|/MediaPosition 1");
 }
@@ -274,18 +263,17 @@ const DeviceRow kRows[] = {
      nullptr,
      "the stacker's bin, and stacking without offset",
      {"@PJL SET OUTBIN=LOWER", "@PJL SET OUTBINPROCESS =0"}},
-    // Stapled, the job names the staple's place, which only the stapler
-    // gives. Its OUTBIN line is left out: the job-control stage reads a copy
-    // of the paper path in which no accessory is ever installed, so it names
-    // bin 3 as for a mailbox (OPTIONALOUTBIN7, not OPTIONALOUTBIN2).
+    // Stapled, the job goes to the stapler's bin (the second optional bin)
+    // and names the staple's place, which only the stapler gives (a staple
+    // option follows only a FINISH=STAPLE line).
     {"Device Settings",
      kOutputAccessory,
      "Stapler (500 sheets)",
      nullptr,
      LastBinStapled,
      nullptr,
-     "stapled in the stapler's place",
-     {"@PJL SET FINISH=STAPLE", "@PJL SET STAPLEOPTION=ONE"}},
+     "stapled in the stapler's place, in the stapler's bin",
+     {"@PJL SET OUTBIN=OPTIONALOUTBIN2", "@PJL SET STAPLEOPTION=ONE"}},
     {"Device Settings",
      kOutputAccessory,
      "Mailbox (12 bins)",
@@ -480,7 +468,7 @@ bool ShowsDeviceRow(const DeviceRow& row, const std::string& job) {
 void WalkWindow(SheetsDriver& sheets, const DeviceWindow& spec, size_t modelIndex,
                 const std::function<std::string()>& print) {
   SCOPED_TRACE(std::string(spec.title) + (spec.only != 0 ? " " + std::to_string(spec.only) : ""));
-  const std::string model = kModels[modelIndex];
+  const std::string model = kShippedModels[modelIndex];
   const Json first = OpenWindow(sheets, spec);
   if (first.is_null()) {
     std::printf("%s: no window '%s'\n", model.c_str(), spec.title);
@@ -511,7 +499,7 @@ void WalkWindow(SheetsDriver& sheets, const DeviceWindow& spec, size_t modelInde
       std::printf("no job evidence for %s '%s': %s\n", spec.title, row->choice, row->what);
       continue;
     }
-    if (spec.spread && at % std::size(kModels) != modelIndex) continue;
+    if (spec.spread && at % std::size(kShippedModels) != modelIndex) continue;
     bool ticked = false;
     if (choice.kind == "check") {
       OpenWindow(sheets, spec);
@@ -548,10 +536,10 @@ class ShippedDeviceSheetLabelsTest : public testing::TestWithParam<size_t> {};
 // offered there has a row, and each, chosen and confirmed, gives the
 // document what its label names.
 TEST_P(ShippedDeviceSheetLabelsTest, EveryDeviceChoicePrintsWhatItsLabelSays) {
-  const std::string model = kModels[GetParam()];
+  const std::string model = kShippedModels[GetParam()];
   SheetsWebEnvironment environment;
   const std::filesystem::path script = WriteBoxPage(environment.Work());
-  ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
   SheetsDriver sheets(environment);
   const auto print = [&] {
     std::string problem;
@@ -569,9 +557,9 @@ TEST_P(ShippedDeviceSheetLabelsTest, EveryDeviceChoicePrintsWhatItsLabelSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ShippedDeviceSheetLabelsTest,
-                         testing::Range<size_t>(0, std::size(kModels)),
+                         testing::Range<size_t>(0, std::size(kShippedModels)),
                          [](const testing::TestParamInfo<size_t>& info) {
-                           std::string name = kModels[info.param];
+                           std::string name = kShippedModels[info.param];
                            std::erase(name, '-');
                            return name;
                          });
@@ -587,7 +575,7 @@ TEST(ShippedDeviceSheetFontDimmsTest, EnableAndRemoveDoWhatTheirLabelsSay) {
   constexpr int kFontStorage = 7047, kFontSettings = 7048, kDimms = 7105, kFonts = 7109,
                 kToggleFont = 7106, kRemoveDimm = 7107, kNewDimm = 7110, kBrowse = 7201;
   SheetsWebEnvironment environment;
-  ASSERT_TRUE(environment.StartSheets(true, ModelFile("office-mono")))
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile("office-mono")))
       << environment.SheetsErrors();
   pfmbuild::PfmSpec font;
   font.face = "Small Face";

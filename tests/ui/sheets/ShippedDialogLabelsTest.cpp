@@ -31,12 +31,6 @@ namespace shipped_dialog_labels {
 using namespace sheets_sweep;
 using Json = nlohmann::json;
 
-const char* const kModels[] = {"office-mono", "office-colour", "office-colour-ps"};
-
-std::string ModelFile(const std::string& model) {
-  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
-}
-
 // A page with only a small box in its top left corner: the watermark is the
 // only ink below it.
 std::filesystem::path WriteCornerPage(const std::filesystem::path& folder) {
@@ -371,11 +365,12 @@ void SetUpWatermark(SheetsDriver& sheets) {
 // Each font, style, shade, colour and angle of the watermark details, chosen
 // for the CONFIDENTIAL watermark, prints the watermark as its label says.
 TEST(ShippedDialogLabelsTest, EveryWatermarkDetailPrintsWhatItsLabelSays) {
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteCornerPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     SetUpWatermark(sheets);
@@ -399,7 +394,7 @@ constexpr int kWatermarkNames = 5002, kNewWatermark = 5003, kDeleteWatermark = 5
 // it prints at that angle, and once deleted it is gone from the page's list
 // and the job prints no watermark.
 TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesIt) {
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     if (!(std::string(model) == "office-colour-ps" ? FindOnPath("gs").has_value()
                                                    : PclInterpreter().has_value())) {
@@ -408,7 +403,8 @@ TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesI
     }
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteCornerPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     const auto print = [&] {
@@ -485,11 +481,12 @@ std::pair<int, int> PageSizeInPoints(const std::string& job) {
 // the edits to, and they follow; a size typed in millimetres and saved under
 // a name shows in the Paper list and, used, prints on paper of that size.
 TEST(ShippedDialogLabelsTest, CustomPaperSizeButtonsDoWhatTheySay) {
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteCornerPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     ASSERT_TRUE(sheets.Click(kCustomSize)) << sheets.Problem();
@@ -546,11 +543,12 @@ constexpr int kQuickSets = 1011, kQuickSetButton = 1012, kBothSides = 3011;
 // chosen one), a saved and renamed set printed again after the settings
 // changed prints the job it was saved from, and Delete removes it.
 TEST(ShippedDialogLabelsTest, QuickSetButtonSaysWhatItDoesAndTheSetPrintsItsJob) {
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteCornerPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     const auto print = [&] {

@@ -30,12 +30,6 @@ namespace shipped_layout_labels {
 
 using namespace sheets_sweep;
 
-const char* const kModels[] = {"office-mono", "office-colour", "office-colour-ps"};
-
-std::string ModelFile(const std::string& model) {
-  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
-}
-
 constexpr int kBothSides = 3011, kPagesPerSheet = 3015;
 constexpr int kOtherPaper = 6024, kOtherPaperSize = 6033, kWatermark = 6011;
 constexpr int kSource = 2020, kFirstPagePaper = 2022;
@@ -668,12 +662,13 @@ const SetUpWindow kWindows[] = {
 // label says (a box exactly when ticked). Renders need the job's
 // interpreter; without one those rows are passed over, saying so.
 TEST(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path bands = WriteBandPages(environment.Work());
     const std::filesystem::path framed = WriteFramedPages(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     SheetsDriver sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     for (const SetUpWindow& step : kWindows) {

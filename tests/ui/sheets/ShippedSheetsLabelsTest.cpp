@@ -38,12 +38,6 @@ constexpr int kMoreOptions = 7049, kHardDisk = 7046, kJobStorage = 7061;
 constexpr int kRetentionSettings = 4019, kRetentionDescription = 11012;
 constexpr int kTrueTypeAs = 6514;
 
-const char* const kModels[] = {"office-mono", "office-colour", "office-colour-ps"};
-
-std::string ModelFile(const std::string& model) {
-  return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
-}
-
 using Sheets = SheetsDriver;
 
 constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -115,7 +109,8 @@ TEST(ShippedSheetsLabelsTest, EachTrueTypeEntryPrintsTheFontKindItNames) {
   const std::filesystem::path script = WriteTextPage(environment.Work());
   std::string problem;
   const auto session = [&](bool install, const auto& work) {
-    ASSERT_TRUE(environment.StartSheets(install, install ? ModelFile("office-colour-ps") : ""))
+    ASSERT_TRUE(
+        environment.StartSheets(install, install ? ShippedModelFile("office-colour-ps") : ""))
         << environment.SheetsErrors();
     {
       Sheets sheets(environment);
@@ -187,11 +182,12 @@ const RetentionRow kRetention[] = {
 // of the job-retention dialog of each shipped model, chosen and confirmed,
 // prints the PJL its label and its description name.
 TEST(ShippedSheetsLabelsTest, EachJobRetentionModeSendsThePjlItsLabelNames) {
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteTextPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     Sheets sheets(environment);
     ASSERT_TRUE(sheets.Open("device")) << sheets.Problem();
     ASSERT_TRUE(sheets.Click(kMoreOptions)) << sheets.Problem();
@@ -326,13 +322,7 @@ bool PrintsNoWatermark(const std::string& job, const std::string&) {
   return InkBelowContent(job) == 0;
 }
 
-// No paper source or media type asked for: the PCL XL page takes paper from
-// any tray, and the PostScript one names no tray and no type.
-bool AnySource(const std::string& job, const std::string&) {
-  const std::vector<std::string> lines = JobLines(job);
-  return PjlLanguage(job) == "PCLXL" ? Carries(lines, "MediaSource=eAutoSelect")
-                                     : !Carries(lines, "/MediaPosition|/ManualFeed true");
-}
+// No media type asked for: the PCL XL page and the PostScript one name none.
 bool AnyMediaType(const std::string& job, const std::string&) {
   return !Carries(JobLines(job), "MediaType=|/MediaType");
 }
@@ -921,11 +911,12 @@ const SweepWindow kSweepWindows[] = {
 // exactly when it is ticked. Every choice is put back before the next.
 TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays) {
   if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
-  for (const char* model : kModels) {
+  for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
     SheetsWebEnvironment environment;
     const std::filesystem::path script = WriteTextPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
     Sheets sheets(environment);
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     const auto print = [&] {
