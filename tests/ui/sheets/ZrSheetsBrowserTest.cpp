@@ -1063,22 +1063,34 @@ TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPa
   EXPECT_EQ(sheets[1].pages, 2);
   EXPECT_EQ(sheets[1].frames, 2);
 
-  // Labels cannot be printed on both sides: the question, Cancel keeps the
-  // media; OK turns two-sided printing off, and its indicator says why.
+  // Labels on the stapled two-sided job, which lies in the stapler's bin:
+  // the bin, two-sided printing and the stapler each ask in turn. Cancel at
+  // the first keeps the media; OK to all sends the labels to the standard
+  // bin unstapled and one-sided, and the two-sided indicator says why.
   ASSERT_TRUE(OpenSheet(browser, "document"));
   ASSERT_TRUE(ShowTab(browser, 3, 2018));
   const Json media = browser.Evaluate(SelectedText(Control(2018)));
   ASSERT_TRUE(media.is_string());
   ASSERT_NE(media, "Labels");
   const std::string boxText = "document.querySelector('.box p').textContent";
+  const char* const questions[] = {
+      "The output accessory's bins cannot take this media type. Choose OK to use the standard "
+      "output bin, or Cancel to undo your change.",
+      "Two-sided printing is not available with this media type. Do you want to turn "
+      "two-sided printing off?",
+      "The output accessory cannot finish this media type. Choose OK to turn finishing off, or "
+      "Cancel to undo your change."};
   for (int answer : {2, 1}) {
     ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2018), "Labels")), Json(true));
-    ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
-    EXPECT_EQ(browser.Evaluate(boxText),
-              "Two-sided printing is not available with this media type. Do you want to turn "
-              "two-sided printing off?");
-    ASSERT_TRUE(browser.Click(".box button[data-button=\"" + std::to_string(answer) + "\"]"))
-        << browser.Error();
+    for (const char* question : questions) {
+      // The next box takes the answered one's place: wait for its text.
+      EXPECT_TRUE(browser.WaitFor("document.body.dataset.box === '1' && " + boxText +
+                                  " === " + Json(question).dump()))
+          << browser.Error() << "; the box says " << browser.Evaluate(boxText);
+      ASSERT_TRUE(browser.Click(".box button[data-button=\"" + std::to_string(answer) + "\"]"))
+          << browser.Error();
+      if (answer == 2) break;
+    }
     ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
     EXPECT_EQ(browser.Evaluate(SelectedText(Control(2018))), answer == 2 ? media : Json("Labels"));
   }
