@@ -83,6 +83,13 @@ inline std::string ShippedModelFile(const std::string& model) {
   return std::string(ZR_MODEL_BUILD_DIR) + "/" + model + ".zrm";
 }
 
+// A test's name for the shipped model it is given by index, without dashes.
+inline std::string ShippedModelTestName(const testing::TestParamInfo<size_t>& info) {
+  std::string name = kShippedModels[info.param];
+  std::erase(name, '-');
+  return name;
+}
+
 // No tray asked for: the PCL XL page takes paper from any tray, and the
 // PostScript one names no position and no manual feed.
 inline bool AnySource(const std::string& job, const std::string&) {

@@ -558,11 +558,7 @@ TEST_P(ShippedDeviceSheetLabelsTest, EveryDeviceChoicePrintsWhatItsLabelSays) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ShippedDeviceSheetLabelsTest,
                          testing::Range<size_t>(0, std::size(kShippedModels)),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                           std::string name = kShippedModels[info.param];
-                           std::erase(name, '-');
-                           return name;
-                         });
+                         ShippedModelTestName);
 
 // The Font DIMMs dialog's lists hold the printer's DIMMs and their fonts;
 // its buttons say what they do. A cartridge of one font installed through

@@ -364,27 +364,31 @@ void SetUpWatermark(SheetsDriver& sheets) {
 
 // Each font, style, shade, colour and angle of the watermark details, chosen
 // for the CONFIDENTIAL watermark, prints the watermark as its label says.
-TEST(ShippedDialogLabelsTest, EveryWatermarkDetailPrintsWhatItsLabelSays) {
-  for (const char* model : kShippedModels) {
-    SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
-    const std::filesystem::path script = WriteCornerPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
-        << environment.SheetsErrors();
-    SheetsDriver sheets(environment);
-    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-    SetUpWatermark(sheets);
-    const auto print = [&] {
-      std::string problem;
-      const std::string job = PrintWithRecord(environment, script, &problem);
-      EXPECT_FALSE(job.empty()) << problem;
-      return job;
-    };
-    SweepWindowChoices(sheets, {kDetails, kWatermarkEdit, true}, kWatermarkRows, print, model);
-    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
-    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  }
+class ShippedWatermarkLabelsTest : public testing::TestWithParam<size_t> {};
+
+TEST_P(ShippedWatermarkLabelsTest, EveryWatermarkDetailPrintsWhatItsLabelSays) {
+  const char* const model = kShippedModels[GetParam()];
+  SheetsWebEnvironment environment;
+  const std::filesystem::path script = WriteCornerPage(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  SetUpWatermark(sheets);
+  const auto print = [&] {
+    std::string problem;
+    const std::string job = PrintWithRecord(environment, script, &problem);
+    EXPECT_FALSE(job.empty()) << problem;
+    return job;
+  };
+  SweepWindowChoices(sheets, {kDetails, kWatermarkEdit, true}, kWatermarkRows, print, model);
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 }
+
+// One model a test, so that the models' sweeps run side by side.
+INSTANTIATE_TEST_SUITE_P(Models, ShippedWatermarkLabelsTest,
+                         testing::Range<size_t>(0, std::size(kShippedModels)),
+                         ShippedModelTestName);
 
 constexpr int kWatermarkNames = 5002, kNewWatermark = 5003, kDeleteWatermark = 5004,
               kWatermarkText = 5006;

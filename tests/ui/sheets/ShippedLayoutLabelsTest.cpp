@@ -661,39 +661,43 @@ const SetUpWindow kWindows[] = {
 // choice offered has a row, and each one chosen and applied prints what its
 // label says (a box exactly when ticked). Renders need the job's
 // interpreter; without one those rows are passed over, saying so.
-TEST(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
-  for (const char* model : kShippedModels) {
-    SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
-    const std::filesystem::path bands = WriteBandPages(environment.Work());
-    const std::filesystem::path framed = WriteFramedPages(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
-        << environment.SheetsErrors();
-    SheetsDriver sheets(environment);
-    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-    for (const SetUpWindow& step : kWindows) {
-      SCOPED_TRACE(step.name);
-      step.setUp(sheets);
-      Apply(sheets);
-      if (testing::Test::HasFatalFailure()) return;
-      const auto print = [&] {
-        std::string problem;
-        const std::string job =
-            PrintWithRecord(environment, step.framedPages ? framed : bands, &problem);
-        EXPECT_FALSE(job.empty()) << problem;
-        return job;
-      };
-      std::vector<SweepRow> rows(step.ownRows.begin(), step.ownRows.end());
-      rows.insert(rows.end(), std::begin(kRows), std::end(kRows));
-      SweepWindowChoices(sheets, step.window, rows, print, model);
-      if (testing::Test::HasFatalFailure()) return;
-      step.undo(sheets);
-      Apply(sheets);
-      if (testing::Test::HasFatalFailure()) return;
-    }
-    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
-    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+class ShippedLayoutLabelsTest : public testing::TestWithParam<size_t> {};
+
+TEST_P(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
+  const char* const model = kShippedModels[GetParam()];
+  SheetsWebEnvironment environment;
+  const std::filesystem::path bands = WriteBandPages(environment.Work());
+  const std::filesystem::path framed = WriteFramedPages(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  for (const SetUpWindow& step : kWindows) {
+    SCOPED_TRACE(step.name);
+    step.setUp(sheets);
+    Apply(sheets);
+    if (testing::Test::HasFatalFailure()) return;
+    const auto print = [&] {
+      std::string problem;
+      const std::string job =
+          PrintWithRecord(environment, step.framedPages ? framed : bands, &problem);
+      EXPECT_FALSE(job.empty()) << problem;
+      return job;
+    };
+    std::vector<SweepRow> rows(step.ownRows.begin(), step.ownRows.end());
+    rows.insert(rows.end(), std::begin(kRows), std::end(kRows));
+    SweepWindowChoices(sheets, step.window, rows, print, model);
+    if (testing::Test::HasFatalFailure()) return;
+    step.undo(sheets);
+    Apply(sheets);
+    if (testing::Test::HasFatalFailure()) return;
   }
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 }
+
+// One model a test, so that the models' sweeps run side by side.
+INSTANTIATE_TEST_SUITE_P(Models, ShippedLayoutLabelsTest,
+                         testing::Range<size_t>(0, std::size(kShippedModels)),
+                         ShippedModelTestName);
 
 }  // namespace shipped_layout_labels

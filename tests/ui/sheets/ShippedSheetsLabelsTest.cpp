@@ -909,27 +909,31 @@ const SweepWindow kSweepWindows[] = {
 // check box offered there has a row; each entry or radio button chosen (and
 // applied) prints what its row names, and each box prints what it names
 // exactly when it is ticked. Every choice is put back before the next.
-TEST(ShippedSheetsLabelsTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays) {
+class ShippedSheetsSweepTest : public testing::TestWithParam<size_t> {};
+
+TEST_P(ShippedSheetsSweepTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays) {
   if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
-  for (const char* model : kShippedModels) {
-    SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
-    const std::filesystem::path script = WriteTextPage(environment.Work());
-    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
-        << environment.SheetsErrors();
-    Sheets sheets(environment);
-    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-    const auto print = [&] {
-      std::string problem;
-      const std::string job = PrintWithRecord(environment, script, &problem);
-      EXPECT_FALSE(job.empty()) << problem;
-      return job;
-    };
-    for (const SweepWindow& spec : kSweepWindows)
-      SweepWindowChoices(sheets, spec, kSweep, print, model);
-    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
-    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
-  }
+  const char* const model = kShippedModels[GetParam()];
+  SheetsWebEnvironment environment;
+  const std::filesystem::path script = WriteTextPage(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
+  Sheets sheets(environment);
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  const auto print = [&] {
+    std::string problem;
+    const std::string job = PrintWithRecord(environment, script, &problem);
+    EXPECT_FALSE(job.empty()) << problem;
+    return job;
+  };
+  for (const SweepWindow& spec : kSweepWindows)
+    SweepWindowChoices(sheets, spec, kSweep, print, model);
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 }
+
+// One model a test, so that the models' sweeps run side by side.
+INSTANTIATE_TEST_SUITE_P(Models, ShippedSheetsSweepTest,
+                         testing::Range<size_t>(0, std::size(kShippedModels)),
+                         ShippedModelTestName);
 
 }  // namespace shipped_labels
