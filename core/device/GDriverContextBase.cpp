@@ -199,7 +199,8 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   RWCString name;
   bool inputAccessoryTaken = false;
   bool envelopeFeederTaken = false;
-  for (GObjectBase* child : ChildrenOf(FindIn(installed, AttributeId::kPaperHandlingDevices))) {
+  GObjectBase* devices = FindIn(installed, AttributeId::kPaperHandlingDevices);
+  for (GObjectBase* child : ChildrenOf(devices)) {
     GPaperHandlingDevice* device = As<GPaperHandlingDevice>(child);
     if (device == nullptr) continue;
     if (!device->IsOptional()) {
@@ -236,11 +237,9 @@ int32_t GDriverContextBase::ApplyInstalledOptions(GAttributeBase* settings) {
   CopyValue(FindIn(installed, AttributeId::kHeldJobs), option(AttributeId::kHeldJobs));
 
   // The job-control chain names the output bin in the job header by the
-  // output accessory installed and its mode; it reads the devices set up
-  // above, not a copy of its own that no installed option reaches.
-  // Its reported configuration shares its own one, where the devices take
-  // the copy's place.
-  GObjectBase* devices = FindIn(installed, AttributeId::kPaperHandlingDevices);
+  // output accessory installed and its mode, so it reads the devices set up
+  // above, not a copy of its own that no installed option reaches. They go
+  // into its own configuration, which its reported one shares.
   if (auto* jobControl =
           As<GPeripheralComposite>(FindIn(GetDevicePeripheral(), AttributeId::kJobControlChain))) {
     GConfiguration* own = jobControl->GetOwnConfiguration();
