@@ -3,6 +3,7 @@
 // (200), keeps the sheets' state after it and, when refused, why.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <filesystem>
@@ -128,4 +129,14 @@ inline std::string PrintWithRecord(SheetsWebEnvironment& environment,
     return {};
   }
   return ReadWholeFile(job);
+}
+
+// PrintWithRecord for a test that needs the job: a job that does not print
+// fails the calling test with zrprint's errors (and comes back empty).
+inline std::string PrintExpectingJob(SheetsWebEnvironment& environment,
+                                     const std::filesystem::path& script) {
+  std::string problem;
+  std::string job = PrintWithRecord(environment, script, &problem);
+  EXPECT_FALSE(job.empty()) << problem;
+  return job;
 }

@@ -403,12 +403,7 @@ TEST_P(ShippedAccessoryLabelsTest, EachChoiceTheAccessoryOffersPrintsWhatItsLabe
     ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
 
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-    const auto print = [&] {
-      std::string problem;
-      const std::string job = PrintWithRecord(environment, script, &problem);
-      EXPECT_FALSE(job.empty()) << problem;
-      return job;
-    };
+    const auto print = [&] { return PrintExpectingJob(environment, script); };
     for (const AccessoryPhase& phase : accessory.phases) {
       if (phase.prepare) {
         phase.prepare(sheets);

@@ -541,12 +541,7 @@ TEST_P(ShippedDeviceSheetLabelsTest, EveryDeviceChoicePrintsWhatItsLabelSays) {
   const std::filesystem::path script = WriteBoxPage(environment.Work());
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
   SheetsDriver sheets(environment);
-  const auto print = [&] {
-    std::string problem;
-    const std::string job = PrintWithRecord(environment, script, &problem);
-    EXPECT_FALSE(job.empty()) << problem;
-    return job;
-  };
+  const auto print = [&] { return PrintExpectingJob(environment, script); };
   // Each window starts from the document as a fresh printer has it: the
   // rows before may have left a type or a source the next choices question.
   for (const DeviceWindow& spec : kWindows) {

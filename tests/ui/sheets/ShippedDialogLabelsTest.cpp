@@ -374,12 +374,7 @@ TEST_P(ShippedWatermarkLabelsTest, EveryWatermarkDetailPrintsWhatItsLabelSays) {
   SheetsDriver sheets(environment);
   ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
   SetUpWatermark(sheets);
-  const auto print = [&] {
-    std::string problem;
-    const std::string job = PrintWithRecord(environment, script, &problem);
-    EXPECT_FALSE(job.empty()) << problem;
-    return job;
-  };
+  const auto print = [&] { return PrintExpectingJob(environment, script); };
   SweepWindowChoices(sheets, {kDetails, kWatermarkEdit, true}, kWatermarkRows, print, model);
   ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
@@ -413,10 +408,7 @@ TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesI
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     const auto print = [&] {
       EXPECT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
-      std::string problem;
-      const std::string job = PrintWithRecord(environment, script, &problem);
-      EXPECT_FALSE(job.empty()) << problem;
-      return job;
+      return PrintExpectingJob(environment, script);
     };
     const auto details = [&](const auto& work) {
       ASSERT_TRUE(sheets.Click(kWatermarkEdit)) << sheets.Problem();
@@ -557,10 +549,7 @@ TEST(ShippedDialogLabelsTest, QuickSetButtonSaysWhatItDoesAndTheSetPrintsItsJob)
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
     const auto print = [&] {
       EXPECT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
-      std::string problem;
-      const std::string job = PrintWithRecord(environment, script, &problem);
-      EXPECT_FALSE(job.empty()) << problem;
-      return job;
+      return PrintExpectingJob(environment, script);
     };
     const auto button = [&] { return sheets.Control(kQuickSetButton).value("text", ""); };
     const auto names = [&] { return sheets.Control(kQuickSets).value("items", Json::array()); };

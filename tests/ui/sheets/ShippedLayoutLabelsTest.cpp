@@ -677,11 +677,7 @@ TEST_P(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
     Apply(sheets);
     if (testing::Test::HasFatalFailure()) return;
     const auto print = [&] {
-      std::string problem;
-      const std::string job =
-          PrintWithRecord(environment, step.framedPages ? framed : bands, &problem);
-      EXPECT_FALSE(job.empty()) << problem;
-      return job;
+      return PrintExpectingJob(environment, step.framedPages ? framed : bands);
     };
     std::vector<SweepRow> rows(step.ownRows.begin(), step.ownRows.end());
     rows.insert(rows.end(), std::begin(kRows), std::end(kRows));

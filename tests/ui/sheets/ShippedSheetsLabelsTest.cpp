@@ -919,12 +919,7 @@ TEST_P(ShippedSheetsSweepTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSay
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
   Sheets sheets(environment);
   ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
-  const auto print = [&] {
-    std::string problem;
-    const std::string job = PrintWithRecord(environment, script, &problem);
-    EXPECT_FALSE(job.empty()) << problem;
-    return job;
-  };
+  const auto print = [&] { return PrintExpectingJob(environment, script); };
   for (const SweepWindow& spec : kSweepWindows)
     SweepWindowChoices(sheets, spec, kSweep, print, model);
   ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
