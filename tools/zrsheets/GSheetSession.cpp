@@ -215,11 +215,13 @@ bool GSheetSession::Load(std::string* error) {
     struct GForgetSheet {
       UiSheet*& sheet;
       std::map<HWND, GPainted>& painted;
+      HWND& workedPage;
       ~GForgetSheet() {
         sheet = nullptr;
         painted.clear();
+        workedPage = nullptr;
       }
-    } forget{sheet_, painted_};
+    } forget{sheet_, painted_, workedPage_};
     sheet_ = sheet;
     sheetClosed_ = false;
     helpCallsBefore_ = UiHelpCalls().size();
@@ -472,7 +474,8 @@ HWND GSheetSession::TargetWindow(const nlohmann::json& action, GSheetAnswer* ref
       *refusal = Refuse(409, "a dialog is open over the sheet");
       return nullptr;
     }
-    return view.pages[page->get<size_t>()];
+    workedPage_ = view.pages[page->get<size_t>()];
+    return workedPage_;
   }
   const uint64_t dialog = action["dialog"].get<uint64_t>();
   if (dialog >= layers_.size() || layers_[dialog].dialog == nullptr) {
@@ -753,7 +756,8 @@ bool GSheetSession::KeepDocumentRecord(std::string* message) {
   return true;
 }
 
-nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
+nlohmann::json GSheetSession::Describe(HWND control, bool shown) {
+  const bool withPixels = shown && pixels_;
   UiWindowInfo info;
   if (!UiGetWindowInfo(control, &info)) return nullptr;
   const std::string kind = KindOf(info);
@@ -801,24 +805,25 @@ nlohmann::json GSheetSession::Describe(HWND control, bool withPixels) {
   }
   if (kind == "picture" && withPixels) out["pixels"] = PictureUrl(control);
   if (kind == "drawn") {
-    // Painted again after any input, or when invalidated since.
+    // Painted again, while shown, after any input or when invalidated since.
     const auto found = painted_.find(control);
-    if (found == painted_.end() || found->second.inputs != inputs_ ||
-        found->second.invalidations != info.invalidations) {
+    if (shown && (found == painted_.end() || found->second.inputs != inputs_ ||
+                  found->second.invalidations != info.invalidations)) {
       std::vector<std::string> log;
       UiPaintItem(control, GetFocus() == control ? ODS_FOCUS : 0, &log);
       UiWindowInfo after;
       UiGetWindowInfo(control, &after);
       painted_[control] = GPainted{after.invalidations, inputs_, Drawing(log)};
     }
-    out["drawing"] = painted_[control].drawing;
+    const auto painted = painted_.find(control);
+    out["drawing"] = painted != painted_.end() ? painted->second.drawing : nlohmann::json::array();
     if (withPixels) out["pixels"] = PixelsUrl(control);
     out["clickable"] = ClassOf(info) == "button";
   }
   return out;
 }
 
-nlohmann::json GSheetSession::DescribeWindow(HWND window, bool withPixels) {
+nlohmann::json GSheetSession::DescribeWindow(HWND window, bool shown) {
   UiWindowInfo info;
   if (!UiGetWindowInfo(window, &info)) return nullptr;
   nlohmann::json controls = nlohmann::json::array();
@@ -827,7 +832,7 @@ nlohmann::json GSheetSession::DescribeWindow(HWND window, bool withPixels) {
     // it is drawn as a layer of its own.
     UiWindowInfo childInfo;
     if (!UiGetWindowInfo(child, &childInfo) || childInfo.className == "dialog") continue;
-    nlohmann::json control = Describe(child, withPixels);
+    nlohmann::json control = Describe(child, shown);
     if (!control.is_null()) controls.push_back(std::move(control));
   }
   // The control of this window that has the keyboard focus, if one has.
@@ -849,7 +854,8 @@ nlohmann::json GSheetSession::State() {
   // dialogs over it, which leave the page showing around them.
   nlohmann::json pages = nlohmann::json::array();
   for (size_t index = 0; index < view.pages.size(); ++index) {
-    nlohmann::json page = DescribeWindow(view.pages[index], index == view.active);
+    nlohmann::json page =
+        DescribeWindow(view.pages[index], index == view.active || view.pages[index] == workedPage_);
     if (!page.is_null()) pages.push_back(std::move(page));
   }
   // The dialogs over the sheet that have not ended, and the box over them.

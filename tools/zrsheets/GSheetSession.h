@@ -44,6 +44,11 @@ class GSheetSession {
   // missing or lacks an entry point.
   bool Load(std::string* error);
 
+  // Whether the answers carry the pixels of what the person sees (the
+  // default); a client that draws nothing is spared painting them into
+  // images and reading them.
+  void SendPixels(bool pixels) { pixels_ = pixels; }
+
   // Serves the queue until `stop` answers true.
   void Run(GSheetRequests& requests, const std::function<bool()>& stop);
 
@@ -105,10 +110,16 @@ class GSheetSession {
   // (message_ says why): 507 with the sheet, which stays open.
   GSheetAnswer NotStored();
   nlohmann::json State();
-  // A dialog's controls as the page draws them, with the pictures' and the
-  // owner-drawn items' pixels when `withPixels`.
-  nlohmann::json DescribeWindow(HWND window, bool withPixels);
-  nlohmann::json Describe(HWND control, bool withPixels);
+  // A page's or dialog's controls as the web page draws them. A window the
+  // person sees (`shown`: the active page, the dialogs over it and the page
+  // an action last named, which a client may work without bringing it to
+  // the front) has its
+  // owner-drawn items painted when due and, when pixels are sent, carries
+  // the pictures' and those items' pixels; a hidden page's items keep the
+  // drawing they made when last shown, as on screen, where a hidden page is
+  // not painted.
+  nlohmann::json DescribeWindow(HWND window, bool shown);
+  nlohmann::json Describe(HWND control, bool shown);
 
   HANDLE printer_;
   std::string printerName_;
@@ -116,6 +127,7 @@ class GSheetSession {
   std::string devModeFile_;
   std::vector<uint8_t> devMode_;  // the document sheet's record in (empty: the printer's)
   std::vector<uint8_t> output_;   // the document sheet's record out
+  bool pixels_ = true;
   HMODULE ui_ = nullptr;
   DocumentPropertiesFunction documentProperties_ = nullptr;
   PrinterPropertiesFunction printerProperties_ = nullptr;
@@ -142,6 +154,8 @@ class GSheetSession {
   // invalidated since their last painting.
   uint64_t inputs_ = 0;
   std::map<HWND, GPainted> painted_;
+  // The page the last action on a page named (see DescribeWindow).
+  HWND workedPage_ = nullptr;
   // The count of the printer's settings changes when the device sheet read
   // them (PrinterSettingsGeneration), the lock held while its OK or Apply
   // writes them, and the refusal of an Apply over settings changed since,

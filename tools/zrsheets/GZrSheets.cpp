@@ -27,6 +27,7 @@ struct GSheetsOptions {
   std::string devModeFile;
   std::string files;
   int port = 0;
+  bool pixels = true;
   bool help = false;
 };
 
@@ -37,7 +38,7 @@ int Fail(int code, const std::string& message) {
 
 std::string Usage() {
   return "usage: zrsheets --printer NAME [--model MODEL] [--devmode FILE] [--files DIR]\n"
-         "                [--port N]\n"
+         "                [--port N] [--no-pixels]\n"
          "\n"
          "Serves the document and device sheets of printer NAME, installed under the\n"
          "settings root (ZR_SETTINGS_ROOT), to a browser on 127.0.0.1, and prints\n"
@@ -54,6 +55,8 @@ std::string Usage() {
          "                   and of the folders in it, never those above it (without\n"
          "                   it, an Open dialog is cancelled at once)\n"
          "  --port N         listen on port N (default: a free port)\n"
+         "  --no-pixels      the answers describe the controls without their pixels,\n"
+         "                   for a client that reads the sheets and draws nothing\n"
          "\n"
          "The device sheet's OK or Apply stores the printer's data and default\n"
          "DEVMODE, which zrprint --printer NAME prints with.\n"
@@ -68,6 +71,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, GSheetsOptions* opt
                   std::string* error) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string option = arguments[i];
+    if (option == "--no-pixels") {
+      options->pixels = false;
+      continue;
+    }
     if (option == "-h" || option == "--help") {
       options->help = true;
       return true;
@@ -151,6 +158,7 @@ int RunZrSheets(const std::vector<std::string>& arguments) {
     return Fail(kExitInput, error);
 
   GSheetSession session(printer, options.printer, options.devModeFile, std::move(devMode));
+  session.SendPixels(options.pixels);
   if (!session.Load(&error)) return Fail(kExitFailed, error);
   const std::string token = MakeToken();
   if (token.empty()) return Fail(kExitFailed, "the system's random source cannot be read");

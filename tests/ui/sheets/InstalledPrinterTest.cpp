@@ -70,7 +70,7 @@ int RunWithFileSizeLimit(const std::string& program, const std::vector<std::stri
 }
 
 TEST(InstalledPrinterTest, EightProcessesInstallingAndPrintingOnOneRootAllPrint) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path model = SettingsRoot() / "models" / "office-uitest.zrm";
   ino_t installed = 0;
   for (int round = 0; round < 3; ++round) {
@@ -100,7 +100,7 @@ TEST(InstalledPrinterTest, EightProcessesInstallingAndPrintingOnOneRootAllPrint)
 }
 
 TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path errors = environment.Work() / "zrprint.err";
   const std::vector<std::string> install{
       "zrprint", "-q",        "--printer", "Office",
@@ -163,7 +163,7 @@ TEST(InstalledPrinterTest, AnInstallOnAFullRootKeepsNothingOfItself) {
 // leaves nothing of itself: a new printer is not registered, an existing one
 // keeps its model, and the models folder keeps what it had.
 TEST(InstalledPrinterTest, ARefusedInstallLeavesNeitherItsPrinterNorItsModel) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path models = SettingsRoot() / "models";
   const std::filesystem::path errors = environment.Work() / "zrprint.err";
   const std::string job = (environment.Work() / "job.pjl").string();
@@ -218,7 +218,7 @@ TEST(InstalledPrinterTest, ARefusedInstallLeavesNeitherItsPrinterNorItsModel) {
 // never written over: an install keeps them beside, under a name that says
 // so, and starts afresh.
 TEST(InstalledPrinterTest, DamagedSettingsAreNamedAndKeptAsideByTheNextInstall) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path errors = environment.Work() / "zrprint.err";
   const std::string job = (environment.Work() / "job.pjl").string();
   const std::vector<std::string> install{"zrprint", "-q",        "--printer", "Office",
@@ -259,7 +259,7 @@ TEST(InstalledPrinterTest, DamagedSettingsAreNamedAndKeptAsideByTheNextInstall) 
 // own settings lock likewise. With the locks back, eight installs of eight
 // printers at once all hold.
 TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLoseNothing) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::string job = (environment.Work() / "job.pjl").string();
   const auto install = [&](const std::string& printer) {
     return std::vector<std::string>{"zrprint", "-q",        "--printer", printer,

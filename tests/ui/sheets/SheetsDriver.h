@@ -31,6 +31,11 @@ class SheetsDriver {
       return false;
     }
     state_ = Json::parse(result->body, nullptr, false);
+    // A refusal without the sheets' state (a busy sheet's 503) leaves no
+    // sheet to look into: reading one then throws, failing the test that
+    // reads it, where a missing key would abort the whole program.
+    if (!state_.is_object()) state_ = Json::object();
+    if (!state_.contains("sheet")) state_["sheet"] = nullptr;
     if (result->status != 200) problem_ = action.dump() + ": " + result->body;
     return result->status == 200;
   }

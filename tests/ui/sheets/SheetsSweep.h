@@ -170,7 +170,8 @@ struct SweepWindow {
 // button and check box offered there must have a row in `rows`; each entry
 // or radio button chosen (and applied) prints what its row names, and each
 // box prints what it names exactly when it is ticked. Every choice is put
-// back before the next. `print` prints with the saved record (empty on
+// back before the next is made, and the window's first state is stored
+// again at the end. `print` prints with the saved record (empty on
 // failure, reported by it). A window the sheet lacks is skipped, saying so.
 // With `onlyControls`, the walk keeps to the choices of those controls and
 // leaves the window's others to another sweep.
@@ -226,6 +227,10 @@ inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
   for (const Json& control : window["controls"]) first[control["id"].get<int>()] = control;
   close();
   const std::string before = print();
+  // The window stays open in its first state between choices: each choice
+  // is made, stored (closing a dialog, then Apply) and printed, and the
+  // window opened again and put back, ready for the next choice.
+  open();
   for (const Choice& choice : choices) {
     SCOPED_TRACE("'" + choice.text + "'");
     const SweepRow* row = RowFor(rows, title, choice);
@@ -242,14 +247,12 @@ inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
       std::printf("no interpreter for %s '%s': not judged\n", spec.title, row->choice);
       continue;
     }
-    open();
     // A control that hangs on another (flipping pages up on two-sided
     // printing) may be shown before the page has worked out its state.
     const Json now = sheets.Control(choice.control, dialog);
     if (!now.value("visible", false) || !now.value("enabled", false)) {
       std::printf("%s, %s: '%s' not offered when chosen\n", model.c_str(), spec.title,
                   choice.text.c_str());
-      close();
       continue;
     }
     ASSERT_TRUE(act(choice.index < 0 ? "click" : "select", choice.control, choice.index))
@@ -282,8 +285,9 @@ inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
         ASSERT_TRUE(act("click", choice.control, -1)) << sheets.Problem();
       }
     }
-    close();
   }
+  // The first state stored again.
+  close();
 }
 
 }  // namespace sheets_sweep

@@ -84,8 +84,8 @@ int StopProgram(pid_t pid, int milliseconds) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-SheetsWebEnvironment::SheetsWebEnvironment()
-    : driverDirectory_("ZR_DRIVER_DIR", drivers_.Path().c_str()) {
+SheetsWebEnvironment::SheetsWebEnvironment(Pixels pixels)
+    : driverDirectory_("ZR_DRIVER_DIR", drivers_.Path().c_str()), pixels_(pixels) {
   const std::filesystem::path lib = std::filesystem::path(ZR_UI_LIBRARY).parent_path();
   std::filesystem::create_symlink(ZR_UI_LIBRARY, drivers_.Path() / "libzrui.so");
   std::filesystem::create_symlink(ZR_GFX_LIBRARY, drivers_.Path() / "libzrgfx.so");
@@ -107,6 +107,7 @@ bool SheetsWebEnvironment::StartSheets(bool install, const std::string& model,
   std::vector<std::string> arguments{
       "zrsheets", "--printer",     "Office", "--devmode", DevModeFile().string(),
       "--files",  Files().string()};
+  if (pixels_ == Pixels::kNone) arguments.push_back("--no-pixels");
   if (install) {
     arguments.push_back("--model");
     arguments.push_back(model.empty() ? std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm"

@@ -29,7 +29,10 @@ int StopProgram(pid_t pid, int milliseconds);
 
 class SheetsWebEnvironment {
  public:
-  SheetsWebEnvironment();
+  // Whether zrsheets' answers carry the pixels of what it shows; a test that
+  // only reads and works the controls is spared painting and reading them.
+  enum class Pixels { kSent, kNone };
+  explicit SheetsWebEnvironment(Pixels pixels = Pixels::kSent);
   ~SheetsWebEnvironment();
 
   // Starts zrsheets for printer "Office" (installed on the first start with
@@ -67,6 +70,7 @@ class SheetsWebEnvironment {
   bool WaitForAddress(pid_t* pid, const std::filesystem::path& output, std::string* address,
                       int* port, std::string* token);
 
+  Pixels pixels_;
   pid_t sheets_ = -1;
   pid_t otherSheets_ = -1;
   std::string otherAddress_;

@@ -392,7 +392,7 @@ TEST_P(ShippedAccessoryLabelsTest, EachChoiceTheAccessoryOffersPrintsWhatItsLabe
   const AccessoryCase& accessory = GetParam();
   for (const char* model : accessory.models) {
     SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteBoxPage(environment.Work());
     ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
         << environment.SheetsErrors();

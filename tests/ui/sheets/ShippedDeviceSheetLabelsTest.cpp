@@ -537,7 +537,7 @@ class ShippedDeviceSheetLabelsTest : public testing::TestWithParam<size_t> {};
 // document what its label names.
 TEST_P(ShippedDeviceSheetLabelsTest, EveryDeviceChoicePrintsWhatItsLabelSays) {
   const std::string model = kShippedModels[GetParam()];
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path script = WriteBoxPage(environment.Work());
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
   SheetsDriver sheets(environment);
@@ -565,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(Models, ShippedDeviceSheetLabelsTest,
 TEST(ShippedDeviceSheetFontDimmsTest, EnableAndRemoveDoWhatTheirLabelsSay) {
   constexpr int kFontStorage = 7047, kFontSettings = 7048, kDimms = 7105, kFonts = 7109,
                 kToggleFont = 7106, kRemoveDimm = 7107, kNewDimm = 7110, kBrowse = 7201;
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile("office-mono")))
       << environment.SheetsErrors();
   pfmbuild::PfmSpec font;

@@ -368,7 +368,7 @@ class ShippedWatermarkLabelsTest : public testing::TestWithParam<size_t> {};
 
 TEST_P(ShippedWatermarkLabelsTest, EveryWatermarkDetailPrintsWhatItsLabelSays) {
   const char* const model = kShippedModels[GetParam()];
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path script = WriteCornerPage(environment.Work());
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
   SheetsDriver sheets(environment);
@@ -400,7 +400,7 @@ TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesI
       std::printf("%s: no interpreter, not judged\n", model);
       continue;
     }
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteCornerPage(environment.Work());
     ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
         << environment.SheetsErrors();
@@ -479,7 +479,7 @@ std::pair<int, int> PageSizeInPoints(const std::string& job) {
 TEST(ShippedDialogLabelsTest, CustomPaperSizeButtonsDoWhatTheySay) {
   for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteCornerPage(environment.Work());
     ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
         << environment.SheetsErrors();
@@ -541,7 +541,7 @@ constexpr int kQuickSets = 1011, kQuickSetButton = 1012, kBothSides = 3011;
 TEST(ShippedDialogLabelsTest, QuickSetButtonSaysWhatItDoesAndTheSetPrintsItsJob) {
   for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteCornerPage(environment.Work());
     ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
         << environment.SheetsErrors();

@@ -665,7 +665,7 @@ class ShippedLayoutLabelsTest : public testing::TestWithParam<size_t> {};
 
 TEST_P(ShippedLayoutLabelsTest, EveryDependentChoicePrintsWhatItsLabelSays) {
   const char* const model = kShippedModels[GetParam()];
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path bands = WriteBandPages(environment.Work());
   const std::filesystem::path framed = WriteFramedPages(environment.Work());
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();

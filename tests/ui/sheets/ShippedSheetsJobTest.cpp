@@ -215,7 +215,7 @@ TEST(ShippedSheetsJobTest, ChoicesOnAFreshPrintersDocumentSheetArePrinted) {
   for (const LanguageCase& row : kLanguages) {
     SCOPED_TRACE(row.model);
     const bool xl = std::string(row.language) == "PCLXL";
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     ASSERT_TRUE(environment.StartSheets(true, ModelFile(row.model))) << environment.SheetsErrors();
     {
       SheetsDriver sheets(environment);
@@ -407,7 +407,7 @@ TEST(ShippedSheetsJobTest, ATrayAssignmentDecidesTheSourceWhateverWasChosenBefor
   for (size_t row = 0; row < std::size(kLanguages); ++row) {
     const LanguageCase& language = kLanguages[row];
     SCOPED_TRACE(language.model);
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const auto print = [&] {
       if (language.selection != 0) {
         EXPECT_TRUE(SelectLanguage(environment.DevModeFile(), language.selection));
@@ -485,7 +485,7 @@ TEST(ShippedSheetsJobTest, ATypedCustomSizeIsTheJobsPaper) {
   for (const LanguageCase& row : kLanguages) {
     for (const bool saveAndOk : {false, true}) {
       SCOPED_TRACE(std::string(row.model) + (saveAndOk ? ": Save, OK" : ": Use This Size"));
-      SheetsWebEnvironment environment;
+      SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
       ASSERT_TRUE(environment.StartSheets(true, ModelFile(row.model)))
           << environment.SheetsErrors();
       {
@@ -638,7 +638,7 @@ TEST(ShippedSheetsJobTest, QualityDetailsSurviveOkAndReachTheJob) {
   for (const LanguageCase& row : kLanguages) {
     SCOPED_TRACE(row.model);
     const bool pcl = std::string(row.language) != "POSTSCRIPT";
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteQualityPage(environment.Work());
     const std::string factory =
         SessionThenPrint(environment, row, true, script, [](SheetsDriver&) {});
@@ -732,7 +732,7 @@ TEST(ShippedSheetsJobTest, AQuickSetAppliedAgainPrintsTheJobItWasStoredFrom) {
     SCOPED_TRACE(row.model);
     const bool colour = std::string(row.model) != "office-mono";
     const bool postScript = std::string(row.language) == "POSTSCRIPT";
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteQualityPage(environment.Work());
     const std::string stored =
         SessionThenPrint(environment, row, true, script, [&](SheetsDriver& sheets) {
@@ -800,7 +800,7 @@ TEST(ShippedSheetsJobTest, AFreshPrintersQualityHasOneName) {
   constexpr int kGraphicsGroup = 9020, kGraphicsChoices[] = {9021, 9022, 9023, 9024};
   for (const char* model : {"office-mono", "office-colour"}) {
     SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     ASSERT_TRUE(environment.StartSheets(true, ModelFile(model))) << environment.SheetsErrors();
     {
       SheetsDriver sheets(environment);

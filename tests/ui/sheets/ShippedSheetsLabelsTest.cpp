@@ -105,7 +105,7 @@ std::string NamedFontKind(const std::string& label) {
 // and the next session's list are the fresh printer's again.
 TEST(ShippedSheetsLabelsTest, EachTrueTypeEntryPrintsTheFontKindItNames) {
   if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path script = WriteTextPage(environment.Work());
   std::string problem;
   const auto session = [&](bool install, const auto& work) {
@@ -184,7 +184,7 @@ const RetentionRow kRetention[] = {
 TEST(ShippedSheetsLabelsTest, EachJobRetentionModeSendsThePjlItsLabelNames) {
   for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
-    SheetsWebEnvironment environment;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteTextPage(environment.Work());
     ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
         << environment.SheetsErrors();
@@ -914,7 +914,7 @@ class ShippedSheetsSweepTest : public testing::TestWithParam<size_t> {};
 TEST_P(ShippedSheetsSweepTest, EveryChoiceOfTheSweptWindowsPrintsWhatItsLabelSays) {
   if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
   const char* const model = kShippedModels[GetParam()];
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path script = WriteTextPage(environment.Work());
   ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
   Sheets sheets(environment);
