@@ -683,8 +683,10 @@ class GPageReaderRules {
     Reader& reader = Self();
     if (!reader.OpenArray()) return false;
     points->clear();
-    return reader.List(
+    const bool read = reader.List(
         [&] { return points->size() != kMaxScriptPoints && Point(&points->emplace_back()); });
+    FitStorage(points);
+    return read;
   }
 
   bool Rect(GScriptRect* rect) {
@@ -791,7 +793,7 @@ class GPageReaderRules {
     if (!reader.OpenArray()) return false;
     figures->clear();
     size_t pointCount = 0;
-    return reader.List([&] {
+    const bool listed = reader.List([&] {
       if (!reader.OpenObject()) return false;
       GScriptFigure& figure = figures->emplace_back();
       bool start = false, segments = false, closed = false;
@@ -812,6 +814,8 @@ class GPageReaderRules {
       });
       return read && start && segments;
     }) && !figures->empty();
+    FitStorage(figures);
+    return listed;
   }
 
   bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {
@@ -830,7 +834,6 @@ class GPageReaderRules {
         return false;
       });
       if (!read) return false;
-      FitStorage(&segment.points);
       const size_t count = segment.points.size();
       if (!points || count == 0 || (segment.bezier && count % 3 != 0)) return false;
       *pointCount += count;
