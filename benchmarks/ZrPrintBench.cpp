@@ -76,7 +76,8 @@
 // '{"a": ' without end (K = 4), a number of 100 million digits (K = 5), a
 // title of 100 million characters (K = 6); and a page of 251 MiB, 100,000
 // paths of 143 one-point segments (K = 7, the page within the limits that
-// took the most memory). Its
+// took the most memory); and the layouts whose memory grew with what they
+// repeat (K = 8 to 12, see LargeScriptText). Its
 // job goes to /dev/null: rss_peak_MiB and cpu_s are the process's, the
 // time real.
 //
@@ -1068,8 +1069,18 @@ enum class GLargeScript {
   kObjectsWithoutEnd,
   kLongNumber,
   kLongTitle,
-  kPageOfSegments
+  kPageOfSegments,
+  kPageOfClipRectangles,
+  kPageOfAlternatingSegments,
+  kBitmapsOfOneFile,
+  kSpellingsOfOneFont,
+  kSizesOfOneFace
 };
+
+// The BMP file the bitmap rows place: 24 bits, 5,780 x 5,780 pixels, about
+// 100 MB.
+constexpr int32_t kLargeBitmapSide = 5780;
+constexpr const char* kLargeBitmapName = "large.bmp";
 
 // A script of about 100 MB of the kind: one polyline of some 6 million
 // points (over the limit of 100,000 a list); 10,000 pages (the most a
@@ -1079,11 +1090,21 @@ enum class GLargeScript {
 // one number of 100 million digits; a title of 100 million characters.
 // And one page of 100,000 paths (the most a page holds) of 143 one-point
 // segments each, 251 MiB (the most a script file may hold is 256 MiB): the
-// page that took the most memory per byte of script.
+// page that took the most memory per byte of script. Then the layouts of
+// pages whose memory grew with what they repeat: 100,000 clip-rectangles
+// operations of 260 rectangles (251 MB); 2,000 paths of 100,000 points in
+// line and Bézier segments by turns (250 MB); 20 bitmap operations naming
+// one BMP of 100 MB by two spellings; 2,000 spellings of one TrueType
+// file's path on one page; and one face at 1,100 sizes, 11 a page (printed
+// in PostScript with Type 42 fonts).
 std::string LargeScriptText(GLargeScript kind) {
   constexpr size_t kSize = size_t{100} << 20;
   std::string text;
-  text.reserve(kind == GLargeScript::kPageOfSegments ? size_t{252} << 20 : size_t{105} << 20);
+  text.reserve(kind == GLargeScript::kPageOfSegments ||
+                       kind == GLargeScript::kPageOfClipRectangles ||
+                       kind == GLargeScript::kPageOfAlternatingSegments
+                   ? size_t{252} << 20
+                   : size_t{105} << 20);
   const auto point = [&text](int64_t i) {
     text += '[';
     text += std::to_string(36 + i % 500) + '.' + std::to_string(i % 4 * 25);
@@ -1151,8 +1172,109 @@ std::string LargeScriptText(GLargeScript kind) {
       text += "]}]}";
       break;
     }
+    case GLargeScript::kPageOfClipRectangles: {
+      std::string clip = R"({"op":"clip-rectangles","rectangles":[)";
+      for (int i = 0; i < 260; ++i) {
+        if (i != 0) clip += ',';
+        const int x = i % 4, y = i / 4 % 4;
+        clip += '[' + std::to_string(x) + ',' + std::to_string(y) + ',' + std::to_string(x + 5) +
+                ',' + std::to_string(y + 5) + ']';
+      }
+      clip += "]}";
+      text += R"({"pages":[{"operations":[)";
+      for (int i = 0; i < 100000; ++i) {
+        if (i != 0) text += ',';
+        text += clip;
+      }
+      text += "]}]}";
+      break;
+    }
+    case GLargeScript::kPageOfAlternatingSegments: {
+      // 25,000 pairs of a line and a curve: 100,000 points, a path's most.
+      std::string path = R"({"op":"path","figures":[{"start":[0,0],"segments":[)";
+      for (int i = 0; i < 25000; ++i) {
+        if (i != 0) path += ',';
+        path += R"({"lines":[[1,2]]},{"beziers":[[1,2],[3,4],[5,6]]})";
+      }
+      path += "]}]}";
+      text += R"({"pages":[{"operations":[)";
+      for (int i = 0; i < 200; ++i) {
+        if (i != 0) text += ',';
+        text += path;
+      }
+      text += "]}]}";
+      break;
+    }
+    case GLargeScript::kBitmapsOfOneFile:
+      text += R"({"pages":[{"operations":[)";
+      for (int i = 0; i < 20; ++i) {
+        if (i != 0) text += ',';
+        text += R"({"op":"bitmap","file":")" + std::string(i % 2 == 0 ? "" : "./") +
+                kLargeBitmapName + R"(","at":[36,36],"size":[500,500]})";
+      }
+      text += "]}]}";
+      break;
+    case GLargeScript::kSpellingsOfOneFont: {
+      const std::filesystem::path font(FindSampleFont());
+      std::string folder = font.parent_path().string() + "/";
+      text += R"({"pages":[{"operations":[)";
+      for (int i = 0; i < 2000; ++i) {
+        if (i != 0) text += ',';
+        text += R"({"op":"text","font":")" + folder + font.filename().string() +
+                R"(","size":10,"at":[36,)" + std::to_string(36 + i % 60 * 11) +
+                R"(],"string":"Spelling"})";
+        folder += "./";
+      }
+      text += "]}]}";
+      break;
+    }
+    case GLargeScript::kSizesOfOneFace: {
+      const std::string font = FindSampleFont();
+      text += R"({"pages":[)";
+      for (int page = 0; page < 100; ++page) {
+        text += page == 0 ? R"({"operations":[)" : R"(,{"operations":[)";
+        for (int i = 0; i < 11; ++i) {
+          if (i != 0) text += ',';
+          const int size = 4 + (page * 11 + i) % 1100;
+          text += R"({"op":"text","font":")" + font + R"(","size":)" +
+                  std::to_string(size / 20.0 + 6) + R"(,"at":[36,)" + std::to_string(60 + i * 60) +
+                  R"(],"string":"Sizes"})";
+        }
+        text += "]}";
+      }
+      text += "]}";
+      break;
+    }
   }
   return text;
+}
+
+// A 24-bit BMP of `side` x `side` grey pixels; false when it cannot be
+// written.
+bool WriteLargeBitmap(const std::string& path, int32_t side) {
+  const uint32_t stride = (static_cast<uint32_t>(side) * 3 + 3) / 4 * 4;
+  const uint32_t data = stride * static_cast<uint32_t>(side);
+  std::vector<uint8_t> header(54, 0);
+  const auto put = [&header](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(2, 54 + data);
+  put(10, 54);
+  put(14, 40);
+  put(18, static_cast<uint32_t>(side));
+  put(22, static_cast<uint32_t>(side));
+  header[26] = 1;
+  header[28] = 24;
+  put(34, data);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+  const std::vector<uint8_t> row(stride, 0x80);
+  for (int32_t y = 0; written && y < side; ++y)
+    written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+  return std::fclose(file) == 0 && written;
 }
 
 // zrprint reading (and, within the limits, printing) a script of about
@@ -1185,10 +1307,20 @@ void LargeScripts(benchmark::State& state) {
       return;
     }
   }
-  const std::vector<std::string> arguments = {
+  const std::string bitmap = (folder / kLargeBitmapName).string();
+  if (kind == GLargeScript::kBitmapsOfOneFile && !WriteLargeBitmap(bitmap, kLargeBitmapSide)) {
+    Fail(state, "cannot write " + bitmap);
+    return;
+  }
+  std::vector<std::string> arguments = {
       HostProgram().string(), "--quiet", "-m", session.Options().model, "-o", "/dev/null", script};
-  const bool refused = kind != GLargeScript::kPagesOfRectangles &&
-                       kind != GLargeScript::kLargestPage && kind != GLargeScript::kPageOfSegments;
+  if (kind == GLargeScript::kSizesOfOneFace) {
+    arguments = {HostProgram().string(), "--quiet", "-m", "office-colour", "-l",  "postscript",
+                 "--ps-fonts",           "type42",  "-o", "/dev/null",     script};
+  }
+  const bool refused = kind <= GLargeScript::kLongTitle &&
+                       kind != GLargeScript::kPagesOfRectangles &&
+                       kind != GLargeScript::kLargestPage;
   const int expected = refused ? 3 : 0;
   double cpu = 0, peak = 0;
   int64_t runs = 0;
@@ -1204,6 +1336,7 @@ void LargeScripts(benchmark::State& state) {
   }
   std::error_code code;
   std::filesystem::remove(script, code);
+  std::filesystem::remove(bitmap, code);
   if (runs == 0) return;
   using benchmark::Counter;
   state.counters["rss_peak_MiB"] = Counter(peak);
@@ -1411,7 +1544,7 @@ BENCHMARK(ProcessPages)
     ->Iterations(1);
 BENCHMARK(LargeScripts)
     ->ArgName("kind")
-    ->DenseRange(0, 7)
+    ->DenseRange(0, 12)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -9,10 +9,13 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -20,6 +23,7 @@
 #include <mutex>
 #include <new>
 #include <numbers>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -378,42 +382,83 @@ class TrueTypeFace {
   std::mutex mutex_;
 };
 
-// The font files and faces the engine has opened, each read, hashed and
-// opened once for the process: a file that changes afterwards is not read
-// again, so every font of a job draws the bytes its first font was made of.
-// A file or face that fails is not kept, and is tried again next time.
+// The font files and faces the engine has opened. A file is told apart by
+// its device and inode, not by how its path is spelled, so that every
+// spelling of one file shares one copy of its bytes and one face; both are
+// kept while a font of theirs lives, and go with the last of them. A file
+// that changes while its fonts live is not read again, so every font of a
+// job draws the bytes its first font was made of. A file or face that fails
+// is not kept, and is tried again next time.
 class TrueTypeFaces {
  public:
   std::shared_ptr<TrueTypeFace> Find(const std::string& path, ULONG faceIndex, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
-    const auto key = std::make_pair(path, faceIndex);
-    const auto found = faces_.find(key);
-    if (found != faces_.end()) return found->second;
-    auto file = files_.find(path);
-    if (file == files_.end()) {
-      auto bytes = std::make_shared<std::vector<BYTE>>();
-      if (!ReadFile(path, bytes.get(), error)) return nullptr;
-      const size_t hash = std::hash<std::string_view>{}(
-          std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-      file = files_.emplace(path, FileEntry{std::move(bytes), hash}).first;
+    FileKey fileKey;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+      fileKey.device = static_cast<uint64_t>(info.st_dev);
+      fileKey.inode = static_cast<uint64_t>(info.st_ino);
+    } else {
+      fileKey.path = path;
     }
-    const FileEntry& entry = file->second;
+    const FaceKey key{fileKey, faceIndex};
+    if (const auto found = faces_.find(key); found != faces_.end()) {
+      if (auto face = found->second.lock()) return face;
+    }
+    std::shared_ptr<const FileEntry> entry;
+    if (const auto file = files_.find(fileKey); file != files_.end()) entry = file->second.lock();
+    if (entry == nullptr) {
+      auto bytes = std::make_shared<FileEntry>();
+      if (!ReadFile(path, &bytes->bytes, error)) return nullptr;
+      bytes->hash = std::hash<std::string_view>{}(std::string_view(
+          reinterpret_cast<const char*>(bytes->bytes.data()), bytes->bytes.size()));
+      entry = std::move(bytes);
+      Forget();
+      files_[fileKey] = entry;
+    }
+    // The face holds the file's bytes through an alias of the entry.
+    std::shared_ptr<const std::vector<BYTE>> bytes(entry, &entry->bytes);
     auto face = std::make_shared<TrueTypeFace>();
-    if (!face->Open(entry.bytes, FaceUniq(entry.hash, entry.bytes->size(), faceIndex), faceIndex,
-                    error))
+    if (!face->Open(bytes, FaceUniq(entry->hash, entry->bytes.size(), faceIndex), faceIndex, error))
       return nullptr;
-    faces_.emplace(key, face);
+    faces_[key] = face;
     return face;
   }
 
+  // The files read whole now, for the tests.
+  size_t FilesHeld() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    size_t held = 0;
+    for (const auto& [key, file] : files_) held += file.expired() ? 0 : 1;
+    return held;
+  }
+
  private:
+  struct FileKey {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string path;  // only when the file cannot be asked for its identity
+    auto operator<=>(const FileKey&) const = default;
+  };
+  struct FaceKey {
+    FileKey file;
+    ULONG face = 0;
+    auto operator<=>(const FaceKey&) const = default;
+  };
   struct FileEntry {
-    std::shared_ptr<const std::vector<BYTE>> bytes;
+    std::vector<BYTE> bytes;
     size_t hash = 0;
   };
+
+  // Drops the entries of files and faces no font holds any more.
+  void Forget() {
+    std::erase_if(files_, [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(faces_, [](const auto& entry) { return entry.second.expired(); });
+  }
+
   std::mutex mutex_;
-  std::map<std::string, FileEntry> files_;
-  std::map<std::pair<std::string, ULONG>, std::shared_ptr<TrueTypeFace>> faces_;
+  std::map<FileKey, std::weak_ptr<const FileEntry>> files_;
+  std::map<FaceKey, std::weak_ptr<TrueTypeFace>> faces_;
 };
 
 TrueTypeFaces& OpenedFaces() {
@@ -690,6 +735,8 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
   if (font == nullptr) *error = "out of memory making the font";
   return font;
 }
+
+size_t DdiTrueTypeFilesHeld() { return OpenedFaces().FilesHeld(); }
 
 STROBJ* DdiCreateTextString(FONTOBJ* font, const DdiTextParams& params, DdiTextLayout* layout) {
   auto* source = dynamic_cast<TrueTypeSource*>(DdiFontGlyphSource(font));

@@ -15,6 +15,7 @@
 // Stand-in difference: glyphs are rasterised by the FreeType library.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ddi/DdiObjects.h"
@@ -36,6 +37,10 @@ struct DdiTrueTypeFontParams {
 // TrueType font file (outlines in 'glyf'), has no such face, or the size is
 // not positive.
 FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string* error);
+
+// The font files held read whole now: one for each file (by device and
+// inode, however its path was spelled) that a live font was made from.
+size_t DdiTrueTypeFilesHeld();
 
 // Where a laid-out string went: the pen position after its last glyph and
 // the box its advances and the font's ascent and descent cover (the corners

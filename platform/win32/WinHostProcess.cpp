@@ -67,6 +67,14 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
   }
 }
 
+bool WinIdentifyFile(const std::string& path, WinFileIdentity* identity) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  *identity =
+      WinFileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
 std::FILE* WinOpenAnonymousFile() {
   const char* folder = getenv("TMPDIR");
   if (folder == nullptr || *folder == '\0') folder = "/tmp";

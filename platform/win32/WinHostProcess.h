@@ -4,6 +4,7 @@
 // spooler and the application do this there; here one program plays both.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,16 @@ class WinInputFile {
   uint64_t size_ = 0;
   int64_t modified_ = 0;  // nanoseconds
 };
+
+// What tells one file from another however its path is spelled: the device
+// and the inode number of what the path names (links followed).
+struct WinFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const WinFileIdentity&) const = default;
+};
+// False when the path names nothing that can be asked.
+bool WinIdentifyFile(const std::string& path, WinFileIdentity* identity);
 
 // An anonymous temporary file open for reading and writing, in TMPDIR (or
 // /tmp): it has no name, is gone once closed and is not inherited by the

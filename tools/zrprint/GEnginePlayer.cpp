@@ -686,12 +686,14 @@ bool GEnginePlayer::DrawBitmap(const GScriptOperation& operation, const GDeviceM
   }
   CLIPOBJ* clip = CurrentClip();
   FitSurfaceClip(clip, target);
-  // The engine's copy of the application's pixels, rows top down.
-  std::vector<uint8_t> bits(image.bits);
+  // The engine bitmap over the image's own pixels, rows top down: a source
+  // is only read, so every operation placing the image shares one copy of
+  // them (a copy per operation would hold a large image once per call).
+  auto* bits = const_cast<uint8_t*>(image.bits.data());
   GLockedBitmap source;
   if (clip == nullptr ||
       !source.Create(SIZEL{image.width, image.height}, static_cast<LONG>(image.stride), format,
-                     BMF_TOPDOWN, bits.data())) {
+                     BMF_TOPDOWN, bits)) {
     *error = "the engine could not make the bitmap";
     return false;
   }

@@ -1,24 +1,87 @@
 #include "zrprint/GImageCache.h"
 
-GImageCache::GImageCache(size_t maxImages, size_t maxBytes)
-    : maxImages_(maxImages), maxBytes_(maxBytes) {}
+#include <new>
+
+#include "zrprint/GMessageText.h"
+
+namespace {
+
+size_t DecodedBytes(const GBmpImage& image) {
+  return image.bits.size() + image.palette.size() * sizeof(uint32_t);
+}
+
+}  // namespace
+
+GImageCache::GImageCache(size_t maxImages, size_t maxBytes, size_t maxHeldBytes)
+    : maxImages_(maxImages),
+      maxBytes_(maxBytes),
+      maxHeldBytes_(maxHeldBytes),
+      held_(std::make_shared<size_t>(0)) {}
+
+void GImageCache::ForgetReleased() {
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (it->second.expired()) {
+      it = live_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::string* error) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->path != path) continue;
-    entries_.splice(entries_.begin(), entries_, it);
-    return entries_.front().image;
+  Key key;
+  if (!WinIdentifyFile(path, &key.first)) key.second = path;
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (it->key != key) continue;
+    kept_.splice(kept_.begin(), kept_, it);
+    return kept_.front().image;
   }
-  auto image = std::make_shared<GBmpImage>();
-  if (!ReadBmpFile(path, image.get(), error)) return nullptr;
-  ++decodes_;
-  const size_t bytes = image->bits.size() + image->palette.size() * sizeof(uint32_t);
+  if (const auto found = live_.find(key); found != live_.end()) {
+    if (auto image = found->second.lock()) return image;
+    live_.erase(found);
+  }
+
+  std::shared_ptr<const GBmpImage> image;
+  size_t bytes = 0;
+  try {
+    auto decoded = std::make_unique<GBmpImage>();
+    if (!ReadBmpFile(path, decoded.get(), error)) return nullptr;
+    ++decodes_;
+    bytes = DecodedBytes(*decoded);
+    // Images only the cache holds make room first.
+    while (*held_ + bytes > maxHeldBytes_ && !kept_.empty()) {
+      keptBytes_ -= kept_.back().bytes;
+      kept_.pop_back();
+    }
+    if (*held_ + bytes > maxHeldBytes_) {
+      *error = "image file '" + Escaped(path) + "': its " + std::to_string(bytes) +
+               " decoded bytes with the " + std::to_string(*held_) +
+               " bytes of the images held already are more than the " +
+               std::to_string(maxHeldBytes_) + " bytes of images a page may hold";
+      return nullptr;
+    }
+    // Counted before the holder is made: a holder that cannot be made
+    // deletes the image through its deleter, which counts it out again.
+    *held_ += bytes;
+    std::shared_ptr<size_t> held = held_;
+    image =
+        std::shared_ptr<const GBmpImage>(decoded.release(), [held, bytes](const GBmpImage* gone) {
+          *held -= bytes;
+          delete gone;
+        });
+    if (live_.size() >= 64) ForgetReleased();
+    live_[key] = image;
+  } catch (const std::bad_alloc&) {
+    *error = "image file '" + Escaped(path) + "': out of memory reading or decoding it";
+    return nullptr;
+  }
+
   if (maxImages_ == 0 || bytes > maxBytes_) return image;
-  while (!entries_.empty() && (entries_.size() >= maxImages_ || bytes_ + bytes > maxBytes_)) {
-    bytes_ -= entries_.back().bytes;
-    entries_.pop_back();
+  while (!kept_.empty() && (kept_.size() >= maxImages_ || keptBytes_ + bytes > maxBytes_)) {
+    keptBytes_ -= kept_.back().bytes;
+    kept_.pop_back();
   }
-  entries_.push_front(Entry{path, image, bytes});
-  bytes_ += bytes;
+  kept_.push_front(Entry{key, image, bytes});
+  keptBytes_ += bytes;
   return image;
 }

@@ -1,8 +1,12 @@
 // The engine fonts of one print job: one FONTOBJ per font file, size,
-// angle and style, made on first use and kept until the job ends. Before the host
-// disables the PDEV it hands every font to the driver's DrvDestroyFont
-// (Release), as the engine does when an application's font goes away, so
-// the driver drops what it cached for them; then they are deleted.
+// angle and style, made on first use. A file is told apart by its device
+// and inode, so every spelling of its path names the same fonts (and the
+// engine holds its bytes once). Fonts stay while the pages use them: after
+// each page, fonts beyond kKeptJobFonts that the page did not use go to the
+// driver's DrvDestroyFont and are deleted, as the engine does when an
+// application's font goes away, so that a job of many sizes or files holds
+// the fonts of a page or two, not of every page. Before the host disables
+// the PDEV it hands every font left to DrvDestroyFont (Release).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +14,11 @@
 #include <string>
 #include <tuple>
 
+#include "win32/WinHostProcess.h"
 #include "zrprint/GDdiEntryPoints.h"
+
+// The fonts a job keeps from one page to the next beyond those the page used.
+inline constexpr size_t kKeptJobFonts = 32;
 
 class GJobFonts {
  public:
@@ -26,13 +34,25 @@ class GJobFonts {
   // when the file cannot be read as a TrueType font.
   FONTOBJ* Get(const std::string& file, double points, double angle, bool bold, bool italic,
                std::string* error);
+  // A page is done (sent to the driver): the fonts it did not use, beyond
+  // the most recently used kKeptJobFonts, to `destroy` (when given), then
+  // deleted.
+  void EndPage(DrvDestroyFontFunction destroy);
   // Each font to `destroy` (when given), then deleted.
   void Release(DrvDestroyFontFunction destroy);
 
   size_t Count() const { return fonts_.size(); }
 
  private:
+  // The file (by identity, or by its path when it has none to ask), size,
+  // angle, bold and italic.
+  using Key = std::tuple<WinFileIdentity, std::string, double, double, bool, bool>;
+  struct Font {
+    FONTOBJ* font = nullptr;
+    uint64_t lastPage = 0;  // the page that last used it
+  };
   int32_t xResolution_;
   int32_t yResolution_;
-  std::map<std::tuple<std::string, double, double, bool, bool>, FONTOBJ*> fonts_;
+  uint64_t page_ = 1;
+  std::map<Key, Font> fonts_;
 };

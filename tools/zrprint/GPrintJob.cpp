@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -388,7 +389,15 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
     }
   } removeTemporary{temporary, writeThrough};
 
-  const int result = PrintThroughDriver(session, pages, temporary, error);
+  int result = kExitSuccess;
+  try {
+    result = PrintThroughDriver(session, pages, temporary, error);
+  } catch (const std::bad_alloc&) {
+    // The host's own memory ran out (a page's objects, an engine path): the
+    // job ends as a failure that says so, the driver closed as for any other.
+    *error = "out of memory while printing page " + std::to_string(pagesSent_ + 1);
+    result = kExitPrinting;
+  }
   session.Close();
   // The driver reports a write the output refused as a cancelled job; the
   // cause is the output's.
@@ -680,8 +689,18 @@ int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScr
   if (result != kExitSuccess) return result;
   ++pagesSent_;
   engineCalls_ = player.GetCounts().engineCalls;
+  // Fonts the pages after this one may not need go now, unless the driver
+  // may still hold this page's text (pages kept for another order or for
+  // the sheets of N-up, or filters a stored DEVMODE may choose): its held
+  // pages read their glyphs through the engine's fonts when they are sent.
+  if (!MayHoldPages()) session.fonts->EndPage(session.ddi.destroyFont);
   if (options_.abortAfterPage != 0 && pagesSent_ == options_.abortAfterPage) aborted_ = true;
   return kExitSuccess;
+}
+
+bool GPrintJob::MayHoldPages() const {
+  return !options_.printer.empty() || options_.reverseOrder || options_.manualDuplex ||
+         options_.bookletMode != 0 || options_.pagesPerSheet > 1;
 }
 
 int GPrintJob::PrintBandedPage(GJobSession& session, GEnginePlayer& player,

@@ -133,6 +133,10 @@ class GPrintJob {
                 size_t index, size_t pageCount, std::string* error);
   int PrintBandedPage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
                       const std::string& page, std::string* error);
+  // Whether the driver may keep a page past DrvSendPage: a filter that
+  // reorders pages or gathers them onto sheets is asked for, or the job's
+  // DEVMODE is a stored one, whose filters the host does not read.
+  bool MayHoldPages() const;
   int PrintWholePage(GJobSession& session, GEnginePlayer& player, const GScriptPage& scriptPage,
                      const std::string& page, std::string* error);
   // Ends the document, or aborts it after options_.abortAfterPage pages.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <streambuf>
@@ -45,6 +46,14 @@ struct GScriptFault {
 };
 
 [[noreturn]] void Fail(const std::string& message) { throw GScriptFault{message}; }
+
+// What an exception that ended the reading says in a message: running out of
+// memory by that name, anything else by its own text.
+std::string ExceptionText(const std::exception& problem) {
+  if (dynamic_cast<const std::bad_alloc*>(&problem) != nullptr)
+    return "out of memory while reading it";
+  return ExceptionText(problem);
+}
 
 std::string TypeName(const Json& value) {
   if (value.is_number()) return "a number";
@@ -430,7 +439,14 @@ void JoinSegments(std::vector<GScriptSegment>* segments) {
 }
 
 std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked) {
-  if (checked.count(path.string()) != 0) return std::string();
+  // A file is known by its device and inode, whatever the spelling of its
+  // path; by the path when it has none to ask.
+  WinFileIdentity identity;
+  const std::string known =
+      WinIdentifyFile(path.string(), &identity)
+          ? "\x01" + std::to_string(identity.device) + ":" + std::to_string(identity.inode)
+          : path.string();
+  if (checked.count(known) != 0) return std::string();
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
   if (status != WinInputStatus::kOpen) return InputFileProblem("font file", path.string(), status);
@@ -450,7 +466,7 @@ std::string FontFileProblem(const std::filesystem::path& path, std::set<std::str
            ")";
   }
   DdiDeleteFont(font);
-  checked.insert(path.string());
+  checked.insert(known);
   return std::string();
 }
 
@@ -547,6 +563,7 @@ void ReadClipRectangles(GOperationReading& in, GScriptOperation* op) {
   if (!list.is_array() || list.empty())
     Fail(reader.Field("rectangles") + " must be a non-empty array of rectangles");
   if (list.size() > kMaxPoints) Fail(reader.Field("rectangles") + " holds too many rectangles");
+  op->rectangles.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i)
     op->rectangles.push_back(RectAt(list[i], [&reader, i] {
       return reader.Field("rectangles") + " rectangle " + std::to_string(i + 1);
@@ -820,7 +837,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
       // What the events' reading meets too, at the same operation: the
       // page's text is read on, its tokens ignored.
       ++pages_;
-      Fault(prefix_ + ": " + Escaped(problem.what()));
+      Fault(prefix_ + ": " + ExceptionText(problem));
       return GPageTextRead::kNotTaken;
     }
     recording_ = false;
@@ -834,7 +851,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
     } catch (const GScriptFault& fault) {
       Fault(fault.message);
     } catch (const std::exception& problem) {
-      Fault(prefix_ + ": " + Escaped(problem.what()));
+      Fault(prefix_ + ": " + ExceptionText(problem));
     }
     *going = !stopped_;
     return GPageTextRead::kRead;
@@ -1119,7 +1136,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
     } catch (const GScriptFault& fault) {
       pendingFault_ = fault.message;
     } catch (const std::exception& problem) {
-      pendingFault_ = prefix_ + ": " + Escaped(problem.what());
+      pendingFault_ = prefix_ + ": " + ExceptionText(problem);
     }
   }
   void OperationsAgain() override { pendingFault_.clear(); }
@@ -1145,7 +1162,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
     } catch (const GScriptFault& fault) {
       Fault(fault.message);
     } catch (const std::exception& problem) {
-      Fault(prefix_ + ": " + Escaped(problem.what()));
+      Fault(prefix_ + ": " + ExceptionText(problem));
     }
   }
 
@@ -1176,7 +1193,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
     } catch (const GScriptFault& fault) {
       Fault(fault.message);
     } catch (const std::exception& problem) {
-      Fault(prefix_ + ": " + Escaped(problem.what()));
+      Fault(prefix_ + ": " + ExceptionText(problem));
     }
   }
 
@@ -1331,7 +1348,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     try {
       read = lexer.Run();
     } catch (const std::exception& problem) {
-      *error = "script '" + name + "': " + Escaped(problem.what());
+      *error = "script '" + name + "': " + ExceptionText(problem);
       return false;
     }
     if (read != GScriptLexer<GScriptEvents>::Result::kUnsure && !blocks.Failed()) {
@@ -1355,7 +1372,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
              LineAndColumn(ReadFunction(text, file), token.offset) + ")";
     return false;
   } catch (const std::exception& problem) {
-    *error = "script '" + name + "': " + Escaped(problem.what());
+    *error = "script '" + name + "': " + ExceptionText(problem);
     return false;
   }
   *stopped = events.Stopped();

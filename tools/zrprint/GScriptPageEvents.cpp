@@ -306,6 +306,15 @@ bool TakesPenAndBrush(GOperationKind kind) {
 // what a script uses.
 constexpr size_t kKeptFontFiles = 16;
 
+// A list read item by item grows its storage by doubling: a page of many
+// lists would hold up to twice what they need (100,000 clip-rectangles
+// operations of 260 rectangles: 1.6 GB for 0.8 GB of rectangles). A list
+// with more room than it needs gives it back.
+template <class Item>
+void FitStorage(std::vector<Item>* list) {
+  if (list->capacity() > list->size() + list->size() / 8) list->shrink_to_fit();
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -674,8 +683,10 @@ class GPageReaderRules {
     Reader& reader = Self();
     if (!reader.OpenArray()) return false;
     points->clear();
-    return reader.List(
+    const bool read = reader.List(
         [&] { return points->size() != kMaxScriptPoints && Point(&points->emplace_back()); });
+    FitStorage(points);
+    return read;
   }
 
   bool Rect(GScriptRect* rect) {
@@ -690,9 +701,11 @@ class GPageReaderRules {
     Reader& reader = Self();
     if (!reader.OpenArray()) return false;
     rectangles->clear();
-    return reader.List([&] {
+    const bool read = reader.List([&] {
       return rectangles->size() != kMaxScriptPoints && Rect(&rectangles->emplace_back());
     }) && !rectangles->empty();
+    FitStorage(rectangles);
+    return read;
   }
 
   // "#RRGGBB" or [red, green, blue] of whole numbers from 0 to 255.
@@ -780,7 +793,7 @@ class GPageReaderRules {
     if (!reader.OpenArray()) return false;
     figures->clear();
     size_t pointCount = 0;
-    return reader.List([&] {
+    const bool listed = reader.List([&] {
       if (!reader.OpenObject()) return false;
       GScriptFigure& figure = figures->emplace_back();
       bool start = false, segments = false, closed = false;
@@ -801,6 +814,8 @@ class GPageReaderRules {
       });
       return read && start && segments;
     }) && !figures->empty();
+    FitStorage(figures);
+    return listed;
   }
 
   bool Segments(std::vector<GScriptSegment>* segments, size_t* pointCount) {

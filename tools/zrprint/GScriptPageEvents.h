@@ -62,7 +62,7 @@ void JoinSegments(std::vector<GScriptSegment>* segments);
 // of): empty when it can, else the reason, to follow the operation's place
 // in a message. `checked` holds the files already checked for this script:
 // each is opened and made a font of once, whatever the number of text
-// operations.
+// operations and of spellings of its path.
 std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked);
 
 // The hatch style a script names ("horizontal", "vertical",

@@ -31,6 +31,9 @@ void GPostScriptDownloadedFont::SetUserShort(int16_t value) {
 
 namespace {
 
+// GetDownloadKinds: the font can go as TrueType outlines.
+constexpr int32_t kCanGoAsTrueType = 2;
+
 // A TrueType download made for a request with word B 4 carries the request's
 // simulated styles, so it serves only fonts that simulate the same ones.
 bool SameSimulatedStyles(const GDownloadedFontCacheBase::Node& node, const GFontBase& font) {
@@ -45,7 +48,26 @@ bool SameSimulatedStyles(const GDownloadedFontCacheBase::Node& node, const GFont
 GDownloadedFontBase* GPostScriptFontCache::Lookup(const GFontBase& font) {
   // The lookup stores the match into the font; the font object is the
   // caller's to change.
-  return LookUpDownloadedFont(*this, const_cast<GFontBase&>(font), SameSimulatedStyles);
+  auto& wanted = const_cast<GFontBase&>(font);
+  if (GDownloadedFontBase* found = LookUpDownloadedFont(*this, wanted, SameSimulatedStyles))
+    return found;
+  const FontDescription& description = font.GetDescription();
+  if (font.GetRequest().IsDeviceFont() || (font.GetDownloadKinds() & kCanGoAsTrueType) == 0)
+    return nullptr;
+  for (const Node* node = GetHead(); node != nullptr; node = node->next) {
+    if (node->font == nullptr ||
+        node->font->GetKind() != GDownloadedFontImpBase::kKindTrueTypeSecondForm)
+      continue;
+    const FontDescription& held = node->description;
+    if (held.faceName != description.faceName || held.italic != description.italic ||
+        held.weight != description.weight || held.charsetCode != description.charsetCode ||
+        held.vertical != description.vertical || !SameSimulatedStyles(*node, font))
+      continue;
+    GDownloadedFontBase* clone = node->font->Clone();
+    wanted.SetDownloadedFont(clone);
+    return clone;
+  }
+  return nullptr;
 }
 
 void GPostScriptFontCache::ReleaseAll() {

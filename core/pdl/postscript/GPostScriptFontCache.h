@@ -35,7 +35,11 @@ class GPostScriptFontCache : public GDownloadedFontCacheBase {
  public:
   // As the PCL XL lookup, except that a TrueType record made for a request
   // whose word B is 4 serves only a font with the same effective italic and
-  // effective weight.
+  // effective weight. A face sent as Type 42 (kind 4) serves every size and
+  // angle of the face under the same rule as a kind-3 record: a Type 42
+  // font is scaled and turned when it is selected, so one download serves
+  // them all, where a download per size would send the face's outlines
+  // (and hold a copy of them) once per size.
   GDownloadedFontBase* Lookup(const GFontBase& font) override;
   // Releases every record, then empties the number set.
   void ReleaseAll() override;

@@ -251,10 +251,10 @@ TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
     int32_t setting;  // 570: 0 Type 42, 2 Type 1; -1 a bitmap font
     size_t selections;
   };
-  // Each text here comes with a font object of its own, which a Type 42
-  // download takes for a font of its own too (the engine hands the same
-  // object for the same font): three selections there.
-  const Format formats[] = {{"Type 42", 0, 3}, {"Type 1", 2, 2}, {"Type 3", -1, 2}};
+  // Each text here comes with a font object of its own; a face's download
+  // serves every font object of it in each format, so the new glyphs of the
+  // third line make the only second selection.
+  const Format formats[] = {{"Type 42", 0, 2}, {"Type 1", 2, 2}, {"Type 3", -1, 2}};
   for (const Format& format : formats) {
     channel_.bytes.clear();
     backEnd_.Reset();

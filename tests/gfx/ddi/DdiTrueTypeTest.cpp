@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -185,15 +186,16 @@ TEST(DdiTrueTypeFontTest, OneUniqPerFaceWhateverTheSize) {
 
 // Fonts of one face at different sizes share the opened face: each draws at
 // its own size whatever the others drew in between, and the face's file is
-// read once, so a file rewritten after its first font does not change the
-// fonts made of it later.
+// read once while a font of it lives, so a file rewritten after its first
+// font does not change the fonts made of it meanwhile.
 TEST(DdiTrueTypeFontTest, FontsOfOneFaceShareItAndKeepTheirOwnSize) {
   const std::string path = testing::TempDir() + "shared-face.ttf";
   const std::vector<uint8_t> sans = ReadWholeFile<std::vector<uint8_t>>(kSans);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(sans.data()), std::streamsize(sans.size()));
+  FONTOBJ* keeper = MakeFont(path, 10);
   FONTOBJ* small = MakeFont(path, 100);
-  ASSERT_NE(small, nullptr);
+  ASSERT_TRUE(keeper && small);
   const std::vector<uint8_t> mono = ReadWholeFile<std::vector<uint8_t>>(kMono);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(mono.data()), std::streamsize(mono.size()));
@@ -241,6 +243,44 @@ TEST(DdiTrueTypeFontTest, FontsOfOneFaceShareItAndKeepTheirOwnSize) {
   }
   DdiDeleteFont(small);
   DdiDeleteFont(large);
+  DdiDeleteFont(keeper);
+}
+
+// A font file is held once whatever the spelling of its path (the engine
+// tells files apart by device and inode), however many fonts of it live, and
+// goes with the last of them; a file that changed meanwhile is read afresh.
+TEST(DdiTrueTypeFontTest, EverySpellingOfAFileSharesOneCopyOfItsBytes) {
+  const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "spellings";
+  std::filesystem::create_directories(folder / "sub");
+  const std::string path = (folder / "face.ttf").string();
+  std::filesystem::copy_file(kSans, path, std::filesystem::copy_options::overwrite_existing);
+  const size_t before = DdiTrueTypeFilesHeld();
+  std::vector<FONTOBJ*> fonts;
+  for (const std::string& spelling :
+       {path, (folder / "." / "face.ttf").string(), (folder / "sub" / ".." / "face.ttf").string(),
+        (folder / "sub" / ".." / "." / "face.ttf").string()}) {
+    for (double em : {20.0, 30.0}) {
+      fonts.push_back(MakeFont(spelling, em));
+      ASSERT_NE(fonts.back(), nullptr) << spelling;
+    }
+  }
+  EXPECT_EQ(DdiTrueTypeFilesHeld(), before + 1);
+  ULONG size = 0;
+  const void* view = FONTOBJ_pvTrueTypeFontFile(fonts.front(), &size);
+  for (FONTOBJ* font : fonts) {
+    ULONG other = 0;
+    EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(font, &other), view);
+    EXPECT_EQ(font->iTTUniq, fonts.front()->iTTUniq);
+  }
+  for (FONTOBJ* font : fonts) DdiDeleteFont(font);
+  EXPECT_EQ(DdiTrueTypeFilesHeld(), before);
+
+  std::filesystem::copy_file(kMono, path, std::filesystem::copy_options::overwrite_existing);
+  FONTOBJ* mono = MakeFont(path, 20);
+  ASSERT_NE(mono, nullptr);
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(mono, &size) != nullptr, true);
+  EXPECT_EQ(size, std::filesystem::file_size(kMono));
+  DdiDeleteFont(mono);
 }
 
 TEST(DdiTrueTypeFontTest, TransformScalesAndTurnsCounterClockwise) {

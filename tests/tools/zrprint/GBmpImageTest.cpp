@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedEnvironment.h"
 #include "zrprint/GBmpImage.h"
+#include "zrprint/GImageCache.h"
+#include "zrprint/GPrintScript.h"
 
 namespace {
 
@@ -133,6 +139,85 @@ TEST(BmpImage, ReadFileNamesTheFile) {
   std::string error;
   EXPECT_FALSE(ReadBmpFile("/nonexistent/picture.bmp", &image, &error));
   EXPECT_EQ(error, "image file '/nonexistent/picture.bmp' does not exist");
+}
+
+// A 24-bit BMP of `width` x 4 pixels written to `path`; its decoded bytes.
+size_t WriteBmp(const std::filesystem::path& path, int32_t width) {
+  const uint32_t stride = GBmpImage::StrideFor(width, 24);
+  const std::vector<uint8_t> file = MakeBmp(width, 4, 24, {}, std::vector<uint8_t>(stride * 4, 7));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return stride * 4;
+}
+
+// One file, whatever the spelling of its path, is read and decoded once
+// while anything holds its image, even by a cache that keeps nothing
+// between pages; once nobody holds it, its bytes are no longer counted.
+TEST(ImageCache, AFileIsDecodedOnceHoweverManyOperationsAndSpellingsNameIt) {
+  ScopedTemporaryDirectory folder;
+  std::filesystem::create_directories(folder.Path() / "sub");
+  const size_t bytes = WriteBmp(folder.Path() / "a.bmp", 30);
+  GImageCache cache(0);
+  std::vector<std::shared_ptr<const GBmpImage>> held;
+  std::string error;
+  for (int i = 0; i < 30; ++i) {
+    const std::filesystem::path spelling = i % 3 == 0   ? folder.Path() / "a.bmp"
+                                           : i % 3 == 1 ? folder.Path() / "." / "a.bmp"
+                                                        : folder.Path() / "sub" / ".." / "a.bmp";
+    held.push_back(cache.Get(spelling.string(), &error));
+    ASSERT_NE(held.back(), nullptr) << error;
+    EXPECT_EQ(held.back(), held.front());
+  }
+  EXPECT_EQ(cache.Decodes(), 1u);
+  EXPECT_EQ(cache.HeldBytes(), bytes);
+  held.clear();
+  EXPECT_EQ(cache.HeldBytes(), 0u);
+}
+
+// The decoded bytes held at once have a limit: images only the cache keeps
+// give way first, and an image the page's holders would take past it is
+// refused naming the file and the numbers.
+TEST(ImageCache, DecodedBytesHeldAtOnceHaveALimit) {
+  ScopedTemporaryDirectory folder;
+  const size_t bytes = WriteBmp(folder.Path() / "a.bmp", 100);
+  WriteBmp(folder.Path() / "b.bmp", 100);
+  WriteBmp(folder.Path() / "c.bmp", 100);
+  GImageCache cache(4, size_t{1} << 20, 2 * bytes);
+  std::string error;
+  // Kept by the cache only: gives way to the images of the next page.
+  ASSERT_NE(cache.Get((folder.Path() / "a.bmp").string(), &error), nullptr) << error;
+  EXPECT_EQ(cache.HeldBytes(), bytes);
+  auto b = cache.Get((folder.Path() / "b.bmp").string(), &error);
+  auto c = cache.Get((folder.Path() / "c.bmp").string(), &error);
+  ASSERT_TRUE(b && c) << error;
+  EXPECT_EQ(cache.HeldBytes(), 2 * bytes);
+  // Held by operations: a third image is refused.
+  const std::string a = (folder.Path() / "a.bmp").string();
+  EXPECT_EQ(cache.Get(a, &error), nullptr);
+  EXPECT_EQ(error, "image file '" + a + "': its " + std::to_string(bytes) +
+                       " decoded bytes with the " + std::to_string(2 * bytes) +
+                       " bytes of the images held already are more than the " +
+                       std::to_string(2 * bytes) + " bytes of images a page may hold");
+  c.reset();
+  EXPECT_NE(cache.Get(a, &error), nullptr) << error;
+}
+
+// A script whose page places one file through many operations and
+// spellings decodes it once while the page is checked.
+TEST(ImageCache, AScriptsPageDecodesEachFileOnce) {
+  ScopedTemporaryDirectory folder;
+  WriteBmp(folder.Path() / "a.bmp", 30);
+  std::string operations;
+  for (int i = 0; i < 40; ++i) {
+    operations += std::string(i == 0 ? "" : ",") + R"({"op": "bitmap", "file": ")" +
+                  (i % 2 == 0 ? "a.bmp" : "./a.bmp") + R"(", "at": [0, 0]})";
+  }
+  const std::filesystem::path script = folder.Path() / "s.json";
+  std::ofstream(script) << R"({"pages": [{"operations": [)" << operations << "]}]}";
+  GScriptReader reader(0);
+  std::string error;
+  ASSERT_TRUE(reader.Open(script.string(), &error)) << error;
+  EXPECT_EQ(reader.Images().Decodes(), 1u);
 }
 
 }  // namespace

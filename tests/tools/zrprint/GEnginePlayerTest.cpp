@@ -539,6 +539,44 @@ TEST_F(EnginePlayerText, TurnedTextFillsItsBarsAsPolygons) {
   EXPECT_EQ(gCalls[0].fillColor, 0x123456u);
 }
 
+// Spellings of one file's path are one font; after a page, the fonts it did
+// not use beyond the most recently used kKeptJobFonts go to DrvDestroyFont,
+// so that a job of many sizes holds a page's fonts and a few more.
+TEST_F(EnginePlayerText, OneFontPerFileWhateverItsSpellingAndFewKeptBetweenPages) {
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::vector<GScriptOperation> page;
+  for (const std::string& spelling :
+       {sans, std::string("/usr/share/fonts/truetype/dejavu/./DejaVuSans.ttf"),
+        std::string("/usr/share/fonts/truetype/../truetype/dejavu/DejaVuSans.ttf")}) {
+    page.push_back(Text(u"Hi", 12));
+    page.back().fontFile = spelling;
+  }
+  std::string error;
+  ASSERT_TRUE(PlayText(page, &error)) << error;
+  EXPECT_EQ(fonts_.Count(), 1u);
+  ASSERT_EQ(gText.size(), 3u);
+  EXPECT_EQ(gText[0].font, gText[2].font);
+
+  static std::vector<FONTOBJ*> destroyed;
+  destroyed.clear();
+  const auto destroy = [](FONTOBJ* font) { destroyed.push_back(font); };
+  // Page 2: 40 sizes, all kept (this page used them); page 3: one of them.
+  fonts_.EndPage(destroy);
+  std::vector<GScriptOperation> sizes;
+  for (int i = 0; i < 40; ++i) sizes.push_back(Text(u"H", 20 + i * 0.5));
+  ASSERT_TRUE(PlayText(sizes, &error)) << error;
+  fonts_.EndPage(destroy);
+  EXPECT_EQ(fonts_.Count(), 41u);
+  EXPECT_TRUE(destroyed.empty());
+  ASSERT_TRUE(PlayText({Text(u"H", 20)}, &error)) << error;
+  fonts_.EndPage(destroy);
+  EXPECT_EQ(fonts_.Count(), 1 + kKeptJobFonts);
+  EXPECT_EQ(destroyed.size(), 41 - 1 - kKeptJobFonts);
+  // The page's font is among those kept: using it again makes nothing new.
+  ASSERT_TRUE(PlayText({Text(u"H", 20)}, &error)) << error;
+  EXPECT_EQ(fonts_.Count(), 1 + kKeptJobFonts);
+}
+
 TEST_F(EnginePlayer, TextWithoutTheJobsFontsIsAnError) {
   std::string error;
   EXPECT_FALSE(Play({FilledRectangle(), Text(u"x", 10)}, kAllPathHooks, &error));

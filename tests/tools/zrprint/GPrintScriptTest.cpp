@@ -1369,6 +1369,42 @@ TEST_F(PrintScript, AReaderChecksAFontFileOnceAJob) {
   EXPECT_EQ(texts, 3u);
 }
 
+// A page holds what its lists need, not the room they grew into while they
+// were read item by item: a page of many lists would otherwise hold up to
+// twice its points, rectangles and segments.
+TEST_F(PrintScript, ListsReadItemByItemHoldNoMoreRoomThanTheyNeed) {
+  std::string rectangles, points, segments, figures;
+  for (int i = 0; i < 260; ++i) rectangles += std::string(i ? "," : "") + "[1, 2, 3, 4]";
+  for (int i = 0; i < 600; ++i) points += std::string(i ? "," : "") + "[1, 2]";
+  for (int i = 0; i < 5; ++i)
+    segments +=
+        std::string(i ? "," : "") + R"({"lines": [[1, 2]]}, {"beziers": [[1, 2], [3, 4], [5, 6]]})";
+  for (int i = 0; i < 5; ++i)
+    figures += std::string(i ? "," : "") + R"({"start": [0, 0], "segments": [)" + segments + "]}";
+  const std::string text =
+      R"({"pages": [{"operations": [{"op": "clip-rectangles", "rectangles": [)" + rectangles +
+      R"(]}, {"op": "polyline", "points": [)" + points + R"(]}, {"op": "path", "figures": [)" +
+      figures + "]}]}]}";
+  const auto fits = [](const auto& list) {
+    return list.capacity() <= list.size() + list.size() / 8;
+  };
+  GScriptDocument document;
+  std::string error;
+  ASSERT_TRUE(ParseEveryWay(text, &document, &error)) << error;
+  const std::vector<GScriptOperation>& ops = document.pages.at(0).operations;
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_EQ(ops[0].rectangles.size(), 260u);
+  EXPECT_TRUE(fits(ops[0].rectangles)) << ops[0].rectangles.capacity();
+  EXPECT_TRUE(fits(ops[1].points)) << ops[1].points.capacity();
+  ASSERT_EQ(ops[2].figures.size(), 5u);
+  EXPECT_TRUE(fits(ops[2].figures)) << ops[2].figures.capacity();
+  for (const GScriptFigure& figure : ops[2].figures) {
+    ASSERT_EQ(figure.segments.size(), 10u);
+    for (const GScriptSegment& segment : figure.segments)
+      EXPECT_TRUE(fits(segment.points)) << segment.points.capacity();
+  }
+}
+
 TEST(SampleDocument, HasTwoPagesOfWhatTheDriverDraws) {
   const GScriptDocument sample = BuildSampleDocument(FindSampleFont());
   ASSERT_EQ(sample.pages.size(), 2u);

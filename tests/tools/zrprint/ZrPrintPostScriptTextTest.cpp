@@ -95,6 +95,51 @@ TEST_F(ZrPrintPostScriptText, EveryFontFormatDrawsTheLineInItsPlace) {
   }
 }
 
+// One face at several sizes, an angle and two spellings of its path goes to
+// the printer as one Type 42 font, scaled and turned where it is selected:
+// each line prints where the same line prints in Type 1 (before, each size
+// was a Type 42 download of its own, the whole face's outlines each time).
+TEST_F(ZrPrintPostScriptText, OneFaceAtManySizesIsOneType42Font) {
+  if (!std::filesystem::exists(kSans)) GTEST_SKIP() << kSans << " is not installed";
+  const std::string spelled = std::filesystem::path(kSans).parent_path().string() + "/./" +
+                              std::filesystem::path(kSans).filename().string();
+  const struct {
+    const char* font;
+    int size;
+    int y;
+    int angle;
+  } lines[] = {{kSans, 12, 100, 0},
+               {spelled.c_str(), 24, 200, 0},
+               {kSans, 48, 320, 0},
+               {spelled.c_str(), 30, 700, 90}};
+  std::string operations;
+  for (const auto& line : lines) {
+    operations += std::string(operations.empty() ? "" : ", ") + R"({"op": "text", "font": ")" +
+                  line.font + R"(", "size": )" + std::to_string(line.size) + R"(, "at": [100, )" +
+                  std::to_string(line.y) + R"(], "angle": )" + std::to_string(line.angle) +
+                  R"(, "string": "Sizes"})";
+  }
+  const std::string script = R"({"pages": [{"operations": [)" + operations + "]}]}";
+  const std::string type42 = Print(script, {"--ps-fonts", "type42"});
+  EXPECT_EQ(Count(type42, "initFont\r\n"), 1u);
+  const auto pages = RenderPostScript(PostScriptOfJob(type42), 72, false, "sizes-type42");
+  const auto reference = RenderPostScript(PostScriptOfJob(Print(script, {"--ps-fonts", "type1"})),
+                                          72, false, "sizes-type1");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(reference.size(), 1u);
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.size);
+    const int top = line.angle == 0 ? line.y - 60 : line.y - 200;
+    const PsRaster::Bounds expected = reference[0].InkBounds(50, top, 400, line.y + 20);
+    const PsRaster::Bounds ink = pages[0].InkBounds(50, top, 400, line.y + 20);
+    ASSERT_GE(expected.right, 0);
+    EXPECT_NEAR(ink.left, expected.left, 1);
+    EXPECT_NEAR(ink.right, expected.right, 1);
+    EXPECT_NEAR(ink.top, expected.top, 1);
+    EXPECT_NEAR(ink.bottom, expected.bottom, 1);
+  }
+}
+
 // Large text in bitmap fonts prints with the ink of the same text in Type 42:
 // glyphs whose rows take more than one PostScript string (65,535 bytes; 72
 // points at 1200 dpi) were defined empty, and glyphs more than 4,096 pixels
