@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/OtherLockHolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
@@ -22,43 +23,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-// A process of its own that holds a flock on `file` until the object goes
-// (as another program, or another user with flock(1), would).
-class GOtherHolder {
- public:
-  explicit GOtherHolder(const std::filesystem::path& file) {
-    int ready[2] = {-1, -1};
-    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release_[1]);
-      const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      char byte = descriptor >= 0 && ::flock(descriptor, LOCK_EX) == 0 ? 'y' : 'n';
-      (void)!::write(ready[1], &byte, 1);
-      (void)!::read(release_[0], &byte, 1);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release_[0]);
-    char byte = 'n';
-    held_ = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
-    ::close(ready[0]);
-  }
-  ~GOtherHolder() {
-    ::close(release_[1]);
-    int status = 0;
-    if (pid_ > 0) ::waitpid(pid_, &status, 0);
-  }
-  bool Held() const { return held_; }
-  pid_t Pid() const { return pid_; }
-
- private:
-  int release_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 // Sets the process's lock waits short for one test, and keeps what the
 // reporter hears.
@@ -175,7 +139,7 @@ TEST(WinFileLockTest, AWaitForAnotherProcessSaysWhoAndEnds) {
   ScopedTemporaryDirectory root;
   const std::filesystem::path file = root.Path() / "P.lock";
   ASSERT_TRUE(WinFileLock(file, 0666).Held());
-  const GOtherHolder other(file);
+  const GOtherLockHolder other(file);
   ASSERT_TRUE(other.Held());
   const std::string holder = "process " + std::to_string(other.Pid());
   {
@@ -213,7 +177,7 @@ TEST(WinFileLockTest, SigtermEndsAWait) {
   ScopedTemporaryDirectory root;
   const std::filesystem::path file = root.Path() / "P.lock";
   ASSERT_TRUE(WinFileLock(file, 0666).Held());
-  const GOtherHolder other(file);
+  const GOtherLockHolder other(file);
   ASSERT_TRUE(other.Held());
   int answer[2] = {-1, -1};
   ASSERT_EQ(::pipe(answer), 0);
