@@ -5,8 +5,10 @@
 // take the same lock (an ordinary read or write of the file is not stopped).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class WinFileLock {
@@ -16,9 +18,22 @@ class WinFileLock {
   // process's umask notwithstanding, so that a lock file meant for every
   // user of a shared folder is one they can all open. A lock file of
   // another user that this one may only read is locked through a read-only
-  // descriptor (flock needs no write access). Without a lock file (a folder
-  // that cannot be written, a name taken by a folder) it holds nothing:
-  // Held() is false and Failure() says why.
+  // descriptor (flock needs no write access).
+  //
+  // The lock file must be a regular file reached without a symbolic link in
+  // its last component: a folder may be shared with users who could plant a
+  // link to any file there. The file is never written. A file this process
+  // already locks (or waits for) under another name (a hard link) is refused
+  // at once: the second lock would wait for the first for ever.
+  //
+  // The wait is bounded (WinSetLockWaitLimits, WinLockWaitDeadline): after
+  // the notice time the lock wait reporter hears whose lock is awaited, and
+  // after the limit the wait gives up naming the holder. A caught
+  // termination signal (WinCatchTerminationSignals) ends the wait too.
+  //
+  // Without the lock it holds nothing: Held() is false and Failure() says
+  // why (a folder that cannot be written, a name taken by a folder or a
+  // link, a holder that kept the lock too long).
   WinFileLock(const std::filesystem::path& path, uint32_t permissions);
   // Lets the lock go.
   ~WinFileLock();
@@ -27,10 +42,43 @@ class WinFileLock {
 
   bool Held() const { return descriptor_ >= 0; }
   // Why the lock is not held, in words ("permission denied", "it is a
-  // directory"); empty while it is held.
+  // directory", "process 12 (zrprint) of user 'ann' held it for longer than
+  // the 60 s waited", "... for longer than the 3 s a request may wait");
+  // empty while it is held.
   std::string Failure() const;
 
  private:
   int descriptor_ = -1;
-  int error_ = 0;  // the system's error number when not held
+  int error_ = 0;      // the system's error number when not held
+  std::string cause_;  // the details of a failure the error number alone does not tell
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
+  bool registered_ = false;  // counted in the process's table of lock files
+};
+
+// How long a lock wait goes on before the reporter hears of it (`notice`),
+// and before it gives up (`limit`), for every WinFileLock of the process
+// from now on. The defaults are 3 s and 60 s.
+void WinSetLockWaitLimits(std::chrono::milliseconds notice, std::chrono::milliseconds limit);
+
+// Who hears that a wait goes on past the notice time: one line without an
+// end of line ("waiting for the lock file '...', which process 12 (zrprint)
+// of user 'ann' holds"). Nobody by default; called on the waiting thread.
+void WinSetLockWaitReporter(std::function<void(const std::string&)> reporter);
+
+// While it lives, every lock wait of this thread gives up `budget` after the
+// object was made at the latest (a request that must be answered in time
+// takes several locks one after another: together they wait no longer than
+// it may). Scopes nest: the innermost one counts while it lives (a request
+// served while an earlier one waits for a dialog has a time of its own).
+class WinLockWaitDeadline {
+ public:
+  explicit WinLockWaitDeadline(std::chrono::milliseconds budget);
+  ~WinLockWaitDeadline();
+  WinLockWaitDeadline(const WinLockWaitDeadline&) = delete;
+  WinLockWaitDeadline& operator=(const WinLockWaitDeadline&) = delete;
+
+ private:
+  std::chrono::steady_clock::time_point previous_;
+  std::chrono::milliseconds previousBudget_;
 };

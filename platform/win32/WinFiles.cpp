@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,6 +36,8 @@ namespace {
 
 constexpr char kPartialSuffix[] = ".partial";
 constexpr size_t kPartialRandomDigits = 16;
+// The longest name a file may have on the file systems we write (NAME_MAX).
+constexpr size_t kLongestFileName = 255;
 
 // The process id in a name WinPartialFileBeside made, or 0 for any other
 // name.
@@ -74,13 +75,17 @@ std::filesystem::path WinPartialFileBeside(const std::filesystem::path& target) 
   for (size_t i = 0; i < kPartialRandomDigits; ++i) suffix[i] = kHex[(value >> (4 * i)) & 0xF];
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
   // chained operator+ of a literal and a temporary string.
+  std::string tail = ".";
+  tail += std::to_string(WinCurrentProcessId());
+  tail += '.';
+  tail += suffix;
+  tail += kPartialSuffix;
+  // The file's own name is cut where the whole would be longer than a file
+  // name may be (the file's name may itself be as long as that).
   std::string name = ".";
   name += target.filename().string();
-  name += '.';
-  name += std::to_string(WinCurrentProcessId());
-  name += '.';
-  name += suffix;
-  name += kPartialSuffix;
+  name.resize(std::min(name.size(), kLongestFileName - tail.size()));
+  name += tail;
   return target.parent_path() / name;
 }
 
@@ -194,19 +199,35 @@ bool WinWriteWholeFile(const std::filesystem::path& path, std::string_view bytes
   return true;
 }
 
-bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".new";
-  std::error_code error;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out) {
-      std::filesystem::rename(temporary, path, error);
-      if (!error) return true;
-    }
+bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  *error = 0;
+  // A name of this writer's own, made here and nowhere else: a fixed name
+  // beside the file could be taken first by another user of a shared folder,
+  // as a link to a file elsewhere that the write would then replace.
+  const std::filesystem::path temporary = WinPartialFileBeside(path);
+  const int file =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file < 0) {
+    *error = errno;
+    return false;
   }
-  std::filesystem::remove(temporary, error);
+  bool written = true;
+  for (size_t at = 0; written && at < bytes.size();) {
+    const ssize_t put = write(file, bytes.data() + at, bytes.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) at += static_cast<size_t>(put);
+    // A write that takes nothing without an error is a full disk too.
+    if (!written) *error = put < 0 ? errno : ENOSPC;
+  }
+  if (close(file) != 0 && written) {
+    *error = errno;
+    written = false;
+  }
+  if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (*error == 0) *error = errno;
+  unlink(temporary.c_str());
   return false;
 }

@@ -18,11 +18,16 @@ BOOL WinFileExists(const char* path);
 // claimed by exactly one caller even when several race for it.
 BOOL WinCreateNewFile(const char* path);
 
-// Writes `bytes` to a new file beside `path` ("<path>.new") and moves it
-// over `path`, so a reader sees the old or the new contents, never a part.
-// False, with the new file removed and `path` as it was, when the file
-// cannot be written whole or moved.
-bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+// Writes `bytes` to a new file beside `path` and moves it over `path`, so a
+// reader sees the old or the new contents, never a part. The new file has a
+// name of this call's own (WinPartialFileBeside), made only when no entry of
+// that name exists and never through a symbolic link, so that in a folder
+// shared with other users nothing they planted is written; a link at `path`
+// itself is replaced, not followed. False, with the new file removed, `path`
+// as it was and the system's error number in `*error` (which may be null),
+// when the file cannot be written whole or moved.
+bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes,
+                    int* error = nullptr);
 
 // True for a failure that a lack of room gives: the disk is full (ENOSPC),
 // the user's quota is used up (EDQUOT), or the file may grow no further
@@ -41,9 +46,10 @@ int WinLastSystemError();
 bool WinWriteWholeFile(const std::filesystem::path& path, std::string_view bytes, int* error);
 
 // The hidden name a file is written under beside `target` before it is
-// renamed into place: ".<name>.<pid>.<16 hex digits>.partial"; the process
-// id lets a later process tell a file of a killed one from one still being
-// written (WinSweepAbandonedPartials).
+// renamed into place: ".<name>.<pid>.<16 hex digits>.partial", the name cut
+// so that the whole fits in 255 bytes; the process id lets a later process
+// tell a file of a killed one from one still being written
+// (WinSweepAbandonedPartials).
 std::filesystem::path WinPartialFileBeside(const std::filesystem::path& target);
 
 // Removes the hidden partial files in `folder` that this user's processes

@@ -17,27 +17,52 @@ struct GHeldLock {
 };
 thread_local std::map<std::string, GHeldLock> tHeldLocks;
 
-}  // namespace
+// The longest extension of a printer's files, and the longest file name.
+constexpr char kLongestExtension[] = ".generation";
+constexpr size_t kLongestFileName = 255;
 
-std::filesystem::path WinPrinterFile(const std::string& name, const char* extension) {
-  const std::string root = WinSettingsRoot();
-  if (root.empty()) return {};
+// The printer's name as a file name, without its extension.
+std::string PrinterFileStem(const std::string& name) {
   std::string file;
   static const char kHex[] = "0123456789ABCDEF";
-  for (const unsigned char c : name) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+  for (unsigned char c : name) {
+    // The spooler keys a printer by its name with "\\" made ","; the hive
+    // folds the case of ASCII letters in key names.
+    if (c == '\\') c = ',';
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       file.push_back(static_cast<char>(c));
     } else {
       file += {'%', kHex[c >> 4], kHex[c & 0xF]};
     }
   }
+  return file;
+}
+
+}  // namespace
+
+std::filesystem::path WinPrinterFile(const std::string& name, const char* extension) {
+  const std::string root = WinSettingsRoot();
+  if (root.empty()) return {};
   const std::filesystem::path folder = std::filesystem::path(root) / "printers";
   std::error_code code;
   std::filesystem::create_directories(folder, code);
-  return folder / (file + extension);
+  return folder / (PrinterFileStem(name) + extension);
+}
+
+std::string WinPrinterFilesProblem(const std::string& name) {
+  const size_t length = PrinterFileStem(name).size() + sizeof(kLongestExtension) - 1;
+  if (length <= kLongestFileName) return {};
+  return "the printer's name makes a file name of " + std::to_string(length) +
+         " bytes for its settings (its change count, printers/NAME" + kLongestExtension +
+         "), longer than the " + std::to_string(kLongestFileName) + " a file name may have";
 }
 
 WinPrinterSettingsLock::WinPrinterSettingsLock(const std::string& name) {
+  if (std::string problem = WinPrinterFilesProblem(name); !problem.empty()) {
+    failure_ = std::move(problem);
+    return;
+  }
   const std::filesystem::path file = WinPrinterFile(name, ".lock");
   if (file.empty()) {
     failure_ = "there is no settings root to hold the lock file";

@@ -14,16 +14,26 @@
 class WinFileLock;
 
 // Printer `name`'s file `extension` in the settings root's printers folder
-// (made when missing): the name as a file name, letters and digits as they
-// are and anything else as %XX. Empty without a root.
+// (made when missing): the name as the spooler's key in the hive names the
+// printer (ASCII letters of either case alike, "\\" as ","), as a file name:
+// letters in lower case, digits as they are and anything else as %XX. So
+// every spelling of one printer has one lock and one count. Empty without a
+// root.
 std::filesystem::path WinPrinterFile(const std::string& name, const char* extension);
+
+// Why printer `name` can have no files under the settings root (its longest
+// file name, "<name>.generation", would be longer than the 255 bytes a file
+// name may have: "the printer's name makes a file name of 260 bytes, ..."),
+// or empty when it can. A printer is never installed without them.
+std::string WinPrinterFilesProblem(const std::string& name);
 
 // Holds the lock of printer `name`'s settings (its ".lock" file, see
 // WinFileLock, made so that every user of the root can take it) while it
 // lives. A thread that holds the lock already takes it
 // again at once: a module called while its caller holds the lock may take
-// it too. Without a lock file (a root that cannot be written) it holds
-// nothing: Held() is false.
+// it too. Without a lock file (a root that cannot be written, a printer
+// whose name makes no file name, a holder that kept it past the wait's
+// limit) it holds nothing: Held() is false.
 class WinPrinterSettingsLock {
  public:
   explicit WinPrinterSettingsLock(const std::string& name);

@@ -401,18 +401,56 @@ void SweepAbandonedWrites(const std::filesystem::path& path) {
   ::unlink(earlier.c_str());
 }
 
-// Puts the file `temporary` at `path`, atomically: a reader sees the old
-// file or the new one whole. An old file is swapped with the new one and
-// then removed rather than renamed over, since a rename over an existing file
-// makes some file systems (ext4) write the new file's data out at once, a
-// disk write per change of a hive that is read back from memory anyway; a
-// file system that cannot swap gets the plain rename.
-bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+// Writes the folder's entries out to the disk; false, with the system's
+// error number in `*failure`, when they cannot be.
+bool FlushFolder(const std::filesystem::path& folder, int* failure) {
+  const int descriptor =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    *failure = errno;
+    return false;
+  }
+  const bool flushed = ::fsync(descriptor) == 0;
+  if (!flushed) *failure = errno;
+  ::close(descriptor);
+  return flushed;
+}
+
+// Puts the file `temporary` (open as `descriptor`) at `path`, atomically: a
+// reader sees the old file or the new one whole. An old file is swapped with
+// the new one and then removed rather than renamed over, so that it can be
+// put back; a file system that cannot swap gets the plain rename.
+//
+// A swap, unlike a rename over a file, does not make the file system write
+// the new file's data before the name points at it (ext4's safeguard for
+// programs that replace files by renaming): a power cut could leave a name
+// for a file whose bytes never reached the disk, a hive the checksum then
+// refuses, and every printer's settings lost. So the new file is flushed
+// before the swap (when that fails the old file stays) and the folder after
+// it (when that fails the old file is swapped back). False, with the
+// system's error number in `*failure` and `temporary` still holding the new
+// file, when the new file is not in place.
+bool MoveIntoPlace(int descriptor, const std::filesystem::path& temporary,
+                   const std::filesystem::path& path, int* failure) {
+  if (::fdatasync(descriptor) != 0) {
+    *failure = errno;
+    return false;
+  }
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!FlushFolder(path.parent_path(), failure)) {
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+      return false;
+    }
     ::unlink(temporary.c_str());
     return true;
   }
-  return ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    *failure = errno;
+    return false;
+  }
+  // Renamed over: the old file is gone, and a folder that cannot be flushed
+  // is still reported.
+  return FlushFolder(path.parent_path(), failure);
 }
 
 // Writes the hive to a new file and moves it over the old one, so a reader
@@ -458,9 +496,10 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
     if (!written) failure = put < 0 ? errno : ENOSPC;
   }
   struct stat opened {};
-  // A hive that cannot be written whole (a full disk) leaves no new file;
-  // a lack of room is told apart from other failures.
-  if (!written || ::fstat(descriptor, &opened) != 0 || !MoveIntoPlace(temporary, path)) {
+  // A hive that cannot be written whole (a full disk) or flushed leaves no
+  // new file; a lack of room is told apart from other failures.
+  if (!written || ::fstat(descriptor, &opened) != 0 ||
+      !MoveIntoPlace(descriptor, temporary, path, &failure)) {
     if (failure == 0) failure = errno;
     ::close(descriptor);
     ::unlink(temporary.c_str());

@@ -13,3 +13,10 @@
 // Path of the settings root (UTF-8). The directory is created when missing;
 // an empty result means it could not be made.
 std::string WinSettingsRoot();
+
+// Removes from a shared settings root (one ZR_SETTINGS_ROOT names) what this
+// user's processes killed while they replaced a settings file left behind:
+// the partial files (WinSweepAbandonedPartials) of the root's own folder and
+// of registry/, printers/, windows/ and models/. A program calls it as it
+// starts; a private root is new and has none. Answers how many went.
+int WinSweepSettingsRoot();

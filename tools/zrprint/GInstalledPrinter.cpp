@@ -16,6 +16,7 @@
 #include "rw/RWWString.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
+#include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
 #include "win32/WinRegistry.h"
@@ -188,6 +189,15 @@ std::string DamagedSettingsMessage(const std::string& file) {
          "damaged file beside them)";
 }
 
+// The system's words for an error number, starting lower-case as the
+// messages do.
+std::string SystemErrorText(int error) {
+  std::string text = std::generic_category().message(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
 // Installed printers outlive the program only under a settings root the
 // programs share; without one each run has a private root that goes with it.
 bool HasSharedSettingsRoot(std::string* error) {
@@ -212,22 +222,21 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   if (!HasSharedSettingsRoot(error)) return false;
   std::string file, modelName;
   if (!ResolveModel(model, &file, &modelName, error)) return false;
+  // A printer whose lock and change count cannot be named is refused as
+  // one whose lock file cannot be made.
+  if (const std::string problem = WinPrinterFilesProblem(name); !problem.empty()) {
+    *error = "the printer '" + Escaped(name) + "' cannot be installed: " + problem;
+    return false;
+  }
   // One program at a time changes the printer's settings, and the change is
   // counted, so that a sheet that read them before refuses to store its
   // view over the printer installed here.
   const GPrinterSettingsLock lock(name);
   if (!lock.Held()) {
-    *error =
-        "the settings of the printer '" + Escaped(name) + "' cannot be changed: " + lock.Failure();
+    *error = "the settings of the printer '" + Escaped(name) +
+             "' cannot be changed: " + Escaped(lock.Failure());
     return false;
   }
-  struct GCountedChange {
-    const std::string& name;
-    bool made = false;
-    ~GCountedChange() {
-      if (made) CountPrinterSettingsChange(name);
-    }
-  } change{name};
   // Damaged settings are never written over: they are kept beside, under a
   // name that says so, and the printers start afresh.
   if (const std::string damaged = DamagedPrinterSettings(); !damaged.empty()) {
@@ -269,8 +278,12 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   // install is refused; empty when the printer is new.
   std::u16string previousDriver;
   // From here on the printer's settings may change, even when the install is
-  // refused and undone.
-  change.made = true;
+  // refused and undone: the change is counted first, so that a change that
+  // cannot be counted is not made at all.
+  if (!CountPrinterSettingsChange(name, error)) {
+    UndoPlacedModel(placed, target);
+    return false;
+  }
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
   if (printer == nullptr) {
     const bool exists = GetLastError() == kErrorPrinterAlreadyExists &&
@@ -354,18 +367,52 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
   return std::vector<uint8_t>(bytes, bytes + DevModeLayout::kTotalSize);
 }
 
-uint64_t PrinterSettingsGeneration(const std::string& name) {
+bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation,
+                                   std::string* error) {
+  *generation = 0;
   const std::filesystem::path file = WinPrinterFile(name, ".generation");
+  if (file.empty()) return true;
+  // Read as the count file only when it is a regular file of a few bytes (a
+  // link or a FIFO planted in its place is not waited on or followed).
+  std::vector<uint8_t> bytes;
+  constexpr uint64_t kLongestCount = 32;
+  const WinInputStatus status = WinReadInputFile(file.string(), kLongestCount, &bytes);
+  if (status == WinInputStatus::kMissing) return true;
+  if (status != WinInputStatus::kOpen) {
+    *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
+             "' cannot be read (" +
+             (status == WinInputStatus::kNotRegular ? "it is not a regular file"
+              : status == WinInputStatus::kTooLarge ? "it is longer than a count"
+                                                    : "it cannot be opened") +
+             ")";
+    return false;
+  }
+  for (const uint8_t digit : bytes) {
+    if (digit < '0' || digit > '9') break;
+    *generation = *generation * 10 + (digit - '0');
+  }
+  return true;
+}
+
+uint64_t PrinterSettingsGeneration(const std::string& name) {
   uint64_t generation = 0;
-  if (!file.empty()) std::ifstream(file) >> generation;
+  std::string ignored;
+  ReadPrinterSettingsGeneration(name, &generation, &ignored);
   return generation;
 }
 
-bool CountPrinterSettingsChange(const std::string& name) {
+bool CountPrinterSettingsChange(const std::string& name, std::string* error) {
+  uint64_t generation = 0;
+  if (!ReadPrinterSettingsGeneration(name, &generation, error)) return false;
   const std::filesystem::path file = WinPrinterFile(name, ".generation");
-  if (file.empty()) return false;
-  // Written under the printer's lock, so one fixed temporary name serves.
-  return WinReplaceFile(file, std::to_string(PrinterSettingsGeneration(name) + 1));
+  int failure = 0;
+  if (!file.empty() && WinReplaceFile(file, std::to_string(generation + 1), &failure)) return true;
+  *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
+           "' cannot be written" +
+           (WinIsNoSpaceError(failure) ? std::string(": the disk is full")
+            : failure != 0             ? " (" + SystemErrorText(failure) + ")"
+                                       : std::string());
+  return false;
 }
 
 GPrinterSettingsLock::GPrinterSettingsLock(const std::string& name) : lock_(name) {}

@@ -37,9 +37,12 @@ std::string InstalledModelDirectory();
 // their file is kept beside them under a name that says so, the printers
 // start afresh, and `*notice` (when given) tells the user so in one line.
 // The install holds the printer's settings lock and counts a change of its
-// settings (CountPrinterSettingsChange), so that a sheet opened on them
-// before does not write over it; it is refused, changing nothing, when
-// that lock or the settings' own cannot be taken, naming the lock file.
+// settings (CountPrinterSettingsChange) before it makes it, so that a sheet
+// opened on them before does not write over it; it is refused, changing
+// nothing, when that lock or the settings' own cannot be taken, naming the
+// lock file, when the change cannot be counted, naming the count's file, and
+// when the printer's name makes no file name for them
+// (WinPrinterFilesProblem).
 bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
                     std::string* notice = nullptr);
 
@@ -55,15 +58,23 @@ bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string*
 // empty otherwise.
 std::vector<uint8_t> StoredDevMode(HANDLE printer);
 
-// How many times a sheet has stored printer `name`'s settings (kept in
-// printers/NAME.generation under the settings root; 0 when never), so that
+// How many times a sheet or an install has changed printer `name`'s
+// settings (kept in printers/NAME.generation under the settings root,
+// WinPrinterFile; 0 when never or when that is not a regular file), so that
 // a sheet can tell whether they changed since it read them. The printer data
 // itself cannot tell: the user interface stores it again, with other object
 // ids, each time a sheet opens.
 uint64_t PrinterSettingsGeneration(const std::string& name);
+// The same, false and a one-line message naming the file when something is
+// in its place that is not a count (a folder, a FIFO, a long file).
+bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation,
+                                   std::string* error);
 // Counts one more change of the settings; call it holding
-// GPrinterSettingsLock. False when the count cannot be written.
-bool CountPrinterSettingsChange(const std::string& name);
+// GPrinterSettingsLock, before the change. False and a one-line message
+// naming the count's file when the count cannot be read or written: the
+// change must not be made then, or a sheet opened before would write over
+// it.
+bool CountPrinterSettingsChange(const std::string& name, std::string* error);
 
 // Holds the lock file of printer `name`'s settings under the settings root
 // (printers/NAME.lock, WinPrinterSettingsLock, made so that every user of

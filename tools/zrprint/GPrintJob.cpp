@@ -453,6 +453,14 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
     }
   } else {
     session.printerLock.emplace(RWUtf16ToUtf8(session.printerName));
+    // Another job's lock kept past the wait's limit (or a wait a signal
+    // ended): setting the printer up under that job would change it as it
+    // prints.
+    if (!session.printerLock->Held()) {
+      *error = "the printer '" + Escaped(RWUtf16ToUtf8(session.printerName)) +
+               "' cannot be set up for the job: " + Escaped(session.printerLock->Failure());
+      return kExitPrinting;
+    }
     session.printer = SetUpPrinter(session.printerName, model, error);
     if (session.printer == nullptr) return kExitPrinting;
   }

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinProcessRoot.h"
+#include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GInstalledPrinter.h"
 #include "zrprint/GMessageText.h"
@@ -60,7 +62,13 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   WinCatchTerminationSignals();
   // What runs of ours killed before they could clean up left behind.
   WinProcessRoot::SweepAbandoned({"zrsettings", "zrengine"});
+  WinSweepSettingsRoot();
   SweepAbandonedPartials(options.output);
+  // A wait for another program's lock on the settings is told, even to a
+  // quiet run: it may be a program that is stopped.
+  WinSetLockWaitReporter([](const std::string& text) {
+    std::fprintf(stderr, "zrprint: %s\n", Escaped(text).c_str());
+  });
   WinOutputTarget target;
   if (!ResolveOutput(options.output, &target, &error)) return Fail(kExitInput, error);
 
@@ -70,7 +78,8 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
     const GModelCatalog catalog;
     if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
   } else if (!OpenPrinterSettings(&options, &modelFile, &devMode, &error)) {
-    return Fail(kExitInput, error);
+    // A signal that ended a wait for a lock ends the run as it ends a job.
+    return Fail(WinTerminationSignal() != 0 ? kExitPrinting : kExitInput, error);
   }
   // The sample is built in memory; a script is checked whole, then read
   // again page by page as the job prints it.

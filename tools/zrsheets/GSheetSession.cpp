@@ -5,10 +5,14 @@
 
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
+#include "win32/WinFileLock.h"
 #include "zrprint/GInstalledPrinter.h"
 
 namespace {
 
+// A request is answered within the 5 s the server waits for the sheets:
+// the settings' locks it takes wait for 3 s of that at most, all together.
+constexpr auto kLockWaitBudget = std::chrono::seconds(3);
 constexpr DWORD DM_COPY = 2;
 constexpr DWORD DM_PROMPT = 4;
 constexpr DWORD DM_MODIFY = 8;
@@ -351,6 +355,7 @@ void GSheetSession::Fail(GSheetRequest& request, const std::string& reason) {
 }
 
 void GSheetSession::Handle(GSheetRequest& request) {
+  const WinLockWaitDeadline lockWaits(kLockWaitBudget);
   // A copy: the request moves on (and may be answered and gone while its
   // action still runs).
   // Its fields are there and of their types: the queue takes no other.
@@ -505,13 +510,28 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       settingsLock_.reset();
       return Outcome::kNow;
     }
-    if (PrinterSettingsGeneration(printerName_) != openedGeneration_) {
+    uint64_t generation = 0;
+    std::string error;
+    if (!ReadPrinterSettingsGeneration(printerName_, &generation, &error)) {
+      *answer = Refuse(409, "the printer's settings cannot be stored: " + error);
+      settingsLock_.reset();
+      return Outcome::kNow;
+    }
+    if (generation != openedGeneration_) {
       reloadError_ = "the printer's settings changed since this sheet was opened";
       message_ = reloadError_ + "; it shows them again";
       UiSheetCancel(sheet_);
       sheetClosed_ = true;
       return Outcome::kWhenClosed;
     }
+    // The change is counted before it is made: one that cannot be counted
+    // is not made, or a sheet opened before would write over it unawares.
+    if (!CountPrinterSettingsChange(printerName_, &error)) {
+      *answer = Refuse(409, "the printer's settings cannot be stored: " + error);
+      settingsLock_.reset();
+      return Outcome::kNow;
+    }
+    openedGeneration_ = PrinterSettingsGeneration(printerName_);
   }
   if (name == "ok" && sheetKind_ == "document" && !devModeFile_.empty()) {
     // The record is kept while the sheet is still open: one that cannot be
@@ -541,7 +561,6 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
       cancelled_ = true;
       UiSheetCancel(sheet_);
     }
-    if (name == "ok" && sheetKind_ == "device") CountPrinterSettingsChange(printerName_);
     sheetClosed_ = true;
     return Outcome::kWhenClosed;
   }
@@ -550,11 +569,7 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     std::vector<std::string> failures;
     failures.swap(failures_);
     const bool applied = UiSheetApply(sheet_);
-    if (sheetKind_ == "device") {
-      if (applied) CountPrinterSettingsChange(printerName_);
-      openedGeneration_ = PrinterSettingsGeneration(printerName_);
-      settingsLock_.reset();
-    }
+    if (sheetKind_ == "device") settingsLock_.reset();
     if (!applied) {
       failures_ = std::move(failures);
       *answer = Refuse(409, "the page refused to apply");

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "rw/RWWString.h"
+#include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
+#include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
 #include "winui/WinOpenFileName.h"
 #include "zrprint/GInstalledPrinter.h"
@@ -135,6 +137,11 @@ int RunZrSheets(const std::vector<std::string>& arguments) {
   }
   WinCatchTerminationSignals();
   std::signal(SIGPIPE, SIG_IGN);
+  // What runs killed before they could clean up left in the settings root.
+  WinSweepSettingsRoot();
+  WinSetLockWaitReporter([](const std::string& text) {
+    std::fprintf(stderr, "zrsheets: %s\n", Escaped(text).c_str());
+  });
 
   if (!options.files.empty() && !UiSetOpenFileFolder(options.files))
     return Fail(kExitInput, "--files " + options.files + ": no such folder");

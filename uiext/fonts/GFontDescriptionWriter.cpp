@@ -211,6 +211,7 @@ void GFontDescriptionWriter::SetAuthor(const RWWString& text) {
 int32_t GFontDescriptionWriter::Save() {
   Close();
   noSpace_ = false;
+  settingsRefusal_ = 0;
   if (path_.isNull()) return 0;
 
   std::string author = Narrow(author_);
@@ -281,7 +282,9 @@ int32_t GFontDescriptionWriter::Save() {
   // The path could not be stored (the printer's settings did not fit on the
   // disk either): a file of a fresh name would be one that nothing lists,
   // so it goes again.
-  noSpace_ = GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL);
+  settingsRefusal_ = GetLastError();
+  if (settingsRefusal_ == 0) settingsRefusal_ = static_cast<uint32_t>(ERROR_GEN_FAILURE);
+  noSpace_ = settingsRefusal_ == static_cast<uint32_t>(ERROR_DISK_FULL);
   if (fresh) {
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(Narrow(path_)), ignored);

@@ -88,6 +88,11 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   // The last Save failed for lack of room on the disk (the description file
   // or the printer's settings did not fit).
   bool FoundNoSpace() const { return noSpace_; }
+  // Why the printer's settings refused the path of the file the last Save
+  // wrote (their status: ERROR_DISK_FULL, ERROR_BADDB for damaged settings,
+  // ERROR_LOCK_FAILED for a lock that cannot be taken, ...); 0 when they
+  // took it or the file itself was not written.
+  uint32_t SettingsRefusal() const { return settingsRefusal_; }
 
  private:
   static int32_t LoadRecord(const char* name, const char* deviceName, const uint8_t* record,
@@ -106,5 +111,6 @@ class GFontDescriptionWriter : public GFontDescriptionFile {
   // appeared under it.
   bool freshName_ = false;
   bool noSpace_ = false;
+  uint32_t settingsRefusal_ = 0;
   std::list<Entry> entries_;
 };

@@ -119,20 +119,34 @@ constexpr GFailureTexts kDimmFailureTexts[] = {
     {13801, 13805},  // the description file could not be written
     {13802, 13806},  // the printer's settings refused the source
     {13803, 13807},  // the spool folder cannot be written
+    {13820, 13821},  // the printer's settings are damaged
+    {13822, 13823},  // the lock of the printer's settings cannot be taken
 };
 constexpr GFailureTexts kKqdFailureTexts[] = {
     {13810, 13813},  // the disk is full
     {13811, 13814},  // the copy could not be written: the driver folder
     {13812, 13815},  // the printer's settings refused the source
     {13811, 13814},  // the driver folder cannot be written
+    {13824, 13825},  // the printer's settings are damaged
+    {13826, 13827},  // the lock of the printer's settings cannot be taken
 };
 
-// The cause of a change of the printer's settings that did not take: a full
-// disk when the last error says so, else a refusal.
-GInstallFailure SettingsFailure() {
-  return GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? GInstallFailure::kNoSpace
-                                                               : GInstallFailure::kSettingsRefused;
+// The cause of a change of the printer's settings that did not take, from
+// their status (the last error they left): named as the sheet's Apply names
+// it, else a refusal.
+GInstallFailure SettingsFailure(DWORD status) {
+  switch (static_cast<LONG>(status)) {
+    case ERROR_DISK_FULL:
+      return GInstallFailure::kNoSpace;
+    case ERROR_BADDB:
+      return GInstallFailure::kSettingsDamaged;
+    case ERROR_LOCK_FAILED:
+      return GInstallFailure::kSettingsLocked;
+    default:
+      return GInstallFailure::kSettingsRefused;
+  }
 }
+GInstallFailure SettingsFailure() { return SettingsFailure(GetLastError()); }
 
 // The cause of a file that could not be written, from the system's error.
 GInstallFailure WriteFailure(int error) {
@@ -255,6 +269,7 @@ void UndoInstall(GDriverContextBase* printer, int32_t source) {
 // nothing would name it any more.
 void UndoCancelledInstall(GDriverContextBase* printer, int32_t source) {
   const auto hold = LockSettings(printer);
+  if (hold == nullptr || !hold->Held()) return;
   if (IsMassStorageDeviceDisabled(printer, source) == 0) return;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   const size_t before = notes.size();
@@ -268,6 +283,7 @@ void UndoCancelledInstall(GDriverContextBase* printer, int32_t source) {
 // confirm (it closed without storing its settings).
 void UndoSheetInstalls(GDriverContextBase* printer, int64_t sheet) {
   const auto hold = LockSettings(printer);
+  if (hold == nullptr || !hold->Held()) return;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   const int64_t self = WinCurrentProcessId();
   const size_t before = notes.size();
@@ -453,6 +469,13 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   SweepAbandonedFiles(context);
   noSpace_ = false;
   failure_ = GInstallFailure::kNone;
+  // What an installation takes is noted under the printer's settings lock:
+  // without it nothing is installed.
+  if (const auto hold = LockSettings(context); hold != nullptr && !hold->Held()) {
+    failure_ = GInstallFailure::kSettingsLocked;
+    ReportFailure(failure_, false, title_, RWWString());
+    return 0;
+  }
   const size_t noScreenFontBefore = noScreenFont_.size();
   GFileFinder finder(directory, pattern);
   std::unique_ptr<GFontDescriptionWriter> writer;
@@ -506,9 +529,9 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
     // unconfirmed until the sheet's settings are stored.
     GInstallFailure cause = GInstallFailure::kNone;
     if (writer->Commit() == 1) {
-      NoteUnconfirmedDimm(document_, target_);
-      SetLastError(ERROR_SUCCESS);
-      SetMassStorageDeviceEnabled(context, target_, 1);
+      const bool noted = NoteUnconfirmedDimm(document_, target_);
+      SetLastError(noted ? ERROR_SUCCESS : ERROR_LOCK_FAILED);
+      if (noted) SetMassStorageDeviceEnabled(context, target_, 1);
       if (IsMassStorageDeviceDisabled(context, target_) != 0) {
         // The printer's settings could not take the source: its file would
         // be one that nothing lists.
@@ -519,6 +542,9 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
             ignored);
       }
       target_ = FindFreeMassStorageSource(context, kFirstDimmSource, kLastDimmSource);
+    } else if (writer->SettingsRefusal() != 0) {
+      // The file was written; the printer's settings would not list it.
+      cause = SettingsFailure(writer->SettingsRefusal());
     } else {
       cause = writer->FoundNoSpace() ? GInstallFailure::kNoSpace : GInstallFailure::kNotWritten;
     }
@@ -579,8 +605,9 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
     SetLastError(ERROR_SUCCESS);
     if (SetMassStorageFontPath(context, target_, target) != 1) {
       cause = SettingsFailure();
+    } else if (!NoteUnconfirmedDimm(document_, target_)) {
+      cause = GInstallFailure::kSettingsLocked;
     } else {
-      NoteUnconfirmedDimm(document_, target_);
       SetLastError(ERROR_SUCCESS);
       SetMassStorageDeviceEnabled(context, target_, 1);
       if (IsMassStorageDeviceDisabled(context, target_) != 0) cause = SettingsFailure();
@@ -605,13 +632,15 @@ int32_t GFontDimmInstallAdapter::InstallKqdFile(const RWWString& fullPath, const
 
 // --- Unconfirmed installations -------------------------------------------------------
 
-void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source) {
+bool NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source) {
   GDriverContextBase* printer = document != nullptr ? document->GetDriverContext() : nullptr;
   const auto hold = LockSettings(printer);
+  if (hold == nullptr || !hold->Held()) return false;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   std::erase_if(notes, [&](const GUnconfirmedDimm& note) { return note.source == source; });
   notes.push_back({source, WinCurrentProcessId(), SheetNumberOf(document)});
   WriteUnconfirmed(printer, notes);
+  return true;
 }
 
 void ConfirmDimms(GSettingsDocument* document) {
@@ -619,6 +648,7 @@ void ConfirmDimms(GSettingsDocument* document) {
   if (sheet == 0) return;
   GDriverContextBase* printer = document->GetDriverContext();
   const auto hold = LockSettings(printer);
+  if (hold == nullptr || !hold->Held()) return;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   const size_t before = notes.size();
   const int64_t self = WinCurrentProcessId();
@@ -633,6 +663,7 @@ void ConfirmDimms(GSettingsDocument* document) {
 
 int32_t SweepUnconfirmedDimms(GDriverContextBase* printer) {
   const auto hold = LockSettings(printer);
+  if (hold == nullptr || !hold->Held()) return 0;
   std::vector<GUnconfirmedDimm> notes = ReadUnconfirmed(printer);
   if (notes.empty()) return 0;
   int32_t undone = 0;

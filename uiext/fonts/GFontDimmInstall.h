@@ -65,6 +65,8 @@ enum class GInstallFailure {
   kSettingsRefused,    // the printer's settings did not take the source
   kFolderNotWritable,  // the spool folder (a cartridge) or the driver folder
                        // (a description file) cannot be written
+  kSettingsDamaged,    // the printer's settings stored before are damaged
+  kSettingsLocked,     // the lock of the printer's settings cannot be taken
   kNone,
 };
 
@@ -88,8 +90,11 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
   // written, or whose source the printer's settings cannot take, installs
   // nothing: its fonts leave the no-screen-font list, the unreadable list
   // says why (that the disk is full, when it is), a message box says so too,
-  // and no file stays. Each source taken is noted as unconfirmed
-  // (NoteUnconfirmedDimm) until the sheet's settings are stored.
+  // and no file stays; the cause named is the settings' own when they
+  // refused (a full disk, damaged settings, a lock that cannot be taken).
+  // Without the printer's settings lock nothing is installed. Each source
+  // taken is noted as unconfirmed (NoteUnconfirmedDimm) until the sheet's
+  // settings are stored.
   virtual int32_t Install(const RWWString& directory, const RWWString& pattern);
 
   // The target source; a held kNoSource is looked up again.
@@ -155,12 +160,15 @@ class GFontDimmInstallAdapter : public GSettingAdapterBase, public GFontInstallR
 // process and its device sheet (the sheet of the settings document, known
 // while an install adapter of it lives); storing that sheet's settings (its
 // OK or Apply) confirms the notes of the sheet, and removes the files of
-// those the manager's Cancel disabled.
-void NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source);
+// those the manager's Cancel disabled. The notes are read and written back
+// holding the printer's settings lock; without it they are left alone
+// (NoteUnconfirmedDimm answers false: the source must not be taken).
+bool NoteUnconfirmedDimm(GSettingsDocument* document, int32_t source);
 void ConfirmDimms(GSettingsDocument* document);
 // Run when the printer's device sheet opens: undoes the noted installations
 // whose process has ended (was killed) or whose sheet was closed without
 // storing, and those of this process that the manager's Cancel disabled: the
 // source is disabled and its description file removed. The notes of sheets
-// still open elsewhere stay. The number undone.
+// still open elsewhere stay; without the printer's settings lock nothing is
+// undone. The number undone.
 int32_t SweepUnconfirmedDimms(GDriverContextBase* printer);

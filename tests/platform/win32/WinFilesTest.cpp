@@ -1,9 +1,12 @@
 // OpenFile(OF_EXIST): a bare file name looked for in the driver directory.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinFiles.h"
@@ -58,6 +61,69 @@ TEST_F(WinOpenFileTest, TheRecordHoldsALongPathCut) {
   const std::string full = (drivers_ / name).string();
   ASSERT_GT(full.size(), 127u);
   EXPECT_EQ(std::string(record.szPathName), full.substr(0, 127));
+}
+
+}  // namespace
+
+namespace {
+
+// Replacing a file in a folder other users may write: a link one of them
+// planted under the name a writer once used beside the file ("<name>.new"),
+// or under the file's own name, is never written through; the file is
+// replaced whole, also when its name is as long as a file name may be.
+TEST(WinReplaceFileTest, NothingPlantedBesideTheFileIsWrittenThrough) {
+  ScopedTemporaryDirectory root;
+  const std::filesystem::path victim = root.Path() / "victim";
+  const auto contents = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* edge;
+    std::string name;
+    bool linkAtName;  // the file's own name is a link to the victim
+  } cases[] = {
+      {"a count file", "p.generation", false},
+      {"a name of 255 bytes", std::string(244, 'p') + ".generation", false},
+      {"a file whose own name is a link", "win.ini", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    std::ofstream(victim, std::ios::trunc) << "not yours";
+    const std::filesystem::path file = root.Path() / c.name;
+    std::filesystem::path planted = file;
+    planted += ".new";
+    if (c.name.size() + 4 <= 255) std::filesystem::create_symlink(victim, planted);
+    if (c.linkAtName) std::filesystem::create_symlink(victim, file);
+    int error = -1;
+    ASSERT_TRUE(WinReplaceFile(file, "2", &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(contents(victim), "not yours");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_EQ(contents(file), "2");
+    ASSERT_TRUE(WinReplaceFile(file, "3", &error));
+    EXPECT_EQ(contents(file), "3");
+    std::error_code ignored;
+    std::filesystem::remove(planted, ignored);
+    std::filesystem::remove(file, ignored);
+  }
+  // Nothing else was left in the folder.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(root.Path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"victim"});
+}
+
+// A file that cannot replace what is there (a folder by that name) is
+// refused with the system's reason and leaves nothing beside it.
+TEST(WinReplaceFileTest, AFileThatCannotBeReplacedIsRefusedWithTheReason) {
+  ScopedTemporaryDirectory root;
+  const std::filesystem::path file = root.Path() / "p.generation";
+  std::filesystem::create_directory(file);
+  int error = 0;
+  EXPECT_FALSE(WinReplaceFile(file, "2", &error));
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +350,66 @@ TEST_F(WinRegistryTest, AWriteThatDoesNotFitLeavesTheHiveAsItWas) {
       ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(text), u"Laser 4000");
   RegCloseKey(key);
+}
+
+// Makes every later call of the system call `number` in this process fail
+// with EIO, as a disk that fails its writes would; false when the system
+// will not filter calls.
+bool FailSystemCall(uint32_t number) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, number, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A new hive reaches the disk before it replaces the old one, and the
+// folder's entry after: when either flush fails (the disk fails its writes)
+// the change is refused, the old hive stays in place and nothing of the new
+// one is left beside it.
+TEST_F(WinRegistryTest, AHiveThatCannotBeFlushedLeavesTheOldOneInPlace) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\Maker");
+  SetString(key, u"Model", u"Laser 4000");
+  RegCloseKey(key);
+  const std::vector<char> stored = HiveBytes();
+  const struct {
+    const char* edge;
+    uint32_t call;
+  } cases[] = {
+      {"the new file cannot be flushed", SYS_fdatasync},
+      {"the folder cannot be flushed after the swap", SYS_fsync},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      HKEY own = nullptr;
+      if (!FailSystemCall(c.call) || RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Maker", 0,
+                                                   KEY_ALL_ACCESS, &own) != ERROR_SUCCESS)
+        _exit(100);
+      const std::u16string other = u"Laser 5000";
+      _exit(RegSetValueExW(own, u"Model", 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
+                           static_cast<DWORD>((other.size() + 1) * 2)) == ERROR_CANTWRITE
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "system calls cannot be filtered here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the change is refused";
+    EXPECT_TRUE(HiveBytes() == stored) << "the old hive is in place";
+    EXPECT_EQ(RegistryFiles(), (std::vector<std::string>{"HKLM.hive", "HKLM.lock"}));
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Maker", u"Model"), u"Laser 4000");
+  }
 }
 
 // A hive changed behind this process's back, by another process through the

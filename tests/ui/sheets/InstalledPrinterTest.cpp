@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/OtherLockHolder.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
@@ -304,7 +308,7 @@ TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLos
       << ReadWholeFile(errorsOf("Base"));
   std::filesystem::remove(hiveLock);
 
-  const std::filesystem::path printerLock = SettingsRoot() / "printers" / "Base.lock";
+  const std::filesystem::path printerLock = SettingsRoot() / "printers" / "base.lock";
   ASSERT_TRUE(std::filesystem::is_regular_file(printerLock)) << "the install took it";
   std::filesystem::remove(printerLock);
   std::filesystem::create_directory(printerLock);
@@ -325,6 +329,182 @@ TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLos
         << printer << ": " << ReadWholeFile(errorsOf(printer));
   }
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+}
+
+// In a root whose folders other users may write, links they planted where
+// a writer once wrote its temporary files, and links or second names of
+// other lock files under a printer's lock file, are never written through
+// or followed: a reinstall writes its count whole beside them, and a lock
+// file that is a link or another lock file's second name is refused at once
+// by name, where it would have waited on itself for ever.
+TEST(InstalledPrinterTest, LinksPlantedInTheRootAreNeverFollowed) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path errors = environment.Work() / "install.err";
+  const auto install = [&](const std::string& printer) {
+    return RunProgramCapturingErrors(ZR_PRINT_TOOL,
+                                     {"zrprint", "-q", "--printer", printer, "--model", TestModel(),
+                                      "-o", (environment.Work() / "job.pjl").string()},
+                                     errors);
+  };
+  ASSERT_EQ(install("P"), 0) << ReadWholeFile(errors);
+  const std::filesystem::path printers = SettingsRoot() / "printers";
+  const std::filesystem::path victim = environment.Work() / "not-the-root's";
+  std::ofstream(victim) << "kept";
+  for (const char* name : {"P.generation.new", "p.generation.new"})
+    std::filesystem::create_symlink(victim, printers / name);
+  ASSERT_EQ(install("P"), 0) << ReadWholeFile(errors);
+  EXPECT_EQ(ReadWholeFile(victim), "kept");
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(printers / "p.generation")));
+  EXPECT_EQ(ReadWholeFile(printers / "p.generation"), "2");
+
+  // A printer not installed yet, so that its install must write the hive.
+  const std::filesystem::path hiveLock = SettingsRoot() / "registry" / "HKLM.lock";
+  const std::filesystem::path printerLock = printers / "q.lock";
+  const std::string hive = ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive");
+  const struct {
+    const char* edge;
+    bool hardLink;
+    std::string failure;
+  } cases[] = {
+      {"a link to the hive's lock", false, "it is a symbolic link"},
+      {"the hive's lock under a second name", true,
+       "it is the lock file '" + printerLock.string() +
+           "' under another name, which this process takes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    std::filesystem::remove(printerLock);
+    if (c.hardLink) {
+      std::filesystem::create_hard_link(hiveLock, printerLock);
+    } else {
+      std::filesystem::create_symlink(hiveLock, printerLock);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(install("Q"), 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    const std::string locked = c.hardLink ? hiveLock.string() : printerLock.string();
+    EXPECT_NE(ReadWholeFile(errors).find("the lock file '" + locked + "' cannot be taken (" +
+                                         c.failure + ")"),
+              std::string::npos)
+        << ReadWholeFile(errors);
+    EXPECT_TRUE(ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive") == hive)
+        << "nothing was written";
+  }
+}
+
+// A printer's lock kept by another process (another user's flock, a program
+// that is stopped): an install waiting for it says after a few seconds
+// whose lock it waits for, and SIGTERM ends the wait and the run.
+TEST(InstalledPrinterTest, AWaitForAnotherProcessesLockIsToldAndEndsOnSigterm) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path errors = environment.Work() / "install.err";
+  const std::vector<std::string> install{
+      "zrprint", "-q",        "--printer", "P",
+      "--model", TestModel(), "-o",        (environment.Work() / "job.pjl").string()};
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
+  const std::filesystem::path lock = SettingsRoot() / "printers" / "p.lock";
+  const GOtherLockHolder other(lock);
+  ASSERT_TRUE(other.Held());
+  const int waiting = StartProgramCapturingErrors(ZR_PRINT_TOOL, install, errors);
+  ASSERT_GT(waiting, 0);
+  const std::string told = "zrprint: waiting for the lock file '" + lock.string() +
+                           "', which process " + std::to_string(other.Pid()) + " (";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadWholeFile(errors).find(told) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(ReadWholeFile(errors).find(told), std::string::npos) << ReadWholeFile(errors);
+  ASSERT_EQ(::kill(waiting, SIGTERM), 0);
+  EXPECT_EQ(WaitForProgram(waiting), 4);
+  EXPECT_NE(ReadWholeFile(errors).find("the lock file '" + lock.string() +
+                                       "' cannot be taken (the wait for it was ended by SIGTERM)"),
+            std::string::npos)
+      << ReadWholeFile(errors);
+}
+
+// One printer, one count: every spelling of a printer's name that the hive
+// takes for the same printer names the same lock and count files; a name
+// whose count file could not exist is refused before anything is written,
+// as a longer one is; a change whose count cannot be kept (a folder in its
+// place) is refused, naming the count's file, and changes nothing.
+TEST(InstalledPrinterTest, EachPrinterHasOneCountThatMustBeWritten) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path errors = environment.Work() / "install.err";
+  const auto install = [&](const std::string& printer) {
+    return RunProgramCapturingErrors(ZR_PRINT_TOOL,
+                                     {"zrprint", "-q", "--printer", printer, "--model", TestModel(),
+                                      "-o", (environment.Work() / "job.pjl").string()},
+                                     errors);
+  };
+  const std::filesystem::path printers = SettingsRoot() / "printers";
+  for (const char* spelling : {"Office\\A", "office,a", "OFFICE\\a"})
+    ASSERT_EQ(install(spelling), 0) << spelling << ": " << ReadWholeFile(errors);
+  EXPECT_EQ(ReadWholeFile(printers / "office%2Ca.generation"), "3");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(printers))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"office%2Ca.generation", "office%2Ca.lock"}));
+
+  // 244 bytes and ".generation" make the longest file name there may be;
+  // 246 letters, or 82 characters written as three bytes each, make 257.
+  ASSERT_EQ(install(std::string(244, 'L')), 0) << ReadWholeFile(errors);
+  EXPECT_EQ(ReadWholeFile(printers / (std::string(244, 'l') + ".generation")), "1");
+  for (const std::string& name : {std::string(246, 'L'), std::string(82, '-')}) {
+    const std::string hive = ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive");
+    EXPECT_EQ(install(name), 3);
+    EXPECT_EQ(ReadWholeFile(errors), "zrprint: the printer '" + name +
+                                         "' cannot be installed: the printer's name makes a file "
+                                         "name of 257 bytes for its settings (its change count, "
+                                         "printers/NAME.generation), longer than the 255 a file "
+                                         "name may have\n");
+    EXPECT_TRUE(ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive") == hive);
+  }
+
+  const std::filesystem::path count = printers / "office%2Ca.generation";
+  std::filesystem::remove(count);
+  std::filesystem::create_directory(count);
+  const std::string hive = ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive");
+  EXPECT_EQ(install("Office\\A"), 3);
+  EXPECT_EQ(ReadWholeFile(errors), "zrprint: the change count '" + count.string() +
+                                       "' of the printer 'Office\\A' cannot be read (it is "
+                                       "not a regular file)\n");
+  EXPECT_TRUE(ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive") == hive)
+      << "nothing was changed";
+  EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
+}
+
+// What a writer of the hive killed before it could rename its file left
+// (its partial hive) goes when the next program starts, even one that
+// writes nothing; a partial file of a process that still runs stays.
+TEST(InstalledPrinterTest, WhatKilledWritersLeftInTheRootGoesAtStart) {
+  SheetsWebEnvironment environment;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended);
+  const std::string alive = std::to_string(::getpid());
+  std::vector<std::filesystem::path> killed, running;
+  for (const char* folder : {"registry", "printers", "windows"}) {
+    std::filesystem::create_directories(SettingsRoot() / folder);
+    killed.push_back(SettingsRoot() / folder /
+                     (".HKLM.hive." + dead + ".0123456789abcdef.partial"));
+    running.push_back(SettingsRoot() / folder /
+                      (".HKLM.hive." + alive + ".0123456789abcdef.partial"));
+  }
+  killed.push_back(SettingsRoot() / (".win.ini." + dead + ".0123456789abcdef.partial"));
+  for (const auto& file : killed) std::ofstream(file) << "x";
+  for (const auto& file : running) std::ofstream(file) << "x";
+  const std::filesystem::path errors = environment.Work() / "print.err";
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL,
+                                      {"zrprint", "-q", "--printer", "Missing", "-o",
+                                       (environment.Work() / "job.pjl").string()},
+                                      errors),
+            3);
+  for (const auto& file : killed) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  for (const auto& file : running) EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "rw/RWWString.h"
+#include "tests/support/OtherLockHolder.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 #include "tests/uiext/PfmBuilder.h"
@@ -322,7 +323,8 @@ TEST_F(ZrSheetsHttpTest, TwoSessionsOnOnePrinterNeverUndoEachOther) {
   EXPECT_EQ(environment_.SheetsErrors(), "");
 }
 
-// The printer installed again by zrprint while its device sheet is open: the
+// The printer installed again by zrprint while its device sheet is open,
+// under any spelling of its name that the spooler takes for it: the
 // install makes its settings anew, so the sheet's view is stale and its
 // Apply and OK are refused as after another sheet's Apply, showing the
 // settings installed, rather than writing the old view over them.
@@ -332,19 +334,23 @@ TEST_F(ZrSheetsHttpTest, AnInstallWhileTheDeviceSheetIsOpenIsNotWrittenOver) {
   };
   const std::string tickTray = R"({"action":"click","page":0,"control":20})";
   const std::filesystem::path errors = environment_.Work() / "install.err";
-  const std::vector<std::string> install{
-      "zrprint",   "-q",
-      "--printer", "Office",
-      "--model",   std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm",
-      "-o",        (environment_.Work() / "job.pjl").string()};
+  const auto install = [&](const char* spelling) {
+    return std::vector<std::string>{
+        "zrprint",   "-q",
+        "--printer", spelling,
+        "--model",   std::string(ZR_UITEST_MODEL_DIR) + "/office-uitest.zrm",
+        "-o",        (environment_.Work() / "job.pjl").string()};
+  };
   nlohmann::json state;
   ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})", &state), 200);
   ASSERT_FALSE(trayTicked(state));
-  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+  const std::pair<const char*, const char*> presses[] = {{R"({"action":"apply"})", "office"},
+                                                         {R"({"action":"ok"})", "OFFICE"}};
+  for (const auto& [press, spelling] : presses) {
     SCOPED_TRACE(press);
     ASSERT_EQ(Act(tickTray, &state), 200);
     ASSERT_TRUE(trayTicked(state));
-    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0)
+    ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install(spelling), errors), 0)
         << ReadWholeFile(errors);
     nlohmann::json refused;
     EXPECT_EQ(Act(press, &refused), 409) << refused.dump();
@@ -363,7 +369,7 @@ TEST_F(ZrSheetsHttpTest, AnInstallWhileTheDeviceSheetIsOpenIsNotWrittenOver) {
 // nothing and leave the sheet open with the choice made.
 TEST_F(ZrSheetsHttpTest, ApplyAndOkWithoutThePrintersLockStoreNothing) {
   const std::filesystem::path root = std::getenv("ZR_SETTINGS_ROOT");
-  const std::filesystem::path lock = root / "printers" / "Office.lock";
+  const std::filesystem::path lock = root / "printers" / "office.lock";
   const std::filesystem::path hive = root / "registry" / "HKLM.hive";
   nlohmann::json state;
   ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})", &state), 200);
@@ -388,6 +394,61 @@ TEST_F(ZrSheetsHttpTest, ApplyAndOkWithoutThePrintersLockStoreNothing) {
   EXPECT_FALSE(ReadWholeFile(hive) == stored) << "with the lock back the choice is stored";
   EXPECT_EQ(environment_.StopSheets(), 0);
   EXPECT_EQ(environment_.SheetsErrors(), "");
+}
+
+// A change of the device sheet that cannot be stored as it should: its
+// count cannot be kept (a folder in its place), or another process
+// keeps the printer's lock (answered within the sheets' answer time,
+// naming the holder). Apply and OK are refused naming the file, store
+// nothing and leave the sheet open with the choice made.
+TEST_F(ZrSheetsHttpTest, ApplyAndOkThatCannotBeCountedOrLockedStoreNothing) {
+  const std::filesystem::path root = std::getenv("ZR_SETTINGS_ROOT");
+  const std::filesystem::path count = root / "printers" / "office.generation";
+  const std::filesystem::path lock = root / "printers" / "office.lock";
+  const std::filesystem::path hive = root / "registry" / "HKLM.hive";
+  nlohmann::json state;
+  ASSERT_EQ(Act(R"({"action":"open","sheet":"device"})", &state), 200);
+  ASSERT_EQ(Act(R"({"action":"click","page":0,"control":20})", &state), 200);
+  const nlohmann::json ticked = state["sheet"]["pages"][0]["controls"][0]["checked"];
+  const std::string stored = ReadWholeFile(hive);
+  const std::string generation = ReadWholeFile(count);
+  std::filesystem::remove(count);
+  std::filesystem::create_directory(count);
+  for (const char* press : {R"({"action":"apply"})", R"({"action":"ok"})"}) {
+    SCOPED_TRACE(press);
+    nlohmann::json refused;
+    EXPECT_EQ(Act(press, &refused), 409) << refused.dump();
+    EXPECT_EQ(refused.value("error", ""),
+              "the printer's settings cannot be stored: the change "
+              "count '" +
+                  count.string() +
+                  "' of the printer 'Office' cannot be read (it is "
+                  "not a regular file)");
+    EXPECT_EQ(State()["sheet"]["pages"][0]["controls"][0]["checked"], ticked);
+    EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was stored";
+  }
+  std::filesystem::remove(count);
+  std::ofstream(count) << generation;
+  {
+    const GOtherLockHolder other(lock);
+    ASSERT_TRUE(other.Held());
+    const auto start = std::chrono::steady_clock::now();
+    nlohmann::json refused;
+    EXPECT_EQ(Act(R"({"action":"apply"})", &refused), 409) << refused.dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const std::string error = refused.value("error", "");
+    EXPECT_EQ(
+        error.rfind("the printer's settings cannot be stored: the lock file '" + lock.string() +
+                        "' cannot be taken (process " + std::to_string(other.Pid()) + " (",
+                    0),
+        0u)
+        << error;
+    EXPECT_TRUE(error.ends_with(" held it for longer than the 3 s a request may wait)")) << error;
+    EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was stored";
+  }
+  ASSERT_EQ(Act(R"({"action":"ok"})"), 200);
+  EXPECT_FALSE(ReadWholeFile(hive) == stored) << "with the count and the lock back it is stored";
+  EXPECT_EQ(environment_.StopSheets(), 0);
 }
 
 TEST_F(ZrSheetsHttpTest, ApplyAndOkSaveTheDocumentRecordThatZrPrintTakes) {

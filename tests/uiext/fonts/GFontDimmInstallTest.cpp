@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -262,6 +263,91 @@ TEST_F(GFontDimmInstallTest, EachFailureNamesItsOwnCause) {
     EXPECT_NE(IsMassStorageDeviceDisabled(&driver_, 6), 0);
   }
   SetOSFactory(&services_);
+}
+
+// Settings that refuse a new DIMM for a cause of their own (the hive's lock
+// cannot be taken, the hive was damaged after the sheet opened) are named
+// as the sheet's Apply names them, not as a description file that could not
+// be written; without the printer's own lock nothing is installed and the
+// notes of unconfirmed installations stay as they were.
+TEST_F(GFontDimmInstallTest, TheSettingsOwnCauseIsNamedAndNothingIsDoneWithoutTheirLock) {
+  PfmSpec spec;
+  spec.face = "Office Mono";
+  Write("office.pfm", BuildPfm(spec));
+  Write("office.kqd", SoundKqd().bytes);
+  const fs::path registry = root_.Path() / "registry";
+  const fs::path printerLock =
+      WinPrinterFile(RWUtf16ToUtf8(driver_.GetPrinterName().str()), ".lock");
+  ASSERT_EQ(services_.SetPrinterDataString(&driver_, u"UnconfirmedDimms", u"7:1:1;"), 1);
+  const std::string hive = ReadWholeFile(registry / "HKLM.hive");
+  const auto putHive = [&](const std::string& bytes) {
+    std::ofstream(registry / "HKLM.hive", std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const struct {
+    const char* edge;
+    fs::path folder;  // made where the lock file was
+    bool damaged;
+    const char16_t* name;
+    const char16_t* pattern;
+    GInstallFailure failure;
+    std::u16string line;
+    const char* box;
+  } cases[] = {
+      {"the hive's lock is a folder", registry / "HKLM.lock", false, u"office.pfm", u"*.pfm",
+       GInstallFailure::kSettingsLocked,
+       u"New Font Dimm: the lock file of the printer's settings cannot be taken; no font was "
+       u"installed",
+       "The lock file of the printer's settings cannot be taken, so the font DIMM"},
+      {"the hive was damaged after the sheet opened",
+       {},
+       true,
+       u"office.pfm",
+       u"*.pfm",
+       GInstallFailure::kSettingsDamaged,
+       u"New Font Dimm: the printer's settings stored before are damaged; no font was installed",
+       "The printer's settings stored before are damaged"},
+      {"a description file while the hive is damaged",
+       {},
+       true,
+       u"office.kqd",
+       u"*.kqd",
+       GInstallFailure::kSettingsDamaged,
+       Given("office.kqd") + u" (the printer's settings stored before are damaged; not installed)",
+       "could not be installed: the printer's settings stored before are damaged"},
+      {"the printer's lock is a folder", printerLock, false, u"office.pfm", u"*.pfm",
+       GInstallFailure::kSettingsLocked,
+       u"New Font Dimm: the lock file of the printer's settings cannot be taken; no font was "
+       u"installed",
+       "The lock file of the printer's settings cannot be taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    UiResetRecords();
+    const std::set<std::string> drivers = Names(drivers_.Path());
+    GFontDimmInstallAdapter adapter(&document_);
+    if (!c.folder.empty()) {
+      fs::remove(c.folder);
+      fs::create_directory(c.folder);
+    }
+    if (c.damaged) {
+      std::string bytes = hive;
+      bytes[bytes.size() / 2] ^= 0x5A;
+      putHive(bytes);
+    }
+    adapter.AddSelectedName(RWWString(c.name));
+    EXPECT_EQ(adapter.Install(Folder(), RWWString(c.pattern)), 0);
+    EXPECT_EQ(adapter.GetFailure(), c.failure);
+    EXPECT_EQ(adapter.Unreadable(), std::vector<RWWString>{RWWString(c.line)});
+    std::string boxes;
+    for (const UiMessageBox& box : UiMessageBoxes()) boxes += RWUtf16ToUtf8(box.text) + "|";
+    EXPECT_NE(boxes.find(c.box), std::string::npos) << boxes;
+    EXPECT_EQ(Names(drivers_.Path()), drivers) << "no description file is left";
+    if (!c.folder.empty()) fs::remove(c.folder);
+    putHive(hive);
+    EXPECT_EQ(services_.GetPrinterDataString(&driver_, u"UnconfirmedDimms", u"").str(), u"7:1:1;")
+        << "the notes are as they were";
+    EXPECT_TRUE(GetMassStorageFontPath(&driver_, 6).isNull()) << "no source was taken";
+  }
 }
 
 // Installations the person did not confirm by storing the sheet's
