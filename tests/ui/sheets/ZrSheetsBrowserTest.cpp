@@ -2107,14 +2107,6 @@ TEST_F(ZrSheetsBrowserTest, TheBinShownInEachMailboxModeIsTheBinTheJobAsksFor) {
   HeadlessBrowser browser;
   ASSERT_TRUE(Start(environment, browser, "office-colour"));
 
-  // A4 first: on Letter paper the mailbox asks to send the job to the
-  // standard bin.
-  ASSERT_TRUE(OpenSheet(browser, "document"));
-  ASSERT_TRUE(ShowTab(browser, 3, 2015));
-  ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2015), "A4")), Json(true));
-  ASSERT_TRUE(browser.WaitFor(SelectedText(Control(2015)) + " === 'A4'")) << browser.Error();
-  ASSERT_TRUE(CloseSheet(browser, "ok"));
-
   std::string boxes;
   for (int box = 1; box <= 12; ++box) boxes += "|Mailbox bin " + std::to_string(box);
   struct Mode {
@@ -2147,6 +2139,13 @@ TEST_F(ZrSheetsBrowserTest, TheBinShownInEachMailboxModeIsTheBinTheJobAsksFor) {
     ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
 
     ASSERT_TRUE(OpenSheet(browser, "document"));
+    if (&mode == &modes[0]) {
+      // A4 first: on Letter paper the mailbox asks to send the job to the
+      // standard bin.
+      ASSERT_TRUE(ShowTab(browser, 3, 2015));
+      ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2015), "A4")), Json(true));
+      ASSERT_TRUE(browser.WaitFor(SelectedText(Control(2015)) + " === 'A4'")) << browser.Error();
+    }
     ASSERT_TRUE(ShowTab(browser, 4, 4022));
     EXPECT_EQ(browser.Evaluate(OptionTexts(Control(4022))), mode.offered);
     ASSERT_EQ(browser.Evaluate(ChooseByText(Control(4022), mode.chosen)), Json(true));
