@@ -955,11 +955,12 @@ std::vector<SheetLayout> SheetLayouts(const XLJob& job) {
 
 // On office-mono a person keeps the duplex unit, installs the printer's disk
 // and the AX205 stapler on the device sheet; on the document sheet prints on
-// both sides flipped up (short-edge binding), four pages per sheet with
-// borders, stapled, at 1200 dpi (quality details) as a private held job with
-// a PIN. The job's header and its sheets carry all of it. Then "Labels" asks
-// to turn two-sided printing off: Cancel keeps the media, OK turns it off
-// and the indicator beside two-sided printing says why.
+// both sides flipped up (short-edge binding), four pages per sheet (typed
+// as three, which a message box says is moved to four) with borders,
+// stapled, at 1200 dpi (quality details) as a private held job with a PIN.
+// The job's header and its sheets carry all of it. Then "Labels" asks to
+// turn two-sided printing off: Cancel keeps the media, OK turns it off and
+// the indicator beside two-sided printing says why.
 TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPagesArePrinted) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
@@ -995,10 +996,17 @@ TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPa
   ASSERT_TRUE(browser.Click(Control(3015))) << browser.Error();
   ASSERT_TRUE(
       browser.Evaluate("document.querySelector('" + Control(3015) + "').select()").is_null());
-  ASSERT_TRUE(browser.Type("4")) << browser.Error();
-  // Leaving the edit (for its label) stores the number; the borders box is
-  // enabled once a sheet holds more than one page.
+  ASSERT_TRUE(browser.Type("3")) << browser.Error();
+  // Leaving the edit (for its label) stores the number, three moved to four
+  // with a word saying so; the borders box is enabled once a sheet holds
+  // more than one page.
   ASSERT_TRUE(browser.Click(Control(3017))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.box p').textContent"),
+            "A sheet holds 1, 2, 4, 6, 9 or 16 pages. The number of pages per sheet is set to 4 "
+            "in place of 3.");
+  ASSERT_TRUE(browser.Click(".box button[data-button=\"1\"]")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(ValueOf(Control(3015)) + " === '4' && !document.querySelector('" +
                               Control(3019, "input") + "').disabled"))
       << browser.Error();
