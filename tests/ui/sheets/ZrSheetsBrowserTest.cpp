@@ -2106,10 +2106,9 @@ namespace {
 // office-colour with the mailbox installed, in each of its four modes: the
 // Destination page offers the bins the mode prints to, and the bin chosen
 // there stays shown after a tab switch and is the bin the job printed with
-// the saved record asks for. Only the
-// mailbox mode prints to each box; in the other modes the printer fills the
-// boxes itself from the mailbox's first bin, so the list offers the mailbox
-// as one bin.
+// the saved record asks for. Only the mailbox mode prints to each box; in
+// the other modes the printer fills the boxes itself from the mailbox's
+// first bin, so the list offers the mailbox as one bin.
 TEST_F(ZrSheetsBrowserTest, TheBinShownInEachMailboxModeIsTheBinTheJobAsksFor) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
