@@ -38,6 +38,9 @@ string 11617 "Print the document on:"
 string 11065 "Scaling %1 unread, stays %4"
 string 11066 "Scaling %2 to %3: %4 for %1"
 string 11068 "Scaling"
+string 11070 "Pages per Sheet"
+string 11071 "Pages %1 unread, stay %4"
+string 11073 "Pages %2 to %3: %4 for %1"
 
 dialog 3000 "Finishing" 0 0 252 218
 control 3901 "button" 0x50000007 "Two-sided printing" 6 1 154 44

@@ -51,6 +51,12 @@ void Check(HWND dialog, uint16_t itemId, bool on) {
 // The numbers of pages per sheet the printing side lays out, in order.
 constexpr std::array<int16_t, 6> kPagesPerSheetRow{1, 2, 4, 6, 9, 16};
 
+// What the pages-per-sheet edit says of a typed text it did not store as
+// typed, and the caption: the copies and scaling edits say it the same way.
+constexpr uint16_t kPagesNotANumber = 11071;
+constexpr uint16_t kPagesMoved = 11073;
+constexpr uint16_t kPagesCaption = 11070;
+
 }  // namespace
 
 // --- GDuplexAdapter ----------------------------------------------------------------
@@ -221,14 +227,34 @@ void GPagesPerSheetControl::Show(int32_t force) {
 }
 
 void GPagesPerSheetControl::Store() {
+  const RWWString text = ItemText(dialog_, GetItemId(0));
   int64_t typed = 0;
-  if (!ItemNumber(dialog_, GetItemId(0), &typed)) return;
+  if (!ItemNumber(dialog_, GetItemId(0), &typed)) {
+    // Nothing is stored; the edit shows the number in force again, so that
+    // a later store (the page left, a box clicked) does not say it again.
+    Tell(kPagesNotANumber, text);
+    Show(1);
+    return;
+  }
   const int16_t pages = Normalize(typed);
   adapter_->SetValue(pages);
+  if (pages != typed) {
+    Tell(kPagesMoved, text);
+    Show(1);
+  }
   if (pages <= 1) return;
   adapter_->SetBorders(IsChecked(dialog_, GetItemId(3)) ? 1 : 0);
   const int32_t order = orders_.GetCurSel() < 0 ? 0 : orders_.GetSelectedData();
   adapter_->SetOrder(static_cast<int16_t>(order));
+}
+
+void GPagesPerSheetControl::Tell(uint16_t textId, const RWWString& typed) {
+  RWWString text, caption;
+  LoadDisplayString(textId, text);
+  LoadDisplayString(kPagesCaption, caption);
+  text = uiext_detail::FillPlaceholders(
+      text, {typed, NumberText(kMinimum), NumberText(kMaximum), NumberText(adapter_->GetValue())});
+  ShowMessage(text.data(), caption.data(), MB_ICONEXCLAMATION);
 }
 
 void GPagesPerSheetControl::RefreshState() {

@@ -61,8 +61,9 @@ class GDuplexControl : public GDialogControlBase {
 // Items: 0 the edit, 1 its up-down, 2 the label, 3 the borders check box, 4
 // the order label, 5 the order list. The number of pages per sheet is one of
 // 1, 2, 4, 6, 9 and 16; a typed number is moved to the nearest of them
-// (kMaximum for any number above 12, however large). Borders and order are
-// stored only with more than one page per sheet.
+// (kMaximum for any number above 12, however large), and a message says so,
+// as one does for a text that is no number, which stores nothing. Borders
+// and order are stored only with more than one page per sheet.
 class GPagesPerSheetControl : public GDialogControlBase {
  public:
   static constexpr int16_t kMinimum = 1;
@@ -79,7 +80,8 @@ class GPagesPerSheetControl : public GDialogControlBase {
   int32_t OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnAttach() override;
   void Show(int32_t force) override;
-  // Nothing when the edit holds no number.
+  // Nothing stored when the edit holds no number; a message names the text
+  // and the number kept, or, for a number moved to the row, the number set.
   void Store() override;
   void RefreshState() override;
   // Stores the edit first, then moves to the next (or previous) number of
@@ -87,6 +89,9 @@ class GPagesPerSheetControl : public GDialogControlBase {
   void Step(int32_t up);
 
  private:
+  // A message box saying what became of the typed text `typed`.
+  void Tell(uint16_t textId, const RWWString& typed);
+
   GPagesPerSheetAdapter* adapter_;
   GComboBoxItem orders_;
 };

@@ -34,6 +34,13 @@ constexpr const char* kBulkModule = "BULK OUTPUT MODULE";
 
 bool IsMailboxBin(int16_t binId) { return binId >= 4 && binId <= 19; }
 
+// The accessory's own bin, where a job goes that names any of its bins
+// while they are not each a person's.
+constexpr int16_t kAccessoryBin = 4;
+// The bins above this code are the accessory's bins one by one, which only
+// the mailbox mode prints to.
+constexpr int16_t kLastSharedCode = 6;
+
 bool IsOneOf(const RWCString& model, std::initializer_list<const char*> names) {
   for (const char* name : names)
     if (model == RWCString(name)) return true;
@@ -155,16 +162,30 @@ void GOutputBinAdapter::ListBins(std::vector<int16_t>& codes, std::vector<RWWStr
     const std::vector<RWWString> reported =
         mailboxMode ? MailboxNames(document_) : std::vector<RWWString>();
     size_t nextReported = 0;
+    // Outside the mailbox mode the output-bin picture stores the accessory's
+    // bin (4) for any bin above 6 (they are not each a person's, and the
+    // printer fills them itself), so the list offers that one entry for all
+    // of them, under the accessory's name for it: the bin shown is the bin
+    // the job asks for.
+    const bool joinBins = !mailboxMode && HasJoinedBins(*device);
+    bool joined = false;
     std::unique_ptr<GIteratorBase> bins(device->CreateIterator());
     while (bins != nullptr && bins->Advance() != 0) {
       auto* bin = As<GBin>(bins->Current());
       if (bin == nullptr) continue;
       const int16_t binId = bin->GetBinID();
-      const int16_t code = OutputBinCode(binId, mailbox);
+      int16_t code = OutputBinCode(binId, mailbox);
       if (code < 0) continue;
       // The second standard bin of the printer itself goes with an accessory.
       if (binId == 2 && device->IsOptional() == 0 && accessorySet) continue;
+      const bool joins = joinBins && (code == kAccessoryBin || code > kLastSharedCode);
+      if (joins) {
+        if (joined) continue;
+        joined = true;
+        code = kAccessoryBin;
+      }
       RWWString name;
+      if (joins) name = BinText(code);
       if (IsMailboxBin(binId) && nextReported < reported.size()) name = reported[nextReported++];
       if (name.isNull()) loader.GetTextOf(&name, &bin->GetDisplayName());
       if (name.isNull()) name = BinText(code);
@@ -178,6 +199,16 @@ void GOutputBinAdapter::ListBins(std::vector<int16_t>& codes, std::vector<RWWStr
       }
     }
   }
+}
+
+bool GOutputBinAdapter::HasJoinedBins(GPaperHandlingDevice& device) {
+  const bool mailbox = GetModel() == RWCString(kMailbox);
+  std::unique_ptr<GIteratorBase> bins(device.CreateIterator());
+  while (bins != nullptr && bins->Advance() != 0) {
+    const auto* bin = As<GBin>(bins->Current());
+    if (bin != nullptr && OutputBinCode(bin->GetBinID(), mailbox) > kLastSharedCode) return true;
+  }
+  return false;
 }
 
 RWWString GOutputBinAdapter::BinText(int16_t code) {
@@ -302,6 +333,10 @@ void GOutputBinControl::FillStackerModes() {
 
 void GOutputBinControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
+  // Outside the mailbox mode a bin above 6 is the accessory's bin, as the
+  // output-bin picture stores it: the list holds it under that code.
+  if (adapter_->GetMode() != kMailboxMode && adapter_->GetValue() > kLastSharedCode)
+    adapter_->SetValue(kAccessoryBin);
   FillBins();
   if (bins_.SelectByData(adapter_->GetValue()) == 0) {
     adapter_->SetValue(kStandardBin);

@@ -33,7 +33,10 @@ class GOutputBinAdapter : public GNamedSettingAdapter {
   // The bins of every installed output-side device, as codes with their
   // names: each device's own bins in device order, then the mailbox bins
   // (IDs 4 to 19) of devices in mailbox mode, named after the printer's
-  // mailbox names (314) where it reported them.
+  // mailbox names (314) where it reported them. Outside the mailbox mode an
+  // accessory's bins with codes above 6 print to its bin 4 (the output-bin
+  // picture stores 4 for them): they and its bin 4 are one entry, code 4,
+  // named by that code's text.
   void ListBins(std::vector<int16_t>& codes, std::vector<RWWString>& names);
   RWCString GetModel();
   int16_t GetMode();
@@ -51,6 +54,8 @@ class GOutputBinAdapter : public GNamedSettingAdapter {
  private:
   // The text of a bin without a display text of its own, by its code.
   RWWString BinText(int16_t code);
+  // `device` holds bins with codes above 6 (the bins of a mailbox).
+  bool HasJoinedBins(GPaperHandlingDevice& device);
 };
 
 // Items: 0 the group, 1 the bin list's label, 2 the bin list, 3 the stacker

@@ -955,11 +955,12 @@ std::vector<SheetLayout> SheetLayouts(const XLJob& job) {
 
 // On office-mono a person keeps the duplex unit, installs the printer's disk
 // and the AX205 stapler on the device sheet; on the document sheet prints on
-// both sides flipped up (short-edge binding), four pages per sheet with
-// borders, stapled, at 1200 dpi (quality details) as a private held job with
-// a PIN. The job's header and its sheets carry all of it. Then "Labels" asks
-// to turn two-sided printing off: Cancel keeps the media, OK turns it off
-// and the indicator beside two-sided printing says why.
+// both sides flipped up (short-edge binding), four pages per sheet (typed
+// as three, which a message box says is moved to four) with borders,
+// stapled, at 1200 dpi (quality details) as a private held job with a PIN.
+// The job's header and its sheets carry all of it. Then "Labels" asks to
+// turn two-sided printing off: Cancel keeps the media, OK turns it off and
+// the indicator beside two-sided printing says why.
 TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPagesArePrinted) {
   SheetsWebEnvironment environment;
   HeadlessBrowser browser;
@@ -995,10 +996,17 @@ TEST_F(ZrSheetsBrowserTest, FinishingQualityAndPrivateRetentionChosenOnShippedPa
   ASSERT_TRUE(browser.Click(Control(3015))) << browser.Error();
   ASSERT_TRUE(
       browser.Evaluate("document.querySelector('" + Control(3015) + "').select()").is_null());
-  ASSERT_TRUE(browser.Type("4")) << browser.Error();
-  // Leaving the edit (for its label) stores the number; the borders box is
-  // enabled once a sheet holds more than one page.
+  ASSERT_TRUE(browser.Type("3")) << browser.Error();
+  // Leaving the edit (for its label) stores the number, three moved to four
+  // with a word saying so; the borders box is enabled once a sheet holds
+  // more than one page.
   ASSERT_TRUE(browser.Click(Control(3017))) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '1'")) << browser.Error();
+  EXPECT_EQ(browser.Evaluate("document.querySelector('.box p').textContent"),
+            "A sheet holds 1, 2, 4, 6, 9 or 16 pages. The number of pages per sheet is set to 4 "
+            "in place of 3.");
+  ASSERT_TRUE(browser.Click(".box button[data-button=\"1\"]")) << browser.Error();
+  ASSERT_TRUE(browser.WaitFor("document.body.dataset.box === '0'")) << browser.Error();
   ASSERT_TRUE(browser.WaitFor(ValueOf(Control(3015)) + " === '4' && !document.querySelector('" +
                               Control(3019, "input") + "').disabled"))
       << browser.Error();
@@ -2088,6 +2096,83 @@ TEST_F(ZrSheetsBrowserTest, AWidthOutOfRangeLeftForUseThisSizeShowsOnlyItsBox) {
   EXPECT_EQ(browser.Evaluate("document.getElementById('error').textContent"), "");
   ASSERT_TRUE(ClickForDialogs(browser, DialogControl(2), 0));
   ASSERT_TRUE(CloseSheet(browser, "cancel"));
+  Stop(environment, browser);
+}
+
+}  // namespace
+
+namespace {
+
+// office-colour with the mailbox installed, in each of its four modes: the
+// Destination page offers the bins the mode prints to, and the bin chosen
+// there stays shown after a tab switch and is the bin the job printed with
+// the saved record asks for. Only the mailbox mode prints to each box; in
+// the other modes the printer fills the boxes itself from the mailbox's
+// first bin, so the list offers the mailbox as one bin.
+TEST_F(ZrSheetsBrowserTest, TheBinShownInEachMailboxModeIsTheBinTheJobAsksFor) {
+  SheetsWebEnvironment environment;
+  HeadlessBrowser browser;
+  ASSERT_TRUE(Start(environment, browser, "office-colour"));
+
+  std::string boxes;
+  for (int box = 1; box <= 12; ++box) boxes += "|Mailbox bin " + std::to_string(box);
+  struct Mode {
+    const char* name;
+    std::string offered;
+    const char* chosen;
+    const char* outputBin;
+  };
+  const Mode modes[] = {
+      {"Mailbox", "Standard bin (face down)" + boxes, "Mailbox bin 12", "OPTIONALOUTBIN13"},
+      {"Stacker", "Standard bin (face down)|Mailbox bins", "Mailbox bins", "OPTIONALOUTBIN2"},
+      {"Collator", "Standard bin (face down)|Mailbox bins", "Mailbox bins", "OPTIONALOUTBIN2"},
+      {"Job separator", "Standard bin (face down)|Mailbox bins", "Mailbox bins", "OPTIONALOUTBIN2"},
+  };
+  const std::filesystem::path script = environment.Work() / "one.json";
+  std::ofstream(script, std::ios::binary) << BarPagesScript("one page", 1);
+  const std::string binShown = SelectedText(Control(4022));
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    ASSERT_TRUE(OpenSheet(browser, "device"));
+    ASSERT_TRUE(ShowTab(browser, 2, 7033));
+    if (browser.Evaluate(SelectedText(Control(7033))) != Json("Mailbox (12 bins)")) {
+      ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7033), "Mailbox (12 bins)")), Json(true));
+      ASSERT_TRUE(browser.WaitFor(SelectedText(Control(7033)) + " === 'Mailbox (12 bins)'"))
+          << browser.Error();
+    }
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(7035), mode.name)), Json(true));
+    ASSERT_TRUE(browser.WaitFor(SelectedText(Control(7035)) + " === '" + mode.name + "'"))
+        << browser.Error();
+    ASSERT_TRUE(ApplyAndClose(browser)) << browser.Error();
+
+    ASSERT_TRUE(OpenSheet(browser, "document"));
+    if (&mode == &modes[0]) {
+      // A4 first: on Letter paper the mailbox asks to send the job to the
+      // standard bin.
+      ASSERT_TRUE(ShowTab(browser, 3, 2015));
+      ASSERT_EQ(browser.Evaluate(ChooseByText(Control(2015), "A4")), Json(true));
+      ASSERT_TRUE(browser.WaitFor(SelectedText(Control(2015)) + " === 'A4'")) << browser.Error();
+    }
+    ASSERT_TRUE(ShowTab(browser, 4, 4022));
+    EXPECT_EQ(browser.Evaluate(OptionTexts(Control(4022))), mode.offered);
+    ASSERT_EQ(browser.Evaluate(ChooseByText(Control(4022), mode.chosen)), Json(true));
+    const std::string chosen = binShown + " === '" + mode.chosen + "'";
+    ASSERT_TRUE(browser.WaitFor(chosen)) << browser.Error();
+    // Shown again after the Basics tab: the page and its output-bin picture
+    // drawn afresh.
+    ASSERT_TRUE(ShowTab(browser, 5, 1021));
+    ASSERT_TRUE(ShowTab(browser, 4, 4022));
+    EXPECT_TRUE(browser.WaitFor(chosen))
+        << browser.Error() << "; shown " << browser.Evaluate(binShown);
+    ASSERT_TRUE(CloseSheet(browser, "ok"));
+
+    std::string bytes, problem;
+    ASSERT_TRUE(PrintOffice(environment, true, &bytes, &problem, script)) << problem;
+    const std::string header = bytes.substr(0, bytes.find("@PJL ENTER LANGUAGE="));
+    EXPECT_NE(header.find(std::string("@PJL SET OUTBIN=") + mode.outputBin + "\r\n"),
+              std::string::npos)
+        << header;
+  }
   Stop(environment, browser);
 }
 

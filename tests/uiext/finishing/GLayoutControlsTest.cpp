@@ -195,34 +195,68 @@ TEST_F(GLayoutControlsTest, OneSidedEndsTheBookletAndABookletLocksTheFlip) {
   EXPECT_EQ(Entries(kBookletList)[static_cast<size_t>(Selection(kBookletList))], u"Off");
 }
 
-TEST_F(GLayoutControlsTest, TypedPagesPerSheetAreMovedToTheRowNeverWrapped) {
+// A text not stored as typed is named in a message saying what the number
+// of pages per sheet is now, as the copies and the scaling say it; the edit
+// shows that number.
+TEST_F(GLayoutControlsTest, TypedPagesPerSheetAreMovedToTheRowNeverWrappedAndSaidSo) {
   struct Case {
     const char* edge;
     std::u16string typed;
     int stored;
+    std::u16string message;  // none when empty
   };
   const Case cases[] = {
-      {"3 gives 4", u"3", 4},
-      {"0 gives 1", u"0", 1},
-      {"negative gives 1", u"-7", 1},
-      {"5 gives 6", u"5", 6},
-      {"7 gives 6", u"7", 6},
-      {"12 gives 9", u"12", 9},
-      {"13 gives 16", u"13", 16},
-      {"65537 is not 1", u"65537", 16},
-      {"past 32 bits is not 1", u"4294967297", 16},
-      {"past 64 bits", u"99999999999999999999999", 16},
-      {"past 64 bits, negative", u"-99999999999999999999999", 1},
-      {"no number: nothing stored", u"many", 1},
+      {"3 gives 4", u"3", 4, u"Pages 1 to 16: 4 for 3"},
+      {"one of the row: nothing to say", u"9", 9, u""},
+      {"blanks round a number of the row", u" 6 ", 6, u""},
+      {"0 gives 1", u"0", 1, u"Pages 1 to 16: 1 for 0"},
+      {"negative gives 1", u"-7", 1, u"Pages 1 to 16: 1 for -7"},
+      {"5 gives 6", u"5", 6, u"Pages 1 to 16: 6 for 5"},
+      {"7 gives 6", u"7", 6, u"Pages 1 to 16: 6 for 7"},
+      {"12 gives 9", u"12", 9, u"Pages 1 to 16: 9 for 12"},
+      {"20 gives 16", u"20", 16, u"Pages 1 to 16: 16 for 20"},
+      {"65537 is not 1", u"65537", 16, u"Pages 1 to 16: 16 for 65537"},
+      {"past 32 bits is not 1", u"4294967297", 16, u"Pages 1 to 16: 16 for 4294967297"},
+      {"past 64 bits", u"99999999999999999999999", 16,
+       u"Pages 1 to 16: 16 for 99999999999999999999999"},
+      {"past 64 bits, negative", u"-99999999999999999999999", 1,
+       u"Pages 1 to 16: 1 for -99999999999999999999999"},
+      {"no number: nothing stored", u"many", 1, u"Pages many unread, stay 1"},
+      {"the number in force again: nothing to say", u"1", 1, u""},
   };
   OpenFinishing();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
+    const size_t boxesBefore = UiMessageBoxes().size();
     TypeAndLeave(kPagesEdit, c.typed);
     EXPECT_EQ(Pages(), c.stored);
+    const std::vector<UiMessageBox> boxes = UiMessageBoxes();
+    std::vector<std::u16string> told;
+    for (size_t at = boxesBefore; at < boxes.size(); ++at) {
+      told.push_back(boxes[at].text);
+      EXPECT_EQ(boxes[at].caption, u"Pages per Sheet");
+    }
+    EXPECT_EQ(told, c.message.empty() ? std::vector<std::u16string>{}
+                                      : std::vector<std::u16string>{c.message});
+    if (!c.message.empty()) {
+      EXPECT_EQ(ItemText(window_, kPagesEdit), Number(c.stored));
+    }
   }
   EXPECT_EQ(GPagesPerSheetControl::Normalize(INT64_MAX), 16);
   EXPECT_EQ(GPagesPerSheetControl::Normalize(INT64_MIN), 1);
+}
+
+// A number off the row left in the edit and then the up-down clicked: said
+// once, and the step goes from the number set.
+TEST_F(GLayoutControlsTest, AnUpDownClickAfterANumberOffTheRowSaysItOnceAndStepsFromIt) {
+  OpenFinishing();
+  const size_t boxesBefore = UiMessageBoxes().size();
+  SetDlgItemTextW(window_, kPagesEdit, u"3");
+  ASSERT_TRUE(UiSpin(GetDlgItem(window_, kPagesSpin), 1));
+  EXPECT_EQ(Pages(), 6);
+  EXPECT_EQ(ItemText(window_, kPagesEdit), u"6");
+  ASSERT_EQ(UiMessageBoxes().size(), boxesBefore + 1);
+  EXPECT_EQ(UiMessageBoxes().back().text, u"Pages 1 to 16: 4 for 3");
 }
 
 TEST_F(GLayoutControlsTest, TheUpDownWalksTheRowAndWrapsAtItsEnds) {

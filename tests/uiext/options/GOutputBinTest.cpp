@@ -89,13 +89,29 @@ TEST_F(GOutputBinTest, TheBinsOfTheInstalledOutputDevices) {
        },
        {1, 3, 4, 8, 9},
        {top, ResourceString(11202), u"Anna", u"Ben", ResourceString(11169)}},
-      {"the mailbox in another mode: in device order, the names not used",
+      {"the mailbox in another mode: its boxes are the one bin a job goes to, 4, in device "
+       "order, neither the printer's names nor the boxes' own used",
        "MBX-12",
        [] {
-         return std::vector<GObjectBase*>{Accessory("MBX-12", 3, {Bin(4), Bin(5)})};
+         return std::vector<GObjectBase*>{
+             Accessory("MBX-12", 3, {Bin(4, "Box 1"), Bin(5, "Box 2"), Bin(24), Bin(15)})};
        },
-       {1, 4, 8},
-       {top, ResourceString(11184), ResourceString(11168)}},
+       {1, 4, 3},
+       {top, ResourceString(11184), ResourceString(11202)}},
+      {"eight bins in another mode: 7 and up are the one bin 4, named as its first",
+       "AX203",
+       [] {
+         return std::vector<GObjectBase*>{Accessory("AX203", 1, {Bin(4, "Bin A"), Bin(5)})};
+       },
+       {1, 4},
+       {top, u"Bin A"}},
+      {"eight bins in mailbox mode: each bin of its own",
+       "AX203",
+       [] {
+         return std::vector<GObjectBase*>{Accessory("AX203", 2, {Bin(4, "Bin A"), Bin(5)})};
+       },
+       {1, 7, 8},
+       {top, u"Anna", u"Ben"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
@@ -108,6 +124,34 @@ TEST_F(GOutputBinTest, TheBinsOfTheInstalledOutputDevices) {
     std::vector<std::u16string> texts;
     for (const RWWString& name : names) texts.push_back(name.str());
     EXPECT_EQ(texts, c.names);
+  }
+}
+
+// A record holding a box of the mailbox (code 18) opens on the bin the job
+// asks for: outside the mailbox mode the accessory's bin 4, as the output-bin
+// picture stores it; in mailbox mode that box.
+TEST_F(GOutputBinTest, AMailboxBoxIsShownAndKeptAsTheBinItsModePrintsTo) {
+  struct Case {
+    const char* edge;
+    int16_t mode;
+    int stored;
+    std::vector<std::u16string> texts;
+    int selection;
+  };
+  const Case cases[] = {
+      {"stacker: the mailbox's bin", 3, 4, {u"Face-down tray", ResourceString(11184)}, 1},
+      {"job separator: the mailbox's bin", 5, 4, {u"Face-down tray", ResourceString(11184)}, 1},
+      {"mailbox: the box itself", 2, 18, {u"Face-down tray", u"Anna", u"Ben", u"Box 12"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    StartOutput(
+        {{213, c.mode}, {248, 18}}, {{316, "MBX-12"}},
+        {Accessory("MBX-12", static_cast<uint16_t>(c.mode), {Bin(4), Bin(5), Bin(15, "Box 12")})});
+    ASSERT_NE(OpenBins(), nullptr);
+    EXPECT_EQ(SettingValue(248), c.stored);
+    EXPECT_EQ(ListOf(Window(), kBinList).texts, c.texts);
+    EXPECT_EQ(ListOf(Window(), kBinList).selection, c.selection);
   }
 }
 
