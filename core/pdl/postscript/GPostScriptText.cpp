@@ -95,6 +95,25 @@ bool ConvertTextForDevice(const GDeviceFontDescription& device, const GTextStrin
   return false;
 }
 
+// The characters of `text` whose entry in `shown` is true, in order, in
+// the text's encoding and character size.
+GTextString ShownOnly(const GTextString& text, const std::vector<bool>& shown) {
+  std::vector<uint16_t> kept;
+  for (uint32_t i = 0; i < text.GetLength(); ++i)
+    if (shown[i]) kept.push_back(text.GetCharAt(i));
+  const int32_t size = text.GetCharSize() == 1 ? 1 : 2;
+  GCharArray* characters = GCharArray::NewOwned(static_cast<uint32_t>(kept.size()), size);
+  for (size_t i = 0; characters != nullptr && i < kept.size(); ++i) {
+    if (size == 1) {
+      characters->MutableBytes()[i] = static_cast<uint8_t>(kept[i]);
+    } else {
+      characters->MutableCodes()[i] = kept[i];
+    }
+  }
+  return GTextString(characters, characters != nullptr ? static_cast<uint16_t>(kept.size()) : 0,
+                     size, text.GetEncoding());
+}
+
 // The re-encoding table of a text encoding: Central European, Turkish and
 // Baltic have tables of their own, symbol text the symbol table and symbol
 // fonts the empty one; every other encoding takes Windows Latin 1.
@@ -613,6 +632,12 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
       shown.resize(text->GetLength());
       for (uint32_t i = 0; i < text->GetLength(); ++i)
         shown[i] = back.GetCharAt(i) == unicode.GetCharAt(i);
+      // Text without advances moves by the glyphs' own: the characters
+      // shown follow one another, closing up where one is left out.
+      if (xAdvances == nullptr && yAdvances == nullptr) {
+        converted = std::make_unique<GTextString>(ShownOnly(*converted, shown));
+        shown.assign(converted->GetLength(), true);
+      }
     }
     const GTextString& codes = converted ? *converted : *text;
     showRuns(

@@ -837,6 +837,16 @@ TEST_F(GPostScriptTextTest, BitmapTextInAnotherEncodingIsConvertedToTheFonts) {
     Draw(second(), u"e\u4E00k", 600, 2800);
     // A line of which no character converts prints nothing.
     Draw(second(), u"\u4E00\u4E01", 600, 3400);
+    // Without advances of their own the glyphs follow one another: "e",
+    // the CJK character and "k" print as "ek" does.
+    for (const auto& [codes, y] :
+         {std::pair{std::u16string(u"e\u4E00k"), 4000}, {std::u16string(u"ek"), 4600}}) {
+      const std::vector<GPoint16> at(codes.size(), GPoint16(600, static_cast<int16_t>(y)));
+      std::vector<uint16_t> units(codes.begin(), codes.end());
+      GTextStringGraphic unspaced(second(), units.data(), 0, 16, at.data(),
+                                  static_cast<uint16_t>(units.size()), nullptr);
+      EXPECT_EQ(backEnd_.PlayTextString(&unspaced), 0);
+    }
   });
   EXPECT_EQ(Count(job, "] AddImg"), 5u) << "S with caron, e and k in each font, once each";
   EXPECT_EQ(Count(job, "[0 96 "), 1u) << "S with caron (0x160) in sub-font 1, sent once";
@@ -860,6 +870,12 @@ TEST_F(GPostScriptTextTest, BitmapTextInAnotherEncodingIsConvertedToTheFonts) {
   EXPECT_EQ(page.InkIn(200 - 5, 700 - 60, 250 - 5, 700 + 30), 0) << "the CJK character's cell";
   EXPECT_EQ(cell(250, 700), cell(200, 550)) << "k";
   EXPECT_EQ(page.InkIn(100, 850 - 60, 400, 850 + 30), 0) << "the line that cannot go";
+  EXPECT_GT(page.InkIn(100, 1000 - 60, 400, 1000 + 30), 100);
+  for (int y = 1000 - 60; y < 1000 + 30; ++y) {
+    for (int x = 100; x < 400; ++x) {
+      ASSERT_EQ(page.Inked(x, y), page.Inked(x, y + 150)) << x << ", " << y;
+    }
+  }
 }
 
 // A bitmap glyph carries its own advance, not the advance of the text it was
