@@ -261,7 +261,9 @@ void GDriverContextBase::ResetCachedState(const GPrinterQueueBase&) {
 
 int32_t GDriverContextBase::ReleaseMemory() { return 0; }
 
-int16_t GDriverContextBase::GetColorClass() {
+int16_t GDriverContextBase::GetColorClass() { return GetCachedConfigurationValue(); }
+
+int16_t GDriverContextBase::GetCachedConfigurationValue() {
   if (configurationStale_ != 0) {
     GConfiguration* configuration = printer_ != nullptr ? printer_->GetConfiguration() : nullptr;
     ReadValue16(FindIn(configuration, AttributeId::kColorClass), &colorClass_);

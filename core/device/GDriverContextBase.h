@@ -143,9 +143,12 @@ class GDriverContextBase {
   virtual void ResetCachedState(const GPrinterQueueBase& identifier);
   // Nonzero when memory was freed; the base frees nothing (0).
   virtual int32_t ReleaseMemory();
-  // The printer's colour class (configuration attribute 339: 0 monochrome,
-  // 1 colour), read once and cached until ResetCachedState (it stays as it
-  // was, 0 at first, when the attribute is missing).
+  // The 16-bit value of the printer's configuration attribute 339, read once
+  // and cached until ResetCachedState (it stays as it was, 0 at first, when
+  // the attribute is missing).
+  virtual int16_t GetCachedConfigurationValue();
+  // The printer's colour class (0 monochrome, 1 colour): the cached
+  // configuration value, which is what attribute 339 holds.
   virtual int16_t GetColorClass();
   // 1 when a medium of that orientation and resolution maps to `paperCode`,
   // or a custom size of the job settings (list 276) maps to it by its index;

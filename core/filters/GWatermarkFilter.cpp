@@ -75,10 +75,9 @@ void GWatermarkFilter::MakeTint(uint16_t level, uint8_t& red, uint8_t& green, ui
     red = green = blue = full;
     return;
   }
-  const uint8_t tint = level == 255 ? 232 : full;
-  red = r ? 255 : tint;
-  green = g ? 255 : tint;
-  blue = b ? 255 : tint;
+  red = r ? 255 : full;
+  green = g ? 255 : full;
+  blue = b ? 255 : full;
 }
 
 int16_t GWatermarkFilter::PlayDocumentStart(GDocumentStart* command) {

@@ -58,8 +58,8 @@ class GWatermarkFilter : public GPageFilter {
   int16_t PlayJobAbort(GJobAbort* command) override;
 
   // Replaces each colour channel by on (nonzero) or off: the channels on
-  // become 255, the others `level` (a level of 255 counts as 232 there); with
-  // none or all three on, all three become `level`.
+  // become 255, the others `level`; with none or all three on, all three
+  // become `level`. Level 255 (White) thus puts no ink down in colour either.
   static void MakeTint(uint16_t level, uint8_t& red, uint8_t& green, uint8_t& blue);
 
   // The selection in `group` (kWatermarkChoice): page mode and, for a

@@ -5,7 +5,8 @@
 // The PCL interpreter is ZR_PCL_INTERPRETER when set, else the one that
 // ../shared/tools/pcl-render names (`pcl-render --path`, from the project
 // root). Where neither exists the PCL renders are empty, and tests skip their
-// interpreter checks with a visible message (PclInterpreterOrSkip).
+// interpreter checks with a visible message (PclInterpreterOrSkip), or fail
+// them under CI (RenderChecks.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/TestPrograms.h"
 
 #ifndef ZR_SOURCE_ROOT
@@ -50,14 +52,17 @@ inline const std::optional<std::filesystem::path>& PclInterpreter() {
 }
 
 // Skips the calling test, with a message saying why, when no PCL
-// interpreter can be found.
-#define PclInterpreterOrSkip()                                                          \
-  do {                                                                                  \
-    if (!PclInterpreter()) {                                                            \
-      GTEST_SKIP() << "no PCL interpreter: set ZR_PCL_INTERPRETER or provide "          \
-                      "../shared/tools/pcl-render; the interpreter checks are skipped"; \
-    }                                                                                   \
-  } while (false)
+// interpreter can be found; under CI (CI=true) fails it instead.
+#define PclInterpreterOrSkip() \
+  ZR_RENDERER_OR_SKIP(PclInterpreter().has_value(), kPclInterpreterName)
+
+inline constexpr char kPclInterpreterName[] =
+    "the PCL interpreter (ZR_PCL_INTERPRETER or ../shared/tools/pcl-render)";
+
+// RendererAvailable for the PCL interpreter.
+inline bool PclInterpreterAvailable() {
+  return RendererAvailable(PclInterpreter().has_value(), kPclInterpreterName);
+}
 
 // The job's pages rendered by the PCL interpreter at `dpi` in grey; empty
 // when there is no interpreter. Any complaint of the interpreter fails the

@@ -18,9 +18,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kPointsPerInch = 72;
-// Red alone at full lightness keeps its other channels a little darker, so
-// the text stays a visible pink rather than white.
-constexpr BYTE kRedAloneFullLevel = 232;
 
 // The string attribute `id` inside `composite`; null when missing or not a
 // string.
@@ -189,11 +186,9 @@ int32_t GWatermarkPrinter::BuildWatermarkRecord(GObjectBase* entry) {
 }
 
 COLORREF GWatermarkPrinter::ColourOf(bool red, bool green, bool blue, int32_t level) {
+  // The shade's lightness is the same in colour as in grey: level 255
+  // (White) is white in every colour and puts no ink down.
   const BYTE l = static_cast<BYTE>(std::clamp(level, 0, 255));
-  if (red && !green && !blue) {
-    const BYTE lighter = l == 255 ? kRedAloneFullLevel : l;
-    return RGB(255, lighter, lighter);
-  }
   if (red == green && green == blue) return RGB(l, l, l);
   return RGB(red ? 255 : l, green ? 255 : l, blue ? 255 : l);
 }

@@ -71,9 +71,9 @@ class GWatermarkPrinter {
   const GWatermarkDrawing* GetRecord() const { return record_.get(); }
 
   // The text colour from the three channel switches and the lightness
-  // level: each channel that is on is 255 and each that is off is the level,
-  // except that red alone at level 255 gives its other channels 232; all or
-  // none on give a grey of the level.
+  // level: each channel that is on is 255 and each that is off is the level;
+  // all or none on give a grey of the level. Level 255 gives white in every
+  // colour.
   static COLORREF ColourOf(bool red, bool green, bool blue, int32_t level);
   // The text's angle in whole degrees, 0 to 359, for a page of that size in
   // device units: the page diagonal rises for kUpDiagonal and falls for

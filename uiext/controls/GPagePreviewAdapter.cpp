@@ -326,8 +326,8 @@ COLORREF GPagePreviewAdapter::ColourOfChoice(int16_t choice) {
 }
 
 COLORREF GPagePreviewAdapter::BlendShade(int16_t grey, COLORREF colour) {
-  // Level 255 would wash the tint out to white; 232 keeps it visible.
-  const BYTE level = grey == 255 ? 232 : static_cast<BYTE>(grey & 0xFF);
+  // Level 255 (White) is white in colour too, as it prints.
+  const BYTE level = static_cast<BYTE>(grey & 0xFF);
   switch (colour) {
     case 0x0000FF:
       return RGB(255, level, level);

@@ -127,8 +127,8 @@ class GPagePreviewAdapter : public GSettingAdapterBase {
   // The COLORREF of a colour choice string (white for an unknown one).
   static COLORREF ColourOfChoice(int16_t choice);
   // The colour's full channels stay at 255 and the others take the grey
-  // level (232 for level 255); a colour outside the six of the choices gives
-  // the grey itself.
+  // level (so level 255 gives white); a colour outside the six of the
+  // choices gives the grey itself.
   static COLORREF BlendShade(int16_t grey, COLORREF colour);
   // The angle of the paper's diagonal in whole degrees (truncated); 0 for a
   // width of 0 or less.

@@ -145,7 +145,8 @@ class GPostScript final : public GPdlDeviceBase {
   // Takes the downloaded font of that name off the printer, called when its
   // record is released (evicted for printer memory, or emptied): a Type 3
   // font's sub-fonts are defined again empty, a Type 1 font's are undefined;
-  // the glyphs go again when text needs them.
+  // the glyphs go again when text needs them. The cache never releases a
+  // Type 42 font, and a call naming one does nothing.
   void RemoveDownloadedFont(const RWCString& fontName) override;
   int16_t SetPenRasterPaint(GRasterPaint* paint) override;
   int16_t SetPenColor(GColorPaint* paint) override;

@@ -95,6 +95,25 @@ bool ConvertTextForDevice(const GDeviceFontDescription& device, const GTextStrin
   return false;
 }
 
+// The characters of `text` whose entry in `shown` is true, in order, in
+// the text's encoding and character size.
+GTextString ShownOnly(const GTextString& text, const std::vector<bool>& shown) {
+  std::vector<uint16_t> kept;
+  for (uint32_t i = 0; i < text.GetLength(); ++i)
+    if (shown[i]) kept.push_back(text.GetCharAt(i));
+  const int32_t size = text.GetCharSize() == 1 ? 1 : 2;
+  GCharArray* characters = GCharArray::NewOwned(static_cast<uint32_t>(kept.size()), size);
+  for (size_t i = 0; characters != nullptr && i < kept.size(); ++i) {
+    if (size == 1) {
+      characters->MutableBytes()[i] = static_cast<uint8_t>(kept[i]);
+    } else {
+      characters->MutableCodes()[i] = kept[i];
+    }
+  }
+  return GTextString(characters, characters != nullptr ? static_cast<uint16_t>(kept.size()) : 0,
+                     size, text.GetEncoding());
+}
+
 // The re-encoding table of a text encoding: Central European, Turkish and
 // Baltic have tables of their own, symbol text the symbol table and symbol
 // fonts the empty one; every other encoding takes Windows Latin 1.
@@ -551,17 +570,26 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
   const int32_t kind = record->GetKind();
   const int32_t index = FontIndexFromName(record->GetName());
   // Runs of one sub-font (the high byte of the code) each: the sub-font is
-  // defined and the run's missing glyphs sent, then the run is shown.
+  // defined and the run's missing glyphs sent, then the run is shown. A
+  // character `shown` leaves out ends a run and only moves the start of the
+  // next one by its advance.
   const auto showRuns = [&](const GTextString& codes, const auto& prepare, GlyphForm form,
-                            int32_t pseudoBold) {
+                            int32_t pseudoBold, const std::vector<bool>* shown = nullptr) {
     const uint32_t count = codes.GetLength();
+    const auto isShown = [shown](uint32_t i) { return shown == nullptr || (*shown)[i]; };
     int32_t x = start.GetX();
     int32_t y = start.GetY();
     uint32_t from = 0;
     while (from < count) {
+      if (!isShown(from)) {
+        x += xAdvances != nullptr ? xAdvances[from] : 0;
+        y += yAdvances != nullptr ? yAdvances[from] : 0;
+        ++from;
+        continue;
+      }
       const int32_t subFont = codes.GetCharAt(from) >> 8;
       uint32_t to = from;
-      while (to < count && (codes.GetCharAt(to) >> 8) == subFont) ++to;
+      while (to < count && isShown(to) && (codes.GetCharAt(to) >> 8) == subFont) ++to;
       std::vector<uint8_t> low;
       for (uint32_t i = from; i < to; ++i) low.push_back(static_cast<uint8_t>(codes.GetCharAt(i)));
       const uint64_t beforePreparing = writer_->Position();
@@ -585,22 +613,30 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
     if (!font->IsKindOf(ClassId::GBitmapFont)) return Status();
     // The glyphs are the font's in the encoding the record was made for:
     // text in another encoding is converted into it first (through
-    // Unicode), and shows nothing when a character has no code there (it
-    // does not come back from the conversion as it was).
+    // Unicode). A character without a code there (it does not come back
+    // from the conversion as it was) is left out, in its own room; the
+    // others print. Text of glyph indexes has no characters to convert.
     const int32_t recordEncoding = record->GetDownloadId();
     std::unique_ptr<GTextString> converted;
+    std::vector<bool> shown;
     if (recordEncoding != encoding) {
+      if (encoding == GTextString::kEncodingGlyphIndex) return Status();
       constexpr int32_t kUnicode = GTextString::kEncodingUnicode;
       const GTextString unicode =
           encoding == kUnicode ? *text : GTextString(*text, kUnicode, nullptr);
       converted = std::make_unique<GTextString>(unicode, recordEncoding, nullptr);
       const GTextString back =
           recordEncoding == kUnicode ? *converted : GTextString(*converted, kUnicode, nullptr);
-      if (converted->GetLength() != text->GetLength() || back.GetLength() != text->GetLength() ||
-          encoding == GTextString::kEncodingGlyphIndex)
+      if (converted->GetLength() != text->GetLength() || back.GetLength() != text->GetLength())
         return Status();
-      for (uint32_t i = 0; i < text->GetLength(); ++i) {
-        if (back.GetCharAt(i) != unicode.GetCharAt(i)) return Status();
+      shown.resize(text->GetLength());
+      for (uint32_t i = 0; i < text->GetLength(); ++i)
+        shown[i] = back.GetCharAt(i) == unicode.GetCharAt(i);
+      // Text without advances moves by the glyphs' own: the characters
+      // shown follow one another, closing up where one is left out.
+      if (xAdvances == nullptr && yAdvances == nullptr) {
+        converted = std::make_unique<GTextString>(ShownOnly(*converted, shown));
+        shown.assign(converted->GetLength(), true);
       }
     }
     const GTextString& codes = converted ? *converted : *text;
@@ -612,7 +648,7 @@ int16_t GPostScript::PlayTextString(GTextStringGraphic* command) {
           DownloadType3Glyphs(font, *record, index, codes, from, to);
           return true;
         },
-        GlyphForm::kBitmap, 0);
+        GlyphForm::kBitmap, 0, converted ? &shown : nullptr);
     return Status();
   }
 
@@ -703,13 +739,13 @@ void GPostScript::RemoveDownloadedFont(const RWCString& fontName) {
     return;
   }
   GPostScriptTrueTypeFont* kept = FindTrueType(*text_, index);
-  if (kept == nullptr) return;
-  // A Type 1 font's sub-fonts leave the printer's font directory; a Type 42
-  // font's are defined again over the old ones at their next use.
+  // Of the TrueType fonts only Type 1 ones are removed: the font cache never
+  // evicts a Type 42 font, which stays for the whole job.
+  if (kept == nullptr || kept->kind != GDownloadedFontImpBase::kKindTrueType) return;
+  // The sub-fonts leave the printer's font directory.
   for (const auto& entry : kept->codes) {
     const std::string name = Format("/F%03d%03d", index, entry.first);
-    if (kept->kind == GDownloadedFontImpBase::kKindTrueType)
-      writer_->WriteText(name + Format(" /DDL%03d%03d t1uF\r\n", index, entry.first));
+    writer_->WriteText(name + Format(" /DDL%03d%03d t1uF\r\n", index, entry.first));
     RemakeFontSlots(&name);
   }
   kept->codes.clear();

@@ -113,9 +113,12 @@ constexpr char kType3DefinitionsTail[] = R"PS(] def
 // character below it.
 constexpr uint16_t kFirstFaceCode = 32;
 
-// The most bytes a glyph of a font `em` device pixels high takes in the job:
-// an em square of rows in hexadecimal and the operands before them. The
-// record's capacity and the room made for glyphs are counted in these.
+// An estimate of the bytes a glyph of a font `em` device pixels high takes in
+// the job: an em square of rows in hexadecimal and the operands before them.
+// A glyph wider or taller than the em (a wide or slanted glyph, an accent
+// above a capital) takes more; what it takes is booked as it is written. The
+// record's capacity and the room made for glyphs ahead of a download are
+// counted in these.
 int64_t Type3GlyphBytes(int32_t em) {
   const int64_t side = std::max<int32_t>(em, 1);
   return side * (2 * ((side + 7) / 8) + 2) + 64;

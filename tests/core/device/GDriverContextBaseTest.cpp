@@ -569,6 +569,7 @@ TEST_F(GDriverContextBaseTest, DeviceConfigurationQueries) {
   EXPECT_EQ(context_.GetColorClass(), 3);
   context_.ResetCachedState(TestIdentifier(1, u"", u"", u""));
   EXPECT_EQ(context_.GetColorClass(), 4);
+  EXPECT_EQ(context_.GetCachedConfigurationValue(), 4) << "the colour class is the cached value";
 
   ContextFixture bare;
   EXPECT_TRUE(bare.GetConfigurationString().isNull());

@@ -109,11 +109,11 @@ TEST(GWatermarkFilterTest, DrawsOnTheChosenPagesLast) {
     const int drawn = c.mode == 0 ? 3 : 1;
     EXPECT_EQ(recorder.prepared, drawn);
     EXPECT_EQ(recorder.released, drawn);
-    // Red at level 255: the other channels at 232.
+    // Red at level 255 (White): white, as in grey.
     ASSERT_EQ(recorder.created.size(), static_cast<size_t>(drawn));
     EXPECT_EQ(recorder.created[0].GetRed(), 255);
-    EXPECT_EQ(recorder.created[0].GetGreen(), 232);
-    EXPECT_EQ(recorder.created[0].GetBlue(), 232);
+    EXPECT_EQ(recorder.created[0].GetGreen(), 255);
+    EXPECT_EQ(recorder.created[0].GetBlue(), 255);
   }
 }
 
@@ -177,12 +177,10 @@ TEST(GWatermarkFilterTest, MakeTintLightensTheChannelsThatAreOff) {
     uint8_t out[3];
   };
   const Case cases[] = {
-      {255, {255, 0, 0}, {255, 232, 232}},  // a level of 255 counts as 232
-      {255, {1, 1, 0}, {255, 255, 232}},
-      {100, {0, 9, 0}, {100, 255, 100}},
-      {100, {0, 9, 9}, {100, 255, 255}},
-      {100, {9, 0, 9}, {255, 100, 255}},
-      {100, {0, 0, 9}, {100, 100, 255}},
+      {255, {255, 0, 0}, {255, 255, 255}},  // level 255 is white in colour too
+      {255, {1, 1, 0}, {255, 255, 255}},       {254, {255, 0, 0}, {255, 254, 254}},
+      {100, {0, 9, 0}, {100, 255, 100}},       {100, {0, 9, 9}, {100, 255, 255}},
+      {100, {9, 0, 9}, {255, 100, 255}},       {100, {0, 0, 9}, {100, 100, 255}},
       {200, {0, 0, 0}, {200, 200, 200}},        // none on: the level
       {255, {255, 255, 255}, {255, 255, 255}},  // all on: white stays white
   };

@@ -19,6 +19,7 @@
 #include "foundation/GPackBitsStage.h"
 #include "tests/core/foundation/RasterTestSource.h"
 #include "tests/support/PclRasterDecoder.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/TestPrograms.h"
 
 extern char** environ;
@@ -332,8 +333,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 }
 
 TEST(PclRasterCompression, GhostscriptRunLengthDecodeReadsPackBits) {
+  GhostscriptOrSkip();
   const auto gs = FindOnPath("gs");
-  if (!gs) GTEST_SKIP() << "gs (Ghostscript) is not installed";
 
   // Rows of several widths, alignments and inversion, joined into one stream.
   std::mt19937 random(4242);

@@ -25,6 +25,7 @@
 #include "graphics/GRasterPaint.h"
 #include "pdl/postscript/GPostScript.h"
 #include "tests/core/pdl/PostScriptPageFixture.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/SettingIds.h"
 
 namespace {
@@ -155,7 +156,8 @@ TEST_F(GPostScriptRasterTest, ImagesMatchTheirPixels) {
     if (c.color) settings.emplace_back(Setting::kColorMode, 0);
     const std::string job = OnePage([&] { Draw(c.bitmap()); }, settings);
     const auto pages = Render(job, c.color, "image");
-    if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+    GhostscriptOrSkip();
+    ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
     ASSERT_EQ(pages.size(), 1u) << c.edge;
     // The rendered pixels and the bitmap's, row by row, as text.
     std::string got;
@@ -207,7 +209,8 @@ TEST_F(GPostScriptRasterTest, EveryDataEncodingRendersTheSame) {
         OnePage([&] { Draw(PdlBitmap(8, 40, 12, rows, PdlPalette(grays))); }, c.settings);
     EXPECT_NE(job.find(c.marker), std::string::npos) << c.edge;
     const auto pages = Render(job, false, "encodings");
-    if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+    GhostscriptOrSkip();
+    ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
     ASSERT_EQ(pages.size(), 1u) << c.edge;
     if (first.empty()) {
       first = pages;
@@ -228,7 +231,8 @@ TEST_F(GPostScriptRasterTest, RowsLongerThanABlock) {
   const std::string job = OnePage([&] { Draw(PdlBitmap(24, width, 2, rows), 1, 16); },
                                   {{Setting::kColorMode, 0}, {Setting::kAscii85, 0}});
   const auto pages = Render(job, true, "long");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 1u);
   // The first row's 100 black pixels, 1 dot wide and 16 high each, are 12 x 2
   // pixels at 75 dpi; the second row is white.
@@ -263,7 +267,8 @@ TEST_F(GPostScriptRasterTest, HatchPatternTilesItsSquare) {
   EXPECT_NE(job.find("32 32 g\r\nAM\r\n"), std::string::npos);
   EXPECT_NE(job.find("AO\r\nG\r\n"), std::string::npos);
   const auto pages = Render(job, false, "hatch");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 1u);
   const PsRaster& page = pages[0];
   // A column through the filled area: ink in runs of 2, period 4.
@@ -296,7 +301,8 @@ TEST_F(GPostScriptRasterTest, PatternPenStrokesWithItsPattern) {
   const std::string job = EndDocument();
   EXPECT_NE(job.find("AO\r\n2 K\r\n"), std::string::npos);
   const auto pages = Render(job, false, "pen");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 1u);
   // The line covers y 1440..1760 (pixels 180..220, and the row its edge
   // touches); the 32-dot cells give 2 inked rows of every 4 down its width.

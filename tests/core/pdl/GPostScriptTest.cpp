@@ -26,6 +26,7 @@
 #include "pdl/postscript/GPostScript.h"
 #include "pdl/postscript/PsWriter.h"
 #include "tests/core/pdl/PostScriptPageFixture.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/SettingIds.h"
 
 namespace {
@@ -94,7 +95,8 @@ TEST_F(GPostScriptTest, JobStructure) {
   EXPECT_EQ(backEnd_.GetPageCount(), 2);
 
   const auto pages = Render(job, "structure");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_NEAR(pages[0].width, 612 * kDpi / 72, 1);
   EXPECT_NEAR(pages[0].height, 792 * kDpi / 72, 1);
@@ -126,7 +128,8 @@ TEST_F(GPostScriptTest, LandscapePageSizeAndJobSettings) {
   EXPECT_EQ(backEnd_.IsColorOutput(), 1);
 
   const auto pages = Render(job.substr(1, job.size() - 2), "landscape");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 3u) << "three copies";
   EXPECT_NEAR(pages[0].width, 792 * kDpi / 72, 1);
   EXPECT_NEAR(pages[0].height, 612 * kDpi / 72, 1);
@@ -282,7 +285,8 @@ TEST_F(GPostScriptTest, ShapesInkOnlyTheirBoxes) {
     EndPage();
   }
   const auto pages = Render(EndDocument(), "shapes");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -341,7 +345,8 @@ TEST_F(GPostScriptTest, ClipsKeepOnlyTheirInsideOrOutside) {
   backEnd_.PlayRectangle(&corner);
   EndPage();
   const auto pages = Render(EndDocument(), "clips");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].InkOutside(99, 99, 201, 201), 0);
   EXPECT_EQ(pages[0].InkIn(100, 100, 200, 200), 100 * 100);
@@ -398,7 +403,8 @@ TEST_F(GPostScriptTest, TheSameClipPathIsLaidOnce) {
   const size_t laid = ClipPathsLaid(job);
   EXPECT_EQ(laid, 3u) << "the triangle on the first page, again after the square, and on the next";
   const auto pages = Render(job, "same-clip");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].InkIn(101, 101, 149, 149), 48 * 48);
   EXPECT_EQ(pages[0].InkIn(250, 250, 300, 300), 0);
@@ -437,7 +443,8 @@ TEST_F(GPostScriptTest, ASharedClipHandedAgainIsLaidOnce) {
   const size_t laid = ClipPathsLaid(job);
   EXPECT_EQ(laid, 2u) << "the shared triangle once, then the smaller one";
   const auto pages = Render(job, "shared-clip");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].InkIn(101, 101, 149, 149), 48 * 48);
   EXPECT_EQ(pages[0].InkIn(176, 176, 200, 200), 0) << "beyond the smaller triangle";
@@ -458,7 +465,8 @@ TEST_F(GPostScriptTest, FillRules) {
     EndPage();
   }
   const auto pages = Render(EndDocument(), "fill");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 2u);
   const int cx = 2000 / 8;
   const int cy = 1800 / 8;
@@ -506,7 +514,8 @@ TEST_F(GPostScriptTest, CapsJoinsAndDashes) {
   backEnd_.PlayPolyLine(&line);
   EndPage();
   const auto pages = Render(EndDocument(), "lines");
-  if (pages.empty()) GTEST_SKIP() << "gs (Ghostscript) is not installed";
+  GhostscriptOrSkip();
+  ASSERT_FALSE(pages.empty()) << "Ghostscript rendered nothing";
   ASSERT_EQ(pages.size(), 7u);
   // Beyond the end by 3 pixels (24 dots, within the 40-dot half width): ink
   // for round and square caps, none for flat. At the corner of a square cap

@@ -41,6 +41,7 @@
 #include "pdl/postscript/PsType1.h"
 #include "rw/RWWString.h"
 #include "tests/core/pdl/PostScriptPageFixture.h"
+#include "tests/support/RenderChecks.h"
 #include "win32/WinFontEngine.h"
 
 namespace {
@@ -184,7 +185,7 @@ class GPostScriptTextTest : public PostScriptPageTest {
 };
 
 TEST_F(GPostScriptTextTest, OneStringInkLandsAlikeThroughType42Type1AndType3) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   const std::u16string text = u"H\u00C4mburg";  // the A with diaeresis is a composite glyph
   constexpr int16_t kX = 600;
   constexpr int16_t kY = 1000;
@@ -239,7 +240,7 @@ TEST_F(GPostScriptTextTest, OneStringInkLandsAlikeThroughType42Type1AndType3) {
 // anew). Ghostscript draws each line as the first: the repeated line is the
 // first moved down, the new glyphs are inked.
 TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   constexpr int16_t kX = 600;
   constexpr int16_t kY = 600;
   constexpr int16_t kLine = 400;
@@ -302,7 +303,7 @@ TEST_F(GPostScriptTextTest, TextAfterTextInTheSameFontSelectsItOnce) {
 // the size changes and each run's text and start: no pen, no font made
 // again, no advances. Ghostscript draws every row as the first, moved down.
 TEST_F(GPostScriptTextTest, TableRowsSendTheirTextAndLittleElse) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   constexpr int16_t kTop = 600;
   constexpr int16_t kRow = 400;
   constexpr int kRows = 4;
@@ -382,7 +383,7 @@ TEST_F(GPostScriptTextTest, TableRowsSendTheirTextAndLittleElse) {
 // Ghostscript draws the job exactly as it draws the same job with every
 // advance as a number.
 TEST_F(GPostScriptTextTest, SmallAdvancesTravelAsAStringAndPrintAsNumbers) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   const std::u16string text = u"Hamburg (a\\b) zebra";
   // Advance 8, 9 and 60 are the characters '(', ')' and '\\'.
   const int16_t pattern[] = {60, 8, 9, 94, 0, 47, 33, 71};
@@ -445,7 +446,7 @@ TEST_F(GPostScriptTextTest, Type1GlyphsTravelOnceInBoundedSections) {
   EXPECT_EQ(glyphs.count("/DDL000004" + std::string("41")), 1u) << "U+0441";
   EXPECT_EQ(glyphs.count("/DDL000000" + std::string("54")), 1u) << "T";
 
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 75, false, "type1");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_GT(pages[0].InkIn(0, 1600 / 8 - 20, 400, 1600 / 8 + 5), 50) << "the Latin line";
@@ -484,7 +485,7 @@ TEST_F(GPostScriptTextTest, ResidentFontsAreSelectedByNameAndReEncoded) {
   EXPECT_NE(job.find("mappings 1 ["), std::string::npos);
   EXPECT_NE(job.find("/Lslash"), std::string::npos);
 
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   // The same characters in Ghostscript's font of that name, by hand: 600
   // dots are 72 points, and the page's top is at 792.
   const auto pages = RenderPostScript(job, 150, false, "resident");
@@ -528,7 +529,7 @@ TEST_F(GPostScriptTextTest, ADownloadedFaceCarriesItsGlyphsAheadOfTheText) {
   EXPECT_GT(before, 150u) << "the printable Latin 1 glyphs";
   EXPECT_EQ(Count(job.substr(text), " exch putinterval"), 0u);
   EXPECT_EQ(Count(job, "initFont\r\n"), 1u);
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 75, false, "face");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_GT(pages[0].InkIn(70, 100, 240, 130), 50);
@@ -569,7 +570,7 @@ TEST_F(GPostScriptTextTest, ABitmapFaceSendsItsGlyphsUnderStandardNames) {
   const std::string ordinary = OnePage([&] { Draw(bitmap(), text, 600, 1000); });
   EXPECT_EQ(Count(ordinary, "] AddImg\r\n") + Count(ordinary, "] AddImg \r\n"), 11u)
       << "each distinct character once, the space too";
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 300, false, "bitmap-face");
   const auto expected = RenderPostScript(ordinary, 300, false, "bitmap-text");
   ASSERT_EQ(pages.size(), 1u);
@@ -600,7 +601,7 @@ TEST_F(GPostScriptTextTest, ABitmapFaceSendsItsGlyphsUnderStandardNames) {
 // t42mF keep under the new name a copy of the base font with room for three
 // more entries, made turned y down, and t1uF takes both fonts away.
 TEST_F(GPostScriptTextTest, SupportDefinitionsNameGlyphsInGhostscript) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   const std::string type42 = OnePage([&] { Draw(Sans(), u"1", 600, 1400); }, {{kFontFormat, 0}});
   channel_.bytes.clear();
   backEnd_.Reset();
@@ -701,7 +702,7 @@ TEST_F(GPostScriptTextTest, EastAsianBitmapFontsAreSentAgainEachPage) {
   EXPECT_EQ(Count(job, "0 0 150 150 DefineNewFont"), 2u);
   EXPECT_EQ(Count(job, "0 0 100 100 DefineNewFont /F000000 /DDL000000 t3mF %Font Delete"), 2u);
   EXPECT_EQ(Count(job, "[0 75 "), 2u) << "K on both pages";
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 75, false, "type3-pages");
   ASSERT_EQ(pages.size(), 2u);
   for (const PsRaster& page : pages) EXPECT_GT(page.InkIn(70, 100, 200, 130), 30);
@@ -742,22 +743,22 @@ TEST_F(GPostScriptTextTest, BitmapFontsBeyondThePrintersMemoryAreEvictedAndSentA
       {4, 2, 1, true},     // the first font holds 6 glyphs: "burg" and "Ham" empty it
       {2, 2, 3, true},     // each font's glyphs evict the other's
   };
-  std::string spacious;
+  std::vector<std::string> printed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.units);
-    const std::string printed = job(c.units);
-    EXPECT_EQ(Count(printed, "[0 72 "), c.firstH);
-    EXPECT_EQ(Count(printed, "[1 72 "), c.secondH);
-    EXPECT_EQ(Count(printed, "t3mF %Font Delete") > 0, c.emptied);
-    if (c.units == 100) {
-      spacious = printed;
-      continue;
-    }
-    if (!FindOnPath("gs")) continue;
-    const auto pages = RenderPostScript(printed, 150, false, "type3-memory");
-    const auto expected = RenderPostScript(spacious, 150, false, "type3-spacious");
+    printed.push_back(job(c.units));
+    EXPECT_EQ(Count(printed.back(), "[0 72 "), c.firstH);
+    EXPECT_EQ(Count(printed.back(), "[1 72 "), c.secondH);
+    EXPECT_EQ(Count(printed.back(), "t3mF %Font Delete") > 0, c.emptied);
+  }
+  GhostscriptOrSkip();
+  // The first case has memory to spare.
+  const auto expected = RenderPostScript(printed[0], 150, false, "type3-spacious");
+  ASSERT_EQ(expected.size(), 3u);
+  for (size_t i = 1; i < printed.size(); ++i) {
+    SCOPED_TRACE(cases[i].units);
+    const auto pages = RenderPostScript(printed[i], 150, false, "type3-memory");
     ASSERT_EQ(pages.size(), 3u);
-    ASSERT_EQ(expected.size(), 3u);
     for (size_t page = 0; page < pages.size(); ++page) {
       EXPECT_GT(expected[page].InkIn(140, 200, 400, 400), 100) << "page " << page;
       EXPECT_TRUE(pages[page].pixels == expected[page].pixels) << "page " << page;
@@ -793,7 +794,7 @@ TEST_F(GPostScriptTextTest, EvictedType1FontsAreDefinedAgainByTheirNextText) {
   EXPECT_EQ(Count(tight, "/F000000 /DDL000000 t1uF\r\n"), 1u);
   EXPECT_EQ(Count(tight, " DefineNewType1Font\r\n"), 2u);
   EXPECT_EQ(Count(tight, "currentfile eexec\r\n"), 2u) << "the glyphs again";
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(tight, 150, false, "type1-memory");
   const auto expected = RenderPostScript(spacious, 150, false, "type1-spacious");
   ASSERT_EQ(pages.size(), 2u);
@@ -806,8 +807,10 @@ TEST_F(GPostScriptTextTest, EvictedType1FontsAreDefinedAgainByTheirNextText) {
 
 // Text in a bitmap font in another encoding than the one the font was first
 // met in prints in the font's glyphs of the same characters: Central European
-// text (S with caron is 0x8A there) after Unicode text. Text with a
-// character the font's encoding lacks prints nothing.
+// text (S with caron is 0x8A there) after Unicode text. In a line with a
+// character the font's encoding lacks, that character alone is left out, in
+// its own room: the others print where they stand, and no other glyph (a
+// question mark) takes its place.
 TEST_F(GPostScriptTextTest, BitmapTextInAnotherEncodingIsConvertedToTheFonts) {
   constexpr int32_t kCentralEuropean = 5;
   const uint8_t centralEuropean[] = {0x8A, 'e', 'k'};
@@ -816,35 +819,63 @@ TEST_F(GPostScriptTextTest, BitmapTextInAnotherEncodingIsConvertedToTheFonts) {
   auto font = [] {
     return new GBitmapFont(kBitmapFontId, Description("DejaVu Sans"), FontRequest(), nullptr);
   };
+  auto second = [] {
+    return new GBitmapFont(kBitmapFontId, Description("DejaVu Sans Two"), FontRequest(), nullptr);
+  };
   const std::string job = OnePage([&] {
     Draw(font(), unicode, 600, 1000);
     GTextStringGraphic other(font(), kCentralEuropean, centralEuropean, advances, 3,
                              GPoint16(600, 1600), nullptr, nullptr);
     EXPECT_EQ(backEnd_.PlayTextString(&other), 0);
-    // A font first met in Western text cannot show a CJK character.
+    // A font first met in Western text has no code for a CJK character:
+    // "e", the CJK character and "k" print as "e", a gap and "k".
     constexpr int32_t kWestern = 4;
     const uint8_t western[] = {'e', 'k'};
-    GTextStringGraphic first(
-        new GBitmapFont(kBitmapFontId, Description("DejaVu Sans Two"), FontRequest(), nullptr),
-        kWestern, western, advances, 2, GPoint16(600, 2200), nullptr, nullptr);
+    GTextStringGraphic first(second(), kWestern, western, advances, 2, GPoint16(600, 2200), nullptr,
+                             nullptr);
     EXPECT_EQ(backEnd_.PlayTextString(&first), 0);
-    Draw(new GBitmapFont(kBitmapFontId, Description("DejaVu Sans Two"), FontRequest(), nullptr),
-         u"k\u4E00", 600, 2800);
+    Draw(second(), u"e\u4E00k", 600, 2800);
+    // A line of which no character converts prints nothing.
+    Draw(second(), u"\u4E00\u4E01", 600, 3400);
+    // Without advances of their own the glyphs follow one another: "e",
+    // the CJK character and "k" print as "ek" does.
+    for (const auto& [codes, y] :
+         {std::pair{std::u16string(u"e\u4E00k"), 4000}, {std::u16string(u"ek"), 4600}}) {
+      const std::vector<GPoint16> at(codes.size(), GPoint16(600, static_cast<int16_t>(y)));
+      std::vector<uint16_t> units(codes.begin(), codes.end());
+      GTextStringGraphic unspaced(second(), units.data(), 0, 16, at.data(),
+                                  static_cast<uint16_t>(units.size()), nullptr);
+      EXPECT_EQ(backEnd_.PlayTextString(&unspaced), 0);
+    }
   });
   EXPECT_EQ(Count(job, "] AddImg"), 5u) << "S with caron, e and k in each font, once each";
   EXPECT_EQ(Count(job, "[0 96 "), 1u) << "S with caron (0x160) in sub-font 1, sent once";
   EXPECT_EQ(Count(job, "[1 63 "), 0u) << "no question mark for the CJK character";
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 150, false, "type3-encodings");
   ASSERT_EQ(pages.size(), 1u);
+  const PsRaster& page = pages[0];
+  // A cell of 50 dots (200 at 600 dpi) on the baseline at `y`: its ink.
+  const auto cell = [&](int x, int y) { return page.InkIn(x - 10, y - 40, x + 40, y + 20); };
   // The same ink 150 dots (600 dpi) further down, character by character.
   for (int i = 0; i < 3; ++i) {
-    const int left = 150 + 50 * i - 10;
-    const int first = pages[0].InkIn(left, 250 - 40, left + 50, 250 + 20);
-    EXPECT_GT(first, 50) << i;
-    EXPECT_EQ(pages[0].InkIn(left, 400 - 40, left + 50, 400 + 20), first) << i;
+    const int left = 150 + 50 * i;
+    EXPECT_GT(cell(left, 250), 50) << i;
+    EXPECT_EQ(cell(left, 400), cell(left, 250)) << i;
   }
-  EXPECT_EQ(pages[0].InkIn(100, 700 - 60, 400, 700 + 30), 0) << "the line that cannot go";
+  // The Western line's "e" and "k" print in the mixed line, "k" one cell
+  // further on; the CJK character's cell stays white.
+  EXPECT_GT(cell(150, 550), 50);
+  EXPECT_EQ(cell(150, 700), cell(150, 550)) << "e";
+  EXPECT_EQ(page.InkIn(200 - 5, 700 - 60, 250 - 5, 700 + 30), 0) << "the CJK character's cell";
+  EXPECT_EQ(cell(250, 700), cell(200, 550)) << "k";
+  EXPECT_EQ(page.InkIn(100, 850 - 60, 400, 850 + 30), 0) << "the line that cannot go";
+  EXPECT_GT(page.InkIn(100, 1000 - 60, 400, 1000 + 30), 100);
+  for (int y = 1000 - 60; y < 1000 + 30; ++y) {
+    for (int x = 100; x < 400; ++x) {
+      ASSERT_EQ(page.Inked(x, y), page.Inked(x, y + 150)) << x << ", " << y;
+    }
+  }
 }
 
 // A bitmap glyph carries its own advance, not the advance of the text it was
@@ -872,7 +903,7 @@ TEST_F(GPostScriptTextTest, BitmapGlyphsCarryTheirOwnAdvance) {
   std::smatch found;
   ASSERT_TRUE(std::regex_search(job, found, glyph));
   EXPECT_EQ(std::stoi(found[1]), advanceOfH);
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 150, false, "type3-advance");
   ASSERT_EQ(pages.size(), 1u);
   const PsRaster& page = pages[0];
@@ -911,7 +942,7 @@ TEST_F(GPostScriptTextTest, FontIndexesFromOneThousandNameFontsOfTheirOwn) {
     Draw(font(1), u"B", 1200, 1000);
     Draw(font(0), u"A", 600, 1600);
   });
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   const auto pages = RenderPostScript(job, 150, false, "type3-thousand");
   const auto expected = RenderPostScript(alone, 150, false, "type3-two");
   ASSERT_EQ(pages.size(), 1u);
@@ -925,7 +956,7 @@ TEST_F(GPostScriptTextTest, FontIndexesFromOneThousandNameFontsOfTheirOwn) {
 // are made turned y down (t1mF, t42mF): the stem of an l is further right at
 // its top than at its foot, by a third of its height.
 TEST_F(GPostScriptTextTest, SynthesizedItalicLeansTrueTypeFontsToTheRight) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   for (const int32_t setting : {0, 2}) {
     SCOPED_TRACE(setting);
     channel_.bytes.clear();
@@ -967,7 +998,7 @@ TEST(PsEncodingTable, EveryNameIsAGlyphOfTheResidentFonts) {
   }
   EXPECT_EQ(PsEncodingTable(5), "mappings 5 [] put ");
   EXPECT_EQ(PsEncodingTable(9), PsEncodingTable(0));
-  if (!FindOnPath("gs")) return;
+  GhostscriptOrSkip();
   std::string program = "%!PS\n/mappings 5 array def\n";
   for (int32_t table = 0; table <= 4; ++table) program += PsEncodingTable(table);
   program +=

@@ -18,6 +18,7 @@
 #include "foundation/GPoint16.h"
 #include "pdl/postscript/PsOperators.h"
 #include "pdl/postscript/PsWriter.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/TestPrograms.h"
 
 namespace {
@@ -453,8 +454,8 @@ TEST_F(PsWriterTest, LongTextsGoInBufferSizedPieces) {
 // The data encodings, decoded by Ghostscript's filters from a file written
 // by the writer: random bytes from a fixed seed, in random piece sizes.
 TEST_F(PsWriterTest, GhostscriptDecodesHexadecimalAndAscii85) {
+  GhostscriptOrSkip();
   const auto gs = FindOnPath("gs");
-  if (!gs) GTEST_SKIP() << "gs (Ghostscript) is not installed";
   std::mt19937 random(20);
   std::vector<uint8_t> data(3001);
   for (uint8_t& b : data) b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());

@@ -20,6 +20,7 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiSurface.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/TestPrograms.h"
 
 namespace {
@@ -434,7 +435,7 @@ std::vector<BYTE> Ghostscript(const std::string& name, const std::string& body) 
 }
 
 TEST(DdiDrawTest, FillsAndStrokesAgreeWithGhostscriptWithinOnePixelOfEveryEdge) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   int n = 0;
   for (const Shape& shape : Shapes()) {
     SCOPED_TRACE(shape.name);

@@ -37,6 +37,7 @@
 #include "tests/core/pdl/OcelinPageFixture.h"
 #include "tests/platform/kernel/KernelHostFiles.h"
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinProfile.h"
@@ -762,7 +763,7 @@ TEST_F(PostScriptEscapes, WithoutCapabilitiesFormsEndAfterTheFirstCheck) {
 
 // A form stored on Ghostscript's RAM disk shows only where it is played.
 TEST_F(VdpForms, GhostscriptDrawsTheFormOnlyWherePlayed) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   std::string job = "%!PS\n";
   ASSERT_EQ(Escape(kVdpBegin, VdpRequest("Logo", 0, {0, 0, 72, 72})), 1u);
   job += Sent();

@@ -22,6 +22,7 @@
 #include "foundation/MPersistentComposite.h"
 #include "pdl/GPdlDeviceBase.h"
 #include "tests/core/device/TestDriverContexts.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 
@@ -143,7 +144,8 @@ TEST_F(ModelsThroughServer, ThePostScriptBackEndsMapsAndMatricesAreUsable) {
     }
   }
   EXPECT_GT(program.size(), 200u);
-  if (const auto gs = FindOnPath("gs")) {
+  if (GhostscriptAvailable()) {
+    const auto gs = FindOnPath("gs");
     ScopedTemporaryDirectory directory;
     const auto file = directory.Path() / "lines.ps";
     std::ofstream(file) << program << "count 0 ne { (stack left over) = quit } if\n";

@@ -19,6 +19,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ZrPrintFixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ class ZrPrintOperationPairs : public ZrPrintFixture {
 };
 
 TEST_F(ZrPrintOperationPairs, EveryFilterKeepsEveryPairPrintable) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  GhostscriptOrSkip();
   const std::string script = PairsScript();
   struct Case {
     const char* name;
@@ -100,11 +101,7 @@ TEST_F(ZrPrintOperationPairs, EveryFilterKeepsEveryPairPrintable) {
       {"4-up watermark", {"--nup", "4", "--watermark", "DRAFT"}, 8},
   };
   std::vector<std::string> languages = {"postscript"};
-  if (PclInterpreter()) {
-    languages.insert(languages.end(), {"pclxl", "pcl5e"});
-  } else {
-    std::printf("[ SKIPPED  ] PCL XL and PCL 5e: no PCL interpreter (ZR_PCL_INTERPRETER)\n");
-  }
+  if (PclInterpreterAvailable()) languages.insert(languages.end(), {"pclxl", "pcl5e"});
   for (const std::string& language : languages) {
     for (const Case& c : cases) {
       SCOPED_TRACE(language + " " + c.name);
@@ -117,7 +114,7 @@ TEST_F(ZrPrintOperationPairs, EveryFilterKeepsEveryPairPrintable) {
 // an image after a filled ellipse under a watermark. The image's ink is where
 // the page without the filter has it.
 TEST_F(ZrPrintOperationPairs, AnImageAfterTextOrAFillKeepsItsInk) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  GhostscriptOrSkip();
   const auto kinds = OperationKinds();
   const std::string script = Write(
       "two.json", R"({"pages": [{"operations": [)" + kinds[3].json + ", " + kinds[1].json +
@@ -160,7 +157,7 @@ TEST_F(ZrPrintOffThePage, EveryLanguageClipsAtThePrintableArea) {
             R"({"pages": [{"operations": [{"op": "rectangle", "rect": [-100, -100, 800, 900],
           "brush": {"color": "#000000"}}]}]})");
   std::vector<std::string> languages = {"postscript"};
-  if (PclInterpreter()) languages.insert(languages.end(), {"pclxl", "pcl5e"});
+  if (PclInterpreterAvailable()) languages.insert(languages.end(), {"pclxl", "pcl5e"});
   for (const std::string& language : languages) {
     SCOPED_TRACE(language);
     const auto pages = PrintAndRender(script, {}, "off", language);

@@ -16,6 +16,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 
@@ -32,9 +33,7 @@ size_t Count(const std::string& text, const std::string& what) {
 
 class ZrPrintPostScriptText : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
-  }
+  void SetUp() override { GhostscriptOrSkip(); }
   // Prints `script` on office-colour in PostScript (or `language`) with
   // `options`; the job.
   std::string Print(const std::string& script, std::vector<std::string> options = {},

@@ -15,6 +15,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -547,7 +548,7 @@ TEST_F(ZrPrintProgram, HelpGoesToStandardOutput) {
 // language it selects, and Ghostscript renders the PostScript ones with the
 // script's pages on the job's paper and orientation.
 TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   constexpr int kDpi = 36;
   const struct {
     std::string script;  // empty: the built-in sample
@@ -609,7 +610,7 @@ TEST_F(ZrPrintProgram, TheColourModelPrintsPostScriptJobsThatGhostscriptRenders)
 // printable area starts about 12 points in) and moves with it, and each
 // glyph's outline travels once.
 TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!std::filesystem::exists(sans)) GTEST_SKIP() << sans << " is not installed";
   const auto print = [&](int x, int y) {
@@ -677,7 +678,7 @@ TEST_F(ZrPrintProgram, PostScriptTextGoesAsType42Fonts) {
 // draws the colour model's PostScript job of the same document; it offers
 // no other language.
 TEST_F(ZrPrintProgram, ThePostScriptModelPrintsPostScriptOfItsOwn) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript is not installed";
+  GhostscriptOrSkip();
   ASSERT_EQ(Run({"-q", "-m", "office-colour-ps", "-o", Output()}), 0) << errors_;
   const std::string job = ReadWholeFile(Output());
   EXPECT_EQ(job.rfind("\x1B%-12345X@PJL", 0), 0u);

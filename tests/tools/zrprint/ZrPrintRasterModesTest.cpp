@@ -15,6 +15,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ZrPrintFixture.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(ZrPrintRasterModes, AMostlyWhitePageCostsWhatItsInkCosts) {
 // in its own colour), the rule and the dark box each within a pixel or two
 // at 100 dpi.
 TEST_F(ZrPrintRasterModes, TheThreeModesRenderAlike) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  GhostscriptOrSkip();
   const std::string script = MostlyWhiteScript();
   std::vector<std::vector<PsRaster>> renders;
   for (const char* mode : {"1", "2", "3"}) {
@@ -151,7 +152,7 @@ TEST_F(ZrPrintRasterModes, TheThreeModesRenderAlike) {
 // diagonals misses every sample), so the check is made at the device's.
 TEST_F(ZrPrintRasterModes, EveryHatchPrintsItsOwnLines) {
   PclInterpreterOrSkip();
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  GhostscriptOrSkip();
   const std::string script = Write("hatches.json", HatchesJson());
   constexpr int kDpi = 600;
   // Runs of 16 pixels: longer than the command mode's hatch lines are thick
@@ -288,7 +289,7 @@ std::string Listed(const std::vector<int>& runs) {
 // mode's does.
 TEST_F(ZrPrintRasterModes, StyledLinesKeepTheirDashesInEveryMode) {
   PclInterpreterOrSkip();
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  GhostscriptOrSkip();
   const std::string script = Write("styled.json", StyledLinesJson());
   constexpr int kDpi = 600;
   for (const char* language : {"pclxl", "pcl5e", "postscript"}) {

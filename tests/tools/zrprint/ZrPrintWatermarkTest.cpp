@@ -15,6 +15,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/PclRender.h"
 #include "tests/support/PsRender.h"
+#include "tests/support/RenderChecks.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/support/XLDecoder.h"
@@ -166,7 +167,7 @@ GInk InkOf(const PsRaster& page) {
 // as a transparent dither pattern that Ghostscript, sampling one dot in
 // eight, painted as nothing at all.
 TEST_F(ZrPrintWatermark, PostScriptWatermarkInksLikeThePclXLJob) {
-  if (!FindOnPath("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  GhostscriptOrSkip();
   const std::filesystem::path script = dir_.Path() / "empty.json";
   std::ofstream(script) << R"({"pages": [{"operations": []}]})";
   auto print = [&](const std::string& language) {
@@ -176,7 +177,7 @@ TEST_F(ZrPrintWatermark, PostScriptWatermarkInksLikeThePclXLJob) {
     return ReadWholeFile(Output());
   };
   const std::string postScript = print("postscript");
-  const std::string pclXL = PclInterpreter() ? print("pclxl") : std::string();
+  const std::string pclXL = PclInterpreterAvailable() ? print("pclxl") : std::string();
   for (const int dpi : {75, 300}) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
     const auto pages =
@@ -190,10 +191,7 @@ TEST_F(ZrPrintWatermark, PostScriptWatermarkInksLikeThePclXLJob) {
     EXPECT_GT(ink.box.right, pages[0].width / 2);
     EXPECT_LT(ink.box.top, pages[0].height / 2);
     EXPECT_GT(ink.box.bottom, pages[0].height / 2);
-    if (pclXL.empty()) {
-      std::printf("[ SKIPPED  ] the PCL XL comparison: no PCL interpreter\n");
-      continue;
-    }
+    if (pclXL.empty()) continue;
     const auto reference = RenderPcl(pclXL, dpi, "wmxl" + std::to_string(dpi));
     ASSERT_EQ(reference.size(), 1u);
     const GInk expected = InkOf(reference[0]);

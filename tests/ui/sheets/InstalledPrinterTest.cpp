@@ -338,7 +338,7 @@ TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLos
 // file that is a link or another lock file's second name is refused at once
 // by name, where it would have waited on itself for ever.
 TEST(InstalledPrinterTest, LinksPlantedInTheRootAreNeverFollowed) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path errors = environment.Work() / "install.err";
   const auto install = [&](const std::string& printer) {
     return RunProgramCapturingErrors(ZR_PRINT_TOOL,
@@ -397,7 +397,7 @@ TEST(InstalledPrinterTest, LinksPlantedInTheRootAreNeverFollowed) {
 // that is stopped): an install waiting for it says after a few seconds
 // whose lock it waits for, and SIGTERM ends the wait and the run.
 TEST(InstalledPrinterTest, AWaitForAnotherProcessesLockIsToldAndEndsOnSigterm) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path errors = environment.Work() / "install.err";
   const std::vector<std::string> install{
       "zrprint", "-q",        "--printer", "P",
@@ -429,7 +429,7 @@ TEST(InstalledPrinterTest, AWaitForAnotherProcessesLockIsToldAndEndsOnSigterm) {
 // as a longer one is; a change whose count cannot be kept (a folder in its
 // place) is refused, naming the count's file, and changes nothing.
 TEST(InstalledPrinterTest, EachPrinterHasOneCountThatMustBeWritten) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path errors = environment.Work() / "install.err";
   const auto install = [&](const std::string& printer) {
     return RunProgramCapturingErrors(ZR_PRINT_TOOL,
@@ -479,7 +479,7 @@ TEST(InstalledPrinterTest, EachPrinterHasOneCountThatMustBeWritten) {
 // (its partial hive) goes when the next program starts, even one that
 // writes nothing; a partial file of a process that still runs stays.
 TEST(InstalledPrinterTest, WhatKilledWritersLeftInTheRootGoesAtStart) {
-  SheetsWebEnvironment environment;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
   ASSERT_GT(ended, 0);

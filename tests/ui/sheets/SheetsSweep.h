@@ -242,9 +242,9 @@ inline void SweepWindowChoices(SheetsDriver& sheets, const SweepWindow& spec,
       std::printf("no job evidence for %s '%s': %s\n", spec.title, row->choice, row->what);
       continue;
     }
-    if (row->rendered && !(PjlLanguage(before) == "POSTSCRIPT" ? FindOnPath("gs").has_value()
-                                                               : PclInterpreter().has_value())) {
-      std::printf("no interpreter for %s '%s': not judged\n", spec.title, row->choice);
+    if (row->rendered && !(PjlLanguage(before) == "POSTSCRIPT" ? GhostscriptAvailable()
+                                                               : PclInterpreterAvailable())) {
+      std::printf("%s '%s' not judged\n", spec.title, row->choice);
       continue;
     }
     // A control that hangs on another (flipping pages up on two-sided

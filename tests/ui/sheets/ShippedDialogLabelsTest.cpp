@@ -362,6 +362,57 @@ void SetUpWatermark(SheetsDriver& sheets) {
   ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
 }
 
+// "White" is white in colour as in grey: on the colour models the
+// CONFIDENTIAL watermark in red of shade White puts no ink down on
+// an empty part of the page, judged by the interpreter of the job's
+// language, while Medium prints the colour.
+TEST(ShippedDialogLabelsTest, WhiteWatermarkPutsNoInkDownInColour) {
+  for (const char* model : {"office-colour", "office-colour-ps"}) {
+    SCOPED_TRACE(model);
+    if (!(std::string(model) == "office-colour-ps" ? GhostscriptAvailable()
+                                                   : PclInterpreterAvailable()))
+      continue;
+    SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
+    const std::filesystem::path script = WriteCornerPage(environment.Work());
+    ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
+        << environment.SheetsErrors();
+    SheetsDriver sheets(environment);
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    SetUpWatermark(sheets);
+    const struct {
+      const char* colour;
+      const char* shade;
+      const char* ink;  // the colour the ink has; none: no ink
+    } cases[] = {{"Red", "White", nullptr}, {"Red", "Medium", kRed}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.colour) + ", " + c.shade);
+      ASSERT_TRUE(sheets.Click(kWatermarkEdit)) << sheets.Problem();
+      const int dialog = sheets.TopDialog();
+      for (const auto& [control, text] : {std::pair{kColours, c.colour}, {kShades, c.shade}}) {
+        const Json items = sheets.Control(control, true).value("items", Json::array());
+        const auto entry = std::find(items.begin(), items.end(), text);
+        ASSERT_NE(entry, items.end()) << text;
+        ASSERT_TRUE(sheets.Act({{"action", "select"},
+                                {"dialog", dialog},
+                                {"control", control},
+                                {"index", static_cast<int>(entry - items.begin())}}))
+            << sheets.Problem();
+      }
+      ASSERT_TRUE(sheets.ClickInDialog(kDialogOk)) << sheets.Problem();
+      ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+      const WatermarkInk ink = MeasureInk(PrintExpectingJob(environment, script));
+      if (c.ink == nullptr) {
+        EXPECT_EQ(ink.darkness, 0) << "ink from " << ink.left << ", " << ink.top;
+      } else {
+        EXPECT_GT(ink.darkness, 0);
+        EXPECT_EQ(InkColour(ink), c.ink);
+      }
+    }
+    ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+    EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+  }
+}
+
 // Each font, style, shade, colour and angle of the watermark details, chosen
 // for the CONFIDENTIAL watermark, prints the watermark as its label says.
 class ShippedWatermarkLabelsTest : public testing::TestWithParam<size_t> {};
@@ -395,11 +446,9 @@ constexpr int kWatermarkNames = 5002, kNewWatermark = 5003, kDeleteWatermark = 5
 TEST(ShippedDialogLabelsTest, NewWatermarkPrintsItsTextAndAngleAndDeleteRemovesIt) {
   for (const char* model : kShippedModels) {
     SCOPED_TRACE(model);
-    if (!(std::string(model) == "office-colour-ps" ? FindOnPath("gs").has_value()
-                                                   : PclInterpreter().has_value())) {
-      std::printf("%s: no interpreter, not judged\n", model);
+    if (!(std::string(model) == "office-colour-ps" ? GhostscriptAvailable()
+                                                   : PclInterpreterAvailable()))
       continue;
-    }
     SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
     const std::filesystem::path script = WriteCornerPage(environment.Work());
     ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model)))
@@ -520,8 +569,7 @@ TEST(ShippedDialogLabelsTest, CustomPaperSizeButtonsDoWhatTheySay) {
     const std::string job = PrintWithRecord(environment, script, &problem);
     ASSERT_FALSE(job.empty()) << problem;
     EXPECT_TRUE(PjlSets(job, "PAPER=CUSTOM"));
-    if (PjlLanguage(job) == "POSTSCRIPT" ? FindOnPath("gs").has_value()
-                                         : PclInterpreter().has_value()) {
+    if (PjlLanguage(job) == "POSTSCRIPT" ? GhostscriptAvailable() : PclInterpreterAvailable()) {
       // 100 by 150 mm is 283.5 by 425.2 points.
       const auto [width, height] = PageSizeInPoints(job);
       EXPECT_NEAR(width, 283, 2);

@@ -112,14 +112,10 @@ constexpr LanguageCase kLanguages[] = {
 constexpr int kDpi = 20;
 
 // Whether the interpreter of the job's language is there (Ghostscript for
-// PostScript, the PCL interpreter for the rest); says so once when not.
+// PostScript, the PCL interpreter for the rest); says so when not, and fails
+// under CI.
 bool CanRender(const std::string& job) {
-  const bool can = PjlLanguage(job) == "POSTSCRIPT" ? FindOnPath("gs").has_value()
-                                                    : PclInterpreter().has_value();
-  if (!can)
-    std::printf("no interpreter for %s jobs: their renders are skipped\n",
-                PjlLanguage(job).c_str());
-  return can;
+  return PjlLanguage(job) == "POSTSCRIPT" ? GhostscriptAvailable() : PclInterpreterAvailable();
 }
 
 // Pixels of `sheet` inside the half-open box that are not white: the

@@ -76,7 +76,7 @@ TEST_F(GWatermarkPrinterTest, ColourTable) {
     COLORREF colour;
   };
   const Case cases[] = {
-      {"red alone at full level stays pink", 1, 0, 0, 255, RGB(255, 232, 232)},
+      {"red alone at full level is white, as grey is", 1, 0, 0, 255, RGB(255, 255, 255)},
       {"red alone below full level", 1, 0, 0, 240, RGB(255, 240, 240)},
       {"green alone at full level is white", 0, 1, 0, 255, RGB(255, 255, 255)},
       {"red and green", 1, 1, 0, 100, RGB(255, 255, 100)},
@@ -104,7 +104,7 @@ TEST_F(GWatermarkPrinterTest, TextIsBracketedByTheEscapeAndCentredUnderTheFont) 
   if (!std::filesystem::exists(kSans)) GTEST_SKIP() << "no " << kSans;
   GWatermarkSample sample;
   sample.red = 1;
-  sample.level = 255;
+  sample.level = 232;
   sample.style = 3;  // bold italic
   const std::vector<Call> calls = DrawOnce(sample);
   ASSERT_EQ(calls.size(), 3u);

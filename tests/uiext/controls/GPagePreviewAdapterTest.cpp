@@ -263,7 +263,7 @@ TEST_F(GPagePreviewAdapterTest, TheSelectedWatermarksDrawingValues) {
   EXPECT_EQ(Adapter().GetWatermarkColour(), RGB(255, 0, 0));
   EXPECT_EQ(GPagePreviewAdapter::BlendShade(Adapter().GetWatermarkShade(),
                                             Adapter().GetWatermarkColour()),
-            RGB(255, 232, 232));
+            RGB(255, 255, 255));
   EXPECT_EQ(Adapter().GetWatermarkAngle(), 30) << "a user angle";
 }
 
@@ -307,7 +307,8 @@ TEST(GPagePreviewAdapterValues, ShadeBlends) {
     COLORREF colour, expected;
   };
   const Case cases[] = {
-      {"255 with red keeps a tint", 255, 0x0000FF, RGB(255, 232, 232)},
+      {"255 with red is white, as it prints", 255, 0x0000FF, RGB(255, 255, 255)},
+      {"254 with red is the palest tint", 254, 0x0000FF, RGB(255, 254, 254)},
       {"255 with white is white", 255, 0xFFFFFF, RGB(255, 255, 255)},
       {"255 with an unknown colour is the grey", 255, 0x123456, RGB(255, 255, 255)},
       {"128 with green", 128, 0x00FF00, RGB(128, 255, 128)},
