@@ -39,8 +39,7 @@ inline const std::optional<std::filesystem::path>& PclInterpreter() {
     const std::filesystem::path script =
         std::filesystem::path(ZR_SOURCE_ROOT) / ".." / "shared" / "tools" / "pcl-render";
     if (!std::filesystem::is_regular_file(script, error)) return path;
-    const std::filesystem::path answer =
-        std::filesystem::path(testing::TempDir()) / "zr_pcl_interpreter_path.txt";
+    const std::filesystem::path answer = ProcessTempPath("zr_pcl_interpreter_path.txt");
     if (RunProgramCapturingOutput(script, {"pcl-render", "--path"}, answer) != 0) return path;
     std::ifstream in(answer);
     std::string line;
@@ -70,7 +69,7 @@ inline bool PclInterpreterAvailable() {
 inline std::vector<PsRaster> RenderPcl(const std::string& job, int dpi, const std::string& name) {
   const auto& interpreter = PclInterpreter();
   if (!interpreter) return {};
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("zr_pcl_" + name);
+  const std::filesystem::path dir = ProcessTempPath("zr_pcl_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path input = dir / "job.pcl";

@@ -124,7 +124,7 @@ inline std::vector<PsRaster> RenderPostScript(std::string job, int dpi, bool col
     }
     job = plain;
   }
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("zr_ps_" + name);
+  const std::filesystem::path dir = ProcessTempPath("zr_ps_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path input = dir / "job.ps";

@@ -1,8 +1,10 @@
 #include "tests/support/TestPrograms.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -84,4 +86,8 @@ int WaitForProgram(int pid, int* signal) {
   if (waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
   if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path ProcessTempPath(const std::string& name) {
+  return std::filesystem::path(testing::TempDir()) / (name + "." + std::to_string(::getpid()));
 }

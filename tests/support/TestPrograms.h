@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// A path in the test temporary folder of this process's own: test programs
+// run side by side (the shards of one program, the user-mode and kernel
+// builds of the same tests) and would otherwise write the same files.
+std::filesystem::path ProcessTempPath(const std::string& name);
+
 // The program's full path when it is on PATH.
 std::optional<std::filesystem::path> FindOnPath(const std::string& name);
 

@@ -675,7 +675,7 @@ TEST_P(GPcl5eFontFileTest, RealFontsGoOutWithTheirOwnTables) {
     }
     if (!python) GTEST_SKIP() << "no python3 with fontTools: tables not compared";
     const std::string& gt = *h.Segment("GT");
-    const std::filesystem::path listing = std::filesystem::path(::testing::TempDir()) / "pcl5e.txt";
+    const std::filesystem::path listing = ProcessTempPath("pcl5e.txt");
     std::ofstream out(listing);
     for (uint32_t k = 0; k < Big16(gt, 4); ++k) {
       std::string tag = gt.substr(12 + 16 * k, 4);
@@ -690,7 +690,7 @@ TEST_P(GPcl5eFontFileTest, RealFontsGoOutWithTheirOwnTables) {
       out << "glyph " << Big16(ch, 6) << " " << Hex(ch.substr(8, ch.size() - 10)) << "\n";
     }
     out.close();
-    const std::filesystem::path errors = std::filesystem::path(::testing::TempDir()) / "pcl5e.err";
+    const std::filesystem::path errors = ProcessTempPath("pcl5e.err");
     const int status = RunProgramCapturingErrors(
         *python, {"python3", "-c", kFontToolsCheck, c.path, listing.string()}, errors);
     std::ifstream in(errors);

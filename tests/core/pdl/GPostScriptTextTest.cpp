@@ -658,7 +658,7 @@ FF
 /F42 /Courier t42mF F42 /FontMatrix get ==
 /F1 /DDLnone t1uF FontDirectory /F1 known = /F1 where {pop true} {false} ifelse =
 )PS";
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zr_ps_support";
+  const std::filesystem::path dir = ProcessTempPath("zr_ps_support");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "support.ps", std::ios::binary) << program;
   ASSERT_EQ(RunProgramCapturingOutput(*FindOnPath("gs"),

@@ -459,7 +459,7 @@ TEST_F(PsWriterTest, GhostscriptDecodesHexadecimalAndAscii85) {
   std::mt19937 random(20);
   std::vector<uint8_t> data(3001);
   for (uint8_t& b : data) b = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zr_ps_filters";
+  const std::filesystem::path dir = ProcessTempPath("zr_ps_filters");
   std::filesystem::create_directories(dir);
   for (const int32_t ascii85 : {0, 1}) {
     const std::filesystem::path input = dir / (ascii85 ? "a85.ps" : "hex.ps");

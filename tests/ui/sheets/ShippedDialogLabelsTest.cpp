@@ -56,7 +56,7 @@ PsRaster RenderInColour(const std::string& job) {
   }
   const auto& interpreter = PclInterpreter();
   if (!interpreter) return {};
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "zr_pcl_dialogs";
+  const std::filesystem::path dir = ProcessTempPath("zr_pcl_dialogs");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "job.pcl", std::ios::binary) << job;
@@ -222,8 +222,7 @@ bool PrintsUpright(const std::string& job, const std::string&) {
 std::string FontFileFor(const std::string& face) {
   const auto match = FindOnPath("fc-match");
   if (!match) return {};
-  const std::filesystem::path answer =
-      std::filesystem::path(testing::TempDir()) / "zr_dialogs_fc_match.txt";
+  const std::filesystem::path answer = ProcessTempPath("zr_dialogs_fc_match.txt");
   if (RunProgramCapturingOutput(*match, {"fc-match", "-f", "%{file}", face + ":regular"}, answer) !=
       0)
     return {};
