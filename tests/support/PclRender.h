@@ -86,7 +86,10 @@ inline std::vector<PsRaster> RenderPcl(const std::string& job, int dpi, const st
                              std::istreambuf_iterator<char>());
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(messages, "") << "the PCL interpreter complained about job " << name;
-  return ReadPnmPages(dir, "page-", ".pgm", 3);
+  std::vector<PsRaster> pages = ReadPnmPages(dir, "page-", ".pgm", 3);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return pages;
 }
 
 // The language a job's PJL header enters: "PCL", "PCLXL", "POSTSCRIPT", or

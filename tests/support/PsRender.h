@@ -141,7 +141,10 @@ inline std::vector<PsRaster> RenderPostScript(std::string job, int dpi, bool col
                              std::istreambuf_iterator<char>());
   EXPECT_EQ(status, 0) << messages;
   EXPECT_EQ(messages, "");
-  return ReadPnmPages(dir, "page-", ".pnm");
+  std::vector<PsRaster> pages = ReadPnmPages(dir, "page-", ".pnm");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return pages;
 }
 
 // The PostScript part of a printer job: from "%!PS" to the universal exit

@@ -68,6 +68,8 @@ PsRaster RenderInColour(const std::string& job) {
                 dir / "log.txt"),
             0);
   const std::vector<PsRaster> pages = ReadPnmPages(dir, "page-", ".ppm", 3);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return pages.empty() ? PsRaster{} : pages[0];
 }
 
