@@ -331,6 +331,17 @@ std::string PathPageOperations() {
 }
 
 // A script of `pages` copies of one page's operations.
+// A script of one page holding `copies` copies of `operation`.
+std::string OnePageOfCopies(const std::string& operation, int copies) {
+  std::string text = R"({"pages":[{"operations":[)";
+  text.reserve(text.size() + (operation.size() + 1) * static_cast<size_t>(copies) + 4);
+  for (int i = 0; i < copies; ++i) {
+    if (i != 0) text += ',';
+    text += operation;
+  }
+  return text + "]}]}";
+}
+
 std::string RepeatedScript(const std::string& title, const std::string& operations, int64_t pages) {
   std::string text = R"({"title": ")" + title + R"(", "pages": [)";
   for (int64_t i = 0; i < pages; ++i) {
@@ -1100,11 +1111,8 @@ constexpr const char* kLargeBitmapName = "large.bmp";
 std::string LargeScriptText(GLargeScript kind) {
   constexpr size_t kSize = size_t{100} << 20;
   std::string text;
-  text.reserve(kind == GLargeScript::kPageOfSegments ||
-                       kind == GLargeScript::kPageOfClipRectangles ||
-                       kind == GLargeScript::kPageOfAlternatingSegments
-                   ? size_t{252} << 20
-                   : size_t{105} << 20);
+  // The pages of copies of one operation reserve their own room.
+  text.reserve(size_t{105} << 20);
   const auto point = [&text](int64_t i) {
     text += '[';
     text += std::to_string(36 + i % 500) + '.' + std::to_string(i % 4 * 25);
@@ -1164,12 +1172,7 @@ std::string LargeScriptText(GLargeScript kind) {
       for (int i = 0; i < 143; ++i)
         path += i == 0 ? R"({"lines":[[1,2]]})" : R"(,{"lines":[[1,2]]})";
       path += "]}]}";
-      text += R"({"pages":[{"operations":[)";
-      for (int i = 0; i < 100000; ++i) {  // the most operations a page may hold
-        if (i != 0) text += ',';
-        text += path;
-      }
-      text += "]}]}";
+      text = OnePageOfCopies(path, 100000);  // the most operations a page may hold
       break;
     }
     case GLargeScript::kPageOfClipRectangles: {
@@ -1181,12 +1184,7 @@ std::string LargeScriptText(GLargeScript kind) {
                 ',' + std::to_string(y + 5) + ']';
       }
       clip += "]}";
-      text += R"({"pages":[{"operations":[)";
-      for (int i = 0; i < 100000; ++i) {
-        if (i != 0) text += ',';
-        text += clip;
-      }
-      text += "]}]}";
+      text = OnePageOfCopies(clip, 100000);
       break;
     }
     case GLargeScript::kPageOfAlternatingSegments: {
@@ -1197,12 +1195,7 @@ std::string LargeScriptText(GLargeScript kind) {
         path += R"({"lines":[[1,2]]},{"beziers":[[1,2],[3,4],[5,6]]})";
       }
       path += "]}]}";
-      text += R"({"pages":[{"operations":[)";
-      for (int i = 0; i < 200; ++i) {
-        if (i != 0) text += ',';
-        text += path;
-      }
-      text += "]}]}";
+      text = OnePageOfCopies(path, 200);
       break;
     }
     case GLargeScript::kBitmapsOfOneFile:
