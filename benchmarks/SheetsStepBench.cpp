@@ -110,6 +110,7 @@ class GSheetsProcess {
     }
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_read_timeout(120, 0);
+    client_->set_decompress(false);  // as the tests' driver: answers uncompressed
     if (!Act({{"action", "open"}, {"sheet", "document"}}))
       error_ = "the document sheet did not open";
   }

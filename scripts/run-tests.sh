@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that includes keep the layers, that no ID constant spells out a
 # number the ID tables name and that sources keep the checked-in formatting,
-# then builds every test suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# then builds every test suite with clang under AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs them all; the benchmarks are built too and run once as a smoke test
 # (no figure checked), so they keep building, and the fuzz targets are built
-# (with the standalone driver under gcc) and each runs a few seconds on its
+# (with the standalone driver) and each runs a few seconds on its
 # seeds as a test (about a minute in all). The programs are built once more
 # as the release build (what scripts/run-main.sh builds, in its own tree);
 # both builds turn warnings into errors. The tests that start threads are
@@ -22,10 +22,21 @@ bash scripts/check-format.sh
 # sanitizers' reports still name file and line, for a quarter less compiling.
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON \
-  -DZR_BUILD_FUZZERS=ON -DZR_WARNINGS_AS_ERRORS=ON "${unity[@]}" "${debug_info[@]}" >/dev/null
+# The sanitizer tree is built with clang: with the sanitizers at -O0 it
+# compiles in a little over half gcc's time, and its UndefinedBehaviorSanitizer
+# also checks calls through function pointers of the wrong type. The fuzz
+# targets there take the standalone driver, as under gcc
+# (-DZR_FUZZ_STANDALONE=ON). A tree configured before with another compiler
+# is configured afresh.
+if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/test/CMakeCache.txt; then
+  rm -rf build/test/CMakeCache.txt build/test/CMakeFiles
+fi
+cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DZR_SANITIZE=ON -DZR_BUILD_BENCHMARKS=ON -DZR_BUILD_FUZZERS=ON \
+  -DZR_FUZZ_STANDALONE=ON -DZR_WARNINGS_AS_ERRORS=ON "${unity[@]}" "${debug_info[@]}" >/dev/null
 cmake --build build/test
-# The release build of the programs, without the tests: the optimiser finds
+# The release build of the programs, without the tests, with the default
+# compiler (gcc), as scripts/run-main.sh builds them: the optimiser finds
 # warnings the debug build does not.
 cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZR_BUILD_TESTS=OFF \
   -DZR_WARNINGS_AS_ERRORS=ON "${unity[@]}" >/dev/null

@@ -402,9 +402,9 @@ GCommandBase* GNupFilter::PlayCommand(GCommandBase* command) {
       return command;
     }
     case ClassId::GPageStart:
-      return PlayPageStart(command);
+      return PlacePageStart(command);
     case ClassId::GPageEnd:
-      return PlayPageEnd(command);
+      return PlacePageEnd(command);
     case ClassId::GDocumentEnd: {
       if (pageIndex_ == 0) break;
       // The last sheet is only partly filled: end it before the document.
@@ -423,7 +423,7 @@ GCommandBase* GNupFilter::PlayCommand(GCommandBase* command) {
   return command;
 }
 
-GCommandBase* GNupFilter::PlayPageStart(GCommandBase* command) {
+GCommandBase* GNupFilter::PlacePageStart(GCommandBase* command) {
   if (cells_.empty()) return command;
   GState* state = TakeStateForChange(*command);
   if (state != nullptr) {
@@ -457,7 +457,7 @@ GCommandBase* GNupFilter::PlayPageStart(GCommandBase* command) {
   return CarryPageTransform(goesOn, own_);
 }
 
-GCommandBase* GNupFilter::PlayPageEnd(GCommandBase* command) {
+GCommandBase* GNupFilter::PlacePageEnd(GCommandBase* command) {
   if (cells_.empty()) return command;
   auto* composite = new GCommandComposite;
   composite->AddChild(FrameOfCell(cells_[static_cast<size_t>(pageIndex_) % cells_.size()]));

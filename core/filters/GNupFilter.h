@@ -116,8 +116,8 @@ class GNupFilter : public GPageFilter {
   // `media` turned to `orientation` through the driver's media matching, or
   // with its sides exchanged when there is no driver.
   void TurnMedia(GMedia& media, int32_t orientation) const;
-  GCommandBase* PlayPageStart(GCommandBase* command);
-  GCommandBase* PlayPageEnd(GCommandBase* command);
+  GCommandBase* PlacePageStart(GCommandBase* command);
+  GCommandBase* PlacePageEnd(GCommandBase* command);
   GCommandBase* FrameOfCell(const Cell& cell) const;
   // The transform and clip rewrite of every command but the page commands.
   void RewriteState(GCommandBase& command) const;

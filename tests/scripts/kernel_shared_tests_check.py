@@ -26,16 +26,21 @@ def preprocessor(command, source):
     """The compile command as a preprocessor of `source` to standard output."""
     args = shlex.split(command)
     out = []
-    skip = False
-    for arg in args:
+    skip = 0
+    for index, arg in enumerate(args):
         if skip:
-            skip = False
+            skip -= 1
             continue
         # Each program's precompiled headers (the same framework and standard
         # headers, which the kernel build does not change) are left out: a
-        # preprocessor names the program's own file for them.
+        # preprocessor names the program's own file for them. gcc is given
+        # them with -include, clang with -Xclang pairs.
         if arg in ("-o", "-MF", "-MT", "-MQ", "-include"):
-            skip = True
+            skip = 1
+            continue
+        following = args[index + 1] if index + 1 < len(args) else ""
+        if arg == "-Xclang" and following in ("-include", "-include-pch"):
+            skip = 3  # the option and "-Xclang FILE"
             continue
         if arg in ("-c", "-MD", "-MMD", "-Winvalid-pch") or arg.endswith((".cpp", ".cc", ".cxx")):
             continue
@@ -54,6 +59,8 @@ def main():
     build = sys.argv[1]
     with open(os.path.join(build, "compile_commands.json")) as file:
         entries = json.load(file)
+    # The commands that precompile the headers are not sources of the program.
+    entries = [e for e in entries if not e["file"].endswith("cmake_pch.hxx.cxx")]
     shared = [e for e in entries if SHARED in e.get("output", e["command"])]
     kernel = next((e for e in entries if KERNEL in e.get("output", e["command"])), None)
     if not shared or kernel is None:

@@ -125,6 +125,4 @@ class GPagePreviewControl : public GDialogControlBase {
   bool IsLandscape() const { return values_.orientation == 90 || values_.orientation == 270; }
   bool PagesRightToLeft();
   int ShiftBelowFullScale() const;
-
-  bool painting_ = false;
 };

@@ -15,7 +15,8 @@ TEST(GCountedPtr, SelfAssignmentKeepsTheCount) {
   GCountedPtr a(object);
   GCountedPtr b(object);
   EXPECT_EQ(object->References(), 2u);
-  a = a;
+  GCountedPtr& same = a;
+  a = same;
   a = b;
   a = object;
   EXPECT_EQ(object->References(), 2u);

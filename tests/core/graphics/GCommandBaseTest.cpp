@@ -90,11 +90,12 @@ TEST(GCommandBaseAttach, EachClassTakesItsKindOfStateAndDestroysTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Before the command, which writes it when it destroys what it holds.
+    bool destroyed = false;
     std::unique_ptr<GCommandBase> command(c.command());
     // Something attached before, to see what a refusal keeps.
     auto* before = new GGraphicBundle;
     command->GCommandBase::Attach(before);
-    bool destroyed = false;
     GObjectBase* offered = c.offer(&destroyed);
     command->Attach(offered);
     if (c.accepted) {

@@ -67,10 +67,10 @@ TEST(GFontObjectRegistry, PutReplacesAndReleasesTheEarlierObject) {
 }
 
 TEST(GFontObjectRegistry, KeysKeepAllSixtyFourBits) {
+  int deletions = 0;  // outlives the registry, whose objects count into it
   GFontObjectRegistry registry(nullptr);
   const GFontObjectRegistry::Key low = 0x8;
   const GFontObjectRegistry::Key high = 0x1'0000'0008ull;  // same bucket, same low half
-  int deletions = 0;
   registry.PutObject1(low, new Tracked(&deletions));
   registry.PutObject1(high, new Tracked(&deletions));
   EXPECT_EQ(deletions, 0);

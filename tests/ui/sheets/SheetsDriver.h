@@ -20,6 +20,10 @@ class SheetsDriver {
   explicit SheetsDriver(SheetsWebEnvironment& environment)
       : client_("127.0.0.1", environment.Port()), token_(environment.Token()) {
     client_.set_read_timeout(60, 0);
+    // Asks for answers as they are: over 127.0.0.1 compressing them (the
+    // server's brotli, at its slowest setting) and inflating them again only
+    // costs time.
+    client_.set_decompress(false);
   }
 
   // POST /action; true on 200.

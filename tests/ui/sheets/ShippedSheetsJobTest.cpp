@@ -642,8 +642,9 @@ TEST(ShippedSheetsJobTest, QualityDetailsSurviveOkAndReachTheJob) {
 
     if (pcl) {
       std::vector<std::string> jobs{factory};
-      for (const auto& [control, value] : {std::pair{kQualityFast, 2}, std::pair{kQualityDraft, 3},
-                                           std::pair{kQualityNormal, 1}}) {
+      for (const auto& [choice, value] : {std::pair{kQualityFast, 2}, std::pair{kQualityDraft, 3},
+                                          std::pair{kQualityNormal, 1}}) {
+        const int control = choice;  // clang 14 cannot capture a structured binding
         SCOPED_TRACE("quality choice " + std::to_string(control));
         const std::string job =
             SessionThenPrint(environment, row, false, script, [&](SheetsDriver& sheets) {

@@ -208,10 +208,11 @@ TEST(ShippedSheetsLabelsTest, EachJobRetentionModeSendsThePjlItsLabelNames) {
     EXPECT_EQ(radios.size(), std::size(kRetention)) << "a row for every mode";
 
     std::set<std::string> seen;
-    for (const auto& [id, label] : radios) {
+    for (const auto& radio : radios) {
+      const auto& [id, label] = radio;
       SCOPED_TRACE("'" + label + "'");
       const auto row = std::find_if(std::begin(kRetention), std::end(kRetention),
-                                    [&](const RetentionRow& r) { return label == r.label; });
+                                    [&](const RetentionRow& r) { return radio.second == r.label; });
       ASSERT_NE(row, std::end(kRetention)) << "no row for this label";
       EXPECT_TRUE(seen.insert(label).second) << "one radio button a label";
       ASSERT_TRUE(sheets.Click(kRetentionSettings)) << sheets.Problem();
