@@ -28,7 +28,8 @@ debug_info=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 # targets there take the standalone driver, as under gcc
 # (-DZR_FUZZ_STANDALONE=ON). A tree configured before with another compiler
 # is configured afresh.
-if [ -f build/test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/test/CMakeCache.txt; then
+if [ -f build/test/CMakeCache.txt ] &&
+  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' build/test/CMakeCache.txt; then
   rm -rf build/test/CMakeCache.txt build/test/CMakeFiles
 fi
 cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
