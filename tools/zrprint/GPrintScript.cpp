@@ -52,7 +52,7 @@ struct GScriptFault {
 std::string ExceptionText(const std::exception& problem) {
   if (dynamic_cast<const std::bad_alloc*>(&problem) != nullptr)
     return "out of memory while reading it";
-  return ExceptionText(problem);
+  return Escaped(problem.what());
 }
 
 std::string TypeName(const Json& value) {

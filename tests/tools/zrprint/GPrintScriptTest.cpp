@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/ScopedEnvironment.h"
@@ -1174,6 +1175,28 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
     EXPECT_FALSE(reader.Open("/dev/zero", &error));
     EXPECT_EQ(error, "script '/dev/zero' is not a regular file");
   }
+}
+
+// A page handler that throws while the pages are read from the text again:
+// the reading ends there, false with a message naming the script (it used
+// to recurse without end while making the message).
+TEST_F(PrintScript, AnExceptionOfThePageHandlerEndsTheReading) {
+  std::filesystem::copy_file(dir_.Path() / "picture.bmp", dir_.Path() / "picture0.bmp");
+  const std::string path = (dir_.Path() / "pages.json").string();
+  std::ofstream(path) << ImagePages(3, 1);
+  GScriptReader reader(4, false);
+  std::string error;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  size_t seen = 0;
+  EXPECT_FALSE(reader.ReadPages(
+      [&seen](size_t index, const GScriptPage&) {
+        ++seen;
+        if (index == 1) throw std::runtime_error("the output went away");
+        return true;
+      },
+      &error));
+  EXPECT_EQ(seen, 2u);
+  EXPECT_EQ(error.rfind("script '" + path + "'", 0), 0u) << error;
 }
 
 // A script file is read in blocks of 64 KiB: every kind of token reads the
