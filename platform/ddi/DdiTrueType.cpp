@@ -9,8 +9,6 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -32,6 +30,7 @@
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPriv.h"
 #include "win32/WinFreeType.h"
+#include "win32/WinHostProcess.h"
 
 namespace {
 
@@ -393,14 +392,7 @@ class TrueTypeFaces {
  public:
   std::shared_ptr<TrueTypeFace> Find(const std::string& path, ULONG faceIndex, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
-    FileKey fileKey;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-      fileKey.device = static_cast<uint64_t>(info.st_dev);
-      fileKey.inode = static_cast<uint64_t>(info.st_ino);
-    } else {
-      fileKey.path = path;
-    }
+    const WinFileIdentity fileKey = WinIdentifyFile(path);
     const FaceKey key{fileKey, faceIndex};
     if (const auto found = faces_.find(key); found != faces_.end()) {
       if (auto face = found->second.lock()) return face;
@@ -434,14 +426,8 @@ class TrueTypeFaces {
   }
 
  private:
-  struct FileKey {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    std::string path;  // only when the file cannot be asked for its identity
-    auto operator<=>(const FileKey&) const = default;
-  };
   struct FaceKey {
-    FileKey file;
+    WinFileIdentity file;
     ULONG face = 0;
     auto operator<=>(const FaceKey&) const = default;
   };
@@ -457,7 +443,7 @@ class TrueTypeFaces {
   }
 
   std::mutex mutex_;
-  std::map<FileKey, std::weak_ptr<const FileEntry>> files_;
+  std::map<WinFileIdentity, std::weak_ptr<const FileEntry>> files_;
   std::map<FaceKey, std::weak_ptr<TrueTypeFace>> faces_;
 };
 

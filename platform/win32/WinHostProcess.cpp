@@ -67,12 +67,11 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
   }
 }
 
-bool WinIdentifyFile(const std::string& path, WinFileIdentity* identity) {
+WinFileIdentity WinIdentifyFile(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
-  *identity =
-      WinFileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  return true;
+  if (stat(path.c_str(), &info) != 0) return WinFileIdentity{0, 0, path};
+  return WinFileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                         std::string()};
 }
 
 std::FILE* WinOpenAnonymousFile() {

@@ -42,14 +42,15 @@ class WinInputFile {
 };
 
 // What tells one file from another however its path is spelled: the device
-// and the inode number of what the path names (links followed).
+// and the inode number of what the path names (links followed); for a path
+// that names nothing that can be asked, the path itself.
 struct WinFileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
+  std::string path;  // only when the file could not be asked
   auto operator<=>(const WinFileIdentity&) const = default;
 };
-// False when the path names nothing that can be asked.
-bool WinIdentifyFile(const std::string& path, WinFileIdentity* identity);
+WinFileIdentity WinIdentifyFile(const std::string& path);
 
 // An anonymous temporary file open for reading and writing, in TMPDIR (or
 // /tmp): it has no name, is gone once closed and is not inherited by the

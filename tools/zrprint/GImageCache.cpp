@@ -29,8 +29,7 @@ void GImageCache::ForgetReleased() {
 }
 
 std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::string* error) {
-  Key key;
-  if (!WinIdentifyFile(path, &key.first)) key.second = path;
+  const WinFileIdentity key = WinIdentifyFile(path);
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
     if (it->key != key) continue;
     kept_.splice(kept_.begin(), kept_, it);

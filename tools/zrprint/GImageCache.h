@@ -47,10 +47,8 @@ class GImageCache {
   size_t HeldBytes() const { return *held_; }
 
  private:
-  // A file by its identity; by its path when it has none to ask.
-  using Key = std::pair<WinFileIdentity, std::string>;
   struct Entry {
-    Key key;
+    WinFileIdentity key;
     std::shared_ptr<const GBmpImage> image;
     size_t bytes = 0;
   };
@@ -65,5 +63,5 @@ class GImageCache {
   // Counted down as each image goes, also after the cache itself is gone.
   std::shared_ptr<size_t> held_;
   std::list<Entry> kept_;  // the most recently used first
-  std::map<Key, std::weak_ptr<const GBmpImage>> live_;
+  std::map<WinFileIdentity, std::weak_ptr<const GBmpImage>> live_;
 };

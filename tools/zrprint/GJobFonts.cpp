@@ -10,9 +10,7 @@ GJobFonts::~GJobFonts() { Release(nullptr); }
 
 FONTOBJ* GJobFonts::Get(const std::string& file, double points, double angle, bool bold,
                         bool italic, std::string* error) {
-  WinFileIdentity identity;
-  const bool identified = WinIdentifyFile(file, &identity);
-  const Key key{identity, identified ? std::string() : file, points, angle, bold, italic};
+  const Key key{WinIdentifyFile(file), points, angle, bold, italic};
   const auto found = fonts_.find(key);
   if (found != fonts_.end()) {
     found->second.lastPage = page_;

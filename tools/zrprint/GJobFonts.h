@@ -44,9 +44,8 @@ class GJobFonts {
   size_t Count() const { return fonts_.size(); }
 
  private:
-  // The file (by identity, or by its path when it has none to ask), size,
-  // angle, bold and italic.
-  using Key = std::tuple<WinFileIdentity, std::string, double, double, bool, bool>;
+  // The file, size, angle, bold and italic.
+  using Key = std::tuple<WinFileIdentity, double, double, bool, bool>;
   struct Font {
     FONTOBJ* font = nullptr;
     uint64_t lastPage = 0;  // the page that last used it

@@ -384,7 +384,7 @@ void ReadPenAndBrush(GFieldReader& reader, GScriptOperation* op, bool brushAllow
 }
 
 void CheckFontFile(const std::filesystem::path& path, const GFieldReader& reader,
-                   std::set<std::string>& checked) {
+                   std::set<WinFileIdentity>& checked) {
   const std::string problem = FontFileProblem(path, checked);
   if (!problem.empty()) Fail(reader.Place() + ": " + problem);
 }
@@ -438,14 +438,8 @@ void JoinSegments(std::vector<GScriptSegment>* segments) {
   segments->shrink_to_fit();
 }
 
-std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked) {
-  // A file is known by its device and inode, whatever the spelling of its
-  // path; by the path when it has none to ask.
-  WinFileIdentity identity;
-  const std::string known =
-      WinIdentifyFile(path.string(), &identity)
-          ? "\x01" + std::to_string(identity.device) + ":" + std::to_string(identity.inode)
-          : path.string();
+std::string FontFileProblem(const std::filesystem::path& path, std::set<WinFileIdentity>& checked) {
+  const WinFileIdentity known = WinIdentifyFile(path.string());
   if (checked.count(known) != 0) return std::string();
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
@@ -478,7 +472,7 @@ class GOperationReading {
   GFieldReader& fields;
   const std::filesystem::path& base;
   GImageCache& images;
-  std::set<std::string>& fonts;
+  std::set<WinFileIdentity>& fonts;
 };
 
 namespace {
@@ -678,7 +672,7 @@ std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>&
 // Operation `o` (from 0) of a page, checked and read.
 GScriptOperation ReadOperation(const Json& value, const std::string& pagePlace, size_t o,
                                const std::filesystem::path& base, GImageCache& images,
-                               std::set<std::string>& fonts) {
+                               std::set<WinFileIdentity>& fonts) {
   const auto place = [&pagePlace, o] { return pagePlace + ", operation " + std::to_string(o + 1); };
   if (!value.is_object()) Fail(place() + ": expected an object, found " + TypeName(value));
   const Json* opField = value.Find("op");
@@ -713,7 +707,7 @@ GScriptOperation ReadOperation(const Json& value, const std::string& pagePlace, 
 // One page object of the script, checked and read.
 GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
                      const std::filesystem::path& base, GImageCache& images,
-                     std::set<std::string>& fonts) {
+                     std::set<WinFileIdentity>& fonts) {
   GFieldReader pageReader(value, pagePlace);
   GScriptPage page;
   const Json& operations = pageReader.Required("operations");
@@ -741,7 +735,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
   // The first `handedOn` pages are read and checked but not handed to
   // `onPage`: a reading before handed them on.
   GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
-                std::set<std::string>& fonts, PageHandler onPage, const GScriptReading& reading,
+                std::set<WinFileIdentity>& fonts, PageHandler onPage, const GScriptReading& reading,
                 size_t handedOn = 0)
       : reading_(reading),
         handedOn_(handedOn),
@@ -1203,7 +1197,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
   std::string prefix_;
   std::filesystem::path base_;
   GImageCache& images_;
-  std::set<std::string>& fonts_;
+  std::set<WinFileIdentity>& fonts_;
   PageHandler onPage_;
   GScriptTape tape_;
   // The page being read: its events, their nesting so far, and the page
@@ -1325,7 +1319,7 @@ std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
 // `*stopped` is set when `onPage` stopped the pass.
 bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
                     const std::filesystem::path& base, GImageCache& images,
-                    std::set<std::string>& fonts, const GScriptEvents::PageHandler& onPage,
+                    std::set<WinFileIdentity>& fonts, const GScriptEvents::PageHandler& onPage,
                     std::string* title, size_t* pages, bool* stopped, std::string* error,
                     const GScriptReading& reading = {}) {
   const auto finish = [&](const GScriptEvents& events) {
@@ -1404,7 +1398,7 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
                  std::string* error, const GScriptReading& reading) {
   GScriptDocument parsed;
   GImageCache images;
-  std::set<std::string> fonts;
+  std::set<WinFileIdentity> fonts;
   bool stopped = false;
   size_t pages = 0;
   const auto keep = [&parsed](size_t, GScriptPage& page) {

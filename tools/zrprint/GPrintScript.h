@@ -278,7 +278,7 @@ class GScriptReader : public GPageSource {
   std::unique_ptr<GPageSpool> spool_;  // null: the text is read again
   std::vector<uint64_t> digests_;      // of each page checked (SpoolPageDigest)
   GImageCache images_;
-  std::set<std::string> checkedFonts_;  // font files checked once for the job
+  std::set<WinFileIdentity> checkedFonts_;  // font files checked once for the job
   std::string title_;
   size_t pageCount_ = 0;
 };

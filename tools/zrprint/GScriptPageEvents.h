@@ -63,7 +63,7 @@ void JoinSegments(std::vector<GScriptSegment>* segments);
 // in a message. `checked` holds the files already checked for this script:
 // each is opened and made a font of once, whatever the number of text
 // operations and of spellings of its path.
-std::string FontFileProblem(const std::filesystem::path& path, std::set<std::string>& checked);
+std::string FontFileProblem(const std::filesystem::path& path, std::set<WinFileIdentity>& checked);
 
 // The hatch style a script names ("horizontal", "vertical",
 // "forward-diagonal", "backward-diagonal", "cross", "diagonal-cross"); false
@@ -309,7 +309,7 @@ class GScriptPageEvents {
   struct Context {
     const std::filesystem::path& base;
     GImageCache& images;
-    std::set<std::string>& fonts;
+    std::set<WinFileIdentity>& fonts;
     std::vector<FontFile>& fontFiles;
   };
   // The page the events hold, into `*page` (whose operations' storage is
