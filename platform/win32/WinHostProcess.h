@@ -78,7 +78,7 @@ class WinInputFile {
 // kMaxSpellings are held; more and they are all forgotten.
 class WinKnownFiles {
  public:
-  static constexpr size_t kMaxSpellings = 256;
+  static constexpr size_t kMaxSpellings = 64;
 
   const WinFileIdentity& Identify(const std::string& path);
   // `path` now names the file of `identity` (the identity of the file just
