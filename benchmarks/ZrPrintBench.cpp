@@ -47,7 +47,11 @@
 //                            the device, starting the document) to the end
 //                            of the first page;
 //   image_sample_bytes       (image page) the bytes of the images' own
-//                            samples, to hold bytes_per_page against.
+//                            samples, to hold bytes_per_page against;
+//   file_asks_per_page       the times the job asked the file system which
+//                            file a font path names (a stat), per page: once
+//                            a page for each spelling, not at every text
+//                            operation (the text page: 1, not 60).
 //
 // StartUpToFirstPage runs the host program zrprint afresh for each
 // iteration, printing a one-page script of one filled rectangle: the wall
@@ -130,6 +134,7 @@
 #include "ddi/DdiMemory.h"
 #include "kernel/KernelMemory.h"
 #include "rw/RWReference.h"
+#include "win32/WinHostProcess.h"
 #include "zrprint/GModelCatalog.h"
 #include "zrprint/GPrintJob.h"
 #include "zrprint/GPrintOptions.h"
@@ -573,6 +578,7 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
     return;
   }
   DdiResetAllocationPeak(kKernelPoolTag);
+  const uint64_t fileAsksBefore = WinIdentifyFileCalls();
   uintmax_t bytes = 0;
   double cpuBeyondFirst = 0;
   double firstPage = 0;
@@ -602,6 +608,9 @@ void PrintRepeatedPage(benchmark::State& state, const GScriptDocument& document,
   }
   if (sampleBytes != 0)
     state.counters["image_sample_bytes"] = Counter(static_cast<double>(sampleBytes));
+  state.counters["file_asks_per_page"] =
+      Counter(static_cast<double>(WinIdentifyFileCalls() - fileAsksBefore) /
+              static_cast<double>(jobs * pages));
   state.counters["driver_peak_KiB"] = Counter(static_cast<double>(after.peakBytes) / 1024.0);
   state.counters["rss_peak_MiB"] = Counter(PeakResidentBytes() / (1024.0 * 1024.0));
 }

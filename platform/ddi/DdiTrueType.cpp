@@ -15,7 +15,6 @@
 #include <cmath>
 #include <compare>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -296,34 +295,45 @@ struct PathBuilder {
   }
 };
 
-bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open the font file";
-    return false;
+// The whole font file into `*bytes`, and the identity of the file read (taken
+// from the file opened, so that the bytes are known by the file they came
+// from even when the path names another file by now).
+bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, WinFileIdentity* identity,
+              std::string* error) {
+  WinInputFile file;
+  switch (file.Open(path, 0x7FFFFFFF)) {
+    case WinInputStatus::kOpen:
+      break;
+    case WinInputStatus::kMissing:
+    case WinInputStatus::kUnreadable:
+      *error = "cannot open the font file";
+      return false;
+    case WinInputStatus::kNotRegular:
+    case WinInputStatus::kTooLarge:
+      *error = "cannot read the font file";
+      return false;
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || size > 0x7FFFFFFF) {
-    *error = "cannot read the font file";
+  if (file.Size() == 0) {
+    *error = "the font file is empty";
     return false;
   }
   try {
-    bytes->resize(static_cast<size_t>(size));
+    bytes->resize(static_cast<size_t>(file.Size()));
   } catch (const std::bad_alloc&) {
     *error = "out of memory reading the font file";
     return false;
   }
-  in.read(reinterpret_cast<char*>(bytes->data()), size);
-  if (!in || in.gcount() != size) {
+  size_t done = 0;
+  while (done < bytes->size()) {
+    const int64_t got = file.ReadAt(done, bytes->data() + done, bytes->size() - done);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  if (done != bytes->size()) {
     *error = "cannot read the font file";
     return false;
   }
-  if (bytes->empty()) {
-    *error = "the font file is empty";
-    return false;
-  }
+  *identity = file.Identity();
   return true;
 }
 
@@ -382,26 +392,28 @@ class TrueTypeFace {
 };
 
 // The font files and faces the engine has opened. A file is told apart by
-// its device and inode, not by how its path is spelled, so that every
-// spelling of one file shares one copy of its bytes and one face; both are
-// kept while a font of theirs lives, and go with the last of them. A file
-// that changes while its fonts live is not read again, so every font of a
-// job draws the bytes its first font was made of. A file or face that fails
+// its identity (WinFileIdentity: device, inode, size and times), not by how
+// its path is spelled, so that every spelling of one file shares one copy of
+// its bytes and one face; both are kept while a font of theirs lives, and go
+// with the last of them. A file deleted and another made under its name (even
+// one given the freed inode) is another file, read afresh; the fonts made
+// before keep drawing the bytes they were made of. A file or face that fails
 // is not kept, and is tried again next time.
 class TrueTypeFaces {
  public:
   std::shared_ptr<TrueTypeFace> Find(const std::string& path, ULONG faceIndex, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
-    const WinFileIdentity fileKey = WinIdentifyFile(path);
-    const FaceKey key{fileKey, faceIndex};
-    if (const auto found = faces_.find(key); found != faces_.end()) {
+    WinFileIdentity fileKey = WinIdentifyFile(path);
+    if (const auto found = faces_.find(FaceKey{fileKey, faceIndex}); found != faces_.end()) {
       if (auto face = found->second.lock()) return face;
     }
     std::shared_ptr<const FileEntry> entry;
     if (const auto file = files_.find(fileKey); file != files_.end()) entry = file->second.lock();
     if (entry == nullptr) {
       auto bytes = std::make_shared<FileEntry>();
-      if (!ReadFile(path, &bytes->bytes, error)) return nullptr;
+      // Kept under the identity of the file read, which is the one asked
+      // about unless the path was given another file in between.
+      if (!ReadFile(path, &bytes->bytes, &fileKey, error)) return nullptr;
       bytes->hash = std::hash<std::string_view>{}(std::string_view(
           reinterpret_cast<const char*>(bytes->bytes.data()), bytes->bytes.size()));
       entry = std::move(bytes);
@@ -413,7 +425,7 @@ class TrueTypeFaces {
     auto face = std::make_shared<TrueTypeFace>();
     if (!face->Open(bytes, FaceUniq(entry->hash, entry->bytes.size(), faceIndex), faceIndex, error))
       return nullptr;
-    faces_[key] = face;
+    faces_[FaceKey{fileKey, faceIndex}] = face;
     return face;
   }
 

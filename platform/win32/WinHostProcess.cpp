@@ -8,14 +8,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
 namespace {
 
-int64_t ModifiedNanoseconds(const struct stat& info) {
-  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
+
+int64_t ModifiedNanoseconds(const struct stat& info) { return Nanoseconds(info.st_mtim); }
+
+WinFileIdentity IdentityOf(const struct stat& info) {
+  return WinFileIdentity{static_cast<uint64_t>(info.st_dev),  static_cast<uint64_t>(info.st_ino),
+                         static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
+                         Nanoseconds(info.st_ctim),           std::string()};
+}
+
+std::atomic<uint64_t> gIdentifyFileCalls{0};
 
 }  // namespace
 
@@ -27,6 +38,7 @@ WinInputStatus WinInputFile::Open(const std::string& path, uint64_t maxBytes) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   size_ = 0;
+  identity_ = WinFileIdentity();
   // Non-blocking, so that opening a FIFO does not wait for a writer; the
   // descriptor is refused unless it is a regular file.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -47,6 +59,7 @@ WinInputStatus WinInputFile::Open(const std::string& path, uint64_t maxBytes) {
   fd_ = fd;
   size_ = static_cast<uint64_t>(info.st_size);
   modified_ = ModifiedNanoseconds(info);
+  identity_ = IdentityOf(info);
   return WinInputStatus::kOpen;
 }
 
@@ -68,10 +81,31 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
 }
 
 WinFileIdentity WinIdentifyFile(const std::string& path) {
+  gIdentifyFileCalls.fetch_add(1, std::memory_order_relaxed);
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return WinFileIdentity{0, 0, path};
-  return WinFileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                         std::string()};
+  if (stat(path.c_str(), &info) != 0) {
+    WinFileIdentity unknown;
+    unknown.path = path;
+    return unknown;
+  }
+  return IdentityOf(info);
+}
+
+uint64_t WinIdentifyFileCalls() { return gIdentifyFileCalls.load(std::memory_order_relaxed); }
+
+const WinFileIdentity& WinKnownFiles::Identify(const std::string& path) {
+  if (const auto found = known_.find(path); found != known_.end()) return found->second;
+  if (known_.size() >= kMaxSpellings) known_.clear();
+  return known_.emplace(path, WinIdentifyFile(path)).first->second;
+}
+
+void WinKnownFiles::Learn(const std::string& path, const WinFileIdentity& identity) {
+  if (const auto found = known_.find(path); found != known_.end()) {
+    found->second = identity;
+    return;
+  }
+  if (known_.size() >= kMaxSpellings) known_.clear();
+  known_.emplace(path, identity);
 }
 
 std::FILE* WinOpenAnonymousFile() {
@@ -91,11 +125,12 @@ std::FILE* WinOpenAnonymousFile() {
 }
 
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
-                                std::vector<uint8_t>* bytes) {
+                                std::vector<uint8_t>* bytes, WinFileIdentity* identity) {
   bytes->clear();
   WinInputFile file;
   const WinInputStatus status = file.Open(path, maxBytes);
   if (status != WinInputStatus::kOpen) return status;
+  if (identity != nullptr) *identity = file.Identity();
   bytes->resize(static_cast<size_t>(file.Size()));
   size_t done = 0;
   while (done < bytes->size()) {

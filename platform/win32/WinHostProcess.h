@@ -8,8 +8,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+// What tells one file from another however its path is spelled: the device
+// and the inode number of what the path names (links followed), with its
+// size and its modification and status-change times to the nanosecond; for
+// a path that names nothing that can be asked, the path itself. A file
+// deleted frees its inode number, and the file system gives it to the next
+// new file at once: the number alone would take that file for the one
+// deleted. The new file's status-change time is when it was made, which no
+// one can set, so it differs from the old file's unless both were made and
+// last changed within the file system's clock step.
+struct WinFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified = 0;  // nanoseconds
+  int64_t changed = 0;   // nanoseconds, the inode's last status change
+  std::string path;      // only when the file could not be asked
+  auto operator<=>(const WinFileIdentity&) const = default;
+};
+// One `stat` of the path.
+WinFileIdentity WinIdentifyFile(const std::string& path);
+// How many times WinIdentifyFile asked the file system in this process (for
+// the benchmarks: a job asks about a path once per page, not per operation).
+uint64_t WinIdentifyFileCalls();
 
 // Why an input file was refused, or kOpen.
 enum class WinInputStatus { kOpen, kMissing, kNotRegular, kTooLarge, kUnreadable };
@@ -28,6 +54,9 @@ class WinInputFile {
 
   WinInputStatus Open(const std::string& path, uint64_t maxBytes);
   uint64_t Size() const { return size_; }
+  // The identity of the file opened (as WinIdentifyFile gives it when the
+  // path still names that file).
+  const WinFileIdentity& Identity() const { return identity_; }
   // Reads up to `count` bytes at `offset` (within Size()); the count read,
   // 0 at the end, -1 on a read error.
   int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
@@ -39,18 +68,27 @@ class WinInputFile {
   int fd_ = -1;
   uint64_t size_ = 0;
   int64_t modified_ = 0;  // nanoseconds
+  WinFileIdentity identity_;
 };
 
-// What tells one file from another however its path is spelled: the device
-// and the inode number of what the path names (links followed); for a path
-// that names nothing that can be asked, the path itself.
-struct WinFileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  std::string path;  // only when the file could not be asked
-  auto operator<=>(const WinFileIdentity&) const = default;
+// The identities of the paths a job names, each spelling asked once until
+// Forget: a page of many operations naming a few files asks about each file
+// once. The owner forgets them at each page's end, so that a file replaced
+// while the job runs is seen as the new file from the next page on. At most
+// kMaxSpellings are held; more and they are all forgotten.
+class WinKnownFiles {
+ public:
+  static constexpr size_t kMaxSpellings = 64;
+
+  const WinFileIdentity& Identify(const std::string& path);
+  // `path` now names the file of `identity` (the identity of the file just
+  // opened and read by that path, which the next Identify answers).
+  void Learn(const std::string& path, const WinFileIdentity& identity);
+  void Forget() { known_.clear(); }
+
+ private:
+  std::map<std::string, WinFileIdentity, std::less<>> known_;
 };
-WinFileIdentity WinIdentifyFile(const std::string& path);
 
 // An anonymous temporary file open for reading and writing, in TMPDIR (or
 // /tmp): it has no name, is gone once closed and is not inherited by the
@@ -58,8 +96,9 @@ WinFileIdentity WinIdentifyFile(const std::string& path);
 std::FILE* WinOpenAnonymousFile();
 
 // The whole file, read through WinInputFile; `*bytes` is empty unless kOpen.
+// `identity` (when given) gets the identity of the file read.
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
-                                std::vector<uint8_t>* bytes);
+                                std::vector<uint8_t>* bytes, WinFileIdentity* identity = nullptr);
 
 // What an output name is, after a symbolic link in its last component has
 // been followed.

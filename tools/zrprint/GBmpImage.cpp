@@ -118,9 +118,10 @@ bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* 
   return true;
 }
 
-bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error) {
+bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error,
+                 WinFileIdentity* identity) {
   std::vector<uint8_t> bytes;
-  if (!ReadInputFile("image file", path, &bytes, error)) return false;
+  if (!ReadInputFile("image file", path, &bytes, error, identity)) return false;
   std::string problem;
   if (!DecodeBmp(bytes, image, &problem)) {
     *error = "image file '" + Escaped(path) + "': " + problem;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/WinHostProcess.h"
+
 struct GBmpImage {
   int32_t width = 0;
   int32_t height = 0;
@@ -33,5 +35,7 @@ inline constexpr size_t kMaxBmpDataBytes = 256u << 20;
 // complete uncompressed 1-, 8- or 24-bit BMP; `*image` is then unchanged.
 bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* error);
 
-// Reads and decodes a BMP file; the message names the file.
-bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error);
+// Reads and decodes a BMP file; the message names the file. `identity` (when
+// given) gets the identity of the file read.
+bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error,
+                 WinFileIdentity* identity = nullptr);

@@ -1,5 +1,6 @@
 #include "zrprint/GImageCache.h"
 
+#include <algorithm>
 #include <new>
 
 #include "zrprint/GMessageText.h"
@@ -28,8 +29,26 @@ void GImageCache::ForgetReleased() {
   }
 }
 
+bool GImageCache::MakeRoom(size_t bytes) {
+  if (bytes > maxHeldBytes_) return false;
+  // What giving up every image only the cache holds would free: an image an
+  // operation holds too stays held, so dropping it frees nothing.
+  size_t freeable = 0;
+  for (const Entry& entry : kept_) {
+    if (entry.image.use_count() == 1) freeable += entry.bytes;
+  }
+  if (*held_ - std::min(freeable, *held_) + bytes > maxHeldBytes_) return false;
+  for (auto it = kept_.end(); *held_ + bytes > maxHeldBytes_ && it != kept_.begin();) {
+    --it;
+    if (it->image.use_count() != 1) continue;
+    keptBytes_ -= it->bytes;
+    it = kept_.erase(it);
+  }
+  return *held_ + bytes <= maxHeldBytes_;
+}
+
 std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::string* error) {
-  const WinFileIdentity key = WinIdentifyFile(path);
+  WinFileIdentity key = files_.Identify(path);
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
     if (it->key != key) continue;
     kept_.splice(kept_.begin(), kept_, it);
@@ -44,15 +63,13 @@ std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::
   size_t bytes = 0;
   try {
     auto decoded = std::make_unique<GBmpImage>();
-    if (!ReadBmpFile(path, decoded.get(), error)) return nullptr;
+    // Kept under the identity of the file read, which the page's later
+    // operations naming the path then find.
+    if (!ReadBmpFile(path, decoded.get(), error, &key)) return nullptr;
+    files_.Learn(path, key);
     ++decodes_;
     bytes = DecodedBytes(*decoded);
-    // Images only the cache holds make room first.
-    while (*held_ + bytes > maxHeldBytes_ && !kept_.empty()) {
-      keptBytes_ -= kept_.back().bytes;
-      kept_.pop_back();
-    }
-    if (*held_ + bytes > maxHeldBytes_) {
+    if (!MakeRoom(bytes)) {
       *error = "image file '" + Escaped(path) + "': its " + std::to_string(bytes) +
                " decoded bytes with the " + std::to_string(*held_) +
                " bytes of the images held already are more than the " +

@@ -1,13 +1,19 @@
 // The images a script places, each file read and decoded once while anything
 // holds its image, however many operations name it and however its path is
-// spelled (files are told apart by device and inode), and kept in a small
-// cache between pages, so that a job holds a few images at a time whatever
-// the number of pages that place them.
+// spelled, and kept in a small cache between pages, so that a job holds a
+// few images at a time whatever the number of pages that place them. Files
+// are told apart by their identity (WinFileIdentity: device, inode, size and
+// times), so a file deleted and made anew under its name, even with the
+// inode of the old one, is read afresh. Each spelling is asked about once a
+// page (EndPage), not at every operation: a file replaced in the middle of a
+// page is placed from the next page on.
 //
 // The decoded bytes held at once (the images of the page being read or
 // played, and those kept for the pages after it) have a limit: an image that
-// would take them past it is refused, naming the file and the numbers; the
-// cache gives up the images only it holds before that.
+// would take them past it is refused, naming the file and the numbers. The
+// images only the cache holds give way first, least recently used first, and
+// only when that makes room: an image that would not fit even then leaves
+// the cache as it was.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +46,9 @@ class GImageCache {
   // its bytes would take what is held past the limit. The image lives as
   // long as any holder keeps it.
   std::shared_ptr<const GBmpImage> Get(const std::string& path, std::string* error);
+  // A page is read or played: the paths named so far are asked about again
+  // when next named.
+  void EndPage() { files_.Forget(); }
 
   // Files decoded so far.
   size_t Decodes() const { return decodes_; }
@@ -54,6 +63,10 @@ class GImageCache {
   };
   // Drops what no holder keeps from `live_`.
   void ForgetReleased();
+  // Gives up images only the cache holds, least recently used first, until
+  // `bytes` more fit under the limit; none when that would not be enough.
+  // Whether they fit.
+  bool MakeRoom(size_t bytes);
 
   size_t maxImages_;
   size_t maxBytes_;
@@ -63,5 +76,6 @@ class GImageCache {
   // Counted down as each image goes, also after the cache itself is gone.
   std::shared_ptr<size_t> held_;
   std::list<Entry> kept_;  // the most recently used first
+  WinKnownFiles files_;    // the page's spellings
   std::map<WinFileIdentity, std::weak_ptr<const GBmpImage>> live_;
 };

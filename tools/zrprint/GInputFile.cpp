@@ -21,8 +21,8 @@ std::string InputFileProblem(const std::string& what, const std::string& path,
 }
 
 bool ReadInputFile(const std::string& what, const std::string& path, std::vector<uint8_t>* bytes,
-                   std::string* error) {
-  const WinInputStatus status = WinReadInputFile(path, kMaxInputFileBytes, bytes);
+                   std::string* error, WinFileIdentity* identity) {
+  const WinInputStatus status = WinReadInputFile(path, kMaxInputFileBytes, bytes, identity);
   if (status == WinInputStatus::kOpen) return true;
   *error = InputFileProblem(what, path, status);
   return false;

@@ -18,5 +18,6 @@ std::string InputFileProblem(const std::string& what, const std::string& path,
                              WinInputStatus status);
 
 // Reads the whole file; false and InputFileProblem's message when refused.
+// `identity` (when given) gets the identity of the file read.
 bool ReadInputFile(const std::string& what, const std::string& path, std::vector<uint8_t>* bytes,
-                   std::string* error);
+                   std::string* error, WinFileIdentity* identity = nullptr);

@@ -10,7 +10,7 @@ GJobFonts::~GJobFonts() { Release(nullptr); }
 
 FONTOBJ* GJobFonts::Get(const std::string& file, double points, double angle, bool bold,
                         bool italic, std::string* error) {
-  const Key key{WinIdentifyFile(file), points, angle, bold, italic};
+  const Key key{files_.Identify(file), points, angle, bold, italic};
   const auto found = fonts_.find(key);
   if (found != fonts_.end()) {
     found->second.lastPage = page_;
@@ -29,9 +29,10 @@ FONTOBJ* GJobFonts::Get(const std::string& file, double points, double angle, bo
   return font;
 }
 
-void GJobFonts::EndPage(DrvDestroyFontFunction destroy) {
+void GJobFonts::EndPage(DrvDestroyFontFunction destroy, bool pageMayBeHeld) {
   const uint64_t page = page_++;
-  if (fonts_.size() <= kKeptJobFonts) return;
+  files_.Forget();
+  if (pageMayBeHeld || fonts_.size() <= kKeptJobFonts) return;
   // The fonts this page did not use, most recently used first: the first
   // kKeptJobFonts of them stay.
   std::vector<std::map<Key, Font>::iterator> older;

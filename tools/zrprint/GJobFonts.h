@@ -1,7 +1,11 @@
 // The engine fonts of one print job: one FONTOBJ per font file, size,
-// angle and style, made on first use. A file is told apart by its device
-// and inode, so every spelling of its path names the same fonts (and the
-// engine holds its bytes once). Fonts stay while the pages use them: after
+// angle and style, made on first use. A file is told apart by its identity
+// (WinFileIdentity: device, inode, size and times), so every spelling of its
+// path names the same fonts (and the engine holds its bytes once), and a
+// file deleted and made anew under its name is another file. Each spelling
+// is asked about once a page, not at every text operation: a file replaced
+// in the middle of a page is printed from the next page on, and every band
+// of a page draws the same font. Fonts stay while the pages use them: after
 // each page, fonts beyond kKeptJobFonts that the page did not use go to the
 // driver's DrvDestroyFont and are deleted, as the engine does when an
 // application's font goes away, so that a job of many sizes or files holds
@@ -34,10 +38,11 @@ class GJobFonts {
   // when the file cannot be read as a TrueType font.
   FONTOBJ* Get(const std::string& file, double points, double angle, bool bold, bool italic,
                std::string* error);
-  // A page is done (sent to the driver): the fonts it did not use, beyond
-  // the most recently used kKeptJobFonts, to `destroy` (when given), then
-  // deleted.
-  void EndPage(DrvDestroyFontFunction destroy);
+  // A page is done (sent to the driver): the paths it named are asked about
+  // again on the next page; unless the driver may still hold the page, the
+  // fonts it did not use, beyond the most recently used kKeptJobFonts, go
+  // to `destroy` (when given) and are deleted.
+  void EndPage(DrvDestroyFontFunction destroy, bool pageMayBeHeld = false);
   // Each font to `destroy` (when given), then deleted.
   void Release(DrvDestroyFontFunction destroy);
 
@@ -53,5 +58,6 @@ class GJobFonts {
   int32_t xResolution_;
   int32_t yResolution_;
   uint64_t page_ = 1;
+  WinKnownFiles files_;  // the page's spellings
   std::map<Key, Font> fonts_;
 };

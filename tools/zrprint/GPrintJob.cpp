@@ -701,7 +701,7 @@ int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScr
   // may still hold this page's text (pages kept for another order or for
   // the sheets of N-up, or filters a stored DEVMODE may choose): its held
   // pages read their glyphs through the engine's fonts when they are sent.
-  if (!MayHoldPages()) session.fonts->EndPage(session.ddi.destroyFont);
+  session.fonts->EndPage(session.ddi.destroyFont, MayHoldPages());
   if (options_.abortAfterPage != 0 && pagesSent_ == options_.abortAfterPage) aborted_ = true;
   return kExitSuccess;
 }

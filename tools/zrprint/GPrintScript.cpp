@@ -384,7 +384,7 @@ void ReadPenAndBrush(GFieldReader& reader, GScriptOperation* op, bool brushAllow
 }
 
 void CheckFontFile(const std::filesystem::path& path, const GFieldReader& reader,
-                   std::set<WinFileIdentity>& checked) {
+                   GCheckedFonts& checked) {
   const std::string problem = FontFileProblem(path, checked);
   if (!problem.empty()) Fail(reader.Place() + ": " + problem);
 }
@@ -438,12 +438,14 @@ void JoinSegments(std::vector<GScriptSegment>* segments) {
   segments->shrink_to_fit();
 }
 
-std::string FontFileProblem(const std::filesystem::path& path, std::set<WinFileIdentity>& checked) {
-  const WinFileIdentity known = WinIdentifyFile(path.string());
-  if (checked.count(known) != 0) return std::string();
+std::string FontFileProblem(const std::filesystem::path& path, GCheckedFonts& checked) {
+  if (checked.files.count(checked.names.Identify(path.string())) != 0) return std::string();
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
   if (status != WinInputStatus::kOpen) return InputFileProblem("font file", path.string(), status);
+  // Known from here on by the file opened.
+  checked.names.Learn(path.string(), file.Identity());
+  if (checked.files.count(file.Identity()) != 0) return std::string();
   uint8_t tag[4] = {};
   const bool trueType = file.ReadAt(0, tag, 4) == 4 &&
                         ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
@@ -460,7 +462,7 @@ std::string FontFileProblem(const std::filesystem::path& path, std::set<WinFileI
            ")";
   }
   DdiDeleteFont(font);
-  checked.insert(known);
+  checked.files.insert(file.Identity());
   return std::string();
 }
 
@@ -472,7 +474,7 @@ class GOperationReading {
   GFieldReader& fields;
   const std::filesystem::path& base;
   GImageCache& images;
-  std::set<WinFileIdentity>& fonts;
+  GCheckedFonts& fonts;
 };
 
 namespace {
@@ -672,7 +674,7 @@ std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>&
 // Operation `o` (from 0) of a page, checked and read.
 GScriptOperation ReadOperation(const Json& value, const std::string& pagePlace, size_t o,
                                const std::filesystem::path& base, GImageCache& images,
-                               std::set<WinFileIdentity>& fonts) {
+                               GCheckedFonts& fonts) {
   const auto place = [&pagePlace, o] { return pagePlace + ", operation " + std::to_string(o + 1); };
   if (!value.is_object()) Fail(place() + ": expected an object, found " + TypeName(value));
   const Json* opField = value.Find("op");
@@ -706,8 +708,7 @@ GScriptOperation ReadOperation(const Json& value, const std::string& pagePlace, 
 
 // One page object of the script, checked and read.
 GScriptPage ReadPage(const Json& value, const std::string& pagePlace,
-                     const std::filesystem::path& base, GImageCache& images,
-                     std::set<WinFileIdentity>& fonts) {
+                     const std::filesystem::path& base, GImageCache& images, GCheckedFonts& fonts) {
   GFieldReader pageReader(value, pagePlace);
   GScriptPage page;
   const Json& operations = pageReader.Required("operations");
@@ -735,7 +736,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
   // The first `handedOn` pages are read and checked but not handed to
   // `onPage`: a reading before handed them on.
   GScriptEvents(std::string name, std::filesystem::path base, GImageCache& images,
-                std::set<WinFileIdentity>& fonts, PageHandler onPage, const GScriptReading& reading,
+                GCheckedFonts& fonts, PageHandler onPage, const GScriptReading& reading,
                 size_t handedOn = 0)
       : reading_(reading),
         handedOn_(handedOn),
@@ -1197,7 +1198,7 @@ class GScriptEvents : private GPageEventWatch::Listener {
   std::string prefix_;
   std::filesystem::path base_;
   GImageCache& images_;
-  std::set<WinFileIdentity>& fonts_;
+  GCheckedFonts& fonts_;
   PageHandler onPage_;
   GScriptTape tape_;
   // The page being read: its events, their nesting so far, and the page
@@ -1318,10 +1319,9 @@ std::string NotJsonMessage(const std::string* text, const WinInputFile* file,
 // text that is not JSON, then the first fault of structure or field.
 // `*stopped` is set when `onPage` stopped the pass.
 bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std::string& name,
-                    const std::filesystem::path& base, GImageCache& images,
-                    std::set<WinFileIdentity>& fonts, const GScriptEvents::PageHandler& onPage,
-                    std::string* title, size_t* pages, bool* stopped, std::string* error,
-                    const GScriptReading& reading = {}) {
+                    const std::filesystem::path& base, GImageCache& images, GCheckedFonts& fonts,
+                    const GScriptEvents::PageHandler& onPage, std::string* title, size_t* pages,
+                    bool* stopped, std::string* error, const GScriptReading& reading = {}) {
   const auto finish = [&](const GScriptEvents& events) {
     if (!events.Problem().empty()) {
       *error = events.Problem();
@@ -1331,11 +1331,19 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     *pages = events.Pages();
     return true;
   };
+  // The files a page names are asked about once a page: a file replaced
+  // meanwhile is the new file on the pages after.
+  const GScriptEvents::PageHandler eachPage = [&](size_t index, GScriptPage& page) {
+    const bool going = onPage(index, page);
+    images.EndPage();
+    fonts.names.Forget();
+    return going;
+  };
   size_t handedOn = 0;
   if (reading.quick) {
     // The quick reading takes scripts as they are usually written; where it
     // is unsure, the parser reads the text from the start.
-    GScriptEvents events(name, base, images, fonts, onPage, reading);
+    GScriptEvents events(name, base, images, fonts, eachPage, reading);
     GScriptBlocks blocks(text, file);
     GScriptLexer<GScriptEvents> lexer(blocks, events);
     auto read = GScriptLexer<GScriptEvents>::Result::kUnsure;
@@ -1351,7 +1359,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
     }
     handedOn = events.HandedOn();
   }
-  GScriptEvents events(name, base, images, fonts, onPage, reading, handedOn);
+  GScriptEvents events(name, base, images, fonts, eachPage, reading, handedOn);
   GScriptStream stream(text, file);
   rapidjson::ParseResult result;
   try {
@@ -1398,7 +1406,7 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
                  std::string* error, const GScriptReading& reading) {
   GScriptDocument parsed;
   GImageCache images;
-  std::set<WinFileIdentity> fonts;
+  GCheckedFonts fonts;
   bool stopped = false;
   size_t pages = 0;
   const auto keep = [&parsed](size_t, GScriptPage& page) {
@@ -1499,6 +1507,7 @@ bool GScriptReader::ReadSpooledPages(const PageFunction& page, std::string* erro
         return false;
       }
     }
+    images_.EndPage();
     if (!page(index, read)) break;
   }
   return true;

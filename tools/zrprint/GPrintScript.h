@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/WinHostProcess.h"
 #include "zrprint/GBmpImage.h"
 #include "zrprint/GImageCache.h"
 
@@ -243,6 +244,15 @@ class GDocumentPages : public GPageSource {
   const GScriptDocument& document_;
 };
 
+// The font files a reading of a script has checked, known by their identity
+// (a file deleted and made anew under its name is checked again), and the
+// identities of the paths named on the page being read (asked about once
+// a page: forgotten at each page's end).
+struct GCheckedFonts {
+  WinKnownFiles names;
+  std::set<WinFileIdentity> files;
+};
+
 // A script read page by page from its file. Open checks the whole script
 // (as LoadScript does) and writes each page to a spool (GPageSpool) as it is
 // read; ReadPages hands the pages on from there. Without a temporary file
@@ -278,7 +288,7 @@ class GScriptReader : public GPageSource {
   std::unique_ptr<GPageSpool> spool_;  // null: the text is read again
   std::vector<uint64_t> digests_;      // of each page checked (SpoolPageDigest)
   GImageCache images_;
-  std::set<WinFileIdentity> checkedFonts_;  // font files checked once for the job
+  GCheckedFonts checkedFonts_;
   std::string title_;
   size_t pageCount_ = 0;
 };

@@ -60,10 +60,9 @@ void JoinSegments(std::vector<GScriptSegment>* segments);
 
 // Whether the font file can be used (a TrueType file the engine makes a font
 // of): empty when it can, else the reason, to follow the operation's place
-// in a message. `checked` holds the files already checked for this script:
-// each is opened and made a font of once, whatever the number of text
-// operations and of spellings of its path.
-std::string FontFileProblem(const std::filesystem::path& path, std::set<WinFileIdentity>& checked);
+// in a message. Each file is opened and made a font of once, whatever the
+// number of text operations and of spellings of its path.
+std::string FontFileProblem(const std::filesystem::path& path, GCheckedFonts& checked);
 
 // The hatch style a script names ("horizontal", "vertical",
 // "forward-diagonal", "backward-diagonal", "cross", "diagonal-cross"); false
@@ -309,7 +308,7 @@ class GScriptPageEvents {
   struct Context {
     const std::filesystem::path& base;
     GImageCache& images;
-    std::set<WinFileIdentity>& fonts;
+    GCheckedFonts& fonts;
     std::vector<FontFile>& fontFiles;
   };
   // The page the events hold, into `*page` (whose operations' storage is

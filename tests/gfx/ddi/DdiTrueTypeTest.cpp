@@ -186,8 +186,9 @@ TEST(DdiTrueTypeFontTest, OneUniqPerFaceWhateverTheSize) {
 
 // Fonts of one face at different sizes share the opened face: each draws at
 // its own size whatever the others drew in between, and the face's file is
-// read once while a font of it lives, so a file rewritten after its first
-// font does not change the fonts made of it meanwhile.
+// read once while a font of it lives. A file rewritten after its first font
+// (another size, other times) is another file: a font made then reads it
+// afresh, and the fonts made before keep the bytes they were made of.
 TEST(DdiTrueTypeFontTest, FontsOfOneFaceShareItAndKeepTheirOwnSize) {
   const std::string path = testing::TempDir() + "shared-face.ttf";
   const std::vector<uint8_t> sans = ReadWholeFile<std::vector<uint8_t>>(kSans);
@@ -196,9 +197,6 @@ TEST(DdiTrueTypeFontTest, FontsOfOneFaceShareItAndKeepTheirOwnSize) {
   FONTOBJ* keeper = MakeFont(path, 10);
   FONTOBJ* small = MakeFont(path, 100);
   ASSERT_TRUE(keeper && small);
-  const std::vector<uint8_t> mono = ReadWholeFile<std::vector<uint8_t>>(kMono);
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(mono.data()), std::streamsize(mono.size()));
   FONTOBJ* large = MakeFont(path, 400, 90);
   ASSERT_NE(large, nullptr);
   EXPECT_EQ(large->iTTUniq, small->iTTUniq);
@@ -243,6 +241,18 @@ TEST(DdiTrueTypeFontTest, FontsOfOneFaceShareItAndKeepTheirOwnSize) {
   }
   DdiDeleteFont(small);
   DdiDeleteFont(large);
+
+  const std::vector<uint8_t> mono = ReadWholeFile<std::vector<uint8_t>>(kMono);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(mono.data()), std::streamsize(mono.size()));
+  FONTOBJ* rewritten = MakeFont(path, 100);
+  ASSERT_NE(rewritten, nullptr);
+  EXPECT_NE(rewritten->iTTUniq, keeper->iTTUniq);
+  view = static_cast<const uint8_t*>(FONTOBJ_pvTrueTypeFontFile(rewritten, &size));
+  EXPECT_EQ(std::vector<uint8_t>(view, view + size), mono);
+  view = static_cast<const uint8_t*>(FONTOBJ_pvTrueTypeFontFile(keeper, &size));
+  EXPECT_EQ(std::vector<uint8_t>(view, view + size), sans);
+  DdiDeleteFont(rewritten);
   DdiDeleteFont(keeper);
 }
 

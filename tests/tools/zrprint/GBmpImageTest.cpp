@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "win32/WinHostProcess.h"
 #include "zrprint/GBmpImage.h"
 #include "zrprint/GImageCache.h"
 #include "zrprint/GPrintScript.h"
@@ -200,6 +202,59 @@ TEST(ImageCache, DecodedBytesHeldAtOnceHaveALimit) {
                        std::to_string(2 * bytes) + " bytes of images a page may hold");
   c.reset();
   EXPECT_NE(cache.Get(a, &error), nullptr) << error;
+}
+
+// An image that would not fit even with every image only the cache holds
+// given up is refused with the cache left as it was: the images the pages
+// hold stay kept for the pages after.
+TEST(ImageCache, AnImageThatWouldNotFitLeavesTheCacheAsItWas) {
+  ScopedTemporaryDirectory folder;
+  const size_t bytes = WriteBmp(folder.Path() / "a.bmp", 100);
+  WriteBmp(folder.Path() / "b.bmp", 100);
+  WriteBmp(folder.Path() / "c.bmp", 100);
+  GImageCache cache(4, size_t{1} << 20, 2 * bytes);
+  std::string error;
+  auto b = cache.Get((folder.Path() / "b.bmp").string(), &error);
+  auto c = cache.Get((folder.Path() / "c.bmp").string(), &error);
+  ASSERT_TRUE(b && c) << error;
+  EXPECT_EQ(cache.Get((folder.Path() / "a.bmp").string(), &error), nullptr);
+  // The page lets go of c: the cache still keeps it.
+  c.reset();
+  EXPECT_EQ(cache.HeldBytes(), 2 * bytes);
+  EXPECT_NE(cache.Get((folder.Path() / "c.bmp").string(), &error), nullptr) << error;
+  EXPECT_EQ(cache.Decodes(), 3u) << "b, c and the refused a; c not again";
+}
+
+// A file deleted while its image is held and another made under its name
+// (of the same size, perhaps with the freed inode) is read afresh from the
+// next page on; within a page each spelling is asked about once.
+TEST(ImageCache, AFileMadeInPlaceOfADeletedOneIsReadFromTheNextPage) {
+  ScopedTemporaryDirectory folder;
+  const std::filesystem::path path = folder.Path() / "a.bmp";
+  WriteBmp(path, 30);
+  GImageCache cache;
+  std::string error;
+  const uint64_t asked = WinIdentifyFileCalls();
+  std::shared_ptr<const GBmpImage> old;
+  for (int i = 0; i < 20; ++i) {
+    old = cache.Get((i % 2 == 0 ? path : folder.Path() / "." / "a.bmp").string(), &error);
+    ASSERT_NE(old, nullptr) << error;
+  }
+  EXPECT_EQ(WinIdentifyFileCalls() - asked, 2u) << "once per spelling";
+  WaitForTheFileClockPast(path);
+  std::filesystem::remove(path);
+  const uint32_t stride = GBmpImage::StrideFor(30, 24);
+  const std::vector<uint8_t> file = MakeBmp(30, 4, 24, {}, std::vector<uint8_t>(stride * 4, 200));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  EXPECT_EQ(cache.Get(path.string(), &error), old) << "the same page";
+  cache.EndPage();
+  const auto fresh = cache.Get(path.string(), &error);
+  ASSERT_NE(fresh, nullptr) << error;
+  EXPECT_NE(fresh, old);
+  EXPECT_EQ(fresh->bits.front(), 200);
+  EXPECT_EQ(old->bits.front(), 7);
+  EXPECT_EQ(cache.Decodes(), 2u);
 }
 
 // A script whose page places one file through many operations and

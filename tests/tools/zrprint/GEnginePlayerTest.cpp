@@ -577,6 +577,28 @@ TEST_F(EnginePlayerText, OneFontPerFileWhateverItsSpellingAndFewKeptBetweenPages
   EXPECT_EQ(fonts_.Count(), 1 + kKeptJobFonts);
 }
 
+// A page of many text operations asks the file system about each spelling
+// of a font's path once (the font made once besides), and the next page asks
+// again: a file replaced between pages is seen on the next.
+TEST_F(EnginePlayerText, EachSpellingIsAskedAboutOncePerPage) {
+  std::vector<GScriptOperation> page;
+  for (int i = 0; i < 30; ++i) {
+    page.push_back(Text(u"Hi", 12));
+    if (i % 2 == 1) page.back().fontFile = "/usr/share/fonts/truetype/dejavu/./DejaVuSans.ttf";
+  }
+  std::string error;
+  uint64_t asked = WinIdentifyFileCalls();
+  ASSERT_TRUE(PlayText(page, &error)) << error;
+  EXPECT_EQ(WinIdentifyFileCalls() - asked, 2u + 1u) << "two spellings and the font made";
+  asked = WinIdentifyFileCalls();
+  ASSERT_TRUE(PlayText(page, &error)) << error;
+  EXPECT_EQ(WinIdentifyFileCalls(), asked) << "the same page";
+  fonts_.EndPage(nullptr);
+  ASSERT_TRUE(PlayText(page, &error)) << error;
+  EXPECT_EQ(WinIdentifyFileCalls() - asked, 2u) << "the next page";
+  EXPECT_EQ(fonts_.Count(), 1u);
+}
+
 TEST_F(EnginePlayer, TextWithoutTheJobsFontsIsAnError) {
   std::string error;
   EXPECT_FALSE(Play({FilledRectangle(), Text(u"x", 10)}, kAllPathHooks, &error));

@@ -728,7 +728,7 @@ TEST(PageEventWatch, HoldsOneOperationOfAPageAtATime) {
     void OperationDone(const GScriptPageEvents& events, size_t index, size_t first,
                        size_t last) override {
       GImageCache images;
-      std::set<WinFileIdentity> fonts;
+      GCheckedFonts fonts;
       std::vector<GScriptPageEvents::FontFile> fontFiles;
       const std::filesystem::path base = ".";
       const GScriptPageEvents::Context context{base, images, fonts, fontFiles};
