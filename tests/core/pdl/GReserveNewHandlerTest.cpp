@@ -24,6 +24,7 @@ class GReserveNewHandlerTest : public ::testing::Test {
     before_ = std::set_new_handler(&MarkerHandler);
   }
   void TearDown() override {
+    SetReserveExhaustedAction(GReserveExhausted::kEndProcess);
     RemoveReserveNewHandler();
     std::set_new_handler(before_);
   }
