@@ -1,5 +1,6 @@
 #include "pdl/GReserveNewHandler.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -23,6 +24,7 @@ constinit char* gReserve = nullptr;
 constinit size_t gReserveSize = kDefaultReserveSize;
 constinit std::new_handler gPrevious = nullptr;
 constinit bool gInstalled = false;
+constinit std::atomic<GReserveExhausted> gExhausted{GReserveExhausted::kEndProcess};
 
 void StdReserveNewHandler() { RunReserveNewHandler(); }
 
@@ -51,15 +53,22 @@ class GHeldLock {
   bool released_ = false;
 };
 
+// Nothing is left to free: the fatal error 101 from `sourceFile` at `line`
+// (the driver server shut down first, when there is one), or std::bad_alloc
+// for a program that asked for it. Called with no lock held.
+[[noreturn]] void GiveUp(int32_t line, const char* sourceFile, GDriverServer* server) {
+  if (gExhausted.load() == GReserveExhausted::kThrowBadAlloc) throw std::bad_alloc();
+  if (server != nullptr) server->Shutdown();
+  ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), line, RWCString(sourceFile));
+  std::abort();
+}
+
 // Asks the driver server to free memory; does not return when it frees
 // nothing.
 void ReleaseMemoryOnNewFailure() {
   GDriverServer* server = GetDriverServer();
   if (server != nullptr && server->ReleaseMemory() != 0) return;
-  if (server != nullptr) server->Shutdown();
-  ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), kNothingFreedLine,
-                   RWCString(kReleaseSourceFile));
-  std::abort();
+  GiveUp(kNothingFreedLine, kReleaseSourceFile, server);
 }
 
 // Frees the reserve block held and keeps `block` (which may be null) instead.
@@ -108,20 +117,18 @@ void RemoveReserveNewHandler() {
   gLock = nullptr;
 }
 
+GReserveExhausted SetReserveExhaustedAction(GReserveExhausted action) {
+  return gExhausted.exchange(action);
+}
+
 int32_t RunReserveNewHandler() {
-  if (gLock == nullptr) {
-    ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), kNoReserveLine,
-                     RWCString(kSourceFile));
-    std::abort();
-  }
+  if (gLock == nullptr) GiveUp(kNoReserveLine, kSourceFile, nullptr);
   size_t reserveSize = 0;
   {
     GHeldLock held(gLock);
     if (gReserve == nullptr) {
       held.Release();
-      ReportFatalError(kFatalShutdown, kErrorOutOfMemory, RWCString(), kNoReserveLine,
-                       RWCString(kSourceFile));
-      std::abort();
+      GiveUp(kNoReserveLine, kSourceFile, nullptr);
     }
     delete[] gReserve;
     gReserve = nullptr;

@@ -11,8 +11,10 @@
 // under the lock, and operator new is never called while it is held.
 //
 // When memory runs out with no reserve left, or the driver server cannot free
-// anything, the handler reports the fatal error kErrorOutOfMemory
-// (kFatalShutdown), which ends the process.
+// anything, the handler gives up: by default it reports the fatal error
+// kErrorOutOfMemory (kFatalShutdown), which ends the process; a program that
+// ends its own work cleanly when memory runs out may ask for std::bad_alloc
+// instead (SetReserveExhaustedAction).
 #pragma once
 
 #include <cstddef>
@@ -20,13 +22,28 @@
 
 inline constexpr size_t kDefaultReserveSize = 1024;
 
+// What the handler does when it gives up.
+enum class GReserveExhausted : int32_t {
+  // The fatal error 101: the driver server shut down, the process ended.
+  kEndProcess,
+  // The failed allocation throws std::bad_alloc to its caller; the driver
+  // server is left serving. For a program that catches it and ends what it
+  // was doing itself (the driver host ends the job, says why and removes
+  // what the job made) rather than lose the process.
+  kThrowBadAlloc,
+};
+// Sets what the handler does when it gives up, for the whole module and
+// whether or not the handler is installed; answers the action before.
+GReserveExhausted SetReserveExhaustedAction(GReserveExhausted action);
+
 // `size` 0 keeps the current reserve size (kDefaultReserveSize at start).
 void SetReserveNewHandler(size_t size);
 void RemoveReserveNewHandler();
 // The handler's work, called by operator new after an allocation failed:
 // frees the reserve, has the driver server release memory, and takes a new
 // reserve. Answers 1: try the allocation again. Does not return when nothing
-// is left to free.
+// is left to free: ends the process, or throws std::bad_alloc
+// (SetReserveExhaustedAction).
 int32_t RunReserveNewHandler();
 
 // The current reserve size, and whether a reserve block is held.

@@ -186,6 +186,14 @@ WinOutputTarget WinResolveOutput(const std::string& path) {
   }
   char resolved[PATH_MAX] = {};
   if (realpath(path.c_str(), resolved) == nullptr) {
+    // A descriptor's link (/dev/stdout, /proc/self/fd/N) to a pipe or a
+    // socket names no file, yet leads to one: it is that, not a link to
+    // nothing.
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+      target = Classify(info, path);
+      if (S_ISFIFO(info.st_mode)) target.what = "a pipe";
+      return target;
+    }
     target.kind = WinOutputKind::kDanglingLink;
     return target;
   }

@@ -112,7 +112,7 @@ enum class WinOutputKind {
 struct WinOutputTarget {
   WinOutputKind kind = WinOutputKind::kNew;
   std::string path;       // the link's target when the name was a link, else the name
-  const char* what = "";  // for kOther: "a directory", "a FIFO", ...
+  const char* what = "";  // for kOther: "a directory", "a FIFO", "a pipe" (no name), ...
 };
 WinOutputTarget WinResolveOutput(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "zrprint/GPrintJob.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "ddi/DdiSandbox.h"
 #include "ddi/DdiSurface.h"
 #include "driver/DevModeLayout.h"
+#include "pdl/GReserveNewHandler.h"
 #include "rw/RWWString.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFiles.h"
@@ -345,6 +347,24 @@ void KeepFreedMemoryForTheNextPage() {
   std::call_once(once, [] { WinTuneHeap(2 << 20, 8 << 20); });
 }
 
+// While a job runs, an allocation that fails reaches the job as
+// std::bad_alloc, which ends it as a failure that says so, with its files
+// removed. The driver's user interface puts its reserve new handler in
+// place for the whole process when it is loaded; that handler still gives
+// its reserve back and asks the driver server for memory first, but when
+// nothing can be freed it throws instead of ending the process with the
+// driver's fatal report (and the job's files left behind).
+class GJobMemoryFailures {
+ public:
+  GJobMemoryFailures() : before_(SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc)) {}
+  ~GJobMemoryFailures() { SetReserveExhaustedAction(before_); }
+  GJobMemoryFailures(const GJobMemoryFailures&) = delete;
+  GJobMemoryFailures& operator=(const GJobMemoryFailures&) = delete;
+
+ private:
+  GReserveExhausted before_;
+};
+
 }  // namespace
 
 GPrintJob::GPrintJob(const GPrintOptions& options, std::string modelFile, Progress progress)
@@ -378,6 +398,7 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
     std::filesystem::create_directories(output.parent_path(), code);
   const std::string temporary = writeThrough ? target.path : PartialFileBeside(output);
 
+  const GJobMemoryFailures memoryFailures;
   GJobSession session;
   // The temporary file goes whatever happens, unless it became the output.
   struct GRemoveTemporary {
@@ -396,6 +417,12 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
     // The host's own memory ran out (a page's objects, an engine path): the
     // job ends as a failure that says so, the driver closed as for any other.
     *error = "out of memory while printing page " + std::to_string(pagesSent_ + 1);
+    result = kExitPrinting;
+  } catch (const std::exception& problem) {
+    // Any other failure that ends a page (its source's own) is told by its
+    // own words, and the job is closed the same way.
+    *error = "page " + std::to_string(pagesSent_ + 1) +
+             " could not be printed: " + Escaped(problem.what());
     result = kExitPrinting;
   }
   session.Close();

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -1480,9 +1481,8 @@ bool GScriptReader::Open(const std::string& path, std::string* error) {
 }
 
 bool GScriptReader::ReadSpooledPages(const PageFunction& page, std::string* error) {
-  const std::string changed = "script '" + name_ + "' changed while it was printed";
   if (file_->Changed()) {
-    *error = changed;
+    *error = "script '" + name_ + "' changed while it was printed";
     return false;
   }
   if (!spool_->Rewind()) {
@@ -1496,14 +1496,16 @@ bool GScriptReader::ReadSpooledPages(const PageFunction& page, std::string* erro
       *error = "script '" + name_ + "' cannot be read";
       return false;
     }
-    for (GScriptOperation& op : read.operations) {
+    for (size_t o = 0; o < read.operations.size(); ++o) {
+      GScriptOperation& op = read.operations[o];
       if (op.kind != GOperationKind::kBitmap) continue;
       // The image was read when the script was checked: one that no longer
-      // reads is a file that changed.
+      // reads is told by its own problem, as reading the script would.
       std::string problem;
       op.image = images_.Get(ScriptFile(base_, op.imageFile).string(), &problem);
       if (op.image == nullptr) {
-        *error = changed;
+        *error = "script '" + name_ + "': page " + std::to_string(index + 1) + ", operation " +
+                 std::to_string(o + 1) + " (\"" + op.name + "\"): " + problem;
         return false;
       }
     }
@@ -1531,17 +1533,33 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
   // a page edited meanwhile stops the reading there.
   bool same = true;
   std::string scratch;
+  // What `page` threw stops the reading and is thrown again once it has
+  // ended: the reading would take it for a fault of the text.
+  std::exception_ptr pageFailure;
   const auto play = [&](size_t index, GScriptPage& read) {
     same = index < digests_.size() && SpoolPageDigest(read, &scratch) == digests_[index];
-    return same && page(index, read);
+    if (!same) return false;
+    try {
+      return page(index, read);
+    } catch (...) {
+      pageFailure = std::current_exception();
+      return false;
+    }
   };
-  // Open read it whole without a fault: any now is a file that changed.
   std::string problem;
   const bool read = ReadScriptPass(nullptr, file_.get(), name_, base_, images_, checkedFonts_, play,
                                    &title, &pages, &stopped, &problem);
-  if (!read || !same || (!stopped && (pages != pageCount_ || title != title_)) ||
-      file_->Changed()) {
+  if (pageFailure) std::rethrow_exception(pageFailure);
+  if (!same || file_->Changed() || (read && !stopped && (pages != pageCount_ || title != title_))) {
     *error = changed;
+    return false;
+  }
+  // Open read it whole without a fault, the pages read again are the pages
+  // checked and the file's size and time are what they were: a fault now
+  // is told by its own words (memory that ran out, a read error, an image
+  // that no longer reads).
+  if (!read) {
+    *error = problem;
     return false;
   }
   return true;

@@ -1,13 +1,15 @@
 // The reserve new handler: installing it keeps the reserve size and puts the
 // earlier handler back on removal; without a services object nothing
 // happens; when memory runs out with nothing left to free it ends the process
-// with fatal error 101.
+// with fatal error 101, or throws std::bad_alloc for a program that asked for
+// it, once it has given its reserve back and asked the server for memory.
 #include <gtest/gtest.h>
 
 #include <new>
 #include <string>
 
 #include "assembly/GOSFactoryUser.h"
+#include "device/GDriverServer.h"
 #include "device/GFatalError.h"
 #include "pdl/GReserveNewHandler.h"
 
@@ -22,6 +24,7 @@ class GReserveNewHandlerTest : public ::testing::Test {
     before_ = std::set_new_handler(&MarkerHandler);
   }
   void TearDown() override {
+    SetReserveExhaustedAction(GReserveExhausted::kEndProcess);
     RemoveReserveNewHandler();
     std::set_new_handler(before_);
   }
@@ -62,6 +65,25 @@ TEST_F(GReserveNewHandlerTest, WithoutAServicesObjectNothingIsInstalled) {
   SetOSFactory(services);
   EXPECT_EQ(current, &MarkerHandler);
   EXPECT_EQ(holds, 0);
+}
+
+TEST_F(GReserveNewHandlerTest, AProgramThatAsksForItGetsBadAllocInsteadOfTheFatalError) {
+  const GReserveExhausted before = SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc);
+  GDriverServer* server = GetDriverServer();
+  ASSERT_NE(server, nullptr);
+  SetReserveNewHandler(64);
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, &MarkerHandler);
+  // As operator new calls it: the reserve goes, the empty server frees
+  // nothing, the failed allocation throws.
+  EXPECT_THROW(handler(), std::bad_alloc);
+  EXPECT_EQ(HoldsReserve(), 0) << "the reserve was given back before the handler gave up";
+  EXPECT_EQ(server->IsShuttingDown(), 0) << "the process goes on: the server keeps serving";
+  EXPECT_THROW(RunReserveNewHandler(), std::bad_alloc) << "no reserve left";
+  SetReserveNewHandler(0);
+  EXPECT_EQ(HoldsReserve(), 1) << "a reserve is taken again";
+  EXPECT_EQ(SetReserveExhaustedAction(before), GReserveExhausted::kThrowBadAlloc);
+  EXPECT_EQ(before, GReserveExhausted::kEndProcess) << "the process ends unless asked otherwise";
 }
 
 TEST_F(GReserveNewHandlerTest, RunningOutWithNothingToFreeIsFatalError101) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "ddi/DdiHost.h"
@@ -190,6 +192,48 @@ TEST_F(PrintJob, DriverFailuresAreReportedWithTheirReason) {
     EXPECT_EQ(Log(), c.log) << c.edge;
     EXPECT_FALSE(std::filesystem::exists(options_.output)) << c.edge;
   }
+}
+
+// Pages handed on from a document until page `failAt` (from 0), whose
+// reading throws `failure`.
+template <typename Failure>
+class GThrowingPages : public GPageSource {
+ public:
+  GThrowingPages(const GScriptDocument& document, size_t failAt, Failure failure)
+      : document_(document), failAt_(failAt), failure_(failure) {}
+  const std::string& Title() const override { return document_.title; }
+  size_t PageCount() const override { return document_.pages.size(); }
+  bool ReadPages(const PageFunction& page, std::string*) override {
+    for (size_t p = 0; p < document_.pages.size(); ++p) {
+      if (p == failAt_) throw failure_;
+      if (!page(p, document_.pages[p])) break;
+    }
+    return true;
+  }
+
+ private:
+  const GScriptDocument& document_;
+  size_t failAt_;
+  Failure failure_;
+};
+
+// A failure that ends a page's reading mid-job ends the job by its own
+// words, the document aborted and the driver closed, with no file left.
+TEST_F(PrintJob, APageSourcesFailureEndsTheJobByItsOwnWords) {
+  const std::string log = std::string(kEnable) + "StartPage SendPage EndDoc(abort) " + kDisable;
+  const auto check = [&](GPageSource& pages, const std::string& message) {
+    configure_(0, 0, 0, 0);
+    GPrintJob job(options_, model_.string(), {});
+    std::string error;
+    EXPECT_EQ(job.Run(pages, &error), kExitPrinting) << message;
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(Log(), log) << message;
+    EXPECT_EQ(FilesInOutputFolder(), 0u) << message;
+  };
+  GThrowingPages memory(document_, 1, std::bad_alloc());
+  check(memory, "out of memory while printing page 2");
+  GThrowingPages other(document_, 1, std::runtime_error("the page's\nfile went away"));
+  check(other, "page 2 could not be printed: the page's\\nfile went away");
 }
 
 TEST_F(PrintJob, MissingDriverLibraryIsNamed) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -1177,26 +1178,58 @@ TEST_F(PrintScript, AReaderStopsWhenAskedAndNoticesAChangedScript) {
   }
 }
 
-// A page handler that throws while the pages are read from the text again:
-// the reading ends there, false with a message naming the script (it used
-// to recurse without end while making the message).
-TEST_F(PrintScript, AnExceptionOfThePageHandlerEndsTheReading) {
+// A page handler that throws ends the reading there, and what it threw
+// reaches the reader's caller as it was, from the spool and read from the
+// text again alike (where it was once taken for a script that changed);
+// the pages read again afterwards. An image that no longer reads, the
+// script unchanged, is told by its own problem, as loading the script tells
+// it.
+TEST_F(PrintScript, APagesOwnFailureIsToldAsItselfNotAsAChangedScript) {
   std::filesystem::copy_file(dir_.Path() / "picture.bmp", dir_.Path() / "picture0.bmp");
   const std::string path = (dir_.Path() / "pages.json").string();
   std::ofstream(path) << ImagePages(3, 1);
-  GScriptReader reader(4, false);
-  std::string error;
-  ASSERT_TRUE(reader.Open(path, &error)) << error;
-  size_t seen = 0;
-  EXPECT_FALSE(reader.ReadPages(
-      [&seen](size_t index, const GScriptPage&) {
-        ++seen;
-        if (index == 1) throw std::runtime_error("the output went away");
-        return true;
-      },
-      &error));
-  EXPECT_EQ(seen, 2u);
-  EXPECT_EQ(error.rfind("script '" + path + "'", 0), 0u) << error;
+  for (const bool spool : {true, false}) {
+    SCOPED_TRACE(spool ? "spooled" : "read again");
+    std::filesystem::copy_file(dir_.Path() / "picture.bmp", dir_.Path() / "picture0.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+    // No image kept between readings: each reading decodes the file again.
+    GScriptReader reader(0, spool);
+    std::string error;
+    ASSERT_TRUE(reader.Open(path, &error)) << error;
+    size_t seen = 0;
+    try {
+      reader.ReadPages(
+          [&seen](size_t index, const GScriptPage&) {
+            ++seen;
+            if (index == 1) throw std::runtime_error("the output went away");
+            return true;
+          },
+          &error);
+      ADD_FAILURE() << "the handler's exception was not thrown on: " << error;
+    } catch (const std::runtime_error& problem) {
+      EXPECT_STREQ(problem.what(), "the output went away");
+    }
+    EXPECT_EQ(seen, 2u);
+    EXPECT_THROW(reader.ReadPages(
+                     [](size_t, const GScriptPage&) -> bool { throw std::bad_alloc(); }, &error),
+                 std::bad_alloc);
+    seen = 0;
+    EXPECT_TRUE(
+        reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen > 0; }, &error))
+        << error;
+    EXPECT_EQ(seen, 3u);
+
+    std::ofstream(dir_.Path() / "picture0.bmp", std::ios::binary | std::ios::trunc) << "BM";
+    GScriptDocument document;
+    std::string loading;
+    ASSERT_FALSE(LoadScript(path, &document, &loading));
+    seen = 0;
+    EXPECT_FALSE(
+        reader.ReadPages([&seen](size_t, const GScriptPage&) { return ++seen > 0; }, &error));
+    EXPECT_EQ(error, loading);
+    EXPECT_EQ(error.find("changed"), std::string::npos) << error;
+    EXPECT_EQ(seen, 0u);
+  }
 }
 
 // A script file is read in blocks of 64 KiB: every kind of token reads the

@@ -116,6 +116,11 @@ TEST_F(ZrPrintHostSafety, OutputsThatAreNotRegularFilesAreRefusedOrWrittenThroug
   fs::create_directory(folder);
   const fs::path dangling = out_.Path() / "dangling";
   fs::create_symlink(out_.Path() / "nothing", dangling);
+  // A pipe the program is started with, named by its descriptor's link as
+  // /dev/stdout names standard output in "zrprint -o /dev/stdout | ...".
+  int pipeEnds[2] = {-1, -1};
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const fs::path pipeLink = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
   const struct {
     const char* edge;
     fs::path output;
@@ -126,11 +131,14 @@ TEST_F(ZrPrintHostSafety, OutputsThatAreNotRegularFilesAreRefusedOrWrittenThroug
        "the output '" + folder.string() + "' is a directory, not a regular file"},
       {"a link to nothing", dangling,
        "the output '" + dangling.string() + "' is a symbolic link to nothing"},
+      {"a pipe", pipeLink, "the output '" + pipeLink.string() + "' is a pipe, not a regular file"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(Run({"-q", "-o", c.output.string()}), 3) << c.edge;
     EXPECT_EQ(errors_, "zrprint: " + c.line + "\n") << c.edge;
   }
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
   EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
   EXPECT_TRUE(fs::is_empty(folder));
   EXPECT_FALSE(fs::exists(out_.Path() / "nothing"));
