@@ -257,6 +257,7 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE*
     std::lock_guard<std::mutex> guard(gPrintersMutex);
     GProcessPrinter* own = OwnPrinterOf(handle);
     if (own == nullptr) return ERROR_INVALID_PRINTER_NAME;
+    if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
     const std::u16string_view name = valueName != nullptr ? valueName : u"";
     GProcessPrinter::Value* value = own->Find(name);
     if (value == nullptr)
