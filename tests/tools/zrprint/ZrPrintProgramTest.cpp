@@ -401,13 +401,15 @@ TEST_F(ZrPrintProgram, AJobOnAKeptRootTakesNoOptionOfTheJobsBefore) {
 // written under the root.
 TEST_F(ZrPrintProgram, JobsOfOneModelPrintSideBySideWithTheirOwnOptions) {
   std::string pages;
-  for (int page = 1; page <= 30; ++page) {
+  // Enough pages that the job is still printing when it is held, however
+  // late the test looks.
+  for (int page = 1; page <= 200; ++page) {
     if (!pages.empty()) pages += ", ";
     pages += R"({"operations": [{"op": "rectangle", "rect": [72, 72, )" +
              std::to_string(100 + page) + R"(, 144], "brush": {"color": "#3080C0"}}]})";
   }
   const std::string script =
-      Write("thirty.json", R"({"title": "side by side", "pages": [)" + pages + "]}");
+      Write("pages.json", R"({"title": "side by side", "pages": [)" + pages + "]}");
   const std::string held = (out_.Path() / "held.pjl").string();
   const std::string other = (out_.Path() / "other.pjl").string();
   const std::vector<std::string> heldJob{"zrprint",     "-m",   "office-colour", "--duplex", "long",
@@ -421,16 +423,16 @@ TEST_F(ZrPrintProgram, JobsOfOneModelPrintSideBySideWithTheirOwnOptions) {
   ASSERT_GT(pid, 0);
   // Held once its first page is out, with the others still to print.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (ReadWholeFile(heldErrors).find("page 1 of 30") == std::string::npos &&
+  while (ReadWholeFile(heldErrors).find("page 1 of 200") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   const std::string heldSoFar = ReadWholeFile(heldErrors);
   const int otherResult = Run(otherJob);
   const std::string otherErrors = errors_;
   ::kill(pid, SIGCONT);
   ASSERT_EQ(WaitForProgram(pid), 0) << ReadWholeFile(heldErrors);
-  EXPECT_NE(heldSoFar.find("page 1 of 30"), std::string::npos) << heldSoFar;
+  EXPECT_NE(heldSoFar.find("page 1 of 200"), std::string::npos) << heldSoFar;
   EXPECT_EQ(heldSoFar.find("printed"), std::string::npos) << "held before its end: " << heldSoFar;
   ASSERT_EQ(otherResult, 0) << otherErrors;
   EXPECT_EQ(otherErrors, "") << "no wait to tell of";
