@@ -53,12 +53,14 @@
 //                            a page for each spelling, not at every text
 //                            operation (the text page: 1, not 60).
 //
-// StartUpToFirstPage runs the host program zrprint afresh for each
-// iteration, printing a one-page script of one filled rectangle: the wall
-// time of the whole process (start, loading the libraries, the model and
-// the driver, the page, the job's end), an upper bound of the start-up to
-// the first page, as first_page_ms, and the process's CPU time as
-// first_page_cpu_ms.
+// StartUpToFirstPage/root:R runs the host program zrprint afresh for each
+// iteration, printing a one-page script of one filled rectangle with -m: the
+// wall time of the whole process (start, loading the libraries, the model
+// and the driver, the page, the job's end), an upper bound of the start-up
+// to the first page, as first_page_ms, and the process's CPU time as
+// first_page_cpu_ms; each run with a private settings root of its own
+// (R = 0), or all under one kept settings root (ZR_SETTINGS_ROOT, R = 1)
+// where the model printed before, as a user's jobs run.
 //
 // ProcessPages/kind:K/language:L/pages:N runs the host program zrprint the
 // way a user does, on script files: the vector page (kind 0, the path page
@@ -121,6 +123,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -694,6 +697,20 @@ void StartUpToFirstPage(benchmark::State& state) {
                                               "-o",
                                               (folder / "one-page.pjl").string(),
                                               script};
+  // A kept root, where the model printed before the timed runs.
+  const std::filesystem::path root = folder / "settings";
+  const bool keptRoot = state.range(0) == 1;
+  if (keptRoot) {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    std::filesystem::create_directories(root, ignored);
+    setenv("ZR_SETTINGS_ROOT", root.c_str(), 1);
+    if (RunProgram(arguments) != 0) {
+      unsetenv("ZR_SETTINGS_ROOT");
+      Fail(state, "zrprint did not print the page under a kept settings root");
+      return;
+    }
+  }
   auto childCpu = [] {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -708,11 +725,13 @@ void StartUpToFirstPage(benchmark::State& state) {
     const int status = RunProgram(arguments);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) {
+      if (keptRoot) unsetenv("ZR_SETTINGS_ROOT");
       Fail(state, "zrprint did not print the page (status " + std::to_string(status) + ")");
       return;
     }
     ++runs;
   }
+  if (keptRoot) unsetenv("ZR_SETTINGS_ROOT");
   if (runs == 0) return;
   state.counters["first_page_ms"] = benchmark::Counter(1000.0 * wall / static_cast<double>(runs));
   state.counters["first_page_cpu_ms"] =
@@ -1550,7 +1569,12 @@ BENCHMARK(LargeScripts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(StartUpToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StartUpToFirstPage)
+    ->ArgName("root")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(PrintRandomClipFill)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadScript)
     ->ArgNames({"kind", "way"})

@@ -30,6 +30,7 @@ std::mutex gReporterMutex;
 std::function<void(const std::string&)> gReporter;
 thread_local Clock::time_point tDeadline = Clock::time_point::max();
 thread_local std::chrono::milliseconds tBudget{0};  // what tDeadline was set for
+thread_local const char* tWaiter = "a request";     // who has that budget
 
 // The lock files this process holds or waits for, by their identity: the
 // name each was taken under and how many of the process's locks take it.
@@ -192,7 +193,7 @@ WinFileLock::WinFileLock(const std::filesystem::path& path, uint32_t permissions
       cause_ = (holder.empty() ? std::string("another process") : holder) +
                " held it for longer than the " +
                (deadline == ownDeadline ? Seconds(limit) + " waited"
-                                        : Seconds(tBudget.count()) + " a request may wait");
+                                        : Seconds(tBudget.count()) + " " + tWaiter + " may wait");
       break;
     }
     if (!told && now >= notice) {
@@ -251,13 +252,15 @@ void WinSetLockWaitReporter(std::function<void(const std::string&)> reporter) {
   gReporter = std::move(reporter);
 }
 
-WinLockWaitDeadline::WinLockWaitDeadline(std::chrono::milliseconds budget)
-    : previous_(tDeadline), previousBudget_(tBudget) {
+WinLockWaitDeadline::WinLockWaitDeadline(std::chrono::milliseconds budget, const char* waiter)
+    : previous_(tDeadline), previousBudget_(tBudget), previousWaiter_(tWaiter) {
   tDeadline = Clock::now() + budget;
   tBudget = budget;
+  tWaiter = waiter;
 }
 
 WinLockWaitDeadline::~WinLockWaitDeadline() {
   tDeadline = previous_;
   tBudget = previousBudget_;
+  tWaiter = previousWaiter_;
 }

@@ -67,13 +67,17 @@ void WinSetLockWaitLimits(std::chrono::milliseconds notice, std::chrono::millise
 void WinSetLockWaitReporter(std::function<void(const std::string&)> reporter);
 
 // While it lives, every lock wait of this thread gives up `budget` after the
-// object was made at the latest (a request that must be answered in time
-// takes several locks one after another: together they wait no longer than
-// it may). Scopes nest: the innermost one counts while it lives (a request
-// served while an earlier one waits for a dialog has a time of its own).
+// object was made at the latest (a request that must be answered in time, or
+// a job, takes several locks one after another: together they wait no longer
+// than it may, and once the budget is spent a further wait gives up at
+// once). A wait it ends is said to have waited for longer than "the 3 s
+// <waiter> may wait" (`waiter`: "a request", "a job"; a string that
+// outlives the object). Scopes nest: the innermost one counts while it lives
+// (a request served while an earlier one waits for a dialog has a time of
+// its own).
 class WinLockWaitDeadline {
  public:
-  explicit WinLockWaitDeadline(std::chrono::milliseconds budget);
+  explicit WinLockWaitDeadline(std::chrono::milliseconds budget, const char* waiter = "a request");
   ~WinLockWaitDeadline();
   WinLockWaitDeadline(const WinLockWaitDeadline&) = delete;
   WinLockWaitDeadline& operator=(const WinLockWaitDeadline&) = delete;
@@ -81,4 +85,5 @@ class WinLockWaitDeadline {
  private:
   std::chrono::steady_clock::time_point previous_;
   std::chrono::milliseconds previousBudget_;
+  const char* previousWaiter_;
 };

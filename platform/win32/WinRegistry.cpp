@@ -565,25 +565,34 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
   REGSAM baseAccess = 0;
   if (!ResolveSubKey(base, subKey, &hive, &parts, &baseAccess)) return ERROR_INVALID_HANDLE;
 
-  // Only a call that may create keys rewrites the hive: it alone takes the
-  // hive's file lock. A reader sees the old file or the new one whole.
-  std::optional<GHiveLock> lock;
-  if (create) lock.emplace(hive);
+  // Keys are looked for first without the hive's file lock: a key that
+  // exists opens without it, so that a program opening settings it does not
+  // change never waits for another's writer. Only keys that must be made
+  // take the lock; the hive is read again under it, since another process
+  // may have made them meanwhile. A reader sees the old file or the new one
+  // whole.
   GHive* loaded = nullptr;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  const std::u16string whole = JoinPath(parts, parts.size());
+  const std::u16string folded = Fold(whole);
+  std::optional<GHiveLock> lock;
+  if (loaded->find(folded) == loaded->end()) {
+    if (!create) return ERROR_FILE_NOT_FOUND;
+    lock.emplace(hive);
+    if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  } else {
+    tLockFailures[hive].clear();
+  }
   // Keys being made go into a copy, which replaces the cached keys once saved.
   std::optional<GHive> changed;
   const GHive* keys = loaded;
   bool created = false;
   // Each key along the way is a leading part of the whole path.
-  const std::u16string whole = JoinPath(parts, parts.size());
-  const std::u16string folded = Fold(whole);
   size_t end = 0;
   for (size_t count = 1; count <= parts.size(); ++count) {
     end += (count > 1 ? 1 : 0) + parts[count - 1].size();
     const std::u16string_view leading = std::u16string_view(folded).substr(0, end);
     if (keys->find(leading) != keys->end()) continue;
-    if (!create) return ERROR_FILE_NOT_FOUND;
     if (!changed) {
       changed.emplace(*loaded);
       keys = &*changed;
@@ -628,28 +637,37 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   REGSAM access = 0;
   if (!Resolve(key, &hive, &path, &access)) return ERROR_INVALID_HANDLE;
   if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
-  // Only a call that changes the hive takes its file lock (see OpenKey).
-  std::optional<GHiveLock> lock;
-  if (modifies) lock.emplace(hive);
   GHive* loaded = nullptr;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
-  if (!modifies) {
-    auto found = loaded->find(Fold(path));
-    if (found == loaded->end()) return ERROR_KEY_DELETED;
-    return operation(found->second);
-  }
-  // A change is made to a copy of the key; a key left as it was (a value set
-  // to what it held) leaves the file alone. The changed key goes into a copy
-  // of the hive, which replaces the cached keys once saved.
   const std::u16string folded = Fold(path);
   auto found = loaded->find(folded);
+  if (found == loaded->end()) return ERROR_KEY_DELETED;
+  if (!modifies) return operation(found->second);
+  // A change is tried on a copy of the key first, without the hive's file
+  // lock: a key it leaves as it was (a value set to what it holds, a value
+  // deleted that is not there) leaves the file alone and takes no lock, so
+  // a program that writes back what is stored never waits for another's
+  // writer. A real change takes the lock, reads the hive again (another
+  // process may have changed it) and is made there; the changed key goes
+  // into a copy of the hive, which replaces the cached keys once saved.
+  {
+    GHiveKey tried = found->second;
+    const LSTATUS status = operation(tried);
+    if (status != ERROR_SUCCESS || tried == found->second) {
+      tLockFailures[hive].clear();
+      return status;
+    }
+  }
+  const GHiveLock lock(hive);
+  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  found = loaded->find(folded);
   if (found == loaded->end()) return ERROR_KEY_DELETED;
   GHiveKey changed = found->second;
   const LSTATUS status = operation(changed);
   if (status != ERROR_SUCCESS || changed == found->second) return status;
   GHive keys = *loaded;
   keys[folded] = std::move(changed);
-  return SaveHive(hive, *lock, std::move(keys));
+  return SaveHive(hive, lock, std::move(keys));
 }
 
 }  // namespace
@@ -742,10 +760,16 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   REGSAM access = 0;
   if (!ResolveSubKey(key, subKey, &hive, &parts, &access)) return ERROR_INVALID_HANDLE;
   if (parts.empty()) return ERROR_ACCESS_DENIED;
-  const GHiveLock lock(hive);
+  // A key that is not there is deleted without the hive's lock (see WithKey).
   GHive* loaded = nullptr;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
   const std::u16string folded = Fold(JoinPath(parts, parts.size()));
+  if (loaded->find(folded) == loaded->end()) {
+    tLockFailures[hive].clear();
+    return ERROR_FILE_NOT_FOUND;
+  }
+  const GHiveLock lock(hive);
+  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
   if (loaded->find(folded) == loaded->end()) return ERROR_FILE_NOT_FOUND;
   GHive keys = *loaded;
   const std::u16string below = folded + u'\\';

@@ -7,7 +7,10 @@
 // registry/<hive>.lock (made so that every user of the root can take it),
 // and a rewritten hive, written under a name of its writer's own, replaces
 // the old file in one rename, so processes sharing the root see each other's
-// changes at their next call and never half a hive. A change whose lock
+// changes at their next call and never half a hive. A call looks before it
+// locks: one that would leave the hive as it is (a key made that exists, a
+// value set to the bytes it holds, a value or key deleted that is not there)
+// takes no file lock and writes nothing. A change whose lock
 // cannot be taken is refused with ERROR_LOCK_FAILED (WinHiveLockFailure says
 // why) and writes nothing. The process keeps the keys it last read
 // or wrote with the file they came from, and parses the file again only when
@@ -95,7 +98,7 @@ std::string WinHiveFile(HKEY root);
 // Stand-in only: why this thread's last change of the hive of a predefined
 // root key could not take the hive's lock ("the lock file '...' cannot be
 // taken (permission denied)"), for a call that answered ERROR_LOCK_FAILED;
-// empty when that change took it.
+// empty when that change took it or needed none.
 std::string WinHiveLockFailure(HKEY root);
 // Stand-in only: when the hive file of a predefined root key is damaged (its
 // calls fail with ERROR_BADDB), renames it to "<file>.damaged" (".damaged.2"

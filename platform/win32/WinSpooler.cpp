@@ -1,6 +1,7 @@
 #include "win32/WinSpooler.h"
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 struct WinPrinter {
   std::u16string printerKey;  // the printer's key below HKEY_LOCAL_MACHINE
   DWORD access;               // the rights the handle was opened with
+  bool own;                   // the process's own printer (WinAddProcessPrinterW)
 };
 
 namespace {
@@ -44,13 +46,70 @@ constexpr char16_t kRestrictedDataValue[] = u"Restricted Printer Data";
 constexpr size_t kDmSizeOffset = 68;
 constexpr size_t kDmDriverExtraOffset = 70;
 
+// A printer this process added for itself (WinAddProcessPrinterW): what an
+// installed printer keeps in its key, kept in memory instead.
+struct GProcessPrinter {
+  struct Value {
+    std::u16string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+  };
+  std::u16string name;
+  std::u16string port;
+  std::u16string driver;
+  std::optional<std::vector<BYTE>> devMode;
+  std::vector<Value> data;  // the printer data, in the order first set
+
+  Value* Find(std::u16string_view valueName);
+};
+
 std::mutex gPrintersMutex;
 std::set<WinPrinter*> gOpenPrinters;
+// By their keys with ASCII letters folded, as the hive compares names.
+std::map<std::u16string, GProcessPrinter> gProcessPrinters;
 
 std::u16string PrinterKeyFor(std::u16string_view name) {
   std::u16string key(kPrintersKey);
   for (const char16_t unit : name) key += unit == u'\\' ? u',' : unit;
   return key;
+}
+
+// The text with ASCII letters in lower case, as the hive compares names.
+std::u16string Folded(std::u16string_view text) {
+  std::u16string folded(text);
+  for (char16_t& unit : folded) {
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+  }
+  return folded;
+}
+
+GProcessPrinter::Value* GProcessPrinter::Find(std::u16string_view valueName) {
+  for (Value& value : data) {
+    if (Folded(value.name) == Folded(valueName)) return &value;
+  }
+  return nullptr;
+}
+
+// What a call needs of an open handle; false for a handle the spooler did
+// not hand out.
+struct GHandle {
+  std::u16string printerKey;
+  DWORD access = 0;
+  bool own = false;
+};
+bool HandleOf(HANDLE printer, GHandle* handle) {
+  std::lock_guard<std::mutex> guard(gPrintersMutex);
+  auto* opened = static_cast<WinPrinter*>(printer);
+  if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return false;
+  *handle = GHandle{opened->printerKey, opened->access, opened->own};
+  return true;
+}
+
+// The process's own printer behind `handle` (caller holds gPrintersMutex);
+// null once it was deleted.
+GProcessPrinter* OwnPrinterOf(const GHandle& handle) {
+  const auto found = gProcessPrinters.find(Folded(handle.printerKey));
+  return found != gProcessPrinters.end() ? &found->second : nullptr;
 }
 
 BOOL Fail(DWORD error) {
@@ -173,8 +232,10 @@ BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void* defaults) {
   const auto* asked = static_cast<const PRINTER_DEFAULTSW*>(defaults);
   const DWORD access =
       asked != nullptr && asked->DesiredAccess != 0 ? asked->DesiredAccess : PRINTER_ACCESS_USE;
-  auto* opened = new WinPrinter{PrinterKeyFor(printerName), access};
+  const std::u16string printerKey = PrinterKeyFor(printerName);
   std::lock_guard<std::mutex> guard(gPrintersMutex);
+  const bool own = gProcessPrinters.count(Folded(printerKey)) != 0;
+  auto* opened = new WinPrinter{printerKey, access, own};
   gOpenPrinters.insert(opened);
   *printer = opened;
   return TRUE;
@@ -189,16 +250,23 @@ BOOL ClosePrinter(HANDLE printer) {
 }
 
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD size) {
-  std::u16string printerKey;
-  DWORD access = 0;
-  {
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return ERROR_INVALID_HANDLE;
+  const std::u16string& printerKey = handle.printerKey;
+  if (handle.own) {
     std::lock_guard<std::mutex> guard(gPrintersMutex);
-    auto* opened = static_cast<WinPrinter*>(printer);
-    if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return ERROR_INVALID_HANDLE;
-    printerKey = opened->printerKey;
-    access = opened->access;
+    GProcessPrinter* own = OwnPrinterOf(handle);
+    if (own == nullptr) return ERROR_INVALID_PRINTER_NAME;
+    if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+    const std::u16string_view name = valueName != nullptr ? valueName : u"";
+    GProcessPrinter::Value* value = own->Find(name);
+    if (value == nullptr)
+      value = &own->data.emplace_back(GProcessPrinter::Value{std::u16string(name), type, {}});
+    value->type = type;
+    value->bytes.assign(data, data + size);
+    return ERROR_SUCCESS;
   }
-  if ((access & PRINTER_ACCESS_ADMINISTER) == 0 && IsPrinterDataRestricted(printerKey))
+  if ((handle.access & PRINTER_ACCESS_ADMINISTER) == 0 && IsPrinterDataRestricted(printerKey))
     return ERROR_ACCESS_DENIED;
   // The status is also left as the thread's last error, so that a caller
   // that sees only success or failure can tell a full disk.
@@ -211,11 +279,25 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE*
 
 DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD* type, BYTE* data, DWORD size,
                       DWORD* needed) {
-  std::u16string printerKey;
-  if (!WinPrinterKeyOf(printer, &printerKey)) return ERROR_INVALID_HANDLE;
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return ERROR_INVALID_HANDLE;
   if (needed == nullptr) return ERROR_INVALID_PARAMETER;
+  if (handle.own) {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    GProcessPrinter* own = OwnPrinterOf(handle);
+    if (own == nullptr) return ERROR_INVALID_PRINTER_NAME;
+    const GProcessPrinter::Value* value = own->Find(valueName != nullptr ? valueName : u"");
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (type != nullptr) *type = value->type;
+    *needed = static_cast<DWORD>(value->bytes.size());
+    if (size < *needed) return ERROR_MORE_DATA;
+    if (*needed == 0) return ERROR_SUCCESS;
+    if (data == nullptr) return ERROR_INVALID_PARAMETER;
+    std::memcpy(data, value->bytes.data(), value->bytes.size());
+    return ERROR_SUCCESS;
+  }
   GKey key;
-  LSTATUS status = key.Open(printerKey + kDataKey, KEY_READ);
+  LSTATUS status = key.Open(handle.printerKey + kDataKey, KEY_READ);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
   DWORD stored = 0;
   status = RegQueryValueExW(key.Get(), valueName, nullptr, type, nullptr, &stored);
@@ -270,17 +352,59 @@ HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
   return handle;
 }
 
+HANDLE WinAddProcessPrinterW(DWORD level, BYTE* printer) {
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printer);
+  if (info == nullptr || info->pPrinterName == nullptr || *info->pPrinterName == u'\0' ||
+      info->pDriverName == nullptr || info->pPortName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  GProcessPrinter own{info->pPrinterName, info->pPortName, info->pDriverName, std::nullopt, {}};
+  if (info->pDevMode != nullptr) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(info->pDevMode);
+    own.devMode.emplace(bytes, bytes + DevModeSize(info->pDevMode));
+  }
+  {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    gProcessPrinters[Folded(PrinterKeyFor(info->pPrinterName))] = std::move(own);
+  }
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE handle = nullptr;
+  OpenPrinterW(info->pPrinterName, &handle, &administer);
+  return handle;
+}
+
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed) {
-  std::u16string printerKey;
-  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return Fail(ERROR_INVALID_HANDLE);
   if (!CheckAnswerArguments(level, 2, buffer, size, needed)) return FALSE;
-  GKey key;
   std::optional<std::u16string> driver;
-  if (key.Open(printerKey, KEY_READ) == ERROR_SUCCESS) driver = key.ReadString(kDriverValue);
+  std::u16string name;
+  std::u16string port;
+  std::optional<std::vector<BYTE>> devMode;
+  if (handle.own) {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    if (const GProcessPrinter* own = OwnPrinterOf(handle)) {
+      driver = own->driver;
+      name = own->name;
+      port = own->port;
+      devMode = own->devMode;
+    }
+  } else {
+    GKey key;
+    if (key.Open(handle.printerKey, KEY_READ) == ERROR_SUCCESS)
+      driver = key.ReadString(kDriverValue);
+    if (driver) {
+      name = key.ReadString(kNameValue).value_or(u"");
+      port = key.ReadString(kPortValue).value_or(u"");
+      devMode = key.ReadBytes(kDevModeValue, REG_BINARY);
+    }
+  }
   if (!driver) return Fail(ERROR_INVALID_PRINTER_NAME);
-  const std::u16string name = key.ReadString(kNameValue).value_or(u"");
-  const std::u16string port = key.ReadString(kPortValue).value_or(u"");
-  const std::optional<std::vector<BYTE>> devMode = key.ReadBytes(kDevModeValue, REG_BINARY);
   std::optional<std::u16string> server;
   if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') {
     const size_t end = name.find(u'\\', 2);
@@ -306,15 +430,27 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* n
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command) {
-  std::u16string printerKey;
-  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return Fail(ERROR_INVALID_HANDLE);
   if (level != 2) return Fail(ERROR_INVALID_LEVEL);
   if (info == nullptr || command != 0) return Fail(ERROR_INVALID_PARAMETER);
+  const auto* answer = reinterpret_cast<const PRINTER_INFO_2W*>(info);
+  if (handle.own) {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    GProcessPrinter* own = OwnPrinterOf(handle);
+    if (own == nullptr) return Fail(ERROR_INVALID_PRINTER_NAME);
+    if (answer->pDriverName != nullptr) own->driver = answer->pDriverName;
+    if (answer->pPortName != nullptr) own->port = answer->pPortName;
+    if (answer->pDevMode != nullptr) {
+      const auto* bytes = reinterpret_cast<const BYTE*>(answer->pDevMode);
+      own->devMode.emplace(bytes, bytes + DevModeSize(answer->pDevMode));
+    }
+    return TRUE;
+  }
   GKey key;
-  if (key.Open(printerKey, KEY_ALL_ACCESS) != ERROR_SUCCESS ||
+  if (key.Open(handle.printerKey, KEY_ALL_ACCESS) != ERROR_SUCCESS ||
       !key.ReadString(kDriverValue).has_value())
     return Fail(ERROR_INVALID_PRINTER_NAME);
-  const auto* answer = reinterpret_cast<const PRINTER_INFO_2W*>(info);
   LSTATUS status = ERROR_SUCCESS;
   if (answer->pDriverName != nullptr) status = key.WriteString(kDriverValue, answer->pDriverName);
   if (status == ERROR_SUCCESS && answer->pPortName != nullptr)
@@ -326,9 +462,15 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command) {
 }
 
 BOOL DeletePrinter(HANDLE printer) {
-  std::u16string printerKey;
-  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
-  const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (handle.own) {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    if (gProcessPrinters.erase(Folded(handle.printerKey)) == 0)
+      return Fail(ERROR_INVALID_PRINTER_NAME);
+    return TRUE;
+  }
+  const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, handle.printerKey.c_str());
   if (status == ERROR_FILE_NOT_FOUND) return Fail(ERROR_INVALID_PRINTER_NAME);
   if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
   return TRUE;
@@ -355,13 +497,18 @@ BOOL AddPrinterDriverW(LPWSTR, DWORD level, BYTE* driverInfo) {
 
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, BYTE* buffer, DWORD size,
                        DWORD* needed) {
-  std::u16string printerKey;
-  if (!WinPrinterKeyOf(printer, &printerKey)) return Fail(ERROR_INVALID_HANDLE);
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return Fail(ERROR_INVALID_HANDLE);
   if (!CheckAnswerArguments(level, 2, buffer, size, needed)) return FALSE;
-  GKey printerInfo;
   std::optional<std::u16string> driver;
-  if (printerInfo.Open(printerKey, KEY_READ) == ERROR_SUCCESS)
-    driver = printerInfo.ReadString(kDriverValue);
+  if (handle.own) {
+    std::lock_guard<std::mutex> guard(gPrintersMutex);
+    if (const GProcessPrinter* own = OwnPrinterOf(handle)) driver = own->driver;
+  } else {
+    GKey printerInfo;
+    if (printerInfo.Open(handle.printerKey, KEY_READ) == ERROR_SUCCESS)
+      driver = printerInfo.ReadString(kDriverValue);
+  }
   if (!driver) return Fail(ERROR_INVALID_PRINTER_NAME);
   GKey key;
   std::optional<std::u16string> name;

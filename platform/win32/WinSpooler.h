@@ -91,6 +91,18 @@ struct FORM_INFO_1W {
 // ERROR_INVALID_PARAMETER otherwise. `serverName` is ignored.
 HANDLE AddPrinterW(LPWSTR serverName, DWORD level, BYTE* printer);
 
+// Stand-in only: adds a printer for this process alone, from the same
+// level-2 information as AddPrinterW, and answers a handle with every right.
+// It is kept in the process's memory with its printer data and default
+// DEVMODE, never written under the settings root, seen by no other process
+// and gone when the process ends (or DeletePrinter removes it); so programs
+// that print side by side each have their own, and neither waits for nor
+// changes another's. While it is there, the process's handles opened by
+// its name reach it instead of an installed printer of that name, which it
+// neither reads nor changes. A printer this process added before under
+// that name is replaced, with its data.
+HANDLE WinAddProcessPrinterW(DWORD level, BYTE* printer);
+
 // Level 2 only. ERROR_INVALID_PRINTER_NAME for a printer that is not installed.
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
 

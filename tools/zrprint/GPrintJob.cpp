@@ -32,7 +32,6 @@
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GHostDevMode.h"
 #include "zrprint/GHostDeviceContext.h"
-#include "zrprint/GInstalledPrinter.h"
 #include "zrprint/GJobFonts.h"
 #include "zrprint/GMessageText.h"
 #include "zrprint/GSampleDocument.h"
@@ -46,7 +45,6 @@ constexpr ULONG kPatternCount = 6;
 // A banded page ends when the driver answers the origin (-1, -1); a page
 // with more bands than this is taken as a driver that never ends it.
 constexpr int kMaxBands = 100000;
-constexpr DWORD kErrorPrinterAlreadyExists = 1802;
 
 std::string SignalFailure(int signal, int pagesSent) {
   return "the job was stopped by " + WinSignalName(signal) + " after " + std::to_string(pagesSent) +
@@ -62,11 +60,10 @@ class GJobSession {
  public:
   ~GJobSession() { Close(); }
 
-  // The host's own printer for the model is the job's alone while it
-  // prints: a job of another process on the same settings root waits here
-  // instead of setting the printer up afresh under this one. Released last.
-  std::optional<GPrinterSettingsLock> printerLock;
   HANDLE printer = nullptr;
+  // The printer is the process's own for the job (the host's printer for
+  // the model), removed with the session.
+  bool ownPrinter = false;
   bool outputOpen = false;
   HDEV hdev = nullptr;
   GLoadedDriver ownDriver;  // when the job was given no loaded driver
@@ -128,6 +125,8 @@ class GJobSession {
       DdiCloseJobOutput(printer);
     }
     outputOpen = false;
+    if (printer != nullptr && ownPrinter) DeletePrinter(printer);
+    ownPrinter = false;
     if (printer != nullptr) ClosePrinter(printer);
     printer = nullptr;
   }
@@ -143,11 +142,12 @@ std::string RefusalText(const std::string& what) {
   return what + " (error " + std::to_string(refusal) + ")";
 }
 
-// Installs the job's printer in the spooler afresh and opens it. A printer
-// of that name that an earlier job left (in a settings root that is kept)
-// goes first, with its printer data and its default DEVMODE: every job
-// starts from the model's own defaults, as on a new root, so that no option
-// of one job reaches the next.
+// Adds the job's printer for this process alone (WinAddProcessPrinterW) and
+// opens it. It starts from the model's own defaults with no printer data and
+// no default DEVMODE, as on a new root, and nothing of it is written under
+// the settings root: no option of one job reaches another, whether it runs
+// before, after or at the same time, and jobs of one model never wait for
+// each other or change the settings another program shares.
 HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& model,
                     std::string* error) {
   std::u16string name = printerName;
@@ -157,27 +157,9 @@ HANDLE SetUpPrinter(const std::u16string& printerName, const std::u16string& mod
   info.pPrinterName = name.data();
   info.pDriverName = driver.data();
   info.pPortName = port.data();
-  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  if (printer != nullptr) return printer;
-  if (GetLastError() != kErrorPrinterAlreadyExists ||
-      !OpenPrinterW(name.c_str(), &printer, nullptr)) {
+  HANDLE printer = WinAddProcessPrinterW(2, reinterpret_cast<BYTE*>(&info));
+  if (printer == nullptr)
     *error = RefusalText("the spooler refused the printer '" + RWUtf16ToUtf8(name) + "'");
-    return nullptr;
-  }
-  const bool removed = DeletePrinter(printer) != FALSE;
-  const DWORD failure = GetLastError();
-  ClosePrinter(printer);
-  if (!removed) {
-    SetLastError(failure);
-    *error =
-        RefusalText("the spooler cannot remove the settings an earlier job left for the printer '" +
-                    RWUtf16ToUtf8(name) + "'");
-    return nullptr;
-  }
-  printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
-  if (printer == nullptr) {
-    *error = RefusalText("the spooler refused the printer '" + RWUtf16ToUtf8(name) + "'");
-  }
   return printer;
 }
 
@@ -479,17 +461,9 @@ int GPrintJob::SetUpSpooler(GJobSession& session, const std::u16string& model,
       return kExitPrinting;
     }
   } else {
-    session.printerLock.emplace(RWUtf16ToUtf8(session.printerName));
-    // Another job's lock kept past the wait's limit (or a wait a signal
-    // ended): setting the printer up under that job would change it as it
-    // prints.
-    if (!session.printerLock->Held()) {
-      *error = "the printer '" + Escaped(RWUtf16ToUtf8(session.printerName)) +
-               "' cannot be set up for the job: " + Escaped(session.printerLock->Failure());
-      return kExitPrinting;
-    }
     session.printer = SetUpPrinter(session.printerName, model, error);
     if (session.printer == nullptr) return kExitPrinting;
+    session.ownPrinter = true;
   }
   if (!DdiSetJobOutput(session.printer, temporary.c_str())) {
     *error = "the job file '" + Escaped(options_.output) + "' cannot be written";

@@ -2,9 +2,11 @@
 // spooler and the graphics engine:
 //
 // 1. the spooler: a printer whose driver name is the model, on port "FILE:",
-//    installed afresh and opened for the job (or the installed printer the
-//    options name); the job's bytes (EngWritePrinter) go to a temporary
-//    file beside the output file;
+//    added for the job in this process alone, from the model's defaults
+//    (WinAddProcessPrinterW: nothing of it is written under the settings
+//    root, so jobs print side by side), or the installed printer the options
+//    name; the job's bytes (EngWritePrinter) go to a temporary file beside
+//    the output file;
 // 2. the engine: a device (hdev) whose printer model file is a copy of the
 //    built model inside the engine's file space;
 // 3. the driver: the library is loaded from the driver directory and driven

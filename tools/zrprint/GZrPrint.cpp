@@ -1,5 +1,6 @@
 #include "zrprint/GZrPrint.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "zrprint/GSampleDocument.h"
 
 namespace {
+
+constexpr std::chrono::seconds kJobLockWaitBudget{60};
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
@@ -69,6 +72,10 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   WinSetLockWaitReporter([](const std::string& text) {
     std::fprintf(stderr, "zrprint: %s\n", Escaped(text).c_str());
   });
+  // The locks the job takes, one after another, wait 60 s at most together:
+  // a holder that keeps one past it ends the wait once, and a later lock
+  // gives up at once instead of waiting as long again.
+  const WinLockWaitDeadline lockWaits(kJobLockWaitBudget, "a job");
   WinOutputTarget target;
   if (!ResolveOutput(options.output, &target, &error)) return Fail(kExitInput, error);
 

@@ -168,6 +168,16 @@ TEST(WinFileLockTest, AWaitForAnotherProcessSaysWhoAndEnds) {
     EXPECT_TRUE(
         shorter.Failure().ends_with(" held it for longer than the 50 ms a request may wait"))
         << shorter.Failure();
+
+    // A job's budget, once a wait spent it, is spent for its later locks too.
+    const WinLockWaitDeadline job(milliseconds(50), "a job");
+    const WinFileLock first(file, 0666);
+    const WinFileLock later(file, 0666);
+    for (const WinFileLock* lock : {&first, &later}) {
+      EXPECT_FALSE(lock->Held());
+      EXPECT_TRUE(lock->Failure().ends_with(" held it for longer than the 50 ms a job may wait"))
+          << lock->Failure();
+    }
   }
 }
 

@@ -17,10 +17,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/OtherLockHolder.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFileLock.h"
@@ -553,6 +556,68 @@ TEST_F(WinRegistryTest, AChangeWithoutTheHiveLockIsRefusedAndNamesTheLock) {
   RegCloseKey(key);
   EXPECT_EQ(WinHiveLockFailure(HKEY_LOCAL_MACHINE), "");
   EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 5000");
+}
+
+// A call looks before it locks: while another process holds the hive's
+// lock (a stopped program, another user's long write), a call that would
+// leave the hive as it is answers at once without the lock, and only a real
+// change waits for it (here for a limit of a fifth of a second, then
+// refused). The file is left alone either way.
+TEST_F(WinRegistryTest, ACallThatChangesNothingTakesNoLock) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
+  SetString(key, u"Driver", u"Laser 4000");
+  const std::vector<char> before = HiveBytes();
+  const GOtherLockHolder other(LockPath());
+  ASSERT_TRUE(other.Held());
+  WinSetLockWaitLimits(std::chrono::seconds(60), std::chrono::milliseconds(200));
+
+  const std::u16string same = u"Laser 4000";
+  const std::u16string changed = u"Laser 5000";
+  const auto set = [&](const std::u16string& text) {
+    return RegSetValueExW(key, u"DRIVER", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * 2));
+  };
+  HKEY opened = nullptr;
+  DWORD disposition = 0;
+  const struct {
+    const char* call;
+    std::function<LSTATUS()> run;
+    LSTATUS expected;
+    bool locks;
+  } calls[] = {
+      {"a key made that exists",
+       [&] {
+         return RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"printers\\base", 0, nullptr, 0,
+                                KEY_ALL_ACCESS, nullptr, &opened, &disposition);
+       },
+       ERROR_SUCCESS, false},
+      {"a value set to the bytes it holds", [&] { return set(same); }, ERROR_SUCCESS, false},
+      {"a value deleted that is not there", [&] { return RegDeleteValueW(key, u"Port"); },
+       ERROR_FILE_NOT_FOUND, false},
+      {"a tree deleted that is not there",
+       [&] { return RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Printers\\Gone"); }, ERROR_FILE_NOT_FOUND,
+       false},
+      {"a value changed", [&] { return set(changed); }, ERROR_LOCK_FAILED, true},
+  };
+  std::vector<std::string> failures;
+  std::vector<LSTATUS> statuses;
+  for (const auto& call : calls) {
+    statuses.push_back(call.run());
+    failures.push_back(WinHiveLockFailure(HKEY_LOCAL_MACHINE));
+  }
+  WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::seconds(60));
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    EXPECT_EQ(statuses[i], calls[i].expected) << calls[i].call;
+    // Only a call that waited for the lock and gave up names it.
+    EXPECT_EQ(failures[i].find("held it for longer than the 200 ms") != std::string::npos,
+              calls[i].locks)
+        << calls[i].call << ": " << failures[i];
+  }
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  EXPECT_TRUE(HiveBytes() == before) << "the hive is as it was";
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 4000");
+  RegCloseKey(opened);
+  RegCloseKey(key);
 }
 
 // The lock file is made for every user of a shared root whatever the umask,

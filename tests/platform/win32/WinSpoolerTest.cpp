@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -187,6 +191,99 @@ TEST_F(WinSpoolerTest, PrinterDataAsksForMoreRoomThenCopies) {
   EXPECT_EQ(GetPrinterDataW(printer, u"Missing", &type, buffer.data(), needed, &needed),
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   ClosePrinter(printer);
+}
+
+// Every file under the folder, by its path, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().string()] =
+        entry.is_regular_file()
+            ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+            : std::string("(folder)");
+  }
+  return files;
+}
+
+// The printer data value as a string of its bytes; "missing" when there is
+// none.
+std::string DataOf(HANDLE printer, const char16_t* name) {
+  BYTE bytes[64] = {};
+  DWORD needed = 0;
+  const DWORD status = GetPrinterDataW(printer, name, nullptr, bytes, sizeof(bytes), &needed);
+  if (status == static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) return "missing";
+  if (status != static_cast<DWORD>(ERROR_SUCCESS)) return "error " + std::to_string(status);
+  return std::string(reinterpret_cast<const char*>(bytes), needed);
+}
+
+// A printer a process adds for itself lives in its memory: its information,
+// printer data and default DEVMODE are its own, every handle of the process
+// opened by its name (in any letter case) reaches it, and nothing of it
+// reaches the settings root, so the printer installed there under the same
+// name is neither read nor changed, and is there again once it goes.
+TEST_F(WinSpoolerTest, AProcessPrinterIsThisProcesssAloneAndWritesNothingUnderTheRoot) {
+  HANDLE installed = Install(u"Office", u"Laser 4000", u"LPT1:");
+  ASSERT_NE(installed, nullptr);
+  ASSERT_EQ(
+      SetPrinterDataW(installed, u"Kept", REG_BINARY, reinterpret_cast<const BYTE*>("yes"), 3),
+      static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(ClosePrinter(installed));
+  const std::map<std::string, std::string> before = FilesUnder(root_.Path());
+
+  std::u16string name = u"OFFICE", driver = u"Colour 9", port = u"FILE:";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pDriverName = driver.data();
+  info.pPortName = port.data();
+  HANDLE own = WinAddProcessPrinterW(2, reinterpret_cast<BYTE*>(&info));
+  ASSERT_NE(own, nullptr);
+  std::vector<BYTE> answer = Level2(own);
+  ASSERT_FALSE(answer.empty());
+  auto* level2 = reinterpret_cast<const PRINTER_INFO_2W*>(answer.data());
+  EXPECT_EQ(std::u16string(level2->pDriverName), u"Colour 9");
+  EXPECT_EQ(std::u16string(level2->pPortName), u"FILE:");
+  EXPECT_EQ(level2->pDevMode, nullptr) << "no default DEVMODE until one is set";
+  EXPECT_EQ(DataOf(own, u"Kept"), "missing") << "the installed printer's data is not read";
+  ASSERT_EQ(SetPrinterDataW(own, u"Job", REG_BINARY, reinterpret_cast<const BYTE*>("A4"), 2),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  std::vector<BYTE> devMode = DevModeBytes(220, 952);
+  PRINTER_INFO_2W withDevMode{};
+  withDevMode.pDevMode = reinterpret_cast<DEVMODEW*>(devMode.data());
+  ASSERT_TRUE(SetPrinterW(own, 2, reinterpret_cast<BYTE*>(&withDevMode), 0));
+
+  // Another handle of the process, as a module opens it by name.
+  HANDLE other = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"office", &other, nullptr));
+  EXPECT_EQ(DataOf(other, u"JOB"), "A4");
+  answer = Level2(other);
+  ASSERT_FALSE(answer.empty());
+  level2 = reinterpret_cast<const PRINTER_INFO_2W*>(answer.data());
+  ASSERT_NE(level2->pDevMode, nullptr);
+  EXPECT_EQ(std::memcmp(level2->pDevMode, devMode.data(), devMode.size()), 0);
+  ASSERT_TRUE(ClosePrinter(other));
+  EXPECT_TRUE(FilesUnder(root_.Path()) == before) << "nothing written under the root";
+
+  // Added again: a printer of its own afresh, without the data of before.
+  HANDLE again = WinAddProcessPrinterW(2, reinterpret_cast<BYTE*>(&info));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(DataOf(again, u"Job"), "missing");
+  ASSERT_TRUE(DeletePrinter(again));
+  ASSERT_TRUE(ClosePrinter(again));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterW(own, 2, nullptr, 0, &needed)) << "a handle of the printer deleted";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  ASSERT_TRUE(ClosePrinter(own));
+
+  // The installed printer as it was.
+  ASSERT_TRUE(OpenPrinterW(u"Office", &installed, nullptr));
+  answer = Level2(installed);
+  ASSERT_FALSE(answer.empty());
+  EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(answer.data())->pDriverName),
+            u"Laser 4000");
+  EXPECT_EQ(DataOf(installed, u"Kept"), "yes");
+  ASSERT_TRUE(ClosePrinter(installed));
+  EXPECT_TRUE(FilesUnder(root_.Path()) == before);
 }
 
 TEST_F(WinSpoolerTest, FormsListBuiltInsFirstThenAddedFormsInOrder) {

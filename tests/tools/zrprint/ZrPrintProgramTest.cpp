@@ -2,8 +2,10 @@
 // through it into a job file, and on every failure prints one line, exits
 // with its code and leaves no job file behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/Files.h"
@@ -389,6 +392,66 @@ TEST_F(ZrPrintProgram, AJobOnAKeptRootTakesNoOptionOfTheJobsBefore) {
     // Compared whole; a mismatch reports the sizes, not the jobs' bytes.
     EXPECT_TRUE(after == fresh) << after.size() << " bytes, " << fresh.size() << " on a new root";
   }
+}
+
+// Jobs of one model print side by side under one settings root: while one
+// is held in the middle of its pages (stopped by its user), another prints
+// at once with options of its own, and neither job takes an option of the
+// other; both are byte for byte the jobs each prints alone. Nothing is
+// written under the root.
+TEST_F(ZrPrintProgram, JobsOfOneModelPrintSideBySideWithTheirOwnOptions) {
+  std::string pages;
+  // Enough pages that the job is still printing when it is held, however
+  // late the test looks.
+  for (int page = 1; page <= 200; ++page) {
+    if (!pages.empty()) pages += ", ";
+    pages += R"({"operations": [{"op": "rectangle", "rect": [72, 72, )" +
+             std::to_string(100 + page) + R"(, 144], "brush": {"color": "#3080C0"}}]})";
+  }
+  const std::string script =
+      Write("pages.json", R"({"title": "side by side", "pages": [)" + pages + "]}");
+  const std::string held = (out_.Path() / "held.pjl").string();
+  const std::string other = (out_.Path() / "other.pjl").string();
+  const std::vector<std::string> heldJob{"zrprint",     "-m",   "office-colour", "--duplex", "long",
+                                         "--watermark", "HELD", script,          "-o",       held};
+  const std::vector<std::string> otherJob{
+      "-q",       "-m", "office-colour", "--paper", "a4", "--watermark", "OTHER",
+      "--copies", "2",  script,          "-o",      other};
+  ScopedSettingsRoot root;
+  const std::filesystem::path heldErrors = dir_.Path() / "held.err";
+  const int pid = StartProgramCapturingErrors(ZR_PRINT_TOOL, heldJob, heldErrors);
+  ASSERT_GT(pid, 0);
+  // Held once its first page is out, with the others still to print.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (ReadWholeFile(heldErrors).find("page 1 of 200") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  const std::string heldSoFar = ReadWholeFile(heldErrors);
+  const int otherResult = Run(otherJob);
+  const std::string otherErrors = errors_;
+  ::kill(pid, SIGCONT);
+  ASSERT_EQ(WaitForProgram(pid), 0) << ReadWholeFile(heldErrors);
+  EXPECT_NE(heldSoFar.find("page 1 of 200"), std::string::npos) << heldSoFar;
+  EXPECT_EQ(heldSoFar.find("printed"), std::string::npos) << "held before its end: " << heldSoFar;
+  ASSERT_EQ(otherResult, 0) << otherErrors;
+  EXPECT_EQ(otherErrors, "") << "no wait to tell of";
+  EXPECT_TRUE(std::filesystem::is_empty(root.Path())) << "nothing written under the root";
+
+  // The same jobs, each alone.
+  const std::string heldJobBytes = ReadWholeFile(held);
+  const std::string otherJobBytes = ReadWholeFile(other);
+  ASSERT_EQ(Run({"-q", "-m", "office-colour", "--duplex", "long", "--watermark", "HELD", script,
+                 "-o", held}),
+            0)
+      << errors_;
+  ASSERT_EQ(Run(std::vector<std::string>(otherJob.begin(), otherJob.end())), 0) << errors_;
+  // Compared whole; a mismatch reports the sizes, not the jobs' bytes.
+  EXPECT_TRUE(ReadWholeFile(held) == heldJobBytes)
+      << heldJobBytes.size() << " bytes, " << ReadWholeFile(held).size() << " alone";
+  EXPECT_TRUE(ReadWholeFile(other) == otherJobBytes)
+      << otherJobBytes.size() << " bytes, " << ReadWholeFile(other).size() << " alone";
+  EXPECT_FALSE(heldJobBytes == otherJobBytes);
 }
 
 // Pages held back for reverse order or a booklet go with an aborted job, so
