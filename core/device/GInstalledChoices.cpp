@@ -21,6 +21,13 @@ namespace {
 constexpr int16_t kNoStaplePosition = 7;
 constexpr int16_t kStandardBin = 1;
 constexpr int16_t kAccessoryBin = 3;
+// The output accessory's own bin, which stands for all its bins outside the
+// mailbox mode, and the last code of a bin every mode shares; the codes
+// above it are the bins one by one, which only the mailbox mode prints to.
+constexpr int16_t kOutputAccessoryBin = 4;
+constexpr int16_t kLastSharedBin = 6;
+// The output accessory's member in mailbox mode.
+constexpr uint16_t kMailboxMode = 2;
 constexpr int16_t kAutomaticSource = 6;
 // Paper-handling parent values.
 constexpr int32_t kInputSide = 0;
@@ -50,6 +57,15 @@ std::vector<GObjectBase*> IteratedChildren(GObjectBase* list) {
 
 bool Contains(const std::vector<int16_t>& list, int16_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The mode the job header writes the output bin for: the selected member of
+// the first optional, installed output device; the mailbox mode without one.
+uint16_t OutputMode(const std::vector<GPaperHandlingDevice*>& installed) {
+  for (GPaperHandlingDevice* device : installed)
+    if (device->IsOptional() != 0 && device->GetParent() == kOutputSide)
+      return device->GetSelectedMemberId();
+  return kMailboxMode;
 }
 
 // The settings being corrected, with a note of whether any changed.
@@ -145,6 +161,15 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
     }
   }
   int16_t value = 0;
+  // Outside the mailbox mode the accessory's bins are not each a person's:
+  // the sheets offer its own bin for all of them and put a job that names
+  // one of them there, as the printer fills them itself.
+  if (OutputMode(installed) != kMailboxMode) {
+    for (int16_t& bin : bins)
+      if (bin > kLastSharedBin) bin = kOutputAccessoryBin;
+    if (choices.Read(AttributeId::kOutputBin, &value) && value > kLastSharedBin)
+      choices.Correct(AttributeId::kOutputBin, kOutputAccessoryBin);
+  }
   if (choices.Read(AttributeId::kOutputBin, &value) && !Contains(bins, value))
     choices.Correct(AttributeId::kOutputBin, kStandardBin);
   const auto* database = As<GFormToTrayDatabase>(settings->FindById(AttributeId::kFormToTray));

@@ -29,7 +29,11 @@ int16_t AssignedTrayFor(const GFormToTrayDatabase& database, int16_t paper,
 // rules correct them: stapling and the other finishing of an output
 // accessory that is not installed are off (with no stapling position), an
 // output bin no installed output device has becomes the standard bin (the
-// finishing accessories deliver into the accessory bin 3), and a paper
+// finishing accessories deliver into the accessory bin 3), outside the
+// mailbox mode of the output accessory (the selected member of the first
+// optional, installed output device, as the job header reads it) a bin
+// above 6 (one of the accessory's bins by itself) becomes the accessory's
+// own bin 4, where the sheets put it, and a paper
 // source no installed tray feeds becomes automatic selection (a source named
 // by media type stays). Two-sided printing is off without the duplex unit:
 // the sheets offer none then, so the job must not turn the pages by hand.

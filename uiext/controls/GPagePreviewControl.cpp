@@ -170,6 +170,26 @@ void GPagePreviewControl::Show(int32_t) {
   v.bookletPaper = adapter_->GetBookletPaper();
   v.fit = adapter_->IsFitOn() != 0;
   v.paper = adapter_->GetPaperDots();
+  watermarkShown_ = ReadWatermarkLook();
+}
+
+GPagePreviewControl::WatermarkLook GPagePreviewControl::ReadWatermarkLook() {
+  WatermarkLook look;
+  adapter_->GetWatermarkState();
+  look.empty = adapter_->IsWatermarkEmpty() != 0;
+  if (look.empty) return look;
+  RWWString text, face;
+  adapter_->GetWatermarkText(text);
+  adapter_->GetWatermarkFace(face);
+  look.text.assign(text.data(), text.length());
+  look.face.assign(face.data(), face.length());
+  look.charset = adapter_->GetWatermarkCharset();
+  look.size = adapter_->GetWatermarkSize();
+  look.style = adapter_->GetWatermarkStyle();
+  look.shade = adapter_->GetWatermarkShade();
+  look.angle = adapter_->GetWatermarkAngle();
+  look.colour = adapter_->GetWatermarkColour();
+  return look;
 }
 
 void GPagePreviewControl::Store() {}
@@ -178,7 +198,7 @@ void GPagePreviewControl::RefreshState() { ApplyLockState(adapter_->GetLockState
 
 void GPagePreviewControl::Update(int32_t force) {
   RefreshState();
-  if (force == 0 && adapter_->IsChanged() == 0) return;
+  if (force == 0 && adapter_->IsChanged() == 0 && ReadWatermarkLook() == watermarkShown_) return;
   Show(1);
   InvalidateRect(GetDlgItem(dialog_, GetItemId(0)), nullptr, FALSE);
 }
@@ -642,7 +662,17 @@ void GPagePreviewControl::DrawBarChart(HDC dc) {
 }
 
 void GPagePreviewControl::DrawWatermark(HDC dc) {
+  // The watermark selected now: a choice on the page, Apply, or a Cancel in
+  // the details dialog leaves the shared working copy behind the selection,
+  // and the state query loads the selected entry again unless an edit is in
+  // progress (whose values the picture shows).
+  adapter_->GetWatermarkState();
   if (adapter_->IsWatermarkEmpty() != 0) return;
+  const COLORREF tint = GPagePreviewAdapter::BlendShade(adapter_->GetWatermarkShade(),
+                                                        adapter_->GetWatermarkColour());
+  // White puts no ink down in print, over the page or under it: drawn here it
+  // would cut the page's lines, so the picture leaves the page as it is.
+  if (tint == RGB(255, 255, 255)) return;
   RWWString text, face;
   adapter_->GetWatermarkText(text);
   adapter_->GetWatermarkFace(face);
@@ -666,8 +696,6 @@ void GPagePreviewControl::DrawWatermark(HDC dc) {
   POINT start = CentredTextStart(dc, characters, angle, CentreOf(cellRect_));
   start.x += ShiftBelowFullScale();
   start.y += ShiftBelowFullScale();
-  const COLORREF tint = GPagePreviewAdapter::BlendShade(adapter_->GetWatermarkShade(),
-                                                        adapter_->GetWatermarkColour());
   const int mode = SetBkMode(dc, TRANSPARENT);
   const COLORREF previous = SetTextColor(
       dc, Transform(static_cast<BYTE>(tint & 0xFF), static_cast<BYTE>((tint >> 8) & 0xFF),

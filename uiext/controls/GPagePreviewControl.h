@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "uiext/controls/GPagePreviewAdapter.h"
 #include "uiext/framework/GDialogControlBase.h"
@@ -27,8 +28,10 @@ class GPagePreviewControl : public GDialogControlBase {
   GPagePreviewControl(GPagePreviewAdapter* adapter, const GItemHelp* items);
   ~GPagePreviewControl() override;
 
-  // When forced or when the adapter reports a change: Show, then item 0 is
-  // invalidated without erasing.
+  // When forced, when the adapter reports a change or when the selected
+  // watermark looks otherwise than when it was read last (a Cancel in the
+  // watermark details puts values back without a change to report): Show,
+  // then item 0 is invalidated without erasing.
   void Update(int32_t force) override;
   int32_t OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   // Lets the adapter attach, clears both hit regions and takes the largest
@@ -95,6 +98,20 @@ class GPagePreviewControl : public GDialogControlBase {
   int16_t innerMargin_ = 0;
   int16_t linePitch_ = 0;
   Values values_;
+  // What the watermark drawn looks like: the selected entry's text, face and
+  // drawing values, as the picture reads them.
+  struct WatermarkLook {
+    bool empty = true;
+    std::u16string text;
+    std::u16string face;
+    int16_t charset = 0, size = 0, style = 0, shade = 0, angle = 0;
+    COLORREF colour = 0;
+    bool operator==(const WatermarkLook&) const = default;
+  };
+  // Reads the look, the selected entry loaded again unless an edit is in
+  // progress (GetWatermarkState).
+  WatermarkLook ReadWatermarkLook();
+  WatermarkLook watermarkShown_;
   int32_t largestSize_ = 0;
   bool sameSize_ = false;
   int16_t scale_ = 100;

@@ -3,6 +3,8 @@
 #include <initializer_list>
 
 #include "device/GAttributeIds.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
 #include "uiext/framework/GSettingsDocument.h"
 #include "uiext/framework/GUIUtilities.h"
 #include "uiext/framework/GUiStateIds.h"
@@ -10,6 +12,14 @@
 namespace {
 
 constexpr int32_t kThirdFontOptionId = 572;
+
+// Font matching: a printer font of the same face replaces a TrueType font
+// (every list), none does, only one of list 424 does.
+constexpr int16_t kMatchEveryList = 0;
+constexpr int16_t kMatchNone = 1;
+constexpr int16_t kMatchList424 = 2;
+constexpr int32_t kMatchedListId = 424;
+constexpr uint16_t kDeviceFontListsClass = 873;
 
 int32_t AnyChanged(GSettingsDocument* document, std::initializer_list<int32_t> ids) {
   GSettingsAccess settings = document->GetSettings();
@@ -55,6 +65,18 @@ int16_t GPostScriptOutputAdapter::GetFontMatching() {
 
 int32_t GPostScriptOutputAdapter::SetFontMatching(int16_t value) {
   return document_->GetSettings().SetValue(AttributeId::kPostScriptFontMatching, value);
+}
+
+GPostScriptOutputAdapter::ResidentFonts GPostScriptOutputAdapter::GetResidentFonts() {
+  ResidentFonts fonts;
+  auto* lists = static_cast<GDeviceFontListComposite*>(document_->GetConfiguration().FindOfClass(
+      AttributeId::kDeviceFontLists, kDeviceFontListsClass));
+  for (uint32_t i = 0; lists != nullptr && i < lists->GetCount(); ++i) {
+    const GDeviceFontList* list = lists->GetList(i);
+    if (list == nullptr || list->GetCount() == 0) continue;
+    (list->GetId() == kMatchedListId ? fonts.list424 : fonts.otherLists) = true;
+  }
+  return fonts;
 }
 
 int16_t GPostScriptOutputAdapter::GetThirdFontOption() {
@@ -162,10 +184,18 @@ void GPostScriptOutputControl::FillFirstList() {
 }
 
 void GPostScriptOutputControl::FillSecondList() {
+  residentFonts_ = adapter_->GetResidentFonts();
   matching_.Clear();
-  AddText(matching_, 13504, 0, true);
-  AddText(matching_, 13506, 2, true);
-  AddText(matching_, 13505, 1, true);
+  AddText(matching_, 13504, kMatchEveryList, true);
+  if (ShownMatching(kMatchList424) == kMatchList424) AddText(matching_, 13506, kMatchList424, true);
+  AddText(matching_, 13505, kMatchNone, true);
+}
+
+int16_t GPostScriptOutputControl::ShownMatching(int16_t value) const {
+  if (value != kMatchList424) return value;
+  if (!residentFonts_.list424) return kMatchNone;
+  if (!residentFonts_.otherLists) return kMatchEveryList;
+  return kMatchList424;
 }
 
 void GPostScriptOutputControl::StoreField(int32_t field) {
@@ -182,7 +212,7 @@ void GPostScriptOutputControl::StoreField(int32_t field) {
 void GPostScriptOutputControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
   formats_.SelectByData(adapter_->GetFontFormat());
-  matching_.SelectByData(adapter_->GetFontMatching());
+  matching_.SelectByData(ShownMatching(adapter_->GetFontMatching()));
 }
 
 void GPostScriptOutputControl::Store() {}

@@ -24,6 +24,16 @@ class GPostScriptOutputAdapter : public GSettingAdapterBase {
   int32_t SetFontFormat(int16_t value);
   int16_t GetFontMatching();
   int32_t SetFontMatching(int16_t value);
+  // Where the printer's fonts come from, as font matching reads them (the
+  // device configuration's font lists, 414): a non-empty list 424, and a
+  // non-empty list of another source. Matching 2 takes only list 424, so it
+  // prints as 1 (no printer font) without the first and as 0 (every list)
+  // without the second.
+  struct ResidentFonts {
+    bool list424 = false;
+    bool otherLists = false;
+  };
+  ResidentFonts GetResidentFonts();
   int16_t GetThirdFontOption();
   int32_t SetThirdFontOption(int16_t value);
   // 570, 571 or 572 changed.
@@ -88,12 +98,19 @@ class GPostScriptOutputControl : public GDialogControlBase {
   // Field 1 the font format, 3 the font matching.
   virtual void StoreField(int32_t field);
   virtual void FillFirstList();
+  // The font matching entries: 13504 (0), 13506 (2) and 13505 (1). The entry
+  // of 2 is left out where it prints as another (see ResidentFonts); a
+  // stored 2 then shows that entry, and stays 2 until another is chosen.
   virtual void FillSecondList();
 
  private:
+  // The entry that shows matching `value` in the list as filled.
+  int16_t ShownMatching(int16_t value) const;
+
   GPostScriptOutputAdapter* adapter_;
   GComboBoxItem formats_;
   GComboBoxItem matching_;
+  GPostScriptOutputAdapter::ResidentFonts residentFonts_;
 };
 
 // Items: 0 a label, 1 the page handling list (574), 2 and 3 the mirror and

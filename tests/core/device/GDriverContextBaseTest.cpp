@@ -317,7 +317,11 @@ TEST_F(GDriverContextBaseTest, ChoicesTheInstalledOptionsNoLongerAllowAreCorrect
       {"the stapler's own bin code goes with it, a position without its flag too", "binder",
        {1, 1, 0, 0, 1, 4, 6, 6},   {0, 7, 0, 0, 1, 1, 6, 6}},
       {"a bin no device has", "stapler binder drawer",
-       {0, 7, 1, 0, 1, 9, 6, 6},   {0, 7, 1, 0, 1, 1, 6, 6}},
+       {0, 7, 1, 0, 1, 5, 6, 6},   {0, 7, 1, 0, 1, 1, 6, 6}},
+      {"a bin above 6 outside the mailbox mode: the accessory's own bin", "stapler binder drawer",
+       {0, 7, 1, 0, 1, 9, 6, 6},   {0, 7, 1, 0, 1, 4, 6, 6}},
+      {"a bin above 6 without an optional output device", "drawer",
+       {0, 7, 0, 0, 0, 9, 6, 6},   {0, 7, 0, 0, 0, 1, 6, 6}},
       {"drawer removed: its tray becomes automatic selection", "stapler binder",
        {0, 7, 1, 0, 1, 1, 13, 13}, {0, 7, 1, 0, 1, 1, 6, 6}},
       {"manual feed and a source named by media type stay", "stapler binder",
@@ -368,6 +372,53 @@ TEST_F(GDriverContextBaseTest, ChoicesTheInstalledOptionsNoLongerAllowAreCorrect
     std::vector<int16_t> after;
     for (int32_t id : kIds) after.push_back(ValueOf(settings.get(), id));
     EXPECT_EQ(after, c.after);
+  }
+}
+
+// The mailbox accessory's bins are each a person's in its mailbox mode only:
+// a record saved there with one of them, printed in another mode, goes to
+// the accessory's own bin (4), where the sheets put it; the shared bins stay
+// in every mode.
+TEST_F(GDriverContextBaseTest, AMailboxBinOutsideTheMailboxModeBecomesTheAccessorysBin) {
+  constexpr uint16_t kMailboxMode = 2, kStackerMode = 3, kSeparatorMode = 5;
+  struct Case {
+    const char* edge;
+    uint16_t mode;
+    int16_t before, after;
+  };
+  const Case cases[] = {
+      {"mailbox bin 12 in mailbox mode", kMailboxMode, 18, 18},
+      {"mailbox bin 12 in stacker mode", kStackerMode, 18, 4},
+      {"mailbox bin 2 as job separator", kSeparatorMode, 8, 4},
+      {"the accessory's bin (mailbox bin 1) in mailbox mode", kMailboxMode, 4, 4},
+      {"the accessory's bin in stacker mode", kStackerMode, 4, 4},
+      {"the standard bin in stacker mode", kStackerMode, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    ContextFixture context;
+    auto* installed = new GConfiguration(228);
+    auto* output = new GPaperHandlingDevice("Output", 1, 0, 1, 0, 0, 0);
+    auto* standard = new MPersistentComposite(0);
+    standard->AddChild(new GBin("Standard", 1, 0));
+    output->AddMember(1, standard);
+    auto* mailbox = new GPaperHandlingDevice("MBX-12", 1, 1, 1, 0, 0, 0);
+    for (uint16_t mode : {kMailboxMode, kStackerMode, kSeparatorMode}) {
+      auto* bins = new MPersistentComposite(0);
+      for (int16_t id = 4; id <= 15; ++id) bins->AddChild(new GBin("Mailbox", id, 0));
+      mailbox->AddMember(mode, bins);
+    }
+    mailbox->SelectMember(c.mode);
+    auto* devices = new MPersistentComposite(90);
+    devices->AddChild(output);
+    devices->AddChild(mailbox);
+    installed->AddChild(devices);
+    context.Configure(installed);
+    const std::unique_ptr<GAttributeComposite> settings(
+        Composite(360, {Composite(362, {Value(248, c.before)})}));
+    EXPECT_EQ(CorrectUninstalledChoices(context.GetDeviceConfiguration(), settings.get()),
+              c.before != c.after ? 1 : 0);
+    EXPECT_EQ(ValueOf(settings.get(), 248), c.after);
   }
 }
 

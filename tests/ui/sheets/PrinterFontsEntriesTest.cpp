@@ -1,10 +1,12 @@
 // The PostScript page's "Use the printer's own fonts" list says what prints:
 // each entry, chosen on the document sheet through the web view's HTTP
-// interface and applied, is printed by zrprint with the saved record, on a
-// copy of office-colour-ps whose resident Nimbus Sans also answers to the
-// sample's TrueType face (DejaVu Sans) and on the shipped office-colour-ps.
-// The job is read for the font the text goes in (the resident font selected
-// by its name, or the TrueType font downloaded) and rendered by Ghostscript.
+// interface and applied, is printed by zrprint with the saved record, on the
+// shipped office-colour-ps and on copies built by zrmodel whose resident
+// fonts answer to the sample's TrueType face (DejaVu Sans) in the built-in
+// list, in a font list 424 or in both. An entry that prints as another on a
+// model is not offered there. The job is read for the font the text goes in
+// (the resident font selected by its name, or the TrueType font downloaded)
+// and rendered by Ghostscript.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Files.h"
@@ -31,27 +34,39 @@ constexpr int kPrinterFonts = 6515;
 constexpr char kResidentName[] = "NimbusSans-Regular";
 constexpr char kResidentEntry[] =
     "\"faceNames\": \"Nimbus Sans\", \"deviceName\": \"NimbusSans-Regular\"";
-constexpr char kAnsweringEntry[] =
-    "\"faceNames\": \"DejaVu Sans,Nimbus Sans\", \"deviceName\": \"NimbusSans-Regular\"";
+
+// The model sources' resident font list, as the copies change it.
+constexpr char kBuiltInList[] = "{\"_comment\": \"The built-in fonts.\",";
+constexpr char kLists[] = "\"lists\": [";
+// A font list 424 of one font, put before the built-in list.
+std::string List424(const char* faceNames) {
+  return std::string(kLists) + "{\"id\": 424, \"fonts\": [{\"faceNames\": \"" + faceNames +
+         "\", \"deviceName\": \"NimbusSans-Regular\", \"symbolSet\": 4, \"symbolSets\": [4, 5, "
+         "6, 12, 16], \"weight\": 400, \"style\": 0}]},";
+}
 
 // office-colour-ps built by zrmodel (beside zrprint in the build's program
-// folder) from a copy of the model sources whose resident NimbusSans-Regular
-// also answers to the face name "DejaVu Sans"; the model file, or empty with
-// the reason in `problem`.
-std::string BuildAnsweringModel(const std::filesystem::path& folder, std::string* problem) {
-  const std::filesystem::path sources = folder / "model-sources";
+// folder) into `folder`/`name` from a copy of the model sources whose
+// resident fonts the pairs of `edits` change (each text replaced once); the
+// model file, or empty with the reason in `problem`.
+std::string BuildModel(const std::filesystem::path& folder, const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& edits,
+                       std::string* problem) {
+  const std::filesystem::path sources = folder / (name + "-sources");
   std::filesystem::copy(std::filesystem::path(ZR_SOURCE_ROOT) / "models", sources,
                         std::filesystem::copy_options::recursive);
   const std::filesystem::path fonts = sources / "family" / "postscript-configuration.json";
   std::string text = ReadWholeFile(fonts);
-  const size_t at = text.find(kResidentEntry);
-  if (at == std::string::npos) {
-    *problem = "no resident NimbusSans-Regular in " + fonts.string();
-    return {};
+  for (const auto& [from, to] : edits) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) {
+      *problem = "no '" + from + "' in " + fonts.string();
+      return {};
+    }
+    text.replace(at, from.size(), to);
   }
-  text.replace(at, std::string(kResidentEntry).size(), kAnsweringEntry);
   std::ofstream(fonts, std::ios::binary | std::ios::trunc) << text;
-  const std::filesystem::path model = folder / "answering" / "office-colour-ps.zrm";
+  const std::filesystem::path model = folder / name / "office-colour-ps.zrm";
   std::filesystem::create_directories(model.parent_path());
   const std::filesystem::path zrmodel =
       std::filesystem::path(ZR_PRINT_TOOL).parent_path() / "zrmodel";
@@ -77,26 +92,32 @@ TextFont FontOf(const std::string& job) {
           postScript.find("/FontType 42 def") != std::string::npos};
 }
 
+// Which of a model's resident font lists have a font for the sample's face.
+struct Answering {
+  bool anyList = false;
+  bool list424 = false;
+};
+
 // What an entry's label says it prints, by its words: the printer's font
-// where one matches the face, or never a printer font.
+// where one matches the face (of any list, or of list 424 only), or never a
+// printer font.
 struct Named {
   bool resident;
   bool downloaded;
 };
-Named NamedBy(const std::string& label, bool faceMatches) {
-  if (label == "Where they match") return {faceMatches, !faceMatches};
-  if (label.find("Always") != std::string::npos) return {true, false};
-  const bool never =
-      label.find("Never") != std::string::npos || label.find("No,") != std::string::npos;
-  if (never) return {false, true};
+Named NamedBy(const std::string& label, const Answering& answering) {
+  if (label == "Where they match") return {answering.anyList, !answering.anyList};
+  if (label == "Where they match, from font list 424 only")
+    return {answering.list424, !answering.list424};
+  if (label == "Never") return {false, true};
   ADD_FAILURE() << "'" << label << "' names nothing this test knows";
   return {false, false};
 }
 
 // Every entry of the list, in its order, chosen and applied on one document
 // sheet of printer "Office" installed with `model`; the job each prints.
-std::map<std::string, std::string> PrintEveryEntry(const std::string& model) {
-  std::map<std::string, std::string> jobs;
+std::vector<std::pair<std::string, std::string>> PrintEveryEntry(const std::string& model) {
+  std::vector<std::pair<std::string, std::string>> jobs;
   SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
   const std::filesystem::path script =
       std::filesystem::path(ZR_SOURCE_ROOT) / "samples" / "text-and-image.json";
@@ -104,14 +125,13 @@ std::map<std::string, std::string> PrintEveryEntry(const std::string& model) {
   SheetsDriver sheets(environment);
   EXPECT_TRUE(sheets.Open("document")) << sheets.Problem();
   const Json items = sheets.Control(kPrinterFonts).value("items", Json::array());
-  EXPECT_EQ(items.size(), 3u) << items.dump();
   for (const Json& item : items) {
     const std::string entry = item.get<std::string>();
     if (!sheets.Choose(kPrinterFonts, entry) || !sheets.Act({{"action", "apply"}})) {
       ADD_FAILURE() << entry << ": " << sheets.Problem();
       continue;
     }
-    jobs[entry] = PrintExpectingJob(environment, script);
+    jobs.emplace_back(entry, PrintExpectingJob(environment, script));
   }
   EXPECT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
@@ -132,36 +152,62 @@ std::vector<uint8_t> TextLine(const std::string& job) {
 
 TEST(PrinterFontsEntriesTest, EachEntryPrintsTheFontItsLabelNames) {
   ScopedTemporaryDirectory folder;
-  std::string problem;
-  const std::string answering = BuildAnsweringModel(folder.Path(), &problem);
-  ASSERT_FALSE(answering.empty()) << problem;
+  const std::string answeringFace =
+      "\"faceNames\": \"DejaVu Sans,Nimbus Sans\", \"deviceName\": "
+      "\"NimbusSans-Regular\"";
+  const std::pair<std::string, std::string> builtInAnswers{kResidentEntry, answeringFace};
   const struct {
     const char* model;
-    std::string file;
-    bool faceMatches;  // the sample's face has a resident font
+    std::vector<std::pair<std::string, std::string>> edits;  // empty: the shipped model
+    Answering answering;
+    std::vector<std::string> entries;  // in the list's order
   } models[] = {
-      {"office-colour-ps", std::string(ZR_MODEL_BUILD_DIR) + "/office-colour-ps.zrm", false},
+      {"office-colour-ps", {}, {false, false}, {"Where they match", "Never"}},
+      {"list 424 answers, the built-in list does not",
+       {{kLists, List424("DejaVu Sans,Nimbus Sans")}},
+       {true, true},
+       {"Where they match", "Where they match, from font list 424 only", "Never"}},
+      {"the built-in list answers, list 424 does not",
+       {builtInAnswers, {kLists, List424("Nimbus Sans")}},
+       {true, false},
+       {"Where they match", "Where they match, from font list 424 only", "Never"}},
+      {"list 424 is the only list and answers",
+       {builtInAnswers, {kBuiltInList, std::string(kBuiltInList) + " \"id\": 424,"}},
+       {true, true},
+       {"Where they match", "Never"}},
       // Last: its renders may skip the rest of the test.
-      {"office-colour-ps whose Nimbus Sans answers to DejaVu Sans", answering, true},
+      {"the built-in list answers, no list 424",
+       {builtInAnswers},
+       {true, false},
+       {"Where they match", "Never"}},
   };
   std::map<bool, std::vector<uint8_t>> lines;  // by whether the resident font prints
   for (const auto& model : models) {
     SCOPED_TRACE(model.model);
-    const std::map<std::string, std::string> jobs = PrintEveryEntry(model.file);
-    ASSERT_EQ(jobs.size(), 3u);
+    std::string file = std::string(ZR_MODEL_BUILD_DIR) + "/office-colour-ps.zrm";
+    if (!model.edits.empty()) {
+      std::string problem;
+      file = BuildModel(folder.Path(), "model" + std::to_string(&model - models), model.edits,
+                        &problem);
+      ASSERT_FALSE(file.empty()) << problem;
+    }
+    const std::vector<std::pair<std::string, std::string>> jobs = PrintEveryEntry(file);
+    std::vector<std::string> entries;
+    for (const auto& [entry, job] : jobs) entries.push_back(entry);
+    EXPECT_EQ(entries, model.entries);
     std::vector<std::string> downloads;
     for (const auto& [entry, job] : jobs) {
       SCOPED_TRACE("'" + entry + "'");
       ASSERT_FALSE(job.empty());
       const TextFont printed = FontOf(job);
-      const Named named = NamedBy(entry, model.faceMatches);
+      const Named named = NamedBy(entry, model.answering);
       EXPECT_EQ(printed.resident, named.resident) << "the resident font selected";
       EXPECT_EQ(printed.downloaded, named.downloaded) << "the TrueType font downloaded";
       if (printed.downloaded) downloads.push_back(job);
     }
     // The entries that download print the same job, byte for byte.
     for (const std::string& job : downloads) EXPECT_TRUE(job == downloads.front());
-    if (!model.faceMatches) continue;
+    if (&model != &models[std::size(models) - 1]) continue;
     GhostscriptOrSkip();
     for (const auto& [entry, job] : jobs) lines[FontOf(job).resident] = TextLine(job);
   }

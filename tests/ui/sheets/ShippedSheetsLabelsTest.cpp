@@ -586,11 +586,10 @@ const SweepRow kSweep[] = {
     // A printer font replaces a TrueType font of the same face, weight and
     // style; no TrueType font of this machine has the face of a resident
     // font, so these rows have nothing to read in the job (a model whose
-    // resident font has it: PrinterFontsEntriesTest).
+    // resident font has it, and one with a font list 424, whose entry the
+    // shipped models leave out: PrinterFontsEntriesTest).
     {"PostScript", 6515, "Where they match", nullptr, "resident fonts for matching faces"},
     {"PostScript", 6515, "Never", nullptr, "no resident font for TrueType text"},
-    {"PostScript", 6515, "No, send the TrueType fonts", nullptr,
-     "no resident font for TrueType text"},
     {"PostScript", 6041, "Mirror image",
      [](const std::string& job, const std::string&) { return PostScriptHas(job, "[-1 0 0 1 "); },
      "every page flipped left to right"},

@@ -4,6 +4,9 @@
 // Cancel puts back), and the one lock the page follows.
 #include <gtest/gtest.h>
 
+#include "device/GDeviceFontDescription.h"
+#include "device/GDeviceFontList.h"
+#include "device/GDeviceFontListComposite.h"
 #include "tests/uiext/UIExtModuleSupport.h"
 #include "tests/uiext/UIExtPageSupport.h"
 #include "uiext/controls/GSubDialogButton.h"
@@ -58,16 +61,60 @@ TEST_F(GPostScriptControlsTest, EachFontFormatWritesItsValueAnd293) {
     EXPECT_EQ(SettingValue(570), c.format);
     EXPECT_EQ(SettingValue(293), c.quality);
   }
-  EXPECT_EQ(ListOf(Window(), kMatching).texts,
-            (std::vector<std::u16string>{ResourceString(13504), ResourceString(13506),
-                                         ResourceString(13505)}));
   ASSERT_TRUE(UiSelect(Item(kMatching), 1));
-  EXPECT_EQ(SettingValue(571), 2);
+  EXPECT_EQ(SettingValue(571), 1);
   // Any command of a list stores it, a focus change too.
-  SetSetting(571, 1);
+  SetSetting(571, 0);
   SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(kMatching, CBN_KILLFOCUS),
                reinterpret_cast<LPARAM>(Item(kMatching)));
-  EXPECT_EQ(SettingValue(571), 2);
+  EXPECT_EQ(SettingValue(571), 1);
+}
+
+// Font matching 2 takes only the printer fonts of list 424: its entry is
+// offered where that prints otherwise than both other entries (a list 424
+// and another list with fonts); elsewhere a stored 2 shows the entry that
+// prints the same, and stays stored until another is chosen.
+TEST_F(GPostScriptControlsTest, TheListFourTwoFourEntryIsOfferedWhereItPrintsOtherwise) {
+  const auto list = [](int32_t id, bool withFont) {
+    auto* fonts = new GDeviceFontList(id);
+    if (withFont)
+      fonts->Add(GDeviceFontDescription(RWCString("Nimbus Sans"), RWCString("NimbusSans-Regular"),
+                                        4, {4}, 400, 0, 0, 0, 1, 0, 0, 0));
+    return fonts;
+  };
+  const std::u16string match = ResourceString(13504), only424 = ResourceString(13506),
+                       never = ResourceString(13505);
+  struct Case {
+    const char* edge;
+    std::vector<std::pair<int32_t, bool>> lists;  // id, holds a font
+    std::vector<std::u16string> entries;
+    int shownForTwo;  // the entry a stored 2 shows
+  };
+  const Case cases[] = {
+      {"no font lists", {}, {match, never}, 1},
+      {"the built-in list only (the shipped models)", {{0, true}}, {match, never}, 1},
+      {"an empty list 424", {{0, true}, {424, false}}, {match, never}, 1},
+      {"list 424 only: 2 matches as 0", {{424, true}}, {match, never}, 0},
+      {"list 424 and another", {{0, true}, {424, true}}, {match, only424, never}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    auto* lists = new GDeviceFontListComposite(414);
+    for (const auto& [id, withFont] : c.lists) lists->AddList(list(id, withFont));
+    delete driver_.Configuration().RemoveChildById(414);
+    driver_.Configure(lists);
+    SetSetting(571, 2);
+    ASSERT_NE(OpenPage(), nullptr);
+    const auto shown = ListOf(Window(), kMatching);
+    EXPECT_EQ(shown.texts, c.entries);
+    EXPECT_EQ(shown.selection, c.shownForTwo);
+    EXPECT_EQ(SettingValue(571), 2) << "shown, not stored";
+    if (c.entries.size() == 3) {
+      ASSERT_TRUE(UiSelect(Item(kMatching), 1));
+      EXPECT_EQ(SettingValue(571), 2);
+    }
+    Close();
+  }
 }
 
 TEST_F(GPostScriptControlsTest, ThePageHandlingControlsWriteTheirSettings) {

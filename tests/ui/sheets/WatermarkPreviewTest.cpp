@@ -1,0 +1,321 @@
+// The page preview of a shipped model's document sheet draws the watermark
+// the job prints: the one chosen now (not the one the sheet opened with) on
+// every page that shows the preview, after Apply and after reopening; the
+// values a Cancel in the watermark details leaves; and nothing for White,
+// which puts no ink down. The sheet is worked over zrsheets' HTTP interface,
+// the preview read from what it draws (its texts and its pixels), and the
+// job zrprint prints with the saved record is decoded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/XLDecoder.h"
+#include "tests/ui/sheets/SheetsDriver.h"
+#include "tests/ui/sheets/SheetsSweep.h"
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+#include "win32/WinDib.h"
+
+// A named namespace: the unity build joins this file with the other sheet
+// tests, whose helpers live in anonymous namespaces.
+namespace watermark_preview {
+
+using Json = nlohmann::json;
+using sheets_sweep::ShippedModelFile;
+
+constexpr int kPreview = 1070;
+constexpr int kWatermarkList = 6011, kWatermarkEdit = 6013;
+constexpr int kShades = 5014, kColours = 5027;
+constexpr int kDialogOk = 1, kDialogCancel = 2;
+
+// Two pages of text: the watermark prints on both.
+std::filesystem::path WriteTwoPages(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "two.json";
+  std::ofstream(file, std::ios::binary) << R"({"title": "preview", "pages": [
+    {"operations": [{"op": "rectangle", "rect": [10, 10, 14, 14], "brush": {"color": "#000000"}}]},
+    {"operations": [{"op": "rectangle", "rect": [10, 10, 14, 14], "brush": {"color": "#000000"}}]}]})";
+  return file;
+}
+
+// The pages of the open sheet that show the preview.
+std::vector<int> PreviewPages(const SheetsDriver& sheets) {
+  std::vector<int> pages;
+  const Json& all = sheets.State()["sheet"]["pages"];
+  for (size_t page = 0; page < all.size(); ++page)
+    if (!sheets.ControlOnPage(static_cast<int>(page), kPreview).empty())
+      pages.push_back(static_cast<int>(page));
+  return pages;
+}
+
+// What the preview of `page` drew when that page was shown last.
+struct Preview {
+  std::vector<std::string> texts;
+  std::string pixels;  // a "data:image/bmp;base64," URL
+};
+
+testing::AssertionResult ShowPreview(SheetsDriver& sheets, int page, Preview* preview) {
+  if (!sheets.Act({{"action", "page"}, {"page", page}}))
+    return testing::AssertionFailure() << sheets.Problem();
+  const Json control = sheets.ControlOnPage(page, kPreview);
+  preview->texts.clear();
+  for (const Json& op : control.value("drawing", Json::array()))
+    if (op.value("op", "") == "text") preview->texts.push_back(op.value("text", ""));
+  preview->pixels = control.value("pixels", "");
+  if (preview->pixels.empty()) return testing::AssertionFailure() << "no pixels of page " << page;
+  return testing::AssertionSuccess();
+}
+
+// The picture a "data:image/bmp;base64," URL holds; empty when it does not decode.
+WinDibImage DecodeBmpUrl(const std::string& url) {
+  constexpr char kPrefix[] = "data:image/bmp;base64,";
+  WinDibImage image;
+  if (url.rfind(kPrefix, 0) != 0) return image;
+  std::vector<uint8_t> file;
+  uint32_t group = 0;
+  int bits = 0;
+  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (const char c : url.substr(sizeof(kPrefix) - 1)) {
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || at == nullptr) break;
+    group = group << 6 | static_cast<uint32_t>(at - digits);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      file.push_back(static_cast<uint8_t>(group >> bits));
+    }
+  }
+  std::vector<uint8_t> dib;
+  std::string why;
+  if (!WinDibFromBmpFile(file, &dib, &why) || !WinDecodeDib(dib.data(), dib.size(), &image, &why))
+    return WinDibImage{};
+  return image;
+}
+
+// Pixels of the picture that differ from `page` (the same picture without a
+// watermark) and whose colour leans clearly to red or to blue.
+struct Tints {
+  size_t reddish = 0, bluish = 0;
+};
+Tints TintsOf(const std::string& url, const std::string& page) {
+  const WinDibImage image = DecodeBmpUrl(url), plain = DecodeBmpUrl(page);
+  EXPECT_GT(image.width, 0) << "the preview's pixels decode";
+  EXPECT_EQ(image.pixels.size(), plain.pixels.size());
+  Tints tints;
+  for (size_t at = 0; at < image.pixels.size() && at < plain.pixels.size(); ++at) {
+    const uint32_t pixel = image.pixels[at];
+    if (pixel == plain.pixels[at]) continue;
+    // COLORREF: red in the low byte.
+    const int red = static_cast<int>(pixel & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF),
+              blue = static_cast<int>((pixel >> 16) & 0xFF);
+    if (red > green + 40 && red > blue + 40) ++tints.reddish;
+    if (blue > green + 40 && blue > red + 40) ++tints.bluish;
+  }
+  return tints;
+}
+
+// The watermark texts the PCL XL job draws, each as its characters, page by
+// page.
+std::vector<std::vector<std::string>> JobTexts(const std::string& bytes) {
+  std::vector<std::vector<std::string>> pages;
+  const XLJob job = DecodeXL(bytes);
+  EXPECT_TRUE(job.error.empty()) << job.error;
+  for (const XLOperator& op : job.operators) {
+    if (op.code == xl::kBeginPage) pages.emplace_back();
+    if (op.code != xl::kText || pages.empty()) continue;
+    const auto found = op.attributes.find(xl::kTextData);
+    if (found == op.attributes.end()) continue;
+    std::string text;
+    for (double code : found->second.numbers) text += static_cast<char>(code);
+    pages.back().push_back(text);
+  }
+  return pages;
+}
+
+bool Holds(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Selects `text` in list `control` of the top dialog.
+testing::AssertionResult ChooseInDialog(SheetsDriver& sheets, int control,
+                                        const std::string& text) {
+  const Json items = sheets.Control(control, true).value("items", Json::array());
+  for (size_t index = 0; index < items.size(); ++index)
+    if (items[index] == text) {
+      if (sheets.Act({{"action", "select"},
+                      {"dialog", sheets.TopDialog()},
+                      {"control", control},
+                      {"index", static_cast<int>(index)}}))
+        return testing::AssertionSuccess();
+      return testing::AssertionFailure() << sheets.Problem();
+    }
+  return testing::AssertionFailure() << "no '" << text << "' in " << items.dump();
+}
+
+// The watermark details opened, `colour` and `shade` chosen (empty: left as
+// they are), ended with `end`.
+testing::AssertionResult SetDetails(SheetsDriver& sheets, const std::string& colour,
+                                    const std::string& shade, int end) {
+  if (!sheets.Click(kWatermarkEdit)) return testing::AssertionFailure() << sheets.Problem();
+  if (!colour.empty()) {
+    const testing::AssertionResult chosen = ChooseInDialog(sheets, kColours, colour);
+    if (!chosen) return chosen;
+  }
+  if (!shade.empty()) {
+    const testing::AssertionResult chosen = ChooseInDialog(sheets, kShades, shade);
+    if (!chosen) return chosen;
+  }
+  if (!sheets.ClickInDialog(end)) return testing::AssertionFailure() << sheets.Problem();
+  return testing::AssertionSuccess();
+}
+
+class WatermarkPreviewTest : public testing::TestWithParam<const char*> {};
+
+// A record saved with CONFIDENTIAL; the sheet opened on it, COPY chosen: the
+// preview of every page draws COPY (and no CONFIDENTIAL) at once, after
+// Apply and on a sheet opened again, in the pixels the reopened sheet shows;
+// the job prints COPY on every page.
+TEST_P(WatermarkPreviewTest, ThePreviewDrawsTheWatermarkChosenNowOnEveryPage) {
+  const char* model = GetParam();
+  SheetsWebEnvironment environment;
+  const std::filesystem::path script = WriteTwoPages(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  ASSERT_TRUE(sheets.Choose(kWatermarkList, "CONFIDENTIAL")) << sheets.Problem();
+  ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  const std::vector<int> pages = PreviewPages(sheets);
+  ASSERT_GE(pages.size(), 2u) << "the preview shows on several pages";
+  Preview shown;
+  for (int page : pages) {
+    ASSERT_TRUE(ShowPreview(sheets, page, &shown));
+    EXPECT_TRUE(Holds(shown.texts, "CONFIDENTIAL")) << "page " << page << " as opened";
+  }
+  ASSERT_TRUE(sheets.Choose(kWatermarkList, "COPY")) << sheets.Problem();
+  std::vector<Preview> chosen;
+  const auto drawsCopy = [&](const char* when) {
+    chosen.clear();
+    for (int page : pages) {
+      SCOPED_TRACE(std::string(when) + ", page " + std::to_string(page));
+      Preview preview;
+      ASSERT_TRUE(ShowPreview(sheets, page, &preview));
+      EXPECT_TRUE(Holds(preview.texts, "COPY"));
+      EXPECT_FALSE(Holds(preview.texts, "CONFIDENTIAL"));
+      chosen.push_back(preview);
+    }
+  };
+  drawsCopy("chosen");
+  ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+  drawsCopy("applied");
+  ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+
+  // The same pictures as a sheet opened on the record shows.
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  for (size_t at = 0; at < pages.size(); ++at) {
+    SCOPED_TRACE("reopened, page " + std::to_string(pages[at]));
+    ASSERT_TRUE(ShowPreview(sheets, pages[at], &shown));
+    EXPECT_TRUE(Holds(shown.texts, "COPY"));
+    EXPECT_TRUE(shown.pixels == chosen[at].pixels) << "the picture the choice showed";
+  }
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+
+  const std::vector<std::vector<std::string>> printed =
+      JobTexts(PrintExpectingJob(environment, script));
+  ASSERT_EQ(printed.size(), 2u);
+  for (const std::vector<std::string>& page : printed) {
+    EXPECT_TRUE(Holds(page, "COPY"));
+    EXPECT_FALSE(Holds(page, "CONFIDENTIAL"));
+  }
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
+
+// The details of CONFIDENTIAL changed through OK, Cancel and Apply: after
+// each the preview shows what the job prints. A first look (red, or on the
+// monochrome model a dark shade) kept with OK, a second (blue, or a light
+// shade) chosen and cancelled: the preview is the first one again, and the
+// job prints as before; the second kept with OK: the second; the first
+// cancelled: still the second, and a sheet opened again shows the same.
+// White: the preview of the page without a watermark, as the print puts no
+// ink down.
+TEST_P(WatermarkPreviewTest, ThePreviewFollowsOkCancelAndApplyInTheDetails) {
+  const char* model = GetParam();
+  const bool colour = std::string(model) != "office-mono";
+  // Colour and shade of the two looks (empty: as they are).
+  const std::string firstColour = colour ? "Red" : "", secondColour = colour ? "Blue" : "";
+  const std::string firstShade = colour ? "Medium" : "Dark", secondShade = colour ? "" : "Light";
+  SheetsWebEnvironment environment;
+  const std::filesystem::path script = WriteTwoPages(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(model))) << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  const std::vector<int> pages = PreviewPages(sheets);
+  ASSERT_FALSE(pages.empty());
+  const int page = sheets.PageOf(kWatermarkList);
+  ASSERT_NE(std::find(pages.begin(), pages.end(), page), pages.end())
+      << "the watermark's page shows the preview";
+  const auto preview = [&] {
+    Preview shown;
+    EXPECT_TRUE(ShowPreview(sheets, page, &shown));
+    return shown.pixels;
+  };
+  const auto print = [&] {
+    EXPECT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+    return PrintExpectingJob(environment, script);
+  };
+
+  const std::string none = preview();
+  ASSERT_TRUE(sheets.Choose(kWatermarkList, "CONFIDENTIAL")) << sheets.Problem();
+  ASSERT_TRUE(SetDetails(sheets, firstColour, firstShade, kDialogOk));
+  const std::string first = preview();
+  EXPECT_NE(first, none);
+  const std::string firstJob = print();
+  EXPECT_EQ(preview(), first) << "Apply changes nothing";
+  if (colour) {
+    const Tints tints = TintsOf(first, none);
+    EXPECT_GT(tints.reddish, 50u);
+    EXPECT_EQ(tints.bluish, 0u);
+  }
+
+  ASSERT_TRUE(SetDetails(sheets, secondColour, secondShade, kDialogCancel));
+  EXPECT_TRUE(preview() == first) << "Cancel puts the first look back";
+  EXPECT_TRUE(print() == firstJob) << "the job keeps it";
+
+  ASSERT_TRUE(SetDetails(sheets, secondColour, secondShade, kDialogOk));
+  const std::string second = preview();
+  EXPECT_NE(second, first);
+  if (colour) {
+    const Tints tints = TintsOf(second, none);
+    EXPECT_GT(tints.bluish, 50u);
+    EXPECT_EQ(tints.reddish, 0u);
+  }
+  const std::string secondJob = print();
+  EXPECT_FALSE(secondJob == firstJob);
+  ASSERT_TRUE(SetDetails(sheets, firstColour, firstShade, kDialogCancel));
+  EXPECT_TRUE(preview() == second) << "Cancel keeps the second look";
+  EXPECT_TRUE(print() == secondJob);
+  ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  EXPECT_TRUE(preview() == second) << "the reopened sheet shows what the last one did";
+
+  // White: no watermark in the picture.
+  ASSERT_TRUE(SetDetails(sheets, "", "White", kDialogOk));
+  EXPECT_TRUE(preview() == none) << "White leaves the page as it is";
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, WatermarkPreviewTest,
+                         testing::Values("office-colour", "office-mono"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+}  // namespace watermark_preview
