@@ -218,6 +218,8 @@ WinFileLock::~WinFileLock() {
   if (found != gLockFiles.end() && --found->second.count == 0) gLockFiles.erase(found);
 }
 
+bool WinFileLock::KeptByAnother() const { return !Held() && error_ == kTimedOut; }
+
 std::string WinFileLock::Failure() const {
   if (Held()) return {};
   switch (error_) {

@@ -41,6 +41,9 @@ class WinFileLock {
   WinFileLock& operator=(const WinFileLock&) = delete;
 
   bool Held() const { return descriptor_ >= 0; }
+  // True when the lock is not held only because another process kept it
+  // past the wait (the file itself could be taken).
+  bool KeptByAnother() const;
   // Why the lock is not held, in words ("permission denied", "it is a
   // directory", "process 12 (zrprint) of user 'ann' held it for longer than
   // the 60 s waited", "... for longer than the 3 s a request may wait");

@@ -199,16 +199,16 @@ bool WinWriteWholeFile(const std::filesystem::path& path, std::string_view bytes
   return true;
 }
 
-bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, int* error) {
-  int ignored = 0;
-  if (error == nullptr) error = &ignored;
+namespace {
+
+// Writes `bytes` to the new file `path` (made here, only where nothing is),
+// flushed to the disk when `flush` says so, and closes it. False, with the
+// file removed and the system's error number in `*error`, when it cannot be
+// made, written whole or flushed.
+bool WriteExclusively(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
+                      WinFlush flush, int* error) {
   *error = 0;
-  // A name of this writer's own, made here and nowhere else: a fixed name
-  // beside the file could be taken first by another user of a shared folder,
-  // as a link to a file elsewhere that the write would then replace.
-  const std::filesystem::path temporary = WinPartialFileBeside(path);
-  const int file =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (file < 0) {
     *error = errno;
     return false;
@@ -222,12 +222,54 @@ bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, i
     // A write that takes nothing without an error is a full disk too.
     if (!written) *error = put < 0 ? errno : ENOSPC;
   }
+  if (written && flush == WinFlush::kToDisk && fdatasync(file) != 0) {
+    *error = errno;
+    written = false;
+  }
   if (close(file) != 0 && written) {
     *error = errno;
     written = false;
   }
-  if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
-  if (*error == 0) *error = errno;
-  unlink(temporary.c_str());
-  return false;
+  if (!written) unlink(path.c_str());
+  return written;
+}
+
+}  // namespace
+
+bool WinWriteNewFile(const std::filesystem::path& path, std::string_view bytes, int* error) {
+  int ignored = 0;
+  return WriteExclusively(path, bytes, 0644, WinFlush::kToDisk,
+                          error != nullptr ? error : &ignored);
+}
+
+bool WinFlushFolder(const std::filesystem::path& folder, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  const int descriptor =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    *error = errno;
+    return false;
+  }
+  const bool flushed = fsync(descriptor) == 0;
+  if (!flushed) *error = errno;
+  close(descriptor);
+  return flushed;
+}
+
+bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, int* error,
+                    WinFlush flush) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  // A name of this writer's own, made here and nowhere else: a fixed name
+  // beside the file could be taken first by another user of a shared folder,
+  // as a link to a file elsewhere that the write would then replace.
+  const std::filesystem::path temporary = WinPartialFileBeside(path);
+  if (!WriteExclusively(temporary, bytes, 0666, flush, error)) return false;
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    *error = errno;
+    unlink(temporary.c_str());
+    return false;
+  }
+  return flush == WinFlush::kNone || WinFlushFolder(path.parent_path(), error);
 }

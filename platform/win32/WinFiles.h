@@ -18,16 +18,40 @@ BOOL WinFileExists(const char* path);
 // claimed by exactly one caller even when several race for it.
 BOOL WinCreateNewFile(const char* path);
 
+// Whether a file written to replace another reaches the disk before it
+// takes the other's name (and the name after it): settings are, so that a
+// power cut leaves the old file or the new one whole, never a name for bytes
+// that were not written; what goes with the process (a window's
+// publication) need not be.
+enum class WinFlush { kToDisk, kNone };
+
 // Writes `bytes` to a new file beside `path` and moves it over `path`, so a
 // reader sees the old or the new contents, never a part. The new file has a
 // name of this call's own (WinPartialFileBeside), made only when no entry of
 // that name exists and never through a symbolic link, so that in a folder
 // shared with other users nothing they planted is written; a link at `path`
-// itself is replaced, not followed. False, with the new file removed, `path`
-// as it was and the system's error number in `*error` (which may be null),
-// when the file cannot be written whole or moved.
-bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes,
-                    int* error = nullptr);
+// itself is replaced, not followed. With WinFlush::kToDisk the new file is
+// flushed before the rename and the folder after it. False, with the new
+// file removed, `path` as it was (or, when only the folder could not be
+// flushed, the new file in place) and the system's error number in `*error`
+// (which may be null), when the file cannot be written whole, flushed or
+// moved.
+bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, int* error = nullptr,
+                    WinFlush flush = WinFlush::kToDisk);
+
+// Writes `bytes` to a new file at `path` (mode 0644 less the umask), made
+// only where no entry of that name exists and never through a symbolic link,
+// and flushes it to the disk before closing it: the file for a caller that
+// renames it into place afterwards (WinFlushFolder then). False, with the
+// file removed (when it was made here) and the system's error number in
+// `*error` (which may be null), when it cannot be made, written whole or
+// flushed.
+bool WinWriteNewFile(const std::filesystem::path& path, std::string_view bytes, int* error);
+
+// Writes the folder's entries (a name just renamed into it) out to the
+// disk; false, with the system's error number in `*error` (which may be
+// null), when they cannot be.
+bool WinFlushFolder(const std::filesystem::path& folder, int* error);
 
 // True for a failure that a lack of room gives: the disk is full (ENOSPC),
 // the user's quota is used up (EDQUOT), or the file may grow no further

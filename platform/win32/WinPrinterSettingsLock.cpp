@@ -1,7 +1,6 @@
 #include "win32/WinPrinterSettingsLock.h"
 
 #include <map>
-#include <system_error>
 
 #include "win32/WinFileLock.h"
 #include "win32/WinSettingsRoot.h"
@@ -41,12 +40,10 @@ std::string PrinterFileStem(const std::string& name) {
 
 }  // namespace
 
-std::filesystem::path WinPrinterFile(const std::string& name, const char* extension) {
-  const std::string root = WinSettingsRoot();
-  if (root.empty()) return {};
-  const std::filesystem::path folder = std::filesystem::path(root) / "printers";
-  std::error_code code;
-  std::filesystem::create_directories(folder, code);
+std::filesystem::path WinPrinterFile(const std::string& name, const char* extension,
+                                     std::string* failure) {
+  const std::filesystem::path folder = WinSettingsFolder("printers", true, failure);
+  if (folder.empty()) return {};
   return folder / (PrinterFileStem(name) + extension);
 }
 
@@ -63,11 +60,8 @@ WinPrinterSettingsLock::WinPrinterSettingsLock(const std::string& name) {
     failure_ = std::move(problem);
     return;
   }
-  const std::filesystem::path file = WinPrinterFile(name, ".lock");
-  if (file.empty()) {
-    failure_ = "there is no settings root to hold the lock file";
-    return;
-  }
+  const std::filesystem::path file = WinPrinterFile(name, ".lock", &failure_);
+  if (file.empty()) return;
   file_ = file.string();
   GHeldLock& held = tHeldLocks[file_];
   if (held.count == 0) {

@@ -18,8 +18,10 @@ class WinFileLock;
 // printer (ASCII letters of either case alike, "\\" as ","), as a file name:
 // letters in lower case, digits as they are and anything else as %XX. So
 // every spelling of one printer has one lock and one count. Empty without a
-// root.
-std::filesystem::path WinPrinterFile(const std::string& name, const char* extension);
+// root or when the folder is refused (a link, another user's: see
+// WinSettingsFolder), with `*failure` (may be null) saying why.
+std::filesystem::path WinPrinterFile(const std::string& name, const char* extension,
+                                     std::string* failure = nullptr);
 
 // Why printer `name` can have no files under the settings root (its longest
 // file name, "<name>.generation", would be longer than the 255 bytes a file

@@ -31,6 +31,8 @@ struct WinRegistryKey {
 namespace {
 
 constexpr uint32_t kHiveCount = 4;
+// The settings root's folder of the hives and their locks.
+constexpr char kHiveFolder[] = "registry";
 constexpr const char* kHiveFileNames[kHiveCount] = {"HKCR.hive", "HKCU.hive", "HKLM.hive",
                                                     "HKU.hive"};
 constexpr char kHiveMagic[4] = {'Z', 'R', 'R', 'H'};
@@ -113,7 +115,8 @@ std::u16string JoinPath(const std::vector<std::u16string>& parts, size_t count) 
 std::string HivePath(uint32_t hive) {
   std::string path = WinSettingsRoot();
   if (!path.empty() && path.back() != '/') path += '/';
-  path += "registry/";
+  path += kHiveFolder;
+  path += '/';
   path += kHiveFileNames[hive];
   return path;
 }
@@ -368,26 +371,30 @@ thread_local std::string tLockFailures[kHiveCount];
 // cannot write, a lock file made a folder) lets the call read, but it writes
 // nothing (SaveHive): a hive written unlocked would drop another process's
 // change written meanwhile.
+//
+// The lock file's folder is made when missing, and is reached without
+// following a link (WinSettingsFolder): a folder that is refused is named as
+// the reason, and nothing is written.
 class GHiveLock {
  public:
-  explicit GHiveLock(uint32_t index) : path_(LockPath(index)), lock_(path_, kHiveLockPermissions) {
-    tLockFailures[index] = lock_.Held() ? std::string()
-                                        : "the lock file '" + path_.string() +
-                                              "' cannot be taken (" + lock_.Failure() + ")";
+  explicit GHiveLock(uint32_t index) {
+    std::string& failure = tLockFailures[index];
+    if (WinSettingsFolder(kHiveFolder, true, &failure).empty()) return;
+    std::filesystem::path path = HivePath(index);
+    path.replace_extension(".lock");
+    lock_.emplace(path, kHiveLockPermissions);
+    if (!lock_->Held())
+      failure = "the lock file '" + path.string() + "' cannot be taken (" + lock_->Failure() + ")";
   }
-  bool Held() const { return lock_.Held(); }
+  bool Held() const { return lock_ && lock_->Held(); }
+  // The status of a change refused for want of the lock: another process
+  // keeping it is told apart from a lock file that cannot be taken at all.
+  LSTATUS Refusal() const {
+    return lock_ && lock_->KeptByAnother() ? ERROR_LOCK_VIOLATION : ERROR_LOCK_FAILED;
+  }
 
  private:
-  // registry/<hive>.lock, its folder made when missing.
-  static std::filesystem::path LockPath(uint32_t index) {
-    std::filesystem::path path = HivePath(index);
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    return path.replace_extension(".lock");
-  }
-
-  std::filesystem::path path_;
-  WinFileLock lock_;
+  std::optional<WinFileLock> lock_;
 };
 
 // Removes what writers of the hive killed while they wrote left in its
@@ -399,21 +406,6 @@ void SweepAbandonedWrites(const std::filesystem::path& path) {
   std::filesystem::path earlier = path;
   earlier += ".new";
   ::unlink(earlier.c_str());
-}
-
-// Writes the folder's entries out to the disk; false, with the system's
-// error number in `*failure`, when they cannot be.
-bool FlushFolder(const std::filesystem::path& folder, int* failure) {
-  const int descriptor =
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) {
-    *failure = errno;
-    return false;
-  }
-  const bool flushed = ::fsync(descriptor) == 0;
-  if (!flushed) *failure = errno;
-  ::close(descriptor);
-  return flushed;
 }
 
 // Puts the file `temporary` (open as `descriptor`) at `path`, atomically: a
@@ -437,7 +429,7 @@ bool MoveIntoPlace(int descriptor, const std::filesystem::path& temporary,
     return false;
   }
   if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-    if (!FlushFolder(path.parent_path(), failure)) {
+    if (!WinFlushFolder(path.parent_path(), failure)) {
       ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
       return false;
     }
@@ -450,15 +442,16 @@ bool MoveIntoPlace(int descriptor, const std::filesystem::path& temporary,
   }
   // Renamed over: the old file is gone, and a folder that cannot be flushed
   // is still reported.
-  return FlushFolder(path.parent_path(), failure);
+  return WinFlushFolder(path.parent_path(), failure);
 }
 
 // Writes the hive to a new file and moves it over the old one, so a reader
 // never sees half a hive; the new file and `hive` become the cache. Each
 // writer's new file has a name of its own (a partial name with its process
-// id). ERROR_LOCK_FAILED, writing nothing, unless `lock` is held.
+// id). Unless `lock` is held, writing nothing: ERROR_LOCK_VIOLATION when
+// another process kept it, else ERROR_LOCK_FAILED.
 LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
-  if (!lock.Held()) return ERROR_LOCK_FAILED;
+  if (!lock.Held()) return lock.Refusal();
   GHiveWriter writer;
   writer.WriteU32(kHiveFormat);
   writer.WriteU32(static_cast<uint32_t>(hive.size()));
@@ -477,9 +470,10 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
   for (size_t i = 0; i < kHiveChecksumBytes; ++i)
     bytes.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
 
-  std::error_code error;
+  // The folder is looked at again: the lock's was, but not since.
+  if (WinSettingsFolder(kHiveFolder, false, &tLockFailures[index]).empty())
+    return ERROR_LOCK_FAILED;
   const std::filesystem::path path = HivePath(index);
-  std::filesystem::create_directories(path.parent_path(), error);
   SweepAbandonedWrites(path);
   const std::filesystem::path temporary = WinPartialFileBeside(path);
   const int descriptor =

@@ -10,9 +10,11 @@
 // changes at their next call and never half a hive. A call looks before it
 // locks: one that would leave the hive as it is (a key made that exists, a
 // value set to the bytes it holds, a value or key deleted that is not there)
-// takes no file lock and writes nothing. A change whose lock
-// cannot be taken is refused with ERROR_LOCK_FAILED (WinHiveLockFailure says
-// why) and writes nothing. The process keeps the keys it last read
+// takes no file lock and writes nothing. A change whose lock another process
+// keeps past the wait is refused with ERROR_LOCK_VIOLATION, one whose lock
+// file cannot be taken at all (or whose registry folder is a link or another
+// user's, see WinSettingsFolder) with ERROR_LOCK_FAILED; WinHiveLockFailure
+// says why, and nothing is written. The process keeps the keys it last read
 // or wrote with the file they came from, and parses the file again only when
 // the hive's path names another file or the file's bytes changed. Key and value
 // names compare with ASCII letter case ignored. A damaged hive file makes every
@@ -97,8 +99,8 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey);
 std::string WinHiveFile(HKEY root);
 // Stand-in only: why this thread's last change of the hive of a predefined
 // root key could not take the hive's lock ("the lock file '...' cannot be
-// taken (permission denied)"), for a call that answered ERROR_LOCK_FAILED;
-// empty when that change took it or needed none.
+// taken (permission denied)"), for a call that answered ERROR_LOCK_FAILED
+// or ERROR_LOCK_VIOLATION; empty when that change took it or needed none.
 std::string WinHiveLockFailure(HKEY root);
 // Stand-in only: when the hive file of a predefined root key is damaged (its
 // calls fail with ERROR_BADDB), renames it to "<file>.damaged" (".damaged.2"

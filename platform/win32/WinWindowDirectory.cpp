@@ -94,10 +94,6 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-std::filesystem::path WindowsDirectory() {
-  return std::filesystem::path(WinSettingsRoot()) / "windows";
-}
-
 // --- Little-endian records ------------------------------------------------
 
 class GRecordWriter {
@@ -168,28 +164,26 @@ std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
 }
 
 // Holds windows/.lock locked: one process at a time reads and rewrites what
-// is published.
+// is published. The folder is made when missing and reached without
+// following a link (WinSettingsFolder); a folder that is refused is neither
+// locked nor read nor written (Folder() is empty).
 class GDirectoryLock {
  public:
-  GDirectoryLock() : lock_(LockPath(), 0644) {}
-  bool Held() const { return lock_.Held(); }
+  GDirectoryLock() : folder_(WinSettingsFolder("windows", true, nullptr)) {
+    if (!folder_.empty()) lock_.emplace(folder_ / ".lock", 0644);
+  }
+  bool Held() const { return lock_ && lock_->Held(); }
+  const std::filesystem::path& Folder() const { return folder_; }
 
  private:
-  // windows/.lock, its folder made when missing.
-  static std::filesystem::path LockPath() {
-    std::error_code error;
-    const std::filesystem::path directory = WindowsDirectory();
-    std::filesystem::create_directories(directory, error);
-    return directory / ".lock";
-  }
-
-  WinFileLock lock_;
+  std::filesystem::path folder_;
+  std::optional<WinFileLock> lock_;
 };
 
-std::filesystem::path PublicationPath(uint64_t id) {
+std::filesystem::path PublicationPath(const GDirectoryLock& lock, uint64_t id) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.window", static_cast<unsigned long long>(id));
-  return WindowsDirectory() / name;
+  return lock.Folder() / name;
 }
 
 bool Publish(const WinProcessWindow& window) {
@@ -202,14 +196,17 @@ bool Publish(const WinProcessWindow& window) {
   writer.U32(window.process);
   writer.Units(window.className);
   writer.Units(window.title);
-  return WinReplaceFile(PublicationPath(window.id),
-                        std::string_view(writer.Bytes().data(), writer.Bytes().size()));
+  // A publication goes with its process: it need not reach the disk.
+  return WinReplaceFile(PublicationPath(lock, window.id),
+                        std::string_view(writer.Bytes().data(), writer.Bytes().size()), nullptr,
+                        WinFlush::kNone);
 }
 
 void Withdraw(uint64_t id) {
   GDirectoryLock lock;
+  if (lock.Folder().empty()) return;
   std::error_code error;
-  std::filesystem::remove(PublicationPath(id), error);
+  std::filesystem::remove(PublicationPath(lock, id), error);
 }
 
 std::optional<WinProcessWindow> ParsePublication(const std::vector<char>& bytes) {
@@ -268,8 +265,8 @@ bool EnsureListener() {
     ::close(gListener);
     gListener = -1;
   }
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
+  // The folder is made when missing and never reached through a link.
+  if (WinSettingsFolder("sockets", true, nullptr).empty()) return false;
   // A file left by an ended process of the same id.
   ::unlink(path.c_str());
   const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -527,7 +524,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     GDirectoryLock lock;
     std::error_code error;
     std::vector<std::filesystem::path> stale;
-    for (const auto& entry : std::filesystem::directory_iterator(WindowsDirectory(), error)) {
+    if (lock.Folder().empty()) return nullptr;
+    for (const auto& entry : std::filesystem::directory_iterator(lock.Folder(), error)) {
       if (entry.path().extension() != ".window") continue;
       const std::optional<std::vector<char>> bytes = ReadFile(entry.path());
       if (!bytes) continue;
@@ -542,7 +540,9 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
       // The window made first wins when several match.
       if (!match || window->id < match->id) match = std::move(window);
     }
-    for (const auto& path : stale) std::filesystem::remove(path, error);
+    if (lock.Held()) {
+      for (const auto& path : stale) std::filesystem::remove(path, error);
+    }
   }
   if (!match) return nullptr;
   std::lock_guard<std::mutex> guard(gMutex);
@@ -557,7 +557,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
   if (name == nullptr || *name == u'\0') return 0;
   GDirectoryLock lock;
   if (!lock.Held()) return 0;
-  const std::filesystem::path path = WindowsDirectory() / "messages";
+  const std::filesystem::path path = lock.Folder() / "messages";
   std::vector<std::pair<uint32_t, std::u16string>> entries;
   if (const std::optional<std::vector<char>> bytes = ReadFile(path)) {
     GRecordReader reader(bytes->data(), bytes->size());

@@ -40,7 +40,8 @@ std::string StoreFailureSuffix(DWORD code) {
   switch (static_cast<LONG>(code)) {
     case ERROR_DISK_FULL:
       return ": the disk is full";
-    case ERROR_LOCK_FAILED: {
+    case ERROR_LOCK_FAILED:
+    case ERROR_LOCK_VIOLATION: {
       const std::string why = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
       return ": " +
              (why.empty() ? std::string("the settings' lock cannot be taken") : Escaped(why));

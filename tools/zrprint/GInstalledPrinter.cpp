@@ -119,11 +119,13 @@ struct GPlacedModel {
 
 // Puts a copy of the model file `source` at `target`, which other processes
 // sharing the settings root may be reading: the copy is written under a
-// temporary name and renamed into place, so a reader sees the old file or
-// the new one whole, never a part; a target that already holds the same
-// bytes is left alone. A file it replaces stays reachable through a hidden
-// link in `placed->previous` until the install is kept or undone. On failure
-// nothing new stays (no partial file).
+// temporary name of its own (made only where nothing is) and flushed to the
+// disk, then renamed into place and the folder flushed, so a reader sees the
+// old file or the new one whole, never a part, a power cut included; a
+// target that already holds the same bytes is left alone. A file it
+// replaces stays reachable through a hidden link in `placed->previous` until
+// the install is kept or undone. On failure nothing new stays (no partial
+// file).
 bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
                     GPlacedModel* placed, std::error_code* code) {
   SweepAbandonedPartials(target.string());
@@ -146,9 +148,17 @@ bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::
     if (!in.good() && !in.eof()) *code = std::make_error_code(std::errc::io_error);
   }
   int failure = 0;
-  if (!*code && !WinWriteWholeFile(temporary, bytes, &failure))
+  if (!*code && !WinWriteNewFile(temporary, bytes, &failure))
     *code = std::error_code(failure, std::generic_category());
   if (!*code) std::filesystem::rename(temporary, target, *code);
+  if (!*code && !WinFlushFolder(target.parent_path(), &failure)) {
+    // In place, but its name may not survive a power cut: the old file (or
+    // none) comes back.
+    *code = std::error_code(failure, std::generic_category());
+    std::error_code ignored;
+    if (placed->created) std::filesystem::remove(target, ignored);
+    if (!placed->previous.empty()) std::filesystem::rename(placed->previous, target, ignored);
+  }
   if (!*code) return true;
   std::error_code ignored;
   std::filesystem::remove(temporary, ignored);
@@ -211,10 +221,8 @@ bool HasSharedSettingsRoot(std::string* error) {
 
 }  // namespace
 
-std::string InstalledModelDirectory() {
-  const std::string root = WinSettingsRoot();
-  if (root.empty()) return {};
-  return (std::filesystem::path(root) / "models").string();
+std::string InstalledModelDirectory(bool make, std::string* failure) {
+  return WinSettingsFolder("models", make, failure).string();
 }
 
 bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
@@ -252,14 +260,15 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
                 Escaped(damaged) + "' is kept as '" + Escaped(kept) +
                 "' and the printer is installed afresh";
   }
-  const std::string folder = InstalledModelDirectory();
+  std::string refused;
+  const std::string folder = InstalledModelDirectory(true, &refused);
   const std::filesystem::path target = std::filesystem::path(folder) / (modelName + ".zrm");
   std::error_code code;
   GPlacedModel placed;
-  if (folder.empty() || (std::filesystem::create_directories(folder, code), code) ||
-      !PlaceModelFile(file, target, &placed, &code)) {
+  if (folder.empty() || !PlaceModelFile(file, target, &placed, &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
-             (!code ? std::string()
+             (!refused.empty() ? ": " + Escaped(refused)
+              : !code          ? std::string()
               : code.category() == std::generic_category() && WinIsNoSpaceError(code.value())
                   ? ": the disk is full"
                   : " (" + code.message() + ")");
@@ -342,12 +351,16 @@ bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string*
              Escaped(WinSettingsRoot()) + "' (install it with --model)";
     return false;
   }
-  const std::string folder = InstalledModelDirectory();
+  std::string refused;
+  const std::string folder = InstalledModelDirectory(false, &refused);
   const std::filesystem::path file = std::filesystem::path(folder) / (*model + ".zrm");
   std::error_code code;
-  if (!std::filesystem::is_regular_file(file, code)) {
+  if (folder.empty() || !std::filesystem::is_regular_file(file, code)) {
     *error = "the model '" + Escaped(*model) + "' of printer '" + Escaped(name) +
-             "' is not installed under the settings root (install the printer again with --model)";
+             "' is not installed under the settings root (" +
+             (refused.empty() ? std::string("install the printer again with --model")
+                              : Escaped(refused)) +
+             ")";
     ClosePrinter(*printer);
     *printer = nullptr;
     return false;
@@ -370,8 +383,13 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
 bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation,
                                    std::string* error) {
   *generation = 0;
-  const std::filesystem::path file = WinPrinterFile(name, ".generation");
-  if (file.empty()) return true;
+  std::string refused;
+  const std::filesystem::path file = WinPrinterFile(name, ".generation", &refused);
+  if (file.empty()) {
+    *error = "the change count of the printer '" + Escaped(name) +
+             "' cannot be read: " + Escaped(refused);
+    return false;
+  }
   // Read as the count file only when it is a regular file of a few bytes (a
   // link or a FIFO planted in its place is not waited on or followed).
   std::vector<uint8_t> bytes;
@@ -404,9 +422,15 @@ uint64_t PrinterSettingsGeneration(const std::string& name) {
 bool CountPrinterSettingsChange(const std::string& name, std::string* error) {
   uint64_t generation = 0;
   if (!ReadPrinterSettingsGeneration(name, &generation, error)) return false;
-  const std::filesystem::path file = WinPrinterFile(name, ".generation");
+  std::string refused;
+  const std::filesystem::path file = WinPrinterFile(name, ".generation", &refused);
   int failure = 0;
-  if (!file.empty() && WinReplaceFile(file, std::to_string(generation + 1), &failure)) return true;
+  if (file.empty()) {
+    *error = "the change count of the printer '" + Escaped(name) +
+             "' cannot be written: " + Escaped(refused);
+    return false;
+  }
+  if (WinReplaceFile(file, std::to_string(generation + 1), &failure)) return true;
   *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
            "' cannot be written" +
            (WinIsNoSpaceError(failure) ? std::string(": the disk is full")
@@ -453,19 +477,21 @@ bool ReadDevModeFile(const std::string& path, std::vector<uint8_t>* record, std:
 bool WriteDevModeFile(const std::string& path, const std::vector<uint8_t>& record,
                       std::string* error) {
   const std::filesystem::path target(path);
+  // A name of this writer's own, made only where nothing is, and the record
+  // on the disk before it takes the file's name.
   const std::filesystem::path temporary = PartialFileBeside(target);
   int failure = 0;
-  if (!WinWriteWholeFile(
+  if (!WinWriteNewFile(
           temporary, std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
           &failure)) {
     *error = "DEVMODE file '" + Escaped(path) + "' cannot be written" +
              (WinIsNoSpaceError(failure) ? ": the disk is full" : "");
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
     return false;
   }
   std::error_code code;
   std::filesystem::rename(temporary, target, code);
+  if (!code && !WinFlushFolder(target.parent_path(), &failure))
+    code = std::error_code(failure, std::generic_category());
   if (code) {
     *error = "DEVMODE file '" + Escaped(path) + "' cannot be written (" + code.message() + ")";
     std::filesystem::remove(temporary, code);

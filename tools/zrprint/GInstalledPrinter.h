@@ -22,8 +22,11 @@
 #include "win32/WinTypes.h"
 
 // The folder under the settings root that holds the installed printers' model
-// files; empty when the root cannot be made.
-std::string InstalledModelDirectory();
+// files, made when missing and `make` is set; empty when the root cannot be
+// made, when the folder is missing and not to be made, or when it is refused
+// (a link or another user's folder, WinSettingsFolder), `*failure` then
+// saying why.
+std::string InstalledModelDirectory(bool make, std::string* failure);
 
 // Installs the printer `name` with `model` (a model name the catalog knows,
 // or the path of a built model file) in the spooler, or points the printer

@@ -141,6 +141,7 @@ GInstallFailure SettingsFailure(DWORD status) {
     case ERROR_BADDB:
       return GInstallFailure::kSettingsDamaged;
     case ERROR_LOCK_FAILED:
+    case ERROR_LOCK_VIOLATION:
       return GInstallFailure::kSettingsLocked;
     default:
       return GInstallFailure::kSettingsRefused;

@@ -20,6 +20,7 @@ constexpr uint16_t kNotStoredCaption = 13721;
 constexpr uint16_t kNotStoredDiskFullText = 13722;
 constexpr uint16_t kNotStoredDamagedText = 13723;
 constexpr uint16_t kNotStoredLockText = 13724;
+constexpr uint16_t kNotStoredLockKeptText = 13725;
 
 // The notice for a store the host refused with `cause`.
 uint16_t NotStoredTextFor(DWORD cause) {
@@ -30,6 +31,10 @@ uint16_t NotStoredTextFor(DWORD cause) {
       return kNotStoredDamagedText;
     case ERROR_LOCK_FAILED:
       return kNotStoredLockText;
+    // Another program keeps the lock: the lock file is as it should be, and
+    // waiting for that program is what helps.
+    case ERROR_LOCK_VIOLATION:
+      return kNotStoredLockKeptText;
     default:
       return kNotStoredText;
   }

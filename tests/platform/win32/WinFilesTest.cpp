@@ -126,4 +126,49 @@ TEST(WinReplaceFileTest, AFileThatCannotBeReplacedIsRefusedWithTheReason) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), {}), 1);
 }
 
+// A copy's new file (a model, a DEVMODE) is made only where nothing is: a
+// file, a link or a folder another user put under its name first is refused
+// and left as it was, and what it points to is never written.
+TEST(WinWriteNewFileTest, OnlyANameNothingHoldsIsWritten) {
+  ScopedTemporaryDirectory root;
+  const std::filesystem::path victim = root.Path() / "victim";
+  std::ofstream(victim) << "not yours";
+  const auto contents = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::filesystem::path name = root.Path() / ".model.zrm.12.0123456789abcdef.partial";
+  const struct {
+    const char* edge;
+    void (*plant)(const std::filesystem::path& name, const std::filesystem::path& victim);
+  } cases[] = {
+      {"a link to another file",
+       [](const std::filesystem::path& at, const std::filesystem::path& to) {
+         std::filesystem::create_symlink(to, at);
+       }},
+      {"a link to nothing",
+       [](const std::filesystem::path& at, const std::filesystem::path& to) {
+         std::filesystem::create_symlink(to.string() + ".missing", at);
+       }},
+      {"a file", [](const std::filesystem::path& at,
+                    const std::filesystem::path&) { std::ofstream(at) << "planted"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    c.plant(name, victim);
+    int error = 0;
+    EXPECT_FALSE(WinWriteNewFile(name, "copy", &error));
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(contents(victim), "not yours");
+    EXPECT_FALSE(std::filesystem::exists(victim.string() + ".missing"));
+    std::filesystem::remove(name);
+  }
+  int error = -1;
+  ASSERT_TRUE(WinWriteNewFile(name, "copy", &error));
+  EXPECT_EQ(contents(name), "copy");
+  EXPECT_TRUE(WinFlushFolder(root.Path(), &error));
+  EXPECT_FALSE(WinFlushFolder(root.Path() / "missing", &error));
+  EXPECT_EQ(error, ENOENT);
+}
+
 }  // namespace

@@ -296,7 +296,7 @@ TEST_F(UiExtResourceModuleTest, ItemsHaveTheirOwnIdAndPlaceInsideTheirDialog) {
 TEST_F(UiExtResourceModuleTest, TheListAndMessageTextsAreThere) {
   std::vector<uint16_t> ids = {11301, 11302, 11150, 11155, 11157, 11158, 11159, 12120, 12121,
                                12122, 12123, 13524, 13525, 11047, 11048, 11049, 11050, 11351,
-                               11352, 5154,  11901, 11902, 13720, 13721, 13722};
+                               11352, 5154,  11901, 11902, 13720, 13721, 13722, 13724, 13725};
   for (uint16_t id = 13000; id <= 13005; ++id) ids.push_back(id);
   for (uint16_t id = 11032; id <= 11040; ++id) ids.push_back(id);
   for (uint16_t id = 12001; id <= 12006; ++id) ids.push_back(id);

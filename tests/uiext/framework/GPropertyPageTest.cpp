@@ -243,8 +243,8 @@ TEST_F(GPropertyPageTest, AMessageNoControlOwnsRefreshesOnlyAModifiedDocument) {
 
 // An Apply the host could not store: the page tells the person and keeps the
 // sheet open; the notice names the cause the host's last error gives (a full
-// disk, damaged settings, a lock that cannot be taken), and only a full disk
-// asks for room.
+// disk, damaged settings, a lock file that cannot be taken, a lock another
+// program keeps), and only a full disk asks for room.
 TEST_F(GPropertyPageTest, AnApplyTheHostCannotStoreIsToldWithItsCause) {
   const struct {
     DWORD refusal;
@@ -261,6 +261,11 @@ TEST_F(GPropertyPageTest, AnApplyTheHostCannotStoreIsToldWithItsCause) {
        u"The printer's settings could not be stored: their lock file cannot be taken. Your "
        u"choices are still shown: ask whoever looks after the shared settings to let every user "
        u"take the lock file, then try again, or cancel."},
+      // A lock only kept by another program: no advice about the lock file.
+      {static_cast<DWORD>(ERROR_LOCK_VIOLATION),
+       u"The printer's settings could not be stored: another program kept their lock for longer "
+       u"than could be waited. Your choices are still shown: try again once it is done, or "
+       u"cancel."},
       {static_cast<DWORD>(ERROR_ACCESS_DENIED),
        u"The printer's settings could not be stored. Your choices are still shown: try again, or "
        u"cancel."},
