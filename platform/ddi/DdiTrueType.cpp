@@ -323,13 +323,7 @@ bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, WinFileIdentity
     *error = "out of memory reading the font file";
     return false;
   }
-  size_t done = 0;
-  while (done < bytes->size()) {
-    const int64_t got = file.ReadAt(done, bytes->data() + done, bytes->size() - done);
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  if (done != bytes->size()) {
+  if (!file.ReadAll(bytes->data(), bytes->size())) {
     *error = "cannot read the font file";
     return false;
   }

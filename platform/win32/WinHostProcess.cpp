@@ -80,6 +80,17 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
   }
 }
 
+bool WinInputFile::ReadAll(void* buffer, size_t count) const {
+  auto* at = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const int64_t got = ReadAt(done, at + done, count - done);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 WinFileIdentity WinIdentifyFile(const std::string& path) {
   gIdentifyFileCalls.fetch_add(1, std::memory_order_relaxed);
   struct stat info {};
@@ -132,13 +143,7 @@ WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
   if (status != WinInputStatus::kOpen) return status;
   if (identity != nullptr) *identity = file.Identity();
   bytes->resize(static_cast<size_t>(file.Size()));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    const int64_t got = file.ReadAt(done, bytes->data() + done, bytes->size() - done);
-    if (got <= 0) break;
-    done += static_cast<size_t>(got);
-  }
-  if (done != bytes->size()) {
+  if (!file.ReadAll(bytes->data(), bytes->size())) {
     bytes->clear();
     return WinInputStatus::kUnreadable;
   }

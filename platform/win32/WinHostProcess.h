@@ -60,6 +60,9 @@ class WinInputFile {
   // Reads up to `count` bytes at `offset` (within Size()); the count read,
   // 0 at the end, -1 on a read error.
   int64_t ReadAt(uint64_t offset, void* buffer, size_t count) const;
+  // Reads the first `count` bytes into `buffer` (short reads repeated); false
+  // when the file gives fewer.
+  bool ReadAll(void* buffer, size_t count) const;
   // Whether the file's size or modification time is no longer what it was
   // when it was opened (or it cannot be asked).
   bool Changed() const;

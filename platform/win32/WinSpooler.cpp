@@ -314,7 +314,11 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD* type, BYTE* data
   return static_cast<DWORD>(status);
 }
 
-HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
+namespace {
+
+// The level-2 information of a printer to add; null, with the last error
+// set, when the level is another or a name it needs is missing.
+const PRINTER_INFO_2W* PrinterToAdd(DWORD level, const BYTE* printer) {
   if (level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return nullptr;
@@ -325,6 +329,14 @@ HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  return info;
+}
+
+}  // namespace
+
+HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
+  const PRINTER_INFO_2W* info = PrinterToAdd(level, printer);
+  if (info == nullptr) return nullptr;
   const std::u16string printerKey = PrinterKeyFor(info->pPrinterName);
   {
     GKey existing;
@@ -353,16 +365,8 @@ HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
 }
 
 HANDLE WinAddProcessPrinterW(DWORD level, BYTE* printer) {
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return nullptr;
-  }
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(printer);
-  if (info == nullptr || info->pPrinterName == nullptr || *info->pPrinterName == u'\0' ||
-      info->pDriverName == nullptr || info->pPortName == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  const PRINTER_INFO_2W* info = PrinterToAdd(level, printer);
+  if (info == nullptr) return nullptr;
   GProcessPrinter own{info->pPrinterName, info->pPortName, info->pDriverName, std::nullopt, {}};
   if (info->pDevMode != nullptr) {
     const auto* bytes = reinterpret_cast<const BYTE*>(info->pDevMode);

@@ -597,7 +597,7 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingTakesNoLock) {
       {"a tree deleted that is not there",
        [&] { return RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Printers\\Gone"); }, ERROR_FILE_NOT_FOUND,
        false},
-      {"a value changed", [&] { return set(changed); }, ERROR_LOCK_FAILED, true},
+      {"a value changed", [&] { return set(changed); }, ERROR_LOCK_VIOLATION, true},
   };
   std::vector<std::string> failures;
   std::vector<LSTATUS> statuses;

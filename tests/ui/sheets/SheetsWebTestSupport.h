@@ -14,6 +14,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "win32/WinDib.h"
 
 // Starts `program` with `arguments` (argv[0] first), its standard output and
 // error into the files, and, when `pipeIn` and `pipeOut` are given, those
@@ -26,6 +27,10 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
 // Stops a process by its id: SIGTERM, then SIGKILL when it has not ended
 // within `milliseconds`. The exit code, or -1 when a signal ended it.
 int StopProgram(pid_t pid, int milliseconds);
+
+// The picture a "data:image/bmp;base64," URL holds (the pixels the sheets
+// send of a control); empty when it does not decode.
+WinDibImage DecodeBmpUrl(const std::string& url);
 
 class SheetsWebEnvironment {
  public:

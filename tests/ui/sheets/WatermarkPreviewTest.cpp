@@ -70,32 +70,6 @@ testing::AssertionResult ShowPreview(SheetsDriver& sheets, int page, Preview* pr
   return testing::AssertionSuccess();
 }
 
-// The picture a "data:image/bmp;base64," URL holds; empty when it does not decode.
-WinDibImage DecodeBmpUrl(const std::string& url) {
-  constexpr char kPrefix[] = "data:image/bmp;base64,";
-  WinDibImage image;
-  if (url.rfind(kPrefix, 0) != 0) return image;
-  std::vector<uint8_t> file;
-  uint32_t group = 0;
-  int bits = 0;
-  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (const char c : url.substr(sizeof(kPrefix) - 1)) {
-    const char* at = std::strchr(digits, c);
-    if (c == '=' || at == nullptr) break;
-    group = group << 6 | static_cast<uint32_t>(at - digits);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      file.push_back(static_cast<uint8_t>(group >> bits));
-    }
-  }
-  std::vector<uint8_t> dib;
-  std::string why;
-  if (!WinDibFromBmpFile(file, &dib, &why) || !WinDecodeDib(dib.data(), dib.size(), &image, &why))
-    return WinDibImage{};
-  return image;
-}
-
 // Pixels of the picture that differ from `page` (the same picture without a
 // watermark) and whose colour leans clearly to red or to blue.
 struct Tints {

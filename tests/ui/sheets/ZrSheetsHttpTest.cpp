@@ -533,32 +533,6 @@ nlohmann::json ControlOf(const nlohmann::json& state, int id, bool dialog = fals
   return nullptr;
 }
 
-// The picture a "data:image/bmp;base64," URL holds; empty when it does not decode.
-WinDibImage DecodeBmpUrl(const std::string& url) {
-  constexpr char kPrefix[] = "data:image/bmp;base64,";
-  WinDibImage image;
-  if (url.rfind(kPrefix, 0) != 0) return image;
-  std::vector<uint8_t> file;
-  uint32_t group = 0;
-  int bits = 0;
-  for (const char c : url.substr(sizeof(kPrefix) - 1)) {
-    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const char* at = std::strchr(digits, c);
-    if (c == '=' || at == nullptr) break;
-    group = group << 6 | static_cast<uint32_t>(at - digits);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      file.push_back(static_cast<uint8_t>(group >> bits));
-    }
-  }
-  std::vector<uint8_t> dib;
-  std::string why;
-  if (!WinDibFromBmpFile(file, &dib, &why) || !WinDecodeDib(dib.data(), dib.size(), &image, &why))
-    return WinDibImage{};
-  return image;
-}
-
 // The registry's files under the root (lock files aside, which are empty by
 // design), which hold the printer's data and default DEVMODE, by their path.
 std::map<std::string, std::string> StoredSettings() {
