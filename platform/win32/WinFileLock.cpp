@@ -14,10 +14,10 @@
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "win32/WinFiles.h"
 #include "win32/WinHostProcess.h"
 
 namespace {
@@ -238,10 +238,7 @@ std::string WinFileLock::Failure() const {
     default:
       break;
   }
-  std::string text = std::generic_category().message(error_ > 0 ? error_ : EIO);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+  return WinErrorText(error_ > 0 ? error_ : EIO);
 }
 
 void WinSetLockWaitLimits(std::chrono::milliseconds notice, std::chrono::milliseconds limit) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "rw/RWWString.h"
 #include "win32/WinHostProcess.h"
@@ -169,6 +170,13 @@ bool WinAppendToFile(const std::filesystem::path& path, std::string_view bytes) 
 }
 
 bool WinIsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+std::string WinErrorText(int error) {
+  std::string text = std::generic_category().message(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
 
 int WinLastSystemError() { return errno; }
 

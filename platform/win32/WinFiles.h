@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "win32/WinTypes.h"
@@ -57,6 +58,10 @@ bool WinFlushFolder(const std::filesystem::path& folder, int* error);
 // the user's quota is used up (EDQUOT), or the file may grow no further
 // (EFBIG, the process's file size limit).
 bool WinIsNoSpaceError(int error);
+
+// The system's words for an error number, starting lower-case as the
+// messages do ("permission denied").
+std::string WinErrorText(int error);
 
 // The system's error number of the last failed call on this thread, for a
 // caller that must tell a full disk from other failures after a call that

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 
 #include "win32/WinFiles.h"
 #include "win32/WinProcessRoot.h"
@@ -25,22 +24,13 @@ std::string UserCalled(uid_t user) {
   return "user " + std::to_string(user);
 }
 
-// The system's words for an error number, starting lower-case as the
-// messages do.
-std::string ErrorText(int error) {
-  std::string text = std::generic_category().message(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
-
 // Why the folder open as `descriptor` is not one to write in, or empty when
 // it is: a folder of root or of this user (another user of a root that
 // anyone may write in could have made it first, and keeps the right to
 // rename it and put a link in its place).
 std::string FolderProblem(int descriptor) {
   struct stat info {};
-  if (::fstat(descriptor, &info) != 0) return ErrorText(errno);
+  if (::fstat(descriptor, &info) != 0) return WinErrorText(errno);
   if (!S_ISDIR(info.st_mode)) return "it is not a folder";
   if (info.st_uid != 0 && info.st_uid != ::geteuid())
     return "it belongs to " + UserCalled(info.st_uid) +
@@ -71,13 +61,13 @@ std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string
   };
   const int rootDescriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (rootDescriptor < 0) {
-    *failure = "the settings root '" + root + "' cannot be opened (" + ErrorText(errno) + ")";
+    *failure = "the settings root '" + root + "' cannot be opened (" + WinErrorText(errno) + ")";
     return {};
   }
   if (make && ::mkdirat(rootDescriptor, name, 0777) != 0 && errno != EEXIST) {
     const int error = errno;
     ::close(rootDescriptor);
-    return refuse("cannot be made (" + ErrorText(error) + ")");
+    return refuse("cannot be made (" + WinErrorText(error) + ")");
   }
   const int descriptor =
       ::openat(rootDescriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -91,7 +81,7 @@ std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string
       return refuse("is a symbolic link, which is never followed");
     if (error == ENOTDIR) return refuse("is not a folder");
     if (error == ENOENT && !make) return {};
-    return refuse("cannot be opened (" + ErrorText(error) + ")");
+    return refuse("cannot be opened (" + WinErrorText(error) + ")");
   }
   const std::string problem = FolderProblem(descriptor);
   ::close(descriptor);

@@ -74,18 +74,9 @@ std::u16string PrinterKeyFor(std::u16string_view name) {
   return key;
 }
 
-// The text with ASCII letters in lower case, as the hive compares names.
-std::u16string Folded(std::u16string_view text) {
-  std::u16string folded(text);
-  for (char16_t& unit : folded) {
-    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
-  }
-  return folded;
-}
-
 GProcessPrinter::Value* GProcessPrinter::Find(std::u16string_view valueName) {
   for (Value& value : data) {
-    if (Folded(value.name) == Folded(valueName)) return &value;
+    if (WinSameName(value.name, valueName)) return &value;
   }
   return nullptr;
 }
@@ -108,7 +99,7 @@ bool HandleOf(HANDLE printer, GHandle* handle) {
 // The process's own printer behind `handle` (caller holds gPrintersMutex);
 // null once it was deleted.
 GProcessPrinter* OwnPrinterOf(const GHandle& handle) {
-  const auto found = gProcessPrinters.find(Folded(handle.printerKey));
+  const auto found = gProcessPrinters.find(WinFoldedName(handle.printerKey));
   return found != gProcessPrinters.end() ? &found->second : nullptr;
 }
 
@@ -218,10 +209,9 @@ BOOL WinRestrictPrinterData(LPCWSTR printerName, BOOL restricted) {
 }
 
 bool WinPrinterKeyOf(HANDLE printer, std::u16string* key) {
-  std::lock_guard<std::mutex> guard(gPrintersMutex);
-  auto* opened = static_cast<WinPrinter*>(printer);
-  if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return false;
-  *key = opened->printerKey;
+  GHandle handle;
+  if (!HandleOf(printer, &handle)) return false;
+  *key = std::move(handle.printerKey);
   return true;
 }
 
@@ -234,7 +224,7 @@ BOOL OpenPrinterW(LPCWSTR printerName, HANDLE* printer, const void* defaults) {
       asked != nullptr && asked->DesiredAccess != 0 ? asked->DesiredAccess : PRINTER_ACCESS_USE;
   const std::u16string printerKey = PrinterKeyFor(printerName);
   std::lock_guard<std::mutex> guard(gPrintersMutex);
-  const bool own = gProcessPrinters.count(Folded(printerKey)) != 0;
+  const bool own = gProcessPrinters.count(WinFoldedName(printerKey)) != 0;
   auto* opened = new WinPrinter{printerKey, access, own};
   gOpenPrinters.insert(opened);
   *printer = opened;
@@ -374,7 +364,7 @@ HANDLE WinAddProcessPrinterW(DWORD level, BYTE* printer) {
   }
   {
     std::lock_guard<std::mutex> guard(gPrintersMutex);
-    gProcessPrinters[Folded(PrinterKeyFor(info->pPrinterName))] = std::move(own);
+    gProcessPrinters[WinFoldedName(PrinterKeyFor(info->pPrinterName))] = std::move(own);
   }
   PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;
@@ -470,7 +460,7 @@ BOOL DeletePrinter(HANDLE printer) {
   if (!HandleOf(printer, &handle)) return Fail(ERROR_INVALID_HANDLE);
   if (handle.own) {
     std::lock_guard<std::mutex> guard(gPrintersMutex);
-    if (gProcessPrinters.erase(Folded(handle.printerKey)) == 0)
+    if (gProcessPrinters.erase(WinFoldedName(handle.printerKey)) == 0)
       return Fail(ERROR_INVALID_PRINTER_NAME);
     return TRUE;
   }

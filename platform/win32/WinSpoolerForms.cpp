@@ -82,17 +82,6 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto fold = [](char16_t unit) {
-    return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
-  };
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 DWORD ReadU32(const BYTE* at) {
   return static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 |
          static_cast<DWORD>(at[2]) << 16 | static_cast<DWORD>(at[3]) << 24;
@@ -157,7 +146,7 @@ std::vector<GForm> ReadAllForms() {
 
 const GForm* FindForm(const std::vector<GForm>& forms, std::u16string_view name) {
   for (const GForm& form : forms) {
-    if (SameName(form.name, name)) return &form;
+    if (WinSameName(form.name, name)) return &form;
   }
   return nullptr;
 }

@@ -199,15 +199,6 @@ std::string DamagedSettingsMessage(const std::string& file) {
          "damaged file beside them)";
 }
 
-// The system's words for an error number, starting lower-case as the
-// messages do.
-std::string SystemErrorText(int error) {
-  std::string text = std::generic_category().message(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
-}
-
 // Installed printers outlive the program only under a settings root the
 // programs share; without one each run has a private root that goes with it.
 bool HasSharedSettingsRoot(std::string* error) {
@@ -434,7 +425,7 @@ bool CountPrinterSettingsChange(const std::string& name, std::string* error) {
   *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
            "' cannot be written" +
            (WinIsNoSpaceError(failure) ? std::string(": the disk is full")
-            : failure != 0             ? " (" + SystemErrorText(failure) + ")"
+            : failure != 0             ? " (" + WinErrorText(failure) + ")"
                                        : std::string());
   return false;
 }
