@@ -169,8 +169,10 @@ void GOSFactoryUser::SetTimeZoneBias(int32_t minutes) {
 GJobChannel* GOSFactoryUser::CreateSpoolerChannel(void*, const RWWString& portName, uint32_t) {
   const std::string path = SpoolerFilePathFor(portName);
   if (path.empty()) return nullptr;
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  if (!WinMakePrivateDirectory(folder.c_str())) return nullptr;
+  // The ports folder is made and checked as every folder of the root is:
+  // never through a link, only this user's, and private to it.
+  if (!WinOpenSettingsFolder(kPortsFolder, true, nullptr, WinFolderAccess::kPrivate).IsOpen())
+    return nullptr;
   return new (std::nothrow) GFileChannel(FromPath(path));
 }
 
@@ -233,10 +235,9 @@ RWWString GOSFactoryUser::GetTempDirectory(GDriverContextBase* context) {
                                    : RWWString();
   if (!configured.isNull() && WinMakePrivateDirectory(ToPath(configured).c_str()))
     return configured;
-  const std::string root = WinSettingsRoot();
-  if (root.empty()) return RWWString();
-  const std::string spool = (std::filesystem::path(root) / kSpoolFolder).string();
-  return WinMakePrivateDirectory(spool.c_str()) ? FromPath(spool) : RWWString();
+  const WinSettingsDirectory spool =
+      WinOpenSettingsFolder(kSpoolFolder, true, nullptr, WinFolderAccess::kPrivate);
+  return spool.IsOpen() ? FromPath(spool.Path().string()) : RWWString();
 }
 
 RWWString GOSFactoryUser::GetDriverFilePath() { return FromPath(WinDriverDirectory()); }

@@ -79,7 +79,7 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
   const std::string from = WinFilePathOf(existing);
   const std::string to = WinFilePathOf(target);
   if (from.empty() || to.empty()) return Fail(ERROR_INVALID_NAME);
-  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (source < 0) return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
   struct stat info {};
   if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -50,20 +50,20 @@ constexpr int kEnded = -3;      // a termination signal ended the wait
 // its last component and without waiting on a FIFO; -1 with errno set on
 // failure (ELOOP for a link, EISDIR for a folder, EINVAL for any other file
 // that is not a regular one).
-int OpenLockFile(const std::filesystem::path& path, mode_t permissions) {
+int OpenLockFile(int folder, const std::filesystem::path& path, mode_t permissions) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, permissions);
+  int descriptor = ::openat(folder, path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, permissions);
   if (descriptor >= 0) {
     // Made here: the umask may have taken bits the other users need.
     ::fchmod(descriptor, permissions);
     return descriptor;
   }
   if (errno != EEXIST) return -1;
-  descriptor = ::open(path.c_str(), O_RDWR | kFlags);
+  descriptor = ::openat(folder, path.c_str(), O_RDWR | kFlags);
   if (descriptor < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     // Another user's lock file this user may only read: locking needs no more.
     const int denied = errno;
-    descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
+    descriptor = ::openat(folder, path.c_str(), O_RDONLY | kFlags);
     if (descriptor < 0 && errno != ELOOP) errno = denied;
   }
   if (descriptor < 0) return -1;
@@ -140,8 +140,12 @@ void Report(const std::string& text) {
 
 }  // namespace
 
-WinFileLock::WinFileLock(const std::filesystem::path& path, uint32_t permissions) {
-  const int descriptor = OpenLockFile(path, static_cast<mode_t>(permissions));
+WinFileLock::WinFileLock(const std::filesystem::path& path, uint32_t permissions)
+    : WinFileLock(AT_FDCWD, path, permissions) {}
+
+WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t permissions) {
+  const int descriptor =
+      OpenLockFile(folder, folder == AT_FDCWD ? path : path.filename(), static_cast<mode_t>(permissions));
   if (descriptor < 0) {
     error_ = errno;
     return;

@@ -35,6 +35,11 @@ class WinFileLock {
   // why (a folder that cannot be written, a name taken by a folder or a
   // link, a holder that kept the lock too long).
   WinFileLock(const std::filesystem::path& path, uint32_t permissions);
+  // The same for the lock file named `path` in the folder open as `folder`
+  // (a settings folder as its check accepted it): the file is opened and
+  // made relative to that descriptor, by the last component of `path`
+  // alone; `path` names it in the messages.
+  WinFileLock(int folder, const std::filesystem::path& path, uint32_t permissions);
   // Lets the lock go.
   ~WinFileLock();
   WinFileLock(const WinFileLock&) = delete;

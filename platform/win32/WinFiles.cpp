@@ -1,6 +1,7 @@
 #include "win32/WinFiles.h"
 
 #include <errno.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "rw/RWWString.h"
 #include "win32/WinHostProcess.h"
@@ -213,10 +215,11 @@ namespace {
 // flushed to the disk when `flush` says so, and closes it. False, with the
 // file removed and the system's error number in `*error`, when it cannot be
 // made, written whole or flushed.
-bool WriteExclusively(const std::filesystem::path& path, std::string_view bytes, mode_t mode,
-                      WinFlush flush, int* error) {
+bool WriteExclusively(int folder, const std::filesystem::path& path, std::string_view bytes,
+                      mode_t mode, WinFlush flush, int* error) {
   *error = 0;
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int file =
+      openat(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (file < 0) {
     *error = errno;
     return false;
@@ -238,7 +241,7 @@ bool WriteExclusively(const std::filesystem::path& path, std::string_view bytes,
     *error = errno;
     written = false;
   }
-  if (!written) unlink(path.c_str());
+  if (!written) unlinkat(folder, path.c_str(), 0);
   return written;
 }
 
@@ -246,7 +249,7 @@ bool WriteExclusively(const std::filesystem::path& path, std::string_view bytes,
 
 bool WinWriteNewFile(const std::filesystem::path& path, std::string_view bytes, int* error) {
   int ignored = 0;
-  return WriteExclusively(path, bytes, 0644, WinFlush::kToDisk,
+  return WriteExclusively(AT_FDCWD, path, bytes, 0644, WinFlush::kToDisk,
                           error != nullptr ? error : &ignored);
 }
 
@@ -273,7 +276,7 @@ bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, i
   // beside the file could be taken first by another user of a shared folder,
   // as a link to a file elsewhere that the write would then replace.
   const std::filesystem::path temporary = WinPartialFileBeside(path);
-  if (!WriteExclusively(temporary, bytes, 0666, flush, error)) return false;
+  if (!WriteExclusively(AT_FDCWD, temporary, bytes, 0666, flush, error)) return false;
   if (rename(temporary.c_str(), path.c_str()) != 0) {
     *error = errno;
     unlink(temporary.c_str());
@@ -281,3 +284,73 @@ bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, i
   }
   return flush == WinFlush::kNone || WinFlushFolder(path.parent_path(), error);
 }
+
+bool WinWriteNewFileAt(int folder, const std::string& name, std::string_view bytes, int* error) {
+  int ignored = 0;
+  return WriteExclusively(folder, name, bytes, 0644, WinFlush::kToDisk,
+                          error != nullptr ? error : &ignored);
+}
+
+bool WinFlushFolderAt(int folder, int* error) {
+  if (fsync(folder) == 0) return true;
+  if (error != nullptr) *error = errno;
+  return false;
+}
+
+bool WinReplaceFileAt(int folder, const std::string& name, std::string_view bytes, int* error,
+                      WinFlush flush) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
+  const std::string temporary = WinPartialFileBeside(name).string();
+  if (!WriteExclusively(folder, temporary, bytes, 0666, flush, error)) return false;
+  if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    *error = errno;
+    unlinkat(folder, temporary.c_str(), 0);
+    return false;
+  }
+  return flush == WinFlush::kNone || WinFlushFolderAt(folder, error);
+}
+
+int WinSweepAbandonedPartialsAt(int folder) {
+  const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return 0;
+  DIR* directory = fdopendir(listed);
+  if (directory == nullptr) {
+    close(listed);
+    return 0;
+  }
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    const int64_t pid = PartialOwner(name);
+    if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
+    struct stat info {};
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+      continue;
+    abandoned.push_back(name);
+  }
+  closedir(directory);
+  int removed = 0;
+  for (const std::string& name : abandoned) {
+    if (unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
+bool WinEntryExistsAt(int folder, const std::string& name) {
+  struct stat info {};
+  return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool WinLinkAt(int folder, const std::string& name, const std::string& link) {
+  return linkat(folder, name.c_str(), folder, link.c_str(), 0) == 0;
+}
+
+bool WinRenameAt(int folder, const std::string& from, const std::string& to, int* error) {
+  if (renameat(folder, from.c_str(), folder, to.c_str()) == 0) return true;
+  if (error != nullptr) *error = errno;
+  return false;
+}
+
+void WinRemoveAt(int folder, const std::string& name) { unlinkat(folder, name.c_str(), 0); }

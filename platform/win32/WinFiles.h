@@ -40,6 +40,33 @@ enum class WinFlush { kToDisk, kNone };
 bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, int* error = nullptr,
                     WinFlush flush = WinFlush::kToDisk);
 
+// WinReplaceFile in the folder open as `folder` (a settings folder as its
+// check accepted it, WinOpenSettingsFolder): the new file is made, written,
+// renamed over `name` and removed on failure relative to that descriptor
+// (openat, renameat, unlinkat), and the folder flushed through it, so that a
+// folder renamed or replaced by a link after the check is never written in.
+bool WinReplaceFileAt(int folder, const std::string& name, std::string_view bytes,
+                      int* error = nullptr, WinFlush flush = WinFlush::kToDisk);
+
+// WinWriteNewFile relative to the folder open as `folder`.
+bool WinWriteNewFileAt(int folder, const std::string& name, std::string_view bytes, int* error);
+
+// WinFlushFolder of the folder open as `folder`.
+bool WinFlushFolderAt(int folder, int* error);
+
+// WinSweepAbandonedPartials of the folder open as `folder`.
+int WinSweepAbandonedPartialsAt(int folder);
+
+// Entries of the folder open as `folder`, by name and never through a link
+// in the name: whether one exists; a second name for the file `name` made
+// only where nothing is (false when it cannot be); `from` renamed over `to`
+// (false, with the system's error number in `*error` when given, when it
+// cannot be); `name` removed (a missing one is no failure).
+bool WinEntryExistsAt(int folder, const std::string& name);
+bool WinLinkAt(int folder, const std::string& name, const std::string& link);
+bool WinRenameAt(int folder, const std::string& from, const std::string& to, int* error);
+void WinRemoveAt(int folder, const std::string& name);
+
 // Writes `bytes` to a new file at `path` (mode 0644 less the umask), made
 // only where no entry of that name exists and never through a symbolic link,
 // and flushes it to the disk before closing it: the file for a caller that

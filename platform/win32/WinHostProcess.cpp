@@ -232,7 +232,9 @@ void WinCatchTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = &CatchTermination;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // Not restarted: a call that waits (a poll, a pause between tries of a
+  // lock) comes back at the signal, and its caller looks at the record.
+  action.sa_flags = 0;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 

@@ -42,9 +42,17 @@ std::string PrinterFileStem(const std::string& name) {
 
 std::filesystem::path WinPrinterFile(const std::string& name, const char* extension,
                                      std::string* failure) {
-  const std::filesystem::path folder = WinSettingsFolder("printers", true, failure);
-  if (folder.empty()) return {};
-  return folder / (PrinterFileStem(name) + extension);
+  const WinSettingsDirectory folder = WinPrinterFolder(failure);
+  if (!folder.IsOpen()) return {};
+  return folder.Entry(WinPrinterFileName(name, extension));
+}
+
+std::string WinPrinterFileName(const std::string& name, const char* extension) {
+  return PrinterFileStem(name) + extension;
+}
+
+WinSettingsDirectory WinPrinterFolder(std::string* failure) {
+  return WinOpenSettingsFolder("printers", true, failure);
 }
 
 std::string WinPrinterFilesProblem(const std::string& name) {
@@ -60,12 +68,14 @@ WinPrinterSettingsLock::WinPrinterSettingsLock(const std::string& name) {
     failure_ = std::move(problem);
     return;
   }
-  const std::filesystem::path file = WinPrinterFile(name, ".lock", &failure_);
-  if (file.empty()) return;
+  const WinSettingsDirectory folder = WinPrinterFolder(&failure_);
+  if (!folder.IsOpen()) return;
+  const std::filesystem::path file = folder.Entry(WinPrinterFileName(name, ".lock"));
   file_ = file.string();
   GHeldLock& held = tHeldLocks[file_];
   if (held.count == 0) {
-    held.lock = std::make_unique<WinFileLock>(file, 0666);
+    // Taken in the folder the check accepted, through its descriptor.
+    held.lock = std::make_unique<WinFileLock>(folder.Descriptor(), file, 0666);
     if (!held.lock->Held()) {
       failure_ = "the lock file '" + file_ + "' cannot be taken (" + held.lock->Failure() + ")";
       tHeldLocks.erase(file_);

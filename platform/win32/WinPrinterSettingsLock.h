@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "win32/WinSettingsRoot.h"
+
 class WinFileLock;
 
 // Printer `name`'s file `extension` in the settings root's printers folder
@@ -22,6 +24,12 @@ class WinFileLock;
 // WinSettingsFolder), with `*failure` (may be null) saying why.
 std::filesystem::path WinPrinterFile(const std::string& name, const char* extension,
                                      std::string* failure = nullptr);
+// The same file as a name in the printers folder (WinPrinterFolder), for a
+// reader or writer that works from the folder's descriptor.
+std::string WinPrinterFileName(const std::string& name, const char* extension);
+// The settings root's printers folder as its check accepted it (made when
+// missing), or closed with `*failure` (may be null) saying why.
+WinSettingsDirectory WinPrinterFolder(std::string* failure);
 
 // Why printer `name` can have no files under the settings root (its longest
 // file name, "<name>.generation", would be longer than the 255 bytes a file

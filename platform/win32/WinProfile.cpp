@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,7 +16,7 @@ namespace {
 
 std::mutex gProfileMutex;
 
-std::filesystem::path ProfilePath() { return std::filesystem::path(WinSettingsRoot()) / "win.ini"; }
+constexpr char kProfileName[] = "win.ini";
 
 std::string_view Trim(std::string_view text) {
   const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -32,11 +31,30 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return fold(x) == fold(y); });
 }
 
+// The profile's lines, read from the root `root` (when open); false with
+// `*failure` saying why when the root or the file is refused.
+bool ReadLines(const WinSettingsDirectory& root, std::vector<std::string>* lines,
+               std::string* failure) {
+  lines->clear();
+  if (!root.IsOpen()) return failure->empty();
+  std::vector<uint8_t> bytes;
+  if (!WinReadSettingsFile(root, kProfileName, kWinProfileFileLimit, &bytes, failure)) return false;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines->emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return true;
+}
+
 std::vector<std::string> ReadLines() {
+  std::string failure;
+  const WinSettingsDirectory root = WinOpenSettingsFolder(nullptr, false, &failure);
   std::vector<std::string> lines;
-  std::ifstream in(ProfilePath(), std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  ReadLines(root, &lines, &failure);
   return lines;
 }
 
@@ -138,7 +156,10 @@ BOOL WriteProfileStringA(const char* section, const char* key, const char* value
   if (value != nullptr && std::string_view(value).find_first_of("\r\n") != std::string_view::npos)
     return FALSE;
   std::lock_guard<std::mutex> guard(gProfileMutex);
-  std::vector<std::string> lines = ReadLines();
+  std::string failure;
+  const WinSettingsDirectory root = WinOpenSettingsFolder(nullptr, true, &failure);
+  std::vector<std::string> lines;
+  if (!root.IsOpen() || !ReadLines(root, &lines, &failure)) return FALSE;
   std::vector<std::string> result;
   bool inSection = false;
   bool sectionFound = false;
@@ -184,5 +205,13 @@ BOOL WriteProfileStringA(const char* section, const char* key, const char* value
     text += line;
     text += '\n';
   }
-  return WinReplaceFile(ProfilePath(), text) ? TRUE : FALSE;
+  return WinReplaceFileAt(root.Descriptor(), kProfileName, text) ? TRUE : FALSE;
+}
+
+bool WinProfileReadable(std::string* failure) {
+  std::lock_guard<std::mutex> guard(gProfileMutex);
+  failure->clear();
+  const WinSettingsDirectory root = WinOpenSettingsFolder(nullptr, false, failure);
+  std::vector<std::string> lines;
+  return ReadLines(root, &lines, failure);
 }

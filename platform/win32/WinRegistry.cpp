@@ -20,6 +20,7 @@
 #include "win32/WinErrors.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinFiles.h"
+#include "win32/WinHostProcess.h"
 #include "win32/WinSettingsRoot.h"
 
 struct WinRegistryKey {
@@ -311,21 +312,32 @@ bool ReadWhole(int descriptor, size_t expected, std::vector<uint8_t>* bytes) {
 // True when `cache` still holds the file `named` names, with the same bytes.
 bool StillHolds(const GHiveCache& cache, const std::string& path, const struct stat& named) {
   if (!cache.valid || cache.descriptor < 0 || cache.path != path) return false;
-  if (named.st_dev != cache.device || named.st_ino != cache.inode ||
+  if (!S_ISREG(named.st_mode) || named.st_dev != cache.device || named.st_ino != cache.inode ||
       static_cast<size_t>(named.st_size) != cache.bytes.size())
     return false;
   return ReadWhole(cache.descriptor, cache.bytes.size(), &gHiveScratch) &&
          gHiveScratch == cache.bytes;
 }
 
+// Why this thread's last call on each hive could not read it (its folder or
+// its file refused, a read ended by a signal); empty when it could.
+thread_local std::string tReadFailures[kHiveCount];
+
 // The hive's keys as its file holds them now (no file: only the root key).
 // The keys stay the cache's: valid until the next call on the hive (caller
-// holds gRegistryMutex).
+// holds gRegistryMutex). The hive is read only from a folder the folder
+// check accepts, and only as a settings file (WinOpenSettingsFile):
+// anything else is ERROR_CANTREAD, its reason in tReadFailures.
 LSTATUS LoadHive(uint32_t index, GHive** keys) {
   GHiveCache& cache = gHiveCaches[index];
+  std::string& failure = tReadFailures[index];
   const std::string path = HivePath(index);
+  const WinSettingsDirectory folder = WinOpenSettingsFolder(kHiveFolder, false, &failure);
+  if (!folder.IsOpen() && !failure.empty()) return ERROR_CANTREAD;
   struct stat named {};
-  const bool exists = ::stat(path.c_str(), &named) == 0;
+  const bool exists =
+      folder.IsOpen() && ::fstatat(folder.Descriptor(), kHiveFileNames[index], &named,
+                                   AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && StillHolds(cache, path, named)) {
     *keys = &cache.keys;
     return ERROR_SUCCESS;
@@ -337,17 +349,23 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   Forget(cache);
   GHiveCache fresh;
   fresh.path = path;
+  struct stat opened {};
   if (exists) {
-    fresh.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fresh.descriptor < 0 && errno != ENOENT) return ERROR_BADDB;
+    fresh.descriptor = WinOpenSettingsFile(folder, kHiveFileNames[index], kWinHiveFileLimit,
+                                           &opened, &failure);
+    if (fresh.descriptor < 0 && !failure.empty()) return ERROR_CANTREAD;
   }
   if (fresh.descriptor >= 0) {
-    struct stat opened {};
-    const bool parsed =
-        ::fstat(fresh.descriptor, &opened) == 0 &&
-        ReadWhole(fresh.descriptor, static_cast<size_t>(opened.st_size), &fresh.bytes) &&
-        ParseHive(fresh.bytes, &fresh.keys);
-    if (!parsed) {
+    if (!WinReadSettingsBytes(fresh.descriptor, static_cast<uint64_t>(opened.st_size),
+                              &fresh.bytes)) {
+      ::close(fresh.descriptor);
+      const int signal = WinTerminationSignal();
+      failure = "the hive '" + path + "' " +
+                (signal != 0 ? "was not read: the read was ended by " + WinSignalName(signal)
+                             : std::string("cannot be read"));
+      return ERROR_CANTREAD;
+    }
+    if (!ParseHive(fresh.bytes, &fresh.keys)) {
       ::close(fresh.descriptor);
       return ERROR_BADDB;
     }
@@ -379,14 +397,18 @@ class GHiveLock {
  public:
   explicit GHiveLock(uint32_t index) {
     std::string& failure = tLockFailures[index];
-    if (WinSettingsFolder(kHiveFolder, true, &failure).empty()) return;
+    folder_ = WinOpenSettingsFolder(kHiveFolder, true, &failure);
+    if (!folder_.IsOpen()) return;
     std::filesystem::path path = HivePath(index);
     path.replace_extension(".lock");
-    lock_.emplace(path, kHiveLockPermissions);
+    lock_.emplace(folder_.Descriptor(), path, kHiveLockPermissions);
     if (!lock_->Held())
       failure = "the lock file '" + path.string() + "' cannot be taken (" + lock_->Failure() + ")";
   }
   bool Held() const { return lock_ && lock_->Held(); }
+  // The hives' folder as the check accepted it when the lock was taken: the
+  // hive is written relative to it, never through its path again.
+  const WinSettingsDirectory& Folder() const { return folder_; }
   // The status of a change refused for want of the lock: another process
   // keeping it is told apart from a lock file that cannot be taken at all.
   LSTATUS Refusal() const {
@@ -394,6 +416,7 @@ class GHiveLock {
   }
 
  private:
+  WinSettingsDirectory folder_;
   std::optional<WinFileLock> lock_;
 };
 
@@ -401,11 +424,9 @@ class GHiveLock {
 // folder: their partial files (whose process no longer runs) and the one
 // temporary name that writers before the partial names used. Only the
 // holder of the hive's lock calls it, so no writer of this hive is busy.
-void SweepAbandonedWrites(const std::filesystem::path& path) {
-  WinSweepAbandonedPartials(path.parent_path());
-  std::filesystem::path earlier = path;
-  earlier += ".new";
-  ::unlink(earlier.c_str());
+void SweepAbandonedWrites(int folder, const std::string& name) {
+  WinSweepAbandonedPartialsAt(folder);
+  ::unlinkat(folder, (name + ".new").c_str(), 0);
 }
 
 // Puts the file `temporary` (open as `descriptor`) at `path`, atomically: a
@@ -422,27 +443,27 @@ void SweepAbandonedWrites(const std::filesystem::path& path) {
 // it (when that fails the old file is swapped back). False, with the
 // system's error number in `*failure` and `temporary` still holding the new
 // file, when the new file is not in place.
-bool MoveIntoPlace(int descriptor, const std::filesystem::path& temporary,
-                   const std::filesystem::path& path, int* failure) {
+bool MoveIntoPlace(int descriptor, int folder, const std::string& temporary,
+                   const std::string& name, int* failure) {
   if (::fdatasync(descriptor) != 0) {
     *failure = errno;
     return false;
   }
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
-    if (!WinFlushFolder(path.parent_path(), failure)) {
-      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+  if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!WinFlushFolderAt(folder, failure)) {
+      ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
       return false;
     }
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return true;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
     *failure = errno;
     return false;
   }
   // Renamed over: the old file is gone, and a folder that cannot be flushed
   // is still reported.
-  return WinFlushFolder(path.parent_path(), failure);
+  return WinFlushFolderAt(folder, failure);
 }
 
 // Writes the hive to a new file and moves it over the old one, so a reader
@@ -470,14 +491,15 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
   for (size_t i = 0; i < kHiveChecksumBytes; ++i)
     bytes.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
 
-  // The folder is looked at again: the lock's was, but not since.
-  if (WinSettingsFolder(kHiveFolder, false, &tLockFailures[index]).empty())
-    return ERROR_LOCK_FAILED;
-  const std::filesystem::path path = HivePath(index);
-  SweepAbandonedWrites(path);
-  const std::filesystem::path temporary = WinPartialFileBeside(path);
-  const int descriptor =
-      ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Written in the folder the lock's check accepted, through its
+  // descriptor: a link put in the folder's place since is never followed.
+  const int folder = lock.Folder().Descriptor();
+  const std::string path = HivePath(index);
+  const std::string name = kHiveFileNames[index];
+  SweepAbandonedWrites(folder, name);
+  const std::string temporary = WinPartialFileBeside(name).string();
+  const int descriptor = ::openat(folder, temporary.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   bool written = true;
   int failure = 0;
@@ -493,16 +515,16 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
   // A hive that cannot be written whole (a full disk) or flushed leaves no
   // new file; a lack of room is told apart from other failures.
   if (!written || ::fstat(descriptor, &opened) != 0 ||
-      !MoveIntoPlace(descriptor, temporary, path, &failure)) {
+      !MoveIntoPlace(descriptor, folder, temporary, name, &failure)) {
     if (failure == 0) failure = errno;
     ::close(descriptor);
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return WinIsNoSpaceError(failure) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   }
   GHiveCache& cache = gHiveCaches[index];
   Forget(cache);
   cache.valid = true;
-  cache.path = path.string();
+  cache.path = path;
   cache.descriptor = descriptor;
   cache.device = opened.st_dev;
   cache.inode = opened.st_ino;
@@ -781,6 +803,10 @@ std::string WinHiveLockFailure(HKEY root) {
   return IsPredefined(root) ? tLockFailures[PredefinedHive(root)] : std::string();
 }
 
+std::string WinHiveReadFailure(HKEY root) {
+  return IsPredefined(root) ? tReadFailures[PredefinedHive(root)] : std::string();
+}
+
 std::string WinSetDamagedHiveAside(HKEY root) {
   if (!IsPredefined(root)) return {};
   const uint32_t hive = PredefinedHive(root);
@@ -790,17 +816,18 @@ std::string WinSetDamagedHiveAside(HKEY root) {
   GHive* loaded = nullptr;
   // Looked at again under the lock: another process may have set it aside.
   if (LoadHive(hive, &loaded) != ERROR_BADDB) return {};
-  const std::filesystem::path path = HivePath(hive);
+  const int folder = lock.Folder().Descriptor();
+  const std::string name = kHiveFileNames[hive];
   constexpr int kMaxNames = 100;
   for (int n = 1; n <= kMaxNames; ++n) {
-    std::filesystem::path kept = path;
-    kept += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
-    bool taken = false;
-    if (WinRenameWithoutReplacing(path, kept, &taken)) {
+    const std::string kept = name + (n == 1 ? ".damaged" : ".damaged." + std::to_string(n));
+    // Renamed only to a free name, relative to the folder the lock's check
+    // accepted.
+    if (::renameat2(folder, name.c_str(), folder, kept.c_str(), RENAME_NOREPLACE) == 0) {
       Forget(gHiveCaches[hive]);
-      return kept.string();
+      return lock.Folder().Entry(kept).string();
     }
-    if (!taken) return {};
+    if (errno != EEXIST) return {};
   }
   return {};
 }

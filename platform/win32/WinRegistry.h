@@ -18,7 +18,8 @@
 // or wrote with the file they came from, and parses the file again only when
 // the hive's path names another file or the file's bytes changed. Key and value
 // names compare with ASCII letter case ignored. A damaged hive file makes every
-// call on that hive fail with ERROR_BADDB and is never overwritten.
+// call on that hive fail with ERROR_BADDB and is never overwritten; one that
+// is refused unread (WinHiveReadFailure) fails them with ERROR_CANTREAD.
 #pragma once
 
 #include <string>
@@ -102,6 +103,12 @@ std::string WinHiveFile(HKEY root);
 // taken (permission denied)"), for a call that answered ERROR_LOCK_FAILED
 // or ERROR_LOCK_VIOLATION; empty when that change took it or needed none.
 std::string WinHiveLockFailure(HKEY root);
+// Stand-in only: why this thread's last call on the hive of a predefined
+// root key could not read it, for a call that answered ERROR_CANTREAD: its
+// folder refused (WinOpenSettingsFolder), its file refused as a settings
+// file (a FIFO, a link, more than kWinHiveFileLimit bytes:
+// WinOpenSettingsFile), or the read ended by a termination signal.
+std::string WinHiveReadFailure(HKEY root);
 // Stand-in only: when the hive file of a predefined root key is damaged (its
 // calls fail with ERROR_BADDB), renames it to "<file>.damaged" (".damaged.2"
 // and on when taken), never replacing a file, so that the hive starts empty

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 #include "win32/WinFiles.h"
+#include "win32/WinHostProcess.h"
 #include "win32/WinProcessRoot.h"
 
 namespace {
@@ -24,28 +27,103 @@ std::string UserCalled(uid_t user) {
   return "user " + std::to_string(user);
 }
 
-// Why the folder open as `descriptor` is not one to write in, or empty when
-// it is: a folder of root or of this user (another user of a root that
-// anyone may write in could have made it first, and keeps the right to
-// rename it and put a link in its place).
-std::string FolderProblem(int descriptor) {
+// Why the folder open as `descriptor` is not one to use, or empty when it
+// is: a folder of root or of this user (another user of a root that anyone
+// may write in could have made it first, and keeps the right to rename it
+// and put a link in its place). A private folder of this user is made
+// private when it is not.
+std::string FolderProblem(int descriptor, WinFolderAccess access) {
   struct stat info {};
   if (::fstat(descriptor, &info) != 0) return WinErrorText(errno);
   if (!S_ISDIR(info.st_mode)) return "it is not a folder";
   if (info.st_uid != 0 && info.st_uid != ::geteuid())
     return "it belongs to " + UserCalled(info.st_uid) +
-           "; only a folder of root or of this user is written in";
+           "; only a folder of root or of this user is used";
+  if (access == WinFolderAccess::kPrivate) {
+    if (info.st_uid != ::geteuid()) return "it belongs to " + UserCalled(info.st_uid);
+    if ((info.st_mode & 07777) != 0700 && ::fchmod(descriptor, 0700) != 0)
+      return "it cannot be made private (" + WinErrorText(errno) + ")";
+  }
   return {};
+}
+
+// What kind of file a status names, for a refusal.
+const char* KindOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (S_ISCHR(info.st_mode)) return "a character device";
+  if (S_ISBLK(info.st_mode)) return "a block device";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+// The root's descriptor, the root made first (with its parents) when missing
+// and `make` is set; -1 with `*failure` naming it and why, or with an empty
+// `*failure` for a missing root not to be made.
+int OpenRoot(const std::string& root, bool make, std::string* failure) {
+  const auto refuse = [&](const std::string& why) {
+    *failure = "the settings root '" + root + "' " + why;
+    return -1;
+  };
+  int descriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0 && errno == ENOENT && make) {
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    descriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (descriptor < 0) {
+    const int error = errno;
+    struct stat info {};
+    if (error == ENOENT) return make ? refuse("cannot be made") : -1;
+    if (error == ENOTDIR && ::stat(root.c_str(), &info) == 0)
+      return refuse(S_ISREG(info.st_mode) ? "is a regular file, not a folder"
+                                          : std::string("is ") + KindOf(info) + ", not a folder");
+    return refuse("cannot be opened (" + WinErrorText(error) + ")");
+  }
+  if (const std::string problem = FolderProblem(descriptor, WinFolderAccess::kShared);
+      !problem.empty()) {
+    ::close(descriptor);
+    return refuse("is refused: " + problem);
+  }
+  return descriptor;
+}
+
+std::mutex gRefusalMutex;
+std::string gRefusal;
+
+void NoteRefusal(const std::string& failure) {
+  std::lock_guard<std::mutex> guard(gRefusalMutex);
+  gRefusal = failure;
 }
 
 }  // namespace
 
+WinSettingsDirectory::~WinSettingsDirectory() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+WinSettingsDirectory::WinSettingsDirectory(WinSettingsDirectory&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+
+WinSettingsDirectory& WinSettingsDirectory::operator=(WinSettingsDirectory&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
 std::string WinSettingsRoot() {
+  const char* named = std::getenv("ZR_SETTINGS_ROOT");
+  if (named != nullptr && named[0] != '\0') return named;
   static WinProcessRoot root("ZR_SETTINGS_ROOT", "zrsettings");
   return root.Path();
 }
 
-std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string* failure) {
+WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::string* failure,
+                                           WinFolderAccess access) {
   std::string ignored;
   if (failure == nullptr) failure = &ignored;
   failure->clear();
@@ -54,17 +132,16 @@ std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string
     *failure = "there is no settings root";
     return {};
   }
+  const int rootDescriptor = OpenRoot(root, make, failure);
+  if (rootDescriptor < 0) return {};
+  if (name == nullptr || name[0] == '\0') return WinSettingsDirectory(rootDescriptor, root);
   const std::filesystem::path folder = std::filesystem::path(root) / name;
   const auto refuse = [&](const std::string& why) {
     *failure = "the folder '" + folder.string() + "' of the settings root " + why;
-    return std::filesystem::path();
+    return WinSettingsDirectory();
   };
-  const int rootDescriptor = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (rootDescriptor < 0) {
-    *failure = "the settings root '" + root + "' cannot be opened (" + WinErrorText(errno) + ")";
-    return {};
-  }
-  if (make && ::mkdirat(rootDescriptor, name, 0777) != 0 && errno != EEXIST) {
+  const mode_t mode = access == WinFolderAccess::kPrivate ? 0700 : 0777;
+  if (make && ::mkdirat(rootDescriptor, name, mode) != 0 && errno != EEXIST) {
     const int error = errno;
     ::close(rootDescriptor);
     return refuse("cannot be made (" + WinErrorText(error) + ")");
@@ -72,32 +149,139 @@ std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string
   const int descriptor =
       ::openat(rootDescriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const int error = errno;
+  struct stat named {};
+  const bool isLink = descriptor < 0 &&
+                      ::fstatat(rootDescriptor, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISLNK(named.st_mode);
   ::close(rootDescriptor);
   if (descriptor < 0) {
     // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link to a folder on
-    // some systems, ELOOP on others; the link is told apart by lstat.
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-      return refuse("is a symbolic link, which is never followed");
+    // some systems, ELOOP on others; the link is told apart by its status.
+    if (isLink) return refuse("is a symbolic link, which is never followed");
     if (error == ENOTDIR) return refuse("is not a folder");
     if (error == ENOENT && !make) return {};
     return refuse("cannot be opened (" + WinErrorText(error) + ")");
   }
-  const std::string problem = FolderProblem(descriptor);
-  ::close(descriptor);
+  WinSettingsDirectory opened(descriptor, folder);
+  const std::string problem = FolderProblem(descriptor, access);
   if (!problem.empty()) return refuse("is refused: " + problem);
-  return folder;
+  return opened;
+}
+
+std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string* failure) {
+  const WinSettingsDirectory folder = WinOpenSettingsFolder(name, make, failure);
+  return folder.IsOpen() ? folder.Path() : std::filesystem::path();
+}
+
+int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
+                        uint64_t maxBytes, struct stat* info, std::string* failure) {
+  failure->clear();
+  struct stat ignored {};
+  if (info == nullptr) info = &ignored;
+  const std::string path = folder.Entry(name).string();
+  const auto refuse = [&](const std::string& why) {
+    *failure = "the settings file '" + path + "' is refused: " + why;
+    NoteRefusal(*failure);
+    return -1;
+  };
+  if (!folder.IsOpen()) return refuse("its folder is not open");
+  // As a job's inputs are opened (WinInputFile): without waiting for a
+  // writer of a FIFO, and then refused unless a regular file of a size the
+  // file can have; besides, never through a link.
+  const int descriptor = ::openat(folder.Descriptor(), name.c_str(),
+                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (descriptor < 0) {
+    const int error = errno;
+    if (error == ENOENT) return -1;
+    struct stat named {};
+    if (error == ELOOP && ::fstatat(folder.Descriptor(), name.c_str(), &named,
+                                    AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode))
+      return refuse("it is a symbolic link, which is never followed");
+    return refuse("it cannot be opened (" + WinErrorText(error) + ")");
+  }
+  if (::fstat(descriptor, info) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    return refuse("it cannot be opened (" + WinErrorText(error) + ")");
+  }
+  if (!S_ISREG(info->st_mode)) {
+    ::close(descriptor);
+    return refuse(std::string("it is ") + KindOf(*info) + ", not a regular file");
+  }
+  if (info->st_size < 0 || static_cast<uint64_t>(info->st_size) > maxBytes) {
+    ::close(descriptor);
+    return refuse("it holds " + std::to_string(info->st_size) + " bytes, more than the " +
+                  std::to_string(maxBytes) + " such a file may hold");
+  }
+  return descriptor;
+}
+
+bool WinSettingsFileOpens(const WinSettingsDirectory& folder, const std::string& name,
+                          uint64_t maxBytes, std::string* failure) {
+  const int descriptor = WinOpenSettingsFile(folder, name, maxBytes, nullptr, failure);
+  if (descriptor < 0) return false;
+  ::close(descriptor);
+  return true;
+}
+
+bool WinReadSettingsBytes(int descriptor, uint64_t size, std::vector<uint8_t>* bytes) {
+  bytes->resize(static_cast<size_t>(size));
+  size_t at = 0;
+  while (at < bytes->size()) {
+    if (WinTerminationSignal() != 0) return false;
+    const ssize_t got =
+        ::pread(descriptor, bytes->data() + at, bytes->size() - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    // Shorter than it was when opened: what is there is the file.
+    if (got == 0) break;
+    at += static_cast<size_t>(got);
+  }
+  bytes->resize(at);
+  return WinTerminationSignal() == 0;
+}
+
+bool WinReadSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
+                         uint64_t maxBytes, std::vector<uint8_t>* bytes, std::string* failure,
+                         bool* missing) {
+  bytes->clear();
+  if (missing != nullptr) *missing = false;
+  struct stat info {};
+  const int descriptor = WinOpenSettingsFile(folder, name, maxBytes, &info, failure);
+  if (descriptor < 0) {
+    if (!failure->empty()) return false;
+    if (missing != nullptr) *missing = true;
+    return true;
+  }
+  const bool read = WinReadSettingsBytes(descriptor, static_cast<uint64_t>(info.st_size), bytes);
+  ::close(descriptor);
+  if (!read) {
+    bytes->clear();
+    const int signal = WinTerminationSignal();
+    *failure = "the settings file '" + folder.Entry(name).string() + "' " +
+               (signal != 0 ? "was not read: the read was ended by " + WinSignalName(signal)
+                            : std::string("cannot be read"));
+  }
+  return read;
+}
+
+std::string WinSettingsFileRefusal() {
+  std::lock_guard<std::mutex> guard(gRefusalMutex);
+  return gRefusal;
+}
+
+void WinClearSettingsFileRefusal() {
+  std::lock_guard<std::mutex> guard(gRefusalMutex);
+  gRefusal.clear();
 }
 
 int WinSweepSettingsRoot() {
   const char* named = std::getenv("ZR_SETTINGS_ROOT");
   if (named == nullptr || named[0] == '\0') return 0;
-  std::error_code error;
-  if (!std::filesystem::is_directory(named, error)) return 0;
-  int removed = WinSweepAbandonedPartials(std::filesystem::path(named));
-  for (const char* name : {"registry", "printers", "windows", "models"}) {
-    const std::filesystem::path folder = WinSettingsFolder(name, false, nullptr);
-    if (!folder.empty()) removed += WinSweepAbandonedPartials(folder);
+  int removed = 0;
+  for (const char* name : {"", "registry", "printers", "windows", "models"}) {
+    const WinSettingsDirectory folder = WinOpenSettingsFolder(name, false, nullptr);
+    if (folder.IsOpen()) removed += WinSweepAbandonedPartialsAt(folder.Descriptor());
   }
   return removed;
 }

@@ -6,33 +6,130 @@
 // removed with everything in it when the process exits. The variable is read on
 // every call, so a test may point the stand-ins at a root of its own at any time.
 // Stand-in difference: Windows keeps this state in system locations.
+//
+// Other users may share the root, and may be hostile: every folder of it is
+// reached from the root's own descriptor and checked (WinOpenSettingsFolder),
+// every writer then works from the descriptor the check accepted (never the
+// path again, which another user could point elsewhere in between), and every
+// file read from it is an outside input (WinOpenSettingsFile).
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-// Path of the settings root (UTF-8). The directory is created when missing;
-// an empty result means it could not be made.
+// Path of the settings root (UTF-8). A root that ZR_SETTINGS_ROOT names is not
+// made here (only a writer that makes a folder makes it,
+// WinOpenSettingsFolder); the temporary root is. Empty when the temporary
+// root cannot be made.
 std::string WinSettingsRoot();
 
-// The folder `name` (one name: "registry", "printers", "models", ...) of the
-// settings root, for a writer of files in it: reached from the root's own
-// descriptor without following a symbolic link, and made there (mode 0777
-// less the umask) when missing and `make` is set. Where other users may
-// write in the root, one of them could put a link to a folder elsewhere in
-// its place, and every file written "under the root" would then be written
-// there. So the folder must be a real folder owned by root or by this
-// user; anything else is refused: an empty path, with `*failure` (may be
-// null) naming the folder and why ("the folder '/srv/zr/registry' of the
-// settings root is a symbolic link, which is never followed"). A missing
-// folder that is not to be made is an empty path with an empty `*failure`.
-// The root itself is taken as its name gives it.
+// A folder of the settings root (or the root itself) as the check accepted
+// it: an open descriptor that the folder's readers and writers use with the
+// *at calls, so that a folder renamed or replaced by a link after the check
+// is never written in; and its path, for messages. Owns the descriptor.
+class WinSettingsDirectory {
+ public:
+  WinSettingsDirectory() = default;
+  WinSettingsDirectory(int descriptor, std::filesystem::path path)
+      : descriptor_(descriptor), path_(std::move(path)) {}
+  ~WinSettingsDirectory();
+  WinSettingsDirectory(WinSettingsDirectory&& other) noexcept;
+  WinSettingsDirectory& operator=(WinSettingsDirectory&& other) noexcept;
+  WinSettingsDirectory(const WinSettingsDirectory&) = delete;
+  WinSettingsDirectory& operator=(const WinSettingsDirectory&) = delete;
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
+  const std::filesystem::path& Path() const { return path_; }
+  // The path of the entry `name` in the folder, for messages and callers
+  // outside the stand-ins.
+  std::filesystem::path Entry(const std::string& name) const { return path_ / name; }
+
+ private:
+  int descriptor_ = -1;
+  std::filesystem::path path_;
+};
+
+// Who may enter a folder of the root: every user of the root (mode 0777
+// less the umask: the hives, the printers' files, the models, the windows
+// and the sockets), or only its owner (mode 0700: a port's spool files and
+// the driver's temporary files, "ports" and "spool").
+enum class WinFolderAccess { kShared, kPrivate };
+
+// The folder `name` (one name: "registry", "printers", "models", "windows",
+// "sockets", "ports", "spool"; null or empty for the root itself) of the
+// settings root, opened from the root's own descriptor without following a
+// symbolic link, and made there with mkdirat when missing and `make` is set
+// (the root itself, with its missing parents, too: only writers make it).
+// Where other users may write in the root, one of them could put a link to a
+// folder elsewhere in its place, or make the folder first; and one who owns
+// the root may replace any folder in it. So the root must be a folder owned
+// by root or by this user, and so must the folder; anything else is refused:
+// a closed directory, with `*failure` (may be null) naming the folder and
+// why ("the folder '/srv/zr/registry' of the settings root is a symbolic
+// link, which is never followed"). A missing folder (or root) that is not to
+// be made is a closed directory with an empty `*failure`. A private folder
+// of this user is set to mode 0700 when it is not.
+WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::string* failure,
+                                           WinFolderAccess access = WinFolderAccess::kShared);
+
+// The path of the folder WinOpenSettingsFolder accepts (empty when it does
+// not), for callers that only name it.
 std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string* failure);
+
+// The most bytes a settings file of each kind may hold; a larger one is
+// refused unread (a sparse file can claim any size and use no disk).
+inline constexpr uint64_t kWinHiveFileLimit = 16u << 20;
+inline constexpr uint64_t kWinProfileFileLimit = 1u << 20;
+inline constexpr uint64_t kWinWindowFileLimit = 64u << 10;
+inline constexpr uint64_t kWinMessagesFileLimit = 1u << 20;
+inline constexpr uint64_t kWinCountFileLimit = 32;
+inline constexpr uint64_t kWinModelFileLimit = 64u << 20;
+
+// Opens the settings file `name` of `folder` for reading as the host opens a
+// job's inputs: without waiting (a FIFO in its place never blocks the open),
+// without following a symbolic link, and only when it is a regular file of at
+// most `maxBytes` bytes. The open descriptor (its status in `*info`, which
+// may be null), or -1: with an empty `*failure` when there is no such file,
+// else with `*failure` naming the file and why ("the settings file
+// '/srv/zr/win.ini' is refused: it is a FIFO, not a regular file").
+int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
+                        uint64_t maxBytes, struct stat* info, std::string* failure);
+
+// Whether the settings file `name` of `folder` would be opened
+// (WinOpenSettingsFile): false with `*failure` naming it and why, or with an
+// empty `*failure` when there is no such file.
+bool WinSettingsFileOpens(const WinSettingsDirectory& folder, const std::string& name,
+                          uint64_t maxBytes, std::string* failure);
+
+// Reads the whole of an open settings file of `size` bytes from its start
+// into `*bytes`; false on a read error, or when a termination signal
+// (WinCatchTerminationSignals) was caught meanwhile. A file that grew since
+// it was opened is read to the size it had.
+bool WinReadSettingsBytes(int descriptor, uint64_t size, std::vector<uint8_t>* bytes);
+
+// WinOpenSettingsFile and WinReadSettingsBytes in one: true with the bytes,
+// true with `*missing` set (may be null) and no bytes when there is no such
+// file, false with `*failure` naming the file and why.
+bool WinReadSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
+                         uint64_t maxBytes, std::vector<uint8_t>* bytes, std::string* failure,
+                         bool* missing = nullptr);
+
+// Why the last settings file this process refused was refused (as
+// WinOpenSettingsFile said it), for a program that must tell a refusal of a
+// reader that answers only a default (the profile); empty when none was.
+std::string WinSettingsFileRefusal();
+void WinClearSettingsFileRefusal();
 
 // Removes from a shared settings root (one ZR_SETTINGS_ROOT names) what this
 // user's processes killed while they replaced a settings file left behind:
 // the partial files (WinSweepAbandonedPartials) of the root's own folder and
 // of registry/, printers/, windows/ and models/ (each reached as
-// WinSettingsFolder reaches it; one that is refused is left alone). A program calls it as it
-// starts; a private root is new and has none. Answers how many went.
+// WinOpenSettingsFolder reaches it; one that is refused is left alone). A
+// program calls it as it starts; a private root is new and has none. Answers
+// how many went.
 int WinSweepSettingsRoot();

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -157,33 +156,49 @@ class GRecordReader {
   size_t at_ = 0;
 };
 
-std::optional<std::vector<char>> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Why this thread's last look at the published windows found no folder to
+// look in (WinWindowDirectoryFailure).
+thread_local std::string tDirectoryFailure;
+
+// A settings file of the windows folder, read as one (WinReadSettingsFile:
+// never a link, a FIFO or more than `limit` bytes); nothing when it is
+// missing or refused.
+std::optional<std::vector<char>> ReadFile(const WinSettingsDirectory& folder,
+                                          const std::string& name, uint64_t limit) {
+  std::vector<uint8_t> bytes;
+  std::string failure;
+  bool missing = false;
+  if (!WinReadSettingsFile(folder, name, limit, &bytes, &failure, &missing) || missing)
+    return std::nullopt;
+  return std::vector<char>(bytes.begin(), bytes.end());
 }
 
 // Holds windows/.lock locked: one process at a time reads and rewrites what
 // is published. The folder is made when missing and reached without
-// following a link (WinSettingsFolder); a folder that is refused is neither
-// locked nor read nor written (Folder() is empty).
+// following a link (WinOpenSettingsFolder), and everything in it is read
+// and written through the descriptor its check accepted; a folder that is
+// refused is neither locked nor read nor written (Folder() is closed), and
+// WinWindowDirectoryFailure says why.
 class GDirectoryLock {
  public:
-  GDirectoryLock() : folder_(WinSettingsFolder("windows", true, nullptr)) {
-    if (!folder_.empty()) lock_.emplace(folder_ / ".lock", 0644);
+  GDirectoryLock() : folder_(WinOpenSettingsFolder("windows", true, &tDirectoryFailure)) {
+    if (folder_.IsOpen()) lock_.emplace(folder_.Descriptor(), folder_.Entry(".lock"), 0644);
+    if (lock_ && !lock_->Held())
+      tDirectoryFailure = "the lock file '" + folder_.Entry(".lock").string() +
+                          "' cannot be taken (" + lock_->Failure() + ")";
   }
   bool Held() const { return lock_ && lock_->Held(); }
-  const std::filesystem::path& Folder() const { return folder_; }
+  const WinSettingsDirectory& Folder() const { return folder_; }
 
  private:
-  std::filesystem::path folder_;
+  WinSettingsDirectory folder_;
   std::optional<WinFileLock> lock_;
 };
 
-std::filesystem::path PublicationPath(const GDirectoryLock& lock, uint64_t id) {
+std::string PublicationName(uint64_t id) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.window", static_cast<unsigned long long>(id));
-  return lock.Folder() / name;
+  return name;
 }
 
 bool Publish(const WinProcessWindow& window) {
@@ -197,16 +212,15 @@ bool Publish(const WinProcessWindow& window) {
   writer.Units(window.className);
   writer.Units(window.title);
   // A publication goes with its process: it need not reach the disk.
-  return WinReplaceFile(PublicationPath(lock, window.id),
-                        std::string_view(writer.Bytes().data(), writer.Bytes().size()), nullptr,
-                        WinFlush::kNone);
+  return WinReplaceFileAt(lock.Folder().Descriptor(), PublicationName(window.id),
+                          std::string_view(writer.Bytes().data(), writer.Bytes().size()), nullptr,
+                          WinFlush::kNone);
 }
 
 void Withdraw(uint64_t id) {
   GDirectoryLock lock;
-  if (lock.Folder().empty()) return;
-  std::error_code error;
-  std::filesystem::remove(PublicationPath(lock, id), error);
+  if (!lock.Folder().IsOpen()) return;
+  WinRemoveAt(lock.Folder().Descriptor(), PublicationName(id));
 }
 
 std::optional<WinProcessWindow> ParsePublication(const std::vector<char>& bytes) {
@@ -265,8 +279,9 @@ bool EnsureListener() {
     ::close(gListener);
     gListener = -1;
   }
-  // The folder is made when missing and never reached through a link.
-  if (WinSettingsFolder("sockets", true, nullptr).empty()) return false;
+  // The folder is made when missing and never reached through a link; a
+  // refused one is told (WinWindowDirectoryFailure).
+  if (!WinOpenSettingsFolder("sockets", true, &tDirectoryFailure).IsOpen()) return false;
   // A file left by an ended process of the same id.
   ::unlink(path.c_str());
   const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -523,16 +538,20 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   {
     GDirectoryLock lock;
     std::error_code error;
-    std::vector<std::filesystem::path> stale;
-    if (lock.Folder().empty()) return nullptr;
-    for (const auto& entry : std::filesystem::directory_iterator(lock.Folder(), error)) {
+    std::vector<std::string> stale;
+    if (!lock.Folder().IsOpen()) return nullptr;
+    for (const auto& entry : std::filesystem::directory_iterator(lock.Folder().Path(), error)) {
       if (entry.path().extension() != ".window") continue;
-      const std::optional<std::vector<char>> bytes = ReadFile(entry.path());
+      // Only the names come from the path; each file is read from the
+      // folder's descriptor.
+      const std::string name = entry.path().filename().string();
+      const std::optional<std::vector<char>> bytes =
+          ReadFile(lock.Folder(), name, kWinWindowFileLimit);
       if (!bytes) continue;
       std::optional<WinProcessWindow> window = ParsePublication(*bytes);
       if (!window) continue;
       if (!ProcessRuns(window->process)) {
-        stale.push_back(entry.path());
+        stale.push_back(name);
         continue;
       }
       if (className != nullptr && !SameIgnoringCase(window->className, className)) continue;
@@ -541,7 +560,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
       if (!match || window->id < match->id) match = std::move(window);
     }
     if (lock.Held()) {
-      for (const auto& path : stale) std::filesystem::remove(path, error);
+      for (const auto& name : stale) WinRemoveAt(lock.Folder().Descriptor(), name);
     }
   }
   if (!match) return nullptr;
@@ -557,10 +576,14 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
   if (name == nullptr || *name == u'\0') return 0;
   GDirectoryLock lock;
   if (!lock.Held()) return 0;
-  const std::filesystem::path path = lock.Folder() / "messages";
   std::vector<std::pair<uint32_t, std::u16string>> entries;
-  if (const std::optional<std::vector<char>> bytes = ReadFile(path)) {
-    GRecordReader reader(bytes->data(), bytes->size());
+  std::vector<uint8_t> stored;
+  bool missing = false;
+  if (!WinReadSettingsFile(lock.Folder(), "messages", kWinMessagesFileLimit, &stored,
+                           &tDirectoryFailure, &missing))
+    return 0;
+  if (!missing) {
+    GRecordReader reader(reinterpret_cast<const char*>(stored.data()), stored.size());
     uint32_t count = 0;
     if (!reader.Magic(kMessagesMagic) || !reader.U32(&count)) return 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -581,12 +604,15 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
     writer.U32(known);
     writer.Units(text);
   }
-  return WinReplaceFile(path, std::string_view(writer.Bytes().data(), writer.Bytes().size()))
+  return WinReplaceFileAt(lock.Folder().Descriptor(), "messages",
+                          std::string_view(writer.Bytes().data(), writer.Bytes().size()))
              ? number
              : 0;
 }
 
 void WinSetWindowModelHooks(const WinWindowModelHooks* hooks) { gModelHooks = hooks; }
+
+std::string WinWindowDirectoryFailure() { return tDirectoryFailure; }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool gone = false;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "win32/WinDriverUI.h"
 #include "win32/WinTypes.h"
@@ -140,3 +141,10 @@ inline constexpr DWORD kWinAnswerNormally = 0;
 // An answer frame of the right size that is not an answer.
 inline constexpr DWORD kWinAnswerGarbled = 1;
 void WinSetSentMessageAnswers(DWORD mode);
+
+// Why this thread's last call that publishes, finds or registers through
+// the settings root's windows/ or sockets/ folder found no folder to use
+// (the folder refused, "the folder '<root>/windows' of the settings root is
+// a symbolic link, which is never followed"; its lock or its messages file
+// refused); empty when none was refused yet.
+std::string WinWindowDirectoryFailure();

@@ -96,88 +96,84 @@ bool SendInitialize(const std::u16string& printerName, std::string* error) {
   return done;
 }
 
-// Whether the two files hold the same bytes.
-bool SameContents(const std::filesystem::path& one, const std::filesystem::path& other) {
-  std::error_code code;
-  const uintmax_t size = std::filesystem::file_size(one, code);
-  if (code || std::filesystem::file_size(other, code) != size || code) return false;
-  std::ifstream a(one, std::ios::binary), b(other, std::ios::binary);
-  char left[8192], right[8192];
-  while (a && b) {
-    a.read(left, sizeof(left));
-    b.read(right, sizeof(right));
-    if (a.gcount() != b.gcount() || !std::equal(left, left + a.gcount(), right)) return false;
-  }
-  return a.eof() && b.eof();
-}
-
 // What PlaceModelFile did, so that a refused install can undo it.
 struct GPlacedModel {
-  bool created = false;            // no file was at the target before
-  std::filesystem::path previous;  // a link to the file it replaced, if any
+  bool created = false;  // no file was at the target before
+  std::string previous;  // a hidden link to the file it replaced, if any
 };
 
-// Puts a copy of the model file `source` at `target`, which other processes
-// sharing the settings root may be reading: the copy is written under a
-// temporary name of its own (made only where nothing is) and flushed to the
-// disk, then renamed into place and the folder flushed, so a reader sees the
-// old file or the new one whole, never a part, a power cut included; a
-// target that already holds the same bytes is left alone. A file it
-// replaces stays reachable through a hidden link in `placed->previous` until
-// the install is kept or undone. On failure nothing new stays (no partial
-// file).
-bool PlaceModelFile(const std::filesystem::path& source, const std::filesystem::path& target,
-                    GPlacedModel* placed, std::error_code* code) {
-  SweepAbandonedPartials(target.string());
-  if (SameContents(source, target)) return true;
-  const std::filesystem::path temporary = PartialFileBeside(target);
-  std::error_code missing;
-  placed->created = !std::filesystem::exists(target, missing);
-  if (!placed->created) {
-    placed->previous = PartialFileBeside(target);
-    std::error_code linked;
-    std::filesystem::create_hard_link(target, placed->previous, linked);
-    if (linked) placed->previous.clear();
-  }
+// Puts a copy of the model file `source` at `name` in the models folder
+// `folder` (as its check accepted it: every step is relative to its
+// descriptor, so a link put in the folder's place meanwhile is never
+// written through), which other processes sharing the settings root may be
+// reading: the copy is written under a temporary name of its own (made only
+// where nothing is) and flushed to the disk, then renamed into place and the
+// folder flushed, so a reader sees the old file or the new one whole, never
+// a part, a power cut included; a target that already holds the same bytes
+// is left alone. A file it replaces stays reachable through a hidden link in
+// `placed->previous` until the install is kept or undone. On failure nothing
+// new stays (no partial file).
+bool PlaceModelFile(const std::filesystem::path& source, const WinSettingsDirectory& folder,
+                    const std::string& name, GPlacedModel* placed, std::error_code* code) {
+  const int at = folder.Descriptor();
+  WinSweepAbandonedPartialsAt(at);
   // Copied by hand, so that a lack of room is told as such (the library's
   // copy reports a short copy as an input/output error).
   std::string bytes;
   {
     std::ifstream in(source, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) *code = std::make_error_code(std::errc::io_error);
+    if (!in.good() && !in.eof()) {
+      *code = std::make_error_code(std::errc::io_error);
+      return false;
+    }
+  }
+  // The copy in place is read as a settings file: a FIFO, a link or a
+  // sparse giant there is neither waited on nor read, only replaced.
+  std::vector<uint8_t> present;
+  std::string ignored;
+  bool missing = false;
+  if (WinReadSettingsFile(folder, name, kWinModelFileLimit, &present, &ignored, &missing) &&
+      !missing && present.size() == bytes.size() &&
+      std::equal(present.begin(), present.end(), bytes.begin(),
+                 [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
+    return true;
+  const std::string temporary = WinPartialFileBeside(name).string();
+  placed->created = !WinEntryExistsAt(at, name);
+  if (!placed->created) {
+    placed->previous = WinPartialFileBeside(name).string();
+    if (!WinLinkAt(at, name, placed->previous)) placed->previous.clear();
   }
   int failure = 0;
-  if (!*code && !WinWriteNewFile(temporary, bytes, &failure))
+  if (!WinWriteNewFileAt(at, temporary, bytes, &failure))
     *code = std::error_code(failure, std::generic_category());
-  if (!*code) std::filesystem::rename(temporary, target, *code);
-  if (!*code && !WinFlushFolder(target.parent_path(), &failure)) {
+  if (!*code && !WinRenameAt(at, temporary, name, &failure))
+    *code = std::error_code(failure, std::generic_category());
+  if (!*code && !WinFlushFolderAt(at, &failure)) {
     // In place, but its name may not survive a power cut: the old file (or
     // none) comes back.
     *code = std::error_code(failure, std::generic_category());
-    std::error_code ignored;
-    if (placed->created) std::filesystem::remove(target, ignored);
-    if (!placed->previous.empty()) std::filesystem::rename(placed->previous, target, ignored);
+    if (placed->created) WinRemoveAt(at, name);
+    if (!placed->previous.empty()) WinRenameAt(at, placed->previous, name, nullptr);
   }
   if (!*code) return true;
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
-  if (!placed->previous.empty()) std::filesystem::remove(placed->previous, ignored);
+  WinRemoveAt(at, temporary);
+  if (!placed->previous.empty()) WinRemoveAt(at, placed->previous);
   *placed = GPlacedModel{};
   return false;
 }
 
 // Keeps the placed model: the link to the file it replaced goes.
-void KeepPlacedModel(const GPlacedModel& placed) {
-  std::error_code ignored;
-  if (!placed.previous.empty()) std::filesystem::remove(placed.previous, ignored);
+void KeepPlacedModel(const GPlacedModel& placed, const WinSettingsDirectory& folder) {
+  if (!placed.previous.empty()) WinRemoveAt(folder.Descriptor(), placed.previous);
 }
 
 // Undoes PlaceModelFile: a new file goes, a replaced one comes back.
-void UndoPlacedModel(const GPlacedModel& placed, const std::filesystem::path& target) {
-  std::error_code ignored;
-  if (placed.created) std::filesystem::remove(target, ignored);
-  if (!placed.previous.empty()) std::filesystem::rename(placed.previous, target, ignored);
+void UndoPlacedModel(const GPlacedModel& placed, const WinSettingsDirectory& folder,
+                     const std::string& name) {
+  const int at = folder.Descriptor();
+  if (placed.created) WinRemoveAt(at, name);
+  if (!placed.previous.empty()) WinRenameAt(at, placed.previous, name, nullptr);
 }
 
 // The settings root's printers are kept in the machine hive; a damaged one
@@ -190,6 +186,18 @@ std::string DamagedPrinterSettings() {
     return {};
   }
   return WinHiveFile(HKEY_LOCAL_MACHINE);
+}
+
+// Why the printers' hive cannot be read at all (its folder or its file
+// refused, WinHiveReadFailure), as a message; empty when it can.
+std::string UnreadablePrinterSettings() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key) != ERROR_CANTREAD) {
+    if (key != nullptr) RegCloseKey(key);
+    return {};
+  }
+  return "the printer settings under the root '" + Escaped(WinSettingsRoot()) +
+         "' cannot be read: " + Escaped(WinHiveReadFailure(HKEY_LOCAL_MACHINE));
 }
 
 std::string DamagedSettingsMessage(const std::string& file) {
@@ -236,6 +244,10 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
              "' cannot be changed: " + Escaped(lock.Failure());
     return false;
   }
+  if (std::string unreadable = UnreadablePrinterSettings(); !unreadable.empty()) {
+    *error = std::move(unreadable);
+    return false;
+  }
   // Damaged settings are never written over: they are kept beside, under a
   // name that says so, and the printers start afresh.
   if (const std::string damaged = DamagedPrinterSettings(); !damaged.empty()) {
@@ -252,11 +264,12 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
                 "' and the printer is installed afresh";
   }
   std::string refused;
-  const std::string folder = InstalledModelDirectory(true, &refused);
-  const std::filesystem::path target = std::filesystem::path(folder) / (modelName + ".zrm");
+  const WinSettingsDirectory models = WinOpenSettingsFolder("models", true, &refused);
+  const std::string target = modelName + ".zrm";
+  const std::string folder = models.Path().string();
   std::error_code code;
   GPlacedModel placed;
-  if (folder.empty() || !PlaceModelFile(file, target, &placed, &code)) {
+  if (!models.IsOpen() || !PlaceModelFile(file, models, target, &placed, &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
              (!refused.empty() ? ": " + Escaped(refused)
               : !code          ? std::string()
@@ -281,7 +294,7 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   // refused and undone: the change is counted first, so that a change that
   // cannot be counted is not made at all.
   if (!CountPrinterSettingsChange(name, error)) {
-    UndoPlacedModel(placed, target);
+    UndoPlacedModel(placed, models, target);
     return false;
   }
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
@@ -292,14 +305,14 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
     if (!exists || !SetPrinterW(printer, 2, reinterpret_cast<BYTE*>(&info), 0)) {
       const std::string cause = StoreFailureSuffix();
       if (printer != nullptr) ClosePrinter(printer);
-      UndoPlacedModel(placed, target);
+      UndoPlacedModel(placed, models, target);
       *error = "the spooler refused the printer '" + Escaped(name) + "'" + cause;
       return false;
     }
   }
   if (SendInitialize(printerName, error)) {
     ClosePrinter(printer);
-    KeepPlacedModel(placed);
+    KeepPlacedModel(placed, models);
     return true;
   }
   // A refused install leaves nothing of itself: a new printer goes, an
@@ -314,13 +327,18 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
     *error += "; it keeps its model " + Escaped(RWUtf16ToUtf8(previousDriver));
   }
   ClosePrinter(printer);
-  UndoPlacedModel(placed, target);
+  UndoPlacedModel(placed, models, target);
   return false;
 }
 
 bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
                           std::string* modelFile, std::string* error) {
   if (!HasSharedSettingsRoot(error)) return false;
+  if (std::string unreadable = UnreadablePrinterSettings(); !unreadable.empty()) {
+    *printer = nullptr;
+    *error = std::move(unreadable);
+    return false;
+  }
   if (const std::string damaged = DamagedPrinterSettings(); !damaged.empty()) {
     *printer = nullptr;
     *error = DamagedSettingsMessage(damaged);
@@ -343,10 +361,13 @@ bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string*
     return false;
   }
   std::string refused;
-  const std::string folder = InstalledModelDirectory(false, &refused);
-  const std::filesystem::path file = std::filesystem::path(folder) / (*model + ".zrm");
-  std::error_code code;
-  if (folder.empty() || !std::filesystem::is_regular_file(file, code)) {
+  const WinSettingsDirectory models = WinOpenSettingsFolder("models", false, &refused);
+  const std::string folder = models.Path().string();
+  const std::filesystem::path file = models.Entry(*model + ".zrm");
+  // The copy is opened as a settings file, so that a FIFO, a link or a
+  // sparse giant in its place is named here instead of read by the driver.
+  if (!models.IsOpen() ||
+      !WinSettingsFileOpens(models, *model + ".zrm", kWinModelFileLimit, &refused)) {
     *error = "the model '" + Escaped(*model) + "' of printer '" + Escaped(name) +
              "' is not installed under the settings root (" +
              (refused.empty() ? std::string("install the printer again with --model")
@@ -375,8 +396,8 @@ bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation
                                    std::string* error) {
   *generation = 0;
   std::string refused;
-  const std::filesystem::path file = WinPrinterFile(name, ".generation", &refused);
-  if (file.empty()) {
+  const WinSettingsDirectory folder = WinPrinterFolder(&refused);
+  if (!folder.IsOpen()) {
     *error = "the change count of the printer '" + Escaped(name) +
              "' cannot be read: " + Escaped(refused);
     return false;
@@ -384,18 +405,14 @@ bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation
   // Read as the count file only when it is a regular file of a few bytes (a
   // link or a FIFO planted in its place is not waited on or followed).
   std::vector<uint8_t> bytes;
-  constexpr uint64_t kLongestCount = 32;
-  const WinInputStatus status = WinReadInputFile(file.string(), kLongestCount, &bytes);
-  if (status == WinInputStatus::kMissing) return true;
-  if (status != WinInputStatus::kOpen) {
-    *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
-             "' cannot be read (" +
-             (status == WinInputStatus::kNotRegular ? "it is not a regular file"
-              : status == WinInputStatus::kTooLarge ? "it is longer than a count"
-                                                    : "it cannot be opened") +
-             ")";
+  bool missing = false;
+  if (!WinReadSettingsFile(folder, WinPrinterFileName(name, ".generation"), kWinCountFileLimit,
+                           &bytes, &refused, &missing)) {
+    *error = "the change count of the printer '" + Escaped(name) +
+             "' cannot be read: " + Escaped(refused);
     return false;
   }
+  if (missing) return true;
   for (const uint8_t digit : bytes) {
     if (digit < '0' || digit > '9') break;
     *generation = *generation * 10 + (digit - '0');
@@ -414,14 +431,17 @@ bool CountPrinterSettingsChange(const std::string& name, std::string* error) {
   uint64_t generation = 0;
   if (!ReadPrinterSettingsGeneration(name, &generation, error)) return false;
   std::string refused;
-  const std::filesystem::path file = WinPrinterFile(name, ".generation", &refused);
+  const WinSettingsDirectory folder = WinPrinterFolder(&refused);
   int failure = 0;
-  if (file.empty()) {
+  if (!folder.IsOpen()) {
     *error = "the change count of the printer '" + Escaped(name) +
              "' cannot be written: " + Escaped(refused);
     return false;
   }
-  if (WinReplaceFile(file, std::to_string(generation + 1), &failure)) return true;
+  const std::string count = WinPrinterFileName(name, ".generation");
+  const std::filesystem::path file = folder.Entry(count);
+  if (WinReplaceFileAt(folder.Descriptor(), count, std::to_string(generation + 1), &failure))
+    return true;
   *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
            "' cannot be written" +
            (WinIsNoSpaceError(failure) ? std::string(": the disk is full")

@@ -8,6 +8,7 @@
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinProcessRoot.h"
+#include "win32/WinProfile.h"
 #include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GInstalledPrinter.h"
@@ -76,6 +77,10 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   // a holder that keeps one past it ends the wait once, and a later lock
   // gives up at once instead of waiting as long again.
   const WinLockWaitDeadline lockWaits(kJobLockWaitBudget, "a job");
+  // The profile is read by the driver in the job; a file planted in its
+  // place (a FIFO, a link, a sparse giant) is refused by name before it.
+  if (!WinProfileReadable(&error))
+    return Fail(WinTerminationSignal() != 0 ? kExitPrinting : kExitInput, error);
   WinOutputTarget target;
   if (!ResolveOutput(options.output, &target, &error)) return Fail(kExitInput, error);
 

@@ -8,6 +8,7 @@
 #include "rw/RWWString.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
+#include "win32/WinProfile.h"
 #include "win32/WinSettingsRoot.h"
 #include "win32/WinSpooler.h"
 #include "winui/WinOpenFileName.h"
@@ -143,16 +144,29 @@ int RunZrSheets(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "zrsheets: %s\n", Escaped(text).c_str());
   });
 
+  // A settings file planted in the root is refused by name before any
+  // work, and a folder of the windows' publications or of the sockets that
+  // is refused is told: the sheets run on without what needs it.
+  if (!WinProfileReadable(&error))
+    return Fail(WinTerminationSignal() != 0 ? kExitFailed : kExitInput, error);
+  for (const char* name : {"windows", "sockets"}) {
+    std::string refused;
+    if (!WinOpenSettingsFolder(name, false, &refused).IsOpen() && !refused.empty())
+      std::fprintf(stderr, "zrsheets: %s; the sheets run without it\n", Escaped(refused).c_str());
+  }
   if (!options.files.empty() && !UiSetOpenFileFolder(options.files))
     return Fail(kExitInput, "--files " + options.files + ": no such folder");
   std::string notice;
+  // A signal that ended a wait for a lock or a read of settings ends the
+  // program as it ends the sheets.
+  const auto failed = [] { return WinTerminationSignal() != 0 ? kExitFailed : kExitInput; };
   if (!options.model.empty() && !InstallPrinter(options.printer, options.model, &error, &notice))
-    return Fail(kExitInput, error);
+    return Fail(failed(), error);
   if (!notice.empty()) std::fprintf(stderr, "zrsheets: %s\n", Escaped(notice).c_str());
   HANDLE printer = nullptr;
   std::string model, modelFile;
   if (!OpenInstalledPrinter(options.printer, &printer, &model, &modelFile, &error))
-    return Fail(kExitInput, error);
+    return Fail(failed(), error);
   struct GClosePrinter {
     HANDLE printer;
     ~GClosePrinter() { ClosePrinter(printer); }

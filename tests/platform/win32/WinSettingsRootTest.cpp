@@ -1,9 +1,12 @@
 // The settings root's folders as writers reach them: never through a link,
 // never another user's, each refusal naming the folder, and nothing written
 // outside the root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,7 +21,9 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFileLock.h"
+#include "win32/WinFiles.h"
 #include "win32/WinPrinterSettingsLock.h"
+#include "win32/WinProfile.h"
 #include "win32/WinRegistry.h"
 #include "win32/WinSettingsRoot.h"
 #include "win32/WinWindowDirectory.h"
@@ -126,7 +131,9 @@ TEST(WinSettingsFolderTest, AnotherUsersLinkOrFolderIsNeverWrittenIn) {
          const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\P", 0, nullptr, 0,
                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr);
          if (key != nullptr) RegCloseKey(key);
+         // A refused folder is refused for reading as much as for writing.
          *failure = status == ERROR_LOCK_FAILED ? WinHiveLockFailure(HKEY_LOCAL_MACHINE)
+                    : status == ERROR_CANTREAD  ? WinHiveReadFailure(HKEY_LOCAL_MACHINE)
                                                 : "status " + std::to_string(status);
          return status == ERROR_SUCCESS;
        }},
@@ -189,7 +196,7 @@ TEST(WinSettingsFolderTest, AnotherUsersLinkOrFolderIsNeverWrittenIn) {
       EXPECT_EQ(failure,
                 FolderFailure(root.Path(), writer.folder,
                               "is refused: it belongs to user " + otherName +
-                                  "; only a folder of root or of this user is written in"));
+                                  "; only a folder of root or of this user is used"));
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing was written in it";
   }
 }
@@ -223,6 +230,213 @@ TEST(WinSettingsFolderTest, AHiveLockKeptByAnotherProcessIsToldAsSuch) {
   }
   EXPECT_EQ(Snapshot(root.Path() / "registry"), before);
   RegCloseKey(key);
+}
+
+// "user 'nobody'" for the other user, as the refusals name it.
+std::string OtherUserCalled() {
+  const passwd* other = ::getpwuid(kOtherUserId);
+  return other != nullptr ? "user '" + std::string(other->pw_name) + "'"
+                          : "user " + std::to_string(kOtherUserId);
+}
+
+// A file of `bytes` bytes that uses no disk (a sparse file), as another
+// user can make one in a folder it may write.
+bool MakeSparse(const std::filesystem::path& path, off_t bytes) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const bool made = file >= 0 && ::ftruncate(file, bytes) == 0;
+  if (file >= 0) ::close(file);
+  return made;
+}
+
+// In a root with the sticky bit (the shared layout), another user plants a
+// file where the profile or the hive will be: a FIFO (which would block an
+// open for ever), a sparse giant (which would be read without bound) or a
+// link to a device. Each is refused by name at once, unread, and the
+// profile reads as empty; a folder that user made first is refused before
+// any file in it is opened. The reads return (the test would hang if any
+// waited).
+TEST(WinSettingsFileTest, FilesAnotherUserPlantedAreRefusedByNameUnread) {
+  if (const std::string why = NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+  const ScopedSettingsRoot root;
+  ASSERT_EQ(::chmod(root.Path().c_str(), 01777), 0);
+  constexpr off_t kHundredGigabytes = off_t{100} << 30;
+  const std::filesystem::path profile = root.Path() / "win.ini";
+  const std::filesystem::path registry = root.Path() / "registry";
+  const std::filesystem::path hive = registry / "HKLM.hive";
+  const std::string hundred = std::to_string(kHundredGigabytes);
+  const struct {
+    const char* edge;
+    bool registryOfOther;  // registry/ made by the other user (else by root, mode 1777)
+    std::filesystem::path planted;
+    bool (*plant)(const std::filesystem::path& at);
+    std::string failure;
+  } cases[] = {
+      {"a FIFO as the profile", false, profile,
+       [](const std::filesystem::path& at) { return ::mkfifo(at.c_str(), 0666) == 0; },
+       "the settings file '" + profile.string() + "' is refused: it is a FIFO, not a regular file"},
+      {"a sparse 100 GB profile", false, profile,
+       [](const std::filesystem::path& at) { return MakeSparse(at, kHundredGigabytes); },
+       "the settings file '" + profile.string() + "' is refused: it holds " + hundred +
+           " bytes, more than the 1048576 such a file may hold"},
+      {"a link to /dev/zero as the profile", false, profile,
+       [](const std::filesystem::path& at) { return ::symlink("/dev/zero", at.c_str()) == 0; },
+       "the settings file '" + profile.string() +
+           "' is refused: it is a symbolic link, which is never followed"},
+      {"a FIFO as the hive", false, hive,
+       [](const std::filesystem::path& at) { return ::mkfifo(at.c_str(), 0666) == 0; },
+       "the settings file '" + hive.string() + "' is refused: it is a FIFO, not a regular file"},
+      {"a sparse 100 GB hive", false, hive,
+       [](const std::filesystem::path& at) { return MakeSparse(at, kHundredGigabytes); },
+       "the settings file '" + hive.string() + "' is refused: it holds " + hundred +
+           " bytes, more than the 16777216 such a file may hold"},
+      {"a FIFO hive in a registry folder the other user made", true, hive,
+       [](const std::filesystem::path& at) { return ::mkfifo(at.c_str(), 0666) == 0; },
+       "the folder '" + registry.string() + "' of the settings root is refused: it belongs to " +
+           OtherUserCalled() + "; only a folder of root or of this user is used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    std::error_code ignored;
+    std::filesystem::remove_all(registry, ignored);
+    std::filesystem::remove(profile, ignored);
+    if (c.registryOfOther) {
+      ASSERT_TRUE(AsOtherUser([&] { return ::mkdir(registry.c_str(), 0777) == 0; }));
+    } else {
+      std::filesystem::create_directory(registry);
+      ::chmod(registry.c_str(), 01777);
+    }
+    ASSERT_TRUE(AsOtherUser([&] { return c.plant(c.planted); }));
+    if (c.planted == profile) {
+      std::string failure;
+      EXPECT_FALSE(WinProfileReadable(&failure));
+      EXPECT_EQ(failure, c.failure);
+      char value[16] = {};
+      EXPECT_EQ(GetProfileStringA("intl", "sDecimal", ".", value, sizeof value), 1u);
+      EXPECT_STREQ(value, ".");
+      EXPECT_EQ(WinSettingsFileRefusal(), c.failure);
+      EXPECT_FALSE(WriteProfileStringA("intl", "sDecimal", ","));
+    } else {
+      HKEY key = nullptr;
+      EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key), ERROR_CANTREAD);
+      EXPECT_EQ(WinHiveReadFailure(HKEY_LOCAL_MACHINE), c.failure);
+      EXPECT_NE(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\P", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+    }
+    struct stat info {};
+    EXPECT_EQ(::lstat(c.planted.c_str(), &info), 0) << "the planted file stays as it was";
+    EXPECT_EQ(info.st_uid, kOtherUserId);
+  }
+}
+
+// Another user of a root every user may write (mode 0777) swaps a folder
+// the writers use with a link to a private root's folder, over and over
+// (renameat2 RENAME_EXCHANGE, the swap that wins a check-then-use race),
+// while this user changes the hive, takes a printer's lock, counts its
+// changes and registers window messages. Every writer works from the
+// descriptor its check accepted, so none writes through the link: the
+// private root stays byte-, mode- and owner-identical. The swapper makes a
+// bounded number of swaps, and the writers write until it is done.
+TEST(WinSettingsFolderTest, ALoopingSwapperWinsNoWrite) {
+  if (const std::string why = NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+  const ScopedSettingsRoot root;
+  const ScopedTemporaryDirectory privateRoot;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\P", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_NE(RegisterWindowMessageW(u"zr-swap-test-0"), 0u);
+  ASSERT_TRUE(WinPrinterSettingsLock("P").Held());
+  for (const char* name : {"registry", "printers", "windows"}) {
+    const std::filesystem::path target = privateRoot.Path() / name;
+    std::filesystem::copy(root.Path() / name, target, std::filesystem::copy_options::recursive);
+    for (const auto& entry : std::filesystem::directory_iterator(target))
+      ::chmod(entry.path().c_str(), 0600);
+    ::chmod(target.c_str(), 0700);
+    std::filesystem::create_directory_symlink(target, root.Path() / (std::string(name) + ".swap"));
+  }
+  ASSERT_EQ(::chmod(root.Path().c_str(), 0777), 0);
+  const std::map<std::string, std::string> before = Snapshot(privateRoot.Path());
+
+  constexpr int kSwaps = 3000;  // even: every folder ends where it began
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    bool swapped = ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUserId) == 0 &&
+                   ::setuid(kOtherUserId) == 0;
+    const int folder = ::open(root.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; swapped && i < kSwaps; ++i) {
+      for (const char* name : {"registry", "printers", "windows"}) {
+        const std::string link = std::string(name) + ".swap";
+        swapped = swapped && ::renameat2(folder, name, folder, link.c_str(), RENAME_EXCHANGE) == 0;
+      }
+    }
+    ::_exit(swapped ? 0 : 1);
+  }
+  int writes = 0;
+  int status = 0;
+  for (bool done = false; !done || writes < 60; ++writes) {
+    done = done || ::waitpid(swapper, &status, WNOHANG) == swapper;
+    const std::u16string text = u"value " + std::u16string(1, static_cast<char16_t>(u'a' + writes % 26));
+    RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * 2));
+    {
+      const WinPrinterSettingsLock lock("P");
+      const WinSettingsDirectory printers = WinPrinterFolder(nullptr);
+      if (lock.Held() && printers.IsOpen())
+        WinReplaceFileAt(printers.Descriptor(), WinPrinterFileName("P", ".generation"),
+                         std::to_string(writes));
+    }
+    const std::u16string message = u"zr-swap-test-" + std::u16string(1, static_cast<char16_t>(u'a' + writes % 26));
+    RegisterWindowMessageW(message.c_str());
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swapper could not swap";
+  RegCloseKey(key);
+  EXPECT_EQ(Snapshot(privateRoot.Path()), before) << "nothing was written through a link";
+  for (const char* name : {"registry", "printers", "windows"})
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(root.Path() / name)));
+}
+
+// The root itself: a missing one is made only by a writer (a reader finds
+// nothing there and makes nothing, parents included), a regular file in its
+// place is named as such, and a root another user owns is refused by name
+// as a folder of it is.
+TEST(WinSettingsFolderTest, TheRootIsMadeOnlyByAWriterAndMustBeOurs) {
+  const ScopedTemporaryDirectory parent;
+  const std::filesystem::path missing = parent.Path() / "a" / "b" / "root";
+  {
+    const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", missing.c_str());
+    std::string failure = "unset";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\P", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(WinProfileReadable(&failure)) << failure;
+    EXPECT_FALSE(WinSettingsFolder("registry", false, &failure).empty() && !failure.empty());
+    EXPECT_FALSE(std::filesystem::exists(parent.Path() / "a")) << "a reader made the root";
+    EXPECT_TRUE(WriteProfileStringA("intl", "sDecimal", ","));
+    EXPECT_TRUE(std::filesystem::is_regular_file(missing / "win.ini"));
+  }
+  const std::filesystem::path file = parent.Path() / "file";
+  std::ofstream(file) << "not a root";
+  {
+    const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", file.c_str());
+    std::string failure;
+    EXPECT_TRUE(WinSettingsFolder("registry", true, &failure).empty());
+    EXPECT_EQ(failure, "the settings root '" + file.string() + "' is a regular file, not a folder");
+  }
+  if (NoOtherUser().empty()) {
+    const std::filesystem::path others = parent.Path() / "others";
+    ASSERT_EQ(::chmod(parent.Path().c_str(), 0777), 0);
+    ASSERT_TRUE(AsOtherUser([&] { return ::mkdir(others.c_str(), 0755) == 0; }));
+    const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", others.c_str());
+    std::string failure;
+    EXPECT_TRUE(WinSettingsFolder("registry", false, &failure).empty());
+    EXPECT_EQ(failure, "the settings root '" + others.string() + "' is refused: it belongs to " +
+                           OtherUserCalled() + "; only a folder of root or of this user is used");
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key), ERROR_CANTREAD);
+    EXPECT_EQ(WinHiveReadFailure(HKEY_LOCAL_MACHINE), failure);
+  }
 }
 
 }  // namespace

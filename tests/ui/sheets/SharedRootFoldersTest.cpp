@@ -115,7 +115,7 @@ TEST_F(SharedRootFoldersTest, AFolderAnotherUserMadeFirstIsRefused) {
     EXPECT_EQ(Install("P"), 3);
     EXPECT_NE(Errors().find("the folder '" + folder.string() + "' of the settings root is " +
                             "refused: it belongs to " + owner +
-                            "; only a folder of root or of this user is written in"),
+                            "; only a folder of root or of this user is used"),
               std::string::npos)
         << Errors();
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing was written in it";
