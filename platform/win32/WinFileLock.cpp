@@ -144,8 +144,8 @@ WinFileLock::WinFileLock(const std::filesystem::path& path, uint32_t permissions
     : WinFileLock(AT_FDCWD, path, permissions) {}
 
 WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t permissions) {
-  const int descriptor =
-      OpenLockFile(folder, folder == AT_FDCWD ? path : path.filename(), static_cast<mode_t>(permissions));
+  const int descriptor = OpenLockFile(folder, folder == AT_FDCWD ? path : path.filename(),
+                                      static_cast<mode_t>(permissions));
   if (descriptor < 0) {
     error_ = errno;
     return;

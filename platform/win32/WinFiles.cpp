@@ -1,7 +1,7 @@
 #include "win32/WinFiles.h"
 
-#include <errno.h>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -325,8 +325,8 @@ int WinSweepAbandonedPartialsAt(int folder) {
     const int64_t pid = PartialOwner(name);
     if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
     struct stat info {};
-    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid())
       continue;
     abandoned.push_back(name);
   }

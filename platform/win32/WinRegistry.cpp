@@ -335,9 +335,8 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   const WinSettingsDirectory folder = WinOpenSettingsFolder(kHiveFolder, false, &failure);
   if (!folder.IsOpen() && !failure.empty()) return ERROR_CANTREAD;
   struct stat named {};
-  const bool exists =
-      folder.IsOpen() && ::fstatat(folder.Descriptor(), kHiveFileNames[index], &named,
-                                   AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = folder.IsOpen() && ::fstatat(folder.Descriptor(), kHiveFileNames[index],
+                                                   &named, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && StillHolds(cache, path, named)) {
     *keys = &cache.keys;
     return ERROR_SUCCESS;
@@ -351,8 +350,8 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   fresh.path = path;
   struct stat opened {};
   if (exists) {
-    fresh.descriptor = WinOpenSettingsFile(folder, kHiveFileNames[index], kWinHiveFileLimit,
-                                           &opened, &failure);
+    fresh.descriptor =
+        WinOpenSettingsFile(folder, kHiveFileNames[index], kWinHiveFileLimit, &opened, &failure);
     if (fresh.descriptor < 0 && !failure.empty()) return ERROR_CANTREAD;
   }
   if (fresh.descriptor >= 0) {
@@ -498,8 +497,8 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
   const std::string name = kHiveFileNames[index];
   SweepAbandonedWrites(folder, name);
   const std::string temporary = WinPartialFileBeside(name).string();
-  const int descriptor = ::openat(folder, temporary.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int descriptor =
+      ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (descriptor < 0) return WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   bool written = true;
   int failure = 0;

@@ -194,8 +194,9 @@ int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& n
     const int error = errno;
     if (error == ENOENT) return -1;
     struct stat named {};
-    if (error == ELOOP && ::fstatat(folder.Descriptor(), name.c_str(), &named,
-                                    AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(named.st_mode))
+    if (error == ELOOP &&
+        ::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(named.st_mode))
       return refuse("it is a symbolic link, which is never followed");
     return refuse("it cannot be opened (" + WinErrorText(error) + ")");
   }

@@ -48,6 +48,8 @@ std::string StoreFailureSuffix(DWORD code) {
     }
     case ERROR_BADDB:
       return ": the settings under the root are damaged";
+    case ERROR_CANTWRITE:
+      return ": the settings under the root cannot be written";
     case ERROR_CANTREAD: {
       const std::string why = WinHiveReadFailure(HKEY_LOCAL_MACHINE);
       return ": " + (why.empty() ? std::string("the settings cannot be read") : Escaped(why));

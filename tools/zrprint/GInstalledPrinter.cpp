@@ -220,10 +220,6 @@ bool HasSharedSettingsRoot(std::string* error) {
 
 }  // namespace
 
-std::string InstalledModelDirectory(bool make, std::string* failure) {
-  return WinSettingsFolder("models", make, failure).string();
-}
-
 bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
                     std::string* notice) {
   if (!HasSharedSettingsRoot(error)) return false;

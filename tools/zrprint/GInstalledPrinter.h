@@ -21,13 +21,6 @@
 #include "win32/WinPrinterSettingsLock.h"
 #include "win32/WinTypes.h"
 
-// The folder under the settings root that holds the installed printers' model
-// files, made when missing and `make` is set; empty when the root cannot be
-// made, when the folder is missing and not to be made, or when it is refused
-// (a link or another user's folder, WinSettingsFolder), `*failure` then
-// saying why.
-std::string InstalledModelDirectory(bool make, std::string* failure);
-
 // Installs the printer `name` with `model` (a model name the catalog knows,
 // or the path of a built model file) in the spooler, or points the printer
 // of that name at the model; then the driver's user interface (libzrui.so
@@ -52,8 +45,9 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
 // Opens the installed printer `name`; its model (the driver name) and the
 // model's installed file. Sets ZR_MODEL_DIR to the installed models' folder.
 // False and a one-line message when there is no such printer, its model
-// file is missing or the printer settings under the root are damaged
-// (naming their file).
+// file is missing or refused (WinOpenSettingsFile), or the printer settings
+// under the root are damaged (naming their file) or cannot be read (the
+// root, the folder or the hive refused, named: WinHiveReadFailure).
 bool OpenInstalledPrinter(const std::string& name, HANDLE* printer, std::string* model,
                           std::string* modelFile, std::string* error);
 

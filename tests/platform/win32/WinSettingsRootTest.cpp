@@ -193,10 +193,9 @@ TEST(WinSettingsFolderTest, AnotherUsersLinkOrFolderIsNeverWrittenIn) {
     std::string failure;
     EXPECT_FALSE(writer.write(&failure));
     if (writer.folder != std::string("windows"))
-      EXPECT_EQ(failure,
-                FolderFailure(root.Path(), writer.folder,
-                              "is refused: it belongs to user " + otherName +
-                                  "; only a folder of root or of this user is used"));
+      EXPECT_EQ(failure, FolderFailure(root.Path(), writer.folder,
+                                       "is refused: it belongs to user " + otherName +
+                                           "; only a folder of root or of this user is used"));
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing was written in it";
   }
 }
@@ -362,8 +361,8 @@ TEST(WinSettingsFolderTest, ALoopingSwapperWinsNoWrite) {
   const pid_t swapper = ::fork();
   ASSERT_GE(swapper, 0);
   if (swapper == 0) {
-    bool swapped = ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUserId) == 0 &&
-                   ::setuid(kOtherUserId) == 0;
+    bool swapped =
+        ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUserId) == 0 && ::setuid(kOtherUserId) == 0;
     const int folder = ::open(root.Path().c_str(), O_RDONLY | O_DIRECTORY);
     for (int i = 0; swapped && i < kSwaps; ++i) {
       for (const char* name : {"registry", "printers", "windows"}) {
@@ -377,7 +376,8 @@ TEST(WinSettingsFolderTest, ALoopingSwapperWinsNoWrite) {
   int status = 0;
   for (bool done = false; !done || writes < 60; ++writes) {
     done = done || ::waitpid(swapper, &status, WNOHANG) == swapper;
-    const std::u16string text = u"value " + std::u16string(1, static_cast<char16_t>(u'a' + writes % 26));
+    const std::u16string text =
+        u"value " + std::u16string(1, static_cast<char16_t>(u'a' + writes % 26));
     RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * 2));
     {
@@ -387,7 +387,8 @@ TEST(WinSettingsFolderTest, ALoopingSwapperWinsNoWrite) {
         WinReplaceFileAt(printers.Descriptor(), WinPrinterFileName("P", ".generation"),
                          std::to_string(writes));
     }
-    const std::u16string message = u"zr-swap-test-" + std::u16string(1, static_cast<char16_t>(u'a' + writes % 26));
+    const std::u16string message =
+        u"zr-swap-test-" + std::u16string(1, static_cast<char16_t>(u'a' + writes % 26));
     RegisterWindowMessageW(message.c_str());
   }
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swapper could not swap";

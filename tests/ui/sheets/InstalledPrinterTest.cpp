@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/OtherLockHolder.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestPrograms.h"
 #include "tests/ui/sheets/SheetsWebTestSupport.h"
 
@@ -423,6 +424,119 @@ TEST(InstalledPrinterTest, AWaitForAnotherProcessesLockIsToldAndEndsOnSigterm) {
       << ReadWholeFile(errors);
 }
 
+// True when process `pid` has the file `path` open (it is waiting for its
+// lock, or holds it); false once the process is gone.
+bool HasOpen(int pid, const std::filesystem::path& path) {
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == path) return true;
+  }
+  return false;
+}
+
+// Each termination signal ends a wait for settings at once, whenever it
+// comes: an install blocked on a printer's lock that the test holds (no
+// clock decides when: the signal goes once the waiter has the lock file
+// open) ends with exit 4, says which wait the signal ended, and leaves no
+// partial file under the root or beside the job.
+TEST(InstalledPrinterTest, EachTerminationSignalEndsAWaitForSettings) {
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
+  const std::filesystem::path errors = environment.Work() / "install.err";
+  const std::vector<std::string> install{
+      "zrprint", "-q",        "--printer", "P",
+      "--model", TestModel(), "-o",        (environment.Work() / "job.pjl").string()};
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
+  std::filesystem::remove(environment.Work() / "job.pjl");
+  const std::filesystem::path lock = SettingsRoot() / "printers" / "p.lock";
+  const GOtherLockHolder other(lock);
+  ASSERT_TRUE(other.Held());
+  for (const auto& [signal, name] :
+       {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    const int waiting = StartProgramCapturingErrors(ZR_PRINT_TOOL, install, errors);
+    ASSERT_GT(waiting, 0);
+    bool opened = false;
+    for (int look = 0; look < 100000 && !(opened = HasOpen(waiting, lock)); ++look)
+      std::this_thread::yield();
+    ASSERT_TRUE(opened) << ReadWholeFile(errors);
+    ASSERT_EQ(::kill(waiting, signal), 0);
+    int ending = 0;
+    EXPECT_EQ(WaitForProgram(waiting, &ending), 4) << "ended by signal " << ending;
+    EXPECT_EQ(ReadWholeFile(errors),
+              "zrprint: the settings of the printer 'P' cannot be changed: "
+              "the lock file '" +
+                  lock.string() + "' cannot be taken (the wait for it was ended by " + name +
+                  ")\n");
+    EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(environment.Work()), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(environment.Work() / "job.pjl"));
+  }
+}
+
+// What another user could plant in a shared root, and roots that are not
+// there or not folders, each named by the program that meets them: a FIFO
+// or a sparse giant as the profile stops a print at once (exit 3) naming the
+// file; a link in place of registry/ names the folder instead of "no
+// printer is installed"; a root that is a regular file is named as such;
+// and a print with a root that does not exist makes neither it nor its
+// parents.
+TEST(InstalledPrinterTest, PlantedFilesAndOddRootsAreNamedAndAPrintMakesNoRoot) {
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
+  const std::filesystem::path errors = environment.Work() / "print.err";
+  const std::string job = (environment.Work() / "job.pjl").string();
+  const auto print = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments{"zrprint", "-q", "-o", job};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors);
+  };
+  ASSERT_EQ(print({"--printer", "P", "--model", TestModel()}), 0) << ReadWholeFile(errors);
+  const std::filesystem::path profile = SettingsRoot() / "win.ini";
+
+  ASSERT_EQ(::mkfifo(profile.c_str(), 0666), 0);
+  EXPECT_EQ(print({}), 3);
+  EXPECT_EQ(ReadWholeFile(errors), "zrprint: the settings file '" + profile.string() +
+                                       "' is refused: it is a FIFO, not a regular file\n");
+  std::filesystem::remove(profile);
+  { std::ofstream made(profile); }
+  std::filesystem::resize_file(profile, std::uintmax_t{100} << 30);
+  EXPECT_EQ(print({"--printer", "P"}), 3);
+  EXPECT_EQ(ReadWholeFile(errors), "zrprint: the settings file '" + profile.string() +
+                                       "' is refused: it holds 107374182400 bytes, more than the "
+                                       "1048576 such a file may hold\n");
+  std::filesystem::remove(profile);
+  EXPECT_FALSE(std::filesystem::exists(job)) << "no job was printed";
+
+  const std::filesystem::path registry = SettingsRoot() / "registry";
+  std::filesystem::rename(registry, SettingsRoot() / "registry.real");
+  std::filesystem::create_directory_symlink(SettingsRoot() / "registry.real", registry);
+  EXPECT_EQ(print({"--printer", "P"}), 3);
+  EXPECT_EQ(ReadWholeFile(errors), "zrprint: the printer settings under the root '" +
+                                       SettingsRoot().string() + "' cannot be read: the folder '" +
+                                       registry.string() +
+                                       "' of the settings root is a symbolic link, which is "
+                                       "never followed\n");
+  std::filesystem::remove(registry);
+  std::filesystem::rename(SettingsRoot() / "registry.real", registry);
+
+  const std::filesystem::path file = environment.Work() / "root-file";
+  std::ofstream(file) << "not a root";
+  const std::filesystem::path missing = environment.Work() / "no" / "such" / "root";
+  {
+    const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", file.c_str());
+    EXPECT_EQ(print({"--printer", "P"}), 3);
+    EXPECT_EQ(ReadWholeFile(errors), "zrprint: the settings root '" + file.string() +
+                                         "' is a regular file, not a folder\n");
+  }
+  {
+    const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", missing.c_str());
+    EXPECT_EQ(print({}), 0) << ReadWholeFile(errors);
+    EXPECT_EQ(print({"--printer", "P"}), 3);
+    EXPECT_FALSE(std::filesystem::exists(environment.Work() / "no")) << "a print made the root";
+  }
+}
+
 // One printer, one count: every spelling of a printer's name that the hive
 // takes for the same printer names the same lock and count files; a name
 // whose count file could not exist is refused before anything is written,
@@ -467,9 +581,10 @@ TEST(InstalledPrinterTest, EachPrinterHasOneCountThatMustBeWritten) {
   std::filesystem::create_directory(count);
   const std::string hive = ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive");
   EXPECT_EQ(install("Office\\A"), 3);
-  EXPECT_EQ(ReadWholeFile(errors), "zrprint: the change count '" + count.string() +
-                                       "' of the printer 'Office\\A' cannot be read (it is "
-                                       "not a regular file)\n");
+  EXPECT_EQ(ReadWholeFile(errors),
+            "zrprint: the change count of the printer 'Office\\A' cannot "
+            "be read: the settings file '" +
+                count.string() + "' is refused: it is a folder, not a regular file\n");
   EXPECT_TRUE(ReadWholeFile(SettingsRoot() / "registry" / "HKLM.hive") == hive)
       << "nothing was changed";
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());

@@ -419,11 +419,9 @@ TEST_F(ZrSheetsHttpTest, ApplyAndOkThatCannotBeCountedOrLockedStoreNothing) {
     nlohmann::json refused;
     EXPECT_EQ(Act(press, &refused), 409) << refused.dump();
     EXPECT_EQ(refused.value("error", ""),
-              "the printer's settings cannot be stored: the change "
-              "count '" +
-                  count.string() +
-                  "' of the printer 'Office' cannot be read (it is "
-                  "not a regular file)");
+              "the printer's settings cannot be stored: the change count of the printer "
+              "'Office' cannot be read: the settings file '" +
+                  count.string() + "' is refused: it is a folder, not a regular file");
     EXPECT_EQ(State()["sheet"]["pages"][0]["controls"][0]["checked"], ticked);
     EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was stored";
   }
