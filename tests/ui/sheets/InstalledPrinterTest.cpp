@@ -492,6 +492,7 @@ TEST(InstalledPrinterTest, PlantedFilesAndOddRootsAreNamedAndAPrintMakesNoRoot) 
     return RunProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors);
   };
   ASSERT_EQ(print({"--printer", "P", "--model", TestModel()}), 0) << ReadWholeFile(errors);
+  std::filesystem::remove(job);
   const std::filesystem::path profile = SettingsRoot() / "win.ini";
 
   ASSERT_EQ(::mkfifo(profile.c_str(), 0666), 0);
