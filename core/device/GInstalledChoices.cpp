@@ -12,6 +12,7 @@
 #include "device/GConfiguration.h"
 #include "device/GFormToTrayDatabase.h"
 #include "device/GPaperHandlingDevice.h"
+#include "device/GStringAttribute.h"
 #include "device/GTray.h"
 #include "rw/RWCString.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 // Values of the job choices that depend on the installed accessories.
 constexpr int16_t kNoStaplePosition = 7;
+constexpr int16_t kDefaultStaplePosition = 1;
 constexpr int16_t kStandardBin = 1;
 constexpr int16_t kAccessoryBin = 3;
 // The output accessory's own bin, which stands for all its bins outside the
@@ -59,13 +61,19 @@ bool Contains(const std::vector<int16_t>& list, int16_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// The mode the job header writes the output bin for: the selected member of
-// the first optional, installed output device; the mailbox mode without one.
-uint16_t OutputMode(const std::vector<GPaperHandlingDevice*>& installed) {
+// The output accessory the job header writes the output bin for: the first
+// optional, installed output device; null without one.
+GPaperHandlingDevice* OutputAccessory(const std::vector<GPaperHandlingDevice*>& installed) {
   for (GPaperHandlingDevice* device : installed)
-    if (device->IsOptional() != 0 && device->GetParent() == kOutputSide)
-      return device->GetSelectedMemberId();
-  return kMailboxMode;
+    if (device->IsOptional() != 0 && device->GetParent() == kOutputSide) return device;
+  return nullptr;
+}
+
+// The mode the job header writes the output bin for: the output accessory's
+// selected member; the mailbox mode without one.
+uint16_t OutputMode(const std::vector<GPaperHandlingDevice*>& installed) {
+  const GPaperHandlingDevice* accessory = OutputAccessory(installed);
+  return accessory != nullptr ? accessory->GetSelectedMemberId() : kMailboxMode;
 }
 
 // The settings being corrected, with a note of whether any changed.
@@ -82,6 +90,13 @@ class GChoices {
     SetIntegerValue(setting, value);
     changed_ = 1;
   }
+  // Writes `text` into the string setting when it holds another one.
+  void CorrectText(int32_t id, const char* text) {
+    auto* setting = As<GStringAttribute>(settings_.FindById(id));
+    if (setting == nullptr || setting->GetValue() == RWCString(text)) return;
+    setting->SetValue(text);
+    changed_ = 1;
+  }
   int32_t Changed() const { return changed_; }
 
  private:
@@ -89,7 +104,48 @@ class GChoices {
   int32_t changed_ = 0;
 };
 
+// The stapling choices as the installed finishing accessory (the output
+// accessory, a finisher) takes them, the way the sheets' finishing rule
+// leaves them: the flag on, a stapled job in the accessory's stapled bin, an
+// unstapled one out of the stapler's bin (the binder's own while it is
+// installed), the position and the mailbox's processing line by the
+// accessory.
+void CorrectFinishing(GChoices& choices, const std::vector<GPaperHandlingDevice*>& installed,
+                      bool binder) {
+  const GPaperHandlingDevice* device = OutputAccessory(installed);
+  const GFinishingAccessory accessory =
+      FinishingAccessoryOf(device != nullptr ? device->GetName() : RWCString());
+  choices.Correct(AttributeId::kFinisherInstalled, 1);
+  int16_t stapling = 0;
+  int16_t bin = 0;
+  const bool stapled = choices.Read(AttributeId::kStapling, &stapling) && stapling == 1;
+  if (stapled) {
+    choices.Correct(AttributeId::kOutputBin, accessory.stapledBin);
+  } else if (!binder && choices.Read(AttributeId::kOutputBin, &bin) && bin == kAccessoryBin) {
+    choices.Correct(AttributeId::kOutputBin, kStandardBin);
+  }
+  int16_t position = kNoStaplePosition;
+  if (accessory.keepsPosition && stapled) {
+    choices.Read(AttributeId::kStaplePosition, &position);
+    if (position == kNoStaplePosition) position = kDefaultStaplePosition;
+  }
+  choices.Correct(AttributeId::kStaplePosition, position);
+  if (accessory.processingLine)
+    choices.CorrectText(AttributeId::kPjlText, stapled ? kOutputProcessingLine : "");
+}
+
 }  // namespace
+
+GFinishingAccessory FinishingAccessoryOf(const RWCString& model) {
+  const bool mailbox = model == RWCString(kMailbox);
+  return {.stapledBin = mailbox ? kOutputAccessoryBin : kAccessoryBin,
+          .keepsPosition = model == RWCString("AX205"),
+          .processingLine = mailbox};
+}
+
+int16_t BinInMode(int16_t bin, uint16_t mode) {
+  return mode != kMailboxMode && bin > kLastSharedBin ? kOutputAccessoryBin : bin;
+}
 
 int16_t OutputBinCodeOf(int16_t binId, bool mailbox) {
   if (binId == 1) return 1;
@@ -164,14 +220,13 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
   // Outside the mailbox mode the accessory's bins are not each a person's:
   // the sheets offer its own bin for all of them and put a job that names
   // one of them there, as the printer fills them itself.
-  if (OutputMode(installed) != kMailboxMode) {
-    for (int16_t& bin : bins)
-      if (bin > kLastSharedBin) bin = kOutputAccessoryBin;
-    if (choices.Read(AttributeId::kOutputBin, &value) && value > kLastSharedBin)
-      choices.Correct(AttributeId::kOutputBin, kOutputAccessoryBin);
-  }
+  const uint16_t mode = OutputMode(installed);
+  for (int16_t& bin : bins) bin = BinInMode(bin, mode);
+  if (choices.Read(AttributeId::kOutputBin, &value))
+    choices.Correct(AttributeId::kOutputBin, BinInMode(value, mode));
   if (choices.Read(AttributeId::kOutputBin, &value) && !Contains(bins, value))
     choices.Correct(AttributeId::kOutputBin, kStandardBin);
+  if (finisher) CorrectFinishing(choices, installed, binder);
   const auto* database = As<GFormToTrayDatabase>(settings->FindById(AttributeId::kFormToTray));
   if (database != nullptr && database->HasAssignments() != 0) {
     // The paper the printer feeds: the output paper while the pages are

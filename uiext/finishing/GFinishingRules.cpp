@@ -229,13 +229,15 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
   }
   if (ReadSettingValue(settings, AttributeId::kFinisherInstalled) != 1)
     settings.SetValue(AttributeId::kFinisherInstalled, 1);
-  if (turningStapler) {
+  // The accessory's part is the one rule a stored record is corrected by
+  // when it is printed (CorrectUninstalledChoices).
+  const GFinishingAccessory accessory = FinishingAccessoryOf(model);
+  if (accessory.keepsPosition) {
     UpdatePosition();
   } else {
     settings.SetValue(AttributeId::kStaplePosition, kNoPosition);
   }
-  CoupleBin(settings, changed, AttributeId::kStapling, mailbox ? kMailboxBin : kAccessoryBin,
-            optionSwitchedOff_);
+  CoupleBin(settings, changed, AttributeId::kStapling, accessory.stapledBin, optionSwitchedOff_);
   if (userPass) CheckLongEdge(*this, changed, kFinishing, model);
 
   const bool wasOn = ReadSettingValue(settings, AttributeId::kStapling) == 1;
@@ -254,7 +256,8 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
     return;
   }
   const bool on = ReadSettingValue(settings, AttributeId::kStapling) == 1;
-  if (mailbox) settings.SetNarrowString(AttributeId::kPjlText, RWCString(on ? kStackerLine : ""));
+  if (accessory.processingLine)
+    settings.SetNarrowString(AttributeId::kPjlText, RWCString(on ? kStackerLine : ""));
   if (on && !mailbox) {
     // A note, shown with the option free; the orientation verdict stays.
     status.SetValue(UiStateId::kFinishingMessage, kStapleNotes[turningStapler ? 1 : 0]);

@@ -334,9 +334,10 @@ void GOutputBinControl::FillStackerModes() {
 void GOutputBinControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
   // Outside the mailbox mode a bin above 6 is the accessory's bin, as the
-  // output-bin picture stores it: the list holds it under that code.
-  if (adapter_->GetMode() != kMailboxMode && adapter_->GetValue() > kLastSharedCode)
-    adapter_->SetValue(kAccessoryBin);
+  // output-bin picture stores it and a stored record is corrected: the list
+  // holds it under that code.
+  const int16_t shown = BinInMode(adapter_->GetValue(), static_cast<uint16_t>(adapter_->GetMode()));
+  if (shown != adapter_->GetValue()) adapter_->SetValue(shown);
   FillBins();
   if (bins_.SelectByData(adapter_->GetValue()) == 0) {
     adapter_->SetValue(kStandardBin);
