@@ -42,6 +42,27 @@ struct GFinishingAccessory {
 };
 GFinishingAccessory FinishingAccessoryOf(const RWCString& model);
 
+// The output accessories with bins of their own (AX201, AX202, AX203, MBX-12,
+// AX205, AX206, AX207).
+bool HasAccessoryBins(const RWCString& model);
+// A media type no accessory bin and no stapler takes (transparencies,
+// labels, heavy paper, envelopes, card stock).
+bool IsHeavyMediaType(const RWCString& mediaType);
+// Whether the bins of the accessory `model` take `paper` by the accessory's
+// paper lists: kMeasure for a paper the lists leave to the accessory's size
+// window, which takes only papers the device does not list (custom sizes)
+// of the right size.
+enum class GBinsTakePaper { kYes, kNo, kMeasure };
+GBinsTakePaper AccessoryBinsTakePaper(const RWCString& model, int16_t paper);
+// The mailbox (MBX-12) keeps a job on `paper` out of its own bins: Letter
+// (1) unless a booklet on other paper than Letter, any other paper while
+// the booklet paper is A4 (23).
+bool MailboxRefusesPaper(int16_t paper, int16_t bookletMode, int16_t bookletPaper);
+// Whether the finishing accessory `model` staples `paper`: the mailbox
+// (MBX-12) and AX205 by their lists, AX205 leaving the papers its lists do
+// not name to its size window (kMeasure, as above), AX201 every paper.
+GBinsTakePaper StaplerTakesPaper(const RWCString& model, int16_t paper);
+
 // The output bin a stored `bin` stands for in the output accessory's mode
 // `mode`: outside the mailbox mode (2) the bins above 6, one of the
 // accessory's bins by itself, are its own bin 4 (the printer fills them
@@ -64,7 +85,11 @@ int16_t AssignedTrayFor(const GFormToTrayDatabase& database, int16_t paper,
 // mailbox mode of the output accessory (the selected member of the first
 // optional, installed output device, as the job header reads it) a bin
 // above 6 (one of the accessory's bins by itself) becomes the accessory's
-// own bin 4, where the sheets put it (BinInMode). With a finishing
+// own bin 4, where the sheets put it (BinInMode). A job the output
+// accessory's bins do not take (a heavy media type, a paper its lists
+// refuse, Letter in the mailbox) goes to the standard bin and, stapled in
+// them, unstapled; so does a stapled job whose media type or (with the
+// mailbox) paper the stapler refuses. With a finishing
 // accessory installed its flag is on and the stapling choices follow it
 // (FinishingAccessoryOf): a stapled job goes to its stapled bin, an
 // unstapled one out of the stapler's bin 3 to the standard bin, the staple

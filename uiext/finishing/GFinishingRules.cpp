@@ -172,17 +172,14 @@ bool PassesOrientationTest(const GSettingsAccess& settings) {
 }  // namespace
 
 bool IsPaperSupportedByAX205(GSettingsDocument* document, int16_t paperId) {
-  if ((paperId >= 8 && paperId <= 16) || (paperId >= 41 && paperId <= 44)) return false;
-  for (int16_t listed : {1, 6, 17, 21, 22, 23, 27, 39, 40})
-    if (paperId == listed) return true;
+  const GBinsTakePaper answer = StaplerTakesPaper(RWCString("AX205"), paperId);
+  if (answer != GBinsTakePaper::kMeasure) return answer == GBinsTakePaper::kYes;
   return document->CheckValueList(paperId) == 2 &&
          MeasuresWithin(document, paperId, GPaperWindow{583, 1169, 748, 1811});
 }
 
 bool IsPaperSupportedByMBX12(int16_t paperId) {
-  for (int16_t listed : {1, 6, 21, 22, 23, 39})
-    if (paperId == listed) return true;
-  return false;
+  return StaplerTakesPaper(RWCString("MBX-12"), paperId) == GBinsTakePaper::kYes;
 }
 
 bool IsPaperSupportedByAX207(int16_t paperId) {

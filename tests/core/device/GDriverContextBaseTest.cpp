@@ -441,6 +441,8 @@ TEST_F(GDriverContextBaseTest, TheStaplingChoicesFollowTheFinishingAccessory) {
     const char* accessory;
     uint16_t mode;
     Choices before, after;
+    int16_t paper = 23;  // A4
+    const char* mediaType = "Plain";
   };
   // clang-format off
   const Case cases[] = {
@@ -458,6 +460,14 @@ TEST_F(GDriverContextBaseTest, TheStaplingChoicesFollowTheFinishingAccessory) {
        {1, 2, 1, 3, ""},    {1, 2, 1, 3, ""}},
       {"the mailbox's own stapled record stays", "MBX-12", 2,
        {1, 7, 1, 4, kLine}, {1, 7, 1, 4, kLine}},
+      {"Letter, which the mailbox's bins do not take: standard bin, no stapling", "MBX-12", 2,
+       {1, 1, 1, 3, ""},    {0, 7, 1, 1, ""},    1},
+      {"a mailbox bin on Letter: the standard bin", "MBX-12", 2,
+       {0, 7, 1, 18, ""},   {0, 7, 1, 1, ""},    1},
+      {"a paper the mailbox does not staple: off, its line left as it is", "MBX-12", 3,
+       {1, 7, 1, 4, kLine}, {0, 7, 1, 1, kLine}, 27},
+      {"heavy media: unstapled, in the standard bin", "AX205", 3,
+       {1, 1, 1, 3, ""},    {0, 7, 1, 1, ""},    23, "Heavy"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -485,7 +495,8 @@ TEST_F(GDriverContextBaseTest, TheStaplingChoicesFollowTheFinishingAccessory) {
     const Choices& b = c.before;
     const std::unique_ptr<GAttributeComposite> settings(
         Composite(360, {Composite(362, {Value(278, b.stapling), Value(289, b.position),
-                                        Value(248, b.bin), String(240, b.lines.c_str())}),
+                                        Value(248, b.bin), String(240, b.lines.c_str()),
+                                        Value(260, c.paper), String(261, c.mediaType)}),
                         Composite(364, {Value(311, b.flag)})}));
     EXPECT_EQ(CorrectUninstalledChoices(context.GetDeviceConfiguration(), settings.get()),
               b == c.after ? 0 : 1);

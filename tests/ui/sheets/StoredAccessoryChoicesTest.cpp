@@ -73,6 +73,7 @@ struct Row {
   Fitting saved;
   bool stapled;
   Fitting printed;
+  const char* paper = "A4";
 };
 
 // The header of a job: its lines up to the language's start.
@@ -109,11 +110,12 @@ testing::AssertionResult Install(SheetsDriver& sheets, const Fitting& fitting) {
   return testing::AssertionSuccess();
 }
 
-// The document sheet: A4 (which the mailbox's bins take), Tray 3 and both
-// sides where offered, stapled or the last bin offered, OK.
-testing::AssertionResult Save(SheetsDriver& sheets, bool stapled) {
+// The document sheet: the paper, Tray 3 and both sides where offered,
+// stapled or the last bin offered, OK.
+testing::AssertionResult Save(SheetsDriver& sheets, const Row& row) {
+  const bool stapled = row.stapled;
   const auto failed = [&] { return testing::AssertionFailure() << sheets.Problem(); };
-  if (!sheets.Open("document") || !sheets.Choose(kPaperSize, "A4")) return failed();
+  if (!sheets.Open("document") || !sheets.Choose(kPaperSize, row.paper)) return failed();
   const Json sources = sheets.Control(kPaperSource).value("items", Json::array());
   if (std::find(sources.begin(), sources.end(), "Tray 3") != sources.end() &&
       !sheets.Choose(kPaperSource, "Tray 3"))
@@ -133,19 +135,21 @@ testing::AssertionResult Save(SheetsDriver& sheets, bool stapled) {
 
 bool Staples(size_t output) { return output >= 2; }
 
-// The two rows the change from the stapler to the mailbox failed on: the
-// stapled record printed in the mailbox's Mailbox and Stacker modes.
+// The rows the change from the stapler to the mailbox failed on: the
+// stapled record printed in the mailbox's Mailbox and Stacker modes, on A4
+// (which the mailbox's bins take) and on Letter (which they do not).
 const Row kNamedRows[] = {
     {{2, true, false}, true, {4, true, false}},
     {{2, true, false}, true, {5, true, false}},
+    {{2, true, false}, true, {4, true, false}, "Letter"},
 };
 
 // The sweep: each output accessory and mode saved under and printed under
 // two others (the next one and the fifth after it, in the order above), so
 // that each is left and reached twice, by the stapler and the mailbox among
 // others; stapled on every other row where the accessory saved under
-// staples, else with the last bin. The duplex unit is kept, removed or
-// added by turns, and Tray 3 kept, added, removed or absent.
+// staples, else with the last bin; on A4, and on Letter every fourth row. The duplex unit is kept,
+// removed or added by turns, and Tray 3 kept, added, removed or absent.
 std::vector<Row> SweepRows() {
   std::vector<Row> rows(std::begin(kNamedRows), std::end(kNamedRows));
   size_t index = 0;
@@ -154,7 +158,8 @@ std::vector<Row> SweepRows() {
       const bool stapled = Staples(saved) && (saved + (step == 5 ? 1 : 0)) % 2 == 0;
       rows.push_back({{saved, index % 3 != 2, index % 2 == 0},
                       stapled,
-                      {(saved + step) % kOutputCount, index % 3 != 1, index % 4 < 2}});
+                      {(saved + step) % kOutputCount, index % 3 != 1, index % 4 < 2},
+                      index % 4 == 3 ? "Letter" : "A4"});
     }
   }
   return rows;
@@ -174,10 +179,11 @@ TEST_P(StoredAccessoryChoicesTest, ARecordPrintsWhatTheSheetOpenedOnItPrintsAfte
       << environment.SheetsErrors();
   SheetsDriver sheets(environment);
   for (const Row& row : GetParam().rows) {
-    SCOPED_TRACE("saved " + std::string(row.stapled ? "stapled " : "with the last bin ") +
-                 "under " + Describe(row.saved) + "; printed under " + Describe(row.printed));
+    SCOPED_TRACE("saved on " + std::string(row.paper) +
+                 (row.stapled ? " stapled " : " with the last bin ") + "under " +
+                 Describe(row.saved) + "; printed under " + Describe(row.printed));
     ASSERT_TRUE(Install(sheets, row.saved));
-    ASSERT_TRUE(Save(sheets, row.stapled));
+    ASSERT_TRUE(Save(sheets, row));
     ASSERT_TRUE(Install(sheets, row.printed));
     const std::string stored = Header(PrintExpectingJob(environment, script));
     ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
