@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rw/RWCString.h"
+
 class GAttributeBase;
 class GConfiguration;
 class GFormToTrayDatabase;
@@ -16,6 +18,56 @@ class GFormToTrayDatabase;
 // device's member stands for, by the bin's ID; -1 for an ID no bin code has.
 // Bin ID 4 is the mailbox bin (4) of a mailbox accessory, else 7.
 int16_t OutputBinCodeOf(int16_t binId, bool mailbox);
+
+// The PJL line that sets an output accessory's output processing (the
+// stacker's stacking without offset, the mailbox's stapling); the job header
+// carries it unchanged from setting 240.
+inline constexpr const char* kOutputProcessingLine = "@PJL SET OUTBINPROCESS =0 \r\n";
+
+// What a finishing accessory (AX201, AX205, MBX-12) makes of the stapling
+// choices. The sheets' finishing rule applies it as the user chooses, and
+// the correction below applies it to a stored record, so that a record
+// printed after the accessory changed asks for what the sheet opened on it
+// shows.
+struct GFinishingAccessory {
+  // The bin a stapled job goes to: the mailbox's own bin (4), else the
+  // stapler's bin (3).
+  int16_t stapledBin;
+  // The staple position is the user's (AX205); the others staple where
+  // they do, position 7 (none).
+  bool keepsPosition;
+  // Stapling sets the output processing line, and no stapling clears it
+  // (MBX-12).
+  bool processingLine;
+};
+GFinishingAccessory FinishingAccessoryOf(const RWCString& model);
+
+// The output accessories with bins of their own (AX201, AX202, AX203, MBX-12,
+// AX205, AX206, AX207).
+bool HasAccessoryBins(const RWCString& model);
+// A media type no accessory bin and no stapler takes (transparencies,
+// labels, heavy paper, envelopes, card stock).
+bool IsHeavyMediaType(const RWCString& mediaType);
+// Whether the bins of the accessory `model` take `paper` by the accessory's
+// paper lists: kMeasure for a paper the lists leave to the accessory's size
+// window, which takes only papers the device does not list (custom sizes)
+// of the right size.
+enum class GBinsTakePaper { kYes, kNo, kMeasure };
+GBinsTakePaper AccessoryBinsTakePaper(const RWCString& model, int16_t paper);
+// The mailbox (MBX-12) keeps a job on `paper` out of its own bins: Letter
+// (1) unless a booklet on other paper than Letter, any other paper while
+// the booklet paper is A4 (23).
+bool MailboxRefusesPaper(int16_t paper, int16_t bookletMode, int16_t bookletPaper);
+// Whether the finishing accessory `model` staples `paper`: the mailbox
+// (MBX-12) and AX205 by their lists, AX205 leaving the papers its lists do
+// not name to its size window (kMeasure, as above), AX201 every paper.
+GBinsTakePaper StaplerTakesPaper(const RWCString& model, int16_t paper);
+
+// The output bin a stored `bin` stands for in the output accessory's mode
+// `mode`: outside the mailbox mode (2) the bins above 6, one of the
+// accessory's bins by itself, are its own bin 4 (the printer fills them
+// itself); any other bin is itself.
+int16_t BinInMode(int16_t bin, uint16_t mode);
 
 // The tray that holds `paper` by the form-to-tray assignments: the tray of
 // the first assignment of that paper whose tray is one of `trays` (the
@@ -33,7 +85,16 @@ int16_t AssignedTrayFor(const GFormToTrayDatabase& database, int16_t paper,
 // mailbox mode of the output accessory (the selected member of the first
 // optional, installed output device, as the job header reads it) a bin
 // above 6 (one of the accessory's bins by itself) becomes the accessory's
-// own bin 4, where the sheets put it, and a paper
+// own bin 4, where the sheets put it (BinInMode). A job the output
+// accessory's bins do not take (a heavy media type, a paper its lists
+// refuse, Letter in the mailbox) goes to the standard bin and, stapled in
+// them, unstapled; so does a stapled job whose media type or (with the
+// mailbox) paper the stapler refuses. With a finishing
+// accessory installed its flag is on and the stapling choices follow it
+// (FinishingAccessoryOf): a stapled job goes to its stapled bin, an
+// unstapled one out of the stapler's bin 3 to the standard bin, the staple
+// position is the default one (1) or none (7), and the mailbox's output
+// processing line is set or cleared with stapling. A paper
 // source no installed tray feeds becomes automatic selection (a source named
 // by media type stays). Two-sided printing is off without the duplex unit:
 // the sheets offer none then, so the job must not turn the pages by hand.

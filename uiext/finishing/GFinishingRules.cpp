@@ -172,17 +172,14 @@ bool PassesOrientationTest(const GSettingsAccess& settings) {
 }  // namespace
 
 bool IsPaperSupportedByAX205(GSettingsDocument* document, int16_t paperId) {
-  if ((paperId >= 8 && paperId <= 16) || (paperId >= 41 && paperId <= 44)) return false;
-  for (int16_t listed : {1, 6, 17, 21, 22, 23, 27, 39, 40})
-    if (paperId == listed) return true;
+  const GBinsTakePaper answer = StaplerTakesPaper(RWCString("AX205"), paperId);
+  if (answer != GBinsTakePaper::kMeasure) return answer == GBinsTakePaper::kYes;
   return document->CheckValueList(paperId) == 2 &&
          MeasuresWithin(document, paperId, GPaperWindow{583, 1169, 748, 1811});
 }
 
 bool IsPaperSupportedByMBX12(int16_t paperId) {
-  for (int16_t listed : {1, 6, 21, 22, 23, 39})
-    if (paperId == listed) return true;
-  return false;
+  return StaplerTakesPaper(RWCString("MBX-12"), paperId) == GBinsTakePaper::kYes;
 }
 
 bool IsPaperSupportedByAX207(int16_t paperId) {
@@ -229,13 +226,15 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
   }
   if (ReadSettingValue(settings, AttributeId::kFinisherInstalled) != 1)
     settings.SetValue(AttributeId::kFinisherInstalled, 1);
-  if (turningStapler) {
+  // The accessory's part is the one rule a stored record is corrected by
+  // when it is printed (CorrectUninstalledChoices).
+  const GFinishingAccessory accessory = FinishingAccessoryOf(model);
+  if (accessory.keepsPosition) {
     UpdatePosition();
   } else {
     settings.SetValue(AttributeId::kStaplePosition, kNoPosition);
   }
-  CoupleBin(settings, changed, AttributeId::kStapling, mailbox ? kMailboxBin : kAccessoryBin,
-            optionSwitchedOff_);
+  CoupleBin(settings, changed, AttributeId::kStapling, accessory.stapledBin, optionSwitchedOff_);
   if (userPass) CheckLongEdge(*this, changed, kFinishing, model);
 
   const bool wasOn = ReadSettingValue(settings, AttributeId::kStapling) == 1;
@@ -254,7 +253,8 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
     return;
   }
   const bool on = ReadSettingValue(settings, AttributeId::kStapling) == 1;
-  if (mailbox) settings.SetNarrowString(AttributeId::kPjlText, RWCString(on ? kStackerLine : ""));
+  if (accessory.processingLine)
+    settings.SetNarrowString(AttributeId::kPjlText, RWCString(on ? kStackerLine : ""));
   if (on && !mailbox) {
     // A note, shown with the option free; the orientation verdict stays.
     status.SetValue(UiStateId::kFinishingMessage, kStapleNotes[turningStapler ? 1 : 0]);

@@ -18,11 +18,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "device/GInstalledChoices.h"
 #include "uiext/framework/GConstraintRuleBase.h"
 
-// The line that sets the MBX-12's output processing; the job's PJL header
-// takes it unchanged from setting 240.
-inline constexpr const char* kStackerLine = "@PJL SET OUTBINPROCESS =0 \r\n";
+// The line that sets the output processing (the stacker's stacking, the
+// MBX-12's stapling); the job's PJL header takes it unchanged from setting
+// 240.
+inline constexpr const char* kStackerLine = kOutputProcessingLine;
 
 class GFinishingRule : public GConstraintRuleBase {
  public:

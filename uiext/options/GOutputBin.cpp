@@ -60,15 +60,6 @@ std::vector<RWWString> MailboxNames(GSettingsDocument* document) {
   return names;
 }
 
-// The accessories that have bins of their own.
-bool HasAccessoryBins(const RWCString& model) {
-  return IsOneOf(model, {"AX201", "AX202", "AX203", kMailbox, "AX205", "AX207", "AX206"});
-}
-
-bool IsHeavyMedia(const RWCString& mediaType) {
-  return IsOneOf(mediaType, {"Transparency", "Labels", "Heavy", "Envelope", "Card Stock"});
-}
-
 // A custom size named like one of the papers no accessory bin takes counts
 // as that paper.
 int16_t KnownPaper(GSettingsDocument* document, int16_t paperId) {
@@ -94,38 +85,17 @@ int16_t KnownPaper(GSettingsDocument* document, int16_t paperId) {
 int16_t OutputBinCode(int16_t binId, bool mailbox) { return OutputBinCodeOf(binId, mailbox); }
 
 bool OutputBinTakesPaper(GSettingsDocument* document, const RWCString& model, int16_t paperId) {
-  const bool wide = IsOneOf(model, {"AX203", "AX205", "AX207", "AX206"});
-  switch (KnownPaper(document, paperId)) {
-    case 1:
-    case 6:
-    case 23:
-      return true;
-    case 17:
-    case 40:
-      return wide;
-    case 27:
-      return IsOneOf(model, {"AX205", "AX207", "AX206"});
-    case 21:
-    case 22:
-      return wide || model == RWCString(kMailbox);
-    case 39:
-      return model == RWCString("AX203");
-    case 42:
-    case 43:
-    case 44:
-      return false;
-    default:
-      break;
-  }
+  // The lists are the rule a stored record is corrected by as well
+  // (CorrectUninstalledChoices); the size windows are measured here.
+  const GBinsTakePaper answer = AccessoryBinsTakePaper(model, KnownPaper(document, paperId));
+  if (answer != GBinsTakePaper::kMeasure) return answer == GBinsTakePaper::kYes;
   GPaperWindow window{};
   if (IsOneOf(model, {"AX205", "AX207"})) {
     window = {583, 1169, 748, 1811};
   } else if (model == RWCString("AX203")) {
     window = {728, 1169, 787, 1653};
-  } else if (model == RWCString(kMailbox)) {
-    window = {850, 1100, 1100, 1700};
   } else {
-    return false;
+    window = {850, 1100, 1100, 1700};
   }
   return document->CheckValueList(paperId) == 2 && MeasuresWithin(document, paperId, window);
 }
@@ -334,9 +304,10 @@ void GOutputBinControl::FillStackerModes() {
 void GOutputBinControl::Show(int32_t force) {
   if (force == 0 && adapter_->IsChanged() == 0) return;
   // Outside the mailbox mode a bin above 6 is the accessory's bin, as the
-  // output-bin picture stores it: the list holds it under that code.
-  if (adapter_->GetMode() != kMailboxMode && adapter_->GetValue() > kLastSharedCode)
-    adapter_->SetValue(kAccessoryBin);
+  // output-bin picture stores it and a stored record is corrected: the list
+  // holds it under that code.
+  const int16_t shown = BinInMode(adapter_->GetValue(), static_cast<uint16_t>(adapter_->GetMode()));
+  if (shown != adapter_->GetValue()) adapter_->SetValue(shown);
   FillBins();
   if (bins_.SelectByData(adapter_->GetValue()) == 0) {
     adapter_->SetValue(kStandardBin);
@@ -418,7 +389,7 @@ void GOutputBinRule::Ask(uint16_t messageId) {
 bool GOutputBinRule::MediaCheckFails(bool ask) {
   GSettingsAccess settings = document_->GetSettings();
   const auto heavy = [&settings] {
-    return IsHeavyMedia(ReadSettingText(settings, AttributeId::kMediaTypeName));
+    return IsHeavyMediaType(ReadSettingText(settings, AttributeId::kMediaTypeName));
   };
   if (ask && ReadSettingValue(settings, AttributeId::kOutputBin) > 2 && heavy()) Ask(5141);
   return heavy();
@@ -437,10 +408,10 @@ bool GOutputBinRule::MailboxCheckFails(const RWCString& model) {
   const auto holds = [&settings] {
     const int bin = ReadSettingValue(settings, AttributeId::kOutputBin);
     if (bin == kStandardBin || bin == kSecondStandardBin) return false;
-    const int bookletPaper = ReadSettingValue(settings, AttributeId::kBookletPaperSize);
-    if (ReadSettingValue(settings, AttributeId::kPaperSize) == 1)
-      return bookletPaper == 1 || ReadSettingValue(settings, AttributeId::kBookletMode) == 0;
-    return bookletPaper == 23;
+    return MailboxRefusesPaper(
+        static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kPaperSize)),
+        static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kBookletMode)),
+        static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kBookletPaperSize)));
   };
   if (!holds()) return false;
   Ask(5140);

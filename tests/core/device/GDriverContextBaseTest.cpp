@@ -422,6 +422,94 @@ TEST_F(GDriverContextBaseTest, AMailboxBinOutsideTheMailboxModeBecomesTheAccesso
   }
 }
 
+// A record's stapling choices follow the finishing accessory it is printed
+// with, as the sheets' finishing rule leaves them: a stapled job goes to the
+// accessory's stapled bin (the mailbox's own bin, never one of its bins by
+// the stapler's code), the staple position is the stapler's alone, and the
+// mailbox's output processing line goes with its stapling.
+TEST_F(GDriverContextBaseTest, TheStaplingChoicesFollowTheFinishingAccessory) {
+  constexpr const char* kLine = kOutputProcessingLine;
+  // Stapling (278), position (289), the finisher flag (311), the bin (248),
+  // and the PJL lines (240).
+  struct Choices {
+    int16_t stapling, position, flag, bin;
+    std::string lines;
+    bool operator==(const Choices&) const = default;
+  };
+  struct Case {
+    const char* edge;
+    const char* accessory;
+    uint16_t mode;
+    Choices before, after;
+    int16_t paper = 23;  // A4
+    const char* mediaType = "Plain";
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the stapler's record in the mailbox's mailbox mode: its own bin, not bin 6", "MBX-12", 2,
+       {1, 1, 1, 3, ""},    {1, 7, 1, 4, kLine}},
+      {"the stapler's record in the mailbox's stacker mode", "MBX-12", 3,
+       {1, 1, 1, 3, ""},    {1, 7, 1, 4, kLine}},
+      {"the mailbox's stapled record on the stapler: its bin and first position", "AX205", 3,
+       {1, 7, 1, 4, kLine}, {1, 1, 1, 3, kLine}},
+      {"unstapled in the stapler's bin, a stacker's line: both gone on the mailbox", "MBX-12", 2,
+       {0, 7, 1, 3, kLine}, {0, 7, 1, 1, ""}},
+      {"a record saved without a finisher takes its flag", "AX205", 5,
+       {0, 7, 0, 1, ""},    {0, 7, 1, 1, ""}},
+      {"the stapler's own record keeps its position", "AX205", 5,
+       {1, 2, 1, 3, ""},    {1, 2, 1, 3, ""}},
+      {"the mailbox's own stapled record stays", "MBX-12", 2,
+       {1, 7, 1, 4, kLine}, {1, 7, 1, 4, kLine}},
+      {"Letter, which the mailbox's bins do not take: standard bin, no stapling", "MBX-12", 2,
+       {1, 1, 1, 3, ""},    {0, 7, 1, 1, ""},    1},
+      {"a mailbox bin on Letter: the standard bin", "MBX-12", 2,
+       {0, 7, 1, 18, ""},   {0, 7, 1, 1, ""},    1},
+      {"a paper the mailbox does not staple: off, its line left as it is", "MBX-12", 3,
+       {1, 7, 1, 4, kLine}, {0, 7, 1, 1, kLine}, 27},
+      {"heavy media: unstapled, in the standard bin", "AX205", 3,
+       {1, 1, 1, 3, ""},    {0, 7, 1, 1, ""},    23, "Heavy"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    ContextFixture context;
+    auto* installed = new GConfiguration(228);
+    auto* output = new GPaperHandlingDevice("Output", 1, 0, 1, 0, 0, 0);
+    auto* standard = new MPersistentComposite(0);
+    standard->AddChild(new GBin("Standard", 1, 0));
+    output->AddMember(1, standard);
+    auto* accessory = new GPaperHandlingDevice(c.accessory, 1, 1, 1, 0, 0, 0);
+    auto* bins = new MPersistentComposite(0);
+    if (std::strcmp(c.accessory, "AX205") == 0) {
+      bins->AddChild(new GBin("Stapler", 24, 0));
+    } else {
+      for (int16_t id = 4; id <= 15; ++id) bins->AddChild(new GBin("Mailbox", id, 0));
+    }
+    accessory->AddMember(c.mode, bins);
+    accessory->SelectMember(c.mode);
+    auto* devices = new MPersistentComposite(90);
+    devices->AddChild(output);
+    devices->AddChild(accessory);
+    installed->AddChild(devices);
+    context.Configure(installed);
+    const Choices& b = c.before;
+    const std::unique_ptr<GAttributeComposite> settings(
+        Composite(360, {Composite(362, {Value(278, b.stapling), Value(289, b.position),
+                                        Value(248, b.bin), String(240, b.lines.c_str()),
+                                        Value(260, c.paper), String(261, c.mediaType)}),
+                        Composite(364, {Value(311, b.flag)})}));
+    EXPECT_EQ(CorrectUninstalledChoices(context.GetDeviceConfiguration(), settings.get()),
+              b == c.after ? 0 : 1);
+    const auto* lines = static_cast<GStringAttribute*>(settings->FindById(240));
+    const Choices after{ValueOf(settings.get(), 278), ValueOf(settings.get(), 289),
+                        ValueOf(settings.get(), 311), ValueOf(settings.get(), 248),
+                        lines->GetValue().data()};
+    EXPECT_TRUE(after == c.after) << "stapling " << after.stapling << ", position "
+                                  << after.position << ", flag " << after.flag << ", bin "
+                                  << after.bin << ", lines '" << after.lines << "'";
+  }
+}
+
 // While forms are assigned to trays the installed tray holding the paper
 // the job feeds decides both sources, whatever the record asked for; no
 // tray holding it gives automatic selection. Without the duplex unit the

@@ -1,0 +1,205 @@
+// A record saved under one set of accessories prints, after the device
+// sheet changed them, what the document sheet opened on it shows and prints
+// after OK. Each row installs the accessories a record is saved under (the
+// output accessory in one of its modes, the duplex unit, the Tray 3
+// drawer), saves a record with the choices that hang on them (A4, Tray 3,
+// two-sided printing, and either stapling or the last bin the destination
+// offers), installs the other accessories and compares the job header
+// zrprint prints with that record against the one it prints once a sheet
+// opened on the record was closed with OK.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/ui/sheets/SheetsDriver.h"
+#include "tests/ui/sheets/SheetsSweep.h"
+#include "tests/ui/sheets/SheetsWebTestSupport.h"
+
+// A named namespace: the unity build joins this file with the other sheet
+// tests, whose helpers live in anonymous namespaces.
+namespace stored_accessory_choices {
+
+using Json = nlohmann::json;
+using sheets_sweep::ShippedModelFile;
+
+// The device sheet.
+constexpr int kDuplexUnit = 7023, kOutputAccessory = 7033, kAccessoryMode = 7035,
+              kInputAccessory = 7037;
+// The document sheet.
+constexpr int kPaperSize = 2015, kPaperSource = 2020, kBothSides = 3011, kStaple = 3027,
+              kOutputBin = 4022;
+
+// The output accessory and its mode as the device sheet names them.
+struct Output {
+  const char* accessory;
+  const char* mode;  // null: the accessory's first
+};
+const Output kOutputs[] = {
+    {"None", nullptr},
+    {"Stacker (500 sheets)", nullptr},
+    {"Stapler (500 sheets)", "Stacker"},
+    {"Stapler (500 sheets)", "Job separator"},
+    {"Mailbox (12 bins)", "Mailbox"},
+    {"Mailbox (12 bins)", "Stacker"},
+    {"Mailbox (12 bins)", "Collator"},
+    {"Mailbox (12 bins)", "Job separator"},
+};
+constexpr size_t kOutputCount = std::size(kOutputs);
+
+// The accessories installed on the device sheet.
+struct Fitting {
+  size_t output;  // into kOutputs
+  bool duplexUnit;
+  bool tray3;
+};
+
+std::string Describe(const Fitting& fitting) {
+  const Output& output = kOutputs[fitting.output];
+  std::string text = output.accessory;
+  if (output.mode != nullptr) text += std::string(" in ") + output.mode + " mode";
+  text += fitting.duplexUnit ? ", duplex unit" : ", no duplex unit";
+  text += fitting.tray3 ? ", Tray 3" : ", no Tray 3";
+  return text;
+}
+
+// One row: the accessories the record is saved under, whether it is saved
+// stapled (else with the last bin offered), and the accessories it is
+// printed under.
+struct Row {
+  Fitting saved;
+  bool stapled;
+  Fitting printed;
+  const char* paper = "A4";
+};
+
+// The header of a job: its lines up to the language's start.
+std::string Header(const std::string& job) {
+  const size_t end = job.find("@PJL ENTER LANGUAGE");
+  return job.substr(0, end);
+}
+
+std::filesystem::path WriteBoxPage(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / "box.json";
+  std::ofstream(file, std::ios::binary) << R"({"title": "accessories", "pages": [{"operations": [
+    {"op": "rectangle", "rect": [10, 10, 14, 14], "brush": {"color": "#000000"}}]}]})";
+  return file;
+}
+
+bool Usable(const SheetsDriver& sheets, int control) {
+  const Json state = sheets.Control(control);
+  return state.value("visible", false) && state.value("enabled", false);
+}
+
+// The device sheet: the accessories of `fitting`, OK.
+testing::AssertionResult Install(SheetsDriver& sheets, const Fitting& fitting) {
+  const Output& output = kOutputs[fitting.output];
+  const auto failed = [&] {
+    return testing::AssertionFailure() << Describe(fitting) << ": " << sheets.Problem();
+  };
+  if (!sheets.Open("device") || !sheets.Choose(kOutputAccessory, output.accessory)) return failed();
+  if (output.mode != nullptr && !sheets.Choose(kAccessoryMode, output.mode)) return failed();
+  if (sheets.Checked(kDuplexUnit) != fitting.duplexUnit && !sheets.Click(kDuplexUnit))
+    return failed();
+  if (!sheets.Choose(kInputAccessory, fitting.tray3 ? "Tray 3 (500-sheet drawer)" : "None") ||
+      !sheets.Act({{"action", "ok"}}))
+    return failed();
+  return testing::AssertionSuccess();
+}
+
+// The document sheet: the paper, Tray 3 and both sides where offered,
+// stapled or the last bin offered, OK.
+testing::AssertionResult Save(SheetsDriver& sheets, const Row& row) {
+  const bool stapled = row.stapled;
+  const auto failed = [&] { return testing::AssertionFailure() << sheets.Problem(); };
+  if (!sheets.Open("document") || !sheets.Choose(kPaperSize, row.paper)) return failed();
+  const Json sources = sheets.Control(kPaperSource).value("items", Json::array());
+  if (std::find(sources.begin(), sources.end(), "Tray 3") != sources.end() &&
+      !sheets.Choose(kPaperSource, "Tray 3"))
+    return failed();
+  if (Usable(sheets, kBothSides) && !sheets.Checked(kBothSides) && !sheets.Click(kBothSides))
+    return failed();
+  if (stapled) {
+    if (!Usable(sheets, kStaple)) return testing::AssertionFailure() << "no Staple to tick";
+    if (!sheets.Checked(kStaple) && !sheets.Click(kStaple)) return failed();
+  } else {
+    const Json bins = sheets.Control(kOutputBin).value("items", Json::array());
+    if (bins.empty() || !sheets.Choose(kOutputBin, bins.back().get<std::string>())) return failed();
+  }
+  if (!sheets.Act({{"action", "ok"}})) return failed();
+  return testing::AssertionSuccess();
+}
+
+bool Staples(size_t output) { return output >= 2; }
+
+// The rows the change from the stapler to the mailbox failed on: the
+// stapled record printed in the mailbox's Mailbox and Stacker modes, on A4
+// (which the mailbox's bins take) and on Letter (which they do not).
+const Row kNamedRows[] = {
+    {{2, true, false}, true, {4, true, false}},
+    {{2, true, false}, true, {5, true, false}},
+    {{2, true, false}, true, {4, true, false}, "Letter"},
+};
+
+// The sweep: each output accessory and mode saved under and printed under
+// two others (the next one and the fifth after it, in the order above), so
+// that each is left and reached twice, by the stapler and the mailbox among
+// others; stapled on every other row where the accessory saved under
+// staples, else with the last bin; on A4, and on Letter every fourth row. The duplex unit is kept,
+// removed or added by turns, and Tray 3 kept, added, removed or absent.
+std::vector<Row> SweepRows() {
+  std::vector<Row> rows(std::begin(kNamedRows), std::end(kNamedRows));
+  size_t index = 0;
+  for (size_t step : {1, 5}) {
+    for (size_t saved = 0; saved < kOutputCount; ++saved, ++index) {
+      const bool stapled = Staples(saved) && (saved + (step == 5 ? 1 : 0)) % 2 == 0;
+      rows.push_back({{saved, index % 3 != 2, index % 2 == 0},
+                      stapled,
+                      {(saved + step) % kOutputCount, index % 3 != 1, index % 4 < 2},
+                      index % 4 == 3 ? "Letter" : "A4"});
+    }
+  }
+  return rows;
+}
+
+struct ModelRows {
+  const char* model;
+  std::vector<Row> rows;
+};
+
+class StoredAccessoryChoicesTest : public testing::TestWithParam<ModelRows> {};
+
+TEST_P(StoredAccessoryChoicesTest, ARecordPrintsWhatTheSheetOpenedOnItPrintsAfterAnyChange) {
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
+  const std::filesystem::path script = WriteBoxPage(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile(GetParam().model)))
+      << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  for (const Row& row : GetParam().rows) {
+    SCOPED_TRACE("saved on " + std::string(row.paper) +
+                 (row.stapled ? " stapled " : " with the last bin ") + "under " +
+                 Describe(row.saved) + "; printed under " + Describe(row.printed));
+    ASSERT_TRUE(Install(sheets, row.saved));
+    ASSERT_TRUE(Save(sheets, row));
+    ASSERT_TRUE(Install(sheets, row.printed));
+    const std::string stored = Header(PrintExpectingJob(environment, script));
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    const std::string shown = sheets.Control(kOutputBin).value("text", "");
+    ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    const std::string afterOk = Header(PrintExpectingJob(environment, script));
+    EXPECT_EQ(stored, afterOk) << "the sheet shows the bin '" << shown << "'";
+  }
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
+
+// The sweep on the PostScript model; the PCL XL model's header (the same
+// PJL stage) on the named rows.
+INSTANTIATE_TEST_SUITE_P(
+    ShippedModels, StoredAccessoryChoicesTest,
+    testing::Values(ModelRows{"office-colour-ps", SweepRows()},
+                    ModelRows{"office-colour", {std::begin(kNamedRows), std::end(kNamedRows)}}));
+
+}  // namespace stored_accessory_choices
