@@ -295,11 +295,11 @@ struct PathBuilder {
   }
 };
 
-// The whole font file into `*bytes`, and the identity of the file read (taken
-// from the file opened, so that the bytes are known by the file they came
-// from even when the path names another file by now).
-bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, WinFileIdentity* identity,
-              std::string* error) {
+// The whole font file into `*bytes`, and the file read, held (WinHeldFile:
+// the bytes are known by the file they came from even when the path names
+// another file by now).
+bool ReadFile(const std::string& path, std::vector<BYTE>* bytes,
+              std::shared_ptr<const WinHeldFile>* held, std::string* error) {
   WinInputFile file;
   switch (file.Open(path, 0x7FFFFFFF)) {
     case WinInputStatus::kOpen:
@@ -319,15 +319,15 @@ bool ReadFile(const std::string& path, std::vector<BYTE>* bytes, WinFileIdentity
   }
   try {
     bytes->resize(static_cast<size_t>(file.Size()));
+    if (!file.ReadAll(bytes->data(), bytes->size())) {
+      *error = "cannot read the font file";
+      return false;
+    }
+    *held = std::make_shared<const WinHeldFile>(&file);
   } catch (const std::bad_alloc&) {
     *error = "out of memory reading the font file";
     return false;
   }
-  if (!file.ReadAll(bytes->data(), bytes->size())) {
-    *error = "cannot read the font file";
-    return false;
-  }
-  *identity = file.Identity();
   return true;
 }
 
@@ -346,9 +346,10 @@ class TrueTypeFace {
   }
 
   // False and a reason when the bytes are no TrueType face.
-  bool Open(std::shared_ptr<const std::vector<BYTE>> file, ULONG uniq, ULONG faceIndex,
-            std::string* error) {
+  bool Open(std::shared_ptr<const std::vector<BYTE>> file, std::shared_ptr<const WinHeldFile> held,
+            ULONG uniq, ULONG faceIndex, std::string* error) {
     file_ = std::move(file);
+    held_ = std::move(held);
     uniq_ = uniq;
     if (WinInitFreeType(&library_) != 0) {
       *error = "the font engine cannot start";
@@ -374,10 +375,12 @@ class TrueTypeFace {
   ULONG Uniq() const { return uniq_; }
   bool Symbol() const { return symbol_; }
   const std::vector<BYTE>& File() const { return *file_; }
+  const std::shared_ptr<const WinHeldFile>& Held() const { return held_; }
   std::mutex& Lock() { return mutex_; }
 
  private:
   std::shared_ptr<const std::vector<BYTE>> file_;
+  std::shared_ptr<const WinHeldFile> held_;  // the file of file_
   ULONG uniq_ = 0;
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
@@ -386,40 +389,51 @@ class TrueTypeFace {
 };
 
 // The font files and faces the engine has opened. A file is told apart by
-// its identity (WinFileIdentity: device, inode, size and times), not by how
-// its path is spelled, so that every spelling of one file shares one copy of
-// its bytes and one face; both are kept while a font of theirs lives, and go
-// with the last of them. A file deleted and another made under its name (even
-// one given the freed inode) is another file, read afresh; the fonts made
-// before keep drawing the bytes they were made of. A file or face that fails
-// is not kept, and is tried again next time.
+// its identity (WinFileIdentity: device, inode, size and modification time),
+// not by how its path is spelled, so that every spelling of one file shares
+// one copy of its bytes and one face; both are kept while a font of theirs
+// lives, and go with the last of them. The file read is held (WinHeldFile),
+// so a file deleted and another made under its name (even one given the
+// freed inode) is another file, read afresh; the fonts made before keep
+// drawing the bytes they were made of. A file or face that fails is not
+// kept, and is tried again next time.
 class TrueTypeFaces {
  public:
-  std::shared_ptr<TrueTypeFace> Find(const std::string& path, ULONG faceIndex, std::string* error) {
+  // `known`: the file the path is known to name (null: asked now).
+  std::shared_ptr<TrueTypeFace> Find(const std::string& path, const WinFileIdentity* known,
+                                     ULONG faceIndex, std::string* error) {
     std::lock_guard<std::mutex> guard(mutex_);
-    WinFileIdentity fileKey = WinIdentifyFile(path);
-    if (const auto found = faces_.find(FaceKey{fileKey, faceIndex}); found != faces_.end()) {
-      if (auto face = found->second.lock()) return face;
-    }
+    const WinFileIdentity asked = known != nullptr ? *known : WinIdentifyFile(path);
     std::shared_ptr<const FileEntry> entry;
-    if (const auto file = files_.find(fileKey); file != files_.end()) entry = file->second.lock();
+    if (const auto file = files_.find(asked); file != files_.end()) {
+      entry = file->second.lock();
+      if (entry != nullptr && !entry->held->Is(asked)) entry.reset();
+    }
     if (entry == nullptr) {
       auto bytes = std::make_shared<FileEntry>();
       // Kept under the identity of the file read, which is the one asked
       // about unless the path was given another file in between.
-      if (!ReadFile(path, &bytes->bytes, &fileKey, error)) return nullptr;
+      if (!ReadFile(path, &bytes->bytes, &bytes->held, error)) return nullptr;
       bytes->hash = std::hash<std::string_view>{}(std::string_view(
           reinterpret_cast<const char*>(bytes->bytes.data()), bytes->bytes.size()));
       entry = std::move(bytes);
       Forget();
-      files_[fileKey] = entry;
+      files_.insert_or_assign(entry->held->Identity(), entry);
+    }
+    const FaceKey faceKey{entry->held->Identity(), faceIndex};
+    if (const auto found = faces_.find(faceKey); found != faces_.end()) {
+      // A face of the same identity made from another entry's bytes is one
+      // of a file known by its times, since replaced.
+      auto face = found->second.lock();
+      if (face != nullptr && &face->File() == &entry->bytes) return face;
     }
     // The face holds the file's bytes through an alias of the entry.
     std::shared_ptr<const std::vector<BYTE>> bytes(entry, &entry->bytes);
     auto face = std::make_shared<TrueTypeFace>();
-    if (!face->Open(bytes, FaceUniq(entry->hash, entry->bytes.size(), faceIndex), faceIndex, error))
+    if (!face->Open(bytes, entry->held, FaceUniq(entry->hash, entry->bytes.size(), faceIndex),
+                    faceIndex, error))
       return nullptr;
-    faces_[FaceKey{fileKey, faceIndex}] = face;
+    faces_.insert_or_assign(faceKey, face);
     return face;
   }
 
@@ -440,6 +454,7 @@ class TrueTypeFaces {
   struct FileEntry {
     std::vector<BYTE> bytes;
     size_t hash = 0;
+    std::shared_ptr<const WinHeldFile> held;
   };
 
   // Drops the entries of files and faces no font holds any more.
@@ -669,8 +684,10 @@ FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string*
     *error = "the font size is out of range";
     return nullptr;
   }
-  std::shared_ptr<TrueTypeFace> shared = OpenedFaces().Find(params.path, params.face, error);
+  std::shared_ptr<TrueTypeFace> shared =
+      OpenedFaces().Find(params.path, params.known, params.face, error);
   if (shared == nullptr) return nullptr;
+  if (params.file != nullptr) *params.file = shared->Held();
   auto source = std::make_unique<TrueTypeSource>();
   if (!source->Open(shared, params.emPixels, params.angle, error)) return nullptr;
   const ULONG uniq = source->Uniq();

@@ -16,12 +16,21 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "ddi/DdiObjects.h"
+#include "win32/WinHostProcess.h"
 
 struct DdiTrueTypeFontParams {
-  std::string path;     // the file, read whole
+  std::string path;  // the file, read whole
+  // The file the path is known to name (a page's WinKnownFiles answer), or
+  // null to ask now: when a live font holds that file's bytes, the font is
+  // made of them, even when the path names another file by now, so that a
+  // page draws every size of a path from one file.
+  const WinFileIdentity* known = nullptr;
+  // When given: gets the file the font was made of.
+  std::shared_ptr<const WinHeldFile>* file = nullptr;
   ULONG face = 0;       // the face in a collection; 0 for a single-face file
   double emPixels = 0;  // the em height in device pixels; above 0
   double angle = 0;     // degrees, counter-clockwise
@@ -38,8 +47,8 @@ struct DdiTrueTypeFontParams {
 // not positive.
 FONTOBJ* DdiCreateTrueTypeFont(const DdiTrueTypeFontParams& params, std::string* error);
 
-// The font files held read whole now: one for each file (by device and
-// inode, however its path was spelled) that a live font was made from.
+// The font files held read whole now: one for each file (by its identity,
+// however its path was spelled) that a live font was made from.
 size_t DdiTrueTypeFilesHeld();
 
 // Where a laid-out string went: the pen position after its last glyph and

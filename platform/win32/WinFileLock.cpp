@@ -28,9 +28,11 @@ std::atomic<int64_t> gNoticeMilliseconds{3000};
 std::atomic<int64_t> gLimitMilliseconds{60000};
 std::mutex gReporterMutex;
 std::function<void(const std::string&)> gReporter;
-thread_local Clock::time_point tDeadline = Clock::time_point::max();
-thread_local std::chrono::milliseconds tBudget{0};  // what tDeadline was set for
-thread_local const char* tWaiter = "a request";     // who has that budget
+// The innermost WinLockWaitDeadline of the thread: what is left of its
+// budget (none set: no budget), the whole budget, and who has it.
+thread_local Clock::duration tLeft = Clock::duration::max();
+thread_local std::chrono::milliseconds tBudget{0};
+thread_local const char* tWaiter = "a request";
 
 // The lock files this process holds or waits for, by their identity: the
 // name each was taken under and how many of the process's locks take it.
@@ -171,7 +173,18 @@ WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t
   const Clock::time_point start = Clock::now();
   const int64_t limit = gLimitMilliseconds.load();
   const Clock::time_point ownDeadline = start + std::chrono::milliseconds(limit);
-  const Clock::time_point deadline = std::min(ownDeadline, tDeadline);
+  const Clock::duration left = tLeft;
+  const bool budgeted = left != Clock::duration::max();
+  const Clock::time_point deadline =
+      budgeted && left < ownDeadline - start ? start + left : ownDeadline;
+  // What this wait takes, counted against the budget however it ends.
+  struct GSpend {
+    Clock::time_point start;
+    bool budgeted;
+    ~GSpend() {
+      if (budgeted) tLeft -= std::min(tLeft, Clock::now() - start);
+    }
+  } spend{start, budgeted};
   const Clock::time_point notice = start + std::chrono::milliseconds(gNoticeMilliseconds.load());
   bool told = false;
   auto pause = std::chrono::milliseconds(1);
@@ -194,10 +207,19 @@ WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t
     if (now >= deadline) {
       error_ = kTimedOut;
       const std::string holder = HolderOf(device_, inode_);
-      cause_ = (holder.empty() ? std::string("another process") : holder) +
-               " held it for longer than the " +
-               (deadline == ownDeadline ? Seconds(limit) + " waited"
-                                        : Seconds(tBudget.count()) + " " + tWaiter + " may wait");
+      const std::string who = holder.empty() ? std::string("another process") : holder;
+      const std::string budget = Seconds(tBudget.count()) + " " + tWaiter + " may wait";
+      if (deadline == ownDeadline) {
+        cause_ = who + " held it for longer than the " + Seconds(limit) + " waited";
+      } else if (left <= Clock::duration::zero()) {
+        cause_ = who + " holds it, and earlier lock waits spent the " + budget;
+      } else if (left < std::chrono::milliseconds(tBudget)) {
+        cause_ = who + " held it for longer than the " +
+                 Seconds(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) +
+                 " left of the " + budget;
+      } else {
+        cause_ = who + " held it for longer than the " + budget;
+      }
       break;
     }
     if (!told && now >= notice) {
@@ -256,14 +278,14 @@ void WinSetLockWaitReporter(std::function<void(const std::string&)> reporter) {
 }
 
 WinLockWaitDeadline::WinLockWaitDeadline(std::chrono::milliseconds budget, const char* waiter)
-    : previous_(tDeadline), previousBudget_(tBudget), previousWaiter_(tWaiter) {
-  tDeadline = Clock::now() + budget;
+    : previousLeft_(tLeft), previousBudget_(tBudget), previousWaiter_(tWaiter) {
+  tLeft = std::max(Clock::duration(budget), Clock::duration::zero());
   tBudget = budget;
   tWaiter = waiter;
 }
 
 WinLockWaitDeadline::~WinLockWaitDeadline() {
-  tDeadline = previous_;
+  tLeft = previousLeft_;
   tBudget = previousBudget_;
   tWaiter = previousWaiter_;
 }

@@ -51,7 +51,8 @@ class WinFileLock {
   bool KeptByAnother() const;
   // Why the lock is not held, in words ("permission denied", "it is a
   // directory", "process 12 (zrprint) of user 'ann' held it for longer than
-  // the 60 s waited", "... for longer than the 3 s a request may wait");
+  // the 60 s waited", "... for longer than the 3 s a request may wait",
+  // "... holds it, and earlier lock waits spent the 60 s a job may wait");
   // empty while it is held.
   std::string Failure() const;
 
@@ -74,15 +75,16 @@ void WinSetLockWaitLimits(std::chrono::milliseconds notice, std::chrono::millise
 // of user 'ann' holds"). Nobody by default; called on the waiting thread.
 void WinSetLockWaitReporter(std::function<void(const std::string&)> reporter);
 
-// While it lives, every lock wait of this thread gives up `budget` after the
-// object was made at the latest (a request that must be answered in time, or
-// a job, takes several locks one after another: together they wait no longer
-// than it may, and once the budget is spent a further wait gives up at
-// once). A wait it ends is said to have waited for longer than "the 3 s
-// <waiter> may wait" (`waiter`: "a request", "a job"; a string that
-// outlives the object). Scopes nest: the innermost one counts while it lives
-// (a request served while an earlier one waits for a dialog has a time of
-// its own).
+// While it lives, the lock waits of this thread take at most `budget` in
+// all: each wait counts against it the time it waited, so a request that
+// must be answered in time, or a job, that takes several locks one after
+// another waits no longer than it may, however long its work between them
+// takes; once the budget is spent a further wait gives up at once. A wait
+// it ends is said to have waited for longer than "the 3 s <waiter> may
+// wait" (or what was left of it; `waiter`: "a request", "a job"; a string
+// that outlives the object). Scopes nest: the innermost one counts while it
+// lives (a request served while an earlier one waits for a dialog has a
+// budget of its own).
 class WinLockWaitDeadline {
  public:
   explicit WinLockWaitDeadline(std::chrono::milliseconds budget, const char* waiter = "a request");
@@ -91,7 +93,7 @@ class WinLockWaitDeadline {
   WinLockWaitDeadline& operator=(const WinLockWaitDeadline&) = delete;
 
  private:
-  std::chrono::steady_clock::time_point previous_;
+  std::chrono::steady_clock::duration previousLeft_;
   std::chrono::milliseconds previousBudget_;
   const char* previousWaiter_;
 };

@@ -104,19 +104,66 @@ WinFileIdentity WinIdentifyFile(const std::string& path) {
 
 uint64_t WinIdentifyFileCalls() { return gIdentifyFileCalls.load(std::memory_order_relaxed); }
 
+namespace {
+
+std::atomic<size_t> gHeldDescriptors{0};
+
+}  // namespace
+
+// The file keeps its descriptor when it is not taken, and closes it.
+WinHeldFile::WinHeldFile(WinInputFile* file) : asked_(file->fd_ >= 0), identity_(file->identity_) {
+  if (file->fd_ < 0) return;
+  // Counted before it is kept, so that files held on several threads at
+  // once never take the count past the bound.
+  if (gHeldDescriptors.fetch_add(1, std::memory_order_relaxed) < kMaxHeldDescriptors) {
+    descriptor_ = file->fd_;
+    file->fd_ = -1;
+  } else {
+    gHeldDescriptors.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
+WinHeldFile::~WinHeldFile() {
+  if (descriptor_ < 0) return;
+  close(descriptor_);
+  gHeldDescriptors.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool WinHeldFile::Is(const WinFileIdentity& now) const {
+  if (!asked_ || !now.path.empty() || now != identity_) return false;
+  return descriptor_ >= 0 || now.changed == identity_.changed;
+}
+
+size_t WinHeldDescriptors() {
+  return std::min(gHeldDescriptors.load(std::memory_order_relaxed),
+                  WinHeldFile::kMaxHeldDescriptors);
+}
+
+void WinKnownFiles::MakeRoom() {
+  if (known_.size() < kMaxSpellings) return;
+  auto least = known_.begin();
+  for (auto it = known_.begin(); it != known_.end(); ++it) {
+    if (it->second.uses < least->second.uses) least = it;
+  }
+  known_.erase(least);
+}
+
 const WinFileIdentity& WinKnownFiles::Identify(const std::string& path) {
-  if (const auto found = known_.find(path); found != known_.end()) return found->second;
-  if (known_.size() >= kMaxSpellings) known_.clear();
-  return known_.emplace(path, WinIdentifyFile(path)).first->second;
+  if (const auto found = known_.find(path); found != known_.end()) {
+    ++found->second.uses;
+    return found->second.identity;
+  }
+  MakeRoom();
+  return known_.emplace(path, Known{WinIdentifyFile(path), 1}).first->second.identity;
 }
 
 void WinKnownFiles::Learn(const std::string& path, const WinFileIdentity& identity) {
   if (const auto found = known_.find(path); found != known_.end()) {
-    found->second = identity;
+    found->second.identity = identity;
     return;
   }
-  if (known_.size() >= kMaxSpellings) known_.clear();
-  known_.emplace(path, identity);
+  MakeRoom();
+  known_.emplace(path, Known{identity, 1});
 }
 
 std::FILE* WinOpenAnonymousFile() {
@@ -136,17 +183,18 @@ std::FILE* WinOpenAnonymousFile() {
 }
 
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
-                                std::vector<uint8_t>* bytes, WinFileIdentity* identity) {
+                                std::vector<uint8_t>* bytes,
+                                std::shared_ptr<const WinHeldFile>* held) {
   bytes->clear();
   WinInputFile file;
   const WinInputStatus status = file.Open(path, maxBytes);
   if (status != WinInputStatus::kOpen) return status;
-  if (identity != nullptr) *identity = file.Identity();
   bytes->resize(static_cast<size_t>(file.Size()));
   if (!file.ReadAll(bytes->data(), bytes->size())) {
     bytes->clear();
     return WinInputStatus::kUnreadable;
   }
+  if (held != nullptr) *held = std::make_shared<const WinHeldFile>(&file);
   return WinInputStatus::kOpen;
 }
 

@@ -10,26 +10,37 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 // What tells one file from another however its path is spelled: the device
 // and the inode number of what the path names (links followed), with its
-// size and its modification and status-change times to the nanosecond; for
-// a path that names nothing that can be asked, the path itself. A file
-// deleted frees its inode number, and the file system gives it to the next
-// new file at once: the number alone would take that file for the one
-// deleted. The new file's status-change time is when it was made, which no
-// one can set, so it differs from the old file's unless both were made and
-// last changed within the file system's clock step.
+// size and modification time to the nanosecond; for a path that names
+// nothing that can be asked, the path itself. The status-change time is
+// kept beside but not compared: a chmod, a chown or a hard link added and
+// removed changes it, not what the file holds. A file deleted frees its
+// inode number, and the file system may give it to the next new file at
+// once, within the same tick of its clock: the number alone would take that
+// file for the one deleted. So a file whose bytes are held is held open
+// (WinHeldFile), which keeps its inode from being given to another file; a
+// held file that could not be kept open is compared by its status-change
+// time too (WinHeldFile::Is).
 struct WinFileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t modified = 0;  // nanoseconds
-  int64_t changed = 0;   // nanoseconds, the inode's last status change
+  int64_t changed = 0;   // nanoseconds, the inode's last status change; not compared
   std::string path;      // only when the file could not be asked
-  auto operator<=>(const WinFileIdentity&) const = default;
+  bool operator==(const WinFileIdentity& other) const { return (*this <=> other) == 0; }
+  std::strong_ordering operator<=>(const WinFileIdentity& other) const {
+    if (const auto order = device <=> other.device; order != 0) return order;
+    if (const auto order = inode <=> other.inode; order != 0) return order;
+    if (const auto order = size <=> other.size; order != 0) return order;
+    if (const auto order = modified <=> other.modified; order != 0) return order;
+    return path <=> other.path;
+  }
 };
 // One `stat` of the path.
 WinFileIdentity WinIdentifyFile(const std::string& path);
@@ -68,17 +79,55 @@ class WinInputFile {
   bool Changed() const;
 
  private:
+  friend class WinHeldFile;
+
   int fd_ = -1;
   uint64_t size_ = 0;
   int64_t modified_ = 0;  // nanoseconds
   WinFileIdentity identity_;
 };
 
+// A file whose bytes a job holds (an image decoded, a font made), known by
+// the identity of the file read. While it lives the descriptor the bytes
+// were read through stays open, so that the file system cannot give the
+// file's inode to another file: a file deleted and made anew under its name
+// is another inode, however coarse the file system's clock. At most
+// kMaxHeldDescriptors are kept open in the process at once (a job of more
+// held files must not run out of descriptors); a held file past that is
+// closed and known by its times as well (Is).
+class WinHeldFile {
+ public:
+  static constexpr size_t kMaxHeldDescriptors = 256;
+
+  // Takes `file`'s descriptor (the file is closed afterwards); a file not
+  // open gives a held file that is never Is anything.
+  explicit WinHeldFile(WinInputFile* file);
+  ~WinHeldFile();
+  WinHeldFile(const WinHeldFile&) = delete;
+  WinHeldFile& operator=(const WinHeldFile&) = delete;
+
+  const WinFileIdentity& Identity() const { return identity_; }
+  // Whether its descriptor is kept open.
+  bool Pinned() const { return descriptor_ >= 0; }
+  // Whether a path that now has identity `now` (WinIdentifyFile) names this
+  // file: the same device, inode, size and modification time, and, when the
+  // descriptor could not be kept, the same status-change time.
+  bool Is(const WinFileIdentity& now) const;
+
+ private:
+  int descriptor_ = -1;
+  bool asked_ = false;  // the identity was taken from an open file
+  WinFileIdentity identity_;
+};
+// The descriptors WinHeldFile keeps open now.
+size_t WinHeldDescriptors();
+
 // The identities of the paths a job names, each spelling asked once until
 // Forget: a page of many operations naming a few files asks about each file
 // once. The owner forgets them at each page's end, so that a file replaced
 // while the job runs is seen as the new file from the next page on. At most
-// kMaxSpellings are held; more and they are all forgotten.
+// kMaxSpellings are held; a new spelling past that takes the place of the
+// spelling named least often since the last Forget.
 class WinKnownFiles {
  public:
   static constexpr size_t kMaxSpellings = 64;
@@ -90,7 +139,14 @@ class WinKnownFiles {
   void Forget() { known_.clear(); }
 
  private:
-  std::map<std::string, WinFileIdentity, std::less<>> known_;
+  struct Known {
+    WinFileIdentity identity;
+    uint64_t uses = 0;
+  };
+  // Makes room for one more spelling.
+  void MakeRoom();
+
+  std::map<std::string, Known, std::less<>> known_;
 };
 
 // An anonymous temporary file open for reading and writing, in TMPDIR (or
@@ -99,9 +155,10 @@ class WinKnownFiles {
 std::FILE* WinOpenAnonymousFile();
 
 // The whole file, read through WinInputFile; `*bytes` is empty unless kOpen.
-// `identity` (when given) gets the identity of the file read.
+// `held` (when given) gets the file read, held (WinHeldFile).
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
-                                std::vector<uint8_t>* bytes, WinFileIdentity* identity = nullptr);
+                                std::vector<uint8_t>* bytes,
+                                std::shared_ptr<const WinHeldFile>* held = nullptr);
 
 // What an output name is, after a symbolic link in its last component has
 // been followed.

@@ -78,6 +78,7 @@ WinPrinterSettingsLock::WinPrinterSettingsLock(const std::string& name) {
     held.lock = std::make_unique<WinFileLock>(folder.Descriptor(), file, 0666);
     if (!held.lock->Held()) {
       failure_ = "the lock file '" + file_ + "' cannot be taken (" + held.lock->Failure() + ")";
+      keptByAnother_ = held.lock->KeptByAnother();
       tHeldLocks.erase(file_);
       return;
     }

@@ -52,6 +52,9 @@ class WinPrinterSettingsLock {
   WinPrinterSettingsLock& operator=(const WinPrinterSettingsLock&) = delete;
 
   bool Held() const { return held_; }
+  // True when the lock is not held only because another process kept it
+  // past the wait.
+  bool KeptByAnother() const { return keptByAnother_; }
   // Why the lock is not held ("the lock file '...' cannot be taken (it is a
   // directory)"); empty while it is.
   const std::string& Failure() const { return failure_; }
@@ -60,4 +63,5 @@ class WinPrinterSettingsLock {
   std::string file_;
   std::string failure_;
   bool held_ = false;
+  bool keptByAnother_ = false;
 };

@@ -283,6 +283,11 @@ struct GHiveCache {
 
 GHiveCache gHiveCaches[kHiveCount];
 std::vector<uint8_t> gHiveScratch;
+// How many times each hive's cache was read afresh from its file, and that
+// count as it was when the process last let the hive's lock go: the cache
+// then holds a file it read or wrote under the lock.
+uint64_t gHiveLoads[kHiveCount];
+uint64_t gHiveLoadsUnderLock[kHiveCount];
 
 void Forget(GHiveCache& cache) {
   if (cache.descriptor >= 0) ::close(cache.descriptor);
@@ -374,6 +379,7 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   if (fresh.keys.find(u"") == fresh.keys.end()) fresh.keys[u""] = GHiveKey{};
   fresh.valid = true;
   cache = std::move(fresh);
+  ++gHiveLoads[index];
   *keys = &cache.keys;
   return ERROR_SUCCESS;
 }
@@ -394,7 +400,7 @@ thread_local std::string tLockFailures[kHiveCount];
 // the reason, and nothing is written.
 class GHiveLock {
  public:
-  explicit GHiveLock(uint32_t index) {
+  explicit GHiveLock(uint32_t index) : index_(index) {
     std::string& failure = tLockFailures[index];
     folder_ = WinOpenSettingsFolder(kHiveFolder, true, &failure);
     if (!folder_.IsOpen()) return;
@@ -404,6 +410,13 @@ class GHiveLock {
     if (!lock_->Held())
       failure = "the lock file '" + path.string() + "' cannot be taken (" + lock_->Failure() + ")";
   }
+  // The hive was read (or written) under the lock: the cache holds that file.
+  ~GHiveLock() {
+    if (Held()) gHiveLoadsUnderLock[index_] = gHiveLoads[index_];
+  }
+  GHiveLock(const GHiveLock&) = delete;
+  GHiveLock& operator=(const GHiveLock&) = delete;
+
   bool Held() const { return lock_ && lock_->Held(); }
   // The hives' folder as the check accepted it when the lock was taken: the
   // hive is written relative to it, never through its path again.
@@ -415,9 +428,27 @@ class GHiveLock {
   }
 
  private:
+  uint32_t index_;
   WinSettingsDirectory folder_;
   std::optional<WinFileLock> lock_;
 };
+
+// Whether a call found, on the hive as read without its lock, to leave the
+// hive as it is, may answer so without the lock: the cache holds the file
+// the process last read or wrote under the lock. Any other file may be one
+// another process has just swapped in and is about to swap back (its folder
+// flush failed), so the answer is looked at again under the lock.
+bool UnchangedSinceLocked(uint32_t hive) {
+  return gHiveCaches[hive].valid && gHiveLoads[hive] == gHiveLoadsUnderLock[hive];
+}
+
+// What a call that changes nothing answers when it looked again under the
+// lock: `status`, unless another process kept the lock (a hive in the
+// middle of a change cannot be confirmed). A lock that cannot be taken at
+// all (a root this user may only read) leaves the answer read without it.
+LSTATUS ConfirmedNoChange(const GHiveLock& lock, LSTATUS status) {
+  return lock.Held() || lock.Refusal() != ERROR_LOCK_VIOLATION ? status : ERROR_LOCK_VIOLATION;
+}
 
 // Removes what writers of the hive killed while they wrote left in its
 // folder: their partial files (whose process no longer runs) and the one
@@ -595,6 +626,14 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
     if (!create) return ERROR_FILE_NOT_FOUND;
     lock.emplace(hive);
     if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  } else if (create && !UnchangedSinceLocked(hive)) {
+    // A key made that is there: looked at again under the lock.
+    lock.emplace(hive);
+    if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+    if (loaded->find(folded) != loaded->end()) {
+      if (const LSTATUS status = ConfirmedNoChange(*lock, ERROR_SUCCESS); status != ERROR_SUCCESS)
+        return status;
+    }
   } else {
     tLockFailures[hive].clear();
   }
@@ -662,13 +701,18 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   // lock: a key it leaves as it was (a value set to what it holds, a value
   // deleted that is not there) leaves the file alone and takes no lock, so
   // a program that writes back what is stored never waits for another's
-  // writer. A real change takes the lock, reads the hive again (another
-  // process may have changed it) and is made there; the changed key goes
-  // into a copy of the hive, which replaces the cached keys once saved.
+  // writer, unless the hive's file is not the one it last read under the
+  // lock (UnchangedSinceLocked). A real change takes the lock, reads the
+  // hive again (another process may have changed it) and is made there; the
+  // changed key goes into a copy of the hive, which replaces the cached keys
+  // once saved.
+  const auto failed = [](LSTATUS status) {
+    return status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND;
+  };
   {
     GHiveKey tried = found->second;
     const LSTATUS status = operation(tried);
-    if (status != ERROR_SUCCESS || tried == found->second) {
+    if (failed(status) || (tried == found->second && UnchangedSinceLocked(hive))) {
       tLockFailures[hive].clear();
       return status;
     }
@@ -679,7 +723,8 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   if (found == loaded->end()) return ERROR_KEY_DELETED;
   GHiveKey changed = found->second;
   const LSTATUS status = operation(changed);
-  if (status != ERROR_SUCCESS || changed == found->second) return status;
+  if (failed(status)) return status;
+  if (changed == found->second) return ConfirmedNoChange(lock, status);
   GHive keys = *loaded;
   keys[folded] = std::move(changed);
   return SaveHive(hive, lock, std::move(keys));
@@ -779,13 +824,13 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   GHive* loaded = nullptr;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
   const std::u16string folded = Fold(JoinPath(parts, parts.size()));
-  if (loaded->find(folded) == loaded->end()) {
+  if (loaded->find(folded) == loaded->end() && UnchangedSinceLocked(hive)) {
     tLockFailures[hive].clear();
     return ERROR_FILE_NOT_FOUND;
   }
   const GHiveLock lock(hive);
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
-  if (loaded->find(folded) == loaded->end()) return ERROR_FILE_NOT_FOUND;
+  if (loaded->find(folded) == loaded->end()) return ConfirmedNoChange(lock, ERROR_FILE_NOT_FOUND);
   GHive keys = *loaded;
   const std::u16string below = folded + u'\\';
   std::erase_if(keys, [&](const auto& entry) {

@@ -50,7 +50,8 @@ namespace {
 // standard output too) going to `file`; the process id, or -1.
 int StartProgramWritingTo(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
-                          const std::filesystem::path& file, bool bothStreams) {
+                          const std::filesystem::path& file, bool bothStreams,
+                          int standardOutput = -1) {
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -61,6 +62,7 @@ int StartProgramWritingTo(const std::filesystem::path& program,
       posix_spawn_file_actions_addopen(&actions, 2, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                        0644) == 0 &&
       (!bothStreams || posix_spawn_file_actions_adddup2(&actions, 2, 1) == 0) &&
+      (standardOutput < 0 || posix_spawn_file_actions_adddup2(&actions, standardOutput, 1) == 0) &&
       posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   return started ? static_cast<int>(pid) : -1;
@@ -77,8 +79,8 @@ int RunProgramCapturingOutput(const std::filesystem::path& program,
 
 int StartProgramCapturingErrors(const std::filesystem::path& program,
                                 const std::vector<std::string>& arguments,
-                                const std::filesystem::path& errorFile) {
-  return StartProgramWritingTo(program, arguments, errorFile, false);
+                                const std::filesystem::path& errorFile, int standardOutput) {
+  return StartProgramWritingTo(program, arguments, errorFile, false, standardOutput);
 }
 
 int WaitForProgram(int pid, int* signal) {

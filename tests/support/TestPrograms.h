@@ -32,10 +32,12 @@ int RunProgramCapturingOutput(const std::filesystem::path& program,
                               const std::filesystem::path& outputFile);
 
 // Starts `program` with `arguments` (argv[0] first) and its standard error
-// written to `errorFile`, without waiting; the process id, or -1.
+// written to `errorFile`, without waiting; the process id, or -1. Its
+// standard output is `standardOutput` when given (a descriptor of this
+// process), else this process's.
 int StartProgramCapturingErrors(const std::filesystem::path& program,
                                 const std::vector<std::string>& arguments,
-                                const std::filesystem::path& errorFile);
+                                const std::filesystem::path& errorFile, int standardOutput = -1);
 
 // Waits for a process StartProgramCapturingErrors started: its exit code, or
 // -1 when it did not exit normally (`*signal` then names the signal that

@@ -119,9 +119,9 @@ bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* 
 }
 
 bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error,
-                 WinFileIdentity* identity) {
+                 std::shared_ptr<const WinHeldFile>* held) {
   std::vector<uint8_t> bytes;
-  if (!ReadInputFile("image file", path, &bytes, error, identity)) return false;
+  if (!ReadInputFile("image file", path, &bytes, error, held)) return false;
   std::string problem;
   if (!DecodeBmp(bytes, image, &problem)) {
     *error = "image file '" + Escaped(path) + "': " + problem;

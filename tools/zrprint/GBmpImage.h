@@ -35,7 +35,7 @@ inline constexpr size_t kMaxBmpDataBytes = 256u << 20;
 // complete uncompressed 1-, 8- or 24-bit BMP; `*image` is then unchanged.
 bool DecodeBmp(const std::vector<uint8_t>& file, GBmpImage* image, std::string* error);
 
-// Reads and decodes a BMP file; the message names the file. `identity` (when
-// given) gets the identity of the file read.
+// Reads and decodes a BMP file; the message names the file. `held` (when
+// given) gets the file read, held (WinHeldFile).
 bool ReadBmpFile(const std::string& path, GBmpImage* image, std::string* error,
-                 WinFileIdentity* identity = nullptr);
+                 std::shared_ptr<const WinHeldFile>* held = nullptr);

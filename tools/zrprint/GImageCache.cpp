@@ -21,7 +21,7 @@ GImageCache::GImageCache(size_t maxImages, size_t maxBytes, size_t maxHeldBytes)
 
 void GImageCache::ForgetReleased() {
   for (auto it = live_.begin(); it != live_.end();) {
-    if (it->second.expired()) {
+    if (it->second.image.expired()) {
       it = live_.erase(it);
     } else {
       ++it;
@@ -48,25 +48,29 @@ bool GImageCache::MakeRoom(size_t bytes) {
 }
 
 std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::string* error) {
-  WinFileIdentity key = files_.Identify(path);
+  const WinFileIdentity key = files_.Identify(path);
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-    if (it->key != key) continue;
+    if (!it->file->Is(key)) continue;
     kept_.splice(kept_.begin(), kept_, it);
     return kept_.front().image;
   }
   if (const auto found = live_.find(key); found != live_.end()) {
-    if (auto image = found->second.lock()) return image;
-    live_.erase(found);
+    // The image keeps its file: while it lives, so does the pointer.
+    auto image = found->second.image.lock();
+    if (image != nullptr && found->second.file->Is(key)) return image;
+    if (image == nullptr) live_.erase(found);
   }
 
   std::shared_ptr<const GBmpImage> image;
+  std::shared_ptr<const WinHeldFile> entryFile;
   size_t bytes = 0;
   try {
     auto decoded = std::make_unique<GBmpImage>();
     // Kept under the identity of the file read, which the page's later
     // operations naming the path then find.
-    if (!ReadBmpFile(path, decoded.get(), error, &key)) return nullptr;
-    files_.Learn(path, key);
+    std::shared_ptr<const WinHeldFile> file;
+    if (!ReadBmpFile(path, decoded.get(), error, &file)) return nullptr;
+    files_.Learn(path, file->Identity());
     ++decodes_;
     bytes = DecodedBytes(*decoded);
     if (!MakeRoom(bytes)) {
@@ -80,13 +84,15 @@ std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::
     // deletes the image through its deleter, which counts it out again.
     *held_ += bytes;
     std::shared_ptr<size_t> held = held_;
-    image =
-        std::shared_ptr<const GBmpImage>(decoded.release(), [held, bytes](const GBmpImage* gone) {
-          *held -= bytes;
-          delete gone;
-        });
+    image = std::shared_ptr<const GBmpImage>(decoded.release(),
+                                             [held, bytes, file](const GBmpImage* gone) mutable {
+                                               *held -= bytes;
+                                               delete gone;
+                                               file.reset();  // not when the weak holders go
+                                             });
     if (live_.size() >= 64) ForgetReleased();
-    live_[key] = image;
+    live_.insert_or_assign(file->Identity(), Live{image, file.get()});
+    entryFile = std::move(file);
   } catch (const std::bad_alloc&) {
     *error = "image file '" + Escaped(path) + "': out of memory reading or decoding it";
     return nullptr;
@@ -97,7 +103,7 @@ std::shared_ptr<const GBmpImage> GImageCache::Get(const std::string& path, std::
     keptBytes_ -= kept_.back().bytes;
     kept_.pop_back();
   }
-  kept_.push_front(Entry{key, image, bytes});
+  kept_.push_front(Entry{std::move(entryFile), image, bytes});
   keptBytes_ += bytes;
   return image;
 }

@@ -3,10 +3,11 @@
 // spelled, and kept in a small cache between pages, so that a job holds a
 // few images at a time whatever the number of pages that place them. Files
 // are told apart by their identity (WinFileIdentity: device, inode, size and
-// times), so a file deleted and made anew under its name, even with the
-// inode of the old one, is read afresh. Each spelling is asked about once a
-// page (EndPage), not at every operation: a file replaced in the middle of a
-// page is placed from the next page on.
+// modification time) and held open while their image lives (WinHeldFile),
+// so a file whose metadata alone changed is not read again, and a file
+// deleted and made anew under its name is read afresh. Each spelling is
+// asked about once a page (EndPage), not at every operation: a file
+// replaced in the middle of a page is placed from the next page on.
 //
 // The decoded bytes held at once (the images of the page being read or
 // played, and those kept for the pages after it) have a limit: an image that
@@ -57,9 +58,14 @@ class GImageCache {
 
  private:
   struct Entry {
-    WinFileIdentity key;
+    std::shared_ptr<const WinHeldFile> file;  // the file decoded
     std::shared_ptr<const GBmpImage> image;
     size_t bytes = 0;
+  };
+  // An image some holder may still keep; its file lives while it does.
+  struct Live {
+    std::weak_ptr<const GBmpImage> image;
+    const WinHeldFile* file = nullptr;
   };
   // Drops what no holder keeps from `live_`.
   void ForgetReleased();
@@ -77,5 +83,5 @@ class GImageCache {
   std::shared_ptr<size_t> held_;
   std::list<Entry> kept_;  // the most recently used first
   WinKnownFiles files_;    // the page's spellings
-  std::map<WinFileIdentity, std::weak_ptr<const GBmpImage>> live_;
+  std::map<WinFileIdentity, Live> live_;
 };

@@ -21,8 +21,8 @@ std::string InputFileProblem(const std::string& what, const std::string& path,
 }
 
 bool ReadInputFile(const std::string& what, const std::string& path, std::vector<uint8_t>* bytes,
-                   std::string* error, WinFileIdentity* identity) {
-  const WinInputStatus status = WinReadInputFile(path, kMaxInputFileBytes, bytes, identity);
+                   std::string* error, std::shared_ptr<const WinHeldFile>* held) {
+  const WinInputStatus status = WinReadInputFile(path, kMaxInputFileBytes, bytes, held);
   if (status == WinInputStatus::kOpen) return true;
   *error = InputFileProblem(what, path, status);
   return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,6 @@ std::string InputFileProblem(const std::string& what, const std::string& path,
                              WinInputStatus status);
 
 // Reads the whole file; false and InputFileProblem's message when refused.
-// `identity` (when given) gets the identity of the file read.
+// `held` (when given) gets the file read, held (WinHeldFile).
 bool ReadInputFile(const std::string& what, const std::string& path, std::vector<uint8_t>* bytes,
-                   std::string* error, WinFileIdentity* identity = nullptr);
+                   std::string* error, std::shared_ptr<const WinHeldFile>* held = nullptr);

@@ -440,13 +440,18 @@ void JoinSegments(std::vector<GScriptSegment>* segments) {
 }
 
 std::string FontFileProblem(const std::filesystem::path& path, GCheckedFonts& checked) {
-  if (checked.files.count(checked.names.Identify(path.string())) != 0) return std::string();
+  const auto isChecked = [&checked](const WinFileIdentity& identity) {
+    const auto found = checked.files.find(identity);
+    return found != checked.files.end() && found->second->Is(identity);
+  };
+  if (isChecked(checked.names.Identify(path.string()))) return std::string();
   WinInputFile file;
   const WinInputStatus status = file.Open(path.string(), kMaxInputFileBytes);
   if (status != WinInputStatus::kOpen) return InputFileProblem("font file", path.string(), status);
   // Known from here on by the file opened.
-  checked.names.Learn(path.string(), file.Identity());
-  if (checked.files.count(file.Identity()) != 0) return std::string();
+  const WinFileIdentity identity = file.Identity();
+  checked.names.Learn(path.string(), identity);
+  if (isChecked(identity)) return std::string();
   uint8_t tag[4] = {};
   const bool trueType = file.ReadAt(0, tag, 4) == 4 &&
                         ((tag[0] == 0 && tag[1] == 1 && tag[2] == 0 && tag[3] == 0) ||
@@ -455,6 +460,9 @@ std::string FontFileProblem(const std::filesystem::path& path, GCheckedFonts& ch
   // The engine must be able to make a font of it (tables and outlines).
   DdiTrueTypeFontParams params;
   params.path = path.string();
+  params.known = &identity;
+  std::shared_ptr<const WinHeldFile> made;  // the file the engine read
+  params.file = &made;
   params.emPixels = 12;
   std::string problem;
   FONTOBJ* font = DdiCreateTrueTypeFont(params, &problem);
@@ -463,7 +471,10 @@ std::string FontFileProblem(const std::filesystem::path& path, GCheckedFonts& ch
            ")";
   }
   DdiDeleteFont(font);
-  checked.files.insert(file.Identity());
+  // Held, the file checked cannot be taken for a file made later with its
+  // inode.
+  checked.names.Learn(path.string(), made->Identity());
+  checked.files.insert_or_assign(made->Identity(), std::move(made));
   return std::string();
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -244,13 +245,13 @@ class GDocumentPages : public GPageSource {
   const GScriptDocument& document_;
 };
 
-// The font files a reading of a script has checked, known by their identity
-// (a file deleted and made anew under its name is checked again), and the
+// The font files a reading of a script has checked, held (WinHeldFile: a
+// file deleted and made anew under its name is checked again), and the
 // identities of the paths named on the page being read (asked about once
 // a page: forgotten at each page's end).
 struct GCheckedFonts {
   WinKnownFiles names;
-  std::set<WinFileIdentity> files;
+  std::map<WinFileIdentity, std::shared_ptr<const WinHeldFile>> files;
 };
 
 // A script read page by page from its file. Open checks the whole script

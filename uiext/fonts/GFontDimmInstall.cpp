@@ -121,6 +121,7 @@ constexpr GFailureTexts kDimmFailureTexts[] = {
     {13803, 13807},  // the spool folder cannot be written
     {13820, 13821},  // the printer's settings are damaged
     {13822, 13823},  // the lock of the printer's settings cannot be taken
+    {13828, 13829},  // another process held the lock of the printer's settings
 };
 constexpr GFailureTexts kKqdFailureTexts[] = {
     {13810, 13813},  // the disk is full
@@ -129,6 +130,7 @@ constexpr GFailureTexts kKqdFailureTexts[] = {
     {13811, 13814},  // the driver folder cannot be written
     {13824, 13825},  // the printer's settings are damaged
     {13826, 13827},  // the lock of the printer's settings cannot be taken
+    {13830, 13831},  // another process held the lock of the printer's settings
 };
 
 // The cause of a change of the printer's settings that did not take, from
@@ -141,8 +143,9 @@ GInstallFailure SettingsFailure(DWORD status) {
     case ERROR_BADDB:
       return GInstallFailure::kSettingsDamaged;
     case ERROR_LOCK_FAILED:
-    case ERROR_LOCK_VIOLATION:
       return GInstallFailure::kSettingsLocked;
+    case ERROR_LOCK_VIOLATION:
+      return GInstallFailure::kSettingsHeld;
     default:
       return GInstallFailure::kSettingsRefused;
   }
@@ -473,7 +476,8 @@ int32_t GFontDimmInstallAdapter::Install(const RWWString& directory, const RWWSt
   // What an installation takes is noted under the printer's settings lock:
   // without it nothing is installed.
   if (const auto hold = LockSettings(context); hold != nullptr && !hold->Held()) {
-    failure_ = GInstallFailure::kSettingsLocked;
+    failure_ =
+        hold->KeptByAnother() ? GInstallFailure::kSettingsHeld : GInstallFailure::kSettingsLocked;
     ReportFailure(failure_, false, title_, RWWString());
     return 0;
   }

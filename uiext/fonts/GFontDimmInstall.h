@@ -67,6 +67,7 @@ enum class GInstallFailure {
                        // (a description file) cannot be written
   kSettingsDamaged,    // the printer's settings stored before are damaged
   kSettingsLocked,     // the lock of the printer's settings cannot be taken
+  kSettingsHeld,       // another process held the lock of the printer's settings
   kNone,
 };
 

@@ -169,15 +169,18 @@ TEST(WinFileLockTest, AWaitForAnotherProcessSaysWhoAndEnds) {
         shorter.Failure().ends_with(" held it for longer than the 50 ms a request may wait"))
         << shorter.Failure();
 
-    // A job's budget, once a wait spent it, is spent for its later locks too.
+    // A job's budget is a sum of waits: once a wait spent it, it is spent
+    // for its later locks too.
     const WinLockWaitDeadline job(milliseconds(50), "a job");
     const WinFileLock first(file, 0666);
     const WinFileLock later(file, 0666);
-    for (const WinFileLock* lock : {&first, &later}) {
-      EXPECT_FALSE(lock->Held());
-      EXPECT_TRUE(lock->Failure().ends_with(" held it for longer than the 50 ms a job may wait"))
-          << lock->Failure();
-    }
+    EXPECT_FALSE(first.Held());
+    EXPECT_TRUE(first.Failure().ends_with(" held it for longer than the 50 ms a job may wait"))
+        << first.Failure();
+    EXPECT_FALSE(later.Held());
+    EXPECT_TRUE(later.Failure().ends_with(
+        " holds it, and earlier lock waits spent the 50 ms a job may wait"))
+        << later.Failure();
   }
 }
 

@@ -620,6 +620,51 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingTakesNoLock) {
   RegCloseKey(key);
 }
 
+// A hive file another process put in place since this one last held the
+// lock may yet be swapped back (a writer whose folder flush failed puts the
+// old file back): a call that would leave it as it is looks again under the
+// lock, and is refused while another process keeps it. Once looked at under
+// the lock, the same file is taken as it reads.
+TEST_F(WinRegistryTest, ACallThatChangesNothingOnAHiveChangedSinceLooksAgainUnderTheLock) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
+  SetString(key, u"Driver", u"Laser 4000");
+  // Another writer's file in place: the same keys, another file.
+  const std::filesystem::path other = HivePath().string() + ".other";
+  std::filesystem::copy_file(HivePath(), other);
+  std::filesystem::rename(other, HivePath());
+  const std::u16string same = u"Laser 4000";
+  const auto set = [&] {
+    return RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(same.c_str()),
+                          static_cast<DWORD>((same.size() + 1) * 2));
+  };
+  WinSetLockWaitLimits(std::chrono::seconds(60), std::chrono::milliseconds(200));
+  LSTATUS whileKept = ERROR_SUCCESS;
+  std::string failure;
+  {
+    const GOtherLockHolder holder(LockPath());
+    ASSERT_TRUE(holder.Held());
+    whileKept = set();
+    failure = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+  }
+  const LSTATUS confirmed = set();
+  LSTATUS afterwards = ERROR_SUCCESS;
+  std::string afterwardsFailure;
+  {
+    const GOtherLockHolder holder(LockPath());
+    ASSERT_TRUE(holder.Held());
+    afterwards = set();
+    afterwardsFailure = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+  }
+  WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::seconds(60));
+  EXPECT_EQ(whileKept, ERROR_LOCK_VIOLATION);
+  EXPECT_NE(failure.find("held it for longer than the 200 ms"), std::string::npos) << failure;
+  EXPECT_EQ(confirmed, ERROR_SUCCESS);
+  EXPECT_EQ(afterwards, ERROR_SUCCESS) << "the file looked at under the lock";
+  EXPECT_EQ(afterwardsFailure, "");
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 4000");
+  RegCloseKey(key);
+}
+
 // The lock file is made for every user of a shared root whatever the umask,
 // and a lock file another user made, which this one may only read, is still
 // taken: a change waits while someone else holds it instead of writing

@@ -226,9 +226,11 @@ TEST(ImageCache, AnImageThatWouldNotFitLeavesTheCacheAsItWas) {
 }
 
 // A file deleted while its image is held and another made under its name
-// (of the same size, perhaps with the freed inode) is read afresh from the
-// next page on; within a page each spelling is asked about once.
-TEST(ImageCache, AFileMadeInPlaceOfADeletedOneIsReadFromTheNextPage) {
+// at once (of the same size, within one tick of the file system's clock) is
+// read afresh from the next page on; within a page each spelling is asked
+// about at most once. A file whose metadata alone changed (its mode, a hard
+// link added and removed) is the same file: not read again.
+TEST(ImageCache, AFileIsKnownByWhatItHolds) {
   ScopedTemporaryDirectory folder;
   const std::filesystem::path path = folder.Path() / "a.bmp";
   WriteBmp(path, 30);
@@ -240,8 +242,14 @@ TEST(ImageCache, AFileMadeInPlaceOfADeletedOneIsReadFromTheNextPage) {
     old = cache.Get((i % 2 == 0 ? path : folder.Path() / "." / "a.bmp").string(), &error);
     ASSERT_NE(old, nullptr) << error;
   }
-  EXPECT_EQ(WinIdentifyFileCalls() - asked, 2u) << "once per spelling";
-  WaitForTheFileClockPast(path);
+  EXPECT_LE(WinIdentifyFileCalls() - asked, 2u) << "at most once per spelling";
+  cache.EndPage();
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  std::filesystem::create_hard_link(path, folder.Path() / "b.bmp");
+  std::filesystem::remove(folder.Path() / "b.bmp");
+  EXPECT_EQ(cache.Get(path.string(), &error), old) << "metadata changed only";
+  EXPECT_EQ(cache.Decodes(), 1u);
+
   std::filesystem::remove(path);
   const uint32_t stride = GBmpImage::StrideFor(30, 24);
   const std::vector<uint8_t> file = MakeBmp(30, 4, 24, {}, std::vector<uint8_t>(stride * 4, 200));
@@ -255,6 +263,33 @@ TEST(ImageCache, AFileMadeInPlaceOfADeletedOneIsReadFromTheNextPage) {
   EXPECT_EQ(fresh->bits.front(), 200);
   EXPECT_EQ(old->bits.front(), 7);
   EXPECT_EQ(cache.Decodes(), 2u);
+}
+
+// A job holding more files than the process keeps descriptors for still
+// reads each (those past the bound known by their times as well), and the
+// descriptors go with the images.
+TEST(ImageCache, HeldDescriptorsHaveABound) {
+  ScopedTemporaryDirectory folder;
+  const size_t before = WinHeldDescriptors();
+  GImageCache cache(0);
+  std::vector<std::shared_ptr<const GBmpImage>> held;
+  std::string error;
+  for (size_t i = 0; i < WinHeldFile::kMaxHeldDescriptors + 20; ++i) {
+    const std::filesystem::path path = folder.Path() / (std::to_string(i) + ".bmp");
+    WriteBmp(path, 2);
+    held.push_back(cache.Get(path.string(), &error));
+    ASSERT_NE(held.back(), nullptr) << i << ": " << error;
+  }
+  EXPECT_EQ(WinHeldDescriptors(), WinHeldFile::kMaxHeldDescriptors);
+  cache.EndPage();
+  // Past the bound, the file read last is still the same file.
+  EXPECT_EQ(cache.Get((folder.Path() / "0.bmp").string(), &error), held.front());
+  EXPECT_EQ(
+      cache.Get((folder.Path() / (std::to_string(held.size() - 1) + ".bmp")).string(), &error),
+      held.back());
+  EXPECT_EQ(cache.Decodes(), held.size());
+  held.clear();
+  EXPECT_EQ(WinHeldDescriptors(), before);
 }
 
 // A script whose page places one file through many operations and

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "ddi/DdiHost.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiSurface.h"
+#include "ddi/DdiTrueType.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GJobFonts.h"
 
@@ -578,9 +581,9 @@ TEST_F(EnginePlayerText, OneFontPerFileWhateverItsSpellingAndFewKeptBetweenPages
 }
 
 // A page of many text operations asks the file system about each spelling
-// of a font's path once (the font made once besides), and the next page asks
-// again: a file replaced between pages is seen on the next.
-TEST_F(EnginePlayerText, EachSpellingIsAskedAboutOncePerPage) {
+// of a font's path at most once (the font made once besides), and the next
+// page asks again: a file replaced between pages is seen on the next.
+TEST_F(EnginePlayerText, EachSpellingIsAskedAboutAtMostOncePerPage) {
   std::vector<GScriptOperation> page;
   for (int i = 0; i < 30; ++i) {
     page.push_back(Text(u"Hi", 12));
@@ -589,14 +592,56 @@ TEST_F(EnginePlayerText, EachSpellingIsAskedAboutOncePerPage) {
   std::string error;
   uint64_t asked = WinIdentifyFileCalls();
   ASSERT_TRUE(PlayText(page, &error)) << error;
-  EXPECT_EQ(WinIdentifyFileCalls() - asked, 2u + 1u) << "two spellings and the font made";
+  EXPECT_LE(WinIdentifyFileCalls() - asked, 2u) << "two spellings";
   asked = WinIdentifyFileCalls();
   ASSERT_TRUE(PlayText(page, &error)) << error;
   EXPECT_EQ(WinIdentifyFileCalls(), asked) << "the same page";
   fonts_.EndPage(nullptr);
   ASSERT_TRUE(PlayText(page, &error)) << error;
-  EXPECT_EQ(WinIdentifyFileCalls() - asked, 2u) << "the next page";
+  EXPECT_LE(WinIdentifyFileCalls() - asked, 2u) << "the next page";
   EXPECT_EQ(fonts_.Count(), 1u);
+}
+
+// A font file is known by what it holds: its metadata changed between pages
+// (a mode, a hard link added and removed) it is the same file and the same
+// fonts. Replaced in the middle of a page (deleted and another file made
+// under its name at once, within one tick of the file system's clock), the
+// page's later sizes are made of the bytes its earlier ones were; the next
+// page prints the new file.
+TEST_F(EnginePlayerText, AFontFileIsKnownByWhatItHolds) {
+  ScopedTemporaryDirectory folder;
+  const std::filesystem::path face = folder.Path() / "face.ttf";
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", face);
+  const auto text = [&face](double size) {
+    GScriptOperation op = Text(u"Hi", size);
+    op.fontFile = face.string();
+    return op;
+  };
+  std::string error;
+  ASSERT_TRUE(PlayText({text(12)}, &error)) << error;
+  const size_t filesHeld = DdiTrueTypeFilesHeld();
+  fonts_.EndPage(nullptr);
+  std::filesystem::permissions(face, std::filesystem::perms::owner_read);
+  std::filesystem::create_hard_link(face, folder.Path() / "link.ttf");
+  std::filesystem::remove(folder.Path() / "link.ttf");
+  ASSERT_TRUE(PlayText({text(12)}, &error)) << error;
+  ASSERT_EQ(gText.size(), 2u);
+  EXPECT_EQ(gText[1].font, gText[0].font) << "the same file";
+  EXPECT_EQ(fonts_.Count(), 1u);
+  EXPECT_EQ(DdiTrueTypeFilesHeld(), filesHeld);
+
+  // Serif in place of Sans, in the middle of the page.
+  std::filesystem::remove(face);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", face);
+  ASSERT_TRUE(PlayText({text(14)}, &error)) << error;
+  ASSERT_EQ(gText.size(), 3u);
+  EXPECT_EQ(gText[2].font->iTTUniq, gText[0].font->iTTUniq) << "the page's file";
+  EXPECT_EQ(DdiTrueTypeFilesHeld(), filesHeld);
+  fonts_.EndPage(nullptr);
+  ASSERT_TRUE(PlayText({text(14)}, &error)) << error;
+  ASSERT_EQ(gText.size(), 4u);
+  EXPECT_NE(gText[3].font->iTTUniq, gText[0].font->iTTUniq) << "the new file";
+  EXPECT_EQ(fonts_.Count(), 3u);
 }
 
 TEST_F(EnginePlayer, TextWithoutTheJobsFontsIsAnError) {

@@ -130,11 +130,10 @@ void PrintWithPageHook(const std::string& model, const fs::path& script, bool sp
     WriteSolidBmp(dir / "picture.bmp", 255, 0, 0);
     fs::copy_file(dir / "sans.ttf", dir / "face.ttf");
   };
-  // Each deleted, then made again at once: its freed inode is the likeliest
-  // number for the new file.
+  // Each deleted, then made again at once, within a tick of the file
+  // system's clock: the freed inode would be the likeliest number for the
+  // new file, and its times may be the old file's.
   const auto secondFiles = [&dir] {
-    WaitForTheFileClockPast(dir / "picture.bmp");
-    WaitForTheFileClockPast(dir / "face.ttf");
     fs::remove(dir / "picture.bmp");
     WriteSolidBmp(dir / "picture.bmp", 0, 0, 255);
     fs::remove(dir / "face.ttf");

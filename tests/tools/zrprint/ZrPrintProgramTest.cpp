@@ -1,19 +1,22 @@
 // The built zrprint program end to end: it loads the driver library, prints
 // through it into a job file, and on every failure prints one line, exits
 // with its code and leaves no job file behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/Files.h"
@@ -394,64 +397,140 @@ TEST_F(ZrPrintProgram, AJobOnAKeptRootTakesNoOptionOfTheJobsBefore) {
   }
 }
 
-// Jobs of one model print side by side under one settings root: while one
-// is held in the middle of its pages (stopped by its user), another prints
-// at once with options of its own, and neither job takes an option of the
-// other; both are byte for byte the jobs each prints alone. Nothing is
-// written under the root.
-TEST_F(ZrPrintProgram, JobsOfOneModelPrintSideBySideWithTheirOwnOptions) {
-  std::string pages;
-  // Enough pages that the job is still printing when it is held, however
-  // late the test looks.
-  for (int page = 1; page <= 200; ++page) {
-    if (!pages.empty()) pages += ", ";
-    pages += R"({"operations": [{"op": "rectangle", "rect": [72, 72, )" +
-             std::to_string(100 + page) + R"(, 144], "brush": {"color": "#3080C0"}}]})";
+// A terminal whose other end this process reads: raw, so that the bytes
+// written to it arrive as they were written; a writer waits once its
+// buffer is full, until they are read.
+class GRawTerminal {
+ public:
+  GRawTerminal() {
+    reader_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (reader_ < 0 || ::grantpt(reader_) != 0 || ::unlockpt(reader_) != 0) return;
+    const char* name = ::ptsname(reader_);
+    if (name == nullptr) return;
+    writer_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios modes {};
+    if (writer_ < 0 || ::tcgetattr(writer_, &modes) != 0) return;
+    ::cfmakeraw(&modes);
+    ready_ = ::tcsetattr(writer_, TCSANOW, &modes) == 0;
   }
-  const std::string script =
-      Write("pages.json", R"({"title": "side by side", "pages": [)" + pages + "]}");
+  ~GRawTerminal() {
+    CloseWriter();
+    if (reader_ >= 0) ::close(reader_);
+  }
+  bool Ready() const { return ready_; }
+  int Writer() const { return writer_; }
+  // Once the writer was handed to the program that writes.
+  void CloseWriter() {
+    if (writer_ >= 0) ::close(writer_);
+    writer_ = -1;
+  }
+  // Up to `count` bytes, at least one unless every writer is gone.
+  std::string Read(size_t count) {
+    std::string bytes(count, '\0');
+    for (;;) {
+      const ssize_t got = ::read(reader_, bytes.data(), count);
+      if (got < 0 && errno == EINTR) continue;
+      bytes.resize(got < 0 ? 0 : static_cast<size_t>(got));
+      return bytes;
+    }
+  }
+
+ private:
+  int reader_ = -1;
+  int writer_ = -1;
+  bool ready_ = false;
+};
+
+// Jobs of one model print side by side under one settings root: while one
+// is held in the middle of its bytes, another prints at once with options
+// of its own, and neither job takes an option of the other; both are byte
+// for byte the jobs each prints alone. Nothing is written under the root.
+// The held job writes to a terminal that is read only once the other job is
+// done: it waits there, however fast or slow either runs.
+TEST_F(ZrPrintProgram, JobsOfOneModelPrintSideBySideWithTheirOwnOptions) {
+  // An uncompressed 24-bit BMP of 300 x 300 pixels of noise, which no
+  // compression of the job shrinks: two pages of it are half a megabyte of
+  // job, far more than a terminal's buffer holds.
+  constexpr uint32_t kSide = 300;
+  constexpr uint32_t kPixelBytes = kSide * kSide * 3;  // rows of 900 bytes: no padding
+  std::string bmp = "BM";
+  const auto put = [&bmp](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(value >> (8 * i));
+  };
+  put(54 + kPixelBytes, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(kSide, 4);
+  put(kSide, 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);
+  put(kPixelBytes, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  uint32_t noise = 12345;
+  for (uint32_t i = 0; i < kPixelBytes; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    bmp += static_cast<char>(noise >> 16);
+  }
+  Write("noise.bmp", bmp);
+  const std::string script = Write("pages.json", R"({"title": "side by side", "pages": [
+      {"operations": [{"op": "bitmap", "file": "noise.bmp", "at": [72, 72]}]},
+      {"operations": [{"op": "bitmap", "file": "noise.bmp", "at": [144, 144]}]}]})");
   const std::string held = (out_.Path() / "held.pjl").string();
   const std::string other = (out_.Path() / "other.pjl").string();
-  const std::vector<std::string> heldJob{"zrprint",     "-m",   "office-colour", "--duplex", "long",
-                                         "--watermark", "HELD", script,          "-o",       held};
+  const std::vector<std::string> heldOptions{"-m",          "office-colour", "--duplex", "long",
+                                             "--watermark", "HELD",          script};
   const std::vector<std::string> otherJob{
       "-q",       "-m", "office-colour", "--paper", "a4", "--watermark", "OTHER",
       "--copies", "2",  script,          "-o",      other};
   ScopedSettingsRoot root;
+  // Each job alone.
+  std::vector<std::string> heldAlone{"-q"};
+  heldAlone.insert(heldAlone.end(), heldOptions.begin(), heldOptions.end());
+  heldAlone.insert(heldAlone.end(), {"-o", held});
+  ASSERT_EQ(Run(heldAlone), 0) << errors_;
+  ASSERT_EQ(Run(otherJob), 0) << errors_;
+  const std::string heldJobBytes = ReadWholeFile(held);
+  const std::string otherJobBytes = ReadWholeFile(other);
+  ASSERT_GT(heldJobBytes.size(), size_t{256} << 10) << "more than a terminal holds";
+  EXPECT_FALSE(heldJobBytes == otherJobBytes);
+
+  GRawTerminal terminal;
+  ASSERT_TRUE(terminal.Ready()) << "no terminal: " << std::strerror(errno);
+  std::vector<std::string> heldJob{"zrprint"};
+  heldJob.insert(heldJob.end(), heldOptions.begin(), heldOptions.end());
+  heldJob.insert(heldJob.end(), {"-o", "/dev/stdout"});
   const std::filesystem::path heldErrors = dir_.Path() / "held.err";
-  const int pid = StartProgramCapturingErrors(ZR_PRINT_TOOL, heldJob, heldErrors);
+  const int pid =
+      StartProgramCapturingErrors(ZR_PRINT_TOOL, heldJob, heldErrors, terminal.Writer());
   ASSERT_GT(pid, 0);
-  // Held once its first page is out, with the others still to print.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (ReadWholeFile(heldErrors).find("page 1 of 200") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  const std::string heldSoFar = ReadWholeFile(heldErrors);
+  terminal.CloseWriter();  // the job's end is the terminal's
+  // Its first bytes: the job prints, and cannot end before the rest is read.
+  std::string heldBytes = terminal.Read(heldJobBytes.size());
+  ASSERT_FALSE(heldBytes.empty()) << ReadWholeFile(heldErrors);
+  std::filesystem::remove(other);
   const int otherResult = Run(otherJob);
   const std::string otherErrors = errors_;
-  ::kill(pid, SIGCONT);
+  const std::string heldSoFar = ReadWholeFile(heldErrors);
+  while (heldBytes.size() < heldJobBytes.size()) {
+    const std::string more = terminal.Read(heldJobBytes.size() - heldBytes.size());
+    if (more.empty()) break;
+    heldBytes += more;
+  }
   ASSERT_EQ(WaitForProgram(pid), 0) << ReadWholeFile(heldErrors);
-  EXPECT_NE(heldSoFar.find("page 1 of 200"), std::string::npos) << heldSoFar;
   EXPECT_EQ(heldSoFar.find("printed"), std::string::npos) << "held before its end: " << heldSoFar;
   ASSERT_EQ(otherResult, 0) << otherErrors;
   EXPECT_EQ(otherErrors, "") << "no wait to tell of";
   EXPECT_TRUE(std::filesystem::is_empty(root.Path())) << "nothing written under the root";
-
-  // The same jobs, each alone.
-  const std::string heldJobBytes = ReadWholeFile(held);
-  const std::string otherJobBytes = ReadWholeFile(other);
-  ASSERT_EQ(Run({"-q", "-m", "office-colour", "--duplex", "long", "--watermark", "HELD", script,
-                 "-o", held}),
-            0)
-      << errors_;
-  ASSERT_EQ(Run(std::vector<std::string>(otherJob.begin(), otherJob.end())), 0) << errors_;
   // Compared whole; a mismatch reports the sizes, not the jobs' bytes.
-  EXPECT_TRUE(ReadWholeFile(held) == heldJobBytes)
-      << heldJobBytes.size() << " bytes, " << ReadWholeFile(held).size() << " alone";
+  EXPECT_TRUE(heldBytes == heldJobBytes)
+      << heldBytes.size() << " bytes, " << heldJobBytes.size() << " alone";
   EXPECT_TRUE(ReadWholeFile(other) == otherJobBytes)
-      << otherJobBytes.size() << " bytes, " << ReadWholeFile(other).size() << " alone";
-  EXPECT_FALSE(heldJobBytes == otherJobBytes);
+      << ReadWholeFile(other).size() << " bytes, " << otherJobBytes.size() << " alone";
 }
 
 // Pages held back for reverse order or a booklet go with an aborted job, so

@@ -19,6 +19,7 @@
 
 #include "device/GMassStorageFonts.h"
 #include "tests/support/Files.h"
+#include "tests/support/OtherLockHolder.h"
 #include "tests/uiext/PfmBuilder.h"
 #include "tests/uiext/UIExtFontDimmSupport.h"
 #include "uiext/fonts/GFontDescriptionWriter.h"
@@ -26,6 +27,7 @@
 #include "uiext/fonts/GFontDimmList.h"
 #include "uiext/framework/GUIUtilities.h"
 #include "win32/WinErrors.h"
+#include "win32/WinFileLock.h"
 #include "win32/WinLastError.h"
 #include "win32/WinPrinterSettingsLock.h"
 #include "winui/WinWindows.h"
@@ -292,6 +294,7 @@ TEST_F(GFontDimmInstallTest, TheSettingsOwnCauseIsNamedAndNothingIsDoneWithoutTh
     GInstallFailure failure;
     std::u16string line;
     const char* box;
+    bool heldByAnother = false;  // the printer's lock
   } cases[] = {
       {"the hive's lock is a folder", registry / "HKLM.lock", false, u"office.pfm", u"*.pfm",
        GInstallFailure::kSettingsLocked,
@@ -319,6 +322,16 @@ TEST_F(GFontDimmInstallTest, TheSettingsOwnCauseIsNamedAndNothingIsDoneWithoutTh
        u"New Font Dimm: the lock file of the printer's settings cannot be taken; no font was "
        u"installed",
        "The lock file of the printer's settings cannot be taken"},
+      {"another process holds the printer's lock",
+       {},
+       false,
+       u"office.pfm",
+       u"*.pfm",
+       GInstallFailure::kSettingsHeld,
+       u"New Font Dimm: another process holds the lock of the printer's settings; no font was "
+       u"installed",
+       "Another process holds the lock of the printer's settings, so the font DIMM",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edge);
@@ -334,8 +347,17 @@ TEST_F(GFontDimmInstallTest, TheSettingsOwnCauseIsNamedAndNothingIsDoneWithoutTh
       bytes[bytes.size() / 2] ^= 0x5A;
       putHive(bytes);
     }
+    std::optional<GOtherLockHolder> holder;
+    if (c.heldByAnother) {
+      std::ofstream(printerLock, std::ios::app).flush();
+      holder.emplace(printerLock);
+      ASSERT_TRUE(holder->Held());
+      WinSetLockWaitLimits(std::chrono::seconds(60), std::chrono::milliseconds(100));
+    }
     adapter.AddSelectedName(RWWString(c.name));
     EXPECT_EQ(adapter.Install(Folder(), RWWString(c.pattern)), 0);
+    WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::seconds(60));
+    holder.reset();
     EXPECT_EQ(adapter.GetFailure(), c.failure);
     EXPECT_EQ(adapter.Unreadable(), std::vector<RWWString>{RWWString(c.line)});
     std::string boxes;
