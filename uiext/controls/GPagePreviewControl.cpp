@@ -557,9 +557,12 @@ void GPagePreviewControl::DrawTextPage(HDC dc, int number) {
     DrawPictureMark(dc);
     DrawBarChart(dc);
   }
+  // The page number is the picture's own label, not printed: the watermark,
+  // which the print puts on the page last, goes over it, so that a small one
+  // in the middle of the page is not hidden under the digits.
+  if (pages > 1) DrawPageNumber(dc, number);
   const int watermarkPage = IsBooklet() ? 2 : 1;
   if (number == watermarkPage || !values_.firstPageOnly) DrawWatermark(dc);
-  if (pages > 1) DrawPageNumber(dc, number);
 }
 
 void GPagePreviewControl::DrawSketch(HDC dc, int number) {
@@ -677,14 +680,10 @@ void GPagePreviewControl::DrawWatermark(HDC dc) {
   adapter_->GetWatermarkText(text);
   adapter_->GetWatermarkFace(face);
   if (text.length() == 0) return;
-  const RECT& reference = values_.pagesPerSheet > 1 && IsHalfSheetBooklet() ? cellRect_ : pageRect_;
-  const int cellSide = std::min(Height(cellRect_), Width(cellRect_));
-  const int referenceSide = std::max(std::min(Height(reference), Width(reference)), 1);
   const int style = adapter_->GetWatermarkStyle();
   const int angle = adapter_->GetWatermarkAngle();
   LOGFONTW font{};
-  font.lfHeight =
-      -(adapter_->GetWatermarkSize() * values_.dotsPerInch / 72 * cellSide / referenceSide);
+  font.lfHeight = -WatermarkHeight(adapter_->GetWatermarkSize());
   font.lfWeight = style == 1 || style == 3 ? FW_BOLD : 0;
   font.lfItalic = style == 2 || style == 3 ? 1 : 0;
   font.lfEscapement = angle * 10;
@@ -704,6 +703,24 @@ void GPagePreviewControl::DrawWatermark(HDC dc) {
               static_cast<UINT>(characters.size()), nullptr);
   SetTextColor(dc, previous);
   SetBkMode(dc, mode);
+}
+
+int GPagePreviewControl::WatermarkHeight(int points) {
+  const int full = points * values_.dotsPerInch / 72;
+  if (values_.pagesPerSheet <= 1) {
+    const int cellSide = std::min(Height(cellRect_), Width(cellRect_));
+    const int pageSide = std::max(std::min(Height(pageRect_), Width(pageRect_)), 1);
+    return full * cellSide / pageSide;
+  }
+  // Several pages to a sheet (a booklet too): the print draws the watermark
+  // on the document's page at its full size, then fits that page into its
+  // cell whole, keeping its proportions. The document's paper may differ
+  // from the sheet's (a booklet's), so the fit is taken from it.
+  const GPaperDots page = adapter_->GetPaperDots();
+  if (page.IsEmpty()) return 0;
+  const int64_t across = int64_t{full} * Width(cellRect_) / page.width;
+  const int64_t down = int64_t{full} * Height(cellRect_) / page.height;
+  return static_cast<int>(std::min(across, down));
 }
 
 void GPagePreviewControl::DrawPageNumber(HDC dc, int number) {
@@ -764,8 +781,8 @@ void GPagePreviewControl::DrawEnvelope(HDC dc, int number) {
     y = inner + 2 * h / 5 + cellRect_.top;
     for (int line = 0; line < 4 && y < stop; ++line, y += pitch) Line(dc, x, y, x + 2 * (w / 5), y);
   }
-  if (number == 1 || !values_.firstPageOnly) DrawWatermark(dc);
   if (pages > 1) DrawPageNumber(dc, number);
+  if (number == 1 || !values_.firstPageOnly) DrawWatermark(dc);
 }
 
 // --- Binding, staples and the paper-size box -----------------------------------------

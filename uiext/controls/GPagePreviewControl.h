@@ -127,6 +127,10 @@ class GPagePreviewControl : public GDialogControlBase {
   void DrawPictureMark(HDC dc);
   void DrawBarChart(HDC dc);
   void DrawWatermark(HDC dc);
+  // The watermark's character height in logical units for `points` on the
+  // cell drawn now: its size on the document's page, scaled as the page is
+  // into the cell.
+  int WatermarkHeight(int points);
   void DrawPageNumber(HDC dc, int number);
   void DrawBinding(HDC dc, HWND item);
   void DrawBindingMarks(HDC dc);

@@ -4,17 +4,23 @@
 // values a Cancel in the watermark details leaves; and nothing for White,
 // which puts no ink down. The sheet is worked over zrsheets' HTTP interface,
 // the preview read from what it draws (its texts and its pixels), and the
-// job zrprint prints with the saved record is decoded.
+// job zrprint prints with the saved record is decoded. With several pages to
+// a sheet, each page of the preview shows the watermark where and whether
+// the print, rendered by the PCL interpreter, puts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "tests/support/PclRender.h"
 #include "tests/support/XLDecoder.h"
 #include "tests/ui/sheets/SheetsDriver.h"
 #include "tests/ui/sheets/SheetsSweep.h"
@@ -280,6 +286,174 @@ TEST_P(WatermarkPreviewTest, ThePreviewFollowsOkCancelAndApplyInTheDetails) {
   // White: no watermark in the picture.
   ASSERT_TRUE(SetDetails(sheets, "", "White", kDialogOk));
   EXPECT_TRUE(preview() == none) << "White leaves the page as it is";
+  ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
+
+// The watermark's marks on one sheet, page by page: the sheet cut in two
+// across its long side, or in four, in the order the pages are numbered
+// across, then down.
+struct Mark {
+  int64_t pixels = 0;
+  double x = 0, y = 0;  // their centre, as a share of the sheet's width and height
+  double extent = 0;    // the diagonal of their box, as a share of the sheet's width
+};
+
+// Adds the marked point (x, y) of a sheet of `width` x `height` to the
+// page of `marks` it lies on.
+void AddMark(std::vector<Mark>& marks, std::vector<std::array<int, 4>>& boxes, int x, int y,
+             int width, int height) {
+  const size_t column = x * 2 >= width ? 1 : 0, row = y * 2 >= height ? 1 : 0;
+  const size_t page = marks.size() == 4 ? row * 2 + column : (width >= height ? column : row);
+  Mark& mark = marks[page];
+  ++mark.pixels;
+  mark.x += x;
+  mark.y += y;
+  std::array<int, 4>& box = boxes[page];
+  box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1),
+         std::max(box[3], y + 1)};
+}
+
+void FinishMarks(std::vector<Mark>& marks, const std::vector<std::array<int, 4>>& boxes, int width,
+                 int height) {
+  for (size_t page = 0; page < marks.size(); ++page) {
+    Mark& mark = marks[page];
+    if (mark.pixels == 0) continue;
+    mark.x /= static_cast<double>(mark.pixels) * width;
+    mark.y /= static_cast<double>(mark.pixels) * height;
+    const std::array<int, 4>& box = boxes[page];
+    mark.extent = std::hypot(box[2] - box[0], box[3] - box[1]) / width;
+  }
+}
+
+// The preview's marks: the pixels of the sheet (the white of `plain`, the
+// same picture without a watermark) that differ in `url`.
+std::vector<Mark> PreviewMarks(const std::string& url, const std::string& plain, size_t pages) {
+  const WinDibImage image = DecodeBmpUrl(url), page = DecodeBmpUrl(plain);
+  EXPECT_EQ(image.pixels.size(), page.pixels.size());
+  const auto at = [](const WinDibImage& picture, int x, int y) {
+    return picture.pixels[static_cast<size_t>(y) * picture.width + x] & 0xFFFFFF;
+  };
+  int left = page.width, top = page.height, right = 0, bottom = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (at(page, x, y) == 0xFFFFFF) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  std::vector<Mark> marks(pages);
+  std::vector<std::array<int, 4>> boxes(pages, {right - left, bottom - top, 0, 0});
+  if (right <= left || image.pixels.size() != page.pixels.size()) return marks;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (at(image, x, y) != at(page, x, y))
+        AddMark(marks, boxes, x - left, y - top, right - left, bottom - top);
+  FinishMarks(marks, boxes, right - left, bottom - top);
+  return marks;
+}
+
+// The printed sheet's marks: its light grey (the pages themselves are
+// blank). A sheet the interpreter puts on the paper turned a quarter (a
+// landscape sheet on upright paper) is turned back, clockwise, to lie as
+// the preview draws it, `wide` or not.
+std::vector<Mark> PrintedMarks(const PsRaster& sheet, size_t pages, bool wide) {
+  const bool turn = wide != (sheet.width >= sheet.height);
+  const int width = turn ? sheet.height : sheet.width, height = turn ? sheet.width : sheet.height;
+  std::vector<Mark> marks(pages);
+  std::vector<std::array<int, 4>> boxes(pages, {width, height, 0, 0});
+  for (int y = 0; y < sheet.height; ++y)
+    for (int x = 0; x < sheet.width; ++x) {
+      const int level = sheet.At(x, y);
+      if (level <= 150 || level >= 250) continue;
+      if (turn)
+        AddMark(marks, boxes, sheet.height - 1 - y, x, width, height);
+      else
+        AddMark(marks, boxes, x, y, width, height);
+    }
+  FinishMarks(marks, boxes, width, height);
+  return marks;
+}
+
+// Two and four pages to a sheet and a booklet on Letter, with DRAFT as it
+// comes (48 points, diagonal, light grey), a watermark small enough to lie
+// under the picture's page number: on every page, then on the first page
+// only. Each page of the preview shows it where and whether the first sheet
+// of the print does. The print of four blank pages is read from the job's
+// texts and, when the PCL interpreter is there, from its render: each
+// page's mark is centred where the preview's is, and is of a like size (the
+// preview draws its pages with wider margins, so somewhat smaller). The
+// picture without a watermark tells the marks apart from the page.
+TEST(WatermarkLayoutPreviewTest, EachPageOfTheSheetShowsTheWatermarkWhereAndWhetherItPrints) {
+  SheetsWebEnvironment environment;
+  const std::filesystem::path script = environment.Work() / "four.json";
+  std::ofstream(script, std::ios::binary) << R"({"title": "layout", "pages": [
+    {"operations": []}, {"operations": []}, {"operations": []}, {"operations": []}]})";
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile("office-colour")))
+      << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  const int page = sheets.PageOf(kWatermarkList);
+  constexpr int kPagesPerSheet = 3015, kBothSides = 3011, kBooklet = 3025, kFirstPageOnly = 6012;
+  struct Layout {
+    const char* name;
+    size_t pages;
+    bool wide;
+    std::function<bool()> choose;
+  };
+  const Layout layouts[] = {
+      {"two pages per sheet", 2, true, [&] { return sheets.Type(kPagesPerSheet, "2"); }},
+      {"four pages per sheet", 4, false, [&] { return sheets.Type(kPagesPerSheet, "4"); }},
+      {"a booklet on Letter", 2, true,
+       [&] {
+         return sheets.Type(kPagesPerSheet, "1") && sheets.Click(kBothSides) &&
+                sheets.Choose(kBooklet, "Left binding, on Letter");
+       }},
+  };
+  const bool rendered = PclInterpreterAvailable();
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    ASSERT_TRUE(layout.choose()) << sheets.Problem();
+    Preview plain, shown;
+    ASSERT_TRUE(sheets.Choose(kWatermarkList, "(none)")) << sheets.Problem();
+    ASSERT_TRUE(ShowPreview(sheets, page, &plain));
+    ASSERT_TRUE(sheets.Choose(kWatermarkList, "DRAFT")) << sheets.Problem();
+    for (const bool firstOnly : {false, true}) {
+      SCOPED_TRACE(firstOnly ? "first page only" : "every page");
+      if (firstOnly) ASSERT_TRUE(sheets.Click(kFirstPageOnly)) << sheets.Problem();
+      ASSERT_EQ(sheets.Checked(kFirstPageOnly), firstOnly);
+      ASSERT_TRUE(ShowPreview(sheets, page, &shown));
+      const std::vector<Mark> previewed = PreviewMarks(shown.pixels, plain.pixels, layout.pages);
+      // The pages that carry the watermark: every one, or the first, which a
+      // booklet bound at the left puts on the right of its first sheet.
+      for (size_t at = 0; at < layout.pages; ++at) {
+        const bool first = at == (layout.pages == 2 && layout.name[0] == 'a' ? 1u : 0u);
+        EXPECT_EQ(previewed[at].pixels > 0, !firstOnly || first) << "page at " << at;
+      }
+      ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
+      const std::string job = PrintExpectingJob(environment, script);
+      const std::vector<std::vector<std::string>> texts = JobTexts(job);
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), "DRAFT"),
+                firstOnly ? 1 : static_cast<long>(layout.pages))
+          << "the watermarks of the first sheet";
+      if (!rendered) continue;
+      const std::vector<PsRaster> sheetsPrinted = RenderJob(job, 30, "layout-watermark");
+      ASSERT_FALSE(sheetsPrinted.empty());
+      const std::vector<Mark> printed = PrintedMarks(sheetsPrinted[0], layout.pages, layout.wide);
+      for (size_t at = 0; at < layout.pages; ++at) {
+        SCOPED_TRACE("page at " + std::to_string(at));
+        ASSERT_EQ(previewed[at].pixels > 0, printed[at].pixels > 0);
+        if (printed[at].pixels == 0) continue;
+        EXPECT_NEAR(previewed[at].x, printed[at].x, 0.03);
+        EXPECT_NEAR(previewed[at].y, printed[at].y, 0.03);
+        EXPECT_GT(previewed[at].extent, printed[at].extent * 0.6);
+        EXPECT_LT(previewed[at].extent, printed[at].extent * 1.2);
+      }
+    }
+    ASSERT_TRUE(sheets.Click(kFirstPageOnly)) << sheets.Problem();
+  }
   ASSERT_TRUE(sheets.Act({{"action", "cancel"}})) << sheets.Problem();
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 }

@@ -282,6 +282,42 @@ TEST_F(GPagePreviewControlTest, TheWatermarkPrintsInItsTintOnItsPages) {
   EXPECT_EQ(quarters(Paint()), (std::array<bool, 4>{}));
 }
 
+// A booklet's sheet holds the document's pages fitted whole, as the print
+// fits them, and the watermark with them: on a half of an 11 x 17 in sheet a
+// Letter page keeps its size and an A4 page is drawn at 0.94 (its height
+// fitted), and so is its watermark, an H across at 500 points.
+TEST_F(GPagePreviewControlTest, ABookletsWatermarkIsScaledAsItsPageIsFitted) {
+  GAttributeComposite* mark = WatermarkEntry("Big", "H");
+  for (auto [id, value] : {std::pair{AttributeId::kWatermarkPoints, 500},
+                           {AttributeId::kWatermarkAngleMode, 0},
+                           {AttributeId::kWatermarkLevel, 128},
+                           {AttributeId::kWatermarkRed, 255},
+                           {AttributeId::kWatermarkGreen, 0},
+                           {AttributeId::kWatermarkBlue, 0}})
+    mark->ReplaceById(id, std::make_unique<GValueAttribute>(value, id).get());
+  for (GObjectBase* child : WatermarkSettings(0, "Big", {WatermarkEntry("", "(none)"), mark}))
+    Settings()->AddChild(child);
+  AddLargeSheet(21);
+  Open();
+  Put(AttributeId::kBookletMode, 1);
+  Put(AttributeId::kBookletPaperSize, 21);
+  const auto markOn = [&](int16_t paper) {
+    SetSetting(AttributeId::kPaperSize, paper);
+    const WinDibImage image = Paint();
+    Dump(image, paper == kA4 ? "booklet-a4" : "booklet-letter");
+    RECT firstPage = control_->GetPageHitRegion();
+    firstPage.left = (firstPage.left + firstPage.right) / 2;
+    return BoxOf(image, firstPage, RGB(255, 128, 128));
+  };
+  const RECT letter = markOn(kLetter), a4 = markOn(kA4);
+  ASSERT_GT(letter.bottom - letter.top, 30);
+  EXPECT_NEAR((a4.bottom - a4.top) * 100.0 / (letter.bottom - letter.top), 94, 3);
+  EXPECT_NEAR((a4.right - a4.left) * 100.0 / (letter.right - letter.left), 94, 4);
+  // Both centred on the page that prints first, the right half's middle.
+  EXPECT_NEAR(a4.left + a4.right, letter.left + letter.right, 2);
+  EXPECT_NEAR(a4.top + a4.bottom, letter.top + letter.bottom, 2);
+}
+
 TEST_F(GPagePreviewControlTest, NothingIsDrawnInATinyItemOrWithoutTheMedium) {
   Open(kTiny);
   const WinDibImage tiny = Paint(kTiny);
