@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -400,12 +401,14 @@ TEST(WatermarkLayoutPreviewTest, EachPageOfTheSheetShowsTheWatermarkWhereAndWhet
     const char* name;
     size_t pages;
     bool wide;
+    size_t firstPageAt;  // where the first page lies on the sheet
     std::function<bool()> choose;
   };
   const Layout layouts[] = {
-      {"two pages per sheet", 2, true, [&] { return sheets.Type(kPagesPerSheet, "2"); }},
-      {"four pages per sheet", 4, false, [&] { return sheets.Type(kPagesPerSheet, "4"); }},
-      {"a booklet on Letter", 2, true,
+      {"two pages per sheet", 2, true, 0, [&] { return sheets.Type(kPagesPerSheet, "2"); }},
+      {"four pages per sheet", 4, false, 0, [&] { return sheets.Type(kPagesPerSheet, "4"); }},
+      // Bound at the left, a booklet's first sheet has its first page on the right.
+      {"a booklet on Letter", 2, true, 1,
        [&] {
          return sheets.Type(kPagesPerSheet, "1") && sheets.Click(kBothSides) &&
                 sheets.Choose(kBooklet, "Left binding, on Letter");
@@ -425,18 +428,16 @@ TEST(WatermarkLayoutPreviewTest, EachPageOfTheSheetShowsTheWatermarkWhereAndWhet
       ASSERT_EQ(sheets.Checked(kFirstPageOnly), firstOnly);
       ASSERT_TRUE(ShowPreview(sheets, page, &shown));
       const std::vector<Mark> previewed = PreviewMarks(shown.pixels, plain.pixels, layout.pages);
-      // The pages that carry the watermark: every one, or the first, which a
-      // booklet bound at the left puts on the right of its first sheet.
       for (size_t at = 0; at < layout.pages; ++at) {
-        const bool first = at == (layout.pages == 2 && layout.name[0] == 'a' ? 1u : 0u);
-        EXPECT_EQ(previewed[at].pixels > 0, !firstOnly || first) << "page at " << at;
+        EXPECT_EQ(previewed[at].pixels > 0, !firstOnly || at == layout.firstPageAt)
+            << "page at " << at;
       }
       ASSERT_TRUE(sheets.Act({{"action", "apply"}})) << sheets.Problem();
       const std::string job = PrintExpectingJob(environment, script);
       const std::vector<std::vector<std::string>> texts = JobTexts(job);
       ASSERT_FALSE(texts.empty());
       EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), "DRAFT"),
-                firstOnly ? 1 : static_cast<long>(layout.pages))
+                firstOnly ? 1 : static_cast<std::ptrdiff_t>(layout.pages))
           << "the watermarks of the first sheet";
       if (!rendered) continue;
       const std::vector<PsRaster> sheetsPrinted = RenderJob(job, 30, "layout-watermark");
