@@ -21,7 +21,7 @@ class WinFileLock;
 // letters in lower case, digits as they are and anything else as %XX. So
 // every spelling of one printer has one lock and one count. Empty without a
 // root or when the folder is refused (a link, another user's: see
-// WinSettingsFolder), with `*failure` (may be null) saying why.
+// WinOpenSettingsFolder), with `*failure` (may be null) saying why.
 std::filesystem::path WinPrinterFile(const std::string& name, const char* extension,
                                      std::string* failure = nullptr);
 // The same file as a name in the printers folder (WinPrinterFolder), for a

@@ -6,7 +6,7 @@
 // as a settings file (WinOpenSettingsFile: a regular file of at most
 // kWinProfileFileLimit bytes, never a link or a FIFO, in a root the check
 // accepts); one that is refused reads as an empty profile, is never written
-// over, and is named by WinSettingsFileRefusal and WinProfileReadable.
+// over, and is named by WinProfileReadable.
 #pragma once
 
 #include <string>

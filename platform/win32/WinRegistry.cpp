@@ -396,7 +396,7 @@ thread_local std::string tLockFailures[kHiveCount];
 // change written meanwhile.
 //
 // The lock file's folder is made when missing, and is reached without
-// following a link (WinSettingsFolder): a folder that is refused is named as
+// following a link (WinOpenSettingsFolder): a folder that is refused is named as
 // the reason, and nothing is written.
 class GHiveLock {
  public:

@@ -13,7 +13,7 @@
 // takes no file lock and writes nothing. A change whose lock another process
 // keeps past the wait is refused with ERROR_LOCK_VIOLATION, one whose lock
 // file cannot be taken at all (or whose registry folder is a link or another
-// user's, see WinSettingsFolder) with ERROR_LOCK_FAILED; WinHiveLockFailure
+// user's, see WinOpenSettingsFolder) with ERROR_LOCK_FAILED; WinHiveLockFailure
 // says why, and nothing is written. The process keeps the keys it last read
 // or wrote with the file they came from, and parses the file again only when
 // the hive's path names another file or the file's bytes changed. Key and value

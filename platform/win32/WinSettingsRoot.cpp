@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <utility>
 
 #include "win32/WinFiles.h"
@@ -89,14 +88,6 @@ int OpenRoot(const std::string& root, bool make, std::string* failure) {
   return descriptor;
 }
 
-std::mutex gRefusalMutex;
-std::string gRefusal;
-
-void NoteRefusal(const std::string& failure) {
-  std::lock_guard<std::mutex> guard(gRefusalMutex);
-  gRefusal = failure;
-}
-
 }  // namespace
 
 WinSettingsDirectory::~WinSettingsDirectory() {
@@ -168,11 +159,6 @@ WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::str
   return opened;
 }
 
-std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string* failure) {
-  const WinSettingsDirectory folder = WinOpenSettingsFolder(name, make, failure);
-  return folder.IsOpen() ? folder.Path() : std::filesystem::path();
-}
-
 int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
                         uint64_t maxBytes, struct stat* info, std::string* failure) {
   failure->clear();
@@ -181,7 +167,6 @@ int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& n
   const std::string path = folder.Entry(name).string();
   const auto refuse = [&](const std::string& why) {
     *failure = "the settings file '" + path + "' is refused: " + why;
-    NoteRefusal(*failure);
     return -1;
   };
   if (!folder.IsOpen()) return refuse("its folder is not open");
@@ -264,16 +249,6 @@ bool WinReadSettingsFile(const WinSettingsDirectory& folder, const std::string& 
                             : std::string("cannot be read"));
   }
   return read;
-}
-
-std::string WinSettingsFileRefusal() {
-  std::lock_guard<std::mutex> guard(gRefusalMutex);
-  return gRefusal;
-}
-
-void WinClearSettingsFileRefusal() {
-  std::lock_guard<std::mutex> guard(gRefusalMutex);
-  gRefusal.clear();
 }
 
 int WinSweepSettingsRoot() {

@@ -77,10 +77,6 @@ enum class WinFolderAccess { kShared, kPrivate };
 WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::string* failure,
                                            WinFolderAccess access = WinFolderAccess::kShared);
 
-// The path of the folder WinOpenSettingsFolder accepts (empty when it does
-// not), for callers that only name it.
-std::filesystem::path WinSettingsFolder(const char* name, bool make, std::string* failure);
-
 // The most bytes a settings file of each kind may hold; a larger one is
 // refused unread (a sparse file can claim any size and use no disk).
 inline constexpr uint64_t kWinHiveFileLimit = 16u << 20;
@@ -118,12 +114,6 @@ bool WinReadSettingsBytes(int descriptor, uint64_t size, std::vector<uint8_t>* b
 bool WinReadSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
                          uint64_t maxBytes, std::vector<uint8_t>* bytes, std::string* failure,
                          bool* missing = nullptr);
-
-// Why the last settings file this process refused was refused (as
-// WinOpenSettingsFile said it), for a program that must tell a refusal of a
-// reader that answers only a default (the profile); empty when none was.
-std::string WinSettingsFileRefusal();
-void WinClearSettingsFileRefusal();
 
 // Removes from a shared settings root (one ZR_SETTINGS_ROOT names) what this
 // user's processes killed while they replaced a settings file left behind:

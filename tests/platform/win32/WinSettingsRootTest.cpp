@@ -90,7 +90,7 @@ TEST(WinSettingsFolderTest, AFolderIsOnlyARealFolderUnderTheRoot) {
     const std::filesystem::path at = root.Path() / "registry";
     if (c.plant != nullptr) c.plant(at, outside);
     std::string failure = "unset";
-    const std::filesystem::path folder = WinSettingsFolder("registry", c.make, &failure);
+    const std::filesystem::path folder = WinOpenSettingsFolder("registry", c.make, &failure).Path();
     if (c.failure == nullptr) {
       EXPECT_EQ(folder, at);
       EXPECT_EQ(failure, "");
@@ -312,7 +312,6 @@ TEST(WinSettingsFileTest, FilesAnotherUserPlantedAreRefusedByNameUnread) {
       char value[16] = {};
       EXPECT_EQ(GetProfileStringA("intl", "sDecimal", ".", value, sizeof value), 1u);
       EXPECT_STREQ(value, ".");
-      EXPECT_EQ(WinSettingsFileRefusal(), c.failure);
       EXPECT_FALSE(WriteProfileStringA("intl", "sDecimal", ","));
     } else {
       HKEY key = nullptr;
@@ -412,7 +411,8 @@ TEST(WinSettingsFolderTest, TheRootIsMadeOnlyByAWriterAndMustBeOurs) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\P", 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(WinProfileReadable(&failure)) << failure;
-    EXPECT_FALSE(WinSettingsFolder("registry", false, &failure).empty() && !failure.empty());
+    EXPECT_FALSE(WinOpenSettingsFolder("registry", false, &failure).IsOpen());
+    EXPECT_EQ(failure, "");
     EXPECT_FALSE(std::filesystem::exists(parent.Path() / "a")) << "a reader made the root";
     EXPECT_TRUE(WriteProfileStringA("intl", "sDecimal", ","));
     EXPECT_TRUE(std::filesystem::is_regular_file(missing / "win.ini"));
@@ -422,7 +422,7 @@ TEST(WinSettingsFolderTest, TheRootIsMadeOnlyByAWriterAndMustBeOurs) {
   {
     const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", file.c_str());
     std::string failure;
-    EXPECT_TRUE(WinSettingsFolder("registry", true, &failure).empty());
+    EXPECT_TRUE(WinOpenSettingsFolder("registry", true, &failure).Path().empty());
     EXPECT_EQ(failure, "the settings root '" + file.string() + "' is a regular file, not a folder");
   }
   if (NoOtherUser().empty()) {
@@ -431,7 +431,7 @@ TEST(WinSettingsFolderTest, TheRootIsMadeOnlyByAWriterAndMustBeOurs) {
     ASSERT_TRUE(AsOtherUser([&] { return ::mkdir(others.c_str(), 0755) == 0; }));
     const ScopedEnvironmentVariable variable("ZR_SETTINGS_ROOT", others.c_str());
     std::string failure;
-    EXPECT_TRUE(WinSettingsFolder("registry", false, &failure).empty());
+    EXPECT_TRUE(WinOpenSettingsFolder("registry", false, &failure).Path().empty());
     EXPECT_EQ(failure, "the settings root '" + others.string() + "' is refused: it belongs to " +
                            OtherUserCalled() + "; only a folder of root or of this user is used");
     HKEY key = nullptr;
