@@ -177,12 +177,14 @@ WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t
   const bool budgeted = left != Clock::duration::max();
   const Clock::time_point deadline =
       budgeted && left < ownDeadline - start ? start + left : ownDeadline;
-  // What this wait takes, counted against the budget however it ends.
+  // What this wait takes, counted against the budget however it ends; a
+  // lock taken at the first try waited for nothing.
   struct GSpend {
     Clock::time_point start;
     bool budgeted;
+    bool waited = false;
     ~GSpend() {
-      if (budgeted) tLeft -= std::min(tLeft, Clock::now() - start);
+      if (budgeted && waited) tLeft -= std::min(tLeft, Clock::now() - start);
     }
   } spend{start, budgeted};
   const Clock::time_point notice = start + std::chrono::milliseconds(gNoticeMilliseconds.load());
@@ -198,6 +200,7 @@ WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t
       error_ = errno;
       break;
     }
+    spend.waited = true;
     if (const int signal = WinTerminationSignal(); signal != 0) {
       error_ = kEnded;
       cause_ = WinSignalName(signal);
@@ -213,10 +216,10 @@ WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t
         cause_ = who + " held it for longer than the " + Seconds(limit) + " waited";
       } else if (left <= Clock::duration::zero()) {
         cause_ = who + " holds it, and earlier lock waits spent the " + budget;
-      } else if (left < std::chrono::milliseconds(tBudget)) {
-        cause_ = who + " held it for longer than the " +
-                 Seconds(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) +
-                 " left of the " + budget;
+      } else if (const auto rest = std::chrono::ceil<std::chrono::milliseconds>(left);
+                 rest < tBudget) {
+        cause_ = who + " held it for longer than the " + Seconds(rest.count()) + " left of the " +
+                 budget;
       } else {
         cause_ = who + " held it for longer than the " + budget;
       }
