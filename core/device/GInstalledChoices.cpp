@@ -59,6 +59,11 @@ std::vector<GObjectBase*> IteratedChildren(GObjectBase* list) {
   return children;
 }
 
+bool IsOneOf(const RWCString& text, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&text](const char* name) { return text == RWCString(name); });
+}
+
 bool Contains(const std::vector<int16_t>& list, int16_t value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -185,15 +190,6 @@ void CorrectFinishing(GChoices& choices, GAttributeBase& settings,
   choices.Correct(AttributeId::kStaplePosition, position);
   if (accessory.processingLine && !staplerRefuses)
     choices.CorrectText(AttributeId::kPjlText, stapled ? kOutputProcessingLine : "");
-}
-
-}  // namespace
-
-namespace {
-
-bool IsOneOf(const RWCString& text, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(),
-                     [&text](const char* name) { return text == RWCString(name); });
 }
 
 }  // namespace

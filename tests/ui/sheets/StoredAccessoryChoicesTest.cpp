@@ -148,7 +148,9 @@ const Row kNamedRows[] = {
 // two others (the next one and the fifth after it, in the order above), so
 // that each is left and reached twice, by the stapler and the mailbox among
 // others; stapled on every other row where the accessory saved under
-// staples, else with the last bin; on A4, and on Letter every fourth row. The duplex unit is kept,
+// staples, else with the last bin; on A4, and on Letter on every other row
+// saved under no accessory, the stacker or the stapler (the mailbox's bins
+// take no Letter, so a record of them on Letter holds no bin of theirs). The duplex unit is kept,
 // removed or added by turns, and Tray 3 kept, added, removed or absent.
 std::vector<Row> SweepRows() {
   std::vector<Row> rows(std::begin(kNamedRows), std::end(kNamedRows));
@@ -159,7 +161,7 @@ std::vector<Row> SweepRows() {
       rows.push_back({{saved, index % 3 != 2, index % 2 == 0},
                       stapled,
                       {(saved + step) % kOutputCount, index % 3 != 1, index % 4 < 2},
-                      index % 4 == 3 ? "Letter" : "A4"});
+                      saved <= 3 && index % 2 == 1 ? "Letter" : "A4"});
     }
   }
   return rows;
