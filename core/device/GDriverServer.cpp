@@ -485,6 +485,8 @@ void CreateDriverServer() {
   SetFatalErrorShutdown(&ShutdownCurrentServer);
 }
 
+GDriverServer* CurrentDriverServer() { return gCells.current.load(); }
+
 GDriverServer* GetDriverServer() {
   if (GDriverServer* server = gCells.current.load()) return server;
   CreateDriverServer();

@@ -131,3 +131,6 @@ class GDriverServer {
 void CreateDriverServer();
 // The current server; built on first use, so null only when memory ran out.
 GDriverServer* GetDriverServer();
+// The current server without building one: null when there is none (the
+// reserve new handler, which may run while the server is being built).
+GDriverServer* CurrentDriverServer();

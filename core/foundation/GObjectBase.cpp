@@ -320,12 +320,30 @@ GObjectBase* GRestoreLink(RWvistream& stream) {
   return AsObject(stream, restored, RWRestoreSlot::Link);
 }
 
-GClassRegistration::GClassRegistration(RWuserCreator create, RWClassID classId, const char* name)
+namespace {
+
+// The registrations of this module that failed for lack of memory.
+constinit std::atomic<int32_t> gMissingRegistrations{0};
+
+}  // namespace
+
+GClassRegistration::GClassRegistration(RWuserCreator create, RWClassID classId,
+                                       const char* name) noexcept
     : classId_(classId), name_(name) {
-  rwAddToFactory(create, classId, RWStringID(name));
+  try {
+    rwAddToFactory(create, classId, RWStringID(name));
+    registered_ = true;
+  } catch (const std::bad_alloc&) {
+    ++gMissingRegistrations;
+  }
 }
 
 GClassRegistration::~GClassRegistration() {
-  rwRemoveFromFactory(classId_);
-  rwRemoveFromFactory(RWStringID(name_));
+  if (registered_) {
+    rwRemoveFromFactory(classId_, name_);
+  } else {
+    --gMissingRegistrations;
+  }
 }
+
+bool GClassRegistration::AllClassesRegistered() noexcept { return gMissingRegistrations == 0; }

@@ -216,17 +216,24 @@ RWvistream& GRestoreOwned(RWvistream& stream, T*& object) {
 }
 
 // Registers a class with the factory when the module loads and removes it when
-// the module unloads. One static instance per registered class.
+// the module unloads. One static instance per registered class. Neither
+// throws: a registration that finds no memory (while the module is being
+// loaded) is counted instead, and the module's start-up refuses to serve
+// with a class missing (AllClassesRegistered).
 class GClassRegistration {
  public:
-  GClassRegistration(RWuserCreator create, RWClassID classId, const char* name);
+  GClassRegistration(RWuserCreator create, RWClassID classId, const char* name) noexcept;
   ~GClassRegistration();
   GClassRegistration(const GClassRegistration&) = delete;
   GClassRegistration& operator=(const GClassRegistration&) = delete;
 
+  // False while a registration of this module failed for lack of memory.
+  static bool AllClassesRegistered() noexcept;
+
  private:
   RWClassID classId_;
   const char* name_;
+  bool registered_ = false;
 };
 
 // Declares the factory operations of a registered class (inside the class).

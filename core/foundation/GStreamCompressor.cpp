@@ -16,8 +16,7 @@ bool ReadWholeInput(std::istream& in, std::unique_ptr<uint8_t[]>* bytes, uint64_
   *length = static_cast<uint64_t>(end);
   if (*length == 0) return true;
   if (*length > static_cast<uint64_t>(static_cast<uLong>(-1))) return false;
-  bytes->reset(new (std::nothrow) uint8_t[*length]);
-  if (*bytes == nullptr) return false;
+  bytes->reset(new uint8_t[*length]);
   in.read(reinterpret_cast<char*>(bytes->get()), static_cast<std::streamsize>(*length));
   return static_cast<uint64_t>(in.gcount()) == *length;
 }
@@ -48,11 +47,12 @@ int GStreamCompressor::Compress(std::istream& in, std::ostream& out) {
   uint64_t length = 0;
   if (!ReadWholeInput(in, &input, &length) || length == 0) return 0;
   // Room for as many bytes as the input has: data that does not shrink fails.
-  std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[length]);
-  if (packed == nullptr) return 0;
+  std::unique_ptr<uint8_t[]> packed(new uint8_t[length]);
   uLongf packedLength = static_cast<uLongf>(length);
-  if (compress(packed.get(), &packedLength, input.get(), static_cast<uLong>(length)) != Z_OK)
-    return 0;
+  const int packing =
+      compress(packed.get(), &packedLength, input.get(), static_cast<uLong>(length));
+  if (packing == Z_MEM_ERROR) throw std::bad_alloc();
+  if (packing != Z_OK) return 0;
   return WriteAtStartIfRoom(out, packed.get(), packedLength) ? 1 : 0;
 }
 
@@ -64,8 +64,10 @@ int GStreamCompressor::Expand(std::istream& in, std::ostream& out) {
   uLongf expandedLength = kMaxExpandedSize;
   // uncompress stops at the end of the zlib stream and answers Z_BUF_ERROR
   // when the stream holds more than the buffer takes.
-  if (uncompress(expanded, &expandedLength, input.get(), static_cast<uLong>(length)) != Z_OK)
-    return 0;
+  const int expanding =
+      uncompress(expanded, &expandedLength, input.get(), static_cast<uLong>(length));
+  if (expanding == Z_MEM_ERROR) throw std::bad_alloc();
+  if (expanding != Z_OK) return 0;
   if (!out.good()) return 0;
   out.write(reinterpret_cast<const char*>(expanded), static_cast<std::streamsize>(expandedLength));
   return out.good() ? 1 : 0;

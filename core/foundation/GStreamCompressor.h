@@ -23,6 +23,8 @@ class GStreamCompressor {
   // when the input is empty or does not get smaller, or when the output cannot
   // be positioned at the end of the packed bytes: a fixed area too small, or a
   // growing stream (std::ostringstream) holding fewer bytes than that.
+  // Both throw std::bad_alloc when memory runs out: that is no fault of
+  // the bytes.
   static int Compress(std::istream& in, std::ostream& out);
   // Expands the zlib stream at the start of the input (bytes after its end are
   // ignored) and writes the bytes at the output's current position. Fails

@@ -64,9 +64,10 @@ class GHeldLock {
 }
 
 // Asks the driver server to free memory; does not return when it frees
-// nothing.
+// nothing. A server is never built here: the allocation that failed may be
+// the building of the server, under its lock.
 void ReleaseMemoryOnNewFailure() {
-  GDriverServer* server = GetDriverServer();
+  GDriverServer* server = CurrentDriverServer();
   if (server != nullptr && server->ReleaseMemory() != 0) return;
   GiveUp(kNothingFreedLine, kReleaseSourceFile, server);
 }

@@ -2,12 +2,14 @@
 // the function table and the module-wide singletons the entry points use.
 #include <new>
 
+#include "ddi/DdiPrinter.h"
 #include "device/GDriverServer.h"
 #include "device/GOSFactory.h"
 #include "device/GSpoolLock.h"
 #include "device/GTTFontPoolBase.h"
 #include "fonts/GFontDatabase.h"
 #include "foundation/GClassKinds.h"
+#include "foundation/GObjectBase.h"
 #include "foundation/GPortRegistry.h"
 #include "kernel/KernelRuntime.h"
 #include "pdl/GReserveNewHandler.h"
@@ -86,6 +88,12 @@ BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
   // A start-up that throws keeps what it built and answers TRUE: the entry
   // points then find whatever singleton is missing absent and fail alone.
   return RunEntryPoint<BOOL>(TRUE, [&]() -> BOOL {
+    // A class the library could not register as it was loaded (memory ran
+    // out) would be missing from every model and job read.
+    if (!GClassRegistration::AllClassesRegistered()) {
+      EngSetLastError(ERROR_OUTOFMEMORY);
+      return FALSE;
+    }
     if (!gRuntimeStarted) {
       KernelRuntimeStart();
       gRuntimeStarted = true;

@@ -75,12 +75,12 @@ uint32_t FontIdOfNT(FONTOBJ* font) {
     table.next = table.next == kLastId ? 1 : table.next + 1;
   const uint32_t id = table.next;
   table.next = id == kLastId ? 1 : id + 1;
+  table.ids.emplace(font, id);
   try {
-    table.ids.emplace(font, id);
     table.fonts.emplace(id, font);
   } catch (const std::bad_alloc&) {
     table.ids.erase(font);
-    return 0;
+    throw;
   }
   return id;
 }

@@ -47,8 +47,9 @@ NTFontConsumerRecord* EnsureConsumerRecord(FONTOBJ* font);
 // font ID.
 void ReleaseConsumerRecord(FONTOBJ* font);
 
-// The font's ID, given out on first request; 0 when memory runs out or there
-// is no font.
+// The font's ID, given out on first request; 0 when there is no font.
+// Throws std::bad_alloc when memory runs out (and gives out no ID): a font
+// without its ID would print its text under no font.
 uint32_t FontIdOfNT(FONTOBJ* font);
 // Forgets every font ID and frees the tables (DrvDisableDriver: no font of
 // the driver's is live then).

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -211,13 +212,13 @@ uint32_t GTTFontFileNT::ReadWholeTable(void* font, uint32_t tag, GByteBuffer** b
   *buffer = nullptr;
   GTTFaceViewNT view;
   if (!Resolve(font, &view)) {
-    *buffer = new (std::nothrow) GByteBuffer(nullptr, 0, 1);
+    *buffer = new GByteBuffer(nullptr, 0, 1);
     return 0;
   }
   const uint8_t* bytes = nullptr;
   if (length == 0 || MapTableBytes(font, tag, 0, &bytes, length) != length) return 0;
   // The view outlives the buffer: it borrows the bytes.
-  *buffer = new (std::nothrow) GByteBuffer(const_cast<uint8_t*>(bytes), length, 0);
+  *buffer = new GByteBuffer(const_cast<uint8_t*>(bytes), length, 0);
   return *buffer != nullptr ? length : 0;
 }
 
@@ -395,14 +396,10 @@ int32_t GTTFontFileNT::BuildPlatformGlyph(void* font, int32_t cache, uint32_t gl
   std::vector<uint8_t> record;
   WriteOutline(path, FONTOBJ_pxoGetXform(FontOfSourceNT(font)), bounds,
                description != nullptr ? description->height : 0, &record);
-  auto* bytes = new (std::nothrow) uint8_t[record.size()];
-  if (bytes == nullptr) return 0;
-  std::memcpy(bytes, record.data(), record.size());
-  *buffer = new (std::nothrow) GByteBuffer(bytes, static_cast<uint32_t>(record.size()), 1);
-  if (*buffer == nullptr) {
-    delete[] bytes;
-    return 0;
-  }
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[record.size()]);
+  std::memcpy(bytes.get(), record.data(), record.size());
+  *buffer = new GByteBuffer(bytes.get(), static_cast<uint32_t>(record.size()), 1);
+  bytes.release();  // the buffer owns them
   if (cache != 0) {
     // The cache keeps a glyph's two parts together: keep the 'glyf' bytes.
     GByteBuffer* glyf = nullptr;
@@ -423,7 +420,7 @@ uint32_t GTTFontFileNT::GetGlyphData(void* font, int32_t useCache, uint32_t glyp
   *buffer = nullptr;
   GTTFaceViewNT view;
   if (!Resolve(font, &view)) {
-    *buffer = new (std::nothrow) GByteBuffer(nullptr, 0, 1);
+    *buffer = new GByteBuffer(nullptr, 0, 1);
     return 0;
   }
   if (locaFormat_ == kLocaUnknown) {
@@ -447,7 +444,7 @@ uint32_t GTTFontFileNT::GetGlyphData(void* font, int32_t useCache, uint32_t glyp
     end = 2u * static_cast<uint32_t>(offsets[2] << 8 | offsets[3]);
   }
   if (start == end) {
-    *buffer = new (std::nothrow) GByteBuffer(nullptr, 0, 1);
+    *buffer = new GByteBuffer(nullptr, 0, 1);
     return 0;
   }
   if (end < start) return 0;
@@ -457,7 +454,7 @@ uint32_t GTTFontFileNT::GetGlyphData(void* font, int32_t useCache, uint32_t glyp
   // can make look like the length asked for.
   if (MapTableBytes(font, TagOf(kGlyf), start, &bytes, length) != length || bytes == nullptr)
     return 0;
-  *buffer = new (std::nothrow) GByteBuffer(const_cast<uint8_t*>(bytes), length, 0);
+  *buffer = new GByteBuffer(const_cast<uint8_t*>(bytes), length, 0);
   if (*buffer == nullptr) return 0;
   if (useCache != 0) {
     // Keep an outline already cached for the glyph.

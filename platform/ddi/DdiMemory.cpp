@@ -78,6 +78,12 @@ union GHeapStorage {
 };
 constinit GHeapStorage heapStorage;
 
+// The count of DdiCountAllocations: off until a test turns it on, so an
+// allocation looks at one flag only.
+constinit std::atomic<bool> counting{false};
+constinit std::atomic<uint64_t> counted{0};
+constinit std::atomic<uint64_t> refused{0};
+
 EngineHeap& Heap() { return heapStorage.heap; }
 
 void CountIn(DdiAllocationTotals& totals, ULONG bytes) {
@@ -120,6 +126,7 @@ void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
 
 PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
   if (bytes > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
+  if (DdiRefusesAllocation()) return nullptr;
   EngineHeap& heap = Heap();
   // A test's limit refuses the block before the C library is asked; it is
   // checked again under the lock, which is taken once a block.
@@ -161,6 +168,7 @@ void EngFreeMem(PVOID block) {
 }
 
 PVOID DdiAllocCounted(ULONG bytes, ULONG tag) {
+  if (DdiRefusesAllocation()) return nullptr;
   EngineHeap& heap = Heap();
   if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return nullptr;
   void* block = std::malloc(bytes != 0 ? bytes : 1);
@@ -190,6 +198,20 @@ void DdiFailAllocationsAfter(int32_t count) {
   EngineHeap& heap = Heap();
   std::lock_guard<DdiLock> guard(heap.lock);
   heap.allocationsLeft.store(count < 0 ? -1 : count, std::memory_order_relaxed);
+}
+
+void DdiCountAllocations(uint64_t refuse) {
+  counted.store(0);
+  refused.store(refuse);
+  counting.store(true);
+}
+
+uint64_t DdiAllocationCount() { return counted.load(); }
+
+bool DdiRefusesAllocation() {
+  if (!counting.load(std::memory_order_relaxed)) return false;
+  const uint64_t number = counted.fetch_add(1) + 1;
+  return number == refused.load(std::memory_order_relaxed);
 }
 
 int32_t DdiLiveAllocations(ULONG tag) {

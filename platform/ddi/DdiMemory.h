@@ -24,6 +24,16 @@ void DdiFreeCounted(PVOID block, ULONG bytes, ULONG tag);
 // Test controls: after `count` more successful allocations every allocation
 // fails, until DdiFailAllocationsAfter(-1) lifts the limit.
 void DdiFailAllocationsAfter(int32_t count);
+// Test controls for one allocation that fails, as a heap that ran out once
+// would: from the call on, every allocation the engine makes and every one a
+// program routes through DdiRefusesAllocation is counted, and the one
+// numbered `refuse` (from 1) is refused; 0 refuses none and only counts.
+// DdiAllocationCount answers how many were counted.
+void DdiCountAllocations(uint64_t refuse);
+uint64_t DdiAllocationCount();
+// Counts one allocation when counting (above) and answers whether it is the
+// one to refuse; false at once when not counting.
+bool DdiRefusesAllocation();
 // Blocks allocated with `tag` and not yet freed.
 int32_t DdiLiveAllocations(ULONG tag);
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ddi/DdiFont.h"
+#include "ddi/DdiMemory.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiPriv.h"
 #include "win32/WinFreeType.h"
@@ -331,6 +332,35 @@ bool ReadFile(const std::string& path, std::vector<BYTE>* bytes,
   return true;
 }
 
+// FreeType's memory for the engine's faces comes from the engine heap, which
+// counts it with the rest of the engine's (and where a test can make one of
+// its allocations fail). A failure is answered as null, which FreeType
+// reports as FT_Err_Out_Of_Memory.
+constexpr ULONG kFreeTypeTag = DdiMakeTag("FrTy");
+
+void* FreeTypeAllocate(FT_Memory, long size) {
+  if (size <= 0 || static_cast<unsigned long>(size) > UINT32_MAX) return nullptr;
+  return EngAllocMem(0, static_cast<ULONG>(size), kFreeTypeTag);
+}
+void FreeTypeFree(FT_Memory, void* block) { EngFreeMem(block); }
+void* FreeTypeReallocate(FT_Memory memory, long current, long size, void* block) {
+  void* grown = FreeTypeAllocate(memory, size);
+  if (grown == nullptr) return nullptr;
+  if (block != nullptr) {
+    std::memcpy(grown, block, static_cast<size_t>(std::min(current, size)));
+    EngFreeMem(block);
+  }
+  return grown;
+}
+constinit FT_MemoryRec_ freeTypeMemory{nullptr, &FreeTypeAllocate, &FreeTypeFree,
+                                       &FreeTypeReallocate};
+
+// A FreeType failure told by its cause: out of memory as such, anything else
+// as `otherwise`.
+std::string FreeTypeFailure(FT_Error failure, const std::string& otherwise) {
+  return failure == FT_Err_Out_Of_Memory ? "out of memory reading the font" : otherwise;
+}
+
 // One face of a font file as FreeType opened it, with the file's bytes and
 // the face's identity. Every font of the face (each size, angle and
 // simulation) shares it and draws through a FreeType size of its own, under
@@ -342,7 +372,7 @@ class TrueTypeFace {
   TrueTypeFace& operator=(const TrueTypeFace&) = delete;
   ~TrueTypeFace() {
     if (face_ != nullptr) WinFreeType()->Done_Face(face_);
-    if (library_ != nullptr) WinFreeType()->Done_FreeType(library_);
+    if (library_ != nullptr) WinFreeType()->Done_Library(library_);
   }
 
   // False and a reason when the bytes are no TrueType face.
@@ -351,14 +381,29 @@ class TrueTypeFace {
     file_ = std::move(file);
     held_ = std::move(held);
     uniq_ = uniq;
-    if (WinInitFreeType(&library_) != 0) {
+    const WinFreeTypeFunctions* freeType = WinFreeType();
+    if (freeType == nullptr) {
       *error = "the font engine cannot start";
       return false;
     }
-    if (WinFreeType()->New_Memory_Face(library_, file_->data(), static_cast<FT_Long>(file_->size()),
-                                       static_cast<FT_Long>(faceIndex), &face_) != 0) {
+    if (const FT_Error failure = freeType->New_Library(&freeTypeMemory, &library_)) {
+      library_ = nullptr;
+      *error = FreeTypeFailure(failure, "the font engine cannot start");
+      return false;
+    }
+    // Adding the modules says nothing of a failure: the TrueType driver is
+    // looked for after.
+    freeType->Add_Default_Modules(library_);
+    freeType->Set_Default_Properties(library_);
+    if (freeType->Get_Module(library_, "truetype") == nullptr) {
+      *error = "out of memory reading the font";
+      return false;
+    }
+    if (const FT_Error failure =
+            freeType->New_Memory_Face(library_, file_->data(), static_cast<FT_Long>(file_->size()),
+                                      static_cast<FT_Long>(faceIndex), &face_)) {
       face_ = nullptr;
-      *error = "not a TrueType font file";
+      *error = FreeTypeFailure(failure, "not a TrueType font file");
       return false;
     }
     if (!FT_IS_SFNT(face_) || !FT_IS_SCALABLE(face_) || !HasTable(face_, TTAG_glyf) ||
@@ -534,12 +579,14 @@ class TrueTypeSource : public DdiGlyphSource {
   // The glyphs of a text and their advances (as GlyphOf and Advance give
   // them), the face's lock taken once for the text instead of twice a
   // character.
-  void Lay(const WCHAR* text, ULONG count, GLYPHPOS* glyphs, FT_Pos* advances) {
+  // False when memory ran out.
+  bool Lay(const WCHAR* text, ULONG count, GLYPHPOS* glyphs, FT_Pos* advances) {
     std::lock_guard<std::mutex> guard(shared_->Lock());
     for (ULONG i = 0; i < count; ++i) {
       glyphs[i].hg = GlyphOfLocked(text[i]);
-      advances[i] = AdvanceLocked(glyphs[i].hg);
+      if (!AdvanceLocked(glyphs[i].hg, &advances[i])) return false;
     }
+    return true;
   }
 
   // The glyph of a character; 0 (the missing glyph) when the face has none.
@@ -548,15 +595,17 @@ class TrueTypeSource : public DdiGlyphSource {
     return GlyphOfLocked(character);
   }
 
-  // The hinted advance at the font's size, unturned, in 26.6 pixels.
-  FT_Pos Advance(HGLYPH glyph) {
+  // The hinted advance at the font's size, unturned, in 26.6 pixels; false
+  // when memory ran out.
+  bool Advance(HGLYPH glyph, FT_Pos* advance) {
     std::lock_guard<std::mutex> guard(shared_->Lock());
-    return AdvanceLocked(glyph);
+    return AdvanceLocked(glyph, advance);
   }
 
   bool MakeBits(HGLYPH glyph, POINTL* origin, SIZEL* size, std::vector<BYTE>* rows,
                 GLYPHDATA* metrics) override {
-    const FT_Pos advance = Advance(glyph);
+    FT_Pos advance = 0;
+    if (!Advance(glyph, &advance)) return false;
     std::lock_guard<std::mutex> guard(shared_->Lock());
     WinFreeType()->Activate_Size(size_);
     WinFreeType()->Set_Transform(face_, &rotation_, nullptr);
@@ -589,7 +638,8 @@ class TrueTypeSource : public DdiGlyphSource {
   }
 
   PATHOBJ* MakePath(HGLYPH glyph, GLYPHDATA* metrics) override {
-    const FT_Pos advance = Advance(glyph);
+    FT_Pos advance = 0;
+    if (!Advance(glyph, &advance)) return nullptr;
     std::lock_guard<std::mutex> guard(shared_->Lock());
     WinFreeType()->Activate_Size(size_);
     WinFreeType()->Set_Transform(face_, &rotation_, nullptr);
@@ -633,21 +683,30 @@ class TrueTypeSource : public DdiGlyphSource {
       index = WinFreeType()->Get_Char_Index(face_, 0xF000 | character);
     return index;
   }
-  FT_Pos AdvanceLocked(HGLYPH glyph) {
+  // False when memory ran out loading the glyph: nothing is kept then, and
+  // the glyph is loaded again next time. A glyph the face cannot load for
+  // any other reason has the advance 0.
+  bool AdvanceLocked(HGLYPH glyph, FT_Pos* advance) {
     const auto found = advances_.find(glyph);
-    if (found != advances_.end()) return found->second;
+    if (found != advances_.end()) {
+      *advance = found->second;
+      return true;
+    }
     WinFreeType()->Activate_Size(size_);
     WinFreeType()->Set_Transform(face_, nullptr, nullptr);
-    FT_Pos advance = 0;
-    if (WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP) == 0) {
+    *advance = 0;
+    const FT_Error failure = WinFreeType()->Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP);
+    if (failure == FT_Err_Out_Of_Memory) return false;
+    if (failure == 0) {
       Embolden();
-      advance = face_->glyph->advance.x;
+      *advance = face_->glyph->advance.x;
     }
     try {
-      advances_.emplace(glyph, advance);
+      advances_.emplace(glyph, *advance);
     } catch (const std::bad_alloc&) {
+      // Not kept: the glyph is loaded again next time.
     }
-    return advance;
+    return true;
   }
 
   // The advance (26.6, unturned) as the glyph's metrics: fxD in 28.4 along
@@ -765,7 +824,7 @@ STROBJ* DdiCreateTextString(FONTOBJ* font, const DdiTextParams& params, DdiTextL
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  source->Lay(params.text, params.count, glyphs.data(), advances.data());
+  if (!source->Lay(params.text, params.count, glyphs.data(), advances.data())) return nullptr;
   double pen = 0;
   for (ULONG i = 0; i < params.count; ++i) {
     glyphs[i].pgdf = nullptr;

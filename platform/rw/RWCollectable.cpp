@@ -297,25 +297,30 @@ void rwAddToFactory(RWuserCreator creator, RWClassID id, const RWStringID& name)
   factory.classes[id] = FactoryEntry{creator, name.str()};
 }
 
-void rwRemoveFromFactory(RWClassID id) {
-  {
-    Factory& factory = TheFactory();
-    std::lock_guard<std::mutex> guard(factory.lock);
-    factory.classes.erase(id);
-  }
-  ReleaseFactoryWhenEmpty();
-}
+namespace {
 
-void rwRemoveFromFactory(const RWStringID& name) {
+// Erases the class of `id` and every class registered under `name` (when
+// not null); deletes the factory once it holds no class. Allocates nothing,
+// so that it may run from a static destructor while a library unloads.
+void RemoveFromFactory(const RWClassID* id, const char* name) noexcept {
+  if (gFactory == nullptr) return;
   {
-    Factory& factory = TheFactory();
-    std::lock_guard<std::mutex> guard(factory.lock);
-    for (auto it = factory.classes.begin(); it != factory.classes.end();) {
-      it = it->second.name == name.str() ? factory.classes.erase(it) : std::next(it);
+    std::lock_guard<std::mutex> guard(gFactory->lock);
+    if (id != nullptr) gFactory->classes.erase(*id);
+    for (auto it = gFactory->classes.begin(); name != nullptr && it != gFactory->classes.end();) {
+      it = it->second.name == name ? gFactory->classes.erase(it) : std::next(it);
     }
   }
   ReleaseFactoryWhenEmpty();
 }
+
+}  // namespace
+
+void rwRemoveFromFactory(RWClassID id) { RemoveFromFactory(&id, nullptr); }
+
+void rwRemoveFromFactory(const RWStringID& name) { RemoveFromFactory(nullptr, name.str().c_str()); }
+
+void rwRemoveFromFactory(RWClassID id, const char* name) noexcept { RemoveFromFactory(&id, name); }
 
 RWuserCreator rwFactoryCreator(RWClassID id) {
   Factory& factory = TheFactory();

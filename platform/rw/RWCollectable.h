@@ -97,6 +97,8 @@ using RWuserCreator = RWCollectable* (*)();
 void rwAddToFactory(RWuserCreator creator, RWClassID id, const RWStringID& name);
 void rwRemoveFromFactory(RWClassID id);
 void rwRemoveFromFactory(const RWStringID& name);
+// Both at once without allocating, for a static destructor.
+void rwRemoveFromFactory(RWClassID id, const char* name) noexcept;
 // New object of the class, or null when the class is unknown or its creator gives none.
 RWCollectable* rwCreateFromFactory(RWClassID id);
 bool rwIsInFactory(RWClassID id);

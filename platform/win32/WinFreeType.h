@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
 #include FT_SIZES_H
@@ -17,6 +18,11 @@
 #define WIN_FREETYPE_FUNCTIONS(X) \
   X(Init_FreeType)                \
   X(Done_FreeType)                \
+  X(New_Library)                  \
+  X(Add_Default_Modules)          \
+  X(Set_Default_Properties)       \
+  X(Done_Library)                 \
+  X(Get_Module)                   \
   X(New_Face)                     \
   X(New_Memory_Face)              \
   X(Done_Face)                    \

@@ -1,9 +1,11 @@
 #include "win32/WinProcessRoot.h"
 
 #include <dirent.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -37,15 +39,21 @@ int64_t OwnerOf(std::string_view name, std::string_view prefix) {
   return pid;
 }
 
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  ::remove(path);
+  return 0;
+}
+
 }  // namespace
 
 WinProcessRoot::WinProcessRoot(const char* variable, const char* prefix)
     : variable_(variable), prefix_(prefix) {}
 
 WinProcessRoot::~WinProcessRoot() {
-  if (temporary_.empty()) return;
-  std::error_code error;
-  std::filesystem::remove_all(temporary_, error);
+  // The system's walk of the tree, which allocates nothing of ours and
+  // cannot throw: the library's remove_all may end the process when memory
+  // runs out inside it, which at exit would leave the folder behind.
+  if (!temporary_.empty()) ::nftw(temporary_.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 std::string WinProcessRoot::Path() {

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "ddi/DdiBrush.h"
 #include "ddi/DdiFont.h"
+#include "ddi/DdiPrinter.h"
 #include "ddi/DdiSurface.h"
 #include "ddi/DdiTrueType.h"
+#include "zrprint/GDriverFailure.h"
 #include "zrprint/GEnginePlayer.h"
 #include "zrprint/GJobFonts.h"
 
@@ -114,8 +117,19 @@ bool GEnginePlayer::DrawText(const GScriptOperation& operation, const GDeviceMap
   BOOL drawn = FALSE;
   if ((hooks_ & HOOK_TEXTOUT) != 0 && functions_.textOut != nullptr) {
     ++counts_.driverCalls;
+    EngSetLastError(0);
     drawn = functions_.textOut(surface_, string.get(), font, clip, extraRects, opaqueRect,
                                foreground.get(), background.get(), &brushOrigin, kCopyPen);
+    // A driver that failed (out of memory) rather than declined the text
+    // ends the operation: the engine's glyphs in its place would print
+    // another job.
+    const ULONG failure = EngGetLastError();
+    if (!drawn && IsDriverFailure(failure)) {
+      const std::string reason = EngineErrorReason(failure);
+      *error = (reason.empty() ? "the driver failed to draw it" : reason + " while drawing it") +
+               " (DrvTextOut, engine error " + std::to_string(failure) + ")";
+      return false;
+    }
   }
   if (!drawn) {
     // The engine paints the text through DrvBitBlt; without it the text is

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <system_error>
 
 #include "rw/RWWString.h"
 #include "win32/WinLoader.h"
@@ -44,11 +46,19 @@ std::vector<std::string> GModelCatalog::Names() const {
 }
 
 bool GModelCatalog::Find(const std::string& name, std::string* path, std::string* error) const {
-  const auto names = Names();
-  if (IsPlainName(name) && std::find(names.begin(), names.end(), name) != names.end()) {
-    *path = (std::filesystem::path(directory_) / (name + kModelExtension)).string();
-    return true;
+  // The model's own file is asked about, without listing the folder: the
+  // library's walk of a folder ends the process when memory runs out inside
+  // it. A file system that cannot answer for lack of memory is told so.
+  if (IsPlainName(name)) {
+    const std::filesystem::path file = std::filesystem::path(directory_) / (name + kModelExtension);
+    std::error_code code;
+    if (std::filesystem::is_regular_file(file, code)) {
+      *path = file.string();
+      return true;
+    }
+    if (code == std::errc::not_enough_memory) throw std::bad_alloc();
   }
+  const auto names = Names();
   std::string known;
   for (const auto& each : names) known += (known.empty() ? "" : ", ") + each;
   *error = "unknown printer model '" + name + "' (" +

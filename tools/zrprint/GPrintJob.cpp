@@ -673,7 +673,7 @@ int GPrintJob::PrintPages(GJobSession& session, GPageSource& pages, std::string*
   if (result != kExitSuccess) return result;
   if (!read) {
     *error = readError;
-    return kExitInput;
+    return IsOutOfMemoryReading(readError) ? kExitPrinting : kExitInput;
   }
   return kExitSuccess;
 }

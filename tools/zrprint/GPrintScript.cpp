@@ -50,9 +50,11 @@ struct GScriptFault {
 
 // What an exception that ended the reading says in a message: running out of
 // memory by that name, anything else by its own text.
+constexpr std::string_view kOutOfMemoryReading = "out of memory while reading it";
+
 std::string ExceptionText(const std::exception& problem) {
   if (dynamic_cast<const std::bad_alloc*>(&problem) != nullptr)
-    return "out of memory while reading it";
+    return std::string(kOutOfMemoryReading);
   return Escaped(problem.what());
 }
 
@@ -1574,4 +1576,8 @@ bool GScriptReader::ReadPages(const PageFunction& page, std::string* error) {
     return false;
   }
   return true;
+}
+
+bool IsOutOfMemoryReading(const std::string& error) {
+  return std::string_view(error).ends_with(kOutOfMemoryReading);
 }

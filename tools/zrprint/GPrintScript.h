@@ -219,6 +219,10 @@ bool ParseScript(const std::string& text, const std::string& scriptName,
 // Reads the file and parses it.
 bool LoadScript(const std::string& path, GScriptDocument* document, std::string* error);
 
+// Whether a message of the script's reading tells that memory ran out (not a
+// fault of the script: the program ends as for any other lack of memory).
+bool IsOutOfMemoryReading(const std::string& error);
+
 // The pages of a document, handed out in order.
 class GPageSource {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -123,8 +124,12 @@ std::vector<uint8_t> SampleBmpBytes(int32_t width, int32_t height) {
 GScriptDocument BuildSampleDocument(const std::string& fontFile) {
   GScriptDocument document;
   std::string error;
-  // The text is ours and parses; a failure here would be a bug in it.
-  if (!ParseScript(SampleScriptText(), "sample", {}, &document, &error)) return document;
+  // The text is ours and parses; a failure here would be a bug in it, or
+  // memory that ran out, which must not print a sample without its pages.
+  if (!ParseScript(SampleScriptText(), "sample", {}, &document, &error)) {
+    if (IsOutOfMemoryReading(error)) throw std::bad_alloc();
+    return document;
+  }
 
   // A grey ramp at its own size in device pixels at 600 dpi (a plain
   // copy), then stretched to 4 x 2 inches.

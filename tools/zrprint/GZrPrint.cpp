@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 
+#include "pdl/GReserveNewHandler.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinProcessRoot.h"
@@ -28,8 +30,14 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-void Note(const GPrintOptions& options, const std::string& message) {
-  if (!options.quiet) std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
+// A progress line; one that finds no memory to be told is left out, since
+// the job it tells of stands (or fails saying why) without it.
+void Note(const GPrintOptions& options, const std::string& message) noexcept {
+  if (options.quiet) return;
+  try {
+    std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // The installed printer (installed first when a model was given), its model
@@ -51,9 +59,23 @@ bool OpenPrinterSettings(GPrintOptions* options, std::string* modelFile,
   return true;
 }
 
-}  // namespace
+// While the program runs, memory that runs out reaches it as
+// std::bad_alloc, also when the driver's reserve new handler is in place
+// (its user interface puts it there for the whole process): the run ends
+// saying so, with what it made removed, instead of the process ending with
+// the driver's fatal report.
+class GRunMemoryFailures {
+ public:
+  GRunMemoryFailures() : before_(SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc)) {}
+  ~GRunMemoryFailures() { SetReserveExhaustedAction(before_); }
+  GRunMemoryFailures(const GRunMemoryFailures&) = delete;
+  GRunMemoryFailures& operator=(const GRunMemoryFailures&) = delete;
 
-int RunZrPrint(const std::vector<std::string>& arguments) {
+ private:
+  GReserveExhausted before_;
+};
+
+int RunOrThrow(const std::vector<std::string>& arguments) {
   GPrintOptions options;
   std::string error;
   if (!ParsePrintOptions(arguments, &options, &error)) return Fail(kExitUsage, error);
@@ -102,7 +124,8 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
     pages = std::make_unique<GDocumentPages>(sample);
   } else {
     auto reader = std::make_unique<GScriptReader>();
-    if (!reader->Open(options.script, &error)) return Fail(kExitInput, error);
+    if (!reader->Open(options.script, &error))
+      return Fail(IsOutOfMemoryReading(error) ? kExitPrinting : kExitInput, error);
     pages = std::move(reader);
   }
 
@@ -111,8 +134,14 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
   if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
   const int result = job.Run(*pages, &error);
   // Told even to a quiet run: the job is not what its settings asked for.
-  for (const std::string& warning : job.Warnings())
-    std::fprintf(stderr, "zrprint: warning: %s\n", Escaped(warning).c_str());
+  for (const std::string& warning : job.Warnings()) {
+    try {
+      std::fprintf(stderr, "zrprint: warning: %s\n", Escaped(warning).c_str());
+    } catch (const std::bad_alloc&) {
+      // The job file is in place by now: the run still ends as printed.
+      std::fputs("zrprint: warning: out of memory while telling a warning\n", stderr);
+    }
+  }
   if (result != kExitSuccess) return Fail(result, error);
   if (job.Aborted() && job.BytesWritten() == 0) {
     // Pages held back for a reordering filter (reverse order, a booklet) go
@@ -126,12 +155,40 @@ int RunZrPrint(const std::vector<std::string>& arguments) {
                                    " as asked, before any page reached the printer (pages held "
                                    "for reverse order or a booklet are dropped with the job)");
   }
-  if (job.Aborted()) {
-    Note(options, "job aborted after page " + std::to_string(job.PagesSent()) + " as asked; " +
-                      std::to_string(job.BytesWritten()) + " bytes in " + options.output);
-  } else {
-    Note(options, "printed " + std::to_string(job.PagesSent()) + " page(s), " +
-                      std::to_string(job.BytesWritten()) + " bytes, to " + options.output);
+  // The job file is in place: the summary that cannot be told is left out.
+  try {
+    if (job.Aborted()) {
+      Note(options, "job aborted after page " + std::to_string(job.PagesSent()) + " as asked; " +
+                        std::to_string(job.BytesWritten()) + " bytes in " + options.output);
+    } else {
+      Note(options, "printed " + std::to_string(job.PagesSent()) + " page(s), " +
+                        std::to_string(job.BytesWritten()) + " bytes, to " + options.output);
+    }
+  } catch (const std::bad_alloc&) {
   }
   return kExitSuccess;
+}
+
+}  // namespace
+
+int RunZrPrint(const std::vector<std::string>& arguments) {
+  const GRunMemoryFailures memoryFailures;
+  try {
+    return RunOrThrow(arguments);
+  } catch (const std::bad_alloc&) {
+    // Told without allocating; what the run made went as it unwound.
+    std::fputs("zrprint: out of memory\n", stderr);
+    return kExitPrinting;
+  }
+}
+
+int RunZrPrint(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  try {
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  } catch (const std::bad_alloc&) {
+    std::fputs("zrprint: out of memory\n", stderr);
+    return kExitPrinting;
+  }
+  return RunZrPrint(arguments);
 }

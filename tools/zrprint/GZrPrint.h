@@ -8,5 +8,9 @@
 #include <string>
 #include <vector>
 
-// `arguments` are those after the program name.
+// `arguments` are those after the program name. Memory that runs out at any
+// point ends the run with "out of memory" (exit code 4) and nothing it made
+// left behind.
 int RunZrPrint(const std::vector<std::string>& arguments);
+// RunZrPrint on main's arguments.
+int RunZrPrint(int argc, char** argv);

@@ -1,9 +1,6 @@
 // zrprint: prints a page-description script, or the built-in sample
 // document, through the graphics driver into a job file. See GZrPrint.h and
 // `zrprint --help`.
-#include <string>
-#include <vector>
-
 #include "zrprint/GZrPrint.h"
 
 // Leak checking in sanitized builds: the driver library is unloaded at the
@@ -16,8 +13,4 @@ extern "C" __attribute__((used, visibility("default"))) const char* __lsan_defau
   return "use_tls=0:print_suppressions=0";
 }
 
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return RunZrPrint(arguments);
-}
+int main(int argc, char** argv) { return RunZrPrint(argc, argv); }

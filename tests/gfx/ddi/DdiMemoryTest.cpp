@@ -129,3 +129,22 @@ TEST(DdiMemoryBlocks, ReusedBlocksAreWholeAndZeroedWhenAsked) {
 }
 
 }  // namespace
+
+TEST(DdiMemoryCount, OneNumberedAllocationFailsOnceAndTheRestAreCounted) {
+  // The engine's blocks, its counted blocks and a program's own allocations
+  // (DdiRefusesAllocation) share one count; only the numbered one fails.
+  DdiCountAllocations(2);
+  PVOID first = EngAllocMem(0, 16, kTag);
+  PVOID refused = DdiAllocCounted(16, kTag);
+  const bool programRefused = DdiRefusesAllocation();
+  PVOID after = EngAllocMem(0, 16, kTag);
+  const uint64_t counted = DdiAllocationCount();
+  DdiCountAllocations(0);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_FALSE(programRefused) << "the failure is not kept: the next allocation succeeds";
+  EXPECT_NE(after, nullptr);
+  EXPECT_EQ(counted, 4u);
+  EngFreeMem(first);
+  EngFreeMem(after);
+}
