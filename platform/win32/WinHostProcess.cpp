@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +116,7 @@ WinHeldFile::WinHeldFile(WinInputFile* file) : asked_(file->fd_ >= 0), identity_
   if (file->fd_ < 0) return;
   // Counted before it is kept, so that files held on several threads at
   // once never take the count past the bound.
-  if (gHeldDescriptors.fetch_add(1, std::memory_order_relaxed) < kMaxHeldDescriptors) {
+  if (gHeldDescriptors.fetch_add(1, std::memory_order_relaxed) < WinMaxHeldDescriptors()) {
     descriptor_ = file->fd_;
     file->fd_ = -1;
   } else {
@@ -135,8 +136,17 @@ bool WinHeldFile::Is(const WinFileIdentity& now) const {
 }
 
 size_t WinHeldDescriptors() {
-  return std::min(gHeldDescriptors.load(std::memory_order_relaxed),
-                  WinHeldFile::kMaxHeldDescriptors);
+  return std::min(gHeldDescriptors.load(std::memory_order_relaxed), WinMaxHeldDescriptors());
+}
+
+size_t WinMaxHeldDescriptors() {
+  static const size_t most = [] {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+      return WinHeldFile::kMaxHeldDescriptors;
+    return std::min(WinHeldFile::kMaxHeldDescriptors, static_cast<size_t>(limit.rlim_cur / 4));
+  }();
+  return most;
 }
 
 void WinKnownFiles::MakeRoom() {

@@ -92,9 +92,9 @@ class WinInputFile {
 // were read through stays open, so that the file system cannot give the
 // file's inode to another file: a file deleted and made anew under its name
 // is another inode, however coarse the file system's clock. At most
-// kMaxHeldDescriptors are kept open in the process at once (a job of more
-// held files must not run out of descriptors); a held file past that is
-// closed and known by its times as well (Is).
+// WinMaxHeldDescriptors() are kept open in the process at once (a job of
+// more held files must not run out of descriptors); a held file past that
+// is closed and known by its times as well (Is).
 class WinHeldFile {
  public:
   static constexpr size_t kMaxHeldDescriptors = 256;
@@ -119,8 +119,11 @@ class WinHeldFile {
   bool asked_ = false;  // the identity was taken from an open file
   WinFileIdentity identity_;
 };
-// The descriptors WinHeldFile keeps open now.
+// The descriptors WinHeldFile keeps open now, and the most it keeps open:
+// kMaxHeldDescriptors, or a quarter of the descriptors the process may open
+// when that is fewer.
 size_t WinHeldDescriptors();
+size_t WinMaxHeldDescriptors();
 
 // The identities of the paths a job names, each spelling asked once until
 // Forget: a page of many operations naming a few files asks about each file

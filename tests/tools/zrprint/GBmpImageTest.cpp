@@ -274,13 +274,13 @@ TEST(ImageCache, HeldDescriptorsHaveABound) {
   GImageCache cache(0);
   std::vector<std::shared_ptr<const GBmpImage>> held;
   std::string error;
-  for (size_t i = 0; i < WinHeldFile::kMaxHeldDescriptors + 20; ++i) {
+  for (size_t i = 0; i < WinMaxHeldDescriptors() + 20; ++i) {
     const std::filesystem::path path = folder.Path() / (std::to_string(i) + ".bmp");
     WriteBmp(path, 2);
     held.push_back(cache.Get(path.string(), &error));
     ASSERT_NE(held.back(), nullptr) << i << ": " << error;
   }
-  EXPECT_EQ(WinHeldDescriptors(), WinHeldFile::kMaxHeldDescriptors);
+  EXPECT_EQ(WinHeldDescriptors(), WinMaxHeldDescriptors());
   cache.EndPage();
   // Past the bound, the file read last is still the same file.
   EXPECT_EQ(cache.Get((folder.Path() / "0.bmp").string(), &error), held.front());
