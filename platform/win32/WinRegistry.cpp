@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -400,12 +401,16 @@ thread_local std::string tLockFailures[kHiveCount];
 // the reason, and nothing is written.
 class GHiveLock {
  public:
-  explicit GHiveLock(uint32_t index) : index_(index) {
+  // kTryOnce takes the lock only when it is free, without waiting for it.
+  enum class Wait { kWait, kTryOnce };
+  explicit GHiveLock(uint32_t index, Wait wait = Wait::kWait) : index_(index) {
     std::string& failure = tLockFailures[index];
     folder_ = WinOpenSettingsFolder(kHiveFolder, true, &failure);
     if (!folder_.IsOpen()) return;
     std::filesystem::path path = HivePath(index);
     path.replace_extension(".lock");
+    std::optional<WinLockWaitDeadline> once;
+    if (wait == Wait::kTryOnce) once.emplace(std::chrono::milliseconds(0), "a check");
     lock_.emplace(folder_.Descriptor(), path, kHiveLockPermissions);
     if (!lock_->Held())
       failure = "the lock file '" + path.string() + "' cannot be taken (" + lock_->Failure() + ")";
@@ -418,6 +423,7 @@ class GHiveLock {
   GHiveLock& operator=(const GHiveLock&) = delete;
 
   bool Held() const { return lock_ && lock_->Held(); }
+  bool KeptByAnother() const { return !Held() && Refusal() == ERROR_LOCK_VIOLATION; }
   // The hives' folder as the check accepted it when the lock was taken: the
   // hive is written relative to it, never through its path again.
   const WinSettingsDirectory& Folder() const { return folder_; }
@@ -437,7 +443,10 @@ class GHiveLock {
 // hive as it is, may answer so without the lock: the cache holds the file
 // the process last read or wrote under the lock. Any other file may be one
 // another process has just swapped in and is about to swap back (its folder
-// flush failed), so the answer is looked at again under the lock.
+// flush failed), so the answer is looked at again under the lock when the
+// lock is free (GHiveLock::Wait::kTryOnce). A lock another process keeps is
+// not waited for: a call that changes nothing never waits for another's
+// writer, and answers from the file as it read it.
 bool UnchangedSinceLocked(uint32_t hive) {
   return gHiveCaches[hive].valid && gHiveLoads[hive] == gHiveLoadsUnderLock[hive];
 }
@@ -626,15 +635,16 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
     if (!create) return ERROR_FILE_NOT_FOUND;
     lock.emplace(hive);
     if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
-  } else if (create && !UnchangedSinceLocked(hive)) {
+  } else if (create && !UnchangedSinceLocked(hive) &&
+             !lock.emplace(hive, GHiveLock::Wait::kTryOnce).KeptByAnother()) {
     // A key made that is there: looked at again under the lock.
-    lock.emplace(hive);
     if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
     if (loaded->find(folded) != loaded->end()) {
       if (const LSTATUS status = ConfirmedNoChange(*lock, ERROR_SUCCESS); status != ERROR_SUCCESS)
         return status;
     }
   } else {
+    lock.reset();
     tLockFailures[hive].clear();
   }
   // Keys being made go into a copy, which replaces the cached keys once saved.
@@ -709,15 +719,20 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   const auto failed = [](LSTATUS status) {
     return status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND;
   };
+  std::optional<GHiveLock> taken;
   {
     GHiveKey tried = found->second;
     const LSTATUS status = operation(tried);
-    if (failed(status) || (tried == found->second && UnchangedSinceLocked(hive))) {
+    if (!failed(status) && tried == found->second && !UnchangedSinceLocked(hive))
+      taken.emplace(hive, GHiveLock::Wait::kTryOnce);
+    if (failed(status) ||
+        (tried == found->second && (UnchangedSinceLocked(hive) || taken->KeptByAnother()))) {
       tLockFailures[hive].clear();
       return status;
     }
   }
-  const GHiveLock lock(hive);
+  if (!taken) taken.emplace(hive);
+  const GHiveLock& lock = *taken;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
   found = loaded->find(folded);
   if (found == loaded->end()) return ERROR_KEY_DELETED;
@@ -824,11 +839,15 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   GHive* loaded = nullptr;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
   const std::u16string folded = Fold(JoinPath(parts, parts.size()));
-  if (loaded->find(folded) == loaded->end() && UnchangedSinceLocked(hive)) {
+  std::optional<GHiveLock> taken;
+  if (loaded->find(folded) == loaded->end() &&
+      (UnchangedSinceLocked(hive) ||
+       taken.emplace(hive, GHiveLock::Wait::kTryOnce).KeptByAnother())) {
     tLockFailures[hive].clear();
     return ERROR_FILE_NOT_FOUND;
   }
-  const GHiveLock lock(hive);
+  if (!taken) taken.emplace(hive);
+  const GHiveLock& lock = *taken;
   if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
   if (loaded->find(folded) == loaded->end()) return ConfirmedNoChange(lock, ERROR_FILE_NOT_FOUND);
   GHive keys = *loaded;

@@ -623,8 +623,10 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingTakesNoLock) {
 // A hive file another process put in place since this one last held the
 // lock may yet be swapped back (a writer whose folder flush failed puts the
 // old file back): a call that would leave it as it is looks again under the
-// lock, and is refused while another process keeps it. Once looked at under
-// the lock, the same file is taken as it reads.
+// lock when the lock is free. While another process keeps the lock the call
+// does not wait for it (a program writing back what is stored never waits
+// for another's writer) and answers from the file as read; once looked at
+// under the lock, the same file is taken as it reads.
 TEST_F(WinRegistryTest, ACallThatChangesNothingOnAHiveChangedSinceLooksAgainUnderTheLock) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
   SetString(key, u"Driver", u"Laser 4000");
@@ -637,7 +639,7 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingOnAHiveChangedSinceLooksAgainUnde
     return RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(same.c_str()),
                           static_cast<DWORD>((same.size() + 1) * 2));
   };
-  WinSetLockWaitLimits(std::chrono::seconds(60), std::chrono::milliseconds(200));
+  WinSetLockWaitLimits(std::chrono::seconds(60), std::chrono::seconds(60));
   LSTATUS whileKept = ERROR_SUCCESS;
   std::string failure;
   {
@@ -656,8 +658,8 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingOnAHiveChangedSinceLooksAgainUnde
     afterwardsFailure = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
   }
   WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::seconds(60));
-  EXPECT_EQ(whileKept, ERROR_LOCK_VIOLATION);
-  EXPECT_NE(failure.find("held it for longer than the 200 ms"), std::string::npos) << failure;
+  EXPECT_EQ(whileKept, ERROR_SUCCESS) << "answered from the file as read, not waited for";
+  EXPECT_EQ(failure, "");
   EXPECT_EQ(confirmed, ERROR_SUCCESS);
   EXPECT_EQ(afterwards, ERROR_SUCCESS) << "the file looked at under the lock";
   EXPECT_EQ(afterwardsFailure, "");
