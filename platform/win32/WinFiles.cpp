@@ -93,18 +93,11 @@ std::filesystem::path WinPartialFileBeside(const std::filesystem::path& target) 
 }
 
 int WinSweepAbandonedPartials(const std::filesystem::path& folder) {
-  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-  int removed = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(where, error)) {
-    const std::string path = entry.path().string();
-    const int64_t pid = PartialOwner(entry.path().filename().string());
-    if (pid == 0 || pid == WinCurrentProcessId() || WinProcessRuns(pid)) continue;
-    if (!entry.is_regular_file(error) || entry.is_symlink(error) || !WinOwnedByThisUser(path))
-      continue;
-    std::error_code ignored;
-    if (std::filesystem::remove(entry.path(), ignored)) ++removed;
-  }
+  const int descriptor =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return 0;
+  const int removed = WinSweepAbandonedPartialsAt(descriptor);
+  close(descriptor);
   return removed;
 }
 
@@ -262,27 +255,39 @@ bool WinFlushFolder(const std::filesystem::path& folder, int* error) {
     *error = errno;
     return false;
   }
-  const bool flushed = fsync(descriptor) == 0;
-  if (!flushed) *error = errno;
+  const bool flushed = WinFlushFolderAt(descriptor, error);
   close(descriptor);
   return flushed;
 }
+
+namespace {
+
+// Writes `bytes` to a partial file beside `name` in the folder open as
+// `folder` (AT_FDCWD: `name` is a path) and renames it over `name`; the
+// partial file is removed when that fails. A name of this writer's own, made
+// here and nowhere else: a fixed name beside the file could be taken first
+// by another user of a shared folder, as a link to a file elsewhere that the
+// write would then replace.
+bool WriteBesideAndRename(int folder, const std::filesystem::path& name, std::string_view bytes,
+                          WinFlush flush, int* error) {
+  const std::filesystem::path temporary = WinPartialFileBeside(name);
+  if (!WriteExclusively(folder, temporary, bytes, 0666, flush, error)) return false;
+  if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    *error = errno;
+    unlinkat(folder, temporary.c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool WinReplaceFile(const std::filesystem::path& path, std::string_view bytes, int* error,
                     WinFlush flush) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  // A name of this writer's own, made here and nowhere else: a fixed name
-  // beside the file could be taken first by another user of a shared folder,
-  // as a link to a file elsewhere that the write would then replace.
-  const std::filesystem::path temporary = WinPartialFileBeside(path);
-  if (!WriteExclusively(AT_FDCWD, temporary, bytes, 0666, flush, error)) return false;
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = errno;
-    unlink(temporary.c_str());
-    return false;
-  }
-  return flush == WinFlush::kNone || WinFlushFolder(path.parent_path(), error);
+  return WriteBesideAndRename(AT_FDCWD, path, bytes, flush, error) &&
+         (flush == WinFlush::kNone || WinFlushFolder(path.parent_path(), error));
 }
 
 bool WinWriteNewFileAt(int folder, const std::string& name, std::string_view bytes, int* error) {
@@ -301,14 +306,8 @@ bool WinReplaceFileAt(int folder, const std::string& name, std::string_view byte
                       WinFlush flush) {
   int ignored = 0;
   if (error == nullptr) error = &ignored;
-  const std::string temporary = WinPartialFileBeside(name).string();
-  if (!WriteExclusively(folder, temporary, bytes, 0666, flush, error)) return false;
-  if (renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-    *error = errno;
-    unlinkat(folder, temporary.c_str(), 0);
-    return false;
-  }
-  return flush == WinFlush::kNone || WinFlushFolderAt(folder, error);
+  return WriteBesideAndRename(folder, name, bytes, flush, error) &&
+         (flush == WinFlush::kNone || WinFlushFolderAt(folder, error));
 }
 
 int WinSweepAbandonedPartialsAt(int folder) {
