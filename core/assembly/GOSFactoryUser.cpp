@@ -173,7 +173,18 @@ GJobChannel* GOSFactoryUser::CreateSpoolerChannel(void*, const RWWString& portNa
   // never through a link, only this user's, and private to it.
   if (!WinOpenSettingsFolder(kPortsFolder, true, nullptr, WinFolderAccess::kPrivate).IsOpen())
     return nullptr;
-  return new (std::nothrow) GFileChannel(FromPath(path));
+  // Each job's file is opened through the folder as its check accepts it
+  // then, never by its path: a regular file of root or of this user, never
+  // a link or a FIFO (WinOpenSettingsFileToWrite).
+  const std::string name = EscapePortName(ToPath(portName));
+  return new (std::nothrow)
+      GFileChannel(FromPath(path), [name]() -> std::unique_ptr<std::streambuf> {
+        std::string failure;
+        const WinSettingsDirectory ports =
+            WinOpenSettingsFolder(kPortsFolder, true, &failure, WinFolderAccess::kPrivate);
+        if (!ports.IsOpen()) return nullptr;
+        return WinCreateSettingsFileStream(ports, name, &failure);
+      });
 }
 
 std::string GOSFactoryUser::SpoolerFilePathFor(const RWWString& portName) {

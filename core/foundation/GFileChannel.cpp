@@ -1,6 +1,7 @@
 #include "foundation/GFileChannel.h"
 
 #include <ios>
+#include <utility>
 
 #include "foundation/GStatusCodes.h"
 #include "foundation/GStringConversion.h"
@@ -9,7 +10,7 @@
 
 // The file comes from the process's file system (RWFile.h).
 void GFileChannel::OpenFile(const char* name) {
-  buffer_ = RWFile::FileSystem().Open(name, RWFileAccess::kTruncate);
+  buffer_ = open_ ? open_() : RWFile::FileSystem().Open(name, RWFileAccess::kTruncate);
   if (buffer_ == nullptr) {
     failed_ = true;
     return;
@@ -31,6 +32,10 @@ void GFileChannel::CloseFile() {
 bool GFileChannel::Failed() const { return failed_ || (buffer_ != nullptr && file_.fail()); }
 
 GFileChannel::GFileChannel(const RWWString& portName) : GJobChannel(portName) {}
+
+GFileChannel::GFileChannel(const RWWString& portName,
+                           std::function<std::unique_ptr<std::streambuf>()> open)
+    : GJobChannel(portName), open_(std::move(open)) {}
 
 GFileChannel::~GFileChannel() {
   if (GetState() == kInJob) EndJob();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -34,6 +35,10 @@ class GFileChannel : public GJobChannel {
  public:
   // The port name is the file's name; the file is not opened yet.
   explicit GFileChannel(const RWWString& portName);
+  // The same, the file opened (created or emptied) at each BeginJob by
+  // `open` instead of by its name: a caller that reaches the file through a
+  // folder it checked. Null from `open` is a file that cannot be created.
+  GFileChannel(const RWWString& portName, std::function<std::unique_ptr<std::streambuf>()> open);
   ~GFileChannel() override;
 
   int16_t BeginJob(const RWWString& jobName, int32_t pjl) override;
@@ -49,6 +54,7 @@ class GFileChannel : public GJobChannel {
   void CloseFile();
   bool Failed() const;
 
+  std::function<std::unique_ptr<std::streambuf>()> open_;
   std::unique_ptr<std::streambuf> buffer_;
   std::ostream file_{nullptr};
   bool failed_ = false;

@@ -22,4 +22,15 @@ std::string WinFilePathOf(LPCWSTR name);
 // ERROR_FILE_EXISTS, or ERROR_ACCESS_DENIED for anything else that fails. The
 // copy is written beside the target and renamed over it, so a failed copy
 // leaves the target as it was.
+//
+// A share's folders are reached from the settings root's descriptor, each
+// from the one before, without following a link and only when root or this
+// user owns them; its file is read as a settings file (WinOpenSettingsFile:
+// a regular file of root or of this user, of at most kWinShareFileLimit
+// bytes) and a share's file another user made is not replaced. A file or
+// folder so refused is ERROR_ACCESS_DENIED, and WinCopyFileFailure names it.
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+
+// Why this thread's last CopyFileW refused a share's file or folder, naming
+// it; empty when it refused none.
+std::string WinCopyFileFailure();

@@ -19,6 +19,7 @@
 
 #include "win32/WinFiles.h"
 #include "win32/WinHostProcess.h"
+#include "win32/WinSettingsRoot.h"
 
 namespace {
 
@@ -47,12 +48,14 @@ std::map<std::pair<uint64_t, uint64_t>, GLockName> gLockFiles;
 constexpr int kOtherName = -1;  // the file is locked under another name
 constexpr int kTimedOut = -2;   // the holder kept it past the limit
 constexpr int kEnded = -3;      // a termination signal ended the wait
+constexpr int kOtherUser = -4;  // the file belongs to neither root nor this user
 
 // Opens the lock file, making it when missing, without following a link in
 // its last component and without waiting on a FIFO; -1 with errno set on
 // failure (ELOOP for a link, EISDIR for a folder, EINVAL for any other file
 // that is not a regular one).
-int OpenLockFile(int folder, const std::filesystem::path& path, mode_t permissions) {
+int OpenLockFile(int folder, const std::filesystem::path& path, mode_t permissions,
+                 struct stat* owner) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int descriptor = ::openat(folder, path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, permissions);
   if (descriptor >= 0) {
@@ -73,6 +76,15 @@ int OpenLockFile(int folder, const std::filesystem::path& path, mode_t permissio
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
     errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  // Another user who made the lock file first (in a folder every user may
+  // write) could keep it locked, or have it be a second name of a file of
+  // theirs: only root's or this user's is taken.
+  if (!WinSettingsOwnerProblem(info).empty()) {
+    *owner = info;
+    ::close(descriptor);
+    errno = 0;
     return -1;
   }
   return descriptor;
@@ -146,10 +158,15 @@ WinFileLock::WinFileLock(const std::filesystem::path& path, uint32_t permissions
     : WinFileLock(AT_FDCWD, path, permissions) {}
 
 WinFileLock::WinFileLock(int folder, const std::filesystem::path& path, uint32_t permissions) {
+  struct stat other {};
   const int descriptor = OpenLockFile(folder, folder == AT_FDCWD ? path : path.filename(),
-                                      static_cast<mode_t>(permissions));
+                                      static_cast<mode_t>(permissions), &other);
   if (descriptor < 0) {
     error_ = errno;
+    if (error_ == 0) {
+      error_ = kOtherUser;
+      cause_ = WinSettingsOwnerProblem(other);
+    }
     return;
   }
   struct stat info {};
@@ -261,6 +278,7 @@ std::string WinFileLock::Failure() const {
     case kOtherName:
       return "it is the lock file '" + cause_ + "' under another name, which this process takes";
     case kTimedOut:
+    case kOtherUser:
       return cause_;
     case kEnded:
       return "the wait for it was ended by " + cause_;

@@ -16,13 +16,15 @@ class WinFileLock {
   // Opens `path` and waits until the lock is this object's. A missing lock
   // file is made (its folder must exist) with exactly `permissions`, the
   // process's umask notwithstanding, so that a lock file meant for every
-  // user of a shared folder is one they can all open. A lock file of
-  // another user that this one may only read is locked through a read-only
-  // descriptor (flock needs no write access).
+  // user of a shared folder is one they can all open. A lock file of root
+  // that this user may only read is locked through a read-only descriptor
+  // (flock needs no write access).
   //
-  // The lock file must be a regular file reached without a symbolic link in
-  // its last component: a folder may be shared with users who could plant a
-  // link to any file there. The file is never written. A file this process
+  // The lock file must be a regular file of root or of this user
+  // (WinSettingsOwnerProblem) reached without a symbolic link in its last
+  // component: a folder may be shared with users who could plant a link to
+  // any file there, or make the lock file first and keep it locked. The
+  // file is never written. A file this process
   // already locks (or waits for) under another name (a hard link) is refused
   // at once: the second lock would wait for the first for ever.
   //
@@ -50,7 +52,8 @@ class WinFileLock {
   // past the wait (the file itself could be taken).
   bool KeptByAnother() const;
   // Why the lock is not held, in words ("permission denied", "it is a
-  // directory", "process 12 (zrprint) of user 'ann' held it for longer than
+  // directory", "it belongs to user 'ann'; only a file of root or of this
+  // user is used", "process 12 (zrprint) of user 'ann' held it for longer than
   // the 60 s waited", "... for longer than the 3 s a request may wait",
   // "... holds it, and earlier lock waits spent the 60 s a job may wait");
   // empty while it is held.

@@ -152,18 +152,6 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* record, DWORD style) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 1 : HFILE_ERROR;
 }
 
-bool WinAppendToFile(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (fd < 0) return false;
-  ssize_t written;
-  do {
-    written = write(fd, bytes.data(), bytes.size());
-  } while (written < 0 && errno == EINTR);
-  const bool whole = written == static_cast<ssize_t>(bytes.size());
-  return close(fd) == 0 && whole;
-}
-
 bool WinIsNoSpaceError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 std::string WinErrorText(int error) {

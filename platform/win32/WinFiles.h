@@ -121,11 +121,6 @@ int WinSweepAbandonedPartials(const std::filesystem::path& folder);
 bool WinRenameWithoutReplacing(const std::filesystem::path& temporary,
                                const std::filesystem::path& target, bool* taken);
 
-// Appends `bytes` to `path` in one write, creating the file (mode 0600) when
-// missing, so lines that several processes append at once stay whole. False
-// when the path is a symbolic link or the bytes cannot all be written.
-bool WinAppendToFile(const std::filesystem::path& path, std::string_view bytes);
-
 // Makes `path` a directory only the user can enter: creates it with mode 0700
 // when missing (its parent must exist), or sets mode 0700 on an existing
 // directory the user owns. FALSE when the path is a symbolic link, not a

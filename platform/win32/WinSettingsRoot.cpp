@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "win32/WinFiles.h"
@@ -44,6 +45,16 @@ std::string FolderProblem(int descriptor, WinFolderAccess access) {
       return "it cannot be made private (" + WinErrorText(errno) + ")";
   }
   return {};
+}
+
+// Why a settings file of status `info` is not one to use, or empty when it
+// is: a file of root or of this user. Where other users may write in a
+// folder of the root, one of them could make a file before its first
+// writer does (the profile does not exist until a string is written).
+std::string OwnerProblem(const struct stat& info) {
+  if (info.st_uid == 0 || info.st_uid == ::geteuid()) return {};
+  return "it belongs to " + UserCalled(info.st_uid) +
+         "; only a file of root or of this user is used";
 }
 
 // What kind of file a status names, for a refusal.
@@ -159,6 +170,18 @@ WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::str
   return opened;
 }
 
+std::string WinSettingsOwnerProblem(const struct stat& info) { return OwnerProblem(info); }
+
+std::string WinSettingsEntryProblem(const WinSettingsDirectory& folder, const std::string& name) {
+  struct stat info {};
+  if (!folder.IsOpen() ||
+      ::fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return {};
+  const std::string problem = OwnerProblem(info);
+  if (problem.empty()) return {};
+  return "the settings file '" + folder.Entry(name).string() + "' is refused: " + problem;
+}
+
 int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
                         uint64_t maxBytes, struct stat* info, std::string* failure) {
   failure->clear();
@@ -199,7 +222,118 @@ int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& n
     return refuse("it holds " + std::to_string(info->st_size) + " bytes, more than the " +
                   std::to_string(maxBytes) + " such a file may hold");
   }
+  if (std::string problem = OwnerProblem(*info); !problem.empty()) {
+    ::close(descriptor);
+    return refuse(problem);
+  }
   return descriptor;
+}
+
+int WinOpenSettingsFileToWrite(const WinSettingsDirectory& folder, const std::string& name,
+                               int flags, mode_t mode, std::string* failure) {
+  failure->clear();
+  const std::string path = folder.Entry(name).string();
+  const auto refuse = [&](const std::string& why) {
+    *failure = "the settings file '" + path + "' is refused: " + why;
+    return -1;
+  };
+  if (!folder.IsOpen()) return refuse("its folder is not open");
+  // Emptied only once it is known to be a file of root or of this user: an
+  // open that truncates would empty another user's file before the check.
+  const bool truncate = (flags & O_TRUNC) != 0;
+  const int descriptor =
+      ::openat(folder.Descriptor(), name.c_str(),
+               (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, mode);
+  struct stat info {};
+  if (descriptor < 0) {
+    const int error = errno;
+    // A FIFO without a reader answers "no such device or address", a link
+    // "too many levels": what is there is named instead.
+    if (::fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(info.st_mode))
+      return refuse(S_ISLNK(info.st_mode)
+                        ? std::string("it is a symbolic link, which is never followed")
+                        : std::string("it is ") + KindOf(info) + ", not a regular file");
+    return refuse("it cannot be opened (" + WinErrorText(error) + ")");
+  }
+  const auto close = [&](const std::string& why) {
+    ::close(descriptor);
+    return refuse(why);
+  };
+  if (::fstat(descriptor, &info) != 0)
+    return close("it cannot be opened (" + WinErrorText(errno) + ")");
+  if (!S_ISREG(info.st_mode))
+    return close(std::string("it is ") + KindOf(info) + ", not a regular file");
+  if (std::string problem = OwnerProblem(info); !problem.empty()) return close(problem);
+  // Written as a regular file is: a blocking descriptor from here on.
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  if (truncate && ::ftruncate(descriptor, 0) != 0)
+    return close("it cannot be emptied (" + WinErrorText(errno) + ")");
+  return descriptor;
+}
+
+bool WinAppendToSettingsFile(const char* name, std::string_view bytes, std::string* failure) {
+  const WinSettingsDirectory root = WinOpenSettingsFolder(nullptr, false, failure);
+  if (!root.IsOpen()) return failure->empty();
+  const int file =
+      WinOpenSettingsFileToWrite(root, name, O_WRONLY | O_APPEND | O_CREAT, 0600, failure);
+  if (file < 0) return false;
+  ssize_t written = 0;
+  do {
+    written = ::write(file, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR && WinTerminationSignal() == 0);
+  const int error = errno;
+  ::close(file);
+  if (written == static_cast<ssize_t>(bytes.size())) return true;
+  *failure = "the settings file '" + root.Entry(name).string() + "' cannot be written" +
+             (written < 0 ? " (" + WinErrorText(error) + ")" : std::string());
+  return false;
+}
+
+std::unique_ptr<std::streambuf> WinCreateSettingsFileStream(const WinSettingsDirectory& folder,
+                                                            const std::string& name,
+                                                            std::string* failure) {
+  const int file =
+      WinOpenSettingsFileToWrite(folder, name, O_WRONLY | O_CREAT | O_TRUNC, 0600, failure);
+  if (file < 0) return nullptr;
+  // The open file again, as a stream: the descriptor's own entry names the
+  // file that was checked, whatever its name reaches by now.
+  auto buffer = std::make_unique<std::filebuf>();
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  const bool opened = buffer->open(self, std::ios::out | std::ios::binary) != nullptr;
+  const int error = errno;
+  ::close(file);
+  if (opened) return buffer;
+  *failure = "the settings file '" + folder.Entry(name).string() + "' cannot be opened (" +
+             WinErrorText(error) + ")";
+  return nullptr;
+}
+
+WinSettingsDirectory WinOpenSettingsSubfolder(const WinSettingsDirectory& parent,
+                                              const std::string& name, std::string* failure) {
+  failure->clear();
+  const std::filesystem::path folder = parent.Entry(name);
+  const auto refuse = [&](const std::string& why) {
+    *failure = "the folder '" + folder.string() + "' of the settings root " + why;
+    return WinSettingsDirectory();
+  };
+  if (!parent.IsOpen()) return refuse("cannot be opened (its folder is not open)");
+  const int descriptor =
+      ::openat(parent.Descriptor(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) {
+    const int error = errno;
+    struct stat named {};
+    if (::fstatat(parent.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(named.st_mode))
+      return refuse("is a symbolic link, which is never followed");
+    if (error == ENOTDIR) return refuse("is not a folder");
+    if (error == ENOENT) return {};
+    return refuse("cannot be opened (" + WinErrorText(error) + ")");
+  }
+  WinSettingsDirectory opened(descriptor, folder);
+  const std::string problem = FolderProblem(descriptor, WinFolderAccess::kShared);
+  if (!problem.empty()) return refuse("is refused: " + problem);
+  return opened;
 }
 
 bool WinSettingsFileOpens(const WinSettingsDirectory& folder, const std::string& name,

@@ -18,7 +18,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Path of the settings root (UTF-8). A root that ZR_SETTINGS_ROOT names is not
@@ -85,16 +88,66 @@ inline constexpr uint64_t kWinWindowFileLimit = 64u << 10;
 inline constexpr uint64_t kWinMessagesFileLimit = 1u << 20;
 inline constexpr uint64_t kWinCountFileLimit = 32;
 inline constexpr uint64_t kWinModelFileLimit = 64u << 20;
+inline constexpr uint64_t kWinShareFileLimit = 64u << 20;
 
 // Opens the settings file `name` of `folder` for reading as the host opens a
 // job's inputs: without waiting (a FIFO in its place never blocks the open),
 // without following a symbolic link, and only when it is a regular file of at
-// most `maxBytes` bytes. The open descriptor (its status in `*info`, which
-// may be null), or -1: with an empty `*failure` when there is no such file,
-// else with `*failure` naming the file and why ("the settings file
-// '/srv/zr/win.ini' is refused: it is a FIFO, not a regular file").
+// most `maxBytes` bytes that root or this user owns (WinSettingsOwnerProblem).
+// The open descriptor (its status in `*info`, which may be null), or -1: with
+// an empty `*failure` when there is no such file, else with `*failure` naming
+// the file and why ("the settings file '/srv/zr/win.ini' is refused: it is a
+// FIFO, not a regular file").
 int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& name,
                         uint64_t maxBytes, struct stat* info, std::string* failure);
+
+// Why a settings file (or lock file, or socket) of status `info` is not one
+// to use, or empty when it is: one of root or of this user ("it belongs to
+// user 'ann'; only a file of root or of this user is used"). Another user
+// who may write in a folder of the root could make a file there before its
+// first writer (the profile does not exist until a string is written); such
+// a file is neither read, written, locked nor replaced.
+std::string WinSettingsOwnerProblem(const struct stat& info);
+
+// The refusal of the entry `name` of `folder` by its owner (WinSettingsOwner-
+// Problem), naming it ("the settings file '/srv/zr/models/laser.zrm' is
+// refused: it belongs to ..."), for a writer that replaces or removes the
+// entry without reading it; empty when there is none or it is one to use.
+std::string WinSettingsEntryProblem(const WinSettingsDirectory& folder, const std::string& name);
+
+// Opens the settings file `name` of `folder` for writing, with `flags`
+// (O_WRONLY or O_RDWR and what the writer needs of O_APPEND, O_CREAT,
+// O_EXCL and O_TRUNC; a file made gets `mode` less the umask), as
+// WinOpenSettingsFile opens one for reading: without waiting (a FIFO in its
+// place never blocks the open), without following a link, and only when it
+// is a regular file of root or of this user; O_TRUNC empties it only then.
+// The open descriptor (blocking), or -1 with `*failure` naming the file and
+// why.
+int WinOpenSettingsFileToWrite(const WinSettingsDirectory& folder, const std::string& name,
+                               int flags, mode_t mode, std::string* failure);
+
+// Appends `bytes` in one write to the settings file `name` of the root,
+// made (mode 0600) when missing (WinOpenSettingsFileToWrite: never through
+// a link, never waiting on a FIFO, only a regular file of root or of this
+// user), so that lines several processes append at once stay whole. True
+// when written, or when there is no root to write in (an empty `*failure`);
+// false with `*failure` naming the root or the file and why.
+bool WinAppendToSettingsFile(const char* name, std::string_view bytes, std::string* failure);
+
+// The settings file `name` of `folder` made or emptied
+// (WinOpenSettingsFileToWrite, mode 0600) and open for writing as a stream;
+// null with `*failure` naming it and why.
+std::unique_ptr<std::streambuf> WinCreateSettingsFileStream(const WinSettingsDirectory& folder,
+                                                            const std::string& name,
+                                                            std::string* failure);
+
+// The folder `name` of the open settings folder `parent` (a share's folders
+// under shares/), opened from `parent`'s descriptor without following a
+// link and checked as WinOpenSettingsFolder checks the root's folders (a
+// folder of root or of this user); never made. A missing one is a closed
+// directory with an empty `*failure`; a refused one names it.
+WinSettingsDirectory WinOpenSettingsSubfolder(const WinSettingsDirectory& parent,
+                                              const std::string& name, std::string* failure);
 
 // Whether the settings file `name` of `folder` would be opened
 // (WinOpenSettingsFile): false with `*failure` naming it and why, or with an

@@ -204,6 +204,12 @@ std::string PublicationName(uint64_t id) {
 bool Publish(const WinProcessWindow& window) {
   GDirectoryLock lock;
   if (!lock.Held()) return false;
+  // A file another user put under this window's name is not replaced.
+  if (std::string refused = WinSettingsEntryProblem(lock.Folder(), PublicationName(window.id));
+      !refused.empty()) {
+    tDirectoryFailure = std::move(refused);
+    return false;
+  }
   GRecordWriter writer;
   writer.Raw(kWindowMagic, 4);
   writer.U32(kFormat);
@@ -219,7 +225,9 @@ bool Publish(const WinProcessWindow& window) {
 
 void Withdraw(uint64_t id) {
   GDirectoryLock lock;
-  if (!lock.Folder().IsOpen()) return;
+  if (!lock.Folder().IsOpen() ||
+      !WinSettingsEntryProblem(lock.Folder(), PublicationName(id)).empty())
+    return;
   WinRemoveAt(lock.Folder().Descriptor(), PublicationName(id));
 }
 
@@ -242,22 +250,39 @@ bool ProcessRuns(uint32_t process) {
 // The socket on which process `process` takes messages: sockets/<process>.sock
 // under the settings root (beside the published windows, not among them: a
 // handle kept from an earlier find reaches the window while its process
-// runs, listed or not); false when the path does not fit an address.
-bool SocketAddress(uint32_t process, sockaddr_un* address, std::filesystem::path* path) {
-  *path =
-      std::filesystem::path(WinSettingsRoot()) / "sockets" / (std::to_string(process) + ".sock");
+// runs, listed or not), as its file name.
+std::string SocketName(uint32_t process) { return std::to_string(process) + ".sock"; }
+
+// The address of the socket `name` in the folder open as `folder`: reached
+// through the descriptor (its /proc/self/fd entry), never through the
+// folder's path, which another user could have swapped for a link since the
+// check; false when it does not fit an address.
+bool SocketAddressAt(int folder, const std::string& name, sockaddr_un* address) {
+  const std::string text = "/proc/self/fd/" + std::to_string(folder) + "/" + name;
   *address = sockaddr_un{};
   address->sun_family = AF_UNIX;
-  const std::string text = path->string();
   if (text.size() >= sizeof(address->sun_path)) return false;
   std::memcpy(address->sun_path, text.c_str(), text.size() + 1);
   return true;
 }
 
+// The sockets folder as its check accepted it (made when missing); a refused
+// one is told (WinWindowDirectoryFailure).
+WinSettingsDirectory SocketFolder() {
+  return WinOpenSettingsFolder("sockets", true, &tDirectoryFailure);
+}
+
+// The folder the listening socket is bound in (its descriptor kept for the
+// process's life, so that the socket is removed from there and nowhere
+// else), and the socket's name in it.
+int gListenerFolder = -1;
+std::string gListenerName;
+
 // Removes this process's socket file when it ends (not a forked child's end).
 struct GListenerFile {
   ~GListenerFile() {
-    if (!gListenerPath.empty() && owner == ::getpid()) ::unlink(gListenerPath.c_str());
+    if (gListenerFolder >= 0 && owner == ::getpid())
+      ::unlinkat(gListenerFolder, gListenerName.c_str(), 0);
   }
   pid_t owner = ::getpid();
 } gListenerFile;
@@ -265,34 +290,50 @@ struct GListenerFile {
 // The listening socket of this process under the settings root, made on first
 // use and made again when the root changed or the file went. Only the user
 // may connect (mode 0600): that is the check on who may send a message.
+// Everything is done through the checked folder's descriptor; a file of
+// another user in the socket's place is refused by name and left alone.
 // Caller holds gMutex.
 bool EnsureListener() {
-  sockaddr_un address{};
-  std::filesystem::path path;
+  const WinSettingsDirectory folder = SocketFolder();
+  if (!folder.IsOpen()) return false;
   const auto process = static_cast<uint32_t>(::getpid());
-  if (!SocketAddress(process, &address, &path)) return false;
+  const std::string name = SocketName(process);
+  const std::filesystem::path path = folder.Entry(name);
   struct stat status {};
-  if (gListener >= 0 && path == gListenerPath && ::stat(path.c_str(), &status) == 0 &&
-      S_ISSOCK(status.st_mode))
-    return true;
+  const bool present =
+      ::fstatat(folder.Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  if (gListener >= 0 && path == gListenerPath && present && S_ISSOCK(status.st_mode)) return true;
   if (gListener >= 0) {
     ::close(gListener);
     gListener = -1;
   }
-  // The folder is made when missing and never reached through a link; a
-  // refused one is told (WinWindowDirectoryFailure).
-  if (!WinOpenSettingsFolder("sockets", true, &tDirectoryFailure).IsOpen()) return false;
+  if (std::string refused = WinSettingsEntryProblem(folder, name); !refused.empty()) {
+    tDirectoryFailure = std::move(refused);
+    return false;
+  }
   // A file left by an ended process of the same id.
-  ::unlink(path.c_str());
+  if (present) ::unlinkat(folder.Descriptor(), name.c_str(), 0);
+  sockaddr_un address{};
+  if (!SocketAddressAt(folder.Descriptor(), name, &address)) return false;
   const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (descriptor < 0) return false;
   // Nobody can connect before listen, so the mode is set before anyone could.
   if (::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(descriptor, 16) != 0) {
+      ::fchmodat(folder.Descriptor(), name.c_str(), 0600, 0) != 0 ||
+      ::listen(descriptor, 16) != 0) {
     ::close(descriptor);
-    ::unlink(path.c_str());
+    ::unlinkat(folder.Descriptor(), name.c_str(), 0);
     return false;
   }
+  const int kept = ::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) {
+    ::close(descriptor);
+    ::unlinkat(folder.Descriptor(), name.c_str(), 0);
+    return false;
+  }
+  if (gListenerFolder >= 0) ::close(gListenerFolder);
+  gListenerFolder = kept;
+  gListenerName = name;
   gListener = descriptor;
   gListenerPath = path;
   gListenerFile.owner = ::getpid();
@@ -375,9 +416,15 @@ LRESULT NotDelivered(DWORD error) {
 
 LRESULT SendToProcess(uint64_t id, uint32_t process, UINT message, WPARAM wParam, LPARAM lParam) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(gTimeout.load());
+  // The other process's socket, reached through the checked folder, and
+  // only when root or this user bound it: a socket another user put in its
+  // place would be sent the message and answer it.
+  const WinSettingsDirectory folder = WinOpenSettingsFolder("sockets", false, nullptr);
+  const std::string name = SocketName(process);
   sockaddr_un address{};
-  std::filesystem::path path;
-  if (!SocketAddress(process, &address, &path)) return NotDelivered(ERROR_TIMEOUT);
+  if (!folder.IsOpen() || !WinSettingsEntryProblem(folder, name).empty() ||
+      !SocketAddressAt(folder.Descriptor(), name, &address))
+    return NotDelivered(ERROR_TIMEOUT);
   GSocket connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (connection.Get() < 0) return NotDelivered(ERROR_TIMEOUT);
   if (::connect(connection.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {

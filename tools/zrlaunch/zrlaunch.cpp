@@ -7,11 +7,15 @@
 // start appends one line: the arguments (argv[1] on) separated by a tab,
 // each with backslash, tab, carriage return and line feed written as \\,
 // \t, \r and \n, so that an argument holding blanks or switches reads back
-// as one. Exit status 0 always: the starter waits for nothing and reads no
-// result.
+// as one. The log is reached through the root as its check accepts it and
+// appended to only when it is a regular file of root or of this user
+// (never through a link, never waiting on a FIFO); a log that is refused is
+// named on standard error and nothing is written (exit status 1), as is a
+// log that cannot be written. Otherwise exit status 0: the starter waits
+// for nothing and reads no result.
+#include <cstdio>
 #include <string>
 
-#include "win32/WinFiles.h"
 #include "win32/WinSettingsRoot.h"
 
 namespace {
@@ -48,7 +52,8 @@ int main(int argc, char** argv) {
     line += Escaped(argv[i]);
   }
   line += '\n';
-  const std::string root = WinSettingsRoot();
-  if (!root.empty()) WinAppendToFile(root + "/zrlaunch.log", line);
-  return 0;
+  std::string failure;
+  if (WinAppendToSettingsFile("zrlaunch.log", line, &failure)) return 0;
+  std::fprintf(stderr, "zrlaunch: %s\n", failure.c_str());
+  return 1;
 }

@@ -265,7 +265,11 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   const std::string folder = models.Path().string();
   std::error_code code;
   GPlacedModel placed;
-  if (!models.IsOpen() || !PlaceModelFile(file, models, target, &placed, &code)) {
+  // A copy another user made first (in a models folder every user may
+  // write) is neither read nor replaced.
+  if (models.IsOpen()) refused = WinSettingsEntryProblem(models, target);
+  if (!models.IsOpen() || !refused.empty() ||
+      !PlaceModelFile(file, models, target, &placed, &code)) {
     *error = "the model file '" + Escaped(file) + "' cannot be copied under the settings root" +
              (!refused.empty() ? ": " + Escaped(refused)
               : !code          ? std::string()

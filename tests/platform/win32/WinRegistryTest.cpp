@@ -2,6 +2,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -668,9 +669,11 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingOnAHiveChangedSinceLooksAgainUnde
 }
 
 // The lock file is made for every user of a shared root whatever the umask,
-// and a lock file another user made, which this one may only read, is still
-// taken: a change waits while someone else holds it instead of writing
-// unlocked.
+// and root's lock file, which another user may only read, is still taken by
+// that user: a change waits while someone else holds it instead of writing
+// unlocked. The hive that user then writes (in a folder every user may
+// write) is theirs, and is refused by name as root's settings; a lock file
+// of a third user is not taken at all.
 TEST_F(WinRegistryTest, UsersSharingTheRootTakeTheLockOfAnotherUser) {
   const mode_t umask = ::umask(077);
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
@@ -682,11 +685,9 @@ TEST_F(WinRegistryTest, UsersSharingTheRootTakeTheLockOfAnotherUser) {
   EXPECT_EQ(made.st_mode & 0777, 0666u) << "made for every user despite umask 077";
 
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's lock file";
-  // The lock file of a user 12345 readable by others, as an earlier version
-  // made it; the root's folders writable by the user 65534 who changes the
-  // hive.
+  // Root's lock file readable by others, as an earlier version made it; the
+  // root's folders writable by the user 65534 who changes the hive.
   ASSERT_EQ(::chmod(LockPath().c_str(), 0644), 0);
-  ASSERT_EQ(::chown(LockPath().c_str(), 12345, 12345), 0);
   ASSERT_EQ(::chmod((root_.Path() / "registry").c_str(), 0777), 0);
   ASSERT_EQ(::chmod(root_.Path().c_str(), 0755), 0);
   const std::vector<char> before = HiveBytes();
@@ -723,7 +724,26 @@ TEST_F(WinRegistryTest, UsersSharingTheRootTakeTheLockOfAnotherUser) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user's change goes through once the lock is free";
-  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 5000");
+  struct stat written {};
+  ASSERT_EQ(::stat(HivePath().c_str(), &written), 0);
+  EXPECT_EQ(written.st_uid, 65534u);
+  EXPECT_FALSE(HiveBytes() == before);
+  const passwd* other = ::getpwuid(65534);
+  const std::string otherUser =
+      other != nullptr ? "user '" + std::string(other->pw_name) + "'" : "user 65534";
+  HKEY refused = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\Base", 0, KEY_READ, &refused),
+            ERROR_CANTREAD);
+  EXPECT_EQ(WinHiveReadFailure(HKEY_LOCAL_MACHINE),
+            "the settings file '" + HivePath().string() + "' is refused: it belongs to " +
+                otherUser + "; only a file of root or of this user is used");
+
+  // A lock file of a third user: refused by name, the hive left as it is.
+  ASSERT_EQ(::chown(LockPath().c_str(), 12345, 12345), 0);
+  const WinFileLock third(LockPath(), 0666);
+  EXPECT_FALSE(third.Held());
+  EXPECT_EQ(third.Failure(),
+            "it belongs to user 12345; only a file of root or of this user is used");
 }
 
 // Writers killed while they wrote leave their partial hive behind; the next

@@ -10,15 +10,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "rw/RWWString.h"
+#include "tests/support/Files.h"
 #include "tests/support/OtherLockHolder.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "win32/WinCopyFile.h"
 #include "win32/WinErrors.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinFiles.h"
@@ -324,6 +328,232 @@ TEST(WinSettingsFileTest, FilesAnotherUserPlantedAreRefusedByNameUnread) {
     struct stat info {};
     EXPECT_EQ(::lstat(c.planted.c_str(), &info), 0) << "the planted file stays as it was";
     EXPECT_EQ(info.st_uid, kOtherUserId);
+  }
+}
+
+// The output and exit status of zrlaunch run with `argument`.
+std::string RunLaunch(const char* argument, int* status) {
+  std::string output;
+  FILE* pipe =
+      ::popen((std::string("'") + ZR_LAUNCH_PROGRAM + "' " + argument + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "(not started)";
+  char buffer[512];
+  while (::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int ended = ::pclose(pipe);
+  *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+  return output;
+}
+
+// The launcher's log is opened as a settings file is: a FIFO in its place
+// (with no reader, which would block an open for writing for ever) and a
+// link are refused by name at once, and nothing is written anywhere.
+TEST(WinSettingsFileTest, TheLaunchersLogIsNeverAFifoOrALink) {
+  const ScopedSettingsRoot root;
+  const ScopedTemporaryDirectory elsewhere;
+  const std::filesystem::path log = root.Path() / "zrlaunch.log";
+  const std::filesystem::path outside = elsewhere.Path() / "outside.log";
+  std::ofstream(outside) << "kept\n";
+  const struct {
+    const char* edge;
+    bool (*plant)(const std::filesystem::path& at, const std::filesystem::path& outside);
+    std::string failure;
+  } cases[] = {
+      {"a FIFO",
+       [](const std::filesystem::path& at, const std::filesystem::path&) {
+         return ::mkfifo(at.c_str(), 0666) == 0;
+       },
+       "it is a FIFO, not a regular file"},
+      {"a link to a file elsewhere",
+       [](const std::filesystem::path& at, const std::filesystem::path& to) {
+         return ::symlink(to.c_str(), at.c_str()) == 0;
+       },
+       "it is a symbolic link, which is never followed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    std::filesystem::remove(log);
+    ASSERT_TRUE(c.plant(log, outside));
+    int status = 0;
+    EXPECT_EQ(RunLaunch("/G", &status),
+              "zrlaunch: the settings file '" + log.string() + "' is refused: " + c.failure + "\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadWholeFile(outside), "kept\n");
+  }
+}
+
+// A file of the planted file's kind, mode, owner and bytes, to show it
+// stayed as it was.
+std::string Describe(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "(gone)";
+  std::ifstream in(path, std::ios::binary);
+  return std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + " " +
+         std::to_string(info.st_ino) + " " + std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// In a root with the sticky bit (the shared layout), whose folders root
+// made for every user to write in (mode 1777), another user makes a
+// regular file first where a settings file, a lock file, a model's copy,
+// the launcher's log, a share's file or this process's socket will be: the
+// profile says iCountry=49, which would make root's installs store A4.
+// Each use of it is refused naming the file and its owner, nothing is read
+// from it (the profile answers the default), and it stays exactly as it
+// was. Given to root, the same file is read (or, for the socket, replaced)
+// as before.
+TEST(WinSettingsFileTest, AnotherUsersRegularFilesAreRefusedByName) {
+  if (const std::string why = NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+  const ScopedSettingsRoot root;
+  ASSERT_EQ(::chmod(root.Path().c_str(), 01777), 0);
+  const std::string socket = "sockets/" + std::to_string(::getpid()) + ".sock";
+  const auto refused = [&](const std::string& file) {
+    return "the settings file '" + (root.Path() / file).string() + "' is refused: it belongs to " +
+           OtherUserCalled() + "; only a file of root or of this user is used";
+  };
+  const auto lockRefused = [&](const std::string& file) {
+    return "the lock file '" + (root.Path() / file).string() + "' cannot be taken (it belongs to " +
+           OtherUserCalled() + "; only a file of root or of this user is used)";
+  };
+  // Each case's use of the file: empty when it went through, else the
+  // refusal; `*read` what was read from it.
+  const struct {
+    const char* file;
+    const char* bytes;
+    std::string (*use)(const std::filesystem::path& root, std::string* read);
+    std::string failure;
+    const char* read;  // what a file of root's gives
+  } cases[] = {
+      {"win.ini", "[intl]\niCountry=49\n",
+       [](const std::filesystem::path&, std::string* read) {
+         *read = std::to_string(GetProfileIntA("intl", "iCountry", 1));
+         std::string failure;
+         if (WinProfileReadable(&failure)) return std::string();
+         if (WriteProfileStringA("intl", "iCountry", "1")) return std::string("written");
+         return failure;
+       },
+       refused("win.ini"), "49"},
+      {"registry/HKLM.hive", "a hive",
+       [](const std::filesystem::path&, std::string* read) {
+         HKEY key = nullptr;
+         const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key);
+         if (key != nullptr) RegCloseKey(key);
+         *read = "status " + std::to_string(status);
+         return status == ERROR_CANTREAD ? WinHiveReadFailure(HKEY_LOCAL_MACHINE) : std::string();
+       },
+       // Root's file of these bytes is read, and found damaged (ERROR_BADDB).
+       refused("registry/HKLM.hive"), "status 1009"},
+      {"registry/HKLM.lock", "",
+       [](const std::filesystem::path&, std::string* read) {
+         HKEY key = nullptr;
+         const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\P", 0, nullptr, 0,
+                                                KEY_ALL_ACCESS, nullptr, &key, nullptr);
+         if (key != nullptr) RegCloseKey(key);
+         *read = "status " + std::to_string(status);
+         return status == ERROR_SUCCESS ? std::string() : WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+       },
+       lockRefused("registry/HKLM.lock"), "status 0"},
+      {"printers/p.generation", "7",
+       [](const std::filesystem::path&, std::string* read) {
+         std::vector<uint8_t> bytes;
+         std::string failure;
+         WinReadSettingsFile(WinPrinterFolder(nullptr), "p.generation", kWinCountFileLimit, &bytes,
+                             &failure);
+         read->assign(bytes.begin(), bytes.end());
+         return failure;
+       },
+       refused("printers/p.generation"), "7"},
+      {"printers/p.lock", "",
+       [](const std::filesystem::path&, std::string* read) {
+         const WinPrinterSettingsLock lock("P");
+         *read = lock.Held() ? "held" : "not held";
+         return lock.Failure();
+       },
+       lockRefused("printers/p.lock"), "held"},
+      {"models/laser.zrm", "a model",
+       [](const std::filesystem::path&, std::string* read) {
+         std::string failure;
+         const WinSettingsDirectory models = WinOpenSettingsFolder("models", false, nullptr);
+         *read = WinSettingsFileOpens(models, "laser.zrm", kWinModelFileLimit, &failure)
+                     ? "opens"
+                     : "does not open";
+         return failure;
+       },
+       refused("models/laser.zrm"), "opens"},
+      {"windows/messages", "messages",
+       [](const std::filesystem::path&, std::string* read) {
+         const UINT number = RegisterWindowMessageW(u"zr-owner-test");
+         *read = number != 0 ? "registered" : "not registered";
+         return number != 0 ? std::string() : WinWindowDirectoryFailure();
+       },
+       // Root's file of these bytes is read, and is no record of messages.
+       refused("windows/messages"), "not registered"},
+      {"windows/.lock", "",
+       [](const std::filesystem::path&, std::string* read) {
+         const UINT number = RegisterWindowMessageW(u"zr-owner-test");
+         *read = number != 0 ? "registered" : "not registered";
+         return number != 0 ? std::string() : WinWindowDirectoryFailure();
+       },
+       lockRefused("windows/.lock"), "registered"},
+      {socket.c_str(), "",
+       [](const std::filesystem::path&, std::string* read) {
+         HWND window = CreateWindowExW(0, u"ZrOwnerTestWindow", u"", 0, 0, 0, 0, 0, nullptr,
+                                       nullptr, nullptr, nullptr);
+         *read = window != nullptr ? "listening" : "not listening";
+         if (window == nullptr) return WinWindowDirectoryFailure();
+         DestroyWindow(window);
+         return std::string();
+       },
+       refused(socket), "listening"},
+      {"zrlaunch.log", "earlier line\n",
+       [](const std::filesystem::path& at, std::string* read) {
+         int status = 0;
+         const std::string output = RunLaunch("started", &status);
+         std::ifstream log(at / "zrlaunch.log", std::ios::binary);
+         *read = std::string(std::istreambuf_iterator<char>(log), {});
+         return status == 0 && output.empty() ? std::string() : output;
+       },
+       "zrlaunch: " + refused("zrlaunch.log") + "\n", "earlier line\nstarted\n"},
+      {"shares/srv/print$/fonts.dat", "from the server",
+       [](const std::filesystem::path& at, std::string* read) {
+         const std::u16string target = RWUtf8ToUtf16((at / "copied").string());
+         const bool copied = CopyFileW(u"\\\\srv\\print$\\fonts.dat", target.c_str(), FALSE);
+         std::ifstream copy(at / "copied", std::ios::binary);
+         *read = std::string(std::istreambuf_iterator<char>(copy), {});
+         std::filesystem::remove(at / "copied");
+         return copied ? std::string() : WinCopyFileFailure();
+       },
+       refused("shares/srv/print$/fonts.dat"), "from the server"},
+  };
+  WNDCLASSW windowClass{};
+  windowClass.lpszClassName = u"ZrOwnerTestWindow";
+  windowClass.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+  RegisterClassW(&windowClass);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path()))
+      std::filesystem::remove_all(entry.path());
+    for (const char* folder : {"registry", "printers", "models", "windows", "sockets", "shares",
+                               "shares/srv", "shares/srv/print$"}) {
+      ASSERT_TRUE(std::filesystem::create_directory(root.Path() / folder));
+      ASSERT_EQ(::chmod((root.Path() / folder).c_str(), 01777), 0);
+    }
+    const std::filesystem::path planted = root.Path() / c.file;
+    ASSERT_TRUE(AsOtherUser([&] {
+      const int file = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      const size_t size = std::strlen(c.bytes);
+      const bool written = file >= 0 && ::write(file, c.bytes, size) == static_cast<ssize_t>(size);
+      if (file >= 0) ::close(file);
+      return written && ::chmod(planted.c_str(), 0666) == 0;
+    }));
+    const std::string before = Describe(planted);
+    std::string read;
+    EXPECT_EQ(c.use(root.Path(), &read), c.failure);
+    EXPECT_EQ(Describe(planted), before) << "the other user's file stays as it was";
+    if (std::string(c.file) == "win.ini") EXPECT_EQ(read, "1") << "nothing read from it";
+
+    // Root's own file is read as before.
+    ASSERT_EQ(::chown(planted.c_str(), 0, 0), 0);
+    EXPECT_EQ(c.use(root.Path(), &read), "");
+    EXPECT_EQ(read, c.read);
   }
 }
 
