@@ -122,4 +122,73 @@ TEST_F(SharedRootFoldersTest, AFolderAnotherUserMadeFirstIsRefused) {
   }
 }
 
+// A root with the sticky bit (1777) whose folders root made for every user
+// to write in (mode 1777): another user makes a regular file first where
+// the profile, the hive, a lock, the printer's change count or the model's
+// copy will be. The profile holds [intl] iCountry=49, which would make the
+// install store A4 and every job ask for it. Each install is refused (exit
+// 3) naming the file and its owner, the file stays as it was, and no
+// printer is stored. The same profile of root's own is read as before: the
+// install stores A4 and the printer's jobs ask for it.
+TEST_F(SharedRootFoldersTest, AFileAnotherUserMadeFirstIsRefused) {
+  ASSERT_EQ(Install("P"), 0) << Errors();
+  std::string model;
+  for (const auto& entry : std::filesystem::directory_iterator(SharedRoot() / "models"))
+    model = entry.path().filename().string();
+  ASSERT_FALSE(model.empty());
+  ASSERT_EQ(::chmod(SharedRoot().c_str(), 01777), 0);
+  const passwd* other = ::getpwuid(kOtherUserId);
+  const std::string owner = other != nullptr ? "user '" + std::string(other->pw_name) + "'"
+                                             : "user " + std::to_string(kOtherUserId);
+  const std::string why =
+      "it belongs to " + owner + "; only a file of root or of this user is used";
+  const std::filesystem::path hive = SharedRoot() / "registry" / "HKLM.hive";
+  const struct {
+    std::string file;
+    std::string bytes;
+    const char* refusal;  // the words before the file's name
+  } cases[] = {
+      {"win.ini", "[intl]\niCountry=49\n", "the settings file '"},
+      {"registry/HKLM.hive", "a hive", "the settings file '"},
+      {"registry/HKLM.lock", "", "the lock file '"},
+      {"printers/p.lock", "", "the lock file '"},
+      {"printers/p.generation", "7", "the settings file '"},
+      {"models/" + model, "a model", "the settings file '"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& entry : std::filesystem::directory_iterator(SharedRoot()))
+      std::filesystem::remove_all(entry.path());
+    for (const char* name : {"registry", "printers", "models"}) {
+      ASSERT_TRUE(std::filesystem::create_directory(SharedRoot() / name));
+      ASSERT_EQ(::chmod((SharedRoot() / name).c_str(), 01777), 0);
+    }
+    const std::filesystem::path planted = SharedRoot() / c.file;
+    ASSERT_TRUE(AsOtherUser([&] {
+      std::ofstream(planted, std::ios::binary) << c.bytes;
+      return std::filesystem::exists(planted);
+    }));
+    const std::map<std::string, std::string> before = FilesAsTheyAre(SharedRoot());
+
+    EXPECT_EQ(Install("P"), 3);
+    EXPECT_NE(Errors().find(c.refusal + planted.string() + "'"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find(why), std::string::npos) << Errors();
+    EXPECT_EQ(FilesAsTheyAre(SharedRoot()).at(c.file), before.at(c.file))
+        << "the other user's file stays as it was";
+    if (planted != hive) EXPECT_FALSE(std::filesystem::exists(hive)) << "no printer is stored";
+  }
+
+  // Root's own profile, as an administrator would write it, is read.
+  for (const auto& entry : std::filesystem::directory_iterator(SharedRoot()))
+    std::filesystem::remove_all(entry.path());
+  std::ofstream(SharedRoot() / "win.ini") << "[intl]\niCountry=49\n";
+  ASSERT_EQ(Install("P"), 0) << Errors();
+  const std::filesystem::path job = environment_.Work() / "a4.pjl";
+  ASSERT_EQ(RunProgramCapturingErrors(
+                ZR_PRINT_TOOL, {"zrprint", "-q", "--printer", "P", "-o", job.string()}, errors_),
+            0)
+      << Errors();
+  EXPECT_NE(ReadWholeFile(job).find("PAPER=A4"), std::string::npos);
+}
+
 }  // namespace
