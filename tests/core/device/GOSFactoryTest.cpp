@@ -4,6 +4,7 @@
 // cells, and the user-mode services (time, spool directory, locale, spooler
 // channel).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -582,6 +583,48 @@ TEST_F(GOSFactoryTest, SpoolerChannelWritesTheJobIntoThePortFile) {
   EXPECT_EQ(ModeOf(Root() / "ports"), 0700u);
   EXPECT_EQ(GOSFactoryUser::SpoolerFilePathFor(u"../x"), (Root() / "ports" / "%2E.%2Fx").string())
       << "a port name cannot leave the folder";
+}
+
+// The port's job file is reached through its folder as the check accepts it
+// at each job: a link in the file's place, or in the folder's place once the
+// channel exists, is never written through, and a FIFO there (no reader)
+// fails the job at once instead of blocking it. The file elsewhere stays as
+// it was.
+TEST_F(GOSFactoryTest, SpoolerChannelWritesOnlyARegularFileInTheCheckedFolder) {
+  const fs::path elsewhere = Root() / "elsewhere";
+  const fs::path ports = Root() / "ports";
+  const fs::path file = ports / "LPT1%3A";
+  const struct {
+    const char* edge;
+    void (*plant)(const fs::path& ports, const fs::path& file, const fs::path& elsewhere);
+  } cases[] = {
+      {"a link to a file elsewhere",
+       [](const fs::path&, const fs::path& at, const fs::path& to) {
+         fs::create_symlink(to / "kept", at);
+       }},
+      {"a FIFO", [](const fs::path&, const fs::path& at,
+                    const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"the folder swapped for a link after the channel was made",
+       [](const fs::path& folder, const fs::path&, const fs::path& to) {
+         fs::rename(folder, folder.string() + ".moved");
+         fs::create_directory_symlink(to, folder);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    fs::remove_all(ports);
+    fs::remove_all(ports.string() + ".moved");
+    fs::remove_all(elsewhere);
+    fs::create_directory(elsewhere);
+    WriteFile(elsewhere / "kept", "kept");
+    std::unique_ptr<GJobChannel> channel(Factory().CreateSpoolerChannel(&printer_, u"LPT1:", 3));
+    ASSERT_NE(channel, nullptr);
+    c.plant(ports, file, elsewhere);
+    EXPECT_NE(channel->BeginJob(u"Report", 0), 0);
+    EXPECT_EQ(ReadWholeFile(elsewhere / "kept"), "kept");
+    EXPECT_EQ(fs::directory_iterator(elsewhere)->path().filename(), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(GOSFactoryTest, RegistryValuesComeFromTheLocalMachine) {
