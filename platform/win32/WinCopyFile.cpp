@@ -60,13 +60,11 @@ BOOL Fail(LONG error) {
 }
 
 // The parts of a share name ("\\server\share\path": server, share and at
-// least one part of a path) in `*parts`; false for any other name, with
-// `*refused` set when it is a share name that is refused.
-bool ShareParts(const std::string& text, std::vector<std::string>* parts, bool* refused) {
-  *refused = false;
+// least one part of a path) in `*parts`; false for any other name (a share
+// name that is refused is refused earlier, WinFilePathOf).
+bool ShareParts(const std::string& text, std::vector<std::string>* parts) {
   if (text.size() <= 2 || text[0] != '\\' || text[1] != '\\') return false;
-  *refused = !SplitParts(text.substr(2), parts) || parts->size() < 3;
-  return !*refused;
+  return SplitParts(text.substr(2), parts) && parts->size() >= 3;
 }
 
 // The folder of a share's file, reached from the settings root's shares/
@@ -114,9 +112,8 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
   const std::string sourceText = RWUtf16ToUtf8(std::u16string_view(existing));
   const std::string targetText = RWUtf16ToUtf8(std::u16string_view(target));
   std::vector<std::string> sourceParts, targetParts;
-  bool refused = false;
-  const bool sourceShared = ShareParts(sourceText, &sourceParts, &refused);
-  const bool targetShared = ShareParts(targetText, &targetParts, &refused);
+  const bool sourceShared = ShareParts(sourceText, &sourceParts);
+  const bool targetShared = ShareParts(targetText, &targetParts);
 
   // A share's file is read as a settings file (never a link, a FIFO, a
   // giant, or a file of another user than root and this one) through its

@@ -256,19 +256,19 @@ int WinOpenSettingsFileToWrite(const WinSettingsDirectory& folder, const std::st
                         : std::string("it is ") + KindOf(info) + ", not a regular file");
     return refuse("it cannot be opened (" + WinErrorText(error) + ")");
   }
-  const auto close = [&](const std::string& why) {
+  const auto closeRefused = [&](const std::string& why) {
     ::close(descriptor);
     return refuse(why);
   };
   if (::fstat(descriptor, &info) != 0)
-    return close("it cannot be opened (" + WinErrorText(errno) + ")");
+    return closeRefused("it cannot be opened (" + WinErrorText(errno) + ")");
   if (!S_ISREG(info.st_mode))
-    return close(std::string("it is ") + KindOf(info) + ", not a regular file");
-  if (std::string problem = OwnerProblem(info); !problem.empty()) return close(problem);
+    return closeRefused(std::string("it is ") + KindOf(info) + ", not a regular file");
+  if (std::string problem = OwnerProblem(info); !problem.empty()) return closeRefused(problem);
   // Written as a regular file is: a blocking descriptor from here on.
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   if (truncate && ::ftruncate(descriptor, 0) != 0)
-    return close("it cannot be emptied (" + WinErrorText(errno) + ")");
+    return closeRefused("it cannot be emptied (" + WinErrorText(errno) + ")");
   return descriptor;
 }
 

@@ -59,4 +59,23 @@ TEST(WinCopyFileTest, RefusedAndMissingNames) {
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "copy"));
 }
 
+// A share's folders are reached from the settings root one at a time
+// without following a link: a share that is a link to a folder elsewhere is
+// refused naming it, and nothing is read from where it points.
+TEST(WinCopyFileTest, AShareReachedThroughALinkIsRefused) {
+  ScopedSettingsRoot root;
+  ScopedTemporaryDirectory elsewhere;
+  WriteFile(elsewhere.Path() / "fonts.dat", "from elsewhere");
+  std::filesystem::create_directories(root.Path() / "shares/srv");
+  std::filesystem::create_directory_symlink(elsewhere.Path(), root.Path() / "shares/srv/print$");
+  const std::u16string target = RWUtf8ToUtf16(root.Path().string() + "/copy");
+  SetLastError(0);
+  EXPECT_FALSE(CopyFileW(u"\\\\srv\\print$\\fonts.dat", target.c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(WinCopyFileFailure(), "the folder '" + (root.Path() / "shares/srv/print$").string() +
+                                      "' of the settings root is a symbolic link, which is never "
+                                      "followed");
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "copy"));
+}
+
 }  // namespace
