@@ -45,8 +45,15 @@ WinInputStatus WinInputFile::Open(const std::string& path, uint64_t maxBytes) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; the
   // descriptor is refused unless it is a regular file.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? WinInputStatus::kMissing : WinInputStatus::kUnreadable;
   struct stat info {};
+  if (fd < 0) {
+    if (errno == ENOENT) return WinInputStatus::kMissing;
+    if (errno == EMFILE || errno == ENFILE) return WinInputStatus::kNoDescriptor;
+    // A socket, or a device with nothing behind it, cannot be opened: it is
+    // not a regular file, which is what is wrong with it.
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? WinInputStatus::kNotRegular
+                                                                    : WinInputStatus::kUnreadable;
+  }
   if (fstat(fd, &info) != 0) {
     close(fd);
     return WinInputStatus::kUnreadable;
@@ -245,6 +252,14 @@ std::FILE* WinOpenAnonymousFile() {
   std::FILE* file = fdopen(fd, "w+b");
   if (file == nullptr) close(fd);
   return file;
+}
+
+std::string WinDescriptorLimitText() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return "the system has as many files open as it may";
+  return "the process may have at most " + std::to_string(limit.rlim_cur) +
+         " files open (ulimit -n)";
 }
 
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,

@@ -48,8 +48,12 @@ WinFileIdentity WinIdentifyFile(const std::string& path);
 // the benchmarks: a job asks about a path once per page, not per operation).
 uint64_t WinIdentifyFileCalls();
 
-// Why an input file was refused, or kOpen.
-enum class WinInputStatus { kOpen, kMissing, kNotRegular, kTooLarge, kUnreadable };
+// Why an input file was refused, or kOpen. kNoDescriptor: the process has
+// as many files open as it may (WinDescriptorLimitText says how many).
+enum class WinInputStatus { kOpen, kMissing, kNotRegular, kTooLarge, kUnreadable, kNoDescriptor };
+// "the process may have at most N files open (ulimit -n)": why a file
+// could not be opened for lack of a descriptor.
+std::string WinDescriptorLimitText();
 
 // A file the host reads: a script, an image, a font. Only a regular file is
 // opened, and only when it holds at most `maxBytes` bytes; a device, a FIFO or

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,33 @@ TEST(WinHeldFile, IsTheFileItWasReadFromWhateverItsMetadata) {
   std::ofstream(path) << "other";  // the same size
   EXPECT_FALSE(held.Is(WinIdentifyFile(path.string()))) << "another file";
   EXPECT_FALSE(held.Is(WinIdentifyFile((folder.Path() / "none").string())));
+}
+
+// A file that cannot be opened because the process has no descriptor left
+// is told so, with the limit, not taken for a file that cannot be read. In a
+// child whose limit is the descriptors it has open.
+TEST(WinInputFile, NoDescriptorLeftIsToldWithTheLimit) {
+  ScopedTemporaryDirectory folder;
+  const std::filesystem::path path = folder.Path() / "font.ttf";
+  std::ofstream(path) << "bytes";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int next = ::dup(0);
+    if (next < 0) ::_exit(2);
+    ::close(next);
+    const rlimit limit{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+    WinInputFile file;
+    const bool told = file.Open(path.string(), 100) == WinInputStatus::kNoDescriptor &&
+                      WinDescriptorLimitText() == "the process may have at most " +
+                                                      std::to_string(next) +
+                                                      " files open (ulimit -n)";
+    ::_exit(told ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // Past kMaxSpellings the spellings named most often stay known: a page that
