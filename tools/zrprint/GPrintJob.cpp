@@ -559,8 +559,13 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
                                 &session.devInfo, session.hdev, deviceName.data(), session.printer);
   session.ui.CreateDcPost();
   if (session.pdev == nullptr) {
-    *error = DriverCallFailure("the driver refused the printer", "enabling the printer",
-                               "DrvEnablePDEV failed");
+    // The driver reads the printer's model file (an installed printer's copy
+    // under the settings root) here: the file is named, since a file the
+    // driver cannot read is what it most often refuses.
+    *error = DriverCallFailure(
+        "the driver refused the printer with the model file '" + Escaped(modelFile_) + "'",
+        "enabling the printer with the model file '" + Escaped(modelFile_) + "'",
+        "DrvEnablePDEV failed");
     return kExitPrinting;
   }
   session.palette = session.devInfo.hpalDefault;
