@@ -14,6 +14,7 @@
 #include "ddi/DdiMemory.h"
 #include "ddi/DdiSandbox.h"
 #include "ddi/DdiText.h"
+#include "win32/WinHostProcess.h"
 
 namespace {
 
@@ -242,7 +243,8 @@ NTSTATUS ZwWriteFile(HANDLE fileHandle, HANDLE /*event*/, PVOID /*apcRoutine*/,
   while (done < length) {
     ssize_t put = write(file.fd, static_cast<const char*>(buffer) + done, length - done);
     if (put < 0) {
-      if (errno == EINTR) continue;
+      // A write a termination signal broke off is not tried again.
+      if (errno == EINTR && WinTerminationSignal() == 0) continue;
       return Finish(ioStatus, StatusOf(errno), done);
     }
     done += static_cast<ULONG>(put);

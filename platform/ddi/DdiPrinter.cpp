@@ -1,6 +1,7 @@
 #include "ddi/DdiPrinter.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "win32/WinFiles.h"
+#include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
 #include "win32/WinSpooler.h"
 #include "win32/WinTime.h"
@@ -34,18 +36,38 @@ std::atomic<BOOL> aborted{FALSE};
 // with the program): the host reads and clears it around every drawing call.
 thread_local ULONG engineLastError __attribute__((tls_model("initial-exec"))) = 0;
 
+// How long a port that said it had room but took nothing is left alone.
+constexpr int kPortPauseMilliseconds = 10;
+
 std::mutex timeMutex;
 bool timeFixed = false;
 TIME_FIELDS fixedTime{};
 
-// Writes all `size` bytes unless the file refuses them; `*written` counts
-// the bytes that reached it either way.
+// Writes all `size` bytes unless the file refuses them or a termination
+// signal ends the wait for a port that takes no more (errno EINTR then);
+// `*written` counts the bytes that reached it either way. The output is
+// open without blocking: a port that is full is waited for here, in a wait
+// that the signal ends.
 bool WriteAll(int fd, const BYTE* data, DWORD size, DWORD* written) {
+  // The last wait said the port had room, yet it took nothing: a device
+  // that cannot tell when it has room is given a pause instead.
+  bool toldReady = false;
   while (size > 0) {
     const ssize_t done = write(fd, data, size);
-    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EINTR || errno == EAGAIN)) {
+      const WinWaitEnd end = WinWaitUnlessTerminated(
+          toldReady ? -1 : fd, POLLOUT,
+          toldReady ? kPortPauseMilliseconds : kWinTerminationLookMilliseconds);
+      if (end == WinWaitEnd::kTerminated) {
+        errno = EINTR;
+        return false;
+      }
+      toldReady = end == WinWaitEnd::kReady;
+      continue;
+    }
     if (done == 0) errno = EIO;
     if (done <= 0) return false;
+    toldReady = false;
     data += done;
     size -= static_cast<DWORD>(done);
     *written += static_cast<DWORD>(done);
@@ -63,7 +85,10 @@ BOOL Forward(BOOL result) {
 
 BOOL DdiSetJobOutput(HANDLE printer, const char* path) {
   if (path == nullptr) return FALSE;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Without blocking: a port that is full (or a serial line without its
+  // carrier) is waited for in WriteAll, where a termination signal ends the
+  // wait; the port never becomes the process's terminal.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return FALSE;
   std::lock_guard<std::mutex> guard(jobMutex);
   try {
@@ -127,7 +152,9 @@ BOOL EngWritePrinter(HANDLE printer, PVOID data, DWORD size, DWORD* written) {
   const bool complete = WriteAll(entry->second.fd, static_cast<const BYTE*>(data), count, written);
   entry->second.bytes += *written;
   if (!complete) {
-    const ULONG failure = WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_GEN_FAILURE;
+    const ULONG failure = WinTerminationSignal() != 0 ? ERROR_CANCELLED
+                          : WinIsNoSpaceError(errno)  ? ERROR_DISK_FULL
+                                                      : ERROR_GEN_FAILURE;
     if (entry->second.failure == 0) entry->second.failure = failure;
     EngSetLastError(failure);
     return FALSE;

@@ -309,6 +309,9 @@ bool ReadFile(const std::string& path, std::vector<BYTE>* bytes,
     case WinInputStatus::kUnreadable:
       *error = "cannot open the font file";
       return false;
+    case WinInputStatus::kNoDescriptor:
+      *error = "cannot open the font file: " + WinDescriptorLimitText();
+      return false;
     case WinInputStatus::kNotRegular:
     case WinInputStatus::kTooLarge:
       *error = "cannot read the font file";

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -43,8 +45,15 @@ WinInputStatus WinInputFile::Open(const std::string& path, uint64_t maxBytes) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; the
   // descriptor is refused unless it is a regular file.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? WinInputStatus::kMissing : WinInputStatus::kUnreadable;
   struct stat info {};
+  if (fd < 0) {
+    if (errno == ENOENT) return WinInputStatus::kMissing;
+    if (errno == EMFILE || errno == ENFILE) return WinInputStatus::kNoDescriptor;
+    // A socket, or a device with nothing behind it, cannot be opened: it is
+    // not a regular file, which is what is wrong with it.
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) ? WinInputStatus::kNotRegular
+                                                                    : WinInputStatus::kUnreadable;
+  }
   if (fstat(fd, &info) != 0) {
     close(fd);
     return WinInputStatus::kUnreadable;
@@ -76,7 +85,8 @@ int64_t WinInputFile::ReadAt(uint64_t offset, void* buffer, size_t count) const 
   if (count > size_ - offset) count = static_cast<size_t>(size_ - offset);
   for (;;) {
     const ssize_t got = pread(fd_, buffer, count, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    // A read a termination signal broke off is not tried again.
+    if (got < 0 && errno == EINTR && WinTerminationSignal() == 0) continue;
     return got < 0 ? -1 : static_cast<int64_t>(got);
   }
 }
@@ -149,13 +159,67 @@ size_t WinMaxHeldDescriptors() {
   return most;
 }
 
+namespace {
+
+// The heap's order: true when `a` leaves after `b` (the heap's top leaves
+// first: fewer uses, then the spelling held longer).
+template <typename Rank>
+bool LeavesLater(const Rank& a, const Rank& b) {
+  if (a.uses != b.uses) return a.uses > b.uses;
+  return a.spelling->second.arrival > b.spelling->second.arrival;
+}
+
+}  // namespace
+
+WinKnownFiles::WinKnownFiles(const WinKnownFiles& other)
+    : known_(other.known_), arrivals_(other.arrivals_) {
+  Rebuild();
+}
+
+WinKnownFiles& WinKnownFiles::operator=(const WinKnownFiles& other) {
+  if (this != &other) {
+    known_ = other.known_;
+    arrivals_ = other.arrivals_;
+    Rebuild();
+  }
+  return *this;
+}
+
+// The order of a copy: its own spellings, as they are now.
+void WinKnownFiles::Rebuild() {
+  order_.clear();
+  order_.reserve(kMaxSpellings);
+  for (auto it = known_.begin(); it != known_.end(); ++it)
+    order_.push_back(Rank{it->second.uses, it});
+  std::make_heap(order_.begin(), order_.end(), LeavesLater<Rank>);
+}
+
 void WinKnownFiles::MakeRoom() {
   if (known_.size() < kMaxSpellings) return;
-  auto least = known_.begin();
-  for (auto it = known_.begin(); it != known_.end(); ++it) {
-    if (it->second.uses < least->second.uses) least = it;
+  for (;;) {
+    std::pop_heap(order_.begin(), order_.end(), LeavesLater<Rank>);
+    Rank& least = order_.back();
+    if (least.uses == least.spelling->second.uses) {
+      known_.erase(least.spelling);
+      order_.pop_back();
+      return;
+    }
+    // Named since it was put there: back in with its uses now.
+    least.uses = least.spelling->second.uses;
+    std::push_heap(order_.begin(), order_.end(), LeavesLater<Rank>);
   }
-  known_.erase(least);
+}
+
+const WinFileIdentity& WinKnownFiles::Add(const std::string& path,
+                                          const WinFileIdentity& identity) {
+  // The order's room is taken first, so that a spelling once held is always
+  // in it (a failed allocation leaves both as they were).
+  if (order_.capacity() < kMaxSpellings) order_.reserve(kMaxSpellings);
+  MakeRoom();
+  const auto added = known_.emplace(path, Known{identity, 1, arrivals_++}).first;
+  order_.push_back(Rank{1, added});
+  std::push_heap(order_.begin(), order_.end(), LeavesLater<Rank>);
+  return added->second.identity;
 }
 
 const WinFileIdentity& WinKnownFiles::Identify(const std::string& path) {
@@ -163,8 +227,7 @@ const WinFileIdentity& WinKnownFiles::Identify(const std::string& path) {
     ++found->second.uses;
     return found->second.identity;
   }
-  MakeRoom();
-  return known_.emplace(path, Known{WinIdentifyFile(path), 1}).first->second.identity;
+  return Add(path, WinIdentifyFile(path));
 }
 
 void WinKnownFiles::Learn(const std::string& path, const WinFileIdentity& identity) {
@@ -172,8 +235,7 @@ void WinKnownFiles::Learn(const std::string& path, const WinFileIdentity& identi
     found->second.identity = identity;
     return;
   }
-  MakeRoom();
-  known_.emplace(path, Known{identity, 1});
+  Add(path, identity);
 }
 
 std::FILE* WinOpenAnonymousFile() {
@@ -190,6 +252,14 @@ std::FILE* WinOpenAnonymousFile() {
   std::FILE* file = fdopen(fd, "w+b");
   if (file == nullptr) close(fd);
   return file;
+}
+
+std::string WinDescriptorLimitText() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return "the system has as many files open as it may";
+  return "the process may have at most " + std::to_string(limit.rlim_cur) +
+         " files open (ulimit -n)";
 }
 
 WinInputStatus WinReadInputFile(const std::string& path, uint64_t maxBytes,
@@ -297,6 +367,28 @@ void WinCatchTerminationSignals() {
 }
 
 int WinTerminationSignal() { return caughtSignal; }
+
+WinWaitEnd WinWaitUnlessTerminated(int descriptor, short events, int milliseconds) {
+  sigset_t termination;
+  sigemptyset(&termination);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&termination, signal);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &termination, &before);
+  WinWaitEnd end = WinWaitEnd::kTerminated;
+  if (caughtSignal == 0) {
+    // The thread's own mask comes back only for the wait: a signal that came
+    // after the look above is pending and ends it before it starts.
+    pollfd watched{descriptor, events, 0};
+    const timespec limit{static_cast<time_t>(std::max(milliseconds, 0) / 1000),
+                         static_cast<long>(std::max(milliseconds, 0) % 1000) * 1000000L};
+    const int ready = ppoll(&watched, descriptor >= 0 ? 1 : 0, &limit, &before);
+    end = caughtSignal != 0 ? WinWaitEnd::kTerminated
+          : ready > 0       ? WinWaitEnd::kReady
+                            : WinWaitEnd::kTimedOut;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return end;
+}
 
 std::string WinSignalName(int signal) {
   switch (signal) {

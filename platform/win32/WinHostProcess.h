@@ -48,8 +48,12 @@ WinFileIdentity WinIdentifyFile(const std::string& path);
 // the benchmarks: a job asks about a path once per page, not per operation).
 uint64_t WinIdentifyFileCalls();
 
-// Why an input file was refused, or kOpen.
-enum class WinInputStatus { kOpen, kMissing, kNotRegular, kTooLarge, kUnreadable };
+// Why an input file was refused, or kOpen. kNoDescriptor: the process has
+// as many files open as it may (WinDescriptorLimitText says how many).
+enum class WinInputStatus { kOpen, kMissing, kNotRegular, kTooLarge, kUnreadable, kNoDescriptor };
+// "the process may have at most N files open (ulimit -n)": why a file
+// could not be opened for lack of a descriptor.
+std::string WinDescriptorLimitText();
 
 // A file the host reads: a script, an image, a font. Only a regular file is
 // opened, and only when it holds at most `maxBytes` bytes; a device, a FIFO or
@@ -130,26 +134,52 @@ size_t WinMaxHeldDescriptors();
 // once. The owner forgets them at each page's end, so that a file replaced
 // while the job runs is seen as the new file from the next page on. At most
 // kMaxSpellings are held; a new spelling past that takes the place of the
-// spelling named least often since the last Forget.
+// spelling named least often since the last Forget (of those, the one held
+// longest).
 class WinKnownFiles {
  public:
   static constexpr size_t kMaxSpellings = 64;
+
+  WinKnownFiles() = default;
+  WinKnownFiles(const WinKnownFiles& other);
+  WinKnownFiles& operator=(const WinKnownFiles& other);
+  WinKnownFiles(WinKnownFiles&&) noexcept = default;
+  WinKnownFiles& operator=(WinKnownFiles&&) noexcept = default;
 
   const WinFileIdentity& Identify(const std::string& path);
   // `path` now names the file of `identity` (the identity of the file just
   // opened and read by that path, which the next Identify answers).
   void Learn(const std::string& path, const WinFileIdentity& identity);
-  void Forget() { known_.clear(); }
+  void Forget() {
+    known_.clear();
+    order_.clear();
+  }
 
  private:
   struct Known {
     WinFileIdentity identity;
     uint64_t uses = 0;
+    uint64_t arrival = 0;  // the how-manieth spelling held since the last Forget
+  };
+  using Spellings = std::map<std::string, Known, std::less<>>;
+  // A spelling in the order, with its uses when it was put there.
+  struct Rank {
+    uint64_t uses = 0;
+    Spellings::iterator spelling;
   };
   // Makes room for one more spelling.
   void MakeRoom();
+  const WinFileIdentity& Add(const std::string& path, const WinFileIdentity& identity);
+  void Rebuild();
 
-  std::map<std::string, Known, std::less<>> known_;
+  Spellings known_;
+  // Every held spelling once, as a heap with the least named at the top: a
+  // spelling named again is not moved (naming a known spelling costs a
+  // look-up and a count); one found at the top with more uses than it was
+  // put there with goes back in with them. So making room never scans
+  // them all.
+  std::vector<Rank> order_;
+  uint64_t arrivals_ = 0;
 };
 
 // An anonymous temporary file open for reading and writing, in TMPDIR (or
@@ -191,6 +221,16 @@ bool WinOwnedByThisUser(const std::string& path);
 // program can end its work cleanly where it is safe to.
 void WinCatchTerminationSignals();
 int WinTerminationSignal();
+// A wait that a termination signal ends: for `events` (poll's) on
+// `descriptor`, or with a descriptor of -1 for nothing but the time, at most
+// `milliseconds`. A signal caught before the wait ends it before it starts,
+// one caught during it at once (the calling thread takes the signals only
+// while it waits, so none slips in between the look and the wait). A signal
+// another thread takes is seen when the wait ends, so a caller waits in
+// slices of at most kWinTerminationLookMilliseconds.
+enum class WinWaitEnd { kReady, kTimedOut, kTerminated };
+inline constexpr int kWinTerminationLookMilliseconds = 100;
+WinWaitEnd WinWaitUnlessTerminated(int descriptor, short events, int milliseconds);
 // "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
 std::string WinSignalName(int signal);
 

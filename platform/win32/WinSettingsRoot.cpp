@@ -202,10 +202,15 @@ int WinOpenSettingsFile(const WinSettingsDirectory& folder, const std::string& n
     const int error = errno;
     if (error == ENOENT) return -1;
     struct stat named {};
-    if (error == ELOOP &&
-        ::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(named.st_mode))
+    const bool known =
+        ::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (error == ELOOP && known && S_ISLNK(named.st_mode))
       return refuse("it is a symbolic link, which is never followed");
+    // A socket, or a device with nothing behind it (a terminal of no
+    // process, /dev/tty), cannot be opened at all: it is told by what it
+    // is, not by the system's "no such device or address".
+    if (known && !S_ISREG(named.st_mode))
+      return refuse(std::string("it is ") + KindOf(named) + ", not a regular file");
     return refuse("it cannot be opened (" + WinErrorText(error) + ")");
   }
   if (::fstat(descriptor, info) != 0) {

@@ -2,10 +2,13 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
+
+#include "win32/WinHostProcess.h"
 
 namespace {
 
@@ -129,7 +132,16 @@ void Sleep(DWORD milliseconds) {
     replaced(milliseconds);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  // Slices the wait so that a termination signal that another thread took
+  // is seen too; the caller looks at the record (WinTerminationSignal).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (auto now = std::chrono::steady_clock::now(); now < end;
+       now = std::chrono::steady_clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    const int slice = static_cast<int>(
+        std::min<int64_t>(left, static_cast<int64_t>(kWinTerminationLookMilliseconds)));
+    if (WinWaitUnlessTerminated(-1, 0, slice) == WinWaitEnd::kTerminated) return;
+  }
 }
 
 WinSleepFunction WinSetSleepForTesting(WinSleepFunction sleep) {

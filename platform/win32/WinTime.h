@@ -64,8 +64,11 @@ void _ftime(_timeb* now);
 void WinSetClockForTesting(int64_t seconds);
 
 // Suspends the calling thread for `milliseconds`.
-// Stand-in difference: a test can have the wait handed to a function of its
-// own instead (WinSetSleepForTesting), so no test really waits.
+// Stand-in differences: the wait ends early once SIGTERM, SIGINT or SIGHUP
+// has been caught (WinCatchTerminationSignals; the caller looks at
+// WinTerminationSignal), within kWinTerminationLookMilliseconds; a test can
+// have the wait handed to a function of its own instead
+// (WinSetSleepForTesting), so no test really waits.
 void Sleep(DWORD milliseconds);
 
 using WinSleepFunction = void (*)(DWORD milliseconds);

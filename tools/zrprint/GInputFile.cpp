@@ -16,6 +16,8 @@ std::string InputFileProblem(const std::string& what, const std::string& path,
       return name + " is larger than " + std::to_string(kMaxInputFileBytes >> 20) + " MiB";
     case WinInputStatus::kUnreadable:
       return name + " cannot be read";
+    case WinInputStatus::kNoDescriptor:
+      return name + " cannot be opened: " + WinDescriptorLimitText();
   }
   return name + " cannot be read";
 }

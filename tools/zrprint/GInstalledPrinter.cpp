@@ -220,8 +220,10 @@ bool HasSharedSettingsRoot(std::string* error) {
 
 }  // namespace
 
-bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
-                    std::string* notice) {
+namespace {
+
+bool InstallPrinterSteps(const std::string& name, const std::string& model, std::string* error,
+                         std::string* notice) {
   if (!HasSharedSettingsRoot(error)) return false;
   std::string file, modelName;
   if (!ResolveModel(model, &file, &modelName, error)) return false;
@@ -311,9 +313,17 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
     }
   }
   if (SendInitialize(printerName, error)) {
-    ClosePrinter(printer);
-    KeepPlacedModel(placed, models);
-    return true;
+    // A termination signal caught by now (in the pause the driver takes
+    // after INITIALIZE, say) undoes the install as a refusal does; once
+    // past this look the printer stays installed.
+    const int signal = WinTerminationSignal();
+    if (signal == 0) {
+      ClosePrinter(printer);
+      KeepPlacedModel(placed, models);
+      return true;
+    }
+    *error = "the install of the printer '" + Escaped(name) + "' was stopped by " +
+             WinSignalName(signal);
   }
   // A refused install leaves nothing of itself: a new printer goes, an
   // existing one gets its model back, and so does the models folder.
@@ -328,6 +338,19 @@ bool InstallPrinter(const std::string& name, const std::string& model, std::stri
   }
   ClosePrinter(printer);
   UndoPlacedModel(placed, models, target);
+  return false;
+}
+
+}  // namespace
+
+bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
+                    std::string* notice) {
+  if (InstallPrinterSteps(name, model, error, notice)) return true;
+  // A step a termination signal broke off says which signal, unless its
+  // message does already.
+  const int signal = WinTerminationSignal();
+  if (signal != 0 && error->find(WinSignalName(signal)) == std::string::npos)
+    *error += " (the install was stopped by " + WinSignalName(signal) + ")";
   return false;
 }
 

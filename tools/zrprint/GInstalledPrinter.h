@@ -38,7 +38,9 @@
 // nothing, when that lock or the settings' own cannot be taken, naming the
 // lock file, when the change cannot be counted, naming the count's file, and
 // when the printer's name makes no file name for them
-// (WinPrinterFilesProblem).
+// (WinPrinterFilesProblem). A termination signal (WinTerminationSignal)
+// caught before the install is kept, the driver's pause after INITIALIZE
+// included, undoes it as a refusal, and the message names the signal.
 bool InstallPrinter(const std::string& name, const std::string& model, std::string* error,
                     std::string* notice = nullptr);
 

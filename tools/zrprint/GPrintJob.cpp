@@ -46,9 +46,15 @@ constexpr ULONG kPatternCount = 6;
 // with more bands than this is taken as a driver that never ends it.
 constexpr int kMaxBands = 100000;
 
-std::string SignalFailure(int signal, int pagesSent) {
+// A job a termination signal ended. Written through to a port, the bytes
+// that went out cannot be taken back: how many is told instead.
+std::string SignalFailure(int signal, int pagesSent, const std::string& port = std::string(),
+                          uint64_t bytesOut = 0) {
   return "the job was stopped by " + WinSignalName(signal) + " after " + std::to_string(pagesSent) +
-         " page(s); the document was aborted and no job file was kept";
+         " page(s); the document was aborted and " +
+         (port.empty()
+              ? std::string("no job file was kept")
+              : std::to_string(bytesOut) + " bytes of it had gone to '" + Escaped(port) + "'");
 }
 
 }  // namespace
@@ -408,6 +414,13 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
     result = kExitPrinting;
   }
   session.Close();
+  // A signal that stopped the job (a wait for a port that takes no more,
+  // a read of settings, a page's start) is what the job ended by.
+  if (const int signal = WinTerminationSignal(); result != kExitSuccess && signal != 0) {
+    *error = SignalFailure(signal, pagesSent_, writeThrough ? target.path : std::string(),
+                           session.bytesOut);
+    return kExitPrinting;
+  }
   // The driver reports a write the output refused as a cancelled job; the
   // cause is the output's.
   if (result != kExitSuccess && session.outputFailure != 0) {
@@ -546,8 +559,13 @@ int GPrintJob::EnableDriverDevice(GJobSession& session, std::string* error) {
                                 &session.devInfo, session.hdev, deviceName.data(), session.printer);
   session.ui.CreateDcPost();
   if (session.pdev == nullptr) {
-    *error = DriverCallFailure("the driver refused the printer", "enabling the printer",
-                               "DrvEnablePDEV failed");
+    // The driver reads the printer's model file (an installed printer's copy
+    // under the settings root) here: the file is named, since a file the
+    // driver cannot read is what it most often refuses.
+    *error = DriverCallFailure(
+        "the driver refused the printer with the model file '" + Escaped(modelFile_) + "'",
+        "enabling the printer with the model file '" + Escaped(modelFile_) + "'",
+        "DrvEnablePDEV failed");
     return kExitPrinting;
   }
   session.palette = session.devInfo.hpalDefault;

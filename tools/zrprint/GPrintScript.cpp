@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <streambuf>
+#include <string_view>
 
 #include "ddi/DdiFont.h"
 #include "ddi/DdiTrueType.h"
@@ -469,6 +470,12 @@ std::string FontFileProblem(const std::filesystem::path& path, GCheckedFonts& ch
   std::string problem;
   FONTOBJ* font = DdiCreateTrueTypeFont(params, &problem);
   if (font == nullptr) {
+    // A file the engine could not open (no descriptor left) is no worse a
+    // font for it.
+    constexpr std::string_view kNotOpened = "cannot open the font file";
+    if (problem.starts_with(kNotOpened))
+      return "font file '" + Escaped(path.string()) + "' cannot be opened" +
+             problem.substr(kNotOpened.size());
     return "font file '" + Escaped(path.string()) + "' is not a usable TrueType font (" + problem +
            ")";
   }

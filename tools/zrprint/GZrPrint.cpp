@@ -40,13 +40,16 @@ void Note(const GPrintOptions& options, const std::string& message) noexcept {
   }
 }
 
-// The installed printer (installed first when a model was given), its model
-// and the job's DEVMODE: the file's, else the printer's stored default.
+// The installed printer (installed first when a model was given, and then
+// `*installed` set), its model and the job's DEVMODE: the file's, else the
+// printer's stored default.
 bool OpenPrinterSettings(GPrintOptions* options, std::string* modelFile,
-                         std::vector<uint8_t>* devMode, std::string* error) {
+                         std::vector<uint8_t>* devMode, bool* installed, std::string* error) {
   std::string notice;
-  if (options->modelGiven && !InstallPrinter(options->printer, options->model, error, &notice))
-    return false;
+  if (options->modelGiven) {
+    if (!InstallPrinter(options->printer, options->model, error, &notice)) return false;
+    *installed = true;
+  }
   // Settings set aside are told even to a quiet run: the other printers of
   // the root went with them.
   if (!notice.empty()) std::fprintf(stderr, "zrprint: %s\n", Escaped(notice).c_str());
@@ -108,12 +111,20 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 
   std::string modelFile;
   std::vector<uint8_t> devMode;
+  // A run that installed its printer and is then stopped by a signal says
+  // that the printer stays installed.
+  bool installed = false;
+  const auto failAfterInstall = [&options, &installed](int code, std::string message) {
+    if (installed && WinTerminationSignal() != 0)
+      message += "; the printer '" + options.printer + "' was installed before the signal came";
+    return Fail(code, message);
+  };
   if (options.printer.empty()) {
     const GModelCatalog catalog;
     if (!catalog.Find(options.model, &modelFile, &error)) return Fail(kExitInput, error);
-  } else if (!OpenPrinterSettings(&options, &modelFile, &devMode, &error)) {
+  } else if (!OpenPrinterSettings(&options, &modelFile, &devMode, &installed, &error)) {
     // A signal that ended a wait for a lock ends the run as it ends a job.
-    return Fail(WinTerminationSignal() != 0 ? kExitPrinting : kExitInput, error);
+    return failAfterInstall(WinTerminationSignal() != 0 ? kExitPrinting : kExitInput, error);
   }
   // The sample is built in memory; a script is checked whole, then read
   // again page by page as the job prints it.
@@ -125,7 +136,9 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
   } else {
     auto reader = std::make_unique<GScriptReader>();
     if (!reader->Open(options.script, &error))
-      return Fail(IsOutOfMemoryReading(error) ? kExitPrinting : kExitInput, error);
+      return failAfterInstall(
+          IsOutOfMemoryReading(error) || WinTerminationSignal() != 0 ? kExitPrinting : kExitInput,
+          error);
     pages = std::move(reader);
   }
 
@@ -142,7 +155,7 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
       std::fputs("zrprint: warning: out of memory while telling a warning\n", stderr);
     }
   }
-  if (result != kExitSuccess) return Fail(result, error);
+  if (result != kExitSuccess) return failAfterInstall(result, error);
   if (job.Aborted() && job.BytesWritten() == 0) {
     // Pages held back for a reordering filter (reverse order, a booklet) go
     // with an aborted job: the printer was sent nothing, which exit 0 would

@@ -6,6 +6,7 @@
 #include "driver/DevModeLayout.h"
 #include "rw/RWWString.h"
 #include "win32/WinFileLock.h"
+#include "win32/WinRegistry.h"
 #include "zrprint/GInstalledPrinter.h"
 
 namespace {
@@ -570,6 +571,15 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     failures.swap(failures_);
     const bool applied = UiSheetApply(sheet_);
     if (sheetKind_ == "device") settingsLock_.reset();
+    // An error box the Apply itself showed (the settings could not be
+    // stored) is what became of it: the message says the same, with the
+    // settings' own reason when the box gives none, and never "applied".
+    if (!failures_.empty()) {
+      message_ = NotAppliedMessage(failures_);
+      failures_ = std::move(failures);
+      *answer = applied ? GSheetAnswer{200, State()} : Refuse(409, "the page refused to apply");
+      return Outcome::kNow;
+    }
     if (!applied) {
       failures_ = std::move(failures);
       *answer = Refuse(409, "the page refused to apply");
@@ -738,6 +748,21 @@ std::string GSheetSession::StoredMessage(const std::vector<std::string>& failure
     std::string text = failures[i];
     std::replace(text.begin(), text.end(), '\n', ' ');
     message += (i == 0 ? "" : "; ") + text;
+  }
+  return message;
+}
+
+std::string GSheetSession::NotAppliedMessage(const std::vector<std::string>& shown) const {
+  std::string message = "the printer's settings were not applied: ";
+  for (size_t i = 0; i < shown.size(); ++i) {
+    std::string text = shown[i];
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    message += (i == 0 ? "" : "; ") + text;
+  }
+  // The settings' own reason, which the box may not give.
+  for (const std::string& why :
+       {WinHiveReadFailure(HKEY_LOCAL_MACHINE), WinHiveLockFailure(HKEY_LOCAL_MACHINE)}) {
+    if (!why.empty() && message.find(why) == std::string::npos) message += " (" + why + ")";
   }
   return message;
 }

@@ -172,4 +172,7 @@ class GSheetSession {
   // "the printer's settings were stored" or "applied" (`done`), or, after
   // failures, that the other settings were and what failed.
   std::string StoredMessage(const std::vector<std::string>& failures, const char* done) const;
+  // That an Apply did not store the settings: what the error boxes it
+  // showed said (`shown`), and the settings' own reason.
+  std::string NotAppliedMessage(const std::vector<std::string>& shown) const;
 };

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -554,6 +558,53 @@ TEST(WinSettingsFileTest, AnotherUsersRegularFilesAreRefusedByName) {
     ASSERT_EQ(::chown(planted.c_str(), 0, 0), 0);
     EXPECT_EQ(c.use(root.Path(), &read), "");
     EXPECT_EQ(read, c.read);
+  }
+}
+
+// A settings file that cannot even be opened is told by what it is: a
+// socket, or a terminal device with nothing behind it (/dev/tty's node, for
+// a process without a terminal), rather than by the system's "no such
+// device or address". The node needs root to be made.
+TEST(WinSettingsFileTest, ANodeThatCannotBeOpenedIsToldByWhatItIs) {
+  const ScopedSettingsRoot root;
+  const std::filesystem::path profile = root.Path() / "win.ini";
+  const std::filesystem::path hive = root.Path() / "registry" / "HKLM.hive";
+  std::filesystem::create_directory(hive.parent_path());
+  const auto socketAt = [](const std::filesystem::path& at) {
+    const int made = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", at.c_str());
+    const bool bound =
+        made >= 0 && ::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (made >= 0) ::close(made);
+    return bound;
+  };
+  const auto terminalAt = [](const std::filesystem::path& at) {
+    return ::mknod(at.c_str(), S_IFCHR | 0666, makedev(5, 0)) == 0;
+  };
+  for (const auto& path : {profile, hive}) {
+    for (const bool socket : {true, false}) {
+      SCOPED_TRACE(path.string() + (socket ? ": a socket" : ": a terminal's node"));
+      std::filesystem::remove(path);
+      if (!(socket ? socketAt(path) : terminalAt(path))) {
+        EXPECT_FALSE(socket) << "no socket at " << path;
+        continue;  // not root: no node
+      }
+      const std::string said = "the settings file '" + path.string() + "' is refused: it is " +
+                               (socket ? "a socket" : "a character device") +
+                               ", not a regular file";
+      if (path == profile) {
+        std::string failure;
+        EXPECT_FALSE(WinProfileReadable(&failure));
+        EXPECT_EQ(failure, said);
+      } else {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_READ, &key), ERROR_CANTREAD);
+        EXPECT_EQ(WinHiveReadFailure(HKEY_LOCAL_MACHINE), said);
+      }
+    }
+    std::filesystem::remove(path);
   }
 }
 

@@ -5,8 +5,10 @@
 // the next one.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -188,6 +190,18 @@ TEST_F(ZrPrintHostSafety, BadInputIsOneEscapedLine) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const std::string endlessImage = Write("endless.json", R"({"pages": [{"operations": [
     {"op": "bitmap", "file": "/dev/zero", "at": [0, 0]}]}]})");
+  // A socket cannot be opened at all: it is still named for what it is not.
+  const fs::path socketFile = dir_.Path() / "script.socket";
+  {
+    const int made = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(made, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketFile.string().size(), sizeof address.sun_path);
+    socketFile.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(made, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(made);
+  }
   const std::string oddName = Write("odd\x1b]0;title\x07.json", "{");
   const struct {
     const char* edge;
@@ -208,6 +222,8 @@ TEST_F(ZrPrintHostSafety, BadInputIsOneEscapedLine) {
       {"a script that never ends", "/dev/zero", "script '/dev/zero' is not a regular file"},
       {"a script from a FIFO", fifo.string(),
        "script '" + fifo.string() + "' is not a regular file"},
+      {"a script that is a socket", socketFile.string(),
+       "script '" + socketFile.string() + "' is not a regular file"},
       {"an image that never ends", endlessImage,
        "script '" + endlessImage +
            "': page 1, operation 1 (\"bitmap\"): image file '/dev/zero' is not a regular file"},

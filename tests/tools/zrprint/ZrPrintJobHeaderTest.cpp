@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -233,6 +234,26 @@ TEST_F(ZrPrintJobHeader, QualityCodesPrintAtTheResolutionsTheyStandFor) {
       }
     }
   }
+}
+
+// An installed printer's model copy that is junk (written over by hand, or
+// by a broken copy) is refused by the driver, and the refusal names the
+// file, so that the user knows what to install again.
+TEST_F(ZrPrintJobHeader, AJunkModelCopyIsNamedWhenTheDriverRefusesIt) {
+  ScopedSettingsRoot root;
+  ScopedEnvironmentVariable modelDirectory("ZR_MODEL_DIR", std::getenv("ZR_MODEL_DIR"));
+  ASSERT_EQ(Run({"-q", "--printer", "Office", "-m", "office-mono", "-o", Output()}), 0) << errors_;
+  std::filesystem::remove(Output());
+  const std::filesystem::path copy = root.Path() / "models" / "office-mono.zrm";
+  ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+  std::ofstream(copy, std::ios::trunc) << "junk";
+  EXPECT_EQ(Run({"-q", "--printer", "Office", "-o", Output()}), 4);
+  EXPECT_EQ(errors_.rfind("zrprint: the driver refused the printer with the model file '" +
+                              copy.string() + "' (DrvEnablePDEV failed",
+                          0),
+            0u)
+      << errors_;
+  EXPECT_FALSE(std::filesystem::exists(Output()));
 }
 
 // A DEVMODE asking for a resolution the model does not print at, or for a

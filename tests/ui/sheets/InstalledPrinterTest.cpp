@@ -4,16 +4,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -436,43 +444,243 @@ bool HasOpen(int pid, const std::filesystem::path& path) {
   return false;
 }
 
-// Each termination signal ends a wait for settings at once, whenever it
-// comes: an install blocked on a printer's lock that the test holds (no
-// clock decides when: the signal goes once the waiter has the lock file
-// open) ends with exit 4, says which wait the signal ended, and leaves no
-// partial file under the root or beside the job.
-TEST(InstalledPrinterTest, EachTerminationSignalEndsAWaitForSettings) {
+// What process `pid` waits in now: the number of the system call it is
+// blocked in (as /proc/PID/syscall tells it), or -1 while it runs or once
+// it is gone.
+long BlockedIn(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(file >> first) || first.empty() ||
+      first.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return std::stol(first);
+}
+
+// A wait with no file behind it: a pause, or a wait for a descriptor.
+bool IsPause(long call) {
+  return call == SYS_ppoll || call == SYS_clock_nanosleep
+#ifdef SYS_nanosleep
+         || call == SYS_nanosleep
+#endif
+#ifdef SYS_poll
+         || call == SYS_poll
+#endif
+      ;
+}
+
+// A terminal that nobody reads, as a printer's port that has gone offline:
+// raw, so that the bytes written to it stay as they were, and a writer
+// waits once its buffer is full.
+class GStalledPort {
+ public:
+  GStalledPort() {
+    reader_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (reader_ < 0 || ::grantpt(reader_) != 0 || ::unlockpt(reader_) != 0) return;
+    const char* name = ::ptsname(reader_);
+    if (name == nullptr) return;
+    path_ = name;
+    const int writer = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios modes {};
+    if (writer < 0 || ::tcgetattr(writer, &modes) != 0) return;
+    ::cfmakeraw(&modes);
+    ready_ = ::tcsetattr(writer, TCSANOW, &modes) == 0;
+    ::close(writer);
+  }
+  ~GStalledPort() {
+    if (reader_ >= 0) ::close(reader_);
+  }
+  bool Ready() const { return ready_; }
+  const std::string& Path() const { return path_; }
+  // The bytes written to it that wait to be read.
+  int Waiting() const {
+    int count = 0;
+    return ::ioctl(reader_, FIONREAD, &count) == 0 ? count : -1;
+  }
+  // Takes what waits to be read, so that the next writer finds it empty.
+  std::string Drain() {
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(reader_, chunk, sizeof chunk)) > 0;)
+      bytes.append(chunk, static_cast<size_t>(got));
+    return bytes;
+  }
+
+ private:
+  int reader_ = -1;
+  std::string path_;
+  bool ready_ = false;
+};
+
+// Whether `signal` was sent to process `pid` and it has not taken it yet.
+bool Pending(int pid, int signal) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  const uint64_t bit = uint64_t{1} << (signal - 1);
+  for (std::string line; std::getline(file, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+  }
+  return false;
+}
+
+// Waits for process `pid` to end, however long a broken build would keep
+// it: after 60 s it is killed, so that the test fails rather than hangs.
+// `watch` looks at it while it runs.
+int WaitOrKill(int pid, int* ending, const std::function<void()>& watch = {}) {
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  for (;;) {
+    if (watch) watch();
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() > guard) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  *ending = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Each termination signal ends every wait of an install or a job at once,
+// whenever it comes, with exit 4, a message that names it and says what
+// became of the printer, and no partial file under the root or beside the
+// job. No clock decides when the signal goes: each run is waited for until
+// it is where the row stops it (blocked in a system call):
+// - a wait for a printer's lock that the test holds (the lock file open);
+// - the pause the driver takes after INITIALIZE (a pause, with nothing
+//   written to the port): the install is undone and says so;
+// - a port that takes no more bytes, a terminal nobody reads (its buffer
+//   holding bytes): the message tells how many went to it, and they are
+//   the bytes the terminal holds; a printer installed by the same run
+//   before the signal came stays installed, and the message says that too.
+TEST(InstalledPrinterTest, EachTerminationSignalEndsEveryWaitOfAnInstallOrAJob) {
   SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
-  const std::filesystem::path errors = environment.Work() / "install.err";
-  const std::vector<std::string> install{
-      "zrprint", "-q",        "--printer", "P",
-      "--model", TestModel(), "-o",        (environment.Work() / "job.pjl").string()};
-  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install, errors), 0) << ReadWholeFile(errors);
-  std::filesystem::remove(environment.Work() / "job.pjl");
+  const std::filesystem::path errors = environment.Work() / "run.err";
+  const std::filesystem::path job = environment.Work() / "job.pjl";
+  const auto installing = [&](const std::string& printer, const std::string& output) {
+    return std::vector<std::string>{"zrprint", "-q",        "--printer", printer,
+                                    "--model", TestModel(), "-o",        output};
+  };
+  ASSERT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, installing("P", job.string()), errors), 0)
+      << ReadWholeFile(errors);
+  std::filesystem::remove(job);
+  const auto installed = [&](const std::string& printer) {
+    const std::filesystem::path check = environment.Work() / "check.pjl";
+    const int result = RunProgramCapturingErrors(
+        ZR_PRINT_TOOL, {"zrprint", "-q", "--printer", printer, "-o", check.string()},
+        environment.Work() / "check.err");
+    std::filesystem::remove(check);
+    std::filesystem::remove(environment.Work() / "check.err");
+    return result == 0;
+  };
   const std::filesystem::path lock = SettingsRoot() / "printers" / "p.lock";
-  const GOtherLockHolder other(lock);
-  ASSERT_TRUE(other.Held());
+  GStalledPort port;
+  ASSERT_TRUE(port.Ready()) << "no terminal: " << std::strerror(errno);
+
+  enum class Wait { kLock, kSettle, kPort, kPortAfterInstall };
+  struct Row {
+    Wait wait;
+    int signal;
+    const char* name;
+  };
+  std::vector<Row> rows;
   for (const auto& [signal, name] :
        {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
-    SCOPED_TRACE(name);
-    const int waiting = StartProgramCapturingErrors(ZR_PRINT_TOOL, install, errors);
-    ASSERT_GT(waiting, 0);
-    bool opened = false;
-    for (int look = 0; look < 100000 && !(opened = HasOpen(waiting, lock)); ++look)
-      std::this_thread::yield();
-    ASSERT_TRUE(opened) << ReadWholeFile(errors);
-    ASSERT_EQ(::kill(waiting, signal), 0);
+    for (const Wait wait : {Wait::kLock, Wait::kSettle, Wait::kPort})
+      rows.push_back(Row{wait, signal, name});
+  }
+  rows.push_back(Row{Wait::kPortAfterInstall, SIGTERM, "SIGTERM"});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " in wait " + std::to_string(static_cast<int>(row.wait)));
+    std::vector<std::string> arguments;
+    std::optional<GOtherLockHolder> other;
+    switch (row.wait) {
+      case Wait::kLock:
+        arguments = installing("P", job.string());
+        other.emplace(lock);
+        ASSERT_TRUE(other->Held());
+        break;
+      case Wait::kSettle:
+        arguments = installing("Q", job.string());
+        break;
+      case Wait::kPort:
+        arguments = {"zrprint", "-q", "--printer", "P", "-o", port.Path()};
+        break;
+      case Wait::kPortAfterInstall:
+        arguments = installing("R", port.Path());
+        break;
+    }
+    const int pid = StartProgramCapturingErrors(ZR_PRINT_TOOL, arguments, errors);
+    ASSERT_GT(pid, 0);
+    const auto there = [&] {
+      switch (row.wait) {
+        case Wait::kLock:
+          return HasOpen(pid, lock);
+        case Wait::kSettle:
+          return IsPause(BlockedIn(pid));
+        default: {
+          const long call = BlockedIn(pid);
+          return (call == SYS_write || IsPause(call)) && port.Waiting() > 0;
+        }
+      }
+    };
+    bool reached = false;
+    for (int look = 0; look < 200000 && !(reached = there()); ++look) {
+      if (::waitpid(pid, nullptr, WNOHANG) == pid) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(reached) << ReadWholeFile(errors);
+    ASSERT_EQ(::kill(pid, row.signal), 0);
+    // Once the signal is taken the run pauses no more: a pause that went on
+    // after it would be seen.
+    bool taken = false;
+    bool pausedAfter = false;
+    const auto watch = [&] {
+      if (!taken) taken = !Pending(pid, row.signal);
+      if (taken && IsPause(BlockedIn(pid))) pausedAfter = true;
+    };
     int ending = 0;
-    EXPECT_EQ(WaitForProgram(waiting, &ending), 4) << "ended by signal " << ending;
-    EXPECT_EQ(ReadWholeFile(errors),
-              "zrprint: the settings of the printer 'P' cannot be changed: "
-              "the lock file '" +
-                  lock.string() + "' cannot be taken (the wait for it was ended by " + name +
-                  ")\n");
+    EXPECT_EQ(WaitOrKill(pid, &ending, watch), 4) << "ended by signal " << ending;
+    EXPECT_FALSE(pausedAfter && row.wait == Wait::kSettle) << "the pause went on after the signal";
+    const std::string said = ReadWholeFile(errors);
+    const std::string name = row.name;
+    switch (row.wait) {
+      case Wait::kLock:
+        EXPECT_EQ(said,
+                  "zrprint: the settings of the printer 'P' cannot be changed: the lock file '" +
+                      lock.string() + "' cannot be taken (the wait for it was ended by " + name +
+                      ")\n");
+        break;
+      case Wait::kSettle:
+        EXPECT_EQ(said, "zrprint: the install of the printer 'Q' was stopped by " + name +
+                            "; it is not installed\n");
+        break;
+      case Wait::kPort:
+      case Wait::kPortAfterInstall: {
+        const std::string sent = port.Drain();
+        const std::string after = " bytes of it had gone to '" + port.Path() + "'";
+        const std::string tail =
+            row.wait == Wait::kPort
+                ? after + "\n"
+                : after + "; the printer 'R' was installed before the signal came\n";
+        EXPECT_EQ(said.rfind("zrprint: the job was stopped by " + name + " after ", 0), 0u) << said;
+        EXPECT_NE(said.find("; the document was aborted and " + std::to_string(sent.size()) + tail),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(sent.empty());
+        if (row.wait == Wait::kPortAfterInstall) EXPECT_TRUE(installed("R"));
+        break;
+      }
+    }
+    other.reset();
     EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>{});
     EXPECT_EQ(Leftovers(environment.Work()), std::vector<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(environment.Work() / "job.pjl"));
+    EXPECT_FALSE(std::filesystem::exists(job));
   }
+  EXPECT_FALSE(installed("Q")) << "as each stopped install said";
 }
 
 // What another user could plant in a shared root, and roots that are not

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -660,11 +661,32 @@ TEST(ZrSheetsDamagedSettingsTest, SettingsDamagedUnderAnOpenSheetAreToldAsSuch) 
               std::string::npos)
         << box.dump();
     EXPECT_EQ(box["text"].get<std::string>().find("make room"), std::string::npos) << box.dump();
-    ASSERT_EQ(act(R"({"action":"answer","button":1})", &state), 200);
+    act(R"({"action":"answer","button":1})", &state);
     EXPECT_EQ(state["sheet"]["kind"], "device") << "the sheet stays open";
     EXPECT_EQ(ControlOf(state, kTrayPaper)["selection"], chosen) << "with the choice made";
     EXPECT_TRUE(ReadWholeFile(hive) == damaged) << "the damaged file is left as it is";
+    if (std::string(press).find("apply") != std::string::npos) {
+      EXPECT_EQ(state["message"].get<std::string>().rfind(
+                    "the printer's settings were not applied: The printer's settings could not "
+                    "be stored: the settings stored before are damaged",
+                    0),
+                0u)
+          << state.dump();
+    }
   }
+  // A hive that cannot be read at all (a FIFO in its place): the notice has
+  // no reason of its own to give, and the answer gives the settings' own.
+  std::filesystem::remove(hive);
+  ASSERT_EQ(::mkfifo(hive.c_str(), 0644), 0);
+  ASSERT_EQ(act(R"({"action":"apply"})", &state), 200) << state.dump();
+  ASSERT_TRUE(state["sheet"]["box"].is_object()) << "a notice: " << state.dump();
+  act(R"({"action":"answer","button":1})", &state);
+  const std::string message = state["message"].get<std::string>();
+  EXPECT_EQ(message.rfind("the printer's settings were not applied: ", 0), 0u) << state.dump();
+  EXPECT_NE(message.find("(the settings file '" + hive.string() +
+                         "' is refused: it is a FIFO, not a regular file)"),
+            std::string::npos)
+      << state.dump();
   ASSERT_EQ(act(R"({"action":"cancel"})", &state), 200);
   EXPECT_EQ(environment.StopSheets(), 0);
 }
