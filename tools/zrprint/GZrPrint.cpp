@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "pdl/GReserveNewHandler.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
+#include "win32/WinOutOfMemory.h"
 #include "win32/WinProcessRoot.h"
 #include "win32/WinProfile.h"
 #include "win32/WinSettingsRoot.h"
@@ -25,7 +25,17 @@ namespace {
 
 constexpr std::chrono::seconds kJobLockWaitBudget{60};
 
+// A failure of the run. While the process's out-of-memory state is marked,
+// whatever failed ran out of memory, whatever it reported (a model file that
+// "cannot be loaded", a font "not usable"): the run says so, exit code 4.
 int Fail(int code, const std::string& message) {
+  if (WinRanOutOfMemory()) {
+    if (message.find("out of memory") == std::string::npos) {
+      std::fputs("zrprint: out of memory\n", stderr);
+      return kExitPrinting;
+    }
+    code = kExitPrinting;
+  }
   std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
   return code;
 }
@@ -58,22 +68,6 @@ bool OpenPrinterSettings(GPrintOptions* options, std::string* modelFile,
   if (!options->devModeFile.empty()) return ReadDevModeFile(options->devModeFile, devMode, error);
   return true;
 }
-
-// While the program runs, memory that runs out reaches it as
-// std::bad_alloc, also when the driver's reserve new handler is in place
-// (its user interface puts it there for the whole process): the run ends
-// saying so, with what it made removed, instead of the process ending with
-// the driver's fatal report.
-class GRunMemoryFailures {
- public:
-  GRunMemoryFailures() : before_(SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc)) {}
-  ~GRunMemoryFailures() { SetReserveExhaustedAction(before_); }
-  GRunMemoryFailures(const GRunMemoryFailures&) = delete;
-  GRunMemoryFailures& operator=(const GRunMemoryFailures&) = delete;
-
- private:
-  GReserveExhausted before_;
-};
 
 int RunOrThrow(const std::vector<std::string>& arguments) {
   GPrintOptions options;
@@ -129,6 +123,9 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
     pages = std::move(reader);
   }
 
+  // Memory that ran out before the job (reading the settings, the model,
+  // the script) ends the run as it would end the job.
+  if (WinRanOutOfMemory()) return Fail(kExitPrinting, "out of memory before the job started");
   GPrintJob job(options, modelFile,
                 [&options](const std::string& message) { Note(options, message); });
   if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
@@ -172,7 +169,7 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunZrPrint(const std::vector<std::string>& arguments) {
-  const GRunMemoryFailures memoryFailures;
+  const GMemoryFailuresEndTheJob memoryFailures;
   try {
     return RunOrThrow(arguments);
   } catch (const std::bad_alloc&) {
