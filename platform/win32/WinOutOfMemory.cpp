@@ -4,15 +4,13 @@
 
 namespace {
 
-constinit std::atomic<bool> outOfMemory{false};
+constinit std::atomic<uint64_t> refusals{0};
 
 }  // namespace
 
-void WinMarkOutOfMemory() noexcept { outOfMemory.store(true, std::memory_order_relaxed); }
+void WinMarkOutOfMemory() noexcept { refusals.fetch_add(1, std::memory_order_relaxed); }
 
-bool WinRanOutOfMemory() noexcept { return outOfMemory.load(std::memory_order_relaxed); }
-
-void WinClearOutOfMemory() noexcept { outOfMemory.store(false, std::memory_order_relaxed); }
+uint64_t WinOutOfMemoryCount() noexcept { return refusals.load(std::memory_order_relaxed); }
 
 void WinMarkingNewHandler() {
   WinMarkOutOfMemory();

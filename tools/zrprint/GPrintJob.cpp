@@ -363,7 +363,7 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
   engineCalls_ = 0;
   // What ran out before the job is its caller's to tell; from here on, one
   // allocation refused anywhere ends this job.
-  WinClearOutOfMemory();
+  refusalsAtStart_ = WinOutOfMemoryCount();
   WinOutputTarget target;
   if (!ResolveOutput(options_.output, &target, error)) return kExitInput;
   if (const int signal = WinTerminationSignal()) {
@@ -418,7 +418,7 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
   // An allocation refused anywhere in the job (answered as "none", as "not
   // a font" or not at all by its caller) ends it so, whatever the failing
   // call reported, before the job file is put in place.
-  if (WinRanOutOfMemory()) {
+  if (RanOutOfMemory()) {
     *error = OutOfMemoryFailure();
     result = kExitPrinting;
   }
@@ -712,7 +712,7 @@ int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScr
   if (result != kExitSuccess) return result;
   // A page during which memory ran out may lack what a call answered as
   // "none": the job ends here.
-  if (WinRanOutOfMemory()) {
+  if (RanOutOfMemory()) {
     *error = OutOfMemoryFailure();
     return kExitPrinting;
   }
@@ -809,6 +809,8 @@ int GPrintJob::EndDocument(GJobSession& session, std::string* error) {
   }
   return kExitSuccess;
 }
+
+bool GPrintJob::RanOutOfMemory() const { return WinOutOfMemoryCount() != refusalsAtStart_; }
 
 std::string GPrintJob::OutOfMemoryFailure() const {
   switch (stage_) {

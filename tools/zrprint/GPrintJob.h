@@ -165,7 +165,9 @@ class GPrintJob {
                      const std::string& page, std::string* error);
   // Ends the document, or aborts it after options_.abortAfterPage pages.
   int EndDocument(GJobSession& session, std::string* error);
-  // The failure of a job during which memory ran out, by its stage.
+  // Whether an allocation was refused in the process since the job started,
+  // and the failure of such a job, by its stage.
+  bool RanOutOfMemory() const;
   std::string OutOfMemoryFailure() const;
   // After the session is closed: the temporary job file checked and moved to
   // the output file.
@@ -181,6 +183,7 @@ class GPrintJob {
   // How far the job got, for the words of a job that ran out of memory.
   enum class Stage { kStarting, kPages, kEnding };
   Stage stage_ = Stage::kStarting;
+  uint64_t refusalsAtStart_ = 0;  // the process's count of refused allocations
   int32_t pageWidth_ = 0;
   int32_t pageHeight_ = 0;
   bool aborted_ = false;

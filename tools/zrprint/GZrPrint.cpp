@@ -1,6 +1,7 @@
 #include "zrprint/GZrPrint.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -25,11 +26,16 @@ namespace {
 
 constexpr std::chrono::seconds kJobLockWaitBudget{60};
 
-// A failure of the run. While the process's out-of-memory state is marked,
-// whatever failed ran out of memory, whatever it reported (a model file that
-// "cannot be loaded", a font "not usable"): the run says so, exit code 4.
+// The process's count of refused allocations when the run started.
+uint64_t refusalsAtRunStart = 0;
+
+bool RunRanOutOfMemory() { return WinOutOfMemoryCount() != refusalsAtRunStart; }
+
+// A failure of the run. Once an allocation was refused in the run, whatever
+// failed ran out of memory, whatever it reported (a model file that "cannot
+// be loaded", a font "not usable"): the run says so, exit code 4.
 int Fail(int code, const std::string& message) {
-  if (WinRanOutOfMemory()) {
+  if (RunRanOutOfMemory()) {
     if (message.find("out of memory") == std::string::npos) {
       std::fputs("zrprint: out of memory\n", stderr);
       return kExitPrinting;
@@ -125,7 +131,7 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 
   // Memory that ran out before the job (reading the settings, the model,
   // the script) ends the run as it would end the job.
-  if (WinRanOutOfMemory()) return Fail(kExitPrinting, "out of memory before the job started");
+  if (RunRanOutOfMemory()) return Fail(kExitPrinting, "out of memory before the job started");
   GPrintJob job(options, modelFile,
                 [&options](const std::string& message) { Note(options, message); });
   if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
@@ -169,6 +175,7 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunZrPrint(const std::vector<std::string>& arguments) {
+  refusalsAtRunStart = WinOutOfMemoryCount();
   const GMemoryFailuresEndTheJob memoryFailures;
   try {
     return RunOrThrow(arguments);

@@ -167,11 +167,11 @@ TEST(DdiMemoryCount, EveryRefusedBlockMarksTheOutOfMemoryState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WinClearOutOfMemory();
+    const uint64_t before = WinOutOfMemoryCount();
     DdiCountAllocations(c.refuse);
     PVOID block = c.allocate();
     DdiCountAllocations(0);
-    EXPECT_EQ(block != nullptr, !WinRanOutOfMemory());
+    EXPECT_EQ(WinOutOfMemoryCount(), before + (block != nullptr ? 0 : 1));
     EXPECT_EQ(block != nullptr, std::string(c.name) == "given");
     if (std::string(c.name) == "counted, numbered") {
       DdiFreeCounted(block, 16, kTag);
@@ -180,10 +180,9 @@ TEST(DdiMemoryCount, EveryRefusedBlockMarksTheOutOfMemoryState) {
     }
   }
   // A test's limit too.
-  WinClearOutOfMemory();
+  const uint64_t before = WinOutOfMemoryCount();
   DdiFailAllocationsAfter(0);
   EXPECT_EQ(EngAllocMem(0, 16, kTag), nullptr);
   DdiFailAllocationsAfter(-1);
-  EXPECT_TRUE(WinRanOutOfMemory());
-  WinClearOutOfMemory();
+  EXPECT_EQ(WinOutOfMemoryCount(), before + 1);
 }

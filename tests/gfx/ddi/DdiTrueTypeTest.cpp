@@ -540,13 +540,12 @@ TEST(DdiTrueTypeFontTest, FreeTypeIsServedFromTheReserveWhenTheHeapRefuses) {
   for (ULONG i = 0; i < cleanString->cGlyphs; ++i)
     cleanPositions.push_back(cleanString->pgp[i].ptl);
 
-  WinClearOutOfMemory();
+  const uint64_t before = WinOutOfMemoryCount();
   DdiFailAllocationsAfter(0);
   DdiTextLayout layout;
   STROBJ* string = Layout(refused, text, POINTL{100, 200}, 0, &layout);
   DdiFailAllocationsAfter(-1);
-  EXPECT_TRUE(WinRanOutOfMemory());
-  WinClearOutOfMemory();
+  EXPECT_GT(WinOutOfMemoryCount(), before);
   ASSERT_NE(string, nullptr);
   ASSERT_EQ(string->cGlyphs, cleanString->cGlyphs);
   for (ULONG i = 0; i < string->cGlyphs; ++i) {

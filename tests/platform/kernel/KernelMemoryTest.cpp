@@ -221,20 +221,18 @@ TEST_F(KernelMemoryTest, OperatorNewCallsTheHandlerABoundedNumberOfTimes) {
 // A block refused, by the engine or for a size the block's header cannot
 // hold, marks the process's out-of-memory state; one given marks nothing.
 TEST_F(KernelMemoryTest, ARefusedBlockMarksTheOutOfMemoryState) {
-  WinClearOutOfMemory();
+  const uint64_t start = WinOutOfMemoryCount();
   void* given = KernelMalloc(16);
   EXPECT_NE(given, nullptr);
-  EXPECT_FALSE(WinRanOutOfMemory());
+  EXPECT_EQ(WinOutOfMemoryCount(), start);
   KernelFree(given);
   EXPECT_EQ(KernelMalloc(SIZE_MAX - 8), nullptr);
-  EXPECT_TRUE(WinRanOutOfMemory()) << "too large";
-  WinClearOutOfMemory();
+  EXPECT_EQ(WinOutOfMemoryCount(), start + 1) << "too large";
   {
     ScopedAllocationFailure failing(0);
     EXPECT_EQ(KernelOperatorNew(16), nullptr);
   }
-  EXPECT_TRUE(WinRanOutOfMemory()) << "refused by the engine";
-  WinClearOutOfMemory();
+  EXPECT_EQ(WinOutOfMemoryCount(), start + 2) << "refused by the engine";
 }
 
 // The pool's keeping, under the sanitizer too (where it is turned on for
