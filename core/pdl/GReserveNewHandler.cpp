@@ -9,6 +9,7 @@
 #include "device/GLockBase.h"
 #include "device/GOSFactory.h"
 #include "rw/RWCString.h"
+#include "win32/WinOutOfMemory.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ GReserveExhausted SetReserveExhaustedAction(GReserveExhausted action) {
 }
 
 int32_t RunReserveNewHandler() {
+  // An allocation failed: the process's state says so, whether or not the
+  // reserve lets it be tried again with success.
+  WinMarkOutOfMemory();
   if (gLock == nullptr) GiveUp(kNoReserveLine, kSourceFile, nullptr);
   size_t reserveSize = 0;
   {

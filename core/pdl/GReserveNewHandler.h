@@ -40,7 +40,8 @@ GReserveExhausted SetReserveExhaustedAction(GReserveExhausted action);
 void SetReserveNewHandler(size_t size);
 void RemoveReserveNewHandler();
 // The handler's work, called by operator new after an allocation failed:
-// frees the reserve, has the driver server release memory, and takes a new
+// marks the process's out-of-memory state (win32/WinOutOfMemory.h), frees
+// the reserve, has the driver server release memory, and takes a new
 // reserve. Answers 1: try the allocation again. Does not return when nothing
 // is left to free: ends the process, or throws std::bad_alloc
 // (SetReserveExhaustedAction).

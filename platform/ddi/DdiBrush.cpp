@@ -10,6 +10,7 @@
 
 #include "ddi/DdiFloat.h"
 #include "ddi/DdiPriv.h"
+#include "win32/WinOutOfMemory.h"
 
 namespace {
 
@@ -124,7 +125,10 @@ LONG Round(double value) {
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes) {
   if (brush == nullptr) return nullptr;
   void* block = std::calloc(bytes != 0 ? bytes : 1, 1);
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) {
+    WinMarkOutOfMemory();
+    return nullptr;
+  }
   std::lock_guard<DdiLock> guard(foreignLock);
   DdiBrush* own = FindBrush(brush);
   auto& blocks = own != nullptr ? Owned() : Foreign().blocks;

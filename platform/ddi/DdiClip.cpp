@@ -870,3 +870,8 @@ CLIPOBJ* DdiCreatePathClip(PATHOBJ* path, const RECTL& bounds,
   clip->pathBounds = bounds;
   return &co;
 }
+
+void DdiPrepareClipThread() {
+  TraceScratch();
+  LastTrace();
+}

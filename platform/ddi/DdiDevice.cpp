@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "ddi/DdiHost.h"
+#include "ddi/DdiMemory.h"
 #include "ddi/DdiPrinter.h"
 #include "ddi/DdiPriv.h"
+#include "ddi/DdiTrueType.h"
+#include "win32/WinOutOfMemory.h"
 
 struct DdiDeviceHandle {
   DHPDEV pdev = nullptr;
@@ -154,4 +157,17 @@ ULONG DdiDrawingCallCount(DdiDrawingCall call) {
 
 void DdiResetDrawingCalls() {
   for (auto& count : drawingCalls) count = 0;
+}
+
+BOOL DdiPrepareForJob() {
+  try {
+    DdiPreparePathThread();
+    DdiPrepareClipThread();
+  } catch (const std::bad_alloc&) {
+    WinMarkOutOfMemory();
+    return FALSE;
+  }
+  if (!DdiSetAsideFontReserve()) return FALSE;
+  DdiNoteAllocationCountBeforePages();
+  return TRUE;
 }

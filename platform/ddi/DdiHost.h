@@ -65,3 +65,13 @@ void DdiResetBitmapPeak();
 // Calls of that function since the last reset, whether carried out or not.
 ULONG DdiDrawingCallCount(DdiDrawingCall call);
 void DdiResetDrawingCalls();
+
+// Makes ready, before a job's first page, what the engine would otherwise
+// take memory for in the middle of one where a refusal cannot be answered:
+// the calling thread's thread-local scratch of paths and clip regions (the
+// C library registers their destructors with memory it asks for when they
+// are first used, and ends the process when it gets none) and the reserve
+// FreeType's requests are served from when the heap refuses them. FALSE
+// when out of memory (the process's out-of-memory state then marked). Once
+// for each thread that prints; again is cheap.
+BOOL DdiPrepareForJob();

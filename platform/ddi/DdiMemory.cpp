@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddi/DdiLock.h"
+#include "win32/WinOutOfMemory.h"
 
 namespace {
 
@@ -78,10 +79,8 @@ union GHeapStorage {
 };
 constinit GHeapStorage heapStorage;
 
-// The count of DdiCountAllocations: off until a test turns it on, so an
-// allocation looks at one flag only.
-constinit std::atomic<bool> counting{false};
 constinit std::atomic<uint64_t> counted{0};
+constinit std::atomic<uint64_t> countedBeforePages{0};
 constinit std::atomic<uint64_t> refused{0};
 
 EngineHeap& Heap() { return heapStorage.heap; }
@@ -122,24 +121,35 @@ void Link(EngineHeap& heap, BlockHeader* header, ULONG tag, ULONG bytes) {
   heap.newest = header;
 }
 
+// A block refused: the process's state is marked before the caller hears
+// null, so no answer the caller makes of it reaches a printed job.
+PVOID Refused() {
+  WinMarkOutOfMemory();
+  return nullptr;
+}
+
 }  // namespace
 
+// The count of DdiCountAllocations: off until a test turns it on, so an
+// allocation looks at one flag only.
+constinit std::atomic<bool> gDdiCountingAllocations{false};
+
 PVOID EngAllocMem(ULONG flags, ULONG bytes, ULONG tag) {
-  if (bytes > UINT32_MAX - sizeof(BlockHeader)) return nullptr;
-  if (DdiRefusesAllocation()) return nullptr;
+  if (bytes > UINT32_MAX - sizeof(BlockHeader)) return Refused();
+  if (DdiRefusesAllocation()) return Refused();
   EngineHeap& heap = Heap();
   // A test's limit refuses the block before the C library is asked; it is
   // checked again under the lock, which is taken once a block.
-  if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return nullptr;
+  if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return Refused();
   // The C library is asked without the lock held.
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
-  if (header == nullptr) return nullptr;
+  if (header == nullptr) return Refused();
   {
     std::unique_lock<DdiLock> guard(heap.lock);
     if (!CountedIn(heap, tag, bytes)) {
       guard.unlock();
       std::free(header);
-      return nullptr;
+      return Refused();
     }
     Link(heap, header, tag, bytes);
   }
@@ -168,17 +178,17 @@ void EngFreeMem(PVOID block) {
 }
 
 PVOID DdiAllocCounted(ULONG bytes, ULONG tag) {
-  if (DdiRefusesAllocation()) return nullptr;
+  if (DdiRefusesAllocation()) return Refused();
   EngineHeap& heap = Heap();
-  if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return nullptr;
+  if (heap.allocationsLeft.load(std::memory_order_relaxed) == 0) return Refused();
   void* block = std::malloc(bytes != 0 ? bytes : 1);
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) return Refused();
   {
     std::unique_lock<DdiLock> guard(heap.lock);
     if (!CountedIn(heap, tag, bytes)) {
       guard.unlock();
       std::free(block);
-      return nullptr;
+      return Refused();
     }
   }
   return block;
@@ -202,14 +212,18 @@ void DdiFailAllocationsAfter(int32_t count) {
 
 void DdiCountAllocations(uint64_t refuse) {
   counted.store(0);
+  countedBeforePages.store(0);
   refused.store(refuse);
-  counting.store(true);
+  gDdiCountingAllocations.store(true);
 }
 
 uint64_t DdiAllocationCount() { return counted.load(); }
 
-bool DdiRefusesAllocation() {
-  if (!counting.load(std::memory_order_relaxed)) return false;
+uint64_t DdiAllocationCountBeforePages() { return countedBeforePages.load(); }
+
+void DdiNoteAllocationCountBeforePages() { countedBeforePages.store(counted.load()); }
+
+bool DdiCountAndRefuseAllocation() {
   const uint64_t number = counted.fetch_add(1) + 1;
   return number == refused.load(std::memory_order_relaxed);
 }

@@ -3,8 +3,12 @@
 // Stand-in difference: blocks come from the process heap, small freed ones
 // kept for reuse (up to 1 MiB in all); the engine keeps a count of live
 // blocks per tag so tests can see what a driver left behind, and a test can
-// make allocations fail.
+// make allocations fail. Every block refused marks the process's
+// out-of-memory state (win32/WinOutOfMemory.h), so a job whose driver or
+// fonts were answered null ends for lack of memory whatever they made of it.
 #pragma once
+
+#include <atomic>
 
 #include "ddi/DdiTypes.h"
 
@@ -29,11 +33,22 @@ void DdiFailAllocationsAfter(int32_t count);
 // program routes through DdiRefusesAllocation is counted, and the one
 // numbered `refuse` (from 1) is refused; 0 refuses none and only counts.
 // DdiAllocationCount answers how many were counted.
+// DdiAllocationCountBeforePages answers how many had been counted when the
+// engine last made ready for a job's pages (DdiPrepareForJob), so that a
+// sweep can aim at what a job's pages allocate.
 void DdiCountAllocations(uint64_t refuse);
 uint64_t DdiAllocationCount();
+uint64_t DdiAllocationCountBeforePages();
+// What DdiPrepareForJob calls to note it.
+void DdiNoteAllocationCountBeforePages();
 // Counts one allocation when counting (above) and answers whether it is the
-// one to refuse; false at once when not counting.
-bool DdiRefusesAllocation();
+// one to refuse; false at once when not counting. Inline: every allocation
+// of the engine asks, and outside the sweep the answer is one relaxed load.
+extern std::atomic<bool> gDdiCountingAllocations;
+bool DdiCountAndRefuseAllocation();
+inline bool DdiRefusesAllocation() {
+  return gDdiCountingAllocations.load(std::memory_order_relaxed) && DdiCountAndRefuseAllocation();
+}
 // Blocks allocated with `tag` and not yet freed.
 int32_t DdiLiveAllocations(ULONG tag);
 

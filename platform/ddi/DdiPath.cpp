@@ -456,3 +456,5 @@ BOOL PATHOBJ_bEnumClipLines(PATHOBJ* record, ULONG bytes, CLIPLINE* line) {
   }
   return path->clipLine < path->clipLines.size() ? TRUE : FALSE;
 }
+
+void DdiPreparePathThread() { SparePaths().paths.reserve(GSparePaths::kKept); }

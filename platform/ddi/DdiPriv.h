@@ -284,3 +284,8 @@ PFN DdiDeviceFunction(HDEV device, ULONG index);
 using DdiBitBltHook = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*,
                                POINTL*, BRUSHOBJ*, POINTL*, ROP4);
 DdiBitBltHook DdiDeviceBitBlt(const SURFOBJ* surface);
+
+// The calling thread's thread-local scratch of paths and of clip regions,
+// made now (DdiPrepareForJob); may throw std::bad_alloc.
+void DdiPreparePathThread();
+void DdiPrepareClipThread();

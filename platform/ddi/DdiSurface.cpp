@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddi/DdiPriv.h"
+#include "win32/WinOutOfMemory.h"
 
 struct DdiSurfaceHandle {
   SURFOBJ so{};  // first, so that the record and the handle convert
@@ -141,6 +142,7 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG width, ULONG format, FLONG flags, PVOID
     bits = surface->ownedBits = std::calloc(static_cast<size_t>(total), 1);
     surface->ownedBytes = static_cast<uint64_t>(total);
     if (bits == nullptr) {
+      WinMarkOutOfMemory();
       delete surface;
       return nullptr;
     }

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <compare>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "ddi/DdiPriv.h"
 #include "win32/WinFreeType.h"
 #include "win32/WinHostProcess.h"
+#include "win32/WinOutOfMemory.h"
 
 namespace {
 
@@ -337,21 +339,75 @@ bool ReadFile(const std::string& path, std::vector<BYTE>* bytes,
 
 // FreeType's memory for the engine's faces comes from the engine heap, which
 // counts it with the rest of the engine's (and where a test can make one of
-// its allocations fail). A failure is answered as null, which FreeType
-// reports as FT_Err_Out_Of_Memory.
+// its allocations fail).
+//
+// FreeType does not survive every allocation it is refused (a size's
+// execution context that cannot be made at its first glyph leaves it
+// reading memory it never had), so a request the heap refuses is served from
+// the reserve set aside before the job (DdiPrepareForJob): the heap has
+// marked the process's out-of-memory state by then, FreeType goes on with
+// the memory it asked for, and the job ends for lack of memory once FreeType
+// has returned. The reserve hands its blocks out in order and starts again
+// from its beginning once all are freed; only when it too is used up does
+// FreeType hear null (FT_Err_Out_Of_Memory).
 constexpr ULONG kFreeTypeTag = DdiMakeTag("FrTy");
+constexpr size_t kFontReserveBytes = size_t{1} << 20;
+constexpr size_t kFontReserveAlignment = 16;
+
+struct GFontReserve {
+  DdiLock lock;
+  std::atomic<char*> base{nullptr};  // set once, never freed
+  size_t used = 0;                   // under the lock
+  size_t live = 0;                   // blocks handed out and not freed
+};
+GFontReserve& FontReserve() {
+  static GFontReserve reserve;
+  return reserve;
+}
+
+bool InFontReserve(const void* block) {
+  const char* base = FontReserve().base.load(std::memory_order_acquire);
+  const auto* byte = static_cast<const char*>(block);
+  return base != nullptr && byte >= base && byte < base + kFontReserveBytes;
+}
+
+void* FromFontReserve(size_t size) {
+  GFontReserve& reserve = FontReserve();
+  char* base = reserve.base.load(std::memory_order_acquire);
+  if (base == nullptr) return nullptr;
+  const size_t rounded = (size + kFontReserveAlignment - 1) & ~(kFontReserveAlignment - 1);
+  std::lock_guard<DdiLock> guard(reserve.lock);
+  if (rounded > kFontReserveBytes - reserve.used) return nullptr;
+  void* block = base + reserve.used;
+  reserve.used += rounded;
+  ++reserve.live;
+  return block;
+}
+
+void ToFontReserve() {
+  GFontReserve& reserve = FontReserve();
+  std::lock_guard<DdiLock> guard(reserve.lock);
+  if (--reserve.live == 0) reserve.used = 0;
+}
 
 void* FreeTypeAllocate(FT_Memory, long size) {
   if (size <= 0 || static_cast<unsigned long>(size) > UINT32_MAX) return nullptr;
-  return EngAllocMem(0, static_cast<ULONG>(size), kFreeTypeTag);
+  if (void* block = EngAllocMem(0, static_cast<ULONG>(size), kFreeTypeTag)) return block;
+  return FromFontReserve(static_cast<size_t>(size));
 }
-void FreeTypeFree(FT_Memory, void* block) { EngFreeMem(block); }
+void FreeTypeFree(FT_Memory, void* block) {
+  if (InFontReserve(block)) {
+    ToFontReserve();
+    return;
+  }
+  EngFreeMem(block);
+}
 void* FreeTypeReallocate(FT_Memory memory, long current, long size, void* block) {
   void* grown = FreeTypeAllocate(memory, size);
   if (grown == nullptr) return nullptr;
   if (block != nullptr) {
     std::memcpy(grown, block, static_cast<size_t>(std::min(current, size)));
-    EngFreeMem(block);
+    FreeTypeFree(memory, block);
   }
   return grown;
 }
@@ -872,4 +928,19 @@ STROBJ* DdiCreateTextString(FONTOBJ* font, const DdiTextParams& params, DdiTextL
     layout->box = box;
   }
   return string;
+}
+
+bool DdiSetAsideFontReserve() {
+  GFontReserve& reserve = FontReserve();
+  std::lock_guard<DdiLock> guard(reserve.lock);
+  if (reserve.base.load(std::memory_order_relaxed) != nullptr) return true;
+  // Counted as any engine allocation, so that the sweep reaches it.
+  char* base =
+      DdiRefusesAllocation() ? nullptr : static_cast<char*>(std::malloc(kFontReserveBytes));
+  if (base == nullptr) {
+    WinMarkOutOfMemory();
+    return false;
+  }
+  reserve.base.store(base, std::memory_order_release);
+  return true;
 }

@@ -72,3 +72,8 @@ struct DdiTextParams {
 // rclBkGround. Null for a font not made by DdiCreateTrueTypeFont or when out
 // of memory. Delete with DdiDeleteString.
 STROBJ* DdiCreateTextString(FONTOBJ* font, const DdiTextParams& params, DdiTextLayout* layout);
+
+// Sets aside the reserve FreeType's requests are served from when the
+// engine heap refuses them (once for the process); false when it cannot be
+// had, the process's out-of-memory state then marked.
+bool DdiSetAsideFontReserve();

@@ -12,6 +12,7 @@
 #include "ddi/DdiSemaphore.h"
 #include "kernel/KernelRuntime.h"
 #include "kernel/KernelRuntimePriv.h"
+#include "win32/WinOutOfMemory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZR_KERNEL_POOL_TO_SANITIZER 1
@@ -287,8 +288,14 @@ void EmptyPool(bool open) {
   }
 }
 
+// A refused block marks the process's out-of-memory state: the engine's
+// heap marks it for the blocks it refuses, this for the sizes it never asks
+// for.
 void* Allocate(size_t size, const void* caller) {
-  if (size > UINT32_MAX - kOverhead - kMinimumUserArea) return nullptr;
+  if (size > UINT32_MAX - kOverhead - kMinimumUserArea) {
+    WinMarkOutOfMemory();
+    return nullptr;
+  }
   uint32_t size32 = static_cast<uint32_t>(size);
   // Counted whether or not the engine gives the block; under the lock that
   // links it, so that each allocation takes the lock once. The engine counts

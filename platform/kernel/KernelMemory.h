@@ -71,7 +71,8 @@ using KernelDamageHandler = void (*)(const KernelBlockDamage& damage);
 KernelDamageHandler SetKernelDamageHandler(KernelDamageHandler handler);
 
 // The user area of a new block, or null when the engine has no memory (or
-// the size does not fit the 32-bit size word). Not zeroed.
+// the size does not fit the 32-bit size word), the process's out-of-memory
+// state then marked (win32/WinOutOfMemory.h). Not zeroed.
 void* KernelMalloc(size_t size);
 // Frees a block of KernelMalloc; null is ignored.
 void KernelFree(void* userArea);

@@ -25,6 +25,7 @@
 #include "win32/WinHostProcess.h"
 #include "win32/WinLastError.h"
 #include "win32/WinLoader.h"
+#include "win32/WinOutOfMemory.h"
 #include "win32/WinSpooler.h"
 #include "zrprint/GDdiEntryPoints.h"
 #include "zrprint/GDriverFailure.h"
@@ -335,25 +336,20 @@ void KeepFreedMemoryForTheNextPage() {
   std::call_once(once, [] { WinTuneHeap(2 << 20, 8 << 20); });
 }
 
-// While a job runs, an allocation that fails reaches the job as
-// std::bad_alloc, which ends it as a failure that says so, with its files
-// removed. The driver's user interface puts its reserve new handler in
-// place for the whole process when it is loaded; that handler still gives
-// its reserve back and asks the driver server for memory first, but when
-// nothing can be freed it throws instead of ending the process with the
-// driver's fatal report (and the job's files left behind).
-class GJobMemoryFailures {
- public:
-  GJobMemoryFailures() : before_(SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc)) {}
-  ~GJobMemoryFailures() { SetReserveExhaustedAction(before_); }
-  GJobMemoryFailures(const GJobMemoryFailures&) = delete;
-  GJobMemoryFailures& operator=(const GJobMemoryFailures&) = delete;
-
- private:
-  GReserveExhausted before_;
-};
-
 }  // namespace
+
+GMemoryFailuresEndTheJob::GMemoryFailuresEndTheJob()
+    : before_(SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc)) {
+  if (std::get_new_handler() == nullptr) {
+    std::set_new_handler(&WinMarkingNewHandler);
+    handlerSet_ = true;
+  }
+}
+
+GMemoryFailuresEndTheJob::~GMemoryFailuresEndTheJob() {
+  if (handlerSet_ && std::get_new_handler() == &WinMarkingNewHandler) std::set_new_handler(nullptr);
+  SetReserveExhaustedAction(before_);
+}
 
 GPrintJob::GPrintJob(const GPrintOptions& options, std::string modelFile, Progress progress)
     : options_(options), modelFile_(std::move(modelFile)), progress_(std::move(progress)) {
@@ -367,9 +363,13 @@ int GPrintJob::Run(const GScriptDocument& document, std::string* error) {
 
 int GPrintJob::Run(GPageSource& pages, std::string* error) {
   pagesSent_ = 0;
+  stage_ = Stage::kStarting;
   aborted_ = false;
   bytesWritten_ = 0;
   engineCalls_ = 0;
+  // What ran out before the job is its caller's to tell; from here on, one
+  // allocation refused anywhere ends this job.
+  refusalsAtStart_ = WinOutOfMemoryCount();
   WinOutputTarget target;
   if (!ResolveOutput(options_.output, &target, error)) return kExitInput;
   if (const int signal = WinTerminationSignal()) {
@@ -386,7 +386,7 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
     std::filesystem::create_directories(output.parent_path(), code);
   const std::string temporary = writeThrough ? target.path : PartialFileBeside(output);
 
-  const GJobMemoryFailures memoryFailures;
+  const GMemoryFailuresEndTheJob memoryFailures;
   GJobSession session;
   // The temporary file goes whatever happens, unless it became the output.
   struct GRemoveTemporary {
@@ -427,6 +427,13 @@ int GPrintJob::Run(GPageSource& pages, std::string* error) {
     const std::string reason = EngineErrorReason(session.outputFailure);
     *error = (reason.empty() ? "write error" : reason) + " on '" + Escaped(target.path) + "' (" +
              *error + ")";
+  }
+  // An allocation refused anywhere in the job (answered as "none", as "not
+  // a font" or not at all by its caller) ends it so, whatever the failing
+  // call reported, before the job file is put in place.
+  if (RanOutOfMemory()) {
+    *error = OutOfMemoryFailure();
+    result = kExitPrinting;
   }
   if (result != kExitSuccess) return result;
   if (writeThrough) {
@@ -678,6 +685,13 @@ int GPrintJob::PrintPages(GJobSession& session, GPageSource& pages, std::string*
                                               static_cast<int32_t>(session.gdiInfo.ulLogPixelsY));
   player.SetFonts(session.fonts.get());
   const size_t pageCount = pages.PageCount();
+  stage_ = Stage::kPages;
+  // What the engine needs memory for where a refusal cannot be answered
+  // (thread-local scratch, FreeType's reserve) is had before the first page.
+  if (!DdiPrepareForJob()) {
+    *error = OutOfMemoryFailure();
+    return kExitPrinting;
+  }
   int result = kExitSuccess;
   std::string readError;
   // Each page is played as soon as it is read; the source lets go of it
@@ -714,6 +728,12 @@ int GPrintJob::PrintPage(GJobSession& session, GEnginePlayer& player, const GScr
   const int result = session.banding ? PrintBandedPage(session, player, scriptPage, page, error)
                                      : PrintWholePage(session, player, scriptPage, page, error);
   if (result != kExitSuccess) return result;
+  // A page during which memory ran out may lack what a call answered as
+  // "none": the job ends here.
+  if (RanOutOfMemory()) {
+    *error = OutOfMemoryFailure();
+    return kExitPrinting;
+  }
   ++pagesSent_;
   engineCalls_ = player.GetCounts().engineCalls;
   // Fonts the pages after this one may not need go now, unless the driver
@@ -789,6 +809,7 @@ int GPrintJob::PrintWholePage(GJobSession& session, GEnginePlayer& player,
 }
 
 int GPrintJob::EndDocument(GJobSession& session, std::string* error) {
+  stage_ = Stage::kEnding;
   if (aborted_)
     session.ui.AbortDoc();
   else
@@ -805,6 +826,20 @@ int GPrintJob::EndDocument(GJobSession& session, std::string* error) {
     return kExitPrinting;
   }
   return kExitSuccess;
+}
+
+bool GPrintJob::RanOutOfMemory() const { return WinOutOfMemoryCount() != refusalsAtStart_; }
+
+std::string GPrintJob::OutOfMemoryFailure() const {
+  switch (stage_) {
+    case Stage::kStarting:
+      return "out of memory while starting the job";
+    case Stage::kPages:
+      return "out of memory while printing page " + std::to_string(pagesSent_ + 1);
+    case Stage::kEnding:
+      break;
+  }
+  return "out of memory while ending the job";
 }
 
 bool GPrintJob::KeepJobFile(const std::string& temporary, const std::string& output,

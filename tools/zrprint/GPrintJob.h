@@ -28,11 +28,33 @@
 #include <string>
 #include <vector>
 
+#include "pdl/GReserveNewHandler.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinLoader.h"
 #include "zrprint/GDdiEntryPoints.h"
 #include "zrprint/GPrintOptions.h"
 #include "zrprint/GPrintScript.h"
+
+// While one lives (a run of the program, a job), memory that runs out
+// reaches the program as std::bad_alloc with the process's out-of-memory
+// state marked (win32/WinOutOfMemory.h): a new handler that marks it and
+// throws is put in place where there is none, and the driver's reserve new
+// handler (which its user interface puts in place for the whole process,
+// and which marks the state too) still gives its reserve back and asks the
+// driver server for memory first, but throws when nothing can be freed
+// instead of ending the process with the driver's fatal report (and the
+// job's files left behind). Each puts back what it found.
+class GMemoryFailuresEndTheJob {
+ public:
+  GMemoryFailuresEndTheJob();
+  ~GMemoryFailuresEndTheJob();
+  GMemoryFailuresEndTheJob(const GMemoryFailuresEndTheJob&) = delete;
+  GMemoryFailuresEndTheJob& operator=(const GMemoryFailuresEndTheJob&) = delete;
+
+ private:
+  GReserveExhausted before_;
+  bool handlerSet_ = false;
+};
 
 // The file name of the driver library in the driver directory.
 inline constexpr char16_t kDriverLibraryName[] = u"libzrgfx.so";
@@ -143,6 +165,10 @@ class GPrintJob {
                      const std::string& page, std::string* error);
   // Ends the document, or aborts it after options_.abortAfterPage pages.
   int EndDocument(GJobSession& session, std::string* error);
+  // Whether an allocation was refused in the process since the job started,
+  // and the failure of such a job, by its stage.
+  bool RanOutOfMemory() const;
+  std::string OutOfMemoryFailure() const;
   // After the session is closed: the temporary job file checked and moved to
   // the output file.
   bool KeepJobFile(const std::string& temporary, const std::string& output, std::string* error);
@@ -154,6 +180,10 @@ class GPrintJob {
   std::string modelFile_;
   Progress progress_;
   int pagesSent_ = 0;
+  // How far the job got, for the words of a job that ran out of memory.
+  enum class Stage { kStarting, kPages, kEnding };
+  Stage stage_ = Stage::kStarting;
+  uint64_t refusalsAtStart_ = 0;  // the process's count of refused allocations
   int32_t pageWidth_ = 0;
   int32_t pageHeight_ = 0;
   bool aborted_ = false;

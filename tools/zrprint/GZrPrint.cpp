@@ -1,14 +1,15 @@
 #include "zrprint/GZrPrint.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
 
-#include "pdl/GReserveNewHandler.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
+#include "win32/WinOutOfMemory.h"
 #include "win32/WinProcessRoot.h"
 #include "win32/WinProfile.h"
 #include "win32/WinSettingsRoot.h"
@@ -25,7 +26,22 @@ namespace {
 
 constexpr std::chrono::seconds kJobLockWaitBudget{60};
 
+// The process's count of refused allocations when the run started.
+uint64_t refusalsAtRunStart = 0;
+
+bool RunRanOutOfMemory() { return WinOutOfMemoryCount() != refusalsAtRunStart; }
+
+// A failure of the run. Once an allocation was refused in the run, whatever
+// failed ran out of memory, whatever it reported (a model file that "cannot
+// be loaded", a font "not usable"): the run says so, exit code 4.
 int Fail(int code, const std::string& message) {
+  if (RunRanOutOfMemory()) {
+    if (message.find("out of memory") == std::string::npos) {
+      std::fputs("zrprint: out of memory\n", stderr);
+      return kExitPrinting;
+    }
+    code = kExitPrinting;
+  }
   std::fprintf(stderr, "zrprint: %s\n", Escaped(message).c_str());
   return code;
 }
@@ -61,22 +77,6 @@ bool OpenPrinterSettings(GPrintOptions* options, std::string* modelFile,
   if (!options->devModeFile.empty()) return ReadDevModeFile(options->devModeFile, devMode, error);
   return true;
 }
-
-// While the program runs, memory that runs out reaches it as
-// std::bad_alloc, also when the driver's reserve new handler is in place
-// (its user interface puts it there for the whole process): the run ends
-// saying so, with what it made removed, instead of the process ending with
-// the driver's fatal report.
-class GRunMemoryFailures {
- public:
-  GRunMemoryFailures() : before_(SetReserveExhaustedAction(GReserveExhausted::kThrowBadAlloc)) {}
-  ~GRunMemoryFailures() { SetReserveExhaustedAction(before_); }
-  GRunMemoryFailures(const GRunMemoryFailures&) = delete;
-  GRunMemoryFailures& operator=(const GRunMemoryFailures&) = delete;
-
- private:
-  GReserveExhausted before_;
-};
 
 int RunOrThrow(const std::vector<std::string>& arguments) {
   GPrintOptions options;
@@ -142,6 +142,9 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
     pages = std::move(reader);
   }
 
+  // Memory that ran out before the job (reading the settings, the model,
+  // the script) ends the run as it would end the job.
+  if (RunRanOutOfMemory()) return Fail(kExitPrinting, "out of memory before the job started");
   GPrintJob job(options, modelFile,
                 [&options](const std::string& message) { Note(options, message); });
   if (!devMode.empty()) job.UsePrinterDevMode(std::move(devMode));
@@ -185,7 +188,8 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunZrPrint(const std::vector<std::string>& arguments) {
-  const GRunMemoryFailures memoryFailures;
+  refusalsAtRunStart = WinOutOfMemoryCount();
+  const GMemoryFailuresEndTheJob memoryFailures;
   try {
     return RunOrThrow(arguments);
   } catch (const std::bad_alloc&) {

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ddi/DdiMemory.h"
+#include "win32/WinOutOfMemory.h"
 
 namespace {
 
@@ -147,4 +149,40 @@ TEST(DdiMemoryCount, OneNumberedAllocationFailsOnceAndTheRestAreCounted) {
   EXPECT_EQ(counted, 4u);
   EngFreeMem(first);
   EngFreeMem(after);
+}
+
+TEST(DdiMemoryCount, EveryRefusedBlockMarksTheOutOfMemoryState) {
+  // Each way the engine refuses a block marks the process's state; a block
+  // given marks nothing.
+  struct Case {
+    const char* name;
+    uint64_t refuse;  // the numbered allocation refused (0: none)
+    PVOID (*allocate)();
+  };
+  const Case cases[] = {
+      {"given", 0, [] { return EngAllocMem(0, 16, kTag); }},
+      {"numbered", 1, [] { return EngAllocMem(0, 16, kTag); }},
+      {"counted, numbered", 1, [] { return DdiAllocCounted(16, kTag); }},
+      {"too large", 0, [] { return EngAllocMem(0, UINT32_MAX, kTag); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = WinOutOfMemoryCount();
+    DdiCountAllocations(c.refuse);
+    PVOID block = c.allocate();
+    DdiCountAllocations(0);
+    EXPECT_EQ(WinOutOfMemoryCount(), before + (block != nullptr ? 0 : 1));
+    EXPECT_EQ(block != nullptr, std::string(c.name) == "given");
+    if (std::string(c.name) == "counted, numbered") {
+      DdiFreeCounted(block, 16, kTag);
+    } else {
+      EngFreeMem(block);
+    }
+  }
+  // A test's limit too.
+  const uint64_t before = WinOutOfMemoryCount();
+  DdiFailAllocationsAfter(0);
+  EXPECT_EQ(EngAllocMem(0, 16, kTag), nullptr);
+  DdiFailAllocationsAfter(-1);
+  EXPECT_EQ(WinOutOfMemoryCount(), before + 1);
 }

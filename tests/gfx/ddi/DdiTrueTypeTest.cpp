@@ -16,10 +16,12 @@
 #include "ddi/DdiBrush.h"
 #include "ddi/DdiFont.h"
 #include "ddi/DdiHost.h"
+#include "ddi/DdiMemory.h"
 #include "ddi/DdiPath.h"
 #include "ddi/DdiSurface.h"
 #include "ddi/DdiTrueType.h"
 #include "tests/support/Files.h"
+#include "win32/WinOutOfMemory.h"
 
 namespace {
 
@@ -517,6 +519,43 @@ TEST(DdiTrueTypeFontTest, BoldAndItalicAreSimulatedOnlyWhereTheFaceLacksThem) {
     DdiDeleteString(string);
     DdiDeleteFont(font);
   }
+}
+
+// FreeType is never refused memory it asked for: with every block of the
+// engine heap refused, a new size lays its text out (FreeType's execution
+// context and glyphs served from the reserve set aside before the job),
+// exactly as a size that had its memory, and the process's out-of-memory
+// state is marked so that the job ends once FreeType has returned.
+TEST(DdiTrueTypeFontTest, FreeTypeIsServedFromTheReserveWhenTheHeapRefuses) {
+  ASSERT_TRUE(DdiPrepareForJob());
+  const std::u16string text = u"Reserve 123";
+  FONTOBJ* clean = MakeFont(kSerifItalic, 61.5);
+  FONTOBJ* refused = MakeFont(kSerifItalic, 61.5);
+  ASSERT_NE(clean, nullptr);
+  ASSERT_NE(refused, nullptr);
+  DdiTextLayout cleanLayout;
+  STROBJ* cleanString = Layout(clean, text, POINTL{100, 200}, 0, &cleanLayout);
+  ASSERT_NE(cleanString, nullptr);
+  std::vector<POINTL> cleanPositions;
+  for (ULONG i = 0; i < cleanString->cGlyphs; ++i)
+    cleanPositions.push_back(cleanString->pgp[i].ptl);
+
+  const uint64_t before = WinOutOfMemoryCount();
+  DdiFailAllocationsAfter(0);
+  DdiTextLayout layout;
+  STROBJ* string = Layout(refused, text, POINTL{100, 200}, 0, &layout);
+  DdiFailAllocationsAfter(-1);
+  EXPECT_GT(WinOutOfMemoryCount(), before);
+  ASSERT_NE(string, nullptr);
+  ASSERT_EQ(string->cGlyphs, cleanString->cGlyphs);
+  for (ULONG i = 0; i < string->cGlyphs; ++i) {
+    EXPECT_EQ(string->pgp[i].ptl.x, cleanPositions[i].x) << i;
+    EXPECT_EQ(string->pgp[i].ptl.y, cleanPositions[i].y) << i;
+  }
+  DdiDeleteString(string);
+  DdiDeleteString(cleanString);
+  DdiDeleteFont(refused);
+  DdiDeleteFont(clean);
 }
 
 TEST(DdiTrueTypeFontTest, BadFilesAndSizesAreRefused) {

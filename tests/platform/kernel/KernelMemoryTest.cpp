@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "kernel/KernelMemory.h"
 #include "tests/platform/kernel/KernelRuntimeFixture.h"
+#include "win32/WinOutOfMemory.h"
 
 #if defined(__has_feature)
 #define ZR_CLANG_ADDRESS_SANITIZER __has_feature(address_sanitizer)
@@ -214,6 +216,23 @@ TEST_F(KernelMemoryTest, OperatorNewCallsTheHandlerABoundedNumberOfTimes) {
   EXPECT_EQ(handlerCalls, 1);
   KernelOperatorDelete(block);
   KernelOperatorDelete(nullptr);
+}
+
+// A block refused, by the engine or for a size the block's header cannot
+// hold, marks the process's out-of-memory state; one given marks nothing.
+TEST_F(KernelMemoryTest, ARefusedBlockMarksTheOutOfMemoryState) {
+  const uint64_t start = WinOutOfMemoryCount();
+  void* given = KernelMalloc(16);
+  EXPECT_NE(given, nullptr);
+  EXPECT_EQ(WinOutOfMemoryCount(), start);
+  KernelFree(given);
+  EXPECT_EQ(KernelMalloc(SIZE_MAX - 8), nullptr);
+  EXPECT_EQ(WinOutOfMemoryCount(), start + 1) << "too large";
+  {
+    ScopedAllocationFailure failing(0);
+    EXPECT_EQ(KernelOperatorNew(16), nullptr);
+  }
+  EXPECT_EQ(WinOutOfMemoryCount(), start + 2) << "refused by the engine";
 }
 
 // The pool's keeping, under the sanitizer too (where it is turned on for

@@ -6,13 +6,19 @@
 // value), or ends saying it ran out of memory with exit code 4 and leaves
 // nothing behind: no job file, no partial file, no private folder of the
 // engine or the settings. The points are spread over the whole run, the
-// driver library's loading and unloading and the process's exit among them.
+// driver library's loading and unloading and the process's exit among them;
+// a second sweep fails every Nth allocation from the job's first page to
+// the run's end, where text, clips, the driver's font cache and FreeType
+// take their memory, in each language and for a clipped image. (The sweep
+// over every allocation of a run is scripts/sweep-out-of-memory.py, by
+// hand.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +52,7 @@ struct GRunResult {
   std::string left;       // what is in the output folder besides the job file
   std::string temporary;  // what is left in the temporary folder
   uint64_t allocations = 0;
+  uint64_t beforePages = 0;  // counted when the engine made ready for the pages
 };
 
 // Runs the failing zrprint with `arguments`, allocation `fail` failing (0:
@@ -81,8 +88,32 @@ GRunResult RunFailing(const std::vector<std::string>& arguments, uint64_t fail) 
   }
   result.left = Names(out.Path());
   result.temporary = Names(temporary.Path());
-  if (fs::exists(countFile)) result.allocations = std::stoull(ReadWholeFile(countFile));
+  if (fs::exists(countFile)) {
+    std::istringstream counts(ReadWholeFile(countFile));
+    counts >> result.allocations >> result.beforePages;
+  }
   return result;
+}
+
+// One run with allocation `fail` failing, judged against the clean run's
+// bytes: either the clean job (exit 0) or exit 4 saying "out of memory",
+// with nothing left; answers whether it printed.
+bool ExpectPrintedCleanOrToldOutOfMemory(const std::vector<std::string>& arguments,
+                                         const GRunResult& clean, uint64_t fail) {
+  SCOPED_TRACE("allocation " + std::to_string(fail) + " of " + std::to_string(clean.allocations) +
+               " failed");
+  const GRunResult run = RunFailing(arguments, fail);
+  EXPECT_EQ(run.left, "");
+  EXPECT_EQ(run.temporary, "");
+  if (run.code == 0) {
+    EXPECT_TRUE(run.job == clean.job) << "a job other than the clean run's; " << run.errors;
+    return true;
+  }
+  EXPECT_EQ(run.code, 4) << run.errors;
+  EXPECT_TRUE(run.job.empty()) << "a job file beside a failure";
+  EXPECT_EQ(run.errors.rfind("zrprint: ", 0), 0u) << run.errors;
+  EXPECT_NE(run.errors.find("out of memory"), std::string::npos) << run.errors;
+  return false;
 }
 
 // The sweep over one job: a clean run, then `points` runs each with one
@@ -92,24 +123,9 @@ void ExpectEveryFailureTold(const std::vector<std::string>& arguments, uint64_t 
   ASSERT_EQ(clean.code, 0) << clean.errors;
   ASSERT_FALSE(clean.job.empty());
   ASSERT_GT(clean.allocations, points);
-  int printed = 0;
   int failed = 0;
   for (const uint64_t fail : SpreadOver(clean.allocations, points)) {
-    SCOPED_TRACE("allocation " + std::to_string(fail) + " of " + std::to_string(clean.allocations) +
-                 " failed");
-    const GRunResult run = RunFailing(arguments, fail);
-    EXPECT_EQ(run.left, "");
-    EXPECT_EQ(run.temporary, "");
-    if (run.code == 0) {
-      ++printed;
-      EXPECT_TRUE(run.job == clean.job) << "a job other than the clean run's; " << run.errors;
-      continue;
-    }
-    ++failed;
-    EXPECT_EQ(run.code, 4) << run.errors;
-    EXPECT_TRUE(run.job.empty()) << "a job file beside a failure";
-    EXPECT_EQ(run.errors.rfind("zrprint: ", 0), 0u) << run.errors;
-    EXPECT_NE(run.errors.find("out of memory"), std::string::npos) << run.errors;
+    if (!ExpectPrintedCleanOrToldOutOfMemory(arguments, clean, fail)) ++failed;
   }
   // Both ways out are taken: the sweep reaches the job and its memory.
   EXPECT_GT(failed, 0);
@@ -137,6 +153,46 @@ INSTANTIATE_TEST_SUITE_P(
                       GSweptJob{"TextPclXl", {"-m", "office-colour", kTextStyles}},
                       GSweptJob{"TextPostScript",
                                 {"-m", "office-colour", "-l", "postscript", kTextStyles}}),
+    [](const ::testing::TestParamInfo<GSweptJob>& info) { return std::string(info.param.name); });
+
+// Every Nth allocation from the job's first page to the run's end: the
+// pages' text (the driver's font records and cache, the engine's strings,
+// FreeType's sizes and glyphs) and clips, the document's end and the
+// driver's unloading. N is the window over kPagePoints, so that the sweep
+// takes about as long whatever the job; each job starts at a point of its
+// own within the first step, so the jobs together reach more places.
+constexpr uint64_t kPagePoints = 40;
+
+class ZrPrintOutOfMemoryInPages : public ::testing::TestWithParam<GSweptJob> {};
+
+TEST_P(ZrPrintOutOfMemoryInPages, EveryNthAllocationEndsSayingSoOrPrintsTheCleanJob) {
+  const std::vector<std::string>& arguments = GetParam().arguments;
+  const GRunResult clean = RunFailing(arguments, 0);
+  ASSERT_EQ(clean.code, 0) << clean.errors;
+  ASSERT_FALSE(clean.job.empty());
+  ASSERT_GT(clean.beforePages, 0u) << "the engine never made ready for the pages";
+  ASSERT_GT(clean.allocations, clean.beforePages + kPagePoints);
+  const uint64_t step = (clean.allocations - clean.beforePages) / kPagePoints;
+  uint64_t offset = 0;
+  for (const char* c = GetParam().name; *c != '\0'; ++c)
+    offset = offset * 31 + static_cast<uint8_t>(*c);
+  offset %= step;
+  int failed = 0;
+  for (uint64_t fail = clean.beforePages + 1 + offset; fail <= clean.allocations; fail += step) {
+    if (!ExpectPrintedCleanOrToldOutOfMemory(arguments, clean, fail)) ++failed;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+const std::string kClippedImage = std::string(ZR_SAMPLES_DIR) + "/image.json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ZrPrintOutOfMemoryInPages,
+    ::testing::Values(GSweptJob{"TextPclXl", {"-m", "office-colour", kTextStyles}},
+                      GSweptJob{"TextPcl5e", {"-m", "office-colour", "-l", "pcl5e", kTextStyles}},
+                      GSweptJob{"TextPostScript",
+                                {"-m", "office-colour", "-l", "postscript", kTextStyles}},
+                      GSweptJob{"ClippedImage", {"-m", "office-colour", kClippedImage}}),
     [](const ::testing::TestParamInfo<GSweptJob>& info) { return std::string(info.param.name); });
 
 }  // namespace
