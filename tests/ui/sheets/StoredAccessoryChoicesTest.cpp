@@ -260,6 +260,84 @@ TEST(SharedPrinterSheetsTest, ADocumentSheetsOkKeepsTheDeviceChangeAnotherSheetS
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 }
 
+// The watermark details' shade list, its OK, and the watermark page's list
+// and details button (the watermark definitions are the printer's, shared
+// by every record).
+constexpr int kShades = 5014, kDialogOk = 1, kWatermarkList = 6011, kWatermarkEdit = 6013;
+
+// A document sheet opened, CONFIDENTIAL chosen and its shade set to the
+// entry `step` places after the one it has; the shade chosen.
+testing::AssertionResult ChangeWatermark(SheetsDriver& sheets, size_t step, std::string* shade) {
+  const auto failed = [&] { return testing::AssertionFailure() << sheets.Problem(); };
+  if (!sheets.Open("document") || !sheets.Choose(kWatermarkList, "CONFIDENTIAL") ||
+      !sheets.Click(kWatermarkEdit))
+    return failed();
+  const Json shades = sheets.Control(kShades, true);
+  const Json items = shades.value("items", Json::array());
+  if (items.size() < 3) return testing::AssertionFailure() << "shades: " << shades.dump();
+  const size_t index = (static_cast<size_t>(shades.value("selection", 0)) + step) % items.size();
+  *shade = items[index].get<std::string>();
+  if (!sheets.Act({{"action", "select"},
+                   {"dialog", sheets.TopDialog()},
+                   {"control", kShades},
+                   {"index", static_cast<int>(index)}}) ||
+      !sheets.ClickInDialog(kDialogOk))
+    return failed();
+  return testing::AssertionSuccess();
+}
+
+// Two document sheets change one watermark definition: the first OK stores
+// it and moves the count, and the device sheet open meanwhile is told and
+// refuses to write over it; the second OK would undo the first's change,
+// so it stores nothing and says why, leaving the sheet open with its
+// choices. Cancel, and the first's shade is the one stored.
+TEST(SharedPrinterSheetsTest, AnOkThatWouldUndoAnotherSheetsChangeIsRefusedWithWords) {
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile("office-colour")))
+      << environment.SheetsErrors();
+  ASSERT_TRUE(environment.StartOtherSheets()) << environment.SheetsErrors();
+  SheetsDriver mine(environment);
+  SheetsDriver other(environment.OtherPort(), environment.OtherToken());
+
+  ASSERT_TRUE(other.Open("device")) << other.Problem();
+  std::string first, second;
+  ASSERT_TRUE(ChangeWatermark(mine, 1, &first));
+  ASSERT_TRUE(mine.Act({{"action", "ok"}})) << mine.Problem();
+  const Json notice = other.Changed();
+  ASSERT_TRUE(notice.is_string()) << "the device sheet learns of the change";
+  EXPECT_NE(notice.get<std::string>().find("store nothing"), std::string::npos) << notice;
+  EXPECT_FALSE(other.Act({{"action", "ok"}}));
+  EXPECT_NE(other.Problem().find("the printer's settings changed since this sheet was opened"),
+            std::string::npos)
+      << other.Problem();
+  ASSERT_TRUE(other.Act({{"action", "cancel"}})) << other.Problem();
+
+  // Both open on the stored definitions; the other's OK stores its shade.
+  ASSERT_TRUE(ChangeWatermark(mine, 1, &first));
+  ASSERT_TRUE(ChangeWatermark(other, 2, &second));
+  ASSERT_NE(first, second);
+  ASSERT_TRUE(other.Act({{"action", "ok"}})) << other.Problem();
+  ASSERT_TRUE(mine.Changed().is_string()) << "this sheet learns of it before its OK";
+  mine.Act({{"action", "ok"}});
+  const Json box = mine.State()["sheet"]["box"];
+  ASSERT_TRUE(box.is_object()) << mine.State().dump().substr(0, 400);
+  EXPECT_NE(box.value("text", "")
+                .find("another sheet or program changed them after this sheet "
+                      "was opened, and storing yours would undo that change"),
+            std::string::npos)
+      << box.dump();
+  ASSERT_TRUE(mine.Act({{"action", "answer"}, {"button", 1}})) << mine.Problem();
+  EXPECT_EQ(mine.State()["sheet"]["kind"], "document") << "the sheet stays open";
+  EXPECT_TRUE(mine.State()["sheet"]["box"].is_null());
+  ASSERT_TRUE(mine.Act({{"action", "cancel"}})) << mine.Problem();
+
+  std::string ignored;
+  ASSERT_TRUE(ChangeWatermark(mine, 0, &ignored));
+  EXPECT_EQ(ignored, second) << "the other sheet's shade is stored";
+  ASSERT_TRUE(mine.Act({{"action", "cancel"}})) << mine.Problem();
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
+
 // The output-processing line, "@PJL SET OUTBINPROCESS =0": the mailbox's
 // stapling, the stacker's "Stack without offset". One row: the accessory a
 // record is saved under and whether it is saved with its processing choice
