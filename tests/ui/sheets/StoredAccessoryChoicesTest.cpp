@@ -410,6 +410,44 @@ TEST_P(StoredProcessingLineTest, TheLinePrintsWhereTheSheetShowsItsChoice) {
   EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
 }
 
+// A quick set saved stapled in the mailbox holds the mailbox's line; chosen
+// after the stapler or no accessory replaced the mailbox, it shows no
+// processing choice and prints no line, as a sheet opened on its record
+// afresh prints it.
+TEST(QuickSetProcessingLineTest, AQuickSetChosenUnderAnotherAccessoryPrintsNoLineItDoesNotShow) {
+  constexpr int kQuickSets = 1011, kQuickSetButton = 1012;
+  SheetsWebEnvironment environment(SheetsWebEnvironment::Pixels::kNone);
+  const std::filesystem::path script = WriteBoxPage(environment.Work());
+  ASSERT_TRUE(environment.StartSheets(true, ShippedModelFile("office-colour-ps")))
+      << environment.SheetsErrors();
+  SheetsDriver sheets(environment);
+  ASSERT_TRUE(Install(sheets, {4, true, false}));
+  ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+  ASSERT_TRUE(sheets.Choose(kPaperSize, "A4")) << sheets.Problem();
+  ASSERT_TRUE(sheets.Click(kStaple)) << sheets.Problem();
+  ASSERT_TRUE(sheets.Act({{"action", "type"},
+                          {"page", sheets.PageOf(kQuickSets)},
+                          {"control", kQuickSets},
+                          {"text", "Stapled"}}))
+      << sheets.Problem();
+  ASSERT_TRUE(sheets.Click(kQuickSetButton)) << sheets.Problem();
+  ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+  ASSERT_NE(PrintExpectingJob(environment, script).find(kProcessingLine), std::string::npos);
+  for (const size_t output : {size_t{2}, size_t{0}}) {
+    SCOPED_TRACE(kOutputs[output].accessory);
+    ASSERT_TRUE(Install(sheets, {output, true, false}));
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Choose(kQuickSets, "Stapled")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    const std::string chosen = Header(PrintExpectingJob(environment, script));
+    EXPECT_EQ(chosen.find(kProcessingLine), std::string::npos) << chosen;
+    ASSERT_TRUE(sheets.Open("document")) << sheets.Problem();
+    ASSERT_TRUE(sheets.Act({{"action", "ok"}})) << sheets.Problem();
+    EXPECT_EQ(chosen, Header(PrintExpectingJob(environment, script)));
+  }
+  EXPECT_EQ(environment.StopSheets(), 0) << environment.SheetsErrors();
+}
+
 // The mailbox (in its modes) and the stacker with their line, each printed
 // under the stapler, the stacker or the mailbox (in another mode), and none;
 // and back: the stapler's stapled record and a record without a line
