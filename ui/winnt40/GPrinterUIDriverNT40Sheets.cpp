@@ -259,39 +259,47 @@ std::vector<std::vector<uint8_t>> GPrinterUIDriverNT40::StoredDeviceWide() {
 int32_t GPrinterUIDriverNT40::StoreDocumentSheet(GAttributeBase* settings, int32_t store) {
   if (settings == nullptr) return 0;
   if (store != 1) return ApplySettings(settings, 0);
-  const WinPrinterSettingsLock lock(RWUtf16ToUtf8(GetPrinterName().str()));
+  // The settings the sheet changed since it read them.
+  std::vector<GObjectBase*> changed;
+  std::vector<size_t> changedAt;
+  std::vector<std::vector<uint8_t>> images = openedDeviceWide_;
+  images.resize(std::size(kDeviceWideIds));
+  const std::vector<std::vector<uint8_t>> opened = images;
+  for (size_t i = 0; i < std::size(kDeviceWideIds); ++i) {
+    GObjectBase* object = ChildWithId(settings, kDeviceWideIds[i]);
+    std::vector<uint8_t> image = DeviceWideImage(object);
+    if (object == nullptr || image == images[i]) continue;
+    changed.push_back(object);
+    changedAt.push_back(i);
+    images[i] = std::move(image);
+  }
+  if (changed.empty()) return ApplySettings(settings, 0);
+  // Compared and stored under the printer's settings lock: another sheet or
+  // program that stored one of them since this sheet read it would lose
+  // its change unseen.
+  const std::string printer = RWUtf16ToUtf8(GetPrinterName().str());
+  const WinPrinterSettingsLock lock(printer);
   if (!lock.Held()) {
     SetLastError(
         static_cast<DWORD>(lock.KeptByAnother() ? ERROR_LOCK_VIOLATION : ERROR_LOCK_FAILED));
     return 0;
   }
-  // The settings the sheet changed, and whether another stored any of them
-  // since the sheet read them: then its change would be lost unseen.
   const std::vector<std::vector<uint8_t>> stored = StoredDeviceWide();
-  std::vector<GObjectBase*> changed;
-  std::vector<std::vector<uint8_t>> images = openedDeviceWide_;
-  images.resize(std::size(kDeviceWideIds));
-  for (size_t i = 0; i < std::size(kDeviceWideIds); ++i) {
-    GObjectBase* object = ChildWithId(settings, kDeviceWideIds[i]);
-    std::vector<uint8_t> image = DeviceWideImage(object);
-    if (object == nullptr || image == images[i]) continue;
-    if (stored[i] != images[i]) {
+  for (const size_t i : changedAt) {
+    if (stored[i] != opened[i]) {
       SetLastError(static_cast<DWORD>(ERROR_REVISION_MISMATCH));
       return 0;
     }
-    changed.push_back(object);
-    images[i] = std::move(image);
   }
-  if (!changed.empty()) {
-    // Counted before it is made, so that an open sheet learns of it.
-    std::string refused;
-    std::string file;
-    int failure = 0;
-    if (!WinCountPrinterChange(RWUtf16ToUtf8(GetPrinterName().str()), &refused, &failure, &file)) {
-      SetLastError(
-          static_cast<DWORD>(WinIsNoSpaceError(failure) ? ERROR_DISK_FULL : ERROR_CANTWRITE));
-      return 0;
-    }
+  // Counted before it is made, so that an open sheet learns of it and a
+  // device sheet opened before never writes over it.
+  std::string refused;
+  std::string file;
+  int failure = 0;
+  if (!WinCountPrinterChange(printer, &refused, &failure, &file)) {
+    SetLastError(
+        static_cast<DWORD>(WinIsNoSpaceError(failure) ? ERROR_DISK_FULL : ERROR_CANTWRITE));
+    return 0;
   }
   for (GObjectBase* object : changed) {
     SetLastError(0);
