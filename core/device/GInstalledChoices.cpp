@@ -98,9 +98,9 @@ class GChoices {
     changed_ = 1;
   }
   // Writes `text` into the string setting when it holds another one.
-  void CorrectText(int32_t id, const char* text) {
+  void CorrectText(int32_t id, const RWCString& text) {
     auto* setting = As<GStringAttribute>(settings_.FindById(id));
-    if (setting == nullptr || setting->GetValue() == RWCString(text)) return;
+    if (setting == nullptr || setting->GetValue() == text) return;
     setting->SetValue(text);
     changed_ = 1;
   }
@@ -156,8 +156,7 @@ bool AccessoryBinsRefuse(const GChoices& choices, GAttributeBase& settings,
 // accessory, a finisher) takes them, the way the sheets' finishing rule
 // leaves them: the flag on, a stapled job in the accessory's stapled bin, an
 // unstapled one out of the stapler's bin (the binder's own while it is
-// installed), the position and the mailbox's processing line by the
-// accessory.
+// installed), the position by the accessory.
 void CorrectFinishing(GChoices& choices, GAttributeBase& settings,
                       const std::vector<GPaperHandlingDevice*>& installed, bool binder) {
   const GPaperHandlingDevice* device = OutputAccessory(installed);
@@ -165,8 +164,7 @@ void CorrectFinishing(GChoices& choices, GAttributeBase& settings,
   const GFinishingAccessory accessory = FinishingAccessoryOf(model);
   choices.Correct(AttributeId::kFinisherInstalled, 1);
   // Stapling that the stapler refuses for the media types or the paper, or
-  // whose bin does not take the job, is off, as the sheets turn it off; the
-  // stapler's own refusal leaves the processing line as it is.
+  // whose bin does not take the job, is off, as the sheets turn it off.
   int16_t paper = 0;
   const bool staplerRefuses =
       IsHeavyMediaType(TextOf(settings, AttributeId::kMediaTypeName)) ||
@@ -188,8 +186,15 @@ void CorrectFinishing(GChoices& choices, GAttributeBase& settings,
     if (position == kNoStaplePosition) position = kDefaultStaplePosition;
   }
   choices.Correct(AttributeId::kStaplePosition, position);
-  if (accessory.processingLine && !staplerRefuses)
-    choices.CorrectText(AttributeId::kPjlText, stapled ? kOutputProcessingLine : "");
+}
+
+std::vector<GPaperHandlingDevice*> InstalledDevices(GObjectBase* devices) {
+  std::vector<GPaperHandlingDevice*> installed;
+  for (GObjectBase* child : IteratedChildren(devices)) {
+    auto* device = As<GPaperHandlingDevice>(child);
+    if (device != nullptr && device->IsInstalled() != 0) installed.push_back(device);
+  }
+  return installed;
 }
 
 }  // namespace
@@ -251,8 +256,24 @@ GBinsTakePaper StaplerTakesPaper(const RWCString& model, int16_t paper) {
 GFinishingAccessory FinishingAccessoryOf(const RWCString& model) {
   const bool mailbox = model == RWCString(kMailbox);
   return {.stapledBin = mailbox ? kOutputAccessoryBin : kAccessoryBin,
-          .keepsPosition = model == RWCString("AX205"),
-          .processingLine = mailbox};
+          .keepsPosition = model == RWCString("AX205")};
+}
+
+RWCString ProcessingLineFor(const RWCString& model, const RWCString& line, bool stapled,
+                            int16_t bin) {
+  const RWCString processing(kOutputProcessingLine);
+  if (!line.isNull() && !(line == processing)) return line;
+  if (model == RWCString(kMailbox)) return stapled ? processing : RWCString();
+  if (IsOneOf(model, {"PILEMAX 20", "PILEMAX 30", "BULK OUTPUT MODULE"}) && bin != kStandardBin)
+    return line;
+  return RWCString();
+}
+
+bool OutputAccessoryMode(GObjectBase* devices, uint16_t* mode) {
+  const std::vector<GPaperHandlingDevice*> installed =
+      devices != nullptr ? InstalledDevices(devices) : std::vector<GPaperHandlingDevice*>();
+  *mode = OutputMode(installed);
+  return OutputAccessory(installed) != nullptr;
 }
 
 int16_t BinInMode(int16_t bin, uint16_t mode) {
@@ -286,11 +307,7 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
   GObjectBase* devices = FindIn(FindIn(deviceConfiguration, AttributeId::kDeviceOptions),
                                 AttributeId::kPaperHandlingDevices);
   if (settings == nullptr || devices == nullptr) return 0;
-  std::vector<GPaperHandlingDevice*> installed;
-  for (GObjectBase* child : IteratedChildren(devices)) {
-    auto* device = As<GPaperHandlingDevice>(child);
-    if (device != nullptr && device->IsInstalled() != 0) installed.push_back(device);
-  }
+  const std::vector<GPaperHandlingDevice*> installed = InstalledDevices(devices);
   const auto isInstalled = [&](const char* name) {
     return std::any_of(installed.begin(), installed.end(), [&](GPaperHandlingDevice* device) {
       return device->GetParent() == kOutputSide && device->GetName() == RWCString(name);
@@ -345,6 +362,16 @@ int32_t CorrectUninstalledChoices(GConfiguration* deviceConfiguration, GAttribut
       value != kStandardBin && value != kSecondStandardBin &&
       AccessoryBinsRefuse(choices, *settings, outputAccessory->GetName()))
     choices.Correct(AttributeId::kOutputBin, kStandardBin);
+  // The processing line by the accessory, from the stapling and bin as
+  // corrected.
+  int16_t stapling = 0;
+  const bool stapled = choices.Read(AttributeId::kStapling, &stapling) && stapling == 1;
+  int16_t bin = kStandardBin;
+  choices.Read(AttributeId::kOutputBin, &bin);
+  choices.CorrectText(
+      AttributeId::kPjlText,
+      ProcessingLineFor(outputAccessory != nullptr ? outputAccessory->GetName() : RWCString(),
+                        TextOf(*settings, AttributeId::kPjlText), stapled, bin));
   const auto* database = As<GFormToTrayDatabase>(settings->FindById(AttributeId::kFormToTray));
   if (database != nullptr && database->HasAssignments() != 0) {
     // The paper the printer feeds: the output paper while the pages are

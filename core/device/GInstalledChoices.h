@@ -13,6 +13,7 @@
 class GAttributeBase;
 class GConfiguration;
 class GFormToTrayDatabase;
+class GObjectBase;
 
 // The output bin (the job's AttributeId::kOutputBin) that a bin of an output
 // device's member stands for, by the bin's ID; -1 for an ID no bin code has.
@@ -36,11 +37,26 @@ struct GFinishingAccessory {
   // The staple position is the user's (AX205); the others staple where
   // they do, position 7 (none).
   bool keepsPosition;
-  // Stapling sets the output processing line, and no stapling clears it
-  // (MBX-12).
-  bool processingLine;
 };
 GFinishingAccessory FinishingAccessoryOf(const RWCString& model);
+
+// The output-processing line (setting 240) a job printed with the output
+// accessory `model` carries, from the `line` it holds and its stapling and
+// output bin as the installed accessories leave them. The line means what
+// the accessory makes of it, and the sheets show it as that: the mailbox's
+// (MBX-12) stapling, so it is there exactly while the job is stapled; a
+// stacker's (PILEMAX 20 or 30, the bulk module) "Stack without offset",
+// offered with any bin but the standard one, so it stays while the job goes
+// to such a bin and is never made; no other accessory, nor none, has it.
+// Any other text is not this line and stays as it is.
+RWCString ProcessingLineFor(const RWCString& model, const RWCString& line, bool stapled,
+                            int16_t bin);
+
+// The output accessory's mode as the job header writes the output bin for
+// it: the selected member of the first optional, installed output device
+// of `devices` (the configuration's paper-handling devices). False, and the
+// mailbox mode (2), without one.
+bool OutputAccessoryMode(GObjectBase* devices, uint16_t* mode);
 
 // The output accessories with bins of their own (AX201, AX202, AX203, MBX-12,
 // AX205, AX206, AX207).
@@ -93,8 +109,8 @@ int16_t AssignedTrayFor(const GFormToTrayDatabase& database, int16_t paper,
 // accessory installed its flag is on and the stapling choices follow it
 // (FinishingAccessoryOf): a stapled job goes to its stapled bin, an
 // unstapled one out of the stapler's bin 3 to the standard bin, the staple
-// position is the default one (1) or none (7), and the mailbox's output
-// processing line is set or cleared with stapling. A paper
+// position is the default one (1) or none (7). The output-processing line
+// is then what ProcessingLineFor makes of it for the output accessory. A paper
 // source no installed tray feeds becomes automatic selection (a source named
 // by media type stays). Two-sided printing is off without the duplex unit:
 // the sheets offer none then, so the job must not turn the pages by hand.

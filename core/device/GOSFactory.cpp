@@ -122,8 +122,8 @@ void* GOSFactory::Allocate(size_t size) { return ::operator new(size, std::nothr
 
 void GOSFactory::Free(void* pointer) { ::operator delete(pointer); }
 
-int32_t GOSFactory::StorePrinterDataObject(GDriverContextBase* context, const RWWString& name,
-                                           const GObjectBase* object) {
+int32_t GOSFactory::PersistObject(const GObjectBase* object, std::vector<uint8_t>* bytes) {
+  bytes->clear();
   if (object == nullptr) return 0;
   const RWspace stored = object->binaryStoreSize();
   for (int32_t attempt = 0; attempt < kStoreAttempts; ++attempt) {
@@ -141,10 +141,18 @@ int32_t GOSFactory::StorePrinterDataObject(GDriverContextBase* context, const RW
     stream->flush();
     const uint64_t end = writer->GetPosition();
     if (stream->good() && end >= start) {
-      return SetPrinterDataBinary(context, name, buffer.get(), static_cast<uint32_t>(end - start));
+      bytes->assign(buffer.get(), buffer.get() + (end - start));
+      return 1;
     }
   }
   return 0;
+}
+
+int32_t GOSFactory::StorePrinterDataObject(GDriverContextBase* context, const RWWString& name,
+                                           const GObjectBase* object) {
+  std::vector<uint8_t> bytes;
+  if (PersistObject(object, &bytes) == 0) return 0;
+  return SetPrinterDataBinary(context, name, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 GObjectBase* GOSFactory::LoadPrinterDataObject(GDriverContextBase* context, const RWWString& name) {

@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/GOSVersion.h"
 #include "rw/RWWString.h"
@@ -191,6 +192,10 @@ class GOSFactory {
   // object is null, does not fit or memory runs out.
   virtual int32_t StorePrinterDataObject(GDriverContextBase* context, const RWWString& name,
                                          const GObjectBase* object);
+  // The bytes StorePrinterDataObject stores for `object` into `*bytes`; 1,
+  // or 0 (and no bytes) when the object is null, does not fit or memory
+  // runs out.
+  int32_t PersistObject(const GObjectBase* object, std::vector<uint8_t>* bytes);
   // Implementation: printer-data reads; the default when nothing of that
   // kind is stored.
   virtual uint32_t GetPrinterDataDword(GDriverContextBase* context, const RWWString& name,

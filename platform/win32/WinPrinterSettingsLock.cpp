@@ -1,8 +1,11 @@
 #include "win32/WinPrinterSettingsLock.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "win32/WinFileLock.h"
+#include "win32/WinFiles.h"
 #include "win32/WinSettingsRoot.h"
 
 namespace {
@@ -61,6 +64,35 @@ std::string WinPrinterFilesProblem(const std::string& name) {
   return "the printer's name makes a file name of " + std::to_string(length) +
          " bytes for its settings (its change count, printers/NAME" + kLongestExtension +
          "), longer than the " + std::to_string(kLongestFileName) + " a file name may have";
+}
+
+bool WinReadPrinterChangeCount(const std::string& name, uint64_t* count, std::string* refused) {
+  *count = 0;
+  const WinSettingsDirectory folder = WinPrinterFolder(refused);
+  if (!folder.IsOpen()) return false;
+  std::vector<uint8_t> bytes;
+  bool missing = false;
+  if (!WinReadSettingsFile(folder, WinPrinterFileName(name, ".generation"), kWinCountFileLimit,
+                           &bytes, refused, &missing))
+    return false;
+  if (missing) return true;
+  for (const uint8_t digit : bytes) {
+    if (digit < '0' || digit > '9') break;
+    *count = *count * 10 + (digit - '0');
+  }
+  return true;
+}
+
+bool WinCountPrinterChange(const std::string& name, std::string* refused, int* error,
+                           std::string* file) {
+  *error = 0;
+  uint64_t count = 0;
+  if (!WinReadPrinterChangeCount(name, &count, refused)) return false;
+  const WinSettingsDirectory folder = WinPrinterFolder(refused);
+  if (!folder.IsOpen()) return false;
+  const std::string entry = WinPrinterFileName(name, ".generation");
+  *file = folder.Entry(entry).string();
+  return WinReplaceFileAt(folder.Descriptor(), entry, std::to_string(count + 1), error);
 }
 
 WinPrinterSettingsLock::WinPrinterSettingsLock(const std::string& name) {

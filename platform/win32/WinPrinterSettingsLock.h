@@ -7,6 +7,7 @@
 // a time does.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,6 +37,20 @@ WinSettingsDirectory WinPrinterFolder(std::string* failure);
 // name may have: "the printer's name makes a file name of 260 bytes, ..."),
 // or empty when it can. A printer is never installed without them.
 std::string WinPrinterFilesProblem(const std::string& name);
+
+// Printer `name`'s change count (printers/NAME.generation: how often its
+// settings were stored, so that a sheet can tell they changed since it read
+// them; 0 when there is none), read as an outside input (a regular file of
+// a few bytes, never through a link or a FIFO). False, with `*refused`
+// saying why, when the folder or what is in the file's place is refused.
+bool WinReadPrinterChangeCount(const std::string& name, uint64_t* count, std::string* refused);
+// Counts one more change of printer `name`'s settings: call it holding the
+// lock below, before the change is stored. False when the count cannot be
+// read or written: `*refused` says why the folder or file was refused (and
+// `*file` is empty), or `*error` is the errno of the failed write (and
+// `*file` the count's path).
+bool WinCountPrinterChange(const std::string& name, std::string* refused, int* error,
+                           std::string* file);
 
 // Holds the lock of printer `name`'s settings (its ".lock" file, see
 // WinFileLock, made so that every user of the root can take it) while it

@@ -417,30 +417,11 @@ std::vector<uint8_t> StoredDevMode(HANDLE printer) {
 
 bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation,
                                    std::string* error) {
-  *generation = 0;
   std::string refused;
-  const WinSettingsDirectory folder = WinPrinterFolder(&refused);
-  if (!folder.IsOpen()) {
-    *error = "the change count of the printer '" + Escaped(name) +
-             "' cannot be read: " + Escaped(refused);
-    return false;
-  }
-  // Read as the count file only when it is a regular file of a few bytes (a
-  // link or a FIFO planted in its place is not waited on or followed).
-  std::vector<uint8_t> bytes;
-  bool missing = false;
-  if (!WinReadSettingsFile(folder, WinPrinterFileName(name, ".generation"), kWinCountFileLimit,
-                           &bytes, &refused, &missing)) {
-    *error = "the change count of the printer '" + Escaped(name) +
-             "' cannot be read: " + Escaped(refused);
-    return false;
-  }
-  if (missing) return true;
-  for (const uint8_t digit : bytes) {
-    if (digit < '0' || digit > '9') break;
-    *generation = *generation * 10 + (digit - '0');
-  }
-  return true;
+  if (WinReadPrinterChangeCount(name, generation, &refused)) return true;
+  *error =
+      "the change count of the printer '" + Escaped(name) + "' cannot be read: " + Escaped(refused);
+  return false;
 }
 
 uint64_t PrinterSettingsGeneration(const std::string& name) {
@@ -451,21 +432,17 @@ uint64_t PrinterSettingsGeneration(const std::string& name) {
 }
 
 bool CountPrinterSettingsChange(const std::string& name, std::string* error) {
-  uint64_t generation = 0;
-  if (!ReadPrinterSettingsGeneration(name, &generation, error)) return false;
   std::string refused;
-  const WinSettingsDirectory folder = WinPrinterFolder(&refused);
+  std::string file;
   int failure = 0;
-  if (!folder.IsOpen()) {
+  if (WinCountPrinterChange(name, &refused, &failure, &file)) return true;
+  if (file.empty()) {
+    // The count, or its folder, was refused.
     *error = "the change count of the printer '" + Escaped(name) +
-             "' cannot be written: " + Escaped(refused);
+             "' cannot be read: " + Escaped(refused);
     return false;
   }
-  const std::string count = WinPrinterFileName(name, ".generation");
-  const std::filesystem::path file = folder.Entry(count);
-  if (WinReplaceFileAt(folder.Descriptor(), count, std::to_string(generation + 1), &failure))
-    return true;
-  *error = "the change count '" + Escaped(file.string()) + "' of the printer '" + Escaped(name) +
+  *error = "the change count '" + Escaped(file) + "' of the printer '" + Escaped(name) +
            "' cannot be written" +
            (WinIsNoSpaceError(failure) ? std::string(": the disk is full")
             : failure != 0             ? " (" + WinErrorText(failure) + ")"

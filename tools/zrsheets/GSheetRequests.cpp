@@ -28,7 +28,8 @@ bool IsWellFormedAction(const nlohmann::json& action, std::string* error) {
     *error = "'" + name + "' needs " + needs;
     return false;
   };
-  if (name == "state" || name == "ok" || name == "cancel" || name == "apply" || name == "help")
+  if (name == "state" || name == "changed" || name == "ok" || name == "cancel" || name == "apply" ||
+      name == "help")
     return true;
   if (name == "open") {
     const auto sheet = action.find("sheet");

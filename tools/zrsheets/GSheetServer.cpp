@@ -184,11 +184,17 @@ GSheetServer::GSheetServer(GSheetRequests& requests, std::string token)
     GSheetAnswer answer = requests_.Ask({{"action", "state"}}, kUiWait);
     Answer(response, answer.status, answer.body);
   });
+  // Whether the printer's settings were stored elsewhere since the open
+  // sheet read them: the page asks while it waits for the person.
+  server.Get("/changed", [this](const httplib::Request&, httplib::Response& response) {
+    GSheetAnswer answer = requests_.Ask({{"action", "changed"}}, kUiWait);
+    Answer(response, answer.status, answer.body);
+  });
   server.Post("/action", [this](const httplib::Request& request, httplib::Response& response) {
     // The queue checks the action's fields; the state is asked for by GET.
     nlohmann::json action = nlohmann::json::parse(request.body, nullptr, false);
-    const bool asksState =
-        action.is_object() && action.contains("action") && action["action"] == "state";
+    const bool asksState = action.is_object() && action.contains("action") &&
+                           (action["action"] == "state" || action["action"] == "changed");
     if (action.is_discarded() || asksState) {
       Answer(response, 400, {{"error", "the body is not an action"}});
       return;

@@ -230,9 +230,9 @@ bool GSheetSession::Load(std::string* error) {
     sheet_ = sheet;
     sheetClosed_ = false;
     helpCallsBefore_ = UiHelpCalls().size();
-    // What the device sheet shows was read from the stored settings as it
-    // opened (the driver may store them as it opens, too).
-    if (sheetKind_ == "device") openedGeneration_ = PrinterSettingsGeneration(printerName_);
+    // What the sheet shows was read from the stored settings as it opened
+    // (the driver may store them as it opens, too).
+    openedGeneration_ = PrinterSettingsGeneration(printerName_);
     if (opening_ != nullptr) {
       GSheetAnswer answer{200, State()};
       if (!reloadError_.empty()) {
@@ -364,6 +364,10 @@ void GSheetSession::Handle(GSheetRequest& request) {
   const std::string name = action["action"].get<std::string>();
   if (name == "state") {
     request.answer.set_value({200, State()});
+    return;
+  }
+  if (name == "changed") {
+    request.answer.set_value({200, nlohmann::json{{"changed", ChangedNotice()}}});
     return;
   }
   ++inputs_;
@@ -534,6 +538,19 @@ GSheetSession::Outcome GSheetSession::Act(const nlohmann::json& action, GSheetAn
     }
     openedGeneration_ = PrinterSettingsGeneration(printerName_);
   }
+  // A document sheet's own change of the printer's settings (the driver
+  // counts it as it stores it) is no change made elsewhere.
+  const bool documentStore = sheetKind_ == "document" && (name == "ok" || name == "apply");
+  const bool unchangedElsewhere =
+      documentStore && PrinterSettingsGeneration(printerName_) == openedGeneration_;
+  struct GFollowOwnChange {
+    bool follow;
+    uint64_t& opened;
+    const std::string& printer;
+    ~GFollowOwnChange() {
+      if (follow) opened = PrinterSettingsGeneration(printer);
+    }
+  } followOwnChange{unchangedElsewhere, openedGeneration_, printerName_};
   if (name == "ok" && sheetKind_ == "document" && !devModeFile_.empty()) {
     // The record is kept while the sheet is still open: one that cannot be
     // written leaves the sheet open with the person's choices.
@@ -886,6 +903,18 @@ nlohmann::json GSheetSession::DescribeWindow(HWND window, bool shown) {
           {"controls", std::move(controls)}};
 }
 
+nlohmann::json GSheetSession::ChangedNotice() {
+  if (sheet_ == nullptr || sheetClosed_ ||
+      PrinterSettingsGeneration(printerName_) == openedGeneration_)
+    return nullptr;
+  return sheetKind_ == "device"
+             ? "The printer's settings were stored by another sheet or program since this sheet "
+               "was opened: OK and Apply store nothing and show them again."
+             : "The printer's settings were stored by another sheet or program since this sheet "
+               "was opened: OK and Apply keep that change and store only what is changed here, "
+               "or say so when storing it would undo that change.";
+}
+
 nlohmann::json GSheetSession::State() {
   nlohmann::json state{{"printer", printerName_}, {"message", message_}, {"sheet", nullptr}};
   if (sheet_ == nullptr || sheetClosed_) return state;
@@ -923,13 +952,9 @@ nlohmann::json GSheetSession::State() {
     const UiHelpRequest& last = calls.back();
     help = {{"file", last.file}, {"command", last.command}, {"data", last.data}};
   }
-  state["sheet"] = {{"kind", sheetKind_},
-                    {"title", RWUtf16ToUtf8(view.title)},
-                    {"active", view.active},
-                    {"pages", std::move(pages)},
-                    {"dialogs", std::move(dialogs)},
-                    {"box", std::move(box)},
-                    {"cursor", DescribeCursor()},
-                    {"help", std::move(help)}};
+  state["sheet"] = {
+      {"kind", sheetKind_},    {"changed", ChangedNotice()}, {"title", RWUtf16ToUtf8(view.title)},
+      {"active", view.active}, {"pages", std::move(pages)},  {"dialogs", std::move(dialogs)},
+      {"box", std::move(box)}, {"cursor", DescribeCursor()}, {"help", std::move(help)}};
   return state;
 }

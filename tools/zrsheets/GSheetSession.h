@@ -110,6 +110,10 @@ class GSheetSession {
   // (message_ says why): 507 with the sheet, which stays open.
   GSheetAnswer NotStored();
   nlohmann::json State();
+  // What the open sheet is told when the printer's settings were stored by
+  // another sheet or program since it read them (their change count moved):
+  // what its OK will do then; null when they were not, or no sheet is open.
+  nlohmann::json ChangedNotice();
   // A page's or dialog's controls as the web page draws them. A window the
   // person sees (`shown`: the active page, the dialogs over it and the page
   // an action last named, which a client may work without bringing it to
@@ -156,7 +160,7 @@ class GSheetSession {
   std::map<HWND, GPainted> painted_;
   // The page the last action on a page named (see DescribeWindow).
   HWND workedPage_ = nullptr;
-  // The count of the printer's settings changes when the device sheet read
+  // The count of the printer's settings changes when the open sheet read
   // them (PrinterSettingsGeneration), the lock held while its OK or Apply
   // writes them, and the refusal of an Apply over settings changed since,
   // answered once the sheet shows again.

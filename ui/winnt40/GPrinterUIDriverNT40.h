@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "device/GUIDriverContext.h"
 #include "driver/GNTDriverBase.h"
@@ -203,6 +204,20 @@ class GPrinterUIDriverNT40 : public GNTDriverBase, public GUIDriverContext {
   GUIExtensionHost* extensionHost_ = nullptr;
   // A write handle the document sheet opened for its probe, closed at DESTROY.
   bool sheetOpenedWriteHandle_ = false;
+  // The device-wide settings (kDeviceWideIds) as stored when the document
+  // sheet opened or last stored them, each as DeviceWideImage makes it.
+  std::vector<std::vector<uint8_t>> openedDeviceWide_;
+  // The document sheet's OK or Apply: stores the record, and of the
+  // device-wide settings only those the sheet changed, holding the
+  // printer's settings lock while it compares and stores. A device-wide
+  // setting another sheet or program stored since this sheet opened is
+  // never written over: nothing is stored then, and the thread's last error
+  // is ERROR_REVISION_MISMATCH. A change stored is counted first
+  // (WinCountPrinterChange). `store` 0 stores the record alone. 1, or 0
+  // with the last error saying why.
+  int32_t StoreDocumentSheet(GAttributeBase* settings, int32_t store);
+  // The stored device-wide settings' images, in kDeviceWideIds' order.
+  std::vector<std::vector<uint8_t>> StoredDeviceWide();
   // Ends the sheet: pages, host and record.
   void CloseSheet();
 };

@@ -3,14 +3,22 @@
 // printer's installed options and defaults), and the document-properties
 // path without a user interface. The pages come from the UI extensions.
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "device/GAttributeComposite.h"
+#include "device/GAttributeIds.h"
 #include "device/GOSFactory.h"
 #include "driver/GPrinterDevMode.h"
+#include "rw/RWWString.h"
 #include "ui/GUIExtensionHost.h"
 #include "ui/winnt40/GPrinterUIDriverNT40.h"
 #include "ui/winnt40/UIEntryPoints.h"
+#include "win32/WinErrors.h"
+#include "win32/WinFiles.h"
+#include "win32/WinLastError.h"
+#include "win32/WinPrinterSettingsLock.h"
 #include "win32/WinSpooler.h"
 #include "winui/WinPropertySheet.h"
 
@@ -32,6 +40,36 @@ constexpr WORD DPS_NOPERMISSION = 1;
 // Byte offsets of dmSize and dmDriverExtra in the public record.
 constexpr size_t kSizeOffset = 68;
 constexpr size_t kDriverExtraOffset = 70;
+
+// The settings the document sheet's OK stores in printer data beside the
+// record, shared by every record of the printer.
+constexpr int32_t kDeviceWideIds[] = {GNTDriverBase::kDeviceWideStateId,
+                                      AttributeId::kWatermarkSettings,
+                                      AttributeId::kInstalledOptions};
+
+// The direct child `id` of `settings`; null when it has none.
+GObjectBase* ChildWithId(GObjectBase* settings, int32_t id) {
+  std::unique_ptr<GIteratorBase> children(settings->CreateIterator());
+  while (children != nullptr && children->Advance()) {
+    GObjectBase* child = children->Current();
+    if (child != nullptr && child->GetId() == id) return child;
+  }
+  return nullptr;
+}
+
+// What `object` holds, as bytes that two objects holding the same settings
+// share: its stored form without the serial numbers, which every load and
+// store deals anew. Empty for none.
+std::vector<uint8_t> DeviceWideImage(const GObjectBase* object) {
+  GOSFactory* services = GetOSFactory();
+  if (object == nullptr || services == nullptr) return {};
+  const std::unique_ptr<GObjectBase> copy(object->Clone());
+  if (copy == nullptr) return {};
+  copy->ClearSerials();
+  std::vector<uint8_t> bytes;
+  services->PersistObject(copy.get(), &bytes);
+  return bytes;
+}
 
 // DESTROY belongs to the sheet this object holds only.
 bool IsOwnSheet(const GSheetRecord* record, const PROPSHEETUI_INFO* info) {
@@ -164,6 +202,9 @@ LONG GPrinterUIDriverNT40::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM
           }
         }
       }
+      // What the sheet's OK would write over: the device-wide settings as
+      // stored now.
+      openedDeviceWide_ = StoredDeviceWide();
       const int16_t started = extensionHost_->StartSheet(sheetRecord_);
       info->Result = 0;
       return started > 0 ? 1 : 0;
@@ -188,7 +229,12 @@ LONG GPrinterUIDriverNT40::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM
       if (result == nullptr) return 0;
       if (result->Result == CPSUI_OK && sheetRecord_ != nullptr && sheetRecord_->info != nullptr) {
         // The block's composite: an extension may have replaced the record's.
-        ApplySettings(sheetRecord_->info->jobSettings, sheetRecord_->permissions == 0 ? 1 : 0);
+        // A change of the printer's settings that cannot be stored (another
+        // sheet changed them since, a full disk) keeps the sheet open with
+        // the person's choices; the page tells why.
+        if (StoreDocumentSheet(sheetRecord_->info->jobSettings,
+                               sheetRecord_->permissions == 0 ? 1 : 0) == 0)
+          return 0;
         if ((mode & (DM_UPDATE | DM_COPY)) != 0 && header->pdmOut != nullptr &&
             GetDevMode() != nullptr)
           GetDevMode()->CopyTo(header->pdmOut);
@@ -199,6 +245,71 @@ LONG GPrinterUIDriverNT40::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM
     default:
       return 0;
   }
+}
+
+std::vector<std::vector<uint8_t>> GPrinterUIDriverNT40::StoredDeviceWide() {
+  std::vector<std::vector<uint8_t>> images;
+  for (const int32_t id : kDeviceWideIds) {
+    const std::unique_ptr<GAttributeComposite> stored(LoadSettingsObject(id));
+    images.push_back(DeviceWideImage(stored.get()));
+  }
+  return images;
+}
+
+int32_t GPrinterUIDriverNT40::StoreDocumentSheet(GAttributeBase* settings, int32_t store) {
+  if (settings == nullptr) return 0;
+  if (store != 1) return ApplySettings(settings, 0);
+  // The settings the sheet changed since it read them.
+  std::vector<GObjectBase*> changed;
+  std::vector<size_t> changedAt;
+  std::vector<std::vector<uint8_t>> images = openedDeviceWide_;
+  images.resize(std::size(kDeviceWideIds));
+  const std::vector<std::vector<uint8_t>> opened = images;
+  for (size_t i = 0; i < std::size(kDeviceWideIds); ++i) {
+    GObjectBase* object = ChildWithId(settings, kDeviceWideIds[i]);
+    std::vector<uint8_t> image = DeviceWideImage(object);
+    if (object == nullptr || image == images[i]) continue;
+    changed.push_back(object);
+    changedAt.push_back(i);
+    images[i] = std::move(image);
+  }
+  if (changed.empty()) return ApplySettings(settings, 0);
+  // Compared and stored under the printer's settings lock: another sheet or
+  // program that stored one of them since this sheet read it would lose
+  // its change unseen.
+  const std::string printer = RWUtf16ToUtf8(GetPrinterName().str());
+  const WinPrinterSettingsLock lock(printer);
+  if (!lock.Held()) {
+    SetLastError(
+        static_cast<DWORD>(lock.KeptByAnother() ? ERROR_LOCK_VIOLATION : ERROR_LOCK_FAILED));
+    return 0;
+  }
+  const std::vector<std::vector<uint8_t>> stored = StoredDeviceWide();
+  for (const size_t i : changedAt) {
+    if (stored[i] != opened[i]) {
+      SetLastError(static_cast<DWORD>(ERROR_REVISION_MISMATCH));
+      return 0;
+    }
+  }
+  // Counted before it is made, so that an open sheet learns of it and a
+  // device sheet opened before never writes over it.
+  std::string refused;
+  std::string file;
+  int failure = 0;
+  if (!WinCountPrinterChange(printer, &refused, &failure, &file)) {
+    SetLastError(
+        static_cast<DWORD>(WinIsNoSpaceError(failure) ? ERROR_DISK_FULL : ERROR_CANTWRITE));
+    return 0;
+  }
+  for (GObjectBase* object : changed) {
+    SetLastError(0);
+    if (StoreSettingsObject(object) == 0) {
+      if (GetLastError() == 0) SetLastError(static_cast<DWORD>(ERROR_CANTWRITE));
+      return 0;
+    }
+  }
+  openedDeviceWide_ = std::move(images);
+  return ApplySettings(settings, 0);
 }
 
 LONG GPrinterUIDriverNT40::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {

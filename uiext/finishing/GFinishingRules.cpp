@@ -252,9 +252,8 @@ void GFinishingRule::Evaluate(const std::vector<int32_t>& changed, int32_t) {
     status.SetValue(UiStateId::kFinishingMessage, message);
     return;
   }
+  // The mailbox's processing line follows stapling (GProcessingLineRule).
   const bool on = ReadSettingValue(settings, AttributeId::kStapling) == 1;
-  if (accessory.processingLine)
-    settings.SetNarrowString(AttributeId::kPjlText, RWCString(on ? kStackerLine : ""));
   if (on && !mailbox) {
     // A note, shown with the option free; the orientation verdict stays.
     status.SetValue(UiStateId::kFinishingMessage, kStapleNotes[turningStapler ? 1 : 0]);

@@ -21,6 +21,7 @@ constexpr uint16_t kNotStoredDiskFullText = 13722;
 constexpr uint16_t kNotStoredDamagedText = 13723;
 constexpr uint16_t kNotStoredLockText = 13724;
 constexpr uint16_t kNotStoredLockKeptText = 13725;
+constexpr uint16_t kNotStoredChangedText = 13726;
 
 // The notice for a store the host refused with `cause`.
 uint16_t NotStoredTextFor(DWORD cause) {
@@ -35,6 +36,9 @@ uint16_t NotStoredTextFor(DWORD cause) {
     // waiting for that program is what helps.
     case ERROR_LOCK_VIOLATION:
       return kNotStoredLockKeptText;
+    // What the sheet would store over changed since it opened.
+    case ERROR_REVISION_MISMATCH:
+      return kNotStoredChangedText;
     default:
       return kNotStoredText;
   }

@@ -380,6 +380,18 @@ void GOutputBinRule::Evaluate(const std::vector<int32_t>& changed, int32_t full)
   document_->GetStatusSettings().SetValue(UiStateId::kOutputBinMessage, message);
 }
 
+// --- GProcessingLineRule ------------------------------------------------------------
+
+void GProcessingLineRule::Evaluate(const std::vector<int32_t>&, int32_t) {
+  GSettingsAccess settings = document_->GetSettings();
+  const RWCString line = ReadSettingText(settings, AttributeId::kPjlText);
+  const RWCString wanted =
+      ProcessingLineFor(ReadSettingText(settings, AttributeId::kOutputAccessory), line,
+                        ReadSettingValue(settings, AttributeId::kStapling) == 1,
+                        static_cast<int16_t>(ReadSettingValue(settings, AttributeId::kOutputBin)));
+  if (!(wanted == line)) settings.SetNarrowString(AttributeId::kPjlText, wanted);
+}
+
 void GOutputBinRule::Ask(uint16_t messageId) {
   if (asked_) return;
   asked_ = true;

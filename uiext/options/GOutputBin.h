@@ -110,6 +110,18 @@ class GOutputBinRule : public GConstraintRuleBase {
   bool MailboxCheckFails(const RWCString& model);
 };
 
+// The output-processing line (240) by the output accessory, by the rule a
+// stored record is corrected by when it is printed (ProcessingLineFor): the
+// mailbox's while stapled, a stacker's "Stack without offset" while the job
+// goes to a bin other than the standard one, no other accessory's. So a
+// record or quick set that holds the line of an accessory since replaced
+// shows and prints what the accessory now installed makes of it.
+class GProcessingLineRule : public GConstraintRuleBase {
+ public:
+  using GConstraintRuleBase::GConstraintRuleBase;
+  void Evaluate(const std::vector<int32_t>& changed, int32_t full) override;
+};
+
 // The options that need the PostScript printer features (579): EconoMode
 // (5158), resolution enhancement (5155), job retention (5157) and a bin other
 // than 1 (5156). Where the device ties them together (configuration 611)

@@ -58,6 +58,7 @@ constexpr GRuleMaker kSheetRules[] = {
     MakeRule<GAlternateFinishingRule>,
     MakeRule<GExclusiveOptionRule>,
     MakeRule<GTrayMediaRule>,
+    MakeRule<GProcessingLineRule>,
 };
 // clang-format on
 

@@ -10,9 +10,9 @@
 #include "device/GAttributeIds.h"
 #include "device/GAttributeValue.h"
 #include "device/GConfiguration.h"
+#include "device/GInstalledChoices.h"
 #include "device/GMedia.h"
 #include "device/GOSFactory.h"
-#include "device/GPaperHandlingDevice.h"
 #include "device/GSelectionString.h"
 #include "device/GState.h"
 #include "device/GStringAttribute.h"
@@ -413,22 +413,14 @@ void GPJL::AppendSettings(RWCString& header, GState* job) {
 }
 
 void GPJL::AppendOutputBin(RWCString& header, int16_t bin, GConfiguration* configuration) {
-  int32_t mode = 2;
-  bool optionalBinFlag = false;
-  if (configuration != nullptr) {
-    if (const GCountedPtrVector* devices =
-            ChildrenOf(configuration->FindById(AttributeId::kPaperHandlingDevices))) {
-      for (uint32_t i = 0; i < devices->Count(); ++i) {
-        auto* device = dynamic_cast<GPaperHandlingDevice*>(devices->At(i).Get());
-        if (device == nullptr) continue;
-        if (device->IsOptional() != 0 && device->IsInstalled() != 0 && device->GetParent() == 1) {
-          mode = device->GetSelectedMemberId();
-          optionalBinFlag = mode == 2;
-          break;
-        }
-      }
-    }
-  }
+  // The output accessory's mode by the rule the stored record's correction
+  // reads it by.
+  uint16_t mode = 2;
+  const bool accessory = OutputAccessoryMode(
+      configuration != nullptr ? configuration->FindById(AttributeId::kPaperHandlingDevices)
+                               : nullptr,
+      &mode);
+  const bool optionalBinFlag = accessory && mode == 2;
   std::string text;
   switch (bin) {
     case 1:

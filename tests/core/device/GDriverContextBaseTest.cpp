@@ -422,6 +422,38 @@ TEST_F(GDriverContextBaseTest, AMailboxBinOutsideTheMailboxModeBecomesTheAccesso
   }
 }
 
+// The output-processing line by the accessory a job is printed with: the
+// mailbox's while stapled, the stacker's kept off the standard bin, no
+// other accessory's; other text is no processing line and stays.
+TEST(ProcessingLineForTest, TheLineIsWhatTheInstalledAccessoryMakesOfIt) {
+  const std::string line = kOutputProcessingLine;
+  const struct {
+    const char* model;
+    const char* held;
+    bool stapled;
+    int16_t bin;
+    std::string printed;
+  } cases[] = {
+      {"MBX-12", "", true, 4, line},
+      {"MBX-12", kOutputProcessingLine, false, 4, ""},
+      {"PILEMAX 20", kOutputProcessingLine, false, 2, line},
+      {"PILEMAX 20", kOutputProcessingLine, false, 1, ""},
+      {"PILEMAX 20", "", false, 2, ""},
+      {"BULK OUTPUT MODULE", kOutputProcessingLine, false, 1, ""},
+      {"AX205", kOutputProcessingLine, true, 3, ""},
+      {"AX201", kOutputProcessingLine, true, 3, ""},
+      {"", kOutputProcessingLine, false, 1, ""},
+      {"", "@PJL SET OTHER=1\r\n", false, 1, "@PJL SET OTHER=1\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        std::string(
+            ProcessingLineFor(RWCString(c.model), RWCString(c.held), c.stapled, c.bin).data()),
+        c.printed)
+        << c.model << ", '" << c.held << "', stapled " << c.stapled << ", bin " << c.bin;
+  }
+}
+
 // A record's stapling choices follow the finishing accessory it is printed
 // with, as the sheets' finishing rule leaves them: a stapled job goes to the
 // accessory's stapled bin (the mailbox's own bin, never one of its bins by
@@ -450,8 +482,9 @@ TEST_F(GDriverContextBaseTest, TheStaplingChoicesFollowTheFinishingAccessory) {
        {1, 1, 1, 3, ""},    {1, 7, 1, 4, kLine}},
       {"the stapler's record in the mailbox's stacker mode", "MBX-12", 3,
        {1, 1, 1, 3, ""},    {1, 7, 1, 4, kLine}},
-      {"the mailbox's stapled record on the stapler: its bin and first position", "AX205", 3,
-       {1, 7, 1, 4, kLine}, {1, 1, 1, 3, kLine}},
+      {"the mailbox's stapled record on the stapler: its bin and first position, no line",
+       "AX205", 3,
+       {1, 7, 1, 4, kLine}, {1, 1, 1, 3, ""}},
       {"unstapled in the stapler's bin, a stacker's line: both gone on the mailbox", "MBX-12", 2,
        {0, 7, 1, 3, kLine}, {0, 7, 1, 1, ""}},
       {"a record saved without a finisher takes its flag", "AX205", 5,
@@ -464,8 +497,8 @@ TEST_F(GDriverContextBaseTest, TheStaplingChoicesFollowTheFinishingAccessory) {
        {1, 1, 1, 3, ""},    {0, 7, 1, 1, ""},    1},
       {"a mailbox bin on Letter: the standard bin", "MBX-12", 2,
        {0, 7, 1, 18, ""},   {0, 7, 1, 1, ""},    1},
-      {"a paper the mailbox does not staple: off, its line left as it is", "MBX-12", 3,
-       {1, 7, 1, 4, kLine}, {0, 7, 1, 1, kLine}, 27},
+      {"a paper the mailbox does not staple: off, and its line with it", "MBX-12", 3,
+       {1, 7, 1, 4, kLine}, {0, 7, 1, 1, ""},    27},
       {"heavy media: unstapled, in the standard bin", "AX205", 3,
        {1, 1, 1, 3, ""},    {0, 7, 1, 1, ""},    23, "Heavy"},
   };

@@ -18,7 +18,9 @@ class SheetsDriver {
   using Json = nlohmann::json;
 
   explicit SheetsDriver(SheetsWebEnvironment& environment)
-      : client_("127.0.0.1", environment.Port()), token_(environment.Token()) {
+      : SheetsDriver(environment.Port(), environment.Token()) {}
+  // The zrsheets at `port` (the environment's other one, say).
+  SheetsDriver(int port, std::string token) : client_("127.0.0.1", port), token_(std::move(token)) {
     client_.set_read_timeout(60, 0);
     // Asks for answers as they are: over 127.0.0.1 compressing them (the
     // server's brotli, at its slowest setting) and inflating them again only
@@ -114,6 +116,13 @@ class SheetsDriver {
   }
   const Json& TopDialogState() const { return state_["sheet"]["dialogs"].back(); }
   const Json& State() const { return state_; }
+  // What GET /changed answers: the open sheet's notice that the printer's
+  // settings were stored elsewhere since it read them (null when not).
+  Json Changed() {
+    auto result = client_.Get("/changed", {{"X-Zr-Token", token_}});
+    if (!result || result->status != 200) return "no answer";
+    return Json::parse(result->body, nullptr, false).value("changed", Json());
+  }
   const std::string& Problem() const { return problem_; }
 
  private:

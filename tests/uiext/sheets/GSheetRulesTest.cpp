@@ -55,7 +55,8 @@ std::vector<std::string> SheetRules() {
           typeid(GLinkedOptionRule).name(),
           typeid(GAlternateFinishingRule).name(),
           typeid(GExclusiveOptionRule).name(),
-          typeid(GTrayMediaRule).name()};
+          typeid(GTrayMediaRule).name(),
+          typeid(GProcessingLineRule).name()};
 }
 
 TEST(GSheetRules, EveryRuleIsAddedInItsOrderPagesPerSheetOnlyWithTheFinishingPage) {

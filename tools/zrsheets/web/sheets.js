@@ -531,6 +531,27 @@ function placeDialogs(layers) {
   }
 }
 
+// What the open sheet is told once the printer's settings were stored
+// elsewhere since it read them; null hides the notice.
+function showChanged(text) {
+  const notice = byId('changed');
+  notice.textContent = text || '';
+  notice.hidden = !text;
+}
+
+// While the person looks at a sheet and nothing is on its way, the page
+// asks every two seconds whether another sheet or program stored the
+// printer's settings, so that the sheet says so before its OK.
+setInterval(async () => {
+  if (sending || waiting.length > 0 || !document.body.dataset.sheet) return;
+  try {
+    const answer = await request('GET', '/changed');
+    if (!sending && waiting.length === 0) showChanged(answer.changed);
+  } catch (failure) {
+    // The next poll or action tells.
+  }
+}, 2000);
+
 function render(state, follow) {
   rememberFocus();
   rendering = true;
@@ -540,6 +561,7 @@ function render(state, follow) {
   root.replaceChildren();
   rendering = false;
   byId('start').hidden = state.sheet !== null;
+  showChanged(state.sheet ? state.sheet.changed : null);
   document.body.dataset.sheet = state.sheet ? state.sheet.kind : '';
   document.body.dataset.dialogs = state.sheet ? String(state.sheet.dialogs.length) : '0';
   boxShown = !!(state.sheet && state.sheet.box);
