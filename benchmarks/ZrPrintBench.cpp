@@ -778,14 +778,19 @@ int64_t CountSystemCalls(const std::vector<std::string>& arguments) {
   }
   int64_t calls = 0;
   int exitCode = -1;
+  // The traced threads and processes not yet gone, and those seen to start
+  // (the benchmark's own children, such as the launcher, are not waited for).
+  std::set<pid_t> live{child};
   std::set<pid_t> started{child};
-  for (;;) {
+  while (!live.empty()) {
     const pid_t stopped = waitpid(-1, &status, __WALL);
-    if (stopped < 0) break;  // every traced process is gone
+    if (stopped < 0) break;
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
       if (stopped == child) exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      live.erase(stopped);
       continue;
     }
+    live.insert(stopped);
     if (!WIFSTOPPED(status)) continue;
     const int signal = WSTOPSIG(status);
     int deliver = 0;
