@@ -62,6 +62,17 @@
 // (R = 0), or all under one kept settings root (ZR_SETTINGS_ROOT, R = 1)
 // where the model printed before, as a user's jobs run.
 //
+// SettingsRuns/kind:K runs the host program zrprint as a user does with
+// the settings root, on the one-page script of StartUpToFirstPage: an
+// install of an installed printer on a kept root (K = 0, `--printer P -m`),
+// a print with that printer (K = 1, `--printer P`) and a print with -m
+// alone on a private root (K = 2). It reports the system calls of one run
+// (system_calls: those its threads and children entered, counted by
+// tracing them with ptrace; -1 where the process may not trace) and the CPU
+// time of a run untraced (cpu_ms, user and system). ZR_BENCH_ZRPRINT names
+// another build's zrprint to measure instead (an earlier commit's, to hold
+// the figures against).
+//
 // ProcessPages/kind:K/language:L/pages:N runs the host program zrprint the
 // way a user does, on script files: the vector page (kind 0, the path page
 // above), a report page of text (kind 1: about 3,000 characters in four
@@ -113,7 +124,9 @@
 // process never turns single again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +140,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -735,6 +749,131 @@ void StartUpToFirstPage(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["first_page_ms"] = benchmark::Counter(1000.0 * wall / static_cast<double>(runs));
   state.counters["first_page_cpu_ms"] =
+      benchmark::Counter(1000.0 * (childCpu() - cpuBefore) / static_cast<double>(runs));
+}
+
+// Runs `arguments` (the program first) traced with ptrace, its threads and
+// children followed, and counts the system calls they entered. The count,
+// or -1 when the run could not be traced or did not exit with 0.
+int64_t CountSystemCalls(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 && raise(SIGSTOP) == 0)
+      execve(argv[0], argv.data(), environ);
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  if (!WIFSTOPPED(status)) return -1;
+  const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK |
+                       PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL;
+  if (ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(options)) != 0 ||
+      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+  }
+  int64_t calls = 0;
+  int exitCode = -1;
+  // The traced threads and processes not yet gone, and those seen to start
+  // (the benchmark's own children, such as the launcher, are not waited for).
+  std::set<pid_t> live{child};
+  std::set<pid_t> started{child};
+  while (!live.empty()) {
+    const pid_t stopped = waitpid(-1, &status, __WALL);
+    if (stopped < 0) break;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      if (stopped == child) exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      live.erase(stopped);
+      continue;
+    }
+    live.insert(stopped);
+    if (!WIFSTOPPED(status)) continue;
+    const int signal = WSTOPSIG(status);
+    int deliver = 0;
+    if (signal == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info info{};
+      if (ptrace(PTRACE_GET_SYSCALL_INFO, stopped, reinterpret_cast<void*>(sizeof info), &info) >
+              0 &&
+          info.op == PTRACE_SYSCALL_INFO_ENTRY)
+        ++calls;
+    } else if (signal == SIGSTOP && started.insert(stopped).second) {
+      // A new thread's or child's first stop: nothing to deliver.
+    } else if (signal != SIGTRAP) {
+      deliver = signal;
+    }
+    ptrace(PTRACE_SYSCALL, stopped, nullptr,
+           reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
+  }
+  return exitCode == 0 ? calls : -1;
+}
+
+void SettingsRuns(benchmark::State& state) {
+  GBenchSession& session = Session();
+  if (!session.Open()) {
+    Fail(state, session.Error());
+    return;
+  }
+  const char* other = std::getenv("ZR_BENCH_ZRPRINT");
+  const std::string program =
+      other != nullptr && other[0] != '\0' ? std::string(other) : HostProgram().string();
+  const std::filesystem::path folder =
+      std::filesystem::path(session.Options().output).parent_path() / "settings-runs";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder, ignored);
+  const std::string script = (folder / "one-page.json").string();
+  if (FILE* file = std::fopen(script.c_str(), "w")) {
+    std::fputs(
+        R"({"title": "one page", "pages": [{"operations": [)"
+        R"({"op": "rectangle", "rect": [72, 72, 288, 288], "brush": {"color": [64, 64, 64]}}]}]})",
+        file);
+    std::fclose(file);
+  }
+  const std::string model = session.Options().model;
+  const std::string job = (folder / "one-page.pjl").string();
+  const std::vector<std::string> install = {program, "--quiet", "--printer", "P",   "-m",
+                                            model,   "-o",      job,         script};
+  const std::vector<std::string> print = {program, "--quiet", "--printer", "P", "-o", job, script};
+  const std::vector<std::string> alone = {program, "--quiet", "-m", model, "-o", job, script};
+  const int64_t kind = state.range(0);
+  const std::vector<std::string>& arguments = kind == 0 ? install : kind == 1 ? print : alone;
+  // A kept root where the printer was installed and printed with before,
+  // or (-m alone) none: each run makes a private one.
+  const std::filesystem::path root = folder / "settings";
+  if (kind == 2) unsetenv("ZR_SETTINGS_ROOT");
+  if (kind != 2) {
+    setenv("ZR_SETTINGS_ROOT", root.c_str(), 1);
+    if (RunProgram(install) != 0 || RunProgram(print) != 0) {
+      unsetenv("ZR_SETTINGS_ROOT");
+      Fail(state, "zrprint did not install and print under a kept settings root");
+      return;
+    }
+  }
+  const int64_t calls = CountSystemCalls(arguments);
+  auto childCpu = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  };
+  const double cpuBefore = childCpu();
+  int64_t runs = 0;
+  for (auto _ : state) {
+    if (const int status = RunProgram(arguments); status != 0) {
+      if (kind != 2) unsetenv("ZR_SETTINGS_ROOT");
+      Fail(state, "zrprint failed (status " + std::to_string(status) + ")");
+      return;
+    }
+    ++runs;
+  }
+  if (kind != 2) unsetenv("ZR_SETTINGS_ROOT");
+  if (runs == 0) return;
+  state.counters["system_calls"] = benchmark::Counter(static_cast<double>(calls));
+  state.counters["cpu_ms"] =
       benchmark::Counter(1000.0 * (childCpu() - cpuBefore) / static_cast<double>(runs));
 }
 
@@ -1569,6 +1708,11 @@ BENCHMARK(LargeScripts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(SettingsRuns)
+    ->ArgName("kind")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(StartUpToFirstPage)
     ->ArgName("root")
     ->Arg(0)

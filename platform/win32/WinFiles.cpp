@@ -299,7 +299,10 @@ bool WinReplaceFileAt(int folder, const std::string& name, std::string_view byte
 }
 
 int WinSweepAbandonedPartialsAt(int folder) {
-  const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  // Listed through a descriptor of its own (a duplicate would share the
+  // folder's read position with every other user of the descriptor, which
+  // may have listed it to its end).
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return 0;
   DIR* directory = fdopendir(listed);
   if (directory == nullptr) {

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -28,6 +28,12 @@ struct WinRegistryKey {
   uint32_t hive;
   std::u16string path;  // parts joined by '\', as the key was first created
   REGSAM access;
+  // The hives' folder as its check accepted it when the key (or the key it
+  // was opened from) was opened: every call on the key reads and writes
+  // the hive through this descriptor, so that a chain of calls on one key
+  // opens and checks the folder once. Closed when the folder was missing
+  // then; the first call that finds it keeps it.
+  std::shared_ptr<WinSettingsDirectory> folder;
 };
 
 namespace {
@@ -46,6 +52,12 @@ constexpr uint32_t kEarlierHiveFormat = 1;
 constexpr size_t kHiveChecksumBytes = 4;
 // Every user of a shared settings root takes the hives' locks.
 constexpr uint32_t kHiveLockPermissions = 0666;
+// A writer's new hive file carries this mode bit (the sticky bit, which
+// means nothing on a regular file) from the time it is made until the
+// folder has been flushed after it was put in place: until then the writer
+// may yet put the old file back (SaveHive, MoveIntoPlace), so a reader
+// does not take what it holds as settled.
+constexpr mode_t kPendingMark = S_ISVTX;
 
 // The CRC-32 of zlib and PNG (reflected, polynomial 0xEDB88320).
 uint32_t HiveChecksum(const uint8_t* bytes, size_t count) {
@@ -278,6 +290,9 @@ struct GHiveCache {
   int descriptor = -1;  // -1 with `valid`: there was no file, the hive is empty
   dev_t device = 0;
   ino_t inode = 0;
+  // The file carried the writer's mark (kPendingMark) when last looked at:
+  // its writer may yet put the old file back.
+  bool pending = false;
   std::vector<uint8_t> bytes;
   GHive keys;
 };
@@ -329,21 +344,45 @@ bool StillHolds(const GHiveCache& cache, const std::string& path, const struct s
 // its file refused, a read ended by a signal); empty when it could.
 thread_local std::string tReadFailures[kHiveCount];
 
-// The hive's keys as its file holds them now (no file: only the root key).
-// The keys stay the cache's: valid until the next call on the hive (caller
-// holds gRegistryMutex). The hive is read only from a folder the folder
-// check accepts, and only as a settings file (WinOpenSettingsFile):
-// anything else is ERROR_CANTREAD, its reason in tReadFailures.
-LSTATUS LoadHive(uint32_t index, GHive** keys) {
+using GFolder = std::shared_ptr<WinSettingsDirectory>;
+
+// The hives' folder for a call on `hive` through a key that holds `held`:
+// that one when it is open, else the folder opened and checked now
+// (WinOpenSettingsFolder; closed when it is missing). Null when the folder
+// is refused, its reason in tReadFailures.
+GFolder CallFolder(uint32_t hive, const GFolder& held) {
+  if (held && held->IsOpen()) return held;
+  std::string& failure = tReadFailures[hive];
+  auto opened =
+      std::make_shared<WinSettingsDirectory>(WinOpenSettingsFolder(kHiveFolder, false, &failure));
+  if (!opened->IsOpen() && !failure.empty()) return nullptr;
+  return opened;
+}
+
+// The hive's file in `folder` (spelt as HivePath spells it while the folder
+// is missing), for the cache and messages.
+std::string HivePathIn(uint32_t hive, const WinSettingsDirectory& folder) {
+  return folder.Path().empty() ? HivePath(hive) : folder.Entry(kHiveFileNames[hive]).string();
+}
+
+// The hive's keys as its file in `folder` (the hives' folder as its check
+// accepted it, CallFolder; closed: there is none yet) holds them now (no
+// file: only the root key). The keys stay the cache's: valid until the
+// next call on the hive (caller holds gRegistryMutex). The hive is read
+// only as a settings file (WinOpenSettingsFile): anything else is
+// ERROR_CANTREAD, its reason in tReadFailures. The file is looked at once
+// a call (its status, and its bytes compared with the cache's); the folder
+// is not opened again.
+LSTATUS LoadHive(uint32_t index, const WinSettingsDirectory& folder, GHive** keys) {
   GHiveCache& cache = gHiveCaches[index];
   std::string& failure = tReadFailures[index];
-  const std::string path = HivePath(index);
-  const WinSettingsDirectory folder = WinOpenSettingsFolder(kHiveFolder, false, &failure);
-  if (!folder.IsOpen() && !failure.empty()) return ERROR_CANTREAD;
+  failure.clear();
+  const std::string path = HivePathIn(index, folder);
   struct stat named {};
   const bool exists = folder.IsOpen() && ::fstatat(folder.Descriptor(), kHiveFileNames[index],
                                                    &named, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && StillHolds(cache, path, named)) {
+    cache.pending = (named.st_mode & kPendingMark) != 0;
     *keys = &cache.keys;
     return ERROR_SUCCESS;
   }
@@ -354,6 +393,7 @@ LSTATUS LoadHive(uint32_t index, GHive** keys) {
   Forget(cache);
   GHiveCache fresh;
   fresh.path = path;
+  fresh.pending = exists && (named.st_mode & kPendingMark) != 0;
   struct stat opened {};
   if (exists) {
     fresh.descriptor =
@@ -396,22 +436,26 @@ thread_local std::string tLockFailures[kHiveCount];
 // nothing (SaveHive): a hive written unlocked would drop another process's
 // change written meanwhile.
 //
-// The lock file's folder is made when missing, and is reached without
-// following a link (WinOpenSettingsFolder): a folder that is refused is named as
-// the reason, and nothing is written.
+// The lock file is taken in the folder the call's key holds (CallFolder);
+// without one (a predefined key, a folder missing until now) the folder is
+// made when missing and reached without following a link
+// (WinOpenSettingsFolder): a folder that is refused is named as the reason,
+// and nothing is written.
 class GHiveLock {
  public:
-  // kTryOnce takes the lock only when it is free, without waiting for it.
-  enum class Wait { kWait, kTryOnce };
-  explicit GHiveLock(uint32_t index, Wait wait = Wait::kWait) : index_(index) {
+  GHiveLock(uint32_t index, const GFolder& held) : index_(index) {
     std::string& failure = tLockFailures[index];
-    folder_ = WinOpenSettingsFolder(kHiveFolder, true, &failure);
-    if (!folder_.IsOpen()) return;
-    std::filesystem::path path = HivePath(index);
+    failure.clear();
+    if (held && held->IsOpen()) {
+      folder_ = held;
+    } else {
+      folder_ = std::make_shared<WinSettingsDirectory>(
+          WinOpenSettingsFolder(kHiveFolder, true, &failure));
+      if (!folder_->IsOpen()) return;
+    }
+    std::filesystem::path path = HivePathIn(index, *folder_);
     path.replace_extension(".lock");
-    std::optional<WinLockWaitDeadline> once;
-    if (wait == Wait::kTryOnce) once.emplace(std::chrono::milliseconds(0), "a check");
-    lock_.emplace(folder_.Descriptor(), path, kHiveLockPermissions);
+    lock_.emplace(folder_->Descriptor(), path, kHiveLockPermissions);
     if (!lock_->Held())
       failure = "the lock file '" + path.string() + "' cannot be taken (" + lock_->Failure() + ")";
   }
@@ -423,10 +467,11 @@ class GHiveLock {
   GHiveLock& operator=(const GHiveLock&) = delete;
 
   bool Held() const { return lock_ && lock_->Held(); }
-  bool KeptByAnother() const { return !Held() && Refusal() == ERROR_LOCK_VIOLATION; }
   // The hives' folder as the check accepted it when the lock was taken: the
-  // hive is written relative to it, never through its path again.
-  const WinSettingsDirectory& Folder() const { return folder_; }
+  // hive is read and written relative to it, never through its path again.
+  const WinSettingsDirectory& Folder() const { return *folder_; }
+  // The same, for a key to keep (open only once the folder exists).
+  const GFolder& SharedFolder() const { return folder_; }
   // The status of a change refused for want of the lock: another process
   // keeping it is told apart from a lock file that cannot be taken at all.
   LSTATUS Refusal() const {
@@ -435,26 +480,26 @@ class GHiveLock {
 
  private:
   uint32_t index_;
-  WinSettingsDirectory folder_;
+  GFolder folder_;
   std::optional<WinFileLock> lock_;
 };
 
 // Whether a call found, on the hive as read without its lock, to leave the
-// hive as it is, may answer so without the lock: the cache holds the file
-// the process last read or wrote under the lock. Any other file may be one
-// another process has just swapped in and is about to swap back (its folder
-// flush failed), so the answer is looked at again under the lock when the
-// lock is free (GHiveLock::Wait::kTryOnce). A lock another process keeps is
-// not waited for: a call that changes nothing never waits for another's
-// writer, and answers from the file as it read it.
-bool UnchangedSinceLocked(uint32_t hive) {
-  return gHiveCaches[hive].valid && gHiveLoads[hive] == gHiveLoadsUnderLock[hive];
+// hive as it is, may answer so without the lock: unless the file it read
+// carries a writer's mark (kPendingMark), which that writer may yet replace
+// with the old file, and was not read under the lock since (a writer killed
+// before it took its mark off leaves it for good, and its lock free). Only
+// then does the call take the lock (waiting for that writer) and look again.
+bool SettledWithoutLock(uint32_t hive) {
+  const GHiveCache& cache = gHiveCaches[hive];
+  return !cache.valid || !cache.pending || gHiveLoads[hive] == gHiveLoadsUnderLock[hive];
 }
 
 // What a call that changes nothing answers when it looked again under the
-// lock: `status`, unless another process kept the lock (a hive in the
-// middle of a change cannot be confirmed). A lock that cannot be taken at
-// all (a root this user may only read) leaves the answer read without it.
+// lock: `status`, unless another process kept the lock past the wait (a
+// hive in the middle of a change cannot be confirmed). A lock that cannot
+// be taken at all (a root this user may only read) leaves the answer read
+// without it.
 LSTATUS ConfirmedNoChange(const GHiveLock& lock, LSTATUS status) {
   return lock.Held() || lock.Refusal() != ERROR_LOCK_VIOLATION ? status : ERROR_LOCK_VIOLATION;
 }
@@ -533,12 +578,15 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
   // Written in the folder the lock's check accepted, through its
   // descriptor: a link put in the folder's place since is never followed.
   const int folder = lock.Folder().Descriptor();
-  const std::string path = HivePath(index);
+  const std::string path = HivePathIn(index, lock.Folder());
   const std::string name = kHiveFileNames[index];
   SweepAbandonedWrites(folder, name);
   const std::string temporary = WinPartialFileBeside(name).string();
+  // Made with the writer's mark, taken off once the file is in place for
+  // good (kPendingMark).
   const int descriptor =
-      ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      ::openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               0666 | kPendingMark);
   if (descriptor < 0) return WinIsNoSpaceError(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   bool written = true;
   int failure = 0;
@@ -560,9 +608,14 @@ LSTATUS SaveHive(uint32_t index, const GHiveLock& lock, GHive hive) {
     ::unlinkat(folder, temporary.c_str(), 0);
     return WinIsNoSpaceError(failure) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
   }
+  // In place for good: readers may take it as it is. (Should the mark stay,
+  // readers only look again under the lock before answering a call that
+  // changes nothing.)
+  const bool settled = ::fchmod(descriptor, opened.st_mode & 07777 & ~kPendingMark) == 0;
   GHiveCache& cache = gHiveCaches[index];
   Forget(cache);
   cache.valid = true;
+  cache.pending = !settled;
   cache.path = path;
   cache.descriptor = descriptor;
   cache.device = opened.st_dev;
@@ -582,43 +635,56 @@ uint32_t PredefinedHive(HKEY key) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) - 0x80000000u);
 }
 
-// The hive and path of an open or predefined key (caller holds the lock).
-bool Resolve(HKEY key, uint32_t* hive, std::u16string* path, REGSAM* access) {
+// What a call needs of an open or predefined key: its hive, path, access and
+// the folder it holds (null for a predefined key).
+struct GResolved {
+  uint32_t hive = 0;
+  std::u16string path;
+  REGSAM access = 0;
+  GFolder folder;
+};
+
+// The hive, path, access and folder of an open or predefined key (caller
+// holds the lock).
+bool Resolve(HKEY key, GResolved* resolved) {
   if (IsPredefined(key)) {
-    *hive = PredefinedHive(key);
-    path->clear();
-    *access = KEY_ALL_ACCESS;
+    *resolved = GResolved{PredefinedHive(key), {}, KEY_ALL_ACCESS, nullptr};
     return true;
   }
   if (gOpenKeys.find(key) == gOpenKeys.end()) return false;
-  *hive = key->hive;
-  *path = key->path;
-  *access = key->access;
+  *resolved = GResolved{key->hive, key->path, key->access, key->folder};
   return true;
 }
 
-// The hive of base + subKey and that key's path split at its separators, with
-// the base's access (caller holds the lock); false for a key not open.
-bool ResolveSubKey(HKEY base, LPCWSTR subKey, uint32_t* hive, std::vector<std::u16string>* parts,
-                   REGSAM* access) {
-  std::u16string basePath;
-  if (!Resolve(base, hive, &basePath, access)) return false;
-  *parts = SplitPath(basePath);
+// Keeps the folder a call used in the key it was made on, when the key
+// holds none that is open yet (caller holds the lock).
+void KeepFolder(HKEY key, const GFolder& folder) {
+  if (IsPredefined(key) || !folder || !folder->IsOpen()) return;
+  if (key->folder == nullptr || !key->folder->IsOpen()) key->folder = folder;
+}
+
+// The resolved base and base + subKey's path split at its separators (caller
+// holds the lock); false for a key not open.
+bool ResolveSubKey(HKEY base, LPCWSTR subKey, GResolved* resolved,
+                   std::vector<std::u16string>* parts) {
+  if (!Resolve(base, resolved)) return false;
+  *parts = SplitPath(resolved->path);
   for (auto& part : SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view()))
     parts->push_back(std::move(part));
   return true;
 }
 
-// Opens (and with `create`, makes) base + subKey.
+// Opens (and with `create`, makes) base + subKey. The key opened holds the
+// folder the call read the hive in (the base's, when it holds one).
 LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY result,
                 DWORD* disposition) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(gRegistryMutex);
-  uint32_t hive = 0;
+  GResolved resolved;
   std::vector<std::u16string> parts;
-  REGSAM baseAccess = 0;
-  if (!ResolveSubKey(base, subKey, &hive, &parts, &baseAccess)) return ERROR_INVALID_HANDLE;
+  if (!ResolveSubKey(base, subKey, &resolved, &parts)) return ERROR_INVALID_HANDLE;
+  const uint32_t hive = resolved.hive;
 
   // Keys are looked for first without the hive's file lock: a key that
   // exists opens without it, so that a program opening settings it does not
@@ -626,25 +692,30 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
   // take the lock; the hive is read again under it, since another process
   // may have made them meanwhile. A reader sees the old file or the new one
   // whole.
+  GFolder folder = CallFolder(hive, resolved.folder);
+  if (folder == nullptr) return ERROR_CANTREAD;
+  KeepFolder(base, folder);
   GHive* loaded = nullptr;
-  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  if (const LSTATUS status = LoadHive(hive, *folder, &loaded); status != ERROR_SUCCESS)
+    return status;
   const std::u16string whole = JoinPath(parts, parts.size());
   const std::u16string folded = Fold(whole);
   std::optional<GHiveLock> lock;
-  if (loaded->find(folded) == loaded->end()) {
+  if (loaded->find(folded) == loaded->end() || (create && !SettledWithoutLock(hive))) {
     if (!create) return ERROR_FILE_NOT_FOUND;
-    lock.emplace(hive);
-    if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
-  } else if (create && !UnchangedSinceLocked(hive) &&
-             !lock.emplace(hive, GHiveLock::Wait::kTryOnce).KeptByAnother()) {
-    // A key made that is there: looked at again under the lock.
-    if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+    // A key to make, or one made that is there in a file its writer may yet
+    // take back: looked at again under the lock.
+    lock.emplace(hive, folder);
+    folder = lock->SharedFolder();
+    KeepFolder(base, folder);
+    if (!folder->IsOpen()) return lock->Refusal();
+    if (const LSTATUS status = LoadHive(hive, *folder, &loaded); status != ERROR_SUCCESS)
+      return status;
     if (loaded->find(folded) != loaded->end()) {
       if (const LSTATUS status = ConfirmedNoChange(*lock, ERROR_SUCCESS); status != ERROR_SUCCESS)
         return status;
     }
   } else {
-    lock.reset();
     tLockFailures[hive].clear();
   }
   // Keys being made go into a copy, which replaces the cached keys once saved.
@@ -669,7 +740,7 @@ LSTATUS OpenKey(HKEY base, LPCWSTR subKey, REGSAM access, bool create, PHKEY res
     if (const LSTATUS status = SaveHive(hive, *lock, std::move(*changed)); status != ERROR_SUCCESS)
       return status;
   }
-  auto* opened = new WinRegistryKey{hive, openedPath, access};
+  auto* opened = new WinRegistryKey{hive, openedPath, access, folder};
   gOpenKeys.insert(opened);
   *result = opened;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -696,14 +767,17 @@ GHiveValue* FindValue(GHiveKey& key, std::u16string_view name) {
 template <typename Operation>
 LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   std::lock_guard<std::mutex> guard(gRegistryMutex);
-  uint32_t hive = 0;
-  std::u16string path;
-  REGSAM access = 0;
-  if (!Resolve(key, &hive, &path, &access)) return ERROR_INVALID_HANDLE;
-  if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
+  GResolved resolved;
+  if (!Resolve(key, &resolved)) return ERROR_INVALID_HANDLE;
+  const uint32_t hive = resolved.hive;
+  if ((resolved.access & needed) != needed) return ERROR_ACCESS_DENIED;
+  GFolder folder = CallFolder(hive, resolved.folder);
+  if (folder == nullptr) return ERROR_CANTREAD;
+  KeepFolder(key, folder);
   GHive* loaded = nullptr;
-  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
-  const std::u16string folded = Fold(path);
+  if (const LSTATUS status = LoadHive(hive, *folder, &loaded); status != ERROR_SUCCESS)
+    return status;
+  const std::u16string folded = Fold(resolved.path);
   auto found = loaded->find(folded);
   if (found == loaded->end()) return ERROR_KEY_DELETED;
   if (!modifies) return operation(found->second);
@@ -711,29 +785,27 @@ LSTATUS WithKey(HKEY key, REGSAM needed, bool modifies, Operation operation) {
   // lock: a key it leaves as it was (a value set to what it holds, a value
   // deleted that is not there) leaves the file alone and takes no lock, so
   // a program that writes back what is stored never waits for another's
-  // writer, unless the hive's file is not the one it last read under the
-  // lock (UnchangedSinceLocked). A real change takes the lock, reads the
-  // hive again (another process may have changed it) and is made there; the
+  // writer, unless the file it read is one its writer may yet take back
+  // (SettledWithoutLock). A real change takes the lock, reads the hive
+  // again (another process may have changed it) and is made there; the
   // changed key goes into a copy of the hive, which replaces the cached keys
   // once saved.
   const auto failed = [](LSTATUS status) {
     return status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND;
   };
-  std::optional<GHiveLock> taken;
   {
     GHiveKey tried = found->second;
     const LSTATUS status = operation(tried);
-    if (!failed(status) && tried == found->second && !UnchangedSinceLocked(hive))
-      taken.emplace(hive, GHiveLock::Wait::kTryOnce);
-    if (failed(status) ||
-        (tried == found->second && (UnchangedSinceLocked(hive) || taken->KeptByAnother()))) {
+    if (failed(status) || (tried == found->second && SettledWithoutLock(hive))) {
       tLockFailures[hive].clear();
       return status;
     }
   }
-  if (!taken) taken.emplace(hive);
-  const GHiveLock& lock = *taken;
-  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  const GHiveLock lock(hive, folder);
+  KeepFolder(key, lock.SharedFolder());
+  if (!lock.Folder().IsOpen()) return lock.Refusal();
+  if (const LSTATUS status = LoadHive(hive, lock.Folder(), &loaded); status != ERROR_SUCCESS)
+    return status;
   found = loaded->find(folded);
   if (found == loaded->end()) return ERROR_KEY_DELETED;
   GHiveKey changed = found->second;
@@ -830,25 +902,27 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameSize, DWORD
 
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey) {
   std::lock_guard<std::mutex> guard(gRegistryMutex);
-  uint32_t hive = 0;
+  GResolved resolved;
   std::vector<std::u16string> parts;
-  REGSAM access = 0;
-  if (!ResolveSubKey(key, subKey, &hive, &parts, &access)) return ERROR_INVALID_HANDLE;
+  if (!ResolveSubKey(key, subKey, &resolved, &parts)) return ERROR_INVALID_HANDLE;
+  const uint32_t hive = resolved.hive;
   if (parts.empty()) return ERROR_ACCESS_DENIED;
   // A key that is not there is deleted without the hive's lock (see WithKey).
+  GFolder folder = CallFolder(hive, resolved.folder);
+  if (folder == nullptr) return ERROR_CANTREAD;
+  KeepFolder(key, folder);
   GHive* loaded = nullptr;
-  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  if (const LSTATUS status = LoadHive(hive, *folder, &loaded); status != ERROR_SUCCESS)
+    return status;
   const std::u16string folded = Fold(JoinPath(parts, parts.size()));
-  std::optional<GHiveLock> taken;
-  if (loaded->find(folded) == loaded->end() &&
-      (UnchangedSinceLocked(hive) ||
-       taken.emplace(hive, GHiveLock::Wait::kTryOnce).KeptByAnother())) {
+  if (loaded->find(folded) == loaded->end() && SettledWithoutLock(hive)) {
     tLockFailures[hive].clear();
     return ERROR_FILE_NOT_FOUND;
   }
-  if (!taken) taken.emplace(hive);
-  const GHiveLock& lock = *taken;
-  if (const LSTATUS status = LoadHive(hive, &loaded); status != ERROR_SUCCESS) return status;
+  const GHiveLock lock(hive, folder);
+  if (!lock.Folder().IsOpen()) return lock.Refusal();
+  if (const LSTATUS status = LoadHive(hive, lock.Folder(), &loaded); status != ERROR_SUCCESS)
+    return status;
   if (loaded->find(folded) == loaded->end()) return ConfirmedNoChange(lock, ERROR_FILE_NOT_FOUND);
   GHive keys = *loaded;
   const std::u16string below = folded + u'\\';
@@ -866,6 +940,13 @@ std::string WinHiveLockFailure(HKEY root) {
   return IsPredefined(root) ? tLockFailures[PredefinedHive(root)] : std::string();
 }
 
+LSTATUS WinCheckHiveLock(HKEY root) {
+  if (!IsPredefined(root)) return ERROR_INVALID_HANDLE;
+  std::lock_guard<std::mutex> guard(gRegistryMutex);
+  const GHiveLock lock(PredefinedHive(root), nullptr);
+  return lock.Held() ? ERROR_SUCCESS : lock.Refusal();
+}
+
 std::string WinHiveReadFailure(HKEY root) {
   return IsPredefined(root) ? tReadFailures[PredefinedHive(root)] : std::string();
 }
@@ -874,11 +955,11 @@ std::string WinSetDamagedHiveAside(HKEY root) {
   if (!IsPredefined(root)) return {};
   const uint32_t hive = PredefinedHive(root);
   std::lock_guard<std::mutex> guard(gRegistryMutex);
-  const GHiveLock lock(hive);
+  const GHiveLock lock(hive, nullptr);
   if (!lock.Held()) return {};
   GHive* loaded = nullptr;
   // Looked at again under the lock: another process may have set it aside.
-  if (LoadHive(hive, &loaded) != ERROR_BADDB) return {};
+  if (LoadHive(hive, lock.Folder(), &loaded) != ERROR_BADDB) return {};
   const int folder = lock.Folder().Descriptor();
   const std::string name = kHiveFileNames[hive];
   constexpr int kMaxNames = 100;

@@ -10,13 +10,21 @@
 // changes at their next call and never half a hive. A call looks before it
 // locks: one that would leave the hive as it is (a key made that exists, a
 // value set to the bytes it holds, a value or key deleted that is not there)
-// takes no file lock and writes nothing. A change whose lock another process
+// takes no file lock and writes nothing, unless the file it read is a
+// writer's that is not yet in place for good (its folder not yet flushed
+// after it, when the writer may still put the old file back): then it waits
+// for that writer's lock and looks again. A change whose lock another process
 // keeps past the wait is refused with ERROR_LOCK_VIOLATION, one whose lock
 // file cannot be taken at all (or whose registry folder is a link or another
 // user's, see WinOpenSettingsFolder) with ERROR_LOCK_FAILED; WinHiveLockFailure
 // says why, and nothing is written. The process keeps the keys it last read
 // or wrote with the file they came from, and parses the file again only when
-// the hive's path names another file or the file's bytes changed. Key and value
+// the hive's path names another file or the file's bytes changed. An open key
+// holds the registry folder as its check accepted it when the key was opened
+// (a key opened from an open key, its base's): the calls on it read and
+// write the hive through that descriptor, so that a chain of calls on one
+// key opens and checks the folder once; a call on a predefined key opens and
+// checks it itself. Key and value
 // names compare with ASCII letter case ignored. A damaged hive file makes every
 // call on that hive fail with ERROR_BADDB and is never overwritten; one that
 // is refused unread (WinHiveReadFailure) fails them with ERROR_CANTREAD.
@@ -103,6 +111,13 @@ std::string WinHiveFile(HKEY root);
 // taken (permission denied)"), for a call that answered ERROR_LOCK_FAILED
 // or ERROR_LOCK_VIOLATION; empty when that change took it or needed none.
 std::string WinHiveLockFailure(HKEY root);
+// Stand-in only: takes the lock of the hive of a predefined root key as a
+// change of that hive takes it (waiting while another process keeps it), and
+// lets it go: ERROR_SUCCESS, or the status a change would be refused with
+// (ERROR_LOCK_VIOLATION, ERROR_LOCK_FAILED; WinHiveLockFailure says why).
+// For a program that counts a change before it makes it, so that a change
+// refused for want of the lock is not counted.
+LSTATUS WinCheckHiveLock(HKEY root);
 // Stand-in only: why this thread's last call on the hive of a predefined
 // root key could not read it, for a call that answered ERROR_CANTREAD: its
 // folder refused (WinOpenSettingsFolder), its file refused as a settings

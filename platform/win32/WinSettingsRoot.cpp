@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "win32/WinFiles.h"
@@ -99,23 +101,57 @@ int OpenRoot(const std::string& root, bool make, std::string* failure) {
   return descriptor;
 }
 
+// A folder of the settings root this process accepted, with the status it
+// had then (after the check, a private folder's mode set).
+struct GOpenedFolder {
+  WinSettingsDirectory folder;
+  WinFolderAccess access = WinFolderAccess::kShared;
+  dev_t device = 0;
+  ino_t inode = 0;
+  uid_t owner = 0;
+  mode_t mode = 0;
+
+  // Keeps `accepted` with its status now; false when it has none.
+  bool Keep(const WinSettingsDirectory& accepted) {
+    struct stat info {};
+    if (::fstat(accepted.Descriptor(), &info) != 0) return false;
+    folder = accepted;
+    device = info.st_dev;
+    inode = info.st_ino;
+    owner = info.st_uid;
+    mode = info.st_mode;
+    return true;
+  }
+  // Whether `named` (an entry's status, a link not followed) is this folder
+  // as it was accepted. The kept descriptor holds the folder, so its inode
+  // cannot be another's meanwhile.
+  bool SameAs(const struct stat& named) const {
+    return named.st_dev == device && named.st_ino == inode && named.st_uid == owner &&
+           named.st_mode == mode;
+  }
+};
+
+// The root that ZR_SETTINGS_ROOT named when the process last opened a
+// folder of it, the root and the folders of it that it accepted.
+struct GOpenedFolders {
+  std::string root;
+  GOpenedFolder rootFolder;
+  std::map<std::string, GOpenedFolder, std::less<>> folders;
+};
+
+std::mutex gOpenedMutex;
+GOpenedFolders gOpened;
+
 }  // namespace
 
-WinSettingsDirectory::~WinSettingsDirectory() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-WinSettingsDirectory::WinSettingsDirectory(WinSettingsDirectory&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
-
-WinSettingsDirectory& WinSettingsDirectory::operator=(WinSettingsDirectory&& other) noexcept {
-  if (this != &other) {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
+WinSettingsDirectory::WinSettingsDirectory(int descriptor, std::filesystem::path path)
+    : descriptor_(descriptor >= 0 ? std::shared_ptr<const int>(new int(descriptor),
+                                                               [](const int* owned) {
+                                                                 ::close(*owned);
+                                                                 delete owned;
+                                                               })
+                                  : nullptr),
+      path_(std::move(path)) {}
 
 std::string WinSettingsRoot() {
   const char* named = std::getenv("ZR_SETTINGS_ROOT");
@@ -134,32 +170,51 @@ WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::str
     *failure = "there is no settings root";
     return {};
   }
-  const int rootDescriptor = OpenRoot(root, make, failure);
-  if (rootDescriptor < 0) return {};
-  if (name == nullptr || name[0] == '\0') return WinSettingsDirectory(rootDescriptor, root);
+  std::lock_guard<std::mutex> guard(gOpenedMutex);
+  if (gOpened.root != root) gOpened = GOpenedFolders{root, {}, {}};
+  // A writer may have to make the root: the one kept is taken only while
+  // its path still names it.
+  struct stat named {};
+  if (gOpened.rootFolder.folder.IsOpen() && make &&
+      !(::stat(root.c_str(), &named) == 0 && gOpened.rootFolder.SameAs(named)))
+    gOpened = GOpenedFolders{root, {}, {}};
+  WinSettingsDirectory rootFolder = gOpened.rootFolder.folder;
+  if (!rootFolder.IsOpen()) {
+    const int descriptor = OpenRoot(root, make, failure);
+    if (descriptor < 0) return {};
+    rootFolder = WinSettingsDirectory(descriptor, root);
+    gOpened.rootFolder.Keep(rootFolder);
+  }
+  if (name == nullptr || name[0] == '\0') return rootFolder;
+  const int rootDescriptor = rootFolder.Descriptor();
+
+  // The folder accepted before, while the root's entry is still that folder.
+  const bool present = ::fstatat(rootDescriptor, name, &named, AT_SYMLINK_NOFOLLOW) == 0;
+  const int looked = errno;
+  const auto kept = gOpened.folders.find(name);
+  if (present && kept != gOpened.folders.end() && kept->second.access == access &&
+      kept->second.SameAs(named))
+    return kept->second.folder;
+  if (kept != gOpened.folders.end()) gOpened.folders.erase(kept);
+  if (!present && looked == ENOENT && !make) return {};
+
   const std::filesystem::path folder = std::filesystem::path(root) / name;
   const auto refuse = [&](const std::string& why) {
     *failure = "the folder '" + folder.string() + "' of the settings root " + why;
     return WinSettingsDirectory();
   };
   const mode_t mode = access == WinFolderAccess::kPrivate ? 0700 : 0777;
-  if (make && ::mkdirat(rootDescriptor, name, mode) != 0 && errno != EEXIST) {
-    const int error = errno;
-    ::close(rootDescriptor);
-    return refuse("cannot be made (" + WinErrorText(error) + ")");
-  }
+  if (make && ::mkdirat(rootDescriptor, name, mode) != 0 && errno != EEXIST)
+    return refuse("cannot be made (" + WinErrorText(errno) + ")");
   const int descriptor =
       ::openat(rootDescriptor, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const int error = errno;
-  struct stat named {};
-  const bool isLink = descriptor < 0 &&
-                      ::fstatat(rootDescriptor, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISLNK(named.st_mode);
-  ::close(rootDescriptor);
   if (descriptor < 0) {
     // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link to a folder on
     // some systems, ELOOP on others; the link is told apart by its status.
-    if (isLink) return refuse("is a symbolic link, which is never followed");
+    if (error != ENOENT && ::fstatat(rootDescriptor, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(named.st_mode))
+      return refuse("is a symbolic link, which is never followed");
     if (error == ENOTDIR) return refuse("is not a folder");
     if (error == ENOENT && !make) return {};
     return refuse("cannot be opened (" + WinErrorText(error) + ")");
@@ -167,6 +222,9 @@ WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::str
   WinSettingsDirectory opened(descriptor, folder);
   const std::string problem = FolderProblem(descriptor, access);
   if (!problem.empty()) return refuse("is refused: " + problem);
+  GOpenedFolder& keep = gOpened.folders[name];
+  keep.access = access;
+  if (!keep.Keep(opened)) gOpened.folders.erase(name);
   return opened;
 }
 

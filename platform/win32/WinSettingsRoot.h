@@ -33,27 +33,23 @@ std::string WinSettingsRoot();
 // A folder of the settings root (or the root itself) as the check accepted
 // it: an open descriptor that the folder's readers and writers use with the
 // *at calls, so that a folder renamed or replaced by a link after the check
-// is never written in; and its path, for messages. Owns the descriptor.
+// is never written in; and its path, for messages. Copies share the
+// descriptor, which is closed when the last of them goes.
 class WinSettingsDirectory {
  public:
   WinSettingsDirectory() = default;
-  WinSettingsDirectory(int descriptor, std::filesystem::path path)
-      : descriptor_(descriptor), path_(std::move(path)) {}
-  ~WinSettingsDirectory();
-  WinSettingsDirectory(WinSettingsDirectory&& other) noexcept;
-  WinSettingsDirectory& operator=(WinSettingsDirectory&& other) noexcept;
-  WinSettingsDirectory(const WinSettingsDirectory&) = delete;
-  WinSettingsDirectory& operator=(const WinSettingsDirectory&) = delete;
+  // Takes `descriptor` over.
+  WinSettingsDirectory(int descriptor, std::filesystem::path path);
 
-  bool IsOpen() const { return descriptor_ >= 0; }
-  int Descriptor() const { return descriptor_; }
+  bool IsOpen() const { return descriptor_ != nullptr; }
+  int Descriptor() const { return descriptor_ != nullptr ? *descriptor_ : -1; }
   const std::filesystem::path& Path() const { return path_; }
   // The path of the entry `name` in the folder, for messages and callers
   // outside the stand-ins.
   std::filesystem::path Entry(const std::string& name) const { return path_ / name; }
 
  private:
-  int descriptor_ = -1;
+  std::shared_ptr<const int> descriptor_;
   std::filesystem::path path_;
 };
 
@@ -77,6 +73,16 @@ enum class WinFolderAccess { kShared, kPrivate };
 // link, which is never followed"). A missing folder (or root) that is not to
 // be made is a closed directory with an empty `*failure`. A private folder
 // of this user is set to mode 0700 when it is not.
+//
+// The process keeps the root and the folders it accepted open (for the
+// root that ZR_SETTINGS_ROOT names now; another root starts afresh), so
+// that a call opens and checks each once: the root is taken as it was
+// accepted (a writer, which may have to make it, first looks whether its
+// path still names that folder), and a folder is taken again when the
+// root's entry of its name is still that folder, with the owner and mode
+// it had (one status call, without following a link: a folder replaced or
+// swapped for a link since is opened and checked afresh, and refused as
+// above).
 WinSettingsDirectory WinOpenSettingsFolder(const char* name, bool make, std::string* failure,
                                            WinFolderAccess access = WinFolderAccess::kShared);
 

@@ -19,6 +19,11 @@ struct WinPrinter {
   std::u16string printerKey;  // the printer's key below HKEY_LOCAL_MACHINE
   DWORD access;               // the rights the handle was opened with
   bool own;                   // the process's own printer (WinAddProcessPrinterW)
+  // The machine hive's root key, opened by the first call that reads or
+  // writes the printer's key and closed with the handle: it holds the hives'
+  // folder as its check accepted it (see RegOpenKeyExW), so the calls made
+  // through one handle open and check that folder once.
+  HKEY machine = nullptr;
 };
 
 namespace {
@@ -87,12 +92,21 @@ struct GHandle {
   std::u16string printerKey;
   DWORD access = 0;
   bool own = false;
+  // The key the printer's keys are opened from: the handle's machine key,
+  // or HKEY_LOCAL_MACHINE when the hive cannot be read (each call then
+  // tells why).
+  HKEY machine = HKEY_LOCAL_MACHINE;
 };
 bool HandleOf(HANDLE printer, GHandle* handle) {
   std::lock_guard<std::mutex> guard(gPrintersMutex);
   auto* opened = static_cast<WinPrinter*>(printer);
   if (gOpenPrinters.find(opened) == gOpenPrinters.end()) return false;
-  *handle = GHandle{opened->printerKey, opened->access, opened->own};
+  if (!opened->own && opened->machine == nullptr &&
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_ALL_ACCESS, &opened->machine) !=
+          ERROR_SUCCESS)
+    opened->machine = nullptr;
+  *handle = GHandle{opened->printerKey, opened->access, opened->own,
+                    opened->machine != nullptr ? opened->machine : HKEY_LOCAL_MACHINE};
   return true;
 }
 
@@ -108,10 +122,11 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-// The open key, closed with the object.
+// The open key, closed with the object. Its path is below `base`: a handle's
+// machine key (GHandle), or by default HKEY_LOCAL_MACHINE itself.
 class GKey {
  public:
-  GKey() = default;
+  explicit GKey(HKEY base = HKEY_LOCAL_MACHINE) : base_(base) {}
   ~GKey() {
     if (key_ != nullptr) RegCloseKey(key_);
   }
@@ -119,11 +134,11 @@ class GKey {
   GKey& operator=(const GKey&) = delete;
 
   LSTATUS Open(const std::u16string& path, REGSAM access) {
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key_);
+    return RegOpenKeyExW(base_, path.c_str(), 0, access, &key_);
   }
   LSTATUS Create(const std::u16string& path) {
-    return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    return RegCreateKeyExW(base_, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, &key_, nullptr);
   }
   HKEY Get() const { return key_; }
 
@@ -162,6 +177,7 @@ class GKey {
   }
 
  private:
+  HKEY base_;
   HKEY key_ = nullptr;
 };
 
@@ -184,8 +200,8 @@ bool CheckAnswerArguments(DWORD level, DWORD expectedLevel, BYTE* buffer, DWORD 
   return true;
 }
 
-bool IsPrinterDataRestricted(const std::u16string& printerKey) {
-  GKey key;
+bool IsPrinterDataRestricted(HKEY machine, const std::u16string& printerKey) {
+  GKey key(machine);
   if (key.Open(printerKey, KEY_READ) != ERROR_SUCCESS) return false;
   DWORD type = 0;
   DWORD value = 0;
@@ -235,6 +251,7 @@ BOOL ClosePrinter(HANDLE printer) {
   std::lock_guard<std::mutex> guard(gPrintersMutex);
   auto* opened = static_cast<WinPrinter*>(printer);
   if (gOpenPrinters.erase(opened) == 0) return FALSE;
+  if (opened->machine != nullptr) RegCloseKey(opened->machine);
   delete opened;
   return TRUE;
 }
@@ -256,11 +273,12 @@ DWORD SetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD type, const BYTE*
     value->bytes.assign(data, data + size);
     return ERROR_SUCCESS;
   }
-  if ((handle.access & PRINTER_ACCESS_ADMINISTER) == 0 && IsPrinterDataRestricted(printerKey))
+  if ((handle.access & PRINTER_ACCESS_ADMINISTER) == 0 &&
+      IsPrinterDataRestricted(handle.machine, printerKey))
     return ERROR_ACCESS_DENIED;
   // The status is also left as the thread's last error, so that a caller
   // that sees only success or failure can tell a full disk.
-  GKey key;
+  GKey key(handle.machine);
   LSTATUS status = key.Create(printerKey + kDataKey);
   if (status == ERROR_SUCCESS) status = RegSetValueExW(key.Get(), valueName, 0, type, data, size);
   if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
@@ -286,7 +304,7 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR valueName, DWORD* type, BYTE* data
     std::memcpy(data, value->bytes.data(), value->bytes.size());
     return ERROR_SUCCESS;
   }
-  GKey key;
+  GKey key(handle.machine);
   LSTATUS status = key.Open(handle.printerKey + kDataKey, KEY_READ);
   if (status != ERROR_SUCCESS) return static_cast<DWORD>(status);
   DWORD stored = 0;
@@ -328,15 +346,21 @@ HANDLE AddPrinterW(LPWSTR, DWORD level, BYTE* printer) {
   const PRINTER_INFO_2W* info = PrinterToAdd(level, printer);
   if (info == nullptr) return nullptr;
   const std::u16string printerKey = PrinterKeyFor(info->pPrinterName);
+  // The calls below read and write through one machine key, so that they
+  // check the hives' folder once.
+  GKey machine;
+  const HKEY base = machine.Open(std::u16string(), KEY_ALL_ACCESS) == ERROR_SUCCESS
+                        ? machine.Get()
+                        : HKEY_LOCAL_MACHINE;
   {
-    GKey existing;
+    GKey existing(base);
     if (existing.Open(printerKey, KEY_READ) == ERROR_SUCCESS &&
         existing.ReadString(kDriverValue).has_value()) {
       SetLastError(ERROR_PRINTER_ALREADY_EXISTS);
       return nullptr;
     }
   }
-  GKey key;
+  GKey key(base);
   LSTATUS status = key.Create(printerKey);
   if (status == ERROR_SUCCESS) status = key.WriteString(kNameValue, info->pPrinterName);
   if (status == ERROR_SUCCESS) status = key.WriteString(kPortValue, info->pPortName);
@@ -389,7 +413,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* n
       devMode = own->devMode;
     }
   } else {
-    GKey key;
+    GKey key(handle.machine);
     if (key.Open(handle.printerKey, KEY_READ) == ERROR_SUCCESS)
       driver = key.ReadString(kDriverValue);
     if (driver) {
@@ -441,7 +465,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, BYTE* info, DWORD command) {
     }
     return TRUE;
   }
-  GKey key;
+  GKey key(handle.machine);
   if (key.Open(handle.printerKey, KEY_ALL_ACCESS) != ERROR_SUCCESS ||
       !key.ReadString(kDriverValue).has_value())
     return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -464,7 +488,7 @@ BOOL DeletePrinter(HANDLE printer) {
       return Fail(ERROR_INVALID_PRINTER_NAME);
     return TRUE;
   }
-  const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, handle.printerKey.c_str());
+  const LSTATUS status = RegDeleteTreeW(handle.machine, handle.printerKey.c_str());
   if (status == ERROR_FILE_NOT_FOUND) return Fail(ERROR_INVALID_PRINTER_NAME);
   if (status != ERROR_SUCCESS) return Fail(static_cast<DWORD>(status));
   return TRUE;
@@ -499,12 +523,12 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, BYTE* buffer, DWORD 
     std::lock_guard<std::mutex> guard(gPrintersMutex);
     if (const GProcessPrinter* own = OwnPrinterOf(handle)) driver = own->driver;
   } else {
-    GKey printerInfo;
+    GKey printerInfo(handle.machine);
     if (printerInfo.Open(handle.printerKey, KEY_READ) == ERROR_SUCCESS)
       driver = printerInfo.ReadString(kDriverValue);
   }
   if (!driver) return Fail(ERROR_INVALID_PRINTER_NAME);
-  GKey key;
+  GKey key(handle.machine);
   std::optional<std::u16string> name;
   if (key.Open(kDriversKey + *driver, KEY_READ) == ERROR_SUCCESS) name = key.ReadString(kNameValue);
   if (!name) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);

@@ -432,6 +432,13 @@ uint64_t PrinterSettingsGeneration(const std::string& name) {
 }
 
 bool CountPrinterSettingsChange(const std::string& name, std::string* error) {
+  // The settings live in the machine hive: a change whose lock cannot be
+  // taken changes nothing, so it is not counted either.
+  if (WinCheckHiveLock(HKEY_LOCAL_MACHINE) != ERROR_SUCCESS) {
+    *error = "the settings of the printer '" + Escaped(name) +
+             "' cannot be changed: " + Escaped(WinHiveLockFailure(HKEY_LOCAL_MACHINE));
+    return false;
+  }
   std::string refused;
   std::string file;
   int failure = 0;

@@ -72,7 +72,9 @@ bool ReadPrinterSettingsGeneration(const std::string& name, uint64_t* generation
 // GPrinterSettingsLock, before the change. False and a one-line message
 // naming the count's file when the count cannot be read or written: the
 // change must not be made then, or a sheet opened before would write over
-// it.
+// it. False too, naming the lock file and leaving the count as it is, when
+// the lock of the hive that holds the settings cannot be taken (the change
+// would be refused).
 bool CountPrinterSettingsChange(const std::string& name, std::string* error);
 
 // Holds the lock file of printer `name`'s settings under the settings root

@@ -19,6 +19,7 @@
 #include "win32/WinFiles.h"
 #include "win32/WinLastError.h"
 #include "win32/WinPrinterSettingsLock.h"
+#include "win32/WinRegistry.h"
 #include "win32/WinSpooler.h"
 #include "winui/WinPropertySheet.h"
 
@@ -290,6 +291,12 @@ int32_t GPrinterUIDriverNT40::StoreDocumentSheet(GAttributeBase* settings, int32
       SetLastError(static_cast<DWORD>(ERROR_REVISION_MISMATCH));
       return 0;
     }
+  }
+  // The settings live in the machine hive: a change whose lock cannot be
+  // taken stores nothing, so it is not counted either.
+  if (WinCheckHiveLock(HKEY_LOCAL_MACHINE) != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(ERROR_LOCK_FAILED));
+    return 0;
   }
   // Counted before it is made, so that an open sheet learns of it and a
   // device sheet opened before never writes over it.

@@ -182,6 +182,21 @@ TEST(WinFileLockTest, AWaitForAnotherProcessSaysWhoAndEnds) {
         " holds it, and earlier lock waits spent the 50 ms a job may wait"))
         << later.Failure();
   }
+  {
+    // Only waiting spends it: the job's work before a lock, however long it
+    // takes, leaves that lock the whole budget to wait.
+    const GShortWaits waits(milliseconds(3000), milliseconds(60000));
+    const WinLockWaitDeadline job(milliseconds(100), "a job");
+    ASSERT_TRUE(WinFileLock(root.Path() / "free.lock", 0666).Held());
+    std::this_thread::sleep_for(milliseconds(300));  // the job's work
+    const auto start = std::chrono::steady_clock::now();
+    const WinFileLock afterWork(file, 0666);
+    EXPECT_FALSE(afterWork.Held());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100))
+        << "the lock waited the budget the work did not spend";
+    EXPECT_TRUE(afterWork.Failure().ends_with(" held it for longer than the 100 ms a job may wait"))
+        << afterWork.Failure();
+  }
 }
 
 // A caught termination signal ends a wait at once, as it ends the program's

@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -621,50 +623,129 @@ TEST_F(WinRegistryTest, ACallThatChangesNothingTakesNoLock) {
   RegCloseKey(key);
 }
 
-// A hive file another process put in place since this one last held the
-// lock may yet be swapped back (a writer whose folder flush failed puts the
-// old file back): a call that would leave it as it is looks again under the
-// lock when the lock is free. While another process keeps the lock the call
-// does not wait for it (a program writing back what is stored never waits
-// for another's writer) and answers from the file as read; once looked at
-// under the lock, the same file is taken as it reads.
-TEST_F(WinRegistryTest, ACallThatChangesNothingOnAHiveChangedSinceLooksAgainUnderTheLock) {
+// A call that would leave the hive as it is takes no lock, also on a hive
+// that another process wrote since this one last held the lock (as an
+// install writes it before a print reads it): no lock file is even opened.
+TEST_F(WinRegistryTest, ACallThatChangesNothingOnAnotherProcessesHiveOpensNoLock) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HKEY own = nullptr;
+    const std::u16string text = u"Laser 4000";
+    const bool done =
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Printers\\Base", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &own, nullptr) == ERROR_SUCCESS &&
+        RegSetValueExW(own, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * 2)) == ERROR_SUCCESS;
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(std::filesystem::remove(LockPath()));
+  const std::vector<char> before = HiveBytes();
+
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"printers\\base", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+  const std::u16string same = u"Laser 4000";
+  EXPECT_EQ(RegSetValueExW(key, u"driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(same.c_str()),
+                           static_cast<DWORD>((same.size() + 1) * 2)),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"Port"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Printers\\Gone"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+  EXPECT_EQ(RegistryFiles(), std::vector<std::string>{"HKLM.hive"}) << "no lock file was made";
+  EXPECT_TRUE(HiveBytes() == before);
+}
+
+// A writer's new hive carries its mark until its folder was flushed after
+// it; until then a writer whose flush fails puts the old file back. A call
+// that would leave such a file as it is therefore waits for the writer's
+// lock and looks again: here the writer takes its file back, so the value
+// the call sets, which only that file held, is written after all.
+TEST_F(WinRegistryTest, ACallThatChangesNothingOnAFileItsWriterMayTakeBackLooksAgainUnderTheLock) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Printers\\Base");
   SetString(key, u"Driver", u"Laser 4000");
-  // Another writer's file in place: the same keys, another file.
-  const std::filesystem::path other = HivePath().string() + ".other";
-  std::filesystem::copy_file(HivePath(), other);
-  std::filesystem::rename(other, HivePath());
-  const std::u16string same = u"Laser 4000";
-  const auto set = [&] {
-    return RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(same.c_str()),
-                          static_cast<DWORD>((same.size() + 1) * 2));
+  const std::vector<char> old = HiveBytes();
+  SetString(key, u"Driver", u"Laser 5000");
+  const std::vector<char> writers = HiveBytes();
+  WriteHive(old);
+  ASSERT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 4000");
+
+  // Another process's writer holds the lock and has swapped in its file,
+  // marked: not yet in place for good.
+  const auto putInPlace = [&](const std::vector<char>& bytes, mode_t mode) {
+    const std::filesystem::path swapped = HivePath().string() + ".swapped";
+    std::ofstream(swapped, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ::chmod(swapped.c_str(), mode);
+    std::filesystem::rename(swapped, HivePath());
   };
-  WinSetLockWaitLimits(std::chrono::seconds(60), std::chrono::seconds(60));
-  LSTATUS whileKept = ERROR_SUCCESS;
-  std::string failure;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool waiting = false;
+  bool answered = false;
+  LSTATUS status = ERROR_SUCCESS;
+  WinSetLockWaitLimits(std::chrono::milliseconds(0), std::chrono::seconds(60));
+  WinSetLockWaitReporter([&](const std::string&) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    waiting = true;
+    changed.notify_all();
+  });
+  std::thread call;
+  bool waited = false;
   {
-    const GOtherLockHolder holder(LockPath());
-    ASSERT_TRUE(holder.Held());
-    whileKept = set();
-    failure = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+    const GOtherLockHolder writer(LockPath());
+    ASSERT_TRUE(writer.Held());
+    putInPlace(writers, 01644);
+    call = std::thread([&] {
+      const std::u16string same = u"Laser 5000";
+      const LSTATUS answer =
+          RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(same.c_str()),
+                         static_cast<DWORD>((same.size() + 1) * 2));
+      const std::lock_guard<std::mutex> hold(mutex);
+      status = answer;
+      answered = true;
+      changed.notify_all();
+    });
+    {
+      std::unique_lock<std::mutex> hold(mutex);
+      changed.wait(hold, [&] { return waiting || answered; });
+    }
+    // The writer's folder flush failed: the old file goes back, and the
+    // writer lets its lock go.
+    putInPlace(old, 0644);
+    const std::lock_guard<std::mutex> hold(mutex);
+    waited = waiting;
   }
-  const LSTATUS confirmed = set();
-  LSTATUS afterwards = ERROR_SUCCESS;
-  std::string afterwardsFailure;
+  call.join();
+  WinSetLockWaitReporter(nullptr);
+  EXPECT_TRUE(waited) << "the call waited for the writer";
+  WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::seconds(60));
+  EXPECT_EQ(status, ERROR_SUCCESS);
+  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 5000")
+      << "the value is in the hive that stays";
+  struct stat info {};
+  ASSERT_EQ(::stat(HivePath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & S_ISVTX, 0u) << "a written hive is in place for good";
+
+  // A file in place for good (another process's, unmarked) is taken as it
+  // reads: while its writer's lock is kept, the call answers without it.
+  putInPlace(writers, 0644);
+  WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::milliseconds(200));
   {
-    const GOtherLockHolder holder(LockPath());
-    ASSERT_TRUE(holder.Held());
-    afterwards = set();
-    afterwardsFailure = WinHiveLockFailure(HKEY_LOCAL_MACHINE);
+    const GOtherLockHolder writer(LockPath());
+    ASSERT_TRUE(writer.Held());
+    const std::u16string same = u"Laser 5000";
+    EXPECT_EQ(RegSetValueExW(key, u"Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(same.c_str()),
+                             static_cast<DWORD>((same.size() + 1) * 2)),
+              ERROR_SUCCESS);
   }
   WinSetLockWaitLimits(std::chrono::seconds(3), std::chrono::seconds(60));
-  EXPECT_EQ(whileKept, ERROR_SUCCESS) << "answered from the file as read, not waited for";
-  EXPECT_EQ(failure, "");
-  EXPECT_EQ(confirmed, ERROR_SUCCESS);
-  EXPECT_EQ(afterwards, ERROR_SUCCESS) << "the file looked at under the lock";
-  EXPECT_EQ(afterwardsFailure, "");
-  EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Printers\\Base", u"Driver"), u"Laser 4000");
   RegCloseKey(key);
 }
 

@@ -217,6 +217,35 @@ std::string DataOf(HANDLE printer, const char16_t* name) {
   return std::string(reinterpret_cast<const char*>(bytes), needed);
 }
 
+// The calls made through one printer handle read the printer's settings in
+// the registry folder as its first call opened and checked it, so a job's
+// many calls open and check the folder once: a folder put in that one's
+// place since is not read through the handle (a handle opened afterwards
+// reads it).
+TEST_F(WinSpoolerTest, AHandleReadsThroughTheFolderItsFirstCallChecked) {
+  HANDLE installed = Install(u"Office", u"KQ Model 5", u"LPT1:");
+  ASSERT_NE(installed, nullptr);
+  const BYTE tray[] = {'7'};
+  ASSERT_EQ(SetPrinterDataW(installed, u"Tray", REG_BINARY, tray, sizeof(tray)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(ClosePrinter(installed));
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  EXPECT_EQ(DataOf(printer, u"Tray"), "7");
+
+  const std::filesystem::path registry = root_.Path() / "registry";
+  std::filesystem::rename(registry, root_.Path() / "registry.before");
+  std::filesystem::create_directory(registry);
+  EXPECT_EQ(DataOf(printer, u"Tray"), "7");
+  EXPECT_FALSE(Level2(printer).empty());
+  HANDLE later = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Office", &later, nullptr));
+  EXPECT_EQ(DataOf(later, u"Tray"), "missing");
+  EXPECT_TRUE(Level2(later).empty());
+  ClosePrinter(later);
+  ClosePrinter(printer);
+}
+
 // A printer a process adds for itself lives in its memory: its information,
 // printer data and default DEVMODE are its own, every handle of the process
 // opened by its name (in any letter case) reaches it, and nothing of it

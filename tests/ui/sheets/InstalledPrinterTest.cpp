@@ -268,7 +268,8 @@ TEST(InstalledPrinterTest, DamagedSettingsAreNamedAndKeptAsideByTheNextInstall) 
 
 // Installs on a root whose settings lock cannot be taken (its lock file made
 // a folder) are refused, all of them at once, each naming the lock; nothing
-// is written, so the printer installed before still prints. The printer's
+// is written, not even a change count (the hive does not change), so the
+// printer installed before still prints. The printer's
 // own settings lock likewise. With the locks back, eight installs of eight
 // printers at once all hold.
 TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLoseNothing) {
@@ -303,14 +304,21 @@ TEST(InstalledPrinterTest, InstallsThatCannotTakeTheSettingsLockAreRefusedAndLos
   std::filesystem::remove(hiveLock);
   std::filesystem::create_directory(hiveLock);
 
+  const std::filesystem::path printers = SettingsRoot() / "printers";
+  const std::string baseCount = ReadWholeFile(printers / "base.generation");
   const std::vector<int> refused = installEight();
   for (int i = 0; i < 8; ++i) {
     const std::string printer = "P" + std::to_string(i);
     EXPECT_EQ(refused[i], 3) << printer;
-    EXPECT_EQ(ReadWholeFile(errorsOf(printer)),
-              "zrprint: the spooler refused the printer '" + printer + "': the lock file '" +
-                  hiveLock.string() + "' cannot be taken (it is a directory)\n");
+    EXPECT_EQ(ReadWholeFile(errorsOf(printer)), "zrprint: the settings of the printer '" + printer +
+                                                    "' cannot be changed: the lock file '" +
+                                                    hiveLock.string() +
+                                                    "' cannot be taken (it is a directory)\n");
+    EXPECT_FALSE(std::filesystem::exists(printers / ("p" + std::to_string(i) + ".generation")))
+        << printer << ": no change was counted";
   }
+  EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, install("Base"), errorsOf("Base")), 3);
+  EXPECT_EQ(ReadWholeFile(printers / "base.generation"), baseCount) << "no change was counted";
   EXPECT_TRUE(ReadWholeFile(hive) == stored) << "nothing was written";
   EXPECT_EQ(Leftovers(SettingsRoot()), std::vector<std::string>());
   EXPECT_EQ(RunProgramCapturingErrors(ZR_PRINT_TOOL, print("Base"), errorsOf("Base")), 0)
