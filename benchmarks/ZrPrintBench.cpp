@@ -674,6 +674,14 @@ std::filesystem::path HostProgram() {
   return code ? std::filesystem::path() : self.parent_path() / "zrprint";
 }
 
+// The CPU seconds (user and system) of the waited-for child processes so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // Runs `arguments` (the program first) and waits; its exit status, or -1
 // when it could not be started or did not exit normally.
 int RunProgram(const std::vector<std::string>& arguments) {
@@ -725,13 +733,7 @@ void StartUpToFirstPage(benchmark::State& state) {
       return;
     }
   }
-  auto childCpu = [] {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  };
-  const double cpuBefore = childCpu();
+  const double cpuBefore = ChildrenCpuSeconds();
   double wall = 0;
   int64_t runs = 0;
   for (auto _ : state) {
@@ -749,7 +751,7 @@ void StartUpToFirstPage(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["first_page_ms"] = benchmark::Counter(1000.0 * wall / static_cast<double>(runs));
   state.counters["first_page_cpu_ms"] =
-      benchmark::Counter(1000.0 * (childCpu() - cpuBefore) / static_cast<double>(runs));
+      benchmark::Counter(1000.0 * (ChildrenCpuSeconds() - cpuBefore) / static_cast<double>(runs));
 }
 
 // Runs `arguments` (the program first) traced with ptrace, its threads and
@@ -854,13 +856,7 @@ void SettingsRuns(benchmark::State& state) {
     }
   }
   const int64_t calls = CountSystemCalls(arguments);
-  auto childCpu = [] {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  };
-  const double cpuBefore = childCpu();
+  const double cpuBefore = ChildrenCpuSeconds();
   int64_t runs = 0;
   for (auto _ : state) {
     if (const int status = RunProgram(arguments); status != 0) {
@@ -874,7 +870,7 @@ void SettingsRuns(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["system_calls"] = benchmark::Counter(static_cast<double>(calls));
   state.counters["cpu_ms"] =
-      benchmark::Counter(1000.0 * (childCpu() - cpuBefore) / static_cast<double>(runs));
+      benchmark::Counter(1000.0 * (ChildrenCpuSeconds() - cpuBefore) / static_cast<double>(runs));
 }
 
 // --- Whole processes ---------------------------------------------------------------------
