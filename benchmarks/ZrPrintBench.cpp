@@ -674,6 +674,18 @@ std::filesystem::path HostProgram() {
   return code ? std::filesystem::path() : self.parent_path() / "zrprint";
 }
 
+// Writes the one-page script the whole-program runs print: one grey
+// rectangle.
+void WriteOnePageScript(const std::string& script) {
+  if (FILE* file = std::fopen(script.c_str(), "w")) {
+    std::fputs(
+        R"({"title": "one page", "pages": [{"operations": [)"
+        R"({"op": "rectangle", "rect": [72, 72, 288, 288], "brush": {"color": [64, 64, 64]}}]}]})",
+        file);
+    std::fclose(file);
+  }
+}
+
 // The CPU seconds (user and system) of the waited-for child processes so far.
 double ChildrenCpuSeconds() {
   rusage usage{};
@@ -705,13 +717,7 @@ void StartUpToFirstPage(benchmark::State& state) {
   const std::filesystem::path folder =
       std::filesystem::path(session.Options().output).parent_path();
   const std::string script = (folder / "one-page.json").string();
-  if (FILE* file = std::fopen(script.c_str(), "w")) {
-    std::fputs(
-        R"({"title": "one page", "pages": [{"operations": [)"
-        R"({"op": "rectangle", "rect": [72, 72, 288, 288], "brush": {"color": [64, 64, 64]}}]}]})",
-        file);
-    std::fclose(file);
-  }
+  WriteOnePageScript(script);
   const std::vector<std::string> arguments = {program.string(),
                                               "--quiet",
                                               "-m",
@@ -828,13 +834,7 @@ void SettingsRuns(benchmark::State& state) {
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder, ignored);
   const std::string script = (folder / "one-page.json").string();
-  if (FILE* file = std::fopen(script.c_str(), "w")) {
-    std::fputs(
-        R"({"title": "one page", "pages": [{"operations": [)"
-        R"({"op": "rectangle", "rect": [72, 72, 288, 288], "brush": {"color": [64, 64, 64]}}]}]})",
-        file);
-    std::fclose(file);
-  }
+  WriteOnePageScript(script);
   const std::string model = session.Options().model;
   const std::string job = (folder / "one-page.pjl").string();
   const std::vector<std::string> install = {program, "--quiet", "--printer", "P",   "-m",
