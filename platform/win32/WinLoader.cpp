@@ -40,24 +40,6 @@ std::recursive_mutex gModulesMutex;
 // Load count of every handle handed out and not yet fully released.
 std::map<void*, uint32_t> gModules;
 
-// Whether the dynamic loader's last failure was a refused allocation. It
-// tells so only in its message: the error's text ("<file>: <what>: Cannot
-// allocate memory"), one of its own words for a record it had no memory for
-// (which it gives without the error's text), or, when it had no memory for
-// the message either, "out of memory".
-bool LoaderRanOutOfMemory() {
-  const char* message = dlerror();
-  if (message == nullptr) return false;
-  const std::string_view text(message);
-  for (const char* words : std::initializer_list<const char*>{
-           strerror(ENOMEM), "out of memory", "cannot allocate",
-           "cannot create shared object descriptor", "cannot create searchlist",
-           "cannot create cache for search path", "cannot create RUNPATH/RPATH copy"}) {
-    if (text.find(words) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
 // A module without code: a resource data file, read whole at its first load.
 struct WinDataModule {
   std::string path;
@@ -177,7 +159,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
   if (handle == nullptr) {
     // A library that could not be loaded for lack of memory is no missing
     // library: the process ran out of memory.
-    if (LoaderRanOutOfMemory()) WinMarkOutOfMemory();
+    if (WinLoaderRanOutOfMemory()) WinMarkOutOfMemory();
     return nullptr;
   }
   if (++gModules[handle] == 1 && CallDllMain(handle, kProcessAttach) != TRUE) {
@@ -264,4 +246,17 @@ bool WinFindResource(HMODULE module, uint16_t type, uint16_t id, std::vector<uin
   if (found == data->second->resources.end()) return false;
   *bytes = found->second;
   return true;
+}
+
+bool WinLoaderRanOutOfMemory() {
+  const char* message = dlerror();
+  if (message == nullptr) return false;
+  const std::string_view text(message);
+  for (const char* words : std::initializer_list<const char*>{
+           strerror(ENOMEM), "out of memory", "cannot allocate",
+           "cannot create shared object descriptor", "cannot create searchlist",
+           "cannot create cache for search path", "cannot create RUNPATH/RPATH copy"}) {
+    if (text.find(words) != std::string_view::npos) return true;
+  }
+  return false;
 }
