@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "foundation/GStringConversion.h"
 #include "foundation/MPersistentCompositeOnDiskPriv.h"
@@ -27,9 +28,19 @@ namespace {
 // at unload: an implementation whose last reference goes saves its index.
 class OnDiskStoreUnload {
  public:
-  OnDiskStoreUnload() { OnDiskStoreState(); }
+  // Made as the module loads when there is memory for it; when there is
+  // none it is made on first use instead, inside a run, whose lack of memory
+  // then ends the job saying so (here it would end the process).
+  OnDiskStoreUnload() noexcept {
+    try {
+      OnDiskStoreState();
+    } catch (const std::bad_alloc&) {
+    }
+  }
   ~OnDiskStoreUnload() {
-    GOnDiskStoreState& state = OnDiskStoreState();
+    // Never made: no store was opened.
+    if (gOnDiskState == nullptr) return;
+    GOnDiskStoreState& state = *gOnDiskState;
     std::list<GOnDiskAttachment> remaining;
     {
       const GOnDiskLock guard(state.lock);

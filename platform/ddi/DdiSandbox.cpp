@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "win32/WinOutOfMemory.h"
 #include "win32/WinProcessRoot.h"
 
 namespace {
@@ -120,12 +121,18 @@ bool DdiMapNtPath(const WCHAR* path, size_t units, std::string* hostPath) {
 
   // A link inside the root must not lead out of it: the deepest existing
   // ancestor of the mapped path has to resolve to a place under the root.
+  // Resolving finds no memory for a name (realpath): the path is not
+  // refused, the process ran out of memory.
   std::error_code error;
+  auto failed = [&error]() {
+    if (error == std::errc::not_enough_memory) WinMarkOutOfMemory();
+    return static_cast<bool>(error);
+  };
   std::filesystem::path canonicalRoot = std::filesystem::weakly_canonical(root, error);
-  if (error) return false;
+  if (failed()) return false;
   std::filesystem::path parent = std::filesystem::path(mapped).parent_path();
   std::filesystem::path resolved = std::filesystem::weakly_canonical(parent, error);
-  if (error || !IsWithin(resolved, canonicalRoot)) return false;
+  if (failed() || !IsWithin(resolved, canonicalRoot)) return false;
   *hostPath = mapped;
   return true;
 }

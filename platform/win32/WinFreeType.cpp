@@ -4,6 +4,9 @@
 
 #include <mutex>
 
+#include "win32/WinLoader.h"
+#include "win32/WinOutOfMemory.h"
+
 namespace {
 
 // The library by its run-time name, the one a program linked with it would
@@ -19,7 +22,11 @@ bool Find(void* library, const char* name, Function* function) {
 bool Load(WinFreeTypeFunctions* f) {
   // Kept loaded for the life of the process: faces may outlive their user.
   void* library = dlopen(kFreeTypeLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (library == nullptr) return false;
+  if (library == nullptr) {
+    // No memory to load it is no missing font engine.
+    if (WinLoaderRanOutOfMemory()) WinMarkOutOfMemory();
+    return false;
+  }
   bool found = true;
 #define WIN_FREETYPE_FIND(name) found = found && Find(library, "FT_" #name, &f->name);
   WIN_FREETYPE_FUNCTIONS(WIN_FREETYPE_FIND)

@@ -1,13 +1,16 @@
 #include "win32/WinLoader.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <link.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "rw/RWWString.h"
+#include "win32/WinOutOfMemory.h"
 #include "win32/WinResourceFile.h"
 
 namespace {
@@ -152,7 +156,12 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     return reinterpret_cast<HMODULE>(handle);
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kLibraryLoadMode);
-  if (handle == nullptr) return nullptr;
+  if (handle == nullptr) {
+    // A library that could not be loaded for lack of memory is no missing
+    // library: the process ran out of memory.
+    if (WinLoaderRanOutOfMemory()) WinMarkOutOfMemory();
+    return nullptr;
+  }
   if (++gModules[handle] == 1 && CallDllMain(handle, kProcessAttach) != TRUE) {
     gModules.erase(handle);
     dlclose(handle);
@@ -237,4 +246,17 @@ bool WinFindResource(HMODULE module, uint16_t type, uint16_t id, std::vector<uin
   if (found == data->second->resources.end()) return false;
   *bytes = found->second;
   return true;
+}
+
+bool WinLoaderRanOutOfMemory() {
+  const char* message = dlerror();
+  if (message == nullptr) return false;
+  const std::string_view text(message);
+  for (const char* words : std::initializer_list<const char*>{
+           strerror(ENOMEM), "out of memory", "cannot allocate",
+           "cannot create shared object descriptor", "cannot create searchlist",
+           "cannot create cache for search path", "cannot create RUNPATH/RPATH copy"}) {
+    if (text.find(words) != std::string_view::npos) return true;
+  }
+  return false;
 }

@@ -40,6 +40,13 @@ bool WinIsBareFileName(std::u16string_view name);
 // load. DllMain may itself load and release libraries.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 
+// Whether the dynamic loader's last failure (dlopen's null) was a refused
+// allocation; reads and clears dlerror(). The loader tells so only in its
+// message: the error's text ("<file>: <what>: Cannot allocate memory"), one
+// of its own words for a record it had no memory for (given without the
+// error's text), or "out of memory" when it had none for the message either.
+bool WinLoaderRanOutOfMemory();
+
 // The entry point `name` of a module from LoadLibraryW; null when the module
 // is not one this loader handed out or has no such entry.
 FARPROC GetProcAddress(HMODULE module, const char* name);

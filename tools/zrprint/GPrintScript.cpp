@@ -647,27 +647,32 @@ void ReadText(GOperationReading& in, GScriptOperation* op) {
 
 // The operation kinds: the name in scripts, the fields besides "op" (every
 // field its reader asks for, required or not), and the reader. A field
-// missing from its row is refused as unknown.
-const std::vector<GOperationInfo> kOperations = {
-    {GOperationKind::kLine, "line", {"from", "to", "pen"}, ReadLine},
-    {GOperationKind::kPolyline, "polyline", {"points", "pen"}, ReadPolyline},
-    {GOperationKind::kPolygon, "polygon", {"points", "pen", "brush", "fill-mode"}, ReadPolygon},
-    {GOperationKind::kBezier, "bezier", {"points", "pen"}, ReadBezier},
-    {GOperationKind::kRectangle, "rectangle", {"rect", "pen", "brush"}, ReadBox},
-    {GOperationKind::kRoundRect, "roundrect", {"rect", "radius", "pen", "brush"}, ReadRoundRect},
-    {GOperationKind::kEllipse, "ellipse", {"rect", "pen", "brush"}, ReadBox},
-    {GOperationKind::kArc, "arc", {"rect", "start-angle", "sweep-angle", "pen"}, ReadArc},
-    {GOperationKind::kPath, "path", {"figures", "pen", "brush", "fill-mode"}, ReadPath},
-    {GOperationKind::kClipRectangles, "clip-rectangles", {"rectangles"}, ReadClipRectangles},
-    {GOperationKind::kClipPath, "clip-path", {"figures", "fill-mode"}, ReadClipPath},
-    {GOperationKind::kResetClip, "reset-clip", {}, ReadNothing},
-    {GOperationKind::kBitmap, "bitmap", {"file", "at", "size"}, ReadBitmap},
-    {GOperationKind::kText,
-     "text",
-     {"font", "size", "at", "string", "color", "angle", "extra", "underline", "strike-out", "bold",
-      "italic", "background"},
-     ReadText},
-};
+// missing from its row is refused as unknown. Built on first use, inside a
+// run: a table built as the program starts would end it with an uncaught
+// std::bad_alloc when that finds no memory, where a run says it ran out.
+const std::vector<GOperationInfo>& Operations() {
+  static const std::vector<GOperationInfo> operations = {
+      {GOperationKind::kLine, "line", {"from", "to", "pen"}, ReadLine},
+      {GOperationKind::kPolyline, "polyline", {"points", "pen"}, ReadPolyline},
+      {GOperationKind::kPolygon, "polygon", {"points", "pen", "brush", "fill-mode"}, ReadPolygon},
+      {GOperationKind::kBezier, "bezier", {"points", "pen"}, ReadBezier},
+      {GOperationKind::kRectangle, "rectangle", {"rect", "pen", "brush"}, ReadBox},
+      {GOperationKind::kRoundRect, "roundrect", {"rect", "radius", "pen", "brush"}, ReadRoundRect},
+      {GOperationKind::kEllipse, "ellipse", {"rect", "pen", "brush"}, ReadBox},
+      {GOperationKind::kArc, "arc", {"rect", "start-angle", "sweep-angle", "pen"}, ReadArc},
+      {GOperationKind::kPath, "path", {"figures", "pen", "brush", "fill-mode"}, ReadPath},
+      {GOperationKind::kClipRectangles, "clip-rectangles", {"rectangles"}, ReadClipRectangles},
+      {GOperationKind::kClipPath, "clip-path", {"figures", "fill-mode"}, ReadClipPath},
+      {GOperationKind::kResetClip, "reset-clip", {}, ReadNothing},
+      {GOperationKind::kBitmap, "bitmap", {"file", "at", "size"}, ReadBitmap},
+      {GOperationKind::kText,
+       "text",
+       {"font", "size", "at", "string", "color", "angle", "extra", "underline", "strike-out",
+        "bold", "italic", "background"},
+       ReadText},
+  };
+  return operations;
+}
 
 // Line and column (from 1) of the byte at `offset` of the script.
 std::string LineAndColumn(const std::function<int64_t(uint64_t, char*, size_t)>& read,
@@ -703,12 +708,12 @@ GScriptOperation ReadOperation(const Json& value, const std::string& pagePlace, 
   if (!opField->is_string()) Fail(place() + ": 'op' must be a string, not " + TypeName(*opField));
   const std::string_view name = opField->Text();
   const GOperationInfo* info = nullptr;
-  for (const auto& kind : kOperations) {
+  for (const auto& kind : Operations()) {
     if (name == kind.name) info = &kind;
   }
   if (info == nullptr) {
     std::string known;
-    for (const auto& kind : kOperations)
+    for (const auto& kind : Operations())
       known += (known.empty() ? "" : ", ") + std::string(kind.name);
     Fail(place() + ": unknown operation \"" + Escaped(std::string(name)) + "\" (known: " + known +
          ")");
@@ -1420,7 +1425,7 @@ bool ReadScriptPass(const std::string* text, const WinInputFile* file, const std
 
 }  // namespace
 
-const std::vector<GOperationInfo>& OperationKinds() { return kOperations; }
+const std::vector<GOperationInfo>& OperationKinds() { return Operations(); }
 
 bool ParseScript(const std::string& text, const std::string& scriptName,
                  const std::filesystem::path& baseDirectory, GScriptDocument* document,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/GObjectBase.h"
 #include "win32/WinFileLock.h"
 #include "win32/WinHostProcess.h"
 #include "win32/WinOutOfMemory.h"
@@ -189,6 +190,13 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 
 int RunZrPrint(const std::vector<std::string>& arguments) {
   refusalsAtRunStart = WinOutOfMemoryCount();
+  // A class the class library could not register as it was loaded (memory
+  // ran out before main) would be missing from every model and settings
+  // file read, which would then tell of a damaged file.
+  if (!GClassRegistration::AllClassesRegistered()) {
+    std::fputs("zrprint: out of memory\n", stderr);
+    return kExitPrinting;
+  }
   const GMemoryFailuresEndTheJob memoryFailures;
   try {
     return RunOrThrow(arguments);
