@@ -28,3 +28,11 @@ uint64_t WinOutOfMemoryCount() noexcept;
 // std::bad_alloc, so that a failed operator new (and the null of a
 // std::nothrow new) is seen by the job.
 [[noreturn]] void WinMarkingNewHandler();
+
+// Makes the calling thread's state of the settings services (the hive, copy,
+// window-directory and printer-lock failures and locks it keeps per thread)
+// now. The C library registers the destructor of such state when the state
+// is first used and ends the process when it has no memory for it; a program
+// calls this as it starts, before it has made any file, so that no job can
+// end that way half made.
+void WinPrepareThreadState();

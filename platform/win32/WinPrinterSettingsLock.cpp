@@ -95,6 +95,8 @@ bool WinCountPrinterChange(const std::string& name, std::string* refused, int* e
   return WinReplaceFileAt(folder.Descriptor(), entry, std::to_string(count + 1), error);
 }
 
+void WinPrinterSettingsLock::PrepareThread() { static_cast<void>(tHeldLocks.empty()); }
+
 WinPrinterSettingsLock::WinPrinterSettingsLock(const std::string& name) {
   if (std::string problem = WinPrinterFilesProblem(name); !problem.empty()) {
     failure_ = std::move(problem);

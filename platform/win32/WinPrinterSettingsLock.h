@@ -61,6 +61,10 @@ bool WinCountPrinterChange(const std::string& name, std::string* refused, int* e
 // limit) it holds nothing: Held() is false.
 class WinPrinterSettingsLock {
  public:
+  // Makes this thread's record of the printer locks it holds now, so that
+  // the C library registers its destructor before any work (it ends the
+  // process when it cannot); see WinPrepareThreadState.
+  static void PrepareThread();
   explicit WinPrinterSettingsLock(const std::string& name);
   ~WinPrinterSettingsLock();
   WinPrinterSettingsLock(const WinPrinterSettingsLock&) = delete;

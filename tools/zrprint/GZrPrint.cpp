@@ -190,6 +190,7 @@ int RunOrThrow(const std::vector<std::string>& arguments) {
 
 int RunZrPrint(const std::vector<std::string>& arguments) {
   refusalsAtRunStart = WinOutOfMemoryCount();
+  WinPrepareThreadState();
   // A class the class library could not register as it was loaded (memory
   // ran out before main) would be missing from every model and settings
   // file read, which would then tell of a damaged file.
